@@ -1,0 +1,72 @@
+# One static library per layer. Sources are found by folder so that adding a
+# file needs no edit here; a layer links only the layers below it.
+
+function(tamberlo_sources out)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
+  set(found)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS
+      ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.hpp)
+    list(APPEND found ${files})
+  endforeach()
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER found EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(tamberlo_layer name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LINK;PCH" ${ARGN})
+  tamberlo_sources(srcs DIRS ${ARG_DIRS} EXCLUDE ${ARG_EXCLUDE})
+  add_library(${name} STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+endfunction()
+
+set(TAMBERLO_STD_PCH <string> <vector> <optional> <functional> <memory> <map>
+  <chrono> <cstdint> <nlohmann/json.hpp>)
+
+tamberlo_layer(platform DIRS platform
+  LINK nlohmann_json::nlohmann_json SQLite::SQLite3 OpenSSL::Crypto ZLIB::ZLIB
+       Qt6::Core Qt6::Network
+  PCH ${TAMBERLO_STD_PCH})
+
+tamberlo_layer(domain DIRS domain data/seed LINK platform PCH ${TAMBERLO_STD_PCH})
+
+tamberlo_layer(core DIRS core EXCLUDE core/ui core/startup LINK domain
+  PCH ${TAMBERLO_STD_PCH})
+
+tamberlo_layer(services DIRS services niimbot_print
+  LINK core Qt6::Gui Qt6::Network Qt6::PrintSupport Qt6::Svg Qt6::Multimedia
+       Qt6::TextToSpeech Qt6::Bluetooth zint_lib PkgConfig::QRENCODE
+       PkgConfig::PCSCLITE
+  PCH ${TAMBERLO_STD_PCH})
+
+tamberlo_layer(ui DIRS core/ui LINK services Qt6::Widgets
+  PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
+
+tamberlo_layer(features DIRS features LINK ui PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
+
+# The application library: the composition root and its entry point.
+tamberlo_sources(app_srcs DIRS core/startup)
+add_library(app SHARED ${app_srcs})
+target_link_libraries(app PRIVATE features)
+target_include_directories(app PRIVATE ${PROJECT_SOURCE_DIR})
+set_target_properties(app PROPERTIES
+  PREFIX "" SUFFIX ".so"
+  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/data
+  CXX_VISIBILITY_PRESET hidden)
+target_precompile_headers(app PRIVATE ${TAMBERLO_STD_PCH} <QtWidgets>)
+
+# Assets ship in data/ beside the program.
+add_custom_target(assets ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets
+          ${PROJECT_BINARY_DIR}/data/assets)
+
+# The composition root built as a static library too, so that tests can
+# reach it without loading app.so.
+add_library(startup STATIC ${app_srcs})
+target_link_libraries(startup PUBLIC features)
+target_include_directories(startup PUBLIC ${PROJECT_SOURCE_DIR})
+target_precompile_headers(startup REUSE_FROM app)

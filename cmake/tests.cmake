@@ -1,0 +1,25 @@
+# One test program per tests/<path>/<unit>_test.cpp, linked to the layer the
+# unit lives in. Shared fixtures live in tests/support.
+include(GoogleTest)
+
+file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/tests/support/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.hpp)
+add_library(test_support STATIC ${support_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(test_support PUBLIC startup GTest::gtest GTest::gmock Qt6::Test)
+target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR})
+target_precompile_headers(test_support PRIVATE ${TAMBERLO_STD_PCH} <QtWidgets>
+  <gtest/gtest.h> <gmock/gmock.h>)
+
+file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
+foreach(src IN LISTS test_srcs)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${src})
+  string(REGEX REPLACE "\\.cpp$" "" stem ${rel})
+  string(REPLACE "/" "_" name ${stem})
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM test_support)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMBERLO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAMBERLO_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endforeach()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <thread>
+
+namespace tamberlo {
+
+template <class F>
+auto runInBackground(Scheduler& scheduler, F task) -> Future<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  Promise<R> promise;
+  std::thread([&scheduler, promise, task = std::move(task)]() mutable {
+    std::function<void()> deliver;
+    try {
+      if constexpr (std::is_void_v<R>) {
+        task();
+        deliver = [promise] { promise.setValue(); };
+      } else {
+        auto result = std::make_shared<R>(task());
+        deliver = [promise, result] { promise.setValue(std::move(*result)); };
+      }
+    } catch (...) {
+      auto error = std::current_exception();
+      deliver = [promise, error] { promise.setException(error); };
+    }
+    scheduler.post(std::move(deliver));
+  }).detach();
+  return promise.future();
+}
+
+}  // namespace tamberlo

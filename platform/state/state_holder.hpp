@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/state/subscription.hpp"
+
+namespace tamberlo {
+
+// One value, replaced whole. Listeners hear of a change after it happened,
+// never of an equal value. A listener may unsubscribe or set again while it
+// is being told.
+template <class T>
+class StateHolder {
+ public:
+  using Listener = std::function<void(const T&)>;
+
+  StateHolder() : StateHolder(T{}) {}
+  explicit StateHolder(T initial) : value_(std::move(initial)), listeners_(std::make_shared<Listeners>()) {}
+  StateHolder(const StateHolder&) = delete;
+  StateHolder& operator=(const StateHolder&) = delete;
+
+  const T& value() const { return value_; }
+
+  void set(T next) {
+    if (next == value_) return;
+    value_ = std::move(next);
+    notify();
+  }
+
+  // Replaces the value by f(current).
+  template <class F>
+  void update(F f) {
+    set(f(value_));
+  }
+
+  Subscription listen(Listener listener) {
+    auto id = ++listeners_->nextId;
+    listeners_->entries.emplace(id, std::make_shared<Listener>(std::move(listener)));
+    std::weak_ptr<Listeners> weak = listeners_;
+    return Subscription([weak, id] {
+      if (auto l = weak.lock()) l->entries.erase(id);
+    });
+  }
+
+  size_t listenerCount() const { return listeners_->entries.size(); }
+
+ private:
+  struct Listeners {
+    uint64_t nextId = 0;
+    std::map<uint64_t, std::shared_ptr<Listener>> entries;
+  };
+
+  void notify() {
+    auto keep = listeners_;
+    std::vector<std::pair<uint64_t, std::shared_ptr<Listener>>> snapshot(keep->entries.begin(),
+                                                                         keep->entries.end());
+    const T current = value_;
+    for (auto& [id, listener] : snapshot) {
+      if (keep->entries.count(id)) (*listener)(current);
+    }
+  }
+
+  T value_;
+  std::shared_ptr<Listeners> listeners_;
+};
+
+}  // namespace tamberlo

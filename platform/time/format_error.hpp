@@ -1,0 +1,14 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tamberlo {
+
+// Text that does not read as the value it should be.
+class FormatError : public std::runtime_error {
+ public:
+  explicit FormatError(const std::string& message) : std::runtime_error("FormatException: " + message) {}
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,82 @@
+#include "platform/async/future.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/async/manual_scheduler.hpp"
+
+namespace tamberlo {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Future, ManyWaitersSeeOneValue) {
+  Promise<int> p;
+  auto f = p.future();
+  std::vector<int> seen;
+  f.then([&](int v) { seen.push_back(v); });
+  f.then([&](int v) { seen.push_back(v * 10); });
+  p.setValue(4);
+  EXPECT_EQ(seen, (std::vector<int>{4, 40}));
+  EXPECT_FALSE(p.setValue(5));
+  EXPECT_EQ(f.get(), 4);
+}
+
+TEST(Future, ThenChainsValuesFuturesAndErrors) {
+  Promise<int> p;
+  auto doubled = p.future().then([](int v) { return v * 2; });
+  auto flattened = doubled.then([](int v) { return Future<std::string>::value(std::to_string(v)); });
+  auto thrown = flattened.then([](const std::string&) -> int { throw std::runtime_error("boom"); });
+  auto recovered = thrown.onError([](std::exception_ptr) { return -1; });
+  p.setValue(21);
+  EXPECT_EQ(flattened.get(), "42");
+  EXPECT_THROW(thrown.get(), std::runtime_error);
+  EXPECT_EQ(recovered.get(), -1);
+}
+
+Future<int> addLater(ManualScheduler& s, int a) {
+  co_await delayFor(s, 100ms);
+  co_return a + 1;
+}
+
+Future<int> failing() {
+  throw std::runtime_error("sync failure");
+  co_return 0;
+}
+
+TEST(Future, CoroutinesAwaitOnVirtualTime) {
+  ManualScheduler s;
+  auto f = addLater(s, 1);
+  EXPECT_FALSE(f.isDone());
+  s.advance(99ms);
+  EXPECT_FALSE(f.isDone());
+  s.advance(1ms);
+  EXPECT_EQ(f.get(), 2);
+  auto bad = failing();
+  ASSERT_TRUE(bad.isDone());
+  EXPECT_THROW(bad.get(), std::runtime_error);
+}
+
+TEST(Future, TimeoutIgnoresLateResult) {
+  ManualScheduler s;
+  Promise<int> slow;
+  auto limited = withTimeout(s, slow.future(), 12000ms, "12s");
+  s.advance(12000ms);
+  ASSERT_TRUE(limited.isDone());
+  EXPECT_THROW(limited.get(), TimeoutError);
+  // The abandoned attempt still completes; nobody sees it.
+  EXPECT_TRUE(slow.setValue(7));
+  EXPECT_THROW(limited.get(), TimeoutError);
+}
+
+TEST(Future, TimeoutPassesAnEarlyResult) {
+  ManualScheduler s;
+  Promise<void> quick;
+  auto limited = withTimeout(s, quick.future(), 500ms, "500ms");
+  s.advance(100ms);
+  quick.setValue();
+  EXPECT_NO_THROW(limited.get());
+  EXPECT_EQ(s.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace tamberlo
