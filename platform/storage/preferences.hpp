@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamberlo {
+
+// The device's key-value store. Every write answers true only once the value
+// is durable; false means nothing changed. A value read with the wrong typed
+// getter answers nullopt.
+class Preferences {
+ public:
+  virtual ~Preferences() = default;
+
+  virtual std::optional<std::string> getString(std::string_view key) const = 0;
+  virtual std::optional<bool> getBool(std::string_view key) const = 0;
+  virtual std::optional<int64_t> getInt(std::string_view key) const = 0;
+  virtual std::optional<double> getDouble(std::string_view key) const = 0;
+  virtual std::optional<std::vector<std::string>> getStringList(std::string_view key) const = 0;
+
+  virtual bool setString(std::string_view key, std::string_view value) = 0;
+  virtual bool setBool(std::string_view key, bool value) = 0;
+  virtual bool setInt(std::string_view key, int64_t value) = 0;
+  virtual bool setDouble(std::string_view key, double value) = 0;
+  virtual bool setStringList(std::string_view key, const std::vector<std::string>& value) = 0;
+
+  virtual bool remove(std::string_view key) = 0;
+  virtual bool containsKey(std::string_view key) const = 0;
+  // Every key, in the store's order.
+  virtual std::vector<std::string> keys() const = 0;
+  // Re-reads what other writers (another process) stored.
+  virtual void reload() = 0;
+};
+
+}  // namespace tamberlo
