@@ -92,6 +92,19 @@ const Json& readArray(const Json& o, std::string_view key) {
   if (!v->is_array()) wrongType(key, "List<dynamic>?", *v);
   return *v;
 }
+const Json& requireArray(const Json& o, std::string_view key) {
+  const Json* v = find(o, key);
+  if (!v) missing(key);
+  if (!v->is_array()) wrongType(key, "List<dynamic>", *v);
+  return *v;
+}
+std::vector<std::string> readTextElements(const Json& o, std::string_view key) {
+  std::vector<std::string> out;
+  for (const auto& e : readArray(o, key)) {
+    if (e.is_string()) out.push_back(e.get<std::string>());
+  }
+  return out;
+}
 std::vector<std::string> readStringList(const Json& o, std::string_view key) {
   std::vector<std::string> out;
   for (const auto& e : readArray(o, key)) {
@@ -105,6 +118,15 @@ const Json& readObject(const Json& o, std::string_view key) {
   if (!v) return emptyObject();
   if (!v->is_object()) wrongType(key, "Map<String, dynamic>?", *v);
   return *v;
+}
+
+std::map<std::string, double> readDoubleMap(const Json& o, std::string_view key) {
+  std::map<std::string, double> out;
+  for (const auto& item : readObject(o, key).items()) {
+    if (!item.value().is_number()) wrongType(key, "num", item.value());
+    out[item.key()] = item.value().get<double>();
+  }
+  return out;
 }
 
 std::optional<DateTime> optDateStrict(const Json& o, std::string_view key) {
@@ -123,6 +145,13 @@ std::optional<DateTime> optDateTolerant(const Json& o, std::string_view key) {
   const Json* v = find(o, key);
   if (!v || !v->is_string()) return std::nullopt;
   return DateTime::tryParse(v->get<std::string>());
+}
+
+DateTime requireDateParsed(const Json& o, std::string_view key) { return DateTime::parse(requireString(o, key)); }
+std::optional<DateTime> optDateTextTolerant(const Json& o, std::string_view key) {
+  auto text = optString(o, key);
+  if (!text) return std::nullopt;
+  return DateTime::tryParse(*text);
 }
 
 std::optional<double> lenientDouble(const Json* v) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,9 +42,15 @@ bool readBool(const Json& o, std::string_view key, bool fallback = false);
 
 // A list (or an empty one when missing); the list itself must be a list.
 const Json& readArray(const Json& o, std::string_view key);
+// A list that must be present.
+const Json& requireArray(const Json& o, std::string_view key);
 std::vector<std::string> readStringList(const Json& o, std::string_view key);
+// The text elements of a list; elements of any other type are dropped.
+std::vector<std::string> readTextElements(const Json& o, std::string_view key);
 // A map (or an empty one when missing).
 const Json& readObject(const Json& o, std::string_view key);
+// A map whose every value must be a number.
+std::map<std::string, double> readDoubleMap(const Json& o, std::string_view key);
 
 // Each element read by `read`; a wrong element type fails the whole list.
 template <class F>
@@ -58,6 +65,10 @@ auto readList(const Json& o, std::string_view key, F read) {
 DateTime requireDate(const Json& o, std::string_view key);
 std::optional<DateTime> optDateStrict(const Json& o, std::string_view key);
 std::optional<DateTime> optDateTolerant(const Json& o, std::string_view key);
+// Required date text whose bad text is a FormatError (as DateTime::parse).
+DateTime requireDateParsed(const Json& o, std::string_view key);
+// Optional date that must be text when present; bad text gives none.
+std::optional<DateTime> optDateTextTolerant(const Json& o, std::string_view key);
 
 // Lenient readers, for the fields whose records say they read leniently:
 // numbers from numbers or numeric text, flags from flags, numbers or text.
@@ -71,6 +82,12 @@ std::optional<std::string> lenientString(const Json* value);
 inline Json number(double v) { return Json(v); }
 inline bool isWritable(double v) { return std::isfinite(v); }
 inline std::string dateText(const DateTime& d) { return d.toIso8601String(); }
+// An optional value, or JSON null.
+template <class T>
+Json nullable(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+inline Json nullable(const std::optional<DateTime>& v) { return v ? Json(dateText(*v)) : Json(nullptr); }
 
 // Enums travel by exact name with a fixed fallback.
 template <class E, size_t N>

@@ -79,6 +79,16 @@ struct FutureState {
   }
 };
 
+// What f returns when given a future's value (nothing for Future<void>).
+template <class T, class F>
+struct ThenResult {
+  using type = std::invoke_result_t<F, const T&>;
+};
+template <class F>
+struct ThenResult<void, F> {
+  using type = std::invoke_result_t<F>;
+};
+
 template <class T>
 struct IsFuture : std::false_type {
   using Inner = T;
@@ -176,8 +186,7 @@ class Future {
   // exception thrown by f fails the returned future.
   template <class F>
   auto then(F f) const {
-    using R = std::conditional_t<std::is_void_v<T>, std::invoke_result<F>, std::invoke_result<F, const T&>>;
-    using Result = typename R::type;
+    using Result = typename detail::ThenResult<T, F>::type;
     using Inner = typename detail::IsFuture<Result>::Inner;
     Promise<Inner> out;
     auto self = *this;

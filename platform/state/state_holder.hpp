@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/state/subscription.hpp"
 
@@ -27,6 +29,7 @@ class StateHolder {
   void set(T next) {
     if (next == value_) return;
     value_ = std::move(next);
+    ++version_;
     notify();
   }
 
@@ -58,12 +61,17 @@ class StateHolder {
     std::vector<std::pair<uint64_t, std::shared_ptr<Listener>>> snapshot(keep->entries.begin(),
                                                                          keep->entries.end());
     const T current = value_;
+    const uint64_t version = version_;
     for (auto& [id, listener] : snapshot) {
+      // A listener set a newer value: that round has told everyone of it,
+      // so the rest must not hear this older one afterwards.
+      if (version_ != version) return;
       if (keep->entries.count(id)) (*listener)(current);
     }
   }
 
   T value_;
+  uint64_t version_ = 0;
   std::shared_ptr<Listeners> listeners_;
 };
 

@@ -33,6 +33,19 @@ TEST(Future, ThenChainsValuesFuturesAndErrors) {
   EXPECT_EQ(recovered.get(), -1);
 }
 
+TEST(Future, VoidFuturesChainIntoValuesAndErrors) {
+  Promise<void> ready;
+  auto counted = ready.future().then([] { return 3; });
+  auto chained = ready.future().then([] { return Future<std::string>::value("next"); });
+  auto nothing = counted.then([](int) {});
+  auto failed = Future<void>::failed(std::runtime_error("no")).then([] { return 1; });
+  ready.setValue();
+  EXPECT_EQ(counted.get(), 3);
+  EXPECT_EQ(chained.get(), "next");
+  EXPECT_NO_THROW(nothing.get());
+  EXPECT_THROW(failed.get(), std::runtime_error);
+}
+
 Future<int> addLater(ManualScheduler& s, int a) {
   co_await delayFor(s, 100ms);
   co_return a + 1;

@@ -1,0 +1,66 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "services/promo/promo_engine.hpp"
+
+namespace tamberlo {
+namespace {
+
+// A busy till: 200 lines over 40 products in 8 categories, a few of them
+// counter services, priced under 50 active rules of every kind.
+std::vector<CartLine> bigCart() {
+  std::vector<CartLine> lines;
+  for (int i = 0; i < 200; ++i) {
+    const bool service = i % 25 == 0;
+    lines.push_back(CartLine{
+        .lineId = "l" + std::to_string(i),
+        .productId = service ? "svc_topup" : "p_" + std::to_string(i % 40),
+        .name = "สินค้า " + std::to_string(i),
+        .unitPrice = 5.0 + (i % 17) * 3.5,
+        .qty = 1.0 + i % 4,
+        .categoryId = "c_" + std::to_string(i % 8),
+        .discount = i % 7 == 0 ? 1.0 : 0.0,
+    });
+  }
+  return lines;
+}
+
+std::vector<Promotion> activeRules() {
+  std::vector<Promotion> rules;
+  for (int i = 0; i < 50; ++i) {
+    Promotion rule{.id = "r" + std::to_string(i), .name = "โปร " + std::to_string(i)};
+    rule.type = static_cast<PromoType>(i % 7);
+    if (i % 3 == 0) rule.productIds = {"p_" + std::to_string(i % 40), "p_" + std::to_string((i + 7) % 40)};
+    if (i % 4 == 0) rule.categoryIds = {"c_" + std::to_string(i % 8)};
+    rule.percentOff = 5;
+    rule.amountOff = 1;
+    rule.buyQty = 3;
+    rule.minBillAmount = 300;
+    rule.bundleQty = 3;
+    rule.bundlePrice = 20;
+    rule.ladder = {{10, 5, 0}, {3, 2, 0}, {20, 8, 10}};
+    if (rule.type == PromoType::timeCategory) {
+      rule.startTimeMinutes = 600;
+      rule.endTimeMinutes = 1200;
+    }
+    rules.push_back(std::move(rule));
+  }
+  return rules;
+}
+
+void BM_Reprice200Lines50Rules(benchmark::State& state) {
+  const FixedClock clock(DateTime::local(2026, 3, 5, 12, 0));
+  const PromoEngine engine(clock);
+  const auto lines = bigCart();
+  const auto rules = activeRules();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.evaluate(lines, rules));
+  }
+  state.SetLabel("200 lines, 50 active rules");
+}
+BENCHMARK(BM_Reprice200Lines50Rules)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tamberlo

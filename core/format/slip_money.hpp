@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace tamberlo {
+
+// Money text of receipts, slips, the till and the pay sheet: "#,##0" for a
+// whole amount, "#,##0.00" otherwise, always with "," grouping and "."
+// decimals whatever the locale. 12 → "12", 12.5 → "12.50".
+std::string formatSlipMoney(double amount);
+
+}  // namespace tamberlo

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// Every preference key and key prefix, spelled once. Stores, the key
+// migration and the write fence all read their names from here.
+namespace tamberlo::pref_keys {
+
+inline constexpr std::string_view kCurrentPrefix = "tamberlo_";
+// Keys of installations made before the rename.
+inline constexpr std::string_view kLegacyPrefix = "marquel_";
+
+inline constexpr std::string_view kPrefsMigrated = "tamberlo_prefs_migrated_v1";
+
+// Per-shop kinds: prefix + shop code.
+inline constexpr std::string_view kShopProfilePrefix = "tamberlo_shop_profile_v1_";
+inline constexpr std::string_view kSupportPrefix = "tamberlo_support_v1_";
+inline constexpr std::string_view kProductPatchesPrefix = "tamberlo_product_patches_v1_";
+inline constexpr std::string_view kShelfOrderPrefix = "tamberlo_shelf_order_v1_";
+inline constexpr std::string_view kCategoryOrderPrefix = "tamberlo_category_order_v1_";
+inline constexpr std::string_view kStockCountDraftPrefix = "tamberlo_stock_count_draft_v1_";
+inline constexpr std::string_view kPromotionsPrefix = "tamberlo_promotions_v1_";
+inline constexpr std::string_view kPurchaseTaxesPrefix = "tamberlo_purchaseTaxes_v1_";
+inline constexpr std::string_view kDeliveryMapPrefix = "tamberlo_delivery_map_v1_";
+inline constexpr std::string_view kReceiptCouponSettingsPrefix = "tamberlo_receipt_coupon_settings_v1_";
+inline constexpr std::string_view kReceiptCouponsPrefix = "tamberlo_receipt_coupons_v1_";
+inline constexpr std::string_view kDeliveryCouriersPrefix = "tamberlo_delivery_couriers_v1_";
+inline constexpr std::string_view kProductImagesPrefix = "tamberlo_product_images_v1_";
+inline constexpr std::string_view kCentralImageOriginPrefix = "tamberlo_central_image_origin_";
+inline constexpr std::string_view kDeviceShelfSizePrefix = "tamberlo_device_shelf_size_v1_";
+inline constexpr std::string_view kPendingReturnPrefix = "tamberlo_pending_return_v1_";
+inline constexpr std::string_view kBeamPendingPrefix = "tamberlo_beam_pending_v1_";
+inline constexpr std::string_view kDevicePaymentQrPrefix = "tamberlo_device_payment_qr_v1_shop_";
+inline constexpr std::string_view kDeviceMerchantQrPrefix = "tamberlo_device_merchant_qr_v1_shop_";
+inline constexpr std::string_view kSaleCloudBackfillPrefix = "tamberlo_sale_cloud_backfill_v2_";
+inline constexpr std::string_view kInventoryAlertDedupePrefix = "tamberlo_inv_alert_dedupe_v1_";
+
+// Every per-shop prefix, in the order the fence and the clean-up test them.
+inline constexpr std::array kPerShopPrefixes = {
+    kShopProfilePrefix,       kSupportPrefix,           kProductPatchesPrefix,
+    kShelfOrderPrefix,        kCategoryOrderPrefix,     kStockCountDraftPrefix,
+    kPromotionsPrefix,        kPurchaseTaxesPrefix,     kDeliveryMapPrefix,
+    kReceiptCouponSettingsPrefix, kReceiptCouponsPrefix, kDeliveryCouriersPrefix,
+    kProductImagesPrefix,     kCentralImageOriginPrefix, kDeviceShelfSizePrefix,
+    kPendingReturnPrefix,     kBeamPendingPrefix,       kDevicePaymentQrPrefix,
+    kDeviceMerchantQrPrefix,  kSaleCloudBackfillPrefix, kInventoryAlertDedupePrefix,
+};
+
+// Product-patch deletion marks: kProductPatchesPrefix + code + this + anything.
+inline constexpr std::string_view kProductPatchesDeletedInfix = "_deleted_";
+// Receipt sequences: this + code + "_" + anything.
+inline constexpr std::string_view kReceiptSeqPrefix = "tamberlo_receipt_seq_v1_";
+
+// Shared lists: one JSON array holding the rows of every shop.
+inline constexpr std::string_view kShopAuth = "tamberlo_shop_auth_v1";
+inline constexpr std::string_view kCatalogContributions = "tamberlo_catalog_contributions_v1";
+inline constexpr std::string_view kSaleQueue = "tamberlo_sale_queue_v1";
+inline constexpr std::string_view kMembers = "tamberlo_members_v1";
+inline constexpr std::string_view kMemberPointsHistory = "tamberlo_member_points_history_v1";
+inline constexpr std::string_view kMemberCreditHistory = "tamberlo_member_credit_history_v1";
+inline constexpr std::string_view kExpenses = "tamberlo_expenses_v1";
+inline constexpr std::string_view kStockWithdraw = "tamberlo_stock_withdraw_v1";
+inline constexpr std::string_view kServiceContacts = "tamberlo_service_contacts_v1";
+inline constexpr std::string_view kNotifications = "tamberlo_notifications_v1";
+inline constexpr std::string_view kAfterSales = "tamberlo_after_sales_v1";
+inline constexpr std::string_view kTaxBuyers = "tamberlo_tax_buyers_v1";
+inline constexpr std::string_view kCashShifts = "tamberlo_cash_shifts_v1";
+inline constexpr std::string_view kAccountingShares = "tamberlo_accounting_shares_v1";
+inline constexpr std::string_view kStaff = "tamberlo_staff_v1";
+
+inline constexpr std::array kSharedListKeys = {
+    kShopAuth,      kCatalogContributions, kSaleQueue,       kMembers,       kMemberPointsHistory,
+    kMemberCreditHistory, kExpenses,       kStockWithdraw,   kServiceContacts, kNotifications,
+    kAfterSales,    kTaxBuyers,            kCashShifts,      kAccountingShares, kStaff,
+};
+
+// A JSON object keyed by shop code.
+inline constexpr std::string_view kMemberDeletions = "tamberlo_member_deletions_v1";
+// A JSON object: "dirtyByStore", "deletedByStore", "knownStores", "deleted".
+inline constexpr std::string_view kStaffPending = "tamberlo_staff_pending_v1";
+
+// Single records of one shop.
+inline constexpr std::string_view kShopSession = "tamberlo_shop_session_v1";
+inline constexpr std::string_view kShopProfileDeviceLast = "tamberlo_shop_profile_device_last_v1";
+inline constexpr std::string_view kSaleJournalV1Prefix = "tamberlo_sale_journal_v1_";
+inline constexpr std::string_view kSaleJournalV2Prefix = "tamberlo_sale_journal_v2_";
+
+// Device bindings to one shop: the value is a shop code.
+inline constexpr std::string_view kTillClaimedStore = "tamberlo_till_claimed_store_v1";
+inline constexpr std::string_view kDeliveryMapOwner = "tamberlo_delivery_map_owner_v1";
+inline constexpr std::string_view kDeliveryMap = "tamberlo_delivery_map_v1";
+
+// The owner's record of a finished account deletion; never cleaned up.
+inline constexpr std::string_view kAccountDeletionReceipt = "tamberlo_account_deletion_receipt_v2";
+
+// prefix + shop code.
+inline std::string perShop(std::string_view prefix, std::string_view storeId) {
+  std::string key(prefix);
+  key += storeId;
+  return key;
+}
+
+// The key under the current prefix: a legacy key is renamed, any other key
+// is returned as it is.
+inline std::string withCurrentPrefix(std::string_view key) {
+  if (!key.starts_with(kLegacyPrefix)) return std::string(key);
+  std::string renamed(kCurrentPrefix);
+  renamed += key.substr(kLegacyPrefix.size());
+  return renamed;
+}
+
+}  // namespace tamberlo::pref_keys

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/storage/account_deletion_fence_storage.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "core/storage/local_shop_cloud_scope.hpp"
+#include "core/storage/serial_chain.hpp"
+#include "platform/storage/preferences.hpp"
+
+namespace tamberlo {
+
+// The markers of shops whose account was deleted on this device.
+inline constexpr MarkerKind kAccountDeletionFenceMarkers{
+    .prefix = "tamberlo_deleted_store_fence_v2_",
+    .marker = "permanent_v2",
+    .folderName = "tamberlo-account-deletion-fences-v2",
+};
+
+// Keeps a deleted shop's data from coming back: once a shop is fenced, every
+// guarded write that concerns it is stripped of the shop's rows or refused
+// with AccountDeletionException "store_deleted". Guarded writes and installs
+// run one after another on one chain; build one fence per process and hand
+// the same one to every store, the key migration and the durable texts.
+class AccountDeletionLocalFence {
+ public:
+  AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope)
+      : storage_(storage), scope_(scope) {}
+
+  // Fails with "store_deleted" for a fenced shop. The id must be a shop code.
+  Future<void> assertLocalWritable(std::string storeId);
+  // The shop may use the cloud and is not fenced.
+  Future<void> assertCloudWritable(std::string storeId);
+  // Memory only: false for a fenced shop not yet seen in this run.
+  bool isKnownFenced(std::string_view storeId) const { return knownFenced_.contains(std::string(storeId)); }
+  // Loads every fence marker and answers the fenced shops.
+  Future<std::set<std::string>> fencedStores();
+  // Fences the shops for good; only the account-deletion clean-up calls it.
+  Future<void> install(std::vector<std::string> storeIds);
+
+  // Calls `write` once with the text to store under `key` (the value, or the
+  // value without the fenced shops' rows), or not at all when the fence
+  // refuses; the caller gets what `write` answers.
+  template <class T>
+  Future<T> guardedText(std::string key, std::string value, std::function<Future<T>(const std::string&)> write) {
+    return chain_.run<T>([this, key = std::move(key), value = std::move(value), write = std::move(write)] {
+      return textToWrite(key, value).then([write](const std::string& text) { return write(text); });
+    });
+  }
+
+ private:
+  Future<bool> fenced(std::string storeId);
+  Future<std::string> textToWrite(std::string key, std::string value);
+  Future<void> installNow(std::vector<std::string> storeIds);
+
+  AccountDeletionFenceStorage& storage_;
+  LocalShopCloudScope& scope_;
+  std::set<std::string> knownFenced_;
+  SerialChain chain_;
+};
+
+// The guarded way to store a text preference: stores write their JSON
+// through this, never through setString directly. Answers the store's
+// setString result; fails with the fence's AccountDeletionException.
+Future<bool> deletionGuardedSetString(AccountDeletionLocalFence& fence, Preferences& preferences, std::string key,
+                                      std::string value);
+
+}  // namespace tamberlo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+namespace tamberlo {
+
+// Text that wraps to at most `maxLines` lines (0: no limit) and ends the last
+// one with an ellipsis when it does not fit.
+class ElidedLabel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ElidedLabel(const QString& text = {}, int maxLines = 1, QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return text_; }
+  void setMaxLines(int maxLines);
+  void setAlignment(Qt::Alignment alignment);
+  void setTextColor(const QColor& color);
+
+  // For the current width: the lines shown and whether the text was cut.
+  QStringList visibleLines() const { return layoutFor(width()).lines; }
+  bool isElided() const { return layoutFor(width()).elided; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  struct Layout {
+    QStringList lines;
+    bool elided = false;
+  };
+  Layout layoutFor(int width) const;
+
+  QString text_;
+  int maxLines_;
+  Qt::Alignment alignment_ = Qt::AlignLeft;
+  std::optional<QColor> color_;
+};
+
+}  // namespace tamberlo

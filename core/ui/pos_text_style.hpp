@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tamberlo {
+
+// A text style of the theme: the Thai family with its fallbacks, and what a
+// caller chose of colour, size, weight and line height (absent: inherited).
+struct PosTextStyle {
+  std::optional<QColor> color;
+  std::optional<int> pixelSize;
+  int weight = 400;
+  std::optional<double> lineHeight;
+
+  QFont font(const QFont& base = QFont()) const;
+  // Puts the font and the colour on a widget (a label, in practice).
+  void applyTo(QWidget* widget) const;
+  PosTextStyle withColor(QColor c) const;
+  PosTextStyle withWeight(int w) const;
+  PosTextStyle withSize(int px) const;
+};
+
+}  // namespace tamberlo

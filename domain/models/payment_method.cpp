@@ -1,0 +1,25 @@
+#include "domain/models/payment_method.hpp"
+
+#include <utility>
+
+#include "domain/models/json_read.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr std::pair<PaymentMethod, const char*> kNames[] = {
+    {PaymentMethod::cash, "cash"},     {PaymentMethod::promptPay, "promptPay"}, {PaymentMethod::card, "card"},
+    {PaymentMethod::custom, "custom"}, {PaymentMethod::split, "split"},
+};
+
+}  // namespace
+
+const char* toName(PaymentMethod method) { return json::enumName(method, kNames); }
+
+PaymentMethod paymentMethodFromName(std::string_view name, PaymentMethod fallback) {
+  return json::enumFromName(name, kNames, fallback);
+}
+
+std::string toLogText(PaymentMethod method) { return std::string("PaymentMethod.") + toName(method); }
+
+}  // namespace tamberlo

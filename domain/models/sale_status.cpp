@@ -1,0 +1,25 @@
+#include "domain/models/sale_status.hpp"
+
+#include <utility>
+
+#include "domain/models/json_read.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr std::pair<SaleStatus, const char*> kNames[] = {
+    {SaleStatus::active, "active"},
+    {SaleStatus::voided, "voided"},
+};
+
+}  // namespace
+
+const char* toName(SaleStatus status) { return json::enumName(status, kNames); }
+
+SaleStatus saleStatusFromName(std::string_view name, SaleStatus fallback) {
+  return json::enumFromName(name, kNames, fallback);
+}
+
+std::string toLogText(SaleStatus status) { return std::string("SaleStatus.") + toName(status); }
+
+}  // namespace tamberlo

@@ -1,0 +1,30 @@
+#include "domain/models/shop_service_kind.hpp"
+
+#include "domain/models/json_read.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr std::pair<ShopServiceKind, const char*> kNames[] = {
+    {ShopServiceKind::transfer, "transfer"},
+    {ShopServiceKind::topup, "topup"},
+    {ShopServiceKind::billPay, "billPay"},
+};
+
+constexpr std::pair<ShopServiceKind, const char*> kThaiNames[] = {
+    {ShopServiceKind::transfer, "โอนเงิน"},
+    {ShopServiceKind::topup, "เติมเงินมือถือ"},
+    {ShopServiceKind::billPay, "ชำระบิล"},
+};
+
+}  // namespace
+
+const char* toName(ShopServiceKind kind) { return json::enumName(kind, kNames); }
+
+ShopServiceKind shopServiceKindFromName(std::string_view name, ShopServiceKind fallback) {
+  return json::enumFromName(name, kNames, fallback);
+}
+
+const char* thaiName(ShopServiceKind kind) { return json::enumName(kind, kThaiNames); }
+
+}  // namespace tamberlo

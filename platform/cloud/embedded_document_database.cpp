@@ -1,0 +1,168 @@
+#include "platform/cloud/embedded_document_database.hpp"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "platform/cloud/cloud_error.hpp"
+#include "platform/cloud/embedded_document_codec.hpp"
+#include "platform/cloud/embedded_document_writes.hpp"
+
+namespace tamberlo {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  throw std::runtime_error("embedded cloud store: " + what + ": " + sqlite3_errmsg(db));
+}
+
+// One prepared statement; values are always bound, never spliced into SQL.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db, "prepare");
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int index, const std::string& text) {
+    sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  Statement& bind(int index, int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  // True while a row is there.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(db_, "step");
+    return false;
+  }
+  std::string text(int column) const {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, column))) : std::string();
+  }
+  int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS documents (
+  path TEXT PRIMARY KEY,
+  collection TEXT NOT NULL,
+  data TEXT NOT NULL,
+  version INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection);
+CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+INSERT OR IGNORE INTO counters (name, value) VALUES ('commit', 0);
+)sql";
+
+}  // namespace
+
+EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
+  if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw std::runtime_error("embedded cloud store: open " + file + ": " + message);
+  }
+  execute("PRAGMA journal_mode=WAL");
+  execute(kSchema);
+}
+
+EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase() { sqlite3_close(db_); }
+
+void EmbeddedDocumentDatabase::execute(const char* sql) const {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw std::runtime_error("embedded cloud store: " + message);
+  }
+}
+
+StoredDocument EmbeddedDocumentDatabase::read(const DocumentPath& path) const {
+  Statement select(db_, "SELECT data, version FROM documents WHERE path = ?1");
+  select.bind(1, path.path());
+  if (!select.step()) return {};
+  return {.exists = true, .data = decodeDocument(select.text(0)), .version = select.integer(1)};
+}
+
+std::vector<std::pair<DocumentPath, StoredDocument>> EmbeddedDocumentDatabase::list(
+    const CollectionPath& collection) const {
+  Statement select(db_, "SELECT path, data, version FROM documents WHERE collection = ?1 ORDER BY path");
+  select.bind(1, collection.path());
+  std::vector<std::pair<DocumentPath, StoredDocument>> found;
+  while (select.step()) {
+    found.emplace_back(
+        DocumentPath(select.text(0)),
+        StoredDocument{.exists = true, .data = decodeDocument(select.text(1)), .version = select.integer(2)});
+  }
+  return found;
+}
+
+std::vector<DocumentPath> EmbeddedDocumentDatabase::commit(const std::vector<WriteOperation>& writes,
+                                                           const std::vector<ReadPrecondition>& preconditions,
+                                                           const DateTime& serverTime) {
+  if (writes.size() > kMaxWritesPerCommit) {
+    throw CloudException(cloud_code::kInvalidArgument, "a commit holds at most " + std::to_string(kMaxWritesPerCommit) +
+                                                           " writes, not " + std::to_string(writes.size()));
+  }
+  execute("BEGIN IMMEDIATE");
+  try {
+    for (const auto& precondition : preconditions) checkPrecondition(precondition);
+    const int64_t version = nextVersion();
+    for (const auto& write : writes) applyWrite(write, version, serverTime);
+    execute("COMMIT");
+  } catch (...) {
+    execute("ROLLBACK");
+    throw;
+  }
+  std::vector<DocumentPath> written;
+  for (const auto& write : writes) written.push_back(write.path);
+  return written;
+}
+
+void EmbeddedDocumentDatabase::checkPrecondition(const ReadPrecondition& precondition) const {
+  if (read(precondition.path).version != precondition.version) {
+    throw CloudException(cloud_code::kAborted,
+                         "document " + precondition.path.path() + " changed while the transaction ran");
+  }
+}
+
+int64_t EmbeddedDocumentDatabase::nextVersion() {
+  execute("UPDATE counters SET value = value + 1 WHERE name = 'commit'");
+  Statement select(db_, "SELECT value FROM counters WHERE name = 'commit'");
+  select.step();
+  return select.integer(0);
+}
+
+void EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write, int64_t version, const DateTime& serverTime) {
+  if (write.kind == WriteOperation::Kind::Delete) {
+    Statement remove(db_, "DELETE FROM documents WHERE path = ?1");
+    remove.bind(1, write.path.path()).step();
+    return;
+  }
+  const StoredDocument current = read(write.path);
+  CloudMap data;
+  if (write.kind == WriteOperation::Kind::Update) {
+    if (!current.exists) {
+      throw CloudException(cloud_code::kNotFound, "no document to update: " + write.path.path());
+    }
+    data = appliedUpdate(current.data, write.data, serverTime);
+  } else {
+    data = appliedSet(current.exists ? &current.data : nullptr, write.data, write.merge, serverTime);
+  }
+  checkDocumentSize(write.path, data);
+  Statement upsert(db_,
+                   "INSERT INTO documents (path, collection, data, version) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version");
+  upsert.bind(1, write.path.path()).bind(2, write.path.parent().path()).bind(3, encodeDocument(data)).bind(4, version);
+  upsert.step();
+}
+
+}  // namespace tamberlo

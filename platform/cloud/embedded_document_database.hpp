@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cloud/cloud_path.hpp"
+#include "platform/cloud/cloud_value.hpp"
+#include "platform/cloud/write_operation.hpp"
+#include "platform/time/date_time.hpp"
+
+struct sqlite3;
+
+namespace tamberlo {
+
+// A document as the store holds it; `version` is the commit that last wrote
+// it (0 for a document that does not exist).
+struct StoredDocument {
+  bool exists = false;
+  CloudMap data{};
+  int64_t version = 0;
+};
+
+// A transaction's read, which must still hold when it commits.
+struct ReadPrecondition {
+  DocumentPath path;
+  int64_t version;
+};
+
+// The embedded store's documents in their own SQLite file (":memory:" for a
+// store that lives only as long as this object).
+class EmbeddedDocumentDatabase {
+ public:
+  // Throws std::runtime_error when the file cannot be opened.
+  explicit EmbeddedDocumentDatabase(const std::string& file);
+  ~EmbeddedDocumentDatabase();
+  EmbeddedDocumentDatabase(const EmbeddedDocumentDatabase&) = delete;
+  EmbeddedDocumentDatabase& operator=(const EmbeddedDocumentDatabase&) = delete;
+
+  StoredDocument read(const DocumentPath& path) const;
+  // The existing documents directly in `collection`.
+  std::vector<std::pair<DocumentPath, StoredDocument>> list(const CollectionPath& collection) const;
+
+  // Writes all of `writes` as one commit or nothing, and answers the paths
+  // written. Throws CloudException: invalid-argument for more than
+  // kMaxWritesPerCommit writes or a document over the size limit, not-found
+  // for an update of a missing document, aborted when a precondition no
+  // longer holds.
+  std::vector<DocumentPath> commit(const std::vector<WriteOperation>& writes,
+                                   const std::vector<ReadPrecondition>& preconditions, const DateTime& serverTime);
+
+ private:
+  void execute(const char* sql) const;
+  void applyWrite(const WriteOperation& write, int64_t version, const DateTime& serverTime);
+  void checkPrecondition(const ReadPrecondition& precondition) const;
+  int64_t nextVersion();
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace tamberlo

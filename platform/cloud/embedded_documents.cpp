@@ -1,0 +1,223 @@
+#include "platform/cloud/embedded_documents.hpp"
+
+#include <algorithm>
+
+#include "platform/cloud/embedded_query_engine.hpp"
+#include "platform/cloud/embedded_transaction.hpp"
+
+namespace tamberlo {
+namespace {
+
+CloudException offlineError(std::string_view what) {
+  return CloudException(cloud_code::kUnavailable, std::string(what) + " needs the server and this client is offline");
+}
+
+std::vector<DocumentPath> pathsOf(const std::vector<WriteOperation>& writes) {
+  std::vector<DocumentPath> paths;
+  for (const auto& w : writes) paths.push_back(w.path);
+  return paths;
+}
+
+}  // namespace
+
+struct EmbeddedDocuments::TransactionRun {
+  TransactionBody body;
+  TransactionOptions options;
+  Promise<CloudValue> result{};
+};
+
+EmbeddedDocuments::EmbeddedDocuments(EmbeddedCloudStore& store, EmbeddedCallGate& gate, EmbeddedUsage& usage)
+    : store_(store),
+      gate_(gate),
+      usage_(usage),
+      watches_(
+          gate, [this](const DocumentPath& path) { return watchedDocument(path); },
+          [this](const Query& query) { return watchedQuery(query); }) {
+  storeSubscription_ = store_.listen([this](const std::vector<DocumentPath>& written) { storeChanged(written); });
+  gate_.faults().onConnectivityChanged([this](bool offline) { connectivityChanged(offline); });
+}
+
+EmbeddedDocuments::~EmbeddedDocuments() { gate_.faults().onConnectivityChanged(nullptr); }
+
+Future<DocumentSnapshot> EmbeddedDocuments::get(const DocumentPath& path, ReadSource source) {
+  if (gate_.faults().offline()) {
+    if (source == ReadSource::Server) return gate_.failLater<DocumentSnapshot>(offlineError("a server read"));
+    return gate_.later<DocumentSnapshot>([this, path] {
+      auto local = cache_.local(path, store_.serverTime());
+      if (!local) throw offlineError("a document this device has not seen");
+      return Future<DocumentSnapshot>::value(std::move(*local));
+    });
+  }
+  return gate_.call<DocumentSnapshot>([this, path] {
+    ++usage_.reads;
+    return Future<DocumentSnapshot>::value(serverDocument(path));
+  });
+}
+
+Future<void> EmbeddedDocuments::set(const DocumentPath& path, CloudMap data, SetOptions options) {
+  return commit({WriteOperation::set(path, std::move(data), options)});
+}
+
+Future<void> EmbeddedDocuments::update(const DocumentPath& path, CloudMap fields) {
+  return commit({WriteOperation::update(path, std::move(fields))});
+}
+
+Future<void> EmbeddedDocuments::remove(const DocumentPath& path) { return commit({WriteOperation::remove(path)}); }
+
+Future<QuerySnapshot> EmbeddedDocuments::query(const Query& query, ReadSource source) {
+  if (gate_.faults().offline()) {
+    if (source == ReadSource::Server) return gate_.failLater<QuerySnapshot>(offlineError("a server query"));
+    return gate_.later<QuerySnapshot>([this, query] { return Future<QuerySnapshot>::value(localQuery(query)); });
+  }
+  return gate_.call<QuerySnapshot>([this, query] {
+    QuerySnapshot answer = serverQuery(query);
+    usage_.reads += std::max<int64_t>(1, static_cast<int64_t>(answer.docs.size()));
+    return Future<QuerySnapshot>::value(std::move(answer));
+  });
+}
+
+Subscription EmbeddedDocuments::watch(const DocumentPath& path,
+                                      std::function<void(const WatchEvent<DocumentSnapshot>&)> listener) {
+  return watches_.watch(path, std::move(listener));
+}
+
+Subscription EmbeddedDocuments::watch(const Query& query,
+                                      std::function<void(const WatchEvent<QuerySnapshot>&)> listener) {
+  return watches_.watch(query, std::move(listener));
+}
+
+WriteBatch EmbeddedDocuments::batch() {
+  return WriteBatch([this](std::vector<WriteOperation> writes) { return commit(std::move(writes)); });
+}
+
+Future<void> EmbeddedDocuments::commit(std::vector<WriteOperation> writes) {
+  if (gate_.faults().offline()) {
+    Promise<void> done;
+    const auto paths = pathsOf(writes);
+    cache_.addPending(std::move(writes), done);
+    watches_.refresh(paths);
+    return done.future();
+  }
+  return gate_.call<void>([this, writes = std::move(writes)] {
+    store_.commit(writes);
+    usage_.writes += static_cast<int64_t>(writes.size());
+    remember(pathsOf(writes));
+    return Future<void>::done();
+  });
+}
+
+Future<CloudValue> EmbeddedDocuments::runTransaction(TransactionBody body, TransactionOptions options) {
+  if (gate_.faults().offline()) return gate_.failLater<CloudValue>(offlineError("a transaction"));
+  auto run = std::make_shared<TransactionRun>(TransactionRun{.body = std::move(body), .options = options});
+  const Promise<CloudValue> result = run->result;
+  TimerHandle deadline = gate_.scheduler().after(options.timeout, [result] {
+    result.setError(CloudException(cloud_code::kDeadlineExceeded, "the transaction ran past its time limit"));
+  });
+  gate_.call<CloudValue>([this, run] { return attempts(run); }).forwardTo(result);
+  result.future().onComplete([deadline](const Future<CloudValue>&) mutable { deadline.cancel(); });
+  return result.future();
+}
+
+Future<CloudValue> EmbeddedDocuments::attempts(std::shared_ptr<TransactionRun> run) {
+  for (int attempt = 1;; ++attempt) {
+    EmbeddedTransaction transaction(store_, gate_, usage_);
+    CloudValue value = co_await run->body(transaction);
+    if (auto hook = std::exchange(commitHook_, nullptr)) co_await hook();
+    // Past its time limit the caller has its answer; nothing is written.
+    if (run->result.isDone()) co_return CloudValue();
+    if (tryCommit(transaction)) co_return value;
+    if (attempt >= run->options.maxAttempts) {
+      throw CloudException(cloud_code::kAborted, "the transaction kept meeting concurrent writes");
+    }
+  }
+}
+
+bool EmbeddedDocuments::tryCommit(const EmbeddedTransaction& transaction) {
+  try {
+    store_.commit(transaction.writes(), transaction.preconditions());
+  } catch (const CloudException& e) {
+    if (e.code() == cloud_code::kAborted) return false;
+    throw;
+  }
+  usage_.writes += static_cast<int64_t>(transaction.writes().size());
+  remember(pathsOf(transaction.writes()));
+  return true;
+}
+
+DocumentSnapshot EmbeddedDocuments::serverDocument(const DocumentPath& path) {
+  const StoredDocument stored = store_.read(path);
+  cache_.remember(path, stored);
+  return DocumentSnapshot{.path = path, .exists = stored.exists, .data = stored.data};
+}
+
+QuerySnapshot EmbeddedDocuments::serverQuery(const Query& query) {
+  std::vector<DocumentSnapshot> candidates;
+  for (auto& [path, stored] : store_.list(query.collection())) {
+    candidates.push_back(DocumentSnapshot{.path = path, .exists = true, .data = std::move(stored.data)});
+  }
+  QuerySnapshot answer{.docs = runQuery(query, std::move(candidates))};
+  for (const auto& doc : answer.docs) cache_.remember(doc.path, StoredDocument{.exists = true, .data = doc.data});
+  return answer;
+}
+
+DocumentSnapshot EmbeddedDocuments::localDocument(const DocumentPath& path) const {
+  auto local = cache_.local(path, store_.serverTime());
+  return local ? std::move(*local) : DocumentSnapshot{.path = path, .fromCache = true};
+}
+
+QuerySnapshot EmbeddedDocuments::localQuery(const Query& query) const {
+  QuerySnapshot answer{.docs = runQuery(query, cache_.localCollection(query.collection(), store_.serverTime())),
+                       .fromCache = true};
+  answer.hasPendingWrites =
+      std::any_of(answer.docs.begin(), answer.docs.end(), [](const DocumentSnapshot& d) { return d.hasPendingWrites; });
+  return answer;
+}
+
+DocumentSnapshot EmbeddedDocuments::watchedDocument(const DocumentPath& path) {
+  return gate_.faults().offline() ? localDocument(path) : serverDocument(path);
+}
+
+QuerySnapshot EmbeddedDocuments::watchedQuery(const Query& query) {
+  return gate_.faults().offline() ? localQuery(query) : serverQuery(query);
+}
+
+void EmbeddedDocuments::remember(const std::vector<DocumentPath>& paths) {
+  for (const auto& path : paths) cache_.remember(path, store_.read(path));
+}
+
+void EmbeddedDocuments::storeChanged(const std::vector<DocumentPath>& written) {
+  // Offline, this client hears nothing; it catches up when back online.
+  if (gate_.faults().offline()) return;
+  std::vector<DocumentPath> known;
+  std::copy_if(written.begin(), written.end(), std::back_inserter(known),
+               [this](const DocumentPath& p) { return cache_.knows(p); });
+  remember(known);
+  watches_.refresh(written);
+}
+
+void EmbeddedDocuments::connectivityChanged(bool offline) {
+  if (offline) {
+    watches_.refreshAll();
+    return;
+  }
+  gate_.soon([this] {
+    if (gate_.faults().offline()) return;
+    sendPending();
+    watches_.refreshAll();
+  });
+}
+
+void EmbeddedDocuments::sendPending() {
+  for (auto& pending : cache_.takePending()) {
+    try {
+      store_.commit(pending.writes);
+      usage_.writes += static_cast<int64_t>(pending.writes.size());
+      remember(pathsOf(pending.writes));
+      pending.done.setValue();
+    } catch (...) {
+      pending.done.setException(std::current_exception());
+    }
+  }
+}
+
+}  // namespace tamberlo

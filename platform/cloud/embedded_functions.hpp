@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/cloud/cloud_functions.hpp"
+#include "platform/cloud/embedded_auth.hpp"
+#include "platform/cloud/embedded_call_gate.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+#include "platform/cloud/https_function_client.hpp"
+
+namespace tamberlo {
+
+// Callables served by the handlers registered on the store (a function
+// without one fails with "unimplemented": only a server could perform it);
+// HTTPS functions go out through the HttpClient.
+class EmbeddedFunctions : public CloudFunctions {
+ public:
+  EmbeddedFunctions(EmbeddedCloudStore& store, EmbeddedCallGate& gate, EmbeddedAuth& auth, HttpsFunctionClient https)
+      : store_(store), gate_(gate), auth_(auth), https_(std::move(https)) {}
+
+  Future<CloudMap> call(const std::string& name, CloudMap data) override;
+  Future<HttpResponse> callHttps(const std::string& name, HttpRequest request) override {
+    return https_.send(name, std::move(request));
+  }
+
+ private:
+  EmbeddedCloudStore& store_;
+  EmbeddedCallGate& gate_;
+  EmbeddedAuth& auth_;
+  HttpsFunctionClient https_;
+};
+
+}  // namespace tamberlo

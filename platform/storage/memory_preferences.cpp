@@ -1,0 +1,51 @@
+#include "platform/storage/memory_preferences.hpp"
+
+namespace tamberlo {
+
+std::optional<std::string> MemoryPreferences::getString(std::string_view key) const {
+  return preferenceAs<std::string>(values_.find(key));
+}
+std::optional<bool> MemoryPreferences::getBool(std::string_view key) const {
+  return preferenceAs<bool>(values_.find(key));
+}
+std::optional<int64_t> MemoryPreferences::getInt(std::string_view key) const {
+  return preferenceAs<int64_t>(values_.find(key));
+}
+std::optional<double> MemoryPreferences::getDouble(std::string_view key) const {
+  return preferenceAs<double>(values_.find(key));
+}
+std::optional<std::vector<std::string>> MemoryPreferences::getStringList(
+    std::string_view key) const {
+  return preferenceAs<std::vector<std::string>>(values_.find(key));
+}
+
+bool MemoryPreferences::setString(std::string_view key, std::string_view value) {
+  return put(key, std::string(value));
+}
+bool MemoryPreferences::setBool(std::string_view key, bool value) { return put(key, value); }
+bool MemoryPreferences::setInt(std::string_view key, int64_t value) { return put(key, value); }
+bool MemoryPreferences::setDouble(std::string_view key, double value) { return put(key, value); }
+bool MemoryPreferences::setStringList(std::string_view key,
+                                      const std::vector<std::string>& value) {
+  return put(key, value);
+}
+
+bool MemoryPreferences::remove(std::string_view key) {
+  if (failWrites_) return false;
+  values_.erase(key);
+  return true;
+}
+
+bool MemoryPreferences::containsKey(std::string_view key) const {
+  return values_.find(key) != nullptr;
+}
+
+std::vector<std::string> MemoryPreferences::keys() const { return values_.keys(); }
+
+bool MemoryPreferences::put(std::string_view key, PreferenceValue value) {
+  if (failWrites_) return false;
+  values_.put(key, std::move(value));
+  return true;
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,59 @@
+#include "services/media/product_image_codec.hpp"
+
+#include "core/shell_errors.hpp"
+
+namespace tamberlo {
+
+namespace pipeline = product_image_pipeline;
+
+Future<ProductImageResult> ProductImageCodec::compress(ImageBytes bytes, int maxDimension, int targetBytes) {
+  if (bytes.empty()) return Future<ProductImageResult>::failed(StateError("ไม่มีข้อมูลรูป"));
+  return compressWithFallback(std::make_shared<const ImageBytes>(std::move(bytes)), maxDimension, targetBytes);
+}
+
+Future<ProductImageResult> ProductImageCodec::compressWithFallback(std::shared_ptr<const ImageBytes> bytes,
+                                                                   int maxDimension, int targetBytes) {
+  try {
+    co_return co_await runInBackground(
+        scheduler_, [bytes, maxDimension, targetBytes] { return pipeline::compress(*bytes, maxDimension, targetBytes); });
+  } catch (const StateError&) {
+    // A format the first decoder cannot read, or a picture that stays too
+    // large: try once more from the second decoder's PNG.
+  }
+  co_return co_await runInBackground(scheduler_, [bytes, maxDimension, targetBytes] {
+    return pipeline::compress(pipeline::decodeToPngForFallback(*bytes, maxDimension), maxDimension, targetBytes);
+  });
+}
+
+Future<std::optional<ProductImageResult>> ProductImageCodec::pick(ImagePicker& picker, ImageSource source) {
+  return compressPicked(picker.pickImage(source, ImagePickRequest{}));
+}
+
+Future<std::optional<ProductImageResult>> ProductImageCodec::compressPicked(
+    Future<std::optional<ImageBytes>> picked) {
+  std::optional<ImageBytes> bytes = co_await picked;
+  if (!bytes) co_return std::optional<ProductImageResult>();
+  co_return std::optional<ProductImageResult>(co_await compress(std::move(*bytes)));
+}
+
+Future<PreparedCropImage> ProductImageCodec::prepareCrop(ImageBytes bytes) {
+  return prepareWithFallback(std::make_shared<const ImageBytes>(std::move(bytes)));
+}
+
+Future<PreparedCropImage> ProductImageCodec::prepareWithFallback(std::shared_ptr<const ImageBytes> bytes) {
+  try {
+    co_return co_await runInBackground(scheduler_, [bytes] { return pipeline::prepareCrop(*bytes); });
+  } catch (const StateError&) {
+  }
+  const ProductImageResult smaller = co_await compress(*bytes, pipeline::kCropMaxDimension);
+  auto jpeg = std::make_shared<const ImageBytes>(smaller.bytes);
+  co_return co_await runInBackground(scheduler_, [jpeg] { return pipeline::prepareCrop(*jpeg); });
+}
+
+Future<ProductImageResult> ProductImageCodec::crop(ImageBytes bytes, CropRect rect) {
+  if (!rect.isValid()) return Future<ProductImageResult>::failed(InvalidArgumentError("กรอบครอบรูปไม่ถูกต้อง"));
+  auto shared = std::make_shared<const ImageBytes>(std::move(bytes));
+  return runInBackground(scheduler_, [shared, rect] { return pipeline::crop(*shared, rect); });
+}
+
+}  // namespace tamberlo

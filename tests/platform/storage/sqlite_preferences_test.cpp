@@ -1,0 +1,138 @@
+#include "platform/storage/sqlite_preferences.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/log/memory_logger.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class SqlitePreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("tamberlo_prefs_" + std::string(info->name()) + "_" +
+                                        std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string file() const { return (dir_ / "prefs.sqlite").string(); }
+
+  fs::path dir_;
+  MemoryLogger log_;
+};
+
+TEST_F(SqlitePreferencesTest, ValuesSurviveReopeningWithTheirTypesAndOrder) {
+  const std::string sqlKey = "k'); DROP TABLE preferences; --";
+  {
+    SqlitePreferences prefs(file(), log_);
+    ASSERT_TRUE(prefs.isOpen());
+    EXPECT_TRUE(prefs.setString("tamberlo_shop_session_v1", R"({"storeId":"0812345678"})"));
+    EXPECT_TRUE(prefs.setBool("flag", false));
+    EXPECT_TRUE(prefs.setInt("big", INT64_MIN));
+    EXPECT_TRUE(prefs.setDouble("rate", 0.1 + 0.2));
+    EXPECT_TRUE(prefs.setStringList("list", {"ก", "", "with \"quote\""}));
+    EXPECT_TRUE(prefs.setStringList("empty_list", {}));
+    EXPECT_TRUE(prefs.setString(sqlKey, std::string("a\0b", 3)));
+    EXPECT_TRUE(prefs.setString("flag_again", "x"));
+    EXPECT_TRUE(prefs.setBool("flag", true));  // overwrite keeps the place
+    EXPECT_TRUE(prefs.remove("flag_again"));
+  }
+  SqlitePreferences reopened(file(), log_);
+  EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"tamberlo_shop_session_v1", "flag", "big", "rate",
+                                                       "list", "empty_list", sqlKey}));
+  EXPECT_EQ(reopened.getString("tamberlo_shop_session_v1"), R"({"storeId":"0812345678"})");
+  EXPECT_EQ(reopened.getBool("flag"), true);
+  EXPECT_EQ(reopened.getInt("big"), INT64_MIN);
+  EXPECT_EQ(reopened.getDouble("rate"), 0.1 + 0.2);
+  EXPECT_EQ(reopened.getStringList("list"), (std::vector<std::string>{"ก", "", "with \"quote\""}));
+  EXPECT_EQ(reopened.getStringList("empty_list"), std::vector<std::string>{});
+  EXPECT_EQ(reopened.getString(sqlKey), std::string("a\0b", 3));
+  EXPECT_EQ(reopened.getInt("flag"), std::nullopt);
+  EXPECT_EQ(reopened.getString("big"), std::nullopt);
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(SqlitePreferencesTest, SecondConnectionSeesWritesAfterReload) {
+  SqlitePreferences writer(file(), log_);
+  SqlitePreferences reader(file(), log_);
+  writer.setString("a", "1");
+  writer.setInt("b", 2);
+  EXPECT_FALSE(reader.containsKey("a"));
+  reader.reload();
+  EXPECT_EQ(reader.getString("a"), "1");
+  EXPECT_EQ(reader.getInt("b"), 2);
+
+  writer.remove("a");
+  reader.reload();
+  EXPECT_FALSE(reader.containsKey("a"));
+  EXPECT_EQ(reader.keys(), std::vector<std::string>{"b"});
+}
+
+TEST_F(SqlitePreferencesTest, WriteRefusedByALockAnswersFalseAndChangesNothing) {
+  SqlitePreferences prefs(file(), log_, 0ms);
+  ASSERT_TRUE(prefs.setString("kept", "old"));
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(prefs.setString("kept", "new"));
+  EXPECT_FALSE(prefs.setInt("added", 1));
+  EXPECT_FALSE(prefs.remove("kept"));
+  EXPECT_EQ(prefs.getString("kept"), "old");
+  EXPECT_EQ(prefs.keys(), std::vector<std::string>{"kept"});
+  EXPECT_TRUE(log_.contains("failed"));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  prefs.reload();
+  EXPECT_EQ(prefs.getString("kept"), "old");
+  EXPECT_FALSE(prefs.containsKey("added"));
+  EXPECT_TRUE(prefs.setString("kept", "new"));
+}
+
+TEST_F(SqlitePreferencesTest, FileThatCannotBeOpenedAnswersFalse) {
+  SqlitePreferences prefs((dir_ / "missing" / "prefs.sqlite").string(), log_);
+  EXPECT_FALSE(prefs.isOpen());
+  EXPECT_FALSE(prefs.setString("a", "1"));
+  EXPECT_FALSE(prefs.containsKey("a"));
+  prefs.reload();
+  EXPECT_TRUE(prefs.keys().empty());
+  EXPECT_TRUE(log_.contains("open failed"));
+}
+
+TEST_F(SqlitePreferencesTest, KeepsValuesOfSeveralMegabytes) {
+  std::string big;
+  big.reserve(6 << 20);
+  for (int i = 0; big.size() < (6u << 20); ++i) big += "สินค้า#" + std::to_string(i) + ";";
+  {
+    SqlitePreferences prefs(file(), log_);
+    ASSERT_TRUE(prefs.setString("catalogue", big));
+  }
+  SqlitePreferences reopened(file(), log_);
+  EXPECT_EQ(reopened.getString("catalogue"), big);
+}
+
+TEST_F(SqlitePreferencesTest, NotANumberSurvives) {
+  {
+    SqlitePreferences prefs(file(), log_);
+    prefs.setDouble("nan", std::nan(""));
+    prefs.setDouble("inf", -INFINITY);
+  }
+  SqlitePreferences reopened(file(), log_);
+  ASSERT_TRUE(reopened.getDouble("nan").has_value());
+  EXPECT_TRUE(std::isnan(*reopened.getDouble("nan")));
+  EXPECT_EQ(reopened.getDouble("inf"), -INFINITY);
+}
+
+}  // namespace
+}  // namespace tamberlo

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "core/ui/asset_bundle.hpp"
+#include "core/ui/pos_navigator.hpp"
+#include "core/ui/pos_notice_host.hpp"
+#include "core/ui/window_metrics_source.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/manual_scheduler.hpp"
+
+class QApplication;
+
+namespace tamberlo {
+
+namespace testing {
+
+// The one application of a test program, with the theme and the shipped
+// fonts installed; QT_QPA_PLATFORM=offscreen is set by ctest.
+QApplication& testApplication();
+// TAMBERLO_SOURCE_DIR and TAMBERLO_BINARY_DIR, else this source tree and the
+// working folder.
+QString sourceDir();
+QString binaryDir();
+const AssetBundle& testAssets();
+
+// A window of an exact size, offscreen, on virtual time: window metrics the
+// test controls, a notice host over a root navigator, and PNG output for
+// review in <binary dir>/screenshots/.
+class WidgetHarness {
+ public:
+  explicit WidgetHarness(QSize size, WindowMetrics metrics = {});
+  ~WidgetHarness();
+
+  ManualScheduler& scheduler() { return scheduler_; }
+  WindowMetricsSource& metrics() { return metrics_; }
+  PosNavigator& navigator() { return *navigator_; }
+  PosNoticeHost& notices() { return *notices_; }
+  QWidget& window() { return *window_; }
+
+  // Shows `page` as the root navigator's first page.
+  template <class W>
+  W* mount(W* page) {
+    pushPage(page);
+    return page;
+  }
+  void setMetrics(const WindowMetrics& metrics);
+  void resize(QSize size);
+
+  // Runs due work on virtual time, then Qt's pending events.
+  void advance(std::chrono::milliseconds d);
+  void settle();
+  void click(QWidget* widget);
+
+  QImage grab();
+  // Saves the window as <binary dir>/screenshots/<name>.png; returns the path.
+  QString savePng(const QString& name);
+  QString savePng(QWidget* widget, const QString& name);
+
+  // Runs the loop until a future finished by a worker thread is done.
+  template <class T>
+  void waitFor(const Future<T>& future) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!future.isDone() && std::chrono::steady_clock::now() < deadline) {
+      settle();
+      std::this_thread::yield();
+    }
+    settle();
+  }
+
+ private:
+  void pushPage(QWidget* page);
+
+  ManualScheduler scheduler_;
+  WindowMetricsSource metrics_;
+  std::unique_ptr<QWidget> window_;
+  PosNoticeHost* notices_;
+  PosNavigator* navigator_;
+};
+
+}  // namespace testing
+}  // namespace tamberlo
