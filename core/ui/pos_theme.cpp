@@ -169,10 +169,10 @@ PosTextStyle PosTheme::thai(std::optional<QColor> color, std::optional<int> pixe
 }
 
 PosTextStyle PosTheme::textStyle(PosTextRole role) {
-  const RoleSpec spec = roleSpec(role);
+  const RoleSpec roleStyle = roleSpec(role);
   std::optional<QColor> c;
   if (isBodyOrDisplay(role)) c = color(kInk);
-  return thai(c, spec.size, spec.weight);
+  return thai(c, roleStyle.size, roleStyle.weight);
 }
 
 PosTextStyle PosTheme::appBarTitle() { return thai(color(kInk), 20, 700); }
