@@ -7,6 +7,10 @@ file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS
 add_library(test_support STATIC ${support_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(test_support PUBLIC startup GTest::gtest GTest::gmock Qt6::Test)
 target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR})
+# Where tests find the source tree and the build when the environment does
+# not say (ctest can pass only one environment entry through discovery).
+target_compile_definitions(test_support PUBLIC
+  TAMBERLO_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAMBERLO_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
 target_precompile_headers(test_support PRIVATE ${TAMBERLO_STD_PCH} <QtWidgets>
   <gtest/gtest.h> <gmock/gmock.h>)
 
@@ -21,5 +25,5 @@ foreach(src IN LISTS test_srcs)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMBERLO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TAMBERLO_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endforeach()

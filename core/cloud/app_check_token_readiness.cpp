@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/error_text.hpp"
-#include "domain/models/text_trim.hpp"
+#include "domain/models/record_text.hpp"
 
 namespace tamberlo {
 
@@ -49,7 +49,7 @@ Future<AppCheckTokenReadinessResult> AppCheckTokenReadiness::runCheck(bool force
       fetched = Future<std::optional<std::string>>::error(std::current_exception());
     }
     const std::optional<std::string> token = co_await withTimeout(scheduler_, fetched, timeout_, "App Check token");
-    if (token && !trimText(*token).empty()) co_return AppCheckTokenReadinessResult{true, "app-check/ok"};
+    if (token && !trimWhitespace(*token).empty()) co_return AppCheckTokenReadinessResult{true, "app-check/ok"};
     co_return AppCheckTokenReadinessResult{false, "app-check/missing-token"};
   } catch (...) {
     error = std::current_exception();

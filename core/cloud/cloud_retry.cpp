@@ -77,7 +77,8 @@ Future<CloudRetry::Next> CloudRetry::afterFailure(const std::exception_ptr& erro
   if (isPermissionCloudError(error) && !refreshed && options.refreshAccess && !lastAttempt) {
     // Fresh credentials earn an immediate attempt; otherwise the caller
     // sees the permission error itself.
-    if (!co_await refreshWithin(options.refreshAccess)) co_return Next::fail;
+    const bool fresh = co_await refreshWithin(options.refreshAccess);
+    if (!fresh) co_return Next::fail;
     refreshed = true;
     co_return Next::retryNow;
   }

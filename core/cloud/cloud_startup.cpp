@@ -70,7 +70,8 @@ Future<bool> CloudStartup::bootstrapAppCheck() {
 }
 
 Future<bool> CloudStartup::bootstrapNow() {
-  if (!co_await ensureProviderActivated()) co_return false;
+  const bool activated = co_await ensureProviderActivated();
+  if (!activated) co_return false;
   // The token check only updates the status here.
   co_await verifyToken(true);
   co_return true;
@@ -85,7 +86,8 @@ Future<bool> CloudStartup::ensureAppCheckReadyNow(bool forceRefresh) {
     status_ = {.ok = false, .code = "skipped", .message = "Firebase ยังไม่พร้อม"};
     co_return false;
   }
-  if (!co_await ensureProviderActivated()) co_return false;
+  const bool activated = co_await ensureProviderActivated();
+  if (!activated) co_return false;
   co_return co_await verifyToken(forceRefresh);
 }
 

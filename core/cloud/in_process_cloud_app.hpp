@@ -13,12 +13,11 @@ class InProcessCloudApp : public CloudApp {
     started_ = true;
     return Future<void>::done();
   }
-  void configureDocuments(const CloudDocumentSettings& settings) override { settings_ = settings; }
-  const CloudDocumentSettings& documentSettings() const { return settings_; }
+  // The embedded database keeps everything on the device already.
+  void configureDocuments(const CloudDocumentSettings&) override {}
 
  private:
   bool started_ = false;
-  CloudDocumentSettings settings_;
 };
 
 }  // namespace tamberlo

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <regex>
 
+#include "core/pref_keys.hpp"
+
 namespace tamberlo {
 namespace {
-
-constexpr const char* kReceiptSeqPrefix = "tamberlo_receipt_seq_v1_";
 
 std::string padded(int64_t value, size_t width) {
   std::string text = std::to_string(value);
@@ -47,7 +47,7 @@ std::string ReceiptNumberIssuer::memKey(const std::string& shopId, const std::st
 }
 
 std::string ReceiptNumberIssuer::prefsKey(const std::string& shopId, const std::string& dayKey, int station) {
-  return std::string(kReceiptSeqPrefix) + memKey(shopId, dayKey, station);
+  return std::string(pref_keys::kReceiptSeqPrefix) + memKey(shopId, dayKey, station);
 }
 
 int64_t ReceiptNumberIssuer::counter(const std::string& key) const {

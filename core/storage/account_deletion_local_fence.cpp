@@ -92,7 +92,8 @@ Future<bool> AccountDeletionLocalFence::fenced(std::string storeId) {
 }
 
 Future<void> AccountDeletionLocalFence::assertLocalWritable(std::string storeId) {
-  if (co_await fenced(std::move(storeId))) throw AccountDeletionException("store_deleted");
+  const bool isFenced = co_await fenced(std::move(storeId));
+  if (isFenced) throw AccountDeletionException("store_deleted");
 }
 
 Future<void> AccountDeletionLocalFence::assertCloudWritable(std::string storeId) {
@@ -123,7 +124,8 @@ Future<void> AccountDeletionLocalFence::installNow(std::vector<std::string> stor
   const std::string marker(kAccountDeletionFenceMarkers.marker);
   for (const std::string& id : storeIds) {
     co_await storage_.write(fenceKey(id), marker);
-    if (co_await storage_.read(fenceKey(id)) != marker) throw AccountDeletionException("local_fence_not_saved");
+    const std::optional<std::string> readBack = co_await storage_.read(fenceKey(id));
+    if (readBack != marker) throw AccountDeletionException("local_fence_not_saved");
     knownFenced_.insert(id);
   }
 }
@@ -131,7 +133,8 @@ Future<void> AccountDeletionLocalFence::installNow(std::vector<std::string> stor
 Future<std::string> AccountDeletionLocalFence::textToWrite(std::string key, std::string value) {
   std::set<std::string> fencedCodes;
   for (const std::string& code : scopesOf(key, value)) {
-    if (co_await fenced(code)) fencedCodes.insert(code);
+    const bool isFenced = co_await fenced(code);
+    if (isFenced) fencedCodes.insert(code);
   }
   if (fencedCodes.empty()) co_return value;
   const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, value}}, fencedCodes, kCleanupActor);

@@ -27,7 +27,8 @@ Future<bool> LocalShopCloudScope::isDeviceOnly(std::string storeId) {
 }
 
 Future<void> LocalShopCloudScope::requireCloud(std::string storeId) {
-  if (co_await isDeviceOnly(std::move(storeId))) throw StateError(kDeviceOnlyRefusal);
+  const bool deviceOnly = co_await isDeviceOnly(std::move(storeId));
+  if (deviceOnly) throw StateError(kDeviceOnlyRefusal);
 }
 
 void LocalShopCloudScope::requireKnownCloud(std::string_view storeId) const {
@@ -39,7 +40,8 @@ Future<void> LocalShopCloudScope::installForNewAccount(std::string storeId) {
   if (!isShopCode(code) || DemoShop::isDemo(code)) throw StateError("รหัสร้านไม่ถูกต้อง");
   const std::string key = markerKey(code);
   co_await storage_.write(key, std::string(kLocalShopScopeMarkers.marker));
-  if (co_await storage_.read(key) != kLocalShopScopeMarkers.marker) {
+  const std::optional<std::string> readBack = co_await storage_.read(key);
+  if (readBack != kLocalShopScopeMarkers.marker) {
     throw StateError("บันทึกขอบเขตข้อมูลร้านไม่ได้ ยังไม่เปิดร้าน");
   }
   knownLocal_.insert(code);

@@ -27,9 +27,6 @@ class SerialChain {
     return out.future();
   }
 
-  // Whether nothing is running or queued.
-  bool idle() const { return !tail_.has_value(); }
-
  private:
   template <class T>
   static Future<T> startCatching(const std::function<Future<T>()>& operation) {

@@ -84,21 +84,12 @@ void TillSchedulerImpl::tick() {
   }
   auto job = std::make_shared<QueuedJob>(std::move(*chosen));
   background_.erase(chosen);
-  const int generation = backgroundGeneration_;
   running_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  start(job->run).onComplete([this, alive, job, generation](const Future<void>& f) {
-    if (alive.expired()) return;
-    struct Finish {
-      TillSchedulerImpl* self;
-      ~Finish() {
-        self->running_ = false;
-        if (!self->background_.empty()) self->armTick();
-      }
-    } finish{this};
-    if (!f.hasError() || disposed_ || generation != backgroundGeneration_) return;
-    if (retryAfterFailure(*job, f.exception())) background_.push_back(std::move(*job));
-  });
+  runTaken(job, backgroundGeneration_, [this](QueuedJob&& again) { background_.push_back(std::move(again)); },
+           [this] {
+             running_ = false;
+             if (!background_.empty()) armTick();
+           });
 }
 
 void TillSchedulerImpl::armReceipt() {
@@ -114,21 +105,29 @@ void TillSchedulerImpl::runNextReceipt() {
   if (disposed_ || printing_ || receipts_.empty()) return;
   auto job = std::make_shared<QueuedJob>(std::move(receipts_.front()));
   receipts_.pop_front();
-  const int generation = receiptGeneration_;
   printing_ = true;
+  // A failed receipt goes back to the front so receipts keep their order.
+  runTaken(job, receiptGeneration_, [this](QueuedJob&& again) { receipts_.push_front(std::move(again)); },
+           [this] {
+             printing_ = false;
+             armReceipt();
+           });
+}
+
+void TillSchedulerImpl::runTaken(std::shared_ptr<QueuedJob> job, const int& generationNow,
+                                 std::function<void(QueuedJob&&)> requeue, std::function<void()> settle) {
+  const int generation = generationNow;
   std::weak_ptr<bool> alive = alive_;
-  start(job->run).onComplete([this, alive, job, generation](const Future<void>& f) {
+  start(job->run).onComplete([this, alive, job, generation, &generationNow, requeue, settle](const Future<void>& f) {
     if (alive.expired()) return;
-    struct Finish {
-      TillSchedulerImpl* self;
-      ~Finish() {
-        self->printing_ = false;
-        self->armReceipt();
-      }
-    } finish{this};
-    if (!f.hasError() || disposed_ || generation != receiptGeneration_) return;
-    // A failed receipt goes back to the front so receipts keep their order.
-    if (retryAfterFailure(*job, f.exception())) receipts_.push_front(std::move(*job));
+    // Settles even when the failure callback throws.
+    struct Settle {
+      const std::function<void()>& run;
+      ~Settle() { run(); }
+    } settleLater{settle};
+    // A job cancelled or disposed while it ran is not retried.
+    if (!f.hasError() || disposed_ || generation != generationNow) return;
+    if (retryAfterFailure(*job, f.exception())) requeue(std::move(*job));
   });
 }
 

@@ -65,6 +65,10 @@ class TillSchedulerImpl : public TillScheduler {
   void runNextReceipt();
   // Runs the job; an exception thrown before its first wait is a failure too.
   static Future<void> start(const Job& run);
+  // Runs a job taken off its queue; a failure that may retry goes to
+  // `requeue`, and `settle` runs once the job is done with.
+  void runTaken(std::shared_ptr<QueuedJob> job, const int& generationNow, std::function<void(QueuedJob&&)> requeue,
+                std::function<void()> settle);
   // Whether a failed job goes back in its queue; reports it when used up.
   bool retryAfterFailure(QueuedJob& job, std::exception_ptr error);
 

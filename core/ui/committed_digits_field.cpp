@@ -25,8 +25,10 @@ CommittedDigitsField::CommittedDigitsField(int maxLength, QWidget* parent)
 }
 
 void CommittedDigitsField::inputMethodEvent(QInputMethodEvent* event) {
-  QLineEdit::inputMethodEvent(event);
+  // Text committed together with a new composition is left alone until the
+  // composition ends.
   composing_ = !event->preeditString().isEmpty();
+  QLineEdit::inputMethodEvent(event);
   if (!composing_) applyFormatter();
 }
 

@@ -13,6 +13,8 @@ PosAppBarActions::PosAppBarActions(QWidget* child, QWidget* parent) : QWidget(pa
   layout->addWidget(child);
 }
 
-QSize PosAppBarActions::sizeHint() const { return child_->sizeHint(); }
+QSize PosAppBarActions::sizeHint() const {
+  return child_->sizeHint().expandedTo(child_->minimumSize()).boundedTo(child_->maximumSize());
+}
 
 }  // namespace tamberlo

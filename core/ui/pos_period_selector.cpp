@@ -48,8 +48,11 @@ int PosPeriodSelector::heightForWidth(int width) const { return row_->heightForW
 
 void PosPeriodSelector::build() {
   for (QWidget* part : parts_) {
+    // Detached at once so lookups see only the new parts; deleted later
+    // because a part may be the sender of the click that rebuilt the row.
     row_->removeWidget(part);
     part->hide();
+    part->setParent(nullptr);
     part->deleteLater();
   }
   parts_.clear();

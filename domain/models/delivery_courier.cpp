@@ -38,7 +38,7 @@ DeliveryCourier DeliveryCourier::fromJson(const Json& j) {
   c.commissionKind = json::enumStrict(j, "commissionKind", kKindNames, CourierCommissionKind::percent);
   c.commissionValue = json::readDouble(j, "commissionValue", 30);
   c.active = json::readBool(j, "active", true);
-  c.createdAt = json::textDate(j, "createdAt").value_or(DateTime::fromMicrosecondsSinceEpoch(0, false));
+  c.createdAt = json::optDateTextTolerant(j, "createdAt").value_or(DateTime::fromMicrosecondsSinceEpoch(0, false));
   return c;
 }
 

@@ -33,7 +33,7 @@ PlatformBranch PlatformBranch::fromJson(const Json& json, const Clock& clock) {
   b.managerName = json::readString(json, "managerName");
   b.isHeadquarters = json::readBool(json, "isHeadquarters");
   b.status = json::enumStrict(json, "status", kStatusNames, BranchStatus::active);
-  b.createdAt = json::textDate(json, "createdAt").value_or(clock.now());
+  b.createdAt = json::optDateTextTolerant(json, "createdAt").value_or(clock.now());
   b.note = json::readString(json, "note");
   return b;
 }

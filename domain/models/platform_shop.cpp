@@ -15,7 +15,7 @@ PlatformShop PlatformShop::fromJson(const Json& json, const Clock& clock) {
   s.ownerName = json::readString(json, "ownerName");
   s.phone = json::readString(json, "phone");
   s.email = json::readString(json, "email");
-  s.createdAt = json::textDate(json, "createdAt").value_or(clock.now());
+  s.createdAt = json::optDateTextTolerant(json, "createdAt").value_or(clock.now());
   s.note = json::readString(json, "note");
   s.pinHint = json::readString(json, "pinHint", buildSettings().demoOwnerPin);
   return s;

@@ -22,7 +22,7 @@ PurchaseTaxEntry PurchaseTaxEntry::fromJson(const Json& j) {
   e.amountNonVat = json::readDouble(j, "amountNonVat", 0);
   e.isCreditNote = json::trueOnly(j, "isCreditNote");
   e.note = json::readString(j, "note");
-  e.createdAt = json::textDate(j, "createdAt");
+  e.createdAt = json::optDateTextTolerant(j, "createdAt");
   return e;
 }
 

@@ -27,12 +27,6 @@ DateTime lenientDateOrNow(const Json& o, std::string_view key, const Clock& cloc
   return parsed ? *parsed : clock.now();
 }
 
-std::optional<DateTime> textDate(const Json& o, std::string_view key) {
-  auto text = optString(o, key);
-  if (!text || text->empty()) return std::nullopt;
-  return DateTime::tryParse(*text);
-}
-
 void putFinite(Json& out, const char* key, double value) {
   if (isWritable(value)) out[key] = number(value);
 }

@@ -24,9 +24,6 @@ std::string idOrFreshUuid(const Json& o, std::string_view key);
 // Dates read leniently: whatever is stored is taken in its text form and
 // parsed; what does not parse gives the current local time.
 DateTime lenientDateOrNow(const Json& o, std::string_view key, const Clock& clock);
-// A date stored as text (another type fails the read); missing, empty or
-// unparseable text gives none.
-std::optional<DateTime> textDate(const Json& o, std::string_view key);
 
 // Enums by exact name. Strict: a present non-text value fails the read.
 template <class E, size_t N>

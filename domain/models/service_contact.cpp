@@ -27,7 +27,7 @@ ServiceContact ServiceContact::fromJson(const Json& j, const Clock& clock) {
   c.id = json::readString(j, "id");
   c.storeId = json::readString(j, "storeId");
   c.kind = shopServiceKindFromName(json::readString(j, "kind"), ShopServiceKind::billPay);
-  c.updatedAt = json::textDate(j, "updatedAt").value_or(clock.now());
+  c.updatedAt = json::optDateTextTolerant(j, "updatedAt").value_or(clock.now());
   c.customerName = trimWhitespace(json::readString(j, "customerName"));
   c.nationalId = keepAsciiDigits(json::readString(j, "nationalId"));
   c.phone = keepAsciiDigits(json::readString(j, "phone"));

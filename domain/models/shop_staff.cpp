@@ -32,7 +32,7 @@ ShopStaff ShopStaff::fromJson(const Json& json, const Clock& clock) {
   if (permissions) s.permissions = parseStaffPermissions(*permissions);
   s.code = json::readString(json, "code");
   s.active = readActive(json);
-  s.createdAt = json::textDate(json, "createdAt").value_or(clock.now());
+  s.createdAt = json::optDateTextTolerant(json, "createdAt").value_or(clock.now());
   return s;
 }
 

@@ -10,7 +10,7 @@ using json::Json;
 SuperAdminSession SuperAdminSession::fromJson(const Json& json, const Clock& clock) {
   return {.adminId = json::readString(json, "adminId"),
           .displayName = json::readString(json, "displayName"),
-          .signedInAt = json::textDate(json, "signedInAt").value_or(clock.now())};
+          .signedInAt = json::optDateTextTolerant(json, "signedInAt").value_or(clock.now())};
 }
 
 Json SuperAdminSession::toJson() const {

@@ -18,7 +18,7 @@ TaxBuyer TaxBuyer::fromJson(const Json& j, const Clock& clock) {
   b.branch = json::readString(j, "branch");
   b.phone = json::readString(j, "phone");
   b.note = json::readString(j, "note");
-  b.updatedAt = json::textDate(j, "updatedAt").value_or(clock.now());
+  b.updatedAt = json::optDateTextTolerant(j, "updatedAt").value_or(clock.now());
   return b;
 }
 

@@ -11,17 +11,42 @@ Future<ProductImageResult> ProductImageCodec::compress(ImageBytes bytes, int max
   return compressWithFallback(std::make_shared<const ImageBytes>(std::move(bytes)), maxDimension, targetBytes);
 }
 
+namespace {
+
+// The first attempt's result; after a StateError, the fallback's. Other
+// errors reach the caller unchanged.
+template <class T>
+Future<T> orAfterStateError(Future<T> first, std::function<Future<T>()> fallback) {
+  Promise<T> out;
+  first.onComplete([out, fallback](const Future<T>& done) {
+    if (!done.hasError()) {
+      done.forwardTo(out);
+      return;
+    }
+    try {
+      std::rethrow_exception(done.exception());
+    } catch (const StateError&) {
+      fallback().forwardTo(out);
+    } catch (...) {
+      out.setException(std::current_exception());
+    }
+  });
+  return out.future();
+}
+
+}  // namespace
+
 Future<ProductImageResult> ProductImageCodec::compressWithFallback(std::shared_ptr<const ImageBytes> bytes,
                                                                    int maxDimension, int targetBytes) {
-  try {
-    co_return co_await runInBackground(
-        scheduler_, [bytes, maxDimension, targetBytes] { return pipeline::compress(*bytes, maxDimension, targetBytes); });
-  } catch (const StateError&) {
-    // A format the first decoder cannot read, or a picture that stays too
-    // large: try once more from the second decoder's PNG.
-  }
-  co_return co_await runInBackground(scheduler_, [bytes, maxDimension, targetBytes] {
-    return pipeline::compress(pipeline::decodeToPngForFallback(*bytes, maxDimension), maxDimension, targetBytes);
+  Scheduler& scheduler = scheduler_;
+  auto first = runInBackground(
+      scheduler, [bytes, maxDimension, targetBytes] { return pipeline::compress(*bytes, maxDimension, targetBytes); });
+  // A format the first decoder cannot read, or a picture that stays too
+  // large: try once more from the second decoder's PNG.
+  return orAfterStateError<ProductImageResult>(first, [&scheduler, bytes, maxDimension, targetBytes] {
+    return runInBackground(scheduler, [bytes, maxDimension, targetBytes] {
+      return pipeline::compress(pipeline::decodeToPngForFallback(*bytes, maxDimension), maxDimension, targetBytes);
+    });
   });
 }
 
@@ -41,13 +66,14 @@ Future<PreparedCropImage> ProductImageCodec::prepareCrop(ImageBytes bytes) {
 }
 
 Future<PreparedCropImage> ProductImageCodec::prepareWithFallback(std::shared_ptr<const ImageBytes> bytes) {
-  try {
-    co_return co_await runInBackground(scheduler_, [bytes] { return pipeline::prepareCrop(*bytes); });
-  } catch (const StateError&) {
-  }
-  const ProductImageResult smaller = co_await compress(*bytes, pipeline::kCropMaxDimension);
-  auto jpeg = std::make_shared<const ImageBytes>(smaller.bytes);
-  co_return co_await runInBackground(scheduler_, [jpeg] { return pipeline::prepareCrop(*jpeg); });
+  Scheduler& scheduler = scheduler_;
+  auto first = runInBackground(scheduler, [bytes] { return pipeline::prepareCrop(*bytes); });
+  return orAfterStateError<PreparedCropImage>(first, [this, &scheduler, bytes] {
+    return compress(*bytes, pipeline::kCropMaxDimension).then([&scheduler](const ProductImageResult& smaller) {
+      auto jpeg = std::make_shared<const ImageBytes>(smaller.bytes);
+      return runInBackground(scheduler, [jpeg] { return pipeline::prepareCrop(*jpeg); });
+    });
+  });
 }
 
 Future<ProductImageResult> ProductImageCodec::crop(ImageBytes bytes, CropRect rect) {

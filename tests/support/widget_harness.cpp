@@ -2,29 +2,32 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "core/ui/pos_fonts.hpp"
 #include "core/ui/pos_navigator.hpp"
 #include "core/ui/pos_notice_host.hpp"
 #include "core/ui/pos_theme.hpp"
+#include "tests/support/test_dirs.hpp"
 
 namespace tamberlo::testing {
 namespace {
 
-QString fromEnv(const char* name, const QString& fallback) {
-  const QByteArray value = qgetenv(name);
-  return value.isEmpty() ? fallback : QString::fromLocal8Bit(value);
-}
+// Tests may build a widget before any harness: every program that uses the
+// harness gets the application before its first test.
+class ApplicationFirst : public ::testing::Environment {
+ public:
+  void SetUp() override { testApplication(); }
+};
+
+const auto* const kApplicationFirst = ::testing::AddGlobalTestEnvironment(new ApplicationFirst);
 
 }  // namespace
 
-QString sourceDir() {
-  return fromEnv("TAMBERLO_SOURCE_DIR", QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath("../.."));
-}
+QString sourceDir() { return QString::fromStdString(testSourceDir()); }
 
-QString binaryDir() { return fromEnv("TAMBERLO_BINARY_DIR", QDir::currentPath()); }
+QString binaryDir() { return QString::fromStdString(testBinaryDir()); }
 
 QApplication& testApplication() {
   static int argc = 1;

@@ -5,20 +5,13 @@
 #include <QApplication>
 
 #include "core/ui/committed_digits_field.hpp"
+#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "dictation_text_field_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
-}
-
 TEST(DictationTextField, SetsUpItsEditorForTheKeyboard) {
-  app();
+  testing::testApplication();
   struct Case {
     DictationKeyboard keyboard;
     Qt::InputMethodHints hints;
@@ -42,7 +35,7 @@ TEST(DictationTextField, SetsUpItsEditorForTheKeyboard) {
 }
 
 TEST(DictationTextField, HoldsTheCallersEditor) {
-  app();
+  testing::testApplication();
   auto* digits = new CommittedDigitsField(13);
   DictationTextField field(digits, DictationKeyboard::text);
   EXPECT_EQ(field.editor(), digits);

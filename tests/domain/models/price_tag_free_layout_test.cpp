@@ -87,11 +87,9 @@ TEST(PriceTagFreeLayout, ResolveOverridesOnlyStoredFields) {
   const auto resolved = PriceTagFreeLayout::resolve(form, 50, 30);
   ASSERT_EQ(resolved.size(), 6u);
   for (F f : kPriceTagFields) {
-    const auto* got = resolved.find(f);
-    const auto* want = f == F::price ? nullptr : defaults.find(f);
-    if (!want) continue;
-    EXPECT_DOUBLE_EQ(got->y, want->y) << toName(f);
-    EXPECT_DOUBLE_EQ(got->height, want->height) << toName(f);
+    if (f == F::price) continue;
+    EXPECT_DOUBLE_EQ(resolved.find(f)->y, defaults.find(f)->y) << toName(f);
+    EXPECT_DOUBLE_EQ(resolved.find(f)->height, defaults.find(f)->height) << toName(f);
   }
   const auto* price = resolved.find(F::price);
   EXPECT_DOUBLE_EQ(price->x, .5);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/test_dirs.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path sourceRoot() {
-  if (const char* dir = std::getenv("TAMBERLO_SOURCE_DIR")) return dir;
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-}
+fs::path sourceRoot() { return testing::testSourceDir(); }
 
 bool isSource(const fs::path& p) { return p.extension() == ".hpp" || p.extension() == ".cpp"; }
 

@@ -1,0 +1,207 @@
+// Guards the layering: a layer includes only from layers below it, the
+// plain-C++ layers stay free of Qt, and only the cloud package itself sees
+// the embedded cloud implementation (with the composition root, which
+// chooses it).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tests/support/test_dirs.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layer {
+  const char* prefix;
+  int rank;
+  bool qtFree;
+};
+
+// Most specific prefix first.
+const Layer kLayers[] = {
+    {"core/startup/", 6, false},   {"features/", 5, false},       {"core/ui/", 4, false},
+    {"services/print/", 3, false}, {"services/media/", 3, false}, {"services/sound/", 3, false},
+    {"services/hardware/", 3, false}, {"services/", 3, true},     {"niimbot_print/", 3, false},
+    {"core/", 2, true},            {"data/seed/", 1, true},       {"domain/", 1, true},
+    {"platform/", 0, false},
+};
+
+std::optional<Layer> layerOf(const std::string& path) {
+  for (const Layer& layer : kLayers) {
+    if (path.rfind(layer.prefix, 0) == 0) return layer;
+  }
+  return std::nullopt;
+}
+
+bool isQtHeader(const std::string& name) {
+  static const std::regex qt(R"(^(Qt[A-Za-z]+/.*|Q[A-Z][A-Za-z]*)$)");
+  return std::regex_match(name, qt);
+}
+
+bool isEmbeddedCloud(const std::string& path) {
+  return path.rfind("platform/cloud/", 0) == 0 && fs::path(path).filename().string().rfind("embedded_", 0) == 0;
+}
+
+// The cloud itself and the composition root, which picks the implementation.
+bool mayUseEmbeddedCloud(const std::string& file) {
+  return file.rfind("platform/cloud/", 0) == 0 || file.rfind("core/startup/", 0) == 0;
+}
+
+struct Include {
+  int line;
+  std::string target;  // project path, or the bare name of a library header
+  bool project;
+};
+
+// Checks one source tree; answers one line per violation.
+class LayeringChecker {
+ public:
+  explicit LayeringChecker(fs::path root) : root_(std::move(root)) {
+    for (const Layer& layer : kLayers) scanFolder(layer.prefix);
+  }
+
+  std::vector<std::string> violations() {
+    std::vector<std::string> out;
+    for (const auto& [file, includes] : files_) {
+      const Layer from = *layerOf(file);
+      for (const Include& inc : includes) {
+        const std::string where = file + ":" + std::to_string(inc.line) + " includes " + inc.target;
+        if (inc.project) {
+          auto to = layerOf(inc.target);
+          if (to && to->rank > from.rank) out.push_back(where + " from a higher layer");
+          if (isEmbeddedCloud(inc.target) && !mayUseEmbeddedCloud(file)) {
+            out.push_back(where + ", part of the embedded cloud");
+          }
+          if (from.qtFree && bringsQt(inc.target)) out.push_back(where + ", which brings in Qt");
+        } else if (from.qtFree && isQtHeader(inc.target)) {
+          out.push_back(where + ", a Qt header");
+        }
+      }
+    }
+    return out;
+  }
+
+  size_t fileCount() const { return files_.size(); }
+
+ private:
+  void scanFolder(const std::string& prefix) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root_ / prefix, ec); !ec && it != fs::end(it);
+         it.increment(ec)) {
+      const auto ext = it->path().extension();
+      if (!it->is_regular_file() || (ext != ".cpp" && ext != ".hpp" && ext != ".h")) continue;
+      std::string rel = fs::relative(it->path(), root_).generic_string();
+      // A file belongs to the first (most specific) layer that names it.
+      if (layerOf(rel)->prefix == prefix) files_.emplace(rel, readIncludes(rel));
+    }
+  }
+
+  std::vector<Include> readIncludes(const std::string& rel) const {
+    static const std::regex directive(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::ifstream in(root_ / rel);
+    std::vector<Include> includes;
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+      std::smatch m;
+      if (!std::regex_search(text, m, directive)) continue;
+      std::string name = m[2];
+      if (auto project = projectPath(rel, name, m[1] == "\"")) {
+        includes.push_back({line, *project, true});
+      } else {
+        includes.push_back({line, name, false});
+      }
+    }
+    return includes;
+  }
+
+  // Quoted includes name project files from the root or beside the includer.
+  std::optional<std::string> projectPath(const std::string& from, const std::string& name, bool quoted) const {
+    if (!quoted) return std::nullopt;
+    if (fs::exists(root_ / name)) return fs::path(name).lexically_normal().generic_string();
+    fs::path beside = (fs::path(from).parent_path() / name).lexically_normal();
+    if (fs::exists(root_ / beside)) return beside.generic_string();
+    if (layerOf(name)) return name;  // a missing project header still counts
+    return std::nullopt;
+  }
+
+  // Whether a project header includes Qt, directly or through other headers.
+  bool bringsQt(const std::string& path) {
+    if (auto known = qtBearing_.find(path); known != qtBearing_.end()) return known->second;
+    qtBearing_[path] = false;  // breaks include cycles
+    auto file = files_.find(path);
+    bool qt = false;
+    if (file != files_.end()) {
+      for (const Include& inc : file->second) {
+        qt = qt || (inc.project ? bringsQt(inc.target) : isQtHeader(inc.target));
+      }
+    }
+    return qtBearing_[path] = qt;
+  }
+
+  fs::path root_;
+  std::map<std::string, std::vector<Include>> files_;
+  std::map<std::string, bool> qtBearing_;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) out += "  " + line + "\n";
+  return out;
+}
+
+TEST(Layering, CheckerFindsEachKindOfViolation) {
+  const fs::path root = fs::temp_directory_path() / ("tamberlo_layering_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::map<std::string, std::string> tree = {
+      {"platform/state/qt_helper.hpp", "#include <QObject>\n"},
+      {"platform/cloud/embedded_store.hpp", "#include \"platform/cloud/cloud_kit.hpp\"\n"},
+      {"platform/cloud/cloud_kit.hpp", ""},
+      {"domain/models/sale.hpp", "#include \"platform/cloud/cloud_kit.hpp\"\n#include \"services/x.hpp\"\n"},
+      {"domain/models/widget.cpp", "#include <QString>\n#include <string>\n"},
+      {"core/router.cpp", "#include \"platform/state/qt_helper.hpp\"\n"},
+      {"core/ui/theme.cpp", "#include <QtWidgets/QWidget>\n#include \"features/till/page.hpp\"\n"},
+      {"services/print/slip.cpp", "#include <QPainter>\n#include \"core/router.hpp\"\n"},
+      {"services/x.hpp", "#include \"platform/cloud/embedded_store.hpp\"\n"},
+      {"features/till/page.hpp", "#include \"core/ui/theme.hpp\"\n#include \"../x.hpp\"\n"},
+      {"core/startup/root.cpp", "#include \"features/till/page.hpp\"\n"},
+  };
+  for (const auto& [path, text] : tree) {
+    fs::create_directories((root / path).parent_path());
+    std::ofstream(root / path) << text;
+  }
+  auto found = LayeringChecker(root).violations();
+  fs::remove_all(root);
+
+  const std::vector<std::string> expected = {
+      "core/router.cpp:1 includes platform/state/qt_helper.hpp, which brings in Qt",
+      "core/ui/theme.cpp:2 includes features/till/page.hpp from a higher layer",
+      "domain/models/sale.hpp:2 includes services/x.hpp from a higher layer",
+      "domain/models/widget.cpp:1 includes QString, a Qt header",
+      "services/x.hpp:1 includes platform/cloud/embedded_store.hpp, part of the embedded cloud",
+  };
+  EXPECT_EQ(found, expected) << joined(found);
+}
+
+TEST(Layering, SourceTreeKeepsItsLayers) {
+  const fs::path source = testing::testSourceDir();
+  ASSERT_TRUE(fs::exists(source / "cmake" / "layers.cmake")) << source << " is not the source tree";
+  LayeringChecker checker{source};
+  EXPECT_GT(checker.fileCount(), 10u);
+  auto found = checker.violations();
+  EXPECT_TRUE(found.empty()) << "layering violations:\n" << joined(found);
+}
+
+}  // namespace
+}  // namespace tamberlo
