@@ -111,4 +111,14 @@ inline std::string withCurrentPrefix(std::string_view key) {
   return renamed;
 }
 
+// Local sign-in: the administrator session (read only), the platform
+// directory's shared lists and the member point cards (prefix + code + ":").
+inline constexpr std::string_view kSuperAdminSession = "tamberlo_superadmin_session_v1";
+inline constexpr std::string_view kPlatformShops = "tamberlo_platform_shops_v1";
+inline constexpr std::string_view kPlatformBranches = "tamberlo_platform_branches_v1";
+inline constexpr std::string_view kMemberPointCardPrefix = "member_point_card_v1:";
+
+// The customer display's latest snapshot, read by a display in another process.
+inline constexpr std::string_view kCustomerDisplay = "tamberlo_customer_display_v1";
+
 }  // namespace tamberlo::pref_keys

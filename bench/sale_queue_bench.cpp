@@ -1,0 +1,123 @@
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "services/sync/sale_queue.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+Sale benchSale(int i) {
+  Sale sale;
+  sale.id = "bench-" + std::to_string(i);
+  sale.receiptNo = "260301010" + std::to_string(100000 + i);
+  sale.storeId = "0812223333";
+  sale.soldBy = "สมชาย";
+  sale.createdAt = DateTime::utc(2026, 3, 1, 4, 30, 0);
+  for (int l = 0; l < 5; ++l) {
+    CartLine line;
+    line.productId = "p_" + std::to_string(l);
+    line.name = "น้ำดื่มตราช้าง ขนาด 600 มล.";
+    line.qty = 2;
+    line.unitPrice = 10;
+    sale.lines.push_back(line);
+  }
+  sale.subtotal = sale.total = 100;
+  return sale;
+}
+
+// One table in WAL mode with synchronous=FULL, as the preferences file is.
+class RawTable {
+ public:
+  explicit RawTable(const fs::path& path) {
+    sqlite3_open(path.c_str(), &db_);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                      "CREATE TABLE IF NOT EXISTS t (k TEXT PRIMARY KEY, v TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO t (k, v) VALUES (?, ?)", -1, &insert_, nullptr);
+  }
+  ~RawTable() {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+  void put(const std::string& key, const std::string& value) {
+    sqlite3_bind_text(insert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+// The durable part of completing a sale (the journal commit the till awaits)
+// against a bare SQLite insert of the same bytes; "ratio" is enqueue / raw.
+void BM_DurableEnqueueAgainstRawInsert(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / ("tamberlo_sale_queue_bench_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  {
+    MemoryLogger logger;
+    SqlitePreferences prefs((folder / "prefs.sqlite").string(), logger);
+    ManualScheduler loop;
+    FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
+                                                 secureRandomBytes);
+    FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers,
+                                                 secureRandomBytes);
+    LocalShopCloudScope scope(scopeStorage);
+    AccountDeletionLocalFence fence(fenceStorage, scope);
+    SaleHistoryLock history;
+    MemorySaleQueue queue(prefs, fence, loop, logger, history);
+    queue.hydrate("0812223333");
+    loop.runUntilIdle();
+    RawTable raw(folder / "raw.sqlite");
+
+    Clock::duration enqueueTime{};
+    Clock::duration rawTime{};
+    int i = 0;
+    for (auto _ : state) {
+      const Sale sale = benchSale(i++);
+      const std::string key = MemorySaleQueue::journalKey(sale);
+      const std::string bytes = sale.toJson().dump();
+
+      auto start = Clock::now();
+      auto done = queue.enqueue(sale);
+      loop.runUntilIdle();
+      enqueueTime += Clock::now() - start;
+      if (!done.isDone() || done.hasError()) state.SkipWithError("enqueue failed");
+
+      start = Clock::now();
+      raw.put(key, bytes);
+      rawTime += Clock::now() - start;
+
+      // Untimed: the debounced history write that clears the journal, as
+      // between two sales at a real till.
+      loop.advance(MemorySaleQueue::kPersistDebounce);
+    }
+    const double n = static_cast<double>(state.iterations());
+    const double enqueueUs = std::chrono::duration<double, std::micro>(enqueueTime).count() / n;
+    const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / n;
+    state.counters["enqueue_us"] = enqueueUs;
+    state.counters["raw_insert_us"] = rawUs;
+    state.counters["ratio"] = rawUs > 0 ? enqueueUs / rawUs : 0;
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_DurableEnqueueAgainstRawInsert)->Iterations(300)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tamberlo

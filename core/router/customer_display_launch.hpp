@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/async/future.hpp"
+
+namespace tamberlo {
+
+// True when the process was started for the customer display: the initial
+// route, trimmed, is "/customer-display" or ends with it.
+bool isCustomerDisplayLaunch(std::string_view initialRoute);
+
+// What the platform answered when asked to open the customer display as a
+// separate window.
+struct CustomerDisplayOpenResult {
+  bool opened = false;
+  std::string message;  // shown when opened; empty for the default text
+  std::string reason;   // e.g. "no_secondary"
+  bool fallback = false;
+
+  bool operator==(const CustomerDisplayOpenResult&) const = default;
+};
+
+class CustomerDisplayLauncher {
+ public:
+  // The till asks for a separate customer window; this desktop has no
+  // second display engine, so the answer is always "not opened".
+  static Future<CustomerDisplayOpenResult> openSeparate();
+};
+
+}  // namespace tamberlo

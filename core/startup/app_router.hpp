@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/router/location_resolver.hpp"
+#include "core/router/router_inputs.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/state/subscription.hpp"
+
+namespace tamberlo {
+
+class PosKeyboardNavigatorObserver;
+class PosNavigator;
+class UrlLauncher;
+
+// The main window's router: opens locations through the redirect rules and
+// shows the page of each on its navigator, without transitions. Every change
+// of the session, the staff permissions or the catalogue-ready flag runs the
+// redirect again for the location on screen.
+class AppRouter : public QWidget {
+  Q_OBJECT
+
+ public:
+  // "/login" unless the platform gives an initial route other than "/"; a
+  // customer-display launch starts at "/customer-display".
+  static std::string initialLocation(const std::string& platformInitialRoute);
+
+  AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher, const std::string& initialLocation,
+            QWidget* parent = nullptr);
+  ~AppRouter() override;
+
+  // Replaces what is on screen with the page of `location`.
+  void go(const std::string& location, QVariant extra = {});
+
+  const ResolvedLocation& current() const { return current_; }
+  // Grows by one on every change the router follows.
+  int refreshCount() const { return refreshCount_; }
+  PosNavigator& navigator() const { return *navigator_; }
+  QWidget* page() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void refresh();
+  void show(ResolvedLocation resolved, QVariant extra);
+
+  Scheduler& scheduler_;
+  RouterInputs inputs_;
+  UrlLauncher& urlLauncher_;
+  PosNavigator* navigator_;
+  std::unique_ptr<PosKeyboardNavigatorObserver> keyboardObserver_;
+  ResolvedLocation current_;
+  QVariant extra_;
+  int refreshCount_ = 0;
+  std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,218 @@
+#include "features/till/till_providers.hpp"
+
+#include "features/till/staff_rights.hpp"
+
+namespace tamberlo {
+
+ShopSettings builtInShopSettings() {
+  ShopSettings settings;
+  settings.storeId = "store_demo";
+  settings.shopName = "TAMBERLO";
+  settings.branchName = "สำนักงานใหญ่";
+  settings.vatEnabled = false;
+  settings.vatRate = 0.07;
+  settings.pricesIncludeVat = true;
+  settings.pointsPerBaht = 0;
+  settings.receiptFooter = "ขอบคุณที่อุดหนุนค่ะ";
+  settings.approxCostPercent = 80;
+  settings.printTaxOnSlip = true;
+  settings.printLogoOnSlip = true;
+  settings.printPromptPayOnSlip = false;
+  settings.slipPrinter = SlipPrinterConfig{.paperSize = SlipPaperSize::mm58,
+                                           .fontScale = SlipFontScale::normal,
+                                           .openDrawerOnPrint = false,
+                                           .cutAfterPrint = false,
+                                           .device = PrinterDeviceConfig{.enabled = false,
+                                                                         .linkType = PrinterLinkType::lan,
+                                                                         .port = 9100}};
+  settings.stickerPrinter.labelSize = StickerLabelSize::mm50x30;
+  settings.stickerPrinter.device =
+      PrinterDeviceConfig{.enabled = false, .linkType = PrinterLinkType::lan, .port = 9100};
+  return settings;
+}
+
+TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
+                             Clock& clock, Logger& logger)
+    : preferences_(preferences), fence_(fence), scheduler_(scheduler), clock_(clock), logger_(logger) {
+  sessionWatch_ = sessionProvider.listen([this](const std::optional<StoreSession>&) {
+    auto previous = std::exchange(lastSession_, sessionProvider.value());
+    onSessionChanged(previous);
+  });
+}
+
+TillProviders::~TillProviders() {
+  if (tillScheduler_) tillScheduler_->dispose();
+  if (bridge_) bridge_->dispose();
+}
+
+std::string TillProviders::sessionStoreId() const {
+  const auto& session = sessionProvider.value();
+  return session ? session->storeId : std::string();
+}
+
+void TillProviders::onSessionChanged(const std::optional<StoreSession>& previous) {
+  refreshRights();
+  if (promotionStore_) openPromotionStore();
+  if (purchaseTaxStore_) openPurchaseTaxStore();
+  auto storeOf = [](const std::optional<StoreSession>& s) { return s ? s->storeId : std::string(); };
+  if (bridge_ && storeOf(previous) != sessionStoreId()) bridge_->pushLean(CustomerDisplaySnapshot{});
+}
+
+StaffStore& TillProviders::staffStoreProvider() {
+  if (!staffStore_) {
+    staffStore_ = std::make_unique<StaffStore>(preferences_, scheduler_, clock_, logger_);
+    staffWatch_ = staffStore_->listen([this] { refreshRights(); });
+    staffStore_->hydrate();
+  }
+  return *staffStore_;
+}
+
+void TillProviders::refreshRights() {
+  if (staffPermissions_) staffPermissions_->set(staffPermissionsOf(sessionProvider.value(), staffStoreProvider()));
+  if (isShopOwner_) isShopOwner_->set(isShopOwnerOf(sessionProvider.value(), staffStoreProvider()));
+}
+
+StateHolder<StaffPermissionSet>& TillProviders::staffPermissionsProvider() {
+  if (!staffPermissions_) {
+    staffPermissions_ = std::make_unique<StateHolder<StaffPermissionSet>>(
+        staffPermissionsOf(sessionProvider.value(), staffStoreProvider()));
+  }
+  return *staffPermissions_;
+}
+
+StateHolder<bool>& TillProviders::isShopOwnerProvider() {
+  if (!isShopOwner_) {
+    isShopOwner_ = std::make_unique<StateHolder<bool>>(isShopOwnerOf(sessionProvider.value(), staffStoreProvider()));
+  }
+  return *isShopOwner_;
+}
+
+void TillProviders::openPromotionStore() {
+  promotionWatch_.cancel();
+  promotionStore_ = std::make_unique<PromotionStore>(sessionStoreId());
+  if (!promotions_) promotions_ = std::make_unique<StateHolder<std::vector<Promotion>>>();
+  promotionWatch_ = promotionStore_->listen([this] { promotions_->set(promotionStore_->items()); });
+  // The new shop's list replaces the old one at once, before it loads.
+  promotions_->set(promotionStore_->items());
+  promotionStore_->hydrate();
+}
+
+PromotionStore& TillProviders::promotionStoreProvider() {
+  if (!promotionStore_) openPromotionStore();
+  return *promotionStore_;
+}
+
+StateHolder<std::vector<Promotion>>& TillProviders::promotionsProvider() {
+  promotionStoreProvider();
+  return *promotions_;
+}
+
+void TillProviders::openPurchaseTaxStore() {
+  purchaseTaxWatch_.cancel();
+  purchaseTaxStore_ = std::make_unique<PurchaseTaxStore>(sessionStoreId());
+  if (!purchaseTax_) purchaseTax_ = std::make_unique<StateHolder<std::vector<PurchaseTaxEntry>>>();
+  purchaseTaxWatch_ = purchaseTaxStore_->listen([this] { purchaseTax_->set(purchaseTaxStore_->items()); });
+  // The new shop's list replaces the old one at once, before it loads.
+  purchaseTax_->set(purchaseTaxStore_->items());
+  purchaseTaxStore_->hydrate();
+}
+
+PurchaseTaxStore& TillProviders::purchaseTaxStoreProvider() {
+  if (!purchaseTaxStore_) openPurchaseTaxStore();
+  return *purchaseTaxStore_;
+}
+
+StateHolder<std::vector<PurchaseTaxEntry>>& TillProviders::purchaseTaxProvider() {
+  purchaseTaxStoreProvider();
+  return *purchaseTax_;
+}
+
+TaxBuyerStore& TillProviders::taxBuyerStoreProvider() {
+  if (!taxBuyerStore_) {
+    taxBuyerStore_ = std::make_unique<TaxBuyerStore>();
+    taxBuyerStore_->hydrate();
+  }
+  return *taxBuyerStore_;
+}
+
+ServiceContactStore& TillProviders::serviceContactStoreProvider() {
+  if (!serviceContactStore_) {
+    serviceContactStore_ = std::make_unique<ServiceContactStore>();
+    serviceContactStore_->hydrate();
+  }
+  return *serviceContactStore_;
+}
+
+ShiftStore& TillProviders::shiftStoreProvider() {
+  if (!shiftStore_) {
+    shiftStore_ = std::make_unique<ShiftStore>();
+    shiftStore_->hydrate();
+  }
+  return *shiftStore_;
+}
+
+ReceiptPrinter& TillProviders::receiptPrinterProvider() {
+  if (!receiptPrinter_) receiptPrinter_ = createReceiptPrinter([this] { return shopSettingsProvider.value(); });
+  return *receiptPrinter_;
+}
+
+LocalCustomerDisplayBridge& TillProviders::customerDisplayBridgeProvider() {
+  if (!bridge_) {
+    bridge_ = std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, clock_, logger_);
+    bridgeSettings_ = shopSettingsProvider.value();
+    settingsWatch_ = shopSettingsProvider.listen([this](const ShopSettings& next) {
+      onSettingsChanged(std::exchange(bridgeSettings_, next), next);
+    });
+  }
+  return *bridge_;
+}
+
+void TillProviders::onSettingsChanged(const ShopSettings& previous, const ShopSettings& next) {
+  const bool sameStore = previous.storeId == next.storeId;
+  if (sameStore && previous.shopName == next.shopName && previous.logoBytes == next.logoBytes) return;
+  const auto& base = sameStore ? bridge_->current() : CustomerDisplaySnapshot{};
+  bridge_->pushLean(base.withShopBranding(next));
+}
+
+MemorySaleQueue& TillProviders::saleQueueProvider() {
+  if (!saleQueue_) {
+    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, logger_);
+    // Loads every shop's sales; the code only names the first shop of the run.
+    auto storeId = sessionStoreId();
+    saleQueue_->hydrate(storeId.empty() ? "store_live" : storeId);
+  }
+  return *saleQueue_;
+}
+
+StockLedger& TillProviders::stockLedgerProvider() {
+  if (!stockLedger_) {
+    stockLedger_ = std::make_unique<StockLedger>([this](const std::string& productId) -> std::optional<Product> {
+      const Product* product = catalog.catalogIndexProvider().byId(productId);
+      return product ? std::optional<Product>(*product) : std::nullopt;
+    });
+  }
+  return *stockLedger_;
+}
+
+TillPriorityController& TillProviders::tillPriorityProvider() {
+  if (!tillPriority_) tillPriority_ = std::make_unique<TillPriorityController>(scheduler_);
+  return *tillPriority_;
+}
+
+TillScheduler& TillProviders::tillSchedulerProvider() {
+  if (!tillScheduler_) {
+    tillScheduler_ = std::make_unique<TillSchedulerImpl>(
+        scheduler_, tillPriorityProvider(),
+        [this](const std::string& label, std::exception_ptr error) { onSchedulerError(label, error); });
+  }
+  return *tillScheduler_;
+}
+
+void TillProviders::onSchedulerError(const std::string& label, std::exception_ptr) {
+  // Only cloud work that gave up is told to the cashier; other labels are dropped.
+  if (label.starts_with("postpay.cloud") || label.starts_with("wake.")) {
+    tillFlashMessageProvider.set(std::string(kCloudSyncFlashMessage));
+  }
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "core/till/till_priority.hpp"
+#include "core/till/till_scheduler.hpp"
+#include "domain/models/member.hpp"
+#include "domain/models/member_balance_event.hpp"
+#include "domain/models/promotion.hpp"
+#include "domain/models/purchase_tax_entry.hpp"
+#include "domain/models/service_request_record.hpp"
+#include "domain/models/shop_settings.hpp"
+#include "domain/models/staff_permission.hpp"
+#include "domain/models/store_session.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/state/state_holder.hpp"
+#include "platform/storage/preferences.hpp"
+#include "platform/time/clock.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
+#include "services/catalog/catalog_providers.hpp"
+#include "services/catalog/stock_ledger.hpp"
+#include "services/print/receipt_printer.hpp"
+#include "services/promo/promotion_store.hpp"
+#include "services/shift/shift_store.hpp"
+#include "services/staff/staff_store.hpp"
+#include "services/sync/sale_queue.hpp"
+#include "services/tax/purchase_tax_store.hpp"
+#include "services/tax/service_contact_store.hpp"
+#include "services/tax/tax_buyer_store.hpp"
+
+namespace tamberlo {
+
+// The till's settings before a shop's own are hydrated.
+ShopSettings builtInShopSettings();
+
+// Told to the cashier when a sale's cloud upload or a wake flush gave up.
+inline constexpr const char* kCloudSyncFlashMessage = "ซิงค์คลาวด์ยังไม่สำเร็จ — จะลองใหม่เมื่อออนไลน์";
+
+// The till's shared state, built once at start-up and passed down. Settable
+// holders are plain members; holders that make an object create it on first
+// read and keep it for the run, unless a session change rebuilds it. All of
+// it belongs to the loop thread.
+class TillProviders {
+ public:
+  TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
+                Logger& logger);
+  ~TillProviders();
+  TillProviders(const TillProviders&) = delete;
+  TillProviders& operator=(const TillProviders&) = delete;
+
+  StateHolder<std::optional<StoreSession>> sessionProvider;
+  StateHolder<ShopSettings> shopSettingsProvider{builtInShopSettings()};
+  StateHolder<std::vector<Member>> membersProvider;
+  StateHolder<std::vector<MemberPointsEvent>> memberPointsHistoryProvider;
+  StateHolder<std::vector<MemberCreditEvent>> memberCreditHistoryProvider;
+  StateHolder<std::vector<std::string>> promoGiftHintsProvider;
+  StateHolder<std::optional<std::string>> tillFlashMessageProvider;
+  StateHolder<double> deliveryFeeProvider{0.0};
+  StateHolder<std::optional<double>> deliveryKmProvider;
+  StateHolder<std::optional<std::string>> deliveryCourierIdProvider;
+  StateHolder<std::optional<std::string>> deliveryCourierNameProvider;
+  StateHolder<std::optional<double>> deliveryCommissionProvider;
+  StateHolder<bool> wholesaleModeProvider{false};
+  StateHolder<std::vector<ServiceRequestRecord>> serviceRequestsProvider;
+
+  // The catalogue index, ready flag, revision, load error and categories.
+  CatalogProviders catalog;
+
+  StaffStore& staffStoreProvider();
+  // Follow the session and the staff store.
+  StateHolder<StaffPermissionSet>& staffPermissionsProvider();
+  StateHolder<bool>& isShopOwnerProvider();
+
+  // A new store for every session; the empty shop id without one.
+  PromotionStore& promotionStoreProvider();
+  StateHolder<std::vector<Promotion>>& promotionsProvider();
+  PurchaseTaxStore& purchaseTaxStoreProvider();
+  StateHolder<std::vector<PurchaseTaxEntry>>& purchaseTaxProvider();
+  TaxBuyerStore& taxBuyerStoreProvider();
+  ServiceContactStore& serviceContactStoreProvider();
+  ShiftStore& shiftStoreProvider();
+
+  // Reads the settings current at each print.
+  ReceiptPrinter& receiptPrinterProvider();
+  // Shows the idle screen whenever the signed-in shop changes, and the
+  // shop's new name or logo as soon as the settings carry them.
+  LocalCustomerDisplayBridge& customerDisplayBridgeProvider();
+
+  // Kept through session changes: other shops' sales stay queued.
+  MemorySaleQueue& saleQueueProvider();
+  StockLedger& stockLedgerProvider();
+  TillPriorityController& tillPriorityProvider();
+  TillScheduler& tillSchedulerProvider();
+
+ private:
+  void onSessionChanged(const std::optional<StoreSession>& previous);
+  void refreshRights();
+  void openPromotionStore();
+  void openPurchaseTaxStore();
+  void onSettingsChanged(const ShopSettings& previous, const ShopSettings& next);
+  void onSchedulerError(const std::string& label, std::exception_ptr error);
+  std::string sessionStoreId() const;
+
+  Preferences& preferences_;
+  AccountDeletionLocalFence& fence_;
+  Scheduler& scheduler_;
+  Clock& clock_;
+  Logger& logger_;
+
+  std::optional<StoreSession> lastSession_;
+  Subscription sessionWatch_;
+
+  std::unique_ptr<StaffStore> staffStore_;
+  Subscription staffWatch_;
+  std::unique_ptr<StateHolder<StaffPermissionSet>> staffPermissions_;
+  std::unique_ptr<StateHolder<bool>> isShopOwner_;
+
+  std::unique_ptr<PromotionStore> promotionStore_;
+  Subscription promotionWatch_;
+  std::unique_ptr<StateHolder<std::vector<Promotion>>> promotions_;
+  std::unique_ptr<PurchaseTaxStore> purchaseTaxStore_;
+  Subscription purchaseTaxWatch_;
+  std::unique_ptr<StateHolder<std::vector<PurchaseTaxEntry>>> purchaseTax_;
+  std::unique_ptr<TaxBuyerStore> taxBuyerStore_;
+  std::unique_ptr<ServiceContactStore> serviceContactStore_;
+  std::unique_ptr<ShiftStore> shiftStore_;
+
+  std::unique_ptr<ReceiptPrinter> receiptPrinter_;
+  std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
+  ShopSettings bridgeSettings_;
+  Subscription settingsWatch_;
+
+  std::unique_ptr<MemorySaleQueue> saleQueue_;
+  std::unique_ptr<StockLedger> stockLedger_;
+  std::unique_ptr<TillPriorityController> tillPriority_;
+  std::unique_ptr<TillSchedulerImpl> tillScheduler_;
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "domain/models/sale.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/state/subscription.hpp"
+#include "platform/storage/preferences.hpp"
+#include "services/sync/keyed_rows.hpp"
+#include "services/sync/sale_history_lock.hpp"
+#include "services/sync/sale_key.hpp"
+
+namespace tamberlo {
+
+// The device's record of every sale: the sales history and the upload queue.
+// A completed sale is acknowledged only once it is durable.
+class SaleQueue {
+ public:
+  virtual ~SaleQueue() = default;
+
+  // Loads the sales of every shop; the first call starts it, every call
+  // answers the same completion. The shop code filters nothing.
+  virtual Future<void> hydrate(std::string storeId) = 0;
+  virtual bool isHydrated() const = 0;
+
+  // Stores a newly completed sale durably. Fails with StateError carrying the
+  // Thai message to show; the till aborts the sale then.
+  virtual Future<void> enqueue(Sale sale) = 0;
+
+  // Writes every pending change now; fails when the last write failed.
+  virtual Future<void> flushPersist() = 0;
+
+  // Called after every change.
+  virtual Subscription listen(std::function<void()> listener) = 0;
+};
+
+// The sale queue kept in memory and made durable in the preferences store:
+// one JSON array of every sale, merged with what other writers stored and
+// written 350 ms after the last change, plus one journal entry per new sale
+// written before the sale is acknowledged.
+class MemorySaleQueue : public SaleQueue {
+ public:
+  static constexpr std::chrono::milliseconds kPersistDebounce{350};
+
+  MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
+                  Logger& logger, SaleHistoryLock& history = SaleHistoryLock::process());
+  ~MemorySaleQueue() override;
+
+  Future<void> hydrate(std::string storeId) override;
+  bool isHydrated() const override { return hydrated_; }
+  Future<void> enqueue(Sale sale) override;
+  Future<void> flushPersist() override;
+  Subscription listen(std::function<void()> listener) override;
+
+  // Every row in memory, of every shop, in the queue's order (unfiltered).
+  const KeyedRows<SaleRow>& rows() const { return sales_; }
+
+  // The preference key suffix of a sale's journal entry.
+  static std::string journalSuffix(const SaleKey& key);
+  static std::string journalKey(const Sale& sale);
+  static std::string legacyJournalKey(const Sale& sale);
+  static bool isJournal(std::string_view key);
+  // Same key and same content, the three device flags aside.
+  static bool sameUpload(const Sale& a, const Sale& b);
+  // Same key and same content, flags included.
+  static bool sameReceipt(const Sale& a, const Sale& b);
+
+ private:
+  struct PutOptions {
+    bool allowInsert = false;
+    SaleRow accepted;
+  };
+  struct PersistSnapshot;
+
+  Future<void> doHydrate();
+  void loadStoredArray();
+  void replayJournals();
+  Future<void> purgeDemoSeedSales();
+  // Coroutines take their arguments by reference and copy them first: g++ 12
+  // destroys a by-value argument of a coroutine twice.
+  Future<void> enqueueDurably(const SaleRow& accepted);
+  Future<void> commitUnderLock(const SaleRow& accepted);
+  SaleRow storedJournal(const std::string& prefKey, const SaleKey& key) const;
+  void schedulePersist();
+  Future<void> persistNow();
+  Future<void> persistUnderLock(const std::shared_ptr<PersistSnapshot>& taken);
+  void clearJournals(const SaleKey& key, const Sale& sale, bool written, const PersistSnapshot& snapshot);
+  void put(const SaleRow& sale, const PutOptions& options);
+  void remove(const SaleKey& key);
+  void reloadQuietly();
+  void notify();
+
+  Preferences& preferences_;
+  AccountDeletionLocalFence& fence_;
+  Scheduler& scheduler_;
+  Logger& logger_;
+  SaleHistoryLock& history_;
+
+  KeyedRows<SaleRow> sales_;
+  KeyedRows<SaleRow> unsaved_;
+  KeyedRows<SaleRow> base_;  // null: the key had no value before
+  SaleKeySet inserts_;
+  KeyedRows<SaleRow> removals_;
+  KeyedRows<SaleRow> journalPending_;
+  SaleKeySet memberEdits_;
+  std::unordered_map<SaleKey, Future<void>, SaleKeyHash> enqueuesInFlight_;
+
+  std::optional<Future<void>> hydration_;
+  bool hydrated_ = false;
+  TimerHandle persistTimer_;
+  std::optional<Future<void>> persistInFlight_;
+  uint64_t persistSequence_ = 0;
+  uint64_t inFlightSequence_ = 0;
+  bool dirty_ = false;
+
+  std::map<uint64_t, std::function<void()>> listeners_;
+  uint64_t nextListener_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tamberlo

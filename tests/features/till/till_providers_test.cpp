@@ -1,0 +1,227 @@
+#include "features/till/till_providers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/pref_keys.hpp"
+#include "core/storage/local_shop_cloud_scope.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+
+namespace tamberlo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kShop = "0812345678";
+constexpr const char* kOtherShop = "0899999999";
+
+// A device on which no shop was ever deleted or kept local.
+class NoMarkers : public AccountDeletionFenceStorage {
+ public:
+  Future<std::optional<std::string>> read(const std::string&) override {
+    return Future<std::optional<std::string>>::value(std::nullopt);
+  }
+  Future<void> write(const std::string&, const std::string&) override { return Future<void>::done(); }
+  Future<std::set<std::string>> keys() override { return Future<std::set<std::string>>::value({}); }
+};
+
+StoreSession sessionOf(std::string storeId, std::string staffId, StaffRole role) {
+  return StoreSession{.storeId = std::move(storeId), .storeName = "ร้าน", .staffId = std::move(staffId),
+                      .staffName = "คน", .staffRole = role};
+}
+
+class TillProvidersTest : public ::testing::Test {
+ protected:
+  MemoryPreferences prefs;
+  NoMarkers markers;
+  LocalShopCloudScope scope{markers};
+  AccountDeletionLocalFence fence{markers, scope};
+  ManualScheduler loop;
+  FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
+  MemoryLogger logger;
+  TillProviders hub{prefs, fence, loop, clock, logger};
+};
+
+TEST_F(TillProvidersTest, RightsFollowTheSessionAndTheRoster) {
+  auto& permissions = hub.staffPermissionsProvider();
+  auto& owner = hub.isShopOwnerProvider();
+  int permissionChanges = 0;
+  auto sub = permissions.listen([&](const StaffPermissionSet&) { ++permissionChanges; });
+  EXPECT_TRUE(permissions.value().empty());
+
+  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(permissions.value(), allStaffPermissions());
+  EXPECT_TRUE(owner.value());
+
+  hub.sessionProvider.set(sessionOf(kShop, "st_2", StaffRole::cashier));
+  EXPECT_EQ(permissions.value(), defaultStaffPermissions(StaffRole::cashier));
+  EXPECT_FALSE(owner.value());
+
+  hub.sessionProvider.set(std::nullopt);
+  EXPECT_TRUE(permissions.value().empty());
+  EXPECT_EQ(permissionChanges, 3);
+}
+
+TEST_F(TillProvidersTest, RightsAreRecomputedWhenTheRosterArrives) {
+  ShopStaff cashier;
+  cashier.id = "st_1";
+  cashier.storeId = kShop;
+  cashier.name = "แก้ว";
+  cashier.role = StaffRole::cashier;
+  cashier.permissions = StaffPermissionSet{StaffPermission::sell};
+  prefs.setString(pref_keys::kStaff, nlohmann::ordered_json::array({cashier.toJson()}).dump());
+
+  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  auto& permissions = hub.staffPermissionsProvider();
+  EXPECT_EQ(permissions.value(), allStaffPermissions()) << "before the roster is loaded the session counts";
+
+  loop.runUntilIdle();
+  EXPECT_EQ(permissions.value(), StaffPermissionSet{StaffPermission::sell});
+  EXPECT_FALSE(hub.isShopOwnerProvider().value());
+}
+
+TEST_F(TillProvidersTest, PerShopStoresAreReopenedForEachSessionAndTheOthersKept) {
+  EXPECT_EQ(hub.promotionStoreProvider().storeId(), "") << "no session: the empty shop id";
+  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), "");
+  auto* staff = &hub.staffStoreProvider();
+  auto* shifts = &hub.shiftStoreProvider();
+  auto* queue = &hub.saleQueueProvider();
+  auto* index = &hub.catalog.catalogIndexProvider();
+
+  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(hub.promotionStoreProvider().storeId(), kShop);
+  EXPECT_TRUE(hub.promotionStoreProvider().loaded());
+  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kShop);
+
+  hub.sessionProvider.set(sessionOf(kOtherShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(hub.promotionStoreProvider().storeId(), kOtherShop);
+  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kOtherShop);
+  EXPECT_TRUE(hub.promotionsProvider().value().empty());
+
+  EXPECT_EQ(&hub.staffStoreProvider(), staff);
+  EXPECT_EQ(&hub.shiftStoreProvider(), shifts);
+  EXPECT_EQ(&hub.saleQueueProvider(), queue);
+  EXPECT_EQ(&hub.catalog.catalogIndexProvider(), index);
+  loop.runUntilIdle();
+  EXPECT_TRUE(queue->isHydrated()) << "the queue starts loading when first read";
+}
+
+TEST_F(TillProvidersTest, DisplayGoesIdleWhenTheSignedInShopChanges) {
+  auto& bridge = hub.customerDisplayBridgeProvider();
+  std::vector<CustomerDisplayMode> shown;
+  auto sub = bridge.listen([&](const CustomerDisplaySnapshot& s) { shown.push_back(s.mode); });
+  bridge.pushLean(CustomerDisplaySnapshot{.mode = CustomerDisplayMode::cart, .totalHint = 40});
+
+  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kShop, "st_2", StaffRole::cashier));  // same shop: nothing
+  hub.sessionProvider.set(std::nullopt);
+  EXPECT_EQ(shown, (std::vector<CustomerDisplayMode>{CustomerDisplayMode::cart, CustomerDisplayMode::idle,
+                                                     CustomerDisplayMode::idle}));
+  EXPECT_EQ(bridge.current(), CustomerDisplaySnapshot{});
+
+  loop.runUntilIdle();
+  auto stored = prefs.getString(pref_keys::kCustomerDisplay);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(nlohmann::ordered_json::parse(*stored)["mode"], "idle");
+}
+
+TEST_F(TillProvidersTest, DisplayIsRebrandedOnlyWhenTheShopsNameLogoOrIdChange) {
+  auto& bridge = hub.customerDisplayBridgeProvider();
+  bridge.pushLean(CustomerDisplaySnapshot{.mode = CustomerDisplayMode::cart, .totalHint = 40});
+  std::vector<CustomerDisplaySnapshot> shown;
+  auto sub = bridge.listen([&](const CustomerDisplaySnapshot& s) { shown.push_back(s); });
+
+  auto settings = hub.shopSettingsProvider.value();
+  settings.receiptFooter = "แล้วพบกันใหม่";
+  hub.shopSettingsProvider.set(settings);
+  EXPECT_TRUE(shown.empty()) << "the footer is not on the display";
+
+  settings.shopName = "ร้านป้าแดง";
+  hub.shopSettingsProvider.set(settings);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].mode, CustomerDisplayMode::cart) << "the same shop keeps what is shown";
+  EXPECT_DOUBLE_EQ(shown[0].totalHint, 40);
+  EXPECT_EQ(shown[0].shopName, std::optional<std::string>("ร้านป้าแดง"));
+  EXPECT_EQ(shown[0].shopLogoB64, std::optional<std::string>(""));
+
+  settings.logoBytes = ShopSettings::Bytes{'P', 'N', 'G'};
+  hub.shopSettingsProvider.set(settings);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].shopLogoB64, std::optional<std::string>("UE5H"));
+
+  settings.storeId = kShop;
+  hub.shopSettingsProvider.set(settings);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[2].mode, CustomerDisplayMode::idle) << "another shop starts from the idle screen";
+  EXPECT_DOUBLE_EQ(shown[2].totalHint, 0);
+  EXPECT_EQ(shown[2].shopName, std::optional<std::string>("ร้านป้าแดง"));
+}
+
+TEST_F(TillProvidersTest, ReceiptPrinterReadsTheSettingsAtEachPrint) {
+  auto& printer = hub.receiptPrinterProvider();
+  Sale sale;
+  EXPECT_FALSE(printer.printSale(sale, {}).hasError()) << "built-in settings: printer off, nothing printed";
+
+  auto settings = hub.shopSettingsProvider.value();
+  settings.slipPrinter.device.enabled = true;
+  settings.slipPrinter.device.host = "192.168.1.50";
+  hub.shopSettingsProvider.set(settings);
+  EXPECT_TRUE(printer.printSale(sale, {}).hasError()) << "a print that did not happen is not reported as done";
+}
+
+TEST_F(TillProvidersTest, SchedulerTellsTheCashierOnlyOfCloudWorkThatGaveUp) {
+  struct Case {
+    std::string label;
+    bool flashed;
+  };
+  const std::vector<Case> cases = {
+      {"postpay.cloud", true},   {"postpay.cloud.retry", true}, {"wake.flush_sales", true},
+      {"wake.heavy_catalog", true}, {"till.coalesce", false},   {"postpay.stock", false},
+      {"catalog.image_sync", false},
+  };
+  for (const auto& c : cases) {
+    TillProviders fresh{prefs, fence, loop, clock, logger};
+    int runs = 0;
+    fresh.tillSchedulerProvider().scheduleBackground(
+        [&runs]() -> Future<void> {
+          ++runs;
+          return Future<void>::failed(std::runtime_error("offline"));
+        },
+        0ms, c.label, {.retry = 1s});
+    loop.advance(30s);
+    EXPECT_EQ(runs, TillSchedulerImpl::kMaxRuns) << c.label;
+    EXPECT_EQ(fresh.tillFlashMessageProvider.value(),
+              c.flashed ? std::optional<std::string>("ซิงค์คลาวด์ยังไม่สำเร็จ — จะลองใหม่เมื่อออนไลน์") : std::nullopt)
+        << c.label;
+  }
+}
+
+TEST(TillBuiltInSettingsTest, DemoShopUntilTheShopsOwnAreHydrated) {
+  auto s = builtInShopSettings();
+  EXPECT_EQ(s.storeId, "store_demo");
+  EXPECT_EQ(s.shopName, "TAMBERLO");
+  EXPECT_EQ(s.branchName, "สำนักงานใหญ่");
+  EXPECT_FALSE(s.vatEnabled);
+  EXPECT_DOUBLE_EQ(s.vatRate, 0.07);
+  EXPECT_TRUE(s.pricesIncludeVat);
+  EXPECT_EQ(s.receiptFooter, "ขอบคุณที่อุดหนุนค่ะ");
+  EXPECT_DOUBLE_EQ(s.approxCostPercent, 80);
+  EXPECT_TRUE(s.printTaxOnSlip);
+  EXPECT_FALSE(s.printPromptPayOnSlip);
+  EXPECT_EQ(s.slipPrinter.paperSize, SlipPaperSize::mm58);
+  EXPECT_FALSE(s.slipPrinter.device.enabled);
+  EXPECT_EQ(s.slipPrinter.device.port, 9100);
+  EXPECT_TRUE(s.slipPrinter.device.host.empty());
+  EXPECT_EQ(s.stickerPrinter.labelSize, StickerLabelSize::mm50x30);
+  EXPECT_FALSE(s.stickerPrinter.device.enabled);
+}
+
+}  // namespace
+}  // namespace tamberlo

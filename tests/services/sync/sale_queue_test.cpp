@@ -1,0 +1,511 @@
+#include "services/sync/sale_queue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+#include "tests/support/sale_queue_world.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace tamberlo {
+namespace {
+
+using testing::sampleSale;
+using Json = nlohmann::ordered_json;
+
+const std::string kQueueKey(pref_keys::kSaleQueue);
+const std::string kEnqueueFailed = "บันทึกบิลในเครื่องไม่สำเร็จ กรุณาตรวจพื้นที่ว่างแล้วลองอีกครั้ง";
+
+// Memory preferences that count and can refuse writes and removals by key
+// prefix, and record the order of writes.
+class ScriptedPreferences : public MemoryPreferences {
+ public:
+  bool setString(std::string_view key, std::string_view value) override {
+    if (!refuseSet.empty() && key.starts_with(refuseSet)) return false;
+    writes.emplace_back(key);
+    return MemoryPreferences::setString(key, value);
+  }
+  bool remove(std::string_view key) override {
+    if (!refuseRemove.empty() && key.starts_with(refuseRemove)) return false;
+    return MemoryPreferences::remove(key);
+  }
+  int writesOf(std::string_view prefix) const {
+    int n = 0;
+    for (const auto& key : writes) n += key.starts_with(prefix) ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> journalKeys() const {
+    std::vector<std::string> out;
+    for (const auto& key : keys()) {
+      if (MemorySaleQueue::isJournal(key)) out.push_back(key);
+    }
+    return out;
+  }
+
+  std::string refuseSet;
+  std::string refuseRemove;
+  std::vector<std::string> writes;
+};
+
+std::string failureOf(const Future<void>& future) {
+  if (!future.isDone()) return "pending";
+  if (!future.hasError()) return "ok";
+  try {
+    future.get();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "unknown";
+}
+
+std::string arrayOf(const std::vector<Sale>& sales) {
+  Json list = Json::array();
+  for (const auto& sale : sales) list.push_back(sale.toJson());
+  return list.dump();
+}
+
+class SaleQueueTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<MemorySaleQueue> newQueue() { return world_.queue(prefs_, loop_, logger_); }
+
+  void hydrate(MemorySaleQueue& queue) {
+    auto done = queue.hydrate("0812223333");
+    loop_.runUntilIdle();
+    ASSERT_EQ(failureOf(done), "ok");
+  }
+  // Ids of the stored array, in order.
+  std::vector<std::string> storedIds() const {
+    std::vector<std::string> ids;
+    auto text = prefs_.getString(kQueueKey);
+    if (!text) return ids;
+    for (const auto& element : Json::parse(*text)) {
+      ids.push_back(element.is_object() && element.contains("id") ? element["id"].get<std::string>() : "?");
+    }
+    return ids;
+  }
+  std::vector<std::string> memoryIds(const MemorySaleQueue& queue) const {
+    std::vector<std::string> ids;
+    for (const auto& [key, sale] : queue.rows()) ids.push_back(sale->id);
+    return ids;
+  }
+  void storeJournal(const std::string& key, const Sale& sale) { prefs_.MemoryPreferences::setString(key, sale.toJson().dump()); }
+
+  ManualScheduler loop_;
+  TempFolder temp_;
+  ScriptedPreferences prefs_;
+  MemoryLogger logger_;
+  testing::SaleQueueWorld world_{temp_.path()};
+};
+
+TEST(SaleKeyTest, ScopesByNormalShopCode) {
+  struct Case {
+    const char* storeId;
+    const char* scope;
+  };
+  const Case cases[] = {
+      {"0812223333", "store:0812223333"},
+      {"66812223333", "store:0812223333"},
+      {"+66 81-222-3333", "store:0812223333"},
+      {"", "unscoped:"},
+      {"store_live", "unscoped:store_live"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SaleKey::of(c.storeId, "s1").scope, c.scope) << c.storeId;
+  }
+  EXPECT_EQ(SaleKey::of("66812223333", "s1"), SaleKey::of("0812223333", "s1"));
+  EXPECT_FALSE(SaleKey::of("0812223333", "s1") == SaleKey::of("0899999999", "s1"));
+}
+
+TEST(SaleKeyTest, JournalKeyIsUrlSafeBase64OfScopeAndId) {
+  // ["store:0812223333","s1"]
+  EXPECT_EQ(MemorySaleQueue::journalKey(sampleSale("s1")),
+            "tamberlo_sale_journal_v2_WyJzdG9yZTowODEyMjIzMzMzIiwiczEiXQ==");
+  // Thai text goes in as UTF-8 bytes, not as \u escapes; the alphabet is
+  // the URL-safe one ("_" where plain Base64 has "/").
+  EXPECT_EQ(MemorySaleQueue::journalSuffix(SaleKey{"บิล", "unscoped:"}), "WyJ1bnNjb3BlZDoiLCLguJrguLTguKUiXQ==");
+  EXPECT_EQ(MemorySaleQueue::journalSuffix(SaleKey{"?" "?>", "unscoped:"}), "WyJ1bnNjb3BlZDoiLCI_Pz4iXQ==");
+  EXPECT_EQ(MemorySaleQueue::legacyJournalKey(sampleSale("s1")), "tamberlo_sale_journal_v1_s1");
+  EXPECT_TRUE(MemorySaleQueue::isJournal("tamberlo_sale_journal_v1_x"));
+  EXPECT_FALSE(MemorySaleQueue::isJournal("tamberlo_sale_queue_v1"));
+}
+
+TEST(SaleComparisonTest, UploadIgnoresDeviceFlagsReceiptDoesNot) {
+  const Sale a = sampleSale("s1");
+  const Sale flagged = a.copyWith({.cloudSynced = true, .stockApplied = true, .receiptPrinted = true});
+  const Sale voided = a.copyWith({.status = SaleStatus::voided});
+  EXPECT_TRUE(MemorySaleQueue::sameUpload(a, flagged));
+  EXPECT_FALSE(MemorySaleQueue::sameReceipt(a, flagged));
+  EXPECT_FALSE(MemorySaleQueue::sameUpload(a, voided));
+  EXPECT_TRUE(MemorySaleQueue::sameReceipt(a, a));
+  Sale otherShop = a;
+  otherShop.storeId = "0899999999";
+  EXPECT_FALSE(MemorySaleQueue::sameUpload(a, otherShop));
+}
+
+TEST_F(SaleQueueTest, EnqueueIsDurableInItsJournalBeforeTheArrayWrite) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  int changes = 0;
+  auto subscription = queue->listen([&] { ++changes; });
+
+  auto done = queue->enqueue(sampleSale("s1"));
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(done), "ok");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(prefs_.journalKeys(), std::vector<std::string>{MemorySaleQueue::journalKey(sampleSale("s1"))});
+  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0);
+  EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"s1"});
+
+  loop_.advance(std::chrono::milliseconds(349));
+  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0);
+  loop_.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
+  EXPECT_TRUE(prefs_.journalKeys().empty()) << "a written sale's journal entry is cleared";
+}
+
+TEST_F(SaleQueueTest, BurstOfSalesIsWrittenOnceAfterTheLastChange) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  queue->enqueue(sampleSale("s1"));
+  loop_.advance(std::chrono::milliseconds(300));
+  queue->enqueue(sampleSale("s2"));
+  loop_.advance(std::chrono::milliseconds(300));
+  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0) << "each change restarts the window";
+  loop_.advance(std::chrono::milliseconds(50));
+  EXPECT_EQ(prefs_.writesOf(kQueueKey), 1);
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"s1", "s2"}));
+}
+
+TEST_F(SaleQueueTest, RefusedJournalWriteFailsTheSaleAndAcknowledgesNothing) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  int changes = 0;
+  auto subscription = queue->listen([&] { ++changes; });
+  prefs_.refuseSet = pref_keys::kSaleJournalV2Prefix;
+
+  auto done = queue->enqueue(sampleSale("s1"));
+  loop_.advance(std::chrono::seconds(1));
+  EXPECT_EQ(failureOf(done), kEnqueueFailed);
+  EXPECT_TRUE(logger_.contains("sale receipt commit failed: พื้นที่เก็บข้อมูลไม่พร้อม"));
+  EXPECT_TRUE(queue->rows().empty());
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(prefs_.containsKey(kQueueKey)) << "nothing follows a failed journal write";
+
+  // The cashier may try again once storage is back.
+  prefs_.refuseSet.clear();
+  auto retry = queue->enqueue(sampleSale("s1"));
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(retry), "ok");
+}
+
+TEST_F(SaleQueueTest, SaleWithoutIdIsRefused) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  EXPECT_EQ(failureOf(queue->enqueue(sampleSale(""))), "ไม่พบรหัสบิล");
+  EXPECT_TRUE(prefs_.journalKeys().empty());
+}
+
+TEST_F(SaleQueueTest, ConcurrentEnqueuesOfOneSaleShareOneCommitBehindTheLock) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  // Another operation of the process holds the lock.
+  Promise<void> gate;
+  world_.history.run([gate] { return gate.future(); });
+
+  auto first = queue->enqueue(sampleSale("s1"));
+  auto second = queue->enqueue(sampleSale("s1").copyWith({.total = 999.0}));
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(first), "pending");
+  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), 0) << "the commit waits for the lock";
+
+  gate.setValue();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(first), "ok");
+  EXPECT_EQ(failureOf(second), "ok");
+  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), 1);
+  auto third = queue->enqueue(sampleSale("s1").copyWith({.total = 5.0}));
+  EXPECT_EQ(failureOf(third), "ok");
+  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), 1);
+  EXPECT_DOUBLE_EQ((*queue->rows().find(SaleKey::of(sampleSale("s1"))))->total, 20.0) << "the first copy stays";
+}
+
+TEST_F(SaleQueueTest, TwoShopsWithOneSaleIdKeepTwoRows) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  queue->enqueue(sampleSale("s1", "0812223333"));
+  queue->enqueue(sampleSale("s1", "0899999999"));
+  queue->enqueue(sampleSale("s1", "66812223333"));  // the first shop again
+  loop_.runUntilIdle();
+  EXPECT_EQ(queue->rows().size(), 2u);
+  EXPECT_EQ(prefs_.journalKeys().size(), 2u);
+}
+
+TEST_F(SaleQueueTest, HydrationReplaysJournalsTheArrayLacks) {
+  const Sale inArray = sampleSale("a1").copyWith({.stockApplied = true});
+  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({inArray}));
+  const Sale lost = sampleSale("j1").copyWith({.receiptPrinted = true});
+  storeJournal(MemorySaleQueue::journalKey(lost), lost);
+  // An older journal of a sale in the array does not replace the array's row.
+  storeJournal(MemorySaleQueue::journalKey(inArray), sampleSale("a1"));
+  // The v2 entry of a sale wins over its legacy entry.
+  const Sale both = sampleSale("j2");
+  storeJournal(MemorySaleQueue::legacyJournalKey(both), both.copyWith({.total = 1.0}));
+  storeJournal(MemorySaleQueue::journalKey(both), both);
+  // Entries that do not belong under their key, or cannot be read, stay.
+  const std::string misfiled = "tamberlo_sale_journal_v1_wrong";
+  storeJournal(misfiled, sampleSale("j3"));
+  const std::string broken = "tamberlo_sale_journal_v1_broken";
+  prefs_.MemoryPreferences::setString(broken, "{not json");
+
+  auto queue = newQueue();
+  hydrate(*queue);
+  EXPECT_TRUE(queue->isHydrated());
+  EXPECT_EQ(memoryIds(*queue), (std::vector<std::string>{"a1", "j1", "j2"}));
+  EXPECT_TRUE((*queue->rows().find(SaleKey::of(inArray)))->stockApplied);
+  EXPECT_TRUE((*queue->rows().find(SaleKey::of(lost)))->receiptPrinted) << "flags as committed";
+  EXPECT_DOUBLE_EQ((*queue->rows().find(SaleKey::of(both)))->total, 20.0);
+  EXPECT_TRUE(logger_.contains("sale journal recovery failed: "));
+  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0) << "hydration itself does not write the array";
+
+  auto flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(flushed), "ok");
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "j1", "j2"}));
+  EXPECT_FALSE(prefs_.containsKey(MemorySaleQueue::journalKey(lost)));
+  EXPECT_FALSE(prefs_.containsKey(MemorySaleQueue::journalKey(both)));
+  EXPECT_TRUE(prefs_.containsKey(MemorySaleQueue::legacyJournalKey(both))) << "its content differs";
+  EXPECT_TRUE(prefs_.containsKey(MemorySaleQueue::journalKey(inArray))) << "a1 was not written by this persist";
+  EXPECT_TRUE(prefs_.containsKey(misfiled));
+  EXPECT_TRUE(prefs_.containsKey(broken));
+}
+
+TEST_F(SaleQueueTest, HydrateRunsOnce) {
+  auto queue = newQueue();
+  auto first = queue->hydrate("0812223333");
+  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({sampleSale("late")}));
+  auto second = queue->hydrate("0899999999");
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(second), "ok");
+  EXPECT_TRUE(queue->rows().empty()) << "the second call answers the first load";
+}
+
+TEST_F(SaleQueueTest, UnreadableFenceFailsHydrationForGood) {
+  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({sampleSale("a1")}));
+  const auto folder = temp_.path() / "tamberlo-account-deletion-fences-v2";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "0612345678.marker", std::ios::binary) << "permanent_v2\n";
+
+  auto queue = newQueue();
+  auto first = queue->hydrate("0812223333");
+  loop_.runUntilIdle();
+  EXPECT_NE(failureOf(first), "ok");
+  EXPECT_FALSE(queue->isHydrated());
+  EXPECT_TRUE(queue->rows().empty()) << "nothing is loaded";
+  EXPECT_NE(failureOf(queue->hydrate("0812223333")), "ok");
+}
+
+TEST_F(SaleQueueTest, SaleOfAFencedShopIsRefused) {
+  auto installed = world_.fence.install({"0899999999"});
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(installed), "ok");
+  auto queue = newQueue();
+  hydrate(*queue);
+  auto done = queue->enqueue(sampleSale("s1", "0899999999"));
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(done), kEnqueueFailed);
+  EXPECT_TRUE(queue->rows().empty());
+  EXPECT_TRUE(prefs_.journalKeys().empty());
+}
+
+TEST_F(SaleQueueTest, PersistMergesWithWhatAnotherWriterStored) {
+  const Sale kept = sampleSale("a1");
+  const Sale deletedElsewhere = sampleSale("a2");
+  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({kept, deletedElsewhere}));
+  auto queue = newQueue();
+  hydrate(*queue);
+
+  auto done = queue->enqueue(sampleSale("n1"));
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(done), "ok");
+  // Meanwhile another window removes a2, applies stock of n1, and stores a
+  // row this queue never saw.
+  const Sale n1Applied = sampleSale("n1").copyWith({.stockApplied = true});
+  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({kept, n1Applied, sampleSale("w1")}));
+
+  loop_.advance(MemorySaleQueue::kPersistDebounce);
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "n1", "w1"})) << "a2 is not brought back";
+  const Json stored = Json::parse(*prefs_.getString(kQueueKey));
+  EXPECT_TRUE(stored[1]["stockApplied"].get<bool>()) << "a flag set in storage never turns false";
+  EXPECT_TRUE((*queue->rows().find(SaleKey::of(n1Applied)))->stockApplied) << "memory takes the merged flags";
+}
+
+TEST_F(SaleQueueTest, NewSaleMissingFromStorageIsWrittenAndUndecodableRowsMoveLast) {
+  prefs_.MemoryPreferences::setString(kQueueKey, R"([{"id":"weird"},)" + sampleSale("a1").toJson().dump() + "]");
+  auto queue = newQueue();
+  hydrate(*queue);
+  EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"a1"});
+  queue->enqueue(sampleSale("n1"));
+  auto flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(flushed), "ok");
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "n1", "weird"}));
+  EXPECT_EQ(Json::parse(*prefs_.getString(kQueueKey))[2], Json::parse(R"({"id":"weird"})"));
+}
+
+TEST_F(SaleQueueTest, DemoSellerIsPurgedOnlyFromTheDemoShop) {
+  const Sale seeded = sampleSale("d1", "0812345678", "demo");
+  const Sale daily = sampleSale("d2", "081234567820260301", "demo");
+  const Sale realShop = sampleSale("r1", "0812223333", "demo");
+  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({seeded, realShop, daily}));
+  const Sale journalled = sampleSale("d3", "store_demo", "demo");
+  storeJournal(MemorySaleQueue::journalKey(journalled), journalled);
+
+  auto queue = newQueue();
+  bool hydratedWhenNotified = false;
+  auto subscription = queue->listen([&] { hydratedWhenNotified = queue->isHydrated(); });
+  auto done = queue->hydrate("store_live");
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(done), "ok");
+  EXPECT_TRUE(hydratedWhenNotified);
+  EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"r1"});
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"r1"}) << "rewritten before the queue reports hydrated";
+  EXPECT_FALSE(prefs_.containsKey(MemorySaleQueue::journalKey(journalled)));
+}
+
+TEST_F(SaleQueueTest, UnreadableArrayIsNeverOverwrittenAndFlushReportsIt) {
+  prefs_.MemoryPreferences::setString(kQueueKey, "{broken");
+  const Sale lost = sampleSale("j1");
+  storeJournal(MemorySaleQueue::journalKey(lost), lost);
+  auto queue = newQueue();
+  hydrate(*queue);
+  EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"j1"});
+
+  auto done = queue->enqueue(sampleSale("n1"));
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(done), "ok") << "new sales stay durable through their journals";
+  auto flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_NE(failureOf(flushed), "ok");
+  EXPECT_EQ(*prefs_.getString(kQueueKey), "{broken");
+  EXPECT_TRUE(logger_.contains("sale history persist failed: "));
+  EXPECT_EQ(prefs_.journalKeys().size(), 2u);
+
+  // The same holds for a stored value that is JSON but not a list.
+  prefs_.MemoryPreferences::setString(kQueueKey, R"({"id":"x"})");
+  flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_NE(failureOf(flushed), "ok");
+  EXPECT_EQ(*prefs_.getString(kQueueKey), R"({"id":"x"})");
+}
+
+TEST_F(SaleQueueTest, RefusedArrayWriteKeepsChangesPendingUntilAFlushSucceeds) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  queue->enqueue(sampleSale("s1"));
+  prefs_.refuseSet = kQueueKey;
+  auto flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(flushed), "บันทึกประวัติขายในเครื่องไม่สำเร็จ");
+  EXPECT_TRUE(logger_.contains("sale history persist failed: บันทึกประวัติขายในเครื่องไม่สำเร็จ"));
+  EXPECT_EQ(prefs_.journalKeys().size(), 1u) << "the journal still holds the sale";
+
+  prefs_.refuseSet.clear();
+  flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(flushed), "ok");
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
+  EXPECT_TRUE(prefs_.journalKeys().empty());
+}
+
+TEST_F(SaleQueueTest, RefusedJournalRemovalFailsAfterTheArrayAndNeverDuplicates) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  queue->enqueue(sampleSale("s1"));
+  prefs_.refuseRemove = pref_keys::kSaleJournalV2Prefix;
+  auto flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(flushed), "ล้างบิลสำรองที่บันทึกแล้วไม่สำเร็จ");
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
+  EXPECT_EQ(prefs_.journalKeys().size(), 1u);
+
+  // A later run ignores the stale entry: the array holds the sale.
+  testing::SaleQueueWorld later(temp_.path());
+  auto next = later.queue(prefs_, loop_, logger_);
+  next->hydrate("0812223333");
+  loop_.runUntilIdle();
+  EXPECT_EQ(memoryIds(*next), std::vector<std::string>{"s1"});
+  prefs_.refuseRemove.clear();
+  flushed = next->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
+}
+
+TEST_F(SaleQueueTest, EnqueueFindsTheDurableCopyWithoutWriting) {
+  auto writer = newQueue();
+  hydrate(*writer);
+  writer->enqueue(sampleSale("s1").copyWith({.receiptPrinted = true}));
+  auto flushed = writer->flushPersist();
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(flushed), "ok");
+  const int journalWrites = prefs_.writesOf(pref_keys::kSaleJournalV2Prefix);
+
+  // A second queue of the process (another window) gets the same sale.
+  auto other = newQueue();
+  auto done = other->enqueue(sampleSale("s1"));
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(done), "ok");
+  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), journalWrites);
+  EXPECT_TRUE((*other->rows().find(SaleKey::of(sampleSale("s1"))))->receiptPrinted) << "the durable copy is kept";
+
+  // A sale only in a journal entry is found there too.
+  const Sale journalled = sampleSale("j1");
+  storeJournal(MemorySaleQueue::journalKey(journalled), journalled);
+  done = other->enqueue(journalled.copyWith({.total = 1.0}));
+  loop_.runUntilIdle();
+  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), journalWrites);
+  EXPECT_DOUBLE_EQ((*other->rows().find(SaleKey::of(journalled)))->total, 20.0);
+}
+
+TEST_F(SaleQueueTest, LongHistoryIsEncodedAcrossTurnsOfTheLoop) {
+  auto queue = newQueue();
+  hydrate(*queue);
+  for (int i = 0; i < 300; ++i) queue->enqueue(sampleSale("s" + std::to_string(i)));
+  loop_.runUntilIdle();
+  auto flushed = queue->flushPersist();
+  EXPECT_EQ(failureOf(flushed), "pending") << "the encoder yields to the loop";
+  EXPECT_FALSE(prefs_.containsKey(kQueueKey));
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(flushed), "ok");
+  EXPECT_EQ(storedIds().size(), 300u);
+  EXPECT_TRUE(prefs_.journalKeys().empty());
+}
+
+TEST_F(SaleQueueTest, PersistsOfTwoQueuesRunOneAtATime) {
+  auto first = newQueue();
+  auto second = newQueue();
+  hydrate(*first);
+  hydrate(*second);
+  for (int i = 0; i < 200; ++i) first->enqueue(sampleSale("f" + std::to_string(i)));
+  second->enqueue(sampleSale("x1"));
+  loop_.runUntilIdle();
+  // The first persist yields mid-encoding; the second must wait for it and
+  // then merge, not overwrite.
+  auto a = first->flushPersist();
+  auto b = second->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(a), "ok");
+  EXPECT_EQ(failureOf(b), "ok");
+  const auto ids = storedIds();
+  EXPECT_EQ(ids.size(), 201u);
+  EXPECT_EQ(ids.back(), "x1");
+}
+
+}  // namespace
+}  // namespace tamberlo
