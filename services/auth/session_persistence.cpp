@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "core/demo_shop.hpp"
+#include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "domain/models/record_text.hpp"
 #include "platform/uuid/uuid.hpp"
@@ -33,16 +34,6 @@ std::optional<std::string> validVersion(const Json& entry) {
   return version;
 }
 
-std::string messageOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 bool askSafely(const std::function<bool()>& authorize) {
   try {
     return authorize && authorize();
@@ -61,7 +52,7 @@ bool SessionPersistence::isValidCredentialVersion(const std::string& version) {
 
 Future<void> SessionPersistence::saveShop(StoreSession session) {
   return writes_.run<void>([this, session] { return saveShopNow(session); }).onError([this](std::exception_ptr e) {
-    c_.logger.debug("shop session save failed: " + messageOf(e));
+    c_.logger.debug("shop session save failed: " + errorText(e));
   });
 }
 
@@ -142,12 +133,12 @@ Future<void> SessionPersistence::clearShop() {
         c_.preferences.remove(sessionKey());
         return Future<void>::done();
       })
-      .onError([this](std::exception_ptr e) { c_.logger.debug("shop session clear failed: " + messageOf(e)); });
+      .onError([this](std::exception_ptr e) { c_.logger.debug("shop session clear failed: " + errorText(e)); });
 }
 
 Future<std::optional<StoreSession>> SessionPersistence::loadShop() {
   return loadShopNow().onError([this](std::exception_ptr e) -> std::optional<StoreSession> {
-    c_.logger.debug("shop session load failed: " + messageOf(e));
+    c_.logger.debug("shop session load failed: " + errorText(e));
     return std::nullopt;
   });
 }
