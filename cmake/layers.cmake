@@ -48,25 +48,25 @@ tamberlo_layer(ui DIRS core/ui LINK services Qt6::Widgets
 
 tamberlo_layer(features DIRS features LINK ui PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 
-# The application library: the composition root and its entry point.
-tamberlo_sources(app_srcs DIRS core/startup)
-add_library(app SHARED ${app_srcs})
-target_link_libraries(app PRIVATE features)
-target_include_directories(app PRIVATE ${PROJECT_SOURCE_DIR})
+# The composition root, a static library so that tests reach it without
+# loading app.so.
+tamberlo_sources(startup_srcs DIRS core/startup)
+set(app_entry ${PROJECT_SOURCE_DIR}/core/startup/app_entry.cpp)
+list(REMOVE_ITEM startup_srcs ${app_entry})
+add_library(startup STATIC ${startup_srcs})
+target_link_libraries(startup PUBLIC features)
+target_include_directories(startup PUBLIC ${PROJECT_SOURCE_DIR})
+target_precompile_headers(startup PRIVATE ${TAMBERLO_STD_PCH} <QtWidgets>)
+
+# The application library: the entry points over the composition root.
+add_library(app SHARED ${app_entry})
+target_link_libraries(app PRIVATE startup)
 set_target_properties(app PROPERTIES
   PREFIX "" SUFFIX ".so"
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/data
   CXX_VISIBILITY_PRESET hidden)
-target_precompile_headers(app PRIVATE ${TAMBERLO_STD_PCH} <QtWidgets>)
 
 # Assets ship in data/ beside the program.
 add_custom_target(assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets
           ${PROJECT_BINARY_DIR}/data/assets)
-
-# The composition root built as a static library too, so that tests can
-# reach it without loading app.so.
-add_library(startup STATIC ${app_srcs})
-target_link_libraries(startup PUBLIC features)
-target_include_directories(startup PUBLIC ${PROJECT_SOURCE_DIR})
-target_precompile_headers(startup REUSE_FROM app)

@@ -20,6 +20,12 @@ foreach(src IN LISTS test_srcs)
   string(REGEX REPLACE "\\.cpp$" "" stem ${rel})
   string(REPLACE "/" "_" name ${stem})
   add_executable(${name} ${src})
+  # Moc only where a test declares its own Qt objects: it saves two build
+  # steps per test program.
+  file(STRINGS ${src} declares_qobject REGEX "Q_OBJECT")
+  if(NOT declares_qobject)
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  endif()
   target_link_libraries(${name} PRIVATE test_support GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM test_support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
