@@ -32,9 +32,9 @@ tamberlo_layer(platform DIRS platform
        Qt6::Core Qt6::Network
   PCH ${TAMBERLO_STD_PCH})
 
-tamberlo_layer(domain DIRS domain data/seed LINK platform PCH ${TAMBERLO_STD_PCH})
+tamberlo_layer(domain DIRS domain LINK platform PCH ${TAMBERLO_STD_PCH})
 
-tamberlo_layer(core DIRS core EXCLUDE core/ui core/startup LINK domain
+tamberlo_layer(core DIRS core LINK domain
   PCH ${TAMBERLO_STD_PCH})
 
 tamberlo_layer(services DIRS services niimbot_print
@@ -43,15 +43,15 @@ tamberlo_layer(services DIRS services niimbot_print
        PkgConfig::PCSCLITE
   PCH ${TAMBERLO_STD_PCH})
 
-tamberlo_layer(ui DIRS core/ui LINK services Qt6::Widgets
+tamberlo_layer(ui DIRS ui LINK services Qt6::Widgets
   PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 
 tamberlo_layer(features DIRS features LINK ui PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 
 # The composition root, a static library so that tests reach it without
 # loading app.so.
-tamberlo_sources(startup_srcs DIRS core/startup)
-set(app_entry ${PROJECT_SOURCE_DIR}/core/startup/app_entry.cpp)
+tamberlo_sources(startup_srcs DIRS app)
+set(app_entry ${PROJECT_SOURCE_DIR}/app/app_entry.cpp)
 list(REMOVE_ITEM startup_srcs ${app_entry})
 add_library(startup STATIC ${startup_srcs})
 target_link_libraries(startup PUBLIC features)

@@ -1,5 +1,4 @@
-# One test program per tests/<path>/<unit>_test.cpp, linked to the layer the
-# unit lives in. Shared fixtures live in tests/support.
+# Test programs link every layer; shared fixtures live in tests/support.
 include(GoogleTest)
 
 file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS
@@ -14,15 +13,30 @@ target_compile_definitions(test_support PUBLIC
 target_precompile_headers(test_support PRIVATE ${TAMBERLO_STD_PCH} <QtWidgets>
   <gtest/gtest.h> <gmock/gmock.h>)
 
+# One test program per folder of tests: linking is what grows with every
+# program. ctest still lists each test case by name (discovery), and runs
+# each case in a process of its own.
 file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
+set(test_dirs)
 foreach(src IN LISTS test_srcs)
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${src})
-  string(REGEX REPLACE "\\.cpp$" "" stem ${rel})
-  string(REPLACE "/" "_" name ${stem})
-  add_executable(${name} ${src})
-  # Moc only where a test declares its own Qt objects: it saves two build
-  # steps per test program.
-  file(STRINGS ${src} declares_qobject REGEX "Q_OBJECT")
+  get_filename_component(dir ${src} DIRECTORY)
+  list(APPEND test_dirs ${dir})
+endforeach()
+list(REMOVE_DUPLICATES test_dirs)
+
+foreach(dir IN LISTS test_dirs)
+  file(GLOB dir_srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  string(REPLACE "/" "_" name ${rel})
+  add_executable(${name} ${dir_srcs})
+  # Moc only where a test declares its own Qt objects.
+  set(declares_qobject)
+  foreach(src IN LISTS dir_srcs)
+    file(STRINGS ${src} found REGEX "Q_OBJECT")
+    if(found)
+      set(declares_qobject ON)
+    endif()
+  endforeach()
   if(NOT declares_qobject)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   endif()

@@ -4,6 +4,7 @@
 // chooses it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,25 +25,39 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Layer {
-  const char* prefix;
+  std::string folder;
   int rank;
   bool qtFree;
 };
 
-// Most specific prefix first.
-const Layer kLayers[] = {
-    {"core/startup/", 6, false},   {"features/", 5, false},       {"core/ui/", 4, false},
-    {"services/print/", 3, false}, {"services/media/", 3, false}, {"services/sound/", 3, false},
-    {"services/hardware/", 3, false}, {"services/", 3, true},     {"niimbot_print/", 3, false},
-    {"core/", 2, true},            {"data/seed/", 1, true},       {"domain/", 1, true},
-    {"platform/", 0, false},
-};
+// Every top-level folder is one layer; each includes only folders below it.
+const std::vector<std::string> kOrderTopDown = {"runner", "app",  "features", "ui",
+                                                "services", "core", "domain",  "platform"};
+// Folders that belong to a layer without being named after it.
+const std::map<std::string, std::string> kFolderLayer = {{"niimbot_print", "services"}};
+// Plain C++ layers, and the few services that draw or talk to devices.
+const std::set<std::string> kQtFreeLayers = {"services", "core", "domain"};
+const std::vector<std::string> kQtServices = {"services/print/", "services/media/", "services/sound/",
+                                              "services/hardware/", "niimbot_print/"};
+
+std::vector<std::string> scannedFolders() {
+  std::vector<std::string> out = kOrderTopDown;
+  for (const auto& [folder, layer] : kFolderLayer) out.push_back(folder);
+  return out;
+}
 
 std::optional<Layer> layerOf(const std::string& path) {
-  for (const Layer& layer : kLayers) {
-    if (path.rfind(layer.prefix, 0) == 0) return layer;
+  const std::string top = path.substr(0, path.find('/'));
+  if (top.size() == path.size()) return std::nullopt;
+  const auto mapped = kFolderLayer.find(top);
+  const std::string layer = mapped == kFolderLayer.end() ? top : mapped->second;
+  const auto it = std::find(kOrderTopDown.begin(), kOrderTopDown.end(), layer);
+  if (it == kOrderTopDown.end()) return std::nullopt;
+  bool qtFree = kQtFreeLayers.count(layer) > 0;
+  for (const auto& prefix : kQtServices) {
+    if (path.rfind(prefix, 0) == 0) qtFree = false;
   }
-  return std::nullopt;
+  return Layer{top, static_cast<int>(kOrderTopDown.end() - it), qtFree};
 }
 
 bool isQtHeader(const std::string& name) {
@@ -56,7 +71,7 @@ bool isEmbeddedCloud(const std::string& path) {
 
 // The cloud itself and the composition root, which picks the implementation.
 bool mayUseEmbeddedCloud(const std::string& file) {
-  return file.rfind("platform/cloud/", 0) == 0 || file.rfind("core/startup/", 0) == 0;
+  return file.rfind("platform/cloud/", 0) == 0 || file.rfind("app/", 0) == 0;
 }
 
 struct Include {
@@ -69,7 +84,7 @@ struct Include {
 class LayeringChecker {
  public:
   explicit LayeringChecker(fs::path root) : root_(std::move(root)) {
-    for (const Layer& layer : kLayers) scanFolder(layer.prefix);
+    for (const std::string& folder : scannedFolders()) scanFolder(folder);
   }
 
   std::vector<std::string> violations() {
@@ -96,15 +111,14 @@ class LayeringChecker {
   size_t fileCount() const { return files_.size(); }
 
  private:
-  void scanFolder(const std::string& prefix) {
+  void scanFolder(const std::string& folder) {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root_ / prefix, ec); !ec && it != fs::end(it);
+    for (auto it = fs::recursive_directory_iterator(root_ / folder, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
       const auto ext = it->path().extension();
       if (!it->is_regular_file() || (ext != ".cpp" && ext != ".hpp" && ext != ".h")) continue;
       std::string rel = fs::relative(it->path(), root_).generic_string();
-      // A file belongs to the first (most specific) layer that names it.
-      if (layerOf(rel)->prefix == prefix) files_.emplace(rel, readIncludes(rel));
+      files_.emplace(rel, readIncludes(rel));
     }
   }
 
@@ -171,11 +185,14 @@ TEST(Layering, CheckerFindsEachKindOfViolation) {
       {"domain/models/sale.hpp", "#include \"platform/cloud/cloud_kit.hpp\"\n#include \"services/x.hpp\"\n"},
       {"domain/models/widget.cpp", "#include <QString>\n#include <string>\n"},
       {"core/router.cpp", "#include \"platform/state/qt_helper.hpp\"\n"},
-      {"core/ui/theme.cpp", "#include <QtWidgets/QWidget>\n#include \"features/till/page.hpp\"\n"},
+      {"core/rules.cpp", "#include \"services/sync/queue.hpp\"\n"},
+      {"services/sync/queue.hpp", ""},
+      {"ui/theme.cpp", "#include <QtWidgets/QWidget>\n#include \"features/till/page.hpp\"\n"},
       {"services/print/slip.cpp", "#include <QPainter>\n#include \"core/router.hpp\"\n"},
       {"services/x.hpp", "#include \"platform/cloud/embedded_store.hpp\"\n"},
-      {"features/till/page.hpp", "#include \"core/ui/theme.hpp\"\n#include \"../x.hpp\"\n"},
-      {"core/startup/root.cpp", "#include \"features/till/page.hpp\"\n"},
+      {"features/till/page.hpp", "#include \"ui/theme.hpp\"\n#include \"../x.hpp\"\n"},
+      {"app/root.cpp", "#include \"features/till/page.hpp\"\n#include \"runner/main.hpp\"\n"},
+      {"niimbot_print/label.cpp", "#include <QImage>\n#include \"features/till/page.hpp\"\n"},
   };
   for (const auto& [path, text] : tree) {
     fs::create_directories((root / path).parent_path());
@@ -185,11 +202,14 @@ TEST(Layering, CheckerFindsEachKindOfViolation) {
   fs::remove_all(root);
 
   const std::vector<std::string> expected = {
+      "app/root.cpp:2 includes runner/main.hpp from a higher layer",
       "core/router.cpp:1 includes platform/state/qt_helper.hpp, which brings in Qt",
-      "core/ui/theme.cpp:2 includes features/till/page.hpp from a higher layer",
+      "core/rules.cpp:1 includes services/sync/queue.hpp from a higher layer",
       "domain/models/sale.hpp:2 includes services/x.hpp from a higher layer",
       "domain/models/widget.cpp:1 includes QString, a Qt header",
+      "niimbot_print/label.cpp:2 includes features/till/page.hpp from a higher layer",
       "services/x.hpp:1 includes platform/cloud/embedded_store.hpp, part of the embedded cloud",
+      "ui/theme.cpp:2 includes features/till/page.hpp from a higher layer",
   };
   EXPECT_EQ(found, expected) << joined(found);
 }

@@ -8,10 +8,10 @@
 #include <memory>
 #include <thread>
 
-#include "core/ui/asset_bundle.hpp"
-#include "core/ui/pos_navigator.hpp"
-#include "core/ui/pos_notice_host.hpp"
-#include "core/ui/window_metrics_source.hpp"
+#include "ui/asset_bundle.hpp"
+#include "ui/pos_navigator.hpp"
+#include "ui/pos_notice_host.hpp"
+#include "ui/window_metrics_source.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/manual_scheduler.hpp"
 

@@ -47,8 +47,8 @@ std::vector<std::string> offenders(const std::string& dir, const std::vector<std
 
 TEST(CloudLayering, OnlyTheCompositionRootKnowsTheEmbeddedCloud) {
   ASSERT_TRUE(fs::exists(sourceRoot() / "platform/cloud/cloud_kit.hpp")) << sourceRoot();
-  for (const char* layer : {"domain", "data", "core", "services", "niimbot_print", "features", "runner"}) {
-    EXPECT_EQ(offenders(layer, {"core/startup/"}), std::vector<std::string>{}) << layer;
+  for (const char* layer : {"domain", "core", "services", "niimbot_print", "ui", "features", "runner"}) {
+    EXPECT_EQ(offenders(layer, {"app/"}), std::vector<std::string>{}) << layer;
   }
 }
 

@@ -64,7 +64,7 @@ TEST(CloudValue, TimestampsAreUtcInstants) {
 }
 
 TEST(CloudValue, RefusesUnsignedBeyondSignedRange) {
-  EXPECT_THROW(CloudValue(std::numeric_limits<uint64_t>::max()), std::invalid_argument);
+  EXPECT_THROW(CloudValue{std::numeric_limits<uint64_t>::max()}, std::invalid_argument);
   EXPECT_EQ(CloudValue(uint64_t{42}).asInt(), 42);
 }
 

@@ -1,0 +1,140 @@
+#include "app/app_composition.hpp"
+
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "core/router/customer_display_launch.hpp"
+#include "app/app_router.hpp"
+#include "app/icon_font.hpp"
+#include "app/placeholder_page.hpp"
+#include "app/session_bootstrap.hpp"
+#include "app/startup_order.hpp"
+#include "app/startup_stand_ins.hpp"
+#include "app/tamberlo_app.hpp"
+#include "app/thai_locale.hpp"
+#include "platform/crypto/secure_random.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 720;
+constexpr const char* kCustomerDisplayTitle = "TAMBERLO · จอลูกค้า";
+
+// This desktop host hands the application no initial route.
+const std::string kPlatformInitialRoute = "/";
+
+std::string appSupportFile(const AppSupportDirectory& appSupport, const char* name) {
+  std::error_code ignored;
+  std::filesystem::create_directories(appSupport.path(), ignored);
+  return (appSupport.path() / name).string();
+}
+
+// The deployment settings name no cloud project yet, so the cloud client
+// stays off and start-up says so in one debug line.
+CloudOptions deploymentCloudOptions() { return {}; }
+
+SessionRestoreSources restoreSources(SessionPersistence& sessions) {
+  return {
+      .loadShop = [&sessions] { return sessions.loadShop(); },
+      .loadSuperAdmin = [&sessions] { return sessions.loadSuperAdmin(); },
+      .hydrateShopSettings = StartupStandIns::hydrateShopSettings,
+      .warmupNotifications = StartupStandIns::warmupNotifications,
+  };
+}
+
+}  // namespace
+
+AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSupport)
+    : assets_(std::move(assetsRoot)),
+      appSupport_(std::move(appSupport)),
+      preferences_(appSupportFile(appSupport_, "preferences.sqlite"), logger_),
+      scopeStorage_(appSupport_, kLocalShopScopeMarkers, secureRandomBytes),
+      fenceStorage_(appSupport_, kAccountDeletionFenceMarkers, secureRandomBytes),
+      scope_(scopeStorage_),
+      fence_(fenceStorage_, scope_),
+      migration_(preferences_, fence_, logger_),
+      cloudStore_(scheduler_, appSupportFile(appSupport_, "cloud.sqlite")),
+      cloudClient_(cloudStore_),
+      cloud_(cloudApp_, cloudClient_.appCheck(), scheduler_, logger_, deploymentCloudOptions()),
+      shopPassword_(ShopPasswordAuthService::cloudSteps(cloudClient_.auth(), cloudClient_.functions()), scope_,
+                    scheduler_),
+      sessions_({.preferences = preferences_,
+                 .fence = fence_,
+                 .deviceScope = deviceScope_,
+                 .scheduler = scheduler_,
+                 .clock = clock_,
+                 .logger = logger_,
+                 .initializeCloud = [this] { return cloud_.initializeFirebase(); },
+                 .auth = cloudClient_.auth(),
+                 .shopPassword = shopPassword_}),
+      hub_(preferences_, fence_, scheduler_, clock_, logger_) {}
+
+AppComposition::~AppComposition() { window_.reset(); }
+
+Future<void> AppComposition::runMain() {
+  MainStartup startup{
+      .migratePreferences = [this] { return migration_.migrateAtStartup(); },
+      .bootstrapEdcTerminals = StartupStandIns::bootstrapEdcTerminals,
+      .loadIconFont = [this] { return loadIconFont(); },
+      // Qt carries the date data of every locale itself.
+      .initializeDateFormats = [] { return Future<void>::done(); },
+      .setDefaultLocale = setDefaultThaiLocale,
+      // The desktop has no system back action to declare.
+      .declareSystemBack = [] { return Future<void>::done(); },
+      .initializeCloud = [this] { return cloud_.initializeFirebase(); },
+      .runRoot =
+          [this] {
+            const bool customerDisplay = isCustomerDisplayLaunch(kPlatformInitialRoute);
+            showRoot(buildSessionBootstrap(customerDisplay),
+                     customerDisplay ? kCustomerDisplayTitle : TamberloApp::kTitle);
+          },
+  };
+  return runStartup(startupSteps(startup), logger_);
+}
+
+Future<void> AppComposition::runCustomerDisplay() {
+  CustomerDisplayStartup startup{
+      .migratePreferences = [this] { return migration_.migrateAtStartup(); },
+      .loadIconFont = [this] { return loadIconFont(); },
+      .initializeDateFormats = [] { return Future<void>::done(); },
+      .setDefaultLocale = setDefaultThaiLocale,
+      .runRoot = [this] { showRoot(new PlaceholderPage("จอลูกค้า", "CustomerDisplayPage"), kCustomerDisplayTitle); },
+  };
+  return runStartup(startupSteps(startup), logger_);
+}
+
+Future<void> AppComposition::loadIconFont() {
+  ensureMaterialIconsLoaded(assets_);
+  return Future<void>::done();
+}
+
+QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
+  SessionRestoreTargets targets{hub_.sessionProvider, hub_.catalog.catalogReadyProvider, superAdminSession_};
+  auto readyView = [this, customerDisplayOnly]() -> QWidget* {
+    // The customer display's router has its one page.
+    if (customerDisplayOnly) return new PlaceholderPage("จอลูกค้า", "CustomerDisplayPage");
+    return StartupStandIns::priceCheckCatalogSync(buildMainApp());
+  };
+  return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_), targets, customerDisplayOnly, readyView,
+                              logger_);
+}
+
+QWidget* AppComposition::buildMainApp() {
+  RouterInputs inputs{hub_.sessionProvider, hub_.staffPermissionsProvider(), hub_.catalog.catalogReadyProvider};
+  return new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
+                         AppRuntimes::passThrough());
+}
+
+void AppComposition::showRoot(QWidget* root, const QString& title) {
+  window_ = std::make_unique<QWidget>();
+  window_->setWindowTitle(title);
+  auto* layout = new QVBoxLayout(window_.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(root);
+  window_->move(10, 10);
+  window_->resize(kWindowWidth, kWindowHeight);
+  window_->show();
+}
+
+}  // namespace tamberlo

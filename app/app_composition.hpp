@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/cloud/cloud_startup.hpp"
+#include "core/cloud/in_process_cloud_app.hpp"
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "core/storage/local_shop_cloud_scope.hpp"
+#include "core/storage/prefs_brand_migration.hpp"
+#include "ui/asset_bundle.hpp"
+#include "ui/qt_url_launcher.hpp"
+#include "domain/models/super_admin_session.hpp"
+#include "features/till/till_providers.hpp"
+#include "platform/async/qt_scheduler.hpp"
+#include "platform/cloud/embedded_cloud_client.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+#include "platform/files/app_support_directory.hpp"
+#include "platform/log/stderr_logger.hpp"
+#include "platform/state/state_holder.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "platform/time/clock.hpp"
+#include "services/auth/device_settings_scope.hpp"
+#include "services/auth/session_persistence.hpp"
+#include "services/auth/shop_password_auth_service.hpp"
+
+namespace tamberlo {
+
+// The composition root of the program: builds the platform objects, the
+// shared state and the start-up of either entry point, and owns them for
+// the whole run.
+class AppComposition {
+ public:
+  // `assetsRoot` holds the "assets" folder (data/ beside the program).
+  AppComposition(QString assetsRoot, AppSupportDirectory appSupport);
+  ~AppComposition();
+
+  // The main window's start-up; its last step shows the window.
+  Future<void> runMain();
+  // The customer display's own entry point.
+  Future<void> runCustomerDisplay();
+
+  QWidget* window() const { return window_.get(); }
+
+ private:
+  Future<void> loadIconFont();
+  QWidget* buildSessionBootstrap(bool customerDisplayOnly);
+  QWidget* buildMainApp();
+  void showRoot(QWidget* root, const QString& title);
+
+  QtScheduler scheduler_;
+  StderrLogger logger_;
+  SystemClock clock_;
+  AssetBundle assets_;
+  AppSupportDirectory appSupport_;
+  SqlitePreferences preferences_;
+  FileAccountDeletionFenceStorage scopeStorage_;
+  FileAccountDeletionFenceStorage fenceStorage_;
+  LocalShopCloudScope scope_;
+  AccountDeletionLocalFence fence_;
+  PrefsBrandMigration migration_;
+  // The cloud on this device: the embedded database in the app-support folder.
+  EmbeddedCloudStore cloudStore_;
+  EmbeddedCloudClient cloudClient_;
+  InProcessCloudApp cloudApp_;
+  CloudStartup cloud_;
+  DeviceSettingsScope deviceScope_;
+  ShopPasswordAuthService shopPassword_;
+  SessionPersistence sessions_;
+  QtUrlLauncher urlLauncher_;
+  TillProviders hub_;
+  StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
+  std::unique_ptr<QWidget> window_;
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,74 @@
+#include "app/app_router.hpp"
+
+#include <QResizeEvent>
+
+#include "core/router/customer_display_launch.hpp"
+#include "app/route_pages.hpp"
+#include "ui/pos_keyboard_navigator_observer.hpp"
+#include "ui/pos_navigator.hpp"
+
+namespace tamberlo {
+
+std::string AppRouter::initialLocation(const std::string& platformInitialRoute) {
+  if (!platformInitialRoute.empty() && platformInitialRoute != "/") return platformInitialRoute;
+  return isCustomerDisplayLaunch(platformInitialRoute) ? "/customer-display" : "/login";
+}
+
+AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
+                     const std::string& initialLocation, QWidget* parent)
+    : QWidget(parent),
+      scheduler_(scheduler),
+      inputs_(inputs),
+      urlLauncher_(urlLauncher),
+      navigator_(new PosNavigator(scheduler, this)),
+      keyboardObserver_(std::make_unique<PosKeyboardNavigatorObserver>(*navigator_, scheduler)) {
+  // A workspace page pushed outside the back office still shows in its hub.
+  navigator_->setWorkspaceHub([](QWidget* detail) { return workspacePage("AdminPage", RouteMatch{}, detail); });
+  subscriptions_.push_back(inputs_.session.listen([this](const auto&) { refresh(); }));
+  subscriptions_.push_back(inputs_.staffPermissions.listen([this](const auto&) { refresh(); }));
+  subscriptions_.push_back(inputs_.catalogReady.listen([this](const auto&) { refresh(); }));
+  go(initialLocation);
+}
+
+AppRouter::~AppRouter() {
+  subscriptions_.clear();
+  // The observer leaves the navigator before the navigator goes.
+  keyboardObserver_.reset();
+}
+
+void AppRouter::go(const std::string& location, QVariant extra) {
+  show(resolveLocation(location, inputs_.snapshot()), std::move(extra));
+}
+
+QWidget* AppRouter::page() const {
+  PosRoute* top = navigator_->top();
+  return top ? top->content() : nullptr;
+}
+
+void AppRouter::refresh() {
+  ++refreshCount_;
+  ResolvedLocation resolved = resolveLocation(current_.text, inputs_.snapshot());
+  // The page on screen stays when the redirect keeps it where it is.
+  if (resolved.text == current_.text && resolved.match == current_.match && navigator_->top()) return;
+  show(std::move(resolved), extra_);
+}
+
+void AppRouter::show(ResolvedLocation resolved, QVariant extra) {
+  const RoutePageContext context{urlLauncher_, [this](const std::string& location) { go(location); }};
+  QWidget* page = routePage(resolved, extra, context);
+  current_ = std::move(resolved);
+  extra_ = std::move(extra);
+  while (navigator_->depth() > 1) navigator_->remove(navigator_->routes().back());
+  if (PosRoute* root = navigator_->top()) {
+    navigator_->replace(root, page);
+  } else {
+    navigator_->push(page);
+  }
+}
+
+void AppRouter::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  navigator_->setGeometry(rect());
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,124 @@
+#include "app/route_pages.hpp"
+
+#include <map>
+
+#include "core/router/workspace_page_names.hpp"
+#include "app/placeholder_page.hpp"
+#include "ui/super_admin_moved_page.hpp"
+
+namespace tamberlo {
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// Titles of the workspace screens; those without one show their name.
+const std::map<std::string, QString>& workspaceTitles() {
+  static const std::map<std::string, QString> titles{
+      {"AdminPage", "จัดการร้าน"},
+      {"AccountingSharePage", "แชร์ข้อมูลภาษีให้บัญชี"},
+      {"AdminCouponReportPage", "รายงานคูปอง"},
+      {"AdminExpensesPage", "บันทึกค่าใช้จ่าย"},
+      {"AdminExpiryReportPage", "สินค้าใกล้หมดอายุ"},
+      {"AdminMembersPage", "สมาชิก · แต้ม · เงินเซนต์"},
+      {"AdminOrdersPage", "ออเดอร์ออนไลน์"},
+      {"AdminPackStockPage", "ผูกสต็อก ลัง · แพ็ค · กล่อง"},
+      {"AdminPriceTagsPage", "ทำป้ายราคา"},
+      {"AdminProductsPage", "สินค้าและสต็อก"},
+      {"AdminPurchaseTaxPage", "ภาษีซื้อ"},
+      {"AdminSalesDashboardPage", "รายงานการขาย"},
+      {"AdminSalesOverviewPage", "รายงานยอดขาย"},
+      {"AdminSalesProfitPage", "สรุปยอดขาย · ต้นทุน · กำไร"},
+      {"AdminSalesTaxReportPage", "สรุปรายงานภาษีขาย"},
+      {"AdminServiceContactsPage", "สมุดผู้ติดต่อบริการ"},
+      {"AdminShopServicesReportPage", "รายงานบริการหน้าร้าน"},
+      {"AdminStaffPage", "พนักงานร้าน"},
+      {"AdminStockCountPage", "นับสต็อก"},
+      {"AdminStockWithdrawPage", "เบิกสินค้าใช้ในร้าน"},
+      {"AdminSunkCostPage", "สินค้าขายไม่ออก"},
+      {"AdminTaxBuyersPage", "ผู้ขอใบกำกับภาษี"},
+      {"OnlineOrderSettingsPage", "ตั้งค่าออเดอร์ออนไลน์"},
+      {"PriceCheckSetupPage", "QR เช็กราคาสินค้า"},
+      {"PromotionsPage", "โปรโมชั่น"},
+      {"SalesAdjustmentSummaryPage", "สรุปยกเลิกสินค้า / ใบลดหนี้"},
+      {"SalesHistoryPage", "ประวัติการขาย"},
+      {"SettingsCouponPage", "คูปองท้ายสลิป"},
+      {"SettingsCouriersPage", "พนักงานส่ง"},
+      {"SettingsLocationPage", "ตำแหน่งร้านและค่าส่ง"},
+      {"SettingsPaymentsPage", "ช่องทางชำระเงิน"},
+      {"SettingsPointsPage", "ตั้งค่าแต้ม"},
+      {"SettingsPriceTagFormPage", "กำหนดแบบฟอร์มป้ายราคา"},
+      {"SettingsServiceFeesPage", "ค่าบริการ"},
+      {"SettingsShopPage", "ข้อมูลร้าน"},
+      {"SettingsSoundPage", "ตั้งค่าเสียง"},
+      {"SystemSupportPage", "แจ้งปัญหาการใช้งาน"},
+  };
+  return titles;
+}
+
+QWidget* placeholder(const QString& title, const QString& screen) { return new PlaceholderPage(title, screen); }
+
+// The screen a name builds, with the arguments it is built with.
+QString workspaceScreen(const std::string& name, const RouteMatch& state) {
+  if (name == "sticker-printer") return "SettingsPrintersPage(stickerOnly: true)";
+  if (name == "SettingsPrintersPage") return "SettingsPrintersPage(stickerOnly: false)";
+  if (name == "AdminShopReportPage") {
+    return qs("AdminShopReportPage(" + shopReportKindForPath(state.param("kind")) + ")");
+  }
+  return qs(name);
+}
+
+QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, const RoutePageContext& context) {
+  const RouteMatch& match = *resolved.match;
+  const Location& location = resolved.location;
+  switch (match.page) {
+    case RoutePage::login:
+      return placeholder("เข้าสู่ระบบ", "LoginPage");
+    case RoutePage::boot:
+      return placeholder("กำลังเตรียมร้าน", "BootLoadingPage");
+    case RoutePage::registerShop: {
+      const QString email = extra.typeId() == QMetaType::QVariantMap ? extra.toMap().value("email").toString() : "";
+      return placeholder("ลงทะเบียนร้าน",
+                         QString("RegisterShopPage(email: %1, ref: %2)").arg(email, qs(location.queryValue("ref"))));
+    }
+    case RoutePage::superAdminMoved:
+      return new SuperAdminMovedPage(context.urlLauncher, context.go);
+    case RoutePage::customerDisplay:
+      return placeholder("จอลูกค้า", "CustomerDisplayPage");
+    case RoutePage::accountingShareViewer:
+      return placeholder("ข้อมูลภาษีสำหรับสำนักงานบัญชี",
+                         qs("AccountingShareViewerPage(token: " + match.param("token") + ")"));
+    case RoutePage::memberJoin:
+      return placeholder("สมัครสมาชิก", qs("MemberJoinPage(storeId: " + match.param("storeId") +
+                                             ", shop: " + location.queryValue("shop") + ")"));
+    case RoutePage::priceCheck:
+      return placeholder("เช็กราคา", qs("PriceCheckPage(storeId: " + match.param("storeId") + ", token: " +
+                                         location.queryValue("key") + ", shortCode: " + match.param("shortCode") +
+                                         ", publicStoreId: " + match.param("storePhone") + ")"));
+    case RoutePage::workspace:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail) {
+  requireWorkspacePageName(name);
+  const auto& titles = workspaceTitles();
+  const auto title = titles.find(name);
+  return new PlaceholderPage(title == titles.end() ? qs(name) : title->second, workspaceScreen(name, state), detail);
+}
+
+QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, const RoutePageContext& context) {
+  if (!resolved.match) {
+    return placeholder("ไม่พบหน้านี้", qs("ไม่มีหน้าสำหรับ " + resolved.location.path));
+  }
+  const RouteMatch& match = *resolved.match;
+  if (match.page != RoutePage::workspace) return entryPage(resolved, extra, context);
+  if (!match.inAdminShell) return workspacePage(match.workspaceName, match);
+  // The hub stands alone on "/admin" and "/admin/settings".
+  QWidget* detail = match.workspaceName.empty() ? nullptr : workspacePage(match.workspaceName, match);
+  return workspacePage("AdminPage", match, detail);
+}
+
+}  // namespace tamberlo

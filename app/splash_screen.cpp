@@ -1,0 +1,25 @@
+#include "app/splash_screen.hpp"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/brand_logo.hpp"
+#include "ui/pos_colors.hpp"
+#include "ui/pos_spinner.hpp"
+
+namespace tamberlo {
+
+SplashScreen::SplashScreen(Scheduler& scheduler, const AssetBundle& assets, QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->addStretch();
+  layout->addWidget(new BrandLogo(assets, kLogoSize), 0, Qt::AlignHCenter);
+  layout->addSpacing(kGap);
+  auto* spinner = new PosSpinner(scheduler, kSpinnerSize, kSpinnerStroke);
+  spinner->setColor(QColor::fromRgba(pos_colors::kBrand));
+  layout->addWidget(spinner, 0, Qt::AlignHCenter);
+  layout->addStretch();
+}
+
+void SplashScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Qt::white); }
+
+}  // namespace tamberlo

@@ -1,0 +1,13 @@
+#include "app/startup_stand_ins.hpp"
+
+namespace tamberlo {
+
+Future<void> StartupStandIns::hydrateShopSettings(const StoreSession&) { return Future<void>::done(); }
+
+Future<void> StartupStandIns::warmupNotifications() { return Future<void>::done(); }
+
+void StartupStandIns::bootstrapEdcTerminals() {}
+
+QWidget* StartupStandIns::priceCheckCatalogSync(QWidget* child) { return child; }
+
+}  // namespace tamberlo

@@ -1,0 +1,160 @@
+#include "app/app_router.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/router/workspace_page_names.hpp"
+#include "app/placeholder_page.hpp"
+#include "app/route_pages.hpp"
+#include "ui/pos_navigator.hpp"
+#include "ui/super_admin_moved_page.hpp"
+#include "ui/url_launcher.hpp"
+#include "tests/support/widget_harness.hpp"
+
+namespace tamberlo {
+namespace {
+
+class NoUrlLauncher : public UrlLauncher {
+ public:
+  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
+};
+
+StoreSession shopSession() { return StoreSession{.storeId = "0812345678", .storeName = "ร้านทดสอบ", .staffId = "s1"}; }
+
+class AppRouterTest : public ::testing::Test {
+ protected:
+  AppRouter* mount(const std::string& initial = "/login") {
+    router_ = h_.mount(new AppRouter(h_.scheduler(), inputs(), launcher_, initial));
+    return router_;
+  }
+  RouterInputs inputs() { return {session_, permissions_, catalogReady_}; }
+  void signIn(bool catalogReady) {
+    session_.set(shopSession());
+    catalogReady_.set(catalogReady);
+    h_.settle();
+  }
+  PlaceholderPage* shown() { return qobject_cast<PlaceholderPage*>(router_->page()); }
+  QString screen() { return shown() ? shown()->screenName() : QString(); }
+
+  testing::WidgetHarness h_{QSize(1024, 640)};
+  NoUrlLauncher launcher_;
+  StateHolder<std::optional<StoreSession>> session_;
+  StateHolder<StaffPermissionSet> permissions_{allStaffPermissions()};
+  StateHolder<bool> catalogReady_;
+  AppRouter* router_ = nullptr;
+};
+
+TEST_F(AppRouterTest, StartsOnTheLoginPageAndFollowsTheSessionAndCatalogue) {
+  mount();
+  EXPECT_EQ(router_->current().location.path, "/login");
+  EXPECT_EQ(screen(), "LoginPage");
+
+  session_.set(shopSession());
+  h_.settle();
+  EXPECT_EQ(router_->current().location.path, "/boot");
+  EXPECT_EQ(screen(), "BootLoadingPage");
+
+  catalogReady_.set(true);
+  h_.settle();
+  EXPECT_EQ(router_->current().location.path, "/boot") << "the boot page itself moves on to the till";
+  router_->go("/till");
+  EXPECT_EQ(screen(), "TillPage");
+  EXPECT_EQ(router_->navigator().depth(), 1);
+
+  session_.set(std::nullopt);
+  h_.settle();
+  EXPECT_EQ(screen(), "LoginPage");
+  EXPECT_GE(router_->refreshCount(), 3);
+}
+
+TEST_F(AppRouterTest, LosingThePagesPermissionMovesToTheTillAtOnce) {
+  signIn(true);
+  mount("/admin/settings/points");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->screenName(), "AdminPage");
+  auto* detail = qobject_cast<PlaceholderPage*>(shown()->detail());
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(detail->screenName(), "SettingsPointsPage");
+
+  QWidget* before = router_->page();
+  permissions_.update([](StaffPermissionSet set) {
+    set.erase(StaffPermission::reports);
+    return set;
+  });
+  h_.settle();
+  EXPECT_EQ(router_->page(), before) << "an unrelated permission keeps the page";
+
+  permissions_.update([](StaffPermissionSet set) {
+    set.erase(StaffPermission::pointsSettings);
+    return set;
+  });
+  h_.settle();
+  EXPECT_EQ(router_->current().location.path, "/till");
+  EXPECT_EQ(screen(), "TillPage");
+}
+
+TEST_F(AppRouterTest, ShowsTheHubAloneOnTheSettingsPathAndRoutedValuesInPages) {
+  signIn(true);
+  mount("/admin/settings");
+  EXPECT_EQ(router_->current().location.path, "/admin");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->screenName(), "AdminPage");
+  EXPECT_EQ(shown()->detail(), nullptr);
+
+  struct Case {
+    const char* location;
+    QString detailScreen;
+  };
+  for (const Case& c : {Case{"/admin/reports/detail/payments", "AdminShopReportPage(payments)"},
+                        Case{"/admin/reports/detail/Payments", "AdminShopReportPage(daily)"},
+                        Case{"/admin/price-tags/printer", "SettingsPrintersPage(stickerOnly: true)"},
+                        Case{"/admin/settings/printers", "SettingsPrintersPage(stickerOnly: false)"}}) {
+    router_->go(c.location);
+    auto* detail = shown() ? qobject_cast<PlaceholderPage*>(shown()->detail()) : nullptr;
+    ASSERT_TRUE(detail) << c.location;
+    EXPECT_EQ(detail->screenName(), c.detailScreen) << c.location;
+  }
+}
+
+TEST_F(AppRouterTest, EntryPagesGetTheirValues) {
+  mount();
+  router_->go("/register-shop?ref=R7", QVariantMap{{"email", "a@b.th"}});
+  EXPECT_EQ(screen(), "RegisterShopPage(email: a@b.th, ref: R7)");
+  router_->go("/register-shop", QString("not a map"));
+  EXPECT_EQ(screen(), "RegisterShopPage(email: , ref: )");
+  router_->go("/0812345678");
+  EXPECT_EQ(screen(), "PriceCheckPage(storeId: , token: , shortCode: , publicStoreId: 0812345678)");
+  router_->go("/price-check/S1?key=K");
+  EXPECT_EQ(screen(), "PriceCheckPage(storeId: S1, token: K, shortCode: , publicStoreId: )");
+  router_->go("/m/S1?shop=x");
+  EXPECT_EQ(screen(), "MemberJoinPage(storeId: S1, shop: x)");
+  router_->go("/share/tax/T9");
+  EXPECT_EQ(screen(), "AccountingShareViewerPage(token: T9)");
+}
+
+TEST_F(AppRouterTest, TheMovedPlatformPageAndUnknownPaths) {
+  signIn(true);
+  mount("/superadmin/shops");
+  EXPECT_EQ(router_->current().location.path, "/superadmin");
+  EXPECT_TRUE(qobject_cast<SuperAdminMovedPage*>(router_->page()));
+
+  router_->go("/a/b");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->title(), "ไม่พบหน้านี้");
+}
+
+TEST(AppRouterInitialLocation, LoginUnlessThePlatformGivesAnotherRoute) {
+  EXPECT_EQ(AppRouter::initialLocation("/"), "/login");
+  EXPECT_EQ(AppRouter::initialLocation(""), "/login");
+  EXPECT_EQ(AppRouter::initialLocation("/customer-display"), "/customer-display");
+  EXPECT_EQ(AppRouter::initialLocation("/till"), "/till");
+}
+
+TEST(WorkspacePage, AnUnknownNameFails) {
+  testing::testApplication();
+  EXPECT_THROW(workspacePage("NoSuchPage", RouteMatch{}), UnknownWorkspacePage);
+  std::unique_ptr<QWidget> page(workspacePage("TillPage", RouteMatch{}));
+  EXPECT_TRUE(page);
+}
+
+}  // namespace
+}  // namespace tamberlo

@@ -1,0 +1,160 @@
+#include "ui/pos_glyphs.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tamberlo {
+namespace {
+
+// Every glyph is drawn on a 24 × 24 grid with a 2-unit line.
+using Points = std::initializer_list<QPointF>;
+
+void polyline(QPainter& p, Points points) {
+  QPainterPath path;
+  bool first = true;
+  for (const QPointF& pt : points) {
+    if (first) path.moveTo(pt); else path.lineTo(pt);
+    first = false;
+  }
+  p.drawPath(path);
+}
+
+void calendarFrame(QPainter& p) {
+  p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+  polyline(p, {{3.5, 10}, {20.5, 10}});
+  polyline(p, {{8, 3}, {8, 7}});
+  polyline(p, {{16, 3}, {16, 7}});
+}
+
+void storefrontShape(QPainter& p, bool filled, const QColor& color) {
+  QPainterPath awning;
+  awning.moveTo(3, 9.5);
+  awning.lineTo(4.6, 4);
+  awning.lineTo(19.4, 4);
+  awning.lineTo(21, 9.5);
+  awning.closeSubpath();
+  if (filled) p.fillPath(awning, color); else p.drawPath(awning);
+  p.drawRect(QRectF(5, 10.5, 14, 9.5));
+  const QRectF door(10, 14, 4, 6);
+  if (filled) p.fillRect(door, color); else p.drawRect(door);
+}
+
+void drawGlyph(QPainter& p, PosGlyph glyph, const QColor& color) {
+  switch (glyph) {
+    case PosGlyph::arrowBack:
+      polyline(p, {{20, 12}, {4.5, 12}});
+      polyline(p, {{11, 5}, {4, 12}, {11, 19}});
+      break;
+    case PosGlyph::close:
+      polyline(p, {{6, 6}, {18, 18}});
+      polyline(p, {{18, 6}, {6, 18}});
+      break;
+    case PosGlyph::check:
+      polyline(p, {{4.5, 12.5}, {9.5, 17.5}, {19.5, 7}});
+      break;
+    case PosGlyph::calendar:
+      calendarFrame(p);
+      p.fillRect(QRectF(7, 13, 3.5, 3.5), color);
+      break;
+    case PosGlyph::dateRange:
+      calendarFrame(p);
+      for (double x : {7.5, 12.0, 16.5}) p.fillRect(QRectF(x - 1.25, 13.5, 2.5, 2.5), color);
+      break;
+    case PosGlyph::expandMore:
+      polyline(p, {{7, 10}, {12, 15}, {17, 10}});
+      break;
+    case PosGlyph::cropSquare:
+      p.drawRoundedRect(QRectF(5, 5, 14, 14), 2, 2);
+      break;
+    case PosGlyph::fullImage:
+      polyline(p, {{4, 9}, {4, 4}, {9, 4}});
+      polyline(p, {{15, 4}, {20, 4}, {20, 9}});
+      polyline(p, {{20, 15}, {20, 20}, {15, 20}});
+      polyline(p, {{9, 20}, {4, 20}, {4, 15}});
+      break;
+    case PosGlyph::openInNew:
+      polyline(p, {{11, 5}, {5, 5}, {5, 19}, {19, 19}, {19, 13}});
+      polyline(p, {{14, 5}, {19, 5}, {19, 10}});
+      polyline(p, {{19, 5}, {11, 13}});
+      break;
+    case PosGlyph::copy:
+      p.drawRoundedRect(QRectF(8.5, 8, 11, 13), 2, 2);
+      polyline(p, {{5, 16.5}, {5, 4.5}, {15, 4.5}});
+      break;
+    case PosGlyph::adminPanel: {
+      QPainterPath shield;
+      shield.moveTo(12, 3);
+      shield.lineTo(19, 6);
+      shield.lineTo(19, 11);
+      shield.cubicTo(19, 15.5, 16, 19.5, 12, 21);
+      shield.cubicTo(8, 19.5, 5, 15.5, 5, 11);
+      shield.lineTo(5, 6);
+      shield.closeSubpath();
+      p.drawPath(shield);
+      p.drawEllipse(QPointF(12, 10), 2.2, 2.2);
+      QPainterPath shoulders;
+      shoulders.moveTo(8.3, 16.5);
+      shoulders.cubicTo(9.5, 14, 14.5, 14, 15.7, 16.5);
+      p.drawPath(shoulders);
+      break;
+    }
+    case PosGlyph::storefront:
+      storefrontShape(p, true, color);
+      break;
+    case PosGlyph::storefrontOutline:
+      storefrontShape(p, false, color);
+      break;
+    case PosGlyph::flask: {
+      polyline(p, {{8.5, 3}, {15.5, 3}});
+      QPainterPath body;
+      body.moveTo(10, 3);
+      body.lineTo(10, 9);
+      body.lineTo(4.6, 18.6);
+      body.quadTo(3.8, 21, 6.5, 21);
+      body.lineTo(17.5, 21);
+      body.quadTo(20.2, 21, 19.4, 18.6);
+      body.lineTo(14, 9);
+      body.lineTo(14, 3);
+      p.drawPath(body);
+      polyline(p, {{7, 15}, {17, 15}});
+      break;
+    }
+    case PosGlyph::save:
+      p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
+      p.drawRect(QRectF(8, 4, 7, 5));
+      p.drawEllipse(QPointF(12, 14.5), 2.5, 2.5);
+      break;
+  }
+}
+
+}  // namespace
+
+void paintGlyph(QPainter& painter, PosGlyph glyph, const QRectF& box, const QColor& color) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(box.topLeft());
+  painter.scale(box.width() / 24.0, box.height() / 24.0);
+  QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  drawGlyph(painter, glyph, color);
+  painter.restore();
+}
+
+QPixmap glyphPixmap(PosGlyph glyph, const QColor& color, int size, qreal devicePixelRatio) {
+  QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paintGlyph(painter, glyph, QRectF(0, 0, size, size), color);
+  return pixmap;
+}
+
+QIcon glyphIcon(PosGlyph glyph, const QColor& color, int size) {
+  QIcon icon;
+  icon.addPixmap(glyphPixmap(glyph, color, size), QIcon::Normal);
+  icon.addPixmap(glyphPixmap(glyph, QColor::fromRgba(0xFF536174), size), QIcon::Disabled);
+  return icon;
+}
+
+}  // namespace tamberlo
