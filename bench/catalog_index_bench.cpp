@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_targets.hpp"
 #include "services/catalog/catalog_index.hpp"
 
 namespace tamberlo {
@@ -57,6 +58,7 @@ void BM_ByBarcode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(index.byBarcode(codes[i++ & 1023]));
 }
 BENCHMARK(BM_ByBarcode);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ByBarcode", .label = "catalog barcode look-up 100k", .unit = "ns");
 
 // A scanner that adds a leading zero (UPC-A read as EAN-13 and the like).
 void BM_ByBarcodeLeadingZero(benchmark::State& state) {
@@ -92,12 +94,14 @@ void BM_SearchNameRare(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(index.search("ขนาด 99998 มล"));
 }
 BENCHMARK(BM_SearchNameRare)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SearchNameRare", .label = "catalog name search 100k", .target = 1, .unit = "ms");
 
 void BM_SearchBarcodeDigits(benchmark::State& state) {
   const auto& index = bigIndex();
   for (auto _ : state) benchmark::DoNotOptimize(index.search("12345"));
 }
 BENCHMARK(BM_SearchBarcodeDigits)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SearchBarcodeDigits", .label = "catalog digits search 100k", .target = 1, .unit = "ms");
 
 void BM_ReplaceAll(benchmark::State& state) {
   auto products = bigCatalogue();
@@ -108,6 +112,7 @@ void BM_ReplaceAll(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReplaceAll", .label = "catalog replaceAll 100k", .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_targets.hpp"
 #include "services/promo/promo_engine.hpp"
 
 namespace tamberlo {
@@ -61,6 +62,7 @@ void BM_Reprice200Lines50Rules(benchmark::State& state) {
   state.SetLabel("200 lines, 50 active rules");
 }
 BENCHMARK(BM_Reprice200Lines50Rules)->Unit(benchmark::kMicrosecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_Reprice200Lines50Rules", .label = "promotion re-price 200 lines, 50 rules", .target = 1000, .unit = "us");
 
 }  // namespace
 }  // namespace tamberlo

@@ -1,21 +1,42 @@
-# Test programs link every layer; shared fixtures live in tests/support.
+# Test programs, one per folder of tests, each linked to the layer its units
+# live in, so a test of a lower layer builds without the layers above it.
 include(GoogleTest)
 
-file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/tests/support/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.hpp)
-add_library(test_support STATIC ${support_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(test_support PUBLIC startup GTest::gtest GTest::gmock Qt6::Test)
-target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR})
+# Fixtures as headers; the widget harness, which needs a QApplication, is a
+# library of its own for the tests of ui/ and above.
+add_library(test_support INTERFACE)
+target_link_libraries(test_support INTERFACE GTest::gtest GTest::gmock GTest::gtest_main)
+target_include_directories(test_support INTERFACE ${PROJECT_SOURCE_DIR})
 # Where tests find the source tree and the build when the environment does
 # not say (ctest can pass only one environment entry through discovery).
-target_compile_definitions(test_support PUBLIC
+target_compile_definitions(test_support INTERFACE
   TAMBERLO_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAMBERLO_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
-target_precompile_headers(test_support PRIVATE ${TAMBERLO_STD_PCH} <QtWidgets>
-  <gtest/gtest.h> <gmock/gmock.h>)
+add_library(test_widgets STATIC ${PROJECT_SOURCE_DIR}/tests/support/widget_harness.cpp)
+target_link_libraries(test_widgets PUBLIC ui test_support Qt6::Test)
 
-# One test program per folder of tests: linking is what grows with every
-# program. ctest still lists each test case by name (discovery), and runs
-# each case in a process of its own.
+# The library a folder of tests links, by its first folder under tests/.
+set(test_layer_build platform)
+set(test_layer_platform platform)
+set(test_layer_domain domain)
+set(test_layer_core core)
+set(test_layer_services services)
+set(test_layer_ui test_widgets)
+set(test_layer_features features test_widgets)
+set(test_layer_app startup test_widgets)
+
+# One precompiled header per layer, shared by its test programs.
+function(tamberlo_test_pch layer)
+  set(donor test_pch_${layer})
+  if(NOT TARGET ${donor})
+    add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${donor} PRIVATE ${test_layer_${layer}} test_support)
+    target_precompile_headers(${donor} PRIVATE ${TAMBERLO_STD_PCH} <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+endfunction()
+
+# ctest lists each test case by name (discovery) and runs each case in a
+# process of its own; linking is what grows with every program.
 file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
 set(test_dirs)
 foreach(src IN LISTS test_srcs)
@@ -28,9 +49,13 @@ foreach(dir IN LISTS test_dirs)
   file(GLOB dir_srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
   string(REPLACE "/" "_" name ${rel})
+  string(REGEX REPLACE "^tests/([^/]+).*" "\\1" layer ${rel})
+  if(NOT DEFINED test_layer_${layer})
+    message(FATAL_ERROR "${rel}: no layer named ${layer}")
+  endif()
   add_executable(${name} ${dir_srcs})
   # Moc only where a test declares its own Qt objects.
-  set(declares_qobject)
+  set(declares_qobject OFF)
   foreach(src IN LISTS dir_srcs)
     file(STRINGS ${src} found REGEX "Q_OBJECT")
     if(found)
@@ -40,11 +65,17 @@ foreach(dir IN LISTS test_dirs)
   if(NOT declares_qobject)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   endif()
-  target_link_libraries(${name} PRIVATE test_support GTest::gtest_main)
-  target_precompile_headers(${name} REUSE_FROM test_support)
+  target_link_libraries(${name} PRIVATE ${test_layer_${layer}} test_support)
+  tamberlo_test_pch(${layer})
+  target_precompile_headers(${name} REUSE_FROM test_pch_${layer})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${layer})
+  # Every test program of a layer, for runs of some layers only.
+  if(NOT TARGET tests_of_${layer})
+    add_custom_target(tests_of_${layer})
+  endif()
+  add_dependencies(tests_of_${layer} ${name})
 endforeach()

@@ -46,7 +46,7 @@ using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 // Shared state of one future. Completed once; waiters run in the order they
 // were added, on the thread that completes (always the loop thread).
 template <class T>
-struct FutureState {
+struct FutureState : std::enable_shared_from_this<FutureState<T>> {
   std::optional<Stored<T>> value;
   std::exception_ptr error;
   std::vector<std::function<void()>> waiters;
@@ -54,6 +54,9 @@ struct FutureState {
   bool done() const { return value.has_value() || error != nullptr; }
 
   void complete() {
+    // Waiters hold the state weakly; keep it while they run, whoever drops
+    // the promise meanwhile.
+    const auto keep = this->shared_from_this();
     auto pending = std::move(waiters);
     waiters.clear();
     for (auto& w : pending) w();
@@ -178,8 +181,7 @@ class Future {
 
   // Calls back once finished, with the future itself.
   void onComplete(std::function<void(const Future<T>&)> callback) const {
-    auto self = *this;
-    state_->onDone([self, callback = std::move(callback)] { callback(self); });
+    state_->onDone([self = weakSelf(), callback = std::move(callback)] { callback(self.lock()); });
   }
 
   // Runs f on the value; f may return a plain value or another future. An
@@ -189,8 +191,8 @@ class Future {
     using Result = typename detail::ThenResult<T, F>::type;
     using Inner = typename detail::IsFuture<Result>::Inner;
     Promise<Inner> out;
-    auto self = *this;
-    state_->onDone([self, out, f = std::move(f)]() mutable {
+    state_->onDone([weak = weakSelf(), out, f = std::move(f)]() mutable {
+      const Future self = weak.lock();
       if (self.hasError()) {
         out.setException(self.exception());
         return;
@@ -217,8 +219,8 @@ class Future {
   template <class F>
   Future<T> onError(F f) const {
     Promise<T> out;
-    auto self = *this;
-    state_->onDone([self, out, f = std::move(f)]() mutable {
+    state_->onDone([weak = weakSelf(), out, f = std::move(f)]() mutable {
+      const Future self = weak.lock();
       if (!self.hasError()) {
         self.forwardTo(out);
         return;
@@ -238,8 +240,8 @@ class Future {
   }
 
   void forwardTo(const Promise<T>& target) const {
-    auto self = *this;
-    state_->onDone([self, target] {
+    state_->onDone([weak = weakSelf(), target] {
+      const Future self = weak.lock();
       if (self.hasError()) {
         target.setException(self.exception());
       } else if constexpr (std::is_void_v<T>) {
@@ -272,6 +274,16 @@ class Future {
       return f(static_cast<const T&>(*self.state_->value));
     }
   }
+
+  // Waiters live in the state they wait on, so they hold it weakly: a future
+  // that never finishes is then freed with its waiters instead of keeping
+  // itself alive. Waiters run only from the state's own completion, while
+  // the completer holds it.
+  struct WeakSelf {
+    std::weak_ptr<detail::FutureState<T>> state;
+    Future lock() const { return Future(state.lock()); }
+  };
+  WeakSelf weakSelf() const { return WeakSelf{state_}; }
 
   std::shared_ptr<detail::FutureState<T>> state_;
 };

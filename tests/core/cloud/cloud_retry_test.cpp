@@ -12,6 +12,7 @@
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/fence_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -70,9 +71,8 @@ class CloudRetryTest : public ::testing::Test {
   ManualScheduler loop_;
   MemoryLogger logger_;
   TempFolder temp_;
-  FileAccountDeletionFenceStorage scopeStorage_{AppSupportDirectory(temp_.path()), kLocalShopScopeMarkers,
-                                                secureRandomBytes};
-  LocalShopCloudScope scope_{scopeStorage_};
+  testing::FenceWorld shell_{temp_.path()};
+  LocalShopCloudScope& scope_ = shell_.scope;
   std::deque<double> jitter_;
   CloudRetry retry_{loop_, logger_, scope_, [this] {
                       const double r = jitter_.empty() ? 0.0 : jitter_.front();

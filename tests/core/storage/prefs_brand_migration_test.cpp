@@ -7,6 +7,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/fence_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -16,12 +17,9 @@ class PrefsBrandMigrationTest : public ::testing::Test {
   TempFolder temp_;
   MemoryPreferences prefs_;
   MemoryLogger logger_;
-  FileAccountDeletionFenceStorage fenceStorage_{AppSupportDirectory(temp_.path()), kAccountDeletionFenceMarkers,
-                                                secureRandomBytes};
-  FileAccountDeletionFenceStorage scopeStorage_{AppSupportDirectory(temp_.path()), kLocalShopScopeMarkers,
-                                                secureRandomBytes};
-  LocalShopCloudScope scope_{scopeStorage_};
-  AccountDeletionLocalFence fence_{fenceStorage_, scope_};
+  testing::FenceWorld shell_{temp_.path()};
+  LocalShopCloudScope& scope_ = shell_.scope;
+  AccountDeletionLocalFence& fence_ = shell_.fence;
   PrefsBrandMigration migration_{prefs_, fence_, logger_};
 };
 

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/storage/account_deletion_local_fence.hpp"
-#include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -16,6 +15,7 @@
 #include "services/auth/secret_protector.hpp"
 #include "services/auth/shop_auth_store.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/fence_world.hpp"
 
 namespace tamberlo::auth_test {
 
@@ -41,12 +41,9 @@ struct Device {
   TempFolder folder;
   WatchedPreferences preferences;
   FixedClock clock{DateTime::utc(2026, 3, 5, 3, 0, 0)};
-  FileAccountDeletionFenceStorage fenceMarkers{AppSupportDirectory(folder.path()), kAccountDeletionFenceMarkers,
-                                               secureRandomBytes};
-  FileAccountDeletionFenceStorage scopeMarkers{AppSupportDirectory(folder.path()), kLocalShopScopeMarkers,
-                                               secureRandomBytes};
-  LocalShopCloudScope scope{scopeMarkers};
-  AccountDeletionLocalFence fence{fenceMarkers, scope};
+  testing::FenceWorld shell{folder.path()};
+  LocalShopCloudScope& scope = shell.scope;
+  AccountDeletionLocalFence& fence = shell.fence;
   SecretProtector protector{AppSupportDirectory(folder.path())};
 
   // A fresh store, as a new start of the program (or another window) makes.

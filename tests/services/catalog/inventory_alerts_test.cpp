@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/notifications/memory_shop_notification_log.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/fence_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -52,12 +52,9 @@ class InventoryAlertsTest : public ::testing::Test {
 
   ManualScheduler loop_;
   TempFolder temp_;
-  FileAccountDeletionFenceStorage fenceStorage_{AppSupportDirectory(temp_.path()), kAccountDeletionFenceMarkers,
-                                                secureRandomBytes};
-  FileAccountDeletionFenceStorage scopeStorage_{AppSupportDirectory(temp_.path()), kLocalShopScopeMarkers,
-                                                secureRandomBytes};
-  LocalShopCloudScope scope_{scopeStorage_};
-  AccountDeletionLocalFence fence_{fenceStorage_, scope_};
+  testing::FenceWorld shell_{temp_.path()};
+  LocalShopCloudScope& scope_ = shell_.scope;
+  AccountDeletionLocalFence& fence_ = shell_.fence;
   MemoryPreferences prefs_;
   MemoryLogger logger_;
   FixedClock clock_{DateTime::local(2026, 3, 10, 9, 0, 0)};
