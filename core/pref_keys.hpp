@@ -78,8 +78,11 @@ inline constexpr std::array kSharedListKeys = {
 
 // A JSON object keyed by shop code.
 inline constexpr std::string_view kMemberDeletions = "tamberlo_member_deletions_v1";
-// A JSON object: "dirtyByStore", "deletedByStore", "knownStores", "deleted".
+// A JSON object: "dirty", "deleted", "dirtyByStore", "deletedByStore", "knownStores".
 inline constexpr std::string_view kStaffPending = "tamberlo_staff_pending_v1";
+
+// A device flag: show shop notifications through the operating system.
+inline constexpr std::string_view kSystemNotifications = "tamberlo_system_notifications_v1";
 
 // Single records of one shop.
 inline constexpr std::string_view kShopSession = "tamberlo_shop_session_v1";
