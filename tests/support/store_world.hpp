@@ -58,6 +58,20 @@ struct StoreDevice {
   CloudListDocSync listSync;
 };
 
+// The write fence alone, with its markers in a folder of its own.
+struct AccountDeletionFenceWorld {
+  AccountDeletionFenceWorld()
+      : fenceStorage(AppSupportDirectory(temp.path()), kAccountDeletionFenceMarkers, secureRandomBytes),
+        scopeStorage(AppSupportDirectory(temp.path()), kLocalShopScopeMarkers, secureRandomBytes),
+        scope(scopeStorage),
+        fence(fenceStorage, scope) {}
+  TempFolder temp;
+  FileAccountDeletionFenceStorage fenceStorage;
+  FileAccountDeletionFenceStorage scopeStorage;
+  LocalShopCloudScope scope;
+  AccountDeletionLocalFence fence;
+};
+
 // Two devices on one embedded cloud, on virtual time and a fixed clock.
 struct StoreWorld {
   StoreWorld() : a(temp.path() / "a", cloud, loop, clock), b(temp.path() / "b", cloud, loop, clock) {}
