@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "domain/models/sale.hpp"
@@ -20,6 +21,7 @@
 #include "services/sync/keyed_rows.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "services/sync/sale_key.hpp"
+#include "services/sync/sale_row_store.hpp"
 
 namespace tamberlo {
 
@@ -46,9 +48,10 @@ class SaleQueue {
 };
 
 // The sale queue kept in memory and made durable in the preferences store:
-// one JSON array of every sale, merged with what other writers stored and
-// written 350 ms after the last change, plus one journal entry per new sale
-// written before the sale is acknowledged.
+// one row per sale, each changed row merged with what other writers stored
+// and written 350 ms after the last change, plus one journal entry per new
+// sale written before the sale is acknowledged. A history still stored as
+// one array is moved into rows at hydration.
 class MemorySaleQueue : public SaleQueue {
  public:
   static constexpr std::chrono::milliseconds kPersistDebounce{350};
@@ -65,6 +68,8 @@ class MemorySaleQueue : public SaleQueue {
 
   // Every row in memory, of every shop, in the queue's order (unfiltered).
   const KeyedRows<SaleRow>& rows() const { return sales_; }
+  // The history as stored, row by row.
+  const SaleRowStore& storedRows() const { return stored_; }
 
   // The preference key suffix of a sale's journal entry.
   static std::string journalSuffix(const SaleKey& key);
@@ -76,15 +81,24 @@ class MemorySaleQueue : public SaleQueue {
   // Same key and same content, flags included.
   static bool sameReceipt(const Sale& a, const Sale& b);
 
- private:
+ protected:
+  // Row operations for the reads, edits and merges built on this queue:
+  // every change of a row goes through put or remove and is then persisted.
   struct PutOptions {
     bool allowInsert = false;
     SaleRow accepted;
   };
+  void put(const SaleRow& sale, const PutOptions& options);
+  void remove(const SaleKey& key);
+  void schedulePersist();
+  void notify();
+
+ private:
   struct PersistSnapshot;
 
   Future<void> doHydrate();
-  void loadStoredArray();
+  Future<void> migrateUnderLock(const std::shared_ptr<std::vector<SaleRow>>& unmigrated);
+  Future<void> loadRows();
   void replayJournals();
   Future<void> purgeDemoSeedSales();
   // Coroutines take their arguments by reference and copy them first: g++ 12
@@ -92,20 +106,21 @@ class MemorySaleQueue : public SaleQueue {
   Future<void> enqueueDurably(const SaleRow& accepted);
   Future<void> commitUnderLock(const SaleRow& accepted);
   SaleRow storedJournal(const std::string& prefKey, const SaleKey& key) const;
-  void schedulePersist();
   Future<void> persistNow();
   Future<void> persistUnderLock(const std::shared_ptr<PersistSnapshot>& taken);
+  Future<void> removeStoredRows(PersistSnapshot& snapshot);
+  Future<void> mergeStoredRows(PersistSnapshot& snapshot);
+  Future<void> writeRows(const std::vector<SaleRow>& rows);
+  void clearSettled(const PersistSnapshot& snapshot);
   void clearJournals(const SaleKey& key, const Sale& sale, bool written, const PersistSnapshot& snapshot);
-  void put(const SaleRow& sale, const PutOptions& options);
-  void remove(const SaleKey& key);
   void reloadQuietly();
-  void notify();
 
   Preferences& preferences_;
   AccountDeletionLocalFence& fence_;
   Scheduler& scheduler_;
   Logger& logger_;
   SaleHistoryLock& history_;
+  SaleRowStore stored_;
 
   KeyedRows<SaleRow> sales_;
   KeyedRows<SaleRow> unsaved_;
