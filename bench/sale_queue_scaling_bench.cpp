@@ -149,7 +149,8 @@ void BM_SaleQueueScaling(benchmark::State& state) {
 
       auto start = Clock::now();
       auto prefs = openPreferences(folder, logger);
-      MemorySaleQueue queue(*prefs, fence, loop, logger, history);
+      FixedClock clock(loop.wallNow());
+      MemorySaleQueue queue(*prefs, fence, loop, clock, logger, history);
       auto hydrated = queue.hydrate("0812223333");
       loop.runUntilIdle();
       const double hydrateMs = Ms(Clock::now() - start).count();

@@ -50,10 +50,11 @@ struct MemorySaleQueue::PersistSnapshot {
 };
 
 MemorySaleQueue::MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
-                                 Logger& logger, SaleHistoryLock& history)
+                                 Clock& clock, Logger& logger, SaleHistoryLock& history)
     : preferences_(preferences),
       fence_(fence),
       scheduler_(scheduler),
+      clock_(clock),
       logger_(logger),
       history_(history),
       stored_(preferences, fence) {}

@@ -36,7 +36,7 @@ struct Program {
       : prefs((folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
               {std::string(pref_keys::kSaleRowPrefix)}),
         world(folder),
-        queue(prefs, world.fence, loop, logger, world.history) {}
+        queue(prefs, world.fence, loop, world.clock, logger, world.history) {}
 
   void settle(Future<void> future) {
     loop.runUntilIdle();
