@@ -236,7 +236,7 @@ void TillProviders::onSettingsChanged(const ShopSettings& previous, const ShopSe
 
 MemorySaleQueue& TillProviders::saleQueueProvider() {
   if (!saleQueue_) {
-    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, logger_);
+    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, clock_, logger_);
     // Loads every shop's sales; the code only names the first shop of the run.
     auto storeId = sessionStoreId();
     saleQueue_->hydrate(storeId.empty() ? "store_live" : storeId);
