@@ -34,12 +34,12 @@ std::string appSupportFile(const AppSupportDirectory& appSupport, const char* na
 // stays off and start-up says so in one debug line.
 CloudOptions deploymentCloudOptions() { return {}; }
 
-SessionRestoreSources restoreSources(SessionPersistence& sessions) {
+SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders& hub) {
   return {
       .loadShop = [&sessions] { return sessions.loadShop(); },
       .loadSuperAdmin = [&sessions] { return sessions.loadSuperAdmin(); },
       .hydrateShopSettings = StartupStandIns::hydrateShopSettings,
-      .warmupNotifications = StartupStandIns::warmupNotifications,
+      .warmupNotifications = [&hub] { return hub.systemNotificationServiceProvider().warmup(); },
   };
 }
 
@@ -68,7 +68,22 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .initializeCloud = [this] { return cloud_.initializeFirebase(); },
                  .auth = cloudClient_.auth(),
                  .shopPassword = shopPassword_}),
-      hub_(preferences_, fence_, scheduler_, clock_, logger_) {}
+      cloudAccess_(cloud_, cloudClient_.auth(), scheduler_),
+      cloudRetry_(scheduler_, logger_, scope_, ordinaryJitterSource()),
+      hub_(preferences_, fence_, scheduler_, clock_, logger_) {
+  // No sign-in account store is composed yet, so the staff store mirrors
+  // into none.
+  hub_.attachStoreCloud({.documents = cloudClient_.documents(),
+                         .retry = cloudRetry_,
+                         .scope = scope_,
+                         .fence = fence_,
+                         .clock = clock_,
+                         .logger = logger_,
+                         .appExists = [this] { return cloud_.appExists(); },
+                         .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
+                         .refreshAccess = [this] { return cloudAccess_.refreshCloudAccess(); }},
+                        [] { return nullptr; });
+}
 
 AppComposition::~AppComposition() { window_.reset(); }
 
@@ -116,7 +131,7 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
     if (customerDisplayOnly) return new PlaceholderPage("จอลูกค้า", "CustomerDisplayPage");
     return StartupStandIns::priceCheckCatalogSync(buildMainApp());
   };
-  return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_), targets, customerDisplayOnly, readyView,
+  return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_, hub_), targets, customerDisplayOnly, readyView,
                               logger_);
 }
 

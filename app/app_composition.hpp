@@ -14,6 +14,8 @@
 #include "ui/asset_bundle.hpp"
 #include "ui/qt_url_launcher.hpp"
 #include "domain/models/super_admin_session.hpp"
+#include "core/cloud/cloud_access_refresher.hpp"
+#include "core/cloud/cloud_retry.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
@@ -71,6 +73,9 @@ class AppComposition {
   ShopPasswordAuthService shopPassword_;
   SessionPersistence sessions_;
   QtUrlLauncher urlLauncher_;
+  // What the record stores' cloud calls go through.
+  CloudAccessRefresher cloudAccess_;
+  CloudRetry cloudRetry_;
   TillProviders hub_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;

@@ -4,8 +4,6 @@ namespace tamberlo {
 
 Future<void> StartupStandIns::hydrateShopSettings(const StoreSession&) { return Future<void>::done(); }
 
-Future<void> StartupStandIns::warmupNotifications() { return Future<void>::done(); }
-
 void StartupStandIns::bootstrapEdcTerminals() {}
 
 QWidget* StartupStandIns::priceCheckCatalogSync(QWidget* child) { return child; }

@@ -81,7 +81,8 @@ void BM_DurableEnqueueAgainstRawInsert(benchmark::State& state) {
     LocalShopCloudScope scope(scopeStorage);
     AccountDeletionLocalFence fence(fenceStorage, scope);
     SaleHistoryLock history;
-    MemorySaleQueue queue(prefs, fence, loop, logger, history);
+    FixedClock clock(loop.wallNow());
+    MemorySaleQueue queue(prefs, fence, loop, clock, logger, history);
     queue.hydrate("0812223333");
     loop.runUntilIdle();
     RawTable raw(folder / "raw.sqlite");

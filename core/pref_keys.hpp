@@ -56,6 +56,8 @@ inline constexpr std::string_view kReceiptSeqPrefix = "tamberlo_receipt_seq_v1_"
 // Shared lists: one JSON array holding the rows of every shop.
 inline constexpr std::string_view kShopAuth = "tamberlo_shop_auth_v1";
 inline constexpr std::string_view kCatalogContributions = "tamberlo_catalog_contributions_v1";
+// The sale history's former form, one array of every sale; read once and
+// moved into rows of kSaleRowPrefix.
 inline constexpr std::string_view kSaleQueue = "tamberlo_sale_queue_v1";
 inline constexpr std::string_view kMembers = "tamberlo_members_v1";
 inline constexpr std::string_view kMemberPointsHistory = "tamberlo_member_points_history_v1";
@@ -78,14 +80,19 @@ inline constexpr std::array kSharedListKeys = {
 
 // A JSON object keyed by shop code.
 inline constexpr std::string_view kMemberDeletions = "tamberlo_member_deletions_v1";
-// A JSON object: "dirtyByStore", "deletedByStore", "knownStores", "deleted".
+// A JSON object: "dirty", "deleted", "dirtyByStore", "deletedByStore", "knownStores".
 inline constexpr std::string_view kStaffPending = "tamberlo_staff_pending_v1";
+
+// A device flag: show shop notifications through the operating system.
+inline constexpr std::string_view kSystemNotifications = "tamberlo_system_notifications_v1";
 
 // Single records of one shop.
 inline constexpr std::string_view kShopSession = "tamberlo_shop_session_v1";
 inline constexpr std::string_view kShopProfileDeviceLast = "tamberlo_shop_profile_device_last_v1";
 inline constexpr std::string_view kSaleJournalV1Prefix = "tamberlo_sale_journal_v1_";
 inline constexpr std::string_view kSaleJournalV2Prefix = "tamberlo_sale_journal_v2_";
+// The sale history, one row per sale: this + the sale's journal suffix.
+inline constexpr std::string_view kSaleRowPrefix = "tamberlo_sale_row_v1_";
 
 // Device bindings to one shop: the value is a shop code.
 inline constexpr std::string_view kTillClaimedStore = "tamberlo_till_claimed_store_v1";

@@ -50,7 +50,8 @@ bool isSharedListKey(std::string_view key) {
 
 bool isSingleRecordKey(std::string_view key) {
   return key == pref_keys::kShopSession || key == pref_keys::kShopProfileDeviceLast ||
-         key.starts_with(pref_keys::kSaleJournalV1Prefix) || key.starts_with(pref_keys::kSaleJournalV2Prefix);
+         key.starts_with(pref_keys::kSaleJournalV1Prefix) || key.starts_with(pref_keys::kSaleJournalV2Prefix) ||
+         key.starts_with(pref_keys::kSaleRowPrefix);
 }
 
 bool holdsShopRows(std::string_view key) {

@@ -58,9 +58,69 @@ void TillProviders::onSessionChanged(const std::optional<StoreSession>& previous
   if (bridge_ && storeOf(previous) != sessionStoreId()) bridge_->pushLean(CustomerDisplaySnapshot{});
 }
 
+void TillProviders::attachStoreCloud(StoreCloud cloud, StaffStore::AccountStoreReader accounts) {
+  storeCloud_.emplace(std::move(cloud));
+  accountStore_ = std::move(accounts);
+}
+
+ListDocSync& TillProviders::listSync() {
+  if (!storeCloud_) throw std::logic_error("the record stores' cloud is not attached");
+  if (!listSync_) listSync_ = std::make_unique<CloudListDocSync>(*storeCloud_);
+  return *listSync_;
+}
+
+ExpenseStore& TillProviders::expenseStoreProvider() {
+  if (!expenseStore_) {
+    expenseStore_ = std::make_unique<ExpenseStore>(preferences_, fence_, listSync(), clock_, logger_);
+    expenseStore_->hydrate();
+  }
+  return *expenseStore_;
+}
+
+StockWithdrawStore& TillProviders::stockWithdrawStoreProvider() {
+  if (!stockWithdrawStore_) {
+    stockWithdrawStore_ = std::make_unique<StockWithdrawStore>(preferences_, fence_, listSync(), clock_, logger_);
+    stockWithdrawStore_->hydrate();
+  }
+  return *stockWithdrawStore_;
+}
+
+AfterSalesStore& TillProviders::afterSalesStoreProvider() {
+  if (!afterSalesStore_) {
+    afterSalesStore_ = std::make_unique<AfterSalesStore>(preferences_, fence_, listSync(), clock_, logger_);
+    afterSalesStore_->hydrate();
+  }
+  return *afterSalesStore_;
+}
+
+SystemNotificationService& TillProviders::systemNotificationServiceProvider() {
+  if (!systemNotifications_) {
+    systemNotifications_ = std::make_unique<SystemNotificationService>(preferences_, systemNotificationBridge_);
+  }
+  return *systemNotifications_;
+}
+
+NotificationStore& TillProviders::notificationStoreProvider() {
+  if (!notificationStore_) {
+    notificationStore_ = std::make_unique<NotificationStore>(preferences_, fence_, listSync(),
+                                                             systemNotificationServiceProvider(), clock_, logger_);
+    notificationStore_->hydrate();
+  }
+  return *notificationStore_;
+}
+
+ShopNotificationLog& TillProviders::shopNotificationLogProvider() {
+  if (!notificationLog_) {
+    notificationLog_ = std::make_unique<StoreNotificationLog>(
+        [this] { return sessionProvider.value(); }, [this]() -> NotificationStore& { return notificationStoreProvider(); });
+  }
+  return *notificationLog_;
+}
+
 StaffStore& TillProviders::staffStoreProvider() {
   if (!staffStore_) {
-    staffStore_ = std::make_unique<StaffStore>(preferences_, scheduler_, clock_, logger_);
+    staffStore_ =
+        std::make_unique<StaffStore>(preferences_, fence_, scheduler_, clock_, logger_, accountStore_, storeCloud_);
     staffWatch_ = staffStore_->listen([this] { refreshRights(); });
     staffStore_->hydrate();
   }
@@ -176,7 +236,7 @@ void TillProviders::onSettingsChanged(const ShopSettings& previous, const ShopSe
 
 MemorySaleQueue& TillProviders::saleQueueProvider() {
   if (!saleQueue_) {
-    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, logger_);
+    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, clock_, logger_);
     // Loads every shop's sales; the code only names the first shop of the run.
     auto storeId = sessionStoreId();
     saleQueue_->hydrate(storeId.empty() ? "store_live" : storeId);

@@ -27,7 +27,14 @@
 #include "services/print/receipt_printer.hpp"
 #include "services/promo/promotion_store.hpp"
 #include "services/shift/shift_store.hpp"
+#include "services/notifications/notification_store.hpp"
+#include "services/notifications/store_notification_log.hpp"
+#include "services/notifications/system_notification_service.hpp"
 #include "services/staff/staff_store.hpp"
+#include "services/stores/after_sales_store.hpp"
+#include "services/stores/cloud_list_doc_sync.hpp"
+#include "services/stores/expense_store.hpp"
+#include "services/stores/stock_withdraw_store.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "services/tax/purchase_tax_store.hpp"
 #include "services/tax/service_contact_store.hpp"
@@ -71,7 +78,19 @@ class TillProviders {
   // The catalogue index, ready flag, revision, load error and categories.
   CatalogProviders catalog;
 
+  // The cloud the record stores use, and the sign-in accounts the staff
+  // store mirrors into; set once by the composition root before the stores
+  // are first read.
+  void attachStoreCloud(StoreCloud cloud, StaffStore::AccountStoreReader accounts);
+
   StaffStore& staffStoreProvider();
+  ExpenseStore& expenseStoreProvider();
+  StockWithdrawStore& stockWithdrawStoreProvider();
+  AfterSalesStore& afterSalesStoreProvider();
+  NotificationStore& notificationStoreProvider();
+  SystemNotificationService& systemNotificationServiceProvider();
+  // Logs through the notification store for the signed-in session.
+  ShopNotificationLog& shopNotificationLogProvider();
   // Follow the session and the staff store.
   StateHolder<StaffPermissionSet>& staffPermissionsProvider();
   StateHolder<bool>& isShopOwnerProvider();
@@ -114,6 +133,19 @@ class TillProviders {
 
   std::optional<StoreSession> lastSession_;
   Subscription sessionWatch_;
+
+  ListDocSync& listSync();
+
+  std::optional<StoreCloud> storeCloud_;
+  StaffStore::AccountStoreReader accountStore_;
+  std::unique_ptr<CloudListDocSync> listSync_;
+  std::unique_ptr<ExpenseStore> expenseStore_;
+  std::unique_ptr<StockWithdrawStore> stockWithdrawStore_;
+  std::unique_ptr<AfterSalesStore> afterSalesStore_;
+  UnansweredSystemNotificationBridge systemNotificationBridge_;
+  std::unique_ptr<SystemNotificationService> systemNotifications_;
+  std::unique_ptr<NotificationStore> notificationStore_;
+  std::unique_ptr<StoreNotificationLog> notificationLog_;
 
   std::unique_ptr<StaffStore> staffStore_;
   Subscription staffWatch_;

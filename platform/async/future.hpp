@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -19,12 +20,15 @@ namespace tamberlo {
 // A call that took longer than its time limit.
 class TimeoutError : public std::runtime_error {
  public:
-  explicit TimeoutError(const std::string& label)
-      : std::runtime_error("TimeoutException after " + label), label_(label) {}
+  explicit TimeoutError(const std::string& label, std::optional<std::chrono::milliseconds> limit = std::nullopt)
+      : std::runtime_error("TimeoutException after " + label), label_(label), limit_(limit) {}
   const std::string& label() const { return label_; }
+  // The time limit that struck, when there was one (messages show it).
+  const std::optional<std::chrono::milliseconds>& limit() const { return limit_; }
 
  private:
   std::string label_;
+  std::optional<std::chrono::milliseconds> limit_;
 };
 
 // A future's promise went away without an answer.
@@ -322,7 +326,7 @@ template <class T>
 Future<T> withTimeout(Scheduler& scheduler, Future<T> future, std::chrono::milliseconds limit,
                       std::string label) {
   Promise<T> out;
-  TimerHandle timer = scheduler.after(limit, [out, label] { out.setError(TimeoutError(label)); });
+  TimerHandle timer = scheduler.after(limit, [out, label, limit] { out.setError(TimeoutError(label, limit)); });
   future.onComplete([out, timer](const Future<T>& f) mutable {
     timer.cancel();
     if (out.isDone()) return;

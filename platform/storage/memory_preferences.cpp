@@ -30,6 +30,12 @@ bool MemoryPreferences::setStringList(std::string_view key,
   return put(key, value);
 }
 
+bool MemoryPreferences::setStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (failWrites_) return false;
+  for (const auto& [key, value] : entries) values_.put(key, value);
+  return true;
+}
+
 bool MemoryPreferences::remove(std::string_view key) {
   if (failWrites_) return false;
   values_.erase(key);

@@ -20,6 +20,7 @@ class MemoryPreferences : public Preferences {
   bool setInt(std::string_view key, int64_t value) override;
   bool setDouble(std::string_view key, double value) override;
   bool setStringList(std::string_view key, const std::vector<std::string>& value) override;
+  bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override;
 
   bool remove(std::string_view key) override;
   bool containsKey(std::string_view key) const override;

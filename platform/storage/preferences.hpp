@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tamberlo {
@@ -26,6 +27,8 @@ class Preferences {
   virtual bool setInt(std::string_view key, int64_t value) = 0;
   virtual bool setDouble(std::string_view key, double value) = 0;
   virtual bool setStringList(std::string_view key, const std::vector<std::string>& value) = 0;
+  // Stores every text at once or none of them.
+  virtual bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) = 0;
 
   virtual bool remove(std::string_view key) = 0;
   virtual bool containsKey(std::string_view key) const = 0;

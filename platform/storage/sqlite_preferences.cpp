@@ -4,22 +4,49 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "platform/log/stderr_logger.hpp"
 
 namespace tamberlo {
 namespace {
 
+// Every write stamps its row from one change clock (by trigger, so writers
+// of every connection do), which lets a reload fetch only newer rows.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS preferences ("
     " seq INTEGER PRIMARY KEY,"
     " key TEXT NOT NULL UNIQUE,"
     " type TEXT NOT NULL,"
-    " value)";
+    " value,"
+    " stamp INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS preference_clock ("
+    " id INTEGER PRIMARY KEY CHECK (id = 0),"
+    " value INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO preference_clock VALUES (0, 0);";
+
+constexpr const char* kStampColumn = "ALTER TABLE preferences ADD COLUMN stamp INTEGER NOT NULL DEFAULT 0";
+
+constexpr const char* kStamping =
+    "CREATE INDEX IF NOT EXISTS preferences_by_stamp ON preferences(stamp);"
+    "CREATE TRIGGER IF NOT EXISTS preferences_stamp_insert AFTER INSERT ON preferences BEGIN"
+    " UPDATE preference_clock SET value = value + 1;"
+    " UPDATE preferences SET stamp = (SELECT value FROM preference_clock) WHERE seq = new.seq;"
+    " END;"
+    "CREATE TRIGGER IF NOT EXISTS preferences_stamp_update AFTER UPDATE OF type, value ON preferences BEGIN"
+    " UPDATE preference_clock SET value = value + 1;"
+    " UPDATE preferences SET stamp = (SELECT value FROM preference_clock) WHERE seq = new.seq;"
+    " END;";
+
+constexpr const char* kSchemaObjects =
+    "SELECT count(*) FROM sqlite_master WHERE name IN"
+    " ('preference_clock', 'preferences_by_stamp', 'preferences_stamp_insert', 'preferences_stamp_update')";
 
 constexpr const char* kUpsert =
     "INSERT INTO preferences(key, type, value) VALUES(?1, ?2, ?3)"
     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+constexpr const char* kLookup = "SELECT key, type, value FROM preferences WHERE key = ?1";
 
 Logger& fallbackLogger() {
   static StderrLogger logger;
@@ -36,12 +63,22 @@ class Statement {
 
   explicit operator bool() const { return stmt_ != nullptr; }
   sqlite3_stmt* get() const { return stmt_; }
-  void bindText(int index, std::string_view text) {
-    sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-  }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+};
+
+void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+  sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// Leaves a kept statement ready for its next use.
+struct ResetOnExit {
+  sqlite3_stmt* stmt;
+  ~ResetOnExit() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
 };
 
 std::string columnText(sqlite3_stmt* stmt, int column) {
@@ -54,13 +91,12 @@ const char* typeName(const PreferenceValue& value) {
   return kNames[value.index()];
 }
 
-void bindValue(Statement& stmt, int index, const PreferenceValue& value) {
-  sqlite3_stmt* s = stmt.get();
+void bindValue(sqlite3_stmt* s, int index, const PreferenceValue& value) {
   std::visit(
       [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<V, std::string>) {
-          stmt.bindText(index, v);
+          bindText(s, index, v);
         } else if constexpr (std::is_same_v<V, bool>) {
           sqlite3_bind_int(s, index, v ? 1 : 0);
         } else if constexpr (std::is_same_v<V, int64_t>) {
@@ -68,13 +104,15 @@ void bindValue(Statement& stmt, int index, const PreferenceValue& value) {
         } else if constexpr (std::is_same_v<V, double>) {
           sqlite3_bind_double(s, index, v);  // NaN is stored as NULL
         } else {
-          stmt.bindText(index, nlohmann::ordered_json(v).dump());
+          bindText(s, index, nlohmann::ordered_json(v).dump());
         }
       },
       value);
 }
 
-std::optional<PreferenceValue> readValue(sqlite3_stmt* stmt, const std::string& type) {
+// Columns: key, type, value.
+std::optional<PreferenceValue> readValue(sqlite3_stmt* stmt) {
+  const std::string type = columnText(stmt, 1);
   if (type == "string") return PreferenceValue(columnText(stmt, 2));
   if (type == "bool") return PreferenceValue(sqlite3_column_int(stmt, 2) != 0);
   if (type == "int") return PreferenceValue(static_cast<int64_t>(sqlite3_column_int64(stmt, 2)));
@@ -97,14 +135,17 @@ std::optional<PreferenceValue> readValue(sqlite3_stmt* stmt, const std::string& 
   return std::nullopt;
 }
 
+// Stands in the cache for a value read from the file on demand.
+PreferenceValue placeholder() { return PreferenceValue(std::string()); }
+
 }  // namespace
 
 SqlitePreferences::SqlitePreferences(std::string path)
     : SqlitePreferences(std::move(path), fallbackLogger()) {}
 
-SqlitePreferences::SqlitePreferences(std::string path, Logger& logger,
-                                     std::chrono::milliseconds busyTimeout)
-    : path_(std::move(path)), logger_(logger) {
+SqlitePreferences::SqlitePreferences(std::string path, Logger& logger, std::chrono::milliseconds busyTimeout,
+                                     std::vector<std::string> uncachedPrefixes)
+    : path_(std::move(path)), logger_(logger), uncachedPrefixes_(std::move(uncachedPrefixes)) {
   open(busyTimeout);
   reload();
 }
@@ -119,18 +160,45 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
     return;
   }
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
-  if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL") ||
-      !execute(kSchema)) {
+  if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL")) {
+    close();
+    return;
+  }
+  if (!schemaIsCurrent()) {
+    // One connection at a time brings an older file up to date.
+    const bool ready = execute("BEGIN IMMEDIATE") && execute(kSchema) &&
+                       (sqlite3_exec(db_, "SELECT stamp FROM preferences LIMIT 0", nullptr, nullptr, nullptr) ==
+                            SQLITE_OK ||
+                        execute(kStampColumn)) &&
+                       execute(kStamping) && execute("COMMIT");
+    if (!ready) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      close();
+      return;
+    }
+  }
+  if (sqlite3_prepare_v2(db_, kLookup, -1, &lookup_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
+    fail("prepare");
     close();
   }
 }
 
+bool SqlitePreferences::schemaIsCurrent() {
+  Statement stmt(db_, "SELECT stamp FROM preferences LIMIT 0");
+  if (!stmt) return false;
+  return queryInt(kSchemaObjects) == 4;
+}
+
 void SqlitePreferences::close() {
+  sqlite3_finalize(lookup_);
+  sqlite3_finalize(upsert_);
+  lookup_ = upsert_ = nullptr;
   sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
-void SqlitePreferences::fail(std::string_view what) {
+void SqlitePreferences::fail(std::string_view what) const {
   std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
   logger_.debug("Preferences " + std::string(what) + " failed for " + path_ + ": " + message);
 }
@@ -141,45 +209,140 @@ bool SqlitePreferences::execute(const char* sql) {
   return false;
 }
 
+std::optional<int64_t> SqlitePreferences::queryInt(const char* sql) {
+  Statement stmt(db_, sql);
+  if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(stmt.get(), 0);
+}
+
+bool SqlitePreferences::uncached(std::string_view key) const {
+  for (const auto& prefix : uncachedPrefixes_) {
+    if (key.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+void SqlitePreferences::remember(std::string_view key, PreferenceValue value) {
+  cache_.put(key, uncached(key) ? placeholder() : std::move(value));
+}
+
+// Nothing is read while no other connection has committed since the last
+// load; otherwise only rows stamped since, and the keys only when some were
+// removed.
 void SqlitePreferences::reload() {
   if (db_ == nullptr) return;
-  Statement stmt(db_, "SELECT key, type, value FROM preferences ORDER BY seq");
-  if (!stmt) {
+  const std::optional<int64_t> version = queryInt("PRAGMA data_version");
+  if (!version) {
     fail("reload");
     return;
   }
+  if (loaded_ && *version == dataVersion_) return;
+  if (!execute("BEGIN")) return;
+  const bool ok = loaded_ ? loadChanged() : loadAll();
+  execute(ok ? "COMMIT" : "ROLLBACK");
+  if (!ok) {
+    fail("reload");
+    return;
+  }
+  loaded_ = true;
+  dataVersion_ = *version;
+}
+
+bool SqlitePreferences::loadAll() {
+  const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
+  Statement stmt(db_, "SELECT key, type, value FROM preferences ORDER BY seq");
+  if (!clock || !stmt) return false;
   OrderedValues fresh;
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     std::string key = columnText(stmt.get(), 0);
-    if (auto value = readValue(stmt.get(), columnText(stmt.get(), 1))) {
+    if (uncached(key)) {
+      fresh.put(key, placeholder());
+    } else if (auto value = readValue(stmt.get())) {
       fresh.put(key, std::move(*value));
     } else {
       logger_.debug("Preferences: unreadable value for key " + key + " in " + path_);
     }
   }
-  if (rc != SQLITE_DONE) {
-    fail("reload");
-    return;
-  }
+  if (rc != SQLITE_DONE) return false;
   cache_ = std::move(fresh);
+  clockSeen_ = *clock;
+  return true;
+}
+
+bool SqlitePreferences::loadChanged() {
+  const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
+  Statement stmt(db_, "SELECT key, type, value FROM preferences WHERE stamp > ?1 ORDER BY seq");
+  if (!clock || !stmt) return false;
+  sqlite3_bind_int64(stmt.get(), 1, clockSeen_);
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    std::string key = columnText(stmt.get(), 0);
+    if (uncached(key)) {
+      cache_.put(key, placeholder());
+    } else if (auto value = readValue(stmt.get())) {
+      cache_.put(key, std::move(*value));
+    } else {
+      cache_.erase(key);
+    }
+  }
+  if (rc != SQLITE_DONE || !dropRemovedKeys()) return false;
+  clockSeen_ = *clock;
+  return true;
+}
+
+// The cache now holds every stored key; more keys than the file means some
+// were removed by another connection.
+bool SqlitePreferences::dropRemovedKeys() {
+  const std::optional<int64_t> count = queryInt("SELECT count(*) FROM preferences");
+  if (!count) return false;
+  if (static_cast<size_t>(*count) == cache_.keys().size()) return true;
+  Statement stmt(db_, "SELECT key FROM preferences");
+  if (!stmt) return false;
+  std::unordered_set<std::string> stored;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) stored.insert(columnText(stmt.get(), 0));
+  if (rc != SQLITE_DONE) return false;
+  std::vector<std::string> gone;
+  for (const auto& key : cache_.keys()) {
+    if (!stored.contains(key)) gone.push_back(key);
+  }
+  for (const auto& key : gone) cache_.erase(key);
+  return true;
+}
+
+bool SqlitePreferences::upsert(std::string_view key, const PreferenceValue& value) {
+  ResetOnExit reset{upsert_};
+  bindText(upsert_, 1, key);
+  bindText(upsert_, 2, typeName(value));
+  bindValue(upsert_, 3, value);
+  return sqlite3_step(upsert_) == SQLITE_DONE;
 }
 
 bool SqlitePreferences::put(std::string_view key, PreferenceValue value) {
   if (db_ == nullptr) return false;
-  Statement stmt(db_, kUpsert);
-  if (!stmt) {
+  if (!upsert(key, value)) {
     fail("write");
     return false;
   }
-  stmt.bindText(1, key);
-  stmt.bindText(2, typeName(value));
-  bindValue(stmt, 3, value);
-  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
-    fail("write");
+  remember(key, std::move(value));
+  return true;
+}
+
+bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
+  if (db_ == nullptr || !execute("BEGIN IMMEDIATE")) return false;
+  for (const auto& [key, value] : entries) {
+    if (!upsert(key, PreferenceValue(value))) {
+      fail("write");
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  }
+  if (!execute("COMMIT")) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
-  cache_.put(key, std::move(value));
+  for (const auto& [key, value] : entries) remember(key, PreferenceValue(value));
   return true;
 }
 
@@ -190,7 +353,7 @@ bool SqlitePreferences::remove(std::string_view key) {
     fail("remove");
     return false;
   }
-  stmt.bindText(1, key);
+  bindText(stmt.get(), 1, key);
   if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
     fail("remove");
     return false;
@@ -199,21 +362,40 @@ bool SqlitePreferences::remove(std::string_view key) {
   return true;
 }
 
+// A value kept out of the cache is read from the file, for a key the cache
+// lists.
+std::optional<PreferenceValue> SqlitePreferences::valueOf(std::string_view key) const {
+  const PreferenceValue* cached = cache_.find(key);
+  if (cached == nullptr) return std::nullopt;
+  if (!uncached(key)) return *cached;
+  if (lookup_ == nullptr) return std::nullopt;
+  ResetOnExit reset{lookup_};
+  bindText(lookup_, 1, key);
+  const int rc = sqlite3_step(lookup_);
+  if (rc == SQLITE_ROW) return readValue(lookup_);
+  if (rc != SQLITE_DONE) fail("read");
+  return std::nullopt;
+}
+
 std::optional<std::string> SqlitePreferences::getString(std::string_view key) const {
-  return preferenceAs<std::string>(cache_.find(key));
+  const auto value = valueOf(key);
+  return preferenceAs<std::string>(value ? &*value : nullptr);
 }
 std::optional<bool> SqlitePreferences::getBool(std::string_view key) const {
-  return preferenceAs<bool>(cache_.find(key));
+  const auto value = valueOf(key);
+  return preferenceAs<bool>(value ? &*value : nullptr);
 }
 std::optional<int64_t> SqlitePreferences::getInt(std::string_view key) const {
-  return preferenceAs<int64_t>(cache_.find(key));
+  const auto value = valueOf(key);
+  return preferenceAs<int64_t>(value ? &*value : nullptr);
 }
 std::optional<double> SqlitePreferences::getDouble(std::string_view key) const {
-  return preferenceAs<double>(cache_.find(key));
+  const auto value = valueOf(key);
+  return preferenceAs<double>(value ? &*value : nullptr);
 }
-std::optional<std::vector<std::string>> SqlitePreferences::getStringList(
-    std::string_view key) const {
-  return preferenceAs<std::vector<std::string>>(cache_.find(key));
+std::optional<std::vector<std::string>> SqlitePreferences::getStringList(std::string_view key) const {
+  const auto value = valueOf(key);
+  return preferenceAs<std::vector<std::string>>(value ? &*value : nullptr);
 }
 
 bool SqlitePreferences::setString(std::string_view key, std::string_view value) {
@@ -222,14 +404,11 @@ bool SqlitePreferences::setString(std::string_view key, std::string_view value) 
 bool SqlitePreferences::setBool(std::string_view key, bool value) { return put(key, value); }
 bool SqlitePreferences::setInt(std::string_view key, int64_t value) { return put(key, value); }
 bool SqlitePreferences::setDouble(std::string_view key, double value) { return put(key, value); }
-bool SqlitePreferences::setStringList(std::string_view key,
-                                      const std::vector<std::string>& value) {
+bool SqlitePreferences::setStringList(std::string_view key, const std::vector<std::string>& value) {
   return put(key, value);
 }
 
-bool SqlitePreferences::containsKey(std::string_view key) const {
-  return cache_.find(key) != nullptr;
-}
+bool SqlitePreferences::containsKey(std::string_view key) const { return cache_.find(key) != nullptr; }
 
 std::vector<std::string> SqlitePreferences::keys() const { return cache_.keys(); }
 

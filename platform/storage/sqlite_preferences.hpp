@@ -1,26 +1,33 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/log/logger.hpp"
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tamberlo {
 
 // Preferences in one SQLite file (WAL, synchronous=FULL). Each write is one
 // transaction, durable before it answers true; values keep their type. Reads
-// come from a copy loaded at open and refreshed by reload(). A file that
-// cannot be opened or written is logged and answers false, never throws.
+// come from a copy loaded at open and refreshed by reload(), which fetches
+// only what other connections changed since. Values under an uncached prefix
+// (large collections kept one row per key) are not copied: their keys are
+// listed, their values read from the file when asked for. A file that cannot
+// be opened or written is logged and answers false, never throws.
 class SqlitePreferences : public Preferences {
  public:
   explicit SqlitePreferences(std::string path);
   // busyTimeout: how long a write waits for another connection's lock.
   SqlitePreferences(std::string path, Logger& logger,
-                    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
+                    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5),
+                    std::vector<std::string> uncachedPrefixes = {});
   ~SqlitePreferences() override;
   SqlitePreferences(const SqlitePreferences&) = delete;
   SqlitePreferences& operator=(const SqlitePreferences&) = delete;
@@ -38,6 +45,7 @@ class SqlitePreferences : public Preferences {
   bool setInt(std::string_view key, int64_t value) override;
   bool setDouble(std::string_view key, double value) override;
   bool setStringList(std::string_view key, const std::vector<std::string>& value) override;
+  bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override;
 
   bool remove(std::string_view key) override;
   bool containsKey(std::string_view key) const override;
@@ -46,15 +54,32 @@ class SqlitePreferences : public Preferences {
 
  private:
   void open(std::chrono::milliseconds busyTimeout);
+  bool schemaIsCurrent();
   void close();
   bool execute(const char* sql);
+  std::optional<int64_t> queryInt(const char* sql);
+  bool loadAll();
+  bool loadChanged();
+  bool dropRemovedKeys();
+  bool upsert(std::string_view key, const PreferenceValue& value);
   bool put(std::string_view key, PreferenceValue value);
-  void fail(std::string_view what);
+  void remember(std::string_view key, PreferenceValue value);
+  bool uncached(std::string_view key) const;
+  std::optional<PreferenceValue> valueOf(std::string_view key) const;
+  void fail(std::string_view what) const;
 
   std::string path_;
   Logger& logger_;
+  std::vector<std::string> uncachedPrefixes_;
   sqlite3* db_ = nullptr;
+  // Prepared once: the hot paths run them for every row.
+  sqlite3_stmt* lookup_ = nullptr;
+  sqlite3_stmt* upsert_ = nullptr;
   OrderedValues cache_;
+  bool loaded_ = false;
+  int64_t dataVersion_ = 0;
+  // The change clock as of the last load: rows stamped later are new to us.
+  int64_t clockSeen_ = 0;
 };
 
 }  // namespace tamberlo

@@ -8,6 +8,7 @@
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shop_code.hpp"
+#include "core/storage/shop_keys.hpp"
 
 namespace tamberlo {
 namespace {
@@ -56,8 +57,7 @@ class Scan {
     if (isSharedList(key)) return sharedList(key, value);
     if (key == keys::kMemberDeletions) return memberDeletions(value);
     if (key == keys::kStaffPending) return staffPending(value);
-    if (key == keys::kShopSession || key == keys::kShopProfileDeviceLast ||
-        key.starts_with(keys::kSaleJournalV1Prefix) || key.starts_with(keys::kSaleJournalV2Prefix)) {
+    if (shop_keys::isSingleRecordKey(key)) {
       return row(decode(value), false);
     }
     if (key == keys::kTillClaimedStore || key == keys::kDeliveryMapOwner) {

@@ -20,6 +20,10 @@ struct SaleKey {
   static SaleKey of(std::string_view storeId, std::string_view saleId);
   static SaleKey of(const Sale& sale) { return of(sale.storeId, sale.id); }
 
+  // The key's part of a preference key: URL-safe Base64 (padded) of the
+  // compact JSON array [scope, saleId].
+  std::string storageSuffix() const;
+
   bool operator==(const SaleKey&) const = default;
 };
 

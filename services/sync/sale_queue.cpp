@@ -7,26 +7,22 @@
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "platform/codec/base64.hpp"
+#include "services/sync/stored_sale.hpp"
 
 namespace tamberlo {
 
 namespace {
 
-constexpr size_t kRowsPerYield = 128;
+// Rows read and merged per turn of the loop, rows written per transaction
+// and row removals (a transaction each) per turn: each slice stays well
+// within one frame.
+constexpr size_t kRowsPerTurn = 128;
+constexpr size_t kRowsPerCommit = 64;
+constexpr size_t kRemovalsPerTurn = 8;
 constexpr std::array kDeviceFlags = {"cloudSynced", "stockApplied", "receiptPrinted"};
 
 const std::string kEnqueueFailed = "บันทึกบิลในเครื่องไม่สำเร็จ กรุณาตรวจพื้นที่ว่างแล้วลองอีกครั้ง";
-
-// The sale of a stored JSON element, or null when it is not one.
-SaleRow decodeSale(const nlohmann::ordered_json& element) {
-  if (!element.is_object()) return nullptr;
-  try {
-    return std::make_shared<const Sale>(Sale::fromJson(element));
-  } catch (...) {
-    return nullptr;
-  }
-}
+const std::string kHistoryWriteFailed = "บันทึกประวัติขายในเครื่องไม่สำเร็จ";
 
 std::string contentWithoutFlags(const Sale& sale) {
   nlohmann::ordered_json json = sale.toJson();
@@ -49,13 +45,19 @@ struct MemorySaleQueue::PersistSnapshot {
   SaleKeySet inserts;
   KeyedRows<SaleRow> removals;
   KeyedRows<SaleRow> journalPending;
-  KeyedRows<SaleRow> written;
+  KeyedRows<SaleRow> written;  // merged results, also those the fence kept out
   KeyedRows<SaleRow> removed;
 };
 
 MemorySaleQueue::MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
-                                 Logger& logger, SaleHistoryLock& history)
-    : preferences_(preferences), fence_(fence), scheduler_(scheduler), logger_(logger), history_(history) {}
+                                 Clock& clock, Logger& logger, SaleHistoryLock& history)
+    : preferences_(preferences),
+      fence_(fence),
+      scheduler_(scheduler),
+      clock_(clock),
+      logger_(logger),
+      history_(history),
+      stored_(preferences, fence) {}
 
 MemorySaleQueue::~MemorySaleQueue() {
   *alive_ = false;
@@ -64,10 +66,7 @@ MemorySaleQueue::~MemorySaleQueue() {
 
 // --- keys and comparisons ---------------------------------------------------
 
-std::string MemorySaleQueue::journalSuffix(const SaleKey& key) {
-  const std::string text = nlohmann::ordered_json::array({key.scope, key.saleId}).dump();
-  return base64UrlEncode(text, true);
-}
+std::string MemorySaleQueue::journalSuffix(const SaleKey& key) { return key.storageSuffix(); }
 
 std::string MemorySaleQueue::journalKey(const Sale& sale) {
   return pref_keys::perShop(pref_keys::kSaleJournalV2Prefix, journalSuffix(SaleKey::of(sale)));
@@ -141,12 +140,8 @@ void MemorySaleQueue::reloadQuietly() {
 SaleRow MemorySaleQueue::storedJournal(const std::string& prefKey, const SaleKey& key) const {
   const auto text = preferences_.getString(prefKey);
   if (!text) return nullptr;
-  try {
-    SaleRow sale = decodeSale(nlohmann::ordered_json::parse(*text));
-    return sale && SaleKey::of(*sale) == key ? sale : nullptr;
-  } catch (...) {
-    return nullptr;
-  }
+  SaleRow sale = decodeStoredSale(*text);
+  return sale && SaleKey::of(*sale) == key ? sale : nullptr;
 }
 
 // --- hydration --------------------------------------------------------------
@@ -159,25 +154,76 @@ Future<void> MemorySaleQueue::hydrate(std::string /*storeId*/) {
 Future<void> MemorySaleQueue::doHydrate() {
   co_await fence_.fencedStores();
   reloadQuietly();
-  loadStoredArray();
+  auto unmigrated = std::make_shared<std::vector<SaleRow>>();
+  const Future<void> migration = history_.run([this, unmigrated] { return migrateUnderLock(unmigrated); });
+  auto failure = co_await settle(migration);
+  if (failure) {
+    logger_.debug("sale history migration failed: " + errorText(failure));
+    reloadQuietly();
+  }
+  co_await loadRows();
+  // The array stays until its rows are durable; meanwhile they are pending
+  // rows that the next persist writes.
+  for (const SaleRow& sale : *unmigrated) {
+    if (!sales_.contains(SaleKey::of(*sale))) put(sale, {.allowInsert = true, .accepted = sale});
+  }
   replayJournals();
   co_await purgeDemoSeedSales();
   hydrated_ = true;
   notify();
 }
 
-void MemorySaleQueue::loadStoredArray() {
-  const auto text = preferences_.getString(pref_keys::kSaleQueue);
-  if (!text || text->empty()) return;
-  nlohmann::ordered_json list = nlohmann::ordered_json::parse(*text, nullptr, false);
-  if (list.is_discarded() || !list.is_array()) return;
-  KeyedRows<SaleRow> decoded;
-  for (const auto& element : list) {
-    if (SaleRow sale = decodeSale(element)) decoded.set(SaleKey::of(*sale), sale);
+// Moves a history stored as one array into rows: the rows first (a row
+// already stored wins, as another writer or an interrupted run stored it),
+// then the array goes, so a kill at any point loses and doubles nothing.
+// Elements that are not sales stay in the array as they are.
+Future<void> MemorySaleQueue::migrateUnderLock(const std::shared_ptr<std::vector<SaleRow>>& taken) {
+  const std::shared_ptr<std::vector<SaleRow>> unmigrated = taken;
+  preferences_.reload();
+  KeyedRows<SaleRow> rows;
+  std::vector<nlohmann::ordered_json> kept;
+  {
+    const auto text = preferences_.getString(pref_keys::kSaleQueue);
+    if (!text || text->empty()) co_return;
+    nlohmann::ordered_json list = nlohmann::ordered_json::parse(*text, nullptr, false);
+    if (list.is_discarded() || !list.is_array()) co_return;
+    for (auto& element : list) {
+      if (SaleRow sale = decodeSale(element)) {
+        rows.set(SaleKey::of(*sale), sale);
+      } else {
+        kept.push_back(std::move(element));
+      }
+    }
   }
-  for (const auto& [key, sale] : decoded) sales_.set(key, sale);
-  history_.knownText = *text;
-  history_.knownRows = std::move(decoded);
+  if (rows.empty()) co_return;  // nothing left to move
+  std::vector<SaleRow> missing;
+  for (const auto& [key, sale] : rows) {
+    unmigrated->push_back(sale);
+    if (!stored_.contains(key)) missing.push_back(sale);
+  }
+  co_await writeRows(missing);
+  if (kept.empty()) {
+    if (!preferences_.remove(pref_keys::kSaleQueue)) throw StateError(kHistoryWriteFailed);
+  } else {
+    std::string text = "[";
+    for (size_t i = 0; i < kept.size(); ++i) text += (i > 0 ? "," : "") + kept[i].dump();
+    text += "]";
+    auto saved = co_await deletionGuardedSetString(fence_, preferences_, std::string(pref_keys::kSaleQueue), text);
+    if (!saved) throw StateError(kHistoryWriteFailed);
+  }
+  unmigrated->clear();
+}
+
+// Decodes the stored rows a slice per turn of the loop.
+Future<void> MemorySaleQueue::loadRows() {
+  const std::vector<std::string> keys = stored_.keys();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (SaleRow sale = stored_.readAt(keys[i])) {
+      const SaleKey key = SaleKey::of(*sale);
+      if (!unsaved_.contains(key)) sales_.set(key, std::move(sale));
+    }
+    if ((i + 1) % kRowsPerTurn == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
+  }
 }
 
 void MemorySaleQueue::replayJournals() {
@@ -260,10 +306,7 @@ Future<void> MemorySaleQueue::commitUnderLock(const SaleRow& accepted) {
   const SaleRow sale = accepted;
   preferences_.reload();
   const SaleKey key = SaleKey::of(*sale);
-  SaleRow durable;
-  if (preferences_.getString(pref_keys::kSaleQueue) == history_.knownText) {
-    if (const SaleRow* known = history_.knownRows.find(key)) durable = *known;
-  }
+  SaleRow durable = stored_.read(key).sale;
   if (!durable) durable = storedJournal(journalKey(*sale), key);
   if (!durable) durable = storedJournal(legacyJournalKey(*sale), key);
   if (durable) {
@@ -334,36 +377,12 @@ Future<void> MemorySaleQueue::persistNow() {
 
 namespace {
 
-// The stored array split into its decodable rows, in order, and the rest.
-struct StoredHistory {
-  KeyedRows<SaleRow> rows;
-  KeyedRows<nlohmann::ordered_json> output;
-  std::vector<nlohmann::ordered_json> kept;
-};
-
-StoredHistory readStoredHistory(const std::optional<std::string>& text) {
-  StoredHistory stored;
-  if (!text || text->empty()) return stored;
-  auto list = nlohmann::ordered_json::parse(*text);
-  if (!list.is_array()) throw StateError("stored sale history is not a list");
-  for (auto& element : list) {
-    if (SaleRow sale = decodeSale(element)) {
-      const SaleKey key = SaleKey::of(*sale);
-      stored.rows.set(key, sale);
-      stored.output.set(key, std::move(element));
-    } else {
-      stored.kept.push_back(std::move(element));
-    }
-  }
-  return stored;
-}
-
 // The row to store for a local value L, given the stored row S and the value
 // B before the local change. The device flags only ever turn true in storage;
 // a change of the flags alone keeps content another writer stored.
-SaleRow mergedRow(const SaleRow& local, const SaleRow* stored, const SaleRow* base) {
+SaleRow mergedRow(const SaleRow& local, const SaleRow& stored, const SaleRow* base) {
   if (!stored) return local;
-  const Sale& s = **stored;
+  const Sale& s = *stored;
   const Sale& l = *local;
   const bool stockApplied = s.stockApplied || l.stockApplied;
   const bool receiptPrinted = s.receiptPrinted || l.receiptPrinted;
@@ -377,55 +396,61 @@ SaleRow mergedRow(const SaleRow& local, const SaleRow* stored, const SaleRow* ba
   return std::make_shared<const Sale>(l.copyWith({.stockApplied = stockApplied, .receiptPrinted = receiptPrinted}));
 }
 
-// Every element to write: the rows in stored order, then the kept ones.
-std::vector<const nlohmann::ordered_json*> elementsOf(const StoredHistory& stored) {
-  std::vector<const nlohmann::ordered_json*> elements;
-  elements.reserve(stored.output.size() + stored.kept.size());
-  for (const auto& entry : stored.output) elements.push_back(&entry.second);
-  for (const auto& element : stored.kept) elements.push_back(&element);
-  return elements;
-}
-
 }  // namespace
 
 Future<void> MemorySaleQueue::persistUnderLock(const std::shared_ptr<PersistSnapshot>& taken) {
   const std::shared_ptr<PersistSnapshot> snapshot = taken;
-  PersistSnapshot& snap = *snapshot;
   preferences_.reload();
-  StoredHistory stored = readStoredHistory(preferences_.getString(pref_keys::kSaleQueue));
+  co_await removeStoredRows(*snapshot);
+  co_await mergeStoredRows(*snapshot);
+  clearSettled(*snapshot);
+}
 
+// A stored row that changed since it was removed here stays, and so does one
+// that cannot be read.
+Future<void> MemorySaleQueue::removeStoredRows(PersistSnapshot& snap) {
+  size_t removedFromStorage = 0;
   for (const auto& [key, removed] : snap.removals) {
-    const SaleRow* current = stored.rows.find(key);
-    if (current && !sameReceipt(**current, *removed)) continue;  // changed since: keep it
-    stored.rows.erase(key);
-    stored.output.erase(key);
+    const SaleRowStore::Stored stored = stored_.read(key);
+    if (stored.unreadable() || (stored.sale && !sameReceipt(*stored.sale, *removed))) continue;
     snap.removed.set(key, removed);
+    if (!stored.present) continue;
+    if (!stored_.remove(key)) throw StateError(kHistoryWriteFailed);
+    if (++removedFromStorage % kRemovalsPerTurn == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
   }
+}
 
+// Each unsaved row merged with its stored row; only rows whose stored text
+// changes are written.
+Future<void> MemorySaleQueue::mergeStoredRows(PersistSnapshot& snap) {
+  std::vector<SaleRow> changed;
+  size_t looked = 0;
   for (const auto& [key, local] : snap.unsaved) {
-    const SaleRow* current = stored.rows.find(key);
+    if (++looked % kRowsPerTurn == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
+    const SaleRowStore::Stored stored = stored_.read(key);
+    if (stored.unreadable()) continue;  // kept as it is
     // A row another writer removed from storage is not brought back.
-    if (!current && !snap.inserts.contains(key)) continue;
-    SaleRow result = mergedRow(local, current, snap.base.find(key));
-    stored.rows.set(key, result);
-    stored.output.set(key, result->toJson());
+    if (!stored.sale && !snap.inserts.contains(key)) continue;
+    SaleRow result = mergedRow(local, stored.sale, snap.base.find(key));
     snap.written.set(key, result);
+    if (!stored.sale || !sameReceipt(*stored.sale, *result)) changed.push_back(std::move(result));
   }
+  // Rows the fence refused are settled too: a deleted shop's rows stay out.
+  co_await writeRows(changed);
+}
 
-  const auto elements = elementsOf(stored);
-  std::string text = "[";
-  for (size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) text += ',';
-    text += elements[i]->dump();
-    // A long history must not freeze the till.
-    if ((i + 1) % kRowsPerYield == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
+Future<void> MemorySaleQueue::writeRows(const std::vector<SaleRow>& given) {
+  const std::vector<SaleRow> rows = given;
+  for (size_t from = 0; from < rows.size(); from += kRowsPerCommit) {
+    if (from > 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
+    const size_t to = std::min(rows.size(), from + kRowsPerCommit);
+    const std::vector<SaleRow> chunk(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                     rows.begin() + static_cast<std::ptrdiff_t>(to));
+    co_await stored_.write(chunk);
   }
-  text += "]";
-  auto saved = co_await deletionGuardedSetString(fence_, preferences_, std::string(pref_keys::kSaleQueue), text);
-  if (!saved) throw StateError("บันทึกประวัติขายในเครื่องไม่สำเร็จ");
-  history_.knownText = std::move(text);
-  history_.knownRows = stored.rows;
+}
 
+void MemorySaleQueue::clearSettled(const PersistSnapshot& snap) {
   for (const auto& [key, local] : snap.unsaved) {
     const SaleRow* live = unsaved_.find(key);
     if (!live || *live != local) continue;  // changed again while this persist ran

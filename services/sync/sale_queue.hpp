@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "domain/models/sale.hpp"
@@ -17,11 +18,15 @@
 #include "platform/log/logger.hpp"
 #include "platform/state/subscription.hpp"
 #include "platform/storage/preferences.hpp"
+#include "platform/time/clock.hpp"
 #include "services/sync/keyed_rows.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "services/sync/sale_key.hpp"
+#include "services/sync/sale_row_store.hpp"
 
 namespace tamberlo {
+
+class SaleCloudSync;
 
 // The device's record of every sale: the sales history and the upload queue.
 // A completed sale is acknowledged only once it is durable.
@@ -46,14 +51,15 @@ class SaleQueue {
 };
 
 // The sale queue kept in memory and made durable in the preferences store:
-// one JSON array of every sale, merged with what other writers stored and
-// written 350 ms after the last change, plus one journal entry per new sale
-// written before the sale is acknowledged.
+// one row per sale, each changed row merged with what other writers stored
+// and written 350 ms after the last change, plus one journal entry per new
+// sale written before the sale is acknowledged. A history still stored as
+// one array is moved into rows at hydration.
 class MemorySaleQueue : public SaleQueue {
  public:
   static constexpr std::chrono::milliseconds kPersistDebounce{350};
 
-  MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
+  MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
                   Logger& logger, SaleHistoryLock& history = SaleHistoryLock::process());
   ~MemorySaleQueue() override;
 
@@ -65,6 +71,8 @@ class MemorySaleQueue : public SaleQueue {
 
   // Every row in memory, of every shop, in the queue's order (unfiltered).
   const KeyedRows<SaleRow>& rows() const { return sales_; }
+  // The history as stored, row by row.
+  const SaleRowStore& storedRows() const { return stored_; }
 
   // The preference key suffix of a sale's journal entry.
   static std::string journalSuffix(const SaleKey& key);
@@ -76,15 +84,71 @@ class MemorySaleQueue : public SaleQueue {
   // Same key and same content, flags included.
   static bool sameReceipt(const Sale& a, const Sale& b);
 
- private:
+  // Reads. Sales of shops known to be fenced for deletion are hidden; the
+  // demo shop's sales never wait for an upload.
+  // Every visible sale in the queue's order.
+  std::vector<SaleRow> receipts() const;
+  // The visible sales, newest first.
+  std::vector<SaleRow> all() const;
+  // One shop's visible sales, newest first; none for an empty shop code.
+  std::vector<SaleRow> forStore(std::string_view storeId) const;
+  // Null when absent or fenced.
+  SaleRow get(std::string_view saleId, std::string_view storeId) const;
+  Future<std::vector<SaleRow>> pending() const;
+  // Unsynced sales of real shops, fenced shops included.
+  int pendingCount() const;
+  std::vector<SaleRow> needingStockApplied() const;
+
+  // Changes. Each notifies the listeners and is persisted.
+  // Replaces a stored bill by an edited copy; a bill with a return or a
+  // service bill keeps its money fields (StateError otherwise). A changed
+  // member is uploaded again and written at once.
+  Future<void> update(Sale sale);
+  // The voided copy, the bill unchanged when there is nothing to do, or null
+  // when absent. Stock is the caller's to reverse.
+  Future<SaleRow> voidSale(std::string saleId, std::string storeId, std::string reason);
+  // Marks a stored bill synced only while it still has the uploaded content.
+  void markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded);
+  void markSyncedMany(const std::vector<std::string>& ids, std::string_view storeId,
+                      const std::vector<Sale>& uploaded);
+  void markStockApplied(std::string_view saleId, std::string_view storeId);
+  // Drops other days' demo sales when the shop is the demo shop.
+  void discardExpiredDemo(std::string_view storeId);
+  // Merges the shop's newest receipts from the cloud; answers the rows changed.
+  Future<int> pullFromCloud(SaleCloudSync& cloud, std::string storeId);
+  // Unsynced local copies win; a remote void replaces a synced copy but keeps
+  // this device's stock and print flags. Answers the rows changed.
+  int mergeRemoteSales(const std::vector<Sale>& remote);
+  // A bill opened from the cloud history.
+  void cacheHistoryReceipt(const Sale& remote);
+  // Both bills of a committed return; completes once the write was tried.
+  Future<void> cacheReturnCommit(Sale source, Sale creditNote);
+
+ protected:
+  // Row operations for the reads, edits and merges built on this queue:
+  // every change of a row goes through put or remove and is then persisted.
   struct PutOptions {
     bool allowInsert = false;
     SaleRow accepted;
   };
+  void put(const SaleRow& sale, const PutOptions& options);
+  void remove(const SaleKey& key);
+  void schedulePersist();
+  void notify();
+
+ private:
   struct PersistSnapshot;
 
+  std::optional<SaleKey> resolveKey(std::string_view saleId, std::string_view storeId) const;
+  bool hidden(const Sale& sale) const { return fence_.isKnownFenced(sale.storeId); }
+  bool expiredDemoSale(const Sale& sale) const;
+  // While a member change waits for the cloud, copies with the old member
+  // are stale; a synced copy with the new member confirms the change.
+  bool staleMemberSnapshot(const Sale& local, const Sale& remote);
+
   Future<void> doHydrate();
-  void loadStoredArray();
+  Future<void> migrateUnderLock(const std::shared_ptr<std::vector<SaleRow>>& unmigrated);
+  Future<void> loadRows();
   void replayJournals();
   Future<void> purgeDemoSeedSales();
   // Coroutines take their arguments by reference and copy them first: g++ 12
@@ -92,20 +156,22 @@ class MemorySaleQueue : public SaleQueue {
   Future<void> enqueueDurably(const SaleRow& accepted);
   Future<void> commitUnderLock(const SaleRow& accepted);
   SaleRow storedJournal(const std::string& prefKey, const SaleKey& key) const;
-  void schedulePersist();
   Future<void> persistNow();
   Future<void> persistUnderLock(const std::shared_ptr<PersistSnapshot>& taken);
+  Future<void> removeStoredRows(PersistSnapshot& snapshot);
+  Future<void> mergeStoredRows(PersistSnapshot& snapshot);
+  Future<void> writeRows(const std::vector<SaleRow>& rows);
+  void clearSettled(const PersistSnapshot& snapshot);
   void clearJournals(const SaleKey& key, const Sale& sale, bool written, const PersistSnapshot& snapshot);
-  void put(const SaleRow& sale, const PutOptions& options);
-  void remove(const SaleKey& key);
   void reloadQuietly();
-  void notify();
 
   Preferences& preferences_;
   AccountDeletionLocalFence& fence_;
   Scheduler& scheduler_;
+  Clock& clock_;
   Logger& logger_;
   SaleHistoryLock& history_;
+  SaleRowStore stored_;
 
   KeyedRows<SaleRow> sales_;
   KeyedRows<SaleRow> unsaved_;

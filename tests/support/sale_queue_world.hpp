@@ -9,6 +9,7 @@
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/files/app_support_directory.hpp"
+#include "platform/time/clock.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo::testing {
@@ -24,7 +25,7 @@ struct SaleQueueWorld {
         fence(fenceStorage, scope) {}
 
   std::unique_ptr<MemorySaleQueue> queue(Preferences& preferences, Scheduler& scheduler, Logger& logger) {
-    return std::make_unique<MemorySaleQueue>(preferences, fence, scheduler, logger, history);
+    return std::make_unique<MemorySaleQueue>(preferences, fence, scheduler, clock, logger, history);
   }
 
   FileAccountDeletionFenceStorage fenceStorage;
@@ -32,6 +33,7 @@ struct SaleQueueWorld {
   LocalShopCloudScope scope;
   AccountDeletionLocalFence fence;
   SaleHistoryLock history;
+  FixedClock clock{DateTime::local(2026, 3, 1, 12, 0, 0)};
 };
 
 // A small completed sale of one line.

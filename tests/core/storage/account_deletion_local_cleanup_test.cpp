@@ -76,6 +76,8 @@ TEST(AccountDeletionLocalCleanup, PlansEachKeyFamily) {
       {"tamberlo_shop_session_v1", R"({"storeId":"0891234567"})", "remove"},
       {"tamberlo_shop_session_v1", R"({"storeId":"0612345678"})", "keep"},
       {"tamberlo_sale_journal_v2_x", R"({"shopId":"0891234567"})", "remove"},
+      {"tamberlo_sale_row_v1_x", R"({"id":"s1","storeId":"0891234567"})", "remove"},
+      {"tamberlo_sale_row_v1_y", R"({"id":"s1","storeId":"0612345678"})", "keep"},
       // everything else stays
       {"tamberlo_device_printer_v1", "x", "keep"},
       {"tamberlo_account_deletion_receipt_v2", R"({"storeId":"0891234567"})", "keep"},

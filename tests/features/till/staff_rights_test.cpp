@@ -11,11 +11,12 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/support/store_world.hpp"
 
 namespace tamberlo {
 namespace {
 
-constexpr const char* kShop = "0812345678";
+constexpr const char* kShop = "0812223333";
 constexpr const char* kOtherShop = "0899999999";
 
 ShopStaff row(std::string id, std::string storeId, StaffRole role, bool active = true,
@@ -55,7 +56,8 @@ struct RosterWorld {
   ManualScheduler loop;
   FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
   MemoryLogger logger;
-  StaffStore staff{prefs, loop, clock, logger};
+  testing::AccountDeletionFenceWorld fenceWorld;
+  StaffStore staff{prefs, fenceWorld.fence, loop, clock, logger, nullptr, std::nullopt};
 };
 
 const StaffPermissionSet kSellOnly{StaffPermission::sell};
@@ -93,7 +95,7 @@ TEST(StaffRightsTest, RosterDecidesAndSessionCountsOnlyWhereNoRosterCouldContrad
       {"roster owner inactive", {row("st_1", kShop, StaffRole::owner, false)}, {}, session("st_1", StaffRole::owner),
        {}, false},
       {"session code with country prefix", {row("st_1", kShop, StaffRole::admin)}, {},
-       session("st_1", StaffRole::cashier, false, std::nullopt, "+66 81 234 5678"),
+       session("st_1", StaffRole::cashier, false, std::nullopt, "+66 81 222 3333"),
        defaultStaffPermissions(StaffRole::admin), false},
       // A roster that could know the member but does not: nothing.
       {"known empty roster", {}, {kShop}, session("st_1", StaffRole::owner), {}, false},
@@ -115,7 +117,7 @@ TEST(StaffRightsTest, UnreadableStoredRosterIsLoggedAndLeavesTheSessionInCharge)
   RosterWorld world({}, {});
   MemoryPreferences prefs;
   prefs.setString(pref_keys::kStaff, "not json");
-  StaffStore staff(prefs, world.loop, world.clock, world.logger);
+  StaffStore staff(prefs, world.fenceWorld.fence, world.loop, world.clock, world.logger, nullptr, std::nullopt);
   staff.hydrate();
   world.loop.runUntilIdle();
   EXPECT_TRUE(staff.loaded());

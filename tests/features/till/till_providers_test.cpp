@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kShop = "0812345678";
+constexpr const char* kShop = "0812223333";
 constexpr const char* kOtherShop = "0899999999";
 
 // A device on which no shop was ever deleted or kept local.

@@ -78,6 +78,91 @@ TEST_F(SqlitePreferencesTest, SecondConnectionSeesWritesAfterReload) {
   EXPECT_EQ(reader.keys(), std::vector<std::string>{"b"});
 }
 
+TEST_F(SqlitePreferencesTest, ReloadFollowsEveryKindOfChangeByAnotherConnection) {
+  SqlitePreferences writer(file(), log_);
+  SqlitePreferences reader(file(), log_);
+  writer.setString("kept", "1");
+  writer.setString("changed", "1");
+  writer.setString("removed", "1");
+  reader.reload();
+  reader.reload();  // nothing new: the copy stays as it is
+
+  // One key removed and another added keeps the count; both are seen.
+  writer.setString("changed", "2");
+  writer.remove("removed");
+  writer.setBool("added", true);
+  reader.reload();
+  EXPECT_EQ(reader.keys(), (std::vector<std::string>{"kept", "changed", "added"}));
+  EXPECT_EQ(reader.getString("changed"), "2");
+  EXPECT_EQ(reader.getBool("added"), true);
+
+  // The reader's own writes do not hide later writes of the other.
+  reader.setString("mine", "r");
+  writer.setString("kept", "3");
+  reader.reload();
+  EXPECT_EQ(reader.getString("kept"), "3");
+  EXPECT_EQ(reader.getString("mine"), "r");
+}
+
+TEST_F(SqlitePreferencesTest, ValuesUnderAnUncachedPrefixAreReadFromTheFile) {
+  const std::vector<std::string> rows{"row_"};
+  SqlitePreferences writer(file(), log_, 5s, rows);
+  ASSERT_TRUE(writer.setString("row_1", "first"));
+  ASSERT_TRUE(writer.setStrings({{"row_2", "second"}, {"plain", "p"}}));
+  EXPECT_EQ(writer.getString("row_1"), "first");
+  EXPECT_EQ(writer.getInt("row_1"), std::nullopt);
+  EXPECT_EQ(writer.getString("row_2"), "second");
+  EXPECT_EQ(writer.keys(), (std::vector<std::string>{"row_1", "row_2", "plain"}));
+
+  SqlitePreferences reader(file(), log_, 5s, rows);
+  EXPECT_EQ(reader.getString("row_2"), "second");
+  writer.setString("row_2", "changed");
+  writer.remove("row_1");
+  reader.reload();
+  EXPECT_EQ(reader.getString("row_2"), "changed");
+  EXPECT_FALSE(reader.containsKey("row_1"));
+  EXPECT_EQ(reader.getString("row_1"), std::nullopt);
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(SqlitePreferencesTest, SeveralTextsAreStoredTogetherOrNotAtAll) {
+  SqlitePreferences prefs(file(), log_, 0ms);
+  ASSERT_TRUE(prefs.setString("a", "old"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(prefs.setStrings({{"a", "new"}, {"b", "new"}}));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(prefs.getString("a"), "old");
+  EXPECT_FALSE(prefs.containsKey("b"));
+
+  ASSERT_TRUE(prefs.setStrings({{"a", "new"}, {"b", "new"}}));
+  SqlitePreferences reopened(file(), log_);
+  EXPECT_EQ(reopened.getString("a"), "new");
+  EXPECT_EQ(reopened.getString("b"), "new");
+}
+
+TEST_F(SqlitePreferencesTest, FileOfTheFormerLayoutIsBroughtUpToDate) {
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &old), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(old,
+                         "CREATE TABLE preferences (seq INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE,"
+                         " type TEXT NOT NULL, value);"
+                         "INSERT INTO preferences(key, type, value) VALUES('kept', 'string', 'v');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(old);
+
+  SqlitePreferences reader(file(), log_);
+  SqlitePreferences writer(file(), log_);
+  EXPECT_EQ(reader.getString("kept"), "v");
+  writer.setString("kept", "w");
+  reader.reload();
+  EXPECT_EQ(reader.getString("kept"), "w");
+  EXPECT_TRUE(log_.lines().empty());
+}
+
 TEST_F(SqlitePreferencesTest, WriteRefusedByALockAnswersFalseAndChangesNothing) {
   SqlitePreferences prefs(file(), log_, 0ms);
   ASSERT_TRUE(prefs.setString("kept", "old"));

@@ -9,7 +9,7 @@
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
-#include "services/notifications/memory_shop_notification_log.hpp"
+#include "tests/support/recording_notification_log.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/fence_world.hpp"
 
@@ -61,7 +61,7 @@ class InventoryAlertsTest : public ::testing::Test {
   StoreSession session_;
   CatalogIndex index_;
   StockLedger ledger_;
-  MemoryShopNotificationLog log_{[this] { return std::optional<StoreSession>(session_); }, clock_};
+  testing::RecordingNotificationLog log_;
   InventoryAlerts alerts_{InventoryAlertContext{
       .session = [this] { return std::optional<StoreSession>(session_); },
       .catalog = [this] { return &index_; },
@@ -138,7 +138,7 @@ TEST_F(InventoryAlertsTest, NearExpiryCountsCalendarDays) {
   };
   for (const auto& c : cases) {
     MemoryPreferences fresh;
-    MemoryShopNotificationLog log([this] { return std::optional<StoreSession>(session_); }, clock_);
+    testing::RecordingNotificationLog log;
     Product product = tracked("p_x", "สินค้า");
     product.lowStockAlert = false;
     product.expiresAt = c.expiry;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -32,8 +33,36 @@ using testing::sampleSale;
 // Set in the environment of the child process: "<folder>|<round>|<fd>".
 constexpr const char* kChildVariable = "TAMBERLO_SALE_QUEUE_CRASH_CHILD";
 constexpr int kRounds = 30;
+// Sales in the array a migration round starts from: several transactions.
+constexpr int kArraySales = 600;
+// What the child reports after each transaction of rows.
+constexpr const char* kCommitLine = "#commit";
 
 std::filesystem::path databaseIn(const std::filesystem::path& folder) { return folder / "prefs.sqlite"; }
+
+std::unique_ptr<SqlitePreferences> openPreferences(const std::filesystem::path& folder, Logger& logger) {
+  return std::make_unique<SqlitePreferences>(databaseIn(folder).string(), logger, std::chrono::seconds(5),
+                                             std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix)});
+}
+
+// Preferences that report each transaction of rows down the pipe, so that
+// the parent can kill the child in the middle of moving the array.
+class ReportingPreferences : public SqlitePreferences {
+ public:
+  ReportingPreferences(const std::filesystem::path& folder, Logger& logger, int fd)
+      : SqlitePreferences(databaseIn(folder).string(), logger, std::chrono::seconds(5),
+                          {std::string(pref_keys::kSaleRowPrefix)}),
+        fd_(fd) {}
+  bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
+    const bool stored = SqlitePreferences::setStrings(entries);
+    const std::string line = std::string(kCommitLine) + "\n";
+    if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
+    return stored;
+  }
+
+ private:
+  int fd_;
+};
 
 // The child: a till that completes sales as fast as it can, on a real
 // SQLite file, and reports every sale whose enqueue succeeded before it goes
@@ -51,7 +80,7 @@ TEST(SaleQueueCrashChild, EnqueuesUntilKilled) {
     in >> folder >> round >> fd;
   }
   MemoryLogger logger;
-  SqlitePreferences prefs(databaseIn(folder).string(), logger);
+  ReportingPreferences prefs(folder, logger, fd);
   ManualScheduler loop;
   testing::SaleQueueWorld world(folder);
   auto queue = world.queue(prefs, loop, logger);
@@ -140,8 +169,8 @@ class AckReader {
   std::string partial_;
 };
 
-// What a fresh process finds: the hydrated rows, and the stored array's ids
-// with how often each appears.
+// What a fresh process finds: the hydrated rows, and the ids of the stored
+// rows and of what is left of the array, with how often each appears.
 struct Recovered {
   std::set<std::string> rows;
   std::map<std::string, int> storedCounts;
@@ -149,18 +178,44 @@ struct Recovered {
 
 Recovered recover(const std::filesystem::path& folder) {
   MemoryLogger logger;
-  SqlitePreferences prefs(databaseIn(folder).string(), logger);
+  auto prefs = openPreferences(folder, logger);
   ManualScheduler loop;
   testing::SaleQueueWorld world(folder);
-  auto queue = world.queue(prefs, loop, logger);
+  auto queue = world.queue(*prefs, loop, logger);
   queue->hydrate("0812223333");
   loop.runUntilIdle();
   Recovered found;
   for (const auto& [key, sale] : queue->rows()) found.rows.insert(sale->id);
-  if (auto text = prefs.getString(pref_keys::kSaleQueue)) {
+  for (const auto& key : queue->storedRows().keys()) {
+    ++found.storedCounts[nlohmann::ordered_json::parse(*prefs->getString(key))["id"].get<std::string>()];
+  }
+  if (auto text = prefs->getString(pref_keys::kSaleQueue)) {
     for (const auto& element : nlohmann::ordered_json::parse(*text)) ++found.storedCounts[element["id"].get<std::string>()];
   }
   return found;
+}
+
+// Runs one child until it has written `wanted` lines, kills it and adds the
+// sales it acknowledged.
+void killAfter(const std::filesystem::path& folder, int round, size_t wanted, std::set<std::string>& acked) {
+  Child child = startChild(folder, round);
+  AckReader reader(child.readFd);
+  const bool running = reader.readUntil(wanted, acked);
+  ::kill(child.pid, SIGKILL);
+  int status = 0;
+  ::waitpid(child.pid, &status, 0);
+  reader.drain(acked);
+  ::close(child.readFd);
+  acked.erase(kCommitLine);
+  ASSERT_TRUE(running) << "round " << round << ": the child stopped by itself";
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
+}
+
+void expectEveryAcknowledgedSaleOnce(const std::filesystem::path& folder, const std::set<std::string>& acked,
+                                     int round) {
+  const Recovered found = recover(folder);
+  for (const auto& id : acked) ASSERT_TRUE(found.rows.contains(id)) << "round " << round << " lost " << id;
+  for (const auto& [id, count] : found.storedCounts) ASSERT_EQ(count, 1) << "round " << round << " doubled " << id;
 }
 
 TEST(SaleQueueCrashTest, NoAcknowledgedSaleIsLostOrDoubledWhenTheProcessIsKilled) {
@@ -169,23 +224,40 @@ TEST(SaleQueueCrashTest, NoAcknowledgedSaleIsLostOrDoubledWhenTheProcessIsKilled
   std::mt19937 random(20260301);
   std::set<std::string> acked;
   for (int round = 0; round < kRounds; ++round) {
-    Child child = startChild(temp.path(), round);
-    AckReader reader(child.readFd);
     const size_t wanted = std::uniform_int_distribution<size_t>(1, 6)(random);
-    const bool running = reader.readUntil(wanted, acked);
-    ::kill(child.pid, SIGKILL);
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    reader.drain(acked);
-    ::close(child.readFd);
-    ASSERT_TRUE(running) << "round " << round << ": the child stopped by itself";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
-
-    const Recovered found = recover(temp.path());
-    for (const auto& id : acked) ASSERT_TRUE(found.rows.contains(id)) << "round " << round << " lost " << id;
-    for (const auto& [id, count] : found.storedCounts) ASSERT_EQ(count, 1) << "round " << round << " doubled " << id;
+    ASSERT_NO_FATAL_FAILURE(killAfter(temp.path(), round, wanted, acked));
+    ASSERT_NO_FATAL_FAILURE(expectEveryAcknowledgedSaleOnce(temp.path(), acked, round));
   }
   EXPECT_GE(acked.size(), static_cast<size_t>(kRounds));
+}
+
+// A history still stored as one array, with a journal entry beside it, is
+// moved into rows by the first start; kills land between its transactions
+// and in the first sales after it.
+TEST(SaleQueueCrashTest, NothingIsLostOrDoubledWhenTheMoveFromTheArrayIsKilled) {
+  if (std::getenv(kChildVariable) != nullptr) GTEST_SKIP();
+  std::mt19937 random(20260302);
+  for (int round = 0; round < 8; ++round) {
+    TempFolder temp;
+    std::set<std::string> acked;
+    {
+      MemoryLogger logger;
+      auto prefs = openPreferences(temp.path(), logger);
+      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      for (int i = 0; i < kArraySales; ++i) {
+        const Sale sale = sampleSale("old-" + std::to_string(i));
+        list.push_back(sale.toJson());
+        acked.insert(sale.id);
+      }
+      ASSERT_TRUE(prefs->setString(pref_keys::kSaleQueue, list.dump()));
+      const Sale journalled = sampleSale("journalled");
+      ASSERT_TRUE(prefs->setString(MemorySaleQueue::journalKey(journalled), journalled.toJson().dump()));
+      acked.insert(journalled.id);
+    }
+    const size_t wanted = std::uniform_int_distribution<size_t>(1, 14)(random);
+    ASSERT_NO_FATAL_FAILURE(killAfter(temp.path(), round, wanted, acked));
+    ASSERT_NO_FATAL_FAILURE(expectEveryAcknowledgedSaleOnce(temp.path(), acked, round));
+  }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <set>
 
 #include "core/pref_keys.hpp"
+#include "core/storage/account_deletion_local_cleanup.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "services/auth/local_registration_preflight.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -21,17 +23,27 @@ using testing::sampleSale;
 using Json = nlohmann::ordered_json;
 
 const std::string kQueueKey(pref_keys::kSaleQueue);
+const std::string kRowPrefix(pref_keys::kSaleRowPrefix);
 const std::string kEnqueueFailed = "บันทึกบิลในเครื่องไม่สำเร็จ กรุณาตรวจพื้นที่ว่างแล้วลองอีกครั้ง";
 
 // Memory preferences that count and can refuse writes and removals by key
-// prefix, and record the order of writes.
+// prefix, and record the order of writes and the transactions of rows.
 class ScriptedPreferences : public MemoryPreferences {
  public:
   bool setString(std::string_view key, std::string_view value) override {
-    if (!refuseSet.empty() && key.starts_with(refuseSet)) return false;
+    if (refused(key)) return false;
     writes.emplace_back(key);
     return MemoryPreferences::setString(key, value);
   }
+  bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
+    for (const auto& entry : entries) {
+      if (refused(entry.first)) return false;
+    }
+    for (const auto& entry : entries) writes.push_back(entry.first);
+    ++transactions;
+    return MemoryPreferences::setStrings(entries);
+  }
+  bool refused(std::string_view key) const { return !refuseSet.empty() && key.starts_with(refuseSet); }
   bool remove(std::string_view key) override {
     if (!refuseRemove.empty() && key.starts_with(refuseRemove)) return false;
     return MemoryPreferences::remove(key);
@@ -52,6 +64,7 @@ class ScriptedPreferences : public MemoryPreferences {
   std::string refuseSet;
   std::string refuseRemove;
   std::vector<std::string> writes;
+  int transactions = 0;
 };
 
 std::string failureOf(const Future<void>& future) {
@@ -65,12 +78,6 @@ std::string failureOf(const Future<void>& future) {
   return "unknown";
 }
 
-std::string arrayOf(const std::vector<Sale>& sales) {
-  Json list = Json::array();
-  for (const auto& sale : sales) list.push_back(sale.toJson());
-  return list.dump();
-}
-
 class SaleQueueTest : public ::testing::Test {
  protected:
   std::unique_ptr<MemorySaleQueue> newQueue() { return world_.queue(prefs_, loop_, logger_); }
@@ -80,15 +87,22 @@ class SaleQueueTest : public ::testing::Test {
     loop_.runUntilIdle();
     ASSERT_EQ(failureOf(done), "ok");
   }
-  // Ids of the stored array, in order.
-  std::vector<std::string> storedIds() const {
+  // Ids of the stored rows, in store order.
+  std::vector<std::string> storedIds() {
     std::vector<std::string> ids;
-    auto text = prefs_.getString(kQueueKey);
-    if (!text) return ids;
-    for (const auto& element : Json::parse(*text)) {
-      ids.push_back(element.is_object() && element.contains("id") ? element["id"].get<std::string>() : "?");
+    for (const auto& key : SaleRowStore(prefs_, world_.fence).keys()) {
+      const Json row = Json::parse(*prefs_.getString(key), nullptr, false);
+      ids.push_back(row.is_object() && row.contains("id") ? row["id"].get<std::string>() : "?");
     }
     return ids;
+  }
+  Json storedRow(const Sale& sale) {
+    return Json::parse(*prefs_.getString(SaleRowStore::keyFor(SaleKey::of(sale))));
+  }
+  void storeRows(const std::vector<Sale>& sales) {
+    for (const auto& sale : sales) {
+      prefs_.MemoryPreferences::setString(SaleRowStore::keyFor(SaleKey::of(sale)), sale.toJson().dump());
+    }
   }
   std::vector<std::string> memoryIds(const MemorySaleQueue& queue) const {
     std::vector<std::string> ids;
@@ -149,7 +163,7 @@ TEST(SaleComparisonTest, UploadIgnoresDeviceFlagsReceiptDoesNot) {
   EXPECT_FALSE(MemorySaleQueue::sameUpload(a, otherShop));
 }
 
-TEST_F(SaleQueueTest, EnqueueIsDurableInItsJournalBeforeTheArrayWrite) {
+TEST_F(SaleQueueTest, EnqueueIsDurableInItsJournalBeforeTheRowWrite) {
   auto queue = newQueue();
   hydrate(*queue);
   int changes = 0;
@@ -160,11 +174,11 @@ TEST_F(SaleQueueTest, EnqueueIsDurableInItsJournalBeforeTheArrayWrite) {
   ASSERT_EQ(failureOf(done), "ok");
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(prefs_.journalKeys(), std::vector<std::string>{MemorySaleQueue::journalKey(sampleSale("s1"))});
-  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0);
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0);
   EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"s1"});
 
   loop_.advance(std::chrono::milliseconds(349));
-  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0);
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0);
   loop_.advance(std::chrono::milliseconds(1));
   EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
   EXPECT_TRUE(prefs_.journalKeys().empty()) << "a written sale's journal entry is cleared";
@@ -177,10 +191,16 @@ TEST_F(SaleQueueTest, BurstOfSalesIsWrittenOnceAfterTheLastChange) {
   loop_.advance(std::chrono::milliseconds(300));
   queue->enqueue(sampleSale("s2"));
   loop_.advance(std::chrono::milliseconds(300));
-  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0) << "each change restarts the window";
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0) << "each change restarts the window";
   loop_.advance(std::chrono::milliseconds(50));
-  EXPECT_EQ(prefs_.writesOf(kQueueKey), 1);
+  EXPECT_EQ(prefs_.transactions, 1);
   EXPECT_EQ(storedIds(), (std::vector<std::string>{"s1", "s2"}));
+
+  // A later persist writes only the row that changed.
+  queue->enqueue(sampleSale("s3"));
+  loop_.advance(MemorySaleQueue::kPersistDebounce);
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 3);
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"s1", "s2", "s3"}));
 }
 
 TEST_F(SaleQueueTest, RefusedJournalWriteFailsTheSaleAndAcknowledgesNothing) {
@@ -196,7 +216,7 @@ TEST_F(SaleQueueTest, RefusedJournalWriteFailsTheSaleAndAcknowledgesNothing) {
   EXPECT_TRUE(logger_.contains("sale receipt commit failed: พื้นที่เก็บข้อมูลไม่พร้อม"));
   EXPECT_TRUE(queue->rows().empty());
   EXPECT_EQ(changes, 0);
-  EXPECT_FALSE(prefs_.containsKey(kQueueKey)) << "nothing follows a failed journal write";
+  EXPECT_TRUE(storedIds().empty()) << "nothing follows a failed journal write";
 
   // The cashier may try again once storage is back.
   prefs_.refuseSet.clear();
@@ -247,9 +267,9 @@ TEST_F(SaleQueueTest, TwoShopsWithOneSaleIdKeepTwoRows) {
   EXPECT_EQ(prefs_.journalKeys().size(), 2u);
 }
 
-TEST_F(SaleQueueTest, HydrationReplaysJournalsTheArrayLacks) {
+TEST_F(SaleQueueTest, HydrationReplaysJournalsTheRowsLack) {
   const Sale inArray = sampleSale("a1").copyWith({.stockApplied = true});
-  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({inArray}));
+  storeRows({inArray});
   const Sale lost = sampleSale("j1").copyWith({.receiptPrinted = true});
   storeJournal(MemorySaleQueue::journalKey(lost), lost);
   // An older journal of a sale in the array does not replace the array's row.
@@ -272,7 +292,7 @@ TEST_F(SaleQueueTest, HydrationReplaysJournalsTheArrayLacks) {
   EXPECT_TRUE((*queue->rows().find(SaleKey::of(lost)))->receiptPrinted) << "flags as committed";
   EXPECT_DOUBLE_EQ((*queue->rows().find(SaleKey::of(both)))->total, 20.0);
   EXPECT_TRUE(logger_.contains("sale journal recovery failed: "));
-  EXPECT_EQ(prefs_.writesOf(kQueueKey), 0) << "hydration itself does not write the array";
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0) << "hydration itself does not write rows";
 
   auto flushed = queue->flushPersist();
   loop_.runUntilIdle();
@@ -289,7 +309,7 @@ TEST_F(SaleQueueTest, HydrationReplaysJournalsTheArrayLacks) {
 TEST_F(SaleQueueTest, HydrateRunsOnce) {
   auto queue = newQueue();
   auto first = queue->hydrate("0812223333");
-  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({sampleSale("late")}));
+  storeRows({sampleSale("late")});
   auto second = queue->hydrate("0899999999");
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(second), "ok");
@@ -297,7 +317,7 @@ TEST_F(SaleQueueTest, HydrateRunsOnce) {
 }
 
 TEST_F(SaleQueueTest, UnreadableFenceFailsHydrationForGood) {
-  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({sampleSale("a1")}));
+  storeRows({sampleSale("a1")});
   const auto folder = temp_.path() / "tamberlo-account-deletion-fences-v2";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "0612345678.marker", std::ios::binary) << "permanent_v2\n";
@@ -324,10 +344,50 @@ TEST_F(SaleQueueTest, SaleOfAFencedShopIsRefused) {
   EXPECT_TRUE(prefs_.journalKeys().empty());
 }
 
+TEST_F(SaleQueueTest, DeletedShopsRowsAreRefusedCleanedAndSeenLikeOtherShopRecords) {
+  const std::string deleted = "0899999999";
+  auto queue = newQueue();
+  hydrate(*queue);
+  const Sale gone = sampleSale("s1", deleted);
+  const Sale stays = sampleSale("s1");
+  queue->enqueue(gone);
+  queue->enqueue(stays);
+  auto flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(flushed), "ok");
+
+  const PreferencesSnapshot snapshot = snapshotOf(prefs_);
+  std::map<std::string, std::optional<std::string>> noDurableTexts;
+  for (const auto& key : LocalRegistrationPreflight::durableKeysFor(deleted)) noDurableTexts[key] = std::nullopt;
+  EXPECT_THROW(LocalRegistrationPreflight::assertEmpty(noDurableTexts, deleted, snapshot),
+               LocalRegistrationPreflightException);
+
+  PreferenceSnapshot texts;
+  for (const auto& [key, value] : snapshot) texts.emplace_back(key, preferenceAs<std::string>(&value));
+  const CleanupPlan plan = AccountDeletionLocalCleanup::plan(texts, {deleted}, "owner-uid");
+  ASSERT_EQ(plan.entries().size(), 1u);
+  EXPECT_EQ(plan.entries()[0].key, SaleRowStore::keyFor(SaleKey::of(gone)));
+  EXPECT_EQ(plan.entries()[0].newText, std::nullopt);
+  prefs_.remove(plan.entries()[0].key);
+
+  // Once fenced, the shop's row is kept out and the other shop's written.
+  auto installed = world_.fence.install({deleted});
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(installed), "ok");
+  SaleRowStore rows(prefs_, world_.fence);
+  auto written = rows.write({std::make_shared<const Sale>(gone.copyWith({.stockApplied = true})),
+                             std::make_shared<const Sale>(stays.copyWith({.stockApplied = true}))});
+  loop_.runUntilIdle();
+  ASSERT_TRUE(written.isDone() && !written.hasError());
+  EXPECT_EQ(written.get(), (std::vector<bool>{true, false}));
+  EXPECT_FALSE(rows.contains(SaleKey::of(gone)));
+  EXPECT_TRUE(storedRow(stays)["stockApplied"].get<bool>());
+}
+
 TEST_F(SaleQueueTest, PersistMergesWithWhatAnotherWriterStored) {
   const Sale kept = sampleSale("a1");
   const Sale deletedElsewhere = sampleSale("a2");
-  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({kept, deletedElsewhere}));
+  storeRows({kept, deletedElsewhere});
   auto queue = newQueue();
   hydrate(*queue);
 
@@ -337,33 +397,106 @@ TEST_F(SaleQueueTest, PersistMergesWithWhatAnotherWriterStored) {
   // Meanwhile another window removes a2, applies stock of n1, and stores a
   // row this queue never saw.
   const Sale n1Applied = sampleSale("n1").copyWith({.stockApplied = true});
-  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({kept, n1Applied, sampleSale("w1")}));
+  prefs_.MemoryPreferences::remove(SaleRowStore::keyFor(SaleKey::of(deletedElsewhere)));
+  storeRows({n1Applied, sampleSale("w1")});
 
   loop_.advance(MemorySaleQueue::kPersistDebounce);
   EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "n1", "w1"})) << "a2 is not brought back";
-  const Json stored = Json::parse(*prefs_.getString(kQueueKey));
-  EXPECT_TRUE(stored[1]["stockApplied"].get<bool>()) << "a flag set in storage never turns false";
+  EXPECT_TRUE(storedRow(n1Applied)["stockApplied"].get<bool>()) << "a flag set in storage never turns false";
   EXPECT_TRUE((*queue->rows().find(SaleKey::of(n1Applied)))->stockApplied) << "memory takes the merged flags";
 }
 
-TEST_F(SaleQueueTest, NewSaleMissingFromStorageIsWrittenAndUndecodableRowsMoveLast) {
-  prefs_.MemoryPreferences::setString(kQueueKey, R"([{"id":"weird"},)" + sampleSale("a1").toJson().dump() + "]");
+TEST_F(SaleQueueTest, UndecodableStoredRowIsKeptAsItIs) {
+  storeRows({sampleSale("a1")});
+  const Sale hidden = sampleSale("u1");
+  const std::string undecodable = SaleRowStore::keyFor(SaleKey::of(hidden));
+  prefs_.MemoryPreferences::setString(undecodable, R"({"id":"u1"})");
+  // A sale filed under another sale's key does not read as that row.
+  const std::string misfiled = SaleRowStore::keyFor(SaleKey::of(sampleSale("m1")));
+  prefs_.MemoryPreferences::setString(misfiled, sampleSale("other").toJson().dump());
+
   auto queue = newQueue();
   hydrate(*queue);
   EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"a1"});
+  // A sale of the same key as the unreadable row is committed through its
+  // journal, but the stored row is never overwritten.
+  queue->enqueue(hidden);
   queue->enqueue(sampleSale("n1"));
   auto flushed = queue->flushPersist();
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(flushed), "ok");
-  EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "n1", "weird"}));
-  EXPECT_EQ(Json::parse(*prefs_.getString(kQueueKey))[2], Json::parse(R"({"id":"weird"})"));
+  EXPECT_EQ(*prefs_.getString(undecodable), R"({"id":"u1"})");
+  EXPECT_EQ(*prefs_.getString(misfiled), sampleSale("other").toJson().dump());
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "u1", "other", "n1"}));
+  EXPECT_TRUE(prefs_.containsKey(MemorySaleQueue::journalKey(hidden))) << "the sale stays in its journal";
+}
+
+TEST_F(SaleQueueTest, StoredArrayIsMovedIntoRowsOnce) {
+  auto installed = world_.fence.install({"0899999999"});
+  loop_.runUntilIdle();
+  ASSERT_EQ(failureOf(installed), "ok");
+  // An earlier run or another window already stored a2's row.
+  const Sale a2Stored = sampleSale("a2").copyWith({.receiptPrinted = true});
+  storeRows({a2Stored});
+  const Sale a1 = sampleSale("a1").copyWith({.stockApplied = true});
+  const Sale fenced = sampleSale("f1", "0899999999");
+  prefs_.MemoryPreferences::setString(
+      kQueueKey, "[" + a1.toJson().dump() + R"(,{"id":"weird"},)" + sampleSale("a2").toJson().dump() + "," +
+                     fenced.toJson().dump() + "," + a1.copyWith({.total = 5.0}).toJson().dump() + "]");
+  const Sale journalled = sampleSale("j1");
+  storeJournal(MemorySaleQueue::journalKey(journalled), journalled);
+
+  auto queue = newQueue();
+  hydrate(*queue);
+  EXPECT_EQ(memoryIds(*queue), (std::vector<std::string>{"a2", "a1", "j1"}));
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"a2", "a1"})) << "a fenced shop gets no row";
+  EXPECT_TRUE(storedRow(a2Stored)["receiptPrinted"].get<bool>()) << "a row already stored wins";
+  EXPECT_DOUBLE_EQ(storedRow(a1)["total"].get<double>(), 5.0) << "a later element of one key wins";
+  EXPECT_TRUE(storedRow(a1)["stockApplied"].get<bool>());
+  EXPECT_EQ(*prefs_.getString(kQueueKey), R"([{"id":"weird"}])") << "what is not a sale stays";
+
+  const int writes = static_cast<int>(prefs_.writes.size());
+  auto later = newQueue();
+  hydrate(*later);
+  EXPECT_EQ(memoryIds(*later), (std::vector<std::string>{"a2", "a1", "j1"}));
+  EXPECT_EQ(static_cast<int>(prefs_.writes.size()), writes) << "moved once";
+}
+
+TEST_F(SaleQueueTest, ArrayThatCannotBeMovedStaysAndItsRowsStayPending) {
+  const Sale a1 = sampleSale("a1");
+  prefs_.MemoryPreferences::setString(kQueueKey, "[" + a1.toJson().dump() + "]");
+  prefs_.refuseSet = kRowPrefix;
+  auto queue = newQueue();
+  hydrate(*queue);
+  EXPECT_TRUE(logger_.contains("sale history migration failed: "));
+  EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"a1"});
+  EXPECT_TRUE(prefs_.containsKey(kQueueKey));
+
+  prefs_.refuseSet.clear();
+  auto flushed = queue->flushPersist();
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(flushed), "ok");
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"a1"});
+  auto later = newQueue();
+  hydrate(*later);
+  EXPECT_FALSE(prefs_.containsKey(kQueueKey)) << "its rows are durable now";
+  EXPECT_EQ(memoryIds(*later), std::vector<std::string>{"a1"});
+
+  // A stored value that is not a list of sales is left as it is.
+  for (const char* unreadable : {"{broken", R"({"id":"x"})"}) {
+    prefs_.MemoryPreferences::setString(kQueueKey, unreadable);
+    auto next = newQueue();
+    hydrate(*next);
+    EXPECT_EQ(*prefs_.getString(kQueueKey), unreadable);
+    EXPECT_EQ(memoryIds(*next), std::vector<std::string>{"a1"});
+  }
 }
 
 TEST_F(SaleQueueTest, DemoSellerIsPurgedOnlyFromTheDemoShop) {
   const Sale seeded = sampleSale("d1", "0812345678", "demo");
   const Sale daily = sampleSale("d2", "081234567820260301", "demo");
   const Sale realShop = sampleSale("r1", "0812223333", "demo");
-  prefs_.MemoryPreferences::setString(kQueueKey, arrayOf({seeded, realShop, daily}));
+  storeRows({seeded, realShop, daily});
   const Sale journalled = sampleSale("d3", "store_demo", "demo");
   storeJournal(MemorySaleQueue::journalKey(journalled), journalled);
 
@@ -379,37 +512,11 @@ TEST_F(SaleQueueTest, DemoSellerIsPurgedOnlyFromTheDemoShop) {
   EXPECT_FALSE(prefs_.containsKey(MemorySaleQueue::journalKey(journalled)));
 }
 
-TEST_F(SaleQueueTest, UnreadableArrayIsNeverOverwrittenAndFlushReportsIt) {
-  prefs_.MemoryPreferences::setString(kQueueKey, "{broken");
-  const Sale lost = sampleSale("j1");
-  storeJournal(MemorySaleQueue::journalKey(lost), lost);
-  auto queue = newQueue();
-  hydrate(*queue);
-  EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"j1"});
-
-  auto done = queue->enqueue(sampleSale("n1"));
-  loop_.runUntilIdle();
-  EXPECT_EQ(failureOf(done), "ok") << "new sales stay durable through their journals";
-  auto flushed = queue->flushPersist();
-  loop_.runUntilIdle();
-  EXPECT_NE(failureOf(flushed), "ok");
-  EXPECT_EQ(*prefs_.getString(kQueueKey), "{broken");
-  EXPECT_TRUE(logger_.contains("sale history persist failed: "));
-  EXPECT_EQ(prefs_.journalKeys().size(), 2u);
-
-  // The same holds for a stored value that is JSON but not a list.
-  prefs_.MemoryPreferences::setString(kQueueKey, R"({"id":"x"})");
-  flushed = queue->flushPersist();
-  loop_.runUntilIdle();
-  EXPECT_NE(failureOf(flushed), "ok");
-  EXPECT_EQ(*prefs_.getString(kQueueKey), R"({"id":"x"})");
-}
-
-TEST_F(SaleQueueTest, RefusedArrayWriteKeepsChangesPendingUntilAFlushSucceeds) {
+TEST_F(SaleQueueTest, RefusedRowWriteKeepsChangesPendingUntilAFlushSucceeds) {
   auto queue = newQueue();
   hydrate(*queue);
   queue->enqueue(sampleSale("s1"));
-  prefs_.refuseSet = kQueueKey;
+  prefs_.refuseSet = kRowPrefix;
   auto flushed = queue->flushPersist();
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(flushed), "บันทึกประวัติขายในเครื่องไม่สำเร็จ");
@@ -424,7 +531,7 @@ TEST_F(SaleQueueTest, RefusedArrayWriteKeepsChangesPendingUntilAFlushSucceeds) {
   EXPECT_TRUE(prefs_.journalKeys().empty());
 }
 
-TEST_F(SaleQueueTest, RefusedJournalRemovalFailsAfterTheArrayAndNeverDuplicates) {
+TEST_F(SaleQueueTest, RefusedJournalRemovalFailsAfterTheRowAndNeverDuplicates) {
   auto queue = newQueue();
   hydrate(*queue);
   queue->enqueue(sampleSale("s1"));
@@ -435,7 +542,7 @@ TEST_F(SaleQueueTest, RefusedJournalRemovalFailsAfterTheArrayAndNeverDuplicates)
   EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
   EXPECT_EQ(prefs_.journalKeys().size(), 1u);
 
-  // A later run ignores the stale entry: the array holds the sale.
+  // A later run ignores the stale entry: the row holds the sale.
   testing::SaleQueueWorld later(temp_.path());
   auto next = later.queue(prefs_, loop_, logger_);
   next->hydrate("0812223333");
@@ -473,18 +580,27 @@ TEST_F(SaleQueueTest, EnqueueFindsTheDurableCopyWithoutWriting) {
   EXPECT_DOUBLE_EQ((*other->rows().find(SaleKey::of(journalled)))->total, 20.0);
 }
 
-TEST_F(SaleQueueTest, LongHistoryIsEncodedAcrossTurnsOfTheLoop) {
+TEST_F(SaleQueueTest, ManyChangedRowsAreWrittenAcrossTurnsOfTheLoop) {
   auto queue = newQueue();
   hydrate(*queue);
   for (int i = 0; i < 300; ++i) queue->enqueue(sampleSale("s" + std::to_string(i)));
   loop_.runUntilIdle();
   auto flushed = queue->flushPersist();
-  EXPECT_EQ(failureOf(flushed), "pending") << "the encoder yields to the loop";
-  EXPECT_FALSE(prefs_.containsKey(kQueueKey));
+  EXPECT_EQ(failureOf(flushed), "pending") << "the persist yields to the loop";
+  EXPECT_LT(storedIds().size(), 300u);
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(flushed), "ok");
   EXPECT_EQ(storedIds().size(), 300u);
+  EXPECT_GT(prefs_.transactions, 1) << "not one transaction for everything";
   EXPECT_TRUE(prefs_.journalKeys().empty());
+
+  // Hydration decodes a long history a slice at a time too.
+  auto later = newQueue();
+  auto hydrated = later->hydrate("0812223333");
+  EXPECT_EQ(failureOf(hydrated), "pending");
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(hydrated), "ok");
+  EXPECT_EQ(memoryIds(*later), storedIds());
 }
 
 TEST_F(SaleQueueTest, PersistsOfTwoQueuesRunOneAtATime) {
@@ -495,8 +611,8 @@ TEST_F(SaleQueueTest, PersistsOfTwoQueuesRunOneAtATime) {
   for (int i = 0; i < 200; ++i) first->enqueue(sampleSale("f" + std::to_string(i)));
   second->enqueue(sampleSale("x1"));
   loop_.runUntilIdle();
-  // The first persist yields mid-encoding; the second must wait for it and
-  // then merge, not overwrite.
+  // The first persist yields between its transactions; the second must wait
+  // for it.
   auto a = first->flushPersist();
   auto b = second->flushPersist();
   loop_.runUntilIdle();

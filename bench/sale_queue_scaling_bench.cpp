@@ -1,0 +1,205 @@
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/pref_keys.hpp"
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "services/sync/sale_queue.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+constexpr int kEnqueues = 200;
+
+Sale benchSale(const std::string& id) {
+  Sale sale;
+  sale.id = id;
+  sale.receiptNo = "2603010" + id;
+  sale.storeId = "0812223333";
+  sale.soldBy = "สมชาย";
+  sale.createdAt = DateTime::utc(2026, 3, 1, 4, 30, 0);
+  for (int l = 0; l < 5; ++l) {
+    CartLine line;
+    line.productId = "p_" + std::to_string(l);
+    line.name = "น้ำดื่มตราช้าง ขนาด 600 มล.";
+    line.qty = 2;
+    line.unitPrice = 10;
+    sale.lines.push_back(line);
+  }
+  sale.subtotal = sale.total = 100;
+  return sale;
+}
+
+// The loop with every task timed: the longest one is the longest stretch
+// the till could not react.
+class TimedLoop : public Scheduler {
+ public:
+  void post(std::function<void()> task) override { inner_.post(timed(std::move(task))); }
+  void microtask(std::function<void()> task) override { inner_.microtask(timed(std::move(task))); }
+  TimerHandle after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    return inner_.after(delay, timed(std::move(task)));
+  }
+  std::chrono::milliseconds now() const override { return inner_.now(); }
+  DateTime wallNow() const override { return inner_.wallNow(); }
+
+  void advance(std::chrono::milliseconds d) { inner_.advance(d); }
+  void runUntilIdle() { inner_.runUntilIdle(); }
+  double takeLongestMs() { return std::exchange(longestMs_, 0.0); }
+
+ private:
+  std::function<void()> timed(std::function<void()> task) {
+    return [this, task = std::move(task)] {
+      const auto start = Clock::now();
+      task();
+      longestMs_ = std::max(longestMs_, Ms(Clock::now() - start).count());
+    };
+  }
+  ManualScheduler inner_;
+  double longestMs_ = 0;
+};
+
+// A bare WAL commit (synchronous=FULL, as the preferences file) of the same
+// bytes, the yardstick of one durable write.
+class RawTable {
+ public:
+  explicit RawTable(const fs::path& path) {
+    sqlite3_open(path.c_str(), &db_);
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                      "CREATE TABLE IF NOT EXISTS t (k TEXT PRIMARY KEY, v TEXT)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO t (k, v) VALUES (?, ?)", -1, &insert_, nullptr);
+  }
+  ~RawTable() {
+    sqlite3_finalize(insert_);
+    sqlite3_close(db_);
+  }
+  void put(const std::string& key, const std::string& value) {
+    sqlite3_bind_text(insert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+};
+
+double peakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+std::unique_ptr<SqlitePreferences> openPreferences(const fs::path& folder, Logger& logger) {
+  return std::make_unique<SqlitePreferences>((folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
+                                             std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix)});
+}
+
+// A history of `stored` sales already in rows, as a year at a busy shop.
+void storeHistory(const fs::path& folder, int stored) {
+  MemoryLogger logger;
+  auto prefs = openPreferences(folder, logger);
+  std::vector<std::pair<std::string, std::string>> batch;
+  for (int i = 0; i < stored; ++i) {
+    const Sale sale = benchSale("old-" + std::to_string(i));
+    batch.emplace_back(SaleRowStore::keyFor(SaleKey::of(sale)),
+                       sale.copyWith({.cloudSynced = true, .stockApplied = true}).toJson().dump());
+    if (batch.size() == 1000 || i + 1 == stored) {
+      prefs->setStrings(batch);
+      batch.clear();
+    }
+  }
+}
+
+void BM_SaleQueueScaling(benchmark::State& state) {
+  const int stored = static_cast<int>(state.range(0));
+  const fs::path folder =
+      fs::temp_directory_path() / ("tamberlo_sale_queue_scaling_" + std::to_string(::getpid()));
+  for (auto _ : state) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    storeHistory(folder, stored);
+    {
+      MemoryLogger logger;
+      TimedLoop loop;
+      FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
+                                                   secureRandomBytes);
+      FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers,
+                                                   secureRandomBytes);
+      LocalShopCloudScope scope(scopeStorage);
+      AccountDeletionLocalFence fence(fenceStorage, scope);
+      SaleHistoryLock history;
+
+      auto start = Clock::now();
+      auto prefs = openPreferences(folder, logger);
+      FixedClock clock(loop.wallNow());
+      MemorySaleQueue queue(*prefs, fence, loop, clock, logger, history);
+      auto hydrated = queue.hydrate("0812223333");
+      loop.runUntilIdle();
+      const double hydrateMs = Ms(Clock::now() - start).count();
+      const double hydrateStretchMs = loop.takeLongestMs();
+      if (!hydrated.isDone() || hydrated.hasError() || queue.rows().size() != static_cast<size_t>(stored)) {
+        state.SkipWithError("hydration failed");
+        break;
+      }
+
+      RawTable raw(folder / "raw.sqlite");
+      Clock::duration enqueueTime{};
+      Clock::duration rawTime{};
+      double persistStretchMs = 0;
+      for (int i = 0; i < kEnqueues; ++i) {
+        const Sale sale = benchSale("new-" + std::to_string(i));
+        start = Clock::now();
+        auto done = queue.enqueue(sale);
+        loop.runUntilIdle();
+        enqueueTime += Clock::now() - start;
+        if (!done.isDone() || done.hasError()) state.SkipWithError("enqueue failed");
+        loop.takeLongestMs();
+
+        start = Clock::now();
+        raw.put(MemorySaleQueue::journalKey(sale), sale.toJson().dump());
+        rawTime += Clock::now() - start;
+
+        // The debounced persist between two sales.
+        loop.advance(MemorySaleQueue::kPersistDebounce);
+        persistStretchMs = std::max(persistStretchMs, loop.takeLongestMs());
+      }
+      const double enqueueUs = std::chrono::duration<double, std::micro>(enqueueTime).count() / kEnqueues;
+      const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / kEnqueues;
+      const double peakMb = peakMegabytes();
+      std::printf("sale queue %d stored: hydrate %.0f ms (target 1000 ms), longest hydrate stretch %.1f ms\n",
+                  stored, hydrateMs, hydrateStretchMs);
+      std::printf("sale queue %d stored: enqueue %.0f us = %.2fx raw WAL commit %.0f us (target 2x)\n", stored,
+                  enqueueUs, enqueueUs / rawUs, rawUs);
+      std::printf("sale queue %d stored: longest persist stretch %.1f ms (target 16 ms)\n", stored,
+                  persistStretchMs);
+      std::printf("sale queue %d stored: peak memory %.0f MB (target 400 MB)\n", stored, peakMb);
+      state.counters["hydrate_ms"] = hydrateMs;
+      state.counters["enqueue_ratio"] = enqueueUs / rawUs;
+      state.counters["persist_stretch_ms"] = persistStretchMs;
+      state.counters["peak_mb"] = peakMb;
+    }
+    fs::remove_all(folder);
+  }
+}
+BENCHMARK(BM_SaleQueueScaling)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tamberlo

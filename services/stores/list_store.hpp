@@ -1,0 +1,232 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "platform/async/future.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/state/state_holder.hpp"
+#include "platform/storage/preferences.hpp"
+#include "platform/time/clock.hpp"
+#include "services/auth/shop_phone.hpp"
+#include "services/stores/list_doc_sync.hpp"
+
+namespace tamberlo {
+
+// What a list store is made of: its key, its per-shop cap (0: none), the
+// time it sorts by (newest first), its cloud document, and the row field a
+// pull compares (empty: the cloud copy always wins).
+template <class Row>
+struct ListStoreKind {
+  std::string key;
+  size_t capPerShop = 0;
+  DateTime Row::*orderBy;
+  ListDocument document;
+  std::string mergeTimeField;
+};
+
+// The rows of every shop on the device, under one preferences key, each
+// shop pushed as one list document after every write. No pending set: the
+// next write or pull of a shop carries what a failed push left behind.
+// Row needs id, storeId, fromJson(json, clock) and toJson().
+template <class Row>
+class ListStore {
+ public:
+  ListStore(ListStoreKind<Row> kind, Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+            const Clock& clock, Logger& logger)
+      : kind_(std::move(kind)), preferences_(preferences), fence_(fence), sync_(sync), clock_(clock), logger_(logger) {}
+  ListStore(const ListStore&) = delete;
+  ListStore& operator=(const ListStore&) = delete;
+  virtual ~ListStore() { *alive_ = false; }
+
+  // Loads once; every call answers the same future.
+  Future<void> hydrate() {
+    if (!hydration_) hydration_ = load();
+    return *hydration_;
+  }
+
+  // The shop's rows in the store's order.
+  std::vector<Row> forStore(const std::string& storeId) const {
+    std::vector<Row> out;
+    const auto shop = normalizePhone(storeId);
+    if (shop.empty()) return out;
+    for (const auto& row : rows_) {
+      if (belongsTo(row, shop)) out.push_back(row);
+    }
+    return out;
+  }
+  const std::vector<Row>& items() const { return rows_; }
+
+  // Called after every change of rows or of a kept pull result.
+  Subscription listen(std::function<void()> listener) {
+    return changes_.listen([listener = std::move(listener)](uint64_t) { listener(); });
+  }
+
+ protected:
+  static bool belongsTo(const Row& row, const std::string& shop) { return normalizePhone(row.storeId) == shop; }
+
+  void notify() { changes_.update([](uint64_t n) { return n + 1; }); }
+
+  void sortRows() {
+    auto by = kind_.orderBy;
+    std::stable_sort(rows_.begin(), rows_.end(), [by](const Row& a, const Row& b) { return (b.*by).isBefore(a.*by); });
+  }
+
+  // Puts the row in its place and cuts its shop to the cap, dropping that
+  // shop's oldest rows only. False when the row itself fell past the cap:
+  // then nothing changed.
+  bool insertRow(const Row& row) {
+    auto before = rows_;
+    rows_.insert(rows_.begin(), row);
+    sortRows();
+    if (kind_.capPerShop == 0) return true;
+    const auto shop = normalizePhone(row.storeId);
+    size_t kept = 0;
+    bool rowKept = true;
+    std::vector<Row> next;
+    bool first = true;
+    for (auto& candidate : rows_) {
+      const bool isNew = first && candidate.id == row.id && candidate.storeId == row.storeId;
+      if (belongsTo(candidate, shop) && ++kept > kind_.capPerShop) {
+        if (isNew) rowKept = false;
+        continue;
+      }
+      if (isNew) first = false;
+      next.push_back(std::move(candidate));
+    }
+    if (!rowKept) {
+      rows_ = std::move(before);
+      return false;
+    }
+    rows_ = std::move(next);
+    return true;
+  }
+
+  std::vector<Row>& rows() { return rows_; }
+
+  // The whole list under the key; every failure is dropped, the rows stay in
+  // memory and go out with the next write.
+  Future<void> persistLocal() {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& row : rows_) list.push_back(row.toJson());
+    try {
+      co_await deletionGuardedSetString(fence_, preferences_, kind_.key, list.dump());
+    } catch (...) {
+    }
+  }
+
+  Future<void> pushShop(const std::string& storeId) {
+    const auto shop = normalizePhone(storeId);
+    if (shop.empty()) return Future<void>::done();
+    return sync_.pushListDoc(kind_.document, shopJson(shop), shop);
+  }
+
+  Future<void> persistAndPush(const std::string& storeId) {
+    const std::string shop = storeId;
+    co_await persistLocal();
+    co_await pushShop(shop);
+  }
+
+  // The pull of one shop; `applied` hears of the rows the pull put in place.
+  Future<ShopCloudSyncResult> pullShop(const std::string& storeId,
+                                       std::function<void(const std::vector<Row>&)> applied = nullptr) {
+    const std::string shop = normalizePhone(storeId);
+    co_await hydrate();
+    std::weak_ptr<bool> alive = alive_;
+    auto apply = [this, alive, shop, applied](const ListDocSync::Rows& merged) -> Future<void> {
+      if (alive.expired() || !*alive.lock()) return Future<void>::done();
+      return applyPulled(shop, merged, applied);
+    };
+    ListDocSync::TimeOf timeOf;
+    if (!kind_.mergeTimeField.empty()) {
+      timeOf = [field = kind_.mergeTimeField](const nlohmann::ordered_json& row) -> std::optional<DateTime> {
+        auto it = row.find(field);
+        if (it == row.end() || !it->is_string()) return std::nullopt;
+        return DateTime::tryParse(it->template get<std::string>());
+      };
+    }
+    co_return co_await sync_.pullListDoc(apply, kind_.document, [this, shop] { return shopJson(shop); }, shop,
+                                         timeOf);
+  }
+
+  const Clock& clock() const { return clock_; }
+  Logger& logger() { return logger_; }
+
+ private:
+  ListDocSync::Rows shopJson(const std::string& shop) const {
+    ListDocSync::Rows out;
+    for (const auto& row : rows_) {
+      if (belongsTo(row, shop)) out.push_back(row.toJson());
+    }
+    return out;
+  }
+
+  Future<void> applyPulled(std::string shop, ListDocSync::Rows merged,
+                           std::function<void(const std::vector<Row>&)> applied) {
+    std::erase_if(rows_, [&shop](const Row& row) { return belongsTo(row, shop); });
+    std::vector<Row> taken;
+    for (const auto& json : merged) {
+      try {
+        auto row = Row::fromJson(json, clock_);
+        if (row.id.empty() || normalizePhone(row.storeId) != shop) continue;
+        row.storeId = shop;
+        taken.push_back(row);
+      } catch (const std::exception&) {
+        // A row that does not read stays out; the others count.
+      }
+    }
+    rows_.insert(rows_.end(), taken.begin(), taken.end());
+    sortRows();
+    notify();
+    co_await persistLocal();
+    if (applied) applied(taken);
+  }
+
+  Future<void> load() {
+    try {
+      auto stored = preferences_.getString(kind_.key);
+      if (stored && !stored->empty()) {
+        auto json = nlohmann::ordered_json::parse(*stored);
+        if (json.is_array()) {
+          for (const auto& element : json) {
+            if (!element.is_object()) continue;
+            try {
+              rows_.push_back(Row::fromJson(element, clock_));
+            } catch (const std::exception&) {
+            }
+          }
+        }
+      }
+    } catch (const std::exception&) {
+      // Whatever was read stays.
+    }
+    sortRows();
+    notify();
+    return Future<void>::done();
+  }
+
+  ListStoreKind<Row> kind_;
+  Preferences& preferences_;
+  AccountDeletionLocalFence& fence_;
+  ListDocSync& sync_;
+  const Clock& clock_;
+  Logger& logger_;
+  std::vector<Row> rows_;
+  std::optional<Future<void>> hydration_;
+  StateHolder<uint64_t> changes_{0};
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A new row id: the prefix and the first `length` characters of a UUID.
+std::string newListRowId(const std::string& prefix, size_t length = 10);
+
+}  // namespace tamberlo

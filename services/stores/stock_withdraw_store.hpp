@@ -1,0 +1,29 @@
+#pragma once
+
+#include "domain/models/stock_withdraw.hpp"
+#include "services/stores/list_store.hpp"
+
+namespace tamberlo {
+
+struct NewStockWithdraw {
+  std::string storeId;
+  std::vector<StockWithdrawLine> lines;
+  StockWithdrawReason reason = StockWithdrawReason::storeUse;
+  std::string note;
+  std::string actor;
+};
+
+// Stock taken out for use, samples, damage or giveaways, newest first; each
+// shop keeps its newest 1000. A pull takes the cloud copy of every shared id.
+class StockWithdrawStore : public ListStore<StockWithdraw> {
+ public:
+  static constexpr size_t kCapPerShop = 1000;
+
+  StockWithdrawStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+                     const Clock& clock, Logger& logger);
+
+  Future<StockWithdraw> add(NewStockWithdraw withdraw);
+  Future<ShopCloudSyncResult> pullFromCloud(std::string storeId) { return pullShop(storeId); }
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "platform/async/future.hpp"
+#include "platform/storage/preferences.hpp"
+#include "services/sync/sale_history_lock.hpp"
+#include "services/sync/sale_key.hpp"
+
+namespace tamberlo {
+
+// The sale history as stored: one preference value per sale, the JSON text
+// of Sale::toJson under the row prefix and the sale key's suffix. Each row is
+// a shop record of its own for the write fence and the deleted-shop clean-up.
+class SaleRowStore {
+ public:
+  SaleRowStore(Preferences& preferences, AccountDeletionLocalFence& fence)
+      : preferences_(preferences), fence_(fence) {}
+
+  static std::string keyFor(const SaleKey& key);
+  static bool isRow(std::string_view prefKey);
+
+  // What storage holds under one sale key.
+  struct Stored {
+    bool present = false;  // some value is stored under the key
+    SaleRow sale;          // null when absent or unreadable
+    bool unreadable() const { return present && !sale; }
+  };
+  Stored read(const SaleKey& key) const;
+  bool contains(const SaleKey& key) const { return preferences_.containsKey(keyFor(key)); }
+  // The sale under a row key; null unless it reads as a sale filed under
+  // that very key.
+  SaleRow readAt(const std::string& prefKey) const;
+  // Every row key, in store order.
+  std::vector<std::string> keys() const;
+
+  // Stores the rows in one transaction, each row passed through the write
+  // fence. Answers per row whether the fence refused it (its shop is
+  // fenced); fails with StateError when storage refuses the write.
+  Future<std::vector<bool>> write(const std::vector<SaleRow>& rows);
+  bool remove(const SaleKey& key);
+
+ private:
+  Preferences& preferences_;
+  AccountDeletionLocalFence& fence_;
+};
+
+}  // namespace tamberlo
