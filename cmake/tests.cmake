@@ -4,7 +4,7 @@ include(GoogleTest)
 file(GLOB_RECURSE support_srcs CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/tests/support/*.cpp ${PROJECT_SOURCE_DIR}/tests/support/*.hpp)
 add_library(test_support STATIC ${support_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-target_link_libraries(test_support PUBLIC startup GTest::gtest GTest::gmock Qt6::Test)
+target_link_libraries(test_support PUBLIC startup GTest::gtest GTest::gmock Qt6::Test PkgConfig::ZBAR)
 target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR})
 # Where tests find the source tree and the build when the environment does
 # not say (ctest can pass only one environment entry through discovery).
