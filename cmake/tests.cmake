@@ -5,7 +5,7 @@ include(GoogleTest)
 # Fixtures as headers; the widget harness, which needs a QApplication, is a
 # library of its own for the tests of ui/ and above.
 add_library(test_support INTERFACE)
-target_link_libraries(test_support INTERFACE GTest::gtest GTest::gmock GTest::gtest_main)
+target_link_libraries(test_support INTERFACE GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::ZBAR)
 target_include_directories(test_support INTERFACE ${PROJECT_SOURCE_DIR})
 # Where tests find the source tree and the build when the environment does
 # not say (ctest can pass only one environment entry through discovery).

@@ -1,0 +1,190 @@
+#include "services/print/esc_pos_ticket.hpp"
+
+#include <qrencode.h>
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/shell_errors.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr int kLumaThreshold = 180;
+constexpr int kMaxBandRows = 255;
+
+int luma(QRgb pixel) {
+  return static_cast<int>(std::lround(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)));
+}
+
+bool rowHasInk(const QImage& image, int y) {
+  const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+  return std::any_of(line, line + image.width(), [](QRgb p) { return EscPosTicket::isInk(p); });
+}
+
+QImage whiteImage(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  return image;
+}
+
+}  // namespace
+
+EscPosTicket::EscPosTicket(int widthDots, double fontScale) : width_(widthDots), fontScale_(fontScale) {}
+
+int EscPosTicket::widthDotsOf(SlipPaperSize size) { return size == SlipPaperSize::mm80 ? 576 : 384; }
+
+double EscPosTicket::fontScaleOf(SlipFontScale scale) {
+  switch (scale) {
+    case SlipFontScale::small:
+      return 0.85;
+    case SlipFontScale::normal:
+      return 1.0;
+    case SlipFontScale::large:
+      return 1.18;
+    case SlipFontScale::xlarge:
+      return 1.35;
+  }
+  return 1.0;
+}
+
+EscPosTicket EscPosTicket::forSlipPrinter(const SlipPrinterConfig& config) {
+  return EscPosTicket(widthDotsOf(config.paperSize), fontScaleOf(config.fontScale));
+}
+
+int EscPosTicket::contentWidth() const { return std::clamp(width_ - 2 * margin(), 200, std::max(200, width_)); }
+
+int EscPosTicket::paymentQrDots() const { return std::min(contentWidth(), wide() ? 384 : 320); }
+
+double EscPosTicket::scaled(double base) const { return std::clamp(std::clamp(fontScale_, 0.7, 1.6) * base, 10.0, 42.0); }
+
+bool EscPosTicket::isInk(QRgb pixel) { return luma(pixel) < kLumaThreshold; }
+
+void EscPosTicket::appendBytes(const std::vector<std::uint8_t>& bytes) {
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
+
+void EscPosTicket::beginJob() { appendBytes({27, 64, 27, 97, 0, 27, 50}); }
+
+void EscPosTicket::feed(int lines) {
+  const int count = std::clamp(lines, 0, 20);
+  if (count > 0) appendBytes({27, 100, static_cast<std::uint8_t>(count)});
+}
+
+void EscPosTicket::cut(bool cutPaper) {
+  appendBytes(cutPaper ? std::vector<std::uint8_t>{29, 86, 66, 0} : std::vector<std::uint8_t>{27, 74, 12});
+}
+
+void EscPosTicket::separator() {
+  QImage rule = whiteImage(width_, 26);
+  for (int y : {12, 13}) {
+    for (int x = margin(); x <= width_ - margin() - 1; ++x) rule.setPixel(x, y, qRgb(0, 0, 0));
+  }
+  appendRaster(rule, 12);
+}
+
+QImage EscPosTicket::trimVerticalWhitespace(const QImage& source, int pad) {
+  if (source.height() <= 2) return source;
+  const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+  int top = 0;
+  while (top < image.height() && !rowHasInk(image, top)) ++top;
+  if (top == image.height()) return whiteImage(image.width(), 1);
+  int bottom = image.height() - 1;
+  while (bottom > top && !rowHasInk(image, bottom)) --bottom;
+  if (top == 0 && bottom == image.height() - 1) return source;
+  const int from = std::clamp(top - pad, 0, image.height() - 1);
+  const int to = std::clamp(bottom + pad, 0, image.height() - 1);
+  return image.copy(0, from, image.width(), to - from + 1);
+}
+
+void EscPosTicket::appendRaster(const QImage& source, int pad, bool preserveWhitespace) {
+  const QImage trimmed = preserveWhitespace ? source : trimVerticalWhitespace(source, pad);
+  const int rasterWidth = width_ / 8 * 8;
+  if (trimmed.width() <= 0 || trimmed.height() <= 0 || rasterWidth == 0) return;
+  QImage image = trimmed.convertToFormat(QImage::Format_ARGB32);
+  if (image.width() != rasterWidth) {
+    QImage placed = whiteImage(rasterWidth, image.height());
+    QPainter painter(&placed);
+    painter.drawImage(0, 0, image, 0, 0, std::min(image.width(), rasterWidth), image.height());
+    painter.end();
+    image = placed;
+  }
+  const int rowBytes = rasterWidth / 8;
+  for (int start = 0; start < image.height(); start += kMaxBandRows) {
+    const int rows = std::min(kMaxBandRows, image.height() - start);
+    appendBytes({29, 118, 48, 0, static_cast<std::uint8_t>(rowBytes % 256), static_cast<std::uint8_t>(rowBytes / 256),
+                 static_cast<std::uint8_t>(rows % 256), static_cast<std::uint8_t>(rows / 256)});
+    for (int y = start; y < start + rows; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int byte = 0; byte < rowBytes; ++byte) {
+        std::uint8_t bits = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+          if (isInk(line[byte * 8 + bit])) bits |= static_cast<std::uint8_t>(0x80 >> bit);
+        }
+        bytes_.push_back(bits);
+      }
+    }
+  }
+}
+
+void EscPosTicket::flushCanvas(const QImage& canvas) {
+  if (canvas.isNull()) return;
+  QImage twoTone = canvas.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < twoTone.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(twoTone.scanLine(y));
+    for (int x = 0; x < twoTone.width(); ++x) line[x] = isInk(line[x]) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+  }
+  appendRaster(twoTone);
+}
+
+void EscPosTicket::logoImage(const std::vector<std::uint8_t>& encoded, std::optional<int> maxWidthDots,
+                             std::optional<int> maxHeightDots, bool sharp) {
+  if (encoded.empty()) return;
+  QImage picture;
+  if (!picture.loadFromData(encoded.data(), static_cast<int>(encoded.size()))) return;
+  if (picture.width() <= 0 || picture.height() <= 0) return;
+  const int widthLimit = std::clamp(maxWidthDots.value_or(static_cast<int>(std::lround(width_ * 0.38))), 48, width_);
+  const int heightLimit = std::clamp(maxHeightDots.value_or(wide() ? 72 : 56), 24, 4096);
+  if (picture.width() > widthLimit || picture.height() > heightLimit) {
+    const double f = std::min(double(widthLimit) / picture.width(), double(heightLimit) / picture.height());
+    const int w = std::clamp(static_cast<int>(std::lround(picture.width() * f)), 1, widthLimit);
+    const int h = std::clamp(static_cast<int>(std::lround(picture.height() * f)), 1, heightLimit);
+    picture = picture.scaled(w, h, Qt::IgnoreAspectRatio, sharp ? Qt::FastTransformation : Qt::SmoothTransformation);
+  }
+  if (!sharp) picture = trimVerticalWhitespace(picture, 0);
+  QImage band = whiteImage(width_, picture.height());
+  QPainter painter(&band);
+  const int x = std::clamp(static_cast<int>(std::lround((width_ - picture.width()) / 2.0)), 0, width_);
+  painter.drawImage(x, 0, picture);
+  painter.end();
+  appendRaster(band, 2, sharp);
+}
+
+void EscPosTicket::paymentQrImage(const std::vector<std::uint8_t>& encoded) {
+  logoImage(encoded, paymentQrDots(), paymentQrDots(), true);
+}
+
+void EscPosTicket::paymentQrPayload(std::string_view text) {
+  const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
+      QRcode_encodeData(static_cast<int>(text.size()), reinterpret_cast<const unsigned char*>(text.data()), 0,
+                        QR_ECLEVEL_M),
+      &QRcode_free);
+  if (!code) throw InvalidArgumentError("QR text too long: " + std::to_string(text.size()) + " bytes");
+  const int n = code->width;
+  const int s = paymentQrDots() / (n + 8);
+  QImage image = whiteImage(width_, (n + 8) * s);
+  const int x0 = static_cast<int>(std::lround((width_ - (n + 8) * s) / 2.0));
+  QPainter painter(&image);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (code->data[i * n + j] & 1) painter.fillRect(x0 + 4 * s + j * s, 4 * s + i * s, s, s, Qt::black);
+    }
+  }
+  painter.end();
+  appendRaster(image, 4, true);
+}
+
+}  // namespace tamberlo
