@@ -13,6 +13,8 @@
 #include "app/tamberlo_app.hpp"
 #include "app/thai_locale.hpp"
 #include "platform/crypto/secure_random.hpp"
+#include "services/sound/qt_clip_player.hpp"
+#include "services/sound/qt_speech_engine.hpp"
 
 namespace tamberlo {
 namespace {
@@ -68,7 +70,9 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .initializeCloud = [this] { return cloud_.initializeFirebase(); },
                  .auth = cloudClient_.auth(),
                  .shopPassword = shopPassword_}),
-      hub_(preferences_, fence_, scheduler_, clock_, logger_) {}
+      hub_(preferences_, fence_, scheduler_, clock_, logger_,
+           SoundDevices{.makePlayer = qtClipPlayerFactory(assets_.root().toStdString() + "/assets"),
+                        .makeEngine = qtSpeechEngineFactory()}) {}
 
 AppComposition::~AppComposition() { window_.reset(); }
 

@@ -17,6 +17,7 @@
 #include "domain/models/staff_permission.hpp"
 #include "domain/models/store_session.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/channel/method_channels.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/preferences.hpp"
@@ -27,6 +28,10 @@
 #include "services/print/receipt_printer.hpp"
 #include "services/promo/promotion_store.hpp"
 #include "services/shift/shift_store.hpp"
+#include "services/sound/pos_sound_service.hpp"
+#include "services/sound/sound_devices.hpp"
+#include "services/sound/sound_settings_controller.hpp"
+#include "services/sound/thai_speech.hpp"
 #include "services/staff/staff_store.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "services/tax/purchase_tax_store.hpp"
@@ -47,8 +52,9 @@ inline constexpr const char* kCloudSyncFlashMessage = "ซิงค์คลา�
 // it belongs to the loop thread.
 class TillProviders {
  public:
+  // Without sound devices every clip and utterance ends in a debug line.
   TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
-                Logger& logger);
+                Logger& logger, SoundDevices soundDevices = {});
   ~TillProviders();
   TillProviders(const TillProviders&) = delete;
   TillProviders& operator=(const TillProviders&) = delete;
@@ -71,6 +77,10 @@ class TillProviders {
   // The catalogue index, ready flag, revision, load error and categories.
   CatalogProviders catalog;
 
+  // The channels to a window host in this process; none answers on this
+  // platform unless one registers.
+  MethodChannels methodChannels;
+
   StaffStore& staffStoreProvider();
   // Follow the session and the staff store.
   StateHolder<StaffPermissionSet>& staffPermissionsProvider();
@@ -90,6 +100,13 @@ class TillProviders {
   // Shows the idle screen whenever the signed-in shop changes, and the
   // shop's new name or logo as soon as the settings carry them.
   LocalCustomerDisplayBridge& customerDisplayBridgeProvider();
+
+  // The device's sound settings, read from the store when first used.
+  SoundSettingsController& soundSettingsProvider();
+  // Reads the sound settings at every call.
+  PosSoundService& posSoundServiceProvider();
+  // The one speech engine of the process.
+  ThaiSpeech& thaiSpeechProvider();
 
   // Kept through session changes: other shops' sales stay queued.
   MemorySaleQueue& saleQueueProvider();
@@ -111,6 +128,7 @@ class TillProviders {
   Scheduler& scheduler_;
   Clock& clock_;
   Logger& logger_;
+  SoundDevices soundDevices_;
 
   std::optional<StoreSession> lastSession_;
   Subscription sessionWatch_;
@@ -134,6 +152,10 @@ class TillProviders {
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
   ShopSettings bridgeSettings_;
   Subscription settingsWatch_;
+
+  std::unique_ptr<SoundSettingsController> soundSettings_;
+  std::unique_ptr<ThaiSpeech> thaiSpeech_;
+  std::unique_ptr<PosSoundService> posSound_;
 
   std::unique_ptr<MemorySaleQueue> saleQueue_;
   std::unique_ptr<StockLedger> stockLedger_;
