@@ -13,6 +13,8 @@
 #include "app/tamberlo_app.hpp"
 #include "app/thai_locale.hpp"
 #include "platform/crypto/secure_random.hpp"
+#include "services/sound/qt_clip_player.hpp"
+#include "services/sound/qt_speech_engine.hpp"
 
 namespace tamberlo {
 namespace {
@@ -70,7 +72,9 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .shopPassword = shopPassword_}),
       cloudAccess_(cloud_, cloudClient_.auth(), scheduler_),
       cloudRetry_(scheduler_, logger_, scope_, ordinaryJitterSource()),
-      hub_(preferences_, fence_, scheduler_, clock_, logger_) {
+      hub_(preferences_, fence_, scheduler_, clock_, logger_,
+           SoundDevices{.makePlayer = qtClipPlayerFactory(assets_.root().toStdString() + "/assets"),
+                        .makeEngine = qtSpeechEngineFactory()}) {
   // No sign-in account store is composed yet, so the staff store mirrors
   // into none.
   hub_.attachStoreCloud({.documents = cloudClient_.documents(),

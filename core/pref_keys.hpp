@@ -127,5 +127,10 @@ inline constexpr std::string_view kMemberPointCardPrefix = "member_point_card_v1
 
 // The customer display's latest snapshot, read by a display in another process.
 inline constexpr std::string_view kCustomerDisplay = "tamberlo_customer_display_v1";
+// The customer's latest reply typed on the display, for the till to consume.
+inline constexpr std::string_view kCustomerDisplayReply = "tamberlo_customer_display_reply_v1";
+
+// The device's sound settings; no shop id, they belong to the device.
+inline constexpr std::string_view kPosSoundSettings = "pos_sound_settings_v2";
 
 }  // namespace tamberlo::pref_keys

@@ -32,8 +32,13 @@ ShopSettings builtInShopSettings() {
 }
 
 TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
-                             Clock& clock, Logger& logger)
-    : preferences_(preferences), fence_(fence), scheduler_(scheduler), clock_(clock), logger_(logger) {
+                             Clock& clock, Logger& logger, SoundDevices soundDevices)
+    : preferences_(preferences),
+      fence_(fence),
+      scheduler_(scheduler),
+      clock_(clock),
+      logger_(logger),
+      soundDevices_(std::move(soundDevices)) {
   sessionWatch_ = sessionProvider.listen([this](const std::optional<StoreSession>&) {
     auto previous = std::exchange(lastSession_, sessionProvider.value());
     onSessionChanged(previous);
@@ -43,6 +48,7 @@ TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence
 TillProviders::~TillProviders() {
   if (tillScheduler_) tillScheduler_->dispose();
   if (bridge_) bridge_->dispose();
+  if (posSound_) posSound_->dispose();
 }
 
 std::string TillProviders::sessionStoreId() const {
@@ -218,7 +224,8 @@ ReceiptPrinter& TillProviders::receiptPrinterProvider() {
 
 LocalCustomerDisplayBridge& TillProviders::customerDisplayBridgeProvider() {
   if (!bridge_) {
-    bridge_ = std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, clock_, logger_);
+    bridge_ = std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, scheduler_, clock_, logger_,
+                                                           methodChannels);
     bridgeSettings_ = shopSettingsProvider.value();
     settingsWatch_ = shopSettingsProvider.listen([this](const ShopSettings& next) {
       onSettingsChanged(std::exchange(bridgeSettings_, next), next);
@@ -232,6 +239,28 @@ void TillProviders::onSettingsChanged(const ShopSettings& previous, const ShopSe
   if (sameStore && previous.shopName == next.shopName && previous.logoBytes == next.logoBytes) return;
   const auto& base = sameStore ? bridge_->current() : CustomerDisplaySnapshot{};
   bridge_->pushLean(base.withShopBranding(next));
+}
+
+SoundSettingsController& TillProviders::soundSettingsProvider() {
+  if (!soundSettings_) {
+    soundSettings_ = std::make_unique<SoundSettingsController>(preferences_, logger_);
+    soundSettings_->hydrate();
+  }
+  return *soundSettings_;
+}
+
+ThaiSpeech& TillProviders::thaiSpeechProvider() {
+  if (!thaiSpeech_) thaiSpeech_ = std::make_unique<ThaiSpeech>(scheduler_, logger_, soundDevices_.makeEngine);
+  return *thaiSpeech_;
+}
+
+PosSoundService& TillProviders::posSoundServiceProvider() {
+  if (!posSound_) {
+    posSound_ = std::make_unique<PosSoundService>([this] { return soundSettingsProvider().value(); },
+                                                  soundDevices_.makePlayer, thaiSpeechProvider(), scheduler_,
+                                                  logger_);
+  }
+  return *posSound_;
 }
 
 MemorySaleQueue& TillProviders::saleQueueProvider() {

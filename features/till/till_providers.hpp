@@ -17,6 +17,7 @@
 #include "domain/models/staff_permission.hpp"
 #include "domain/models/store_session.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/channel/method_channels.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/preferences.hpp"
@@ -30,6 +31,10 @@
 #include "services/notifications/notification_store.hpp"
 #include "services/notifications/store_notification_log.hpp"
 #include "services/notifications/system_notification_service.hpp"
+#include "services/sound/pos_sound_service.hpp"
+#include "services/sound/sound_devices.hpp"
+#include "services/sound/sound_settings_controller.hpp"
+#include "services/sound/thai_speech.hpp"
 #include "services/staff/staff_store.hpp"
 #include "services/stores/after_sales_store.hpp"
 #include "services/stores/cloud_list_doc_sync.hpp"
@@ -54,8 +59,9 @@ inline constexpr const char* kCloudSyncFlashMessage = "ซิงค์คลา�
 // it belongs to the loop thread.
 class TillProviders {
  public:
+  // Without sound devices every clip and utterance ends in a debug line.
   TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
-                Logger& logger);
+                Logger& logger, SoundDevices soundDevices = {});
   ~TillProviders();
   TillProviders(const TillProviders&) = delete;
   TillProviders& operator=(const TillProviders&) = delete;
@@ -82,6 +88,9 @@ class TillProviders {
   // store mirrors into; set once by the composition root before the stores
   // are first read.
   void attachStoreCloud(StoreCloud cloud, StaffStore::AccountStoreReader accounts);
+  // The channels to a window host in this process; none answers on this
+  // platform unless one registers.
+  MethodChannels methodChannels;
 
   StaffStore& staffStoreProvider();
   ExpenseStore& expenseStoreProvider();
@@ -110,6 +119,13 @@ class TillProviders {
   // shop's new name or logo as soon as the settings carry them.
   LocalCustomerDisplayBridge& customerDisplayBridgeProvider();
 
+  // The device's sound settings, read from the store when first used.
+  SoundSettingsController& soundSettingsProvider();
+  // Reads the sound settings at every call.
+  PosSoundService& posSoundServiceProvider();
+  // The one speech engine of the process.
+  ThaiSpeech& thaiSpeechProvider();
+
   // Kept through session changes: other shops' sales stay queued.
   MemorySaleQueue& saleQueueProvider();
   StockLedger& stockLedgerProvider();
@@ -130,6 +146,7 @@ class TillProviders {
   Scheduler& scheduler_;
   Clock& clock_;
   Logger& logger_;
+  SoundDevices soundDevices_;
 
   std::optional<StoreSession> lastSession_;
   Subscription sessionWatch_;
@@ -166,6 +183,10 @@ class TillProviders {
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
   ShopSettings bridgeSettings_;
   Subscription settingsWatch_;
+
+  std::unique_ptr<SoundSettingsController> soundSettings_;
+  std::unique_ptr<ThaiSpeech> thaiSpeech_;
+  std::unique_ptr<PosSoundService> posSound_;
 
   std::unique_ptr<MemorySaleQueue> saleQueue_;
   std::unique_ptr<StockLedger> stockLedger_;

@@ -1,37 +1,335 @@
 #include "services/bridge/local_customer_display_bridge.hpp"
 
+#include <charconv>
+
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
+#include "domain/models/record_text.hpp"
+#include "services/bridge/transfer_amount_satang.hpp"
 
 namespace tamberlo {
+namespace {
 
-LocalCustomerDisplayBridge::LocalCustomerDisplayBridge(Preferences& preferences, AccountDeletionLocalFence& fence,
-                                                       const Clock& clock, Logger& logger)
-    : preferences_(preferences), fence_(fence), clock_(clock), logger_(logger) {}
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
 
-void LocalCustomerDisplayBridge::pushLean(CustomerDisplaySnapshot snapshot) {
-  current_ = std::move(snapshot);
-  if (!closed_) pushes_.update([](uint64_t n) { return n + 1; });
-  persist(current_);
+constexpr auto kPollInterval = 800ms;
+const std::string kDisplayChannel = "tamberlo/customer_display";
+const std::string kSyncChannel = "tamberlo/customer_display_sync";
+const std::string kSnapshotKey(pref_keys::kCustomerDisplay);
+const std::string kReplyKey(pref_keys::kCustomerDisplayReply);
+constexpr size_t kMinPhoneDigits = 9;
+
+// The text at key, or "" when it is missing or not a text.
+std::string textAt(const Json& reply, const char* key) {
+  const auto found = reply.find(key);
+  return found != reply.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-Subscription LocalCustomerDisplayBridge::listen(std::function<void(const CustomerDisplaySnapshot&)> listener) {
-  return pushes_.listen([this, listener = std::move(listener)](uint64_t) { listener(current_); });
+bool hasType(const Json& reply, const char* type) { return textAt(reply, "type") == type; }
+
+size_t characterCount(std::string_view utf8) {
+  size_t count = 0;
+  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+bool isAccountNo(std::string_view digits) { return digits.size() >= 6 && digits.size() <= 20; }
+bool isAccountName(std::string_view name) {
+  return characterCount(trimWhitespace(name)) >= 2 && characterCount(name) <= 120;
+}
+bool isTransferField(const std::string& field) {
+  return field == "bank" || field == "accountNo" || field == "accountName" || field == "amount";
+}
+
+// Whether a transfer field's value, cleaned as on submission, keeps its rule.
+bool passesTransferRule(const std::string& field, const std::string& value) {
+  if (value.empty()) return false;
+  if (field == "amount") return transferAmountSatang(value).has_value();
+  if (field == "accountNo") return isAccountNo(value) && keepAsciiDigits(value) == value;
+  if (field == "accountName") return isAccountName(value);
+  return true;
+}
+
+// A top-up amount stored as a number or as text; 0 when unreadable.
+double topupAmount(const Json& reply) {
+  const auto found = reply.find("amount");
+  if (found == reply.end()) return 0;
+  if (found->is_number()) return found->get<double>();
+  if (!found->is_string()) return 0;
+  const std::string text = trimWhitespace(found->get<std::string>());
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+}  // namespace
+
+LocalCustomerDisplayBridge::LocalCustomerDisplayBridge(Preferences& preferences, AccountDeletionLocalFence& fence,
+                                                       Scheduler& scheduler, const Clock& clock, Logger& logger,
+                                                       MethodChannels& channels)
+    : preferences_(preferences),
+      durable_(preferences, fence),
+      scheduler_(scheduler),
+      clock_(clock),
+      logger_(logger),
+      channels_(channels) {
+  hydrate();
+  schedulePoll();
+  listenExternalCustomerDisplayWrites([this] {
+    pullExternal();
+    signalReply();
+  });
+}
+
+LocalCustomerDisplayBridge::~LocalCustomerDisplayBridge() {
+  pollTimer_.cancel();
+  self_.reset();
+}
+
+void LocalCustomerDisplayBridge::dispose() {
+  pollTimer_.cancel();
+  snapshots_.close();
+  replySignals_->close();
+}
+
+void LocalCustomerDisplayBridge::schedulePoll() {
+  std::weak_ptr<LocalCustomerDisplayBridge*> weak = self_;
+  pollTimer_ = scheduler_.after(kPollInterval, [weak] {
+    auto self = weak.lock();
+    if (!self) return;
+    (*self)->schedulePoll();
+    (*self)->pullExternal();
+  });
+}
+
+void LocalCustomerDisplayBridge::hydrate() {
+  // The store is at hand from the start, so hydration is one pull: a
+  // display started after the till shows the last snapshot at once.
+  pullExternal();
+}
+
+void LocalCustomerDisplayBridge::pullExternal() {
+  if (pulling_) {
+    pullAgain_ = true;
+    return;
+  }
+  pulling_ = true;
+  Logger& logger = logger_;
+  durable_.peekDurableText(kSnapshotKey)
+      .then([this](const std::optional<std::string>& text) { adopt(text); })
+      .onError([&logger](std::exception_ptr error) {
+        logger.debug("customer display pull failed: " + errorText(error));
+      })
+      .then([this] { finishPull(); });
+}
+
+void LocalCustomerDisplayBridge::adopt(const std::optional<std::string>& text) {
+  if (!text || text->empty() || *text == lastText_) return;
+  const Json json = Json::parse(*text);
+  if (!json.is_object()) return;
+  CustomerDisplaySnapshot snapshot = CustomerDisplaySnapshot::fromJson(json);
+  lastText_ = *text;
+  current_ = std::move(snapshot);
+  snapshots_.add(current_);
+}
+
+void LocalCustomerDisplayBridge::finishPull() {
+  pulling_ = false;
+  if (pullAgain_) {
+    pullAgain_ = false;
+    pullExternal();
+  }
+}
+
+void LocalCustomerDisplayBridge::pushLean(const CustomerDisplaySnapshot& snapshot) {
+  current_ = snapshot;
+  try {
+    snapshots_.add(current_);
+  } catch (const std::exception& e) {
+    logger_.debug(std::string("customer display listener failed: ") + e.what());
+  }
+  persist(current_);
 }
 
 void LocalCustomerDisplayBridge::persist(const CustomerDisplaySnapshot& snapshot) {
   Logger& logger = logger_;
-  auto logFailure = [&logger](const std::string& why) { logger.debug("customer display persist failed: " + why); };
+  auto logFailure = [&logger](std::exception_ptr error) {
+    logger.debug("customer display persist failed: " + errorText(error));
+  };
   try {
-    auto text = snapshot.toJson(clock_.now().millisecondsSinceEpoch()).dump();
-    deletionGuardedSetString(fence_, preferences_, std::string(pref_keys::kCustomerDisplay), std::move(text))
-        .then([logFailure](bool written) {
-          if (!written) logFailure("บันทึกข้อมูลในเครื่องไม่สำเร็จ");
-        })
-        .onError([logFailure](std::exception_ptr error) { logFailure(errorText(error)); });
-  } catch (const std::exception& e) {
-    logFailure(e.what());
+    std::string text = snapshot.encode(clock_);
+    lastText_ = text;
+    notifyCustomerDisplayWrite(kSnapshotKey, text);
+    durable_.writeDurableText(kSnapshotKey, std::move(text)).onError(logFailure);
+  } catch (...) {
+    logFailure(std::current_exception());
   }
+}
+
+void LocalCustomerDisplayBridge::notifyCustomerDisplayWrite(const std::string& key, const std::string& value) {
+  Logger& logger = logger_;
+  auto logFailure = [&logger](std::exception_ptr error) {
+    // No host on this platform is the normal case, not a fault.
+    if (!isMissingPlugin(error)) logger.debug("notifyCustomerDisplayWrite failed: " + errorText(error));
+    return Json();
+  };
+  try {
+    channels_.invoke(kDisplayChannel, MethodCall{"notifyUpdate", Json{{"key", key}, {"value", value}}})
+        .onError(logFailure);
+  } catch (...) {
+    logFailure(std::current_exception());
+  }
+}
+
+void LocalCustomerDisplayBridge::listenExternalCustomerDisplayWrites(std::function<void()> callback) {
+  std::weak_ptr<LocalCustomerDisplayBridge*> weak = self_;
+  channels_.setHandler(kSyncChannel, [weak, callback = std::move(callback)](const MethodCall& call) {
+    if (weak.lock() && (call.method == "pull" || call.method == "notify")) callback();
+    return Future<Json>::value(nullptr);
+  });
+}
+
+void LocalCustomerDisplayBridge::signalReply() {
+  std::weak_ptr<EventStream<>> weak = replySignals_;
+  scheduler_.post([weak] {
+    if (auto signals = weak.lock()) signals->add();
+  });
+}
+
+void LocalCustomerDisplayBridge::writeReply(const Json& reply) {
+  const std::string text = reply.dump();
+  if (!preferences_.setString(kReplyKey, text)) throw StateError("บันทึกข้อมูลจากจอลูกค้าไม่สำเร็จ");
+  notifyCustomerDisplayWrite(kReplyKey, text);
+  signalReply();
+}
+
+std::optional<Json> LocalCustomerDisplayBridge::readReply() {
+  preferences_.reload();
+  const auto text = preferences_.getString(kReplyKey);
+  if (!text || text->empty()) return std::nullopt;
+  Json json = Json::parse(*text, nullptr, false);
+  if (!json.is_object()) return std::nullopt;
+  return json;
+}
+
+void LocalCustomerDisplayBridge::removeReply() { preferences_.remove(kReplyKey); }
+
+Future<void> LocalCustomerDisplayBridge::submitMemberPhone(const std::string& phone) {
+  const std::string digits = keepAsciiDigits(phone);
+  if (digits.size() < kMinPhoneDigits) return Future<void>::done();
+  try {
+    writeReply(Json{{"type", "memberPhone"}, {"phone", digits}, {"ts", nowMs()}});
+  } catch (const std::exception& e) {
+    logger_.debug(std::string("submitMemberPhone failed: ") + e.what());
+  }
+  return Future<void>::done();
+}
+
+Future<void> LocalCustomerDisplayBridge::submitConsentReply(bool accepted) {
+  try {
+    writeReply(Json{{"type", "consent"}, {"accepted", accepted}, {"step", ""}, {"ts", nowMs()}});
+  } catch (const std::exception& e) {
+    logger_.debug(std::string("submitConsentReply failed: ") + e.what());
+  }
+  return Future<void>::done();
+}
+
+Future<void> LocalCustomerDisplayBridge::submitTopupReply(const std::string& network, const std::string& phone,
+                                                          double amount) {
+  const std::string digits = keepAsciiDigits(phone);
+  const std::string trimmedNetwork = trimWhitespace(network);
+  if (digits.size() < kMinPhoneDigits || trimmedNetwork.empty() || !(amount > 0)) return Future<void>::done();
+  try {
+    writeReply(Json{{"type", "topup"}, {"network", trimmedNetwork}, {"phone", digits}, {"amount", amount},
+                    {"ts", nowMs()}});
+  } catch (const std::exception& e) {
+    logger_.debug(std::string("submitTopupReply failed: ") + e.what());
+  }
+  return Future<void>::done();
+}
+
+Future<void> LocalCustomerDisplayBridge::submitTransferReply(const std::string& field, const std::string& requestId,
+                                                             const std::string& value) {
+  if (requestId.empty() || !isTransferField(field)) return Future<void>::done();
+  const std::string cleaned = field == "accountNo" ? keepAsciiDigits(value) : trimWhitespace(value);
+  if (!passesTransferRule(field, cleaned)) return Future<void>::done();
+  try {
+    writeReply(Json{{"type", "transfer"}, {"requestId", requestId}, {"field", field}, {"value", cleaned}});
+  } catch (...) {
+    return Future<void>::error(std::current_exception());
+  }
+  return Future<void>::done();
+}
+
+Future<std::optional<std::string>> LocalCustomerDisplayBridge::consumeMemberPhoneReply() {
+  using Answer = std::optional<std::string>;
+  try {
+    const auto reply = readReply();
+    if (!reply || !hasType(*reply, "memberPhone")) return Future<Answer>::value(std::nullopt);
+    std::string digits = keepAsciiDigits(textAt(*reply, "phone"));
+    if (digits.size() < kMinPhoneDigits) return Future<Answer>::value(std::nullopt);
+    removeReply();
+    return Future<Answer>::value(std::move(digits));
+  } catch (...) {
+    return Future<Answer>::value(std::nullopt);
+  }
+}
+
+Future<std::optional<bool>> LocalCustomerDisplayBridge::consumeConsentReply() {
+  using Answer = std::optional<bool>;
+  try {
+    const auto reply = readReply();
+    if (!reply || !hasType(*reply, "consent")) return Future<Answer>::value(std::nullopt);
+    removeReply();
+    const auto accepted = reply->find("accepted");
+    return Future<Answer>::value(accepted != reply->end() && *accepted == true);
+  } catch (...) {
+    return Future<Answer>::value(std::nullopt);
+  }
+}
+
+Future<std::optional<CustomerDisplayTopupReply>> LocalCustomerDisplayBridge::consumeTopupReply() {
+  using Answer = std::optional<CustomerDisplayTopupReply>;
+  try {
+    const auto reply = readReply();
+    if (!reply || !hasType(*reply, "topup")) return Future<Answer>::value(std::nullopt);
+    CustomerDisplayTopupReply topup{.network = trimWhitespace(textAt(*reply, "network")),
+                                    .phone = keepAsciiDigits(textAt(*reply, "phone")),
+                                    .amount = topupAmount(*reply)};
+    if (topup.phone.size() < kMinPhoneDigits || topup.network.empty() || !(topup.amount > 0)) {
+      return Future<Answer>::value(std::nullopt);
+    }
+    removeReply();
+    return Future<Answer>::value(std::move(topup));
+  } catch (...) {
+    return Future<Answer>::value(std::nullopt);
+  }
+}
+
+Future<std::optional<std::string>> LocalCustomerDisplayBridge::consumeTransferReply(const std::string& field,
+                                                                                  const std::string& requestId) {
+  using Answer = std::optional<std::string>;
+  std::optional<std::string> text;
+  try {
+    preferences_.reload();
+    text = preferences_.getString(kReplyKey);
+  } catch (...) {
+    return Future<Answer>::error(std::current_exception());
+  }
+  if (!text || text->empty()) return Future<Answer>::value(std::nullopt);
+  const Json reply = Json::parse(*text, nullptr, false);
+  if (!reply.is_object() || !hasType(reply, "transfer")) return Future<Answer>::value(std::nullopt);
+  // Whatever it answers, this reply is spent: one for another request or
+  // field must not wait for a screen that will never ask.
+  removeReply();
+  const auto value = reply.find("value");
+  if (textAt(reply, "requestId") != requestId || textAt(reply, "field") != field || value == reply.end() ||
+      !value->is_string() || !passesTransferRule(field, value->get<std::string>())) {
+    return Future<Answer>::value(std::nullopt);
+  }
+  return Future<Answer>::value(value->get<std::string>());
 }
 
 }  // namespace tamberlo

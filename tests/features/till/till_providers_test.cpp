@@ -13,6 +13,9 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/support/fake_clip_players.hpp"
+#include "tests/support/fake_speech_engine.hpp"
+#include "tests/support/open_fence.hpp"
 
 namespace tamberlo {
 namespace {
@@ -22,16 +25,6 @@ using namespace std::chrono_literals;
 constexpr const char* kShop = "0812223333";
 constexpr const char* kOtherShop = "0899999999";
 
-// A device on which no shop was ever deleted or kept local.
-class NoMarkers : public AccountDeletionFenceStorage {
- public:
-  Future<std::optional<std::string>> read(const std::string&) override {
-    return Future<std::optional<std::string>>::value(std::nullopt);
-  }
-  Future<void> write(const std::string&, const std::string&) override { return Future<void>::done(); }
-  Future<std::set<std::string>> keys() override { return Future<std::set<std::string>>::value({}); }
-};
-
 StoreSession sessionOf(std::string storeId, std::string staffId, StaffRole role) {
   return StoreSession{.storeId = std::move(storeId), .storeName = "ร้าน", .staffId = std::move(staffId),
                       .staffName = "คน", .staffRole = role};
@@ -40,9 +33,8 @@ StoreSession sessionOf(std::string storeId, std::string staffId, StaffRole role)
 class TillProvidersTest : public ::testing::Test {
  protected:
   MemoryPreferences prefs;
-  NoMarkers markers;
-  LocalShopCloudScope scope{markers};
-  AccountDeletionLocalFence fence{markers, scope};
+  testing::OpenFence open;
+  AccountDeletionLocalFence& fence = open.fence;
   ManualScheduler loop;
   FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
   MemoryLogger logger;
@@ -116,7 +108,7 @@ TEST_F(TillProvidersTest, PerShopStoresAreReopenedForEachSessionAndTheOthersKept
 TEST_F(TillProvidersTest, DisplayGoesIdleWhenTheSignedInShopChanges) {
   auto& bridge = hub.customerDisplayBridgeProvider();
   std::vector<CustomerDisplayMode> shown;
-  auto sub = bridge.listen([&](const CustomerDisplaySnapshot& s) { shown.push_back(s.mode); });
+  auto sub = bridge.snapshots().listen([&](const CustomerDisplaySnapshot& s) { shown.push_back(s.mode); });
   bridge.pushLean(CustomerDisplaySnapshot{.mode = CustomerDisplayMode::cart, .totalHint = 40});
 
   hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
@@ -136,7 +128,7 @@ TEST_F(TillProvidersTest, DisplayIsRebrandedOnlyWhenTheShopsNameLogoOrIdChange) 
   auto& bridge = hub.customerDisplayBridgeProvider();
   bridge.pushLean(CustomerDisplaySnapshot{.mode = CustomerDisplayMode::cart, .totalHint = 40});
   std::vector<CustomerDisplaySnapshot> shown;
-  auto sub = bridge.listen([&](const CustomerDisplaySnapshot& s) { shown.push_back(s); });
+  auto sub = bridge.snapshots().listen([&](const CustomerDisplaySnapshot& s) { shown.push_back(s); });
 
   auto settings = hub.shopSettingsProvider.value();
   settings.receiptFooter = "แล้วพบกันใหม่";
@@ -201,6 +193,30 @@ TEST_F(TillProvidersTest, SchedulerTellsTheCashierOnlyOfCloudWorkThatGaveUp) {
               c.flashed ? std::optional<std::string>("ซิงค์คลาวด์ยังไม่สำเร็จ — จะลองใหม่เมื่อออนไลน์") : std::nullopt)
         << c.label;
   }
+}
+
+TEST_F(TillProvidersTest, SoundsFollowTheStoredAndSavedSettings) {
+  ASSERT_TRUE(prefs.setString(pref_keys::kPosSoundSettings, R"({"enabled":true,"volume":0.4})"));
+  testing::FakeClipPlayers players{loop};
+  testing::FakeSpeechEngines engines;
+  TillProviders withSound{prefs, fence, loop, clock, logger,
+                          SoundDevices{.makePlayer = players.factory(), .makeEngine = engines.factory()}};
+  auto& sounds = withSound.posSoundServiceProvider();
+  EXPECT_EQ(&withSound.posSoundServiceProvider(), &sounds);
+
+  sounds.tap();
+  ASSERT_EQ(players.plays().size(), 1u);
+  EXPECT_DOUBLE_EQ(players.plays()[0].volume, 0.4) << "the stored settings were read";
+
+  auto settings = withSound.soundSettingsProvider().value();
+  settings.enabled = false;
+  withSound.soundSettingsProvider().save(settings);
+  sounds.tap();
+  EXPECT_EQ(players.plays().size(), 1u) << "a saved switch holds at the next call";
+
+  loop.advance(1s);
+  EXPECT_EQ(engines.made, 1) << "the service warms the speech engine up";
+  EXPECT_EQ(&withSound.thaiSpeechProvider(), &withSound.thaiSpeechProvider());
 }
 
 TEST(TillBuiltInSettingsTest, DemoShopUntilTheShopsOwnAreHydrated) {

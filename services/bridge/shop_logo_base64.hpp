@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "domain/models/shop_settings.hpp"
+
+namespace tamberlo {
+
+// The shop's logo as Base64 (standard alphabet, padded); "" without a logo.
+// The till pushes a snapshot on every cart change, so the last logo's text
+// is kept and a logo with the same bytes is not encoded again.
+std::string shopLogoBase64(const ShopSettings& shop);
+
+}  // namespace tamberlo

@@ -1,0 +1,292 @@
+#include "services/bridge/local_customer_display_bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "tests/support/open_fence.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace tamberlo {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+const std::string kSnapshotKey(pref_keys::kCustomerDisplay);
+const std::string kReplyKey(pref_keys::kCustomerDisplayReply);
+const std::string kDisplayChannel = "tamberlo/customer_display";
+const std::string kSyncChannel = "tamberlo/customer_display_sync";
+
+const CustomerDisplaySnapshot kCart{.mode = CustomerDisplayMode::cart,
+                                    .lines = {{.name = "น้ำดื่ม", .qty = 2, .listPrice = 10}},
+                                    .totalHint = 20};
+
+template <class T>
+T resultOf(const Future<T>& future) {
+  EXPECT_TRUE(future.isDone());
+  return future.get();
+}
+
+// One side of the display link: its own connection to the shared file, its
+// own channels and the snapshots it tells.
+struct Side {
+  Side(const std::string& file, ManualScheduler& loop, const Clock& clock, Logger& logger)
+      : prefs(file), bridge(prefs, fence.fence, loop, clock, logger, channels) {
+    watch = bridge.snapshots().listen([this](const CustomerDisplaySnapshot& s) { seen.push_back(s); });
+  }
+  testing::OpenFence fence;
+  SqlitePreferences prefs;
+  MethodChannels channels;
+  LocalCustomerDisplayBridge bridge;
+  std::vector<CustomerDisplaySnapshot> seen;
+  Subscription watch;
+};
+
+// A till and a customer display in two processes over one preferences file.
+class TwoProcessBridgeTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  std::string file = (folder.path() / "prefs.sqlite").string();
+  ManualScheduler loop;
+  FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
+  MemoryLogger logger;
+  Side till{file, loop, clock, logger};
+  Side display{file, loop, clock, logger};
+};
+
+TEST_F(TwoProcessBridgeTest, APushReachesTheOtherSideOnceAtTheNextPoll) {
+  till.bridge.pushLean(kCart);
+  ASSERT_EQ(till.seen.size(), 1u) << "told in this process before pushLean returns";
+  EXPECT_EQ(till.bridge.current(), kCart);
+
+  loop.advance(799ms);
+  EXPECT_TRUE(display.seen.empty());
+  loop.advance(1ms);
+  ASSERT_EQ(display.seen.size(), 1u);
+  EXPECT_EQ(display.seen[0], kCart);
+  EXPECT_EQ(display.bridge.current(), kCart);
+
+  loop.advance(2400ms);
+  EXPECT_EQ(display.seen.size(), 1u) << "an unchanged text is not told again";
+  EXPECT_EQ(till.seen.size(), 1u) << "the writer does not hear its own push back";
+  EXPECT_TRUE(logger.lines().empty());
+}
+
+TEST_F(TwoProcessBridgeTest, EqualPushesAreToldApartByTheirClock) {
+  till.bridge.pushLean(kCart);
+  loop.advance(800ms);
+  clock.advance(5ms);
+  till.bridge.pushLean(kCart);
+  EXPECT_EQ(till.seen.size(), 2u);
+  loop.advance(800ms);
+  EXPECT_EQ(display.seen.size(), 2u);
+}
+
+TEST_F(TwoProcessBridgeTest, ADisplayStartedLaterShowsTheLastSnapshotAtOnce) {
+  till.bridge.pushLean(kCart);
+  Side late{file, loop, clock, logger};
+  EXPECT_EQ(late.bridge.current(), kCart);
+  EXPECT_EQ(late.seen.size(), 0u) << "hydrated before anyone listened";
+}
+
+TEST_F(TwoProcessBridgeTest, StoredTextsThatAreNoSnapshotChangeNothing) {
+  const struct {
+    const char* text;
+    bool logged;
+  } cases[] = {{"[1,2,3]", false}, {"{not json", true}, {R"({"mode":"cart","totalHint":"20"})", true}, {"", false}};
+  for (const auto& c : cases) {
+    logger.clear();
+    ASSERT_TRUE(till.prefs.setString(kSnapshotKey, c.text));
+    loop.advance(800ms);
+    EXPECT_TRUE(display.seen.empty()) << c.text;
+    EXPECT_EQ(display.bridge.current(), CustomerDisplaySnapshot{}) << c.text;
+    EXPECT_EQ(logger.contains("customer display pull failed: "), c.logged) << c.text;
+  }
+}
+
+TEST_F(TwoProcessBridgeTest, AMemberPhoneTypedOnTheDisplayIsTakenOnceByTheTill) {
+  resultOf(display.bridge.submitMemberPhone("081-234-56"));
+  EXPECT_FALSE(display.prefs.containsKey(kReplyKey)) << "8 digits write nothing";
+
+  resultOf(display.bridge.submitMemberPhone("081-234-5678"));
+  EXPECT_EQ(resultOf(till.bridge.consumeConsentReply()), std::nullopt);
+  EXPECT_EQ(resultOf(till.bridge.consumeTopupReply()), std::nullopt);
+  EXPECT_EQ(resultOf(till.bridge.consumeMemberPhoneReply()), std::optional<std::string>("0812345678"));
+  EXPECT_EQ(resultOf(till.bridge.consumeMemberPhoneReply()), std::nullopt);
+}
+
+TEST_F(TwoProcessBridgeTest, ATransferReplyForAnotherRequestIsDropped) {
+  resultOf(display.bridge.submitTransferReply("amount", "req-1", " 150.50 "));
+  EXPECT_EQ(resultOf(till.bridge.consumeMemberPhoneReply()), std::nullopt) << "another type stays";
+  EXPECT_EQ(resultOf(till.bridge.consumeTransferReply("amount", "req-2")), std::nullopt);
+  till.prefs.reload();
+  EXPECT_FALSE(till.prefs.containsKey(kReplyKey)) << "removed before it was checked";
+
+  resultOf(display.bridge.submitTransferReply("amount", "req-2", "150.50"));
+  EXPECT_EQ(resultOf(till.bridge.consumeTransferReply("accountNo", "req-2")), std::nullopt) << "another field";
+  resultOf(display.bridge.submitTransferReply("accountNo", "req-2", "123-4-56789-0"));
+  EXPECT_EQ(resultOf(till.bridge.consumeTransferReply("accountNo", "req-2")),
+            std::optional<std::string>("1234567890"));
+}
+
+TEST_F(TwoProcessBridgeTest, TransferFieldsThatBreakTheirRuleWriteNothing) {
+  const struct {
+    const char* field;
+    const char* requestId;
+    const char* value;
+  } cases[] = {
+      {"accountName", "r", " ก "}, {"accountNo", "r", "12345"}, {"amount", "r", "0.00"},
+      {"amount", "", "10"},        {"branch", "r", "x"},        {"bank", "r", "  "},
+  };
+  for (const auto& c : cases) {
+    resultOf(display.bridge.submitTransferReply(c.field, c.requestId, c.value));
+    EXPECT_FALSE(display.prefs.containsKey(kReplyKey)) << c.field << " " << c.value;
+  }
+}
+
+TEST_F(TwoProcessBridgeTest, RepliesAreReadByTheirOwnRules) {
+  ASSERT_TRUE(display.prefs.setString(kReplyKey, R"({"type":"consent","accepted":"true","step":""})"));
+  EXPECT_EQ(resultOf(till.bridge.consumeConsentReply()), std::optional<bool>(false)) << "only JSON true accepts";
+  EXPECT_EQ(resultOf(till.bridge.consumeConsentReply()), std::nullopt) << "consumed";
+
+  ASSERT_TRUE(display.prefs.setString(kReplyKey, R"({"type":"topup","network":" AIS ","phone":"0812345678",)"
+                                                  R"("amount":" 150 "})"));
+  EXPECT_EQ(resultOf(till.bridge.consumeTopupReply()),
+            std::optional<CustomerDisplayTopupReply>(
+                CustomerDisplayTopupReply{.network = "AIS", .phone = "0812345678", .amount = 150}));
+
+  ASSERT_TRUE(display.prefs.setString(kReplyKey, R"({"type":"topup","network":"AIS","phone":"0812345678"})"));
+  EXPECT_EQ(resultOf(till.bridge.consumeTopupReply()), std::nullopt);
+  till.prefs.reload();
+  EXPECT_TRUE(till.prefs.containsKey(kReplyKey)) << "an incomplete top-up stays in place";
+}
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  MemoryPreferences prefs;
+  testing::OpenFence fence;
+  ManualScheduler loop;
+  FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
+  MemoryLogger logger;
+  MethodChannels channels;
+};
+
+TEST_F(BridgeTest, NoWindowHostIsNotAFault) {
+  LocalCustomerDisplayBridge bridge(prefs, fence.fence, loop, clock, logger, channels);
+  bridge.pushLean(kCart);
+  resultOf(bridge.submitMemberPhone("0812345678"));
+  loop.advance(1600ms);
+  EXPECT_TRUE(logger.lines().empty());
+}
+
+TEST_F(BridgeTest, AWindowHostHearsOfEveryWriteBeforeItIsMade) {
+  LocalCustomerDisplayBridge bridge(prefs, fence.fence, loop, clock, logger, channels);
+  std::vector<std::pair<Json, bool>> heard;
+  channels.setHostHandler(kDisplayChannel, [&](const MethodCall& call) {
+    EXPECT_EQ(call.method, "notifyUpdate");
+    const auto stored = prefs.getString(call.arguments.value("key", ""));
+    heard.emplace_back(call.arguments, stored == call.arguments.value("value", ""));
+    return Future<Json>::value(nullptr);
+  });
+
+  bridge.pushLean(kCart);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].first["key"], kSnapshotKey);
+  EXPECT_EQ(heard[0].first["value"], *prefs.getString(kSnapshotKey));
+  EXPECT_FALSE(heard[0].second) << "the snapshot is announced before it is stored";
+
+  resultOf(bridge.submitConsentReply(true));
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].first["key"], kReplyKey);
+  EXPECT_TRUE(heard[1].second) << "a reply is announced after it is stored";
+
+  channels.setHostHandler(kDisplayChannel,
+                          [](const MethodCall&) -> Future<Json> { throw std::runtime_error("host crashed"); });
+  bridge.pushLean(kCart);
+  EXPECT_TRUE(logger.contains("notifyCustomerDisplayWrite failed: host crashed"));
+}
+
+TEST_F(BridgeTest, TheHostsPullMakesTheBridgePullAndSignalAReply) {
+  LocalCustomerDisplayBridge bridge(prefs, fence.fence, loop, clock, logger, channels);
+  std::vector<CustomerDisplaySnapshot> seen;
+  auto watch = bridge.snapshots().listen([&](const CustomerDisplaySnapshot& s) { seen.push_back(s); });
+  int replies = 0;
+  auto signalWatch = bridge.replySignals().listen([&] { ++replies; });
+
+  ASSERT_TRUE(prefs.setString(kSnapshotKey, kCart.encode(clock)));
+  resultOf(channels.invokeFromHost(kSyncChannel, MethodCall{"pull", nullptr}));
+  ASSERT_EQ(seen.size(), 1u) << "no wait for the poll";
+  EXPECT_EQ(seen[0], kCart);
+  EXPECT_EQ(replies, 0) << "reply signals come on a later turn";
+  loop.runUntilIdle();
+  EXPECT_EQ(replies, 1);
+
+  resultOf(channels.invokeFromHost(kSyncChannel, MethodCall{"resize", nullptr}));
+  loop.runUntilIdle();
+  EXPECT_EQ(replies, 1) << "other methods do nothing";
+}
+
+// Preferences whose reload runs a hook once, to call in during a pull.
+class HookedPreferences : public MemoryPreferences {
+ public:
+  void reload() override {
+    ++reloads;
+    if (auto hook = std::exchange(onReload, nullptr)) hook();
+  }
+  int reloads = 0;
+  std::function<void()> onReload;
+};
+
+TEST_F(BridgeTest, PullsThatArriveDuringAPullFoldIntoOneMore) {
+  HookedPreferences hooked;
+  LocalCustomerDisplayBridge bridge(hooked, fence.fence, loop, clock, logger, channels);
+  ASSERT_EQ(hooked.reloads, 1) << "hydration pulls once";
+  hooked.onReload = [&] {
+    channels.invokeFromHost(kSyncChannel, MethodCall{"pull", nullptr});
+    channels.invokeFromHost(kSyncChannel, MethodCall{"notify", nullptr});
+  };
+  channels.invokeFromHost(kSyncChannel, MethodCall{"pull", nullptr});
+  EXPECT_EQ(hooked.reloads, 3);
+}
+
+TEST_F(BridgeTest, FailedWritesNeverReachThePusher) {
+  LocalCustomerDisplayBridge bridge(prefs, fence.fence, loop, clock, logger, channels);
+  int told = 0;
+  auto watch = bridge.snapshots().listen([&](const CustomerDisplaySnapshot&) { ++told; });
+  prefs.failWrites(true);
+
+  bridge.pushLean(kCart);
+  loop.runUntilIdle();
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(logger.contains("customer display persist failed: บันทึกข้อมูลในเครื่องไม่สำเร็จ"));
+
+  resultOf(bridge.submitMemberPhone("0812345678"));
+  EXPECT_TRUE(logger.contains("submitMemberPhone failed: บันทึกข้อมูลจากจอลูกค้าไม่สำเร็จ"));
+  const auto transfer = bridge.submitTransferReply("bank", "req-1", "กสิกรไทย");
+  ASSERT_TRUE(transfer.hasError()) << "a transfer field's failure reaches the screen";
+  EXPECT_THROW(transfer.get(), StateError);
+}
+
+TEST_F(BridgeTest, AfterDisposeNothingIsToldButPushesPersist) {
+  LocalCustomerDisplayBridge bridge(prefs, fence.fence, loop, clock, logger, channels);
+  int told = 0;
+  auto watch = bridge.snapshots().listen([&](const CustomerDisplaySnapshot&) { ++told; });
+  bridge.dispose();
+  bridge.pushLean(kCart);
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(bridge.current(), kCart);
+  EXPECT_TRUE(prefs.containsKey(kSnapshotKey));
+  EXPECT_EQ(loop.pending(), 0u) << "no poll is left";
+}
+
+}  // namespace
+}  // namespace tamberlo
