@@ -13,6 +13,11 @@ struct BuildSettings {
   std::string defaultOwnerPin = "1234";
   // Shop code of the partner shop whose catalogue comes from a central seed.
   std::string partnerShopCode = "0898765432";
+  // The https origin of the web back office, where the public sign-up page
+  // lives ("/m/" + shop code).
+  std::string webBackOfficeOrigin = "https://tamberlo.web.app";
+  // The public web host of the member portal that point-card links open.
+  std::string memberPortalHost = "tamberlo.web.app";
 };
 
 // The settings of this build.

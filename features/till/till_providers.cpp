@@ -209,6 +209,25 @@ ServiceContactStore& TillProviders::serviceContactStoreProvider() {
   return *serviceContactStore_;
 }
 
+MemberStore& TillProviders::memberStoreProvider() {
+  if (!memberStore_) {
+    MemberCloudHookup cloud = memberCloud_.value_or(offlineMemberCloud());
+    auto store = std::make_unique<MemberStore>(preferences_, fence_, clock_, logger_, std::move(cloud.operations),
+                                               std::move(cloud.errorMessage));
+    memberStore_ = std::make_unique<MemberStoreHolder>(
+        std::move(store),
+        MemberStoreHolder::Targets{sessionProvider, membersProvider, memberPointsHistoryProvider,
+                                   memberCreditHistoryProvider},
+        std::move(cloud.watchPending), scheduler_, logger_);
+  }
+  return memberStore_->store();
+}
+
+HeldBillsNotifier& TillProviders::heldBillsProvider() {
+  if (!heldBills_) heldBills_ = std::make_unique<HeldBillsNotifier>();
+  return *heldBills_;
+}
+
 ShiftStore& TillProviders::shiftStoreProvider() {
   if (!shiftStore_) {
     shiftStore_ = std::make_unique<ShiftStore>();

@@ -9,6 +9,8 @@
 #include "core/till/till_priority.hpp"
 #include "core/till/till_scheduler.hpp"
 #include "domain/models/member.hpp"
+#include "features/till/held_bills.hpp"
+#include "features/till/member_store_holder.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "domain/models/promotion.hpp"
 #include "domain/models/purchase_tax_entry.hpp"
@@ -111,6 +113,15 @@ class TillProviders {
   StateHolder<std::vector<PurchaseTaxEntry>>& purchaseTaxProvider();
   TaxBuyerStore& taxBuyerStoreProvider();
   ServiceContactStore& serviceContactStoreProvider();
+
+  // The member store's cloud; to be given before the store is first read.
+  // Without it the store works offline.
+  void useMemberCloud(MemberCloudHookup hookup) { memberCloud_ = std::move(hookup); }
+  // The run's one member store; publishes the session shop's members and
+  // histories into the three holders above and keeps them fresh.
+  MemberStore& memberStoreProvider();
+  // Kept for the whole run, across sign-out and shop switches.
+  HeldBillsNotifier& heldBillsProvider();
   ShiftStore& shiftStoreProvider();
 
   // Reads the settings current at each print.
@@ -177,6 +188,9 @@ class TillProviders {
   std::unique_ptr<StateHolder<std::vector<PurchaseTaxEntry>>> purchaseTax_;
   std::unique_ptr<TaxBuyerStore> taxBuyerStore_;
   std::unique_ptr<ServiceContactStore> serviceContactStore_;
+  std::optional<MemberCloudHookup> memberCloud_;
+  std::unique_ptr<MemberStoreHolder> memberStore_;
+  std::unique_ptr<HeldBillsNotifier> heldBills_;
   std::unique_ptr<ShiftStore> shiftStore_;
 
   std::unique_ptr<ReceiptPrinter> receiptPrinter_;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/models/member.hpp"
+#include "domain/models/member_balance_event.hpp"
+#include "domain/models/store_session.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/state/state_holder.hpp"
+#include "services/catalog/member_store.hpp"
+
+namespace tamberlo {
+
+// What the member store holder needs of the cloud besides the store's own
+// steps: the sign-up notices of one shop.
+using WatchPendingJoins = std::function<Subscription(const std::string& storeId, std::function<void(bool)> onPending,
+                                                     std::function<void(std::exception_ptr)> onError)>;
+
+struct MemberCloudHookup {
+  MemberCloudOperations operations;
+  WatchPendingJoins watchPending;
+  CloudErrorMessage errorMessage;
+};
+
+// The hook-up of a till without a cloud client: every cloud step fails
+// with "คลาวด์ยังไม่พร้อม" and no sign-up notice comes.
+MemberCloudHookup offlineMemberCloud();
+
+// Owns the run's member store and keeps the signed-in shop's part of it in
+// the till's holders: on every change of the store or of the shop. It pulls
+// the shop's members at once on a shop change, every 30 s and on a sign-up
+// notice; without a session it pulls nothing.
+class MemberStoreHolder {
+ public:
+  static constexpr std::chrono::milliseconds kRefreshEvery{30000};
+
+  struct Targets {
+    StateHolder<std::optional<StoreSession>>& session;
+    StateHolder<std::vector<Member>>& members;
+    StateHolder<std::vector<MemberPointsEvent>>& pointsHistory;
+    StateHolder<std::vector<MemberCreditEvent>>& creditHistory;
+  };
+
+  MemberStoreHolder(std::unique_ptr<MemberStore> store, Targets targets, WatchPendingJoins watchPending,
+                    Scheduler& scheduler, Logger& logger);
+  ~MemberStoreHolder();
+  MemberStoreHolder(const MemberStoreHolder&) = delete;
+  MemberStoreHolder& operator=(const MemberStoreHolder&) = delete;
+
+  MemberStore& store() { return *store_; }
+
+ private:
+  void follow(const std::optional<StoreSession>& session, bool first);
+  void startTimer();
+  void refresh();
+  void publish();
+
+  std::unique_ptr<MemberStore> store_;
+  Targets targets_;
+  WatchPendingJoins watchPending_;
+  Scheduler& scheduler_;
+  Logger& logger_;
+  std::string storeId_;
+  Subscription storeWatch_;
+  Subscription sessionWatch_;
+  Subscription pendingWatch_;
+  TimerHandle timer_;
+  // Shared with callbacks that may run after the holder is gone.
+  std::shared_ptr<bool> disposed_ = std::make_shared<bool>(false);
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,173 @@
+#include "features/till/till_state_operations.hpp"
+
+#include <cmath>
+
+#include "domain/models/record_text.hpp"
+#include "features/till/till_providers.hpp"
+#include "platform/uuid/uuid.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr double kCreditTolerance = 0.0001;
+
+std::optional<std::string> reasonOf(const std::string& reason) {
+  std::string trimmed = trimWhitespace(reason);
+  return trimmed.empty() ? std::nullopt : std::optional<std::string>(std::move(trimmed));
+}
+
+std::string errorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// Started without waiting: the store reports its own failures.
+void storeMember(TillProviders& hub, const Member& member, std::optional<MemberPointsEvent> points,
+                 std::optional<MemberCreditEvent> credit) {
+  try {
+    hub.memberStoreProvider().upsertMember(member, std::move(points), std::move(credit));
+  } catch (const std::exception&) {
+  }
+}
+
+template <class Event>
+Event balanceEvent(const char* prefix, const Member& member, const StoreSession& session, const DateTime& at,
+                   decltype(Event::before) before, decltype(Event::after) after,
+                   const std::optional<std::string>& reason, const std::string& source) {
+  Event event;
+  event.id = prefix + newUuidV4();
+  event.memberId = member.id;
+  event.storeId = session.storeId;
+  event.before = before;
+  event.after = after;
+  event.createdAt = at;
+  event.reason = reason;
+  event.staffId = session.staffId;
+  event.staffName = session.staffName;
+  event.source = source;
+  return event;
+}
+
+}  // namespace
+
+std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::string& memberId, int64_t newPoints,
+                                         const std::string& reason, const std::string& source,
+                                         std::optional<DateTime> at, bool setFirstTxnAt) {
+  TillProviders& hub = till.hub;
+  const auto& session = hub.sessionProvider.value();
+  if (!session) return std::nullopt;
+  std::vector<Member> members = hub.membersProvider.value();
+  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == memberId; });
+  if (found == members.end()) return std::nullopt;
+  const Member current = *found;
+  const int64_t points = std::max<int64_t>(0, newPoints);
+  const DateTime eventAt = at.value_or(till.clock.now());
+  const auto why = reasonOf(reason);
+  if (points == current.points && !why && !setFirstTxnAt && !at) return current;
+
+  Member updated = current.copyWith({.points = points});
+  if (setFirstTxnAt || (!current.firstTxnAt && at)) {
+    updated = updated.copyWith({.firstTxnAt = eventAt});
+  } else if (!current.firstTxnAt && !current.createdAt) {
+    updated = updated.copyWith({.createdAt = eventAt});
+  }
+  *found = updated;
+  hub.membersProvider.set(members);
+
+  std::optional<MemberPointsEvent> event;
+  if (points != current.points || why) {
+    event = balanceEvent<MemberPointsEvent>("pe_", updated, *session, eventAt, current.points, points, why, source);
+    std::vector<MemberPointsEvent> history{*event};
+    const auto& previous = hub.memberPointsHistoryProvider.value();
+    history.insert(history.end(), previous.begin(), previous.end());
+    hub.memberPointsHistoryProvider.set(std::move(history));
+  }
+  storeMember(hub, updated, event, std::nullopt);
+  try {
+    if (till.cart.memberId && till.cart.memberId() == memberId && till.cart.setMember) till.cart.setMember(updated);
+  } catch (const std::exception&) {
+  }
+  return updated;
+}
+
+std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::string& memberId, double newCredit,
+                                         const std::string& reason, const std::string& source) {
+  TillProviders& hub = till.hub;
+  const auto& session = hub.sessionProvider.value();
+  if (!session) return std::nullopt;
+  std::vector<Member> members = hub.membersProvider.value();
+  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == memberId; });
+  if (found == members.end()) return std::nullopt;
+  const Member current = *found;
+  const double credit = std::max(0.0, newCredit);
+  const DateTime now = till.clock.now();
+  const auto why = reasonOf(reason);
+  if (std::abs(credit - current.creditBalance) < kCreditTolerance && !why) return current;
+
+  const Member updated = current.copyWith({.creditBalance = credit});
+  *found = updated;
+  hub.membersProvider.set(members);
+  const auto event =
+      balanceEvent<MemberCreditEvent>("ce_", updated, *session, now, current.creditBalance, credit, why, source);
+  std::vector<MemberCreditEvent> history{event};
+  const auto& previous = hub.memberCreditHistoryProvider.value();
+  history.insert(history.end(), previous.begin(), previous.end());
+  hub.memberCreditHistoryProvider.set(std::move(history));
+  storeMember(hub, updated, std::nullopt, event);
+  return updated;
+}
+
+Member upsertMember(TillStateAccess& till, Member member) {
+  TillProviders& hub = till.hub;
+  Member stored = member.withBarcode();
+  if (!stored.createdAt) stored = stored.copyWith({.createdAt = till.clock.now()});
+  std::vector<Member> members = hub.membersProvider.value();
+  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == stored.id; });
+  if (found != members.end()) {
+    *found = stored;
+  } else {
+    members.push_back(stored);
+  }
+  hub.membersProvider.set(std::move(members));
+  storeMember(hub, stored, std::nullopt, std::nullopt);
+  return stored;
+}
+
+void appendServiceRequest(TillStateAccess& till, const ServiceRequestRecord& record) {
+  TillProviders& hub = till.hub;
+  std::vector<ServiceRequestRecord> requests{record};
+  for (const auto& older : hub.serviceRequestsProvider.value()) {
+    requests.push_back(older.piiExpired(till.clock) ? older.clearedPii() : older);
+  }
+  hub.serviceRequestsProvider.set(std::move(requests));
+
+  ServiceContact contact;
+  contact.storeId = record.storeId;
+  contact.kind = record.kind;
+  contact.updatedAt = record.createdAt;
+  contact.customerName = record.customerName;
+  contact.nationalId = record.nationalId;
+  contact.phone = record.phone;
+  contact.bankName = record.bankName;
+  contact.accountNo = record.accountNo;
+  contact.accountName = record.accountName;
+  contact.billRef = record.billRef;
+  Logger& logger = till.logger;
+  hub.serviceContactStoreProvider().remember(contact).onComplete([&logger](const Future<ServiceContact>& done) {
+    if (done.hasError()) logger.debug("service contact remember failed: " + errorText(done.exception()));
+  });
+}
+
+void signOutShop(TillStateAccess& till) {
+  if (till.cart.clearCart) till.cart.clearCart();
+  till.hub.sessionProvider.set(std::nullopt);
+  till.hub.catalog.catalogReadyProvider.set(false);
+  if (till.clearShopSession) till.clearShopSession();
+}
+
+}  // namespace tamberlo

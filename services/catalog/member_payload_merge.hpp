@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tamberlo {
+
+// The message when a merge would leave a member with a negative balance.
+inline constexpr const char* kMemberBalanceConflictMessage = "ยอดสมาชิกไม่พอหลังรวมรายการจากหลายเครื่อง";
+
+// Unites the cloud's member payload of one shop with a till's: per member
+// the newer row wins (the remote one on a tie or when dates are missing),
+// and the points and credit changes the winner has not seen are replayed on
+// it, credit in whole satang. Deletions and aliases come from the remote
+// side only. Events are never dropped. Pure and synchronous.
+// Throws FormatError for a malformed list, JsonTypeError for a field of the
+// wrong kind and StateError when a balance would fall below zero.
+nlohmann::ordered_json mergeMemberCloudPayload(std::string_view storeId, const nlohmann::ordered_json& remote,
+                                               const nlohmann::ordered_json& local);
+
+}  // namespace tamberlo

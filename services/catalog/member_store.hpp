@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "domain/models/member.hpp"
+#include "domain/models/member_balance_event.hpp"
+#include "platform/async/future.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/state/state_holder.hpp"
+#include "platform/storage/preferences.hpp"
+#include "platform/time/clock.hpp"
+#include "services/catalog/member_join_cloud.hpp"
+#include "services/catalog/member_sync_result.hpp"
+#include "services/catalog/member_write_tail.hpp"
+
+namespace tamberlo {
+
+// The cloud steps of the member store, set once at construction.
+struct MemberCloudOperations {
+  std::function<Future<nlohmann::ordered_json>(std::string storeId)> pull;
+  std::function<Future<nlohmann::ordered_json>(std::string storeId, nlohmann::ordered_json payload)> push;
+  std::function<Future<std::vector<PendingMemberJoin>>(std::string storeId)> pullPending;
+  std::function<Future<void>(std::vector<std::string> docIds)> markConsumed;
+};
+
+// The Thai sentence shown for a failed member sync.
+using CloudErrorMessage = std::function<std::string(std::exception_ptr)>;
+
+// The members of every shop on this device with their points and credit
+// histories. Kept in memory, written to four preference keys (only the
+// changed shops' rows are rewritten, so other writers' rows survive), and
+// pushed to the shop's member document after every local change. Members
+// the cloud has merged away are never held again.
+class MemberStore {
+ public:
+  MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Clock& clock, Logger& logger,
+              MemberCloudOperations cloud, CloudErrorMessage cloudErrorMessage,
+              MemberWriteTail& tail = MemberWriteTail::process());
+  MemberStore(const MemberStore&) = delete;
+  MemberStore& operator=(const MemberStore&) = delete;
+
+  static std::string normalizeStoreId(std::string_view storeId);
+
+  // Loads the stored rows once; every call answers the same completion.
+  // Never fails.
+  Future<void> hydrate();
+  bool hydrated() const { return hydrated_; }
+
+  // Every member of every shop, by name (or phone) lower-cased.
+  std::vector<Member> members() const;
+  std::vector<Member> forStore(std::string_view storeId) const;
+  // Newest first, every shop.
+  const std::vector<MemberPointsEvent>& history() const { return points_; }
+  const std::vector<MemberCreditEvent>& creditHistory() const { return credit_; }
+  const std::optional<MemberSyncResult>& lastSyncResult() const { return lastSyncResult_; }
+
+  // Stores the member (and its events, each once) on the device, then tries
+  // the push; a failed push does not fail the call.
+  Future<void> upsertMember(Member member, std::optional<MemberPointsEvent> pointsEvent = std::nullopt,
+                            std::optional<MemberCreditEvent> creditEvent = std::nullopt);
+  Future<void> upsertMembers(std::vector<Member> members);
+
+  // One pull per shop at a time; ends with the import of sign-ups. Never
+  // fails: a failure is the result's message.
+  Future<MemberSyncResult> pullFromCloud(std::string storeId);
+  // The number of sign-ups added as members.
+  Future<int> importPendingJoins(std::string storeId);
+
+  Subscription listen(std::function<void()> listener);
+
+  // The shop's payload for the member document; empty when the shop has no
+  // members and no events.
+  nlohmann::ordered_json payloadForStore(std::string_view storeId) const;
+  // Applies a merged payload; answers the number of the shop's members in
+  // it and whether the cloud still lacks something of this till's.
+  std::pair<int, bool> mergeCloudPayload(const std::string& storeId, const nlohmann::ordered_json& payload,
+                                         bool confirmed = false);
+
+ private:
+  using MemberRows = std::unordered_map<std::string, Member>;
+  struct Snapshot;
+
+  Future<void> doHydrate();
+  void loadDeletions();
+  bool loadMembers();
+  template <class Event>
+  void loadHistory(std::string_view key, std::vector<Event>& into);
+  Future<void> normalizeStoredBarcodes();
+  bool isDeleted(const Member& member) const;
+  const nlohmann::ordered_json* deletionsFor(const std::string& code) const;
+  void put(const Member& member);
+  Future<void> ensureHydrated();
+  Future<void> persistAndPush(std::string storeId);
+  Future<void> persistLocalOnly(std::set<std::string> shops);
+  Future<void> queueLocalWrite(std::function<Future<void>(Preferences&)> write);
+  Future<void> writeSnapshot(Preferences& preferences, std::shared_ptr<Snapshot> snapshot);
+  Future<void> pushStoreToCloud(std::string storeId, bool throwOnFailure = false);
+  Future<void> runPush(std::string code, std::optional<Future<void>> previous);
+  Future<MemberSyncResult> doPull(std::string storeId);
+  Future<int> doImport(std::string storeId);
+  MemberSyncResult failure(std::exception_ptr error) const;
+  void notify();
+
+  Preferences& preferences_;
+  AccountDeletionLocalFence& fence_;
+  Clock& clock_;
+  Logger& logger_;
+  MemberCloudOperations cloud_;
+  CloudErrorMessage cloudErrorMessage_;
+  MemberWriteTail& tail_;
+
+  std::map<std::string, MemberRows> rows_;  // by normalised shop code
+  std::vector<MemberPointsEvent> points_;
+  std::vector<MemberCreditEvent> credit_;
+  nlohmann::ordered_json deletions_ = nlohmann::ordered_json::object();
+  uint64_t revision_ = 0;
+  bool hydrated_ = false;
+  std::optional<Future<void>> hydration_;
+  struct InFlight {
+    uint64_t id;
+    Future<void> run;
+  };
+  std::map<std::string, InFlight> pushes_;
+  uint64_t nextPushId_ = 0;
+  std::map<std::string, Future<MemberSyncResult>> pulls_;
+  std::optional<MemberSyncResult> lastSyncResult_;
+  StateHolder<uint64_t> changes_{0};
+};
+
+}  // namespace tamberlo

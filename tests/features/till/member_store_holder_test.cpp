@@ -1,0 +1,123 @@
+#include "features/till/member_store_holder.hpp"
+
+#include <gtest/gtest.h>
+
+#include "features/till/till_providers.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+#include "tests/support/member_cloud_world.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace tamberlo {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+using testing::balanceEvent;
+using testing::sampleMember;
+
+constexpr const char* kShopA = "0812223333";
+constexpr const char* kShopB = "0899999999";
+
+StoreSession sessionOf(const std::string& storeId) {
+  return StoreSession{.storeId = storeId, .storeName = "ร้าน", .staffId = "st_1", .staffName = "ก้อย"};
+}
+
+// A till whose member cloud answers every pull with nothing and counts the
+// pulls per shop; the test plays the sign-up notices.
+class MemberStoreHolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MemberCloudHookup hookup = offlineMemberCloud();
+    hookup.operations.pull = [this](std::string storeId) {
+      ++pulls[storeId];
+      return Future<Json>::value(Json::object());
+    };
+    hookup.operations.push = [](std::string, Json payload) { return Future<Json>::value(payload); };
+    hookup.watchPending = [this](const std::string& storeId, std::function<void(bool)> onPending,
+                                 std::function<void(std::exception_ptr)>) {
+      notices[storeId] = onPending;
+      return Subscription([this, storeId] { notices.erase(storeId); });
+    };
+    hub.useMemberCloud(hookup);
+  }
+
+  void seedShops() {
+    for (const char* shop : {kShopA, kShopB}) {
+      Member m = sampleMember(std::string("m_") + shop, 1);
+      m.storeId = shop;
+      auto points = balanceEvent<MemberPointsEvent>(std::string("pe_") + shop, m.id, 0, 1);
+      points.storeId = shop;
+      auto credit = balanceEvent<MemberCreditEvent>(std::string("ce_") + shop, m.id, 0, 5);
+      credit.storeId = shop;
+      hub.memberStoreProvider().upsertMember(m, points, credit);
+    }
+    loop.runUntilIdle();
+  }
+
+  TempFolder folder;
+  testing::SaleQueueWorld world{folder.path()};
+  MemoryPreferences prefs;
+  ManualScheduler loop;
+  FixedClock clock{DateTime::local(2026, 3, 2, 9, 0, 0)};
+  MemoryLogger logger;
+  // Before the hub, which cancels its notices when it goes.
+  std::map<std::string, int> pulls;
+  std::map<std::string, std::function<void(bool)>> notices;
+  TillProviders hub{prefs, world.fence, loop, clock, logger};
+};
+
+TEST_F(MemberStoreHolderTest, AShopSwitchPublishesThatShopsLists) {
+  seedShops();
+  hub.sessionProvider.set(sessionOf(kShopA));
+  loop.runUntilIdle();
+  ASSERT_EQ(hub.membersProvider.value().size(), 1u);
+  EXPECT_EQ(hub.membersProvider.value()[0].storeId, kShopA);
+
+  hub.sessionProvider.set(sessionOf(kShopB));
+  loop.runUntilIdle();
+  ASSERT_EQ(hub.membersProvider.value().size(), 1u);
+  EXPECT_EQ(hub.membersProvider.value()[0].storeId, kShopB);
+  ASSERT_EQ(hub.memberPointsHistoryProvider.value().size(), 1u);
+  EXPECT_EQ(hub.memberPointsHistoryProvider.value()[0].storeId, kShopB);
+  ASSERT_EQ(hub.memberCreditHistoryProvider.value().size(), 1u);
+  EXPECT_EQ(hub.memberCreditHistoryProvider.value()[0].id, std::string("ce_") + kShopB);
+  EXPECT_EQ(notices.count(kShopA), 0u);  // the old shop's notices are no longer heard
+}
+
+TEST_F(MemberStoreHolderTest, PullsAtOnceOnANoticeAndEveryThirtySeconds) {
+  hub.memberStoreProvider();
+  hub.sessionProvider.set(sessionOf(kShopA));
+  loop.runUntilIdle();
+  EXPECT_EQ(pulls[kShopA], 1);
+  notices[kShopA](false);
+  loop.runUntilIdle();
+  EXPECT_EQ(pulls[kShopA], 1);
+  notices[kShopA](true);
+  loop.runUntilIdle();
+  EXPECT_EQ(pulls[kShopA], 2);
+  loop.advance(29999ms);
+  EXPECT_EQ(pulls[kShopA], 2);
+  loop.advance(1ms);
+  EXPECT_EQ(pulls[kShopA], 3);
+  loop.advance(30000ms);
+  EXPECT_EQ(pulls[kShopA], 4);
+}
+
+TEST_F(MemberStoreHolderTest, WithoutASessionNothingIsPulled) {
+  seedShops();
+  hub.sessionProvider.set(sessionOf(kShopA));
+  loop.runUntilIdle();
+  const int before = pulls[kShopA];
+  hub.sessionProvider.set(std::nullopt);
+  loop.advance(120000ms);
+  EXPECT_EQ(pulls[kShopA], before);
+  EXPECT_TRUE(hub.membersProvider.value().empty());
+  EXPECT_TRUE(hub.memberPointsHistoryProvider.value().empty());
+  EXPECT_TRUE(hub.memberCreditHistoryProvider.value().empty());
+  EXPECT_TRUE(notices.empty());
+}
+
+}  // namespace
+}  // namespace tamberlo

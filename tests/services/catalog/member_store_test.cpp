@@ -1,0 +1,231 @@
+#include "services/catalog/member_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/pref_keys.hpp"
+#include "services/catalog/member_payload_merge.hpp"
+#include "tests/support/member_cloud_world.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace tamberlo {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace testing;
+
+const std::string kMembersDoc = std::string("shopMembers/") + kMemberShop;
+
+std::optional<Member> memberIn(const MemberStore& store, const std::string& id) {
+  for (const Member& m : store.forStore(kMemberShop)) {
+    if (m.id == id) return m;
+  }
+  return std::nullopt;
+}
+
+Json storedArray(MemoryPreferences& preferences, std::string_view key) {
+  auto text = preferences.getString(key);
+  return text ? Json::parse(*text) : Json();
+}
+
+// Two tills of one shop on one embedded cloud.
+class TwoTillsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Both tills know the member at 10 points.
+    const Member start = sampleMember("m_1", 10);
+    valueOf(loop_, a_.store.upsertMember(start));
+    valueOf(loop_, b_.store.pullFromCloud(kMemberShop));
+    ASSERT_EQ(memberIn(b_.store, "m_1")->points, 10);
+  }
+
+  Future<void> award(MemberTill& till, const std::string& eventId, int64_t points) {
+    const Member current = *memberIn(till.store, "m_1");
+    auto event = balanceEvent<MemberPointsEvent>(eventId, "m_1", current.points, current.points + points);
+    return till.store.upsertMember(current.copyWith({.points = current.points + points}), event);
+  }
+
+  ManualScheduler loop_;
+  EmbeddedCloudStore cloud_{loop_};
+  TempFolder folderA_, folderB_;
+  MemberTill a_{cloud_, loop_, folderA_.path()};
+  MemberTill b_{cloud_, loop_, folderB_.path()};
+};
+
+TEST_F(TwoTillsTest, AwardsOnBothTillsAddUp) {
+  b_.clock.advance(std::chrono::seconds(5));  // B's row is the newer one
+  valueOf(loop_, award(a_, "pe_a", 10));
+  valueOf(loop_, award(b_, "pe_b", 5));
+  const auto result = valueOf(loop_, a_.store.pullFromCloud(kMemberShop));
+  EXPECT_TRUE(result.ok) << result.message;
+  EXPECT_EQ(memberIn(a_.store, "m_1")->points, 25);
+  EXPECT_TRUE(memberIn(a_.store, "m_1")->cloudSynced);
+  const Json document = cloudDocument(cloud_, kMembersDoc);
+  EXPECT_EQ(document["members"][0]["points"], 25);
+  EXPECT_EQ(document["pointsHistory"].size(), 2u);
+  EXPECT_EQ(document["schema"], "members_v1");
+}
+
+TEST_F(TwoTillsTest, TransactionsInContentionEndMerged) {
+  // B's push lands between A's read and A's commit; A's transaction runs
+  // again on the new document.
+  a_.client.documents().beforeNextTransactionCommit([this] { return award(b_, "pe_b", 5); });
+  valueOf(loop_, award(a_, "pe_a", 10));
+  const Json document = cloudDocument(cloud_, kMembersDoc);
+  EXPECT_EQ(document["members"][0]["points"], 25);
+  EXPECT_EQ(document["pointsHistory"].size(), 2u);
+}
+
+TEST_F(TwoTillsTest, ALosingSideEventBelowZeroWritesNothing) {
+  // A spends 8 of its 10 points; the cloud meanwhile says 5 (a newer row
+  // that saw none of it), so replaying the spend would leave −3.
+  Json document = cloudDocument(cloud_, kMembersDoc);
+  document["members"][0]["points"] = 5;
+  document["members"][0]["updatedAt"] = "2026-12-31T00:00:00.000";
+  b_.client.documents().set(DocumentPath(kMembersDoc), cloudMapFromJson(document));
+  loop_.runUntilIdle();
+  const int64_t writesBefore = a_.client.usage().writes;
+  valueOf(loop_, award(a_, "pe_spend", -8));
+  EXPECT_EQ(a_.client.usage().writes, writesBefore);
+  EXPECT_EQ(a_.store.lastSyncResult()->message, kMemberBalanceConflictMessage);
+  EXPECT_FALSE(memberIn(a_.store, "m_1")->cloudSynced);
+  EXPECT_EQ(cloudDocument(cloud_, kMembersDoc)["members"][0]["points"], 5);
+}
+
+TEST_F(TwoTillsTest, ADeletedMemberGoesWhileItsEventsStay) {
+  valueOf(loop_, award(a_, "pe_a", 10));
+  Json document = cloudDocument(cloud_, kMembersDoc);
+  document["deletedMemberIds"] = Json::array({"m_1"});
+  b_.client.documents().set(DocumentPath(kMembersDoc), cloudMapFromJson(document));
+  loop_.runUntilIdle();
+  EXPECT_TRUE(valueOf(loop_, a_.store.pullFromCloud(kMemberShop)).ok);
+  EXPECT_FALSE(memberIn(a_.store, "m_1"));
+  EXPECT_EQ(a_.store.history().size(), 1u);
+  EXPECT_EQ(storedArray(a_.preferences, pref_keys::kMembers).size(), 0u);
+  EXPECT_EQ(failureOf(loop_, a_.store.upsertMember(sampleMember("m_1", 3))),
+            "สมาชิกนี้ถูกรวมรายการแล้ว กรุณาสแกนเบอร์สมาชิกอีกครั้ง");
+}
+
+// The member store with cloud steps the test answers by hand.
+class ScriptedCloudTest : public ::testing::Test {
+ protected:
+  MemberCloudOperations operations() {
+    return MemberCloudOperations{
+        .pull = [this](std::string) { return pullAnswer; },
+        .push =
+            [this](std::string, Json payload) {
+              pushed.push_back(payload);
+              pushes.emplace_back();
+              return pushes.back().future();
+            },
+        .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
+        .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
+    };
+  }
+
+  ManualScheduler loop_;
+  TempFolder folder_;
+  SaleQueueWorld world_{folder_.path()};
+  MemoryPreferences preferences_;
+  MemoryLogger logger_;
+  FixedClock clock_{DateTime::local(2026, 3, 2, 9, 0, 0)};
+  MemberWriteTail tail_;
+  Future<Json> pullAnswer = Future<Json>::value(Json::object());
+  std::vector<Json> pushed;
+  std::deque<Promise<Json>> pushes;
+  MemberStore store_{preferences_, world_.fence, clock_, logger_, operations(), plainErrorMessage, tail_};
+};
+
+TEST_F(ScriptedCloudTest, AnOvertakenPushResultIsDropped) {
+  auto first = store_.upsertMember(sampleMember("m_1", 10));
+  loop_.runUntilIdle();
+  ASSERT_EQ(pushes.size(), 1u);
+  auto second = store_.upsertMember(sampleMember("m_1", 30));
+  loop_.runUntilIdle();
+  // The first push answers with what the cloud made of 10 points.
+  Json stale = pushed[0];
+  stale["members"][0]["cloudSynced"] = true;
+  pushes[0].setValue(stale);
+  loop_.runUntilIdle();
+  EXPECT_TRUE(first.isDone());
+  EXPECT_EQ(memberIn(store_, "m_1")->points, 30);
+  EXPECT_FALSE(memberIn(store_, "m_1")->cloudSynced);
+  // The second push went out behind it with the newer balance.
+  ASSERT_EQ(pushes.size(), 2u);
+  EXPECT_EQ(pushed[1]["members"][0]["points"], 30);
+  pushes[1].setValue(pushed[1]);
+  loop_.runUntilIdle();
+  EXPECT_TRUE(second.isDone());
+  EXPECT_TRUE(memberIn(store_, "m_1")->cloudSynced);
+}
+
+TEST_F(ScriptedCloudTest, AFailedPushBackFailsThePullAndKeepsTheMergedRows) {
+  auto local = store_.upsertMember(sampleMember("m_local", 1));
+  loop_.runUntilIdle();
+  pushes[0].setException(std::make_exception_ptr(std::runtime_error("offline")));
+  loop_.runUntilIdle();
+  ASSERT_TRUE(local.isDone());
+
+  pullAnswer = Future<Json>::value(Json{{"members", Json::array({sampleMember("m_cloud", 7).toJson()})}});
+  auto pull = store_.pullFromCloud(kMemberShop);
+  auto joined = store_.pullFromCloud(kMemberShop);
+  loop_.runUntilIdle();
+  ASSERT_EQ(pushes.size(), 2u);  // the push-back of the member the cloud lacks
+  pushes[1].setException(std::make_exception_ptr(std::runtime_error("push refused")));
+  const auto result = valueOf(loop_, pull);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "push refused");
+  EXPECT_EQ(valueOf(loop_, joined), result);
+  EXPECT_EQ(memberIn(store_, "m_cloud")->points, 7);
+  EXPECT_EQ(storedArray(preferences_, pref_keys::kMembers).size(), 2u);
+}
+
+TEST_F(ScriptedCloudTest, WritesOnlyTheChangedShopsRows) {
+  Member other = sampleMember("m_b", 4);
+  other.storeId = "0899999999";
+  Json stored = Json::array({other.toJson(), "not a row"});
+  preferences_.setString(pref_keys::kMembers, stored.dump());
+  valueOf(loop_, store_.hydrate());
+  // Another writer changes shop B's row after this store has read it.
+  Member newer = other.copyWith({.points = 40});
+  preferences_.setString(pref_keys::kMembers, Json::array({newer.toJson()}).dump());
+  store_.upsertMember(sampleMember("m_a", 1));
+  loop_.runUntilIdle();
+  const Json rows = storedArray(preferences_, pref_keys::kMembers);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["points"], 40);
+  EXPECT_EQ(rows[1]["id"], "m_a");
+}
+
+TEST_F(ScriptedCloudTest, RefusesWhatItCannotStore) {
+  Member noShop = sampleMember("m_1");
+  noShop.storeId = "-";
+  auto otherMember = balanceEvent<MemberPointsEvent>("pe_1", "m_2", 0, 1);
+  struct Case {
+    const char* name;
+    Future<void> call;
+    const char* message;
+  } cases[] = {
+      {"no shop", store_.upsertMember(noShop), "ไม่พบรหัสร้าน"},
+      {"event of another member", store_.upsertMember(sampleMember("m_1"), otherMember),
+       "รายการสมาชิกไม่ตรงกับร้านหรือสมาชิกที่กำลังแก้ไข"},
+      {"bulk with one row without shop", store_.upsertMembers({sampleMember("m_3"), noShop}), "ไม่พบรหัสร้าน"},
+  };
+  for (auto& c : cases) EXPECT_EQ(failureOf(loop_, c.call), c.message) << c.name;
+  EXPECT_TRUE(store_.forStore(kMemberShop).empty());
+  preferences_.failWrites(true);
+  EXPECT_EQ(failureOf(loop_, store_.upsertMember(sampleMember("m_4"))), "บันทึกข้อมูลการรวมสมาชิกไม่สำเร็จ");
+}
+
+TEST_F(ScriptedCloudTest, HydrationDerivesBarcodesAndRewritesThemOnce) {
+  Json row = sampleMember("m_1").toJson();
+  row["phone"] = "089-123-4567";
+  row["barcode"] = "MBR0001";
+  preferences_.setString(pref_keys::kMembers, Json::array({row}).dump());
+  valueOf(loop_, store_.hydrate());
+  EXPECT_EQ(store_.forStore("+66 81 222 3333")[0].barcode, "0891234567");
+  EXPECT_EQ(storedArray(preferences_, pref_keys::kMembers)[0]["barcode"], "0891234567");
+  EXPECT_TRUE(store_.forStore("").empty());
+}
+
+}  // namespace
+}  // namespace tamberlo
