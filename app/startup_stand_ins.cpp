@@ -6,8 +6,6 @@ Future<void> StartupStandIns::hydrateShopSettings(const StoreSession&) { return 
 
 Future<void> StartupStandIns::warmupNotifications() { return Future<void>::done(); }
 
-void StartupStandIns::bootstrapEdcTerminals() {}
-
 QWidget* StartupStandIns::priceCheckCatalogSync(QWidget* child) { return child; }
 
 }  // namespace tamberlo

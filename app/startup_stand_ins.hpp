@@ -17,8 +17,6 @@ struct StartupStandIns {
   static Future<void> hydrateShopSettings(const StoreSession& session);
   // The desktop shows notifications without asking.
   static Future<void> warmupNotifications();
-  // No card-terminal registry yet: nothing to register.
-  static void bootstrapEdcTerminals();
   // Nothing to republish yet: shows the application unchanged.
   static QWidget* priceCheckCatalogSync(QWidget* child);
 };
