@@ -13,6 +13,7 @@
 #include "app/tamberlo_app.hpp"
 #include "app/thai_locale.hpp"
 #include "platform/crypto/secure_random.hpp"
+#include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
 
@@ -59,6 +60,16 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
       cloudStore_(scheduler_, appSupportFile(appSupport_, "cloud.sqlite")),
       cloudClient_(cloudStore_),
       cloud_(cloudApp_, cloudClient_.appCheck(), scheduler_, logger_, deploymentCloudOptions()),
+      cloudRetry_(scheduler_, logger_, scope_, ordinaryJitterSource()),
+      beamBolt_(cloudClient_.kit(), scope_, preferences_, fence_, scheduler_),
+      edcSettings_({.preferences = preferences_,
+                    .fence = fence_,
+                    .cloud = cloudClient_.kit(),
+                    .cloudApp = cloudApp_,
+                    .retry = cloudRetry_,
+                    .clock = clock_,
+                    .logger = logger_}),
+      edcCharges_(edcSettings_, edcTerminals_, [this] { bootstrapEdcTerminals(); }),
       shopPassword_(ShopPasswordAuthService::cloudSteps(cloudClient_.auth(), cloudClient_.functions()), scope_,
                     scheduler_),
       sessions_({.preferences = preferences_,
@@ -94,7 +105,7 @@ AppComposition::~AppComposition() { window_.reset(); }
 Future<void> AppComposition::runMain() {
   MainStartup startup{
       .migratePreferences = [this] { return migration_.migrateAtStartup(); },
-      .bootstrapEdcTerminals = StartupStandIns::bootstrapEdcTerminals,
+      .bootstrapEdcTerminals = [this] { bootstrapEdcTerminals(); },
       .loadIconFont = [this] { return loadIconFont(); },
       // Qt carries the date data of every locale itself.
       .initializeDateFormats = [] { return Future<void>::done(); },
@@ -143,6 +154,10 @@ QWidget* AppComposition::buildMainApp() {
   RouterInputs inputs{hub_.sessionProvider, hub_.staffPermissionsProvider(), hub_.catalog.catalogReadyProvider};
   return new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
                          AppRuntimes::passThrough());
+}
+
+void AppComposition::bootstrapEdcTerminals() {
+  tamberlo::bootstrapEdcTerminals(edcTerminals_, beamBolt_, scheduler_, clock_);
 }
 
 void AppComposition::showRoot(QWidget* root, const QString& title) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/cloud/cloud_retry.hpp"
 #include "core/cloud/cloud_startup.hpp"
 #include "core/cloud/in_process_cloud_app.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
@@ -28,6 +29,10 @@
 #include "services/auth/device_settings_scope.hpp"
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
+#include "services/payments/beam_bolt_api.hpp"
+#include "services/payments/edc_charge_service.hpp"
+#include "services/payments/edc_settings_store.hpp"
+#include "services/payments/edc_terminal_registry.hpp"
 
 namespace tamberlo {
 
@@ -52,6 +57,7 @@ class AppComposition {
   QWidget* buildSessionBootstrap(bool customerDisplayOnly);
   QWidget* buildMainApp();
   void showRoot(QWidget* root, const QString& title);
+  void bootstrapEdcTerminals();
 
   QtScheduler scheduler_;
   StderrLogger logger_;
@@ -69,6 +75,12 @@ class AppComposition {
   EmbeddedCloudClient cloudClient_;
   InProcessCloudApp cloudApp_;
   CloudStartup cloud_;
+  CloudRetry cloudRetry_;
+  // Card payments: one of each for the run.
+  BeamBoltApi beamBolt_;
+  EdcTerminalRegistry edcTerminals_;
+  EdcSettingsStore edcSettings_;
+  EdcChargeService edcCharges_;
   DeviceSettingsScope deviceScope_;
   ShopPasswordAuthService shopPassword_;
   SessionPersistence sessions_;

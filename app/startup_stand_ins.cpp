@@ -4,7 +4,6 @@ namespace tamberlo {
 
 Future<void> StartupStandIns::hydrateShopSettings(const StoreSession&) { return Future<void>::done(); }
 
-void StartupStandIns::bootstrapEdcTerminals() {}
 
 QWidget* StartupStandIns::priceCheckCatalogSync(QWidget* child) { return child; }
 

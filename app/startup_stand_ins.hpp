@@ -15,8 +15,6 @@ namespace tamberlo {
 struct StartupStandIns {
   // No settings store yet: nothing to load or publish.
   static Future<void> hydrateShopSettings(const StoreSession& session);
-  // No card-terminal registry yet: nothing to register.
-  static void bootstrapEdcTerminals();
   // Nothing to republish yet: shows the application unchanged.
   static QWidget* priceCheckCatalogSync(QWidget* child);
 };

@@ -125,6 +125,15 @@ inline constexpr std::string_view kPlatformShops = "tamberlo_platform_shops_v1";
 inline constexpr std::string_view kPlatformBranches = "tamberlo_platform_branches_v1";
 inline constexpr std::string_view kMemberPointCardPrefix = "member_point_card_v1:";
 
+// Card terminals: this device's Beam Bolt+ terminal id (shared by every
+// shop on the device), each shop's terminal settings, the mark of settings
+// saved here that have not reached the shop's cloud profile yet, and the
+// device-wide settings of former versions (only noticed, never read).
+inline constexpr std::string_view kBeamTerminal = "tamberlo_beam_terminal_v1";
+inline constexpr std::string_view kEdcSettingsPrefix = "tamberlo_edc_settings_v1_";
+inline constexpr std::string_view kEdcSettingsUnpushedPrefix = "tamberlo_edc_settings_unpushed_v1_";
+inline constexpr std::string_view kDeviceEdcSettingsLegacy = "tamberlo_device_edc_settings_v1";
+
 // The customer display's latest snapshot, read by a display in another process.
 inline constexpr std::string_view kCustomerDisplay = "tamberlo_customer_display_v1";
 // The customer's latest reply typed on the display, for the till to consume.

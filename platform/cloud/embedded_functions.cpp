@@ -16,12 +16,15 @@ std::exception_ptr asCallableError(std::exception_ptr error) {
   }
 }
 
+CloudException functionsOffline() {
+  return CloudException(cloud_code::kUnavailable, "functions need the server and this client is offline");
+}
+
 }  // namespace
 
 Future<CloudMap> EmbeddedFunctions::call(const std::string& name, CloudMap data) {
   if (gate_.faults().offline()) {
-    return gate_.failLater<CloudMap>(
-        CloudException(cloud_code::kUnavailable, "functions need the server and this client is offline"));
+    return gate_.failLater<CloudMap>(functionsOffline());
   }
   return gate_.call<CloudMap>([this, name, data = std::move(data)] {
     const CallableHandler* found = store_.callables().find(name);
@@ -37,6 +40,12 @@ Future<CloudMap> EmbeddedFunctions::call(const std::string& name, CloudMap data)
     }
     return answer.onError([](std::exception_ptr error) -> CloudMap { std::rethrow_exception(asCallableError(error)); });
   });
+}
+
+Future<HttpResponse> EmbeddedFunctions::callHttps(const std::string& name, HttpRequest request) {
+  if (gate_.faults().offline()) return gate_.failLater<HttpResponse>(functionsOffline());
+  return gate_.call<HttpResponse>(
+      [this, name, request = std::move(request)] { return https_.send(name, request); });
 }
 
 }  // namespace tamberlo

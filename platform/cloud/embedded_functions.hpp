@@ -10,16 +10,15 @@ namespace tamberlo {
 
 // Callables served by the handlers registered on the store (a function
 // without one fails with "unimplemented": only a server could perform it);
-// HTTPS functions go out through the HttpClient.
+// HTTPS functions go out through the HttpClient. Both pass the call gate, so
+// planned faults and offline strike them alike.
 class EmbeddedFunctions : public CloudFunctions {
  public:
   EmbeddedFunctions(EmbeddedCloudStore& store, EmbeddedCallGate& gate, EmbeddedAuth& auth, HttpsFunctionClient https)
       : store_(store), gate_(gate), auth_(auth), https_(std::move(https)) {}
 
   Future<CloudMap> call(const std::string& name, CloudMap data) override;
-  Future<HttpResponse> callHttps(const std::string& name, HttpRequest request) override {
-    return https_.send(name, std::move(request));
-  }
+  Future<HttpResponse> callHttps(const std::string& name, HttpRequest request) override;
 
  private:
   EmbeddedCloudStore& store_;

@@ -94,6 +94,36 @@ TEST(EmbeddedFunctions, HttpsFunctionsGoThroughTheHttpClient) {
   EXPECT_EQ(http.sent.size(), 1u);
 }
 
+TEST(EmbeddedFunctions, PlannedFaultsAndOfflineStrikeHttpsFunctions) {
+  CloudWorld world;
+  RecordingHttpClient http;
+  EmbeddedCloudClient client(world.store, {.http = &http, .functionsBaseUrl = "https://functions.example"});
+  const HttpRequest request{.method = "POST", .body = "{}"};
+
+  client.faults().failNext(1, cloud_code::kDeadlineExceeded);
+  EXPECT_EQ(world.failureCode(client.functions().callHttps("beamBoltApi", request)), "deadline-exceeded");
+  EXPECT_TRUE(http.sent.empty());
+
+  client.faults().hangNext(1);
+  auto hung = client.functions().callHttps("beamBoltApi", request);
+  world.scheduler.advance(std::chrono::minutes(10));
+  EXPECT_FALSE(hung.isDone());
+  EXPECT_TRUE(http.sent.empty());
+
+  // A late call reaches the function only when its delay has passed.
+  client.faults().completeLateNext(1, std::chrono::seconds(60));
+  auto late = client.functions().callHttps("beamBoltApi", request);
+  world.scheduler.advance(std::chrono::seconds(59));
+  EXPECT_TRUE(http.sent.empty());
+  world.scheduler.advance(std::chrono::seconds(1));
+  EXPECT_TRUE(late.isDone());
+  EXPECT_EQ(http.sent.size(), 1u);
+
+  client.faults().setOffline(true);
+  EXPECT_EQ(world.failureCode(client.functions().callHttps("beamBoltApi", request)), "unavailable");
+  EXPECT_EQ(http.sent.size(), 1u);
+}
+
 TEST(EmbeddedFunctions, HttpsFunctionsWithoutAnAddressFail) {
   CloudWorld world;
   EXPECT_EQ(world.failureCode(world.till.functions().callHttps("priceCheckApi", {})), "failed-precondition");
