@@ -2,14 +2,18 @@
 # live in, so a test of a lower layer builds without the layers above it.
 include(GoogleTest)
 
-# Fixtures as headers; the widget harness, which needs a QApplication, is a
-# library of its own for the tests of ui/ and above.
-add_library(test_support INTERFACE)
-target_link_libraries(test_support INTERFACE GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::ZBAR)
-target_include_directories(test_support INTERFACE ${PROJECT_SOURCE_DIR})
+# Fixtures and fakes for the layers up to services; the widget harness,
+# which needs a QApplication, is a library of its own, linked by the test
+# folders that use it.
+file(GLOB support_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+list(REMOVE_ITEM support_srcs ${PROJECT_SOURCE_DIR}/tests/support/widget_harness.cpp)
+add_library(test_support STATIC ${support_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+set_target_properties(test_support PROPERTIES AUTOMOC OFF)
+target_link_libraries(test_support PUBLIC services GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::ZBAR)
+target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR})
 # Where tests find the source tree and the build when the environment does
 # not say (ctest can pass only one environment entry through discovery).
-target_compile_definitions(test_support INTERFACE
+target_compile_definitions(test_support PUBLIC
   TAMBERLO_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAMBERLO_TEST_BINARY_DIR="${PROJECT_BINARY_DIR}")
 add_library(test_widgets STATIC ${PROJECT_SOURCE_DIR}/tests/support/widget_harness.cpp)
 target_link_libraries(test_widgets PUBLIC ui test_support Qt6::Test)
@@ -24,13 +28,14 @@ set(test_layer_ui test_widgets)
 set(test_layer_features features test_widgets)
 set(test_layer_app startup test_widgets)
 
-# One precompiled header per layer, shared by its test programs.
-function(tamberlo_test_pch layer)
-  set(donor test_pch_${layer})
+# One precompiled header per layer (and per layer with widgets), shared by
+# its test programs; the donor links what they link, so the flags match.
+function(tamberlo_test_pch kind)
+  set(donor test_pch_${kind})
   if(NOT TARGET ${donor})
     add_library(${donor} STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
-    target_link_libraries(${donor} PRIVATE ${test_layer_${layer}} test_support)
+    target_link_libraries(${donor} PRIVATE ${ARGN} test_support)
     target_precompile_headers(${donor} PRIVATE ${TAMBERLO_STD_PCH} <gtest/gtest.h> <gmock/gmock.h>)
   endif()
 endfunction()
@@ -54,20 +59,32 @@ foreach(dir IN LISTS test_dirs)
     message(FATAL_ERROR "${rel}: no layer named ${layer}")
   endif()
   add_executable(${name} ${dir_srcs})
-  # Moc only where a test declares its own Qt objects.
+  # Moc only where a test declares its own Qt objects; the widget harness
+  # only where a test uses it.
   set(declares_qobject OFF)
+  set(uses_widgets OFF)
   foreach(src IN LISTS dir_srcs)
     file(STRINGS ${src} found REGEX "Q_OBJECT")
     if(found)
       set(declares_qobject ON)
     endif()
+    file(STRINGS ${src} found REGEX "tests/support/widget_harness.hpp")
+    if(found)
+      set(uses_widgets ON)
+    endif()
   endforeach()
   if(NOT declares_qobject)
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   endif()
-  target_link_libraries(${name} PRIVATE ${test_layer_${layer}} test_support)
-  tamberlo_test_pch(${layer})
-  target_precompile_headers(${name} REUSE_FROM test_pch_${layer})
+  set(links ${test_layer_${layer}})
+  set(pch_kind ${layer})
+  if(uses_widgets)
+    list(APPEND links test_widgets)
+    set(pch_kind ${layer}_widgets)
+  endif()
+  target_link_libraries(${name} PRIVATE ${links} test_support)
+  tamberlo_test_pch(${pch_kind} ${links})
+  target_precompile_headers(${name} REUSE_FROM test_pch_${pch_kind})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
