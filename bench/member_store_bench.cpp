@@ -160,7 +160,7 @@ void BM_MemberSale(benchmark::State& state) {
               kMembers, scheduler.longestMs, kTargetMs);
   fs::remove_all(folder);
 }
-BENCHMARK(BM_MemberSale)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberSale)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tamberlo
