@@ -12,6 +12,7 @@
 #include "app/startup_stand_ins.hpp"
 #include "app/tamberlo_app.hpp"
 #include "app/thai_locale.hpp"
+#include "core/pref_keys.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/sound/qt_clip_player.hpp"
@@ -51,7 +52,9 @@ SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders
 AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSupport)
     : assets_(std::move(assetsRoot)),
       appSupport_(std::move(appSupport)),
-      preferences_(appSupportFile(appSupport_, "preferences.sqlite"), logger_),
+      // Sale rows are read from the file when needed, never kept twice.
+      preferences_(appSupportFile(appSupport_, "preferences.sqlite"), logger_,
+                   {std::string(pref_keys::kSaleRowPrefix)}),
       scopeStorage_(appSupport_, kLocalShopScopeMarkers, secureRandomBytes),
       fenceStorage_(appSupport_, kAccountDeletionFenceMarkers, secureRandomBytes),
       scope_(scopeStorage_),

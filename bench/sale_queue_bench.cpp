@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_targets.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "platform/async/manual_scheduler.hpp"
@@ -119,6 +120,8 @@ void BM_DurableEnqueueAgainstRawInsert(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_DurableEnqueueAgainstRawInsert)->Iterations(300)->Unit(benchmark::kMicrosecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_DurableEnqueueAgainstRawInsert/iterations:300",
+                      .label = "sale enqueue / raw SQLite commit", .counter = "ratio", .target = 2, .unit = "x");
 
 }  // namespace
 }  // namespace tamberlo
