@@ -78,7 +78,7 @@ Future<EdcChargeResult> BeamBoltTerminal::charge(const EdcChargeRequest& given, 
       reply = co_await cancelRound(storeId);
       if (textAt(reply, "status") != kPending) break;
     }
-    if (scheduler_.now() > deadline) {
+    if (scheduler_.now() >= deadline) {
       co_return refused("ยังไม่ทราบผล Bolt+ ห้ามรับเงินซ้ำ กดยืนยันเพื่อตรวจรายการเดิม หรือยกเลิกยอด");
     }
     co_await delayFor(scheduler_, kPollEvery);

@@ -276,9 +276,9 @@ TEST_F(BeamBoltCharge, WaitIsTheClampedTimeOutPlusTwentySeconds) {
     BeamBoltTerminal bolt{fresh.beamApi, fresh.scheduler, fresh.clock};
     auto charge = bolt.charge({150.0, "bill-1", kShop}, config.copyWith({.timeoutSeconds = timeout}));
     fresh.scheduler.runUntilIdle();
-    fresh.scheduler.advance(std::chrono::seconds(waitSeconds));
+    fresh.scheduler.advance(std::chrono::seconds(waitSeconds) - 1ms);
     EXPECT_FALSE(charge.isDone());
-    fresh.scheduler.advance(2s);
+    fresh.scheduler.advance(1ms);
     ASSERT_TRUE(charge.isDone());
     EXPECT_EQ(charge.get().meta.message, kUnknownOutcome);
     EXPECT_TRUE(fresh.settle(fresh.beamApi.pending(kShop)));
