@@ -70,6 +70,16 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .shopPassword = shopPassword_}),
       cloudAccess_(cloud_, cloudClient_.auth(), scheduler_),
       cloudRetry_(scheduler_, logger_, scope_, ordinaryJitterSource()),
+      shopCloudSync_({.cloud = cloudClient_.kit(),
+                      .app = cloudApp_,
+                      .retry = cloudRetry_,
+                      .access = cloudAccess_,
+                      .appCheck = cloud_,
+                      .scope = scope_,
+                      .fence = fence_,
+                      .scheduler = scheduler_,
+                      .clock = clock_,
+                      .logger = logger_}),
       hub_(preferences_, fence_, scheduler_, clock_, logger_) {
   // No sign-in account store is composed yet, so the staff store mirrors
   // into none.
@@ -82,7 +92,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                          .appExists = [this] { return cloud_.appExists(); },
                          .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
                          .refreshAccess = [this] { return cloudAccess_.refreshCloudAccess(); }},
-                        [] { return nullptr; });
+                        shopCloudSync_, [] { return nullptr; });
 }
 
 AppComposition::~AppComposition() { window_.reset(); }
