@@ -53,7 +53,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
     : assets_(std::move(assetsRoot)),
       appSupport_(std::move(appSupport)),
       // Sale rows are read from the file when needed, never kept twice.
-      preferences_(appSupportFile(appSupport_, "preferences.sqlite"), logger_,
+      preferences_(appSupportFile(appSupport_, "preferences.sqlite"), logger_, std::chrono::seconds(5),
                    {std::string(pref_keys::kSaleRowPrefix)}),
       scopeStorage_(appSupport_, kLocalShopScopeMarkers, secureRandomBytes),
       fenceStorage_(appSupport_, kAccountDeletionFenceMarkers, secureRandomBytes),
@@ -85,7 +85,16 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .auth = cloudClient_.auth(),
                  .shopPassword = shopPassword_}),
       cloudAccess_(cloud_, cloudClient_.auth(), scheduler_),
-      cloudRetry_(scheduler_, logger_, scope_, ordinaryJitterSource()),
+      shopCloudSync_({.cloud = cloudClient_.kit(),
+                      .app = cloudApp_,
+                      .retry = cloudRetry_,
+                      .access = cloudAccess_,
+                      .appCheck = cloud_,
+                      .scope = scope_,
+                      .fence = fence_,
+                      .scheduler = scheduler_,
+                      .clock = clock_,
+                      .logger = logger_}),
       hub_(preferences_, fence_, scheduler_, clock_, logger_,
            SoundDevices{.makePlayer = qtClipPlayerFactory(assets_.root().toStdString() + "/assets"),
                         .makeEngine = qtSpeechEngineFactory()}) {
@@ -100,7 +109,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                          .appExists = [this] { return cloud_.appExists(); },
                          .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
                          .refreshAccess = [this] { return cloudAccess_.refreshCloudAccess(); }},
-                        [] { return nullptr; });
+                        shopCloudSync_, [] { return nullptr; });
 }
 
 AppComposition::~AppComposition() { window_.reset(); }

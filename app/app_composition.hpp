@@ -18,6 +18,7 @@
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
 #include "features/till/till_providers.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
@@ -87,7 +88,7 @@ class AppComposition {
   QtUrlLauncher urlLauncher_;
   // What the record stores' cloud calls go through.
   CloudAccessRefresher cloudAccess_;
-  CloudRetry cloudRetry_;
+  ShopCloudSync shopCloudSync_;
   TillProviders hub_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;

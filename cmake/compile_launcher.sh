@@ -5,7 +5,7 @@
 # folder. After building one, this writes beside it a checksum of what the
 # header is made of (the compiler, its flags with our folders taken out, and
 # the content of every file it read); ccache hashes that checksum instead
-# (sloppiness pch_external_checksum).
+# (pch_external_checksum).
 # Usage: compile_launcher.sh <source dir> <build dir> <compiler> <args...>
 set -euo pipefail
 source_dir=$1 build_dir=$2
@@ -22,8 +22,8 @@ for ((i = 0; i < ${#args[@]}; i++)); do
 done
 
 if ! $emits_pch; then
-  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,pch_external_checksum
-  export CCACHE_BASEDIR=$source_dir CCACHE_NOHASHDIR=true
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+  export CCACHE_PCH_EXTSUM=true CCACHE_BASEDIR=$source_dir CCACHE_NOHASHDIR=true
   exec ccache "$@"
 fi
 

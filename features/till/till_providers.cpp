@@ -64,14 +64,15 @@ void TillProviders::onSessionChanged(const std::optional<StoreSession>& previous
   if (bridge_ && storeOf(previous) != sessionStoreId()) bridge_->pushLean(CustomerDisplaySnapshot{});
 }
 
-void TillProviders::attachStoreCloud(StoreCloud cloud, StaffStore::AccountStoreReader accounts) {
+void TillProviders::attachStoreCloud(StoreCloud cloud, ShopCloudSync& listSync,
+                                     StaffStore::AccountStoreReader accounts) {
   storeCloud_.emplace(std::move(cloud));
+  listSync_ = &listSync;
   accountStore_ = std::move(accounts);
 }
 
-ListDocSync& TillProviders::listSync() {
-  if (!storeCloud_) throw std::logic_error("the record stores' cloud is not attached");
-  if (!listSync_) listSync_ = std::make_unique<CloudListDocSync>(*storeCloud_);
+ShopCloudSync& TillProviders::listSync() {
+  if (!listSync_) throw std::logic_error("the record stores' cloud is not attached");
   return *listSync_;
 }
 

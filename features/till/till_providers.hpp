@@ -39,7 +39,6 @@
 #include "services/sound/thai_speech.hpp"
 #include "services/staff/staff_store.hpp"
 #include "services/stores/after_sales_store.hpp"
-#include "services/stores/cloud_list_doc_sync.hpp"
 #include "services/stores/expense_store.hpp"
 #include "services/stores/stock_withdraw_store.hpp"
 #include "services/sync/sale_queue.hpp"
@@ -89,7 +88,7 @@ class TillProviders {
   // The cloud the record stores use, and the sign-in accounts the staff
   // store mirrors into; set once by the composition root before the stores
   // are first read.
-  void attachStoreCloud(StoreCloud cloud, StaffStore::AccountStoreReader accounts);
+  void attachStoreCloud(StoreCloud cloud, ShopCloudSync& listSync, StaffStore::AccountStoreReader accounts);
   // The channels to a window host in this process; none answers on this
   // platform unless one registers.
   MethodChannels methodChannels;
@@ -162,11 +161,11 @@ class TillProviders {
   std::optional<StoreSession> lastSession_;
   Subscription sessionWatch_;
 
-  ListDocSync& listSync();
+  ShopCloudSync& listSync();
 
   std::optional<StoreCloud> storeCloud_;
   StaffStore::AccountStoreReader accountStore_;
-  std::unique_ptr<CloudListDocSync> listSync_;
+  ShopCloudSync* listSync_ = nullptr;
   std::unique_ptr<ExpenseStore> expenseStore_;
   std::unique_ptr<StockWithdrawStore> stockWithdrawStore_;
   std::unique_ptr<AfterSalesStore> afterSalesStore_;

@@ -7,7 +7,7 @@
 
 namespace tamberlo {
 
-NotificationStore::NotificationStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+NotificationStore::NotificationStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
                                      SystemNotificationService& system, const Clock& clock, Logger& logger)
     : ListStore({.key = std::string(pref_keys::kNotifications),
                  .capPerShop = kCapPerShop,

@@ -24,7 +24,7 @@ class NotificationStore : public ListStore<ShopNotification> {
   static constexpr size_t kCapPerShop = 500;
   static constexpr std::chrono::seconds kFreshForSystem{900};
 
-  NotificationStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+  NotificationStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
                     SystemNotificationService& system, const Clock& clock, Logger& logger);
 
   // Always now and unread.

@@ -4,7 +4,7 @@
 
 namespace tamberlo {
 
-AfterSalesStore::AfterSalesStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+AfterSalesStore::AfterSalesStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
                                  const Clock& clock, Logger& logger)
     : ListStore({.key = std::string(pref_keys::kAfterSales),
                  .orderBy = &AfterSalesTicket::updatedAt,

@@ -8,7 +8,7 @@ namespace tamberlo {
 // After-sales cases; they reach the device only through pulls.
 class AfterSalesStore : public ListStore<AfterSalesTicket> {
  public:
-  AfterSalesStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync, const Clock& clock,
+  AfterSalesStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync, const Clock& clock,
                   Logger& logger);
 
   Future<ShopCloudSyncResult> pullFromCloud(std::string storeId) { return pullShop(storeId); }

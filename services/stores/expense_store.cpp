@@ -5,7 +5,7 @@
 
 namespace tamberlo {
 
-ExpenseStore::ExpenseStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+ExpenseStore::ExpenseStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
                            const Clock& clock, Logger& logger)
     : ListStore({.key = std::string(pref_keys::kExpenses),
                  .capPerShop = kCapPerShop,
@@ -62,7 +62,7 @@ Future<void> ExpenseStore::remove(std::string id) {
 Future<ShopCloudSyncResult> ExpenseStore::pullFromCloud(std::string storeId) {
   co_await hydrate();
   if (normalizePhone(storeId).empty()) {
-    lastPull_ = ShopCloudSyncResult::failure(kNoShop);
+    lastPull_ = ShopCloudSyncResult{false, kNoShop, 0};
   } else {
     lastPull_ = co_await pullShop(storeId);
   }

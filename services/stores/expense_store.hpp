@@ -26,7 +26,7 @@ class ExpenseStore : public ListStore<ShopExpense> {
   static constexpr const char* kTooOld = "รายจ่ายนี้เก่ากว่ารายการล่าสุด 2,000 รายการของร้าน จึงบันทึกไม่ได้";
   static constexpr const char* kNoShop = "ไม่พบรหัสร้าน";
 
-  ExpenseStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync, const Clock& clock,
+  ExpenseStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync, const Clock& clock,
                Logger& logger);
 
   // Fails with StateError, changing nothing, when the shop already holds

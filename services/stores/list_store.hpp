@@ -18,7 +18,7 @@
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "services/stores/list_doc_sync.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 
@@ -30,7 +30,7 @@ struct ListStoreKind {
   std::string key;
   size_t capPerShop = 0;
   DateTime Row::*orderBy;
-  ListDocument document;
+  ShopListDoc document;
   std::string mergeTimeField;
 };
 
@@ -41,7 +41,7 @@ struct ListStoreKind {
 template <class Row>
 class ListStore {
  public:
-  ListStore(ListStoreKind<Row> kind, Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+  ListStore(ListStoreKind<Row> kind, Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
             const Clock& clock, Logger& logger)
       : kind_(std::move(kind)), preferences_(preferences), fence_(fence), sync_(sync), clock_(clock), logger_(logger) {}
   ListStore(const ListStore&) = delete;
@@ -142,11 +142,11 @@ class ListStore {
     const std::string shop = normalizePhone(storeId);
     co_await hydrate();
     std::weak_ptr<bool> alive = alive_;
-    auto apply = [this, alive, shop, applied](const ListDocSync::Rows& merged) -> Future<void> {
+    auto apply = [this, alive, shop, applied](const std::vector<ShopDocRow>& merged) -> Future<void> {
       if (alive.expired() || !*alive.lock()) return Future<void>::done();
       return applyPulled(shop, merged, applied);
     };
-    ListDocSync::TimeOf timeOf;
+    std::function<std::optional<DateTime>(const ShopDocRow&)> timeOf;
     if (!kind_.mergeTimeField.empty()) {
       timeOf = [field = kind_.mergeTimeField](const nlohmann::ordered_json& row) -> std::optional<DateTime> {
         auto it = row.find(field);
@@ -154,23 +154,22 @@ class ListStore {
         return DateTime::tryParse(it->template get<std::string>());
       };
     }
-    co_return co_await sync_.pullListDoc(apply, kind_.document, [this, shop] { return shopJson(shop); }, shop,
-                                         timeOf);
+    co_return co_await sync_.pullListDoc(
+        kind_.document, shop, {.apply = apply, .localRows = [this, shop] { return shopJson(shop); }, .updatedAtOf = timeOf});
   }
 
   const Clock& clock() const { return clock_; }
-  Logger& logger() { return logger_; }
 
  private:
-  ListDocSync::Rows shopJson(const std::string& shop) const {
-    ListDocSync::Rows out;
+  std::vector<ShopDocRow> shopJson(const std::string& shop) const {
+    std::vector<ShopDocRow> out;
     for (const auto& row : rows_) {
       if (belongsTo(row, shop)) out.push_back(row.toJson());
     }
     return out;
   }
 
-  Future<void> applyPulled(std::string shop, ListDocSync::Rows merged,
+  Future<void> applyPulled(std::string shop, std::vector<ShopDocRow> merged,
                            std::function<void(const std::vector<Row>&)> applied) {
     std::erase_if(rows_, [&shop](const Row& row) { return belongsTo(row, shop); });
     std::vector<Row> taken;
@@ -217,7 +216,7 @@ class ListStore {
   ListStoreKind<Row> kind_;
   Preferences& preferences_;
   AccountDeletionLocalFence& fence_;
-  ListDocSync& sync_;
+  ShopCloudSync& sync_;
   const Clock& clock_;
   Logger& logger_;
   std::vector<Row> rows_;

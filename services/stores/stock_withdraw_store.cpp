@@ -4,7 +4,7 @@
 
 namespace tamberlo {
 
-StockWithdrawStore::StockWithdrawStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+StockWithdrawStore::StockWithdrawStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
                                        const Clock& clock, Logger& logger)
     : ListStore({.key = std::string(pref_keys::kStockWithdraw),
                  .capPerShop = kCapPerShop,

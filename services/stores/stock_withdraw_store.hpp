@@ -19,7 +19,7 @@ class StockWithdrawStore : public ListStore<StockWithdraw> {
  public:
   static constexpr size_t kCapPerShop = 1000;
 
-  StockWithdrawStore(Preferences& preferences, AccountDeletionLocalFence& fence, ListDocSync& sync,
+  StockWithdrawStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
                      const Clock& clock, Logger& logger);
 
   Future<StockWithdraw> add(NewStockWithdraw withdraw);

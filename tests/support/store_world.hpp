@@ -17,7 +17,8 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/stores/cloud_list_doc_sync.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+#include "tests/support/cloud_sync_world.hpp"
 #include "services/stores/store_cloud.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -26,36 +27,32 @@ namespace tamberlo::testing {
 // One device of a shop: its own preferences, markers, fence and cloud
 // client, over the embedded cloud its world shares.
 struct StoreDevice {
-  StoreDevice(const std::filesystem::path& folder, EmbeddedCloudStore& store, ManualScheduler& loop,
-              const Clock& clock)
-      : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
-        scope(scopeStorage),
-        fence(fenceStorage, scope),
-        client(store),
-        retry(loop, logger, scope, [] { return 0.5; }),
+  StoreDevice(const std::filesystem::path& folder, EmbeddedCloudStore& store, ManualScheduler& loop, Clock& clock)
+      : till(loop, store, clock, logger, folder),
+        scope(till.scope),
+        fence(till.fence),
+        client(till.client),
+        retry(till.retry),
         cloud{.documents = client.documents(),
               .retry = retry,
               .scope = scope,
               .fence = fence,
               .clock = clock,
               .logger = logger,
-              .appExists = [this] { return cloudPresent; },
+              .appExists = [] { return true; },
               .ensureAppCheckReady = [] { return Future<bool>::value(false); },
               .refreshAccess = [] { return Future<bool>::value(false); }},
-        listSync(cloud) {}
+        listSync(till.services()) {}
 
   MemoryPreferences preferences;
   MemoryLogger logger;
-  FileAccountDeletionFenceStorage fenceStorage;
-  FileAccountDeletionFenceStorage scopeStorage;
-  LocalShopCloudScope scope;
-  AccountDeletionLocalFence fence;
-  EmbeddedCloudClient client;
-  CloudRetry retry;
-  bool cloudPresent = true;
+  CloudTill till;
+  LocalShopCloudScope& scope;
+  AccountDeletionLocalFence& fence;
+  EmbeddedCloudClient& client;
+  CloudRetry& retry;
   StoreCloud cloud;
-  CloudListDocSync listSync;
+  ShopCloudSync listSync;
 };
 
 // The write fence alone, with its markers in a folder of its own.

@@ -18,6 +18,8 @@ using testing::StoreDevice;
 constexpr const char* kShop = "0812223333";
 constexpr const char* kOtherShop = "0898887777";
 constexpr const char* kDemoShop = "0812345678";
+// The shop-scope format error as the sync reports it.
+constexpr const char* kOtherShopText = "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์";
 
 Json afterSalesCase(const std::string& id, const std::string& name, std::optional<std::string> updatedAt) {
   Json row = {{"id", id}, {"storeId", kShop}, {"customerName", name}, {"createdAt", "2026-03-01T08:00:00.000"}};
@@ -161,10 +163,10 @@ TEST_F(ListStoreTest, PullFailuresKeepTheLocalRows) {
   };
   const Case cases[] = {
       {"not a list", {{"storeId", kShop}, {"expenses", "x"}}, "รูปแบบข้อมูลบนคลาวด์ไม่ถูกต้อง"},
-      {"other shop", {{"storeId", kOtherShop}, {"expenses", Json::array()}}, "ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
+      {"other shop", {{"storeId", kOtherShop}, {"expenses", Json::array()}}, kOtherShopText},
       {"row of another shop", listDocument("expenses", Json::array({{{"id", "e_x"}, {"storeId", kOtherShop}}})),
-       "ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
-      {"element not an object", listDocument("expenses", Json::array({1})), "ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
+       kOtherShopText},
+      {"element not an object", listDocument("expenses", Json::array({1})), kOtherShopText},
   };
   for (const auto& c : cases) {
     world_.putDocument(path, c.document);
@@ -173,7 +175,7 @@ TEST_F(ListStoreTest, PullFailuresKeepTheLocalRows) {
     EXPECT_EQ(result.message, c.message) << c.name;
     EXPECT_EQ(store->forStore(kShop).size(), 1u) << c.name;
   }
-  EXPECT_EQ(world_.settle(store->pullFromCloud("")), ShopCloudSyncResult::failure("ไม่พบรหัสร้าน"));
+  EXPECT_EQ(world_.settle(store->pullFromCloud("")), (ShopCloudSyncResult{false, "ไม่พบรหัสร้าน", 0}));
 }
 
 TEST_F(ListStoreTest, EachShopKeepsItsOwnNewestExpenses) {
