@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "bench/support/bench_targets.hpp"
+#include "bench/support/raw_table.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "platform/async/manual_scheduler.hpp"
@@ -16,6 +16,8 @@
 
 namespace tamberlo {
 namespace {
+
+using bench::RawTable;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -38,32 +40,6 @@ Sale benchSale(int i) {
   sale.subtotal = sale.total = 100;
   return sale;
 }
-
-// One table in WAL mode with synchronous=FULL, as the preferences file is.
-class RawTable {
- public:
-  explicit RawTable(const fs::path& path) {
-    sqlite3_open(path.c_str(), &db_);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                      "CREATE TABLE IF NOT EXISTS t (k TEXT PRIMARY KEY, v TEXT)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO t (k, v) VALUES (?, ?)", -1, &insert_, nullptr);
-  }
-  ~RawTable() {
-    sqlite3_finalize(insert_);
-    sqlite3_close(db_);
-  }
-  void put(const std::string& key, const std::string& value) {
-    sqlite3_bind_text(insert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    sqlite3_step(insert_);
-    sqlite3_reset(insert_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-};
 
 // The durable part of completing a sale (the journal commit the till awaits)
 // against a bare SQLite insert of the same bytes; "ratio" is enqueue / raw.

@@ -1,5 +1,4 @@
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/raw_table.hpp"
 #include "core/pref_keys.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
@@ -20,6 +20,8 @@
 
 namespace tamberlo {
 namespace {
+
+using bench::RawTable;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -72,33 +74,6 @@ class TimedLoop : public Scheduler {
   }
   ManualScheduler inner_;
   double longestMs_ = 0;
-};
-
-// A bare WAL commit (synchronous=FULL, as the preferences file) of the same
-// bytes, the yardstick of one durable write.
-class RawTable {
- public:
-  explicit RawTable(const fs::path& path) {
-    sqlite3_open(path.c_str(), &db_);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                      "CREATE TABLE IF NOT EXISTS t (k TEXT PRIMARY KEY, v TEXT)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO t (k, v) VALUES (?, ?)", -1, &insert_, nullptr);
-  }
-  ~RawTable() {
-    sqlite3_finalize(insert_);
-    sqlite3_close(db_);
-  }
-  void put(const std::string& key, const std::string& value) {
-    sqlite3_bind_text(insert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert_, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    sqlite3_step(insert_);
-    sqlite3_reset(insert_);
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
 };
 
 double peakMegabytes() {

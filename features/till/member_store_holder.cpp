@@ -1,21 +1,9 @@
 #include "features/till/member_store_holder.hpp"
 
+#include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 
 namespace tamberlo {
-namespace {
-
-std::string errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 MemberCloudHookup offlineMemberCloud() {
   auto notReady = [] { return std::make_exception_ptr(StateError("คลาวด์ยังไม่พร้อม")); };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/error_text.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
@@ -14,16 +15,6 @@ constexpr double kCreditTolerance = 0.0001;
 std::optional<std::string> reasonOf(const std::string& reason) {
   std::string trimmed = trimWhitespace(reason);
   return trimmed.empty() ? std::nullopt : std::optional<std::string>(std::move(trimmed));
-}
-
-std::string errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 // Started without waiting: the store reports its own failures.

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/demo_shop.hpp"
+#include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "core/shop_code.hpp"
 #include "domain/models/member_barcode.hpp"
@@ -45,16 +46,6 @@ Query signUpsOf(const std::string& storeId) {
 bool isConsumed(const CloudMap& data) {
   auto found = data.find("consumed");
   return found != data.end() && found->second.type() == CloudValue::Type::Boolean && found->second.asBool();
-}
-
-std::string errorText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
 }
 
 }  // namespace

@@ -4,34 +4,22 @@
 #include <memory>
 #include <string>
 
-#include "core/storage/account_deletion_local_fence.hpp"
-#include "core/storage/file_account_deletion_fence_storage.hpp"
-#include "core/storage/local_shop_cloud_scope.hpp"
-#include "platform/crypto/secure_random.hpp"
-#include "platform/files/app_support_directory.hpp"
 #include "platform/time/clock.hpp"
 #include "services/sync/sale_queue.hpp"
+#include "tests/support/fence_world.hpp"
 
 namespace tamberlo::testing {
 
 // The write fence a sale queue writes through, with its markers under one
 // folder, and a history lock of its own so that worlds do not share the
 // process-wide state.
-struct SaleQueueWorld {
-  explicit SaleQueueWorld(const std::filesystem::path& folder)
-      : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
-        scope(scopeStorage),
-        fence(fenceStorage, scope) {}
+struct SaleQueueWorld : FenceWorld {
+  explicit SaleQueueWorld(const std::filesystem::path& folder) : FenceWorld(folder) {}
 
   std::unique_ptr<MemorySaleQueue> queue(Preferences& preferences, Scheduler& scheduler, Logger& logger) {
     return std::make_unique<MemorySaleQueue>(preferences, fence, scheduler, clock, logger, history);
   }
 
-  FileAccountDeletionFenceStorage fenceStorage;
-  FileAccountDeletionFenceStorage scopeStorage;
-  LocalShopCloudScope scope;
-  AccountDeletionLocalFence fence;
   SaleHistoryLock history;
   FixedClock clock{DateTime::local(2026, 3, 1, 12, 0, 0)};
 };
