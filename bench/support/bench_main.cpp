@@ -29,10 +29,10 @@ double realTimeIn(const benchmark::BenchmarkReporter::Run& run, const std::strin
 
 void printLine(const std::string& label, double figure, const std::string& unit, double target) {
   if (target > 0) {
-    std::printf("%s: %.3g %s (target %.3g %s)%s\n", label.c_str(), figure, unit.c_str(), target, unit.c_str(),
+    std::printf("%s: %.4g %s (target %.4g %s)%s\n", label.c_str(), figure, unit.c_str(), target, unit.c_str(),
                 figure <= target ? "" : "  OVER TARGET");
   } else {
-    std::printf("%s: %.3g %s (no target)\n", label.c_str(), figure, unit.c_str());
+    std::printf("%s: %.4g %s (no target)\n", label.c_str(), figure, unit.c_str());
   }
 }
 
