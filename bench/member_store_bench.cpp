@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_retry.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
-#include "platform/async/manual_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -24,38 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-using Steady = std::chrono::steady_clock;
 
 constexpr int kMembers = 10000;
 constexpr int kPointsEventsPerMember = 24;  // two visits a month
 constexpr int kCreditEventsPerMember = 4;
 constexpr double kTargetMs = 16.0;
 constexpr const char* kShop = "0812223333";
-
-// The loop of the program, with every task it runs timed: the longest task
-// is the longest stretch the till could not answer.
-class TimedScheduler : public Scheduler {
- public:
-  void post(std::function<void()> task) override { loop.post(timed(std::move(task))); }
-  void microtask(std::function<void()> task) override { loop.microtask(timed(std::move(task))); }
-  TimerHandle after(std::chrono::milliseconds d, std::function<void()> task) override {
-    return loop.after(d, timed(std::move(task)));
-  }
-  std::chrono::milliseconds now() const override { return loop.now(); }
-  DateTime wallNow() const override { return loop.wallNow(); }
-
-  std::function<void()> timed(std::function<void()> task) {
-    return [this, task = std::move(task)] { measure(task); };
-  }
-  void measure(const std::function<void()>& task) {
-    const auto start = Steady::now();
-    task();
-    longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Steady::now() - start).count());
-  }
-
-  ManualScheduler loop;
-  double longestMs = 0;
-};
 
 template <class Event>
 Json eventJson(const std::string& id, const std::string& memberId, double before, double after, int day) {
@@ -99,7 +73,7 @@ void seed(Preferences& preferences) {
 void BM_MemberSale(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_member_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  TimedScheduler scheduler;
+  bench::TimedLoop scheduler;
   MemoryLogger logger;
   FixedClock clock(DateTime::local(2026, 3, 2, 9, 0, 0));
   FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
@@ -135,11 +109,11 @@ void BM_MemberSale(benchmark::State& state) {
       },
       [](std::exception_ptr) { return std::string("sync failed"); }, tail);
   store.hydrate();
-  scheduler.loop.runUntilIdle();
+  scheduler.runUntilIdle();
 
   int sale = 0;
   for (auto _ : state) {
-    scheduler.longestMs = 0;
+    scheduler.takeLongestMs();
     Member member = store.forStore(kShop)[static_cast<size_t>(sale % kMembers)];
     auto points = eventJson<MemberPointsEvent>("pe_bench_" + std::to_string(sale), member.id, member.points,
                                                member.points + 5, 366);
@@ -151,13 +125,13 @@ void BM_MemberSale(benchmark::State& state) {
       store.upsertMember(member.copyWith({.points = member.points + 5, .creditBalance = member.creditBalance - 20}),
                          std::nullopt, MemberCreditEvent::fromJson(credit, clock));
     });
-    scheduler.loop.runUntilIdle();
+    scheduler.runUntilIdle();
     ++sale;
-    state.counters["longest_ms"] = scheduler.longestMs;
+    state.counters["longest_ms"] = scheduler.longestMs();
   }
   std::printf("member sale (points and credit) with %d members and a year of histories: longest loop stretch %.1f ms "
               "(target %.0f ms)\n",
-              kMembers, scheduler.longestMs, kTargetMs);
+              kMembers, scheduler.longestMs(), kTargetMs);
   fs::remove_all(folder);
 }
 BENCHMARK(BM_MemberSale)->Iterations(1)->Unit(benchmark::kMillisecond);

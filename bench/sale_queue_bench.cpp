@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/support/bench_targets.hpp"
+#include "bench/support/bench_sale.hpp"
 #include "bench/support/raw_table.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
@@ -17,29 +18,11 @@
 namespace tamberlo {
 namespace {
 
+using bench::benchSale;
 using bench::RawTable;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-Sale benchSale(int i) {
-  Sale sale;
-  sale.id = "bench-" + std::to_string(i);
-  sale.receiptNo = "260301010" + std::to_string(100000 + i);
-  sale.storeId = "0812223333";
-  sale.soldBy = "สมชาย";
-  sale.createdAt = DateTime::utc(2026, 3, 1, 4, 30, 0);
-  for (int l = 0; l < 5; ++l) {
-    CartLine line;
-    line.productId = "p_" + std::to_string(l);
-    line.name = "น้ำดื่มตราช้าง ขนาด 600 มล.";
-    line.qty = 2;
-    line.unitPrice = 10;
-    sale.lines.push_back(line);
-  }
-  sale.subtotal = sale.total = 100;
-  return sale;
-}
 
 // The durable part of completing a sale (the journal commit the till awaits)
 // against a bare SQLite insert of the same bytes; "ratio" is enqueue / raw.
@@ -68,7 +51,8 @@ void BM_DurableEnqueueAgainstRawInsert(benchmark::State& state) {
     Clock::duration rawTime{};
     int i = 0;
     for (auto _ : state) {
-      const Sale sale = benchSale(i++);
+      const Sale sale = benchSale("bench-" + std::to_string(i), "260301010" + std::to_string(100000 + i));
+      ++i;
       const std::string key = MemorySaleQueue::journalKey(sale);
       const std::string bytes = sale.toJson().dump();
 

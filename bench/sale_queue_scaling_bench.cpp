@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_sale.hpp"
 #include "bench/support/raw_table.hpp"
+#include "bench/support/timed_loop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
@@ -21,60 +23,15 @@
 namespace tamberlo {
 namespace {
 
+using bench::benchSale;
 using bench::RawTable;
+using bench::TimedLoop;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kEnqueues = 200;
-
-Sale benchSale(const std::string& id) {
-  Sale sale;
-  sale.id = id;
-  sale.receiptNo = "2603010" + id;
-  sale.storeId = "0812223333";
-  sale.soldBy = "สมชาย";
-  sale.createdAt = DateTime::utc(2026, 3, 1, 4, 30, 0);
-  for (int l = 0; l < 5; ++l) {
-    CartLine line;
-    line.productId = "p_" + std::to_string(l);
-    line.name = "น้ำดื่มตราช้าง ขนาด 600 มล.";
-    line.qty = 2;
-    line.unitPrice = 10;
-    sale.lines.push_back(line);
-  }
-  sale.subtotal = sale.total = 100;
-  return sale;
-}
-
-// The loop with every task timed: the longest one is the longest stretch
-// the till could not react.
-class TimedLoop : public Scheduler {
- public:
-  void post(std::function<void()> task) override { inner_.post(timed(std::move(task))); }
-  void microtask(std::function<void()> task) override { inner_.microtask(timed(std::move(task))); }
-  TimerHandle after(std::chrono::milliseconds delay, std::function<void()> task) override {
-    return inner_.after(delay, timed(std::move(task)));
-  }
-  std::chrono::milliseconds now() const override { return inner_.now(); }
-  DateTime wallNow() const override { return inner_.wallNow(); }
-
-  void advance(std::chrono::milliseconds d) { inner_.advance(d); }
-  void runUntilIdle() { inner_.runUntilIdle(); }
-  double takeLongestMs() { return std::exchange(longestMs_, 0.0); }
-
- private:
-  std::function<void()> timed(std::function<void()> task) {
-    return [this, task = std::move(task)] {
-      const auto start = Clock::now();
-      task();
-      longestMs_ = std::max(longestMs_, Ms(Clock::now() - start).count());
-    };
-  }
-  ManualScheduler inner_;
-  double longestMs_ = 0;
-};
 
 double peakMegabytes() {
   rusage usage{};
@@ -93,7 +50,7 @@ void storeHistory(const fs::path& folder, int stored) {
   auto prefs = openPreferences(folder, logger);
   std::vector<std::pair<std::string, std::string>> batch;
   for (int i = 0; i < stored; ++i) {
-    const Sale sale = benchSale("old-" + std::to_string(i));
+    const Sale sale = benchSale("old-" + std::to_string(i), std::string("2603010") + "old-" + std::to_string(i));
     batch.emplace_back(SaleRowStore::keyFor(SaleKey::of(sale)),
                        sale.copyWith({.cloudSynced = true, .stockApplied = true}).toJson().dump());
     if (batch.size() == 1000 || i + 1 == stored) {
@@ -140,7 +97,7 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       Clock::duration rawTime{};
       double persistStretchMs = 0;
       for (int i = 0; i < kEnqueues; ++i) {
-        const Sale sale = benchSale("new-" + std::to_string(i));
+        const Sale sale = benchSale("new-" + std::to_string(i), std::string("2603010") + "new-" + std::to_string(i));
         start = Clock::now();
         auto done = queue.enqueue(sale);
         loop.runUntilIdle();
