@@ -25,18 +25,6 @@ std::string nationalDigits(std::string_view id) {
   return digits;
 }
 
-// Each digit uniform over 0..9: bytes of 250 and above are drawn again so
-// that no digit is favoured.
-std::string randomDigits(size_t count) {
-  std::string out;
-  while (out.size() < count) {
-    for (uint8_t byte : secureRandomBytes(count)) {
-      if (byte < 250 && out.size() < count) out.push_back(static_cast<char>('0' + byte % 10));
-    }
-  }
-  return out;
-}
-
 std::string twoDigits(int value) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d", value);
@@ -65,7 +53,9 @@ std::string DemoShop::dailyStoreId(const DateTime& now) {
   return std::string(kShopCode) + std::to_string(day.year) + twoDigits(day.month) + twoDigits(day.day);
 }
 
-std::string DemoShop::newTrialStoreId(const DateTime& now) { return dailyStoreId(now) + randomDigits(kDeviceDigits); }
+std::string DemoShop::newTrialStoreId(const DateTime& now) {
+  return dailyStoreId(now) + secureRandomDigits(kDeviceDigits);
+}
 
 bool DemoShop::isCurrentDay(std::string_view id, const DateTime& now) {
   return isDemo(id) && id.starts_with(dailyStoreId(now));

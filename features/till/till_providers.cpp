@@ -154,9 +154,17 @@ StateHolder<bool>& TillProviders::isShopOwnerProvider() {
   return *isShopOwner_;
 }
 
+const StoreCloud& TillProviders::storeCloud() const {
+  if (!storeCloud_) throw std::logic_error("the record stores' cloud is not attached");
+  return *storeCloud_;
+}
+
 void TillProviders::openPromotionStore() {
   promotionWatch_.cancel();
-  promotionStore_ = std::make_unique<PromotionStore>(sessionStoreId());
+  // The old shop's watch, timer and running sync stop before it goes.
+  if (promotionStore_) promotionStore_->dispose();
+  promotionStore_ = std::make_unique<PromotionStore>(
+      sessionStoreId(), storeCloud(), EntryStoreServices{preferences_, fence_, scheduler_, clock_, logger_});
   if (!promotions_) promotions_ = std::make_unique<StateHolder<std::vector<Promotion>>>();
   promotionWatch_ = promotionStore_->listen([this] { promotions_->set(promotionStore_->items()); });
   // The new shop's list replaces the old one at once, before it loads.

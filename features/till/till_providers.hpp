@@ -162,6 +162,7 @@ class TillProviders {
   Subscription sessionWatch_;
 
   ShopCloudSync& listSync();
+  const StoreCloud& storeCloud() const;
 
   std::optional<StoreCloud> storeCloud_;
   StaffStore::AccountStoreReader accountStore_;

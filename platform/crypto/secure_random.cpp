@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 namespace tamberlo {
@@ -18,6 +19,17 @@ Bytes secureRandomBytes(size_t count) {
     done += piece;
   }
   return out;
+}
+
+std::string secureRandomDigits(size_t count) {
+  std::string digits;
+  while (digits.size() < count) {
+    for (uint8_t byte : secureRandomBytes(count - digits.size())) {
+      // 250 and above would favour the digits 0 to 5: drawn again.
+      if (byte < 250) digits.push_back(static_cast<char>('0' + byte % 10));
+    }
+  }
+  return digits;
 }
 
 }  // namespace tamberlo

@@ -15,21 +15,9 @@ char ProductBarcodeGenerator::checkDigit(std::string_view twelveDigits) {
   return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-std::string ProductBarcodeGenerator::secureDigits() {
-  std::string digits;
-  while (digits.size() < kRandomDigits) {
-    for (auto byte : secureRandomBytes(kRandomDigits)) {
-      // 250 and above would favour the digits 0 to 5.
-      if (byte >= 250 || digits.size() == kRandomDigits) continue;
-      digits.push_back(static_cast<char>('0' + byte % 10));
-    }
-  }
-  return digits;
-}
-
 std::string ProductBarcodeGenerator::generate(const IsTaken& isTaken) {
   for (int attempt = 0; attempt < kMaxTries; ++attempt) {
-    std::string code = "20" + secureDigits();
+    std::string code = "20" + secureRandomDigits(kRandomDigits);
     code.push_back(checkDigit(code));
     if (!isTaken(code)) return code;
   }

@@ -20,10 +20,6 @@ class ProductBarcodeGenerator {
 
   // The EAN-13 check digit of twelve digits (weights 1, 3, 1, 3 … from the left).
   static char checkDigit(std::string_view twelveDigits);
-
- private:
-  // Ten digits, each uniform over 0 to 9.
-  static std::string secureDigits();
 };
 
 }  // namespace tamberlo

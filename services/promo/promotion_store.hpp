@@ -1,40 +1,60 @@
-// Least form of the promotion store: the shop's rules as the till reads them; to be completed by the store's own work.
 #pragma once
 
-#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "domain/models/promotion.hpp"
 #include "platform/state/state_holder.hpp"
+#include "services/stores/entry_store.hpp"
+#include "services/stores/store_cloud.hpp"
 
 namespace tamberlo {
 
-// The promotion rules of one shop.
+// One shop's promotion rules, on the device and in the shop's promotions
+// document, kept in step by the revisioned entry store. The demo shop keeps
+// its rules on the device only.
 class PromotionStore {
  public:
-  explicit PromotionStore(std::string storeId) : storeId_(std::move(storeId)) {}
+  PromotionStore(std::string storeId, StoreCloud cloud, EntryStoreServices services);
+  // Disposes the store.
+  ~PromotionStore();
   PromotionStore(const PromotionStore&) = delete;
   PromotionStore& operator=(const PromotionStore&) = delete;
 
-  const std::string& storeId() const { return storeId_; }
-  void hydrate() {
-    loaded_ = true;
-    changes_.update([](uint64_t n) { return n + 1; });
-  }
-  bool loaded() const { return loaded_; }
-  // Deleted rules left out, sorted.
+  static const EntryStoreConfig& config();
+
+  const std::string& storeId() const { return entries_->storeId(); }
+  Future<void> hydrate() { return entries_->hydrate(); }
+  bool loaded() const { return entries_->loaded(); }
+  const std::optional<std::string>& error() const { return entries_->error(); }
+  // The live rules by name, in plain byte order of the names.
   const std::vector<Promotion>& items() const { return items_; }
-  Subscription listen(std::function<void()> listener) {
-    return changes_.listen([listener = std::move(listener)](uint64_t) { listener(); });
-  }
+  size_t pendingCount() const { return entries_->pendingCount(); }
+
+  // InvalidArgumentError "โปรโมชั่นไม่ใช่ร้านนี้" for a rule of another
+  // shop; StateError with the store's text while not ready or when the
+  // device refuses the change.
+  Future<void> upsert(const Promotion& rule) { return entries_->upsert(rule.toJson()); }
+  Future<void> remove(std::string id) { return entries_->remove(std::move(id)); }
+  Future<void> sync() { return entries_->sync(); }
+  // StateError with the error text the pull leaves.
+  Future<void> refresh() { return entries_->refresh(); }
+  void dispose() { entries_->dispose(); }
+
+  // Called after every change of the rules, the pending count, the loaded
+  // flag or the error text.
+  Subscription listen(std::function<void()> listener);
 
  private:
-  std::string storeId_;
-  bool loaded_ = false;
+  void rebuildItems();
+
+  std::shared_ptr<EntryStore> entries_;
   std::vector<Promotion> items_;
   StateHolder<uint64_t> changes_{0};
+  Subscription entriesWatch_;
 };
 
 }  // namespace tamberlo

@@ -1,5 +1,6 @@
 #include "services/stores/cloud_entry_document.hpp"
 
+#include "core/cloud/pending_cloud_read.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 
@@ -59,8 +60,14 @@ Future<Json> CloudEntryDocument::pull(const std::string& shop) {
   auto& documents = cloud_.documents;
   const auto path = pathOf(id);
   CloudRetryOptions options{.maxAttempts = 2, .timeout = std::chrono::milliseconds(8000), .storeId = id};
-  const DocumentSnapshot snapshot =
-      co_await cloud_.retry.call([&documents, path] { return documents.get(path, ReadSource::Server); }, options);
+  std::function<Future<DocumentSnapshot>()> read = [&documents, path] {
+    return documents.get(path, ReadSource::Server);
+  };
+  if (document_.joinsRunningPull) {
+    auto running = std::make_shared<PendingCloudRead<DocumentSnapshot>>(std::move(read));
+    read = [running] { return running->call(); };
+  }
+  const DocumentSnapshot snapshot = co_await cloud_.retry.call(read, options);
   co_return entriesOf(snapshot);
 }
 

@@ -12,6 +12,9 @@ struct EntryDocument {
   std::string schema;
   // The retry label of the push.
   std::string pushLabel;
+  // Whether a pull attempt after a time-out joins the read still running
+  // instead of issuing another.
+  bool joinsRunningPull = false;
 };
 
 // The entry document on the cloud documents. A push writes back, as found,

@@ -9,13 +9,15 @@ namespace tamberlo {
 
 using Json = nlohmann::ordered_json;
 
-std::shared_ptr<EntryStore> EntryStore::create(std::string storeId, EntryStoreConfig config, EntryCloud& cloud,
-                                               EntryStoreServices services) {
-  return std::shared_ptr<EntryStore>(new EntryStore(std::move(storeId), std::move(config), cloud, services));
+std::shared_ptr<EntryStore> EntryStore::create(std::string storeId, EntryStoreConfig config,
+                                               std::shared_ptr<EntryCloud> cloud, EntryStoreServices services) {
+  return std::shared_ptr<EntryStore>(
+      new EntryStore(std::move(storeId), std::move(config), std::move(cloud), services));
 }
 
-EntryStore::EntryStore(std::string storeId, EntryStoreConfig config, EntryCloud& cloud, EntryStoreServices services)
-    : storeId_(normalizePhone(storeId)), config_(std::move(config)), cloud_(cloud), services_(services) {
+EntryStore::EntryStore(std::string storeId, EntryStoreConfig config, std::shared_ptr<EntryCloud> cloud,
+                       EntryStoreServices services)
+    : storeId_(normalizePhone(storeId)), config_(std::move(config)), cloud_(std::move(cloud)), services_(services) {
   // A demo id keeps its own form: its digits alone may be empty.
   if (DemoShop::isDemo(storeId)) storeId_ = storeId;
 }
@@ -156,7 +158,7 @@ Future<void> EntryStore::syncNow() {
   try {
     while (!pending_.empty() && !disposed_) {
       const Json sent = pending_;
-      const Json cloudEntries = co_await cloud_.push(storeId_, sent);
+      const Json cloudEntries = co_await cloud_->push(storeId_, sent);
       if (disposed_) {
         syncing_ = false;
         co_return;
@@ -189,7 +191,7 @@ Future<void> EntryStore::refreshNow() {
   try {
     startWatch();
     co_await sync();
-    const Json cloudEntries = co_await cloud_.pull(storeId_);
+    const Json cloudEntries = co_await cloud_->pull(storeId_);
     if (disposed_) co_return;
     adoptCloud(cloudEntries);
     if (pending_.empty()) clearError();
@@ -197,7 +199,9 @@ Future<void> EntryStore::refreshNow() {
     co_await persist();
     notify();
   } catch (...) {
-    services_.logger.debug("entry store refresh failed: " + errorText(std::current_exception()));
+    if (config_.logsRefreshFailure) {
+      services_.logger.debug("entry store refresh failed: " + errorText(std::current_exception()));
+    }
     error_ = config_.texts.refreshFailure;
     notify();
   }
@@ -207,7 +211,7 @@ void EntryStore::startWatch() {
   if (isDemo() || disposed_ || storeId_.empty()) return;
   watch_.cancel();
   std::weak_ptr<EntryStore> weak = weak_from_this();
-  watch_ = cloud_.watch(
+  watch_ = cloud_->watch(
       storeId_,
       [weak](const Json& cloudEntries) {
         auto self = weak.lock();

@@ -35,6 +35,8 @@ struct EntryStoreConfig {
   std::string keyPrefix;
   EntryKind kind;
   EntryStoreTexts texts;
+  // Whether a failed refresh leaves a debug line besides its text.
+  bool logsRefreshFailure = true;
 };
 
 struct EntryStoreServices {
@@ -54,8 +56,9 @@ class EntryStore : public std::enable_shared_from_this<EntryStore> {
  public:
   static constexpr std::chrono::milliseconds kSyncInterval{30000};
 
-  static std::shared_ptr<EntryStore> create(std::string storeId, EntryStoreConfig config, EntryCloud& cloud,
-                                            EntryStoreServices services);
+  // The store keeps its adapter for as long as an operation runs.
+  static std::shared_ptr<EntryStore> create(std::string storeId, EntryStoreConfig config,
+                                            std::shared_ptr<EntryCloud> cloud, EntryStoreServices services);
   EntryStore(const EntryStore&) = delete;
   EntryStore& operator=(const EntryStore&) = delete;
 
@@ -82,7 +85,8 @@ class EntryStore : public std::enable_shared_from_this<EntryStore> {
   Subscription listen(std::function<void()> listener);
 
  private:
-  EntryStore(std::string storeId, EntryStoreConfig config, EntryCloud& cloud, EntryStoreServices services);
+  EntryStore(std::string storeId, EntryStoreConfig config, std::shared_ptr<EntryCloud> cloud,
+             EntryStoreServices services);
 
   Future<void> load();
   Future<void> syncNow();
@@ -101,7 +105,7 @@ class EntryStore : public std::enable_shared_from_this<EntryStore> {
 
   std::string storeId_;
   EntryStoreConfig config_;
-  EntryCloud& cloud_;
+  std::shared_ptr<EntryCloud> cloud_;
   EntryStoreServices services_;
   nlohmann::ordered_json entries_ = nlohmann::ordered_json::object();
   nlohmann::ordered_json pending_ = nlohmann::ordered_json::object();

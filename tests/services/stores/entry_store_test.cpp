@@ -49,11 +49,12 @@ std::map<std::string, std::string> texts(const EntryStore& store) {
 // One device's store of notes over the world's embedded cloud.
 struct NoteDevice {
   NoteDevice(testing::StoreWorld& world, testing::StoreDevice& device, const std::string& shop = kShop)
-      : cloud(device.cloud, {"shopNotes", "notes_v1", "notes.push"}, noteConfig().kind),
-        store(EntryStore::create(shop, noteConfig(), cloud,
-                                 {device.preferences, device.fence, world.loop, world.clock, device.logger})) {}
+      : store(EntryStore::create(
+            shop, noteConfig(),
+            std::make_shared<CloudEntryDocument>(device.cloud, EntryDocument{"shopNotes", "notes_v1", "notes.push"},
+                                                 noteConfig().kind),
+            {device.preferences, device.fence, world.loop, world.clock, device.logger})) {}
   ~NoteDevice() { store->dispose(); }
-  CloudEntryDocument cloud;
   std::shared_ptr<EntryStore> store;
 };
 
