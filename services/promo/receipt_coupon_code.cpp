@@ -43,7 +43,8 @@ std::string ReceiptCouponCode::normalize(std::string_view text) {
 bool ReceiptCouponCode::looksLike(std::string_view text) {
   const std::string code = normalize(text);
   if (code.starts_with(kManualPrefix)) return code.size() >= kShortestManualCode;
-  return code.size() == kCodeLength && code.starts_with(kIssuedPrefix) && std::all_of(code.begin(), code.end(), isDigit);
+  return code.size() == kCodeLength && code.starts_with(kIssuedPrefix) &&
+         std::all_of(code.begin(), code.end(), isDigit);
 }
 
 }  // namespace tamberlo

@@ -5,7 +5,7 @@
 #include "core/storage/account_deletion_exception.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
-#include "services/promo/coupon_cloud_gate.hpp"
+#include "services/promo/coupon_cloud.hpp"
 
 namespace tamberlo {
 namespace {
@@ -97,11 +97,7 @@ Future<void> ReceiptCouponRule::push(std::string shop, ReceiptCouponSettings rul
     const Json fields = {{"storeId", shop},
                          {"updatedAt", cloud_.clock.now().toLocal().toIso8601String()},
                          {kRuleField, rule.toJson()}};
-    auto& documents = cloud_.documents;
-    const DocumentPath path = CollectionPath(kProfiles).doc(shop);
-    const CloudMap data = cloudMapFromJson(fields);
-    co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data, SetOptions{.merge = true}); },
-                               {.label = "coupon.settings.push", .storeId = shop});
+    co_await mergeCouponFields(cloud_, CollectionPath(kProfiles).doc(shop), fields, "coupon.settings.push", shop);
   } catch (...) {
     cloud_.logger.debug("coupon settings push failed (" + shop + "): " + errorText(std::current_exception()));
   }

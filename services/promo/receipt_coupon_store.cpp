@@ -9,7 +9,7 @@
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/query.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "services/promo/coupon_cloud_gate.hpp"
+#include "services/promo/coupon_cloud.hpp"
 
 namespace tamberlo {
 namespace {
@@ -50,8 +50,8 @@ Future<IssuedCoupon> ReceiptCouponStore::issue(DateTime issuedAt, std::optional<
   shop = normalizePhone(shop);
   const auto onDevice = issued_.load(shop);
   std::string code = generateCode();
-  // The cloud is not asked: the odds of a clash there are one in ten billion.
-  for (int redraw = 0; redraw < kRedraws && findCode(onDevice, code); ++redraw) code = generateCode();
+  // Issuing never waits for the cloud: only the device's list is checked.
+  for (int redraw = 0; redraw < kRedraws && findCode(onDevice, code).has_value(); ++redraw) code = generateCode();
   IssuedCoupon coupon{.code = code,
                       .storeId = shop,
                       .discountAmount = rule.discountAmount,
@@ -74,11 +74,8 @@ void ReceiptCouponStore::pushIssued(IssuedCoupon coupon) {
 
 Future<void> ReceiptCouponStore::pushIssuedNow(IssuedCoupon coupon) {
   try {
-    auto& documents = cloud_.documents;
-    const DocumentPath path = issuedCollection(coupon.storeId).doc(coupon.code);
-    const CloudMap data = cloudMapFromJson(coupon.toJson());
-    co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data, SetOptions{.merge = true}); },
-                               {.label = "coupon.upsert", .storeId = coupon.storeId});
+    co_await mergeCouponFields(cloud_, issuedCollection(coupon.storeId).doc(coupon.code), coupon.toJson(),
+                               "coupon.upsert", coupon.storeId);
   } catch (...) {
     cloud_.logger.debug("coupon upsert cloud failed: " + errorText(std::current_exception()));
   }

@@ -50,7 +50,8 @@ class ReceiptCouponStore {
   Future<ReceiptCouponSettings> loadSettings(std::optional<std::string> shop);
   // Fails when the device refuses the rule; a cloud failure is only logged.
   Future<void> saveSettings(ReceiptCouponSettings rule, std::optional<std::string> shop);
-  // loadSettings as the shop-settings hydration calls it.
+  // loadSettings as the shop-settings hydration calls it; the store must
+  // outlive the function.
   std::function<Future<void>(const std::string& storeId)> settingsLoader();
 
  private:

@@ -16,6 +16,7 @@
 #include "tests/support/fake_clip_players.hpp"
 #include "tests/support/fake_speech_engine.hpp"
 #include "tests/support/open_fence.hpp"
+#include "tests/support/store_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -80,22 +81,17 @@ TEST_F(TillProvidersTest, RightsAreRecomputedWhenTheRosterArrives) {
 }
 
 TEST_F(TillProvidersTest, PerShopStoresAreReopenedForEachSessionAndTheOthersKept) {
-  EXPECT_EQ(hub.promotionStoreProvider().storeId(), "") << "no session: the empty shop id";
-  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), "");
+  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), "") << "no session: the empty shop id";
   auto* staff = &hub.staffStoreProvider();
   auto* shifts = &hub.shiftStoreProvider();
   auto* queue = &hub.saleQueueProvider();
   auto* index = &hub.catalog.catalogIndexProvider();
 
   hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
-  EXPECT_EQ(hub.promotionStoreProvider().storeId(), kShop);
-  EXPECT_TRUE(hub.promotionStoreProvider().loaded());
   EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kShop);
 
   hub.sessionProvider.set(sessionOf(kOtherShop, "st_1", StaffRole::owner));
-  EXPECT_EQ(hub.promotionStoreProvider().storeId(), kOtherShop);
   EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kOtherShop);
-  EXPECT_TRUE(hub.promotionsProvider().value().empty());
 
   EXPECT_EQ(&hub.staffStoreProvider(), staff);
   EXPECT_EQ(&hub.shiftStoreProvider(), shifts);
@@ -237,6 +233,49 @@ TEST(TillBuiltInSettingsTest, DemoShopUntilTheShopsOwnAreHydrated) {
   EXPECT_TRUE(s.slipPrinter.device.host.empty());
   EXPECT_EQ(s.stickerPrinter.labelSize, StickerLabelSize::mm50x30);
   EXPECT_FALSE(s.stickerPrinter.device.enabled);
+}
+
+
+// The hub over one device of an embedded cloud shared with a second device.
+class TillPromotionsTest : public ::testing::Test {
+ protected:
+  TillPromotionsTest() { hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; }); }
+
+  std::vector<std::string> shownNames() {
+    std::vector<std::string> names;
+    for (const auto& rule : hub.promotionsProvider().value()) names.push_back(rule.name);
+    return names;
+  }
+  // A rule saved for the shop on the second device.
+  void saveElsewhere(const std::string& shop, const std::string& name) {
+    PromotionStore other(shop, world.b.cloud,
+                         {world.b.preferences, world.b.fence, world.loop, world.clock, world.b.logger});
+    world.settle(other.hydrate());
+    world.settle(other.upsert(Promotion{.id = "b_" + name, .storeId = shop, .name = name}));
+    world.loop.advance(1s);
+  }
+
+  testing::StoreWorld world;
+  TillProviders hub{world.a.preferences, world.a.fence, world.loop, world.clock, world.a.logger};
+};
+
+TEST_F(TillPromotionsTest, SavedRulesReachTheTillAndEachSessionGetsItsShopsStore) {
+  EXPECT_EQ(hub.promotionStoreProvider().storeId(), "") << "no session: the empty shop id";
+  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  auto& store = hub.promotionStoreProvider();
+  EXPECT_EQ(store.storeId(), kShop);
+  EXPECT_TRUE(store.loaded()) << "hydrated at once";
+  world.settle(store.upsert(Promotion{.id = "p1", .storeId = kShop, .name = "ลด 10%"}));
+  EXPECT_EQ(shownNames(), std::vector<std::string>{"ลด 10%"});
+  saveElsewhere(kShop, "แถม 1");
+  EXPECT_EQ(shownNames(), (std::vector<std::string>{"ลด 10%", "แถม 1"})) << "through the store's watch";
+
+  hub.sessionProvider.set(sessionOf(kOtherShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(hub.promotionStoreProvider().storeId(), kOtherShop);
+  EXPECT_TRUE(shownNames().empty()) << "the new shop's rules at once";
+  saveElsewhere(kShop, "ร้านเก่า");
+  saveElsewhere(kOtherShop, "ร้านใหม่");
+  EXPECT_EQ(shownNames(), std::vector<std::string>{"ร้านใหม่"}) << "the old shop's store is gone";
 }
 
 }  // namespace

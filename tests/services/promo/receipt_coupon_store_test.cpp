@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
@@ -77,7 +78,8 @@ class ReceiptCouponStoreTest : public ::testing::Test {
 TEST_F(ReceiptCouponStoreTest, ValidateForRedeemAnswersInTheTablesOrder) {
   const auto atFive = issue(store_, now());
   const auto atHalf = issue(store_, now(), ReceiptCouponSettings{.enabled = true, .redeemMinSpend = 99.5});
-  const auto members = issue(store_, now(), ReceiptCouponSettings{.enabled = true, .audience = CouponAudience::membersOnly});
+  const auto members =
+      issue(store_, now(), ReceiptCouponSettings{.enabled = true, .audience = CouponAudience::membersOnly});
   const auto expired = issue(store_, now().subtract(hours(24 * 40)));
   const auto usedAndExpired = issue(store_, now().subtract(hours(24 * 40)));
   world_.settle(store_.markRedeemed(now(), usedAndExpired.code, "sale-2", kShop));
@@ -168,7 +170,8 @@ TEST_F(ReceiptCouponStoreTest, ListIssuedMergesTheCloudIntoTheDevicesList) {
   putInCloud(cloudOnly);
 
   const auto listed = world_.settle(store_.listIssued(kShop));
-  EXPECT_EQ(codesOf(listed), (std::vector<std::string>{cloudOnly.code, localOnly.code, usedElsewhere.code, keptHere.code}));
+  EXPECT_EQ(codesOf(listed),
+            (std::vector<std::string>{cloudOnly.code, localOnly.code, usedElsewhere.code, keptHere.code}));
   EXPECT_TRUE(listed[2].redeemed) << "a redeemed cloud copy wins";
   EXPECT_EQ(listed[3].memberId, "m-local") << "a cloud copy issued no later does not";
   EXPECT_EQ(codesOf(world_.settle(noApp_.listIssued(kShop))), codesOf(listed)) << "the merge is kept on the device";
@@ -184,7 +187,8 @@ TEST_F(ReceiptCouponStoreTest, CloudTroubleLeavesADebugLineAndTheDevicesData) {
   EXPECT_EQ(codesOf(world_.settle(store_.listIssued(kShop))), std::vector<std::string>{coupon.code});
   failCloudCalls();
   EXPECT_EQ(world_.settle(store_.loadSettings(std::string(kShop))), kRule);
-  for (const char* line : {"coupon lookup cloud failed: ", "coupon list cloud failed: ", "coupon settings pull failed: "}) {
+  for (const char* line :
+       {"coupon lookup cloud failed: ", "coupon list cloud failed: ", "coupon settings pull failed: "}) {
     EXPECT_TRUE(world_.a.logger.contains(line)) << line;
   }
   EXPECT_TRUE(world_.document(kProfile).is_null()) << "a failed pull pushes nothing";
@@ -234,6 +238,29 @@ TEST_F(ReceiptCouponStoreTest, ARefusedLocalSaveFailsPushesNothingAndKeepsTheCac
   auto issued = store_.issue(now(), std::nullopt, "R-0002", "sale-2", kRule, kShop);
   world_.loop.advance(minutes(1));
   EXPECT_EQ(failureOf(issued), "no failure") << "a refused coupon list stays silent";
+}
+
+TEST_F(ReceiptCouponStoreTest, LocalReadsTakeTheCacheAndLoadSettingsTheDevice) {
+  world_.settle(noApp_.saveSettings(kRule, std::string(kShop)));
+  const ReceiptCouponSettings written{.enabled = false, .discountAmount = 9};
+  world_.a.preferences.setString(kRuleKey, written.toJson().dump());
+  EXPECT_EQ(world_.settle(noApp_.loadSettingsLocal(kShop)), kRule);
+  EXPECT_EQ(world_.settle(noApp_.loadSettings(std::string(kShop))), written);
+  EXPECT_EQ(world_.settle(noApp_.loadSettingsLocal(kShop)), written) << "the read refilled the cache";
+  world_.a.preferences.setString(kRuleKey, "[1]");
+  EXPECT_EQ(world_.settle(noApp_.loadSettings(std::string(kShop))), written) << "unreadable: the cached rule";
+  EXPECT_EQ(world_.settle(noApp_.loadSettings(std::nullopt)), ReceiptCouponSettings{}) << "no shop: the defaults";
+}
+
+TEST_F(ReceiptCouponStoreTest, TheDemoShopStaysOnTheDevice) {
+  const std::string demo = DemoShop::dailyStoreId(now());
+  const auto coupon = world_.settle(store_.issue(now(), std::nullopt, "R-0001", "sale-1", kRule, demo));
+  world_.settle(store_.saveSettings(kRule, demo));
+  EXPECT_EQ(world_.settle(store_.loadSettings(demo)), kRule);
+  EXPECT_TRUE(world_.settle(store_.lookup(demo, coupon.code)));
+  EXPECT_EQ(world_.settle(store_.listIssued(demo)).size(), 1u);
+  world_.loop.advance(minutes(1));
+  EXPECT_EQ(world_.a.client.usage().reads + world_.a.client.usage().writes, 0);
 }
 
 }  // namespace
