@@ -105,7 +105,8 @@ class TillProviders {
   StateHolder<StaffPermissionSet>& staffPermissionsProvider();
   StateHolder<bool>& isShopOwnerProvider();
 
-  // A new store for every session; the empty shop id without one.
+  // A new store for every session; the empty shop id without one. The
+  // promotion store goes through the attached store cloud.
   PromotionStore& promotionStoreProvider();
   StateHolder<std::vector<Promotion>>& promotionsProvider();
   PurchaseTaxStore& purchaseTaxStoreProvider();

@@ -140,6 +140,9 @@ void EntryStore::adoptCloud(const Json& cloudEntries) {
   auto merged = mergeEntries(storeId_, cloudEntries, pending_, config_.kind);
   for (const auto& [id, entry] : merged.unreadable.items()) {
     services_.logger.debug("entry store skipped an unreadable cloud entry: " + id);
+    // The device's own copy stays shown until the cloud's reads again.
+    auto own = entries_.find(id);
+    if (own != entries_.end()) merged.entries[id] = *own;
   }
   cloudUnreadable_ = !merged.unreadable.empty();
   entries_ = std::move(merged.entries);

@@ -94,7 +94,7 @@ class EntryStore : public std::enable_shared_from_this<EntryStore> {
   Future<void> persist();
   nlohmann::ordered_json newEntry(const std::string& id, bool deleted);
   // entries = merge(cloud, pending); unreadable cloud entries are skipped
-  // and reported.
+  // (the device's copy of the id, if any, stays) and reported.
   void adoptCloud(const nlohmann::ordered_json& cloudEntries);
   void clearError();
   void startWatch();

@@ -118,17 +118,20 @@ TEST_F(PromotionStoreTest, TheOtherDeviceGetsEditsThroughTheWatchAlsoAfterAWatch
 TEST_F(PromotionStoreTest, ACloudRuleThatDoesNotReadIsReportedAndTheShownRulesStay) {
   open(a_, world_.a);
   world_.settle(a_->upsert(rule("p1", "one")));
+  world_.settle(a_->upsert(rule("p2", "two")));
   settle();
+  // Another writer breaks p2 and adds p3; p1 changes as well.
   auto document = world_.document(kPath);
-  auto bad = document["entries"]["p1"];
-  bad["id"] = "p2";
-  bad["promotion"] = rule("p2", "x").toJson();
-  bad["promotion"]["name"] = 5;
-  document["entries"]["p2"] = bad;
+  document["entries"]["p2"]["promotion"]["name"] = 5;
+  document["entries"]["p1"]["promotion"]["name"] = "one, renamed";
+  document["entries"]["p3"] = document["entries"]["p1"];
+  document["entries"]["p3"]["id"] = "p3";
+  document["entries"]["p3"]["promotion"] = rule("p3", "three").toJson();
   world_.putDocument(kPath, document);
   settle();
   EXPECT_EQ(a_->error(), "ข้อมูลโปรโมชั่นจากคลาวด์อ่านไม่ได้ · เก็บข้อมูลในเครื่องไว้");
-  EXPECT_EQ(names(*a_), std::vector<std::string>{"one"});
+  EXPECT_EQ(names(*a_), (std::vector<std::string>{"one, renamed", "three", "two"}))
+      << "the readable entries merge; the device's p2 stays shown";
 }
 
 TEST_F(PromotionStoreTest, ALocalValueThatIsNotJsonLeavesTheStoreUnloadedAndTheValueAsItWas) {
