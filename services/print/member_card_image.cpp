@@ -29,10 +29,11 @@ constexpr const char* kFooter = "สแกนบาร์โค้ดหรื�
 class CardText {
  public:
   CardText(const std::string& text, double size, int weight, double width, int maxLines)
-      : font_(slipFont(size, weight)), lineHeight_(kLineHeight * size) {
+      : font_(slipFont(size * kSlipLayoutScale, weight)), lineHeight_(kLineHeight * size) {
     const QImage device = dotCanvas(1, 1);
     const QFontMetricsF metrics(font_, &device);
     baseline_ = lineHeight_ * metrics.ascent() / (metrics.ascent() + metrics.descent());
+    width *= kSlipLayoutScale;
     const QString content = QString::fromStdString(text);
     QTextLayout layout(content, font_, &device);
     QTextOption option;
@@ -49,15 +50,21 @@ class CardText {
       lines_.push_back(content.mid(line.textStart(), line.textLength()));
     }
     layout.endLayout();
-    for (const QString& line : lines_) width_ = std::max(width_, metrics.horizontalAdvance(line));
+    for (const QString& line : lines_) width_ = std::max(width_, metrics.horizontalAdvance(line) / kSlipLayoutScale);
   }
 
   double height() const { return static_cast<double>(lines_.size()) * lineHeight_; }
   double width() const { return width_; }
 
   void draw(QPainter& painter, double x, double y) const {
+    painter.save();
     painter.setFont(font_);
-    for (size_t i = 0; i < lines_.size(); ++i) painter.drawText(QPointF(x, y + i * lineHeight_ + baseline_), lines_[i]);
+    painter.translate(x, y);
+    painter.scale(1 / kSlipLayoutScale, 1 / kSlipLayoutScale);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      painter.drawText(QPointF(0, (i * lineHeight_ + baseline_) * kSlipLayoutScale), lines_[i]);
+    }
+    painter.restore();
   }
   void drawCentred(QPainter& painter, double canvasWidth, double y) const {
     draw(painter, (canvasWidth - width_) / 2, y);

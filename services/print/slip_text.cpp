@@ -13,7 +13,7 @@ namespace {
 
 // 72 dots per inch in dots per metre.
 constexpr int kDotsPerMetre = 2835;
-constexpr double kUnlimitedWidth = 1e6;
+constexpr double kUnlimitedWidth = 1e7;
 
 const QPaintDevice* measuringDevice() {
   static const QImage device = dotCanvas(1, 1);
@@ -56,7 +56,8 @@ StrutText::StrutText(std::string_view text, double size, int weight, double stru
     : lineHeight_(strut * size) {
   QString content = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   content.replace(QChar('\n'), QChar::LineSeparator);
-  const QFont font = slipFont(size, weight);
+  constexpr double k = kSlipLayoutScale;
+  const QFont font = slipFont(size * k, weight);
   layout_ = std::make_unique<QTextLayout>(content, font, measuringDevice());
   QTextOption option;
   option.setWrapMode(maxWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -66,16 +67,16 @@ StrutText::StrutText(std::string_view text, double size, int weight, double stru
 
   // The strut's baseline: the face's ascent in proportion to the line height.
   const QFontMetricsF metrics(font, measuringDevice());
-  const double baseline = lineHeight_ * metrics.ascent() / (metrics.ascent() + metrics.descent());
+  const double baseline = k * lineHeight_ * metrics.ascent() / (metrics.ascent() + metrics.descent());
   double widest = 0;
   bool wrapped = false;
   layout_->beginLayout();
   for (int index = 0; !maxLines || index < *maxLines; ++index) {
     QTextLine line = layout_->createLine();
     if (!line.isValid()) break;
-    line.setLineWidth(maxWidth.value_or(kUnlimitedWidth));
-    line.setPosition(QPointF(0, index * lineHeight_ + baseline - line.ascent()));
-    widest = std::max(widest, line.naturalTextWidth());
+    line.setLineWidth(maxWidth ? *maxWidth * k : kUnlimitedWidth);
+    line.setPosition(QPointF(0, index * lineHeight_ * k + baseline - line.ascent()));
+    widest = std::max(widest, line.naturalTextWidth() / k);
     const int end = line.textStart() + line.textLength();
     if (end < content.size() && content.at(end - 1) != QChar::LineSeparator) wrapped = true;
   }
@@ -83,6 +84,12 @@ StrutText::StrutText(std::string_view text, double size, int weight, double stru
   width_ = maxWidth && wrapped ? *maxWidth : std::min(widest, maxWidth.value_or(widest));
 }
 
-void StrutText::draw(QPainter& painter, QPointF topLeft) const { layout_->draw(&painter, topLeft); }
+void StrutText::draw(QPainter& painter, QPointF topLeft) const {
+  painter.save();
+  painter.translate(topLeft);
+  painter.scale(1 / kSlipLayoutScale, 1 / kSlipLayoutScale);
+  layout_->draw(&painter, QPointF(0, 0));
+  painter.restore();
+}
 
 }  // namespace tamberlo

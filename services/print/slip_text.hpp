@@ -17,10 +17,15 @@ namespace tamberlo {
 inline constexpr const char* kSlipThaiFamily = "Noto Sans Thai";
 inline constexpr const char* kSlipLatinFamily = "Noto Sans";
 
-// The Thai face with the Latin one as its single fallback, at a point size
-// (fractional sizes are kept: pixel sizes would round). Throws StateError
-// when the faces are not installed, so that no other Thai font stands in.
+// The Thai face with the Latin one as its single fallback, at a point size.
+// Throws StateError when the faces are not installed, so that no other Thai
+// font stands in.
 QFont slipFont(double pointSize, int weight);
+
+// Qt rounds every font to whole pixels (40.5 would draw as 41), so text is
+// laid out and drawn this many times larger and scaled down on the canvas,
+// which keeps fractional sizes to a sixteenth of a dot.
+inline constexpr double kSlipLayoutScale = 16;
 
 // A white canvas where a point is a dot (72 dots per inch).
 QImage dotCanvas(int width, int height);

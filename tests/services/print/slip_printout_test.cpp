@@ -248,8 +248,12 @@ TEST(SlipPrintoutTest, LoopbackPrinterReceivesTheGoldenSaleSlip) {
   }
   const QImage expected(golden);
   ASSERT_FALSE(expected.isNull()) << "no golden picture at " << golden.toStdString();
-  EXPECT_EQ(printout.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32))
-      << "the slip drawn differs from the golden picture";
+  ASSERT_EQ(printout.size(), expected.size());
+  int differing = 0;
+  for (int y = 0; y < printout.height(); ++y) {
+    for (int x = 0; x < printout.width(); ++x) differing += qRed(printout.pixel(x, y)) != qRed(expected.pixel(x, y));
+  }
+  EXPECT_EQ(differing, 0) << "dots differing from the golden picture";
 }
 
 TEST(SlipPrintoutTest, APayloadNoQrHoldsEndsThePrintBeforeSending) {
