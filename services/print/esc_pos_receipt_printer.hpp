@@ -16,12 +16,11 @@ class EscPosReceiptPrinter : public ReceiptPrinter {
 
   Future<void> printSale(const Sale& sale, const ReceiptPrintOptions& options) override;
 
+ private:
   // The void note, the full tax invoice (a buyer or a copy label), the sale
   // slip or the credit note, whichever the sale needs.
   void writeSaleBody(SlipCanvas& canvas, const std::string& copyLabel, const Sale& sale,
                      const ShopSettings& settings, const ReceiptPrintOptions& options) const;
-
- private:
   Future<void> printCopies(Sale sale, ReceiptPrintOptions options, ShopSettings settings);
 
   SettingsReader settings_;

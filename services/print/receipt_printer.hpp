@@ -41,7 +41,7 @@ class ReceiptPrinter {
 // What the printer uses of the device besides the shop settings.
 struct ReceiptPrinterDevices {
   SlipSender send;
-  // Waits between copies.
+  // Waits between copies; required.
   Scheduler* scheduler = nullptr;
   // The transfer and shop QR pictures kept on this device; none prints none.
   PaymentQrPictureLoader paymentQrPicture;

@@ -78,7 +78,7 @@ StrutText::StrutText(std::string_view text, double size, int weight, double stru
     line.setPosition(QPointF(0, index * lineHeight_ * k + baseline - line.ascent()));
     widest = std::max(widest, line.naturalTextWidth() / k);
     const int end = line.textStart() + line.textLength();
-    if (end < content.size() && content.at(end - 1) != QChar::LineSeparator) wrapped = true;
+    if (end > 0 && end < content.size() && content.at(end - 1) != QChar::LineSeparator) wrapped = true;
   }
   layout_->endLayout();
   width_ = maxWidth && wrapped ? *maxWidth : std::min(widest, maxWidth.value_or(widest));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QImage>
-#include <QPainter>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

@@ -174,6 +174,14 @@ TEST(SlipPrintoutTest, EveryDocumentRendersWithinThePaperAndBandLimits) {
       keep(printout, QString("%1_%2mm").arg(document.name).arg(paper == SlipPaperSize::mm80 ? 80 : 58));
     }
   }
+  for (const auto scale : {SlipFontScale::small, SlipFontScale::xlarge}) {
+    ShopSettings settings = reviewShop(SlipPaperSize::mm58);
+    settings.slipPrinter.fontScale = scale;
+    CapturedPrint capture;
+    printCaptured(capture, reviewSale(), settings);
+    ASSERT_EQ(capture.jobs.size(), 1u);
+    keep(testing::printoutOf(capture.jobs[0]), QString("sale_58mm_%1").arg(toName(scale)));
+  }
 }
 
 TEST(SlipPrintoutTest, CompactMemberCardPrintsAtThePaperWidth) {
