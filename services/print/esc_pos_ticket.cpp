@@ -15,15 +15,10 @@
 namespace tamberlo {
 namespace {
 
-constexpr int kLumaThreshold = 180;
 constexpr int kMaxBandRows = 255;
 constexpr double kLineHeight = 1.1;
 constexpr double kColumnLineHeight = 1.15;
 constexpr int kColumnGap = 8;
-
-int luma(QRgb pixel) {
-  return static_cast<int>(std::lround(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)));
-}
 
 bool rowHasInk(const QImage& image, int y) {
   const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -74,8 +69,6 @@ double EscPosTicket::fontScaleOf(SlipFontScale scale) {
 EscPosTicket EscPosTicket::forSlipPrinter(const SlipPrinterConfig& config) {
   return EscPosTicket(widthDotsOf(config.paperSize), fontScaleOf(config.fontScale));
 }
-
-bool EscPosTicket::isInk(QRgb pixel) { return luma(pixel) < kLumaThreshold; }
 
 void EscPosTicket::appendBytes(const std::vector<std::uint8_t>& bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
@@ -197,13 +190,9 @@ void EscPosTicket::appendRaster(const QImage& source, int pad, bool preserveWhit
 }
 
 void EscPosTicket::flushCanvas(const QImage& canvas) {
-  if (canvas.isNull()) return;
-  QImage twoTone = canvas.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < twoTone.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(twoTone.scanLine(y));
-    for (int x = 0; x < twoTone.width(); ++x) line[x] = isInk(line[x]) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-  }
-  appendRaster(twoTone);
+  // The bands apply the same threshold, so the two-tone picture of the
+  // canvas is the canvas itself as far as the bits go.
+  if (!canvas.isNull()) appendRaster(canvas);
 }
 
 void EscPosTicket::logoImage(const std::vector<std::uint8_t>& encoded, std::optional<int> maxWidthDots,

@@ -47,7 +47,8 @@ class EscPosTicket : public SlipCanvas {
   // Two-tone by luma 180: black below, white otherwise.
   void flushCanvas(const QImage& canvas);
   static QImage trimVerticalWhitespace(const QImage& image, int pad);
-  static bool isInk(QRgb pixel);
+  // Luma round(0.299 R + 0.587 G + 0.114 B) below 180, in whole numbers.
+  static bool isInk(QRgb pixel) { return 299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel) < 179500; }
 
  private:
   Bytes bytes_;
