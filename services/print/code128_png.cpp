@@ -42,8 +42,8 @@ std::vector<std::uint8_t> code128ToPng(std::string_view data, int height, int si
   }
   const std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(), &ZBarcode_Delete);
   symbol->symbology = BARCODE_CODE128;
-  const int status = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
+  const int status =
+      ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (status >= ZINT_ERROR) throw InvalidArgumentError(std::string("Code 128: ") + symbol->errtxt);
 
   const int bigWidth = width * kOversample;

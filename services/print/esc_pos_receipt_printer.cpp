@@ -58,8 +58,8 @@ void EscPosReceiptPrinter::writeSaleBody(SlipCanvas& canvas, const std::string& 
                                          const ShopSettings& settings, const ReceiptPrintOptions& options) const {
   if (sale.status == SaleStatus::voided) {
     writeVoidNote(canvas, copyLabel, sale, settings, options.shopName);
-  } else if (!sale.returnInfo && !(isBlank(sale.buyerTaxId.value_or("")) && isBlank(sale.buyerName.value_or("")) &&
-                                   isBlank(copyLabel))) {
+  } else if (!sale.returnInfo &&
+             !(isBlank(sale.buyerTaxId.value_or("")) && isBlank(sale.buyerName.value_or("")) && isBlank(copyLabel))) {
     writeFullTaxInvoiceBody(canvas, copyLabel, sale, settings, options.shopName);
   } else if (!sale.returnInfo) {
     writeSaleSlip(canvas, sale, settings, options, devices_.paymentQrPicture);

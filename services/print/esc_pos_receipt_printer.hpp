@@ -19,8 +19,8 @@ class EscPosReceiptPrinter : public ReceiptPrinter {
  private:
   // The void note, the full tax invoice (a buyer or a copy label), the sale
   // slip or the credit note, whichever the sale needs.
-  void writeSaleBody(SlipCanvas& canvas, const std::string& copyLabel, const Sale& sale,
-                     const ShopSettings& settings, const ReceiptPrintOptions& options) const;
+  void writeSaleBody(SlipCanvas& canvas, const std::string& copyLabel, const Sale& sale, const ShopSettings& settings,
+                     const ReceiptPrintOptions& options) const;
   Future<void> printCopies(Sale sale, ReceiptPrintOptions options, ShopSettings settings);
 
   SettingsReader settings_;

@@ -125,8 +125,7 @@ void EscPosTicket::twoColumnText(std::string_view left, std::string_view right, 
   const std::string rightText = trimTrailing(right);
   const int column = std::clamp((contentWidth() - kColumnGap) / 2, 80, contentWidth());
   const StrutText first(leftText.empty() ? " " : leftText, size, leftWeight, kColumnLineHeight, column, maxLines);
-  const StrutText second(rightText.empty() ? " " : rightText, size, rightWeight, kColumnLineHeight, column,
-                         maxLines);
+  const StrutText second(rightText.empty() ? " " : rightText, size, rightWeight, kColumnLineHeight, column, maxLines);
   const int headroom = headroomFor(size);
   QImage canvas =
       dotCanvas(widthDots(), bandHeight(std::max(first.height(), second.height()), maxLines, 1200) + 2 * headroom);
@@ -201,7 +200,8 @@ void EscPosTicket::logoImage(const std::vector<std::uint8_t>& encoded, std::opti
   QImage picture;
   if (!picture.loadFromData(encoded.data(), static_cast<int>(encoded.size()))) return;
   if (picture.width() <= 0 || picture.height() <= 0) return;
-  const int widthLimit = std::clamp(maxWidthDots.value_or(static_cast<int>(std::lround(widthDots() * 0.38))), 48, widthDots());
+  const int widthLimit =
+      std::clamp(maxWidthDots.value_or(static_cast<int>(std::lround(widthDots() * 0.38))), 48, widthDots());
   const int heightLimit = std::clamp(maxHeightDots.value_or(wide() ? 72 : 56), 24, 4096);
   if (picture.width() > widthLimit || picture.height() > heightLimit) {
     const double f = std::min(double(widthLimit) / picture.width(), double(heightLimit) / picture.height());

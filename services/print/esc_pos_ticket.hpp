@@ -24,8 +24,8 @@ class EscPosTicket : public SlipCanvas {
   static double fontScaleOf(SlipFontScale scale);
 
   void beginJob() override;
-  void textLine(std::string_view text, double size, SlipAlign align = SlipAlign::left,
-                std::optional<int> maxLines = 8, int weight = 500) override;
+  void textLine(std::string_view text, double size, SlipAlign align = SlipAlign::left, std::optional<int> maxLines = 8,
+                int weight = 500) override;
   void pairLine(std::string_view left, std::string_view right, double size, int leftWeight = 500,
                 int rightWeight = 700) override;
   void twoColumnText(std::string_view left, std::string_view right, int leftWeight, int rightWeight, double size,

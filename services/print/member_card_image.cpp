@@ -182,8 +182,7 @@ QImage compactArrangement(const CardParts& p, const MemberCardQr& qr, int width,
   const double block = g + 6 + title.height() + 8 + masked.height() + 10 + phone.height() + 14 + hint.height();
   const double v = std::max<double>(q, block);
   const double top = g + 12 + 6 + title.height() + 8;
-  const int height =
-      static_cast<int>(std::ceil(top + v + 12 + 52 + 6 + code.height() + 6 + footer.height() + 12));
+  const int height = static_cast<int>(std::ceil(top + v + 12 + 52 + 6 + code.height() + 6 + footer.height() + 12));
 
   QImage canvas = dotCanvas(width, height);
   QPainter painter(&canvas);
@@ -218,8 +217,8 @@ Future<MemberCardImage::Bytes> MemberCardImage::build(Member member, LinkSource 
   const bool compact = options.widthDots <= 576;
   const MemberCardQr qr(portal, compact ? options.widthDots * 44 / 100 : 248);
   const std::string shop = trimWhitespace(shopName);
-  const CardParts parts{shop.empty() ? "ร้านค้า" : shop, MemberCardContent::maskedName(member.name), member.phone,
-                        code, decoded(options.logoBytes)};
+  const CardParts parts{shop.empty() ? "ร้านค้า" : shop, MemberCardContent::maskedName(member.name), member.phone, code,
+                        decoded(options.logoBytes)};
   co_return pngOf(compact ? compactArrangement(parts, qr, options.widthDots, options.fontScale)
                           : cardArrangement(parts, qr, options.widthDots));
 }

@@ -26,8 +26,7 @@ Future<void> MemberCardSlipPrinter::print(const Member& member, const ShopSettin
 
 Future<void> MemberCardSlipPrinter::run(Member member, ShopSettings settings) {
   const Future<std::string> access =
-      withTimeLimit(scheduler_, prepare_(member), kAccessLimit,
-                    "สร้าง QR บัตรสมาชิกไม่สำเร็จ กรุณาตรวจอินเทอร์เน็ตแล้วลองใหม่");
+      withTimeLimit(scheduler_, prepare_(member), kAccessLimit, "สร้าง QR บัตรสมาชิกไม่สำเร็จ กรุณาตรวจอินเทอร์เน็ตแล้วลองใหม่");
   const std::string link = co_await access;
   const MemberCardImage::LinkSource fetched = [link](const Member&) { return Future<std::string>::value(link); };
   const Future<std::vector<std::uint8_t>> built =

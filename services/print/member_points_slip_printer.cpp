@@ -42,8 +42,8 @@ Future<bool> MemberPointsSlipPrinter::print(const MemberPointsEvent& event, cons
 }
 
 Future<bool> MemberPointsSlipPrinter::send(std::vector<std::uint8_t> bytes, PrinterDeviceConfig device) {
-  const Future<void> sent = withTimeLimit(scheduler_, send_(bytes, device), kSendLimit,
-                                          "เครื่องพิมพ์ไม่ตอบกลับ กรุณาตรวจสลิปก่อนกดพิมพ์ซ้ำ");
+  const Future<void> sent =
+      withTimeLimit(scheduler_, send_(bytes, device), kSendLimit, "เครื่องพิมพ์ไม่ตอบกลับ กรุณาตรวจสลิปก่อนกดพิมพ์ซ้ำ");
   co_await sent;
   co_return true;
 }

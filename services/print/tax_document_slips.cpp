@@ -109,8 +109,7 @@ void writeCreditNoteBody(SlipCanvas& canvas, const std::string& copyLabel, const
   const SaleReturnInfo& note = *sale.returnInfo;
   const double body = canvas.sized(19, 16);
   writeShopLogo(canvas, settings);
-  canvas.textLine(note.taxDocument ? "ใบลดหนี้" : "ใบลดหนี้ / ใบคืนเงิน", canvas.sized(22, 20), SlipAlign::centre, 8,
-                  900);
+  canvas.textLine(note.taxDocument ? "ใบลดหนี้" : "ใบลดหนี้ / ใบคืนเงิน", canvas.sized(22, 20), SlipAlign::centre, 8, 900);
   canvas.textLine(copyLabelOrOriginal(copyLabel), body, SlipAlign::centre, 8, 800);
   if (!note.taxDocument) canvas.textLine("ไม่ใช่เอกสารภาษี", body, SlipAlign::centre);
   canvas.separator();
@@ -160,9 +159,7 @@ void writeCreditNoteBody(SlipCanvas& canvas, const std::string& copyLabel, const
   std::string refundedBy = "-";
   if (!sale.payments.empty()) {
     const PaymentMethod method = sale.payments.front().method;
-    refundedBy = method == PaymentMethod::cash   ? "เงินสด"
-                 : method == PaymentMethod::card ? "บัตร / ผู้ให้บริการ"
-                                                 : "เงินโอน";
+    refundedBy = method == PaymentMethod::cash ? "เงินสด" : method == PaymentMethod::card ? "บัตร / ผู้ให้บริการ" : "เงินโอน";
   }
   canvas.textLine("คืนผ่าน " + refundedBy, body);
   if (!note.paymentReference.empty()) {

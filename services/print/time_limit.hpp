@@ -12,8 +12,7 @@ namespace tamberlo {
 // `limit`; its own errors pass unchanged. The late result is ignored: the
 // work itself is not cancelled.
 template <class T>
-Future<T> withTimeLimit(Scheduler& scheduler, Future<T> future, std::chrono::milliseconds limit,
-                        std::string message) {
+Future<T> withTimeLimit(Scheduler& scheduler, Future<T> future, std::chrono::milliseconds limit, std::string message) {
   Promise<T> out;
   TimerHandle timer = scheduler.after(limit, [out, message] { out.setError(StateError(message)); });
   future.onComplete([out, timer](const Future<T>& done) mutable {

@@ -69,8 +69,8 @@ Member member(std::string phone = "0891112222", std::optional<std::string> name 
 }
 
 QImage cardImage(ManualScheduler& scheduler, const MemberCardImage::Options& options) {
-  auto png = MemberCardImage::build(member(), [](const Member&) { return Future<std::string>::value(kLink); },
-                                    "ร้านป้าแดง", options);
+  auto png = MemberCardImage::build(
+      member(), [](const Member&) { return Future<std::string>::value(kLink); }, "ร้านป้าแดง", options);
   scheduler.runUntilIdle();
   EXPECT_FALSE(png.hasError()) << failureOf(png);
   return png.hasError() ? QImage() : testing::decodePng(png.get());
@@ -111,20 +111,19 @@ struct CardWorld {
     s.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::lan, .host = "10.0.0.9"};
     return s;
   }();
-  MemberCardSlipPrinter printer{
-      [this](const Bytes& bytes, const PrinterDeviceConfig&) {
-        sent.push_back(bytes);
-        return sending;
-      },
-      [this](const Member&) {
-        ++prepares;
-        return preparation;
-      },
-      scheduler,
-      [this](int width, double scale) {
-        ++canvases;
-        return std::make_unique<RecordingSlipCanvas>(width, scale);
-      }};
+  MemberCardSlipPrinter printer{[this](const Bytes& bytes, const PrinterDeviceConfig&) {
+                                  sent.push_back(bytes);
+                                  return sending;
+                                },
+                                [this](const Member&) {
+                                  ++prepares;
+                                  return preparation;
+                                },
+                                scheduler,
+                                [this](int width, double scale) {
+                                  ++canvases;
+                                  return std::make_unique<RecordingSlipCanvas>(width, scale);
+                                }};
 };
 
 TEST(MemberCardSlipPrinterTest, RefusalsAndTimeLimitsInThai) {
@@ -139,9 +138,8 @@ TEST(MemberCardSlipPrinterTest, RefusalsAndTimeLimitsInThai) {
   const Case cases[] = {
       {"printer off", [](CardWorld& w, Member&) { w.settings.slipPrinter.device.enabled = false; }, 0s,
        "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ", 0},
-      {"bluetooth",
-       [](CardWorld& w, Member&) { w.settings.slipPrinter.device.linkType = PrinterLinkType::bluetooth; }, 0s,
-       "พิมพ์บัตรสมาชิกผ่าน USB หรือ LAN เท่านั้น", 0},
+      {"bluetooth", [](CardWorld& w, Member&) { w.settings.slipPrinter.device.linkType = PrinterLinkType::bluetooth; },
+       0s, "พิมพ์บัตรสมาชิกผ่าน USB หรือ LAN เท่านั้น", 0},
       {"short phone, before any network use", [](CardWorld&, Member& m) { m.phone = "08-123-456"; }, 0s,
        "กรุณาแก้ไขเบอร์โทรสมาชิกให้ถูกต้องก่อนพิมพ์บัตร", 0},
       {"card access too slow", [](CardWorld& w, Member&) { w.preparation = Promise<std::string>().future(); }, 21s,
@@ -196,7 +194,8 @@ TEST(MemberPointsSlipPrinterTest, StatementOfOneChange) {
   ManualScheduler scheduler;
   int canvases = 0;
   MemberPointsSlipPrinter printer([](const Bytes&, const PrinterDeviceConfig&) { return Future<void>::done(); },
-                                  scheduler, [&](int width, double scale) {
+                                  scheduler,
+                                  [&](int width, double scale) {
                                     ++canvases;
                                     return std::make_unique<RecordingSlipCanvas>(width, scale);
                                   });
@@ -204,10 +203,9 @@ TEST(MemberPointsSlipPrinterTest, StatementOfOneChange) {
   settings.shopName = " ";
   const Lines slip = RecordingSlipCanvas::entriesOf(printer.build(pointsEvent(120, 150), member(), settings));
   EXPECT_EQ(slip, (Lines{"BEGIN", "T TAMBERLO", "T ใบรายการแต้มสมาชิก", "---", "T เลขรายการ pe_1",
-                         "T วันที่ 05/03/2026 09:05", "T สมาชิก สมศรี ใจดี", "T เบอร์สมาชิก 0891112222",
-                         "T พนักงาน แอน", "T ประเภทรายการ ปรับแต้ม", "---", "P แต้มก่อนรายการ | 120 แต้ม",
-                         "P เพิ่มแต้ม | +30 แต้ม", "P แต้มคงเหลือ | 150 แต้ม", "T เหตุผล ชดเชยสินค้า", "---",
-                         "T เก็บสลิปไว้ตรวจสอบรายการแต้ม", "NOCUT"}));
+                         "T วันที่ 05/03/2026 09:05", "T สมาชิก สมศรี ใจดี", "T เบอร์สมาชิก 0891112222", "T พนักงาน แอน",
+                         "T ประเภทรายการ ปรับแต้ม", "---", "P แต้มก่อนรายการ | 120 แต้ม", "P เพิ่มแต้ม | +30 แต้ม",
+                         "P แต้มคงเหลือ | 150 แต้ม", "T เหตุผล ชดเชยสินค้า", "---", "T เก็บสลิปไว้ตรวจสอบรายการแต้ม", "NOCUT"}));
   const auto pair = [&](int64_t before, int64_t after) {
     return RecordingSlipCanvas::entriesOf(printer.build(pointsEvent(before, after), member(), settings))[12];
   };
@@ -236,14 +234,14 @@ TEST(MemberPointsSlipPrinterTest, StatementOfOneChange) {
 TEST(MemberPointsSlipPrinterTest, PrintRefusesUnservedPrintersAndASilentOne) {
   ManualScheduler scheduler;
   Future<void> sending = Promise<void>().future();
-  MemberPointsSlipPrinter printer([&](const Bytes&, const PrinterDeviceConfig&) { return sending; }, scheduler,
-                                  [](int width, double scale) { return std::make_unique<RecordingSlipCanvas>(width, scale); });
+  MemberPointsSlipPrinter printer(
+      [&](const Bytes&, const PrinterDeviceConfig&) { return sending; }, scheduler,
+      [](int width, double scale) { return std::make_unique<RecordingSlipCanvas>(width, scale); });
   ShopSettings settings;
   settings.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::bluetooth};
   EXPECT_EQ(failureOf(printer.print(pointsEvent(1, 2), member(), settings)), "พิมพ์สลิปผ่าน USB หรือ LAN เท่านั้น");
   settings.slipPrinter.device.enabled = false;
-  EXPECT_EQ(failureOf(printer.print(pointsEvent(1, 2), member(), settings)),
-            "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ");
+  EXPECT_EQ(failureOf(printer.print(pointsEvent(1, 2), member(), settings)), "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ");
   settings.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::lan, .host = "h"};
   const auto silent = printer.print(pointsEvent(1, 2), member(), settings);
   scheduler.advance(59s);

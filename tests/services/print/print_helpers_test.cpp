@@ -15,7 +15,8 @@ namespace {
 std::vector<std::string> readCode128(const QImage& image) {
   const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
   std::vector<unsigned char> pixels;
-  for (int y = 0; y < gray.height(); ++y) pixels.insert(pixels.end(), gray.constScanLine(y), gray.constScanLine(y) + gray.width());
+  for (int y = 0; y < gray.height(); ++y)
+    pixels.insert(pixels.end(), gray.constScanLine(y), gray.constScanLine(y) + gray.width());
   zbar::ImageScanner scanner;
   scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
   scanner.set_config(zbar::ZBAR_CODE128, zbar::ZBAR_CFG_ENABLE, 1);

@@ -53,8 +53,8 @@ ShopSettings shopSettings() {
   settings.shopName = "ร้านป้าแดง";
   settings.receiptFooter = "";
   settings.slipPrinter.openDrawerOnPrint = true;
-  settings.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::lan,
-                                                    .host = "10.0.0.9", .port = 9100};
+  settings.slipPrinter.device =
+      PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::lan, .host = "10.0.0.9", .port = 9100};
   return settings;
 }
 
@@ -74,24 +74,23 @@ struct PrinterWorld {
   std::map<std::string, std::vector<std::uint8_t>> pictures;
   std::unique_ptr<ReceiptPrinter> printer = createReceiptPrinter(
       [this] { return settings; },
-      ReceiptPrinterDevices{
-          .send =
-              [this](const std::vector<std::uint8_t>& bytes, const PrinterDeviceConfig&) {
-                if (sendFailure) return Future<void>::failed(StateError(*sendFailure));
-                jobs.push_back({RecordingSlipCanvas::entriesOf(bytes), scheduler.now()});
-                return Future<void>::done();
-              },
-          .scheduler = &scheduler,
-          .paymentQrPicture =
-              [this](const std::string& channelId, const std::string& storeId) -> std::optional<std::vector<std::uint8_t>> {
-            const auto it = pictures.find(channelId + "@" + storeId);
-            return it == pictures.end() ? std::nullopt : std::optional(it->second);
-          },
-          .canvases =
-              [this](int width, double scale) {
-                ++canvasesMade;
-                return std::make_unique<RecordingSlipCanvas>(width, scale);
-              }});
+      ReceiptPrinterDevices{.send =
+                                [this](const std::vector<std::uint8_t>& bytes, const PrinterDeviceConfig&) {
+                                  if (sendFailure) return Future<void>::failed(StateError(*sendFailure));
+                                  jobs.push_back({RecordingSlipCanvas::entriesOf(bytes), scheduler.now()});
+                                  return Future<void>::done();
+                                },
+                            .scheduler = &scheduler,
+                            .paymentQrPicture = [this](const std::string& channelId, const std::string& storeId)
+                                -> std::optional<std::vector<std::uint8_t>> {
+                              const auto it = pictures.find(channelId + "@" + storeId);
+                              return it == pictures.end() ? std::nullopt : std::optional(it->second);
+                            },
+                            .canvases =
+                                [this](int width, double scale) {
+                                  ++canvasesMade;
+                                  return std::make_unique<RecordingSlipCanvas>(width, scale);
+                                }});
 
   Future<void> print(const Sale& sale, const ReceiptPrintOptions& options = {}) {
     const auto done = printer->printSale(sale, options);
@@ -108,7 +107,9 @@ struct PrinterWorld {
   }
 };
 
-bool has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+bool has(const Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 bool hasPrefix(const Lines& lines, const std::string& prefix) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
@@ -134,24 +135,9 @@ std::string dump(const Lines& lines) {
 TEST(ReceiptPrinterTest, PlainSaleSlipFromTopToBottom) {
   PrinterWorld world;
   const Lines slip = world.slipOf(plainSale());
-  EXPECT_EQ(slip, (Lines{"BEGIN",
-                         "T ร้านป้าแดง",
-                         "T ใบเสร็จรับเงิน/ใบกำกับภาษีอย่างย่อ",
-                         "---",
-                         "T เลขที่ R-0001",
-                         "T วันที่ 05/03/2026 10:15",
-                         "T พนักงาน แอน",
-                         "---",
-                         "P ข้าวหอม 2 x 40 | 80",
-                         "---",
-                         "P รวม | 80",
-                         "P ส่วนลด | 0",
-                         "P สุทธิ | 80",
-                         "P เงินสด | 100",
-                         "P เงินทอน | 20",
-                         "---",
-                         "T ขอบคุณที่อุดหนุน",
-                         kPulse,
+  EXPECT_EQ(slip, (Lines{"BEGIN", "T ร้านป้าแดง", "T ใบเสร็จรับเงิน/ใบกำกับภาษีอย่างย่อ", "---", "T เลขที่ R-0001",
+                         "T วันที่ 05/03/2026 10:15", "T พนักงาน แอน", "---", "P ข้าวหอม 2 x 40 | 80", "---", "P รวม | 80",
+                         "P ส่วนลด | 0", "P สุทธิ | 80", "P เงินสด | 100", "P เงินทอน | 20", "---", "T ขอบคุณที่อุดหนุน", kPulse,
                          "NOCUT"}))
       << dump(slip);
 }
@@ -166,7 +152,8 @@ struct SlipCase {
 TEST(ReceiptPrinterTest, SaleSlipSections) {
   const std::vector<std::uint8_t> transferPng(40, 1), shopPng(50, 2);
   const SlipCase cases[] = {
-      {"VAT off and no VAT amount: no VAT lines", [](Sale&, ShopSettings&, ReceiptPrintOptions&, PrinterWorld&) {},
+      {"VAT off and no VAT amount: no VAT lines",
+       [](Sale&, ShopSettings&, ReceiptPrintOptions&, PrinterWorld&) {},
        {"P รวม | 80", "P ส่วนลด | 0", "P สุทธิ | 80", "P เงินสด | 100"},
        {"P ก่อน VAT", "P VAT", "T สมาชิก", "P แต้ม", "T คูปอง"}},
       {"VAT on with rate 0 shows 7 %",
@@ -199,8 +186,8 @@ TEST(ReceiptPrinterTest, SaleSlipSections) {
          sale.memberPointsEarned = 8;
          sale.memberPointsBalance = 120;
        },
-       {"T พนักงาน แอน", "T สมาชิก สมศรี", "T เบอร์สมาชิก 0891112222", "---", "P ข้าวหอม 2 x 40 | 80",
-        "P เงินทอน | 20", "---", "P แต้มที่ได้ | 8 แต้ม", "P แต้มรวม | 120 แต้ม", "---"},
+       {"T พนักงาน แอน", "T สมาชิก สมศรี", "T เบอร์สมาชิก 0891112222", "---", "P ข้าวหอม 2 x 40 | 80", "P เงินทอน | 20", "---",
+        "P แต้มที่ได้ | 8 แต้ม", "P แต้มรวม | 120 แต้ม", "---"},
        {}},
       {"member known by id only",
        [](Sale& sale, ShopSettings&, ReceiptPrintOptions&, PrinterWorld&) { sale.memberId = "m_1"; },
@@ -217,9 +204,8 @@ TEST(ReceiptPrinterTest, SaleSlipSections) {
          sale.issuedCouponRedeemMin = 2500;
          sale.issuedCouponExpiresAt = DateTime::utc(2026, 3, 5, 16, 59);
        },
-       {"P รวม | 1,000", "T ขอบคุณที่อุดหนุน", "---", "T คูปองส่วนลดครั้งหน้า", "T ลด 1000 บาท",
-        "T ซื้อครบ 2500 บาท ใช้ได้", "T หมดอายุ 05/03/2569", "LOGO 315x52 sharp", "T รหัส CPN-AB12",
-        "T ยิงบาร์โค้ดหรือแจ้งรหัสตอนชำระครั้งหน้า"},
+       {"P รวม | 1,000", "T ขอบคุณที่อุดหนุน", "---", "T คูปองส่วนลดครั้งหน้า", "T ลด 1000 บาท", "T ซื้อครบ 2500 บาท ใช้ได้",
+        "T หมดอายุ 05/03/2569", "LOGO 315x52 sharp", "T รหัส CPN-AB12", "T ยิงบาร์โค้ดหรือแจ้งรหัสตอนชำระครั้งหน้า"},
        {}},
       {"redeemed coupon names the discount",
        [](Sale& sale, ShopSettings&, ReceiptPrintOptions&, PrinterWorld&) {
@@ -320,7 +306,8 @@ TEST(ReceiptPrinterTest, SaleSlipSections) {
 }
 
 TEST(ReceiptPrinterTest, SizesByPaperWidthAndWeights) {
-  for (const auto& [width, title, total, small] : {std::tuple{576, 30.0, 28.0, 19.0}, std::tuple{384, 26.0, 24.0, 16.0}}) {
+  for (const auto& [width, title, total, small] :
+       {std::tuple{576, 30.0, 28.0, 19.0}, std::tuple{384, 26.0, 24.0, 16.0}}) {
     RecordingSlipCanvas canvas(width, 1.0);
     writeSaleSlip(canvas, plainSale(), shopSettings(), {}, {});
     const auto* shop = canvas.find("T ร้านป้าแดง");
@@ -403,13 +390,14 @@ TEST(ReceiptPrinterTest, ChoosesTheDocumentTheSaleNeeds) {
       {"buyer tax id", [](Sale& s) { s.buyerTaxId = "0105555555555"; }, {}, "T ใบกำกับภาษี/ใบเสร็จรับเงิน/ใบส่งสินค้า"},
       {"buyer name", [](Sale& s) { s.buyerName = "บริษัท ก"; }, {}, "T ใบกำกับภาษี/ใบเสร็จรับเงิน/ใบส่งสินค้า"},
       {"blank buyer and label", [](Sale& s) { s.buyerName = "  "; }, {"  "}, "T ใบเสร็จรับเงิน/ใบกำกับภาษีอย่างย่อ"},
-      {"return", [](Sale& s) { s.returnInfo = std::make_shared<SaleReturnInfo>(); }, {"ต้นฉบับ"},
-       "T ใบลดหนี้ / ใบคืนเงิน"},
-      {"voided return", [](Sale& s) {
+      {"return", [](Sale& s) { s.returnInfo = std::make_shared<SaleReturnInfo>(); }, {"ต้นฉบับ"}, "T ใบลดหนี้ / ใบคืนเงิน"},
+      {"voided return",
+       [](Sale& s) {
          s.status = SaleStatus::voided;
          s.returnInfo = std::make_shared<SaleReturnInfo>();
        },
-       {}, "T ใบยกเลิกบิล"},
+       {},
+       "T ใบยกเลิกบิล"},
   };
   for (const auto& c : cases) {
     PrinterWorld world;
@@ -487,7 +475,6 @@ TEST(ReceiptPrinterTest, ASendFailureEndsThePrintAtThatCopy) {
   ASSERT_TRUE(done.hasError());
   EXPECT_EQ(errorText(done.exception()), "ยังไม่ได้ตั้ง IP เครื่องพิมพ์");
   EXPECT_EQ(world.canvasesMade, 1) << "later copies are not attempted";
-
 }
 
 }  // namespace

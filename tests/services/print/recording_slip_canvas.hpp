@@ -36,8 +36,7 @@ class RecordingSlipCanvas : public SlipCanvas {
     entries.push_back({"C " + std::string(left) + " | " + std::string(right), size, leftWeight, rightWeight});
   }
   void separator() override { add("---"); }
-  void logoImage(const Bytes& encoded, std::optional<int> maxWidth, std::optional<int> maxHeight,
-                 bool sharp) override {
+  void logoImage(const Bytes& encoded, std::optional<int> maxWidth, std::optional<int> maxHeight, bool sharp) override {
     pictures.push_back(encoded);
     std::string what = "LOGO";
     if (maxWidth) what += " " + std::to_string(*maxWidth) + "x" + std::to_string(maxHeight.value_or(0));

@@ -40,8 +40,8 @@ Sale reviewSale() {
   sale.storeId = "0812223333";
   sale.soldBy = "น้องผึ้ง";
   sale.createdAt = DateTime::utc(2026, 3, 5, 14, 7);
-  sale.lines = {item("น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. (สูตรดั้งเดิม)", 45, 2),
-                item("กุ้งแห้ง", 680, 0.25, "กก."), item("ไข่ไก่ เบอร์ ๒", 4.5, 30)};
+  sale.lines = {item("น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. (สูตรดั้งเดิม)", 45, 2), item("กุ้งแห้ง", 680, 0.25, "กก."),
+                item("ไข่ไก่ เบอร์ ๒", 4.5, 30)};
   CartLine delivery = item("ค่าส่ง 3.5 กม.", 40, 1);
   delivery.productId = "_delivery";
   sale.lines.push_back(delivery);
@@ -234,14 +234,15 @@ TEST(SlipPrintoutTest, LoopbackPrinterReceivesTheGoldenSaleSlip) {
   EscPosTransport transport(lan);
   ShopSettings settings = reviewShop(SlipPaperSize::mm58);
   settings.slipPrinter.device.port = listener.serverPort();
-  const auto printer = createReceiptPrinter([settings] { return settings; },
-                                            ReceiptPrinterDevices{.send = sendThrough(transport), .scheduler = &scheduler});
+  const auto printer = createReceiptPrinter(
+      [settings] { return settings; }, ReceiptPrinterDevices{.send = sendThrough(transport), .scheduler = &scheduler});
   const auto printed = printer->printSale(reviewSale(), {});
   settle(scheduler, printed);
   ASSERT_TRUE(printed.isDone());
   ASSERT_FALSE(printed.hasError()) << errorText(printed.exception());
   const QByteArray cut("\x1d\x56\x42\x00", 4);
-  for (int turn = 0; turn < 500 && !received.endsWith(cut); ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  for (int turn = 0; turn < 500 && !received.endsWith(cut); ++turn)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(received.endsWith(cut)) << received.size() << " bytes arrived";
   const Bytes bytes(received.begin(), received.end());
   const Bytes pulseAndCut{27, 112, 0, 25, 25, 29, 86, 66, 0};

@@ -197,9 +197,9 @@ TEST(CreditNoteSlipTest, MagnitudesStockMarksAndRefundWay) {
                                   "FEED",
                                   "C ................\nผู้รับเงินคืน / ลูกค้า | ................\nผู้อนุมัติ / ผู้ขาย"}));
 
-  for (const auto& [method, way] : {std::pair{PaymentMethod::split, "T คืนผ่าน เงินโอน"},
-                                    std::pair{PaymentMethod::custom, "T คืนผ่าน เงินโอน"},
-                                    std::pair{PaymentMethod::cash, "T คืนผ่าน เงินสด"}}) {
+  for (const auto& [method, way] :
+       {std::pair{PaymentMethod::split, "T คืนผ่าน เงินโอน"}, std::pair{PaymentMethod::custom, "T คืนผ่าน เงินโอน"},
+        std::pair{PaymentMethod::cash, "T คืนผ่าน เงินสด"}}) {
     RecordingSlipCanvas note(384, 1.0);
     writeCreditNoteBody(note, "สำเนา", creditNote(true, method), ShopSettings{});
     const Lines said = note.said();
