@@ -66,10 +66,6 @@ double EscPosTicket::fontScaleOf(SlipFontScale scale) {
   return 1.0;
 }
 
-EscPosTicket EscPosTicket::forSlipPrinter(const SlipPrinterConfig& config) {
-  return EscPosTicket(widthDotsOf(config.paperSize), fontScaleOf(config.fontScale));
-}
-
 void EscPosTicket::appendBytes(const std::vector<std::uint8_t>& bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }

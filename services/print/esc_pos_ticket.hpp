@@ -19,7 +19,6 @@ class EscPosTicket : public SlipCanvas {
  public:
   EscPosTicket(int widthDots, double fontScale) : SlipCanvas(widthDots, fontScale) {}
   // Width and font scale of the slip printer's settings.
-  static EscPosTicket forSlipPrinter(const SlipPrinterConfig& config);
   static int widthDotsOf(SlipPaperSize size);
   static double fontScaleOf(SlipFontScale scale);
 

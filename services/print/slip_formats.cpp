@@ -22,15 +22,6 @@ std::string dayMonth(const DateTime& time) {
 
 }  // namespace
 
-std::string groupedDigits(uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string slipQuantity(double qty) {
   char text[64];
@@ -49,7 +40,7 @@ std::string plainDecimal(double value) {
 std::string quantityUpToThreeDecimals(double value) {
   const double magnitude = std::round(std::fabs(value) * 1000);
   const auto thousandths = static_cast<uint64_t>(magnitude);
-  std::string text = groupedDigits(thousandths / 1000);
+  std::string text = groupThousands(std::to_string(thousandths / 1000));
   if (const uint64_t fraction = thousandths % 1000; fraction != 0) {
     char digits[8];
     std::snprintf(digits, sizeof digits, ".%03u", static_cast<unsigned>(fraction));

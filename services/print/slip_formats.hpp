@@ -8,8 +8,6 @@
 // Number and date texts of the slips; en-US digits whatever the locale.
 namespace tamberlo {
 
-// Digits with "," every three places.
-std::string groupedDigits(uint64_t value);
 // A whole quantity without decimals, otherwise exactly two: 2, 0.25, 1.50.
 std::string slipQuantity(double qty);
 // The shortest form that always shows a fraction: 2.0, 0.25.
