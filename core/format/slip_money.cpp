@@ -10,16 +10,6 @@ namespace {
 // Amounts closer than this to a whole baht print without satang.
 constexpr double kWholeTolerance = 1e-9;
 
-std::string groupThousands(const std::string& digits) {
-  std::string out;
-  const size_t n = digits.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 // The magnitude with `decimals` (0 or 2) fraction digits, rounded half away
 // from zero like every money amount.
 std::string formatMagnitude(double magnitude, int decimals) {
@@ -40,6 +30,16 @@ std::string formatMagnitude(double magnitude, int decimals) {
 bool allZero(const std::string& text) { return text.find_first_not_of("0.,") == std::string::npos; }
 
 }  // namespace
+
+std::string groupThousands(const std::string& digits) {
+  std::string out;
+  const size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
 
 std::string formatSlipMoney(double amount) {
   if (std::isnan(amount)) return "NaN";

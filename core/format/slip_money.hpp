@@ -9,4 +9,7 @@ namespace tamberlo {
 // decimals whatever the locale. 12 → "12", 12.5 → "12.50".
 std::string formatSlipMoney(double amount);
 
+// A run of digits with "," every three places: "1234567" → "1,234,567".
+std::string groupThousands(const std::string& digits);
+
 }  // namespace tamberlo

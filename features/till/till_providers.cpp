@@ -1,6 +1,7 @@
 #include "features/till/till_providers.hpp"
 
 #include "features/till/staff_rights.hpp"
+#include "services/print/qt_printer_socket.hpp"
 
 namespace tamberlo {
 
@@ -245,8 +246,27 @@ ShiftStore& TillProviders::shiftStoreProvider() {
   return *shiftStore_;
 }
 
+LanEscPosService& TillProviders::lanPrintersProvider() {
+  if (!lanPrinters_) {
+    lanPrinters_ =
+        std::make_unique<LanEscPosService>(scheduler_, [] { return std::make_unique<QtPrinterSocket>(); });
+  }
+  return *lanPrinters_;
+}
+
+EscPosTransport& TillProviders::escPosTransportProvider() {
+  if (!transport_) transport_ = std::make_unique<EscPosTransport>(lanPrintersProvider());
+  return *transport_;
+}
+
 ReceiptPrinter& TillProviders::receiptPrinterProvider() {
-  if (!receiptPrinter_) receiptPrinter_ = createReceiptPrinter([this] { return shopSettingsProvider.value(); });
+  if (!receiptPrinter_) {
+    receiptPrinter_ = createReceiptPrinter(
+        [this] { return shopSettingsProvider.value(); },
+        ReceiptPrinterDevices{.send = sendThrough(escPosTransportProvider()),
+                              .scheduler = &scheduler_,
+                              .paymentQrPicture = paymentQrPictures_});
+  }
   return *receiptPrinter_;
 }
 

@@ -27,6 +27,9 @@
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/stock_ledger.hpp"
+#include "services/print/esc_pos_transport.hpp"
+#include "services/print/lan_esc_pos_service.hpp"
+#include "services/print/payment_qr_picture.hpp"
 #include "services/print/receipt_printer.hpp"
 #include "services/promo/promotion_store.hpp"
 #include "services/shift/shift_store.hpp"
@@ -124,6 +127,12 @@ class TillProviders {
   HeldBillsNotifier& heldBillsProvider();
   ShiftStore& shiftStoreProvider();
 
+  // The run's one queue of LAN printer jobs, and the one way to a printer.
+  LanEscPosService& lanPrintersProvider();
+  EscPosTransport& escPosTransportProvider();
+  // The payment QR pictures kept on this device; to be given before the
+  // receipt printer is first read. Without it slips carry no QR picture.
+  void usePaymentQrPictures(PaymentQrPictureLoader load) { paymentQrPictures_ = std::move(load); }
   // Reads the settings current at each print.
   ReceiptPrinter& receiptPrinterProvider();
   // Shows the idle screen whenever the signed-in shop changes, and the
@@ -194,6 +203,9 @@ class TillProviders {
   std::unique_ptr<HeldBillsNotifier> heldBills_;
   std::unique_ptr<ShiftStore> shiftStore_;
 
+  std::unique_ptr<LanEscPosService> lanPrinters_;
+  std::unique_ptr<EscPosTransport> transport_;
+  PaymentQrPictureLoader paymentQrPictures_;
   std::unique_ptr<ReceiptPrinter> receiptPrinter_;
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
   ShopSettings bridgeSettings_;

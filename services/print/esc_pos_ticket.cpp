@@ -9,16 +9,16 @@
 #include <string>
 
 #include "core/shell_errors.hpp"
+#include "domain/models/record_text.hpp"
+#include "services/print/slip_text.hpp"
 
 namespace tamberlo {
 namespace {
 
-constexpr int kLumaThreshold = 180;
 constexpr int kMaxBandRows = 255;
-
-int luma(QRgb pixel) {
-  return static_cast<int>(std::lround(0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)));
-}
+constexpr double kLineHeight = 1.1;
+constexpr double kColumnLineHeight = 1.15;
+constexpr int kColumnGap = 8;
 
 bool rowHasInk(const QImage& image, int y) {
   const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -31,9 +31,24 @@ QImage whiteImage(int width, int height) {
   return image;
 }
 
-}  // namespace
+// Marks above the first line or below the last may reach past the strut:
+// the canvas gets this much room on both sides, which the trim to the ink
+// takes off again, so that nothing is cut.
+int headroomFor(double size) { return static_cast<int>(std::ceil(size)); }
 
-EscPosTicket::EscPosTicket(int widthDots, double fontScale) : width_(widthDots), fontScale_(fontScale) {}
+int bandHeight(double height, std::optional<int> maxLines, int limit) {
+  const int rows = std::max(1, static_cast<int>(std::ceil(height)));
+  return maxLines ? std::min(rows, limit) : rows;
+}
+
+std::string trimTrailing(std::string_view text) {
+  const std::string trimmed = trimWhitespace(text);
+  if (trimmed.empty()) return trimmed;
+  const size_t start = std::string_view(text).find(trimmed);
+  return std::string(text.substr(0, start + trimmed.size()));
+}
+
+}  // namespace
 
 int EscPosTicket::widthDotsOf(SlipPaperSize size) { return size == SlipPaperSize::mm80 ? 576 : 384; }
 
@@ -51,18 +66,6 @@ double EscPosTicket::fontScaleOf(SlipFontScale scale) {
   return 1.0;
 }
 
-EscPosTicket EscPosTicket::forSlipPrinter(const SlipPrinterConfig& config) {
-  return EscPosTicket(widthDotsOf(config.paperSize), fontScaleOf(config.fontScale));
-}
-
-int EscPosTicket::contentWidth() const { return std::clamp(width_ - 2 * margin(), 200, std::max(200, width_)); }
-
-int EscPosTicket::paymentQrDots() const { return std::min(contentWidth(), wide() ? 384 : 320); }
-
-double EscPosTicket::scaled(double base) const { return std::clamp(std::clamp(fontScale_, 0.7, 1.6) * base, 10.0, 42.0); }
-
-bool EscPosTicket::isInk(QRgb pixel) { return luma(pixel) < kLumaThreshold; }
-
 void EscPosTicket::appendBytes(const std::vector<std::uint8_t>& bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
@@ -78,10 +81,61 @@ void EscPosTicket::cut(bool cutPaper) {
   appendBytes(cutPaper ? std::vector<std::uint8_t>{29, 86, 66, 0} : std::vector<std::uint8_t>{27, 74, 12});
 }
 
+void EscPosTicket::textLine(std::string_view text, double size, SlipAlign align, std::optional<int> maxLines,
+                            int weight) {
+  if (isBlank(text)) return;
+  const double width = contentWidth();
+  const StrutText layout(text, size, weight, kLineHeight, width, maxLines, align == SlipAlign::centre);
+  double x = margin();
+  if (align == SlipAlign::right) x += std::clamp(width - layout.width(), 0.0, width);
+  const int headroom = headroomFor(size);
+  QImage canvas = dotCanvas(widthDots(), bandHeight(layout.height(), maxLines, 800) + 2 * headroom);
+  QPainter painter(&canvas);
+  layout.draw(painter, QPointF(x, headroom));
+  painter.end();
+  flushCanvas(canvas);
+}
+
+void EscPosTicket::pairLine(std::string_view left, std::string_view right, double size, int leftWeight,
+                            int rightWeight) {
+  const StrutText value(right, size, rightWeight, kLineHeight, std::nullopt, 1);
+  const double width = contentWidth();
+  const double labelWidth = std::clamp(width - value.width() - 10, 48.0, width);
+  const StrutText label(left, size, leftWeight, kLineHeight, labelWidth, 4);
+  const int height = bandHeight(std::max(label.height(), value.height()), 1, 800);
+  const double valueX = std::clamp(margin() + width - value.width(), double(margin()), double(widthDots()));
+  const double valueY = std::clamp((height - value.height()) / 2, 0.0, double(height));
+  const int headroom = headroomFor(size);
+  QImage canvas = dotCanvas(widthDots(), height + 2 * headroom);
+  QPainter painter(&canvas);
+  label.draw(painter, QPointF(margin(), headroom));
+  value.draw(painter, QPointF(valueX, headroom + valueY));
+  painter.end();
+  flushCanvas(canvas);
+}
+
+void EscPosTicket::twoColumnText(std::string_view left, std::string_view right, int leftWeight, int rightWeight,
+                                 double size, std::optional<int> maxLines) {
+  if (isBlank(left) && isBlank(right)) return;
+  const std::string leftText = trimTrailing(left);
+  const std::string rightText = trimTrailing(right);
+  const int column = std::clamp((contentWidth() - kColumnGap) / 2, 80, contentWidth());
+  const StrutText first(leftText.empty() ? " " : leftText, size, leftWeight, kColumnLineHeight, column, maxLines);
+  const StrutText second(rightText.empty() ? " " : rightText, size, rightWeight, kColumnLineHeight, column, maxLines);
+  const int headroom = headroomFor(size);
+  QImage canvas =
+      dotCanvas(widthDots(), bandHeight(std::max(first.height(), second.height()), maxLines, 1200) + 2 * headroom);
+  QPainter painter(&canvas);
+  first.draw(painter, QPointF(margin(), headroom));
+  second.draw(painter, QPointF(margin() + column + kColumnGap, headroom));
+  painter.end();
+  flushCanvas(canvas);
+}
+
 void EscPosTicket::separator() {
-  QImage rule = whiteImage(width_, 26);
+  QImage rule = whiteImage(widthDots(), 26);
   for (int y : {12, 13}) {
-    for (int x = margin(); x <= width_ - margin() - 1; ++x) rule.setPixel(x, y, qRgb(0, 0, 0));
+    for (int x = margin(); x <= widthDots() - margin() - 1; ++x) rule.setPixel(x, y, qRgb(0, 0, 0));
   }
   appendRaster(rule, 12);
 }
@@ -102,7 +156,7 @@ QImage EscPosTicket::trimVerticalWhitespace(const QImage& source, int pad) {
 
 void EscPosTicket::appendRaster(const QImage& source, int pad, bool preserveWhitespace) {
   const QImage trimmed = preserveWhitespace ? source : trimVerticalWhitespace(source, pad);
-  const int rasterWidth = width_ / 8 * 8;
+  const int rasterWidth = widthDots() / 8 * 8;
   if (trimmed.width() <= 0 || trimmed.height() <= 0 || rasterWidth == 0) return;
   QImage image = trimmed.convertToFormat(QImage::Format_ARGB32);
   if (image.width() != rasterWidth) {
@@ -131,13 +185,9 @@ void EscPosTicket::appendRaster(const QImage& source, int pad, bool preserveWhit
 }
 
 void EscPosTicket::flushCanvas(const QImage& canvas) {
-  if (canvas.isNull()) return;
-  QImage twoTone = canvas.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < twoTone.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(twoTone.scanLine(y));
-    for (int x = 0; x < twoTone.width(); ++x) line[x] = isInk(line[x]) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-  }
-  appendRaster(twoTone);
+  // The bands apply the same threshold, so the two-tone picture of the
+  // canvas is the canvas itself as far as the bits go.
+  if (!canvas.isNull()) appendRaster(canvas);
 }
 
 void EscPosTicket::logoImage(const std::vector<std::uint8_t>& encoded, std::optional<int> maxWidthDots,
@@ -146,7 +196,8 @@ void EscPosTicket::logoImage(const std::vector<std::uint8_t>& encoded, std::opti
   QImage picture;
   if (!picture.loadFromData(encoded.data(), static_cast<int>(encoded.size()))) return;
   if (picture.width() <= 0 || picture.height() <= 0) return;
-  const int widthLimit = std::clamp(maxWidthDots.value_or(static_cast<int>(std::lround(width_ * 0.38))), 48, width_);
+  const int widthLimit =
+      std::clamp(maxWidthDots.value_or(static_cast<int>(std::lround(widthDots() * 0.38))), 48, widthDots());
   const int heightLimit = std::clamp(maxHeightDots.value_or(wide() ? 72 : 56), 24, 4096);
   if (picture.width() > widthLimit || picture.height() > heightLimit) {
     const double f = std::min(double(widthLimit) / picture.width(), double(heightLimit) / picture.height());
@@ -155,9 +206,9 @@ void EscPosTicket::logoImage(const std::vector<std::uint8_t>& encoded, std::opti
     picture = picture.scaled(w, h, Qt::IgnoreAspectRatio, sharp ? Qt::FastTransformation : Qt::SmoothTransformation);
   }
   if (!sharp) picture = trimVerticalWhitespace(picture, 0);
-  QImage band = whiteImage(width_, picture.height());
+  QImage band = whiteImage(widthDots(), picture.height());
   QPainter painter(&band);
-  const int x = std::clamp(static_cast<int>(std::lround((width_ - picture.width()) / 2.0)), 0, width_);
+  const int x = std::clamp(static_cast<int>(std::lround((widthDots() - picture.width()) / 2.0)), 0, widthDots());
   painter.drawImage(x, 0, picture);
   painter.end();
   appendRaster(band, 2, sharp);
@@ -175,8 +226,8 @@ void EscPosTicket::paymentQrPayload(std::string_view text) {
   if (!code) throw InvalidArgumentError("QR text too long: " + std::to_string(text.size()) + " bytes");
   const int n = code->width;
   const int s = paymentQrDots() / (n + 8);
-  QImage image = whiteImage(width_, (n + 8) * s);
-  const int x0 = static_cast<int>(std::lround((width_ - (n + 8) * s) / 2.0));
+  QImage image = whiteImage(widthDots(), (n + 8) * s);
+  const int x0 = static_cast<int>(std::lround((widthDots() - (n + 8) * s) / 2.0));
   QPainter painter(&image);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {

@@ -7,44 +7,38 @@
 #include <vector>
 
 #include "domain/models/slip_printer_config.hpp"
+#include "services/print/slip_canvas.hpp"
 
 namespace tamberlo {
 
 // One ESC/POS print job drawn as raster bands (GS v 0): every operation
-// appends its bands in order; the printer's own fonts are never used.
-class EscPosTicket {
+// appends its bands in order; the printer's own fonts are never used. Text
+// is set in the shipped Noto Sans Thai with Noto Sans as its one fallback,
+// at point sizes on a canvas where a point is a dot.
+class EscPosTicket : public SlipCanvas {
  public:
-  EscPosTicket(int widthDots, double fontScale);
+  EscPosTicket(int widthDots, double fontScale) : SlipCanvas(widthDots, fontScale) {}
   // Width and font scale of the slip printer's settings.
-  static EscPosTicket forSlipPrinter(const SlipPrinterConfig& config);
   static int widthDotsOf(SlipPaperSize size);
   static double fontScaleOf(SlipFontScale scale);
 
-  int widthDots() const { return width_; }
-  bool wide() const { return width_ > 400; }
-  int margin() const { return wide() ? 8 : 6; }
-  int contentWidth() const;
-  int paymentQrDots() const;
-  // A base size through the font scale: scale held to 0.7–1.6, size to 10–42.
-  double scaled(double base) const;
-  double titleFont() const { return scaled(wide() ? 30 : 26); }
-  double bodyFont() const { return scaled(wide() ? 22 : 20); }
-  double totalFont() const { return scaled(wide() ? 28 : 24); }
-
-  void beginJob();
-  void separator();
-  // A centred picture within the limits (defaults by paper width); an empty
-  // or undecodable picture appends nothing.
-  void logoImage(const std::vector<std::uint8_t>& encoded, std::optional<int> maxWidthDots = std::nullopt,
-                 std::optional<int> maxHeightDots = std::nullopt, bool sharp = false);
-  void paymentQrImage(const std::vector<std::uint8_t>& encoded);
-  // Byte mode, level M, smallest version; throws InvalidArgumentError for a
-  // text no version holds.
-  void paymentQrPayload(std::string_view text);
-  void feed(int lines = 1);
-  void cut(bool cutPaper);
-  void appendBytes(const std::vector<std::uint8_t>& bytes);
-  const std::vector<std::uint8_t>& toBytes() const { return bytes_; }
+  void beginJob() override;
+  void textLine(std::string_view text, double size, SlipAlign align = SlipAlign::left, std::optional<int> maxLines = 8,
+                int weight = 500) override;
+  void pairLine(std::string_view left, std::string_view right, double size, int leftWeight = 500,
+                int rightWeight = 700) override;
+  void twoColumnText(std::string_view left, std::string_view right, int leftWeight, int rightWeight, double size,
+                     std::optional<int> maxLines = 14) override;
+  void separator() override;
+  void logoImage(const Bytes& encoded, std::optional<int> maxWidthDots = std::nullopt,
+                 std::optional<int> maxHeightDots = std::nullopt, bool sharp = false) override;
+  void paymentQrImage(const Bytes& encoded) override;
+  // Byte mode, level M, smallest version.
+  void paymentQrPayload(std::string_view text) override;
+  void feed(int lines = 1) override;
+  void cut(bool cutPaper) override;
+  void appendBytes(const Bytes& bytes) override;
+  const Bytes& toBytes() const override { return bytes_; }
 
   // Bands of at most 255 rows, most significant bit leftmost; the image is
   // trimmed of white rows to `pad` unless `preserveWhitespace`.
@@ -52,12 +46,11 @@ class EscPosTicket {
   // Two-tone by luma 180: black below, white otherwise.
   void flushCanvas(const QImage& canvas);
   static QImage trimVerticalWhitespace(const QImage& image, int pad);
-  static bool isInk(QRgb pixel);
+  // Luma round(0.299 R + 0.587 G + 0.114 B) below 180, in whole numbers.
+  static bool isInk(QRgb pixel) { return 299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel) < 179500; }
 
  private:
-  int width_;
-  double fontScale_;
-  std::vector<std::uint8_t> bytes_;
+  Bytes bytes_;
 };
 
 }  // namespace tamberlo

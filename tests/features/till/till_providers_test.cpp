@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <nlohmann/json.hpp>
 
+#include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "platform/async/manual_scheduler.hpp"
@@ -17,6 +21,7 @@
 #include "tests/support/fake_speech_engine.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
+#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
@@ -153,15 +158,32 @@ TEST_F(TillProvidersTest, DisplayIsRebrandedOnlyWhenTheShopsNameLogoOrIdChange) 
 }
 
 TEST_F(TillProvidersTest, ReceiptPrinterReadsTheSettingsAtEachPrint) {
+  testing::testApplication();
   auto& printer = hub.receiptPrinterProvider();
   Sale sale;
+  sale.receiptNo = "R-1";
   EXPECT_FALSE(printer.printSale(sale, {}).hasError()) << "built-in settings: printer off, nothing printed";
 
+  QTcpServer listener;
+  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+  QByteArray received;
+  QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+    QTcpSocket* peer = listener.nextPendingConnection();
+    QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
+  });
   auto settings = hub.shopSettingsProvider.value();
   settings.slipPrinter.device.enabled = true;
-  settings.slipPrinter.device.host = "192.168.1.50";
+  settings.slipPrinter.device.host = "127.0.0.1";
+  settings.slipPrinter.device.port = listener.serverPort();
   hub.shopSettingsProvider.set(settings);
-  EXPECT_TRUE(printer.printSale(sale, {}).hasError()) << "a print that did not happen is not reported as done";
+  const auto printed = printer.printSale(sale, {});
+  for (int turn = 0; turn < 2000 && (!printed.isDone() || !received.endsWith("\x1b\x4a\x0c")); ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.advance(1ms);
+  }
+  ASSERT_TRUE(printed.isDone());
+  EXPECT_FALSE(printed.hasError()) << errorText(printed.exception());
+  EXPECT_TRUE(received.startsWith(QByteArray("\x1b\x40\x1b\x61\x00\x1b\x32", 7))) << "the slip reached the printer";
 }
 
 TEST_F(TillProvidersTest, SchedulerTellsTheCashierOnlyOfCloudWorkThatGaveUp) {

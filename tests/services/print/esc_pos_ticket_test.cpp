@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <set>
 
 #include "core/shell_errors.hpp"
+#include "services/print/slip_text.hpp"
+#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
@@ -195,6 +201,105 @@ TEST(EscPosTicketTest, QrFromTextHasFourModulesOfQuietZone) {
   EXPECT_FALSE(bands[0].dot(x0 + 35, 36));
   EXPECT_FALSE(bands[0].dot(x0 + 36, 35));
   EXPECT_THROW(ticket.paymentQrPayload(std::string(3000, 'x')), InvalidArgumentError);
+}
+
+TEST(EscPosTicketTextTest, BlankTextAppendsNothingAndAnEmptyPairOneWhiteRow) {
+  testing::testApplication();
+  EscPosTicket ticket(k58, 1.0);
+  ticket.textLine("   ", 20);
+  ticket.twoColumnText(" ", "\n ", 600, 600, 16);
+  EXPECT_TRUE(ticket.toBytes().empty());
+  ticket.pairLine("", "", 20);
+  const auto bands = bandsOf(ticket.toBytes(), 0);
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_EQ(bands[0].rows, 1);
+  EXPECT_EQ(bands[0].data, Bytes(48, 0));
+}
+
+// Thai in the Thai face, digits and Latin in the Latin one; nothing else.
+TEST(EscPosTicketTextTest, TextResolvesToTheTwoShippedFacesOnly) {
+  testing::testApplication();
+  const QString text = QString::fromUtf8("ผู้ใช้ ญี่ปุ่น ฤๅษี 1,250.50 บาท · CPN-7K2Q — x ×");
+  QTextLayout layout(text, slipFont(40.5, 700));
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  std::set<QString> families;
+  for (const QGlyphRun& run : layout.glyphRuns()) families.insert(run.rawFont().familyName());
+  EXPECT_EQ(families, (std::set<QString>{kSlipThaiFamily, kSlipLatinFamily}));
+  EXPECT_DOUBLE_EQ(slipFont(40.5, 500).pointSizeF(), 40.5);
+}
+
+// The rows with ink between two dots of a band, as runs [top, bottom].
+std::vector<std::pair<int, int>> inkRuns(const Band& band, int fromX, int toX) {
+  std::vector<std::pair<int, int>> runs;
+  bool inRun = false;
+  for (int y = 0; y < band.rows; ++y) {
+    bool ink = false;
+    for (int x = fromX; x < toX && !ink; ++x) ink = band.dot(x, y);
+    if (ink && !inRun) runs.push_back({y, y});
+    if (ink) runs.back().second = y;
+    inRun = ink;
+  }
+  return runs;
+}
+
+// Two columns whose first lines carry different marks: every line sits on
+// the same strut, 1.15 × size below the one before, the mark kept whole.
+TEST(EscPosTicketTextTest, LinesSitOnAForcedStrutWhateverTheirMarks) {
+  testing::testApplication();
+  EscPosTicket ticket(k80, 1.0);
+  ticket.twoColumnText("กก\nกก", "ก๋ก\nกก", 500, 500, 40);
+  const auto bands = bandsOf(ticket.toBytes(), 0);
+  ASSERT_EQ(bands.size(), 1u);
+  const int secondColumn = 8 + 276 + 8;
+  const auto left = inkRuns(bands[0], 8, 8 + 60);
+  const auto right = inkRuns(bands[0], secondColumn, secondColumn + 60);
+  ASSERT_EQ(left.size(), 2u);
+  ASSERT_GE(right.size(), 2u);
+  EXPECT_EQ(left[1].second - left[0].second, 46);
+  EXPECT_EQ(left[0].second, right[right.size() - 2].second) << "first baselines level";
+  EXPECT_EQ(left[1].second, right.back().second) << "second baselines level";
+  EXPECT_LT(right.front().first, left.front().first) << "the tone mark above, not cut";
+  EXPECT_EQ(right.front().first, 4) << "the pad above the mark: nothing was cut";
+}
+
+TEST(EscPosTicketTextTest, FractionalSizesDrawBetweenTheirNeighbours) {
+  testing::testApplication();
+  auto width = [](double size) { return StrutText("ราคารวมทั้งสิ้น", size, 500, 1.1, std::nullopt, 1).width(); };
+  EXPECT_LT(width(40), width(40.5));
+  EXPECT_LT(width(40.5), width(41));
+  const StrutText wrapped("คูปองส่วนลดครั้งหน้า ใช้ได้กับสินค้าทุกชนิดในร้าน ยกเว้นบริการ", 20, 500, 1.1, 200, 8);
+  EXPECT_GT(wrapped.lineCount(), 1);
+  EXPECT_DOUBLE_EQ(wrapped.height(), wrapped.lineCount() * 22.0);
+  EXPECT_DOUBLE_EQ(wrapped.width(), 200);
+  const StrutText limited("คูปองส่วนลดครั้งหน้า ใช้ได้กับสินค้าทุกชนิดในร้าน ยกเว้นบริการ", 20, 500, 1.1, 100, 2);
+  EXPECT_EQ(limited.lineCount(), 2);
+}
+
+TEST(EscPosTicketTextTest, AlignmentPlacesTheLineWithinTheContentWidth) {
+  testing::testApplication();
+  for (const auto& [align, from, to] : {std::tuple{SlipAlign::left, 6, 12}, std::tuple{SlipAlign::centre, 150, 200},
+                                       std::tuple{SlipAlign::right, 300, 350}}) {
+    EscPosTicket ticket(k58, 1.0);
+    ticket.textLine("TOTAL", 20, align);
+    const auto bands = bandsOf(ticket.toBytes(), 0);
+    ASSERT_EQ(bands.size(), 1u);
+    int first = -1, last = -1;
+    for (int x = 0; x < k58; ++x) {
+      for (int y = 0; y < bands[0].rows; ++y) {
+        if (!bands[0].dot(x, y)) continue;
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    EXPECT_GE(first, from) << int(align);
+    EXPECT_LE(first, to) << int(align);
+    if (align == SlipAlign::right) {
+      EXPECT_GE(last, 370);
+      EXPECT_LE(last, 377);
+    }
+  }
 }
 
 }  // namespace
