@@ -27,7 +27,7 @@
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/auth/device_settings_scope.hpp"
+#include "services/settings/device_settings_scope.hpp"
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
 #include "services/payments/beam_bolt_api.hpp"
