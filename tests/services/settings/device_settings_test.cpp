@@ -2,6 +2,7 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
+#include "platform/time/format_error.hpp"
 #include "tests/services/settings/settings_world.hpp"
 
 namespace tamberlo {
@@ -93,6 +94,107 @@ TEST_F(DevicePaymentQrStoreTest, TheDemoShopKeepsNoPictures) {
   EXPECT_THROW(world.settle(store().save("promptpay", {1}, "store_demo")), DemoShopError);
   EXPECT_THROW(world.settle(store().clear("promptpay", "store_demo")), DemoShopError);
   EXPECT_FALSE(world.settle(store().load("promptpay", "store_demo")));
+}
+
+class ShopPrinterSettingsStoreTest : public ::testing::Test {
+ protected:
+  ShopPrinterSettingsStore& store() { return world.a->printers; }
+  Preferences& prefs() { return *world.a->preferences; }
+  static ordered_json record(const std::string& host) {
+    PrinterDeviceConfig device;
+    device.enabled = true;
+    device.host = host;
+    return ShopPrinterSettings{.slip = SlipPrinterConfig{}.copyWith({.device = device})}.toJson();
+  }
+
+  SettingsWorld world;
+};
+
+TEST_F(ShopPrinterSettingsStoreTest, AFormerPerShopRecordIsCopiedToTheDeviceKeyOnce) {
+  prefs().setString("tamberlo_printer_settings_v1_0891112222", record("10.0.0.1").dump());
+  prefs().setString("marquel_printer_settings_v1_0890000000", "");
+  const auto first = world.settle(store().load(kShop));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->slip.device.host, "10.0.0.1");
+  EXPECT_EQ(prefs().getString("tamberlo_device_printer_settings_v1"), record("10.0.0.1").dump());
+  EXPECT_TRUE(world.a->logger.contains("printer settings: migrated legacy store key → device key"));
+  // The device key wins from now on; the former key stays.
+  prefs().setString("tamberlo_printer_settings_v1_0891112222", record("10.0.0.2").dump());
+  EXPECT_EQ(world.settle(store().load("0890000000"))->slip.device.host, "10.0.0.1");
+  EXPECT_TRUE(prefs().containsKey("tamberlo_printer_settings_v1_0891112222"));
+}
+
+TEST_F(ShopPrinterSettingsStoreTest, ADemoShopWithoutARecordGetsNothingAndSavesWithTheDrawerOff) {
+  prefs().setString("tamberlo_printer_settings_v1_0891112222", record("10.0.0.1").dump());
+  EXPECT_FALSE(world.settle(store().load("store_demo")));
+  world.settle(store().save(SlipPrinterConfig{}.copyWith({.openDrawerOnPrint = true}), StickerPrinterConfig{}, {},
+                            std::string("store_demo")));
+  const auto demo = world.settle(store().load("store_demo"));
+  ASSERT_TRUE(demo);
+  EXPECT_FALSE(demo->slip.openDrawerOnPrint);
+  world.a->deviceScope.setCurrentShop(kShop);
+  world.settle(store().save(SlipPrinterConfig{}.copyWith({.openDrawerOnPrint = true}), StickerPrinterConfig{}));
+  EXPECT_TRUE(world.settle(store().load(kShop))->slip.openDrawerOnPrint);
+}
+
+TEST_F(ShopPrinterSettingsStoreTest, PartsThatAreNotObjectsReadAsDefaultsAndBadTextAsNothing) {
+  prefs().setString("tamberlo_device_printer_settings_v1", R"({"slip":5,"sticker":null})");
+  const auto loaded = world.settle(store().load(kShop));
+  ASSERT_TRUE(loaded);
+  EXPECT_FALSE(loaded->slip.device.enabled);
+  prefs().setString("tamberlo_device_printer_settings_v1", "[1]");
+  EXPECT_FALSE(world.settle(store().load(kShop)));
+}
+
+constexpr const char* kMerchantPayload =
+    "00020101021229370016A000000677010111011300668976543215303764540550.005802TH6304CA13";
+const std::string kMerchantKey = std::string(pref_keys::kDeviceMerchantQrPrefix) + kShop;
+
+class DeviceMerchantQrStoreTest : public ::testing::Test {
+ protected:
+  DeviceMerchantQrStore& store() { return world.a->merchantQr; }
+  Preferences& prefs() { return *world.a->preferences; }
+
+  SettingsWorld world;
+};
+
+TEST_F(DeviceMerchantQrStoreTest, OnlyPayloadsTheParserAcceptsAreKept) {
+  prefs().setString(kMerchantKey, ordered_json{{"kbank", kMerchantPayload},
+                                               {"scb", "not a qr"},
+                                               {"transfer", kMerchantPayload},
+                                               {"n", 5}}
+                                      .dump());
+  const auto all = world.settle(store().loadAll(kShop));
+  EXPECT_EQ(all, (std::map<std::string, std::string>{{"kbank", kMerchantPayload}}));
+  EXPECT_EQ(world.settle(store().load("scb", kShop)), "");
+  EXPECT_THROW(world.settle(store().save("scb", "not a qr", kShop)), FormatError);
+}
+
+TEST_F(DeviceMerchantQrStoreTest, SavingClearsTheMerchantPictureAndTheLastRemovalTheKey) {
+  world.settle(world.a->paymentQr.save("merchant_kbank", {1, 2}, kShop));
+  world.settle(store().save("kbank", kMerchantPayload, kShop));
+  EXPECT_EQ(world.settle(store().load("kbank", kShop)), kMerchantPayload);
+  EXPECT_FALSE(world.settle(world.a->paymentQr.load("merchant_kbank", kShop)));
+  world.settle(store().save("kbank", "", kShop));
+  EXPECT_FALSE(prefs().containsKey(kMerchantKey));
+}
+
+TEST_F(DeviceMerchantQrStoreTest, RefusalsCarryTheirThaiMessages) {
+  auto messageOf = [this](const char* channel, const char* shop) -> std::string {
+    try {
+      world.settle(store().save(channel, kMerchantPayload, shop));
+    } catch (const FormatError& e) {
+      return e.message();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  };
+  EXPECT_EQ(messageOf("transfer", kShop), "เงินโอนใช้รูป QR ที่อัปโหลดเท่านั้น");
+  EXPECT_EQ(messageOf(" ", kShop), "เงินโอนใช้รูป QR ที่อัปโหลดเท่านั้น");
+  EXPECT_EQ(messageOf("kbank", ""), "เลือกร้านก่อนตั้งค่า QR รับเงิน");
+  EXPECT_EQ(messageOf("kbank", "store_demo"),
+            "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น");
 }
 
 }  // namespace

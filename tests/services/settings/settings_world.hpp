@@ -11,7 +11,9 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "platform/time/clock.hpp"
+#include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
+#include "services/settings/shop_printer_settings_store.hpp"
 #include "services/settings/device_settings_scope.hpp"
 #include "services/settings/till_station_store.hpp"
 #include "tests/support/cloud_sync_world.hpp"
@@ -41,6 +43,8 @@ struct SettingsDevice {
         preferences(std::move(prefs)),
         till(loop, store, clock, logger, folder),
         paymentQr(*preferences, till.fence, logger),
+        merchantQr(*preferences, till.fence, paymentQr),
+        printers(*preferences, till.fence, deviceScope, logger),
         stations(*preferences, till.services()) {}
 
   std::filesystem::path folder;
@@ -49,6 +53,8 @@ struct SettingsDevice {
   CloudTill till;
   DeviceSettingsScope deviceScope;
   DevicePaymentQrStore paymentQr;
+  DeviceMerchantQrStore merchantQr;
+  ShopPrinterSettingsStore printers;
   TillStationStore stations;
 };
 
