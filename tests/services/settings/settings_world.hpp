@@ -7,6 +7,7 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
+#include "platform/files/app_support_directory.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
@@ -15,6 +16,8 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "services/settings/shop_printer_settings_store.hpp"
 #include "services/settings/device_settings_scope.hpp"
+#include "services/settings/line_token_vault.hpp"
+#include "services/settings/shop_profile_store.hpp"
 #include "services/settings/till_station_store.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -45,7 +48,10 @@ struct SettingsDevice {
         paymentQr(*preferences, till.fence, logger),
         merchantQr(*preferences, till.fence, paymentQr),
         printers(*preferences, till.fence, deviceScope, logger),
-        stations(*preferences, till.services()) {}
+        stations(*preferences, till.services()),
+        protector(AppSupportDirectory(folder)),
+        tokens(*preferences, till.fence, protector, logger),
+        profiles(*preferences, till.services(), tokens) {}
 
   std::filesystem::path folder;
   MemoryLogger logger;
@@ -56,6 +62,9 @@ struct SettingsDevice {
   DeviceMerchantQrStore merchantQr;
   ShopPrinterSettingsStore printers;
   TillStationStore stations;
+  SecretProtector protector;
+  LineTokenVault tokens;
+  ShopProfileStore profiles;
 };
 
 // Two tills on one embedded cloud, on virtual time and a fixed clock.
