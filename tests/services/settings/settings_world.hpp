@@ -16,7 +16,10 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "services/settings/shop_printer_settings_store.hpp"
 #include "services/settings/device_settings_scope.hpp"
+#include "services/settings/delivery_courier_store.hpp"
+#include "services/settings/delivery_settings_store.hpp"
 #include "services/settings/line_token_vault.hpp"
+#include "services/settings/shop_settings_hydration.hpp"
 #include "services/settings/shop_profile_store.hpp"
 #include "services/settings/till_station_store.hpp"
 #include "tests/support/cloud_sync_world.hpp"
@@ -51,7 +54,23 @@ struct SettingsDevice {
         stations(*preferences, till.services()),
         protector(AppSupportDirectory(folder)),
         tokens(*preferences, till.fence, protector, logger),
-        profiles(*preferences, till.services(), tokens) {}
+        profiles(*preferences, till.services(), tokens),
+        delivery(*preferences, till.services()),
+        listSync(till.services()),
+        couriers(*preferences, till.fence, listSync, clock, logger),
+        accounts(*preferences, till.fence, till.scope, protector, clock),
+        hydration({.session = session,
+                   .settings = settings,
+                   .isShopOwner = [this] { return owner; },
+                   .customerDisplay = [] { return nullptr; }},
+                  {.profiles = profiles,
+                   .printers = printers,
+                   .stations = stations,
+                   .delivery = delivery,
+                   .staff = [] { return nullptr; },
+                   .accounts = [this] { return &accounts; },
+                   .saveSession = [](StoreSession) { return Future<void>::done(); },
+                   .logger = logger}) {}
 
   std::filesystem::path folder;
   MemoryLogger logger;
@@ -65,6 +84,14 @@ struct SettingsDevice {
   SecretProtector protector;
   LineTokenVault tokens;
   ShopProfileStore profiles;
+  DeliverySettingsStore delivery;
+  ShopCloudSync listSync;
+  DeliveryCourierStore couriers;
+  ShopAuthStore accounts;
+  StateHolder<std::optional<StoreSession>> session;
+  StateHolder<ShopSettings> settings;
+  bool owner = true;
+  ShopSettingsHydration hydration;
 };
 
 // Two tills on one embedded cloud, on virtual time and a fixed clock.
