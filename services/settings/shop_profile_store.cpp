@@ -96,6 +96,18 @@ Future<ShopSettings> ShopProfileStore::decodeLocal(ordered_json json, std::strin
   co_return settings;
 }
 
+Future<void> ShopProfileStore::scrubDeviceLast() {
+  const auto text = preferences_.getString(pref_keys::kShopProfileDeviceLast);
+  auto json = text ? parseObject(*text) : std::nullopt;
+  const auto found = json ? tokenIn(*json) : std::nullopt;
+  if (!found) co_return;
+  const std::string owner = normalizePhone(textOf(*json, "storeId"));
+  if (!owner.empty() && tokens_.read(owner).empty()) co_await tokens_.write(owner, *found);
+  json->erase(ShopProfileCodec::kTokenKey);
+  co_await deletionGuardedSetString(cloud_.fence, preferences_, std::string(pref_keys::kShopProfileDeviceLast),
+                                    json->dump());
+}
+
 Future<std::optional<ShopSettings>> ShopProfileStore::load(std::string storeId) {
   if (DemoShop::isDemo(storeId)) {
     const std::string digits = normalizePhone(storeId);
@@ -115,6 +127,7 @@ Future<std::optional<ShopSettings>> ShopProfileStore::load(std::string storeId) 
   const std::string id = normalizePhone(storeId);
   if (id.empty()) co_return std::nullopt;
   try {
+    co_await scrubDeviceLast();
     const auto text = preferences_.getString(key(id));
     const auto json = text ? parseObject(*text) : std::nullopt;
     if (!json) co_return std::nullopt;
@@ -249,6 +262,9 @@ Future<std::optional<ShopSettings>> ShopProfileStore::pullFromCloud(std::string 
     if (!cloudHasLogo && local && local->logoBytes && !local->logoBytes->empty() && result.logoBytes &&
         !result.logoBytes->empty()) {
       co_await pushToCloud(result, true, requireCloudSuccess);
+    } else if (tokenIn(profile)) {
+      // A token an older version wrote there: every till reads the profile.
+      co_await pushToCloud(result, false, requireCloudSuccess);
     }
     co_return result;
   } catch (const std::exception& e) {

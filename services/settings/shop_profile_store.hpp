@@ -57,6 +57,9 @@ class ShopProfileStore {
   // Decoded over no base with the device's token; a token found in the JSON
   // is moved to the vault first. Throws as the codec.
   Future<ShopSettings> decodeLocal(nlohmann::ordered_json json, std::string storeId);
+  // A token left in the device-last copy by an older version moves to the
+  // vault of its shop.
+  Future<void> scrubDeviceLast();
   Future<std::optional<ShopSettings>> decodeRaw(std::string text, std::string storeId);
   bool canRecover(const std::string& text, const std::string& storeId, const std::string& name,
                   const std::string& sourceKey = "") const;

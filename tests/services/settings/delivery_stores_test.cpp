@@ -68,7 +68,10 @@ TEST_F(DeliverySettingsStoreTest, CloudRatesLieOverTheLocalOnesAndThePinStaysLoc
 
 TEST_F(DeliverySettingsStoreTest, SavesPushOnlyTheRatesBesideTheOtherWriters) {
   world.putDocument(std::string("shopProfiles/") + kShopA,
-                    {{"storeId", kShopA}, {"profile", {{"shopName", "ร้าน"}}}, {"receiptCoupon", {{"enabled", true}}}});
+                    {{"storeId", kShopA},
+                     {"profile", {{"shopName", "ร้าน"}}},
+                     {"receiptCoupon", {{"enabled", true}}},
+                     {"edcTerminals", {{"beamBolt", {{"enabled", true}}}}}});
   world.settle(till().delivery.save(rates(45), [] { return true; }, std::string(kShopA)));
   const ordered_json doc = world.document(std::string("shopProfiles/") + kShopA);
   EXPECT_EQ(doc["deliveryRates"]["baseFee"], 45);
@@ -77,6 +80,7 @@ TEST_F(DeliverySettingsStoreTest, SavesPushOnlyTheRatesBesideTheOtherWriters) {
   EXPECT_EQ(doc["deliveryRates"]["minFee"], 30);
   EXPECT_EQ(doc["profile"]["shopName"], "ร้าน");
   EXPECT_EQ(doc["receiptCoupon"]["enabled"], true);
+  EXPECT_EQ(doc["edcTerminals"]["beamBolt"]["enabled"], true);
   EXPECT_FALSE(doc.contains("shopLat"));
 }
 

@@ -217,6 +217,7 @@ TEST_F(ShopProfileStoreTest, ATokenFoundInAStoredProfileMovesToProtectedStorage)
   ordered_json stored = ShopProfileCodec::encodeProfile(named("ร้านป้าแดง"));
   stored["lineChannelAccessToken"] = "tok-SECRET";
   prefs().setString(ShopProfileStore::key(kShop), stored.dump());
+  prefs().setString(pref_keys::kShopProfileDeviceLast, stored.dump());
   const auto loaded = world.settle(store().load(kShop));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->lineChannelAccessToken, "tok-SECRET");
@@ -237,6 +238,8 @@ TEST_F(ShopProfileStoreTest, PullsMergeOverTheLocalProfileAndNeverTakeTheToken) 
   EXPECT_EQ(pulled->shopName, "ร้านป้าแดง");
   EXPECT_TRUE(pulled->vatEnabled);
   EXPECT_EQ(pulled->lineChannelAccessToken, "tok-local");
+  // The copy an older version left in the cloud is wiped.
+  EXPECT_EQ(cloudDoc()["profile"]["lineChannelAccessToken"], "");
   // An older document without a profile object is read flat.
   world.putDocument(kProfileDoc, {{"storeId", kShop}, {"shopName", "ร้านเก่า"}, {"vatEnabled", true}});
   EXPECT_EQ(world.settle(store().pullFromCloud(kShop, std::nullopt, false))->shopName, "ร้านเก่า");
