@@ -28,9 +28,9 @@ struct ShopPrinterSettings {
   nlohmann::ordered_json toJson() const;
 };
 
-// Loads and saves the printer settings of the device scope (Part of the
-// per-device settings: they never go to the cloud), taking over a record
-// left under a former per-shop key once, while the device key is empty.
+// Loads and saves the printer settings of the device scope, which never go
+// to the cloud, taking over a record left under a former per-shop key once,
+// while the device key is empty.
 class ShopPrinterSettingsStore {
  public:
   ShopPrinterSettingsStore(Preferences& preferences, AccountDeletionLocalFence& fence,

@@ -178,6 +178,9 @@ Future<ShopSettings> ShopSettingsHydration::hydrateShopSettings(StoreSession ses
     settings.shopName = preferRealShopName(loaded->shopName, session.storeName);
     settings.slipPrinter = first.slipPrinter;
     settings.stickerPrinter = first.stickerPrinter;
+  } else if (!DemoShop::isDemo(storeId)) {
+    // The saves below must not drop a token the device still keeps.
+    settings.lineChannelAccessToken = services_.profiles.storedToken(normalizePhone(storeId));
   }
 
   ShopAuthStore* accounts = services_.accounts ? services_.accounts() : nullptr;
@@ -248,8 +251,12 @@ Future<bool> ShopSettingsHydration::persistShopSettings(ShopSettings settings, b
 
   settings.storeId = trimWhitespace(session->storeId);
   ShopSettings saved = protectDemoProfile(settings);
-  // Only the owner changes the token; everyone else's saves keep it.
-  if (!owner && !DemoShop::isDemo(saved.storeId)) saved.lineChannelAccessToken = services_.profiles.storedToken(shop);
+  // Only the owner changes the token, and only by editing it: everyone
+  // else's saves, and saves over settings published without it, keep it.
+  const bool tokenEdited = settings.lineChannelAccessToken != current.lineChannelAccessToken;
+  if ((!owner || !tokenEdited) && !DemoShop::isDemo(saved.storeId)) {
+    saved.lineChannelAccessToken = services_.profiles.storedToken(shop);
+  }
   const bool logoChangedNow = logoChanged || saved.logoBytes != current.logoBytes;
   const bool ok = co_await services_.profiles.save(saved, logoChangedNow);
   if (!ok) co_return false;

@@ -112,10 +112,19 @@ TEST_F(ShopSettingsHydrationTest, TheOwnersTokenSurvivesAManagersSaveAndTravelsN
   world.idle();
   EXPECT_EQ(till().settings.value().lineChannelAccessToken, "");
   EXPECT_EQ(till().profiles.storedToken(kShop), kToken);
+  // The owner saving over settings that were published without the token
+  // keeps it too.
   till().owner = true;
+  EXPECT_TRUE(persist(till().settings.value().copyWith({.lineId = "@paadaeng"})));
+  EXPECT_EQ(till().profiles.storedToken(kShop), kToken);
   const ShopSettings owners = hydrate(sessionOf(kShop));
   EXPECT_EQ(owners.lineChannelAccessToken, kToken);
   EXPECT_EQ(owners.liffId, "1234567890-abcdefgh");
+  // Only an edit by the owner changes it.
+  EXPECT_TRUE(persist(owners.copyWith({.lineChannelAccessToken = ""})));
+  EXPECT_EQ(till().profiles.storedToken(kShop), "");
+  EXPECT_TRUE(persist(owners));
+  EXPECT_EQ(till().profiles.storedToken(kShop), kToken);
   world.idle();
 
   const ordered_json cloudProfile = world.document(std::string("shopProfiles/") + kShop);
