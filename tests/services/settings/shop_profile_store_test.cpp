@@ -207,6 +207,16 @@ TEST_F(ShopProfileStoreTest, APushWithoutALogoChangeKeepsTheCloudLogoAndOtherWri
   EXPECT_EQ(branding["memberLogoBase64"], thumb);
 }
 
+TEST_F(ShopProfileStoreTest, TheBrandingPublishGivesUpAfterFourSecondsWithoutFailingTheSave) {
+  // Every call takes 5 s: the push waits it out, the branding read does not.
+  world.a->till.client.faults().setDelay(std::chrono::milliseconds(5000));
+  EXPECT_TRUE(world.settle(store().save(named("ร้านป้าแดง"))));
+  world.idle();
+  EXPECT_EQ(cloudDoc()["shopName"], "ร้านป้าแดง");
+  EXPECT_TRUE(world.a->logger.contains("member branding publish unavailable (TimeoutError)"));
+  EXPECT_TRUE(world.document(std::string("shopMemberBranding/") + kShop).is_null());
+}
+
 TEST_F(ShopProfileStoreTest, AProfileThatDoesNotDecodeLoadsAsNothing) {
   prefs().setString(ShopProfileStore::key(kShop), R"({"vatRate":"7"})");
   EXPECT_FALSE(world.settle(store().load(kShop)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
 #include "services/settings/default_shop_profile.hpp"
 #include "services/settings/demo_profile.hpp"
 #include "services/settings/shop_profile_codec.hpp"
@@ -136,6 +137,15 @@ TEST_F(ShopSettingsHydrationTest, TheOwnersTokenSurvivesAManagersSaveAndTravelsN
     EXPECT_EQ(till().preferences->getString(key).value_or("").find(kToken), std::string::npos) << key;
   }
   for (const std::string& line : till().logger.lines()) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+}
+
+TEST_F(ShopSettingsHydrationTest, AFailedCouponLoadIsOnlyADebugLine) {
+  till().hydration.loaders().shopReceiptCouponLoaderProvider = [](std::string) {
+    return Future<void>::failed(StateError("coupon store unavailable"));
+  };
+  EXPECT_EQ(hydrate(sessionOf(kShop)).shopName, "ร้านป้าแดง");
+  EXPECT_TRUE(till().logger.contains("coupon settings hydrate failed (StateError)"));
+  EXPECT_EQ(till().settings.value().storeId, kShop);
 }
 
 TEST_F(ShopSettingsHydrationTest, AStoredSessionLockIsHydratedAsOff) {
