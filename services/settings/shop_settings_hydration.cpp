@@ -111,9 +111,8 @@ std::string activeShopHeaderName(const ShopSettings& settings, const StoreSessio
 
 ShopSettingsHydration::ShopSettingsHydration(ShopSettingsHolders holders, ShopSettingsServices services)
     : holders_(std::move(holders)), services_(services) {
-  ShopProfileStore& profiles = services_.profiles;
-  loaders_.shopProfileLoaderProvider = [&profiles](StoreSession session, bool requireCloudSuccess) {
-    return profiles.loadOrRecover(requireCloudSuccess, session.storeName, session.storeId);
+  loaders_.shopProfileLoaderProvider = [profiles = &services_.profiles](StoreSession session, bool requireCloudSuccess) {
+    return profiles->loadOrRecover(requireCloudSuccess, session.storeName, session.storeId);
   };
   // Stand-in until the receipt-coupon store is built: nothing to load.
   loaders_.shopReceiptCouponLoaderProvider = [](std::string) { return Future<void>::done(); };

@@ -100,6 +100,13 @@ struct SettingsWorld {
     a = device("a");
     b = device("b");
   }
+  // Lets background work started by the test (refreshes, publications,
+  // retries) finish before the devices go.
+  ~SettingsWorld() {
+    if (a) a->till.client.faults().clear();
+    if (b) b->till.client.faults().clear();
+    for (int i = 0; i < 300; ++i) loop.advance(std::chrono::milliseconds(100));
+  }
 
   // A device over its own memory preferences, or over the SQLite file of
   // its folder (the same file each time it is opened).
