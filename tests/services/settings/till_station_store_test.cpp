@@ -40,6 +40,8 @@ TEST(TillStationRulesTest, NumbersAreClampedAndShownWithTwoDigits) {
   EXPECT_EQ(TillStationStore::twoDigits(150), "99");
   EXPECT_EQ(TillStationStore::offlineStableCode(""), 1);
   EXPECT_EQ(TillStationStore::offlineStableCode("dev_fallback"), 57);
+  // Counted in UTF-16 code units: a character outside the BMP is two.
+  EXPECT_EQ(TillStationStore::offlineStableCode("\xF0\x9F\x98\x80"), 8);
   const TillDeviceInfo known{.deviceId = "dev_a", .code = 2, .platform = " Windows "};
   EXPECT_EQ(known.title(), "เครื่องขาย 02 · Windows");
   EXPECT_EQ(TillDeviceInfo{.code = 12}.title(), "เครื่องขาย 12 · ไม่ทราบแพลตฟอร์ม");
