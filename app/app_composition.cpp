@@ -38,11 +38,14 @@ std::string appSupportFile(const AppSupportDirectory& appSupport, const char* na
 // stays off and start-up says so in one debug line.
 CloudOptions deploymentCloudOptions() { return {}; }
 
-SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders& hub) {
+SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders& hub,
+                                     ShopSettingsComposition& shopSettings) {
   return {
       .loadShop = [&sessions] { return sessions.loadShop(); },
       .loadSuperAdmin = [&sessions] { return sessions.loadSuperAdmin(); },
-      .hydrateShopSettings = StartupStandIns::hydrateShopSettings,
+      .hydrateShopSettings = [&shopSettings](const StoreSession& session) {
+        return shopSettings.hydrateShopSettings(session);
+      },
       .warmupNotifications = [&hub] { return hub.systemNotificationServiceProvider().warmup(); },
   };
 }
@@ -85,19 +88,11 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .auth = cloudClient_.auth(),
                  .shopPassword = shopPassword_}),
       cloudAccess_(cloud_, cloudClient_.auth(), scheduler_),
-      shopCloudSync_({.cloud = cloudClient_.kit(),
-                      .app = cloudApp_,
-                      .retry = cloudRetry_,
-                      .access = cloudAccess_,
-                      .appCheck = cloud_,
-                      .scope = scope_,
-                      .fence = fence_,
-                      .scheduler = scheduler_,
-                      .clock = clock_,
-                      .logger = logger_}),
+      shopCloudSync_(recordCloud()),
       hub_(preferences_, fence_, scheduler_, clock_, logger_,
            SoundDevices{.makePlayer = qtClipPlayerFactory(assets_.root().toStdString() + "/assets"),
-                        .makeEngine = qtSpeechEngineFactory()}) {
+                        .makeEngine = qtSpeechEngineFactory()}),
+      shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
   // No sign-in account store is composed yet, so the staff store mirrors
   // into none.
   hub_.attachStoreCloud({.documents = cloudClient_.documents(),
@@ -113,6 +108,19 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
 }
 
 AppComposition::~AppComposition() { window_.reset(); }
+
+CloudSyncServices AppComposition::recordCloud() {
+  return {.cloud = cloudClient_.kit(),
+          .app = cloudApp_,
+          .retry = cloudRetry_,
+          .access = cloudAccess_,
+          .appCheck = cloud_,
+          .scope = scope_,
+          .fence = fence_,
+          .scheduler = scheduler_,
+          .clock = clock_,
+          .logger = logger_};
+}
 
 Future<void> AppComposition::runMain() {
   MainStartup startup{
@@ -158,7 +166,7 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
     if (customerDisplayOnly) return new PlaceholderPage("จอลูกค้า", "CustomerDisplayPage");
     return StartupStandIns::priceCheckCatalogSync(buildMainApp());
   };
-  return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_, hub_), targets, customerDisplayOnly, readyView,
+  return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_, hub_, shopSettings_), targets, customerDisplayOnly, readyView,
                               logger_);
 }
 

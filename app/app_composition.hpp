@@ -17,6 +17,7 @@
 #include "domain/models/super_admin_session.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
+#include "app/shop_settings_composition.hpp"
 #include "features/till/till_providers.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "platform/async/qt_scheduler.hpp"
@@ -27,7 +28,7 @@
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/auth/device_settings_scope.hpp"
+#include "services/settings/device_settings_scope.hpp"
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
 #include "services/payments/beam_bolt_api.hpp"
@@ -59,6 +60,8 @@ class AppComposition {
   QWidget* buildMainApp();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
+  // What the record stores' cloud calls go through.
+  CloudSyncServices recordCloud();
 
   QtScheduler scheduler_;
   StderrLogger logger_;
@@ -90,6 +93,7 @@ class AppComposition {
   CloudAccessRefresher cloudAccess_;
   ShopCloudSync shopCloudSync_;
   TillProviders hub_;
+  ShopSettingsComposition shopSettings_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;
 };

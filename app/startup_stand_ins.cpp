@@ -2,9 +2,6 @@
 
 namespace tamberlo {
 
-Future<void> StartupStandIns::hydrateShopSettings(const StoreSession&) { return Future<void>::done(); }
-
-
 QWidget* StartupStandIns::priceCheckCatalogSync(QWidget* child) { return child; }
 
 }  // namespace tamberlo

@@ -1,11 +1,6 @@
 #pragma once
 
 #include <QWidget>
-#include <optional>
-
-#include "domain/models/store_session.hpp"
-#include "domain/models/super_admin_session.hpp"
-#include "platform/async/future.hpp"
 
 namespace tamberlo {
 
@@ -13,8 +8,6 @@ namespace tamberlo {
 // least its caller relies on. The composition root swaps in the real ones
 // as they arrive.
 struct StartupStandIns {
-  // No settings store yet: nothing to load or publish.
-  static Future<void> hydrateShopSettings(const StoreSession& session);
   // Nothing to republish yet: shows the application unchanged.
   static QWidget* priceCheckCatalogSync(QWidget* child);
 };

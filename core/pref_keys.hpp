@@ -36,6 +36,9 @@ inline constexpr std::string_view kDevicePaymentQrPrefix = "tamberlo_device_paym
 inline constexpr std::string_view kDeviceMerchantQrPrefix = "tamberlo_device_merchant_qr_v1_shop_";
 inline constexpr std::string_view kSaleCloudBackfillPrefix = "tamberlo_sale_cloud_backfill_v2_";
 inline constexpr std::string_view kInventoryAlertDedupePrefix = "tamberlo_inv_alert_dedupe_v1_";
+// The shop's messaging-channel access token, protected by the device key;
+// never part of the profile JSON.
+inline constexpr std::string_view kLineTokenPrefix = "tamberlo_line_channel_token_v1_";
 
 // Every per-shop prefix, in the order the fence and the clean-up test them.
 inline constexpr std::array kPerShopPrefixes = {
@@ -46,6 +49,7 @@ inline constexpr std::array kPerShopPrefixes = {
     kProductImagesPrefix,     kCentralImageOriginPrefix, kDeviceShelfSizePrefix,
     kPendingReturnPrefix,     kBeamPendingPrefix,       kDevicePaymentQrPrefix,
     kDeviceMerchantQrPrefix,  kSaleCloudBackfillPrefix, kInventoryAlertDedupePrefix,
+    kLineTokenPrefix,
 };
 
 // Product-patch deletion marks: kProductPatchesPrefix + code + this + anything.
@@ -98,6 +102,23 @@ inline constexpr std::string_view kSaleRowPrefix = "tamberlo_sale_row_v1_";
 inline constexpr std::string_view kTillClaimedStore = "tamberlo_till_claimed_store_v1";
 inline constexpr std::string_view kDeliveryMapOwner = "tamberlo_delivery_map_owner_v1";
 inline constexpr std::string_view kDeliveryMap = "tamberlo_delivery_map_v1";
+
+// Per-device settings. Printers and the ID-card reader: one record shared
+// by every real shop, this + "_demo_" + the id for each demo shop id.
+inline constexpr std::string_view kDevicePrinterSettings = "tamberlo_device_printer_settings_v1";
+// Per-shop printer records of former versions: prefix + shop id.
+inline constexpr std::string_view kLegacyPrinterSettingsPrefix = "tamberlo_printer_settings_v1_";
+inline constexpr std::string_view kLegacyMarquelPrinterSettingsPrefix = "marquel_printer_settings_v1_";
+// Payment QR pictures and merchant QR payloads: base + "_shop_" + the
+// URI-encoded shop id (kDevicePaymentQrPrefix, kDeviceMerchantQrPrefix).
+inline constexpr std::string_view kDevicePaymentQr = "tamberlo_device_payment_qr_v1";
+inline constexpr std::string_view kDeviceMerchantQr = "tamberlo_device_merchant_qr_v1";
+
+// Till stations: this device's id, the station number for real shops, and
+// per demo id (prefix + the id as given) the demo shop's number.
+inline constexpr std::string_view kTillDeviceId = "tamberlo_till_device_id_v1";
+inline constexpr std::string_view kTillStationCode = "tamberlo_till_station_code_v1";
+inline constexpr std::string_view kDemoTillCodePrefix = "tamberlo_demo_till_code_";
 
 // The owner's record of a finished account deletion; never cleaned up.
 inline constexpr std::string_view kAccountDeletionReceipt = "tamberlo_account_deletion_receipt_v2";

@@ -14,7 +14,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/auth/device_settings_scope.hpp"
+#include "services/settings/device_settings_scope.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
 
 namespace tamberlo {

@@ -1,0 +1,206 @@
+#include "services/settings/shop_settings_hydration.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
+#include "services/settings/default_shop_profile.hpp"
+#include "services/settings/demo_profile.hpp"
+#include "services/settings/shop_profile_codec.hpp"
+#include "tests/services/settings/settings_world.hpp"
+
+namespace tamberlo {
+namespace {
+
+using nlohmann::ordered_json;
+using testing::SettingsDevice;
+using testing::SettingsWorld;
+
+constexpr const char* kShop = "0891112222";
+constexpr const char* kToken = "LINE-TOKEN-9f8e7d6c5b4a";
+
+StoreSession sessionOf(const std::string& shop, const std::string& name = "ร้านป้าแดง") {
+  return {.storeId = shop, .storeName = name, .staffId = "st_owner", .staffName = "ป้าแดง"};
+}
+
+class ShopSettingsHydrationTest : public ::testing::Test {
+ protected:
+  SettingsDevice& till() { return *world.a; }
+  ShopSettings hydrate(const StoreSession& session) {
+    till().session.set(session);
+    return world.settle(till().hydration.hydrateShopSettings(session));
+  }
+  bool persist(const ShopSettings& settings, bool logoChanged = false) {
+    return world.settle(till().hydration.persistShopSettings(settings, logoChanged));
+  }
+  // A profile the owner saved on this device, token included.
+  void ownerProfile() {
+    ASSERT_TRUE(world.settle(till().profiles.save(defaultShopProfile(kShop).copyWith(
+        {.shopName = "ร้านป้าแดง", .receiptFooter = "ขอบคุณค่ะ", .lineChannelAccessToken = std::string(kToken)}))));
+  }
+
+  SettingsWorld world;
+};
+
+TEST_F(ShopSettingsHydrationTest, SigningOutWhileTheProfileLoadsPublishesNothing) {
+  Promise<std::optional<ShopSettings>> profile;
+  till().hydration.loaders().shopProfileLoaderProvider = [profile](StoreSession, bool) { return profile.future(); };
+  const ShopSettings before = till().settings.value();
+  till().session.set(sessionOf(kShop));
+  auto hydrated = till().hydration.hydrateShopSettings(sessionOf(kShop));
+  world.idle();
+  till().session.set(std::nullopt);
+  profile.setValue(std::optional<ShopSettings>(defaultShopProfile(kShop).copyWith({.shopName = "ร้านใหม่"})));
+  world.settle(hydrated);
+  EXPECT_EQ(till().settings.value(), before);
+  EXPECT_EQ(till().settings.value().shopName, before.shopName);
+}
+
+TEST_F(ShopSettingsHydrationTest, TheDemoShopGetsItsFixedFields) {
+  const ShopSettings result = hydrate(sessionOf("081234567820260310", "อะไรก็ได้"));
+  EXPECT_EQ(result.shopName, "ร้านเดโม่ TAMBERLO");
+  EXPECT_EQ(result.receiptHeader, "ใบเสร็จตัวอย่าง · ไม่มีการรับเงินจริง");
+  EXPECT_EQ(till().session.value()->storeName, "ร้านเดโม่ TAMBERLO");
+  // A demo save keeps VAT and points but not its name, PromptPay, channels or logo.
+  const ShopSettings edited = result.copyWith({.shopName = "ร้านฉัน",
+                                               .logoBytes = ShopSettings::Bytes{1, 2},
+                                               .vatEnabled = true,
+                                               .promptPayId = "0891112222",
+                                               .pointsPerBaht = 2});
+  EXPECT_TRUE(persist(edited, true));
+  const ShopSettings saved = till().settings.value();
+  EXPECT_EQ(saved.shopName, "ร้านเดโม่ TAMBERLO");
+  EXPECT_EQ(saved.promptPayId, "");
+  EXPECT_FALSE(saved.logoBytes);
+  EXPECT_TRUE(saved.vatEnabled);
+  EXPECT_DOUBLE_EQ(saved.pointsPerBaht, 2);
+  for (const PaymentChannel& channel : saved.paymentChannels) {
+    EXPECT_EQ(channel.enabled, channel.kind == PaymentChannelKind::cash) << channel.id;
+  }
+}
+
+TEST_F(ShopSettingsHydrationTest, AManagerMayChangeServiceFeesButNotTheReceiptFooter) {
+  ownerProfile();
+  hydrate(sessionOf(kShop));
+  till().owner = false;
+  const std::string stored = *till().preferences->getString(ShopProfileStore::key(kShop));
+  const ShopSettings current = till().settings.value();
+  EXPECT_FALSE(persist(current.copyWith({.receiptFooter = "ขอบคุณมาก"})));
+  EXPECT_EQ(till().preferences->getString(ShopProfileStore::key(kShop)), stored);
+  EXPECT_EQ(till().settings.value().receiptFooter, "ขอบคุณค่ะ");
+  const ShopServiceFees fees = current.serviceFees.copyWith({.billPayFee = 20});
+  EXPECT_TRUE(persist(current.copyWith({.serviceFees = fees})));
+  EXPECT_DOUBLE_EQ(world.settle(till().profiles.load(kShop))->serviceFees.billPayFee, 20);
+  // The same logo with no logo change passes the owner check.
+  EXPECT_TRUE(persist(till().settings.value(), false));
+}
+
+TEST_F(ShopSettingsHydrationTest, SettingsOfAnotherShopAreNotSaved) {
+  hydrate(sessionOf(kShop));
+  EXPECT_FALSE(persist(defaultShopProfile("0890000000").copyWith({.shopName = "ร้านอื่น"})));
+}
+
+TEST_F(ShopSettingsHydrationTest, TheOwnersTokenSurvivesAManagersSaveAndTravelsNowhere) {
+  ownerProfile();
+  world.putDocument(std::string("shopProfiles/") + kShop,
+                    {{"storeId", kShop}, {"profile", {{"shopName", "ร้านป้าแดง"}, {"lineChannelAccessToken", "OLD-CLOUD"}}}});
+  EXPECT_EQ(hydrate(sessionOf(kShop)).lineChannelAccessToken, kToken);
+  // A manager sees no token, cannot set one, and their saves keep the owner's.
+  till().owner = false;
+  EXPECT_EQ(hydrate(sessionOf(kShop)).lineChannelAccessToken, "");
+  EXPECT_FALSE(persist(till().settings.value().copyWith({.lineChannelAccessToken = "mine"})));
+  EXPECT_TRUE(persist(till().settings.value().copyWith({.liffId = "1234567890-abcdefgh"})));
+  world.idle();
+  EXPECT_EQ(till().settings.value().lineChannelAccessToken, "");
+  EXPECT_EQ(till().profiles.storedToken(kShop), kToken);
+  // The owner saving over settings that were published without the token
+  // keeps it too.
+  till().owner = true;
+  EXPECT_TRUE(persist(till().settings.value().copyWith({.lineId = "@paadaeng"})));
+  EXPECT_EQ(till().profiles.storedToken(kShop), kToken);
+  const ShopSettings owners = hydrate(sessionOf(kShop));
+  EXPECT_EQ(owners.lineChannelAccessToken, kToken);
+  EXPECT_EQ(owners.liffId, "1234567890-abcdefgh");
+  // Only an edit by the owner changes it.
+  EXPECT_TRUE(persist(owners.copyWith({.lineChannelAccessToken = ""})));
+  EXPECT_EQ(till().profiles.storedToken(kShop), "");
+  EXPECT_TRUE(persist(owners));
+  EXPECT_EQ(till().profiles.storedToken(kShop), kToken);
+  world.idle();
+
+  const ordered_json cloudProfile = world.document(std::string("shopProfiles/") + kShop);
+  EXPECT_EQ(cloudProfile["profile"]["lineChannelAccessToken"], "");
+  for (const char* path : {"shopProfiles/0891112222", "shopMemberBranding/0891112222", "shopTills/0891112222"}) {
+    EXPECT_EQ(world.document(path).dump().find(kToken), std::string::npos) << path;
+  }
+  for (const std::string& key : till().preferences->keys()) {
+    EXPECT_EQ(till().preferences->getString(key).value_or("").find(kToken), std::string::npos) << key;
+  }
+  for (const std::string& line : till().logger.lines()) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
+}
+
+TEST_F(ShopSettingsHydrationTest, AFailedCouponLoadIsOnlyADebugLine) {
+  till().hydration.loaders().shopReceiptCouponLoaderProvider = [](std::string) {
+    return Future<void>::failed(StateError("coupon store unavailable"));
+  };
+  EXPECT_EQ(hydrate(sessionOf(kShop)).shopName, "ร้านป้าแดง");
+  EXPECT_TRUE(till().logger.contains("coupon settings hydrate failed (StateError)"));
+  EXPECT_EQ(till().settings.value().storeId, kShop);
+}
+
+TEST_F(ShopSettingsHydrationTest, AStoredSessionLockIsHydratedAsOff) {
+  ordered_json stored = ShopProfileCodec::encodeProfile(defaultShopProfile(kShop).copyWith({.shopName = "ร้านป้าแดง"}));
+  stored["sessionLockMinutes"] = 10;
+  till().preferences->setString(ShopProfileStore::key(kShop), stored.dump());
+  EXPECT_EQ(hydrate(sessionOf(kShop)).sessionLockMinutes, 0);
+}
+
+TEST_F(ShopSettingsHydrationTest, APlaceholderNameGivesWayToTheAccountsName) {
+  ShopAuthAccount account;
+  account.storeId = kShop;
+  account.shopName = "ร้านจริง";
+  const ShopSettings merged = mergeAuthIdentity(defaultShopProfile(kShop), account);
+  EXPECT_EQ(merged.shopName, "ร้านจริง");
+  EXPECT_EQ(activeShopHeaderName(merged, sessionOf(kShop, "TAMBERLO")), "ร้านจริง");
+  EXPECT_EQ(activeShopHeaderName(merged, sessionOf("store_demo")), "ร้านเดโม่ TAMBERLO");
+  EXPECT_EQ(activeShopHeaderName(merged, sessionOf("0890000000", "ร้านอื่น")), "ร้านอื่น");
+}
+
+TEST_F(ShopSettingsHydrationTest, ANewSessionStartsFromTheDefaultsWithThisDevicesPrinters) {
+  ShopSettings current = defaultShopProfile("0890000000").copyWith({.shopName = "ร้านก่อน", .vatEnabled = true});
+  current.slipPrinter.cutAfterPrint = true;
+  const ShopSettings next = settingsForSession(current, sessionOf(kShop));
+  EXPECT_EQ(next.shopName, "ร้านป้าแดง");
+  EXPECT_FALSE(next.vatEnabled);
+  EXPECT_TRUE(next.slipPrinter.cutAfterPrint);
+  EXPECT_FALSE(settingsForSession(current, sessionOf("store_demo")).slipPrinter.cutAfterPrint);
+}
+
+TEST(ShopSettingsReopenTest, EverythingIsThereOverTheSameSqliteFile) {
+  SettingsWorld world;
+  std::string deviceId;
+  {
+    auto device = world.device("till", true);
+    device->session.set(sessionOf(kShop));
+    deviceId = world.settle(device->stations.deviceId());
+    world.settle(device->stations.ensureForStore(kShop));
+    world.settle(device->printers.save(SlipPrinterConfig{}.copyWith({.cutAfterPrint = true}), StickerPrinterConfig{},
+                                       {}, std::string(kShop)));
+    EXPECT_TRUE(world.settle(device->profiles.save(defaultShopProfile(kShop).copyWith(
+        {.shopName = "ร้านป้าแดง", .lineChannelAccessToken = std::string(kToken)}))));
+    world.idle();
+  }
+  auto reopened = world.device("till", true);
+  EXPECT_EQ(world.settle(reopened->stations.deviceId()), deviceId);
+  EXPECT_EQ(world.settle(reopened->stations.load()), 1);
+  EXPECT_EQ(reopened->preferences->getString(pref_keys::kTillClaimedStore), kShop);
+  EXPECT_TRUE(world.settle(reopened->printers.load(kShop))->slip.cutAfterPrint);
+  reopened->session.set(sessionOf(kShop));
+  const ShopSettings hydrated = world.settle(reopened->hydration.hydrateShopSettings(sessionOf(kShop)));
+  EXPECT_EQ(hydrated.shopName, "ร้านป้าแดง");
+  EXPECT_EQ(hydrated.lineChannelAccessToken, kToken);
+  EXPECT_TRUE(hydrated.slipPrinter.cutAfterPrint);
+}
+
+}  // namespace
+}  // namespace tamberlo
