@@ -81,10 +81,11 @@ void BM_SaleQueueScaling(benchmark::State& state) {
 
       auto start = Clock::now();
       auto prefs = openPreferences(folder, logger);
+      const double openMs = Ms(Clock::now() - start).count();
       FixedClock clock(loop.wallNow());
       MemorySaleQueue queue(*prefs, fence, loop, clock, logger, history);
       auto hydrated = queue.hydrate("0812223333");
-      loop.runUntilIdle();
+      loop.runUntil([&] { return hydrated.isDone(); });
       const double hydrateMs = Ms(Clock::now() - start).count();
       const double hydrateStretchMs = loop.takeLongestMs();
       if (!hydrated.isDone() || hydrated.hasError() || queue.rows().size() != static_cast<size_t>(stored)) {
@@ -116,8 +117,8 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       const double enqueueUs = std::chrono::duration<double, std::micro>(enqueueTime).count() / kEnqueues;
       const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / kEnqueues;
       const double peakMb = peakMegabytes();
-      std::printf("sale queue %d stored: hydrate %.0f ms (target 1000 ms), longest hydrate stretch %.1f ms\n",
-                  stored, hydrateMs, hydrateStretchMs);
+      std::printf("sale queue %d stored: hydrate %.0f ms (target 1000 ms; opening the file %.0f ms), longest hydrate stretch %.1f ms\n",
+                  stored, hydrateMs, openMs, hydrateStretchMs);
       std::printf("sale queue %d stored: enqueue %.0f us = %.2fx raw WAL commit %.0f us (target 2x)\n", stored,
                   enqueueUs, enqueueUs / rawUs, rawUs);
       std::printf("sale queue %d stored: longest persist stretch %.1f ms (target 16 ms)\n", stored,

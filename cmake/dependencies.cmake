@@ -2,6 +2,8 @@ find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network PrintSupport Svg
   Multimedia TextToSpeech Bluetooth Test)
 find_package(nlohmann_json REQUIRED)
 find_package(SQLite3 REQUIRED)
+# Bulk reads of stored records.
+find_package(simdjson REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -28,7 +28,7 @@ set(TAMBERLO_STD_PCH <string> <vector> <optional> <functional> <memory> <map>
   <chrono> <cstdint> <nlohmann/json.hpp>)
 
 tamberlo_layer(platform DIRS platform
-  LINK nlohmann_json::nlohmann_json SQLite::SQLite3 OpenSSL::Crypto ZLIB::ZLIB
+  LINK nlohmann_json::nlohmann_json simdjson::simdjson SQLite::SQLite3 OpenSSL::Crypto ZLIB::ZLIB
        Qt6::Core Qt6::Network
   PCH ${TAMBERLO_STD_PCH})
 

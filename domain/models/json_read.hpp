@@ -56,8 +56,10 @@ std::map<std::string, double> readDoubleMap(const Json& o, std::string_view key)
 template <class F>
 auto readList(const Json& o, std::string_view key, F read) {
   using T = std::invoke_result_t<F, const Json&>;
+  const Json& elements = readArray(o, key);
   std::vector<T> out;
-  for (const auto& element : readArray(o, key)) out.push_back(read(element));
+  out.reserve(elements.size());  // records are kept for long: no spare room
+  for (const auto& element : elements) out.push_back(read(element));
   return out;
 }
 

@@ -28,8 +28,10 @@ std::shared_ptr<const SaleReturnInfo> readReturnInfo(const Json& json) {
 
 // Required; every element must be a line object.
 std::vector<CartLine> readLines(const Json& json) {
+  const Json& elements = json::requireArray(json, "lines");
   std::vector<CartLine> lines;
-  for (const auto& line : json::requireArray(json, "lines")) lines.push_back(CartLine::fromJson(line));
+  lines.reserve(elements.size());  // a year of sales stays in memory: no spare room
+  for (const auto& line : elements) lines.push_back(CartLine::fromJson(line));
   return lines;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <thread>
+#include <type_traits>
+
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
 
 namespace tamberlo {
 

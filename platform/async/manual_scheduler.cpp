@@ -5,8 +5,11 @@ namespace tamberlo {
 ManualScheduler::ManualScheduler(DateTime wallStart) : wallStart_(wallStart) {}
 
 void ManualScheduler::post(std::function<void()> task) {
-  std::lock_guard lock(postedMutex_);
-  posted_.push_back(std::move(task));
+  {
+    std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+  }
+  postedChanged_.notify_all();
 }
 
 void ManualScheduler::microtask(std::function<void()> task) { microtasks_.push_back(std::move(task)); }
@@ -49,6 +52,16 @@ void ManualScheduler::runUntilIdle() {
   }
   // Zero-delay timers are due now.
   advance(std::chrono::milliseconds(0));
+}
+
+bool ManualScheduler::runUntil(const std::function<bool()>& done, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    runUntilIdle();
+    if (done()) return true;
+    std::unique_lock lock(postedMutex_);
+    if (!postedChanged_.wait_until(lock, deadline, [this] { return !posted_.empty(); })) return done();
+  }
 }
 
 void ManualScheduler::advance(std::chrono::milliseconds d) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -25,6 +27,10 @@ class ManualScheduler : public Scheduler {
   void advance(std::chrono::milliseconds d);
   // Runs posted tasks and microtasks without moving time.
   void runUntilIdle();
+  // Runs posted tasks, waiting for those that worker threads post, until
+  // `done` answers true; false when real time `patience` ran out first.
+  bool runUntil(const std::function<bool()>& done,
+                std::chrono::milliseconds patience = std::chrono::seconds(60));
   // Number of tasks and timers waiting.
   size_t pending() const;
 
@@ -42,6 +48,7 @@ class ManualScheduler : public Scheduler {
   std::multimap<std::pair<std::chrono::milliseconds, uint64_t>, Timer> timers_;
   std::deque<std::function<void()>> microtasks_;
   mutable std::mutex postedMutex_;
+  std::condition_variable postedChanged_;
   std::deque<std::function<void()>> posted_;
 };
 

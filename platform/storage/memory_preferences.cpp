@@ -47,6 +47,9 @@ bool MemoryPreferences::containsKey(std::string_view key) const {
 }
 
 std::vector<std::string> MemoryPreferences::keys() const { return values_.keys(); }
+std::vector<std::string> MemoryPreferences::keysWithPrefix(std::string_view prefix) const {
+  return values_.keysWithPrefix(prefix);
+}
 
 bool MemoryPreferences::put(std::string_view key, PreferenceValue value) {
   if (failWrites_) return false;

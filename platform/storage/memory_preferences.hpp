@@ -25,6 +25,7 @@ class MemoryPreferences : public Preferences {
   bool remove(std::string_view key) override;
   bool containsKey(std::string_view key) const override;
   std::vector<std::string> keys() const override;
+  std::vector<std::string> keysWithPrefix(std::string_view prefix) const override;
   void reload() override {}
 
   void failWrites(bool fail) { failWrites_ = fail; }

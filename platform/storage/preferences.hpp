@@ -34,6 +34,17 @@ class Preferences {
   virtual bool containsKey(std::string_view key) const = 0;
   // Every key, in the store's order.
   virtual std::vector<std::string> keys() const = 0;
+
+  // The keys that start with `prefix`, in the store's order.
+  virtual std::vector<std::string> keysWithPrefix(std::string_view prefix) const;
+  // The texts under keys that start with `prefix`, in the store's order, a
+  // page at a time: start `from` 0, then pass each page's `next`; an empty
+  // page is past the last. Values of other types are left out.
+  struct TextPage {
+    std::vector<std::pair<std::string, std::string>> entries;
+    int64_t next = 0;
+  };
+  virtual TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const;
   // Re-reads what other writers (another process) stored.
   virtual void reload() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -47,6 +48,12 @@ constexpr const char* kUpsert =
     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 
 constexpr const char* kLookup = "SELECT key, type, value FROM preferences WHERE key = ?1";
+
+// In row order from the cursor on; substr keeps SQLite off the key index,
+// whose order is not the store's.
+constexpr const char* kTextPage =
+    "SELECT seq, key, value FROM preferences"
+    " WHERE seq > ?1 AND type = 'string' AND substr(key, 1, ?3) = ?2 ORDER BY seq LIMIT ?4";
 
 Logger& fallbackLogger() {
   static StderrLogger logger;
@@ -248,23 +255,36 @@ void SqlitePreferences::reload() {
   dataVersion_ = *version;
 }
 
+// Keys come from the key index (SQLite scans it, a fraction of the file's
+// size, rather than the table); values are
+// fetched for cached keys only, so a large uncached collection costs its
+// keys, not its values.
 bool SqlitePreferences::loadAll() {
   const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
-  Statement stmt(db_, "SELECT key, type, value FROM preferences ORDER BY seq");
-  if (!clock || !stmt) return false;
-  OrderedValues fresh;
+  Statement stmt(db_, "SELECT seq, key FROM preferences");
+  if (!clock || !stmt || lookup_ == nullptr) return false;
+  std::vector<std::pair<int64_t, std::string>> stored;
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    std::string key = columnText(stmt.get(), 0);
+    stored.emplace_back(sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1));
+  }
+  if (rc != SQLITE_DONE) return false;
+  std::sort(stored.begin(), stored.end());
+  OrderedValues fresh;
+  for (const auto& [seq, key] : stored) {
     if (uncached(key)) {
       fresh.put(key, placeholder());
-    } else if (auto value = readValue(stmt.get())) {
+      continue;
+    }
+    ResetOnExit reset{lookup_};
+    bindText(lookup_, 1, key);
+    if (sqlite3_step(lookup_) != SQLITE_ROW) return false;
+    if (auto value = readValue(lookup_)) {
       fresh.put(key, std::move(*value));
     } else {
       logger_.debug("Preferences: unreadable value for key " + key + " in " + path_);
     }
   }
-  if (rc != SQLITE_DONE) return false;
   cache_ = std::move(fresh);
   clockSeen_ = *clock;
   return true;
@@ -296,7 +316,7 @@ bool SqlitePreferences::loadChanged() {
 bool SqlitePreferences::dropRemovedKeys() {
   const std::optional<int64_t> count = queryInt("SELECT count(*) FROM preferences");
   if (!count) return false;
-  if (static_cast<size_t>(*count) == cache_.keys().size()) return true;
+  if (static_cast<size_t>(*count) == cache_.size()) return true;
   Statement stmt(db_, "SELECT key FROM preferences");
   if (!stmt) return false;
   std::unordered_set<std::string> stored;
@@ -411,5 +431,30 @@ bool SqlitePreferences::setStringList(std::string_view key, const std::vector<st
 bool SqlitePreferences::containsKey(std::string_view key) const { return cache_.find(key) != nullptr; }
 
 std::vector<std::string> SqlitePreferences::keys() const { return cache_.keys(); }
+std::vector<std::string> SqlitePreferences::keysWithPrefix(std::string_view prefix) const {
+  return cache_.keysWithPrefix(prefix);
+}
+
+Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view prefix, int64_t from,
+                                                           size_t limit) const {
+  TextPage page{.next = from};
+  if (db_ == nullptr) return page;
+  Statement stmt(db_, kTextPage);
+  if (!stmt) {
+    fail("read");
+    return page;
+  }
+  sqlite3_bind_int64(stmt.get(), 1, from);
+  bindText(stmt.get(), 2, prefix);
+  sqlite3_bind_int64(stmt.get(), 3, static_cast<int64_t>(prefix.size()));
+  sqlite3_bind_int64(stmt.get(), 4, static_cast<int64_t>(limit));
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    page.next = sqlite3_column_int64(stmt.get(), 0);
+    page.entries.emplace_back(columnText(stmt.get(), 1), columnText(stmt.get(), 2));
+  }
+  if (rc != SQLITE_DONE) fail("read");
+  return page;
+}
 
 }  // namespace tamberlo

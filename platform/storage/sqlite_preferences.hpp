@@ -50,6 +50,9 @@ class SqlitePreferences : public Preferences {
   bool remove(std::string_view key) override;
   bool containsKey(std::string_view key) const override;
   std::vector<std::string> keys() const override;
+  std::vector<std::string> keysWithPrefix(std::string_view prefix) const override;
+  // The cursor is the row's place in the file, so a page costs its own rows.
+  TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const override;
   void reload() override;
 
  private:

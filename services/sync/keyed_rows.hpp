@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iterator>
 #include <list>
 #include <unordered_map>
@@ -10,7 +11,7 @@
 namespace tamberlo {
 
 // A map by sale key that keeps insertion order; replacing a value keeps its
-// place.
+// place. Each key is held once, in its entry: the index points at it.
 template <class V>
 class KeyedRows {
  public:
@@ -27,13 +28,14 @@ class KeyedRows {
       return;
     }
     entries_.emplace_back(key, std::move(value));
-    index_.emplace(key, std::prev(entries_.end()));
+    index_.emplace(entries_.back().first, std::prev(entries_.end()));
   }
   bool erase(const SaleKey& key) {
     auto it = index_.find(key);
     if (it == index_.end()) return false;
-    entries_.erase(it->second);
-    index_.erase(it);
+    const auto entry = it->second;
+    index_.erase(it);  // before the key it points at goes
+    entries_.erase(entry);
     return true;
   }
   bool empty() const { return entries_.empty(); }
@@ -55,7 +57,14 @@ class KeyedRows {
 
  private:
   std::list<Entry> entries_;
-  std::unordered_map<SaleKey, typename std::list<Entry>::iterator, SaleKeyHash> index_;
+  using KeyRef = std::reference_wrapper<const SaleKey>;
+  struct RefHash {
+    size_t operator()(KeyRef key) const { return SaleKeyHash()(key.get()); }
+  };
+  struct RefEqual {
+    bool operator()(KeyRef a, KeyRef b) const { return a.get() == b.get(); }
+  };
+  std::unordered_map<KeyRef, typename std::list<Entry>::iterator, RefHash, RefEqual> index_;
 };
 
 }  // namespace tamberlo

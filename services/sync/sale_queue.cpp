@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <thread>
 
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
+#include "platform/async/background.hpp"
 #include "services/sync/stored_sale.hpp"
 
 namespace tamberlo {
@@ -17,6 +20,8 @@ namespace {
 // and row removals (a transaction each) per turn: each slice stays well
 // within one frame.
 constexpr size_t kRowsPerTurn = 128;
+// Stored rows read per turn at hydration.
+constexpr size_t kRowsPerPage = 256;
 constexpr size_t kRowsPerCommit = 64;
 constexpr size_t kRemovalsPerTurn = 8;
 constexpr std::array kDeviceFlags = {"cloudSynced", "stockApplied", "receiptPrinted"};
@@ -214,30 +219,49 @@ Future<void> MemorySaleQueue::migrateUnderLock(const std::shared_ptr<std::vector
   unmigrated->clear();
 }
 
-// Decodes the stored rows a slice per turn of the loop.
+// Reads the stored rows a page per turn. A history longer than one page is
+// decoded on worker threads, a few pages at once, and taken in store order;
+// one page is decoded here.
 Future<void> MemorySaleQueue::loadRows() {
-  const std::vector<std::string> keys = stored_.keys();
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (SaleRow sale = stored_.readAt(keys[i])) {
-      const SaleKey key = SaleKey::of(*sale);
-      if (!unsaved_.contains(key)) sales_.set(key, std::move(sale));
+  const size_t inFlight = std::max<size_t>(2, std::thread::hardware_concurrency());
+  std::deque<Future<std::vector<SaleRowStore::Decoded>>> decoding;
+  int64_t cursor = 0;
+  bool more = true;
+  while (more || !decoding.empty()) {
+    while (more && decoding.size() < inFlight) {
+      Preferences::TextPage page = stored_.readPage(cursor, kRowsPerPage);
+      const bool onlyPage = cursor == 0 && page.entries.size() < kRowsPerPage;
+      cursor = page.next;
+      more = page.entries.size() == kRowsPerPage;
+      if (page.entries.empty()) break;
+      if (onlyPage) {
+        decoding.push_back(Future<std::vector<SaleRowStore::Decoded>>::value(SaleRowStore::decode(page.entries)));
+      } else {
+        decoding.push_back(runInBackground(scheduler_, [rows = std::move(page.entries)] {
+          return SaleRowStore::decode(rows);
+        }));
+      }
     }
-    if ((i + 1) % kRowsPerTurn == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
+    if (decoding.empty()) break;
+    const Future<std::vector<SaleRowStore::Decoded>> next = std::move(decoding.front());
+    decoding.pop_front();
+    const std::vector<SaleRowStore::Decoded> sales = co_await next;
+    for (const auto& [key, sale] : sales) {
+      if (!unsaved_.contains(key)) sales_.set(key, sale);
+    }
   }
 }
 
 void MemorySaleQueue::replayJournals() {
   std::vector<std::string> journals;
   try {
-    for (auto& key : preferences_.keys()) {
-      if (isJournal(key)) journals.push_back(std::move(key));
-    }
+    // The newer journal first.
+    journals = preferences_.keysWithPrefix(pref_keys::kSaleJournalV2Prefix);
+    for (auto& key : preferences_.keysWithPrefix(pref_keys::kSaleJournalV1Prefix)) journals.push_back(std::move(key));
   } catch (...) {
     logger_.debug("sale journal unavailable: " + errorText(std::current_exception()));
     return;
   }
-  std::stable_partition(journals.begin(), journals.end(),
-                        [](const std::string& key) { return key.starts_with(pref_keys::kSaleJournalV2Prefix); });
   for (const auto& prefKey : journals) {
     const auto text = preferences_.getString(prefKey);
     if (!text) continue;

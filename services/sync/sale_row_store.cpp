@@ -32,19 +32,26 @@ SaleRowStore::Stored SaleRowStore::read(const SaleKey& key) const {
   return {.present = true, .sale = std::move(sale)};
 }
 
-SaleRow SaleRowStore::readAt(const std::string& prefKey) const {
-  const auto text = preferences_.getString(prefKey);
-  if (!text) return nullptr;
-  SaleRow sale = decodeStoredSale(*text);
-  return sale && keyFor(SaleKey::of(*sale)) == prefKey ? sale : nullptr;
-}
 
 std::vector<std::string> SaleRowStore::keys() const {
-  std::vector<std::string> rows;
-  for (auto& key : preferences_.keys()) {
-    if (isRow(key)) rows.push_back(std::move(key));
+  return preferences_.keysWithPrefix(pref_keys::kSaleRowPrefix);
+}
+
+Preferences::TextPage SaleRowStore::readPage(int64_t from, size_t limit) const {
+  return preferences_.stringsWithPrefix(pref_keys::kSaleRowPrefix, from, limit);
+}
+
+std::vector<SaleRowStore::Decoded> SaleRowStore::decode(
+    const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::vector<Decoded> sales;
+  sales.reserve(rows.size());
+  for (const auto& [prefKey, text] : rows) {
+    SaleRow sale = decodeStoredSale(text);
+    if (!sale) continue;
+    SaleKey key = SaleKey::of(*sale);
+    if (keyFor(key) == prefKey) sales.push_back({std::move(key), std::move(sale)});
   }
-  return rows;
+  return sales;
 }
 
 // Every row goes through the fence's chain; the last one's write commits

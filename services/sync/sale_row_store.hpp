@@ -31,11 +31,18 @@ class SaleRowStore {
   };
   Stored read(const SaleKey& key) const;
   bool contains(const SaleKey& key) const { return preferences_.containsKey(keyFor(key)); }
-  // The sale under a row key; null unless it reads as a sale filed under
-  // that very key.
-  SaleRow readAt(const std::string& prefKey) const;
   // Every row key, in store order.
   std::vector<std::string> keys() const;
+  // The stored rows as texts, a page at a time, in store order (see
+  // Preferences::stringsWithPrefix).
+  Preferences::TextPage readPage(int64_t from, size_t limit) const;
+  // The sales of the stored rows that read as a sale filed under their very
+  // key, with that key. Touches nothing shared, so a worker thread may run it.
+  struct Decoded {
+    SaleKey key;
+    SaleRow sale;
+  };
+  static std::vector<Decoded> decode(const std::vector<std::pair<std::string, std::string>>& rows);
 
   // Stores the rows in one transaction, each row passed through the write
   // fence. Answers per row whether the fence refused it (its shop is

@@ -1,5 +1,7 @@
 #include "services/sync/stored_sale.hpp"
 
+#include "platform/codec/fast_json_read.hpp"
+
 namespace tamberlo {
 
 SaleRow decodeSale(const nlohmann::ordered_json& element) {
@@ -12,7 +14,7 @@ SaleRow decodeSale(const nlohmann::ordered_json& element) {
 }
 
 SaleRow decodeStoredSale(std::string_view text) {
-  const auto json = nlohmann::ordered_json::parse(text, nullptr, false);
+  const auto json = readJsonFast(text);
   return json.is_discarded() ? nullptr : decodeSale(json);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
 
 namespace tamberlo {
 namespace {
@@ -122,6 +123,45 @@ TEST_F(SqlitePreferencesTest, ValuesUnderAnUncachedPrefixAreReadFromTheFile) {
   EXPECT_EQ(reader.getString("row_2"), "changed");
   EXPECT_FALSE(reader.containsKey("row_1"));
   EXPECT_EQ(reader.getString("row_1"), std::nullopt);
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+// Pages of two texts under "row_", gathered until the empty page.
+std::vector<std::vector<std::string>> pagesUnderRow(const Preferences& prefs) {
+  std::vector<std::vector<std::string>> pages;
+  int64_t cursor = 0;
+  for (;;) {
+    const Preferences::TextPage page = prefs.stringsWithPrefix("row_", cursor, 2);
+    if (page.entries.empty()) return pages;
+    cursor = page.next;
+    pages.emplace_back();
+    for (const auto& [key, text] : page.entries) pages.back().push_back(key + "=" + text);
+  }
+}
+
+void storeRowsAndOthers(Preferences& prefs) {
+  prefs.setString("row_1", "a");
+  prefs.setString("xrow_9", "not under the prefix");
+  prefs.setInt("row_2", 5);  // not a text
+  prefs.setString("row", "too short");
+  prefs.setStrings({{"row_3", "c"}, {"row_4", "d"}});
+  prefs.setString("row_1", "a2");  // keeps its place
+}
+
+TEST_F(SqlitePreferencesTest, TextsUnderAPrefixComeInPagesInStoreOrder) {
+  const std::vector<std::vector<std::string>> expected{{"row_1=a2", "row_3=c"}, {"row_4=d"}};
+  MemoryPreferences memory;
+  storeRowsAndOthers(memory);
+  EXPECT_EQ(pagesUnderRow(memory), expected);
+
+  SqlitePreferences writer(file(), log_, 5s, {"row_"});
+  storeRowsAndOthers(writer);
+  EXPECT_EQ(pagesUnderRow(writer), expected);
+  // Rows another connection stored since are found without a reload.
+  SqlitePreferences reader(file(), log_, 5s, {"row_"});
+  writer.setString("row_5", "e");
+  EXPECT_EQ(pagesUnderRow(reader),
+            (std::vector<std::vector<std::string>>{{"row_1=a2", "row_3=c"}, {"row_4=d", "row_5=e"}}));
   EXPECT_TRUE(log_.lines().empty());
 }
 

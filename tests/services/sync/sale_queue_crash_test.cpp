@@ -84,8 +84,8 @@ TEST(SaleQueueCrashChild, EnqueuesUntilKilled) {
   ManualScheduler loop;
   testing::SaleQueueWorld world(folder);
   auto queue = world.queue(prefs, loop, logger);
-  queue->hydrate("0812223333");
-  loop.runUntilIdle();
+  auto hydrated = queue->hydrate("0812223333");
+  loop.runUntil([&] { return hydrated.isDone(); });  // a long history decodes on workers
   ASSERT_TRUE(queue->isHydrated());
   for (int i = 0;; ++i) {
     const std::string id = "r" + std::to_string(round) + "-" + std::to_string(i);
@@ -182,8 +182,8 @@ Recovered recover(const std::filesystem::path& folder) {
   ManualScheduler loop;
   testing::SaleQueueWorld world(folder);
   auto queue = world.queue(*prefs, loop, logger);
-  queue->hydrate("0812223333");
-  loop.runUntilIdle();
+  auto hydrated = queue->hydrate("0812223333");
+  loop.runUntil([&] { return hydrated.isDone(); });
   Recovered found;
   for (const auto& [key, sale] : queue->rows()) found.rows.insert(sale->id);
   for (const auto& key : queue->storedRows().keys()) {

@@ -84,7 +84,7 @@ class SaleQueueTest : public ::testing::Test {
 
   void hydrate(MemorySaleQueue& queue) {
     auto done = queue.hydrate("0812223333");
-    loop_.runUntilIdle();
+    loop_.runUntil([&] { return done.isDone(); });  // a long history decodes on workers
     ASSERT_EQ(failureOf(done), "ok");
   }
   // Ids of the stored rows, in store order.
@@ -431,6 +431,28 @@ TEST_F(SaleQueueTest, UndecodableStoredRowIsKeptAsItIs) {
   EXPECT_TRUE(prefs_.containsKey(MemorySaleQueue::journalKey(hidden))) << "the sale stays in its journal";
 }
 
+TEST_F(SaleQueueTest, LongHistoryIsDecodedOffTheLoopInStoreOrder) {
+  // Several pages of rows, an unreadable one and a misfiled one among them.
+  std::vector<Sale> sales;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 700; ++i) {
+    sales.push_back(sampleSale("s" + std::to_string(i)));
+    expected.push_back(sales.back().id);
+  }
+  storeRows(sales);
+  prefs_.MemoryPreferences::setString(SaleRowStore::keyFor(SaleKey::of(sampleSale("u1"))), "{");
+  prefs_.MemoryPreferences::setString(SaleRowStore::keyFor(SaleKey::of(sampleSale("m1"))),
+                                      sampleSale("other").toJson().dump());
+  storeRows({sampleSale("last")});
+  expected.push_back("last");
+
+  auto queue = newQueue();
+  auto done = queue->hydrate("0812223333");
+  loop_.runUntil([&] { return done.isDone(); });
+  ASSERT_EQ(failureOf(done), "ok");
+  EXPECT_EQ(memoryIds(*queue), expected);
+}
+
 TEST_F(SaleQueueTest, StoredArrayIsMovedIntoRowsOnce) {
   auto installed = world_.fence.install({"0899999999"});
   loop_.runUntilIdle();
@@ -598,7 +620,7 @@ TEST_F(SaleQueueTest, ManyChangedRowsAreWrittenAcrossTurnsOfTheLoop) {
   auto later = newQueue();
   auto hydrated = later->hydrate("0812223333");
   EXPECT_EQ(failureOf(hydrated), "pending");
-  loop_.runUntilIdle();
+  loop_.runUntil([&] { return hydrated.isDone(); });
   EXPECT_EQ(failureOf(hydrated), "ok");
   EXPECT_EQ(memoryIds(*later), storedIds());
 }

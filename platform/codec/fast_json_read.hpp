@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tamberlo {
+
+// Reads JSON text into the project's JSON value several times faster than
+// nlohmann's own parser, with the same result: the same value and number
+// kinds (only an integer "-0" reads as an unsigned 0), a repeated key keeping
+// its first place and its last value, and a discarded value for text that is
+// not JSON. For bulk reads of stored
+// records; safe on any thread.
+nlohmann::ordered_json readJsonFast(std::string_view text);
+
+}  // namespace tamberlo
