@@ -92,22 +92,33 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
       hub_(preferences_, fence_, scheduler_, clock_, logger_,
            SoundDevices{.makePlayer = qtClipPlayerFactory(assets_.root().toStdString() + "/assets"),
                         .makeEngine = qtSpeechEngineFactory()}),
+      receiptCoupons_(preferences_, storeCloud()),
+      paymentQrs_(preferences_, fence_, logger_),
       shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
+  shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
+  // The store reads the device at once, so the slip drawing can wait for it.
+  hub_.usePaymentQrPictures([this](const std::string& channelId, const std::string& storeId) {
+    auto picture = paymentQrs_.load(channelId, storeId);
+    return picture.isDone() && !picture.hasError() ? picture.get() : std::nullopt;
+  });
   // No sign-in account store is composed yet, so the staff store mirrors
   // into none.
-  hub_.attachStoreCloud({.documents = cloudClient_.documents(),
-                         .retry = cloudRetry_,
-                         .scope = scope_,
-                         .fence = fence_,
-                         .clock = clock_,
-                         .logger = logger_,
-                         .appExists = [this] { return cloud_.appExists(); },
-                         .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
-                         .refreshAccess = [this] { return cloudAccess_.refreshCloudAccess(); }},
-                        shopCloudSync_, [] { return nullptr; });
+  hub_.attachStoreCloud(storeCloud(), shopCloudSync_, [] { return nullptr; });
 }
 
 AppComposition::~AppComposition() { window_.reset(); }
+
+StoreCloud AppComposition::storeCloud() {
+  return {.documents = cloudClient_.documents(),
+          .retry = cloudRetry_,
+          .scope = scope_,
+          .fence = fence_,
+          .clock = clock_,
+          .logger = logger_,
+          .appExists = [this] { return cloud_.appExists(); },
+          .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
+          .refreshAccess = [this] { return cloudAccess_.refreshCloudAccess(); }};
+}
 
 CloudSyncServices AppComposition::recordCloud() {
   return {.cloud = cloudClient_.kit(),

@@ -35,6 +35,8 @@
 #include "services/payments/edc_charge_service.hpp"
 #include "services/payments/edc_settings_store.hpp"
 #include "services/payments/edc_terminal_registry.hpp"
+#include "services/promo/receipt_coupon_store.hpp"
+#include "services/settings/device_payment_qr_store.hpp"
 
 namespace tamberlo {
 
@@ -62,6 +64,8 @@ class AppComposition {
   void bootstrapEdcTerminals();
   // What the record stores' cloud calls go through.
   CloudSyncServices recordCloud();
+  // What the list and entry stores' cloud calls go through.
+  StoreCloud storeCloud();
 
   QtScheduler scheduler_;
   StderrLogger logger_;
@@ -93,6 +97,9 @@ class AppComposition {
   CloudAccessRefresher cloudAccess_;
   ShopCloudSync shopCloudSync_;
   TillProviders hub_;
+  // One coupon store for the till, the completion and the settings.
+  ReceiptCouponStore receiptCoupons_;
+  DevicePaymentQrStore paymentQrs_;
   ShopSettingsComposition shopSettings_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;
