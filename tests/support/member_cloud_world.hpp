@@ -16,6 +16,7 @@
 #include "services/catalog/member_join_cloud.hpp"
 #include "services/catalog/member_point_card_access.hpp"
 #include "services/catalog/member_store.hpp"
+#include "tests/support/cloud_documents.hpp"
 #include "tests/support/sale_queue_world.hpp"
 
 namespace tamberlo::testing {
@@ -111,13 +112,6 @@ Event balanceEvent(const std::string& id, const std::string& memberId, decltype(
   e.createdAt = at;
   e.source = "sale";
   return e;
-}
-
-// The stored data of a cloud document as JSON (null when it does not exist).
-inline nlohmann::ordered_json cloudDocument(EmbeddedCloudStore& cloud, const std::string& path) {
-  const StoredDocument stored = cloud.read(DocumentPath(path));
-  if (!stored.exists) return nullptr;
-  return cloudMapToJson(stored.data);
 }
 
 // The value of a finished future, failing the test when it is not done.

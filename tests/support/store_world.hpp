@@ -18,6 +18,7 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "platform/time/clock.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
+#include "tests/support/cloud_documents.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "services/stores/store_cloud.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -81,13 +82,9 @@ struct StoreWorld {
     return future.get();
   }
 
-  // The stored document as JSON; null when it does not exist.
-  nlohmann::ordered_json document(const std::string& path) const {
-    auto stored = cloud.read(DocumentPath(path));
-    return stored.exists ? cloudMapToJson(stored.data) : nlohmann::ordered_json();
-  }
+  nlohmann::ordered_json document(const std::string& path) const { return testing::cloudDocument(cloud, path); }
   void putDocument(const std::string& path, const nlohmann::ordered_json& data) {
-    cloud.commit({WriteOperation::set(DocumentPath(path), cloudMapFromJson(data), {})});
+    testing::putCloudDocument(cloud, path, data);
   }
 
   TempFolder temp;

@@ -22,6 +22,7 @@
 #include "services/settings/shop_settings_hydration.hpp"
 #include "services/settings/shop_profile_store.hpp"
 #include "services/settings/till_station_store.hpp"
+#include "tests/support/cloud_documents.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -133,12 +134,9 @@ struct SettingsWorld {
     for (int i = 0; i < 50; ++i) loop.advance(std::chrono::milliseconds(100));
   }
 
-  nlohmann::ordered_json document(const std::string& path) const {
-    auto stored = cloud.read(DocumentPath(path));
-    return stored.exists ? cloudMapToJson(stored.data) : nlohmann::ordered_json();
-  }
+  nlohmann::ordered_json document(const std::string& path) const { return testing::cloudDocument(cloud, path); }
   void putDocument(const std::string& path, const nlohmann::ordered_json& data) {
-    cloud.commit({WriteOperation::set(DocumentPath(path), cloudMapFromJson(data), {})});
+    testing::putCloudDocument(cloud, path, data);
   }
 
   TempFolder temp;
