@@ -49,8 +49,22 @@ bool CatalogIndex::accepts(const Product& product) const { return !storeId_ || p
 
 bool CatalogIndex::upsert(const Product& product) {
   if (!accepts(product) || archived_.contains(product.id)) return false;
-  if (const Indexed* old = byId_.find(product.id)) dropKeys(old->product);
-  byId_.assign(product.id, Indexed{product, searchKeysOf(product)});
+  auto keys = searchKeysOf(product);
+  if (Indexed* old = byId_.find(product.id)) {
+    dropKeys(old->product);
+    old->product = product;
+    // A change of stock or price leaves the searched texts alone.
+    if (old->searchKeys != keys) {
+      unindexSearchKeys(*old);
+      old->searchKeys = std::move(keys);
+      indexSearchKeys(*old);
+    }
+  } else {
+    auto slot = uint32_t(productSlots_.size());
+    Indexed& added = byId_.assign(product.id, Indexed{product, std::move(keys), slot});
+    productSlots_.push_back(&added);
+    indexSearchKeys(added);
+  }
   addKeys(product);
   return true;
 }
@@ -59,7 +73,19 @@ void CatalogIndex::remove(const std::string& productId) {
   const Indexed* old = byId_.find(productId);
   if (!old) return;
   dropKeys(old->product);
+  unindexSearchKeys(*old);
+  productSlots_[old->slot] = nullptr;
   byId_.erase(productId);
+}
+
+void CatalogIndex::indexSearchKeys(const Indexed& indexed) {
+  std::vector<std::string_view> texts(indexed.searchKeys.begin(), indexed.searchKeys.end());
+  productGrams_.add(indexed.slot, texts);
+}
+
+void CatalogIndex::unindexSearchKeys(const Indexed& indexed) {
+  std::vector<std::string_view> texts(indexed.searchKeys.begin(), indexed.searchKeys.end());
+  productGrams_.remove(indexed.slot, texts);
 }
 
 void CatalogIndex::archive(const std::string& productId) {
@@ -73,6 +99,10 @@ void CatalogIndex::replaceAll(const std::vector<Product>& products) {
   byId_.clear();
   idByBarcode_.clear();
   idsByCategory_.clear();
+  productSlots_.clear();
+  barcodeSlots_.clear();
+  productGrams_.clear();
+  barcodeGrams_.clear();
   byId_.reserve(products.size());
   idByBarcode_.reserve(products.size() * 2);
   for (const auto& product : products) upsert(product);
@@ -83,11 +113,7 @@ void CatalogIndex::dropKeys(const Product& product) {
     std::string storage;
     std::string_view trimmed = trimmedCode(barcode, storage);
     if (trimmed.empty()) continue;
-    for (std::string_view key : {trimmed, normalizeBarcode(trimmed)}) {
-      const std::string* owner = idByBarcode_.find(key);
-      // A key another product took over since stays with that product.
-      if (owner && *owner == product.id) idByBarcode_.erase(key);
-    }
+    for (std::string_view key : {trimmed, normalizeBarcode(trimmed)}) dropBarcodeKey(key, product.id);
   }
   if (!product.categoryId) return;
   auto category = idsByCategory_.find(*product.categoryId);
@@ -101,11 +127,34 @@ void CatalogIndex::addKeys(const Product& product) {
     std::string storage;
     std::string_view trimmed = trimmedCode(barcode, storage);
     if (trimmed.empty()) continue;
-    idByBarcode_.assign(trimmed, product.id);
-    idByBarcode_.assign(normalizeBarcode(trimmed), product.id);
+    setBarcodeKey(trimmed, product.id);
+    setBarcodeKey(normalizeBarcode(trimmed), product.id);
   }
   // The empty text is a category too.
   if (product.categoryId) idsByCategory_[*product.categoryId].assign(product.id, {});
+}
+
+void CatalogIndex::setBarcodeKey(std::string_view key, const std::string& productId) {
+  if (BarcodeKey* existing = idByBarcode_.find(key)) {
+    existing->id = productId;
+    return;
+  }
+  auto slot = uint32_t(barcodeSlots_.size());
+  idByBarcode_.assign(key, BarcodeKey{productId, slot});
+  const BarcodeEntry* entry = idByBarcode_.findEntry(key);
+  barcodeSlots_.push_back(entry);
+  std::string_view texts[] = {entry->first};
+  barcodeGrams_.add(slot, texts);
+}
+
+void CatalogIndex::dropBarcodeKey(std::string_view key, const std::string& productId) {
+  const BarcodeEntry* entry = idByBarcode_.findEntry(key);
+  // A key another product took over since stays with that product.
+  if (!entry || entry->second.id != productId) return;
+  std::string_view texts[] = {entry->first};
+  barcodeGrams_.remove(entry->second.slot, texts);
+  barcodeSlots_[entry->second.slot] = nullptr;
+  idByBarcode_.erase(key);
 }
 
 const Product* CatalogIndex::byId(std::string_view productId) const {
@@ -117,9 +166,9 @@ const Product* CatalogIndex::byBarcode(std::string_view code) const {
   std::string storage;
   std::string_view trimmed = trimmedCode(code, storage);
   if (trimmed.empty()) return nullptr;
-  const std::string* id = idByBarcode_.find(trimmed);
-  if (!id) id = idByBarcode_.find(normalizeBarcode(trimmed));
-  return id ? byId(*id) : nullptr;
+  const BarcodeKey* key = idByBarcode_.find(trimmed);
+  if (!key) key = idByBarcode_.find(normalizeBarcode(trimmed));
+  return key ? byId(key->id) : nullptr;
 }
 
 std::vector<Product> CatalogIndex::byCategory(const std::string& categoryId) const {
@@ -151,26 +200,42 @@ std::vector<Product> CatalogIndex::search(std::string_view query, size_t limit) 
 std::vector<Product> CatalogIndex::searchBarcodeDigits(const std::string& digits, size_t limit) const {
   std::vector<Product> result;
   std::unordered_set<std::string_view> taken;
-  for (const auto& [key, id] : idByBarcode_) {
-    if (key.find(digits) == std::string::npos || taken.contains(id)) continue;
+  barcodeGrams_.forEachCandidate(digits, [&](uint32_t slot) {
+    const BarcodeEntry* entry = barcodeSlots_[slot];
+    if (!entry || entry->first.find(digits) == std::string::npos) return true;
+    const std::string& id = entry->second.id;
     const Product* product = byId(id);
-    if (!product) continue;
-    taken.insert(id);
+    if (!product || !taken.insert(id).second) return true;
     result.push_back(*product);
-    if (result.size() >= limit) break;
-  }
+    return result.size() < limit;
+  });
   return result;
 }
 
+namespace {
+
+bool anyKeyHolds(const std::vector<std::string>& keys, std::string_view needle) {
+  return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return key.find(needle) != std::string::npos; });
+}
+
+}  // namespace
+
 std::vector<Product> CatalogIndex::searchText(const std::string& needle, size_t limit) const {
   std::vector<Product> result;
-  for (const auto& [id, indexed] : byId_) {
-    const auto& keys = indexed.searchKeys;
-    bool hit = std::any_of(keys.begin(), keys.end(),
-                           [&](const std::string& key) { return key.find(needle) != std::string::npos; });
-    if (!hit) continue;
+  auto take = [&](const Indexed& indexed) {
+    if (!anyKeyHolds(indexed.searchKeys, needle)) return true;
     result.push_back(indexed.product);
-    if (result.size() >= limit) break;
+    return result.size() < limit;
+  };
+  if (TrigramIndex::covers(needle)) {
+    productGrams_.forEachCandidate(needle, [&](uint32_t slot) {
+      const Indexed* indexed = productSlots_[slot];
+      return !indexed || take(*indexed);
+    });
+    return result;
+  }
+  for (const auto& [id, indexed] : byId_) {
+    if (!take(indexed)) break;
   }
   return result;
 }
