@@ -95,6 +95,13 @@ void CatalogIndex::archive(const std::string& productId) {
 
 void CatalogIndex::restore(const std::string& productId) { archived_.erase(productId); }
 
+CatalogIndex CatalogIndex::withoutProducts() const {
+  CatalogIndex empty;
+  empty.storeId_ = storeId_;
+  empty.archived_ = archived_;
+  return empty;
+}
+
 void CatalogIndex::replaceAll(const std::vector<Product>& products) {
   byId_.clear();
   idByBarcode_.clear();

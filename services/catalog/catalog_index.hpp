@@ -46,6 +46,9 @@ class CatalogIndex {
   void archive(const std::string& productId);
   // Lifts the mark only; the caller upserts the product again.
   void restore(const std::string& productId);
+  // The same shop and archive marks without products: a large catalogue is
+  // filled into it off the loop and moved in.
+  CatalogIndex withoutProducts() const;
   // Empties everything but the archive marks and the shop, then upserts the
   // products in order.
   void replaceAll(const std::vector<Product>& products);

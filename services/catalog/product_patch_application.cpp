@@ -1,0 +1,48 @@
+#include "services/catalog/product_patch_application.hpp"
+
+#include "services/catalog/shop_product_patch_store.hpp"
+
+namespace tamberlo {
+
+std::vector<PreparedPatch> preparePatches(const ProductPatchSet& set, const std::string& storeId,
+                                          const PatchIdTranslation& translate) {
+  std::vector<PreparedPatch> prepared;
+  prepared.reserve(set.size());
+  for (const auto& [id, patch] : set) {
+    PreparedPatch entry{id, std::nullopt, patch, std::nullopt, {}};
+    if (translate) translate(entry.productId, entry.patch);
+    auto deleted = entry.patch.find("deleted");
+    if (deleted != entry.patch.end() && deleted->is_boolean()) entry.deleted = deleted->get<bool>();
+    if (entry.deleted != true) {
+      ProductPatch own = entry.patch;
+      own["storeId"] = storeId;
+      entry.built = ShopProductPatchStore::productFromPatch(own, &entry.buildFailure);
+    }
+    prepared.push_back(std::move(entry));
+  }
+  return prepared;
+}
+
+void applyPreparedPatch(CatalogIndex& index, const PreparedPatch& prepared, PatchApplication& result) {
+  const std::string& id = prepared.productId;
+  if (prepared.deleted == true) {
+    index.archive(id);
+    ++result.applied;
+    return;
+  }
+  if (prepared.deleted == false) index.restore(id);
+  if (const Product* existing = index.byId(id)) {
+    Product merged = ShopProductPatchStore::merge(*existing, prepared.patch);
+    if (!index.upsert(merged)) return;
+    auto managed = prepared.patch.find("stockManaged");
+    if (managed != prepared.patch.end() && *managed == true) result.stockLevels.emplace_back(id, merged.stock);
+    ++result.applied;
+    return;
+  }
+  if (!prepared.buildFailure.empty()) result.debugLines.push_back(prepared.buildFailure);
+  if (!prepared.built || !index.upsert(*prepared.built)) return;
+  result.stockLevels.emplace_back(prepared.built->id, prepared.built->stock);
+  ++result.applied;
+}
+
+}  // namespace tamberlo
