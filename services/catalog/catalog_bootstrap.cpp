@@ -130,7 +130,7 @@ Future<int> CatalogBootstrap::applyShopProductPatches(std::string storeId, Activ
   std::exception_ptr failure;
   int applied = 0;
   try {
-    applied = co_await applyStored(storeId, authorize);
+    applied = co_await applications_.run<int>([this, storeId, authorize] { return applyStored(storeId, authorize); });
   } catch (...) {
     failure = std::current_exception();
   }
@@ -143,12 +143,15 @@ Future<int> CatalogBootstrap::applyShopProductPatches(std::string storeId, Activ
 }
 
 Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize) {
-  const ProductPatchSet set = co_await context_.patches.loadAll(storeId);
-  if ((authorize && !authorize()) || !signedInto(storeId) || set.empty()) co_return 0;
-  const size_t total = set.size();
-  Future<PreparedList> preparing =
-      runInBackground(context_.scheduler, [set, storeId, translate = steps_.translateIds]() -> PreparedList {
-        return std::make_shared<const std::vector<PreparedPatch>>(preparePatches(set, storeId, translate));
+  // Only the worker keeps the set, so the last reference dies there.
+  auto set = std::make_shared<const ProductPatchSet>(co_await context_.patches.loadAll(storeId));
+  if ((authorize && !authorize()) || !signedInto(storeId) || set->empty()) co_return 0;
+  const size_t total = set->size();
+  Future<PreparedList> preparing = runInBackground(
+      context_.scheduler, [set = std::move(set), storeId, translate = steps_.translateIds]() mutable -> PreparedList {
+        auto prepared = std::make_shared<const std::vector<PreparedPatch>>(preparePatches(*set, storeId, translate));
+        set.reset();
+        return prepared;
       });
   PreparedList prepared = co_await preparing;
   preparing = Future<PreparedList>();
@@ -164,27 +167,36 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   if (result->applied > 0) touchCatalog(context_.catalog);
   context_.logger.debug("shop product patches applied: " + std::to_string(result->applied) + " / " +
                         std::to_string(total));
-  co_return result->applied;
+  const int applied = result->applied;
+  releaseOffLoop(std::move(result));
+  co_return applied;
 }
 
 Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(PreparedList prepared) {
   CatalogIndex& index = context_.catalog.catalogIndexProvider();
   auto base = std::make_shared<CatalogIndex>(index.withoutProducts());
-  Future<BuiltIndex> building = runInBackground(context_.scheduler, [base, prepared = std::move(prepared)] {
-    BuiltIndex built{base, std::make_shared<PatchApplication>(), prepared, nullptr};
-    try {
-      for (const auto& patch : *prepared) applyPreparedPatch(*base, patch, *built.result);
-    } catch (...) {
-      built.failure = std::current_exception();
-    }
-    return built;
-  });
-  BuiltIndex built = co_await building;
-  building = Future<BuiltIndex>();
+  // Handed back in a box that the loop empties: the future keeps a copy of
+  // what it delivers.
+  Future<std::shared_ptr<BuiltIndex>> building =
+      runInBackground(context_.scheduler, [base, prepared = std::move(prepared)]() mutable {
+        auto built = std::make_shared<BuiltIndex>(BuiltIndex{base, std::make_shared<PatchApplication>(), prepared, nullptr});
+        try {
+          for (const auto& patch : *prepared) applyPreparedPatch(*base, patch, *built->result);
+        } catch (...) {
+          built->failure = std::current_exception();
+        }
+        prepared.reset();
+        base.reset();
+        return built;
+      });
+  std::shared_ptr<BuiltIndex> box = co_await building;
+  building = Future<std::shared_ptr<BuiltIndex>>();
+  BuiltIndex built = std::move(*box);
   if (index.length() != 0 || index.storeId() != built.index->storeId()) {
     // Filled meanwhile: apply over it like over any filled index.
     std::shared_ptr<PatchApplication> over = co_await applyInSlices(built.prepared, nullptr);
     releaseOffLoop(std::move(built.prepared));
+    releaseOffLoop(std::move(built.index));
     co_return over;
   }
   index = std::move(*built.index);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/serial_chain.hpp"
 #include "core/till/till_scheduler.hpp"
 #include "domain/models/store_session.hpp"
 #include "platform/async/future.hpp"
@@ -100,6 +101,9 @@ class CatalogBootstrap {
 
   CatalogBootstrapContext context_;
   CatalogBootstrapSteps steps_;
+  // One application at a time, each reading the set when its turn comes: a
+  // slow one that read an older set never finishes after a newer one.
+  SerialChain applications_;
 };
 
 }  // namespace tamberlo

@@ -28,6 +28,30 @@ std::string_view trimmedCode(std::string_view code, std::string& storage) {
   return storage;
 }
 
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) {
+  return {texts.begin(), texts.end()};
+}
+
+// Numbers the live slots anew in their order once most slots are empty; the
+// n-gram lists follow.
+template <class Entry, class SlotOf>
+void renumberWhenSparse(std::vector<Entry*>& slots, size_t& dropped, TrigramIndex& grams, SlotOf slotOf) {
+  constexpr size_t kFewDropped = 1024;
+  if (dropped < kFewDropped || dropped * 2 < slots.size()) return;
+  std::vector<uint32_t> numbers(slots.size(), TrigramIndex::kDropped);
+  std::vector<Entry*> live;
+  live.reserve(slots.size() - dropped);
+  for (size_t old = 0; old < slots.size(); ++old) {
+    if (!slots[old]) continue;
+    numbers[old] = uint32_t(live.size());
+    slotOf(*slots[old]) = uint32_t(live.size());
+    live.push_back(slots[old]);
+  }
+  grams.renumber(numbers);
+  slots = std::move(live);
+  dropped = 0;
+}
+
 bool isDigitQuery(std::string_view text) {
   return text.size() >= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -55,15 +79,14 @@ bool CatalogIndex::upsert(const Product& product) {
     old->product = product;
     // A change of stock or price leaves the searched texts alone.
     if (old->searchKeys != keys) {
-      unindexSearchKeys(*old);
+      productGrams_.replace(old->slot, viewsOf(old->searchKeys), viewsOf(keys));
       old->searchKeys = std::move(keys);
-      indexSearchKeys(*old);
     }
   } else {
     auto slot = uint32_t(productSlots_.size());
     Indexed& added = byId_.assign(product.id, Indexed{product, std::move(keys), slot});
     productSlots_.push_back(&added);
-    indexSearchKeys(added);
+    productGrams_.add(slot, viewsOf(added.searchKeys));
   }
   addKeys(product);
   return true;
@@ -73,19 +96,23 @@ void CatalogIndex::remove(const std::string& productId) {
   const Indexed* old = byId_.find(productId);
   if (!old) return;
   dropKeys(old->product);
-  unindexSearchKeys(*old);
-  productSlots_[old->slot] = nullptr;
+  const uint32_t slot = old->slot;
   byId_.erase(productId);
+  dropProductSlot(slot);
 }
 
-void CatalogIndex::indexSearchKeys(const Indexed& indexed) {
-  std::vector<std::string_view> texts(indexed.searchKeys.begin(), indexed.searchKeys.end());
-  productGrams_.add(indexed.slot, texts);
+void CatalogIndex::dropProductSlot(uint32_t slot) {
+  productSlots_[slot] = nullptr;
+  ++droppedProductSlots_;
+  renumberWhenSparse(productSlots_, droppedProductSlots_, productGrams_,
+                     [](Indexed& indexed) -> uint32_t& { return indexed.slot; });
 }
 
-void CatalogIndex::unindexSearchKeys(const Indexed& indexed) {
-  std::vector<std::string_view> texts(indexed.searchKeys.begin(), indexed.searchKeys.end());
-  productGrams_.remove(indexed.slot, texts);
+void CatalogIndex::dropBarcodeSlot(uint32_t slot) {
+  barcodeSlots_[slot] = nullptr;
+  ++droppedBarcodeSlots_;
+  renumberWhenSparse(barcodeSlots_, droppedBarcodeSlots_, barcodeGrams_,
+                     [](BarcodeEntry& entry) -> uint32_t& { return entry.second.slot; });
 }
 
 void CatalogIndex::archive(const std::string& productId) {
@@ -108,6 +135,8 @@ void CatalogIndex::replaceAll(const std::vector<Product>& products) {
   idsByCategory_.clear();
   productSlots_.clear();
   barcodeSlots_.clear();
+  droppedProductSlots_ = 0;
+  droppedBarcodeSlots_ = 0;
   productGrams_.clear();
   barcodeGrams_.clear();
   byId_.reserve(products.size());
@@ -148,20 +177,19 @@ void CatalogIndex::setBarcodeKey(std::string_view key, const std::string& produc
   }
   auto slot = uint32_t(barcodeSlots_.size());
   idByBarcode_.assign(key, BarcodeKey{productId, slot});
-  const BarcodeEntry* entry = idByBarcode_.findEntry(key);
+  BarcodeEntry* entry = idByBarcode_.findEntry(key);
   barcodeSlots_.push_back(entry);
   std::string_view texts[] = {entry->first};
   barcodeGrams_.add(slot, texts);
 }
 
 void CatalogIndex::dropBarcodeKey(std::string_view key, const std::string& productId) {
-  const BarcodeEntry* entry = idByBarcode_.findEntry(key);
+  BarcodeEntry* entry = idByBarcode_.findEntry(key);
   // A key another product took over since stays with that product.
   if (!entry || entry->second.id != productId) return;
-  std::string_view texts[] = {entry->first};
-  barcodeGrams_.remove(entry->second.slot, texts);
-  barcodeSlots_[entry->second.slot] = nullptr;
+  const uint32_t slot = entry->second.slot;
   idByBarcode_.erase(key);
+  dropBarcodeSlot(slot);
 }
 
 const Product* CatalogIndex::byId(std::string_view productId) const {

@@ -92,8 +92,8 @@ class CatalogIndex {
   void addKeys(const Product& product);
   void setBarcodeKey(std::string_view key, const std::string& productId);
   void dropBarcodeKey(std::string_view key, const std::string& productId);
-  void indexSearchKeys(const Indexed& indexed);
-  void unindexSearchKeys(const Indexed& indexed);
+  void dropProductSlot(uint32_t slot);
+  void dropBarcodeSlot(uint32_t slot);
   std::vector<Product> searchBarcodeDigits(const std::string& digits, size_t limit) const;
   std::vector<Product> searchText(const std::string& needle, size_t limit) const;
 
@@ -102,9 +102,12 @@ class CatalogIndex {
   InsertionOrderedMap<Indexed> byId_;
   InsertionOrderedMap<BarcodeKey> idByBarcode_;
   std::unordered_map<std::string, IdSet> idsByCategory_;
-  // Slot → entry; empty where the entry was removed.
-  std::vector<const Indexed*> productSlots_;
-  std::vector<const BarcodeEntry*> barcodeSlots_;
+  // Slot → entry; empty where the entry was removed, until the slots are
+  // numbered anew once they are mostly empty.
+  std::vector<Indexed*> productSlots_;
+  std::vector<BarcodeEntry*> barcodeSlots_;
+  size_t droppedProductSlots_ = 0;
+  size_t droppedBarcodeSlots_ = 0;
   TrigramIndex productGrams_;
   TrigramIndex barcodeGrams_;
 };

@@ -35,7 +35,7 @@ class InsertionOrderedMap {
   }
   bool contains(std::string_view key) const { return index_.contains(key); }
   // The entry stays at this address until it is erased.
-  const Entry* findEntry(std::string_view key) const {
+  Entry* findEntry(std::string_view key) {
     auto it = index_.find(key);
     return it == index_.end() ? nullptr : &*it->second;
   }

@@ -4,6 +4,36 @@
 
 namespace tamberlo {
 
+namespace {
+
+bool holdsEveryProductField(const ProductPatch& patch) {
+  static const ProductPatch fields = Product().toJson();
+  for (const auto& [key, unused] : fields.items()) {
+    if (!patch.contains(key)) return false;
+  }
+  return true;
+}
+
+bool isTrue(const ProductPatch& patch, const char* key) {
+  auto found = patch.find(key);
+  return found != patch.end() && *found == true;
+}
+
+// What merge() gives for a complete patch, without its JSON round trip.
+Product mergedComplete(const Product& product, const PreparedPatch& prepared) {
+  Product merged = *prepared.built;
+  merged.id = product.id;
+  merged.storeId = product.storeId;
+  const auto stock = prepared.patch.find("stock");
+  if (!isTrue(prepared.patch, "stockManaged") || stock->is_null()) merged.stock = product.stock;
+  const bool vat = isTrue(prepared.patch, "vatConfigured");
+  if (!vat || prepared.patch["hasVat"].is_null()) merged.hasVat = product.hasVat;
+  if (!vat || prepared.patch["vatExempt"].is_null()) merged.vatExempt = product.vatExempt;
+  return merged;
+}
+
+}  // namespace
+
 std::vector<PreparedPatch> preparePatches(const ProductPatchSet& set, const std::string& storeId,
                                           const PatchIdTranslation& translate) {
   std::vector<PreparedPatch> prepared;
@@ -17,6 +47,7 @@ std::vector<PreparedPatch> preparePatches(const ProductPatchSet& set, const std:
       ProductPatch own = entry.patch;
       own["storeId"] = storeId;
       entry.built = ShopProductPatchStore::productFromPatch(own, &entry.buildFailure);
+      entry.complete = entry.built && holdsEveryProductField(entry.patch);
     }
     prepared.push_back(std::move(entry));
   }
@@ -32,7 +63,8 @@ void applyPreparedPatch(CatalogIndex& index, const PreparedPatch& prepared, Patc
   }
   if (prepared.deleted == false) index.restore(id);
   if (const Product* existing = index.byId(id)) {
-    Product merged = ShopProductPatchStore::merge(*existing, prepared.patch);
+    Product merged = prepared.complete ? mergedComplete(*existing, prepared)
+                                       : ShopProductPatchStore::merge(*existing, prepared.patch);
     if (!index.upsert(merged)) return;
     auto managed = prepared.patch.find("stockManaged");
     if (managed != prepared.patch.end() && *managed == true) result.stockLevels.emplace_back(id, merged.stock);

@@ -24,6 +24,10 @@ struct PreparedPatch {
   ProductPatch patch;
   std::optional<Product> built;  // for a product the index does not hold
   std::string buildFailure;      // the debug line when it could not be built
+  // Holds every field of a product, as patches written from one do: laid
+  // over any product it gives `built` with the product's own id, shop, and
+  // stock and VAT where the patch does not manage them.
+  bool complete = false;
 };
 
 // What applying patches changed besides the index.

@@ -1,5 +1,8 @@
 #include "services/catalog/product_patch_set.hpp"
 
+#include <algorithm>
+#include <thread>
+
 #include "platform/time/format_error.hpp"
 
 namespace tamberlo {
@@ -108,8 +111,20 @@ const ProductPatch* ProductPatchSet::find(std::string_view productId) const {
   return found == data_->positions.end() ? nullptr : &data_->entries[found->second].second;
 }
 
+std::shared_ptr<ProductPatchSet::Data> ProductPatchSet::shared(Data data) {
+  // Freeing tens of thousands of patches would hold up the loop.
+  constexpr size_t kFreedAside = 2000;
+  return std::shared_ptr<Data>(new Data(std::move(data)), [](Data* doomed) {
+    if (doomed->entries.size() < kFreedAside) {
+      delete doomed;
+      return;
+    }
+    std::thread([doomed] { delete doomed; }).detach();
+  });
+}
+
 ProductPatchSet::Data& ProductPatchSet::own() {
-  if (data_.use_count() > 1) data_ = std::make_shared<Data>(*data_);
+  if (data_.use_count() > 1) data_ = shared(*data_);
   return *data_;
 }
 
@@ -139,6 +154,29 @@ std::string ProductPatchSet::encode() const {
   }
   text += '}';
   return text;
+}
+
+namespace {
+
+void collectStoreIds(const ProductPatch& value, std::vector<ProductPatch>& found) {
+  if (value.is_object()) {
+    if (auto storeId = value.find("storeId"); storeId != value.end()) {
+      if (std::find(found.begin(), found.end(), *storeId) == found.end()) found.push_back(*storeId);
+    }
+    for (const auto& [key, child] : value.items()) collectStoreIds(child, found);
+  } else if (value.is_array()) {
+    for (const auto& child : value) collectStoreIds(child, found);
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json ProductPatchSet::storeIdSummary() const {
+  std::vector<ProductPatch> found;
+  for (const auto& [id, patch] : *this) collectStoreIds(patch, found);
+  auto patches = nlohmann::ordered_json::object();
+  for (size_t i = 0; i < found.size(); ++i) patches[std::to_string(i)] = {{"storeId", found[i]}};
+  return {{"patches", patches}};
 }
 
 ProductPatchSet ProductPatchSet::fromObjectEntries(const nlohmann::ordered_json& map) {

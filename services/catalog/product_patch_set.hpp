@@ -19,11 +19,13 @@ using ProductPatch = nlohmann::ordered_json;
 // looks each key up one by one, so the set keeps its own hash index. Copies
 // share the entries until one of them changes, so a set crosses futures and
 // threads without being copied; a shared set is only read.
+// storeIdSummary() gives, for a large set, a small stand-in with each
+// distinct storeId value once, for checks of which shop a payload names.
 class ProductPatchSet {
  public:
   using Entry = std::pair<std::string, ProductPatch>;
 
-  ProductPatchSet() : data_(std::make_shared<Data>()) {}
+  ProductPatchSet() : data_(shared(Data())) {}
   // Copies only: a moved-from set would have no entries to share.
   ProductPatchSet(const ProductPatchSet&) = default;
   ProductPatchSet& operator=(const ProductPatchSet&) = default;
@@ -48,6 +50,10 @@ class ProductPatchSet {
   // The entries of a map whose value is an object (the cloud's patches).
   static ProductPatchSet fromObjectEntries(const nlohmann::ordered_json& map);
   nlohmann::ordered_json toJson() const;
+  // {"patches": {...}} holding one entry per distinct "storeId" value found
+  // at any depth of the set: a shop-scope check of it fails exactly when one
+  // of the whole set would.
+  nlohmann::ordered_json storeIdSummary() const;
 
  private:
   struct Data {
@@ -55,6 +61,8 @@ class ProductPatchSet {
     std::unordered_map<std::string, size_t> positions;
   };
   Data& own();
+  // A large set is freed on a thread of its own, wherever its last copy ends.
+  static std::shared_ptr<Data> shared(Data data);
 
   std::shared_ptr<Data> data_;
 };

@@ -263,22 +263,25 @@ Future<CloudValue> ShopProductPatchStore::pushTransaction(Transaction& transacti
                                                           ProductPatchSet outgoing) {
   const DocumentPath path = CollectionPath(kCollection).doc(shop);
   const DocumentSnapshot snapshot = co_await transaction.get(path);
-  ProductPatch cloudPatches = ProductPatch::object();
-  if (snapshot.exists) {
-    ProductPatch data = cloudMapToJson(snapshot.data);
-    if (data.contains("patches") && data["patches"].is_object()) cloudPatches = std::move(data["patches"]);
-  }
-  const ProductPatchSet merged =
-      mergeSharedStockPatches(mergeProductPatchEdits(ProductPatchSet::fromObjectEntries(cloudPatches), outgoing),
-                              cloudPatches);
-  ProductPatch document = ProductPatch::object();
-  document["patches"] = merged.toJson();
-  ensureCloudPayloadFits(document);
+  auto cloud = std::make_shared<ProductPatch>(ProductPatch::object());
+  if (snapshot.exists) *cloud = cloudMapToJson(snapshot.data);
+  // A large shop's set is merged and measured off the loop.
+  Future<std::shared_ptr<CloudMap>> merging = runInBackground(services_.scheduler, [cloud, outgoing] {
+    ProductPatch cloudPatches = ProductPatch::object();
+    if (cloud->contains("patches") && (*cloud)["patches"].is_object()) cloudPatches = std::move((*cloud)["patches"]);
+    const ProductPatchSet merged = mergeSharedStockPatches(
+        mergeProductPatchEdits(ProductPatchSet::fromObjectEntries(cloudPatches), outgoing), cloudPatches);
+    ProductPatch document = ProductPatch::object();
+    document["patches"] = merged.toJson();
+    ensureCloudPayloadFits(document);
+    return std::make_shared<CloudMap>(cloudMapFromJson(document));
+  });
+  std::shared_ptr<CloudMap> document = co_await merging;
   co_await services_.fence.assertCloudWritable(shop);
-  document["storeId"] = shop;
-  document["schema"] = kSchema;
-  document["updatedAt"] = utcNow();
-  transaction.set(path, cloudMapFromJson(document), SetOptions{.merge = true});
+  (*document)["storeId"] = CloudValue(shop);
+  (*document)["schema"] = CloudValue(std::string(kSchema));
+  (*document)["updatedAt"] = CloudValue(utcNow());
+  transaction.set(path, std::move(*document), SetOptions{.merge = true});
   co_return CloudValue();
 }
 
@@ -302,12 +305,13 @@ Future<ShopCloudSyncResult> ShopProductPatchStore::pullFromCloud(std::string sto
 
 Future<ShopCloudSyncResult> ShopProductPatchStore::pullOnce(std::string shop) {
   const ProductPatchSet localBefore = co_await loadAll(shop);
+  // The shop-scope check reads only the storeId values: a large set stands
+  // in by one patch per distinct value, gathered off the loop.
+  Future<std::shared_ptr<ShopDocRow>> summarizing = runInBackground(
+      services_.scheduler, [localBefore] { return std::make_shared<ShopDocRow>(localBefore.storeIdSummary()); });
+  std::shared_ptr<ShopDocRow> summary = co_await summarizing;
   ShopMapPull callbacks;
-  callbacks.localMap = [localBefore] {
-    ShopDocRow local = ShopDocRow::object();
-    local["patches"] = localBefore.toJson();
-    return local;
-  };
+  callbacks.localMap = [summary] { return *summary; };
   callbacks.apply = [this, shop, localBefore](ShopDocRow data) { return applyPulled(shop, std::move(data), localBefore); };
   callbacks.pushLocal = [this, shop] { return pushToCloud(shop, true); };
   co_return co_await sync_.pullMapDoc(ShopMapDoc{kCollection, "productPatches", kSchema}, shop, std::move(callbacks));
@@ -331,16 +335,26 @@ Future<void> ShopProductPatchStore::applyPulled(std::string shop, ShopDocRow dat
 
 Future<bool> ShopProductPatchStore::saveMerged(std::string shop, ProductPatchSet restored) {
   const ProductPatchSet localNow = co_await loadAll(shop);
-  ProductPatchSet merged = mergeSharedStockPatches(mergeProductPatchEdits(localNow, restored), restored.toJson());
-  bool pushBack = false;
-  for (const auto& [id, patch] : localNow) {
-    const ProductPatch* cloudPatch = restored.find(id);
-    // Key order counts: the cloud holds the text it was sent.
-    if (!cloudPatch || merged.find(id)->dump() != cloudPatch->dump()) {
-      pushBack = true;
-      break;
+  struct Merged {
+    ProductPatchSet set;
+    bool pushBack = false;
+  };
+  Future<std::shared_ptr<Merged>> merging = runInBackground(services_.scheduler, [localNow, restored] {
+    auto out = std::make_shared<Merged>();
+    out->set = mergeSharedStockPatches(mergeProductPatchEdits(localNow, restored), restored.toJson());
+    for (const auto& [id, patch] : localNow) {
+      const ProductPatch* cloudPatch = restored.find(id);
+      // Key order counts: the cloud holds the text it was sent.
+      if (!cloudPatch || out->set.find(id)->dump() != cloudPatch->dump()) {
+        out->pushBack = true;
+        break;
+      }
     }
-  }
+    return out;
+  });
+  const std::shared_ptr<Merged> done = co_await merging;
+  const ProductPatchSet merged = done->set;
+  const bool pushBack = done->pushBack;
   co_await cloudSyncStep<void>("บันทึกสินค้าในเครื่อง",
                                [this, shop, merged] { return saveAll(shop, merged, false); });
   co_return pushBack;

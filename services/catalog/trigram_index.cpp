@@ -1,6 +1,7 @@
 #include "services/catalog/trigram_index.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tamberlo {
 
@@ -22,27 +23,52 @@ std::vector<uint32_t> TrigramIndex::gramsOf(std::span<const std::string_view> te
   return grams;
 }
 
-void TrigramIndex::add(uint32_t slot, std::span<const std::string_view> texts) {
-  for (uint32_t gram : gramsOf(texts)) {
-    auto& list = postings_[gram];
-    // Slots mostly arrive in rising order; a re-added slot is put in place.
-    if (list.empty() || list.back() < slot) {
-      list.push_back(slot);
-      continue;
-    }
-    auto at = std::lower_bound(list.begin(), list.end(), slot);
-    if (at == list.end() || *at != slot) list.insert(at, slot);
+void TrigramIndex::list(uint32_t gram, uint32_t slot) {
+  auto& list = postings_[gram];
+  // Slots mostly arrive in rising order; a re-listed slot is put in place.
+  if (list.empty() || list.back() < slot) {
+    list.push_back(slot);
+    return;
   }
+  auto at = std::lower_bound(list.begin(), list.end(), slot);
+  if (at == list.end() || *at != slot) list.insert(at, slot);
 }
 
-void TrigramIndex::remove(uint32_t slot, std::span<const std::string_view> texts) {
-  for (uint32_t gram : gramsOf(texts)) {
-    auto found = postings_.find(gram);
-    if (found == postings_.end()) continue;
-    auto& list = found->second;
-    auto at = std::lower_bound(list.begin(), list.end(), slot);
-    if (at != list.end() && *at == slot) list.erase(at);
-    if (list.empty()) postings_.erase(found);
+void TrigramIndex::unlist(uint32_t gram, uint32_t slot) {
+  auto found = postings_.find(gram);
+  if (found == postings_.end()) return;
+  auto& list = found->second;
+  auto at = std::lower_bound(list.begin(), list.end(), slot);
+  if (at != list.end() && *at == slot) list.erase(at);
+  if (list.empty()) postings_.erase(found);
+}
+
+void TrigramIndex::add(uint32_t slot, std::span<const std::string_view> texts) {
+  for (uint32_t gram : gramsOf(texts)) list(gram, slot);
+}
+
+void TrigramIndex::replace(uint32_t slot, std::span<const std::string_view> before,
+                           std::span<const std::string_view> after) {
+  const auto gone = gramsOf(before);
+  const auto now = gramsOf(after);
+  std::vector<uint32_t> changed;
+  std::set_difference(gone.begin(), gone.end(), now.begin(), now.end(), std::back_inserter(changed));
+  for (uint32_t gram : changed) unlist(gram, slot);
+  changed.clear();
+  std::set_difference(now.begin(), now.end(), gone.begin(), gone.end(), std::back_inserter(changed));
+  for (uint32_t gram : changed) list(gram, slot);
+}
+
+void TrigramIndex::renumber(const std::vector<uint32_t>& numbers) {
+  for (auto it = postings_.begin(); it != postings_.end();) {
+    auto& list = it->second;
+    size_t kept = 0;
+    for (uint32_t slot : list) {
+      uint32_t number = slot < numbers.size() ? numbers[slot] : kDropped;
+      if (number != kDropped) list[kept++] = number;
+    }
+    list.resize(kept);
+    it = list.empty() ? postings_.erase(it) : std::next(it);
   }
 }
 

@@ -164,6 +164,37 @@ TEST(CatalogIndexSearchModelTest, IndexedSearchGivesTheWalksResultsInTheWalksOrd
   }
 }
 
+TEST(CatalogIndexSearchModelTest, SearchStaysExactAfterMostEntriesAreDroppedAndNumberedAnew) {
+  CatalogIndex index;
+  SearchModel model;
+  auto make = [](int i, const std::string& word) {
+    Product p;
+    p.id = "p_" + std::to_string(i);
+    p.name = word + " " + std::to_string(i);
+    p.barcodes = {"885" + std::to_string(100000 + i)};
+    return p;
+  };
+  for (int i = 0; i < 2500; ++i) {
+    index.upsert(make(i, "ชา"));
+    model.upsert(make(i, "ชา"));
+  }
+  // Re-indexing moves every barcode key to the end; removals empty slots.
+  for (int i = 0; i < 2500; ++i) {
+    if (i % 5 == 0) {
+      index.upsert(make(i, "กาแฟ"));
+      model.upsert(make(i, "กาแฟ"));
+    } else {
+      index.remove("p_" + std::to_string(i));
+      model.remove("p_" + std::to_string(i));
+    }
+  }
+  for (const std::string query : {"ชา", "กาแฟ 1", "8851", "88510", "5100", " 2000", "p_11"}) {
+    for (size_t limit : {size_t(80), size_t(5000)}) {
+      EXPECT_EQ(idsOf(index.search(query, limit)), model.search(query, limit)) << query << " " << limit;
+    }
+  }
+}
+
 TEST(CatalogIndexSearchModelTest, ChangedNameIsFoundByTheNewTextOnly) {
   CatalogIndex index;
   Product p;
