@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -79,13 +80,18 @@ struct Till {
     preferences.setString(ShopProductPatchStore::keyOf(kShop), storedPatches());
   }
 
-  // Turns the loop until the test holds, letting the worker threads run.
+  // Turns the loop until the test holds, letting the worker threads run;
+  // virtual time keeps pace with real time, so time-outs strike as they would.
   template <class Done>
   bool turnUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    const auto start = std::chrono::steady_clock::now();
+    auto virtualNow = loop.now();
     while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      loop.advance(std::chrono::milliseconds(1));
+      const auto real = std::chrono::steady_clock::now() - start;
+      if (real > limit) return false;
+      const auto due = virtualNow + std::chrono::duration_cast<std::chrono::milliseconds>(real) - loop.now();
+      loop.advance(std::max(due, std::chrono::milliseconds(0)));
+      loop.runUntilIdle();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
@@ -126,6 +132,14 @@ void BM_BootstrapCatalog(benchmark::State& state) {
     fs::create_directories(folder);
     {
       Till device(folder);
+      {
+        // What one read of the stored text costs the loop: the preferences
+        // store hands out a copy.
+        const auto read = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(device.preferences.getString(ShopProductPatchStore::keyOf(kShop)));
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - read;
+        state.counters["stored_read_ms"] = spent.count();
+      }
       device.loop.takeBusyMs();
       device.loop.takeLongestMs();
       const auto start = std::chrono::steady_clock::now();
@@ -144,6 +158,7 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       state.counters["longest_turn_ms"] = device.loop.takeLongestMs();
       state.counters["wall_to_ready_ms"] = wall.count();
       state.counters["products"] = double(device.catalog.catalogIndexProvider().length());
+      state.counters["stored_mb"] = double(storedPatches().size()) / 1e6;
       // The re-apply touches the catalogue a second time.
       if (!device.turnUntil([&] { return device.catalog.catalogRevisionProvider.value() >= 2; })) {
         state.SkipWithError("the re-apply never ended");
@@ -167,8 +182,11 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = 
                       .counter = "wall_to_ready_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: loop busy",
                       .counter = "reapply_busy_ms", .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: products",
-                      .counter = "products", .unit = "");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: stored patch set",
+                      .counter = "stored_mb", .unit = "MB");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: one read of the stored set", .counter = "stored_read_ms",
+                      .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

@@ -59,19 +59,22 @@ Future<ProductPatchSet> ShopProductPatchStore::loadAll(std::string storeId) {
 }
 
 Future<ProductPatchSet> ShopProductPatchStore::readLocal(std::string shop) {
-  const std::optional<std::string> text = co_await durable_.readDurableText(keyOf(shop));
+  std::shared_ptr<const std::string> text = co_await durable_.readLargeDurableText(keyOf(shop));
   if (!text) co_return ProductPatchSet();
-  auto shared = std::make_shared<const std::string>(*text);
-  Future<ProductPatchSet> decoded =
-      runInBackground(services_.scheduler, [shared] { return ProductPatchSet::decode(*shared); });
+  // The text is freed on the worker with the last reference.
+  Future<ProductPatchSet> decoded = runInBackground(services_.scheduler, [text = std::move(text)]() mutable {
+    ProductPatchSet set = ProductPatchSet::decode(*text);
+    text.reset();
+    return set;
+  });
   co_return co_await decoded;
 }
 
 Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet set) {
-  auto shared = std::make_shared<const ProductPatchSet>(std::move(set));
-  Future<std::string> encoded = runInBackground(services_.scheduler, [shared] { return shared->encode(); });
-  std::string text = co_await encoded;
-  co_await durable_.writeDurableText(keyOf(shop), std::move(text));
+  Future<std::shared_ptr<std::string>> encoded =
+      runInBackground(services_.scheduler, [set] { return std::make_shared<std::string>(set.encode()); });
+  std::shared_ptr<std::string> text = co_await encoded;
+  co_await durable_.writeDurableText(keyOf(shop), std::move(*text));
 }
 
 Future<void> ShopProductPatchStore::saveAll(std::string shop, ProductPatchSet set, bool push) {
