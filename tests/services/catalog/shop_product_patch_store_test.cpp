@@ -272,8 +272,8 @@ TEST(ProductPatchMergeTest, EditsMergeByDeletionThenTime) {
     ProductPatchSet base, incoming;
     base.assign("p", cases[i].base);
     incoming.assign("p", cases[i].incoming);
-    const ProductPatch& chosen = *mergeProductPatchEdits(base, incoming).find("p");
-    EXPECT_EQ(chosen, cases[i].keepsBase ? cases[i].base : cases[i].incoming) << "case " << i;
+    const ProductPatchSet merged = mergeProductPatchEdits(base, incoming);
+    EXPECT_EQ(*merged.find("p"), cases[i].keepsBase ? cases[i].base : cases[i].incoming) << "case " << i;
   }
 }
 
