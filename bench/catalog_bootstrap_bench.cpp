@@ -143,10 +143,11 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       device.loop.takeBusyMs();
       device.loop.takeLongestMs();
       const auto start = std::chrono::steady_clock::now();
+      Future<void> preload;
       device.loop.measure([&] {
         CatalogBootstrapRun run = device.coordinator.begin(device.session.value());
         device.catalog.catalogReadyProvider.set(false);
-        Future<void> preload = device.bootstrap.startCatalogPatchPreload(*device.session.value());
+        preload = device.bootstrap.startCatalogPatchPreload(*device.session.value());
         device.bootstrap.bootstrapCatalog(*device.session.value(), run, nullptr, preload, nullptr);
       });
       if (!device.turnUntil([&] { return device.catalog.catalogReadyProvider.value(); })) {
@@ -166,6 +167,8 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       }
       state.counters["reapply_longest_turn_ms"] = device.loop.takeLongestMs();
       state.counters["reapply_busy_ms"] = device.loop.takeBusyMs();
+      // Nothing of the pull may outlive the device.
+      device.turnUntil([&] { return preload.isDone(); });
       device.turnUntil([] { return false; }, std::chrono::seconds(1));
     }
     fs::remove_all(folder);
