@@ -3,9 +3,7 @@
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
 #include "platform/time/format_error.hpp"
-#include "platform/uuid/uuid.hpp"
 
 namespace tamberlo {
 
@@ -17,22 +15,10 @@ const ShopMapDoc kDoc{"shopCategoryOrder", "categoryOrder", "category_order_v1"}
 }  // namespace
 
 ShopCategoryOrderStore::ShopCategoryOrderStore(CloudSyncServices services, Preferences& preferences)
-    : services_(services), preferences_(preferences), sync_(services) {}
+    : services_(services), preferences_(preferences), sync_(services), revisions_(services.clock) {}
 
 std::string ShopCategoryOrderStore::keyOf(std::string_view storeId) {
   return std::string(pref_keys::kCategoryOrderPrefix) + ShopCloudSync::normalizeStoreId(storeId);
-}
-
-std::vector<std::string> ShopCategoryOrderStore::clean(const nlohmann::ordered_json& ids) {
-  std::vector<std::string> cleaned;
-  if (!ids.is_array()) return cleaned;
-  for (const auto& id : ids) {
-    std::string text;
-    if (id.is_string()) text = trimWhitespace(id.get<std::string>());
-    else if (id.is_number()) text = id.dump();
-    if (!text.empty() && std::find(cleaned.begin(), cleaned.end(), text) == cleaned.end()) cleaned.push_back(text);
-  }
-  return cleaned;
 }
 
 ShopCategoryOrderStore::Record ShopCategoryOrderStore::load(const std::string& shop) const {
@@ -40,12 +26,12 @@ ShopCategoryOrderStore::Record ShopCategoryOrderStore::load(const std::string& s
   if (!text || text->empty()) return {};
   const auto json = nlohmann::ordered_json::parse(*text);
   // A bare list is the older layout.
-  if (json.is_array()) return {clean(json), "", false};
+  if (json.is_array()) return {cleanOrderIds(json), "", false};
   if (!json.is_object() || !json.contains("order") || !json["order"].is_array()) {
     throw FormatError("ลำดับหมวดหมู่ในเครื่องไม่ถูกต้อง");
   }
   const auto& revision = json.value("revision", nlohmann::ordered_json());
-  return {clean(json["order"]), revision.is_string() ? revision.get<std::string>() : std::string(),
+  return {cleanOrderIds(json["order"]), revision.is_string() ? revision.get<std::string>() : std::string(),
           json.value("pending", nlohmann::ordered_json()) == true};
 }
 
@@ -64,7 +50,7 @@ Future<std::vector<std::string>> ShopCategoryOrderStore::loadOrderedIds(std::str
 Future<void> ShopCategoryOrderStore::saveOrderedIds(std::string storeId, std::vector<std::string> ids) {
   const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
   if (shop.empty()) co_return;
-  const Record record{clean(nlohmann::ordered_json(ids)), newUuidV4(), true};
+  const Record record{cleanOrderIds(nlohmann::ordered_json(ids)), revisions_.next(), true};
   co_await localChain(shop).run<void>([this, shop, record] { return writeGuarded(shop, record); });
   const ShopCloudSyncResult result = co_await pullFromCloud(shop);
   if (!result.ok) services_.logger.debug("category order pending: " + result.message);
@@ -93,7 +79,7 @@ Future<std::optional<std::vector<std::string>>> ShopCategoryOrderStore::pullClou
   if (!*data || !(*data)->contains("order")) co_return std::nullopt;
   const auto& order = (**data)["order"];
   if (!order.is_array()) throw StateError("ลำดับหมวดหมู่บนคลาวด์ไม่ถูกต้อง");
-  co_return clean(order);
+  co_return cleanOrderIds(order);
 }
 
 Future<ShopCloudSyncResult> ShopCategoryOrderStore::synchronize(std::string storeId, Pull pull, Push push) {
@@ -133,7 +119,7 @@ Future<ShopCloudSyncResult> ShopCategoryOrderStore::syncOnce(std::string shop, P
       // The cloud's order first, then the local ids it lacks.
       nlohmann::ordered_json both = *cloud;
       for (const auto& id : local.order) both.push_back(id);
-      merged = clean(both);
+      merged = cleanOrderIds(both);
     }
     if (!merged.empty() && (!cloud || *cloud != merged)) co_await push(merged);
     const bool written = co_await localChain(shop).run<bool>(

@@ -7,6 +7,7 @@
 
 #include "core/storage/serial_chain.hpp"
 #include "platform/storage/preferences.hpp"
+#include "services/catalog/saved_order_text.hpp"
 #include "services/catalog/utf16_order.hpp"
 #include "services/sync/cloud_sync_services.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
@@ -30,8 +31,6 @@ class ShopCategoryOrderStore {
   ShopCategoryOrderStore(CloudSyncServices services, Preferences& preferences);
 
   static std::string keyOf(std::string_view storeId);
-  // Texts trimmed, numbers as text; blanks, other values and repeats dropped.
-  static std::vector<std::string> clean(const nlohmann::ordered_json& ids);
 
   Future<std::vector<std::string>> loadOrderedIds(std::string storeId);
   // Never fails for a failed sync: that leaves the order pending.
@@ -77,6 +76,7 @@ class ShopCategoryOrderStore {
   CloudSyncServices services_;
   Preferences& preferences_;
   ShopCloudSync sync_;
+  OrderRevisions revisions_;
   std::unordered_map<std::string, SerialChain> localJobs_;
   std::unordered_map<std::string, SerialChain> syncJobs_;
 };

@@ -28,7 +28,7 @@ class ShopCategoryOrderStoreTest : public ::testing::Test {
 };
 
 TEST_F(ShopCategoryOrderStoreTest, CleansIdsAndReadsTheOlderBareList) {
-  EXPECT_EQ(ShopCategoryOrderStore::clean({" a ", nullptr, 3, "", "a"}), (Ids{"a", "3"}));
+  EXPECT_EQ(cleanOrderIds({" a ", nullptr, 3, "", "a"}), (Ids{"a", "3"}));
   world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShop), R"([" c2", "c1"])");
   EXPECT_EQ(settle(store.loadOrderedIds(kShop)), (Ids{"c2", "c1"}));
   world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShop), R"({"order": 5})");
