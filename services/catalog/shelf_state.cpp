@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error_text.hpp"
+#include "core/shell_errors.hpp"
 #include "domain/models/record_text.hpp"
 #include "services/catalog/insertion_ordered_map.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
@@ -29,7 +30,26 @@ Category renumbered(const Category& category, int order) { return category.copyW
 
 int clampedTarget(int index, size_t length) { return std::clamp(index, 0, int(length) - 1); }
 
+std::map<std::string, std::vector<std::string>> asMap(const ShelfOrders& orders) {
+  return {orders.begin(), orders.end()};
+}
+
 }  // namespace
+
+ShelfOrderSaves ShelfOrderSaves::of(ShopCategoryOrderStore& categories, ShopShelfOrderStore& shelves) {
+  return {
+      .saveCategoryOrder = [&categories](std::string storeId, std::vector<std::string> ids) {
+        return categories.saveOrderedIds(std::move(storeId), std::move(ids));
+      },
+      .saveShelfOrder = [&shelves](std::string storeId, std::string key, std::vector<std::string> ids) {
+        return shelves.saveOrderedIds(std::move(storeId), std::move(key), std::move(ids));
+      },
+      .loadCategoryOrder = [&categories](std::string storeId) { return categories.loadOrderedIds(std::move(storeId)); },
+      .pullCategoryOrder = [&categories](std::string storeId) { return categories.pullFromCloud(std::move(storeId)); },
+      .loadShelfOrders = [&shelves](std::string storeId) { return shelves.loadAll(std::move(storeId)); },
+      .pullShelfOrders = [&shelves](std::string storeId) { return shelves.pullFromCloud(std::move(storeId)); },
+  };
+}
 
 std::string toText(ShelfMode mode) { return mode == ShelfMode::fresh ? "ShelfMode.fresh" : "ShelfMode.general"; }
 
@@ -150,6 +170,68 @@ void ShelfState::moveCategoryToIndex(const std::string& categoryId, int index) {
     });
   }
   touchCatalog(catalog_);
+}
+
+bool ShelfState::wanted(const std::string& storeId, const Active& active) const {
+  return (!active || active()) && storeIdOrEmpty() == storeId;
+}
+
+void ShelfState::takeCategoryOrder(std::vector<std::string> ids) {
+  const bool reorder = !ids.empty() && !catalog_.categoriesProvider.value().empty();
+  categoryOrderIdsProvider.set(std::move(ids));
+  if (reorder) catalog_.categoriesProvider.set(orderedCategories(catalog_.categoriesProvider.value()));
+}
+
+Future<void> ShelfState::loadCategoryOrder(std::string storeId, Active active) {
+  std::vector<std::string> ids = co_await saves_.loadCategoryOrder(storeId);
+  if (!wanted(storeId, active)) co_return;
+  takeCategoryOrder(std::move(ids));
+  refreshCategoryOrder(storeId, active);
+}
+
+Future<void> ShelfState::refreshCategoryOrder(std::string storeId, Active active) {
+  std::exception_ptr failure;
+  try {
+    co_await syncCategoryOrder(storeId, active);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) logger_.debug("category order cloud pull: " + errorText(failure));
+}
+
+Future<void> ShelfState::syncCategoryOrder(std::string storeId, Active authorize) {
+  const ShopCloudSyncResult result = co_await saves_.pullCategoryOrder(storeId);
+  if (!result.ok) throw StateError(result.message);
+  if (!wanted(storeId, authorize)) co_return;
+  std::vector<std::string> ids = co_await saves_.loadCategoryOrder(storeId);
+  if (!wanted(storeId, authorize)) co_return;
+  takeCategoryOrder(std::move(ids));
+}
+
+Future<void> ShelfState::loadShelfOrder(std::string storeId, Active active) {
+  const ShelfOrders orders = co_await saves_.loadShelfOrders(storeId);
+  if (!wanted(storeId, active)) co_return;
+  shelfOrderByKeyProvider.set(asMap(orders));
+  refreshShelfOrder(storeId, active);
+}
+
+Future<void> ShelfState::refreshShelfOrder(std::string storeId, Active active) {
+  std::exception_ptr failure;
+  try {
+    co_await syncShelfOrder(storeId, active);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) logger_.debug("shelf order cloud pull: " + errorText(failure));
+}
+
+Future<void> ShelfState::syncShelfOrder(std::string storeId, Active authorize) {
+  const ShopCloudSyncResult result = co_await saves_.pullShelfOrders(storeId);
+  if (!result.ok) throw StateError(result.message);
+  if (!wanted(storeId, authorize)) co_return;
+  const ShelfOrders orders = co_await saves_.loadShelfOrders(storeId);
+  if (!wanted(storeId, authorize)) co_return;
+  shelfOrderByKeyProvider.set(asMap(orders));
 }
 
 void ShelfState::moveCategoryByDelta(const std::string& categoryId, int delta) {

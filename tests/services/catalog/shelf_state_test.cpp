@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/memory_logger.hpp"
+#include "tests/support/store_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -119,6 +120,49 @@ TEST_F(ShelfStateTest, MovesClampRenumberAndSaveTheView) {
   add(fresh);
   EXPECT_EQ(idsOf(shelf.shelfProducts()), std::vector<std::string>{"p_f"}) << "one product comes as it is";
   EXPECT_EQ(toText(ShelfMode::fresh), "ShelfMode.fresh");
+}
+
+}  // namespace
+}  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+class ShelfStateLoadTest : public ::testing::Test {
+ protected:
+  ShelfStateLoadTest() { session.set(StoreSession{.storeId = kShop, .storeName = "ร้าน", .staffId = "st_1"}); }
+
+  testing::StoreWorld world;
+  ShopCategoryOrderStore categories{world.a.till.services(), world.a.preferences};
+  ShopShelfOrderStore shelves{world.a.till.services(), world.a.preferences};
+  CatalogProviders catalog;
+  StateHolder<std::optional<StoreSession>> session;
+  ShelfState shelf{catalog, session, world.a.logger, ShelfOrderSaves::of(categories, shelves)};
+};
+
+TEST_F(ShelfStateLoadTest, LoadsTakeTheLocalOrdersThenTheCloudsAndDropAChangedShopsResult) {
+  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShop), R"({"order": ["c2"], "revision": "r", "pending": false})");
+  world.putDocument("shopCategoryOrder/0891112222", {{"storeId", kShop}, {"order", {"c1"}}});
+  world.putDocument("shopShelfOrder/0891112222", {{"storeId", kShop}, {"orders", {{"home", {"p2", "p1"}}}}});
+  catalog.categoriesProvider.set({Category{"c1", kShop, "หนึ่ง", 0}, Category{"c2", kShop, "สอง", 0}});
+
+  Future<void> loading = shelf.loadCategoryOrder(kShop, nullptr);
+  EXPECT_EQ(shelf.categoryOrderIdsProvider.value(), (std::vector<std::string>{"c2"})) << "the local order at once";
+  EXPECT_EQ(catalog.categoriesProvider.value().front().id, "c2");
+  world.settle(loading);
+  world.loop.advance(std::chrono::seconds(5));
+  EXPECT_EQ(shelf.categoryOrderIdsProvider.value(), (std::vector<std::string>{"c1", "c2"})) << "then the merged one";
+  EXPECT_EQ(catalog.categoriesProvider.value().front().sortOrder, 10);
+
+  world.settle(shelf.loadShelfOrder(kShop, nullptr));
+  world.loop.advance(std::chrono::seconds(5));
+  EXPECT_EQ(shelf.shelfOrderByKeyProvider.value().at("home"), (std::vector<std::string>{"p2", "p1"}));
+
+  shelf.shelfOrderByKeyProvider.set({});
+  Future<void> stale = shelf.loadShelfOrder(kShop, [] { return false; });
+  world.settle(stale);
+  world.loop.advance(std::chrono::seconds(5));
+  EXPECT_TRUE(shelf.shelfOrderByKeyProvider.value().empty()) << "a load no longer wanted changes nothing";
 }
 
 }  // namespace
