@@ -29,6 +29,7 @@ inline constexpr std::string_view kReceiptCouponsPrefix = "tamberlo_receipt_coup
 inline constexpr std::string_view kDeliveryCouriersPrefix = "tamberlo_delivery_couriers_v1_";
 inline constexpr std::string_view kProductImagesPrefix = "tamberlo_product_images_v1_";
 inline constexpr std::string_view kCentralImageOriginPrefix = "tamberlo_central_image_origin_";
+inline constexpr std::string_view kDeviceShelfSize = "tamberlo_device_shelf_size_v1";
 inline constexpr std::string_view kDeviceShelfSizePrefix = "tamberlo_device_shelf_size_v1_";
 inline constexpr std::string_view kPendingReturnPrefix = "tamberlo_pending_return_v1_";
 inline constexpr std::string_view kBeamPendingPrefix = "tamberlo_beam_pending_v1_";

@@ -29,10 +29,13 @@ class TimedLoop : public Scheduler {
     task();
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     longestMs_ = std::max(longestMs_, spent.count());
+    busyMs_ += spent.count();
   }
   double longestMs() const { return longestMs_; }
   // The longest task since the last call.
   double takeLongestMs() { return std::exchange(longestMs_, 0.0); }
+  // All the loop's time in tasks since the last call.
+  double takeBusyMs() { return std::exchange(busyMs_, 0.0); }
 
  private:
   std::function<void()> timed(std::function<void()> task) {
@@ -40,6 +43,7 @@ class TimedLoop : public Scheduler {
   }
   ManualScheduler inner_;
   double longestMs_ = 0;
+  double busyMs_ = 0;
 };
 
 }  // namespace tamberlo::bench

@@ -8,6 +8,12 @@ Future<std::optional<std::string>> DurableTextStore::readDurableText(const std::
   return Future<std::optional<std::string>>::value(preferences_.getString(key));
 }
 
+Future<std::shared_ptr<const std::string>> DurableTextStore::readLargeDurableText(const std::string& key) {
+  std::optional<std::string> text = preferences_.getString(key);
+  if (!text) return Future<std::shared_ptr<const std::string>>::value(nullptr);
+  return Future<std::shared_ptr<const std::string>>::value(std::make_shared<const std::string>(std::move(*text)));
+}
+
 Future<void> DurableTextStore::writeDurableText(std::string key, std::string value) {
   return deletionGuardedSetString(fence_, preferences_, std::move(key), std::move(value)).then([](bool saved) {
     if (!saved) throw StateError("บันทึกข้อมูลในเครื่องไม่สำเร็จ");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ class DurableTextStore {
 
   // nullopt when nothing is stored under the key.
   Future<std::optional<std::string>> readDurableText(const std::string& key);
+  // As readDurableText, for texts of many megabytes: handed on without
+  // another copy. Null when nothing is stored.
+  Future<std::shared_ptr<const std::string>> readLargeDurableText(const std::string& key);
   // StateError when the store does not confirm; the fence's refusal as it is.
   Future<void> writeDurableText(std::string key, std::string value);
   // Not fenced: removing a deleted shop's data is always allowed.

@@ -28,6 +28,30 @@ std::string_view trimmedCode(std::string_view code, std::string& storage) {
   return storage;
 }
 
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) {
+  return {texts.begin(), texts.end()};
+}
+
+// Numbers the live slots anew in their order once most slots are empty; the
+// n-gram lists follow.
+template <class Entry, class SlotOf>
+void renumberWhenSparse(std::vector<Entry*>& slots, size_t& dropped, TrigramIndex& grams, SlotOf slotOf) {
+  constexpr size_t kFewDropped = 1024;
+  if (dropped < kFewDropped || dropped * 2 < slots.size()) return;
+  std::vector<uint32_t> numbers(slots.size(), TrigramIndex::kDropped);
+  std::vector<Entry*> live;
+  live.reserve(slots.size() - dropped);
+  for (size_t old = 0; old < slots.size(); ++old) {
+    if (!slots[old]) continue;
+    numbers[old] = uint32_t(live.size());
+    slotOf(*slots[old]) = uint32_t(live.size());
+    live.push_back(slots[old]);
+  }
+  grams.renumber(numbers);
+  slots = std::move(live);
+  dropped = 0;
+}
+
 bool isDigitQuery(std::string_view text) {
   return text.size() >= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -49,8 +73,21 @@ bool CatalogIndex::accepts(const Product& product) const { return !storeId_ || p
 
 bool CatalogIndex::upsert(const Product& product) {
   if (!accepts(product) || archived_.contains(product.id)) return false;
-  if (const Indexed* old = byId_.find(product.id)) dropKeys(old->product);
-  byId_.assign(product.id, Indexed{product, searchKeysOf(product)});
+  auto keys = searchKeysOf(product);
+  if (Indexed* old = byId_.find(product.id)) {
+    dropKeys(old->product);
+    old->product = product;
+    // A change of stock or price leaves the searched texts alone.
+    if (old->searchKeys != keys) {
+      productGrams_.replace(old->slot, viewsOf(old->searchKeys), viewsOf(keys));
+      old->searchKeys = std::move(keys);
+    }
+  } else {
+    auto slot = uint32_t(productSlots_.size());
+    Indexed& added = byId_.assign(product.id, Indexed{product, std::move(keys), slot});
+    productSlots_.push_back(&added);
+    productGrams_.add(slot, viewsOf(added.searchKeys));
+  }
   addKeys(product);
   return true;
 }
@@ -59,7 +96,23 @@ void CatalogIndex::remove(const std::string& productId) {
   const Indexed* old = byId_.find(productId);
   if (!old) return;
   dropKeys(old->product);
+  const uint32_t slot = old->slot;
   byId_.erase(productId);
+  dropProductSlot(slot);
+}
+
+void CatalogIndex::dropProductSlot(uint32_t slot) {
+  productSlots_[slot] = nullptr;
+  ++droppedProductSlots_;
+  renumberWhenSparse(productSlots_, droppedProductSlots_, productGrams_,
+                     [](Indexed& indexed) -> uint32_t& { return indexed.slot; });
+}
+
+void CatalogIndex::dropBarcodeSlot(uint32_t slot) {
+  barcodeSlots_[slot] = nullptr;
+  ++droppedBarcodeSlots_;
+  renumberWhenSparse(barcodeSlots_, droppedBarcodeSlots_, barcodeGrams_,
+                     [](BarcodeEntry& entry) -> uint32_t& { return entry.second.slot; });
 }
 
 void CatalogIndex::archive(const std::string& productId) {
@@ -69,10 +122,23 @@ void CatalogIndex::archive(const std::string& productId) {
 
 void CatalogIndex::restore(const std::string& productId) { archived_.erase(productId); }
 
+CatalogIndex CatalogIndex::withoutProducts() const {
+  CatalogIndex empty;
+  empty.storeId_ = storeId_;
+  empty.archived_ = archived_;
+  return empty;
+}
+
 void CatalogIndex::replaceAll(const std::vector<Product>& products) {
   byId_.clear();
   idByBarcode_.clear();
   idsByCategory_.clear();
+  productSlots_.clear();
+  barcodeSlots_.clear();
+  droppedProductSlots_ = 0;
+  droppedBarcodeSlots_ = 0;
+  productGrams_.clear();
+  barcodeGrams_.clear();
   byId_.reserve(products.size());
   idByBarcode_.reserve(products.size() * 2);
   for (const auto& product : products) upsert(product);
@@ -83,11 +149,7 @@ void CatalogIndex::dropKeys(const Product& product) {
     std::string storage;
     std::string_view trimmed = trimmedCode(barcode, storage);
     if (trimmed.empty()) continue;
-    for (std::string_view key : {trimmed, normalizeBarcode(trimmed)}) {
-      const std::string* owner = idByBarcode_.find(key);
-      // A key another product took over since stays with that product.
-      if (owner && *owner == product.id) idByBarcode_.erase(key);
-    }
+    for (std::string_view key : {trimmed, normalizeBarcode(trimmed)}) dropBarcodeKey(key, product.id);
   }
   if (!product.categoryId) return;
   auto category = idsByCategory_.find(*product.categoryId);
@@ -101,11 +163,33 @@ void CatalogIndex::addKeys(const Product& product) {
     std::string storage;
     std::string_view trimmed = trimmedCode(barcode, storage);
     if (trimmed.empty()) continue;
-    idByBarcode_.assign(trimmed, product.id);
-    idByBarcode_.assign(normalizeBarcode(trimmed), product.id);
+    setBarcodeKey(trimmed, product.id);
+    setBarcodeKey(normalizeBarcode(trimmed), product.id);
   }
   // The empty text is a category too.
   if (product.categoryId) idsByCategory_[*product.categoryId].assign(product.id, {});
+}
+
+void CatalogIndex::setBarcodeKey(std::string_view key, const std::string& productId) {
+  if (BarcodeKey* existing = idByBarcode_.find(key)) {
+    existing->id = productId;
+    return;
+  }
+  auto slot = uint32_t(barcodeSlots_.size());
+  idByBarcode_.assign(key, BarcodeKey{productId, slot});
+  BarcodeEntry* entry = idByBarcode_.findEntry(key);
+  barcodeSlots_.push_back(entry);
+  std::string_view texts[] = {entry->first};
+  barcodeGrams_.add(slot, texts);
+}
+
+void CatalogIndex::dropBarcodeKey(std::string_view key, const std::string& productId) {
+  BarcodeEntry* entry = idByBarcode_.findEntry(key);
+  // A key another product took over since stays with that product.
+  if (!entry || entry->second.id != productId) return;
+  const uint32_t slot = entry->second.slot;
+  idByBarcode_.erase(key);
+  dropBarcodeSlot(slot);
 }
 
 const Product* CatalogIndex::byId(std::string_view productId) const {
@@ -117,9 +201,9 @@ const Product* CatalogIndex::byBarcode(std::string_view code) const {
   std::string storage;
   std::string_view trimmed = trimmedCode(code, storage);
   if (trimmed.empty()) return nullptr;
-  const std::string* id = idByBarcode_.find(trimmed);
-  if (!id) id = idByBarcode_.find(normalizeBarcode(trimmed));
-  return id ? byId(*id) : nullptr;
+  const BarcodeKey* key = idByBarcode_.find(trimmed);
+  if (!key) key = idByBarcode_.find(normalizeBarcode(trimmed));
+  return key ? byId(key->id) : nullptr;
 }
 
 std::vector<Product> CatalogIndex::byCategory(const std::string& categoryId) const {
@@ -151,26 +235,42 @@ std::vector<Product> CatalogIndex::search(std::string_view query, size_t limit) 
 std::vector<Product> CatalogIndex::searchBarcodeDigits(const std::string& digits, size_t limit) const {
   std::vector<Product> result;
   std::unordered_set<std::string_view> taken;
-  for (const auto& [key, id] : idByBarcode_) {
-    if (key.find(digits) == std::string::npos || taken.contains(id)) continue;
+  barcodeGrams_.forEachCandidate(digits, [&](uint32_t slot) {
+    const BarcodeEntry* entry = barcodeSlots_[slot];
+    if (!entry || entry->first.find(digits) == std::string::npos) return true;
+    const std::string& id = entry->second.id;
     const Product* product = byId(id);
-    if (!product) continue;
-    taken.insert(id);
+    if (!product || !taken.insert(id).second) return true;
     result.push_back(*product);
-    if (result.size() >= limit) break;
-  }
+    return result.size() < limit;
+  });
   return result;
 }
 
+namespace {
+
+bool anyKeyHolds(const std::vector<std::string>& keys, std::string_view needle) {
+  return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return key.find(needle) != std::string::npos; });
+}
+
+}  // namespace
+
 std::vector<Product> CatalogIndex::searchText(const std::string& needle, size_t limit) const {
   std::vector<Product> result;
-  for (const auto& [id, indexed] : byId_) {
-    const auto& keys = indexed.searchKeys;
-    bool hit = std::any_of(keys.begin(), keys.end(),
-                           [&](const std::string& key) { return key.find(needle) != std::string::npos; });
-    if (!hit) continue;
+  auto take = [&](const Indexed& indexed) {
+    if (!anyKeyHolds(indexed.searchKeys, needle)) return true;
     result.push_back(indexed.product);
-    if (result.size() >= limit) break;
+    return result.size() < limit;
+  };
+  if (TrigramIndex::covers(needle)) {
+    productGrams_.forEachCandidate(needle, [&](uint32_t slot) {
+      const Indexed* indexed = productSlots_[slot];
+      return !indexed || take(*indexed);
+    });
+    return result;
+  }
+  for (const auto& [id, indexed] : byId_) {
+    if (!take(indexed)) break;
   }
   return result;
 }

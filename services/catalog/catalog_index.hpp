@@ -12,11 +12,13 @@
 
 #include "domain/models/product.hpp"
 #include "services/catalog/insertion_ordered_map.hpp"
+#include "services/catalog/trigram_index.hpp"
 
 namespace tamberlo {
 
 // The catalogue of the shop open on this device, in memory: look-ups by id
-// and barcode run on every scan, so both are single hash look-ups. Nothing is
+// and barcode run on every scan, so both are single hash look-ups; text and
+// digit searches go through n-gram lists kept with the products. Nothing is
 // stored; the till's catalogue load binds and fills it at every start.
 class CatalogIndex {
  public:
@@ -25,6 +27,10 @@ class CatalogIndex {
   CatalogIndex() = default;
   CatalogIndex(const CatalogIndex&) = delete;
   CatalogIndex& operator=(const CatalogIndex&) = delete;
+  // A large index is built off the loop and moved in; the slots point into
+  // list nodes, which a move keeps.
+  CatalogIndex(CatalogIndex&&) noexcept = default;
+  CatalogIndex& operator=(CatalogIndex&&) noexcept = default;
 
   const std::optional<std::string>& storeId() const { return storeId_; }
   // Another shop forgets the archive marks; the products stay for the caller
@@ -40,6 +46,9 @@ class CatalogIndex {
   void archive(const std::string& productId);
   // Lifts the mark only; the caller upserts the product again.
   void restore(const std::string& productId);
+  // The same shop and archive marks without products: a large catalogue is
+  // filled into it off the loop and moved in.
+  CatalogIndex withoutProducts() const;
   // Empties everything but the archive marks and the shop, then upserts the
   // products in order.
   void replaceAll(const std::vector<Product>& products);
@@ -65,22 +74,42 @@ class CatalogIndex {
   static std::string_view normalizeBarcode(std::string_view trimmed);
 
  private:
+  // Slots number entries in the order of their map, so n-gram candidates
+  // come in the order a full walk would meet them.
   struct Indexed {
     Product product;
     std::vector<std::string> searchKeys;  // lower-cased name, id and barcodes
+    uint32_t slot = 0;
+  };
+  struct BarcodeKey {
+    std::string id;
+    uint32_t slot = 0;
   };
   using IdSet = InsertionOrderedMap<std::monostate>;
+  using BarcodeEntry = InsertionOrderedMap<BarcodeKey>::Entry;
 
   void dropKeys(const Product& product);
   void addKeys(const Product& product);
+  void setBarcodeKey(std::string_view key, const std::string& productId);
+  void dropBarcodeKey(std::string_view key, const std::string& productId);
+  void dropProductSlot(uint32_t slot);
+  void dropBarcodeSlot(uint32_t slot);
   std::vector<Product> searchBarcodeDigits(const std::string& digits, size_t limit) const;
   std::vector<Product> searchText(const std::string& needle, size_t limit) const;
 
   std::optional<std::string> storeId_;
   std::unordered_set<std::string> archived_;
   InsertionOrderedMap<Indexed> byId_;
-  InsertionOrderedMap<std::string> idByBarcode_;
+  InsertionOrderedMap<BarcodeKey> idByBarcode_;
   std::unordered_map<std::string, IdSet> idsByCategory_;
+  // Slot → entry; empty where the entry was removed, until the slots are
+  // numbered anew once they are mostly empty.
+  std::vector<Indexed*> productSlots_;
+  std::vector<BarcodeEntry*> barcodeSlots_;
+  size_t droppedProductSlots_ = 0;
+  size_t droppedBarcodeSlots_ = 0;
+  TrigramIndex productGrams_;
+  TrigramIndex barcodeGrams_;
 };
 
 }  // namespace tamberlo

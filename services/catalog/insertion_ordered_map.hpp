@@ -34,6 +34,11 @@ class InsertionOrderedMap {
     return it == index_.end() ? nullptr : &it->second->second;
   }
   bool contains(std::string_view key) const { return index_.contains(key); }
+  // The entry stays at this address until it is erased.
+  Entry* findEntry(std::string_view key) {
+    auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &*it->second;
+  }
 
   V& assign(std::string_view key, V value) {
     if (V* existing = find(key)) {

@@ -1,9 +1,3 @@
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-#include <typeinfo>
-
 #include "core/cloud/safe_cloud_diagnostic.hpp"
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
@@ -94,25 +88,6 @@ std::optional<std::string> stateErrorMessage(const std::exception_ptr& error) {
   }
 }
 
-// The error's class name without its namespaces.
-std::string typeNameOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    const char* mangled = typeid(e).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    std::string name = status == 0 && demangled ? demangled.get() : mangled;
-    if (name.find('<') == std::string::npos) {
-      if (const size_t colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
-    }
-    return name;
-  } catch (...) {
-    return "unknown";
-  }
-}
-
 }  // namespace
 
 std::string ShopCloudSync::cloudErrorMessage(const std::exception_ptr& error) {
@@ -140,7 +115,7 @@ std::string ShopCloudSync::cloudErrorMessage(const std::exception_ptr& error) {
     const std::string shown = trimWhitespace(safeCloudDiagnostic(*message));
     return shown.empty() ? "ซิงค์คลาวด์ไม่สำเร็จ" : shown;
   }
-  return "ซิงค์คลาวด์ไม่สำเร็จ (" + typeNameOf(error) + "): " + safeCloudDiagnostic(text);
+  return "ซิงค์คลาวด์ไม่สำเร็จ (" + errorTypeName(error) + "): " + safeCloudDiagnostic(text);
 }
 
 }  // namespace tamberlo

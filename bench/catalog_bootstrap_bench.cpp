@@ -1,0 +1,195 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include "bench/support/bench_targets.hpp"
+#include "bench/support/timed_loop.hpp"
+#include "core/cloud/cloud_access_refresher.hpp"
+#include "core/cloud/cloud_retry.hpp"
+#include "core/cloud/cloud_startup.hpp"
+#include "core/cloud/in_process_cloud_app.hpp"
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "core/till/till_scheduler.hpp"
+#include "platform/cloud/embedded_cloud_client.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+#include "services/catalog/catalog_bootstrap.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kProducts = 100'000;
+constexpr const char* kShop = "0891112222";
+
+// The stored patch set of a large shop: one complete product per patch.
+const std::string& storedPatches() {
+  static const std::string text = [] {
+    ProductPatchSet set;
+    for (int i = 0; i < kProducts; ++i) {
+      Product p;
+      p.id = "p_" + std::to_string(i);
+      p.storeId = kShop;
+      p.name = "น้ำดื่มตราช้าง ขนาด " + std::to_string(i) + " มล.";
+      p.price = 10 + i % 50;
+      p.barcodes = {"885" + std::to_string(1'000'000'000 + i)};
+      p.categoryId = "c_" + std::to_string(i % 40);
+      p.stock = i % 90;
+      p.updatedAt = DateTime::utc(2026, 3, 1, 2, 0, 0);
+      set.assign(p.id, p.toJson());
+    }
+    return set.encode();
+  }();
+  return text;
+}
+
+struct NeverBusy : TillPriority {
+  bool isBusy(bool) const override { return false; }
+};
+
+// One device with the shop's patches stored and an empty cloud.
+struct Till {
+  explicit Till(const fs::path& folder)
+      : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
+        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
+        scope(scopeStorage),
+        fence(fenceStorage, scope),
+        client(cloud),
+        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
+        access(startup, client.auth(), loop),
+        retry(loop, logger, scope, [] { return 0.0; }),
+        durable(preferences, fence),
+        patches(CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
+                                  .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
+                                  .clock = clock, .logger = logger},
+                durable, preferences),
+        session(StoreSession{.storeId = kShop, .storeName = "ร้านใหญ่", .staffId = "st_1"}),
+        till(loop, idle, [](const std::string&, std::exception_ptr) {}),
+        bootstrap(CatalogBootstrapContext{catalog, ledger, session, patches, loop, clock, logger, till}),
+        coordinator(session) {
+    app.initialize({});
+    preferences.setString(ShopProductPatchStore::keyOf(kShop), storedPatches());
+  }
+
+  // Turns the loop until the test holds, letting the worker threads run;
+  // virtual time keeps pace with real time, so time-outs strike as they would.
+  template <class Done>
+  bool turnUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    const auto start = std::chrono::steady_clock::now();
+    auto virtualNow = loop.now();
+    while (!done()) {
+      const auto real = std::chrono::steady_clock::now() - start;
+      if (real > limit) return false;
+      const auto due = virtualNow + std::chrono::duration_cast<std::chrono::milliseconds>(real) - loop.now();
+      loop.advance(std::max(due, std::chrono::milliseconds(0)));
+      loop.runUntilIdle();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
+
+  bench::TimedLoop loop;
+  MemoryLogger logger;
+  FixedClock clock{DateTime::local(2026, 3, 2, 9, 0, 0)};
+  FileAccountDeletionFenceStorage fenceStorage;
+  FileAccountDeletionFenceStorage scopeStorage;
+  LocalShopCloudScope scope;
+  AccountDeletionLocalFence fence;
+  EmbeddedCloudStore cloud{loop};
+  EmbeddedCloudClient client;
+  InProcessCloudApp app;
+  CloudStartup startup;
+  CloudAccessRefresher access;
+  CloudRetry retry;
+  MemoryPreferences preferences;
+  DurableTextStore durable;
+  ShopProductPatchStore patches;
+  CatalogProviders catalog;
+  StockLedger ledger;
+  StateHolder<std::optional<StoreSession>> session;
+  NeverBusy idle;
+  TillSchedulerImpl till;
+  CatalogBootstrap bootstrap;
+  CatalogBootstrapCoordinator coordinator;
+};
+
+// The boot page's load of a shop with 100,000 stored patches: what the loop
+// spends from the start to the ready flag, its longest turn then, and its
+// longest turn during the re-apply that follows the cloud pull.
+void BM_BootstrapCatalog(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / ("tamberlo_catalog_bench_" + std::to_string(::getpid()));
+  storedPatches();
+  for (auto _ : state) {
+    fs::create_directories(folder);
+    {
+      Till device(folder);
+      {
+        // What one read of the stored text costs the loop: the preferences
+        // store hands out a copy.
+        const auto read = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(device.preferences.getString(ShopProductPatchStore::keyOf(kShop)));
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - read;
+        state.counters["stored_read_ms"] = spent.count();
+      }
+      device.loop.takeBusyMs();
+      device.loop.takeLongestMs();
+      const auto start = std::chrono::steady_clock::now();
+      Future<void> preload;
+      device.loop.measure([&] {
+        CatalogBootstrapRun run = device.coordinator.begin(device.session.value());
+        device.catalog.catalogReadyProvider.set(false);
+        preload = device.bootstrap.startCatalogPatchPreload(*device.session.value());
+        device.bootstrap.bootstrapCatalog(*device.session.value(), run, nullptr, preload, nullptr);
+      });
+      if (!device.turnUntil([&] { return device.catalog.catalogReadyProvider.value(); })) {
+        state.SkipWithError("the catalogue never became ready");
+        break;
+      }
+      const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+      state.counters["loop_busy_ms"] = device.loop.takeBusyMs();
+      state.counters["longest_turn_ms"] = device.loop.takeLongestMs();
+      state.counters["wall_to_ready_ms"] = wall.count();
+      state.counters["products"] = double(device.catalog.catalogIndexProvider().length());
+      state.counters["stored_mb"] = double(storedPatches().size()) / 1e6;
+      // The re-apply touches the catalogue a second time.
+      if (!device.turnUntil([&] { return device.catalog.catalogRevisionProvider.value() >= 2; })) {
+        state.SkipWithError("the re-apply never ended");
+        break;
+      }
+      state.counters["reapply_longest_turn_ms"] = device.loop.takeLongestMs();
+      state.counters["reapply_busy_ms"] = device.loop.takeBusyMs();
+      // Nothing of the pull may outlive the device.
+      device.turnUntil([&] { return preload.isDone(); });
+      device.turnUntil([] { return false; }, std::chrono::seconds(1));
+    }
+    fs::remove_all(folder);
+  }
+}
+BENCHMARK(BM_BootstrapCatalog)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: loop busy to ready",
+                      .counter = "loop_busy_ms", .target = 300, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: longest turn to ready",
+                      .counter = "longest_turn_ms", .target = 50, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: longest turn",
+                      .counter = "reapply_longest_turn_ms", .target = 50, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: wall time to ready",
+                      .counter = "wall_to_ready_ms", .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: loop busy",
+                      .counter = "reapply_busy_ms", .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: stored patch set",
+                      .counter = "stored_mb", .unit = "MB");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: one read of the stored set", .counter = "stored_read_ms",
+                      .unit = "ms");
+
+}  // namespace
+}  // namespace tamberlo

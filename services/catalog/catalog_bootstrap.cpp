@@ -1,0 +1,266 @@
+#include "services/catalog/catalog_bootstrap.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "core/demo_shop.hpp"
+#include "core/error_text.hpp"
+#include "core/shell_errors.hpp"
+#include "domain/seed/demo_catalog_seed.hpp"
+#include "platform/async/background.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+using PreparedList = std::shared_ptr<const std::vector<PreparedPatch>>;
+
+// A slice stops at its count or after this long, whichever comes first.
+constexpr auto kSliceTime = std::chrono::milliseconds(8);
+
+// Freeing a large catalogue's patches takes a long turn of its own.
+template <class T>
+void releaseOffLoop(std::shared_ptr<T> doomed) {
+  if (doomed) std::thread([doomed = std::move(doomed)]() mutable { doomed.reset(); }).detach();
+}
+
+struct BuiltIndex {
+  std::shared_ptr<CatalogIndex> index;
+  std::shared_ptr<PatchApplication> result;
+  PreparedList prepared;
+  std::exception_ptr failure;  // what was applied before it stays
+};
+
+}  // namespace
+
+CatalogBootstrap::CatalogBootstrap(CatalogBootstrapContext context, CatalogBootstrapSteps steps)
+    : context_(context), steps_(std::move(steps)) {
+  catalogPatchPreloadProvider = [this](std::string storeId) { return pullPatches(std::move(storeId)); };
+}
+
+bool CatalogBootstrap::signedInto(const std::string& storeId) const {
+  const auto& session = context_.session.value();
+  return session && session->storeId == storeId;
+}
+
+Future<void> CatalogBootstrap::pullPatches(std::string storeId) {
+  const ShopCloudSyncResult result = co_await context_.patches.pullFromCloud(storeId);
+  if (!result.ok) throw StateError("Product patch cloud sync unavailable");
+}
+
+void CatalogBootstrap::fill(const StoreSession& session, bool demo) {
+  CatalogIndex& index = context_.catalog.catalogIndexProvider();
+  std::vector<Product> products = demo ? seedProducts(session.storeId, context_.clock) : std::vector<Product>();
+  index.replaceAll(products);
+  context_.ledger.hydrateFrom(products);
+  context_.catalog.categoriesProvider.set(demo ? seedCategories(session.storeId) : std::vector<Category>());
+}
+
+Future<void> CatalogBootstrap::bootstrapCatalog(StoreSession session, CatalogBootstrapRun run, OnStatus onStatus,
+                                                Future<void> preload, Active screenPresent) {
+  Active active = [run, screenPresent] { return (!screenPresent || screenPresent()) && run.isCurrent(); };
+  auto status = [&onStatus](const std::string& text) {
+    if (onStatus) onStatus(text);
+  };
+  if (!active()) co_return;
+  CatalogProviders& catalog = context_.catalog;
+  catalog.catalogReadyProvider.set(false);
+  catalog.catalogBootstrapErrorProvider.set(std::nullopt);
+  catalog.catalogIndexProvider().bindStore(session.storeId);
+  const bool partner = steps_.isPartnerShop && steps_.isPartnerShop(session);
+  const bool demo = !partner && DemoShop::isDemo(session.storeId);
+  status("กำลังเตรียมแคตตาล็อก…");
+  fill(session, demo);
+  if (steps_.loadCategoryOrder) {
+    Future<void> categories = steps_.loadCategoryOrder(session.storeId, active);
+    co_await categories;
+  }
+  if (!active()) co_return;
+  if (steps_.loadShelfOrder) {
+    Future<void> shelves = steps_.loadShelfOrder(session.storeId, active);
+    co_await shelves;
+  }
+  if (!active()) co_return;
+  catalogMergeQueueProvider.set(CatalogMergeQueue{session.storeId});
+  if (partner) {
+    status("กำลังโหลดสินค้าจากไฟล์ร้าน…");
+    if (steps_.ensurePlatformReady) steps_.ensurePlatformReady();
+    if (steps_.applyPartnerSeed) steps_.applyPartnerSeed(session, run, preload);
+    co_return;
+  }
+  status("กำลังดึงรูปสินค้า…");
+  Future<int> applied = applyShopProductPatches(session.storeId, active);
+  co_await applied;
+  if (!active()) co_return;
+  catalog.catalogReadyProvider.set(true);
+  if (demo) co_return;
+  afterPreload(session.storeId, preload, active);
+  if (steps_.ensurePlatformReady) steps_.ensurePlatformReady();
+  autoPullCentralImages(active);
+}
+
+Future<void> CatalogBootstrap::afterPreload(std::string storeId, Future<void> preload, Active active) {
+  std::exception_ptr failure;
+  try {
+    co_await preload;
+    if (active()) {
+      Future<int> applied = applyShopProductPatches(storeId, active);
+      co_await applied;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) context_.logger.debug("background catalog preload unavailable (" + errorTypeName(failure) + ")");
+}
+
+Future<void> CatalogBootstrap::startCatalogPatchPreload(StoreSession session) {
+  if (DemoShop::isDemo(session.storeId)) co_return;
+  std::exception_ptr failure;
+  try {
+    Future<void> pulled = catalogPatchPreloadProvider(session.storeId);
+    co_await pulled;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) context_.logger.debug("catalog patch preload unavailable (" + errorTypeName(failure) + ")");
+}
+
+Future<int> CatalogBootstrap::applyShopProductPatches(std::string storeId, Active authorize) {
+  if (authorize && !authorize()) co_return 0;
+  std::exception_ptr failure;
+  int applied = 0;
+  try {
+    applied = co_await applications_.run<int>([this, storeId, authorize] { return applyStored(storeId, authorize); });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // No stack in standard C++20: the error's type stands in its place.
+    context_.logger.debug("applyShopProductPatches failed: " + errorText(failure) + "\n" + errorTypeName(failure));
+    co_return 0;
+  }
+  co_return applied;
+}
+
+Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize) {
+  // Only the worker keeps the set, so the last reference dies there.
+  auto set = std::make_shared<const ProductPatchSet>(co_await context_.patches.loadAll(storeId));
+  if ((authorize && !authorize()) || !signedInto(storeId) || set->empty()) co_return 0;
+  const size_t total = set->size();
+  Future<PreparedList> preparing = runInBackground(
+      context_.scheduler, [set = std::move(set), storeId, translate = steps_.translateIds]() mutable -> PreparedList {
+        auto prepared = std::make_shared<const std::vector<PreparedPatch>>(preparePatches(*set, storeId, translate));
+        set.reset();
+        return prepared;
+      });
+  PreparedList prepared = co_await preparing;
+  preparing = Future<PreparedList>();
+  std::shared_ptr<PatchApplication> result;
+  if (context_.catalog.catalogIndexProvider().length() == 0) {
+    result = co_await applyOffLoop(std::move(prepared));
+  } else {
+    result = co_await applyInSlices(prepared, authorize);
+    releaseOffLoop(std::move(prepared));
+  }
+  for (const auto& line : result->debugLines) context_.logger.debug(line);
+  for (const auto& [id, level] : result->stockLevels) context_.ledger.set(id, level);
+  if (result->applied > 0) touchCatalog(context_.catalog);
+  context_.logger.debug("shop product patches applied: " + std::to_string(result->applied) + " / " +
+                        std::to_string(total));
+  const int applied = result->applied;
+  releaseOffLoop(std::move(result));
+  co_return applied;
+}
+
+Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(PreparedList prepared) {
+  CatalogIndex& index = context_.catalog.catalogIndexProvider();
+  auto base = std::make_shared<CatalogIndex>(index.withoutProducts());
+  // Handed back in a box that the loop empties: the future keeps a copy of
+  // what it delivers.
+  Future<std::shared_ptr<BuiltIndex>> building =
+      runInBackground(context_.scheduler, [base, prepared = std::move(prepared)]() mutable {
+        auto built = std::make_shared<BuiltIndex>(BuiltIndex{base, std::make_shared<PatchApplication>(), prepared, nullptr});
+        try {
+          for (const auto& patch : *prepared) applyPreparedPatch(*base, patch, *built->result);
+        } catch (...) {
+          built->failure = std::current_exception();
+        }
+        prepared.reset();
+        base.reset();
+        return built;
+      });
+  std::shared_ptr<BuiltIndex> box = co_await building;
+  building = Future<std::shared_ptr<BuiltIndex>>();
+  BuiltIndex built = std::move(*box);
+  if (index.length() != 0 || index.storeId() != built.index->storeId()) {
+    // Filled meanwhile: apply over it like over any filled index.
+    std::shared_ptr<PatchApplication> over = co_await applyInSlices(built.prepared, nullptr);
+    releaseOffLoop(std::move(built.prepared));
+    releaseOffLoop(std::move(built.index));
+    co_return over;
+  }
+  index = std::move(*built.index);
+  releaseOffLoop(std::move(built.prepared));
+  if (built.failure) std::rethrow_exception(built.failure);
+  co_return built.result;
+}
+
+Future<void> CatalogBootstrap::nextTurn() {
+  Promise<void> turn;
+  context_.scheduler.post([turn] { turn.setValue(); });
+  return turn.future();
+}
+
+Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyInSlices(PreparedList prepared, Active authorize) {
+  auto result = std::make_shared<PatchApplication>();
+  const auto& patches = *prepared;
+  size_t next = 0;
+  while (next < patches.size()) {
+    // A long apply stops when the till no longer wants it.
+    if (next > 0 && authorize && !authorize()) break;
+    const auto sliceEnd = std::chrono::steady_clock::now() + kSliceTime;
+    const size_t sliceStop = std::min(patches.size(), next + kSlicePatches);
+    CatalogIndex& index = context_.catalog.catalogIndexProvider();
+    while (next < sliceStop) {
+      applyPreparedPatch(index, patches[next++], *result);
+      if (next % 32 == 0 && std::chrono::steady_clock::now() >= sliceEnd) break;
+    }
+    if (next < patches.size()) co_await nextTurn();
+  }
+  co_return result;
+}
+
+Future<void> CatalogBootstrap::autoPullCentralImages(Active active) {
+  auto wanted = [active] { return !active || active(); };
+  if (!wanted()) co_return;
+  const auto& session = context_.session.value();
+  if (!session) co_return;
+  const std::string storeId = session->storeId;
+  std::exception_ptr failure;
+  try {
+    Promise<void> firstRun;
+    auto job = [this, active, storeId, firstRun]() -> Future<void> {
+      Future<void> ran = imageJob(active, storeId);
+      ran.onComplete([firstRun](const Future<void>&) { firstRun.setValue(); });
+      return ran;
+    };
+    context_.till.scheduleBackground(job, std::chrono::milliseconds(0), "catalog.image_sync",
+                                     TillScheduler::BackgroundOptions{.retry = std::chrono::milliseconds(2000)});
+    co_await firstRun.future();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) context_.logger.debug("auto-pull central images failed: " + errorText(failure) + "\n" + errorTypeName(failure));
+}
+
+Future<void> CatalogBootstrap::imageJob(Active active, std::string storeId) {
+  if ((active && !active()) || !signedInto(storeId) || !steps_.syncCentralImages) co_return;
+  Future<CentralImageSyncReport> syncing = steps_.syncCentralImages(active);
+  const CentralImageSyncReport report = co_await syncing;
+  if (report.pulled > 0 || report.pushed > 0) {
+    context_.logger.debug("boot image sync: pulled=" + std::to_string(report.pulled) +
+                          " pushed=" + std::to_string(report.pushed));
+  }
+}
+
+}  // namespace tamberlo

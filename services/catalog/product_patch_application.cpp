@@ -1,0 +1,80 @@
+#include "services/catalog/product_patch_application.hpp"
+
+#include "services/catalog/shop_product_patch_store.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+bool holdsEveryProductField(const ProductPatch& patch) {
+  static const ProductPatch fields = Product().toJson();
+  for (const auto& [key, unused] : fields.items()) {
+    if (!patch.contains(key)) return false;
+  }
+  return true;
+}
+
+bool isTrue(const ProductPatch& patch, const char* key) {
+  auto found = patch.find(key);
+  return found != patch.end() && *found == true;
+}
+
+// What merge() gives for a complete patch, without its JSON round trip.
+Product mergedComplete(const Product& product, const PreparedPatch& prepared) {
+  Product merged = *prepared.built;
+  merged.id = product.id;
+  merged.storeId = product.storeId;
+  const auto stock = prepared.patch.find("stock");
+  if (!isTrue(prepared.patch, "stockManaged") || stock->is_null()) merged.stock = product.stock;
+  const bool vat = isTrue(prepared.patch, "vatConfigured");
+  if (!vat || prepared.patch["hasVat"].is_null()) merged.hasVat = product.hasVat;
+  if (!vat || prepared.patch["vatExempt"].is_null()) merged.vatExempt = product.vatExempt;
+  return merged;
+}
+
+}  // namespace
+
+std::vector<PreparedPatch> preparePatches(const ProductPatchSet& set, const std::string& storeId,
+                                          const PatchIdTranslation& translate) {
+  std::vector<PreparedPatch> prepared;
+  prepared.reserve(set.size());
+  for (const auto& [id, patch] : set) {
+    PreparedPatch entry{id, std::nullopt, patch, std::nullopt, {}};
+    if (translate) translate(entry.productId, entry.patch);
+    auto deleted = entry.patch.find("deleted");
+    if (deleted != entry.patch.end() && deleted->is_boolean()) entry.deleted = deleted->get<bool>();
+    if (entry.deleted != true) {
+      ProductPatch own = entry.patch;
+      own["storeId"] = storeId;
+      entry.built = ShopProductPatchStore::productFromPatch(own, &entry.buildFailure);
+      entry.complete = entry.built && holdsEveryProductField(entry.patch);
+    }
+    prepared.push_back(std::move(entry));
+  }
+  return prepared;
+}
+
+void applyPreparedPatch(CatalogIndex& index, const PreparedPatch& prepared, PatchApplication& result) {
+  const std::string& id = prepared.productId;
+  if (prepared.deleted == true) {
+    index.archive(id);
+    ++result.applied;
+    return;
+  }
+  if (prepared.deleted == false) index.restore(id);
+  if (const Product* existing = index.byId(id)) {
+    Product merged = prepared.complete ? mergedComplete(*existing, prepared)
+                                       : ShopProductPatchStore::merge(*existing, prepared.patch);
+    if (!index.upsert(merged)) return;
+    auto managed = prepared.patch.find("stockManaged");
+    if (managed != prepared.patch.end() && *managed == true) result.stockLevels.emplace_back(id, merged.stock);
+    ++result.applied;
+    return;
+  }
+  if (!prepared.buildFailure.empty()) result.debugLines.push_back(prepared.buildFailure);
+  if (!prepared.built || !index.upsert(*prepared.built)) return;
+  result.stockLevels.emplace_back(prepared.built->id, prepared.built->stock);
+  ++result.applied;
+}
+
+}  // namespace tamberlo

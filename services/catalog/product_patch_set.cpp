@@ -1,0 +1,201 @@
+#include "services/catalog/product_patch_set.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/time/format_error.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr const char* kNotAnObject = "ข้อมูลสินค้าในเครื่องไม่ถูกต้อง";
+constexpr const char* kIncomplete = "ข้อมูลสินค้าในเครื่องไม่ครบ";
+
+// Builds each top-level entry as a JSON value of its own and hands it to the
+// set; deeper levels are built as the DOM parser would build them.
+class PatchSetReader : public nlohmann::json_sax<ProductPatch> {
+ public:
+  explicit PatchSetReader(ProductPatchSet& out) : out_(out) {}
+
+  bool notAnObject() const { return notAnObject_; }
+  bool incomplete() const { return incomplete_; }
+
+  bool null() override { return value(nullptr); }
+  bool boolean(bool v) override { return value(v); }
+  bool number_integer(number_integer_t v) override { return value(v); }
+  bool number_unsigned(number_unsigned_t v) override { return value(v); }
+  bool number_float(number_float_t v, const string_t&) override { return value(v); }
+  bool string(string_t& v) override { return value(std::move(v)); }
+  bool binary(binary_t& v) override { return value(ProductPatch::binary(std::move(v))); }
+
+  bool start_object(std::size_t) override {
+    if (!opened_) {
+      opened_ = true;
+      return true;
+    }
+    stack_.push_back(place(ProductPatch::object()));
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (!opened_) return refuse();
+    stack_.push_back(place(ProductPatch::array()));
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (stack_.empty()) {
+      key_ = std::move(k);
+      return true;
+    }
+    element_ = &(*stack_.back())[k];
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    notAnObject_ = true;
+    return false;
+  }
+
+ private:
+  bool refuse() {
+    notAnObject_ = true;
+    return false;
+  }
+  bool value(ProductPatch v) {
+    if (!opened_) return refuse();
+    place(std::move(v));
+    if (stack_.empty()) finishEntry();
+    return true;
+  }
+  bool close() {
+    // The set's own closing brace.
+    if (stack_.empty()) return true;
+    stack_.pop_back();
+    if (stack_.empty()) finishEntry();
+    return true;
+  }
+  ProductPatch* place(ProductPatch v) {
+    if (stack_.empty()) {
+      entry_ = std::move(v);
+      return &entry_;
+    }
+    ProductPatch& top = *stack_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(v));
+      return &top.back();
+    }
+    *element_ = std::move(v);
+    return element_;
+  }
+  void finishEntry() {
+    if (key_.empty() || !entry_.is_object()) incomplete_ = true;
+    else if (!incomplete_) out_.assign(key_, std::move(entry_));
+    entry_ = nullptr;
+  }
+
+  ProductPatchSet& out_;
+  bool opened_ = false;
+  bool notAnObject_ = false;
+  bool incomplete_ = false;
+  std::string key_;
+  ProductPatch entry_;
+  std::vector<ProductPatch*> stack_;
+  ProductPatch* element_ = nullptr;
+};
+
+}  // namespace
+
+const ProductPatch* ProductPatchSet::find(std::string_view productId) const {
+  auto found = data_->positions.find(std::string(productId));
+  return found == data_->positions.end() ? nullptr : &data_->entries[found->second].second;
+}
+
+std::shared_ptr<ProductPatchSet::Data> ProductPatchSet::shared(Data data) {
+  // Freeing tens of thousands of patches would hold up the loop.
+  constexpr size_t kFreedAside = 2000;
+  return std::shared_ptr<Data>(new Data(std::move(data)), [](Data* doomed) {
+    if (doomed->entries.size() < kFreedAside) {
+      delete doomed;
+      return;
+    }
+    std::thread([doomed] { delete doomed; }).detach();
+  });
+}
+
+ProductPatchSet::Data& ProductPatchSet::own() {
+  if (data_.use_count() > 1) data_ = shared(*data_);
+  return *data_;
+}
+
+void ProductPatchSet::assign(const std::string& productId, ProductPatch patch) {
+  Data& data = own();
+  auto [found, added] = data.positions.try_emplace(productId, data.entries.size());
+  if (added) data.entries.emplace_back(productId, std::move(patch));
+  else data.entries[found->second].second = std::move(patch);
+}
+
+ProductPatchSet ProductPatchSet::decode(std::string_view text) {
+  ProductPatchSet set;
+  PatchSetReader reader(set);
+  bool read = ProductPatch::sax_parse(text, &reader);
+  if (!read || reader.notAnObject()) throw FormatError(kNotAnObject);
+  if (reader.incomplete()) throw FormatError(kIncomplete);
+  return set;
+}
+
+std::string ProductPatchSet::encode() const {
+  std::string text = "{";
+  for (const auto& [id, patch] : *this) {
+    if (text.size() > 1) text += ',';
+    text += ProductPatch(id).dump();
+    text += ':';
+    text += patch.dump();
+  }
+  text += '}';
+  return text;
+}
+
+namespace {
+
+void collectStoreIds(const ProductPatch& value, std::vector<ProductPatch>& found) {
+  if (value.is_object()) {
+    if (auto storeId = value.find("storeId"); storeId != value.end()) {
+      if (std::find(found.begin(), found.end(), *storeId) == found.end()) found.push_back(*storeId);
+    }
+    for (const auto& [key, child] : value.items()) collectStoreIds(child, found);
+  } else if (value.is_array()) {
+    for (const auto& child : value) collectStoreIds(child, found);
+  }
+}
+
+}  // namespace
+
+nlohmann::ordered_json ProductPatchSet::storeIdSummary() const {
+  std::vector<ProductPatch> found;
+  for (const auto& [id, patch] : *this) collectStoreIds(patch, found);
+  auto patches = nlohmann::ordered_json::object();
+  for (size_t i = 0; i < found.size(); ++i) patches[std::to_string(i)] = {{"storeId", found[i]}};
+  return {{"patches", patches}};
+}
+
+ProductPatchSet ProductPatchSet::fromObjectEntries(const nlohmann::ordered_json& map) {
+  ProductPatchSet set;
+  if (!map.is_object()) return set;
+  for (const auto& [id, patch] : map.items()) {
+    if (patch.is_object()) set.assign(id, patch);
+  }
+  return set;
+}
+
+nlohmann::ordered_json ProductPatchSet::toJson() const {
+  auto json = nlohmann::ordered_json::object();
+  // The ids are unique already: appended without the object's linear
+  // look-up per key.
+  auto& fields = json.get_ref<nlohmann::ordered_json::object_t&>();
+  fields.reserve(size());
+  for (const auto& [id, patch] : *this) fields.Container::emplace_back(id, patch);
+  return json;
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "core/storage/durable_text_store.hpp"
+#include "core/storage/serial_chain.hpp"
+#include "domain/models/product.hpp"
+#include "platform/cloud/transaction.hpp"
+#include "services/catalog/product_patch_set.hpp"
+#include "services/sync/cloud_sync_services.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+
+namespace tamberlo {
+
+// The photo work of a push and a pull; without it photos travel inside the
+// patches as they are.
+struct ProductPatchPhotos {
+  // The outgoing set: photos uploaded, replaced by thumbnail and id.
+  std::function<Future<ProductPatchSet>(std::string shop, ProductPatchSet local)> prepare;
+  // The cloud set with its full photos put back.
+  std::function<Future<ProductPatchSet>(std::string shop, ProductPatchSet cloud, ProductPatchSet localBefore)> restore;
+};
+
+// A shop's own changes to its catalogue, one patch per product, kept on the
+// device and in one cloud document per shop. Every operation reads the whole
+// set and writes it back; the local read-modify-writes of one shop run one
+// after another, and so do its pushes; pulls of one shop are shared.
+class ShopProductPatchStore {
+ public:
+  ShopProductPatchStore(CloudSyncServices services, DurableTextStore& durable, Preferences& preferences,
+                        ProductPatchPhotos photos = {});
+
+  static std::string keyOf(std::string_view storeId);
+
+  // Decoded off the loop: a large shop's set is tens of megabytes.
+  Future<ProductPatchSet> loadAll(std::string storeId);
+  Future<void> upsert(std::string storeId, Product product, bool stockAdjustment = false, bool vatConfigured = false);
+  Future<void> pushToCloud(std::string storeId, bool throwOnFailure = false);
+  Future<ShopCloudSyncResult> pullFromCloud(std::string storeId);
+  // The caller takes the product out of the index and pushes.
+  Future<void> archive(std::string storeId, Product product);
+  Future<void> restoreArchived(std::string storeId, Product product);
+  Future<void> cacheCommittedStock(std::string storeId, ProductPatchSet committed);
+
+  // None for a patch without an id or one that does not read as a product;
+  // the reason goes to `failure` when given.
+  static std::optional<Product> productFromPatch(const ProductPatch& patch, std::string* failure = nullptr);
+  // A patch laid over a base product; stock and VAT only where the patch
+  // says it manages them. Throws JsonTypeError for a value of the wrong kind.
+  static Product merge(const Product& product, const ProductPatch& patch);
+
+ private:
+  template <class T>
+  Future<T> onLocalChain(const std::string& shop, std::function<Future<T>()> job) {
+    return localJobs_[shop].run<T>(std::move(job));
+  }
+  Future<ProductPatchSet> readLocal(std::string shop);
+  Future<void> writeLocal(std::string shop, ProductPatchSet set);
+  Future<void> saveAll(std::string shop, ProductPatchSet set, bool push);
+  Future<void> upsertLocal(std::string shop, Product product, bool stockAdjustment, bool vatConfigured);
+  Future<void> archiveLocal(std::string shop, Product product);
+  Future<void> restoreLocal(std::string shop, Product product);
+  Future<void> cacheLocal(std::string shop, ProductPatchSet committed);
+  Future<bool> keepsOffCloud(std::string shop);
+  Future<void> pushOnce(std::string shop);
+  Future<void> transactOnce(std::string shop, ProductPatchSet outgoing);
+  Future<CloudValue> pushTransaction(Transaction& transaction, std::string shop, ProductPatchSet outgoing);
+  Future<ShopCloudSyncResult> pullOnce(std::string shop);
+  Future<void> applyPulled(std::string shop, ShopDocRow data, ProductPatchSet localBefore);
+  // True when the cloud lacks something of the device or holds it otherwise.
+  Future<bool> saveMerged(std::string shop, ProductPatchSet restored);
+  std::string utcNow() const;
+
+  CloudSyncServices services_;
+  DurableTextStore& durable_;
+  Preferences& preferences_;
+  ProductPatchPhotos photos_;
+  ShopCloudSync sync_;
+  std::unordered_map<std::string, SerialChain> localJobs_;
+  std::unordered_map<std::string, SerialChain> pushes_;
+  struct RunningPull {
+    uint64_t id = 0;
+    Future<ShopCloudSyncResult> result;
+  };
+  std::unordered_map<std::string, RunningPull> pulls_;
+  uint64_t pullCount_ = 0;
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,102 @@
+#include "services/catalog/trigram_index.hpp"
+
+#include <algorithm>
+#include <iterator>
+
+namespace tamberlo {
+
+namespace {
+
+uint32_t gramAt(std::string_view text, size_t at) {
+  return uint32_t(uint8_t(text[at])) << 16 | uint32_t(uint8_t(text[at + 1])) << 8 | uint8_t(text[at + 2]);
+}
+
+}  // namespace
+
+std::vector<uint32_t> TrigramIndex::gramsOf(std::span<const std::string_view> texts) {
+  std::vector<uint32_t> grams;
+  for (std::string_view text : texts) {
+    for (size_t at = 0; at + kGram <= text.size(); ++at) grams.push_back(gramAt(text, at));
+  }
+  std::sort(grams.begin(), grams.end());
+  grams.erase(std::unique(grams.begin(), grams.end()), grams.end());
+  return grams;
+}
+
+void TrigramIndex::list(uint32_t gram, uint32_t slot) {
+  auto& list = postings_[gram];
+  // Slots mostly arrive in rising order; a re-listed slot is put in place.
+  if (list.empty() || list.back() < slot) {
+    list.push_back(slot);
+    return;
+  }
+  auto at = std::lower_bound(list.begin(), list.end(), slot);
+  if (at == list.end() || *at != slot) list.insert(at, slot);
+}
+
+void TrigramIndex::unlist(uint32_t gram, uint32_t slot) {
+  auto found = postings_.find(gram);
+  if (found == postings_.end()) return;
+  auto& list = found->second;
+  auto at = std::lower_bound(list.begin(), list.end(), slot);
+  if (at != list.end() && *at == slot) list.erase(at);
+  if (list.empty()) postings_.erase(found);
+}
+
+void TrigramIndex::add(uint32_t slot, std::span<const std::string_view> texts) {
+  for (uint32_t gram : gramsOf(texts)) list(gram, slot);
+}
+
+void TrigramIndex::replace(uint32_t slot, std::span<const std::string_view> before,
+                           std::span<const std::string_view> after) {
+  const auto gone = gramsOf(before);
+  const auto now = gramsOf(after);
+  std::vector<uint32_t> changed;
+  std::set_difference(gone.begin(), gone.end(), now.begin(), now.end(), std::back_inserter(changed));
+  for (uint32_t gram : changed) unlist(gram, slot);
+  changed.clear();
+  std::set_difference(now.begin(), now.end(), gone.begin(), gone.end(), std::back_inserter(changed));
+  for (uint32_t gram : changed) list(gram, slot);
+}
+
+void TrigramIndex::renumber(const std::vector<uint32_t>& numbers) {
+  for (auto it = postings_.begin(); it != postings_.end();) {
+    auto& list = it->second;
+    size_t kept = 0;
+    for (uint32_t slot : list) {
+      uint32_t number = slot < numbers.size() ? numbers[slot] : kDropped;
+      if (number != kDropped) list[kept++] = number;
+    }
+    list.resize(kept);
+    it = list.empty() ? postings_.erase(it) : std::next(it);
+  }
+}
+
+bool TrigramIndex::listsOf(std::string_view needle, std::vector<const std::vector<uint32_t>*>& lists) const {
+  std::string_view texts[] = {needle};
+  for (uint32_t gram : gramsOf(texts)) {
+    auto found = postings_.find(gram);
+    if (found == postings_.end()) return false;
+    lists.push_back(&found->second);
+  }
+  std::sort(lists.begin(), lists.end(), [](const auto* a, const auto* b) { return a->size() < b->size(); });
+  return !lists.empty();
+}
+
+bool TrigramIndex::holdsAll(uint32_t slot, const std::vector<const std::vector<uint32_t>*>& lists,
+                            std::vector<size_t>& cursors) {
+  for (size_t i = 1; i < lists.size(); ++i) {
+    const auto& list = *lists[i];
+    // Slots only rise, so each list's cursor only moves forward.
+    size_t& cursor = cursors[i];
+    size_t step = 1;
+    while (cursor + step < list.size() && list[cursor + step] < slot) step *= 2;
+    auto from = list.begin() + cursor;
+    auto to = list.begin() + std::min(cursor + step + 1, list.size());
+    cursor = size_t(std::lower_bound(from, to, slot) - list.begin());
+    if (cursor == list.size() || list[cursor] != slot) return false;
+  }
+  return true;
+}
+
+}  // namespace tamberlo

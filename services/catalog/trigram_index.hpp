@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tamberlo {
+
+// Substring search over many short texts: every slot (a number the caller
+// gives each entry, rising in the caller's order) is listed under each
+// three-byte run of its texts. Thai has no spaces between words and takes
+// three bytes a letter in UTF-8, so byte runs serve any script alike. The
+// lists give candidates only: the caller checks each against its texts, and
+// skips slots it has dropped. A dropped slot stays listed until renumber():
+// taking it out of every long list at once would cost a long turn.
+class TrigramIndex {
+ public:
+  static constexpr size_t kGram = 3;
+
+  void add(uint32_t slot, std::span<const std::string_view> texts);
+  // Lists the slot under the runs that are new and takes it out of those
+  // that are gone; a run both texts hold is not touched.
+  void replace(uint32_t slot, std::span<const std::string_view> before, std::span<const std::string_view> after);
+  // Gives every listed slot its new number, dropping those mapped to
+  // kDropped; the numbers must keep their order.
+  static constexpr uint32_t kDropped = UINT32_MAX;
+  void renumber(const std::vector<uint32_t>& numbers);
+  void clear() { postings_.clear(); }
+  void reserve(size_t grams) { postings_.reserve(grams); }
+
+  // False for a needle too short to have a run: the caller scans instead.
+  static bool covers(std::string_view needle) { return needle.size() >= kGram; }
+
+  // Calls visit(slot) in rising slot order for every slot that holds all
+  // runs of the needle, until visit returns false.
+  template <class Visit>
+  void forEachCandidate(std::string_view needle, Visit visit) const {
+    std::vector<const std::vector<uint32_t>*> lists;
+    if (!listsOf(needle, lists)) return;
+    std::vector<size_t> cursors(lists.size(), 0);
+    for (uint32_t slot : *lists.front()) {
+      if (holdsAll(slot, lists, cursors) && !visit(slot)) return;
+    }
+  }
+
+ private:
+  static std::vector<uint32_t> gramsOf(std::span<const std::string_view> texts);
+  void list(uint32_t gram, uint32_t slot);
+  void unlist(uint32_t gram, uint32_t slot);
+  // The needle's lists, shortest first; false when some run is nowhere.
+  bool listsOf(std::string_view needle, std::vector<const std::vector<uint32_t>*>& lists) const;
+  static bool holdsAll(uint32_t slot, const std::vector<const std::vector<uint32_t>*>& lists,
+                       std::vector<size_t>& cursors);
+
+  std::unordered_map<uint32_t, std::vector<uint32_t>> postings_;
+};
+
+}  // namespace tamberlo
