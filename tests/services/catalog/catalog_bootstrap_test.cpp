@@ -8,6 +8,7 @@
 #include "core/demo_shop.hpp"
 #include "domain/seed/demo_catalog_seed.hpp"
 #include "tests/support/store_world.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -45,11 +46,7 @@ class CatalogBootstrapTest : public ::testing::Test {
   // Decoding and indexing run on worker threads: wait for them too.
   template <class T>
   void settle(const Future<T>& future) {
-    for (int i = 0; i < 4000 && !future.isDone(); ++i) {
-      world.loop.advance(std::chrono::milliseconds(20));
-      if (!future.isDone()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(future.isDone());
+    ASSERT_TRUE(testing::advanceUntilDone(world.loop, future));
     future.get();
   }
   void store(const std::string& shop, const ProductPatchSet& set) {
@@ -196,10 +193,7 @@ TEST_F(CatalogBootstrapTest, PatchesPulledDuringTheLoadAppearAfterTheReapply) {
   auto loading = load(coordinator.begin(session.value()), preload);
   settle(loading);
   settle(preload);
-  for (int i = 0; i < 200 && !index().byId("p_cloud"); ++i) {
-    world.loop.advance(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  testing::advanceUntil(world.loop, [&] { return index().byId("p_cloud") != nullptr; });
   EXPECT_TRUE(ready());
   EXPECT_FALSE(cloudProductAtReady) << "the load itself saw no patches";
   EXPECT_TRUE(index().byId("p_cloud"));

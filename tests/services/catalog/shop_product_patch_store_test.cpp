@@ -10,6 +10,7 @@
 #include "platform/time/format_error.hpp"
 #include "services/catalog/product_patch_merge.hpp"
 #include "tests/support/store_world.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -46,11 +47,7 @@ class ShopProductPatchStoreTest : public ::testing::Test {
   // Decoding runs on a worker thread: wait for it as well as for the loop.
   template <class T>
   T settle(Future<T> future) {
-    for (int i = 0; i < 4000 && !future.isDone(); ++i) {
-      world.loop.advance(std::chrono::milliseconds(20));
-      if (!future.isDone()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (!future.isDone()) throw std::logic_error("future still pending");
+    if (!testing::advanceUntilDone(world.loop, future)) throw std::logic_error("future still pending");
     return future.get();
   }
   ProductPatchSet local(PatchDevice& d) { return settle(d.store.loadAll(kShop)); }
