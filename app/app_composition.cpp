@@ -94,8 +94,18 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                         .makeEngine = qtSpeechEngineFactory()}),
       receiptCoupons_(preferences_, storeCloud()),
       paymentQrs_(preferences_, fence_, logger_),
+      memberCloud_({.documents = cloudClient_.documents(),
+                    .retry = cloudRetry_,
+                    .scope = scope_,
+                    .scheduler = scheduler_,
+                    .clock = clock_,
+                    .logger = logger_,
+                    .cloudAvailable = [this] { return cloud_.appExists(); },
+                    .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); }},
+                   preferences_),
       shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
+  hub_.useMemberCloud(memberCloud_.hookup());
   // The store reads the device at once, so the slip drawing can wait for it.
   hub_.usePaymentQrPictures([this](const std::string& channelId, const std::string& storeId) {
     auto picture = paymentQrs_.load(channelId, storeId);

@@ -94,7 +94,6 @@ void BM_MemberSale(benchmark::State& state) {
       .logger = logger,
       .cloudAvailable = [] { return true; },
       .ensureAppCheckReady = [] { return Future<bool>::value(true); },
-      .ensurePayloadFits = [](const Json&) {},
   });
   MemoryPreferences preferences;
   seed(preferences);

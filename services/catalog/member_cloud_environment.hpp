@@ -27,9 +27,6 @@ struct MemberCloudEnvironment {
   std::function<bool()> cloudAvailable;
   // Awaited before the first cloud access; its answer is advisory.
   std::function<Future<bool>()> ensureAppCheckReady;
-  // The size guard of shop documents: throws when the document is too large
-  // to send. Stand-in hook until the shop document sync provides its own.
-  std::function<void(const nlohmann::ordered_json&)> ensurePayloadFits;
 };
 
 }  // namespace tamberlo

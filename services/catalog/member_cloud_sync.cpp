@@ -5,6 +5,7 @@
 #include "core/shell_errors.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/catalog/member_payload_merge.hpp"
+#include "services/sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
 namespace {
@@ -32,7 +33,7 @@ Future<CloudValue> MemberCloudSync::mergeInTransaction(Transaction& transaction,
   DocumentSnapshot snapshot = co_await transaction.get(path);
   const Json remote = snapshot.exists ? cloudMapToJson(snapshot.data) : Json::object();
   Json result = mergeMemberCloudPayload(storeId, remote, payload);
-  env_.ensurePayloadFits(result);
+  ensureCloudPayloadFits(result);
   Json document = result;
   document["storeId"] = storeId;
   document["schema"] = "members_v1";

@@ -13,6 +13,7 @@
 #include "services/catalog/member_cloud_sync.hpp"
 #include "services/catalog/member_join_cloud.hpp"
 #include "services/print/member_portal_link.hpp"
+#include "services/sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
 namespace {
@@ -147,7 +148,7 @@ Future<CloudValue> MemberPointCardAccess::addDigestInTransaction(Transaction& tr
   members[matches.front()] = CloudValue(std::move(row));
   CloudMap changed = document.data;
   changed.insert_or_assign("members", CloudValue(members));
-  env_.ensurePayloadFits(cloudMapToJson(changed));
+  ensureCloudPayloadFits(cloudMapToJson(changed));
   co_await env_.scope.requireCloud(storeId);
   transaction.update(path, CloudMap{{"members", CloudValue(std::move(members))}});
   co_return CloudValue();

@@ -57,7 +57,6 @@ struct MemberTill {
         .logger = logger,
         .cloudAvailable = [this] { return cloudReady; },
         .ensureAppCheckReady = [] { return Future<bool>::value(true); },
-        .ensurePayloadFits = [](const nlohmann::ordered_json&) {},
     };
   }
 
