@@ -96,6 +96,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
       paymentQrs_(preferences_, fence_, logger_),
       shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
+  hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
   // The store reads the device at once, so the slip drawing can wait for it.
   hub_.usePaymentQrPictures([this](const std::string& channelId, const std::string& storeId) {
     auto picture = paymentQrs_.load(channelId, storeId);
