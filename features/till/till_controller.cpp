@@ -1,6 +1,7 @@
 #include "features/till/till_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "domain/models/member_barcode.hpp"
 #include "domain/models/record_text.hpp"
