@@ -5,8 +5,6 @@
 
 #include "domain/models/member_barcode.hpp"
 #include "domain/models/record_text.hpp"
-#include "domain/models/shop_name_rules.hpp"
-#include "features/till/cart_vat.hpp"
 #include "features/till/till_providers.hpp"
 
 namespace tamberlo {

@@ -68,6 +68,15 @@ TEST_F(TillControllerTest, WeighedGoodsGetALineForEveryScan) {
   cart().scanOrAdd("p_pork");
   EXPECT_EQ(productIds(), (Ids{"p_pork", "p_pork"}));
   EXPECT_EQ(line("p_pork").barcode, std::nullopt) << "a product without barcodes";
+
+  // A weighed line of a product now sold by the piece is never bumped.
+  cart().addServiceLines({CartLine{.lineId = "w", .productId = "p_water", .unitPrice = 7, .qty = 0.5,
+                                   .byWeight = true}});
+  cart().scanOrAdd("8852");
+  cart().scanOrAdd("8852");
+  EXPECT_EQ(productIds(), (Ids{"p_pork", "p_pork", "p_water", "p_water"}));
+  EXPECT_DOUBLE_EQ(state().lines[2].qty, 0.5);
+  EXPECT_DOUBLE_EQ(state().lines[3].qty, 2);
 }
 
 TEST_F(TillControllerTest, APhoneShapedCodeIsTriedAsAMemberFirst) {
