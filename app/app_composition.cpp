@@ -106,6 +106,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
       shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
   hub_.useMemberCloud(memberCloud_.hookup());
+  hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
   // The store reads the device at once, so the slip drawing can wait for it.
   hub_.usePaymentQrPictures([this](const std::string& channelId, const std::string& storeId) {
     auto picture = paymentQrs_.load(channelId, storeId);

@@ -1,6 +1,7 @@
 #include "features/till/till_providers.hpp"
 
 #include "features/till/staff_rights.hpp"
+#include "features/till/till_controller.hpp"
 #include "services/print/qt_printer_socket.hpp"
 
 namespace tamberlo {
@@ -47,6 +48,7 @@ TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence
 }
 
 TillProviders::~TillProviders() {
+  if (tillCart_) tillCart_->dispose();
   if (tillScheduler_) tillScheduler_->dispose();
   if (bridge_) bridge_->dispose();
   if (posSound_) posSound_->dispose();
@@ -343,6 +345,24 @@ TillScheduler& TillProviders::tillSchedulerProvider() {
         [this](const std::string& label, std::exception_ptr error) { onSchedulerError(label, error); });
   }
   return *tillScheduler_;
+}
+
+TillController& TillProviders::tillCartProvider() {
+  if (!tillCart_) {
+    // Reads the coupons through the holder, so a store given later still counts.
+    TillCartCoupons coupons{
+        .validateForRedeem =
+            [this](std::string code, bool isMember, std::string shop, double amount) {
+              if (!cartCoupons_.validateForRedeem) throw std::logic_error("the receipt coupons are not attached");
+              return cartCoupons_.validateForRedeem(std::move(code), isMember, std::move(shop), amount);
+            },
+        .lookup = [this](std::string shop, std::string code) {
+          if (!cartCoupons_.lookup) throw std::logic_error("the receipt coupons are not attached");
+          return cartCoupons_.lookup(std::move(shop), std::move(code));
+        }};
+    tillCart_ = std::make_unique<TillController>(*this, std::move(coupons), scheduler_, clock_);
+  }
+  return *tillCart_;
 }
 
 void TillProviders::onSchedulerError(const std::string& label, std::exception_ptr) {

@@ -10,6 +10,7 @@
 #include "core/till/till_scheduler.hpp"
 #include "domain/models/member.hpp"
 #include "features/till/held_bills.hpp"
+#include "features/till/till_cart_coupons.hpp"
 #include "features/till/member_store_holder.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "domain/models/promotion.hpp"
@@ -50,6 +51,8 @@
 #include "services/tax/tax_buyer_store.hpp"
 
 namespace tamberlo {
+
+class TillController;
 
 // The till's settings before a shop's own are hydrated.
 ShopSettings builtInShopSettings();
@@ -152,6 +155,12 @@ class TillProviders {
   TillPriorityController& tillPriorityProvider();
   TillScheduler& tillSchedulerProvider();
 
+  // The coupon reads of the cart; to be given before a coupon is applied.
+  void useReceiptCoupons(TillCartCoupons coupons) { cartCoupons_ = std::move(coupons); }
+  // The till's live cart, empty at its first read and kept through session
+  // changes (sign-out clears it).
+  TillController& tillCartProvider();
+
  private:
   void onSessionChanged(const std::optional<StoreSession>& previous);
   void refreshRights();
@@ -219,6 +228,9 @@ class TillProviders {
   std::unique_ptr<StockLedger> stockLedger_;
   std::unique_ptr<TillPriorityController> tillPriority_;
   std::unique_ptr<TillSchedulerImpl> tillScheduler_;
+  TillCartCoupons cartCoupons_;
+  // Last: it goes first, while the holders it reads are still there.
+  std::unique_ptr<TillController> tillCart_;
 };
 
 }  // namespace tamberlo

@@ -1,0 +1,153 @@
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench/support/bench_targets.hpp"
+#include "core/cloud/cloud_access_refresher.hpp"
+#include "core/cloud/cloud_retry.hpp"
+#include "core/cloud/cloud_startup.hpp"
+#include "core/cloud/in_process_cloud_app.hpp"
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "core/storage/local_shop_cloud_scope.hpp"
+#include "features/till/till_controller.hpp"
+#include "features/till/till_providers.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/cloud/embedded_cloud_client.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kShop = "0812223333";
+constexpr int kLines = 200;
+constexpr int kRules = 50;
+
+// One till on an embedded cloud, as the app composes it, on virtual time.
+struct BenchTill {
+  explicit BenchTill(const fs::path& folder)
+      : client(cloudStore),
+        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
+        access(startup, client.auth(), loop),
+        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
+        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
+        scope(scopeStorage),
+        fence(fenceStorage, scope),
+        retry(loop, logger, scope, [] { return 0.0; }),
+        listSync(CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
+                                   .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
+                                   .clock = clock, .logger = logger}),
+        hub(preferences, fence, loop, clock, logger) {
+    app.initialize({});
+    hub.attachStoreCloud(
+        StoreCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence, .clock = clock,
+                   .logger = logger, .appExists = [] { return true; },
+                   .ensureAppCheckReady = [] { return Future<bool>::value(false); },
+                   .refreshAccess = [] { return Future<bool>::value(false); }},
+        listSync, [] { return nullptr; });
+    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้าน", .staffId = "st_1",
+                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+  }
+
+  ManualScheduler loop;
+  FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
+  MemoryLogger logger;
+  MemoryPreferences preferences;
+  EmbeddedCloudStore cloudStore{loop};
+  EmbeddedCloudClient client;
+  InProcessCloudApp app;
+  CloudStartup startup;
+  CloudAccessRefresher access;
+  FileAccountDeletionFenceStorage fenceStorage;
+  FileAccountDeletionFenceStorage scopeStorage;
+  LocalShopCloudScope scope;
+  AccountDeletionLocalFence fence;
+  CloudRetry retry;
+  ShopCloudSync listSync;
+  TillProviders hub;
+};
+
+// 200 products over 8 categories, some with promotion prices or tiers.
+std::vector<Product> catalogue() {
+  std::vector<Product> products;
+  for (int i = 0; i < kLines; ++i) {
+    Product p;
+    p.id = "p_" + std::to_string(i);
+    p.storeId = kShop;
+    p.name = "สินค้า " + std::to_string(i);
+    p.price = 5.0 + (i % 17) * 3.5;
+    p.barcodes = {std::to_string(8850000000000LL + i)};
+    p.categoryId = "c_" + std::to_string(i % 8);
+    p.hasVat = i % 5 != 0;
+    p.enablePromo = i % 6 == 0;
+    p.promoPrice = p.price - 1;
+    if (i % 9 == 0) p.wholesaleTiers = {{.minQty = 1, .price = p.price - 0.5}, {.minQty = 3, .price = p.price - 1}};
+    products.push_back(std::move(p));
+  }
+  return products;
+}
+
+// Active rules of every kind, scoped to products, categories or the whole cart.
+std::vector<Promotion> activeRules() {
+  std::vector<Promotion> rules;
+  for (int i = 0; i < kRules; ++i) {
+    Promotion rule{.id = "r" + std::to_string(i), .storeId = kShop, .name = "โปร " + std::to_string(i)};
+    rule.type = static_cast<PromoType>(i % 7);
+    if (i % 3 == 0) rule.productIds = {"p_" + std::to_string(i % 40), "p_" + std::to_string((i + 7) % 40)};
+    if (i % 4 == 0) rule.categoryIds = {"c_" + std::to_string(i % 8)};
+    rule.percentOff = 5;
+    rule.amountOff = 1;
+    rule.buyQty = 3;
+    rule.minBillAmount = 300;
+    rule.bundleQty = 3;
+    rule.bundlePrice = 20;
+    rule.ladder = {{10, 5, 0}, {3, 2, 0}, {20, 8, 10}};
+    if (rule.type == PromoType::timeCategory) {
+      rule.startTimeMinutes = 600;
+      rule.endTimeMinutes = 1200;
+    }
+    rules.push_back(std::move(rule));
+  }
+  return rules;
+}
+
+void BM_TillCartReprice200Lines50Rules(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / ("tamberlo_till_cart_bench_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  {
+    BenchTill till(folder);
+    auto& promotions = till.hub.promotionStoreProvider();
+    for (const auto& rule : activeRules()) promotions.upsert(rule);
+    till.loop.advance(std::chrono::seconds(5));
+    const auto products = catalogue();
+    till.hub.catalog.catalogIndexProvider().replaceAll(products);
+    TillController& cart = till.hub.tillCartProvider();
+    for (const auto& product : products) cart.scanOrAdd(product.barcodes.front());
+    // A few lines of more than one unit, bumped by scanning again.
+    for (int i = 0; i < kLines; i += 4) cart.scanOrAdd(products[static_cast<size_t>(i)].barcodes.front());
+    if (cart.state().lines.size() != kLines || till.hub.promotionsProvider().value().size() != kRules) {
+      state.SkipWithError("the cart or the rules are not as built");
+    }
+    for (auto _ : state) {
+      cart.prepareForPayment();
+      benchmark::DoNotOptimize(cart.state().coalescedTotal);
+    }
+    state.SetLabel("200 lines through scanOrAdd, 50 active rules");
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_TillCartReprice200Lines50Rules)->Unit(benchmark::kMicrosecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_TillCartReprice200Lines50Rules",
+                      .label = "till cart full re-price (prepareForPayment), 200 lines, 50 rules", .target = 1000,
+                      .unit = "us");
+
+}  // namespace
+}  // namespace tamberlo

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/models/cart_state.hpp"
+#include "domain/models/member.hpp"
+#include "domain/models/pos_sound_event.hpp"
+#include "domain/models/product.hpp"
+#include "domain/models/shop_settings.hpp"
+#include "domain/models/staff_permission.hpp"
+#include "features/till/till_cart_coupons.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/state/event_stream.hpp"
+#include "platform/time/clock.hpp"
+#include "services/bridge/customer_display_snapshot.hpp"
+#include "services/promo/promo_engine.hpp"
+
+namespace tamberlo {
+
+class TillProviders;
+
+// The cart's three amounts after promotions.
+struct CartTotals {
+  double subtotal = 0;
+  double discount = 0;
+  double total = 0;
+};
+
+// Owns the till's live cart. Every operation replaces the whole state and
+// tells the listeners; the other till holders are read from the hub at the
+// moment of use. A change only keeps the cheap subtotal: promotions, the
+// total and VAT are worked out by a background job once the cashier pauses.
+class TillController {
+ public:
+  static constexpr std::chrono::milliseconds kCoalesceDebounce{400};
+  static constexpr const char* kCoalesceJob = "till.coalesce";
+
+  TillController(TillProviders& hub, TillCartCoupons coupons, Scheduler& scheduler, const Clock& clock);
+  ~TillController();
+  TillController(const TillController&) = delete;
+  TillController& operator=(const TillController&) = delete;
+
+  const CartState& state() const { return state_; }
+  // Told after every replacement of the state.
+  Subscription listen(std::function<void(const CartState&)> listener) { return changes_.listen(std::move(listener)); }
+
+  // True when a product was added or bumped or a member attached.
+  bool scanOrAdd(const std::string& code, const Product* product = nullptr);
+  bool addProduct(const Product& product) { return scanOrAdd("", &product); }
+  void bumpQty(const std::string& lineId, double delta);
+  void setQty(const std::string& lineId, double qty);
+  void removeLine(const std::string& lineId);
+  struct ClearOptions {
+    bool playSound = true;
+    bool withGrace = true;
+  };
+  void clearCart(ClearOptions options);
+  void clearCart() { clearCart(ClearOptions{}); }
+  // Without an id the member goes; a field left out keeps its value.
+  struct MemberFields {
+    std::optional<std::string> id;
+    std::optional<std::string> name;
+    std::optional<std::string> phone;
+    std::optional<int64_t> points;
+  };
+  void setMember(const MemberFields& member);
+  void setCartDiscount(double amount);
+  // None when the coupon is on the cart, else the Thai reason.
+  Future<std::optional<std::string>> applyCouponCode(std::string code);
+  void clearCoupon();
+  // The number of lines whose unit price changed.
+  int applyWholesaleMode(bool on);
+  void addServiceLines(const std::vector<CartLine>& lines);
+
+  // Prices the cart at once, for the pay sheet; the display is left alone.
+  void prepareForPayment();
+  void setPaymentOpen(bool open);
+  // The VAT of the current cart with the given discount off its goods.
+  double vatForSale(const ShopSettings& settings, double discount) const;
+
+  void dispose();
+
+ private:
+  bool allow(StaffPermission permission);
+  std::optional<Member> memberByScanCode(const std::string& code) const;
+  void attachMemberFromScan(const Member& member);
+  void beep(PosSoundEvent event);
+  void removeLineInternal(const std::string& lineId);
+  void setLines(std::vector<CartLine> lines, CartState::Patch patch = {});
+  void replaceState(CartState next);
+
+  void scheduleCoalesce();
+  void cancelCoalesce();
+  void runCoalesceJob();
+  CartTotals coalesceNow();
+  void writeTotals();
+
+  void pushLeanBridge(bool force = false);
+  void pushIdle();
+  bool displayShowsCart() const;
+  CustomerDisplaySnapshot cartSnapshot(double total) const;
+  CustomerDisplaySnapshot cd(CustomerDisplaySnapshot snapshot, double total,
+                             std::optional<double> vat = std::nullopt) const;
+  std::optional<int64_t> cdMemberPoints() const;
+
+  TillProviders& hub_;
+  TillCartCoupons coupons_;
+  Scheduler& scheduler_;
+  PromoEngine promoEngine_;
+  CartState state_;
+  EventStream<CartState> changes_;
+  TimerHandle coalesceTimer_;
+  bool disposed_ = false;
+  // Lets the timer and queued jobs tell that the controller is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tamberlo
