@@ -11,6 +11,7 @@
 #include "services/auth/shop_phone.hpp"
 #include "services/returns/return_cents.hpp"
 #include "services/returns/return_error.hpp"
+#include "services/returns/shop_stock_documents.hpp"
 
 namespace tamberlo {
 namespace {
@@ -32,17 +33,6 @@ size_t characters(std::string_view text) {
 
 bool thirteenDigits(std::string_view text) {
   return text.size() == 13 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool ownedBy(const Json& json, const std::string& shop) {
-  auto it = json.find("storeId");
-  return it != json.end() && it->is_string() && normalizePhone(it->get<std::string>()) == shop;
-}
-
-Json objectOr(const std::optional<Json>& doc, const char* key) {
-  if (!doc) return Json::object();
-  auto it = doc->find(key);
-  return it != doc->end() && it->is_object() ? *it : Json::object();
 }
 
 bool sameFingerprint(const Json& creditNote, const std::string& fingerprint) {
@@ -94,7 +84,7 @@ Patches restockPatches(const ReturnRequest& request, const std::map<std::string,
   Patches changed;
   for (const auto& [productId, qty] : back) {
     const Json old = patches.contains(productId) && patches[productId].is_object() ? patches[productId] : Json::object();
-    if (!old.empty() && !ownedBy(old, shop)) throw ReturnError("ข้อมูลคลังไม่ได้อยู่ในร้านนี้");
+    if (!old.empty() && !ownedByShop(old, shop)) throw ReturnError("ข้อมูลคลังไม่ได้อยู่ในร้านนี้");
     const Product& product = request.stockProducts.at(productId);
     const bool shared = old.contains("stockManaged") && old["stockManaged"] == true;
     double start = product.stock;
@@ -294,8 +284,8 @@ Future<ReturnCommit> SaleReturnStore::commitInTransaction(ReturnTransaction& tra
 
   const std::optional<Json> sourceDoc = co_await transaction.get(receiptPath(shop, request.saleId));
   const std::optional<Json> noteDoc = co_await transaction.get(receiptPath(shop, request.id));
-  const std::optional<Json> salesDoc = co_await transaction.get("shopSales/" + shop);
-  const std::optional<Json> patchesDoc = co_await transaction.get("shopProductPatches/" + shop);
+  const std::optional<Json> salesDoc = co_await transaction.get(shopSalesPath(shop));
+  const std::optional<Json> patchesDoc = co_await transaction.get(productPatchesPath(shop));
 
   if (!sourceDoc) throw ReturnError("บิลเดิมยังไม่ซิงก์ กรุณาซิงก์ประวัติขายก่อน");
   Sale source;
@@ -307,11 +297,11 @@ Future<ReturnCommit> SaleReturnStore::commitInTransaction(ReturnTransaction& tra
   if (source.id != request.saleId || normalizePhone(source.storeId) != shop) {
     throw ReturnError("บิลไม่ได้อยู่ในร้านนี้");
   }
-  Json patches = objectOr(patchesDoc, "patches");
+  Json patches = objectField(patchesDoc, "patches");
   const std::string fingerprint = request.fingerprint();
 
   if (noteDoc) {
-    if (!ownedBy(*noteDoc, shop) || !sameFingerprint(*noteDoc, fingerprint)) {
+    if (!ownedByShop(*noteDoc, shop) || !sameFingerprint(*noteDoc, fingerprint)) {
       throw ReturnError("เลขรายการนี้ถูกใช้แล้ว กรุณาตรวจประวัติการคืน");
     }
     ReturnCommit recorded{.source = source, .creditNote = Sale::fromJson(*noteDoc)};
@@ -329,9 +319,9 @@ Future<ReturnCommit> SaleReturnStore::commitInTransaction(ReturnTransaction& tra
   const std::map<std::string, double> back = restockQuantities(request, quote.lines, shop);
   const Patches changed = restockPatches(request, back, patches, shop, now);
 
-  Json counters = objectOr(salesDoc, "creditNoteCounters");
-  Json since = objectOr(salesDoc, "stockManagedSince");
-  for (const auto& [productId, patch] : changed) since[productId] = patch["stockManagedSince"];
+  Json counters = objectField(salesDoc, "creditNoteCounters");
+  Json since = objectField(salesDoc, "stockManagedSince");
+  for (const auto& [productId, patch] : changed) since[productId] = patch.at("stockManagedSince");
   const int year = now.add(std::chrono::seconds(static_cast<int64_t>(kShopOffsetSeconds))).year();
   const std::string yearKey = std::to_string(year);
   const int64_t counter = counterOf(counters, yearKey) + 1;
@@ -343,7 +333,7 @@ Future<ReturnCommit> SaleReturnStore::commitInTransaction(ReturnTransaction& tra
   const Sale after = source.copyWith({.returnedQuantities = quote.returnedQuantities, .refundDocumentIds = refunds});
 
   co_await scope_.requireCloud(shop);
-  transaction.set("shopSales/" + shop,
+  transaction.set(shopSalesPath(shop),
                   Json{{"storeId", shop}, {"creditNoteCounters", counters}, {"stockManagedSince", since}});
   transaction.set(receiptPath(shop, source.id),
                   Json{{"returnedQuantities", after.toJson()["returnedQuantities"]}, {"refundDocumentIds", refunds}});
@@ -353,10 +343,7 @@ Future<ReturnCommit> SaleReturnStore::commitInTransaction(ReturnTransaction& tra
   noteJson["managedStockQuantities"] = putBack;
   transaction.set(receiptPath(shop, request.id), noteJson, false);
   if (!changed.empty()) {
-    transaction.set("shopProductPatches/" + shop, Json{{"storeId", shop},
-                                                      {"schema", "product_patches_v1"},
-                                                      {"patches", patches},
-                                                      {"updatedAt", nowText(now)}});
+    writeProductPatches(transaction, shop, patches, now);
   }
   co_return ReturnCommit{.source = after, .creditNote = creditNote, .patches = changed};
 }

@@ -6,6 +6,7 @@
 #include "services/returns/return_database.hpp"
 #include "services/returns/return_error.hpp"
 #include "services/returns/sale_return_store.hpp"
+#include "services/returns/shop_stock_documents.hpp"
 
 namespace tamberlo {
 namespace {
@@ -14,41 +15,29 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kBadShared = "ข้อมูลสต็อกที่ใช้ร่วมกันไม่ถูกต้อง";
 
-Json objectOr(const std::optional<Json>& doc, const char* key) {
-  if (!doc) return Json::object();
-  auto it = doc->find(key);
-  return it != doc->end() && it->is_object() ? *it : Json::object();
-}
-
 void applyDelta(Json& patches, const std::string& productId, double delta, const std::string& shop) {
   auto it = patches.find(productId);
   const bool usable = it != patches.end() && it->is_object() && it->value("stockManaged", Json()) == true &&
-                      it->contains("storeId") && (*it)["storeId"].is_string() &&
-                      normalizePhone((*it)["storeId"].get<std::string>()) == shop && it->contains("stock") &&
-                      (*it)["stock"].is_number();
+                      ownedByShop(*it, shop) && it->contains("stock") && (*it)["stock"].is_number();
   if (!usable) throw ReturnError(kBadShared);
   (*it)["stock"] = (*it)["stock"].get<double>() + delta;
 }
 
 Future<void> settle(ReturnTransaction& transaction, CloudSyncServices cloud, Sale sale, std::string shop) {
-  const std::optional<Json> salesDoc = co_await transaction.get("shopSales/" + shop);
-  const Json since = objectOr(salesDoc, "stockManagedSince");
+  const std::optional<Json> salesDoc = co_await transaction.get(shopSalesPath(shop));
+  const Json since = objectField(salesDoc, "stockManagedSince");
   if (since.empty()) co_return;
   const std::string receiptPath = SaleReturnStore::receiptPath(shop, sale.id);
   const std::optional<Json> receipt = co_await transaction.get(receiptPath);
   const ManagedStockPlan plan = managedStockPlan(sale, since, receipt);
   if (plan.quantities.empty()) co_return;
-  const std::optional<Json> patchesDoc = co_await transaction.get("shopProductPatches/" + shop);
-  Json patches = objectOr(patchesDoc, "patches");
+  const std::optional<Json> patchesDoc = co_await transaction.get(productPatchesPath(shop));
+  Json patches = objectField(patchesDoc, "patches");
   for (const auto& [productId, delta] : plan.deltas) applyDelta(patches, productId, delta, shop);
 
   if (!plan.deltas.empty()) {
     co_await cloud.scope.requireCloud(shop);
-    transaction.set("shopProductPatches/" + shop,
-                    Json{{"storeId", shop},
-                         {"schema", "product_patches_v1"},
-                         {"patches", patches},
-                         {"updatedAt", cloud.clock.now().toUtc().toIso8601String()}});
+    writeProductPatches(transaction, shop, patches, cloud.clock.now());
   }
   co_await cloud.scope.requireCloud(shop);
   Json record = receipt ? Json::object() : sale.toJson();
