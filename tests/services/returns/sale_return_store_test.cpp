@@ -139,6 +139,29 @@ TEST_F(SaleReturnStoreTest, RefusalsWriteNothing) {
       {"without rights to restock",
        [](Sale&, ReturnRequest& r) { r.restockLineIds = {"a"}; }, "ต้องมีสิทธิ์จัดการคืนสินค้า คืน/ยกเลิกบิล และปรับสต็อก"},
       {"bad id", [](Sale&, ReturnRequest& r) { r.id = "refund_short"; }, "ข้อมูลการคืนเงินไม่ครบหรือไม่ถูกต้อง"},
+      {"tax document without the buyer's tax id",
+       [](Sale&, ReturnRequest& r) {
+         r.taxDocument = true;
+         r.issuerTaxId = "0105551234567";
+         r.issuerAddress = "กรุงเทพ";
+         r.buyerName = "บริษัท ก";
+         r.buyerAddress = "นนทบุรี";
+         r.buyerTaxId = "12345";
+       },
+       "ใบลดหนี้ภาษีต้องมีชื่อ ที่อยู่ และเลขผู้เสียภาษีของร้านกับผู้ซื้อครบ"},
+      {"tax document for another buyer",
+       [](Sale& s, ReturnRequest& r) {
+         s.buyerTaxId = "0105559999999";
+         s.buyerName = "บริษัท ข";
+         s.buyerAddress = "ชลบุรี";
+         r.taxDocument = true;
+         r.issuerTaxId = "0105551234567";
+         r.issuerAddress = "กรุงเทพ";
+         r.buyerName = "บริษัท ก";
+         r.buyerAddress = "นนทบุรี";
+         r.buyerTaxId = "0105550000000";
+       },
+       "ผู้ซื้อในใบลดหนี้ต้องตรงกับใบกำกับภาษีเดิม"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,6 +176,34 @@ TEST_F(SaleReturnStoreTest, RefusalsWriteNothing) {
     EXPECT_TRUE(w.salesDoc().is_null());
     w.run(w.storeA.abandonPending(request));
   }
+}
+
+TEST_F(SaleReturnStoreTest, ATaxCreditNoteCarriesTheBuyerAndTheVatInSatang) {
+  Sale source = returnSource();
+  source.vatAmount = 26.17;
+  source.buyerName = "บริษัท ก";
+  source.buyerAddress = "นนทบุรี";
+  source.buyerTaxId = "0105550000000";
+  w.putSource(source);
+  ReturnRequest request = returnRequest(source, {{"a", 1}});
+  request.taxDocument = true;
+  request.method = PaymentMethod::promptPay;
+  request.paymentReference = "TRX-1";
+  request.issuerTaxId = "0105551234567";
+  request.issuerAddress = "กรุงเทพ";
+  request.buyerName = " บริษัท ก ";
+  request.buyerAddress = "นนทบุรี";
+  request.buyerTaxId = "0105550000000";
+  ASSERT_EQ(request.expectedVatCents, 654);
+
+  const Sale note = w.commit(w.storeA, request).creditNote;
+  EXPECT_EQ(note.vatAmount, -6.54);
+  EXPECT_EQ(note.total, -100.0);
+  EXPECT_EQ(note.payments.at(0).label, "เงินโอน");
+  EXPECT_EQ(note.returnInfo->creditNetCents, 10000 - 654);
+  EXPECT_EQ(note.returnInfo->originalNetCents, 40000 - 2617);
+  EXPECT_TRUE(note.returnInfo->taxDocument);
+  EXPECT_EQ(Sale::fromJson(w.receipt(request.id)).returnInfo->paymentReference, "TRX-1");
 }
 
 TEST_F(SaleReturnStoreTest, CloudlessDemoAndDeviceOnlyShopsAreRefused) {
