@@ -1,5 +1,6 @@
 #include "services/returns/sale_return_store.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,7 +20,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Patches = std::map<std::string, Json>;
 
-constexpr double kShopOffsetSeconds = 25200;
+// Shop time is UTC+7; a credit note belongs to the shop-time year.
+constexpr std::chrono::seconds kShopOffset{25200};
 constexpr size_t kMaxRefundDocuments = 100;
 
 bool blank(std::string_view text) { return trimWhitespace(text).empty(); }
@@ -322,7 +324,7 @@ Future<ReturnCommit> SaleReturnStore::commitInTransaction(ReturnTransaction& tra
   Json counters = objectField(salesDoc, "creditNoteCounters");
   Json since = objectField(salesDoc, "stockManagedSince");
   for (const auto& [productId, patch] : changed) since[productId] = patch.at("stockManagedSince");
-  const int year = now.add(std::chrono::seconds(static_cast<int64_t>(kShopOffsetSeconds))).year();
+  const int year = now.add(kShopOffset).year();
   const std::string yearKey = std::to_string(year);
   const int64_t counter = counterOf(counters, yearKey) + 1;
   counters[yearKey] = counter;
