@@ -115,6 +115,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
   // No sign-in account store is composed yet, so the staff store mirrors
   // into none.
   hub_.attachStoreCloud(storeCloud(), shopCloudSync_, [] { return nullptr; });
+  hub_.useTillDeviceId([this] { return shopSettings_.stations().deviceId(); });
 }
 
 AppComposition::~AppComposition() { window_.reset(); }

@@ -25,6 +25,7 @@ class ShopSettingsComposition {
                           const DeviceSettingsScope& deviceScope, TillProviders& hub, SessionPersistence& sessions);
 
   ShopSettingsHydration& hydration() { return hydration_; }
+  TillStationStore& stations() { return stations_; }
   // The start-up step: hydrates the restored session's settings.
   Future<void> hydrateShopSettings(const StoreSession& session);
 

@@ -42,6 +42,7 @@ CashShift CashShift::fromJson(const Json& json, const Clock& clock) {
   s.openedById = json::readString(json, "openedById");
   s.openedByName = json::readString(json, "openedByName");
   s.note = json::readString(json, "note");
+  s.deviceId = json::readString(json, "deviceId");
   s.openedAt = json::requireDateParsed(json, "openedAt");
   s.openingCash = json::readDouble(json, "openingCash");
   s.salesTotal = json::readDouble(json, "salesTotal");
@@ -80,6 +81,7 @@ Json CashShift::toJson() const {
   out["voidedTotal"] = json::number(voidedTotal);
   out["cashMoves"] = Json::array();
   for (const auto& move : cashMoves) out["cashMoves"].push_back(move.toJson());
+  out["deviceId"] = deviceId;
   return out;
 }
 

@@ -37,11 +37,14 @@ struct CashShift {
   int64_t voidedCount = 0;
   double voidedTotal = 0;
   std::vector<CashMove> cashMoves;  // in the order made
+  // The till that opened it; empty for a shift recorded before tills were
+  // told apart, which counts as the reading device's own.
+  std::string deviceId;
 
   // A bad openedAt throws FormatError; a cash move that does not read is
   // passed over and the shift still reads.
   static CashShift fromJson(const nlohmann::ordered_json& json, const Clock& clock);
-  // All nineteen keys, nulls included.
+  // All twenty keys, nulls included.
   nlohmann::ordered_json toJson() const;
 
   // A member given replaces its field; none can set a field back to none.

@@ -242,10 +242,20 @@ HeldBillsNotifier& TillProviders::heldBillsProvider() {
 
 ShiftStore& TillProviders::shiftStoreProvider() {
   if (!shiftStore_) {
-    shiftStore_ = std::make_unique<ShiftStore>();
+    shiftStore_ = std::make_unique<ShiftStore>(preferences_, fence_, listSync(), clock_, logger_, tillDeviceId_);
     shiftStore_->hydrate();
   }
   return *shiftStore_;
+}
+
+SaleReturnStore& TillProviders::saleReturnStoreProvider() {
+  if (!saleReturnStore_) {
+    const StoreCloud& cloud = storeCloud();
+    saleReturnStore_ = std::make_unique<SaleReturnStore>(
+        FirestoreReturnDatabase(cloud.documents, cloud.retry, cloud.appExists), cloud.scope, fence_, preferences_,
+        clock_);
+  }
+  return *saleReturnStore_;
 }
 
 LanEscPosService& TillProviders::lanPrintersProvider() {

@@ -33,6 +33,7 @@
 #include "services/print/payment_qr_picture.hpp"
 #include "services/print/receipt_printer.hpp"
 #include "services/promo/promotion_store.hpp"
+#include "services/returns/sale_return_store.hpp"
 #include "services/shift/shift_store.hpp"
 #include "services/notifications/notification_store.hpp"
 #include "services/notifications/store_notification_log.hpp"
@@ -128,7 +129,12 @@ class TillProviders {
   MemberStore& memberStoreProvider();
   // Kept for the whole run, across sign-out and shop switches.
   HeldBillsNotifier& heldBillsProvider();
+  // This till's device id; to be given before the shift store is first
+  // read. Without it every shift counts as this till's.
+  void useTillDeviceId(std::function<Future<std::string>()> deviceId) { tillDeviceId_ = std::move(deviceId); }
+  // Goes through the attached store cloud.
   ShiftStore& shiftStoreProvider();
+  SaleReturnStore& saleReturnStoreProvider();
 
   // The run's one queue of LAN printer jobs, and the one way to a printer.
   LanEscPosService& lanPrintersProvider();
@@ -210,7 +216,9 @@ class TillProviders {
   std::optional<MemberCloudHookup> memberCloud_;
   std::unique_ptr<MemberStoreHolder> memberStore_;
   std::unique_ptr<HeldBillsNotifier> heldBills_;
+  std::function<Future<std::string>()> tillDeviceId_;
   std::unique_ptr<ShiftStore> shiftStore_;
+  std::unique_ptr<SaleReturnStore> saleReturnStore_;
 
   std::unique_ptr<LanEscPosService> lanPrinters_;
   std::unique_ptr<EscPosTransport> transport_;

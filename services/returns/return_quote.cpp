@@ -113,7 +113,7 @@ bool returnableLine(const CartLine& line) {
   return !line.productId.starts_with("svc_") && !line.productId.starts_with("_") && line.qty > 0;
 }
 
-ReturnQuote quoteSaleReturn(const Sale& sale, const ReturnRequest& requested) {
+ReturnQuote quoteSaleReturn(const Sale& sale, const ReturnQuantities& requested) {
   checkBillCanBeReturned(sale);
   const auto lineCents = lineCentsOf(sale);
   const LineShares shares = allocateBill(sale, lineCents);

@@ -13,7 +13,7 @@ namespace tamberlo {
 
 // Quantities to return now, by line id, in the order the user picked them.
 // Each line id appears once.
-using ReturnRequest = std::vector<std::pair<std::string, double>>;
+using ReturnQuantities = std::vector<std::pair<std::string, double>>;
 
 // The exact price of one return of part of a bill, in satang.
 struct ReturnQuote {
@@ -37,6 +37,6 @@ bool returnableLine(const CartLine& line);
 // several parts refunds exactly what returning it at once would. Throws
 // ReturnError with the Thai reason when the bill or the request cannot be
 // returned.
-ReturnQuote quoteSaleReturn(const Sale& sale, const ReturnRequest& requested);
+ReturnQuote quoteSaleReturn(const Sale& sale, const ReturnQuantities& requested);
 
 }  // namespace tamberlo

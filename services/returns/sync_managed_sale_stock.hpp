@@ -2,13 +2,18 @@
 
 #include "domain/models/sale.hpp"
 #include "platform/async/future.hpp"
+#include "services/sync/cloud_sync_services.hpp"
 
 namespace tamberlo {
 
-// Settles a sale's quantities of the shop's shared-stock products in the
-// cloud before its receipt is uploaded.
-// Stand-in until sale returns are built: no product can be shared yet, so
-// there is nothing to settle and it completes at once.
-Future<void> syncManagedSaleStock(const Sale& sale);
+// Settles a sale's quantities of the shop's shared-stock products in one
+// cloud transaction before its receipt is uploaded: the shared levels move
+// by what this version of the sale changes, and the receipt records what it
+// applied, so a sale synced again, or twice at once, moves stock once.
+// Nothing for the demo shop, shops kept on this device only, and credit
+// notes (their own transaction restocks). Throws ReturnError
+// "ข้อมูลสต็อกที่ใช้ร่วมกันไม่ถูกต้อง" for a shared product whose patch is not
+// shared stock of the shop.
+Future<void> syncManagedSaleStock(CloudSyncServices cloud, Sale sale);
 
 }  // namespace tamberlo

@@ -32,6 +32,8 @@ struct ListStoreKind {
   DateTime Row::*orderBy;
   ShopListDoc document;
   std::string mergeTimeField;
+  // When set, the time a pull compares instead of mergeTimeField.
+  std::function<std::optional<DateTime>(const ShopDocRow&)> mergeTimeOf;
 };
 
 // The rows of every shop on the device, under one preferences key, each
@@ -146,8 +148,8 @@ class ListStore {
       if (alive.expired() || !*alive.lock()) return Future<void>::done();
       return applyPulled(shop, merged, applied);
     };
-    std::function<std::optional<DateTime>(const ShopDocRow&)> timeOf;
-    if (!kind_.mergeTimeField.empty()) {
+    std::function<std::optional<DateTime>(const ShopDocRow&)> timeOf = kind_.mergeTimeOf;
+    if (!timeOf && !kind_.mergeTimeField.empty()) {
       timeOf = [field = kind_.mergeTimeField](const nlohmann::ordered_json& row) -> std::optional<DateTime> {
         auto it = row.find(field);
         if (it == row.end() || !it->is_string()) return std::nullopt;

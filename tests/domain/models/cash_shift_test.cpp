@@ -53,9 +53,11 @@ TEST_F(CashShiftTest, ExpectedCashAndDifference) {
 TEST_F(CashShiftTest, OpenShiftWritesNullsAndRoundTrips) {
   const CashShift open{.id = "sh", .storeId = "s", .openedById = "st", .openedByName = "ก",
                        .openedAt = DateTime::local(2026, 3, 5, 8), .openingCash = 1000,
-                       .cashMoves = {move(300, CashMoveKind::cashIn)}};
+                       .cashMoves = {move(300, CashMoveKind::cashIn)}, .deviceId = "dev_a"};
   const auto json = open.toJson();
-  EXPECT_EQ(json.size(), 19u);
+  EXPECT_EQ(json.size(), 20u);
+  EXPECT_EQ(json.back(), "dev_a");
+  EXPECT_EQ(CashShift::fromJson(json, clock).deviceId, "dev_a");
   for (const char* key : {"closedAt", "closedById", "closedByName", "closingCashCounted"}) {
     EXPECT_TRUE(json[key].is_null()) << key;
   }

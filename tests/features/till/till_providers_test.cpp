@@ -88,7 +88,6 @@ TEST_F(TillProvidersTest, RightsAreRecomputedWhenTheRosterArrives) {
 TEST_F(TillProvidersTest, PerShopStoresAreReopenedForEachSessionAndTheOthersKept) {
   EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), "") << "no session: the empty shop id";
   auto* staff = &hub.staffStoreProvider();
-  auto* shifts = &hub.shiftStoreProvider();
   auto* queue = &hub.saleQueueProvider();
   auto* index = &hub.catalog.catalogIndexProvider();
 
@@ -99,7 +98,6 @@ TEST_F(TillProvidersTest, PerShopStoresAreReopenedForEachSessionAndTheOthersKept
   EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kOtherShop);
 
   EXPECT_EQ(&hub.staffStoreProvider(), staff);
-  EXPECT_EQ(&hub.shiftStoreProvider(), shifts);
   EXPECT_EQ(&hub.saleQueueProvider(), queue);
   EXPECT_EQ(&hub.catalog.catalogIndexProvider(), index);
   loop.runUntilIdle();
@@ -298,6 +296,20 @@ TEST_F(TillPromotionsTest, SavedRulesReachTheTillAndEachSessionGetsItsShopsStore
   saveElsewhere(kShop, "ร้านเก่า");
   saveElsewhere(kOtherShop, "ร้านใหม่");
   EXPECT_EQ(shownNames(), std::vector<std::string>{"ร้านใหม่"}) << "the old shop's store is gone";
+}
+
+TEST_F(TillPromotionsTest, ShiftsAndReturnsGoThroughTheAttachedCloudAndLastTheRun) {
+  hub.useTillDeviceId([] { return Future<std::string>::value("dev_till"); });
+  auto* shifts = &hub.shiftStoreProvider();
+  auto* returns = &hub.saleReturnStoreProvider();
+  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kOtherShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(&hub.shiftStoreProvider(), shifts);
+  EXPECT_EQ(&hub.saleReturnStoreProvider(), returns);
+
+  const CashShift shift = world.settle(shifts->openShift(world.clock.now(), "st_1", "คน", kShop, 500));
+  EXPECT_EQ(shift.deviceId, "dev_till");
+  EXPECT_EQ(world.document(std::string("shopShifts/") + kShop)["shifts"].size(), 1u);
 }
 
 }  // namespace

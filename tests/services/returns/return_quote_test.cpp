@@ -31,7 +31,7 @@ Sale bill(std::vector<CartLine> lines, double discount, double total, double vat
               .lines = std::move(lines), .discount = discount, .vatAmount = vat, .total = total};
 }
 
-std::string refusalOf(const Sale& sale, const ReturnRequest& request) {
+std::string refusalOf(const Sale& sale, const ReturnQuantities& request) {
   try {
     quoteSaleReturn(sale, request);
   } catch (const ReturnError& e) {
@@ -92,7 +92,7 @@ TEST_P(ReturnInPartsTest, PartsAddUpToTheLinesAllotment) {
 
 TEST_P(ReturnInPartsTest, AtOnceEqualsInParts) {
   const Sale sale = GetParam().make();
-  ReturnRequest everything;
+  ReturnQuantities everything;
   for (const auto& line : sale.lines) {
     if (returnableLine(line)) everything.emplace_back(line.lineId, line.qty);
   }
@@ -213,7 +213,7 @@ TEST(ReturnQuote, FractionalQuantities) {
 struct RefusalCase {
   const char* what;
   Sale sale;
-  ReturnRequest request;
+  ReturnQuantities request;
   const char* message;
 };
 

@@ -23,7 +23,7 @@ struct Till {
       : world(world),
         cloud(cloud),
         queue(preferences, cloud.fence, world.loop, world.clock, world.logger, history),
-        sync(cloud.services(), syncManagedSaleStock) {
+        sync(cloud.services(), [&cloud](const Sale& sale) { return syncManagedSaleStock(cloud.services(), sale); }) {
     world.settle(queue.hydrate(kShop)).get();
   }
 
