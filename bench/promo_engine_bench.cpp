@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_promotions.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "services/promo/promo_engine.hpp"
 
@@ -28,34 +29,12 @@ std::vector<CartLine> bigCart() {
   return lines;
 }
 
-std::vector<Promotion> activeRules() {
-  std::vector<Promotion> rules;
-  for (int i = 0; i < 50; ++i) {
-    Promotion rule{.id = "r" + std::to_string(i), .name = "โปร " + std::to_string(i)};
-    rule.type = static_cast<PromoType>(i % 7);
-    if (i % 3 == 0) rule.productIds = {"p_" + std::to_string(i % 40), "p_" + std::to_string((i + 7) % 40)};
-    if (i % 4 == 0) rule.categoryIds = {"c_" + std::to_string(i % 8)};
-    rule.percentOff = 5;
-    rule.amountOff = 1;
-    rule.buyQty = 3;
-    rule.minBillAmount = 300;
-    rule.bundleQty = 3;
-    rule.bundlePrice = 20;
-    rule.ladder = {{10, 5, 0}, {3, 2, 0}, {20, 8, 10}};
-    if (rule.type == PromoType::timeCategory) {
-      rule.startTimeMinutes = 600;
-      rule.endTimeMinutes = 1200;
-    }
-    rules.push_back(std::move(rule));
-  }
-  return rules;
-}
 
 void BM_Reprice200Lines50Rules(benchmark::State& state) {
   const FixedClock clock(DateTime::local(2026, 3, 5, 12, 0));
   const PromoEngine engine(clock);
   const auto lines = bigCart();
-  const auto rules = activeRules();
+  const auto rules = bench::benchPromotions(50);
   for (auto _ : state) {
     benchmark::DoNotOptimize(engine.evaluate(lines, rules));
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/bench_promotions.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
@@ -95,29 +96,6 @@ std::vector<Product> catalogue() {
   return products;
 }
 
-// Active rules of every kind, scoped to products, categories or the whole cart.
-std::vector<Promotion> activeRules() {
-  std::vector<Promotion> rules;
-  for (int i = 0; i < kRules; ++i) {
-    Promotion rule{.id = "r" + std::to_string(i), .storeId = kShop, .name = "โปร " + std::to_string(i)};
-    rule.type = static_cast<PromoType>(i % 7);
-    if (i % 3 == 0) rule.productIds = {"p_" + std::to_string(i % 40), "p_" + std::to_string((i + 7) % 40)};
-    if (i % 4 == 0) rule.categoryIds = {"c_" + std::to_string(i % 8)};
-    rule.percentOff = 5;
-    rule.amountOff = 1;
-    rule.buyQty = 3;
-    rule.minBillAmount = 300;
-    rule.bundleQty = 3;
-    rule.bundlePrice = 20;
-    rule.ladder = {{10, 5, 0}, {3, 2, 0}, {20, 8, 10}};
-    if (rule.type == PromoType::timeCategory) {
-      rule.startTimeMinutes = 600;
-      rule.endTimeMinutes = 1200;
-    }
-    rules.push_back(std::move(rule));
-  }
-  return rules;
-}
 
 void BM_TillCartReprice200Lines50Rules(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_till_cart_bench_" + std::to_string(::getpid()));
@@ -125,7 +103,7 @@ void BM_TillCartReprice200Lines50Rules(benchmark::State& state) {
   {
     BenchTill till(folder);
     auto& promotions = till.hub.promotionStoreProvider();
-    for (const auto& rule : activeRules()) promotions.upsert(rule);
+    for (const auto& rule : bench::benchPromotions(kRules, kShop)) promotions.upsert(rule);
     till.loop.advance(std::chrono::seconds(5));
     const auto products = catalogue();
     till.hub.catalog.catalogIndexProvider().replaceAll(products);
