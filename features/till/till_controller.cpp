@@ -30,7 +30,7 @@ bool notBlank(const std::optional<std::string>& text) { return text && !isBlank(
 }  // namespace
 
 TillController::TillController(TillProviders& hub, TillCartCoupons coupons, Scheduler& scheduler, const Clock& clock)
-    : hub_(hub), coupons_(std::move(coupons)), scheduler_(scheduler), promoEngine_(clock) {}
+    : hub_(hub), coupons_(std::move(coupons)), scheduler_(scheduler), clock_(clock), promoEngine_(clock) {}
 
 TillController::~TillController() {
   *alive_ = false;

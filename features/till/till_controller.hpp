@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "domain/models/cart_state.hpp"
+#include "domain/models/held_bill.hpp"
 #include "domain/models/member.hpp"
 #include "domain/models/pos_sound_event.hpp"
 #include "domain/models/product.hpp"
@@ -81,6 +82,13 @@ class TillController {
   // Prices the cart at once, for the pay sheet; the display is left alone.
   void prepareForPayment();
   void setPaymentOpen(bool open);
+  // Parks the cart re-priced as it stands and clears the till; adding the
+  // bill to the held list is the caller's step.
+  HeldBill holdBill();
+  // The cart becomes the bill's (the current one is replaced, not held),
+  // shown at its held totals until the next re-pricing.
+  void restoreHeld(const HeldBill& bill);
+
   // The VAT of the current cart with the given discount off its goods.
   double vatForSale(const ShopSettings& settings, double discount) const;
 
@@ -112,6 +120,7 @@ class TillController {
   TillProviders& hub_;
   TillCartCoupons coupons_;
   Scheduler& scheduler_;
+  const Clock& clock_;
   PromoEngine promoEngine_;
   CartState state_;
   EventStream<CartState> changes_;

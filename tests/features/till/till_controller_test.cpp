@@ -281,5 +281,38 @@ TEST_F(TillCouponTest, TheStoresAnswersComeBackUnchanged) {
   EXPECT_EQ(state().couponCode, std::nullopt);
 }
 
+TEST_F(TillControllerTest, AHeldBillClearsTheTillAndComesBackAtItsHeldTotal) {
+  signIn(StaffRole::owner);
+  for (const char* code : {"8851", "8851", "8852"}) cart().scanOrAdd(code);
+  cart().setMember({.id = "m_1", .name = "คุณ m_1", .phone = "0891234567"});
+  cart().setCartDiscount(5);
+  hub.deliveryFeeProvider.set(30.0);
+  takeSounds();
+
+  const HeldBill bill = cart().holdBill();
+  EXPECT_EQ(bill.storeId, kShop);
+  EXPECT_EQ(bill.id.size(), 36u);
+  EXPECT_FALSE(bill.cart.totalsDirty);
+  EXPECT_DOUBLE_EQ(bill.cart.displayTotal(), 2 * 20 + 7 - 5);
+  EXPECT_TRUE(state() == CartState::initial());
+  EXPECT_DOUBLE_EQ(hub.deliveryFeeProvider.value(), 0);
+  EXPECT_EQ(display().current().mode, CustomerDisplayMode::idle);
+  EXPECT_EQ(takeSounds(), Events{E::holdBill}) << "the clear plays nothing of its own";
+
+  cart().scanOrAdd("8852");  // the next customer, replaced by the recall
+  takeSounds();
+  cart().restoreHeld(bill);
+  EXPECT_EQ(productIds(), (Ids{"p_cola", "p_water"}));
+  EXPECT_EQ(state().memberId, std::optional<std::string>("m_1"));
+  EXPECT_DOUBLE_EQ(state().cartDiscount, 5);
+  EXPECT_TRUE(state().totalsDirty);
+  EXPECT_DOUBLE_EQ(state().displayTotal(), bill.cart.displayTotal()) << "the held total until re-priced";
+  EXPECT_DOUBLE_EQ(hub.deliveryFeeProvider.value(), 0) << "delivery is not part of a held bill";
+  EXPECT_EQ(display().current().mode, CustomerDisplayMode::cart);
+  EXPECT_EQ(takeSounds(), Events{E::recallBill});
+  world.loop.advance(std::chrono::seconds(3));
+  EXPECT_FALSE(state().totalsDirty) << "re-priced once the till is quiet";
+}
+
 }  // namespace
 }  // namespace tamberlo
