@@ -95,8 +95,9 @@ void CustomerDisplayPage::showOverlay(bool shown) {
 void CustomerDisplayPage::fitOverlay() {
   if (!overlay_) return;
   overlay_->setGeometry(rect());
-  card_->setFixedWidth(std::min(440, width() - 48));
-  card_->setFixedHeight(std::min(card_->naturalHeight(), height() - 48));
+  const int cardWidth = std::min(440, width() - 48);
+  card_->setFixedWidth(cardWidth);
+  card_->setFixedHeight(std::min(card_->naturalHeight(cardWidth), height() - 48));
 }
 
 void CustomerDisplayPage::closeMemberJoin() {

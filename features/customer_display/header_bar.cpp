@@ -59,7 +59,7 @@ HeaderBar::HeaderBar(CustomerDisplayServices& services, QWidget* parent) : QWidg
   chipLabel_->setObjectName("customer_display_member_chip_label");
   PosTheme::thai(std::nullopt, 14, 700).applyTo(chipLabel_);
   chipRow->addWidget(chipLabel_, 1);
-  row->addWidget(chip_);
+  row->addWidget(chip_, 0, Qt::AlignVCenter);
 
   clock_ = new LiveClock(services.scheduler, services.clock);
   row->addWidget(clock_);

@@ -34,7 +34,10 @@ QPixmap codePicture(const std::string& link) {
 
 }  // namespace
 
-int MemberJoinQrCard::naturalHeight() const { return content_->sizeHint().height(); }
+int MemberJoinQrCard::naturalHeight(int width) const {
+  QLayout* layout = content_->layout();
+  return layout->hasHeightForWidth() ? layout->heightForWidth(width) : layout->sizeHint().height();
+}
 
 MemberJoinQrCard::MemberJoinQrCard(const std::string& link, std::function<void()> onClose, QWidget* parent)
     : QFrame(parent) {
@@ -46,8 +49,10 @@ MemberJoinQrCard::MemberJoinQrCard(const std::string& link, std::function<void()
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet("background: transparent;");
+  scroll->setStyleSheet("QScrollArea, #member_join_qr_content { background: transparent; }");
+  scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
+  content->setObjectName("member_join_qr_content");
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(12);

@@ -21,8 +21,8 @@ class MemberJoinQrCard : public QFrame {
 
   QPushButton* closeButton() const { return close_; }
   QLabel* codeLabel() const { return code_; }
-  // The height the content needs without scrolling.
-  int naturalHeight() const;
+  // The height the content needs at that width without scrolling.
+  int naturalHeight(int width) const;
 
  private:
   QWidget* content_;
