@@ -92,7 +92,7 @@ std::string CartSidebar::emptyMessage(const CustomerDisplaySnapshot& snapshot) {
   }
 }
 
-void CartSidebar::show(const CustomerDisplaySnapshot& snapshot, const CustomerDisplayMoney& money) {
+void CartSidebar::present(const CustomerDisplaySnapshot& snapshot, const CustomerDisplayMoney& money) {
   lines_->setWidget(linesView(snapshot));
   delete totalsBody_;
   totalsBody_ = totalsView(snapshot, money);

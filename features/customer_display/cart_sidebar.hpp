@@ -19,7 +19,7 @@ class CartSidebar : public QWidget {
  public:
   explicit CartSidebar(QWidget* parent = nullptr);
 
-  void show(const CustomerDisplaySnapshot& snapshot, const CustomerDisplayMoney& money);
+  void present(const CustomerDisplaySnapshot& snapshot, const CustomerDisplayMoney& money);
 
   // "×2", or "×1.5" for a quantity that is not whole.
   static std::string quantityText(double qty);

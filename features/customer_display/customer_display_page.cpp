@@ -62,9 +62,9 @@ void CustomerDisplayPage::resizeEvent(QResizeEvent*) { fitOverlay(); }
 void CustomerDisplayPage::redraw() {
   const ShopSettings& settings = settings_.value();
   const auto logo = logoOf(snapshot_, settings);
-  header_->show(shopNameOf(snapshot_, settings), logo, snapshot_.memberChipLabel(), snapshot_.hasMember());
-  status_->show(snapshot_, logo, settings.customerDisplayImages);
-  sidebar_->show(snapshot_, CustomerDisplayMoney::resolve(snapshot_, settings));
+  header_->present(shopNameOf(snapshot_, settings), logo, snapshot_.memberChipLabel(), snapshot_.hasMember());
+  status_->present(snapshot_, logo, settings.customerDisplayImages);
+  sidebar_->present(snapshot_, CustomerDisplayMoney::resolve(snapshot_, settings));
   showOverlay(snapshot_.mode == CustomerDisplayMode::paymentQr && snapshot_.qrChannelId == kMemberJoinChannel);
 }
 

@@ -67,7 +67,7 @@ HeaderBar::HeaderBar(CustomerDisplayServices& services, QWidget* parent) : QWidg
 
 void HeaderBar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(kDisplayPageRed)); }
 
-void HeaderBar::show(const std::string& shopName, const std::optional<ShopSettings::Bytes>& logo,
+void HeaderBar::present(const std::string& shopName, const std::optional<ShopSettings::Bytes>& logo,
                      const std::string& chipLabel, bool hasMember) {
   logo_->setLogo(logo);
   name_->setText(QString::fromStdString(shopName));

@@ -27,7 +27,7 @@ class HeaderBar : public QWidget {
 
   explicit HeaderBar(CustomerDisplayServices& services, QWidget* parent = nullptr);
 
-  void show(const std::string& shopName, const std::optional<ShopSettings::Bytes>& logo, const std::string& chipLabel,
+  void present(const std::string& shopName, const std::optional<ShopSettings::Bytes>& logo, const std::string& chipLabel,
             bool hasMember);
   ShopLogo* logo() const { return logo_; }
   QWidget* chip() const { return chip_; }

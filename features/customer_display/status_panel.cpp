@@ -61,8 +61,8 @@ void StatusPanel::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), QColor::fromRgba(kStatusPanelRed));
 }
 
-void StatusPanel::show(const CustomerDisplaySnapshot& snapshot, const std::optional<ShopSettings::Bytes>& logo,
-                       const std::vector<ShopSettings::Bytes>& pictures) {
+void StatusPanel::present(const CustomerDisplaySnapshot& snapshot, const std::optional<ShopSettings::Bytes>& logo,
+                          const std::vector<ShopSettings::Bytes>& pictures) {
   const std::string key = hostKeyOf(snapshot, !pictures.empty());
   if (!key.empty() && key == hostKey_ && refreshHost(snapshot, pictures)) return;
   hostKey_ = key;

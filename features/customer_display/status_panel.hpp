@@ -23,8 +23,8 @@ class StatusPanel : public QWidget {
  public:
   explicit StatusPanel(CustomerDisplayServices& services, QWidget* parent = nullptr);
 
-  void show(const CustomerDisplaySnapshot& snapshot, const std::optional<ShopSettings::Bytes>& logo,
-            const std::vector<ShopSettings::Bytes>& pictures);
+  void present(const CustomerDisplaySnapshot& snapshot, const std::optional<ShopSettings::Bytes>& logo,
+               const std::vector<ShopSettings::Bytes>& pictures);
   QWidget* body() const { return body_; }
   // Which kept component is on screen; empty for a body drawn anew.
   const std::string& hostKey() const { return hostKey_; }

@@ -26,7 +26,7 @@ class StatusPanelTest : public ::testing::Test {
     panel = display.harness.mount(new StatusPanel(*services));
   }
   void show(const CustomerDisplaySnapshot& snapshot, std::vector<Bytes> pictures = {}) {
-    panel->show(snapshot, std::nullopt, pictures);
+    panel->present(snapshot, std::nullopt, pictures);
     display.harness.settle();
   }
   QStringList texts() const { return textsUnder(panel); }
@@ -54,6 +54,19 @@ TEST_F(StatusPanelTest, OffersTheAmountOnlyForMerchantChannels) {
   show({.mode = Mode::paymentQr, .totalHint = 250, .qrChannelId = "promptpay", .message = "กสิกรไทย · 250"});
   EXPECT_FALSE(panel->findChild<QLabel*>("merchant_qr_customer_amount")->isVisibleTo(panel));
   EXPECT_EQ(textOf(panel, "payment_qr_caption"), "กสิกรไทย · 250");
+}
+
+TEST_F(StatusPanelTest, KeepsTheQrPanelAndItsLookupWhileTheModeStays) {
+  show({.mode = Mode::paymentQr, .qrChannelId = "kbank", .qrStoreId = "s1", .message = "ก"});
+  QWidget* qr = panel->body();
+  display.qrs.answer("kbank", pngOf(Qt::black));
+  show({.mode = Mode::paymentQr, .totalHint = 5, .qrChannelId = "kbank", .qrStoreId = "s1", .message = "ข"});
+  EXPECT_EQ(panel->body(), qr);
+  EXPECT_EQ(display.qrs.calls.size(), 1u);
+  EXPECT_EQ(textOf(panel, "payment_qr_caption"), "ข");
+  show({.mode = Mode::cart});
+  show({.mode = Mode::paymentQr, .qrChannelId = "kbank", .qrStoreId = "s1"});
+  EXPECT_EQ(display.qrs.calls.size(), 2u);
 }
 
 TEST_F(StatusPanelTest, ThankYouTitleAndChangeBox) {
