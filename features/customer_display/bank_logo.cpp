@@ -47,8 +47,7 @@ void BankLogo::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   if (picture_.isNull()) {
-    DisplayGlyphView generic(DisplayGlyph::bank, QColor::fromRgba(0xFF9E9E9E), kSide);
-    generic.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    paintDisplayGlyph(p, DisplayGlyph::bank, kSide, QColor::fromRgba(0xFF9E9E9E));
     return;
   }
   const QSize fitted = picture_.size().scaled(kSide, kSide, Qt::KeepAspectRatio);

@@ -91,19 +91,24 @@ void DisplayGlyphView::setColor(const QColor& color) {
 
 void DisplayGlyphView::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  paintDisplayGlyph(p, glyph_, size_, color_);
+}
+
+void paintDisplayGlyph(QPainter& p, DisplayGlyph glyph, double s, const QColor& color) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(color_);
-  const double s = size_;
-  switch (glyph_) {
+  p.setBrush(color);
+  switch (glyph) {
     case DisplayGlyph::person: paintPerson(p, s); break;
     case DisplayGlyph::heart: paintHeart(p, s); break;
     case DisplayGlyph::qrCode: paintQr(p, s); break;
-    case DisplayGlyph::calculator: paintCalculator(p, s, color_); break;
+    case DisplayGlyph::calculator: paintCalculator(p, s, color); break;
     case DisplayGlyph::chatBubble: paintChat(p, s); break;
-    case DisplayGlyph::service: paintService(p, s, color_); break;
+    case DisplayGlyph::service: paintService(p, s, color); break;
     case DisplayGlyph::bank: paintBank(p, s); break;
   }
+  p.restore();
 }
 
 }  // namespace tamberlo

@@ -3,11 +3,16 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 namespace tamberlo {
 
 // The few pictograms of the customer display, drawn as vectors so the
 // display needs no icon font.
 enum class DisplayGlyph { person, heart, qrCode, calculator, chatBubble, service, bank };
+
+// Draws the glyph in a square of `size` at the painter's origin.
+void paintDisplayGlyph(QPainter& painter, DisplayGlyph glyph, double size, const QColor& color);
 
 class DisplayGlyphView : public QWidget {
   Q_OBJECT

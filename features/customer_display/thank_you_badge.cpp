@@ -35,9 +35,8 @@ class HeartCircle : public QWidget {
     p.setBrush(Qt::white);
     p.setPen(QPen(QColor::fromRgba(0xFFFFE082), 4));
     p.drawEllipse(QPointF(0, 0), r - 2, r - 2);
-    DisplayGlyphView heart(DisplayGlyph::heart, QColor::fromRgba(0xFFB71C1C), 62);
     p.translate(-31, -29);
-    heart.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    paintDisplayGlyph(p, DisplayGlyph::heart, 62, QColor::fromRgba(0xFFB71C1C));
   }
 
  private:
