@@ -1,5 +1,8 @@
 #include "app/customer_display_windows.hpp"
 
+#include "app/app_router.hpp"
+#include "ui/url_launcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +17,11 @@
 
 namespace tamberlo {
 namespace {
+
+class NoUrlLauncher : public UrlLauncher {
+ public:
+  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
+};
 
 int topLevelWindows() {
   int shown = 0;
@@ -58,6 +66,20 @@ TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
   EXPECT_TRUE(second.get().opened);
   EXPECT_EQ(topLevelWindows(), before + 1);
   CustomerDisplayLauncher::useOpener({});
+}
+
+TEST_F(CustomerDisplayWindowsTest, TheRouteShowsThePageWithoutASignedInShop) {
+  NoUrlLauncher launcher;
+  StateHolder<StaffPermissionSet> permissions;
+  auto* router = harness.mount(new AppRouter(harness.scheduler(),
+                                             {hub.sessionProvider, permissions, hub.catalog.catalogReadyProvider},
+                                             launcher, "/customer-display", [this] { return displays.page(); }));
+  harness.settle();
+  auto* page = qobject_cast<CustomerDisplayPage*>(router->page());
+  ASSERT_NE(page, nullptr);
+  hub.customerDisplayBridgeProvider().pushLean({.mode = CustomerDisplayMode::thankYou});
+  harness.settle();
+  EXPECT_EQ(page->snapshot().mode, CustomerDisplayMode::thankYou);
 }
 
 TEST_F(CustomerDisplayWindowsTest, ClosingTheWindowLetsTheNextCallOpenAgain) {
