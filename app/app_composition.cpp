@@ -6,7 +6,6 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "app/icon_font.hpp"
-#include "app/placeholder_page.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
 #include "app/startup_stand_ins.hpp"
@@ -103,10 +102,12 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                     .cloudAvailable = [this] { return cloud_.appExists(); },
                     .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); }},
                    preferences_),
+      customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_),
       shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
   hub_.useMemberCloud(memberCloud_.hookup());
   hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
+  CustomerDisplayLauncher::useOpener([this] { return customerDisplays_.openSeparate(); });
   // The store reads the device at once, so the slip drawing can wait for it.
   hub_.usePaymentQrPictures([this](const std::string& channelId, const std::string& storeId) {
     auto picture = paymentQrs_.load(channelId, storeId);
@@ -118,7 +119,10 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
   hub_.useTillDeviceId([this] { return shopSettings_.stations().deviceId(); });
 }
 
-AppComposition::~AppComposition() { window_.reset(); }
+AppComposition::~AppComposition() {
+  CustomerDisplayLauncher::useOpener({});
+  window_.reset();
+}
 
 StoreCloud AppComposition::storeCloud() {
   return {.documents = cloudClient_.documents(),
@@ -172,7 +176,7 @@ Future<void> AppComposition::runCustomerDisplay() {
       .loadIconFont = [this] { return loadIconFont(); },
       .initializeDateFormats = [] { return Future<void>::done(); },
       .setDefaultLocale = setDefaultThaiLocale,
-      .runRoot = [this] { showRoot(new PlaceholderPage("จอลูกค้า", "CustomerDisplayPage"), kCustomerDisplayTitle); },
+      .runRoot = [this] { showRoot(customerDisplays_.page(), kCustomerDisplayTitle); },
   };
   return runStartup(startupSteps(startup), logger_);
 }
@@ -186,7 +190,7 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
   SessionRestoreTargets targets{hub_.sessionProvider, hub_.catalog.catalogReadyProvider, superAdminSession_};
   auto readyView = [this, customerDisplayOnly]() -> QWidget* {
     // The customer display's router has its one page.
-    if (customerDisplayOnly) return new PlaceholderPage("จอลูกค้า", "CustomerDisplayPage");
+    if (customerDisplayOnly) return customerDisplays_.page();
     return StartupStandIns::priceCheckCatalogSync(buildMainApp());
   };
   return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_, hub_, shopSettings_), targets, customerDisplayOnly, readyView,
@@ -196,7 +200,7 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
 QWidget* AppComposition::buildMainApp() {
   RouterInputs inputs{hub_.sessionProvider, hub_.staffPermissionsProvider(), hub_.catalog.catalogReadyProvider};
   return new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
-                         AppRuntimes::passThrough());
+                         AppRuntimes::passThrough(), [this] { return customerDisplays_.page(); });
 }
 
 void AppComposition::bootstrapEdcTerminals() {

@@ -17,6 +17,7 @@
 #include "domain/models/super_admin_session.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
+#include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/till/till_providers.hpp"
@@ -102,6 +103,7 @@ class AppComposition {
   ReceiptCouponStore receiptCoupons_;
   DevicePaymentQrStore paymentQrs_;
   MemberCloudComposition memberCloud_;
+  CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;

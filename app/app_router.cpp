@@ -15,11 +15,13 @@ std::string AppRouter::initialLocation(const std::string& platformInitialRoute) 
 }
 
 AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
-                     const std::string& initialLocation, QWidget* parent)
+                     const std::string& initialLocation, std::function<QWidget*()> customerDisplayPage,
+                     QWidget* parent)
     : QWidget(parent),
       scheduler_(scheduler),
       inputs_(inputs),
       urlLauncher_(urlLauncher),
+      customerDisplayPage_(std::move(customerDisplayPage)),
       navigator_(new PosNavigator(scheduler, this)),
       keyboardObserver_(std::make_unique<PosKeyboardNavigatorObserver>(*navigator_, scheduler)) {
   // A workspace page pushed outside the back office still shows in its hub.
@@ -54,7 +56,8 @@ void AppRouter::refresh() {
 }
 
 void AppRouter::show(ResolvedLocation resolved, QVariant extra) {
-  const RoutePageContext context{urlLauncher_, [this](const std::string& location) { go(location); }};
+  const RoutePageContext context{urlLauncher_, [this](const std::string& location) { go(location); },
+                                 customerDisplayPage_};
   QWidget* page = routePage(resolved, extra, context);
   current_ = std::move(resolved);
   extra_ = std::move(extra);

@@ -2,6 +2,7 @@
 
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ class AppRouter : public QWidget {
   // customer-display launch starts at "/customer-display".
   static std::string initialLocation(const std::string& platformInitialRoute);
 
+  // `customerDisplayPage` builds the page of "/customer-display".
   AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher, const std::string& initialLocation,
-            QWidget* parent = nullptr);
+            std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr);
   ~AppRouter() override;
 
   // Replaces what is on screen with the page of `location`.
@@ -52,6 +54,7 @@ class AppRouter : public QWidget {
   Scheduler& scheduler_;
   RouterInputs inputs_;
   UrlLauncher& urlLauncher_;
+  std::function<QWidget*()> customerDisplayPage_;
   PosNavigator* navigator_;
   std::unique_ptr<PosKeyboardNavigatorObserver> keyboardObserver_;
   ResolvedLocation current_;

@@ -83,6 +83,7 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
     case RoutePage::superAdminMoved:
       return new SuperAdminMovedPage(context.urlLauncher, context.go);
     case RoutePage::customerDisplay:
+      if (context.customerDisplayPage) return context.customerDisplayPage();
       return placeholder("จอลูกค้า", "CustomerDisplayPage");
     case RoutePage::accountingShareViewer:
       return placeholder("ข้อมูลภาษีสำหรับสำนักงานบัญชี",

@@ -16,6 +16,9 @@ class UrlLauncher;
 struct RoutePageContext {
   UrlLauncher& urlLauncher;
   std::function<void(const std::string& location)> go;
+  // The customer display's page over the till's bridge and settings; a
+  // stand-in without one.
+  std::function<QWidget*()> customerDisplayPage;
 };
 
 // The page for a workspace name; `detail` only for "AdminPage". Throws

@@ -8,10 +8,11 @@
 namespace tamberlo {
 
 TamberloApp::TamberloApp(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
-                         const std::string& initialLocation, const AppRuntimes& runtimes, QWidget* parent)
+                         const std::string& initialLocation, const AppRuntimes& runtimes,
+                         std::function<QWidget*()> customerDisplayPage, QWidget* parent)
     : QWidget(parent),
       notices_(new PosNoticeHost(scheduler, this)),
-      router_(new AppRouter(scheduler, inputs, urlLauncher, initialLocation)) {
+      router_(new AppRouter(scheduler, inputs, urlLauncher, initialLocation, std::move(customerDisplayPage))) {
   setWindowTitle(kTitle);
   AppRouter* router = router_;
   QWidget* inner = runtimes.system(router_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "core/router/router_inputs.hpp"
 #include "app/app_runtimes.hpp"
@@ -22,7 +23,8 @@ class TamberloApp : public QWidget {
   static constexpr const char* kTitle = "TAMBERLO";
 
   TamberloApp(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
-              const std::string& initialLocation, const AppRuntimes& runtimes, QWidget* parent = nullptr);
+              const std::string& initialLocation, const AppRuntimes& runtimes,
+              std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr);
 
   AppRouter& router() const { return *router_; }
   PosNoticeHost& notices() const { return *notices_; }

@@ -12,14 +12,24 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-// The platform's own opener: nothing opens a second window here.
-Future<CustomerDisplayOpenResult> platformOpenSeparate() { return Future<CustomerDisplayOpenResult>::value({}); }
+CustomerDisplayLauncher::Opener& opener() {
+  static CustomerDisplayLauncher::Opener installed;
+  return installed;
+}
+
+// Without an opener from the application nothing opens a second window.
+Future<CustomerDisplayOpenResult> platformOpenSeparate() {
+  if (opener()) return opener()();
+  return Future<CustomerDisplayOpenResult>::value({});
+}
 
 }  // namespace
 
 bool isCustomerDisplayLaunch(std::string_view initialRoute) {
   return trimmed(initialRoute).ends_with(kCustomerDisplay);
 }
+
+void CustomerDisplayLauncher::useOpener(Opener next) { opener() = std::move(next); }
 
 Future<CustomerDisplayOpenResult> CustomerDisplayLauncher::openSeparate() {
   const CustomerDisplayOpenResult answer = co_await platformOpenSeparate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,13 @@ struct CustomerDisplayOpenResult {
 
 class CustomerDisplayLauncher {
  public:
-  // The till asks for a separate customer window; this desktop has no
-  // second display engine, so the answer is always "not opened".
+  using Opener = std::function<Future<CustomerDisplayOpenResult>()>;
+
+  // The till asks for a separate customer window: the platform's answer,
+  // "not opened" unless the application gave an opener.
   static Future<CustomerDisplayOpenResult> openSeparate();
+  // The application's way to open the window; an empty one removes it.
+  static void useOpener(Opener opener);
 };
 
 }  // namespace tamberlo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/router/customer_display_launch.hpp"
+#include "features/customer_display/customer_display_services.hpp"
+#include "features/till/till_providers.hpp"
+#include "services/settings/device_payment_qr_store.hpp"
+
+namespace tamberlo {
+
+class AssetBundle;
+
+// The customer display pages of this process, all over the hub's bridge
+// and settings: the one of the route, of the launch and of the second entry
+// point, and the separate window the till asks for.
+class CustomerDisplayWindows {
+ public:
+  CustomerDisplayWindows(TillProviders& hub, Scheduler& scheduler, const Clock& clock, const AssetBundle& assets,
+                         DevicePaymentQrStore& paymentQrs);
+  ~CustomerDisplayWindows();
+  CustomerDisplayWindows(const CustomerDisplayWindows&) = delete;
+  CustomerDisplayWindows& operator=(const CustomerDisplayWindows&) = delete;
+
+  // A new page; its parent owns it.
+  QWidget* page();
+  // Opens the page in a top-level window of its own, full screen on the
+  // second screen when there is one; a window already open is raised.
+  // Answers opened either way.
+  Future<CustomerDisplayOpenResult> openSeparate();
+  QWidget* separateWindow() const { return window_; }
+
+ private:
+  TillProviders& hub_;
+  Scheduler& scheduler_;
+  const Clock& clock_;
+  const AssetBundle& assets_;
+  DevicePaymentQrStore& paymentQrs_;
+  QPointer<QWidget> window_;
+};
+
+}  // namespace tamberlo

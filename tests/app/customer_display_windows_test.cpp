@@ -1,0 +1,97 @@
+#include "app/customer_display_windows.hpp"
+
+#include "app/app_router.hpp"
+#include "ui/url_launcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "features/customer_display/cart_sidebar.hpp"
+#include "features/customer_display/customer_display_page.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+#include "tests/support/open_fence.hpp"
+#include "tests/support/widget_harness.hpp"
+#include "ui/elided_label.hpp"
+
+namespace tamberlo {
+namespace {
+
+class NoUrlLauncher : public UrlLauncher {
+ public:
+  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
+};
+
+int topLevelWindows() {
+  int shown = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) shown += widget->isVisible() ? 1 : 0;
+  return shown;
+}
+
+class CustomerDisplayWindowsTest : public ::testing::Test {
+ protected:
+  testing::WidgetHarness harness{{1280, 720}};
+  MemoryPreferences prefs;
+  testing::OpenFence open;
+  FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
+  MemoryLogger logger;
+  TillProviders hub{prefs, open.fence, harness.scheduler(), clock, logger};
+  DevicePaymentQrStore paymentQrs{prefs, open.fence, logger};
+  CustomerDisplayWindows displays{hub, harness.scheduler(), clock, testing::testAssets(), paymentQrs};
+};
+
+TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
+  CustomerDisplayLauncher::useOpener([this] { return displays.openSeparate(); });
+  const int before = topLevelWindows();
+  const auto first = CustomerDisplayLauncher::openSeparate();
+  harness.settle();
+  ASSERT_TRUE(first.isDone());
+  EXPECT_TRUE(first.get().opened);
+  EXPECT_EQ(topLevelWindows(), before + 1);
+  ASSERT_NE(displays.separateWindow(), nullptr);
+
+  hub.customerDisplayBridgeProvider().pushLean(
+      {.mode = CustomerDisplayMode::cart, .lines = {{.name = "ชาเขียว", .qty = 1, .listPrice = 25}}, .totalHint = 25});
+  harness.settle();
+  auto* page = displays.separateWindow()->findChild<CustomerDisplayPage*>();
+  ASSERT_NE(page, nullptr);
+  auto* name = page->sidebar()->findChild<ElidedLabel*>("customer_display_line_name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "ชาเขียว");
+  harness.savePng(displays.separateWindow(), "customer_display_separate_window");
+
+  const auto second = CustomerDisplayLauncher::openSeparate();
+  harness.settle();
+  EXPECT_TRUE(second.get().opened);
+  EXPECT_EQ(topLevelWindows(), before + 1);
+  CustomerDisplayLauncher::useOpener({});
+}
+
+TEST_F(CustomerDisplayWindowsTest, TheRouteShowsThePageWithoutASignedInShop) {
+  NoUrlLauncher launcher;
+  StateHolder<StaffPermissionSet> permissions;
+  auto* router = harness.mount(new AppRouter(harness.scheduler(),
+                                             {hub.sessionProvider, permissions, hub.catalog.catalogReadyProvider},
+                                             launcher, "/customer-display", [this] { return displays.page(); }));
+  harness.settle();
+  auto* page = qobject_cast<CustomerDisplayPage*>(router->page());
+  ASSERT_NE(page, nullptr);
+  hub.customerDisplayBridgeProvider().pushLean({.mode = CustomerDisplayMode::thankYou});
+  harness.settle();
+  EXPECT_EQ(page->snapshot().mode, CustomerDisplayMode::thankYou);
+}
+
+TEST_F(CustomerDisplayWindowsTest, ClosingTheWindowLetsTheNextCallOpenAgain) {
+  displays.openSeparate();
+  harness.settle();
+  displays.separateWindow()->close();
+  harness.settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(displays.separateWindow(), nullptr);
+  displays.openSeparate();
+  EXPECT_NE(displays.separateWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace tamberlo
