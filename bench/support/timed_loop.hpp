@@ -6,12 +6,15 @@
 #include <functional>
 #include <utility>
 
+#include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 
 namespace tamberlo::bench {
 
 class TimedLoop : public Scheduler {
  public:
+  TimedLoop() = default;
+  ~TimedLoop() override { waitForBackgroundWork(this); }
   void post(std::function<void()> task) override { inner_.post(timed(std::move(task))); }
   void microtask(std::function<void()> task) override { inner_.microtask(timed(std::move(task))); }
   TimerHandle after(std::chrono::milliseconds delay, std::function<void()> task) override {

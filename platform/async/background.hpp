@@ -4,6 +4,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/async/background_work.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 
@@ -13,6 +14,7 @@ template <class F>
 auto runInBackground(Scheduler& scheduler, F task) -> Future<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
   Promise<R> promise;
+  backgroundWorkStarted(&scheduler);
   std::thread([&scheduler, promise, task = std::move(task)]() mutable {
     std::function<void()> deliver;
     try {
@@ -28,6 +30,7 @@ auto runInBackground(Scheduler& scheduler, F task) -> Future<std::invoke_result_
       deliver = [promise, error] { promise.setException(error); };
     }
     scheduler.post(std::move(deliver));
+    backgroundWorkFinished(&scheduler);
   }).detach();
   return promise.future();
 }

@@ -1,8 +1,12 @@
 #include "platform/async/manual_scheduler.hpp"
 
+#include "platform/async/background_work.hpp"
+
 namespace tamberlo {
 
 ManualScheduler::ManualScheduler(DateTime wallStart) : wallStart_(wallStart) {}
+
+ManualScheduler::~ManualScheduler() { waitForBackgroundWork(this); }
 
 void ManualScheduler::post(std::function<void()> task) {
   {

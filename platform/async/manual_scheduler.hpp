@@ -16,6 +16,8 @@ namespace tamberlo {
 class ManualScheduler : public Scheduler {
  public:
   explicit ManualScheduler(DateTime wallStart = DateTime::utc(2026, 1, 1, 3, 0, 0));
+  // Waits for the worker threads that will still post here.
+  ~ManualScheduler() override;
 
   void post(std::function<void()> task) override;
   void microtask(std::function<void()> task) override;

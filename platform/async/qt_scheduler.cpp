@@ -3,11 +3,16 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include "platform/async/background_work.hpp"
+
 namespace tamberlo {
 
 QtScheduler::QtScheduler() : context_(new QObject()), wallStart_(DateTime::systemNow()) { elapsed_.start(); }
 
-QtScheduler::~QtScheduler() { delete context_; }
+QtScheduler::~QtScheduler() {
+  waitForBackgroundWork(this);
+  delete context_;
+}
 
 void QtScheduler::run(const std::function<void()>& task) {
   drainMicrotasks();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "platform/async/future.hpp"
 
 namespace tamberlo {
@@ -116,6 +120,23 @@ TEST(ManualScheduler, BackOffGivesUpAfterThreeAttempts) {
   EXPECT_EQ(attempts, 3);
   EXPECT_THROW(result.get(), std::runtime_error);
   EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+TEST(ManualScheduler, WorkerResultsComeBackAndAGoingSchedulerWaitsForItsWorkers) {
+  std::atomic<bool> finished{false};
+  {
+    ManualScheduler loop;
+    auto answer = runInBackground(loop, [] { return 42; });
+    ASSERT_TRUE(loop.runUntil([&] { return answer.isDone(); }));
+    EXPECT_EQ(answer.get(), 42);
+    // Still running when the scheduler goes: its result must not land in freed memory.
+    runInBackground(loop, [&finished] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      finished = true;
+      return 0;
+    });
+  }
+  EXPECT_TRUE(finished);
 }
 
 }  // namespace
