@@ -10,14 +10,14 @@ std::vector<std::string> Preferences::keysWithPrefix(std::string_view prefix) co
   return found;
 }
 
-// The cursor is a position in keys(): fine for stores held in memory.
+// The cursor is a position among the keys under the prefix: fine for stores
+// held in memory.
 Preferences::TextPage Preferences::stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const {
-  const std::vector<std::string> all = keys();
+  const std::vector<std::string> under = keysWithPrefix(prefix);
   TextPage page{.next = from};
-  for (auto i = static_cast<size_t>(from); i < all.size() && page.entries.size() < limit; ++i) {
+  for (auto i = static_cast<size_t>(from); i < under.size() && page.entries.size() < limit; ++i) {
     page.next = static_cast<int64_t>(i) + 1;
-    if (!all[i].starts_with(prefix)) continue;
-    if (auto text = getString(all[i])) page.entries.emplace_back(all[i], std::move(*text));
+    if (auto text = getString(under[i])) page.entries.emplace_back(under[i], std::move(*text));
   }
   return page;
 }

@@ -16,11 +16,10 @@ namespace tamberlo {
 
 namespace {
 
-// Rows read and merged per turn of the loop, rows written per transaction
-// and row removals (a transaction each) per turn: each slice stays well
-// within one frame.
+// Rows merged per turn of the loop, stored rows read per turn at hydration,
+// rows written per transaction and row removals (a transaction each) per
+// turn: each slice stays well within one frame.
 constexpr size_t kRowsPerTurn = 128;
-// Stored rows read per turn at hydration.
 constexpr size_t kRowsPerPage = 256;
 constexpr size_t kRowsPerCommit = 64;
 constexpr size_t kRemovalsPerTurn = 8;
