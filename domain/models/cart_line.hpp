@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/models/optional_text.hpp"
 #include "domain/models/product.hpp"
 #include "domain/models/record_hash.hpp"
 
@@ -26,8 +27,8 @@ struct CartLine {
   double unitPrice = 0;  // baht charged per unit
   double qty = 0;        // fractional for goods sold by weight
   std::string unit = kDefaultUnit;
-  std::optional<std::string> barcode;
-  std::optional<std::string> categoryId;
+  OptionalText barcode;
+  OptionalText categoryId;
   bool byWeight = false;
   double discount = 0;  // on the whole line, baht
   std::optional<double> listPrice;
@@ -35,8 +36,8 @@ struct CartLine {
   std::optional<double> serviceVatAmount;  // VAT contained in a service-fee line
   double unitCost = 0;
   std::optional<double> costBasisUnitPrice;  // price an estimated cost is based on
-  std::optional<std::string> imageUrl;
-  std::optional<std::string> packOfId;
+  OptionalText imageUrl;
+  OptionalText packOfId;
   double packQty = 0;
 
   // One unit of the product, priced by productUnitPrice for one unit. The

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/models/json_error.hpp"
+#include "domain/models/optional_text.hpp"
 #include "platform/time/date_time.hpp"
 
 // The one place where records read their stored JSON. A key that is missing
@@ -90,6 +91,7 @@ Json nullable(const std::optional<T>& v) {
   return v ? Json(*v) : Json(nullptr);
 }
 inline Json nullable(const std::optional<DateTime>& v) { return v ? Json(dateText(*v)) : Json(nullptr); }
+inline Json nullable(const OptionalText& v) { return v ? Json(*v) : Json(nullptr); }
 
 // Enums travel by exact name with a fixed fallback.
 template <class E, size_t N>

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
+
+#include "domain/models/optional_text.hpp"
 
 // copyWith patches: a member that is given replaces its field, one left out
 // keeps it. For an optional field a given value sets it; a doubly optional
@@ -15,6 +18,10 @@ void applyPatch(T& field, const std::optional<T>& given) {
 template <class T>
 void applyPatch(std::optional<T>& field, const std::optional<T>& given) {
   if (given) field = given;
+}
+
+inline void applyPatch(OptionalText& field, const std::optional<std::string>& given) {
+  if (given) field = *given;
 }
 
 }  // namespace tamberlo

@@ -47,6 +47,10 @@ void putIfSet(Json& out, const char* key, const std::optional<T>& value) {
   if (value) out[key] = json::nullable(value);
 }
 
+void putIfSet(Json& out, const char* key, const OptionalText& value) {
+  if (value) out[key] = *value;
+}
+
 // Optional keys, each written only when set or not empty.
 void putOptionalKeys(const Sale& s, Json& out) {
   putIfSet(out, "printPromptPayQr", s.printPromptPayQr);

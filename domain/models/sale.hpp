@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/models/cart_line.hpp"
+#include "domain/models/optional_text.hpp"
 #include "domain/models/payment_split.hpp"
 #include "domain/models/sale_return_info.hpp"
 #include "domain/models/sale_status.hpp"
@@ -33,18 +34,18 @@ struct Sale {
   double total = 0;      // amount due
   std::vector<PaymentSplit> payments;
   double change = 0;
-  std::optional<std::string> memberId;
-  std::optional<std::string> memberPhone;
-  std::optional<std::string> memberName;
+  OptionalText memberId;
+  OptionalText memberPhone;
+  OptionalText memberName;
   std::optional<int64_t> memberPointsEarned;
   std::optional<int64_t> memberPointsBalance;  // after this sale
   SaleStatus status = SaleStatus::active;
-  std::optional<std::string> cancelReason;
+  OptionalText cancelReason;
   std::optional<DateTime> cancelledAt;
-  std::optional<std::string> buyerName;  // tax-invoice buyer
-  std::optional<std::string> buyerTaxId;
-  std::optional<std::string> buyerAddress;
-  std::optional<std::string> buyerPhone;
+  OptionalText buyerName;  // tax-invoice buyer
+  OptionalText buyerTaxId;
+  OptionalText buyerAddress;
+  OptionalText buyerPhone;
   bool cloudSynced = false;
   bool stockApplied = false;
   bool receiptPrinted = false;
@@ -52,14 +53,14 @@ struct Sale {
   std::optional<bool> printTransferQr;
   std::vector<std::string> merchantReceiptQrs;        // payment QR payloads to print
   std::vector<std::string> receiptImageQrChannelIds;  // channels whose transfer QR is printed
-  std::optional<std::string> courierId;
-  std::optional<std::string> courierName;
+  OptionalText courierId;
+  OptionalText courierName;
   std::optional<double> deliveryCommission;
-  std::optional<std::string> issuedCouponCode;
+  OptionalText issuedCouponCode;
   std::optional<double> issuedCouponDiscount;
   std::optional<DateTime> issuedCouponExpiresAt;
   std::optional<double> issuedCouponRedeemMin;
-  std::optional<std::string> redeemedCouponCode;
+  OptionalText redeemedCouponCode;
   // Present on a return sale. Shared, never changed: equality compares the
   // instance, not its content.
   std::shared_ptr<const SaleReturnInfo> returnInfo;
