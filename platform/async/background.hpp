@@ -15,19 +15,21 @@ auto runInBackground(Scheduler& scheduler, F task) -> Future<std::invoke_result_
   using R = std::invoke_result_t<F>;
   Promise<R> promise;
   backgroundWorkStarted(&scheduler);
+  // The promise moves into what is posted, so its last copy always dies on
+  // the loop thread.
   std::thread([&scheduler, promise, task = std::move(task)]() mutable {
     std::function<void()> deliver;
     try {
       if constexpr (std::is_void_v<R>) {
         task();
-        deliver = [promise] { promise.setValue(); };
+        deliver = [promise = std::move(promise)] { promise.setValue(); };
       } else {
         auto result = std::make_shared<R>(task());
-        deliver = [promise, result] { promise.setValue(std::move(*result)); };
+        deliver = [promise = std::move(promise), result] { promise.setValue(std::move(*result)); };
       }
     } catch (...) {
       auto error = std::current_exception();
-      deliver = [promise, error] { promise.setException(error); };
+      deliver = [promise = std::move(promise), error] { promise.setException(error); };
     }
     scheduler.post(std::move(deliver));
     backgroundWorkFinished(&scheduler);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -54,6 +55,10 @@ struct FutureState : std::enable_shared_from_this<FutureState<T>> {
   std::optional<Stored<T>> value;
   std::exception_ptr error;
   std::vector<std::function<void()>> waiters;
+  // Coroutines suspended here; each also has a waiter that resumes it.
+  std::vector<std::coroutine_handle<>> suspended;
+  // Copies of the promise still alive; copies may die on a worker thread.
+  std::atomic<int> promises = 0;
 
   bool done() const { return value.has_value() || error != nullptr; }
 
@@ -61,9 +66,24 @@ struct FutureState : std::enable_shared_from_this<FutureState<T>> {
     // Waiters hold the state weakly; keep it while they run, whoever drops
     // the promise meanwhile.
     const auto keep = this->shared_from_this();
+    suspended.clear();
     auto pending = std::move(waiters);
     waiters.clear();
     for (auto& w : pending) w();
+  }
+  // The last promise went without an answer, so nothing can finish this any
+  // more: the coroutines suspended on it would hold each other forever, so
+  // they are freed (their locals destroyed, no line of them run), and so is
+  // every chain that waited.
+  void abandon() {
+    if (done()) return;
+    const auto keep = this->shared_from_this();
+    auto frames = std::move(suspended);
+    suspended.clear();
+    auto dropped = std::move(waiters);
+    waiters.clear();
+    dropped.clear();
+    for (auto frame : frames) frame.destroy();
   }
   bool setValue(Stored<T> v) {
     if (done()) return false;
@@ -110,7 +130,16 @@ struct IsFuture<Future<T>> : std::true_type {
 template <class T>
 class Promise {
  public:
-  Promise() : state_(std::make_shared<detail::FutureState<T>>()) {}
+  Promise() : state_(std::make_shared<detail::FutureState<T>>()) { state_->promises = 1; }
+  Promise(const Promise& other) : state_(other.state_) { ++state_->promises; }
+  Promise(Promise&& other) noexcept : state_(std::move(other.state_)) {}
+  Promise& operator=(Promise other) noexcept {
+    std::swap(state_, other.state_);
+    return *this;
+  }
+  ~Promise() {
+    if (state_ && --state_->promises == 0) state_->abandon();
+  }
 
   Future<T> future() const { return Future<T>(state_); }
 
@@ -258,7 +287,10 @@ class Future {
 
   // co_await support.
   bool await_ready() const noexcept { return isDone(); }
-  void await_suspend(std::coroutine_handle<> h) const { state_->onDone([h] { h.resume(); }); }
+  void await_suspend(std::coroutine_handle<> h) const {
+    state_->suspended.push_back(h);
+    state_->onDone([h] { h.resume(); });
+  }
   decltype(auto) await_resume() const {
     if constexpr (std::is_void_v<T>) {
       get();

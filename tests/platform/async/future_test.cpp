@@ -91,5 +91,54 @@ TEST(Future, TimeoutPassesAnEarlyResult) {
   EXPECT_EQ(s.pending(), 0u);
 }
 
+// Counts its own end, as any local of a frame would end.
+struct EndMarker {
+  int* ends;
+  ~EndMarker() { ++*ends; }
+};
+
+Future<int> awaitForever(Future<int> pending, int* ends, bool* ranOn) {
+  EndMarker marker{ends};
+  const int v = co_await pending;
+  *ranOn = true;
+  co_return v;
+}
+
+Future<int> awaitInner(Future<int> pending, int* ends, bool* ranOn) {
+  EndMarker marker{ends};
+  co_return co_await awaitForever(std::move(pending), ends, ranOn) + 1;
+}
+
+TEST(Future, FramesWaitingOnAPromiseThatWentAwayAreFreedWithoutRunning) {
+  int ends = 0;
+  bool ranOn = false;
+  Future<int> outer;
+  {
+    Promise<int> never;
+    auto copy = never;
+    outer = awaitInner(never.future(), &ends, &ranOn);
+    EXPECT_EQ(ends, 0);
+  }
+  // Both frames ended, innermost first up the chain, and no line after
+  // their awaits ran; the outer future simply never finishes.
+  EXPECT_EQ(ends, 2);
+  EXPECT_FALSE(ranOn);
+  EXPECT_FALSE(outer.isDone());
+}
+
+TEST(Future, AnAnsweredPromiseGoingAwayChangesNothing) {
+  int ends = 0;
+  bool ranOn = false;
+  Future<int> outer;
+  {
+    Promise<int> answered;
+    outer = awaitInner(answered.future(), &ends, &ranOn);
+    answered.setValue(4);
+  }
+  EXPECT_TRUE(ranOn);
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(outer.get(), 5);
+}
+
 }  // namespace
 }  // namespace tamberlo
