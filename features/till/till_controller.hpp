@@ -10,8 +10,10 @@
 #include "domain/models/cart_state.hpp"
 #include "domain/models/held_bill.hpp"
 #include "domain/models/member.hpp"
+#include "domain/models/payment_split.hpp"
 #include "domain/models/pos_sound_event.hpp"
 #include "domain/models/product.hpp"
+#include "domain/models/sale.hpp"
 #include "domain/models/shop_settings.hpp"
 #include "domain/models/staff_permission.hpp"
 #include "features/till/till_cart_coupons.hpp"
@@ -31,6 +33,13 @@ struct CartTotals {
   double subtotal = 0;
   double discount = 0;
   double total = 0;
+};
+
+// What the pay sheet passes to a sale besides its tenders; stored on the sale.
+struct CompleteSaleOptions {
+  std::vector<std::string> merchantReceiptQrs;
+  std::optional<bool> printTransferQr;
+  std::vector<std::string> receiptImageQrChannelIds;
 };
 
 // Owns the till's live cart. Every operation replaces the whole state and
@@ -88,6 +97,13 @@ class TillController {
   // The cart becomes the bill's (the current one is replaced, not held),
   // shown at its held totals until the next re-pricing.
   void restoreHeld(const HeldBill& bill);
+
+  // Stores the cart as a sale paid by `payments`, then clears the till and
+  // starts the post-payment stages. Fails with StateError carrying the Thai
+  // message to show, the cart unchanged, when the sale is refused or could
+  // not be stored.
+  Future<Sale> completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr, double change,
+                            CompleteSaleOptions options = {});
 
   // The VAT of the current cart with the given discount off its goods.
   double vatForSale(const ShopSettings& settings, double discount) const;
