@@ -27,7 +27,8 @@ TillSaleServices TillSaleServices::of(BeamBoltApi& beamBolt, TillStationStore& s
             return coupons.markRedeemed(at, std::move(code), std::move(saleId), std::move(storeId));
           },
       .pushSale = [&sales](Sale sale) { return sales.push(std::move(sale)); },
-      .checkLowStock = [&alerts](std::vector<std::string> productIds) { return alerts.checkAndLogLowStock(productIds); },
+      .checkLowStock =
+          [&alerts](std::vector<std::string> productIds) { return alerts.checkAndLogLowStock(productIds); },
       .scope = &scope,
   };
 }

@@ -39,7 +39,8 @@ struct ScriptedSaleServices {
 
   TillSaleServices access(LocalShopCloudScope& scope) {
     return {
-        .pendingBoltAttempt = [this](std::string) { return Future<std::optional<nlohmann::ordered_json>>::value(pendingBolt); },
+        .pendingBoltAttempt =
+            [this](std::string) { return Future<std::optional<nlohmann::ordered_json>>::value(pendingBolt); },
         .ensureStation =
             [this](std::string) {
               ++stationClaims;
