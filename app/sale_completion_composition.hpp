@@ -29,7 +29,6 @@ class SaleCompletionComposition {
   explicit SaleCompletionComposition(Parts parts);
 
   TillSaleServices services();
-  SaleCloudSync& saleCloud() { return saleCloud_; }
 
  private:
   Parts parts_;

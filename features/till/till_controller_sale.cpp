@@ -321,8 +321,7 @@ void TillController::awardSalePoints(const Sale& sale, const ShopSettings& setti
                    [this](const Member& updated) {
                      setMember({.id = updated.id, .name = updated.name, .phone = updated.phone,
                                 .points = updated.points});
-                   },
-               .clearCart = [this] { clearCart({.playSound = false, .withGrace = false}); }},
+                   }},
       .clock = hub_.clock(),
       .logger = hub_.logger(),
       .clearShopSession = nullptr};
