@@ -103,7 +103,13 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                     .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); }},
                    preferences_),
       customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_),
-      shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
+      shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_),
+      saleCompletion_({.cloud = recordCloud(),
+                       .beamBolt = beamBolt_,
+                       .stations = shopSettings_.stations(),
+                       .coupons = receiptCoupons_,
+                       .hub = hub_,
+                       .preferences = preferences_}) {
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
   hub_.useMemberCloud(memberCloud_.hookup());
   hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
@@ -117,6 +123,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
   // into none.
   hub_.attachStoreCloud(storeCloud(), shopCloudSync_, [] { return nullptr; });
   hub_.useTillDeviceId([this] { return shopSettings_.stations().deviceId(); });
+  hub_.useSaleServices(saleCompletion_.services());
 }
 
 AppComposition::~AppComposition() {

@@ -19,6 +19,7 @@
 #include "core/cloud/cloud_retry.hpp"
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
+#include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/till/till_providers.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
@@ -105,6 +106,8 @@ class AppComposition {
   MemberCloudComposition memberCloud_;
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;
+  // What a completed sale reaches: its upload, stations, coupons and alerts.
+  SaleCompletionComposition saleCompletion_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;
 };

@@ -25,8 +25,6 @@ bool onlyServicesOrDelivery(const std::vector<CartLine>& lines) {
   });
 }
 
-bool notBlank(const std::optional<std::string>& text) { return text && !isBlank(*text); }
-
 }  // namespace
 
 TillController::TillController(TillProviders& hub, TillCartCoupons coupons, Scheduler& scheduler, const Clock& clock)
@@ -211,7 +209,7 @@ Future<std::optional<std::string>> TillController::applyCouponCode(std::string c
   if (normalized.empty()) co_return std::string("ใส่รหัสคูปอง");
   const double goods = state_.goodsSubtotal();
   if (state_.isServiceOnly() || goods <= kEpsilon) co_return std::string("คูปองใช้กับสินค้าเท่านั้น ไม่ใช้กับบริการ");
-  const bool isMember = notBlank(state_.memberId) || notBlank(state_.memberPhone);
+  const bool isMember = isMemberBuyer(state_);
   const auto alive = alive_;
 
   auto validation = coupons_.validateForRedeem(normalized, isMember, session->storeId, goods);
@@ -268,6 +266,10 @@ void TillController::addServiceLines(const std::vector<CartLine>& added) {
   beep(PosSoundEvent::qtyUp);
   pushLeanBridge(true);
   scheduleCoalesce();
+}
+
+bool TillController::isMemberBuyer(const CartState& cart) {
+  return (cart.memberId && !isBlank(*cart.memberId)) || (cart.memberPhone && !isBlank(*cart.memberPhone));
 }
 
 void TillController::dispose() {

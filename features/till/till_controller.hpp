@@ -9,9 +9,12 @@
 
 #include "domain/models/cart_state.hpp"
 #include "domain/models/held_bill.hpp"
+#include "domain/models/issued_coupon.hpp"
 #include "domain/models/member.hpp"
+#include "domain/models/payment_split.hpp"
 #include "domain/models/pos_sound_event.hpp"
 #include "domain/models/product.hpp"
+#include "domain/models/sale.hpp"
 #include "domain/models/shop_settings.hpp"
 #include "domain/models/staff_permission.hpp"
 #include "features/till/till_cart_coupons.hpp"
@@ -20,6 +23,7 @@
 #include "platform/state/event_stream.hpp"
 #include "platform/time/clock.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
+#include "services/catalog/stock_ledger.hpp"
 #include "services/promo/promo_engine.hpp"
 
 namespace tamberlo {
@@ -31,6 +35,13 @@ struct CartTotals {
   double subtotal = 0;
   double discount = 0;
   double total = 0;
+};
+
+// What the pay sheet passes to a sale besides its tenders; stored on the sale.
+struct CompleteSaleOptions {
+  std::vector<std::string> merchantReceiptQrs;
+  std::optional<bool> printTransferQr;
+  std::vector<std::string> receiptImageQrChannelIds;
 };
 
 // Owns the till's live cart. Every operation replaces the whole state and
@@ -89,6 +100,18 @@ class TillController {
   // shown at its held totals until the next re-pricing.
   void restoreHeld(const HeldBill& bill);
 
+  // Stores the cart as a sale paid by `payments`, then clears the till and
+  // starts the post-payment stages. Fails with StateError carrying the Thai
+  // message to show, the cart unchanged, when the sale is refused or could
+  // not be stored.
+  Future<Sale> completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr, double change,
+                            CompleteSaleOptions options = {});
+
+  // Whole points a member earns on the lines: counter services, the delivery
+  // and products that earn no points left out; line discounts count, the
+  // bill's and the promotions' do not.
+  int64_t earnedSalePoints(const std::vector<CartLine>& lines, const ShopSettings& settings) const;
+
   // The VAT of the current cart with the given discount off its goods.
   double vatForSale(const ShopSettings& settings, double discount) const;
 
@@ -102,6 +125,19 @@ class TillController {
   void removeLineInternal(const std::string& lineId);
   void setLines(std::vector<CartLine> lines, CartState::Patch patch = {});
   void replaceState(CartState next);
+
+  // Sale completion.
+  void checkCardResults(const std::vector<PaymentSplit>& payments);
+  Future<int> stationFor(std::string storeId);
+  Future<std::optional<IssuedCoupon>> issueReceiptCoupon(const CartState& cart, double discount, DateTime saleTime,
+                                                         std::string receiptNo, std::string saleId,
+                                                         std::string storeId);
+  void markCouponRedeemed(const Sale& sale);
+  void awardSalePoints(const Sale& sale, const ShopSettings& settings);
+  void pushThankYou(const Sale& sale);
+  void startPostPay(const Sale& sale);
+  void onStockChanged(const StockLedger::ChangedIds& changed);
+  static bool isMemberBuyer(const CartState& cart);
 
   void scheduleCoalesce();
   void cancelCoalesce();

@@ -382,4 +382,14 @@ void TillProviders::onSchedulerError(const std::string& label, std::exception_pt
   }
 }
 
+ReceiptNumberIssuer& TillProviders::receiptNumberIssuerProvider() {
+  if (!receiptNumberIssuer_) receiptNumberIssuer_ = std::make_unique<ReceiptNumberIssuer>(preferences_);
+  return *receiptNumberIssuer_;
+}
+
+const TillSaleServices& TillProviders::saleServices() const {
+  if (!saleServices_) throw std::logic_error("the sale services are not attached");
+  return *saleServices_;
+}
+
 }  // namespace tamberlo

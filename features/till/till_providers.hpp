@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/receipts/receipt_number.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/till/till_priority.hpp"
 #include "core/till/till_scheduler.hpp"
 #include "domain/models/member.hpp"
 #include "features/till/held_bills.hpp"
 #include "features/till/till_cart_coupons.hpp"
+#include "features/till/till_sale_services.hpp"
 #include "features/till/member_store_holder.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "domain/models/promotion.hpp"
@@ -167,6 +169,16 @@ class TillProviders {
   // changes (sign-out clears it).
   TillController& tillCartProvider();
 
+  // The run's one receipt-number issuer, with no counter at its first read.
+  ReceiptNumberIssuer& receiptNumberIssuerProvider();
+  // What a sale completion reaches beyond the hub; to be given before the
+  // first sale.
+  void useSaleServices(TillSaleServices services) { saleServices_ = std::move(services); }
+  // Throws when none was given.
+  const TillSaleServices& saleServices() const;
+  Clock& clock() const { return clock_; }
+  Logger& logger() const { return logger_; }
+
  private:
   void onSessionChanged(const std::optional<StoreSession>& previous);
   void refreshRights();
@@ -237,6 +249,8 @@ class TillProviders {
   std::unique_ptr<TillPriorityController> tillPriority_;
   std::unique_ptr<TillSchedulerImpl> tillScheduler_;
   TillCartCoupons cartCoupons_;
+  std::unique_ptr<ReceiptNumberIssuer> receiptNumberIssuer_;
+  std::optional<TillSaleServices> saleServices_;
   // Last: it goes first, while the holders it reads are still there.
   std::unique_ptr<TillController> tillCart_;
 };

@@ -314,3 +314,20 @@ TEST_F(TillPromotionsTest, ShiftsAndReturnsGoThroughTheAttachedCloudAndLastTheRu
 
 }  // namespace
 }  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+TEST_F(TillProvidersTest, OneReceiptNumberIssuerServesTheWholeRun) {
+  ReceiptNumberIssuer& issuer = hub.receiptNumberIssuerProvider();
+  EXPECT_FALSE(issuer.hasCounter(clock.now(), kShop, 1)) << "no counter at its first read";
+  auto first = issuer.next(clock.now(), kShop, 1);
+  loop.runUntilIdle();
+  EXPECT_EQ(first.get(), ReceiptNumber::fromDay(clock.now(), 1, 1).text());
+  hub.sessionProvider.set(sessionOf(kOtherShop, "st_9", StaffRole::owner));
+  EXPECT_EQ(&hub.receiptNumberIssuerProvider(), &issuer);
+  EXPECT_TRUE(hub.receiptNumberIssuerProvider().hasCounter(clock.now(), kShop, 1));
+}
+
+}  // namespace
+}  // namespace tamberlo
