@@ -20,7 +20,12 @@
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "app/shop_settings_composition.hpp"
+#include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
+#include "services/catalog/inventory_alerts.hpp"
+#include "services/catalog/shelf_state.hpp"
+#include "services/catalog/shop_category_order_store.hpp"
+#include "services/catalog/shop_shelf_order_store.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
@@ -62,6 +67,7 @@ class AppComposition {
   Future<void> loadIconFont();
   QWidget* buildSessionBootstrap(bool customerDisplayOnly);
   QWidget* buildMainApp();
+  QWidget* buildTillPage(std::function<void(const std::string&)> go);
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
   // What the record stores' cloud calls go through.
@@ -105,6 +111,12 @@ class AppComposition {
   MemberCloudComposition memberCloud_;
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;
+  // The till screen's shelf, its saved orders, the rail order and alerts.
+  ShopCategoryOrderStore categoryOrders_;
+  ShopShelfOrderStore shelfOrders_;
+  ShelfState shelf_;
+  TillMenuProviders tillMenus_;
+  InventoryAlerts inventoryAlerts_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;
 };
