@@ -129,7 +129,7 @@ class TillPage : public QWidget {
   QPointer<QWidget> rail_;
   QPointer<TillCartBar> cartBar_;
   const QEvent* judgedEvent_ = nullptr;
-  quint64 judgedTimestamp_ = 0;
+  QPointer<QWidget> judgedReceiver_;
   bool judgedHandled_ = false;
   CustomerDisplayWindowOpener displayWindow_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

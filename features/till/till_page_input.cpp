@@ -59,12 +59,16 @@ bool TillPage::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     // Qt hands an ignored key on to each parent through this filter again:
     // the first judgement stands for all of them.
-    if (event == judgedEvent_ && key->timestamp() == judgedTimestamp_) return judgedHandled_;
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    const bool passedOn = event == judgedEvent_ && receiver && judgedReceiver_ && receiver != judgedReceiver_ &&
+                          receiver->isAncestorOf(judgedReceiver_);
+    if (passedOn) return judgedHandled_;
     judgedEvent_ = event;
-    judgedTimestamp_ = key->timestamp();
+    judgedReceiver_ = receiver;
     judgedHandled_ = onHardwareKey(key);
     return judgedHandled_;
   }
+  if (event->type() == QEvent::KeyRelease) judgedEvent_ = nullptr;
   if (event->type() == QEvent::MouseButtonRelease && watched->property("tillOpensSettings").toBool()) {
     openTillSettings();
   }

@@ -17,17 +17,6 @@
 namespace tamberlo {
 namespace {
 
-// Draws the text cursor 2 wide in typing mode and not at all otherwise.
-class CursorStyle : public QProxyStyle {
- public:
-  explicit CursorStyle(QStyle* base) : QProxyStyle(base->name()) {}
-  int width = 0;
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-    if (metric == PM_TextCursorWidth) return width;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
-
 double labelWidth(const QString& text, double textScale) {
   return QFontMetricsF(posFont(int(std::round(14 * textScale)), 700)).horizontalAdvance(text);
 }
@@ -40,20 +29,32 @@ TillSearchRowLayout layoutFor(const QWidget* row, double width) {
 
 }  // namespace
 
+// Draws the text cursor 2 wide in typing mode and not at all otherwise.
+class TillSearchField::CursorStyle : public QProxyStyle {
+ public:
+  int width = 0;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TextCursorWidth) return width;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+// The widget lets go of its style before the style goes.
+TillSearchField::~TillSearchField() { setStyle(nullptr); }
+
 TillSearchField::TillSearchField(QWidget* parent) : QLineEdit(parent) {
   setObjectName("till_search_field");
   setPlaceholderText("ค้นหาชื่อสินค้า หรือสแกนบาร์โค้ด");
   setFont(posFont(15, 700));
   setFrame(false);
-  auto* style = new CursorStyle(this->style());
-  style->setParent(this);
-  setStyle(style);
+  cursorStyle_ = std::make_unique<CursorStyle>();
+  setStyle(cursorStyle_.get());
   setTypingMode(false);
 }
 
 void TillSearchField::setTypingMode(bool typing) {
   typing_ = typing;
-  static_cast<CursorStyle*>(style())->width = typing ? 2 : 0;
+  cursorStyle_->width = typing ? 2 : 0;
   // Without typing mode the platform keeps its on-screen keyboard away.
   setAttribute(Qt::WA_InputMethodEnabled, typing);
   update();

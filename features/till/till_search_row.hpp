@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace tamberlo {
 
@@ -26,6 +27,7 @@ class TillSearchField : public QLineEdit {
 
  public:
   explicit TillSearchField(QWidget* parent = nullptr);
+  ~TillSearchField() override;
   void setTypingMode(bool typing);
   bool typingMode() const { return typing_; }
 
@@ -36,6 +38,8 @@ class TillSearchField : public QLineEdit {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  class CursorStyle;
+  std::unique_ptr<CursorStyle> cursorStyle_;
   bool typing_ = false;
 };
 
