@@ -13,6 +13,7 @@
 #include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/till/till_cart_header_actions.hpp"
 #include "features/till/till_cart_panel_figures.hpp"
 #include "features/till/till_controller.hpp"
 #include "features/till/till_icons.hpp"
@@ -186,10 +187,6 @@ TillCartPanel::TillCartPanel(TillProviders& hub, const TillPageOpeners& openers,
 }
 
 QWidget* TillCartPanel::buildHeader() {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(6);
   auto* join = headerButton("qr", "สมัคร");
   join->setObjectName("cart_member_join_qr");
   customer_ = headerButton("person", "ลูกค้า");
@@ -198,11 +195,10 @@ QWidget* TillCartPanel::buildHeader() {
   removeMember_ = headerButton("close", "");
   removeMember_->setObjectName("cart_remove_member");
   removeMember_->setToolTip("ยกเลิกสมาชิก");
-  removeMember_->setFixedWidth(44);
   itemCount_ = label("0", 14, 800, pos_colors::color(pos_colors::kBrand));
   itemCount_->setObjectName("cart_item_count");
   itemCount_->setAlignment(Qt::AlignCenter);
-  itemCount_->setMinimumSize(32, 32);
+  itemCount_->setFixedSize(32, 32);
   itemCount_->setAutoFillBackground(true);
   QPalette white = itemCount_->palette();
   white.setColor(QPalette::Window, Qt::white);
@@ -211,14 +207,7 @@ QWidget* TillCartPanel::buildHeader() {
   hold_->setObjectName("hold_bill_button");
   clear_ = headerButton("", "ล้างตะกร้า");
   clear_->setObjectName("clear_cart_button");
-  layout->addWidget(join);
-  layout->addWidget(customer_);
-  layout->addWidget(removeMember_);
-  layout->addWidget(itemCount_);
-  layout->addStretch(1);
-  layout->addSpacing(12);
-  layout->addWidget(hold_);
-  layout->addWidget(clear_);
+  auto* row = new CartHeaderActionsLayout({join, customer_, removeMember_, itemCount_}, {hold_, clear_});
   connect(join, &QAbstractButton::clicked, this, [this] { showJoinQr(); });
   connect(customer_, &QAbstractButton::clicked, this, [this] { pickCustomer(); });
   connect(removeMember_, &QAbstractButton::clicked, this, [this] { hub_.tillCartProvider().setMember({}); });
@@ -246,7 +235,6 @@ void TillCartPanel::resizeEvent(QResizeEvent* event) {
 void TillCartPanel::arrange() {
   const WindowMetrics metrics = WindowMetricsSource::at(this);
   const TillCartPanelLayout panel = TillCartPanelLayout::of(height(), metrics.size.width(), metrics.textScale);
-  summaryScroll_->setMaximumHeight(int(panel.summaryMaxHeight));
   pay_->setFixedHeight(int(panel.payHeight));
   if (arrangedShort_ == panel.shortPanel) return;
   arrangedShort_ = panel.shortPanel;
@@ -441,6 +429,16 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
     layout->addWidget(note);
   }
   netTotal_->setText(baht(f.netTotal));
+  const WindowMetrics metrics = WindowMetricsSource::at(this);
+  const double most = TillCartPanelLayout::of(height(), metrics.size.width(), metrics.textScale).summaryMaxHeight;
+  // The rows' own heights: the old rows are still children until they go.
+  int content = layout->contentsMargins().top() + layout->contentsMargins().bottom();
+  for (int i = 0; i < layout->count(); ++i) {
+    // A row not yet shown counts as empty to its layout item.
+    const QWidget* w = layout->itemAt(i)->widget();
+    content += (w ? w->sizeHint().height() : 0) + layout->spacing();
+  }
+  summaryScroll_->setFixedHeight(std::min(int(most), content));
 }
 
 void TillCartPanel::pickCustomer() {

@@ -386,6 +386,8 @@ QWidget* TillPage::buildRail() {
   scroll->setObjectName("till_rail");
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Entries scroll by wheel or drag; a bar would take the narrow rail's room.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setFixedWidth(int(layout_.railWidth));
   rail_ = scroll;
@@ -413,7 +415,7 @@ void TillPage::refreshRail() {
                                                            : TillPaintedButton::Look::white,
                                           .radius = 14,
                                           .iconSize = 24,
-                                          .fontSize = 12,
+                                          .fontSize = layout_.wide ? 12 : 11,
                                           .stacked = true,
                                           .maxLines = 2});
     button->setObjectName(qs(key));

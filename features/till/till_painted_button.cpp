@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <cmath>
 
 #include "features/till/till_icons.hpp"
 #include "ui/pos_colors.hpp"
@@ -41,13 +42,30 @@ void TillPaintedButton::setBorder(std::optional<QColor> border) {
   update();
 }
 
+void TillPaintedButton::setScale(double scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  updateGeometry();
+  update();
+}
+
+QSize TillPaintedButton::minimumSizeHint() const {
+  const int side = int(std::ceil(44 * scale_));
+  return {side, side};
+}
+
 QSize TillPaintedButton::sizeHint() const {
   const QFontMetrics metrics(font());
   const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
   const int icon = icon_.empty() ? 0 : style_.iconSize;
-  if (style_.stacked) return {std::max(44, std::max(icon, textWidth) + 16), std::max(44, icon + metrics.height() + 16)};
-  const int gap = icon && textWidth ? 6 : 0;
-  return {std::max(44, icon + gap + textWidth + 24), std::max(44, std::max(icon, metrics.height()) + 12)};
+  QSize natural;
+  if (style_.stacked) {
+    natural = {std::max(44, std::max(icon, textWidth) + 16), std::max(44, icon + metrics.height() + 16)};
+  } else {
+    const int gap = icon && textWidth ? 6 : 0;
+    natural = {std::max(44, icon + gap + textWidth + 24), std::max(44, std::max(icon, metrics.height()) + 12)};
+  }
+  return {int(std::ceil(natural.width() * scale_)), int(std::ceil(natural.height() * scale_))};
 }
 
 QColor TillPaintedButton::contentColor() const {
@@ -65,7 +83,8 @@ void TillPaintedButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!isEnabled()) painter.setOpacity(0.25);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.scale(scale_, scale_);
+  const QRectF box = QRectF(0, 0, width() / scale_, height() / scale_).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(box, style_.radius, style_.radius);
   switch (style_.look) {

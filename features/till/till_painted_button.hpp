@@ -33,9 +33,12 @@ class TillPaintedButton : public QAbstractButton {
   void setLabel(const QString& label);
   void setLook(Look look);
   void setBorder(std::optional<QColor> border);
+  // Draws and measures the whole button at this scale (the cart header
+  // shrinks its row uniformly when it does not fit).
+  void setScale(double scale);
   QString label() const { return text(); }
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return {44, 44}; }
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -45,6 +48,7 @@ class TillPaintedButton : public QAbstractButton {
 
   std::string icon_;
   Style style_;
+  double scale_ = 1;
 };
 
 }  // namespace tamberlo

@@ -162,7 +162,7 @@ void TillSearchRow::arrange() {
     icon_->setGeometry(x, (h - 22) / 2, 22, 22);
     x += 22 + 8;
   }
-  const int clearWidth = clear_->isVisible() ? 40 : 0;
+  const int clearWidth = !clear_->isHidden() ? 40 : 0;
   clear_->setGeometry(box_->width() - 4 - 40, (h - 40) / 2, 40, 40);
   field_->setGeometry(x, 0, std::max(20, box_->width() - x - 8 - clearWidth), h);
   update();
@@ -170,7 +170,7 @@ void TillSearchRow::arrange() {
 
 void TillSearchRow::updateClear() {
   const bool show = !field_->text().isEmpty();
-  if (show == clear_->isVisible()) return;
+  if (show == !clear_->isHidden()) return;
   clear_->setVisible(show);
   arrange();
 }

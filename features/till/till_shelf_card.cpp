@@ -48,7 +48,9 @@ TillShelfCard::TillShelfCard(const TillCardActions& actions, QWidget* parent)
   badge_->setFont(posFont(11));
   QPalette badgePalette = badge_->palette();
   badgePalette.setColor(QPalette::WindowText, kDarkRed);
+  badgePalette.setColor(QPalette::Window, pos_colors::color(pos_colors::kBrandPale));
   badge_->setPalette(badgePalette);
+  badge_->setAutoFillBackground(true);
   badge_->setContentsMargins(7, 3, 7, 3);
   barcode_->setFont(posFont(11));
   QPalette grey = barcode_->palette();
@@ -153,7 +155,7 @@ void TillShelfCard::layoutReference() {
   const int w = width();
   const int h = height();
   const int lineHeight = int(std::ceil((binding_.wideWindow ? 15 : 14) * 1.4));
-  const int textHeight = 10 + 2 * lineHeight + (barcode_->isVisible() ? 18 : 0) + 4 + 44 + 8;
+  const int textHeight = 10 + 2 * lineHeight + (!barcode_->isHidden() ? 18 : 0) + 4 + 44 + 8;
   imageArea_->setGeometry(8, 8, w - 16, std::max(40, h - textHeight - 8));
   const int rowTop = imageArea_->y() + 4;
   badge_->adjustSize();
@@ -162,7 +164,7 @@ void TillShelfCard::layoutReference() {
   int y = imageArea_->geometry().bottom() + 1 + 10;
   name_->setGeometry(10, y, w - 20, 2 * lineHeight);
   y += 2 * lineHeight;
-  if (barcode_->isVisible()) {
+  if (!barcode_->isHidden()) {
     barcode_->setGeometry(10, y, w - 20, 18);
     y += 18;
   }
@@ -220,12 +222,7 @@ void TillShelfCard::paintEvent(QPaintEvent*) {
   QPainterPath photo;
   photo.addRoundedRect(QRectF(imageArea_->geometry()), 12, 12);
   painter.fillPath(photo, QColor(0xF1, 0xF5, 0xF9));
-  if (badge_->isVisible()) {
-    QPainterPath pill;
-    pill.addRoundedRect(QRectF(badge_->geometry()), 7, 7);
-    painter.fillPath(pill, pos_colors::color(pos_colors::kBrandPale));
-  }
-  if (position_->isVisible()) {
+  if (!position_->isHidden()) {
     QPainterPath tint;
     tint.addRoundedRect(QRectF(position_->geometry()), 8, 8);
     painter.fillPath(tint, pos_colors::withOpacity(pos_colors::kBrand, 0.08));
