@@ -65,7 +65,9 @@ void BM_TillShelfScrollStep5000(benchmark::State& state) {
   for (auto _ : state) {
     const int next = bar->value() + grid->viewport()->height();
     bar->setValue(next > bar->maximum() ? 0 : next);
-    till.layOutAndPaint();
+    // The step repaints what scrolled: the grid's viewport.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    grid->viewport()->repaint();
     cards = std::max(cards, grid->liveCards());
   }
   state.counters["live_cards"] = cards;

@@ -56,8 +56,11 @@ class BenchTillPage {
 
   BenchTillPage(QSize size, const std::vector<Product>& products) {
     benchApplication();
-    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     hub.catalog.catalogIndexProvider().replaceAll(products);
     hub.catalog.catalogReadyProvider.set(true);
     metrics.set(WindowMetrics{.size = QSizeF(size)});
@@ -126,15 +129,15 @@ class BenchTillPage {
   MemoryLogger logger;
   AssetBundle assets{QFileInfo(__FILE__).dir().filePath("../..")};
   TillProviders hub{prefs, fence, loop, clock, logger};
-  ShelfState shelf{hub.catalog, hub.sessionProvider, logger,
-                   ShelfOrderSaves{
-                       .saveCategoryOrder = [](std::string, std::vector<std::string>) { return Future<void>::done(); },
-                       .saveShelfOrder = [](std::string, std::string,
-                                            std::vector<std::string>) { return Future<void>::done(); },
-                       .loadCategoryOrder = [](std::string) { return Future<std::vector<std::string>>::value({}); },
-                       .pullCategoryOrder = [](std::string) { return Future<ShopCloudSyncResult>::value({}); },
-                       .loadShelfOrders = [](std::string) { return Future<ShelfOrders>::value({}); },
-                       .pullShelfOrders = [](std::string) { return Future<ShopCloudSyncResult>::value({}); }}};
+  ShelfState shelf{
+      hub.catalog, hub.sessionProvider, logger,
+      ShelfOrderSaves{
+          .saveCategoryOrder = [](std::string, std::vector<std::string>) { return Future<void>::done(); },
+          .saveShelfOrder = [](std::string, std::string, std::vector<std::string>) { return Future<void>::done(); },
+          .loadCategoryOrder = [](std::string) { return Future<std::vector<std::string>>::value({}); },
+          .pullCategoryOrder = [](std::string) { return Future<ShopCloudSyncResult>::value({}); },
+          .loadShelfOrders = [](std::string) { return Future<ShelfOrders>::value({}); },
+          .pullShelfOrders = [](std::string) { return Future<ShopCloudSyncResult>::value({}); }}};
   TillMenuProviders menus{prefs, loop};
   WindowMetricsSource metrics;
   std::unique_ptr<QWidget> window;

@@ -52,13 +52,14 @@ QLabel* label(const QString& text, int size, int weight = 400, std::optional<QCo
 }
 
 TillPaintedButton* headerButton(const char* icon, const QString& text) {
-  return new TillPaintedButton(icon, text,
-                               {.look = TillPaintedButton::Look::translucent, .radius = 12, .iconSize = icon[0] ? 16 : 0,
-                                .fontSize = 13});
+  return new TillPaintedButton(
+      icon, text,
+      {.look = TillPaintedButton::Look::translucent, .radius = 12, .iconSize = icon[0] ? 16 : 0, .fontSize = 13});
 }
 
 TillPaintedButton* stepButton(const char* icon, const QString& tip) {
-  auto* b = new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::whiteOutline, .radius = 10, .iconSize = 16});
+  auto* b =
+      new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::whiteOutline, .radius = 10, .iconSize = 16});
   b->setToolTip(tip);
   b->setFixedSize(44, 44);
   return b;
@@ -166,7 +167,8 @@ TillCartPanel::TillCartPanel(TillProviders& hub, const TillPageOpeners& openers,
   payRow_ = new QWidget;
   netTotal_ = label("", 28, 800, pos_colors::color(pos_colors::kBrand));
   netTotal_->setObjectName("cart_net_total");
-  pay_ = new TillPaintedButton("", "ชำระเงิน", {.look = TillPaintedButton::Look::brandFill, .radius = 16, .fontSize = 18});
+  pay_ =
+      new TillPaintedButton("", "ชำระเงิน", {.look = TillPaintedButton::Look::brandFill, .radius = 16, .fontSize = 18});
   pay_->setObjectName("pay_button");
 
   connect(pay_, &QAbstractButton::clicked, this, [this] {
@@ -360,7 +362,8 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
   middle->addWidget(name);
   auto* stepper = new QHBoxLayout;
   stepper->setSpacing(4);
-  stepper->addWidget(label(qs(formatDisplayMoney(line.unitPrice)) + " ×", 13, 400, pos_colors::color(pos_colors::kSlate)));
+  stepper->addWidget(
+      label(qs(formatDisplayMoney(line.unitPrice)) + " ×", 13, 400, pos_colors::color(pos_colors::kSlate)));
   auto* minus = stepButton("minus", "ลดจำนวน");
   auto* qty = label(qs(formatDisplayMoney(line.qty)), 15, 800);
   qty->setObjectName(qs("cart_line_qty_" + line.lineId));
@@ -417,8 +420,11 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
   if (f.discount > 0) row("cart_summary_discount", "ส่วนลดโปรโมชั่น", "-" + baht(f.discount), true);
   row("cart_summary_vat", qs(f.vatLabel(settings)), settings.vatEnabled ? baht(f.vat) : "ปิดอยู่", true);
   auto* delivery = new TillPaintedButton("", "ค่าจัดส่ง ▾   " + (fee > 0 ? baht(fee) : QString("ไม่มี")),
-                                         {.look = TillPaintedButton::Look::ghost, .radius = 8, .fontSize = 13,
-                                          .bold = false, .content = pos_colors::color(pos_colors::kSlate)});
+                                         {.look = TillPaintedButton::Look::ghost,
+                                          .radius = 8,
+                                          .fontSize = 13,
+                                          .bold = false,
+                                          .content = pos_colors::color(pos_colors::kSlate)});
   delivery->setObjectName("cart_summary_delivery");
   delivery->setFixedHeight(32);
   connect(delivery, &QAbstractButton::clicked, this, [this] { editDelivery(); });
@@ -459,25 +465,26 @@ void TillCartPanel::wholesaleChanged(bool on) {
 void TillCartPanel::editDelivery() {
   std::weak_ptr<bool> alive = alive_;
   TillProviders* hub = &hub_;
-  openers_.openDeliveryMap(this, hub_.deliveryFeeProvider.value()).then([this, hub, alive](const std::optional<DeliveryQuote>& quote) {
-    if (!quote) return;
-    hub->deliveryFeeProvider.set(quote->fee);
-    const bool charged = quote->fee > 0;
-    hub->deliveryKmProvider.set(charged ? quote->km : std::nullopt);
-    hub->deliveryCourierIdProvider.set(charged ? quote->courierId : std::nullopt);
-    hub->deliveryCourierNameProvider.set(charged ? quote->courierName : std::nullopt);
-    hub->deliveryCommissionProvider.set(charged ? quote->commission : std::nullopt);
-    if (!alive.lock()) return;
-    if (!charged) {
-      notice("ล้างค่าส่งแล้ว", 2000);
-      return;
-    }
-    QString text = "บันทึกค่าส่ง " + qs(formatDisplayMoney(quote->fee)) + " บาท";
-    if (quote->km && *quote->km > 0) text += " · " + QString::number(*quote->km, 'f', 2) + " กม.";
-    const std::string courier = trimWhitespace(quote->courierName.value_or(""));
-    if (!courier.empty()) text += " · คนส่ง " + qs(courier);
-    notice(text, 2000);
-  });
+  openers_.openDeliveryMap(this, hub_.deliveryFeeProvider.value())
+      .then([this, hub, alive](const std::optional<DeliveryQuote>& quote) {
+        if (!quote) return;
+        hub->deliveryFeeProvider.set(quote->fee);
+        const bool charged = quote->fee > 0;
+        hub->deliveryKmProvider.set(charged ? quote->km : std::nullopt);
+        hub->deliveryCourierIdProvider.set(charged ? quote->courierId : std::nullopt);
+        hub->deliveryCourierNameProvider.set(charged ? quote->courierName : std::nullopt);
+        hub->deliveryCommissionProvider.set(charged ? quote->commission : std::nullopt);
+        if (!alive.lock()) return;
+        if (!charged) {
+          notice("ล้างค่าส่งแล้ว", 2000);
+          return;
+        }
+        QString text = "บันทึกค่าส่ง " + qs(formatDisplayMoney(quote->fee)) + " บาท";
+        if (quote->km && *quote->km > 0) text += " · " + QString::number(*quote->km, 'f', 2) + " กม.";
+        const std::string courier = trimWhitespace(quote->courierName.value_or(""));
+        if (!courier.empty()) text += " · คนส่ง " + qs(courier);
+        notice(text, 2000);
+      });
 }
 
 void TillCartPanel::showJoinQr() {
@@ -498,27 +505,28 @@ void TillCartPanel::showJoinQr() {
   snapshot.promptPayPayload = link;
   snapshot.qrChannelId = "member_join";
   const auto png = PromptPayQr::toPng(link, 600);
-  snapshot.qrImageB64 = QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())).toBase64().toStdString();
+  snapshot.qrImageB64 =
+      QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())).toBase64().toStdString();
   snapshot.message = "สแกนสมัครสมาชิกร้าน";
   snapshot.shopName = settings.shopName;
   hub_.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, amount));
   std::weak_ptr<bool> alive = alive_;
   const Future<void> closed = openers_.memberJoinQr ? openers_.memberJoinQr(this, link) : Future<void>::done();
   closed.then([this, alive, storeId] {
-        const auto& now = hub_.sessionProvider.value();
-        if (!alive.lock() || !now || now->storeId != storeId) return;
-        const CartState& current = hub_.tillCartProvider().state();
-        const double total = current.displayTotal() + hub_.deliveryFeeProvider.value();
-        CustomerDisplaySnapshot back;
-        back.mode = CustomerDisplayMode::cart;
-        for (const auto& line : current.lines) back.lines.push_back(CustomerDisplayLine::fromCart(line));
-        back.totalHint = total;
-        back.promoTotal = total;
-        back.memberName = current.memberName;
-        back.memberPhone = current.memberPhone;
-        back.memberPoints = current.memberPoints;
-        hub_.customerDisplayBridgeProvider().pushLean(back.withShopMoney(hub_.shopSettingsProvider.value(), total));
-      });
+    const auto& now = hub_.sessionProvider.value();
+    if (!alive.lock() || !now || now->storeId != storeId) return;
+    const CartState& current = hub_.tillCartProvider().state();
+    const double total = current.displayTotal() + hub_.deliveryFeeProvider.value();
+    CustomerDisplaySnapshot back;
+    back.mode = CustomerDisplayMode::cart;
+    for (const auto& line : current.lines) back.lines.push_back(CustomerDisplayLine::fromCart(line));
+    back.totalHint = total;
+    back.promoTotal = total;
+    back.memberName = current.memberName;
+    back.memberPhone = current.memberPhone;
+    back.memberPoints = current.memberPoints;
+    hub_.customerDisplayBridgeProvider().pushLean(back.withShopMoney(hub_.shopSettingsProvider.value(), total));
+  });
 }
 
 TillCartBar::TillCartBar(std::function<void()> onTap, bool compact, QWidget* parent)

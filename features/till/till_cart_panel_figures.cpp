@@ -5,8 +5,8 @@
 
 namespace tamberlo {
 
-TillCartPanelFigures TillCartPanelFigures::of(const CartState& cart, const ShopSettings& settings,
-                                              bool wholesaleMode, double deliveryFee) {
+TillCartPanelFigures TillCartPanelFigures::of(const CartState& cart, const ShopSettings& settings, bool wholesaleMode,
+                                              double deliveryFee) {
   TillCartPanelFigures f;
   const bool dirty = cart.totalsDirty;
   f.subtotal = dirty ? cart.subtotalHint : cart.coalescedSubtotal;

@@ -24,7 +24,7 @@ TillPaintedButton::Style chipStyle(bool selected, bool arranging) {
                                  .fontSize = 14,
                                  .bold = selected};
   style.content = selected ? QColor(Qt::white) : pos_colors::color(pos_colors::kInk);
-  style.border = selected ? pos_colors::color(pos_colors::kBrand)
+  style.border = selected    ? pos_colors::color(pos_colors::kBrand)
                  : arranging ? pos_colors::withOpacity(pos_colors::kBrand, 0.5)
                              : pos_colors::color(pos_colors::kLine);
   return style;
@@ -73,7 +73,8 @@ TillCategoryStrip::TillCategoryStrip(ShelfState& shelf, AskPosition askPosition,
   layout->setContentsMargins(12, 4, 12, 4);
   layout->setSpacing(6);
   auto round = [](const char* icon) {
-    auto* b = new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::brandFill, .radius = 17, .iconSize = 18});
+    auto* b =
+        new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::brandFill, .radius = 17, .iconSize = 18});
     b->setFixedSize(34, 34);
     b->setFocusPolicy(Qt::NoFocus);
     return b;

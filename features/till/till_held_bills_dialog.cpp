@@ -67,39 +67,40 @@ void fillHeldList(QVBoxLayout* list, const std::vector<HeldBill>& bills, QWidget
 Future<void> showTillHeldBillsDialog(QWidget* context, HeldBillsNotifier& held, std::string storeId,
                                      std::function<void(const HeldBill&)> recall) {
   const double screenHeight = WindowMetricsSource::at(context).size.height();
-  return showFormDialog<bool>(context, [&held, storeId, recall, screenHeight]() -> QWidget* {
-           auto* content = new QWidget;
-           auto* column = new QVBoxLayout(content);
-           column->setContentsMargins(0, 0, 0, 0);
-           auto* heading = new QLabel;
-           heading->setObjectName("held_bills_heading");
-           heading->setFont(posFont(18, 800));
-           column->addWidget(heading);
-           auto* scroll = new QScrollArea;
-           scroll->setWidgetResizable(true);
-           scroll->setFrameShape(QFrame::NoFrame);
-           scroll->setMaximumHeight(int(screenHeight / 2));
-           auto* listBox = new QWidget;
-           auto* list = new QVBoxLayout(listBox);
-           scroll->setWidget(listBox);
-           column->addWidget(scroll);
-           auto* frame = new PosDialogFrame("บิลที่พักไว้", content);
-           frame->setMaximumWidth(440);
-           frame->setMinimumWidth(360);
-           frame->addButton("ปิด");
-           auto chosen = [frame, recall](const HeldBill& bill) {
-             recall(bill);
-             frame->close(true);
-           };
-           auto refresh = [&held, storeId, heading, list, frame, chosen] {
-             const auto bills = held.forStore(storeId);
-             heading->setText("บิลที่พักไว้ (" + QString::number(bills.size()) + ")");
-             fillHeldList(list, bills, frame, chosen);
-           };
-           refresh();
-           bindToLifetime(frame, held.listen([refresh](const auto&) { refresh(); }));
-           return frame;
-         })
+  return showFormDialog<bool>(context,
+                              [&held, storeId, recall, screenHeight]() -> QWidget* {
+                                auto* content = new QWidget;
+                                auto* column = new QVBoxLayout(content);
+                                column->setContentsMargins(0, 0, 0, 0);
+                                auto* heading = new QLabel;
+                                heading->setObjectName("held_bills_heading");
+                                heading->setFont(posFont(18, 800));
+                                column->addWidget(heading);
+                                auto* scroll = new QScrollArea;
+                                scroll->setWidgetResizable(true);
+                                scroll->setFrameShape(QFrame::NoFrame);
+                                scroll->setMaximumHeight(int(screenHeight / 2));
+                                auto* listBox = new QWidget;
+                                auto* list = new QVBoxLayout(listBox);
+                                scroll->setWidget(listBox);
+                                column->addWidget(scroll);
+                                auto* frame = new PosDialogFrame("บิลที่พักไว้", content);
+                                frame->setMaximumWidth(440);
+                                frame->setMinimumWidth(360);
+                                frame->addButton("ปิด");
+                                auto chosen = [frame, recall](const HeldBill& bill) {
+                                  recall(bill);
+                                  frame->close(true);
+                                };
+                                auto refresh = [&held, storeId, heading, list, frame, chosen] {
+                                  const auto bills = held.forStore(storeId);
+                                  heading->setText("บิลที่พักไว้ (" + QString::number(bills.size()) + ")");
+                                  fillHeldList(list, bills, frame, chosen);
+                                };
+                                refresh();
+                                bindToLifetime(frame, held.listen([refresh](const auto&) { refresh(); }));
+                                return frame;
+                              })
       .then([](const std::optional<bool>&) {});
 }
 
@@ -118,41 +119,43 @@ Future<void> showTillShortcutsDialog(QWidget* context) {
       {"ปุ่ม ?", "เปิดรายการคีย์ลัดนี้"},
   };
   const bool wide = WindowMetricsSource::at(context).size.width() >= 640;
-  return showFormDialog<bool>(context, [wide]() -> QWidget* {
-           auto* content = new QWidget;
-           auto* rows = new QVBoxLayout(content);
-           for (const auto& [keys, description] : kRows) {
-             auto* row = new QWidget;
-             auto* layout = wide ? static_cast<QBoxLayout*>(new QHBoxLayout(row)) : new QVBoxLayout(row);
-             layout->setContentsMargins(0, 4, 0, 4);
-             layout->setSpacing(6);
-             auto* caps = new QWidget;
-             auto* capRow = new QHBoxLayout(caps);
-             capRow->setContentsMargins(0, 0, 0, 0);
-             capRow->setSpacing(4);
-             for (const QString& key : QString(keys).split(" / ")) {
-               auto* cap = new QLabel(key);
-               cap->setFont(posFont(12, 700));
-               capRow->addWidget(cap);
-             }
-             capRow->addStretch(1);
-             if (wide) caps->setFixedWidth(164);
-             layout->addWidget(caps);
-             auto* text = new QLabel(description);
-             text->setWordWrap(true);
-             layout->addWidget(text, 1);
-             rows->addWidget(row);
-           }
-           auto* scroll = new QScrollArea;
-           scroll->setWidgetResizable(true);
-           scroll->setFrameShape(QFrame::NoFrame);
-           scroll->setWidget(content);
-           auto* frame = new PosDialogFrame("คีย์ลัดคีย์บอร์ด", scroll);
-           frame->setMinimumWidth(std::min(760, 560));
-           frame->setMaximumWidth(840);
-           frame->addButton("ปิด");
-           return frame;
-         })
+  return showFormDialog<bool>(context,
+                              [wide]() -> QWidget* {
+                                auto* content = new QWidget;
+                                auto* rows = new QVBoxLayout(content);
+                                for (const auto& [keys, description] : kRows) {
+                                  auto* row = new QWidget;
+                                  auto* layout =
+                                      wide ? static_cast<QBoxLayout*>(new QHBoxLayout(row)) : new QVBoxLayout(row);
+                                  layout->setContentsMargins(0, 4, 0, 4);
+                                  layout->setSpacing(6);
+                                  auto* caps = new QWidget;
+                                  auto* capRow = new QHBoxLayout(caps);
+                                  capRow->setContentsMargins(0, 0, 0, 0);
+                                  capRow->setSpacing(4);
+                                  for (const QString& key : QString(keys).split(" / ")) {
+                                    auto* cap = new QLabel(key);
+                                    cap->setFont(posFont(12, 700));
+                                    capRow->addWidget(cap);
+                                  }
+                                  capRow->addStretch(1);
+                                  if (wide) caps->setFixedWidth(164);
+                                  layout->addWidget(caps);
+                                  auto* text = new QLabel(description);
+                                  text->setWordWrap(true);
+                                  layout->addWidget(text, 1);
+                                  rows->addWidget(row);
+                                }
+                                auto* scroll = new QScrollArea;
+                                scroll->setWidgetResizable(true);
+                                scroll->setFrameShape(QFrame::NoFrame);
+                                scroll->setWidget(content);
+                                auto* frame = new PosDialogFrame("คีย์ลัดคีย์บอร์ด", scroll);
+                                frame->setMinimumWidth(std::min(760, 560));
+                                frame->setMaximumWidth(840);
+                                frame->addButton("ปิด");
+                                return frame;
+                              })
       .then([](const std::optional<bool>&) {});
 }
 

@@ -16,12 +16,24 @@
 namespace tamberlo {
 
 // The rail entries of the till, in declaration (and default) order.
-enum class TillMenu { sale, services, history, admin, priceTags, calculator, shift, cashMoves, drawer, shortcuts, thaiHelp };
+enum class TillMenu {
+  sale,
+  services,
+  history,
+  admin,
+  priceTags,
+  calculator,
+  shift,
+  cashMoves,
+  drawer,
+  shortcuts,
+  thaiHelp
+};
 
 inline constexpr std::array kTillMenuEntries = {
-    TillMenu::sale,       TillMenu::services, TillMenu::history,   TillMenu::admin,
-    TillMenu::priceTags,  TillMenu::calculator, TillMenu::shift,   TillMenu::cashMoves,
-    TillMenu::drawer,     TillMenu::shortcuts, TillMenu::thaiHelp,
+    TillMenu::sale,      TillMenu::services,   TillMenu::history,  TillMenu::admin,
+    TillMenu::priceTags, TillMenu::calculator, TillMenu::shift,    TillMenu::cashMoves,
+    TillMenu::drawer,    TillMenu::shortcuts,  TillMenu::thaiHelp,
 };
 
 std::string toName(TillMenu entry);

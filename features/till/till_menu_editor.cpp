@@ -78,7 +78,8 @@ void TillMenuEditor::rebuild() {
     layout->setContentsMargins(4, 2, 4, 2);
     auto* handle = iconButton("drag_handle", "");
     handle->setAccessibleName("ลากย้าย " + label);
-    auto* icon = new TillPaintedButton(tillMenuIcon(entry), "", {.look = TillPaintedButton::Look::ghost, .iconSize = 20});
+    auto* icon =
+        new TillPaintedButton(tillMenuIcon(entry), "", {.look = TillPaintedButton::Look::ghost, .iconSize = 20});
     icon->setFixedSize(28, 28);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* name = new QLabel(label);

@@ -36,7 +36,10 @@ QGradientStops brandStops() { return PosTheme::headerGradient(QRectF(0, 0, 1, 1)
 }  // namespace
 
 TillPage::TillPage(TillPageServices services, QWidget* parent)
-    : QWidget(parent), s_(std::move(services)), field_(new TillSearchField(this)), displayWindow_(s_.hub.methodChannels) {
+    : QWidget(parent),
+      s_(std::move(services)),
+      field_(new TillSearchField(this)),
+      displayWindow_(s_.hub.methodChannels) {
   setObjectName("till_page");
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -84,8 +87,15 @@ std::chrono::microseconds TillPage::now() const {
 
 void TillPage::notice(const QString& text, int ms) { showTillNotice(this, text, ms); }
 
-void TillPage::catchAction(const char* name, Future<void> action) {
-  // An error a screen action leaves unhandled ends here, as a debug line.
+void TillPage::catchAction(const char* name, const std::function<Future<void>()>& run) {
+  // An error a screen action leaves unhandled ends here, as a debug line,
+  // whether it is thrown at once or fails the action later.
+  Future<void> action;
+  try {
+    action = run();
+  } catch (...) {
+    action = Future<void>::error(std::current_exception());
+  }
   action.onError([this, name, alive = std::weak_ptr<bool>(alive_)](std::exception_ptr error) {
     std::string what = "unknown error";
     try {
@@ -204,15 +214,16 @@ QWidget* TillPage::buildHeaderTools() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   const int size = int(layout_.toolSize);
-  auto* history = new TillPaintedButton("receipt_long", "",
-                                        {.look = TillPaintedButton::Look::translucent, .radius = 10,
-                                         .iconSize = int(layout_.toolIcon)});
+  auto* history = new TillPaintedButton(
+      "receipt_long", "",
+      {.look = TillPaintedButton::Look::translucent, .radius = 10, .iconSize = int(layout_.toolIcon)});
   history->setObjectName("sale_header_sales_history");
   history->setToolTip("ประวัติการขาย");
   history->setFixedSize(size, size);
   history->setFocusPolicy(Qt::NoFocus);
-  connect(history, &QAbstractButton::clicked, this,
-          [this] { catchAction("sales history", TillPageOpeners::run(s_.openers.salesHistory, this)); });
+  connect(history, &QAbstractButton::clicked, this, [this] {
+    catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
+  });
   row->addWidget(history);
   return tools;
 }
@@ -236,8 +247,7 @@ QWidget* TillPage::buildDesktopHeader() {
     shift = s_.hub.shiftStoreProvider().active();
   } catch (...) {
   }
-  auto* subtitle = new ElidedLabel(
-      QString(shift ? "จุดขาย · กะเปิดอยู่" : "จุดขาย · ยังไม่เปิดกะ") + " · " + kVersion, 1);
+  auto* subtitle = new ElidedLabel(QString(shift ? "จุดขาย · กะเปิดอยู่" : "จุดขาย · ยังไม่เปิดกะ") + " · " + kVersion, 1);
   subtitle->setObjectName("sale_header_version");
   subtitle->setFont(posFont(12, 500));
   subtitle->setTextColor(QColor(255, 255, 255, 220));
@@ -303,10 +313,10 @@ QWidget* TillPage::buildSearchBlock() {
               focusForScanner();
             }
           },
-      .scan = [this] { catchAction("camera scan", onScanChipTap()); },
+      .scan = [this] { catchAction("camera scan", [&] { return onScanChipTap(); }); },
       .textChanged = [this](const QString& text) { onQueryChanged(text); },
       .submit = [this](const QString& text) { onQuerySubmit(text); },
-      .customPrice = [this] { catchAction("custom price", openCustomPrice()); },
+      .customPrice = [this] { catchAction("custom price", [&] { return openCustomPrice(); }); },
   };
   auto* row = new TillSearchRow(s_.assets, field_, actions);
   auto* block = new QWidget;
@@ -336,7 +346,13 @@ QWidget* TillPage::buildCategoryStrip() {
 QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
   std::weak_ptr<bool> alive = alive_;
   TillCardActions actions{
-      .add = [this](const Product& product) { cart().addProduct(product); },
+      .add =
+          [this](const Product& product) {
+            catchAction("add", [&] {
+              cart().addProduct(product);
+              return Future<void>::done();
+            });
+          },
       .edit =
           [this](const Product& product) {
             const auto& session = s_.hub.sessionProvider.value();
@@ -346,7 +362,7 @@ QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
                 !s_.openers.productEdit) {
               return;
             }
-            catchAction("product edit", s_.openers.productEdit(this, *current));
+            catchAction("product edit", [&] { return s_.openers.productEdit(this, *current); });
           },
       .editPosition =
           [this, alive](const Product& product, int index, int length) {
@@ -410,14 +426,14 @@ void TillPage::refreshRail() {
   } catch (...) {
   }
   auto item = [&](const std::string& key, const std::string& icon, const QString& label, bool selected) {
-    auto* button = new TillPaintedButton(icon, label,
-                                         {.look = selected ? TillPaintedButton::Look::brandFill
-                                                           : TillPaintedButton::Look::white,
-                                          .radius = 14,
-                                          .iconSize = 24,
-                                          .fontSize = layout_.wide ? 12 : 11,
-                                          .stacked = true,
-                                          .maxLines = 2});
+    auto* button =
+        new TillPaintedButton(icon, label,
+                              {.look = selected ? TillPaintedButton::Look::brandFill : TillPaintedButton::Look::white,
+                               .radius = 14,
+                               .iconSize = 24,
+                               .fontSize = layout_.wide ? 12 : 11,
+                               .stacked = true,
+                               .maxLines = 2});
     button->setObjectName(qs(key));
     button->setFixedWidth(std::min(76, int(layout_.railWidth) - 8));
     button->setMinimumHeight(54);
@@ -434,7 +450,8 @@ void TillPage::refreshRail() {
     connect(button, &QAbstractButton::clicked, this, [this, entry] { runTillMenu(entry); });
   }
   auto* edit = item("till_edit_menu", "tune", "จัดเมนู", false);
-  connect(edit, &QAbstractButton::clicked, this, [this] { catchAction("menu editor", editTillMenu()); });
+  connect(edit, &QAbstractButton::clicked, this,
+          [this] { catchAction("menu editor", [&] { return editTillMenu(); }); });
   column->addStretch(1);
   if (QWidget* old = scroll->takeWidget()) old->deleteLater();
   scroll->setWidget(items);
@@ -454,13 +471,13 @@ QWidget* TillPage::buildMobileNavigation() {
   const Destination destinations[] = {
       {"grid", "ขายสินค้า"}, {"cart", "ตะกร้า"}, {"receipt_long", "ประวัติ"}, {"storefront", "จัดการร้าน"}};
   for (int i = 0; i < 4; ++i) {
-    auto* button = new TillPaintedButton(destinations[i].icon, destinations[i].label,
-                                         {.look = i == 0 ? TillPaintedButton::Look::brandFill
-                                                         : TillPaintedButton::Look::ghost,
-                                          .radius = 14,
-                                          .iconSize = 22,
-                                          .fontSize = 12,
-                                          .stacked = true});
+    auto* button =
+        new TillPaintedButton(destinations[i].icon, destinations[i].label,
+                              {.look = i == 0 ? TillPaintedButton::Look::brandFill : TillPaintedButton::Look::ghost,
+                               .radius = 14,
+                               .iconSize = 22,
+                               .fontSize = 12,
+                               .stacked = true});
     button->setObjectName(QString("till_mobile_navigation_%1").arg(i));
     button->setFocusPolicy(Qt::NoFocus);
     row->addWidget(button, 1);
@@ -473,7 +490,7 @@ QWidget* TillPage::buildMobileNavigation() {
           openCartSheet();
           break;
         case 2:
-          catchAction("sales history", TillPageOpeners::run(s_.openers.salesHistory, this));
+          catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
           break;
         default:
           openTillSettings();
@@ -516,10 +533,11 @@ QWidget* TillPage::buildDesktop() {
   divider->setFrameShape(QFrame::VLine);
   root->addWidget(divider);
   std::weak_ptr<bool> alive = alive_;
-  auto* panel = new TillCartPanel(
-      s_.hub, s_.openers,
-      {.pay = [this] { catchAction("pay", openPay()); }, .hold = [this] { hold(); }, .showHeld = [this] { showHeld(); }},
-      layout_.headerHeight);
+  auto* panel = new TillCartPanel(s_.hub, s_.openers,
+                                  {.pay = [this] { catchAction("pay", [&] { return openPay(); }); },
+                                   .hold = [this] { hold(); },
+                                   .showHeld = [this] { showHeld(); }},
+                                  layout_.headerHeight);
   panel->setFixedWidth(int(std::round(layout_.cartWidth)));
   root->addWidget(panel);
   cartBar_ = nullptr;

@@ -78,6 +78,10 @@ class TillPage : public QWidget {
  private:
   // Judges a key press once, however often Qt hands it on to parents.
   bool onHardwareKey(QKeyEvent* event);
+  // F9, F8 and Enter that reach the page unhandled (another field of the
+  // page has focus): the pay shortcuts, key repeats included.
+  bool onPageShortcut(QKeyEvent* event);
+  void runKeyAction(TillKeyAction action, const TillKeyFacts& facts, const QString& query);
   bool keysAreOurs() const;
   bool routeIsCurrent() const;
   bool otherTextFieldFocused() const;
@@ -90,7 +94,7 @@ class TillPage : public QWidget {
   void onApplicationActive();
   void watchProviders();
   void notice(const QString& text, int ms = 4000);
-  void catchAction(const char* name, Future<void> action);
+  void catchAction(const char* name, const std::function<Future<void>()>& run);
   TillController& cart() const;
   std::optional<std::string> storeId() const;
   std::chrono::microseconds now() const;

@@ -64,7 +64,8 @@ void TillPage::pushWelcomeIfNeeded() {
   if (!cart().state().isEmpty()) return;
   LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
   const CustomerDisplaySnapshot& shown = bridge.current();
-  const bool owes = shown.mode == CustomerDisplayMode::thankYou || shown.netTotal.value_or(shown.totalHint) > 0.000000001;
+  const bool owes =
+      shown.mode == CustomerDisplayMode::thankYou || shown.netTotal.value_or(shown.totalHint) > 0.000000001;
   if (!owes) return;
   const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
   CustomerDisplaySnapshot welcome;
@@ -98,26 +99,30 @@ void TillPage::showHeld() {
   }
   std::weak_ptr<bool> alive = alive_;
   const std::string shop = *id;
-  catchAction("held bills", showTillHeldBillsDialog(this, s_.hub.heldBillsProvider(), shop,
-                                                    [this, alive, shop](const HeldBill& bill) {
-                                                      if (!alive.lock()) return;
-                                                      // Recalling swaps the two carts.
-                                                      if (!cart().state().isEmpty()) pushHeldBill(cart().holdBill());
-                                                      if (auto taken = s_.hub.heldBillsProvider().take(shop, bill.id)) {
-                                                        cart().restoreHeld(*taken);
-                                                      }
-                                                      notice("เรียกบิลแล้ว");
-                                                      focusForScanner();
-                                                    }));
+  catchAction("held bills", [&] {
+    return showTillHeldBillsDialog(this, s_.hub.heldBillsProvider(), shop, [this, alive, shop](const HeldBill& bill) {
+      if (!alive.lock()) return;
+      // Recalling swaps the two carts.
+      if (!cart().state().isEmpty()) pushHeldBill(cart().holdBill());
+      if (auto taken = s_.hub.heldBillsProvider().take(shop, bill.id)) {
+        cart().restoreHeld(*taken);
+      }
+      notice("เรียกบิลแล้ว");
+      focusForScanner();
+    });
+  });
 }
 
-void TillPage::openCalculator() { catchAction("calculator", TillPageOpeners::run(s_.openers.tillCalculator, this)); }
+void TillPage::openCalculator() {
+  catchAction("calculator", [&] { return TillPageOpeners::run(s_.openers.tillCalculator, this); });
+}
 
 void TillPage::restoreCartOnDisplay() {
   if (!*alive_) return;
   LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
   const CustomerDisplaySnapshot& shown = bridge.current();
-  if (shown.mode != CustomerDisplayMode::calculator || shown.qrChannelId != std::optional<std::string>("thai_help_6040")) {
+  if (shown.mode != CustomerDisplayMode::calculator ||
+      shown.qrChannelId != std::optional<std::string>("thai_help_6040")) {
     return;
   }
   const CartState& state = cart().state();
@@ -141,9 +146,10 @@ Future<void> TillPage::openThaiHelpCalculator() {
                                                        .qrChannelId = "thai_help_6040",
                                                        .message = s_.openers.thaiHelpMessage(satang)}));
           },
-      .onCleared = [this, alive] {
-        if (alive.lock()) restoreCartOnDisplay();
-      }};
+      .onCleared =
+          [this, alive] {
+            if (alive.lock()) restoreCartOnDisplay();
+          }};
   Future<void> shown;
   try {
     shown = s_.openers.thaiHelpCalculator(this, callbacks);
@@ -159,7 +165,9 @@ Future<void> TillPage::openThaiHelpCalculator() {
   });
 }
 
-void TillPage::showShortcutsHelp() { catchAction("shortcuts", showTillShortcutsDialog(this)); }
+void TillPage::showShortcutsHelp() {
+  catchAction("shortcuts", [&] { return showTillShortcutsDialog(this); });
+}
 
 Future<void> TillPage::openCashDrawer() {
   s_.hub.posSoundServiceProvider().play(PosSoundEvent::openDrawer);
@@ -195,9 +203,8 @@ Future<void> TillPage::openCustomPrice() {
           return;
         }
         if (percent != defaultPercent) {
-          s_.hub.shopSettingsProvider.update([percent](const ShopSettings& s) {
-            return s.copyWith({.approxCostPercent = percent});
-          });
+          s_.hub.shopSettingsProvider.update(
+              [percent](const ShopSettings& s) { return s.copyWith({.approxCostPercent = percent}); });
         }
         const auto id = storeId();
         if (!id) return;
@@ -229,7 +236,7 @@ void TillPage::runTillMenu(TillMenu entry) {
       s_.hub.shopServicesOverlayOpenProvider.set(true);
       break;
     case TillMenu::history:
-      catchAction("sales history", TillPageOpeners::run(s_.openers.salesHistory, this));
+      catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
       break;
     case TillMenu::admin:
       openTillSettings();
@@ -241,19 +248,19 @@ void TillPage::runTillMenu(TillMenu entry) {
       openCalculator();
       break;
     case TillMenu::shift:
-      catchAction("shift", TillPageOpeners::run(s_.openers.shiftFlow, this));
+      catchAction("shift", [&] { return TillPageOpeners::run(s_.openers.shiftFlow, this); });
       break;
     case TillMenu::cashMoves:
-      catchAction("cash moves", TillPageOpeners::run(s_.openers.cashMoveSheet, this));
+      catchAction("cash moves", [&] { return TillPageOpeners::run(s_.openers.cashMoveSheet, this); });
       break;
     case TillMenu::drawer:
-      catchAction("cash drawer", openCashDrawer());
+      catchAction("cash drawer", [&] { return openCashDrawer(); });
       break;
     case TillMenu::shortcuts:
       showShortcutsHelp();
       break;
     case TillMenu::thaiHelp:
-      catchAction("thai help", openThaiHelpCalculator());
+      catchAction("thai help", [&] { return openThaiHelpCalculator(); });
       break;
   }
 }
@@ -298,11 +305,12 @@ void TillPage::openCartSheet() {
     };
   };
   column->addWidget(new TillCartPanel(s_.hub, s_.openers,
-                                      {.pay = closeThen([this] { catchAction("pay", openPay()); }),
+                                      {.pay = closeThen([this] { catchAction("pay", [&] { return openPay(); }); }),
                                        .hold = closeThen([this] { hold(); }),
                                        .showHeld = closeThen([this] { showHeld(); })},
                                       std::nullopt));
-  catchAction("cart page", pushPosFullScreen<bool>(this, "ตะกร้าสินค้า", body).then([](const std::optional<bool>&) {}));
+  catchAction("cart page",
+              [&] { return pushPosFullScreen<bool>(this, "ตะกร้าสินค้า", body).then([](const std::optional<bool>&) {}); });
 }
 
 }  // namespace tamberlo

@@ -24,21 +24,35 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 TillKey tillKeyOf(const QKeyEvent& event) {
   const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
   switch (event.key()) {
-    case Qt::Key_F1: return TillKey::f1;
-    case Qt::Key_F2: return TillKey::f2;
-    case Qt::Key_F3: return TillKey::f3;
-    case Qt::Key_F4: return TillKey::f4;
-    case Qt::Key_F6: return TillKey::f6;
-    case Qt::Key_F8: return TillKey::f8;
-    case Qt::Key_F9: return TillKey::f9;
+    case Qt::Key_F1:
+      return TillKey::f1;
+    case Qt::Key_F2:
+      return TillKey::f2;
+    case Qt::Key_F3:
+      return TillKey::f3;
+    case Qt::Key_F4:
+      return TillKey::f4;
+    case Qt::Key_F6:
+      return TillKey::f6;
+    case Qt::Key_F8:
+      return TillKey::f8;
+    case Qt::Key_F9:
+      return TillKey::f9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return TillKey::enter;
-    case Qt::Key_Escape: return TillKey::escape;
-    case Qt::Key_Delete: return TillKey::del;
-    case Qt::Key_Equal: return TillKey::plus;
-    case Qt::Key_Plus: return keypad ? TillKey::plus : TillKey::other;
-    case Qt::Key_Minus: return TillKey::minus;
-    default: return TillKey::other;
+    case Qt::Key_Enter:
+      return TillKey::enter;
+    case Qt::Key_Escape:
+      return TillKey::escape;
+    case Qt::Key_Delete:
+      return TillKey::del;
+    case Qt::Key_Equal:
+      return TillKey::plus;
+    case Qt::Key_Plus:
+      return keypad ? TillKey::plus : TillKey::other;
+    case Qt::Key_Minus:
+      return TillKey::minus;
+    default:
+      return TillKey::other;
   }
 }
 
@@ -62,7 +76,11 @@ bool TillPage::eventFilter(QObject* watched, QEvent* event) {
     auto* receiver = qobject_cast<QWidget*>(watched);
     const bool passedOn = event == judgedEvent_ && receiver && judgedReceiver_ && receiver != judgedReceiver_ &&
                           receiver->isAncestorOf(judgedReceiver_);
-    if (passedOn) return judgedHandled_;
+    if (passedOn) {
+      // What reaches the page unhandled meets its own shortcut layer.
+      if (receiver == this && !judgedHandled_) return onPageShortcut(key);
+      return judgedHandled_;
+    }
     judgedEvent_ = event;
     judgedReceiver_ = receiver;
     judgedHandled_ = onHardwareKey(key);
@@ -104,47 +122,67 @@ bool TillPage::onHardwareKey(QKeyEvent* event) {
                      .typingMode = typingMode_,
                      .wedge = tillWedgeChar(text, label)};
   const TillKeyAction action = decideTillKey(tillKeyOf(*event), facts);
+  if (action == TillKeyAction::pass) return false;
+  // A failing action ends in a debug line; the key was the till's either way.
+  catchAction("key", [&] {
+    runKeyAction(action, facts, query);
+    return Future<void>::done();
+  });
+  return true;
+}
+
+void TillPage::runKeyAction(TillKeyAction action, const TillKeyFacts& facts, const QString& query) {
   switch (action) {
     case TillKeyAction::pass:
-      return false;
     case TillKeyAction::nothing:
-      return true;
+      return;
     case TillKeyAction::openPay:
-      catchAction("pay", openPay());
-      return true;
+      catchAction("pay", [&] { return openPay(); });
+      return;
     case TillKeyAction::submit:
       onQuerySubmit(query.trimmed());
-      return true;
+      return;
     case TillKeyAction::searchTap:
       onSearchFieldTap();
-      return true;
+      return;
     case TillKeyAction::hold:
       hold();
-      return true;
+      return;
     case TillKeyAction::showHeld:
       showHeld();
-      return true;
+      return;
     case TillKeyAction::calculator:
       openCalculator();
-      return true;
+      return;
     case TillKeyAction::clearQuery:
       clearQuery();
       focusForScanner();
-      return true;
+      return;
     case TillKeyAction::removeLast:
       cart().removeLine(cart().state().lines.back().lineId);
-      return true;
+      return;
     case TillKeyAction::bumpUp:
       cart().bumpQty(cart().state().lines.back().lineId, 1);
-      return true;
+      return;
     case TillKeyAction::bumpDown:
       cart().bumpQty(cart().state().lines.back().lineId, -1);
-      return true;
+      return;
     case TillKeyAction::wedge:
       wedgeInput(*facts.wedge);
-      return true;
+      return;
   }
-  return false;
+}
+
+bool TillPage::onPageShortcut(QKeyEvent* event) {
+  const TillKey key = tillKeyOf(*event);
+  const bool lines = !cart().state().isEmpty();
+  const bool pay = (key == TillKey::f9 || key == TillKey::f8) ? lines
+                   : key == TillKey::enter
+                       ? TillScanKeyGuard::shouldOpenPayOnEnter(lines, field_->text().trimmed().isEmpty(), now())
+                       : false;
+  if (!pay) return false;
+  catchAction("pay", [&] { return openPay(); });
+  return true;
 }
 
 void TillPage::wedgeInput(const std::string& c) {
@@ -191,7 +229,7 @@ void TillPage::onQuerySubmit(const QString& raw) {
     }
   }
   TillScanKeyGuard::markScan(now());
-  catchAction("scan", handleScanCode(text));
+  catchAction("scan", [&] { return handleScanCode(text); });
 }
 
 Future<void> TillPage::handleScanCode(std::string code) {
@@ -253,9 +291,8 @@ Future<void> TillPage::handleCouponScan(std::string code) {
 Future<void> TillPage::onScanChipTap() {
   clearQuery();
   std::weak_ptr<bool> alive = alive_;
-  Future<std::optional<std::string>> scanned = s_.openers.barcodeScanner
-                                                   ? s_.openers.barcodeScanner(this)
-                                                   : Future<std::optional<std::string>>::value({});
+  Future<std::optional<std::string>> scanned =
+      s_.openers.barcodeScanner ? s_.openers.barcodeScanner(this) : Future<std::optional<std::string>>::value({});
   return scanned.then([this, alive](const std::optional<std::string>& code) -> Future<void> {
     if (!alive.lock()) return Future<void>::done();
     const std::string trimmed = trimWhitespace(code.value_or(""));

@@ -67,8 +67,8 @@ ShelfGridMetrics ShelfGridMetrics::compact(double areaWidth, int level, double t
   return grid;
 }
 
-TillSearchRowLayout TillSearchRowLayout::of(double width, double windowWidth, double textScale,
-                                            double scanLabelWidth, double priceLabelWidth, bool keyboardSettings) {
+TillSearchRowLayout TillSearchRowLayout::of(double width, double windowWidth, double textScale, double scanLabelWidth,
+                                            double priceLabelWidth, bool keyboardSettings) {
   TillSearchRowLayout row;
   row.height = std::max(1.4 * 15 * textScale + 16, windowWidth >= 1200 ? 64.0 : 56.0);
   const bool narrow = width < 480;

@@ -10,7 +10,7 @@ enum class TillLayoutKind { compact, desktop, phone };
 // the desktop header, rail and cart panel. Logical pixels.
 struct TillPageLayout {
   TillLayoutKind kind = TillLayoutKind::desktop;
-  bool wide = false;            // desktop of 1200 or more
+  bool wide = false;  // desktop of 1200 or more
   bool bottomNavigation = false;
   double headerHeight = 72;
   double railWidth = 68;
@@ -18,9 +18,9 @@ struct TillPageLayout {
   double logoSize = 40;
   double headerPadH = 12;
   double headerPadV = 8;
-  double toolSize = 56;         // header tool buttons
+  double toolSize = 56;  // header tool buttons
   double toolIcon = 30;
-  double shelfGap = 4;          // between the category strip and the shelf
+  double shelfGap = 4;  // between the category strip and the shelf
 
   static TillPageLayout of(const WindowMetrics& metrics);
 };
@@ -62,7 +62,7 @@ struct TillSearchRowLayout {
 struct TillCartPanelLayout {
   bool shortPanel = false;
   bool compactHeader = false;
-  double textGrowth = 0;      // E
+  double textGrowth = 0;  // E
   double payHeight = 56;
   double summaryMaxHeight = 0;
 

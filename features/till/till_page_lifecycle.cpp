@@ -4,10 +4,10 @@
 #include "core/demo_shop.hpp"
 #include "domain/models/shop_name_rules.hpp"
 #include "features/till/till_controller.hpp"
+#include "features/till/till_notice.hpp"
 #include "features/till/till_page.hpp"
 #include "features/till/till_providers.hpp"
 #include "features/till/till_search_row.hpp"
-#include "features/till/till_notice.hpp"
 #include "services/bridge/customer_display_line.hpp"
 #include "ui/window_metrics_source.hpp"
 
@@ -87,7 +87,7 @@ void TillPage::onApplicationActive() {
       if (alive.lock()) restoreScannerFocusIfIdle();
     });
   }
-  catchAction("wake", onTillWake());
+  catchAction("wake", [&] { return onTillWake(); });
 }
 
 Future<void> TillPage::onTillWake() {

@@ -133,7 +133,8 @@ void TillPaintedButton::paintEvent(QPaintEvent*) {
     }
     return;
   }
-  const double textWidth = text().isEmpty() ? 0 : std::min<double>(metrics.horizontalAdvance(text()), inner.width() - icon);
+  const double textWidth =
+      text().isEmpty() ? 0 : std::min<double>(metrics.horizontalAdvance(text()), inner.width() - icon);
   const double gap = icon && textWidth ? 6 : 0;
   double x = inner.center().x() - (icon + gap + textWidth) / 2;
   if (icon) {

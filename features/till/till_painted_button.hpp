@@ -18,10 +18,10 @@ class TillPaintedButton : public QAbstractButton {
   struct Style {
     Look look = Look::brandFill;
     double radius = 14;
-    int iconSize = 0;        // 0: no icon
+    int iconSize = 0;  // 0: no icon
     int fontSize = 14;
     bool bold = true;
-    bool stacked = false;    // icon above the label
+    bool stacked = false;  // icon above the label
     int maxLines = 1;
     std::optional<QColor> content;  // icon and label colour
     std::optional<QColor> border;

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include "ui/pos_fonts.hpp"
 #include "ui/product_thumb_bytes.hpp"
@@ -78,6 +80,8 @@ void TillProductThumb::clearCache() { decodedCache().clear(); }
 void TillProductThumb::setSource(const QString& address, const QString& fallback) {
   if (address == address_ && fallback == fallback_) return;
   address_ = address;
+  sourceHash_ = qHash(address);
+  scaled_ = QPixmap();
   fallback_ = fallback;
   if (address.isEmpty()) {
     image_ = QImage();
@@ -99,14 +103,27 @@ void TillProductThumb::paintEvent(QPaintEvent*) {
     paintProductImageFallback(painter, box, fallback_);
     return;
   }
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  const QSizeF imageSize = image_.size();
-  const Qt::AspectRatioMode mode = fit_ == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
-  const QSizeF drawn = imageSize.scaled(box.size(), mode);
-  const QRectF target(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2, drawn.width(),
-                      drawn.height());
+  // Scaled once per picture, fit and box size for the process, not at every
+  // paint: a rebound card shows a picture another card already scaled.
+  const QSize target = size() * devicePixelRatioF();
+  if (scaled_.isNull() || scaledFor_ != target) {
+    const QString key = QString("till_thumb:%1:%2:%3x%4")
+                            .arg(sourceHash_)
+                            .arg(int(fit_))
+                            .arg(target.width())
+                            .arg(target.height());
+    if (!QPixmapCache::find(key, &scaled_)) {
+      const Qt::AspectRatioMode mode = fit_ == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
+      scaled_ = QPixmap::fromImage(image_.scaled(target, mode, Qt::SmoothTransformation));
+      QPixmapCache::insert(key, scaled_);
+    }
+    scaled_.setDevicePixelRatio(devicePixelRatioF());
+    scaledFor_ = target;
+  }
+  const QSizeF drawn = scaled_.deviceIndependentSize();
+  const QPointF at(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2);
   painter.setClipRect(box);
-  painter.drawImage(target, image_);
+  painter.drawPixmap(at, scaled_);
 }
 
 void TillProductThumb::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -46,6 +47,9 @@ class TillProductThumb : public QWidget {
   QString address_;
   QString fallback_;
   QImage image_;
+  QPixmap scaled_;
+  QSize scaledFor_;
+  size_t sourceHash_ = 0;
   bool showFallback_ = true;
   int pressTimer_ = 0;
 };

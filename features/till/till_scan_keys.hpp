@@ -11,19 +11,19 @@ enum class TillKey { f1, f2, f3, f4, f6, f8, f9, enter, escape, del, plus, minus
 // What the table reads at the moment of the press.
 struct TillKeyFacts {
   bool cartHasLines = false;
-  bool queryEmpty = true;         // the editor's text is empty
+  bool queryEmpty = true;  // the editor's text is empty
   bool trimmedQueryEmpty = true;
   bool searchFocused = false;
-  bool recentlyScanned = false;   // TillScanKeyGuard
+  bool recentlyScanned = false;  // TillScanKeyGuard
   bool typingMode = false;
   std::optional<std::string> wedge;  // _wedgeChar of the event
 };
 
 enum class TillKeyAction {
-  pass,        // not handled: the key goes on
-  nothing,     // handled, no effect
+  pass,     // not handled: the key goes on
+  nothing,  // handled, no effect
   openPay,
-  submit,      // _onQuerySubmit with the trimmed query
+  submit,  // _onQuerySubmit with the trimmed query
   searchTap,
   hold,
   showHeld,
@@ -32,7 +32,7 @@ enum class TillKeyAction {
   removeLast,
   bumpUp,
   bumpDown,
-  wedge,       // append facts.wedge to the query
+  wedge,  // append facts.wedge to the query
 };
 
 // The till's key table, tested in its order; a key whose condition fails

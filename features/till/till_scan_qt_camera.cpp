@@ -71,11 +71,11 @@ class QtBarcodeCamera : public BarcodeCameraView {
     camera_ = std::make_unique<QCamera>(device);
     session_.setCamera(camera_.get());
     session_.setVideoSink(&sink_);
-    QObject::connect(&sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { take(frame); },
-                     Qt::UniqueConnection);
-    QObject::connect(camera_.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString& text) {
-      fail(text.toStdString(), "camera_error");
-    });
+    QObject::connect(
+        &sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { take(frame); },
+        Qt::UniqueConnection);
+    QObject::connect(camera_.get(), &QCamera::errorOccurred, this,
+                     [this](QCamera::Error, const QString& text) { fail(text.toStdString(), "camera_error"); });
     camera_->start();
   }
 

@@ -39,8 +39,8 @@ class ScanFrame : public QWidget {
 };
 
 TillPaintedButton* topButton(const char* icon, const QString& tip, QWidget* parent) {
-  auto* b = new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::translucent, .radius = 22, .iconSize = 22},
-                                  parent);
+  auto* b = new TillPaintedButton(icon, "",
+                                  {.look = TillPaintedButton::Look::translucent, .radius = 22, .iconSize = 22}, parent);
   b->setToolTip(tip);
   b->setFixedSize(44, 44);
   return b;

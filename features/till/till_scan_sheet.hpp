@@ -48,7 +48,7 @@ class BarcodeScanSheet : public QWidget {
 
 // Opens the sheet over `context` with a camera from `makeCamera` (the
 // device cameras when none is given): the trimmed code, or none when closed.
-Future<std::optional<std::string>> openBarcodeScanner(
-    QWidget* context, std::function<BarcodeCameraView*()> makeCamera = {});
+Future<std::optional<std::string>> openBarcodeScanner(QWidget* context,
+                                                      std::function<BarcodeCameraView*()> makeCamera = {});
 
 }  // namespace tamberlo

@@ -23,8 +23,8 @@ double labelWidth(const QString& text, double textScale) {
 
 TillSearchRowLayout layoutFor(const QWidget* row, double width) {
   const WindowMetrics metrics = WindowMetricsSource::at(row);
-  return TillSearchRowLayout::of(width, metrics.size.width(), metrics.textScale,
-                                 labelWidth("สแกน", metrics.textScale), labelWidth("กำหนดราคา", metrics.textScale));
+  return TillSearchRowLayout::of(width, metrics.size.width(), metrics.textScale, labelWidth("สแกน", metrics.textScale),
+                                 labelWidth("กำหนดราคา", metrics.textScale));
 }
 
 }  // namespace
@@ -74,25 +74,27 @@ TillSearchRow::TillSearchRow(const AssetBundle& assets, TillSearchField* field, 
   icon_ = PosIcons::of(assets, "assets/icons/search.png", pos_colors::color(pos_colors::kSlate), 22, false, box_);
   field_->setParent(box_);
   field_->show();
-  clear_ = new TillPaintedButton("close", "", {.look = TillPaintedButton::Look::ghost, .radius = 10, .iconSize = 18,
-                                               .content = pos_colors::color(pos_colors::kSlate)},
+  clear_ = new TillPaintedButton("close", "",
+                                 {.look = TillPaintedButton::Look::ghost,
+                                  .radius = 10,
+                                  .iconSize = 18,
+                                  .content = pos_colors::color(pos_colors::kSlate)},
                                  box_);
   clear_->setObjectName("till_search_clear");
   clear_->setToolTip("ล้างช่องค้นหา");
   clear_->setFocusPolicy(Qt::NoFocus);
   const QColor white(Qt::white);
   // The painted icon slot stays blank: the shipped asset sits in it.
-  scan_ = new TillPaintedButton("blank", "สแกน",
-                                {.look = TillPaintedButton::Look::brandFill, .radius = 14, .iconSize = 18, .maxLines = 2},
-                                this);
+  scan_ = new TillPaintedButton(
+      "blank", "สแกน", {.look = TillPaintedButton::Look::brandFill, .radius = 14, .iconSize = 18, .maxLines = 2}, this);
   scan_->setObjectName("scan_camera_button");
   scan_->setFocusPolicy(Qt::NoFocus);
   auto* qr = PosIcons::of(assets, "assets/icons/qr.png", white, 18, false, scan_);
   qr->setAttribute(Qt::WA_TransparentForMouseEvents);
   qr->setObjectName("scan_camera_icon");
-  price_ = new TillPaintedButton("plus", "กำหนดราคา",
-                                 {.look = TillPaintedButton::Look::brandFill, .radius = 14, .iconSize = 18, .maxLines = 2},
-                                 this);
+  price_ = new TillPaintedButton(
+      "plus", "กำหนดราคา", {.look = TillPaintedButton::Look::brandFill, .radius = 14, .iconSize = 18, .maxLines = 2},
+      this);
   price_->setObjectName("custom_price_button");
   price_->setFocusPolicy(Qt::NoFocus);
   connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {

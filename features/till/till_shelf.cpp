@@ -23,7 +23,6 @@
 namespace tamberlo {
 namespace {
 
-
 void colour(QLabel* label, QColor c) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, c);
@@ -31,8 +30,8 @@ void colour(QLabel* label, QColor c) {
 }
 
 TillPaintedButton* sizeButton(const char* icon, const QString& tip, QWidget* parent) {
-  auto* button = new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::ghost, .radius = 8, .iconSize = 18},
-                                       parent);
+  auto* button =
+      new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::ghost, .radius = 8, .iconSize = 18}, parent);
   button->setToolTip(tip);
   button->setFixedSize(36, 34);
   return button;
@@ -70,7 +69,8 @@ TillShelf::TillShelf(TillShelfInputs inputs, bool compact, QWidget* lead, QWidge
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  grid_ = new TillShelfGrid(in_.actions, [this](const Product& p) { return canEdit(p); }, this);
+  grid_ = new TillShelfGrid(
+      in_.actions, [this](const Product& p) { return canEdit(p); }, this);
   QWidget* header = buildHeaderLine();
   if (compact) {
     grid_->setObjectName("till_compact_shelf");
@@ -88,9 +88,7 @@ TillShelf::TillShelf(TillShelfInputs inputs, bool compact, QWidget* lead, QWidge
   grid_->setEmptyView(buildEmptyView());
 
   openSizeStore();
-  auto refreshOn = [this](auto& holder) {
-    bindToLifetime(this, holder.listen([this](const auto&) { refresh(); }));
-  };
+  auto refreshOn = [this](auto& holder) { bindToLifetime(this, holder.listen([this](const auto&) { refresh(); })); };
   refreshOn(in_.catalog.catalogReadyProvider);
   refreshOn(in_.catalog.catalogRevisionProvider);
   refreshOn(in_.shelf.shelfCategoryProvider);
@@ -155,9 +153,9 @@ QWidget* TillShelf::buildHeaderLine() {
   boxRow->addWidget(level_);
   boxRow->addWidget(larger_);
   row->addWidget(box);
-  arrange_ = new TillPaintedButton("open_with", "ย้ายตำแหน่ง",
-                                   {.look = TillPaintedButton::Look::brandFill, .radius = 18, .iconSize = 16,
-                                    .fontSize = 13});
+  arrange_ =
+      new TillPaintedButton("open_with", "ย้ายตำแหน่ง",
+                            {.look = TillPaintedButton::Look::brandFill, .radius = 18, .iconSize = 16, .fontSize = 13});
   arrange_->setObjectName("till_shelf_arrange");
   arrange_->setFixedHeight(36);
   row->addWidget(arrange_);

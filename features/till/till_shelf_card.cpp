@@ -42,8 +42,8 @@ TillShelfCard::TillShelfCard(const TillCardActions& actions, QWidget* parent)
                                  this)),
       back_(arrow("chevron_left", this)),
       forward_(arrow("chevron_right", this)),
-      position_(new TillPaintedButton("", "", {.look = TillPaintedButton::Look::ghost, .radius = 8, .fontSize = 16},
-                                      this)) {
+      position_(
+          new TillPaintedButton("", "", {.look = TillPaintedButton::Look::ghost, .radius = 8, .fontSize = 16}, this)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   badge_->setFont(posFont(11));
   QPalette badgePalette = badge_->palette();
@@ -115,8 +115,8 @@ void TillShelfCard::bind(const TillCardBinding& binding) {
   badge_->setVisible(!arrange && !category.empty());
   edit_->setVisible(!arranging && binding.canEdit);
   name_->setText(name);
-  name_->setFont(posFont(binding.form == TillCardForm::reference ? (binding.wideWindow ? 15 : 14) : 14,
-                         arrange ? 800 : 700));
+  name_->setFont(
+      posFont(binding.form == TillCardForm::reference ? (binding.wideWindow ? 15 : 14) : 14, arrange ? 800 : 700));
   barcode_->setText(p.barcodes.empty() ? QString() : qs(p.barcodes.front()));
   barcode_->setVisible(binding.form == TillCardForm::reference && binding.wideWindow);
   const double unit = price();

@@ -137,8 +137,9 @@ void TillShelfGrid::placeCells() {
       ++it;
     }
   }
-  const TillCardForm form =
-      form_.compact ? TillCardForm::compact : form_.arranging ? TillCardForm::arrange : TillCardForm::reference;
+  const TillCardForm form = form_.compact     ? TillCardForm::compact
+                            : form_.arranging ? TillCardForm::arrange
+                                              : TillCardForm::reference;
   for (int i = first; i < last; ++i) {
     TillShelfCard*& card = cards_[i];
     if (!card) {

@@ -9,8 +9,13 @@ namespace tamberlo {
 namespace {
 
 CartLine line(double price, double qty, bool vatExempt = false, std::optional<double> listPrice = std::nullopt) {
-  return CartLine{.lineId = "l" + std::to_string(price), .productId = "p", .name = "x", .unitPrice = price, .qty = qty,
-                  .listPrice = listPrice, .vatExempt = vatExempt};
+  return CartLine{.lineId = "l" + std::to_string(price),
+                  .productId = "p",
+                  .name = "x",
+                  .unitPrice = price,
+                  .qty = qty,
+                  .listPrice = listPrice,
+                  .vatExempt = vatExempt};
 }
 
 ShopSettings vat(bool included) {

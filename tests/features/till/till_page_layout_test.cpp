@@ -74,11 +74,8 @@ TEST(TillSearchRowLayoutTest, WidthsDecideRowOrStack) {
     bool stacked, icon;
   };
   const Case cases[] = {
-      {520, 90, 148, 266, false, true},
-      {400, 72, 104, 208, false, false},
-      {330, 72, 104, 138, true, true},
-      {479, 72, 104, 287, false, true},
-      {480, 90, 148, 226, false, true},
+      {520, 90, 148, 266, false, true}, {400, 72, 104, 208, false, false}, {330, 72, 104, 138, true, true},
+      {479, 72, 104, 287, false, true}, {480, 90, 148, 226, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);

@@ -222,8 +222,7 @@ TEST(TillShelfGridTest, LiveCardsAreBoundedByTheVisibleCells) {
     EXPECT_LE(int(grid->viewport()->findChildren<TillShelfCard*>().size()), bound);
   }
   const int first = int((grid->verticalScrollBar()->value()) / (metrics.rowHeight + 10)) * metrics.columns;
-  EXPECT_NE(grid->viewport()->findChild<QWidget*>(QString("product_card_p_%1").arg(first + metrics.columns)),
-            nullptr);
+  EXPECT_NE(grid->viewport()->findChild<QWidget*>(QString("product_card_p_%1").arg(first + metrics.columns)), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <deque>
 #include <memory>
@@ -17,7 +18,6 @@
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/pos_notice_card.hpp"
-#include <QLabel>
 
 namespace tamberlo::testing {
 
@@ -56,8 +56,11 @@ class TillPageWorld {
       : harness(size, WindowMetrics{.size = QSizeF(size), .textScale = textScale}) {
     // The record stores reach an embedded cloud on a loop of its own.
     hub.attachStoreCloud(cloud.a.cloud, cloud.a.listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
   }
 
   // The page goes before the hub it reads.

@@ -49,8 +49,8 @@ TEST(TillKeyTableTest, KeysInTheTablesOrder) {
   TillKeyFacts query{.cartHasLines = true, .queryEmpty = false, .trimmedQueryEmpty = false, .wedge = "-"};
   TillKeyFacts spaces{.cartHasLines = true, .queryEmpty = false, .trimmedQueryEmpty = true};
   TillKeyFacts recent{.cartHasLines = true, .recentlyScanned = true};
-  TillKeyFacts typing{.cartHasLines = true, .queryEmpty = false, .trimmedQueryEmpty = false, .typingMode = true,
-                      .wedge = "-"};
+  TillKeyFacts typing{
+      .cartHasLines = true, .queryEmpty = false, .trimmedQueryEmpty = false, .typingMode = true, .wedge = "-"};
   TillKeyFacts focused{.cartHasLines = true, .searchFocused = true};
   TillKeyFacts emptyWedge{.wedge = "x"};
   struct Case {
@@ -59,26 +59,16 @@ TEST(TillKeyTableTest, KeysInTheTablesOrder) {
     TillKeyAction action;
   };
   const Case cases[] = {
-      {TillKey::f9, empty, TillKeyAction::pass},
-      {TillKey::f9, emptyWedge, TillKeyAction::wedge},
-      {TillKey::f8, lines, TillKeyAction::openPay},
-      {TillKey::enter, query, TillKeyAction::submit},
-      {TillKey::enter, lines, TillKeyAction::openPay},
-      {TillKey::enter, recent, TillKeyAction::nothing},
-      {TillKey::enter, spaces, TillKeyAction::openPay},
-      {TillKey::enter, empty, TillKeyAction::nothing},
-      {TillKey::f3, empty, TillKeyAction::searchTap},
-      {TillKey::f4, empty, TillKeyAction::pass},
-      {TillKey::f4, lines, TillKeyAction::hold},
-      {TillKey::f6, empty, TillKeyAction::showHeld},
-      {TillKey::f1, empty, TillKeyAction::calculator},
-      {TillKey::escape, typing, TillKeyAction::clearQuery},
-      {TillKey::del, lines, TillKeyAction::removeLast},
-      {TillKey::del, focused, TillKeyAction::pass},
-      {TillKey::plus, lines, TillKeyAction::bumpUp},
-      {TillKey::minus, lines, TillKeyAction::bumpDown},
-      {TillKey::minus, query, TillKeyAction::wedge},
-      {TillKey::minus, typing, TillKeyAction::pass},
+      {TillKey::f9, empty, TillKeyAction::pass},        {TillKey::f9, emptyWedge, TillKeyAction::wedge},
+      {TillKey::f8, lines, TillKeyAction::openPay},     {TillKey::enter, query, TillKeyAction::submit},
+      {TillKey::enter, lines, TillKeyAction::openPay},  {TillKey::enter, recent, TillKeyAction::nothing},
+      {TillKey::enter, spaces, TillKeyAction::openPay}, {TillKey::enter, empty, TillKeyAction::nothing},
+      {TillKey::f3, empty, TillKeyAction::searchTap},   {TillKey::f4, empty, TillKeyAction::pass},
+      {TillKey::f4, lines, TillKeyAction::hold},        {TillKey::f6, empty, TillKeyAction::showHeld},
+      {TillKey::f1, empty, TillKeyAction::calculator},  {TillKey::escape, typing, TillKeyAction::clearQuery},
+      {TillKey::del, lines, TillKeyAction::removeLast}, {TillKey::del, focused, TillKeyAction::pass},
+      {TillKey::plus, lines, TillKeyAction::bumpUp},    {TillKey::minus, lines, TillKeyAction::bumpDown},
+      {TillKey::minus, query, TillKeyAction::wedge},    {TillKey::minus, typing, TillKeyAction::pass},
       {TillKey::other, empty, TillKeyAction::pass},
   };
   for (const auto& c : cases) {
