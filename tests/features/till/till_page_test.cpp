@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include "features/till/till_cart_panel.hpp"
+#include "features/till/till_painted_button.hpp"
 #include "features/till/till_shelf_grid.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "ui/pos_dialog_frame.hpp"
@@ -223,6 +224,28 @@ TEST(TillShelfGridTest, LiveCardsAreBoundedByTheVisibleCells) {
   }
   const int first = int((grid->verticalScrollBar()->value()) / (metrics.rowHeight + 10)) * metrics.columns;
   EXPECT_NE(grid->viewport()->findChild<QWidget*>(QString("product_card_p_%1").arg(first + metrics.columns)), nullptr);
+}
+
+}  // namespace
+}  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+TEST(TillPageRailTest, ACashierWithoutProductsSeesNoPriceTagEntry) {
+  testing::TillPageWorld world({1280, 720});
+  world.mount();
+  EXPECT_NE(world.page->findChild<QWidget*>("till_menu_priceTags"), nullptr);
+  EXPECT_NE(world.page->findChild<QWidget*>("till_edit_menu"), nullptr);
+  auto* shift = world.page->findChild<TillPaintedButton*>("till_menu_shift");
+  ASSERT_NE(shift, nullptr);
+  EXPECT_EQ(shift->label(), "เปิดกะ");
+  world.hub.sessionProvider.set(StoreSession{.storeId = testing::TillPageWorld::kShop, .storeName = "ร้านป้าแดง",
+                                             .staffId = "st_2", .staffName = "ส้ม", .staffRole = StaffRole::cashier,
+                                             .permissions = StaffPermissionSet{StaffPermission::sell}});
+  world.harness.settle();
+  EXPECT_EQ(world.page->findChild<QWidget*>("till_menu_priceTags"), nullptr);
+  EXPECT_NE(world.page->findChild<QWidget*>("till_menu_sale"), nullptr);
 }
 
 }  // namespace
