@@ -5,6 +5,8 @@
 
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
+#include "features/till/till_page.hpp"
+#include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
@@ -109,7 +111,11 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                        .stations = shopSettings_.stations(),
                        .coupons = receiptCoupons_,
                        .hub = hub_,
-                       .preferences = preferences_}) {
+                       .preferences = preferences_}),
+      categoryOrders_(recordCloud(), preferences_),
+      shelfOrders_(recordCloud(), preferences_),
+      shelf_(hub_.catalog, hub_.sessionProvider, logger_, ShelfOrderSaves::of(categoryOrders_, shelfOrders_)),
+      tillMenus_(preferences_, scheduler_) {
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
   hub_.useMemberCloud(memberCloud_.hookup());
   hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
@@ -206,8 +212,33 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
 
 QWidget* AppComposition::buildMainApp() {
   RouterInputs inputs{hub_.sessionProvider, hub_.staffPermissionsProvider(), hub_.catalog.catalogReadyProvider};
-  return new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
-                         AppRuntimes::passThrough(), [this] { return customerDisplays_.page(); });
+  auto* app = new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
+                              AppRuntimes::passThrough(), [this] { return customerDisplays_.page(); });
+  app->router().useTillPage([this](std::function<void(const std::string&)> go) { return buildTillPage(go); });
+  return app;
+}
+
+QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> go) {
+  TillPageOpeners openers;
+  // The pay sheet and the side screens are not built yet: each answers none.
+  openers.barcodeScanner = [](QWidget* context) { return openBarcodeScanner(context); };
+  openers.memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); };
+  return new TillPage({.hub = hub_,
+                       .shelf = shelf_,
+                       .menus = tillMenus_,
+                       .assets = assets_,
+                       .scheduler = scheduler_,
+                       .preferences = preferences_,
+                       .fence = fence_,
+                       .logger = logger_,
+                       .openers = std::move(openers),
+                       .onOnlineOrWake = [this] { saleCompletion_.flushOnWake(); },
+                       .autoSyncCentralImages = [](std::string) { return Future<void>::done(); },
+                       .scanInventoryAlerts =
+                           [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
+                       .go = go,
+                       // The router replaces its page; pushing a path over the till comes with it.
+                       .push = go});
 }
 
 void AppComposition::bootstrapEdcTerminals() {

@@ -21,7 +21,11 @@
 #include "app/member_cloud_composition.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
+#include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
+#include "services/catalog/shelf_state.hpp"
+#include "services/catalog/shop_category_order_store.hpp"
+#include "services/catalog/shop_shelf_order_store.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
@@ -63,6 +67,7 @@ class AppComposition {
   Future<void> loadIconFont();
   QWidget* buildSessionBootstrap(bool customerDisplayOnly);
   QWidget* buildMainApp();
+  QWidget* buildTillPage(std::function<void(const std::string&)> go);
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
   // What the record stores' cloud calls go through.
@@ -108,6 +113,11 @@ class AppComposition {
   ShopSettingsComposition shopSettings_;
   // What a completed sale reaches: its upload, stations, coupons and alerts.
   SaleCompletionComposition saleCompletion_;
+  // The till screen's shelf, its saved orders and the rail order.
+  ShopCategoryOrderStore categoryOrders_;
+  ShopShelfOrderStore shelfOrders_;
+  ShelfState shelf_;
+  TillMenuProviders tillMenus_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   std::unique_ptr<QWidget> window_;
 };

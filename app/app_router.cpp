@@ -57,7 +57,7 @@ void AppRouter::refresh() {
 
 void AppRouter::show(ResolvedLocation resolved, QVariant extra) {
   const RoutePageContext context{urlLauncher_, [this](const std::string& location) { go(location); },
-                                 customerDisplayPage_};
+                                 customerDisplayPage_, tillPage_};
   QWidget* page = routePage(resolved, extra, context);
   current_ = std::move(resolved);
   extra_ = std::move(extra);

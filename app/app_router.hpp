@@ -35,6 +35,11 @@ class AppRouter : public QWidget {
             std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr);
   ~AppRouter() override;
 
+  // The builder of "/till"'s page; the stand-in until one is given.
+  void useTillPage(std::function<QWidget*(std::function<void(const std::string&)>)> tillPage) {
+    tillPage_ = std::move(tillPage);
+  }
+
   // Replaces what is on screen with the page of `location`.
   void go(const std::string& location, QVariant extra = {});
 
@@ -55,6 +60,7 @@ class AppRouter : public QWidget {
   RouterInputs inputs_;
   UrlLauncher& urlLauncher_;
   std::function<QWidget*()> customerDisplayPage_;
+  std::function<QWidget*(std::function<void(const std::string&)>)> tillPage_;
   PosNavigator* navigator_;
   std::unique_ptr<PosKeyboardNavigatorObserver> keyboardObserver_;
   ResolvedLocation current_;

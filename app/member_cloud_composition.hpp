@@ -16,6 +16,7 @@ class MemberCloudComposition {
 
   MemberCloudHookup hookup();
   MemberPointCardAccess& pointCards() { return pointCards_; }
+  MemberJoinCloud& joins() { return joins_; }
 
  private:
   MemberCloudSync sync_;

@@ -116,6 +116,7 @@ QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, cons
   }
   const RouteMatch& match = *resolved.match;
   if (match.page != RoutePage::workspace) return entryPage(resolved, extra, context);
+  if (!match.inAdminShell && match.workspaceName == "TillPage" && context.tillPage) return context.tillPage(context.go);
   if (!match.inAdminShell) return workspacePage(match.workspaceName, match);
   // The hub stands alone on "/admin" and "/admin/settings".
   QWidget* detail = match.workspaceName.empty() ? nullptr : workspacePage(match.workspaceName, match);

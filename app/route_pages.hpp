@@ -19,6 +19,9 @@ struct RoutePageContext {
   // The customer display's page over the till's bridge and settings; a
   // stand-in without one.
   std::function<QWidget*()> customerDisplayPage;
+  // The till screen of "/till", given the router's `go`; the stand-in
+  // without one.
+  std::function<QWidget*(std::function<void(const std::string&)> go)> tillPage;
 };
 
 // The page for a workspace name; `detail` only for "AdminPage". Throws

@@ -1,6 +1,7 @@
 #include "app/sale_completion_composition.hpp"
 
 #include "services/returns/sync_managed_sale_stock.hpp"
+#include "services/sync/wake_flush_coordinator.hpp"
 
 namespace tamberlo {
 
@@ -20,6 +21,12 @@ SaleCompletionComposition::SaleCompletionComposition(Parts parts)
 TillSaleServices SaleCompletionComposition::services() {
   return TillSaleServices::of(parts_.beamBolt, parts_.stations, parts_.coupons, saleCloud_, parts_.cloud.scope,
                               alerts_);
+}
+
+void SaleCompletionComposition::flushOnWake() {
+  WakeFlushCoordinator(parts_.hub.tillSchedulerProvider(), parts_.hub.saleQueueProvider(), parts_.cloud.scope,
+                       [this](const Sale& sale) { return saleCloud_.push(sale); })
+      .onOnlineOrWake();
 }
 
 }  // namespace tamberlo

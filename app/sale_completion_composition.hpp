@@ -29,6 +29,9 @@ class SaleCompletionComposition {
   explicit SaleCompletionComposition(Parts parts);
 
   TillSaleServices services();
+  InventoryAlerts& alerts() { return alerts_; }
+  // Uploads the unsynced sales when the till wakes or comes back online.
+  void flushOnWake();
 
  private:
   Parts parts_;

@@ -46,7 +46,7 @@ tamberlo_layer(services DIRS services niimbot_print
 tamberlo_layer(ui DIRS ui LINK services Qt6::Widgets
   PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 
-tamberlo_layer(features DIRS features LINK ui PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
+tamberlo_layer(features DIRS features LINK ui ZXing::ZXing PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 
 # The composition root, a static library so that tests reach it without
 # loading app.so.

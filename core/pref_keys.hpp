@@ -41,6 +41,10 @@ inline constexpr std::string_view kInventoryAlertDedupePrefix = "tamberlo_inv_al
 // never part of the profile JSON.
 inline constexpr std::string_view kLineTokenPrefix = "tamberlo_line_channel_token_v1_";
 
+// The till rail's order on this device: a string list written directly,
+// outside the fence, under this + store id with no product prefix.
+inline constexpr std::string_view kTillMenuOrderPrefix = "till_menu_order_v1_";
+
 // Every per-shop prefix, in the order the fence and the clean-up test them.
 inline constexpr std::array kPerShopPrefixes = {
     kShopProfilePrefix,       kSupportPrefix,           kProductPatchesPrefix,

@@ -90,6 +90,8 @@ class TillProviders {
   StateHolder<std::optional<double>> deliveryCommissionProvider;
   StateHolder<bool> wholesaleModeProvider{false};
   StateHolder<std::vector<ServiceRequestRecord>> serviceRequestsProvider;
+  // True while the counter-services overlay covers the till.
+  StateHolder<bool> shopServicesOverlayOpenProvider{false};
 
   // The catalogue index, ready flag, revision, load error and categories.
   CatalogProviders catalog;

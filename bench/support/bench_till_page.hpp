@@ -1,0 +1,149 @@
+#pragma once
+// The real till page in an offscreen window of an exact size, over an
+// in-memory hub on virtual time, for the till's screen benchmarks.
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/local_shop_cloud_scope.hpp"
+#include "features/till/till_page.hpp"
+#include "features/till/till_providers.hpp"
+#include "features/till/till_search_row.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
+#include "ui/asset_bundle.hpp"
+#include "ui/pos_fonts.hpp"
+#include "ui/pos_navigator.hpp"
+#include "ui/pos_notice_host.hpp"
+#include "ui/pos_theme.hpp"
+#include "ui/window_metrics_source.hpp"
+
+namespace tamberlo::bench {
+
+inline QApplication& benchApplication() {
+  static int argc = 1;
+  static char name[] = "till_bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* a = new QApplication(argc, argv);
+    registerPosFonts(QFileInfo(__FILE__).dir().filePath("../../assets"));
+    PosTheme::apply(*a);
+    return a;
+  }();
+  return *app;
+}
+
+// A device on which no shop was ever deleted or kept local.
+class BenchNoMarkers : public AccountDeletionFenceStorage {
+ public:
+  Future<std::optional<std::string>> read(const std::string&) override {
+    return Future<std::optional<std::string>>::value(std::nullopt);
+  }
+  Future<void> write(const std::string&, const std::string&) override { return Future<void>::done(); }
+  Future<std::set<std::string>> keys() override { return Future<std::set<std::string>>::value({}); }
+};
+
+class BenchTillPage {
+ public:
+  static constexpr const char* kShop = "0812223333";
+
+  BenchTillPage(QSize size, const std::vector<Product>& products) {
+    benchApplication();
+    hub.sessionProvider.set(StoreSession{.storeId = kShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
+    hub.catalog.catalogIndexProvider().replaceAll(products);
+    hub.catalog.catalogReadyProvider.set(true);
+    metrics.set(WindowMetrics{.size = QSizeF(size)});
+    window = std::make_unique<QWidget>();
+    metrics.provideFor(window.get());
+    notices = new PosNoticeHost(loop, window.get());
+    navigator = new PosNavigator(loop);
+    notices->setChild(navigator);
+    window->setFixedSize(size);
+    notices->setGeometry(0, 0, size.width(), size.height());
+    window->show();
+    page = new TillPage({.hub = hub,
+                         .shelf = shelf,
+                         .menus = menus,
+                         .assets = assets,
+                         .scheduler = loop,
+                         .preferences = prefs,
+                         .fence = fence,
+                         .logger = logger,
+                         .openers = {},
+                         .onOnlineOrWake = {},
+                         .autoSyncCentralImages = {},
+                         .scanInventoryAlerts = {},
+                         .go = [](const std::string&) {},
+                         .push = [](const std::string&) {}});
+    navigator->push(page);
+    settle();
+  }
+  ~BenchTillPage() {
+    window.reset();
+    settle();
+  }
+
+  void settle() {
+    loop.runUntilIdle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  // The key presses of a keyboard wedge, through the application's filter.
+  void type(const QString& text) {
+    QWidget* target = page->searchField();
+    for (QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(target, &release);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(target, &enter);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(target, &up);
+  }
+  // Lays out what changed and paints the window.
+  void layOutAndPaint() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    window->repaint();
+  }
+
+  ManualScheduler loop;
+  MemoryPreferences prefs;
+  BenchNoMarkers markers;
+  LocalShopCloudScope scope{markers};
+  AccountDeletionLocalFence fence{markers, scope};
+  FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
+  MemoryLogger logger;
+  AssetBundle assets{QFileInfo(__FILE__).dir().filePath("../..")};
+  TillProviders hub{prefs, fence, loop, clock, logger};
+  ShelfState shelf{
+      hub.catalog, hub.sessionProvider, logger,
+      ShelfOrderSaves{
+          .saveCategoryOrder = [](std::string, std::vector<std::string>) { return Future<void>::done(); },
+          .saveShelfOrder = [](std::string, std::string, std::vector<std::string>) { return Future<void>::done(); },
+          .loadCategoryOrder = [](std::string) { return Future<std::vector<std::string>>::value({}); },
+          .pullCategoryOrder = [](std::string) { return Future<ShopCloudSyncResult>::value({}); },
+          .loadShelfOrders = [](std::string) { return Future<ShelfOrders>::value({}); },
+          .pullShelfOrders = [](std::string) { return Future<ShopCloudSyncResult>::value({}); }}};
+  TillMenuProviders menus{prefs, loop};
+  WindowMetricsSource metrics;
+  std::unique_ptr<QWidget> window;
+  PosNoticeHost* notices = nullptr;
+  PosNavigator* navigator = nullptr;
+  TillPage* page = nullptr;
+};
+
+}  // namespace tamberlo::bench

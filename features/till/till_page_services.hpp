@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/storage/account_deletion_local_fence.hpp"
+#include "features/till/till_menu.hpp"
+#include "features/till/till_page_openers.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/storage/preferences.hpp"
+#include "services/catalog/shelf_state.hpp"
+
+namespace tamberlo {
+
+class AssetBundle;
+class TillProviders;
+
+// What the till page is built over, from the composition root.
+struct TillPageServices {
+  TillProviders& hub;
+  ShelfState& shelf;
+  TillMenuProviders& menus;
+  const AssetBundle& assets;
+  Scheduler& scheduler;
+  Preferences& preferences;
+  AccountDeletionLocalFence& fence;
+  Logger& logger;
+  TillPageOpeners openers;
+  // Schedules the upload of unsynced sales and the heavy catalogue job, as
+  // on coming back online.
+  std::function<void()> onOnlineOrWake;
+  // The start-up job's steps past the layout sync.
+  std::function<Future<void>(std::string storeId)> autoSyncCentralImages;
+  std::function<Future<void>(std::string storeId)> scanInventoryAlerts;
+  // The router: replace the location, or push a page over the till.
+  std::function<void(const std::string& location)> go;
+  std::function<void(const std::string& location)> push;
+};
+
+}  // namespace tamberlo

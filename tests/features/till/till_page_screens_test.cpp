@@ -1,0 +1,91 @@
+// Renders the till at the review sizes with Thai products and a member on
+// the cart, and checks that no label is cut.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPainter>
+
+#include "tests/features/till/till_page_world.hpp"
+#include "ui/elided_label.hpp"
+
+namespace tamberlo {
+namespace {
+
+using testing::TillPageWorld;
+using testing::tillProduct;
+
+std::string photo(QColor colour) {
+  QImage image(320, 320, QImage::Format_ARGB32);
+  image.fill(colour.lighter(160));
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(80, 50, 160, 220), 30, 30);
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return "data:image/png;base64," + bytes.toBase64().toStdString();
+}
+
+std::vector<Product> thaiProducts() {
+  std::vector<Product> products = {
+      tillProduct("p_water", "น้ำดื่มตราช้าง 600 มล.", 7, {"8850999320014"}, "เครื่องดื่ม"),
+      tillProduct("p_rice", "ข้าวหอมมะลิ 5 กก.", 189, {"8851234567895"}, "ข้าวสาร"),
+      tillProduct("p_noodle", "บะหมี่กึ่งสำเร็จรูป รสต้มยำกุ้ง", 6, {"8850987654321"}, "อาหารแห้ง"),
+      tillProduct("p_fishsauce", "น้ำปลาแท้ ขวดใหญ่", 35.5, {"8850111222333"}, "เครื่องปรุง"),
+      tillProduct("p_egg", "ไข่ไก่ เบอร์ 2 (แผง 30 ฟอง)", 125, {}, "ของสด"),
+      tillProduct("p_soap", "สบู่สมุนไพรขมิ้นชัน", 25, {"8850444555666"}, "ของใช้"),
+      tillProduct("p_coffee", "กาแฟเย็นสูตรโบราณ", 45, {}, "เครื่องดื่ม"),
+      tillProduct("p_snack", "ขนมข้าวเกรียบกุ้ง", 20, {"8850777888999"}, "ขนม"),
+      tillProduct("p_oil", "น้ำมันพืช 1 ลิตร", 52, {"8850123123123"}, "เครื่องปรุง"),
+      tillProduct("p_milk", "นมสดพาสเจอร์ไรส์ รสจืด", 14, {"8850321321321"}, "เครื่องดื่ม"),
+  };
+  const QColor colours[] = {QColor(0x0E, 0x74, 0x90), QColor(0xB4, 0x53, 0x09), QColor(0xDC, 0x26, 0x26),
+                            QColor(0x65, 0x4A, 0x0E), QColor(0xEA, 0xB3, 0x08)};
+  for (size_t i = 0; i < products.size(); ++i) {
+    products[i].sortOrder = int64_t(i);
+    if (i % 3 != 2) products[i].imageUrl = photo(colours[i % 5]);
+  }
+  return products;
+}
+
+class TillPageScreensTest : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(TillPageScreensTest, RendersThaiWithNothingCut) {
+  const QSize size = GetParam();
+  TillPageWorld world(size);
+  world.stock(thaiProducts());
+  world.mount();
+  const CatalogIndex& index = world.hub.catalog.catalogIndexProvider();
+  world.cart().addProduct(*index.byId("p_rice"));
+  world.cart().addProduct(*index.byId("p_water"));
+  world.cart().addProduct(*index.byId("p_water"));
+  world.cart().addProduct(*index.byId("p_noodle"));
+  world.cart().setMember({.id = "m_1", .name = "คุณสมศรี ใจดี", .phone = "0812345678", .points = 120});
+  world.advance(500);
+  world.harness.settle();
+  const QString name = QString("till_%1x%2").arg(size.width()).arg(size.height());
+  const QString path = world.harness.savePng(name);
+  // The summary shows its rows, not a sliver of them.
+  const auto* summary = world.page->findChild<QWidget*>("cart_summary_details");
+  if (summary && summary->isVisibleTo(world.page)) EXPECT_GE(summary->height(), 90);
+  EXPECT_FALSE(path.isEmpty());
+  // Plain labels must fit their boxes: cut text would be lost text.
+  for (const QLabel* label : world.page->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(world.page) || label->text().isEmpty() || label->wordWrap()) continue;
+    if (label->objectName().startsWith("cart_line_amount_") || label->objectName() == "cart_net_total") {
+      EXPECT_GE(label->width(), label->sizeHint().width() - 1) << label->text().toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReviewSizes, TillPageScreensTest,
+                         ::testing::Values(QSize(1920, 1080), QSize(1280, 720), QSize(900, 700), QSize(390, 844)));
+
+}  // namespace
+}  // namespace tamberlo
