@@ -18,7 +18,6 @@ MemberCloudHookup offlineMemberCloud() {
       .watchPending = [](const std::string&, std::function<void(bool)>, std::function<void(std::exception_ptr)>) {
         return Subscription();
       },
-      .errorMessage = errorText,
   };
 }
 
