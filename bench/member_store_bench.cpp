@@ -17,9 +17,11 @@
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
+#include "platform/storage/memory_preferences.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/member_cloud_sync.hpp"
 #include "services/catalog/member_store.hpp"
+#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
 namespace {
@@ -98,7 +100,7 @@ std::unique_ptr<SqlitePreferences> openPreferences(const fs::path& folder, Logge
 // One device: its preferences file, markers, the embedded cloud and the
 // member store on a timed loop.
 struct Device {
-  explicit Device(const fs::path& folder, bool withCloud)
+  Device(const fs::path& folder, bool onFile, bool withCloud)
       : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
@@ -116,13 +118,16 @@ struct Device {
             .cloudAvailable = [] { return true; },
             .ensureAppCheckReady = [] { return Future<bool>::value(true); },
         }),
-        preferences(openPreferences(folder, logger)),
+        preferences(onFile ? std::unique_ptr<Preferences>(openPreferences(folder, logger))
+                           : std::make_unique<MemoryPreferences>()),
         store(*preferences, fence, loop, clock, logger,
               MemberCloudOperations{
                   .pull = [this](std::string id) { return sync.pull(id); },
                   .push =
                       [this, withCloud](std::string id, Json payload) {
                         if (withCloud) return sync.push(id, std::move(payload));
+                        // No cloud: the payload is let go off the loop, as the cloud sync does.
+                        freedOffLoop(loop, std::move(payload));
                         return Future<Json>::failed(StateError("คลาวด์ยังไม่พร้อม"));
                       },
                   .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
@@ -141,7 +146,7 @@ struct Device {
   EmbeddedCloudClient client;
   CloudRetry retry;
   MemberCloudSync sync;
-  std::unique_ptr<SqlitePreferences> preferences;
+  std::unique_ptr<Preferences> preferences;
   MemberWriteTail tail;
   MemberStore store;
 };
@@ -157,14 +162,15 @@ struct Folder {
 
 // The longest stretch of the loop while the store stores one sale's point
 // and credit changes of a member (and, with the cloud, pushes them).
-void memberSales(benchmark::State& state, bool withCloud, const char* what) {
+void memberSales(benchmark::State& state, bool onFile, bool withCloud, const char* what) {
   for (auto _ : state) {
     Folder folder;
-    {
+    if (onFile) {
       MemoryLogger logger;
       openPreferences(folder.path, logger)->setStrings(theYear().rows);
     }
-    Device device(folder.path, withCloud);
+    Device device(folder.path, onFile, withCloud);
+    if (!onFile) device.preferences->setStrings(theYear().rows);
     auto hydrated = device.store.hydrate();
     device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(5));
     const double hydrateStretchMs = device.loop.takeLongestMs();
@@ -204,10 +210,19 @@ void memberSales(benchmark::State& state, bool withCloud, const char* what) {
   }
 }
 
-void BM_MemberSaleLocalWrite(benchmark::State& state) { memberSales(state, false, "local write"); }
-BENCHMARK(BM_MemberSaleLocalWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The store's own work: preferences in memory, the push refused at once.
+void BM_MemberSaleInMemory(benchmark::State& state) {
+  memberSales(state, false, false, "preferences in memory, no cloud");
+}
+BENCHMARK(BM_MemberSaleInMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_MemberSaleWriteAndPush(benchmark::State& state) { memberSales(state, true, "write and push"); }
+// With the preferences file, whose every commit is synced to disk.
+void BM_MemberSaleOnFile(benchmark::State& state) { memberSales(state, true, false, "preferences file, no cloud"); }
+BENCHMARK(BM_MemberSaleOnFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MemberSaleWriteAndPush(benchmark::State& state) {
+  memberSales(state, true, true, "preferences file and embedded cloud");
+}
 BENCHMARK(BM_MemberSaleWriteAndPush)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A device whose members are still in the former arrays: the first start
@@ -222,7 +237,7 @@ void BM_MemberArraysMoveIntoRows(benchmark::State& state) {
       preferences->setString(pref_keys::kMemberPointsHistory, theYear().points.dump());
       preferences->setString(pref_keys::kMemberCreditHistory, theYear().credit.dump());
     }
-    Device device(folder.path, false);
+    Device device(folder.path, true, false);
     const auto start = std::chrono::steady_clock::now();
     auto hydrated = device.store.hydrate();
     device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(10));

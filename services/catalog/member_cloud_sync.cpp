@@ -70,9 +70,10 @@ Future<CloudValue> MemberCloudSync::mergeInTransaction(Transaction& transaction,
     out.document = cloudMapFromJson(document);
     return out;
   };
-  MergedDocument result = co_await offLoopWhen(rowCount(*payload) > kRowsHere, env_.scheduler, std::move(merge));
-  transaction.set(path, std::move(result.document), SetOptions{.merge = true});
-  *merged = std::move(result.payload);
+  const std::shared_ptr<MergedDocument> result =
+      co_await offLoopWhen(rowCount(*payload) > kRowsHere, env_.scheduler, std::move(merge));
+  transaction.set(path, std::move(result->document), SetOptions{.merge = true});
+  *merged = std::move(result->payload);
   co_return CloudValue();
 }
 

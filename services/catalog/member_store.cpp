@@ -27,8 +27,12 @@ constexpr const char* kLocalWriteFailed = "บันทึกข้อมูล�
 // Rows read or encoded per turn; more than this goes to a worker thread.
 constexpr size_t kRowsPerPage = 256;
 constexpr size_t kLargeText = 64 * 1024;
+// Former array rows moved per turn.
+constexpr size_t kRowsMovedPerTurn = 200;
 // Events a push copies per turn.
 constexpr size_t kEventsPerTurn = 20000;
+// Members a push copies per turn.
+constexpr size_t kMembersPerTurn = 2000;
 
 Json parsed(const std::optional<std::string>& text) {
   if (!text || text->empty()) return Json();
@@ -49,16 +53,31 @@ void sortMembers(std::vector<Member>& members) {
   members = std::move(sorted);
 }
 
+// One shop's members in the order of forStore: by name (or phone)
+// lower-cased, equal names by id, so they keep one order on every device.
+void sortShopMembers(std::vector<Member>& members) {
+  std::vector<std::tuple<std::string, const std::string*, size_t>> order;
+  order.reserve(members.size());
+  for (size_t i = 0; i < members.size(); ++i) order.emplace_back(sortKey(members[i]), &members[i].id, i);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : *std::get<1>(a) < *std::get<1>(b);
+  });
+  std::vector<Member> sorted;
+  sorted.reserve(members.size());
+  for (const auto& entry : order) sorted.push_back(std::move(members[std::get<2>(entry)]));
+  members = std::move(sorted);
+}
+
 template <class Events>
 void sortNewestFirst(Events& events) {
   std::stable_sort(events.begin(), events.end(),
-                   [](const auto& a, const auto& b) { return b.createdAt.isBefore(a.createdAt); });
+                   [](const auto& a, const auto& b) { return b->createdAt.isBefore(a->createdAt); });
 }
 
-template <class Event>
-Json eventsJson(const std::vector<Event>& events) {
+template <class Events>
+Json eventsJson(const Events& events) {
   Json rows = Json::array();
-  for (const Event& e : events) rows.push_back(e.toJson());
+  for (const auto& e : events) rows.push_back(e->toJson());
   return rows;
 }
 
@@ -159,15 +178,9 @@ std::vector<Member> MemberStore::forStore(std::string_view storeId) const {
   std::vector<Member> shop;
   auto found = rows_.find(code);
   if (code.empty() || found == rows_.end()) return shop;
-  // Equal names by id, so they keep one order on every device.
-  std::vector<std::tuple<std::string, const std::string*, const Member*>> order;
-  order.reserve(found->second.size());
-  for (const auto& [id, member] : found->second) order.emplace_back(sortKey(member), &id, &member);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : *std::get<1>(a) < *std::get<1>(b);
-  });
-  shop.reserve(order.size());
-  for (const auto& entry : order) shop.push_back(*std::get<2>(entry));
+  shop.reserve(found->second.size());
+  for (const auto& [id, member] : found->second) shop.push_back(member);
+  sortShopMembers(shop);
   return shop;
 }
 
@@ -263,9 +276,9 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
     std::optional<std::string> text = preferences.getString(MemberRowStore::legacyKeyOf(kind));
     if (!text || text->empty()) continue;
     const bool large = text->size() > kLargeText;
-    LegacySplit split = co_await offLoopWhen(large, scheduler_, [kind, text = std::move(*text), now] {
-      return splitLegacy(kind, text, now);
-    });
+    const std::shared_ptr<LegacySplit> found = co_await offLoopWhen(
+        large, scheduler_, [kind, text = std::move(*text), now] { return splitLegacy(kind, text, now); });
+    LegacySplit& split = *found;
     if (!split.isArray) continue;
     const std::vector<std::string> storedKeys = preferences.keysWithPrefix(MemberRowStore::prefixOf(kind));
     const std::unordered_set<std::string> stored(storedKeys.begin(), storedKeys.end());
@@ -276,9 +289,16 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
     kept[kind] = std::move(split.kept);
   }
   for (auto& [kind, elements] : kept) {
-    // Rows of a shop fenced for deletion are not moved: the fence would
-    // strip them from the array as well.
-    co_await deletionGuardedSetStrings(fence_, preferences, taken->rows[kind], kLocalWriteFailed);
+    // A slice of rows per turn. Rows of a shop fenced for deletion are not
+    // moved: the fence would strip them from the array as well.
+    const MemberRowStore::Texts& rows = taken->rows[kind];
+    for (size_t from = 0; from < rows.size(); from += kRowsMovedPerTurn) {
+      const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + kRowsMovedPerTurn));
+      co_await deletionGuardedSetStrings(fence_, preferences,
+                                         MemberRowStore::Texts(rows.begin() + static_cast<std::ptrdiff_t>(from), end),
+                                         kLocalWriteFailed);
+      co_await nextTurn(scheduler_);
+    }
     const std::string legacyKey(MemberRowStore::legacyKeyOf(kind));
     bool removed = false;
     if (elements.empty()) {
@@ -295,8 +315,9 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
 }
 
 // Reads every stored row of the kind, a page per turn.
-Future<MemberRowStore::Texts> MemberStore::readRows(MemberRowKind kind) {
-  MemberRowStore::Texts rows;
+Future<std::shared_ptr<MemberRowStore::Texts>> MemberStore::readRows(MemberRowKind kind) {
+  auto read = std::make_shared<MemberRowStore::Texts>();
+  MemberRowStore::Texts& rows = *read;
   int64_t cursor = 0;
   for (;;) {
     Preferences::TextPage page = stored_.readPage(kind, cursor, kRowsPerPage);
@@ -306,19 +327,21 @@ Future<MemberRowStore::Texts> MemberStore::readRows(MemberRowKind kind) {
     if (rows.size() % kRowsPerPage != 0) break;
     co_await nextTurn(scheduler_);
   }
-  co_return rows;
+  co_return read;
 }
 
 Future<std::vector<std::string>> MemberStore::loadMembers(MemberRowStore::Texts unmigrated) {
-  MemberRowStore::Texts rows = co_await readRows(MemberRowKind::Member);
-  const bool large = rows.size() + unmigrated.size() > kRowsPerPage;
+  std::shared_ptr<MemberRowStore::Texts> rows = co_await readRows(MemberRowKind::Member);
+  const bool large = rows->size() + unmigrated.size() > kRowsPerPage;
   struct Decoded {
     std::vector<MemberRowStore::DecodedMember> stored;
     std::vector<MemberRowStore::DecodedMember> unmigrated;
   };
-  const Decoded decoded = co_await offLoopWhen(large, scheduler_, [rows = std::move(rows), unmigrated = std::move(unmigrated)] {
-    return Decoded{MemberRowStore::decodeMembers(rows), MemberRowStore::decodeMembers(unmigrated)};
-  });
+  const std::shared_ptr<Decoded> found =
+      co_await offLoopWhen(large, scheduler_, [rows = std::move(rows), unmigrated = std::move(unmigrated)] {
+        return Decoded{MemberRowStore::decodeMembers(*rows), MemberRowStore::decodeMembers(unmigrated)};
+      });
+  const Decoded& decoded = *found;
   std::vector<std::string> barcodeKeys;
   for (const auto& [member, barcodeDiffers] : decoded.stored) {
     if (isDeleted(member)) {
@@ -339,27 +362,30 @@ Future<std::vector<std::string>> MemberStore::loadMembers(MemberRowStore::Texts 
 
 template <class Event>
 Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts unmigrated) {
-  MemberRowStore::Texts rows = co_await readRows(kind);
-  const bool large = rows.size() + unmigrated.size() > kRowsPerPage;
+  std::shared_ptr<MemberRowStore::Texts> rows = co_await readRows(kind);
+  const bool large = rows->size() + unmigrated.size() > kRowsPerPage;
   struct Loaded {
-    std::deque<Event> events;
+    std::deque<std::shared_ptr<const Event>> events;
     std::unordered_set<std::string> keys;
     std::vector<Event> unstored;  // from the former array only
   };
   auto load = [kind, rows = std::move(rows), unmigrated = std::move(unmigrated), now = clock_.now()] {
     Loaded loaded;
-    for (Event& e : MemberRowStore::decodeEvents<Event>(kind, rows, now)) loaded.events.push_back(std::move(e));
-    for (const Event& e : loaded.events) loaded.keys.insert(MemberRowStore::keyFor(kind, e.storeId, e.id));
+    for (Event& e : MemberRowStore::decodeEvents<Event>(kind, *rows, now)) {
+      loaded.keys.insert(MemberRowStore::keyFor(kind, e.storeId, e.id));
+      loaded.events.push_back(std::make_shared<const Event>(std::move(e)));
+    }
     for (Event& e : MemberRowStore::decodeEvents<Event>(kind, unmigrated, now)) {
       if (loaded.keys.contains(MemberRowStore::keyFor(kind, e.storeId, e.id))) continue;
       loaded.unstored.push_back(e);
-      loaded.events.push_back(std::move(e));
+      loaded.events.push_back(std::make_shared<const Event>(std::move(e)));
     }
     sortNewestFirst(loaded.events);
     return loaded;
   };
-  Loaded loaded = co_await offLoopWhen(large, scheduler_, std::move(load));
-  auto& history = [this]() -> std::deque<Event>& {
+  const std::shared_ptr<Loaded> found = co_await offLoopWhen(large, scheduler_, std::move(load));
+  Loaded& loaded = *found;
+  auto& history = [this]() -> History<Event>& {
     if constexpr (std::is_same_v<Event, MemberPointsEvent>) return points_;
     else return credit_;
   }();
@@ -401,8 +427,12 @@ Future<void> MemberStore::upsertMember(Member member, std::optional<MemberPoints
   co_await ensureHydrated();
   if (isDeleted(member)) throw StateError("สมาชิกนี้ถูกรวมรายการแล้ว กรุณาสแกนเบอร์สมาชิกอีกครั้ง");
   store(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = clock_.now()}));
-  if (pointsEvent && addEvent(MemberRowKind::Points, *pointsEvent)) points_.push_front(*pointsEvent);
-  if (creditEvent && addEvent(MemberRowKind::Credit, *creditEvent)) credit_.push_front(*creditEvent);
+  if (pointsEvent && addEvent(MemberRowKind::Points, *pointsEvent)) {
+    points_.push_front(std::make_shared<const MemberPointsEvent>(*pointsEvent));
+  }
+  if (creditEvent && addEvent(MemberRowKind::Credit, *creditEvent)) {
+    credit_.push_front(std::make_shared<const MemberCreditEvent>(*creditEvent));
+  }
   ++revision_;
   notify();
   co_await persistAndPush(code);
@@ -481,7 +511,7 @@ Future<void> MemberStore::writeSnapshot(Preferences& preferences, std::shared_pt
     MemberRowStore::Texts rows;
     std::vector<std::string> removals;
   };
-  Encoded encoded = co_await offLoopWhen(count > kRowsPerPage, scheduler_, [snapshot] {
+  const std::shared_ptr<Encoded> encoded = co_await offLoopWhen(count > kRowsPerPage, scheduler_, [snapshot] {
     Encoded out;
     for (const auto& [code, rows] : snapshot->rows) {
       for (const auto& [key, row] : rows) {
@@ -494,7 +524,7 @@ Future<void> MemberStore::writeSnapshot(Preferences& preferences, std::shared_pt
     }
     return out;
   });
-  co_await stored_.write(std::move(encoded.rows), std::move(encoded.removals), kLocalWriteFailed);
+  co_await stored_.write(std::move(encoded->rows), std::move(encoded->removals), kLocalWriteFailed);
 }
 
 Future<void> MemberStore::queueLocalWrite(std::function<Future<void>(Preferences&)> write) {
@@ -509,14 +539,17 @@ Future<void> MemberStore::queueLocalWrite(std::function<Future<void>(Preferences
 // One shop's rows as its payload carries them.
 struct MemberStore::ShopRows {
   std::vector<Member> members;
-  std::vector<MemberPointsEvent> points;
-  std::vector<MemberCreditEvent> credit;
+  // Shared with the history: events never change once held.
+  std::vector<std::shared_ptr<const MemberPointsEvent>> points;
+  std::vector<std::shared_ptr<const MemberCreditEvent>> credit;
   Json deletions;  // the shop's deletions entry, or null
 
   size_t size() const { return members.size() + points.size() + credit.size(); }
 
-  Json payload() const {
+  // Sorts the members as forStore does; run where the rows are no longer shared.
+  Json payload() {
     if (size() == 0) return Json::object();
+    sortShopMembers(members);
     Json members = Json::array();
     Json memberIds = Json::array();
     for (const Member& member : this->members) {
@@ -536,18 +569,20 @@ struct MemberStore::ShopRows {
 };
 
 template <class Event>
-bool MemberStore::copyEvents(const std::deque<Event>& history, const std::string& code, size_t from, size_t count,
-                             std::vector<Event>& into) const {
+bool MemberStore::copyEvents(const History<Event>& history, const std::string& code, size_t from, size_t count,
+                             std::vector<std::shared_ptr<const Event>>& into) const {
   const size_t end = std::min(history.size(), from + count);
   for (size_t i = from; i < end; ++i) {
-    if (normalizeStoreId(history[i].storeId) == code) into.push_back(history[i]);
+    if (normalizeStoreId(history[i]->storeId) == code) into.push_back(history[i]);
   }
   return end == history.size();
 }
 
 MemberStore::ShopRows MemberStore::shopRows(const std::string& code) const {
   ShopRows rows;
-  rows.members = forStore(code);
+  if (auto shop = rows_.find(code); shop != rows_.end()) {
+    for (const auto& [id, member] : shop->second) rows.members.push_back(member);
+  }
   if (const Json* entry = deletionsFor(code)) rows.deletions = *entry;
   copyEvents(points_, code, 0, points_.size(), rows.points);
   copyEvents(credit_, code, 0, credit_.size(), rows.credit);
@@ -560,10 +595,19 @@ Future<std::shared_ptr<MemberStore::ShopRows>> MemberStore::copyForPush(std::str
   for (;;) {
     const uint64_t version = version_;
     auto rows = std::make_shared<ShopRows>();
-    rows->members = forStore(code);
     if (const Json* entry = deletionsFor(code)) rows->deletions = *entry;
-    bool done = false;
     bool changed = false;
+    std::vector<const Member*> held;
+    if (auto shop = rows_.find(code); shop != rows_.end()) {
+      for (const auto& [id, member] : shop->second) held.push_back(&member);
+    }
+    for (size_t from = 0; from < held.size() && !changed; from += kMembersPerTurn) {
+      const size_t end = std::min(held.size(), from + kMembersPerTurn);
+      for (size_t i = from; i < end; ++i) rows->members.push_back(*held[i]);
+      co_await nextTurn(scheduler_);
+      changed = version_ != version;
+    }
+    bool done = false;
     for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
       done = copyEvents(points_, code, from, kEventsPerTurn, rows->points);
       co_await nextTurn(scheduler_);
@@ -617,9 +661,10 @@ Future<void> MemberStore::runPush(std::string code, std::optional<Future<void>> 
   if (!rows) co_return;  // a change made meanwhile has queued its own push
   const bool large = rows->size() > kRowsPerPage;
   // The copy goes with the work, so a worker frees it too.
-  Json payload = co_await offLoopWhen(large, scheduler_, [rows = std::move(rows)] { return rows->payload(); });
-  if (payload.empty()) co_return;
-  const Json merged = co_await cloud_.push(code, std::move(payload));
+  const std::shared_ptr<Json> payload =
+      co_await offLoopWhen(large, scheduler_, [rows = std::move(rows)] { return rows->payload(); });
+  if (payload->empty()) co_return;
+  const Json merged = co_await cloud_.push(code, std::move(*payload));
   // A change made meanwhile has queued its own push behind this one.
   if (revision_ != revision) co_return;
   mergeCloudPayload(code, merged, true);
@@ -666,14 +711,15 @@ std::pair<int, bool> MemberStore::mergeCloudPayload(const std::string& storeId, 
 
   bool lacking = changed;
   auto applyEvents = [&](MemberRowKind kind, auto& history, const Json& list) {
-    using Event = typename std::decay_t<decltype(history)>::value_type;
+    using Held = typename std::decay_t<decltype(history)>::value_type;
+    using Event = std::remove_const_t<typename Held::element_type>;
     if (!list.is_array()) return;
-    std::vector<Event> shopEvents;
+    std::vector<Held> shopEvents;
     std::unordered_set<std::string> heldIds;
-    std::deque<Event> others;
-    for (Event& e : history) {
-      if (normalizeStoreId(e.storeId) == code) {
-        heldIds.insert(e.id);
+    std::decay_t<decltype(history)> others;
+    for (Held& e : history) {
+      if (normalizeStoreId(e->storeId) == code) {
+        heldIds.insert(e->id);
         shopEvents.push_back(std::move(e));
       } else {
         others.push_back(std::move(e));
@@ -689,12 +735,12 @@ std::pair<int, bool> MemberStore::mergeCloudPayload(const std::string& storeId, 
         if (!event.id.empty()) noted.insert(event.id);
         if (!heldIds.insert(event.id).second) continue;
         addEvent(kind, event);
-        shopEvents.push_back(std::move(event));
+        shopEvents.push_back(std::make_shared<const Event>(std::move(event)));
       } catch (const std::exception&) {
       }
     }
-    for (const Event& e : shopEvents) {
-      if (!noted.contains(e.id)) lacking = true;
+    for (const Held& e : shopEvents) {
+      if (!noted.contains(e->id)) lacking = true;
     }
     others.insert(others.end(), std::make_move_iterator(shopEvents.begin()), std::make_move_iterator(shopEvents.end()));
     sortNewestFirst(others);

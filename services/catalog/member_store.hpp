@@ -63,8 +63,11 @@ class MemberStore {
   std::vector<Member> members() const;
   std::vector<Member> forStore(std::string_view storeId) const;
   // Newest first, every shop.
-  const std::deque<MemberPointsEvent>& history() const { return points_; }
-  const std::deque<MemberCreditEvent>& creditHistory() const { return credit_; }
+  // Events never change once held, so they are shared, not copied.
+  template <class Event>
+  using History = std::deque<std::shared_ptr<const Event>>;
+  const History<MemberPointsEvent>& history() const { return points_; }
+  const History<MemberCreditEvent>& creditHistory() const { return credit_; }
   const std::optional<MemberSyncResult>& lastSyncResult() const { return lastSyncResult_; }
 
   // Stores the member (and its events, each once) on the device, then tries
@@ -105,7 +108,7 @@ class MemberStore {
   Future<std::vector<std::string>> loadMembers(MemberRowStore::Texts unmigrated);
   template <class Event>
   Future<void> loadHistory(MemberRowKind kind, MemberRowStore::Texts unmigrated);
-  Future<MemberRowStore::Texts> readRows(MemberRowKind kind);
+  Future<std::shared_ptr<MemberRowStore::Texts>> readRows(MemberRowKind kind);
   Future<void> normalizeStoredBarcodes(std::vector<std::string> keys);
   bool isDeleted(const Member& member) const;
   const nlohmann::ordered_json* deletionsFor(const std::string& code) const;
@@ -126,8 +129,8 @@ class MemberStore {
   Future<std::shared_ptr<ShopRows>> copyForPush(std::string code, uint64_t revision);
   // Copies the shop's events of history[from, from + count); true at the end.
   template <class Event>
-  bool copyEvents(const std::deque<Event>& history, const std::string& code, size_t from, size_t count,
-                  std::vector<Event>& into) const;
+  bool copyEvents(const History<Event>& history, const std::string& code, size_t from, size_t count,
+                  std::vector<std::shared_ptr<const Event>>& into) const;
   Future<MemberSyncResult> doPull(std::string storeId);
   MemberSyncResult failure(std::exception_ptr error) const;
   void notify();
@@ -142,8 +145,8 @@ class MemberStore {
   MemberRowStore stored_;
 
   std::map<std::string, MemberRows> rows_;  // by normalised shop code
-  std::deque<MemberPointsEvent> points_;
-  std::deque<MemberCreditEvent> credit_;
+  History<MemberPointsEvent> points_;
+  History<MemberCreditEvent> credit_;
   // The row key of every event held, to add each event once.
   std::unordered_set<std::string> pointKeys_;
   std::unordered_set<std::string> creditKeys_;
