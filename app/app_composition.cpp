@@ -56,9 +56,11 @@ SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders
 AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSupport)
     : assets_(std::move(assetsRoot)),
       appSupport_(std::move(appSupport)),
-      // Sale rows are read from the file when needed, never kept twice.
+      // Sale and member rows are read from the file when needed, never kept
+      // twice: their stores hold them.
       preferences_(appSupportFile(appSupport_, "preferences.sqlite"), logger_, std::chrono::seconds(5),
-                   {std::string(pref_keys::kSaleRowPrefix)}),
+                   {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix),
+                    std::string(pref_keys::kMemberPointsRowPrefix), std::string(pref_keys::kMemberCreditRowPrefix)}),
       scopeStorage_(appSupport_, kLocalShopScopeMarkers, secureRandomBytes),
       fenceStorage_(appSupport_, kAccountDeletionFenceMarkers, secureRandomBytes),
       scope_(scopeStorage_),

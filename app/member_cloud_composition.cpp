@@ -1,7 +1,6 @@
 #include "app/member_cloud_composition.hpp"
 
 #include "domain/models/build_settings.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 
@@ -26,7 +25,6 @@ MemberCloudHookup MemberCloudComposition::hookup() {
                  std::function<void(std::exception_ptr)> onError) {
             return joins_.watchPending(storeId, std::move(onPending), std::move(onError));
           },
-      .errorMessage = [](std::exception_ptr error) { return ShopCloudSync::cloudErrorMessage(error); },
   };
 }
 

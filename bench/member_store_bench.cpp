@@ -1,38 +1,43 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <unistd.h>
 
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_retry.hpp"
+#include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
-#include "core/pref_keys.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/member_cloud_sync.hpp"
 #include "services/catalog/member_store.hpp"
+#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kMembers = 10000;
 constexpr int kPointsEventsPerMember = 24;  // two visits a month
 constexpr int kCreditEventsPerMember = 4;
-constexpr double kTargetMs = 16.0;
+constexpr int kSales = 20;
 constexpr const char* kShop = "0812223333";
 
 template <class Event>
-Json eventJson(const std::string& id, const std::string& memberId, double before, double after, int day) {
+Event event(const std::string& id, const std::string& memberId, double before, double after, int day) {
   Event e;
   e.id = id;
   e.memberId = memberId;
@@ -41,12 +46,22 @@ Json eventJson(const std::string& id, const std::string& memberId, double before
   e.after = static_cast<decltype(e.after)>(after);
   e.createdAt = DateTime::local(2025, 3, 1).add(std::chrono::hours(24 * day));
   e.source = "sale";
-  return e.toJson();
+  return e;
 }
 
-// A year of a shop with 10,000 members, as the device stores it.
-void seed(Preferences& preferences) {
+// A year of a shop with 10,000 members: one text per row, or the former
+// arrays of every row.
+struct Year {
+  std::vector<std::pair<std::string, std::string>> rows;
   Json members = Json::array(), points = Json::array(), credit = Json::array();
+};
+
+Year aYear() {
+  Year year;
+  auto add = [&](MemberRowKind kind, Json& list, const std::string& id, Json row) {
+    year.rows.emplace_back(MemberRowStore::keyFor(kind, kShop, id), row.dump());
+    list.push_back(std::move(row));
+  };
   for (int i = 0; i < kMembers; ++i) {
     Member m;
     m.id = "m_" + std::to_string(10000000 + i);
@@ -57,83 +72,185 @@ void seed(Preferences& preferences) {
     m.creditBalance = 100;
     m.createdAt = DateTime::local(2025, 3, 1);
     m.updatedAt = DateTime::local(2026, 2, 28);
-    members.push_back(m.withBarcode().toJson());
+    add(MemberRowKind::Member, year.members, m.id, m.withBarcode().toJson());
     for (int k = 0; k < kPointsEventsPerMember; ++k) {
-      points.push_back(eventJson<MemberPointsEvent>("pe_" + m.id + "_" + std::to_string(k), m.id, k, k + 1, k * 15));
+      const std::string id = "pe_" + m.id + "_" + std::to_string(k);
+      add(MemberRowKind::Points, year.points, id, event<MemberPointsEvent>(id, m.id, k, k + 1, k * 15).toJson());
     }
     for (int k = 0; k < kCreditEventsPerMember; ++k) {
-      credit.push_back(eventJson<MemberCreditEvent>("ce_" + m.id + "_" + std::to_string(k), m.id, 100, 100, k * 90));
+      const std::string id = "ce_" + m.id + "_" + std::to_string(k);
+      add(MemberRowKind::Credit, year.credit, id, event<MemberCreditEvent>(id, m.id, 100, 100, k * 90).toJson());
     }
   }
-  preferences.setString(pref_keys::kMembers, members.dump());
-  preferences.setString(pref_keys::kMemberPointsHistory, points.dump());
-  preferences.setString(pref_keys::kMemberCreditHistory, credit.dump());
+  return year;
 }
 
-void BM_MemberSale(benchmark::State& state) {
-  const fs::path folder = fs::temp_directory_path() / ("tamberlo_member_bench_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  bench::TimedLoop scheduler;
+const Year& theYear() {
+  static const Year year = aYear();
+  return year;
+}
+
+std::unique_ptr<SqlitePreferences> openPreferences(const fs::path& folder, Logger& logger) {
+  return std::make_unique<SqlitePreferences>(
+      (folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
+      std::vector<std::string>{std::string(pref_keys::kMemberRowPrefix), std::string(pref_keys::kMemberPointsRowPrefix),
+                               std::string(pref_keys::kMemberCreditRowPrefix)});
+}
+
+// One device: its preferences file, markers, the embedded cloud and the
+// member store on a timed loop.
+struct Device {
+  Device(const fs::path& folder, bool onFile, bool withCloud)
+      : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
+        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
+        scope(scopeStorage),
+        fence(fenceStorage, scope),
+        cloud(loop),
+        client(cloud),
+        retry(loop, logger, scope, [] { return 0.0; }),
+        sync(MemberCloudEnvironment{
+            .documents = client.documents(),
+            .retry = retry,
+            .scope = scope,
+            .scheduler = loop,
+            .clock = clock,
+            .logger = logger,
+            .cloudAvailable = [] { return true; },
+            .ensureAppCheckReady = [] { return Future<bool>::value(true); },
+        }),
+        preferences(onFile ? std::unique_ptr<Preferences>(openPreferences(folder, logger))
+                           : std::make_unique<MemoryPreferences>()),
+        store(*preferences, fence, loop, clock, logger,
+              MemberCloudOperations{
+                  .pull = [this](std::string id) { return sync.pull(id); },
+                  .push =
+                      [this, withCloud](std::string id, Json payload) {
+                        if (withCloud) return sync.push(id, std::move(payload));
+                        // No cloud: the payload is let go off the loop, as the cloud sync does.
+                        freedOffLoop(loop, std::move(payload));
+                        return Future<Json>::failed(StateError("คลาวด์ยังไม่พร้อม"));
+                      },
+                  .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
+                  .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
+              },
+              tail) {}
+
+  bench::TimedLoop loop;
   MemoryLogger logger;
-  FixedClock clock(DateTime::local(2026, 3, 2, 9, 0, 0));
-  FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
-                                               secureRandomBytes);
-  FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers,
-                                               secureRandomBytes);
-  LocalShopCloudScope scope(scopeStorage);
-  AccountDeletionLocalFence fence(fenceStorage, scope);
-  EmbeddedCloudStore cloud(scheduler);
-  EmbeddedCloudClient client(cloud);
-  CloudRetry retry(scheduler, logger, scope, [] { return 0.0; });
-  MemberCloudSync sync(MemberCloudEnvironment{
-      .documents = client.documents(),
-      .retry = retry,
-      .scope = scope,
-      .scheduler = scheduler,
-      .clock = clock,
-      .logger = logger,
-      .cloudAvailable = [] { return true; },
-      .ensureAppCheckReady = [] { return Future<bool>::value(true); },
-  });
-  MemoryPreferences preferences;
-  seed(preferences);
+  FixedClock clock{DateTime::local(2026, 3, 2, 9, 0, 0)};
+  FileAccountDeletionFenceStorage fenceStorage;
+  FileAccountDeletionFenceStorage scopeStorage;
+  LocalShopCloudScope scope;
+  AccountDeletionLocalFence fence;
+  EmbeddedCloudStore cloud;
+  EmbeddedCloudClient client;
+  CloudRetry retry;
+  MemberCloudSync sync;
+  std::unique_ptr<Preferences> preferences;
   MemberWriteTail tail;
-  MemberStore store(
-      preferences, fence, clock, logger,
-      MemberCloudOperations{
-          .pull = [&](std::string id) { return sync.pull(id); },
-          .push = [&](std::string id, Json payload) { return sync.push(id, payload); },
-          .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
-          .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
-      },
-      [](std::exception_ptr) { return std::string("sync failed"); }, tail);
-  store.hydrate();
-  scheduler.runUntilIdle();
+  MemberStore store;
+};
 
-  int sale = 0;
-  for (auto _ : state) {
-    scheduler.takeLongestMs();
-    Member member = store.forStore(kShop)[static_cast<size_t>(sale % kMembers)];
-    auto points = eventJson<MemberPointsEvent>("pe_bench_" + std::to_string(sale), member.id, member.points,
-                                               member.points + 5, 366);
-    auto credit = eventJson<MemberCreditEvent>("ce_bench_" + std::to_string(sale), member.id, member.creditBalance,
-                                               member.creditBalance - 20, 366);
-    scheduler.measure([&] {
-      store.upsertMember(member.copyWith({.points = member.points + 5}),
-                         MemberPointsEvent::fromJson(points, clock), std::nullopt);
-      store.upsertMember(member.copyWith({.points = member.points + 5, .creditBalance = member.creditBalance - 20}),
-                         std::nullopt, MemberCreditEvent::fromJson(credit, clock));
-    });
-    scheduler.runUntilIdle();
-    ++sale;
-    state.counters["longest_ms"] = scheduler.longestMs();
+struct Folder {
+  Folder() : path(fs::temp_directory_path() / ("tamberlo_member_bench_" + std::to_string(::getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
   }
-  std::printf("member sale (points and credit) with %d members and a year of histories: longest loop stretch %.1f ms "
-              "(target %.0f ms)\n",
-              kMembers, scheduler.longestMs(), kTargetMs);
-  fs::remove_all(folder);
+  ~Folder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+// The longest stretch of the loop while the store stores one sale's point
+// and credit changes of a member (and, with the cloud, pushes them).
+void memberSales(benchmark::State& state, bool onFile, bool withCloud, const char* what) {
+  for (auto _ : state) {
+    Folder folder;
+    if (onFile) {
+      MemoryLogger logger;
+      openPreferences(folder.path, logger)->setStrings(theYear().rows);
+    }
+    Device device(folder.path, onFile, withCloud);
+    if (!onFile) device.preferences->setStrings(theYear().rows);
+    auto hydrated = device.store.hydrate();
+    device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(5));
+    const double hydrateStretchMs = device.loop.takeLongestMs();
+    if (device.store.forStore(kShop).size() != static_cast<size_t>(kMembers)) {
+      state.SkipWithError("hydration failed");
+      break;
+    }
+    double longestMs = 0;
+    double totalMs = 0;
+    for (int sale = 0; sale < kSales; ++sale) {
+      const Member member = device.store.forStore(kShop)[static_cast<size_t>(sale * 487 % kMembers)];
+      const auto points = event<MemberPointsEvent>("pe_bench_" + std::to_string(sale), member.id, member.points,
+                                                   member.points + 5, 366);
+      const auto credit = event<MemberCreditEvent>("ce_bench_" + std::to_string(sale), member.id,
+                                                   member.creditBalance, member.creditBalance - 20, 366);
+      device.loop.takeLongestMs();
+      const auto start = std::chrono::steady_clock::now();
+      std::optional<Future<void>> first, second;
+      device.loop.measure([&] {
+        first = device.store.upsertMember(member.copyWith({.points = member.points + 5}), points, std::nullopt);
+        second = device.store.upsertMember(
+            member.copyWith({.points = member.points + 5, .creditBalance = member.creditBalance - 20}), std::nullopt,
+            credit);
+      });
+      device.loop.runUntil([&] { return first->isDone() && second->isDone(); }, std::chrono::minutes(5));
+      totalMs += Ms(std::chrono::steady_clock::now() - start).count();
+      longestMs = std::max(longestMs, device.loop.takeLongestMs());
+      if (!second->isDone() || second->hasError()) {
+        state.SkipWithError("sale not stored");
+        break;
+      }
+    }
+    std::printf("member sale (points and credit) with %d members and a year of histories, %s: longest loop "
+                "stretch %.1f ms (target 16 ms), %.0f ms a sale; hydration's longest stretch %.1f ms\n",
+                kMembers, what, longestMs, totalMs / kSales, hydrateStretchMs);
+    state.counters["longest_ms"] = longestMs;
+  }
 }
-BENCHMARK(BM_MemberSale)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The store's own work: preferences in memory, the push refused at once.
+void BM_MemberSaleInMemory(benchmark::State& state) {
+  memberSales(state, false, false, "preferences in memory, no cloud");
+}
+BENCHMARK(BM_MemberSaleInMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// With the preferences file, whose every commit is synced to disk.
+void BM_MemberSaleOnFile(benchmark::State& state) { memberSales(state, true, false, "preferences file, no cloud"); }
+BENCHMARK(BM_MemberSaleOnFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MemberSaleWriteAndPush(benchmark::State& state) {
+  memberSales(state, true, true, "preferences file and embedded cloud");
+}
+BENCHMARK(BM_MemberSaleWriteAndPush)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A device whose members are still in the former arrays: the first start
+// moves them into rows.
+void BM_MemberArraysMoveIntoRows(benchmark::State& state) {
+  for (auto _ : state) {
+    Folder folder;
+    {
+      MemoryLogger logger;
+      auto preferences = openPreferences(folder.path, logger);
+      preferences->setString(pref_keys::kMembers, theYear().members.dump());
+      preferences->setString(pref_keys::kMemberPointsHistory, theYear().points.dump());
+      preferences->setString(pref_keys::kMemberCreditHistory, theYear().credit.dump());
+    }
+    Device device(folder.path, true, false);
+    const auto start = std::chrono::steady_clock::now();
+    auto hydrated = device.store.hydrate();
+    device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(10));
+    const double ms = Ms(std::chrono::steady_clock::now() - start).count();
+    const bool moved = device.store.history().size() == theYear().points.size() &&
+                       !device.preferences->containsKey(pref_keys::kMemberPointsHistory);
+    std::printf("former member arrays (%d members, %zu events) moved into rows: %.0f ms, longest stretch %.1f ms%s\n",
+                kMembers, theYear().points.size() + theYear().credit.size(), ms, device.loop.longestMs(),
+                moved ? "" : " (NOT MOVED)");
+    state.counters["move_ms"] = ms;
+  }
+}
+BENCHMARK(BM_MemberArraysMoveIntoRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tamberlo

@@ -68,6 +68,8 @@ inline constexpr std::string_view kCatalogContributions = "tamberlo_catalog_cont
 // The sale history's former form, one array of every sale; read once and
 // moved into rows of kSaleRowPrefix.
 inline constexpr std::string_view kSaleQueue = "tamberlo_sale_queue_v1";
+// The members and their two histories in their former form, one array each
+// of every shop; read once and moved into the member row kinds below.
 inline constexpr std::string_view kMembers = "tamberlo_members_v1";
 inline constexpr std::string_view kMemberPointsHistory = "tamberlo_member_points_history_v1";
 inline constexpr std::string_view kMemberCreditHistory = "tamberlo_member_credit_history_v1";
@@ -102,6 +104,11 @@ inline constexpr std::string_view kSaleJournalV1Prefix = "tamberlo_sale_journal_
 inline constexpr std::string_view kSaleJournalV2Prefix = "tamberlo_sale_journal_v2_";
 // The sale history, one row per sale: this + the sale's journal suffix.
 inline constexpr std::string_view kSaleRowPrefix = "tamberlo_sale_row_v1_";
+// Members, points events and credit events, one row each: prefix + the
+// normalised shop code + "_" + the row's id.
+inline constexpr std::string_view kMemberRowPrefix = "tamberlo_member_row_v1_";
+inline constexpr std::string_view kMemberPointsRowPrefix = "tamberlo_member_points_row_v1_";
+inline constexpr std::string_view kMemberCreditRowPrefix = "tamberlo_member_credit_row_v1_";
 
 // Device bindings to one shop: the value is a shop code.
 inline constexpr std::string_view kTillClaimedStore = "tamberlo_till_claimed_store_v1";

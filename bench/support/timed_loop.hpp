@@ -25,7 +25,9 @@ class TimedLoop : public Scheduler {
 
   void advance(std::chrono::milliseconds d) { inner_.advance(d); }
   void runUntilIdle() { inner_.runUntilIdle(); }
-  bool runUntil(const std::function<bool()>& done) { return inner_.runUntil(done); }
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(60)) {
+    return inner_.runUntil(done, patience);
+  }
   // Runs a task as one turn of the loop would, timed with the others.
   void measure(const std::function<void()>& task) {
     const auto start = std::chrono::steady_clock::now();

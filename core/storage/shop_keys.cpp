@@ -51,7 +51,8 @@ bool isSharedListKey(std::string_view key) {
 bool isSingleRecordKey(std::string_view key) {
   return key == pref_keys::kShopSession || key == pref_keys::kShopProfileDeviceLast ||
          key.starts_with(pref_keys::kSaleJournalV1Prefix) || key.starts_with(pref_keys::kSaleJournalV2Prefix) ||
-         key.starts_with(pref_keys::kSaleRowPrefix);
+         key.starts_with(pref_keys::kSaleRowPrefix) || key.starts_with(pref_keys::kMemberRowPrefix) ||
+         key.starts_with(pref_keys::kMemberPointsRowPrefix) || key.starts_with(pref_keys::kMemberCreditRowPrefix);
 }
 
 bool holdsShopRows(std::string_view key) {

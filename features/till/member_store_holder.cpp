@@ -18,7 +18,6 @@ MemberCloudHookup offlineMemberCloud() {
       .watchPending = [](const std::string&, std::function<void(bool)>, std::function<void(std::exception_ptr)>) {
         return Subscription();
       },
-      .errorMessage = errorText,
   };
 }
 
@@ -92,10 +91,10 @@ void MemberStoreHolder::publish() {
   std::vector<MemberCreditEvent> credit;
   if (!code.empty()) {
     for (const auto& e : store_->history()) {
-      if (MemberStore::normalizeStoreId(e.storeId) == code) points.push_back(e);
+      if (MemberStore::normalizeStoreId(e->storeId) == code) points.push_back(*e);
     }
     for (const auto& e : store_->creditHistory()) {
-      if (MemberStore::normalizeStoreId(e.storeId) == code) credit.push_back(e);
+      if (MemberStore::normalizeStoreId(e->storeId) == code) credit.push_back(*e);
     }
   }
   targets_.pointsHistory.set(std::move(points));

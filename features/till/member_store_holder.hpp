@@ -24,7 +24,6 @@ using WatchPendingJoins = std::function<Subscription(const std::string& storeId,
 struct MemberCloudHookup {
   MemberCloudOperations operations;
   WatchPendingJoins watchPending;
-  CloudErrorMessage errorMessage;
 };
 
 // The hook-up of a till without a cloud client: every cloud step fails

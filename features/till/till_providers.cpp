@@ -224,8 +224,8 @@ ServiceContactStore& TillProviders::serviceContactStoreProvider() {
 MemberStore& TillProviders::memberStoreProvider() {
   if (!memberStore_) {
     MemberCloudHookup cloud = memberCloud_.value_or(offlineMemberCloud());
-    auto store = std::make_unique<MemberStore>(preferences_, fence_, clock_, logger_, std::move(cloud.operations),
-                                               std::move(cloud.errorMessage));
+    auto store = std::make_unique<MemberStore>(preferences_, fence_, scheduler_, clock_, logger_,
+                                               std::move(cloud.operations));
     memberStore_ = std::make_unique<MemberStoreHolder>(
         std::move(store),
         MemberStoreHolder::Targets{sessionProvider, membersProvider, memberPointsHistoryProvider,

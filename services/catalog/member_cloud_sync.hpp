@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -28,7 +29,7 @@ class MemberCloudSync {
  private:
   Future<void> requireReady(const std::string& storeId);
   Future<CloudValue> mergeInTransaction(Transaction& transaction, std::string storeId,
-                                        nlohmann::ordered_json payload,
+                                        std::shared_ptr<const nlohmann::ordered_json> payload,
                                         std::shared_ptr<nlohmann::ordered_json> merged);
 
   MemberCloudEnvironment env_;

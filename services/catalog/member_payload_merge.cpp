@@ -1,7 +1,10 @@
 #include "services/catalog/member_payload_merge.hpp"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/shell_errors.hpp"
 #include "domain/models/json_error.hpp"
@@ -115,17 +118,38 @@ struct Balance {
   int64_t creditSatang = 0;
 };
 
+// The events of each member, by id, so a replay reads only its own.
+using EventsByMember = std::unordered_map<std::string, std::vector<std::pair<const std::string*, const Json*>>>;
+
+EventsByMember byMember(const Rows& events) {
+  EventsByMember grouped;
+  for (const auto& [id, event] : events) {
+    auto memberId = event.find("memberId");
+    if (memberId != event.end() && memberId->is_string()) {
+      grouped[memberId->get<std::string>()].emplace_back(&id, &event);
+    }
+  }
+  return grouped;
+}
+
+template <class Replay>
+void replay(const EventsByMember& events, const std::string& memberId, const Rows& winnerEvents, Replay add) {
+  auto found = events.find(memberId);
+  if (found == events.end()) return;
+  for (const auto& [id, event] : found->second) {
+    if (!winnerEvents.contains(*id)) add(*event);
+  }
+}
+
 Balance replayedBalance(const std::string& memberId, const Json& winner, const Rows& winnerPoints,
-                        const Rows& winnerCredit, const Rows& allPoints, const Rows& allCredit) {
+                        const Rows& winnerCredit, const EventsByMember& allPoints, const EventsByMember& allCredit) {
   Balance balance{wholeField(winner, "points"), bahtToSatang(numberField(winner, "creditBalance"))};
-  for (const auto& [id, event] : allPoints) {
-    if (event.value("memberId", Json()) != memberId || winnerPoints.contains(id)) continue;
+  replay(allPoints, memberId, winnerPoints, [&](const Json& event) {
     balance.points += wholeField(event, "after") - wholeField(event, "before");
-  }
-  for (const auto& [id, event] : allCredit) {
-    if (event.value("memberId", Json()) != memberId || winnerCredit.contains(id)) continue;
+  });
+  replay(allCredit, memberId, winnerCredit, [&](const Json& event) {
     balance.creditSatang += bahtToSatang(numberField(event, "after")) - bahtToSatang(numberField(event, "before"));
-  }
+  });
   if (balance.points < 0 || balance.creditSatang < 0) throw StateError(kMemberBalanceConflictMessage);
   return balance;
 }
@@ -150,6 +174,8 @@ Json mergeMemberCloudPayload(std::string_view storeId, const Json& remote, const
   const std::unordered_set<std::string> deleted(deletedIds.begin(), deletedIds.end());
   const Rows allPoints = allEvents(readRows(local, "pointsHistory", storeId), remotePoints);
   const Rows allCredit = allEvents(readRows(local, "creditHistory", storeId), remoteCredit);
+  const EventsByMember pointsByMember = byMember(allPoints);
+  const EventsByMember creditByMember = byMember(allCredit);
 
   std::vector<std::string> ids;
   for (const auto& [id, row] : remoteMembers) ids.push_back(id);
@@ -166,7 +192,7 @@ Json mergeMemberCloudPayload(std::string_view storeId, const Json& remote, const
     const bool local = localWins(localRow, remoteRow);
     const Json& winner = local ? *localRow : *remoteRow;
     const Balance balance = replayedBalance(id, winner, local ? localPoints : remotePoints,
-                                            local ? localCredit : remoteCredit, allPoints, allCredit);
+                                            local ? localCredit : remoteCredit, pointsByMember, creditByMember);
     Json row = winner;
     row["pointCardHashes"] = unitedHashes(remoteRow, localRow);
     row["points"] = balance.points;

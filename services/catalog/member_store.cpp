@@ -1,16 +1,21 @@
 #include "services/catalog/member_store.hpp"
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
 #include <unordered_set>
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "domain/models/member_barcode.hpp"
 #include "domain/models/record_text.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/catalog/member_payload_fingerprint.hpp"
 #include "services/catalog/member_payload_merge.hpp"
+#include "services/catalog/off_loop.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 namespace {
@@ -18,79 +23,138 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kNoShop = "ไม่พบรหัสร้าน";
+constexpr const char* kLocalWriteFailed = "บันทึกข้อมูลสมาชิกในเครื่องไม่สำเร็จ";
+// Rows read or encoded per turn; more than this goes to a worker thread.
+constexpr size_t kRowsPerPage = 256;
+constexpr size_t kLargeText = 64 * 1024;
+// Former array rows moved per turn.
+constexpr size_t kRowsMovedPerTurn = 200;
+// Events a push copies per turn.
+constexpr size_t kEventsPerTurn = 20000;
+// Members a push copies per turn.
+constexpr size_t kMembersPerTurn = 2000;
 
 Json parsed(const std::optional<std::string>& text) {
   if (!text || text->empty()) return Json();
   return Json::parse(*text, nullptr, false);
 }
 
-std::string storeIdOf(const Json& row) {
-  auto found = row.find("storeId");
-  return found != row.end() && found->is_string() ? found->get<std::string>() : "";
-}
-
 std::string sortKey(const Member& m) { return asciiLowerCase(m.name ? *m.name : m.phone); }
 
+// By name (or phone) lower-cased, ties in the order given; each key made once.
 void sortMembers(std::vector<Member>& members) {
-  std::stable_sort(members.begin(), members.end(),
-                   [](const Member& a, const Member& b) { return sortKey(a) < sortKey(b); });
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(members.size());
+  for (size_t i = 0; i < members.size(); ++i) keys.emplace_back(sortKey(members[i]), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Member> sorted;
+  sorted.reserve(members.size());
+  for (const auto& key : keys) sorted.push_back(std::move(members[key.second]));
+  members = std::move(sorted);
 }
 
-template <class Event>
-void sortNewestFirst(std::vector<Event>& events) {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event& a, const Event& b) { return b.createdAt.isBefore(a.createdAt); });
-}
-
-template <class Event>
-bool holdsEvent(const std::vector<Event>& events, const std::string& code, const std::string& id) {
-  return std::any_of(events.begin(), events.end(), [&](const Event& e) {
-    return e.id == id && normalizePhone(e.storeId) == code;
+// One shop's members in the order of forStore: by name (or phone)
+// lower-cased, equal names by id, so they keep one order on every device.
+void sortShopMembers(std::vector<Member>& members) {
+  std::vector<std::tuple<std::string, const std::string*, size_t>> order;
+  order.reserve(members.size());
+  for (size_t i = 0; i < members.size(); ++i) order.emplace_back(sortKey(members[i]), &members[i].id, i);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : *std::get<1>(a) < *std::get<1>(b);
   });
+  std::vector<Member> sorted;
+  sorted.reserve(members.size());
+  for (const auto& entry : order) sorted.push_back(std::move(members[std::get<2>(entry)]));
+  members = std::move(sorted);
 }
 
-template <class Event>
-Json eventsOf(const std::vector<Event>& events, const std::set<std::string>& shops) {
+template <class Events>
+void sortNewestFirst(Events& events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const auto& a, const auto& b) { return b->createdAt.isBefore(a->createdAt); });
+}
+
+template <class Events>
+Json eventsJson(const Events& events) {
   Json rows = Json::array();
-  for (const Event& e : events) {
-    if (shops.contains(normalizePhone(e.storeId))) rows.push_back(e.toJson());
-  }
+  for (const auto& e : events) rows.push_back(e->toJson());
   return rows;
 }
 
-// The stored array with the given shops' rows replaced by `rows`.
-Json replacedRows(const Json& stored, const std::set<std::string>& shops, const Json& rows) {
-  Json out = Json::array();
-  if (stored.is_array()) {
-    for (const Json& element : stored) {
-      if (element.is_object() && !shops.contains(normalizePhone(storeIdOf(element)))) out.push_back(element);
+// A former array split into the rows it names and the elements that name
+// none (kept in the array, so nothing is lost).
+struct LegacySplit {
+  bool isArray = false;
+  MemberRowStore::Texts rows;  // by key, a later element replacing an earlier one in its place
+  std::vector<std::string> kept;
+};
+
+LegacySplit splitLegacy(MemberRowKind kind, const std::string& text, DateTime now) {
+  LegacySplit split;
+  Json list = Json::parse(text, nullptr, false);
+  if (!list.is_array()) return split;
+  split.isArray = true;
+  const FixedClock clock(now);
+  std::unordered_map<std::string, size_t> at;
+  for (Json& element : list) {
+    std::optional<std::string> key;
+    try {
+      if (kind == MemberRowKind::Member) {
+        element["barcode"] = Member::fromJson(element).cardBarcode();
+      } else if (kind == MemberRowKind::Points) {
+        MemberPointsEvent::fromJson(element, clock);
+      } else {
+        MemberCreditEvent::fromJson(element, clock);
+      }
+      key = MemberRowStore::keyOfRow(kind, element);
+    } catch (const std::exception&) {
+    }
+    if (!key) {
+      split.kept.push_back(element.dump());
+    } else if (auto found = at.find(*key); found != at.end()) {
+      split.rows[found->second].second = element.dump();
+    } else {
+      at.emplace(*key, split.rows.size());
+      split.rows.emplace_back(std::move(*key), element.dump());
     }
   }
-  for (const Json& row : rows) out.push_back(row);
-  return out;
+  return split;
 }
+
+// Lets the loop run what waits before the next page is read.
+Future<void> nextTurn(Scheduler& scheduler) {
+  Promise<void> turn;
+  scheduler.post([turn] { turn.setValue(); });
+  return turn.future();
+}
+
 
 }  // namespace
 
-// What one local write stores: the given shops' rows as they were when the
-// write was asked for.
+// What one local write stores: the given shops' rows changed before the
+// write was asked for, and their deletions entries as they were then.
 struct MemberStore::Snapshot {
   std::set<std::string> shops;
-  Json members = Json::array();
-  Json points;
-  Json credit;
+  std::map<std::string, Unsaved> rows;  // by shop code
   Json deletions = Json::object();
 };
 
-MemberStore::MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Clock& clock, Logger& logger,
-                         MemberCloudOperations cloud, CloudErrorMessage cloudErrorMessage, MemberWriteTail& tail)
+// Rows of the former arrays that are not stored as rows yet, by kind; held
+// and written again when moving them failed.
+struct MemberStore::Unmigrated {
+  std::map<MemberRowKind, MemberRowStore::Texts> rows;
+};
+
+MemberStore::MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
+                         Clock& clock, Logger& logger, MemberCloudOperations cloud, MemberWriteTail& tail)
     : preferences_(preferences),
       fence_(fence),
+      scheduler_(scheduler),
       clock_(clock),
       logger_(logger),
       cloud_(std::move(cloud)),
-      cloudErrorMessage_(std::move(cloudErrorMessage)),
-      tail_(tail) {}
+      tail_(tail),
+      stored_(preferences, fence) {}
 
 std::string MemberStore::normalizeStoreId(std::string_view storeId) { return normalizePhone(storeId); }
 
@@ -116,9 +180,7 @@ std::vector<Member> MemberStore::forStore(std::string_view storeId) const {
   if (code.empty() || found == rows_.end()) return shop;
   shop.reserve(found->second.size());
   for (const auto& [id, member] : found->second) shop.push_back(member);
-  // Ids first, so that equal names keep one order on every device.
-  std::sort(shop.begin(), shop.end(), [](const Member& a, const Member& b) { return a.id < b.id; });
-  sortMembers(shop);
+  sortShopMembers(shop);
   return shop;
 }
 
@@ -137,7 +199,29 @@ bool MemberStore::isDeleted(const Member& member) const {
   return std::any_of(ids->begin(), ids->end(), [&](const Json& id) { return id == member.id; });
 }
 
-void MemberStore::put(const Member& member) { rows_[normalizeStoreId(member.storeId)][member.id] = member; }
+void MemberStore::put(const Member& member) {
+  ++version_;
+  rows_[normalizeStoreId(member.storeId)][member.id] = member;
+}
+
+void MemberStore::store(const Member& member) {
+  put(member);
+  markRow(MemberRowKind::Member, member.storeId, member.id, member.toJson());
+}
+
+void MemberStore::markRow(MemberRowKind kind, const std::string& storeId, const std::string& id,
+                          std::optional<Json> row) {
+  ++version_;
+  unsaved_[normalizeStoreId(storeId)][MemberRowStore::keyFor(kind, storeId, id)] = std::move(row);
+}
+
+template <class Event>
+bool MemberStore::addEvent(MemberRowKind kind, const Event& event) {
+  auto& keys = kind == MemberRowKind::Points ? pointKeys_ : creditKeys_;
+  if (!keys.insert(MemberRowStore::keyFor(kind, event.storeId, event.id)).second) return false;
+  markRow(kind, event.storeId, event.id, event.toJson());
+  return true;
+}
 
 // ---- hydration ----
 
@@ -154,43 +238,21 @@ void MemberStore::loadDeletions() {
   for (const auto& [key, entry] : stored.items()) deletions_[key] = entry;
 }
 
-bool MemberStore::loadMembers() {
-  const Json stored = parsed(preferences_.getString(pref_keys::kMembers));
-  bool barcodesDiffer = false;
-  if (!stored.is_array()) return false;
-  for (const Json& element : stored) {
-    try {
-      Member member = Member::fromJson(element).withBarcode();
-      if (isDeleted(member)) continue;
-      if (element.value("barcode", Json()) != member.barcode) barcodesDiffer = true;
-      put(member);
-    } catch (const std::exception&) {
-      // An unreadable row is skipped; the next write of its shop replaces it.
-    }
-  }
-  return barcodesDiffer;
-}
-
-template <class Event>
-void MemberStore::loadHistory(std::string_view key, std::vector<Event>& into) {
-  const Json stored = parsed(preferences_.getString(key));
-  if (!stored.is_array()) return;
-  for (const Json& element : stored) {
-    try {
-      into.push_back(Event::fromJson(element, clock_));
-    } catch (const std::exception&) {
-    }
-  }
-  sortNewestFirst(into);
-}
-
 Future<void> MemberStore::doHydrate() {
   try {
     loadDeletions();
-    const bool rewriteBarcodes = loadMembers();
-    if (rewriteBarcodes) co_await normalizeStoredBarcodes();
-    loadHistory(pref_keys::kMemberPointsHistory, points_);
-    loadHistory(pref_keys::kMemberCreditHistory, credit_);
+    auto unmigrated = std::make_shared<Unmigrated>();
+    const Future<void> migration = migrateLegacyRows(unmigrated);
+    try {
+      co_await migration;
+    } catch (const std::exception& e) {
+      // The arrays stay; their rows are held and go with the next writes.
+      logger_.debug(std::string("member rows not moved: ") + e.what());
+    }
+    const std::vector<std::string> barcodeKeys = co_await loadMembers(unmigrated->rows[MemberRowKind::Member]);
+    if (!barcodeKeys.empty()) co_await normalizeStoredBarcodes(barcodeKeys);
+    co_await loadHistory<MemberPointsEvent>(MemberRowKind::Points, unmigrated->rows[MemberRowKind::Points]);
+    co_await loadHistory<MemberCreditEvent>(MemberRowKind::Credit, unmigrated->rows[MemberRowKind::Credit]);
   } catch (const std::exception& e) {
     logger_.debug(std::string("member hydrate stopped: ") + e.what());
   }
@@ -198,26 +260,158 @@ Future<void> MemberStore::doHydrate() {
   notify();
 }
 
-Future<void> MemberStore::normalizeStoredBarcodes() {
-  return queueLocalWrite([this](Preferences& preferences) -> Future<void> {
-    Json stored = parsed(preferences.getString(pref_keys::kMembers));
-    if (!stored.is_array()) return Future<void>::done();
-    bool changed = false;
-    for (Json& element : stored) {
-      if (!element.is_object()) continue;
+
+Future<void> MemberStore::migrateLegacyRows(std::shared_ptr<Unmigrated> unmigrated) {
+  return queueLocalWrite([this, unmigrated](Preferences& preferences) { return migrate(preferences, unmigrated); });
+}
+
+// Moves each former array into rows: the rows first (a row already stored
+// wins, as another writer or an interrupted run stored it), then the array
+// goes, so a kill at any point loses and doubles nothing.
+Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmigrated> unmigrated) {
+  const std::shared_ptr<Unmigrated> taken = unmigrated;
+  const DateTime now = clock_.now();
+  std::map<MemberRowKind, std::vector<std::string>> kept;
+  for (MemberRowKind kind : {MemberRowKind::Member, MemberRowKind::Points, MemberRowKind::Credit}) {
+    std::optional<std::string> text = preferences.getString(MemberRowStore::legacyKeyOf(kind));
+    if (!text || text->empty()) continue;
+    const bool large = text->size() > kLargeText;
+    const std::shared_ptr<LegacySplit> found = co_await offLoopWhen(
+        large, scheduler_, [kind, text = std::move(*text), now] { return splitLegacy(kind, text, now); });
+    LegacySplit& split = *found;
+    if (!split.isArray) continue;
+    const std::vector<std::string> storedKeys = preferences.keysWithPrefix(MemberRowStore::prefixOf(kind));
+    const std::unordered_set<std::string> stored(storedKeys.begin(), storedKeys.end());
+    MemberRowStore::Texts& missing = taken->rows[kind];
+    for (auto& row : split.rows) {
+      if (!stored.contains(row.first)) missing.push_back(std::move(row));
+    }
+    kept[kind] = std::move(split.kept);
+  }
+  for (auto& [kind, elements] : kept) {
+    // A slice of rows per turn. Rows of a shop fenced for deletion are not
+    // moved: the fence would strip them from the array as well.
+    const MemberRowStore::Texts& rows = taken->rows[kind];
+    for (size_t from = 0; from < rows.size(); from += kRowsMovedPerTurn) {
+      const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + kRowsMovedPerTurn));
+      co_await deletionGuardedSetStrings(fence_, preferences,
+                                         MemberRowStore::Texts(rows.begin() + static_cast<std::ptrdiff_t>(from), end),
+                                         kLocalWriteFailed);
+      co_await nextTurn(scheduler_);
+    }
+    const std::string legacyKey(MemberRowStore::legacyKeyOf(kind));
+    bool removed = false;
+    if (elements.empty()) {
+      removed = preferences.remove(legacyKey);
+    } else {
+      std::string array = "[";
+      for (size_t i = 0; i < elements.size(); ++i) array += (i > 0 ? "," : "") + elements[i];
+      array += "]";
+      removed = co_await deletionGuardedSetString(fence_, preferences, legacyKey, array);
+    }
+    if (!removed) throw StateError(kLocalWriteFailed);
+    taken->rows.erase(kind);
+  }
+}
+
+// Reads every stored row of the kind, a page per turn.
+Future<std::shared_ptr<MemberRowStore::Texts>> MemberStore::readRows(MemberRowKind kind) {
+  auto read = std::make_shared<MemberRowStore::Texts>();
+  MemberRowStore::Texts& rows = *read;
+  int64_t cursor = 0;
+  for (;;) {
+    Preferences::TextPage page = stored_.readPage(kind, cursor, kRowsPerPage);
+    if (page.entries.empty()) break;
+    cursor = page.next;
+    for (auto& entry : page.entries) rows.push_back(std::move(entry));
+    if (rows.size() % kRowsPerPage != 0) break;
+    co_await nextTurn(scheduler_);
+  }
+  co_return read;
+}
+
+Future<std::vector<std::string>> MemberStore::loadMembers(MemberRowStore::Texts unmigrated) {
+  std::shared_ptr<MemberRowStore::Texts> rows = co_await readRows(MemberRowKind::Member);
+  const bool large = rows->size() + unmigrated.size() > kRowsPerPage;
+  struct Decoded {
+    std::vector<MemberRowStore::DecodedMember> stored;
+    std::vector<MemberRowStore::DecodedMember> unmigrated;
+  };
+  const std::shared_ptr<Decoded> found =
+      co_await offLoopWhen(large, scheduler_, [rows = std::move(rows), unmigrated = std::move(unmigrated)] {
+        return Decoded{MemberRowStore::decodeMembers(*rows), MemberRowStore::decodeMembers(unmigrated)};
+      });
+  const Decoded& decoded = *found;
+  std::vector<std::string> barcodeKeys;
+  for (const auto& [member, barcodeDiffers] : decoded.stored) {
+    if (isDeleted(member)) {
+      // Merged away: the shop's next write drops the row.
+      markRow(MemberRowKind::Member, member.storeId, member.id, std::nullopt);
+      continue;
+    }
+    put(member);
+    if (barcodeDiffers) barcodeKeys.push_back(MemberRowStore::keyFor(MemberRowKind::Member, member.storeId, member.id));
+  }
+  for (const auto& [member, barcodeDiffers] : decoded.unmigrated) {
+    const std::string code = normalizeStoreId(member.storeId);
+    if (isDeleted(member) || rows_[code].contains(member.id)) continue;
+    store(member);
+  }
+  co_return barcodeKeys;
+}
+
+template <class Event>
+Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts unmigrated) {
+  std::shared_ptr<MemberRowStore::Texts> rows = co_await readRows(kind);
+  const bool large = rows->size() + unmigrated.size() > kRowsPerPage;
+  struct Loaded {
+    std::deque<std::shared_ptr<const Event>> events;
+    std::unordered_set<std::string> keys;
+    std::vector<Event> unstored;  // from the former array only
+  };
+  auto load = [kind, rows = std::move(rows), unmigrated = std::move(unmigrated), now = clock_.now()] {
+    Loaded loaded;
+    for (Event& e : MemberRowStore::decodeEvents<Event>(kind, *rows, now)) {
+      loaded.keys.insert(MemberRowStore::keyFor(kind, e.storeId, e.id));
+      loaded.events.push_back(std::make_shared<const Event>(std::move(e)));
+    }
+    for (Event& e : MemberRowStore::decodeEvents<Event>(kind, unmigrated, now)) {
+      if (loaded.keys.contains(MemberRowStore::keyFor(kind, e.storeId, e.id))) continue;
+      loaded.unstored.push_back(e);
+      loaded.events.push_back(std::make_shared<const Event>(std::move(e)));
+    }
+    sortNewestFirst(loaded.events);
+    return loaded;
+  };
+  const std::shared_ptr<Loaded> found = co_await offLoopWhen(large, scheduler_, std::move(load));
+  Loaded& loaded = *found;
+  auto& history = [this]() -> History<Event>& {
+    if constexpr (std::is_same_v<Event, MemberPointsEvent>) return points_;
+    else return credit_;
+  }();
+  ++version_;
+  history = std::move(loaded.events);
+  (kind == MemberRowKind::Points ? pointKeys_ : creditKeys_) = std::move(loaded.keys);
+  for (const Event& e : loaded.unstored) addEvent(kind, e);
+}
+
+// Rewrites the stored rows whose barcode is not the one their phone gives.
+Future<void> MemberStore::normalizeStoredBarcodes(std::vector<std::string> keys) {
+  return queueLocalWrite([this, keys = std::move(keys)](Preferences& preferences) -> Future<void> {
+    MemberRowStore::Texts rows;
+    for (const std::string& key : keys) {
+      Json row = parsed(preferences.getString(key));
+      if (!row.is_object()) continue;
       try {
-        const std::string code = Member::fromJson(element).cardBarcode();
-        if (element.value("barcode", Json()) == code) continue;
-        element["barcode"] = code;
-        changed = true;
+        const std::string code = Member::fromJson(row).cardBarcode();
+        if (row.value("barcode", Json()) == code) continue;
+        row["barcode"] = code;
+        rows.emplace_back(key, row.dump());
       } catch (const std::exception&) {
       }
     }
-    if (!changed) return Future<void>::done();
-    return deletionGuardedSetString(fence_, preferences, std::string(pref_keys::kMembers), stored.dump())
-        .then([](bool written) {
-          if (!written) throw StateError("บันทึกสมาชิกในเครื่องไม่สำเร็จ");
-        });
+    if (rows.empty()) return Future<void>::done();
+    return stored_.write(std::move(rows), {}, "บันทึกสมาชิกในเครื่องไม่สำเร็จ");
   });
 }
 
@@ -232,9 +426,13 @@ Future<void> MemberStore::upsertMember(Member member, std::optional<MemberPoints
   if (!pointsMatch || !creditMatch) throw StateError("รายการสมาชิกไม่ตรงกับร้านหรือสมาชิกที่กำลังแก้ไข");
   co_await ensureHydrated();
   if (isDeleted(member)) throw StateError("สมาชิกนี้ถูกรวมรายการแล้ว กรุณาสแกนเบอร์สมาชิกอีกครั้ง");
-  put(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = clock_.now()}));
-  if (pointsEvent && !holdsEvent(points_, code, pointsEvent->id)) points_.insert(points_.begin(), *pointsEvent);
-  if (creditEvent && !holdsEvent(credit_, code, creditEvent->id)) credit_.insert(credit_.begin(), *creditEvent);
+  store(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = clock_.now()}));
+  if (pointsEvent && addEvent(MemberRowKind::Points, *pointsEvent)) {
+    points_.push_front(std::make_shared<const MemberPointsEvent>(*pointsEvent));
+  }
+  if (creditEvent && addEvent(MemberRowKind::Credit, *creditEvent)) {
+    credit_.push_front(std::make_shared<const MemberCreditEvent>(*creditEvent));
+  }
   ++revision_;
   notify();
   co_await persistAndPush(code);
@@ -249,7 +447,7 @@ Future<void> MemberStore::upsertMembers(std::vector<Member> members) {
   std::set<std::string> touched;
   for (const Member& member : members) {
     if (isDeleted(member)) continue;
-    put(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = now}));
+    store(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = now}));
     touched.insert(normalizeStoreId(member.storeId));
   }
   ++revision_;
@@ -274,15 +472,23 @@ Future<void> MemberStore::persistLocalOnly(std::set<std::string> shops) {
     snapshot->shops.insert(code);
   }
   for (const std::string& code : snapshot->shops) {
-    for (const Member& member : forStore(code)) snapshot->members.push_back(member.toJson());
+    if (auto changed = unsaved_.extract(code)) snapshot->rows.emplace(code, std::move(changed.mapped()));
   }
-  snapshot->points = eventsOf(points_, snapshot->shops);
-  snapshot->credit = eventsOf(credit_, snapshot->shops);
   for (const auto& [key, entry] : deletions_.items()) {
     if (snapshot->shops.contains(normalizeStoreId(key))) snapshot->deletions[key] = entry;
   }
-  return queueLocalWrite(
+  Future<void> written = queueLocalWrite(
       [this, snapshot](Preferences& preferences) { return writeSnapshot(preferences, snapshot); });
+  // Rows a failed write did not store go with the next one, unless changed
+  // again meanwhile.
+  written.onComplete([this, snapshot](const Future<void>& done) {
+    if (!done.hasError()) return;
+    for (auto& [code, rows] : snapshot->rows) {
+      Unsaved& pending = unsaved_[code];
+      for (auto& row : rows) pending.insert(std::move(row));
+    }
+  });
+  return written;
 }
 
 Future<void> MemberStore::writeSnapshot(Preferences& preferences, std::shared_ptr<Snapshot> snapshot) {
@@ -298,17 +504,27 @@ Future<void> MemberStore::writeSnapshot(Preferences& preferences, std::shared_pt
       fence_, preferences, std::string(pref_keys::kMemberDeletions), keptDeletions.dump());
   if (!deletionsWritten) throw StateError("บันทึกข้อมูลการรวมสมาชิกไม่สำเร็จ");
 
-  const std::pair<std::string_view, const Json*> lists[] = {
-      {pref_keys::kMembers, &snapshot->members},
-      {pref_keys::kMemberPointsHistory, &snapshot->points},
-      {pref_keys::kMemberCreditHistory, &snapshot->credit},
+  size_t count = 0;
+  for (const auto& [code, rows] : snapshot->rows) count += rows.size();
+  if (count == 0) co_return;
+  struct Encoded {
+    MemberRowStore::Texts rows;
+    std::vector<std::string> removals;
   };
-  for (const auto& [key, rows] : lists) {
-    const Json stored = parsed(preferences.getString(key));
-    const std::string text = replacedRows(stored, shops, *rows).dump();
-    const bool written = co_await deletionGuardedSetString(fence_, preferences, std::string(key), text);
-    if (!written) throw StateError("บันทึกข้อมูลสมาชิกในเครื่องไม่สำเร็จ");
-  }
+  const std::shared_ptr<Encoded> encoded = co_await offLoopWhen(count > kRowsPerPage, scheduler_, [snapshot] {
+    Encoded out;
+    for (const auto& [code, rows] : snapshot->rows) {
+      for (const auto& [key, row] : rows) {
+        if (row) {
+          out.rows.emplace_back(key, row->dump());
+        } else {
+          out.removals.push_back(key);
+        }
+      }
+    }
+    return out;
+  });
+  co_await stored_.write(std::move(encoded->rows), std::move(encoded->removals), kLocalWriteFailed);
 }
 
 Future<void> MemberStore::queueLocalWrite(std::function<Future<void>(Preferences&)> write) {
@@ -320,27 +536,96 @@ Future<void> MemberStore::queueLocalWrite(std::function<Future<void>(Preferences
 
 // ---- cloud ----
 
+// One shop's rows as its payload carries them.
+struct MemberStore::ShopRows {
+  std::vector<Member> members;
+  // Shared with the history: events never change once held.
+  std::vector<std::shared_ptr<const MemberPointsEvent>> points;
+  std::vector<std::shared_ptr<const MemberCreditEvent>> credit;
+  Json deletions;  // the shop's deletions entry, or null
+
+  size_t size() const { return members.size() + points.size() + credit.size(); }
+
+  // Sorts the members as forStore does; run where the rows are no longer shared.
+  Json payload() {
+    if (size() == 0) return Json::object();
+    sortShopMembers(members);
+    Json members = Json::array();
+    Json memberIds = Json::array();
+    for (const Member& member : this->members) {
+      members.push_back(member.toJson());
+      memberIds.push_back(member.id);
+    }
+    Json payload;
+    payload["members"] = std::move(members);
+    payload["memberIds"] = std::move(memberIds);
+    if (deletions.is_object()) {
+      for (const auto& [key, value] : deletions.items()) payload[key] = value;
+    }
+    payload["pointsHistory"] = eventsJson(points);
+    payload["creditHistory"] = eventsJson(credit);
+    return payload;
+  }
+};
+
+template <class Event>
+bool MemberStore::copyEvents(const History<Event>& history, const std::string& code, size_t from, size_t count,
+                             std::vector<std::shared_ptr<const Event>>& into) const {
+  const size_t end = std::min(history.size(), from + count);
+  for (size_t i = from; i < end; ++i) {
+    if (normalizeStoreId(history[i]->storeId) == code) into.push_back(history[i]);
+  }
+  return end == history.size();
+}
+
+MemberStore::ShopRows MemberStore::shopRows(const std::string& code) const {
+  ShopRows rows;
+  if (auto shop = rows_.find(code); shop != rows_.end()) {
+    for (const auto& [id, member] : shop->second) rows.members.push_back(member);
+  }
+  if (const Json* entry = deletionsFor(code)) rows.deletions = *entry;
+  copyEvents(points_, code, 0, points_.size(), rows.points);
+  copyEvents(credit_, code, 0, credit_.size(), rows.credit);
+  return rows;
+}
+
+// The shop's rows copied a slice per turn; a change in between starts the
+// copy again, and a local change ends it (its own push follows).
+Future<std::shared_ptr<MemberStore::ShopRows>> MemberStore::copyForPush(std::string code, uint64_t revision) {
+  for (;;) {
+    const uint64_t version = version_;
+    auto rows = std::make_shared<ShopRows>();
+    if (const Json* entry = deletionsFor(code)) rows->deletions = *entry;
+    bool changed = false;
+    std::vector<const Member*> held;
+    if (auto shop = rows_.find(code); shop != rows_.end()) {
+      for (const auto& [id, member] : shop->second) held.push_back(&member);
+    }
+    for (size_t from = 0; from < held.size() && !changed; from += kMembersPerTurn) {
+      const size_t end = std::min(held.size(), from + kMembersPerTurn);
+      for (size_t i = from; i < end; ++i) rows->members.push_back(*held[i]);
+      co_await nextTurn(scheduler_);
+      changed = version_ != version;
+    }
+    bool done = false;
+    for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
+      done = copyEvents(points_, code, from, kEventsPerTurn, rows->points);
+      co_await nextTurn(scheduler_);
+      changed = version_ != version;
+    }
+    done = false;
+    for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
+      done = copyEvents(credit_, code, from, kEventsPerTurn, rows->credit);
+      co_await nextTurn(scheduler_);
+      changed = version_ != version;
+    }
+    if (revision_ != revision) co_return nullptr;
+    if (!changed) co_return rows;
+  }
+}
+
 Json MemberStore::payloadForStore(std::string_view storeId) const {
-  const std::string code = normalizeStoreId(storeId);
-  const std::set<std::string> shops{code};
-  Json members = Json::array();
-  Json memberIds = Json::array();
-  for (const Member& member : forStore(code)) {
-    members.push_back(member.toJson());
-    memberIds.push_back(member.id);
-  }
-  Json points = eventsOf(points_, shops);
-  Json credit = eventsOf(credit_, shops);
-  if (members.empty() && points.empty() && credit.empty()) return Json::object();
-  Json payload;
-  payload["members"] = std::move(members);
-  payload["memberIds"] = std::move(memberIds);
-  if (const Json* entry = deletionsFor(code); entry && entry->is_object()) {
-    for (const auto& [key, value] : entry->items()) payload[key] = value;
-  }
-  payload["pointsHistory"] = std::move(points);
-  payload["creditHistory"] = std::move(credit);
-  return payload;
+  return shopRows(normalizeStoreId(storeId)).payload();
 }
 
 Future<void> MemberStore::pushStoreToCloud(std::string storeId, bool throwOnFailure) {
@@ -371,10 +656,15 @@ Future<void> MemberStore::runPush(std::string code, std::optional<Future<void>> 
       // Each push reports its own failure.
     }
   }
-  Json payload = payloadForStore(code);
-  if (payload.empty()) co_return;
   const uint64_t revision = revision_;
-  const Json merged = co_await cloud_.push(code, std::move(payload));
+  std::shared_ptr<ShopRows> rows = co_await copyForPush(code, revision);
+  if (!rows) co_return;  // a change made meanwhile has queued its own push
+  const bool large = rows->size() > kRowsPerPage;
+  // The copy goes with the work, so a worker frees it too.
+  const std::shared_ptr<Json> payload =
+      co_await offLoopWhen(large, scheduler_, [rows = std::move(rows)] { return rows->payload(); });
+  if (payload->empty()) co_return;
+  const Json merged = co_await cloud_.push(code, std::move(*payload));
   // A change made meanwhile has queued its own push behind this one.
   if (revision_ != revision) co_return;
   mergeCloudPayload(code, merged, true);
@@ -385,13 +675,21 @@ Future<void> MemberStore::runPush(std::string code, std::optional<Future<void>> 
 std::pair<int, bool> MemberStore::mergeCloudPayload(const std::string& storeId, const Json& payload, bool confirmed) {
   const std::string code = normalizeStoreId(storeId);
   const Json merged = mergeMemberCloudPayload(code, payload, payloadForStore(code));
+  ++version_;
 
   for (auto it = deletions_.begin(); it != deletions_.end();) {
     it = normalizeStoreId(it.key()) == code ? deletions_.erase(it) : std::next(it);
   }
   deletions_[code] = Json{{"deletedMemberIds", merged["deletedMemberIds"]}, {"memberAliases", merged["memberAliases"]}};
   MemberRows& held = rows_[code];
-  for (auto it = held.begin(); it != held.end();) it = isDeleted(it->second) ? held.erase(it) : std::next(it);
+  for (auto it = held.begin(); it != held.end();) {
+    if (!isDeleted(it->second)) {
+      ++it;
+      continue;
+    }
+    markRow(MemberRowKind::Member, code, it->first, std::nullopt);
+    it = held.erase(it);
+  }
 
   const bool changed = memberPayloadFingerprint(merged) != memberPayloadFingerprint(payload);
   std::unordered_set<std::string> notedMembers;
@@ -406,21 +704,22 @@ std::pair<int, bool> MemberStore::mergeCloudPayload(const std::string& storeId, 
       auto current = held.find(member.id);
       const bool synced = confirmed || current == held.end() || current->second.cloudSynced;
       member.cloudSynced = synced || !changed;
-      held[member.id] = std::move(member);
+      if (current == held.end() || !(current->second == member)) store(member);
     } catch (const std::exception&) {
     }
   }
 
   bool lacking = changed;
-  auto applyEvents = [&](auto& history, const Json& list) {
-    using Event = typename std::decay_t<decltype(history)>::value_type;
+  auto applyEvents = [&](MemberRowKind kind, auto& history, const Json& list) {
+    using Held = typename std::decay_t<decltype(history)>::value_type;
+    using Event = std::remove_const_t<typename Held::element_type>;
     if (!list.is_array()) return;
-    std::vector<Event> shopEvents;
+    std::vector<Held> shopEvents;
     std::unordered_set<std::string> heldIds;
-    std::vector<Event> others;
-    for (Event& e : history) {
-      if (normalizeStoreId(e.storeId) == code) {
-        heldIds.insert(e.id);
+    std::decay_t<decltype(history)> others;
+    for (Held& e : history) {
+      if (normalizeStoreId(e->storeId) == code) {
+        heldIds.insert(e->id);
         shopEvents.push_back(std::move(e));
       } else {
         others.push_back(std::move(e));
@@ -434,19 +733,21 @@ std::pair<int, bool> MemberStore::mergeCloudPayload(const std::string& storeId, 
         row["storeId"] = code;
         Event event = Event::fromJson(row, clock_);
         if (!event.id.empty()) noted.insert(event.id);
-        if (heldIds.insert(event.id).second) shopEvents.push_back(std::move(event));
+        if (!heldIds.insert(event.id).second) continue;
+        addEvent(kind, event);
+        shopEvents.push_back(std::make_shared<const Event>(std::move(event)));
       } catch (const std::exception&) {
       }
     }
-    for (const Event& e : shopEvents) {
-      if (!noted.contains(e.id)) lacking = true;
+    for (const Held& e : shopEvents) {
+      if (!noted.contains(e->id)) lacking = true;
     }
     others.insert(others.end(), std::make_move_iterator(shopEvents.begin()), std::make_move_iterator(shopEvents.end()));
     sortNewestFirst(others);
     history = std::move(others);
   };
-  applyEvents(points_, merged["pointsHistory"]);
-  applyEvents(credit_, merged["creditHistory"]);
+  applyEvents(MemberRowKind::Points, points_, merged["pointsHistory"]);
+  applyEvents(MemberRowKind::Credit, credit_, merged["creditHistory"]);
   for (const auto& [id, member] : held) {
     if (!notedMembers.contains(id)) lacking = true;
   }
@@ -454,7 +755,7 @@ std::pair<int, bool> MemberStore::mergeCloudPayload(const std::string& storeId, 
 }
 
 MemberSyncResult MemberStore::failure(std::exception_ptr error) const {
-  return MemberSyncResult{.ok = false, .message = cloudErrorMessage_(error), .count = 0};
+  return MemberSyncResult{.ok = false, .message = ShopCloudSync::cloudErrorMessage(error), .count = 0};
 }
 
 Future<MemberSyncResult> MemberStore::pullFromCloud(std::string storeId) {
@@ -521,7 +822,7 @@ Future<int> MemberStore::importPendingJoins(std::string storeId) {
                              return m.phone == join.member.phone || (!phoneCode.empty() && m.barcode == phoneCode);
                            });
     if (!duplicate) {
-      put(join.member.withBarcode());
+      store(join.member.withBarcode());
       ++added;
     }
     consumed.push_back(join.docId);

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -16,11 +19,13 @@
 #include "domain/models/member.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
 #include "services/catalog/member_join_cloud.hpp"
+#include "services/catalog/member_row_store.hpp"
 #include "services/catalog/member_sync_result.hpp"
 #include "services/catalog/member_write_tail.hpp"
 
@@ -34,19 +39,16 @@ struct MemberCloudOperations {
   std::function<Future<void>(std::vector<std::string> docIds)> markConsumed;
 };
 
-// The Thai sentence shown for a failed member sync.
-using CloudErrorMessage = std::function<std::string(std::exception_ptr)>;
-
 // The members of every shop on this device with their points and credit
-// histories. Kept in memory, written to four preference keys (only the
-// changed shops' rows are rewritten, so other writers' rows survive), and
+// histories. Kept in memory, stored one row per member and per event (a
+// write stores only the rows changed since the last one, so other writers'
+// rows survive; the former arrays are moved into rows at hydration), and
 // pushed to the shop's member document after every local change. Members
 // the cloud has merged away are never held again.
 class MemberStore {
  public:
-  MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Clock& clock, Logger& logger,
-              MemberCloudOperations cloud, CloudErrorMessage cloudErrorMessage,
-              MemberWriteTail& tail = MemberWriteTail::process());
+  MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
+              Logger& logger, MemberCloudOperations cloud, MemberWriteTail& tail = MemberWriteTail::process());
   MemberStore(const MemberStore&) = delete;
   MemberStore& operator=(const MemberStore&) = delete;
 
@@ -61,8 +63,11 @@ class MemberStore {
   std::vector<Member> members() const;
   std::vector<Member> forStore(std::string_view storeId) const;
   // Newest first, every shop.
-  const std::vector<MemberPointsEvent>& history() const { return points_; }
-  const std::vector<MemberCreditEvent>& creditHistory() const { return credit_; }
+  // Events never change once held, so they are shared, not copied.
+  template <class Event>
+  using History = std::deque<std::shared_ptr<const Event>>;
+  const History<MemberPointsEvent>& history() const { return points_; }
+  const History<MemberCreditEvent>& creditHistory() const { return credit_; }
   const std::optional<MemberSyncResult>& lastSyncResult() const { return lastSyncResult_; }
 
   // Stores the member (and its events, each once) on the device, then tries
@@ -89,17 +94,30 @@ class MemberStore {
 
  private:
   using MemberRows = std::unordered_map<std::string, Member>;
+  using Json = nlohmann::ordered_json;
+  // Rows changed since the last write, by key; none means the row goes.
+  using Unsaved = std::map<std::string, std::optional<Json>>;
   struct Snapshot;
+  struct Unmigrated;
+  struct ShopRows;
 
   Future<void> doHydrate();
   void loadDeletions();
-  bool loadMembers();
+  Future<void> migrateLegacyRows(std::shared_ptr<Unmigrated> unmigrated);
+  Future<void> migrate(Preferences& preferences, std::shared_ptr<Unmigrated> unmigrated);
+  Future<std::vector<std::string>> loadMembers(MemberRowStore::Texts unmigrated);
   template <class Event>
-  void loadHistory(std::string_view key, std::vector<Event>& into);
-  Future<void> normalizeStoredBarcodes();
+  Future<void> loadHistory(MemberRowKind kind, MemberRowStore::Texts unmigrated);
+  Future<std::shared_ptr<MemberRowStore::Texts>> readRows(MemberRowKind kind);
+  Future<void> normalizeStoredBarcodes(std::vector<std::string> keys);
   bool isDeleted(const Member& member) const;
   const nlohmann::ordered_json* deletionsFor(const std::string& code) const;
   void put(const Member& member);
+  // Holds the member and marks its row for the next write.
+  void store(const Member& member);
+  template <class Event>
+  bool addEvent(MemberRowKind kind, const Event& event);
+  void markRow(MemberRowKind kind, const std::string& storeId, const std::string& id, std::optional<Json> row);
   Future<void> ensureHydrated();
   Future<void> persistAndPush(std::string storeId);
   Future<void> persistLocalOnly(std::set<std::string> shops);
@@ -107,24 +125,36 @@ class MemberStore {
   Future<void> writeSnapshot(Preferences& preferences, std::shared_ptr<Snapshot> snapshot);
   Future<void> pushStoreToCloud(std::string storeId, bool throwOnFailure = false);
   Future<void> runPush(std::string code, std::optional<Future<void>> previous);
+  ShopRows shopRows(const std::string& code) const;
+  Future<std::shared_ptr<ShopRows>> copyForPush(std::string code, uint64_t revision);
+  // Copies the shop's events of history[from, from + count); true at the end.
+  template <class Event>
+  bool copyEvents(const History<Event>& history, const std::string& code, size_t from, size_t count,
+                  std::vector<std::shared_ptr<const Event>>& into) const;
   Future<MemberSyncResult> doPull(std::string storeId);
-  Future<int> doImport(std::string storeId);
   MemberSyncResult failure(std::exception_ptr error) const;
   void notify();
 
   Preferences& preferences_;
   AccountDeletionLocalFence& fence_;
+  Scheduler& scheduler_;
   Clock& clock_;
   Logger& logger_;
   MemberCloudOperations cloud_;
-  CloudErrorMessage cloudErrorMessage_;
   MemberWriteTail& tail_;
+  MemberRowStore stored_;
 
   std::map<std::string, MemberRows> rows_;  // by normalised shop code
-  std::vector<MemberPointsEvent> points_;
-  std::vector<MemberCreditEvent> credit_;
+  History<MemberPointsEvent> points_;
+  History<MemberCreditEvent> credit_;
+  // The row key of every event held, to add each event once.
+  std::unordered_set<std::string> pointKeys_;
+  std::unordered_set<std::string> creditKeys_;
+  std::map<std::string, Unsaved> unsaved_;  // by normalised shop code
   nlohmann::ordered_json deletions_ = nlohmann::ordered_json::object();
   uint64_t revision_ = 0;
+  // Moves with every change of the rows held, local or merged.
+  uint64_t version_ = 0;
   bool hydrated_ = false;
   std::optional<Future<void>> hydration_;
   struct InFlight {

@@ -45,7 +45,7 @@ struct MemberTill {
         sync(environment(loop)),
         pointCards(environment(loop), preferences, kPortalHost),
         joins(environment(loop), pointCards, "https://shop.example.test"),
-        store(preferences, world.fence, clock, logger, operations(), plainErrorMessage, tail) {}
+        store(preferences, world.fence, loop, clock, logger, operations(), tail) {}
 
   MemberCloudEnvironment environment(ManualScheduler& loop) {
     return MemberCloudEnvironment{

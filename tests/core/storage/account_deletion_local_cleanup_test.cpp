@@ -78,6 +78,9 @@ TEST(AccountDeletionLocalCleanup, PlansEachKeyFamily) {
       {"tamberlo_sale_journal_v2_x", R"({"shopId":"0891234567"})", "remove"},
       {"tamberlo_sale_row_v1_x", R"({"id":"s1","storeId":"0891234567"})", "remove"},
       {"tamberlo_sale_row_v1_y", R"({"id":"s1","storeId":"0612345678"})", "keep"},
+      {"tamberlo_member_row_v1_0891234567_m_1", R"({"id":"m_1","storeId":"0891234567"})", "remove"},
+      {"tamberlo_member_points_row_v1_0891234567_pe_1", R"({"id":"pe_1","storeId":"0891234567"})", "remove"},
+      {"tamberlo_member_credit_row_v1_0612345678_ce_1", R"({"id":"ce_1","storeId":"0612345678"})", "keep"},
       // everything else stays
       {"tamberlo_device_printer_v1", "x", "keep"},
       {"tamberlo_account_deletion_receipt_v2", R"({"storeId":"0891234567"})", "keep"},

@@ -1,9 +1,11 @@
 #include "services/catalog/member_store.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "core/pref_keys.hpp"
 #include "services/catalog/member_payload_merge.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
 #include "tests/support/member_cloud_world.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -12,6 +14,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using namespace testing;
+using ::testing::UnorderedElementsAre;
 
 const std::string kMembersDoc = std::string("shopMembers/") + kMemberShop;
 
@@ -26,6 +29,37 @@ Json storedArray(MemoryPreferences& preferences, std::string_view key) {
   auto text = preferences.getString(key);
   return text ? Json::parse(*text) : Json();
 }
+
+// The stored rows of one kind, by key.
+std::map<std::string, Json> storedRows(const MemoryPreferences& preferences, MemberRowKind kind) {
+  std::map<std::string, Json> rows;
+  for (const std::string& key : preferences.keysWithPrefix(MemberRowStore::prefixOf(kind))) {
+    rows[key] = Json::parse(*preferences.getString(key));
+  }
+  return rows;
+}
+
+void storeRow(MemoryPreferences& preferences, MemberRowKind kind, const Json& row) {
+  preferences.setString(*MemberRowStore::keyOfRow(kind, row), row.dump());
+}
+
+// Memory preferences that list the keys written.
+class RecordingPreferences : public MemoryPreferences {
+ public:
+  bool setString(std::string_view key, std::string_view value) override {
+    written.emplace_back(key);
+    return MemoryPreferences::setString(key, value);
+  }
+  bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
+    for (const auto& entry : entries) written.push_back(entry.first);
+    return MemoryPreferences::setStrings(entries);
+  }
+  bool remove(std::string_view key) override {
+    written.emplace_back(key);
+    return MemoryPreferences::remove(key);
+  }
+  std::vector<std::string> written;
+};
 
 // Two tills of one shop on one embedded cloud.
 class TwoTillsTest : public ::testing::Test {
@@ -86,7 +120,7 @@ TEST_F(TwoTillsTest, ALosingSideEventBelowZeroWritesNothing) {
   const int64_t writesBefore = a_.client.usage().writes;
   valueOf(loop_, award(a_, "pe_spend", -8));
   EXPECT_EQ(a_.client.usage().writes, writesBefore);
-  EXPECT_EQ(a_.store.lastSyncResult()->message, kMemberBalanceConflictMessage);
+  EXPECT_EQ(a_.store.lastSyncResult()->message, "ยอดสมาชิกชนกัน — ตรวจรายการแต้ม/เงินเชื่อ");
   EXPECT_FALSE(memberIn(a_.store, "m_1")->cloudSynced);
   EXPECT_EQ(cloudDocument(cloud_, kMembersDoc)["members"][0]["points"], 5);
 }
@@ -100,7 +134,8 @@ TEST_F(TwoTillsTest, ADeletedMemberGoesWhileItsEventsStay) {
   EXPECT_TRUE(valueOf(loop_, a_.store.pullFromCloud(kMemberShop)).ok);
   EXPECT_FALSE(memberIn(a_.store, "m_1"));
   EXPECT_EQ(a_.store.history().size(), 1u);
-  EXPECT_EQ(storedArray(a_.preferences, pref_keys::kMembers).size(), 0u);
+  EXPECT_TRUE(storedRows(a_.preferences, MemberRowKind::Member).empty());
+  EXPECT_EQ(storedRows(a_.preferences, MemberRowKind::Points).size(), 1u);
   EXPECT_EQ(failureOf(loop_, a_.store.upsertMember(sampleMember("m_1", 3))),
             "สมาชิกนี้ถูกรวมรายการแล้ว กรุณาสแกนเบอร์สมาชิกอีกครั้ง");
 }
@@ -125,14 +160,14 @@ class ScriptedCloudTest : public ::testing::Test {
   ManualScheduler loop_;
   TempFolder folder_;
   SaleQueueWorld world_{folder_.path()};
-  MemoryPreferences preferences_;
+  RecordingPreferences preferences_;
   MemoryLogger logger_;
   FixedClock clock_{DateTime::local(2026, 3, 2, 9, 0, 0)};
   MemberWriteTail tail_;
   Future<Json> pullAnswer = Future<Json>::value(Json::object());
   std::vector<Json> pushed;
   std::deque<Promise<Json>> pushes;
-  MemberStore store_{preferences_, world_.fence, clock_, logger_, operations(), plainErrorMessage, tail_};
+  MemberStore store_{preferences_, world_.fence, loop_, clock_, logger_, operations(), tail_};
 };
 
 TEST_F(ScriptedCloudTest, AnOvertakenPushResultIsDropped) {
@@ -173,27 +208,38 @@ TEST_F(ScriptedCloudTest, AFailedPushBackFailsThePullAndKeepsTheMergedRows) {
   pushes[1].setException(std::make_exception_ptr(std::runtime_error("push refused")));
   const auto result = valueOf(loop_, pull);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.message, "push refused");
+  EXPECT_EQ(result.message,
+            ShopCloudSync::cloudErrorMessage(std::make_exception_ptr(std::runtime_error("push refused"))));
   EXPECT_EQ(valueOf(loop_, joined), result);
   EXPECT_EQ(memberIn(store_, "m_cloud")->points, 7);
-  EXPECT_EQ(storedArray(preferences_, pref_keys::kMembers).size(), 2u);
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Member).size(), 2u);
 }
 
-TEST_F(ScriptedCloudTest, WritesOnlyTheChangedShopsRows) {
+TEST_F(ScriptedCloudTest, WritesOnlyTheChangedRows) {
   Member other = sampleMember("m_b", 4);
   other.storeId = "0899999999";
-  Json stored = Json::array({other.toJson(), "not a row"});
-  preferences_.setString(pref_keys::kMembers, stored.dump());
+  storeRow(preferences_, MemberRowKind::Member, other.toJson());
+  storeRow(preferences_, MemberRowKind::Member, sampleMember("m_a", 1).toJson());
   valueOf(loop_, store_.hydrate());
-  // Another writer changes shop B's row after this store has read it.
-  Member newer = other.copyWith({.points = 40});
-  preferences_.setString(pref_keys::kMembers, Json::array({newer.toJson()}).dump());
-  store_.upsertMember(sampleMember("m_a", 1));
+  // Another writer changes shop B's row and adds one to this shop after
+  // this store has read them.
+  storeRow(preferences_, MemberRowKind::Member, other.copyWith({.points = 40}).toJson());
+  storeRow(preferences_, MemberRowKind::Member, sampleMember("m_c", 2).toJson());
+  preferences_.written.clear();
+  Member changed = sampleMember("m_a", 6);
+  auto event = balanceEvent<MemberPointsEvent>("pe_1", "m_a", 1, 6);
+  store_.upsertMember(changed, event);
   loop_.runUntilIdle();
-  const Json rows = storedArray(preferences_, pref_keys::kMembers);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0]["points"], 40);
-  EXPECT_EQ(rows[1]["id"], "m_a");
+  // One member change: its row and its event's, besides the deletions.
+  EXPECT_THAT(preferences_.written,
+              UnorderedElementsAre(std::string(pref_keys::kMemberDeletions),
+                                   MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, "m_a"),
+                                   MemberRowStore::keyFor(MemberRowKind::Points, kMemberShop, "pe_1")));
+  const auto rows = storedRows(preferences_, MemberRowKind::Member);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.at(MemberRowStore::keyFor(MemberRowKind::Member, "0899999999", "m_b"))["points"], 40);
+  EXPECT_EQ(rows.at(MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, "m_a"))["points"], 6);
+  EXPECT_EQ(rows.at(MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, "m_c"))["points"], 2);
 }
 
 TEST_F(ScriptedCloudTest, RefusesWhatItCannotStore) {
@@ -220,11 +266,75 @@ TEST_F(ScriptedCloudTest, HydrationDerivesBarcodesAndRewritesThemOnce) {
   Json row = sampleMember("m_1").toJson();
   row["phone"] = "089-123-4567";
   row["barcode"] = "MBR0001";
-  preferences_.setString(pref_keys::kMembers, Json::array({row}).dump());
+  storeRow(preferences_, MemberRowKind::Member, row);
+  preferences_.written.clear();
   valueOf(loop_, store_.hydrate());
   EXPECT_EQ(store_.forStore("+66 81 222 3333")[0].barcode, "0891234567");
-  EXPECT_EQ(storedArray(preferences_, pref_keys::kMembers)[0]["barcode"], "0891234567");
+  const auto rows = storedRows(preferences_, MemberRowKind::Member);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.begin()->second["barcode"], "0891234567");
+  EXPECT_EQ(preferences_.written, std::vector<std::string>{rows.begin()->first});
   EXPECT_TRUE(store_.forStore("").empty());
+}
+
+// The former arrays, as an older version left them.
+class FormerArraysTest : public ScriptedCloudTest {
+ protected:
+  void SetUp() override {
+    Json wrongBarcode = sampleMember("m_1", 3).toJson();
+    wrongBarcode["barcode"] = "MBR0001";
+    Member otherShop = sampleMember("m_2", 4);
+    otherShop.storeId = "0899999999";
+    preferences_.setString(pref_keys::kMembers, Json::array({wrongBarcode, "not a row", otherShop.toJson()}).dump());
+    preferences_.setString(pref_keys::kMemberPointsHistory,
+                           Json::array({balanceEvent<MemberPointsEvent>("pe_1", "m_1", 0, 3).toJson()}).dump());
+    preferences_.setString(pref_keys::kMemberCreditHistory,
+                           Json::array({balanceEvent<MemberCreditEvent>("ce_1", "m_1", 0, 5).toJson()}).dump());
+    // A row an interrupted run already moved, changed since: it wins.
+    storeRow(preferences_, MemberRowKind::Member, otherShop.copyWith({.points = 9}).toJson());
+  }
+
+  void expectEverythingHeld(const MemberStore& store) {
+    ASSERT_EQ(store.forStore(kMemberShop).size(), 1u);
+    EXPECT_EQ(store.forStore(kMemberShop)[0].barcode, "0891234567");
+    ASSERT_EQ(store.forStore("0899999999").size(), 1u);
+    EXPECT_EQ(store.forStore("0899999999")[0].points, 9);
+    EXPECT_EQ(store.history().size(), 1u);
+    EXPECT_EQ(store.creditHistory().size(), 1u);
+  }
+};
+
+TEST_F(FormerArraysTest, MoveIntoRowsOnFirstReadAndLoseNothing) {
+  valueOf(loop_, store_.hydrate());
+  expectEverythingHeld(store_);
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Member).size(), 2u);
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Member)
+                .at(MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, "m_1"))["barcode"],
+            "0891234567");
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Points).size(), 1u);
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Credit).size(), 1u);
+  // What reads as no row stays where it was.
+  EXPECT_EQ(storedArray(preferences_, pref_keys::kMembers), Json::array({"not a row"}));
+  EXPECT_FALSE(preferences_.containsKey(pref_keys::kMemberPointsHistory));
+  EXPECT_FALSE(preferences_.containsKey(pref_keys::kMemberCreditHistory));
+
+  MemberWriteTail tail;
+  MemberStore again(preferences_, world_.fence, loop_, clock_, logger_, operations(), tail);
+  valueOf(loop_, again.hydrate());
+  expectEverythingHeld(again);
+}
+
+TEST_F(FormerArraysTest, AMoveThatFailsKeepsTheArraysAndWritesTheirRowsLater) {
+  preferences_.failWrites(true);
+  valueOf(loop_, store_.hydrate());
+  expectEverythingHeld(store_);
+  EXPECT_TRUE(preferences_.containsKey(pref_keys::kMemberPointsHistory));
+  preferences_.failWrites(false);
+  store_.upsertMember(sampleMember("m_3", 1));
+  loop_.runUntilIdle();
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Member).size(), 3u);
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Points).size(), 1u);
+  EXPECT_EQ(storedRows(preferences_, MemberRowKind::Credit).size(), 1u);
 }
 
 }  // namespace
