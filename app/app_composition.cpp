@@ -6,6 +6,7 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "app/icon_font.hpp"
+#include "app/placeholder_page.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
 #include "app/startup_stand_ins.hpp"
@@ -16,6 +17,7 @@
 #include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
+#include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
 namespace {
@@ -26,6 +28,13 @@ constexpr const char* kCustomerDisplayTitle = "TAMBERLO · จอลูกค้
 
 // This desktop host hands the application no initial route.
 const std::string kPlatformInitialRoute = "/";
+
+// A stand-in until the privacy and account-deletion page is built.
+void pushAccountPrivacy(QWidget* from) {
+  if (PosNavigator* navigator = PosNavigator::of(from)) {
+    navigator->push(new PlaceholderPage("ความเป็นส่วนตัว / ขอลบบัญชี", "AccountPrivacyPage"));
+  }
+}
 
 std::string appSupportFile(const AppSupportDirectory& appSupport, const char* name) {
   std::error_code ignored;
@@ -103,7 +112,18 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                     .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); }},
                    preferences_),
       customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_),
-      shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_) {
+      shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_,
+                    [this] { return &auth_->accounts(); }) {
+  auth_ = std::make_unique<AuthComposition>(AuthCompositionParts{.preferences = preferences_,
+                                                                 .cloud = recordCloud(),
+                                                                 .listSync = shopCloudSync_,
+                                                                 .auth = cloudClient_.auth(),
+                                                                 .protector = shopSettings_.protector(),
+                                                                 .hub = hub_,
+                                                                 .settings = shopSettings_.hydration(),
+                                                                 .sessions = sessions_,
+                                                                 .launcher = urlLauncher_,
+                                                                 .assets = assets_});
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
   hub_.useMemberCloud(memberCloud_.hookup());
   hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
@@ -113,15 +133,14 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
     auto picture = paymentQrs_.load(channelId, storeId);
     return picture.isDone() && !picture.hasError() ? picture.get() : std::nullopt;
   });
-  // No sign-in account store is composed yet, so the staff store mirrors
-  // into none.
-  hub_.attachStoreCloud(storeCloud(), shopCloudSync_, [] { return nullptr; });
+  hub_.attachStoreCloud(storeCloud(), shopCloudSync_, [this] { return &auth_->accounts(); });
   hub_.useTillDeviceId([this] { return shopSettings_.stations().deviceId(); });
 }
 
 AppComposition::~AppComposition() {
   CustomerDisplayLauncher::useOpener({});
   window_.reset();
+  auth_.reset();
 }
 
 StoreCloud AppComposition::storeCloud() {
@@ -199,8 +218,27 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
 
 QWidget* AppComposition::buildMainApp() {
   RouterInputs inputs{hub_.sessionProvider, hub_.staffPermissionsProvider(), hub_.catalog.catalogReadyProvider};
-  return new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
-                         AppRuntimes::passThrough(), [this] { return customerDisplays_.page(); });
+  AppRuntimes runtimes = AppRuntimes::passThrough();
+  runtimes.demoDaily = [this](QWidget* child, std::function<void()> onReset) {
+    return auth_->demoDaily(child, std::move(onReset));
+  };
+  return new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute), runtimes,
+                         [this] { return customerDisplays_.page(); }, nullptr, authPages());
+}
+
+AuthPages AppComposition::authPages() {
+  auto navigation = [](AuthPages::Go go, AuthPages::Push push) {
+    return AuthNavigation{.go = std::move(go), .push = std::move(push), .pushAccountPrivacy = pushAccountPrivacy};
+  };
+  return {.login = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
+            return auth_->loginPage(navigation(std::move(go), std::move(push)));
+          },
+          .boot = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
+            return auth_->bootPage(navigation(std::move(go), std::move(push)));
+          },
+          .registerShop = [this, navigation](AuthPages::Go go, AuthPages::Push push, QString email) {
+            return auth_->registerShopPage(navigation(std::move(go), std::move(push)), email);
+          }};
 }
 
 void AppComposition::bootstrapEdcTerminals() {

@@ -17,6 +17,8 @@
 #include "domain/models/super_admin_session.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
+#include "app/auth_composition.hpp"
+#include "app/route_pages.hpp"
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "app/shop_settings_composition.hpp"
@@ -64,6 +66,7 @@ class AppComposition {
   QWidget* buildMainApp();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
+  AuthPages authPages();
   // What the record stores' cloud calls go through.
   CloudSyncServices recordCloud();
   // What the list and entry stores' cloud calls go through.
@@ -106,6 +109,8 @@ class AppComposition {
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
+  // The one local shop account store, the catalogue load and the sign-in screens.
+  std::unique_ptr<AuthComposition> auth_;
   std::unique_ptr<QWidget> window_;
 };
 

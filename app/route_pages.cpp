@@ -72,11 +72,14 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
   const Location& location = resolved.location;
   switch (match.page) {
     case RoutePage::login:
+      if (context.authPages.login) return context.authPages.login(context.go, context.push);
       return placeholder("เข้าสู่ระบบ", "LoginPage");
     case RoutePage::boot:
+      if (context.authPages.boot) return context.authPages.boot(context.go, context.push);
       return placeholder("กำลังเตรียมร้าน", "BootLoadingPage");
     case RoutePage::registerShop: {
       const QString email = extra.typeId() == QMetaType::QVariantMap ? extra.toMap().value("email").toString() : "";
+      if (context.authPages.registerShop) return context.authPages.registerShop(context.go, context.push, email);
       return placeholder("ลงทะเบียนร้าน",
                          QString("RegisterShopPage(email: %1, ref: %2)").arg(email, qs(location.queryValue("ref"))));
     }
