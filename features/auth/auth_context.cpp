@@ -9,6 +9,11 @@ void resetTillForDemo(AuthContext& context, const std::string& demoId) {
   hub.saleQueueProvider().discardExpiredDemo(demoId);
   hub.heldBillsProvider().clearExpiredDemo(demoId);
   hub.tillCartProvider().clearCart({.playSound = false, .withGrace = false});
+  resetTillShelf(context);
+}
+
+void resetTillShelf(AuthContext& context) {
+  TillProviders& hub = context.hub;
   ShelfState& shelf = context.shelf;
   shelf.categoryOrderIdsProvider.set({});
   shelf.shelfOrderByKeyProvider.set({});

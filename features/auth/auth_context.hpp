@@ -63,5 +63,7 @@ struct AuthNavigation {
 // The demo sign-in's fresh start: expired demo sales and held bills go, the
 // cart empties and the till shelf forgets the previous shop.
 void resetTillForDemo(AuthContext& context, const std::string& demoId);
+// The till shelf and pricing mode as a new shop starts them.
+void resetTillShelf(AuthContext& context);
 
 }  // namespace tamberlo

@@ -259,9 +259,9 @@ BootLoadingPage::BootLoadingPage(AuthContext& context, AuthNavigation navigation
   error_->setObjectName("boot_error");
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);
-  error_->setMaximumWidth(520);
   PosTheme::thai(color(kError), 14).withWeight(600).applyTo(error_);
-  failureColumn->addWidget(error_, 0, Qt::AlignHCenter);
+  // Full width: a wrapped label only grows as tall as its text with room to the sides.
+  failureColumn->addWidget(error_);
   QPushButton* retry = makePosButton(PosButtonKind::filled, "ลองใหม่");
   retry->setObjectName("boot_retry");
   retry->setMinimumWidth(200);

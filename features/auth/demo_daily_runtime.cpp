@@ -70,12 +70,7 @@ Future<bool> resetDay(std::shared_ptr<State> state, StoreSession read, StoreSess
   if (!state->mounted || hub.sessionProvider.value() != std::optional<StoreSession>(read)) co_return false;
   hub.tillCartProvider().clearCart({.playSound = false, .withGrace = false});
   hub.catalog.catalogReadyProvider.set(false);
-  c.shelf.categoryOrderIdsProvider.set({});
-  c.shelf.shelfOrderByKeyProvider.set({});
-  c.shelf.shelfQueryProvider.set("");
-  hub.wholesaleModeProvider.set(false);
-  c.shelf.shelfArrangeModeProvider.set(false);
-  c.shelf.shelfCategoryProvider.set("home");
+  resetTillShelf(c);
   hub.shopSettingsProvider.set(demoDefaultSettings(moved.storeId));
   hub.sessionProvider.set(moved);
   Future<void> saved = c.sessions.saveShop(moved);

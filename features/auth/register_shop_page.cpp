@@ -132,7 +132,9 @@ RegisterShopPage::RegisterShopPage(AuthContext& context, AuthNavigation navigati
   confirm_ = addField(column, "register_confirm", "ยืนยันรหัสผ่าน *");
   connect(confirm_, &QLineEdit::returnPressed, this, [this] { submit(); });
 
-  column->addWidget(new QLabel("PIN เจ้าของร้าน *"));
+  auto* pinTitle = new QLabel("PIN เจ้าของร้าน *");
+  PosTheme::thai(color(kInk), 13).withWeight(600).applyTo(pinTitle);
+  column->addWidget(pinTitle);
   ownerPin_ = makeDigitsField(6, true);
   ownerPin_->setObjectName("register_owner_pin");
   connect(ownerPin_, &QLineEdit::returnPressed, this, [this] { submit(); });

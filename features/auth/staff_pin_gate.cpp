@@ -42,6 +42,7 @@ class StaffRow : public QFrame {
   StaffRow(const ShopStaff& staff, bool selected, std::function<void()> onTap)
       : onTap_(std::move(onTap)) {
     setObjectName(toQ("staff_row_" + staff.id));
+    setFixedHeight(StaffPinSheet::kRowHeight);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QString("QFrame#%1{border:%2px solid %3;border-radius:12px;background:%4;}")
                       .arg(objectName(), selected ? "2" : "1", color(selected ? kBrand : kLine).name(),
@@ -76,7 +77,9 @@ StaffPinSheet::StaffPinSheet(StaffStore& staff, std::string shopCode, QWidget* p
       staff_(staff),
       shopCode_(std::move(shopCode)),
       reload_(makePosButton(PosButtonKind::text, "ดึงรายชื่ออีกครั้ง")),
+      list_(new QScrollArea),
       listHost_(new QWidget),
+      pinLabel_(new QLabel("PIN")),
       listColumn_(new QVBoxLayout(listHost_)),
       pin_(makeDigitsField(6, true)),
       note_(new QLabel),
@@ -96,13 +99,12 @@ StaffPinSheet::StaffPinSheet(StaffStore& staff, std::string shopCode, QWidget* p
 
   listColumn_->setContentsMargins(0, 0, 0, 0);
   listColumn_->setSpacing(8);
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName("staff_pin_list");
-  scroll->setWidget(listHost_);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setMaximumHeight(kListMaxHeight);
-  column->addWidget(scroll);
+  list_->setObjectName("staff_pin_list");
+  list_->setWidget(listHost_);
+  list_->setWidgetResizable(true);
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  column->addWidget(list_);
 
   note_->setObjectName("staff_pin_note");
   note_->setWordWrap(true);
@@ -110,6 +112,8 @@ StaffPinSheet::StaffPinSheet(StaffStore& staff, std::string shopCode, QWidget* p
   PosTheme::thai(color(kSlate), 14).applyTo(note_);
   column->addWidget(note_);
 
+  PosTheme::thai(color(kInk), 13).withWeight(600).applyTo(pinLabel_);
+  column->addWidget(pinLabel_);
   pin_->setObjectName("staff_pin_field");
   pin_->setPlaceholderText("PIN");
   pin_->setAlignment(Qt::AlignCenter);
@@ -157,7 +161,11 @@ void StaffPinSheet::rebuild() {
   }
   listColumn_->addStretch(1);
   const bool empty = rows.empty();
-  listHost_->parentWidget()->parentWidget()->setVisible(!empty);
+  const int count = static_cast<int>(rows.size());
+  const int rowsHeight = count * kRowHeight + std::max(0, count - 1) * listColumn_->spacing();
+  list_->setFixedHeight(std::min(rowsHeight, kListMaxHeight));
+  list_->setVisible(!empty);
+  pinLabel_->setVisible(!empty);
   pin_->setVisible(!empty);
   note_->setVisible(empty);
   note_->setText(staff_.lastSyncResult().ok

@@ -26,6 +26,7 @@ class StaffPinSheet : public AuthDialog {
  public:
   static constexpr int kMaxWidth = 420;
   static constexpr int kListMaxHeight = 220;
+  static constexpr int kRowHeight = 52;
 
   StaffPinSheet(StaffStore& staff, std::string shopCode, QWidget* parent = nullptr);
 
@@ -45,7 +46,9 @@ class StaffPinSheet : public AuthDialog {
   std::optional<QString> error_;
   bool retrying_ = false;
   QPushButton* reload_;
+  class QScrollArea* list_;
   QWidget* listHost_;
+  QLabel* pinLabel_;
   QVBoxLayout* listColumn_;
   QLineEdit* pin_;
   QLabel* note_;
