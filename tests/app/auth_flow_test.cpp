@@ -66,8 +66,9 @@ TEST_F(AuthFlowTest, DemoShopGoesThroughBootToTheTillWithAnEmptyCart) {
   world.harness.settle();
   ASSERT_FALSE(world.hub.tillCartProvider().state().lines.empty());
 
-  std::vector<std::string> paths;
-  auto watch = world.hub.sessionProvider.listen([&](const auto&) { paths.push_back(world.path()); });
+  // Yesterday's demo shop left its profile on the device.
+  const std::string yesterday = "081234567820261214" + std::string(20, '7');
+  world.preferences.setString("tamberlo_shop_profile_v1_" + yesterday, "{}");
   signInDemo();
 
   const auto& session = world.hub.sessionProvider.value();
@@ -78,6 +79,7 @@ TEST_F(AuthFlowTest, DemoShopGoesThroughBootToTheTillWithAnEmptyCart) {
   EXPECT_TRUE(world.hub.tillCartProvider().state().lines.empty());
   EXPECT_FALSE(world.till.fence.isKnownFenced(session->storeId));
   EXPECT_TRUE(world.preferences.getString("tamberlo_shop_session_v1"));
+  EXPECT_FALSE(world.preferences.getString("tamberlo_shop_profile_v1_" + yesterday));
 }
 
 TEST_F(AuthFlowTest, PinGateAnswersShortWrongAndCancel) {
