@@ -8,6 +8,7 @@
 #include "features/till/till_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
+#include "app/placeholder_page.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
 #include "app/startup_stand_ins.hpp"
@@ -18,6 +19,7 @@
 #include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
+#include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
 namespace {
@@ -28,6 +30,13 @@ constexpr const char* kCustomerDisplayTitle = "TAMBERLO · จอลูกค้
 
 // This desktop host hands the application no initial route.
 const std::string kPlatformInitialRoute = "/";
+
+// A stand-in until the privacy and account-deletion page is built.
+void pushAccountPrivacy(QWidget* from) {
+  if (PosNavigator* navigator = PosNavigator::of(from)) {
+    navigator->push(new PlaceholderPage("ความเป็นส่วนตัว / ขอลบบัญชี", "AccountPrivacyPage"));
+  }
+}
 
 std::string appSupportFile(const AppSupportDirectory& appSupport, const char* name) {
   std::error_code ignored;
@@ -107,17 +116,25 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                     .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); }},
                    preferences_),
       customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_),
-      shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_),
+      shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_,
+                    [this] { return &auth_->accounts(); }),
       saleCompletion_({.cloud = recordCloud(),
                        .beamBolt = beamBolt_,
                        .stations = shopSettings_.stations(),
                        .coupons = receiptCoupons_,
                        .hub = hub_,
                        .preferences = preferences_}),
-      categoryOrders_(recordCloud(), preferences_),
-      shelfOrders_(recordCloud(), preferences_),
-      shelf_(hub_.catalog, hub_.sessionProvider, logger_, ShelfOrderSaves::of(categoryOrders_, shelfOrders_)),
       tillMenus_(preferences_, scheduler_) {
+  auth_ = std::make_unique<AuthComposition>(AuthCompositionParts{.preferences = preferences_,
+                                                                 .cloud = recordCloud(),
+                                                                 .listSync = shopCloudSync_,
+                                                                 .auth = cloudClient_.auth(),
+                                                                 .protector = shopSettings_.protector(),
+                                                                 .hub = hub_,
+                                                                 .settings = shopSettings_.hydration(),
+                                                                 .sessions = sessions_,
+                                                                 .launcher = urlLauncher_,
+                                                                 .assets = assets_});
   shopSettings_.hydration().loaders().shopReceiptCouponLoaderProvider = receiptCoupons_.settingsLoader();
   hub_.useMemberCloud(memberCloud_.hookup());
   hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
@@ -127,9 +144,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
     auto picture = paymentQrs_.load(channelId, storeId);
     return picture.isDone() && !picture.hasError() ? picture.get() : std::nullopt;
   });
-  // No sign-in account store is composed yet, so the staff store mirrors
-  // into none.
-  hub_.attachStoreCloud(storeCloud(), shopCloudSync_, [] { return nullptr; });
+  hub_.attachStoreCloud(storeCloud(), shopCloudSync_, [this] { return &auth_->accounts(); });
   hub_.useTillDeviceId([this] { return shopSettings_.stations().deviceId(); });
   hub_.useSaleServices(saleCompletion_.services());
 }
@@ -137,6 +152,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
 AppComposition::~AppComposition() {
   CustomerDisplayLauncher::useOpener({});
   window_.reset();
+  auth_.reset();
 }
 
 StoreCloud AppComposition::storeCloud() {
@@ -214,19 +230,40 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
 
 QWidget* AppComposition::buildMainApp() {
   RouterInputs inputs{hub_.sessionProvider, hub_.staffPermissionsProvider(), hub_.catalog.catalogReadyProvider};
+  AppRuntimes runtimes = AppRuntimes::passThrough();
+  runtimes.demoDaily = [this](QWidget* child, std::function<void()> onReset) {
+    return auth_->demoDaily(child, std::move(onReset));
+  };
   auto* app = new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
-                              AppRuntimes::passThrough(), [this] { return customerDisplays_.page(); });
-  app->router().useTillPage([this](std::function<void(const std::string&)> go) { return buildTillPage(go); });
+                              runtimes, [this] { return customerDisplays_.page(); }, nullptr, authPages());
+  app->router().useTillPage([this](std::function<void(const std::string&)> go,
+                                   std::function<void(const std::string&)> push) { return buildTillPage(go, push); });
   return app;
 }
 
-QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> go) {
+AuthPages AppComposition::authPages() {
+  auto navigation = [](AuthPages::Go go, AuthPages::Push push) {
+    return AuthNavigation{.go = std::move(go), .push = std::move(push), .pushAccountPrivacy = pushAccountPrivacy};
+  };
+  return {.login = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
+            return auth_->loginPage(navigation(std::move(go), std::move(push)));
+          },
+          .boot = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
+            return auth_->bootPage(navigation(std::move(go), std::move(push)));
+          },
+          .registerShop = [this, navigation](AuthPages::Go go, AuthPages::Push push, QString email) {
+            return auth_->registerShopPage(navigation(std::move(go), std::move(push)), email);
+          }};
+}
+
+QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> go,
+                                       std::function<void(const std::string&)> push) {
   TillPageOpeners openers;
   // The pay sheet and the side screens are not built yet: each answers none.
   openers.barcodeScanner = [](QWidget* context) { return openBarcodeScanner(context); };
   openers.memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); };
   return new TillPage({.hub = hub_,
-                       .shelf = shelf_,
+                       .shelf = auth_->shelf(),
                        .menus = tillMenus_,
                        .assets = assets_,
                        .scheduler = scheduler_,
@@ -239,8 +276,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
                        .scanInventoryAlerts =
                            [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
                        .go = go,
-                       // The router replaces its page; pushing a path over the till comes with it.
-                       .push = go});
+                       .push = push});
 }
 
 void AppComposition::bootstrapEdcTerminals() {

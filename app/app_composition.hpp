@@ -17,15 +17,14 @@
 #include "domain/models/super_admin_session.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
+#include "app/auth_composition.hpp"
+#include "app/route_pages.hpp"
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
-#include "services/catalog/shelf_state.hpp"
-#include "services/catalog/shop_category_order_store.hpp"
-#include "services/catalog/shop_shelf_order_store.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
@@ -67,9 +66,10 @@ class AppComposition {
   Future<void> loadIconFont();
   QWidget* buildSessionBootstrap(bool customerDisplayOnly);
   QWidget* buildMainApp();
-  QWidget* buildTillPage(std::function<void(const std::string&)> go);
+  QWidget* buildTillPage(std::function<void(const std::string&)> go, std::function<void(const std::string&)> push);
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
+  AuthPages authPages();
   // What the record stores' cloud calls go through.
   CloudSyncServices recordCloud();
   // What the list and entry stores' cloud calls go through.
@@ -113,12 +113,11 @@ class AppComposition {
   ShopSettingsComposition shopSettings_;
   // What a completed sale reaches: its upload, stations, coupons and alerts.
   SaleCompletionComposition saleCompletion_;
-  // The till screen's shelf, its saved orders and the rail order.
-  ShopCategoryOrderStore categoryOrders_;
-  ShopShelfOrderStore shelfOrders_;
-  ShelfState shelf_;
+  // The till screen's rail order; its shelf is the sign-in's.
   TillMenuProviders tillMenus_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
+  // The one local shop account store, the catalogue load and the sign-in screens.
+  std::unique_ptr<AuthComposition> auth_;
   std::unique_ptr<QWidget> window_;
 };
 

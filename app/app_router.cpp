@@ -16,12 +16,13 @@ std::string AppRouter::initialLocation(const std::string& platformInitialRoute) 
 
 AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
                      const std::string& initialLocation, std::function<QWidget*()> customerDisplayPage,
-                     QWidget* parent)
+                     QWidget* parent, AuthPages authPages)
     : QWidget(parent),
       scheduler_(scheduler),
       inputs_(inputs),
       urlLauncher_(urlLauncher),
       customerDisplayPage_(std::move(customerDisplayPage)),
+      authPages_(std::move(authPages)),
       navigator_(new PosNavigator(scheduler, this)),
       keyboardObserver_(std::make_unique<PosKeyboardNavigatorObserver>(*navigator_, scheduler)) {
   // A workspace page pushed outside the back office still shows in its hub.
@@ -55,10 +56,21 @@ void AppRouter::refresh() {
   show(std::move(resolved), extra_);
 }
 
+void AppRouter::push(const std::string& location, QVariant extra) {
+  navigator_->push(routePage(resolveLocation(location, inputs_.snapshot()), extra, pageContext()));
+}
+
+RoutePageContext AppRouter::pageContext() {
+  return {.urlLauncher = urlLauncher_,
+          .go = [this](const std::string& location) { go(location); },
+          .customerDisplayPage = customerDisplayPage_,
+          .tillPage = tillPage_,
+          .push = [this](const std::string& location, QVariant extra) { push(location, std::move(extra)); },
+          .authPages = authPages_};
+}
+
 void AppRouter::show(ResolvedLocation resolved, QVariant extra) {
-  const RoutePageContext context{urlLauncher_, [this](const std::string& location) { go(location); },
-                                 customerDisplayPage_, tillPage_};
-  QWidget* page = routePage(resolved, extra, context);
+  QWidget* page = routePage(resolved, extra, pageContext());
   current_ = std::move(resolved);
   extra_ = std::move(extra);
   while (navigator_->depth() > 1) navigator_->remove(navigator_->routes().back());

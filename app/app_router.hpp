@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/router/location_resolver.hpp"
+#include "app/route_pages.hpp"
 #include "core/router/router_inputs.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/subscription.hpp"
@@ -32,16 +33,19 @@ class AppRouter : public QWidget {
 
   // `customerDisplayPage` builds the page of "/customer-display".
   AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher, const std::string& initialLocation,
-            std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr);
+            std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr, AuthPages authPages = {});
   ~AppRouter() override;
 
   // The builder of "/till"'s page; the stand-in until one is given.
-  void useTillPage(std::function<QWidget*(std::function<void(const std::string&)>)> tillPage) {
+  void useTillPage(decltype(RoutePageContext::tillPage) tillPage) {
     tillPage_ = std::move(tillPage);
   }
 
   // Replaces what is on screen with the page of `location`.
   void go(const std::string& location, QVariant extra = {});
+  // Puts the page of `location` on top; its back button returns to the
+  // page under it. The location on record stays the one below.
+  void push(const std::string& location, QVariant extra = {});
 
   const ResolvedLocation& current() const { return current_; }
   // Grows by one on every change the router follows.
@@ -55,12 +59,14 @@ class AppRouter : public QWidget {
  private:
   void refresh();
   void show(ResolvedLocation resolved, QVariant extra);
+  RoutePageContext pageContext();
 
   Scheduler& scheduler_;
   RouterInputs inputs_;
   UrlLauncher& urlLauncher_;
   std::function<QWidget*()> customerDisplayPage_;
-  std::function<QWidget*(std::function<void(const std::string&)>)> tillPage_;
+  decltype(RoutePageContext::tillPage) tillPage_;
+  AuthPages authPages_;
   PosNavigator* navigator_;
   std::unique_ptr<PosKeyboardNavigatorObserver> keyboardObserver_;
   ResolvedLocation current_;

@@ -72,11 +72,14 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
   const Location& location = resolved.location;
   switch (match.page) {
     case RoutePage::login:
+      if (context.authPages.login) return context.authPages.login(context.go, context.push);
       return placeholder("เข้าสู่ระบบ", "LoginPage");
     case RoutePage::boot:
+      if (context.authPages.boot) return context.authPages.boot(context.go, context.push);
       return placeholder("กำลังเตรียมร้าน", "BootLoadingPage");
     case RoutePage::registerShop: {
       const QString email = extra.typeId() == QMetaType::QVariantMap ? extra.toMap().value("email").toString() : "";
+      if (context.authPages.registerShop) return context.authPages.registerShop(context.go, context.push, email);
       return placeholder("ลงทะเบียนร้าน",
                          QString("RegisterShopPage(email: %1, ref: %2)").arg(email, qs(location.queryValue("ref"))));
     }
@@ -116,7 +119,9 @@ QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, cons
   }
   const RouteMatch& match = *resolved.match;
   if (match.page != RoutePage::workspace) return entryPage(resolved, extra, context);
-  if (!match.inAdminShell && match.workspaceName == "TillPage" && context.tillPage) return context.tillPage(context.go);
+  if (!match.inAdminShell && match.workspaceName == "TillPage" && context.tillPage) {
+    return context.tillPage(context.go, [push = context.push](const std::string& location) { push(location, {}); });
+  }
   if (!match.inAdminShell) return workspacePage(match.workspaceName, match);
   // The hub stands alone on "/admin" and "/admin/settings".
   QWidget* detail = match.workspaceName.empty() ? nullptr : workspacePage(match.workspaceName, match);

@@ -12,6 +12,16 @@ namespace tamberlo {
 
 class UrlLauncher;
 
+// The sign-in screens; each routes through the router it is given. Empty
+// functions show stand-ins.
+struct AuthPages {
+  using Go = std::function<void(const std::string& location)>;
+  using Push = std::function<void(const std::string& location, QVariant extra)>;
+  std::function<QWidget*(Go go, Push push)> login;
+  std::function<QWidget*(Go go, Push push)> boot;
+  std::function<QWidget*(Go go, Push push, QString email)> registerShop;
+};
+
 // What the pages of the route table need from the router around them.
 struct RoutePageContext {
   UrlLauncher& urlLauncher;
@@ -19,9 +29,13 @@ struct RoutePageContext {
   // The customer display's page over the till's bridge and settings; a
   // stand-in without one.
   std::function<QWidget*()> customerDisplayPage;
-  // The till screen of "/till", given the router's `go`; the stand-in
-  // without one.
-  std::function<QWidget*(std::function<void(const std::string&)> go)> tillPage;
+  // The till screen of "/till", given the router's `go` and `push`; the
+  // stand-in without one.
+  std::function<QWidget*(std::function<void(const std::string&)> go, std::function<void(const std::string&)> push)>
+      tillPage;
+  // Puts the page of a location on top of the one on screen.
+  std::function<void(const std::string& location, QVariant extra)> push;
+  AuthPages authPages;
 };
 
 // The page for a workspace name; `detail` only for "AdminPage". Throws

@@ -5,7 +5,8 @@ namespace tamberlo {
 ShopSettingsComposition::ShopSettingsComposition(Preferences& preferences, CloudSyncServices cloud,
                                                  const AppSupportDirectory& appSupport,
                                                  const DeviceSettingsScope& deviceScope, TillProviders& hub,
-                                                 SessionPersistence& sessions)
+                                                 SessionPersistence& sessions,
+                                                 std::function<ShopAuthStore*()> accounts)
     : protector_(appSupport),
       tokens_(preferences, cloud.fence, protector_, cloud.logger),
       profiles_(preferences, cloud, tokens_),
@@ -21,8 +22,7 @@ ShopSettingsComposition::ShopSettingsComposition(Preferences& preferences, Cloud
                   .stations = stations_,
                   .delivery = delivery_,
                   .staff = [&hub] { return &hub.staffStoreProvider(); },
-                  // No local shop account store is composed yet.
-                  .accounts = [] { return nullptr; },
+                  .accounts = std::move(accounts),
                   .saveSession = [&sessions](StoreSession session) { return sessions.saveShop(std::move(session)); },
                   .logger = cloud.logger}) {}
 

@@ -22,10 +22,12 @@ namespace tamberlo {
 class ShopSettingsComposition {
  public:
   ShopSettingsComposition(Preferences& preferences, CloudSyncServices cloud, const AppSupportDirectory& appSupport,
-                          const DeviceSettingsScope& deviceScope, TillProviders& hub, SessionPersistence& sessions);
+                          const DeviceSettingsScope& deviceScope, TillProviders& hub, SessionPersistence& sessions,
+                          std::function<ShopAuthStore*()> accounts = [] { return nullptr; });
 
   ShopSettingsHydration& hydration() { return hydration_; }
   TillStationStore& stations() { return stations_; }
+  SecretProtector& protector() { return protector_; }
   // The start-up step: hydrates the restored session's settings.
   Future<void> hydrateShopSettings(const StoreSession& session);
 

@@ -9,10 +9,11 @@ namespace tamberlo {
 
 TamberloApp::TamberloApp(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
                          const std::string& initialLocation, const AppRuntimes& runtimes,
-                         std::function<QWidget*()> customerDisplayPage, QWidget* parent)
+                         std::function<QWidget*()> customerDisplayPage, QWidget* parent, AuthPages authPages)
     : QWidget(parent),
       notices_(new PosNoticeHost(scheduler, this)),
-      router_(new AppRouter(scheduler, inputs, urlLauncher, initialLocation, std::move(customerDisplayPage))) {
+      router_(new AppRouter(scheduler, inputs, urlLauncher, initialLocation, std::move(customerDisplayPage), nullptr,
+                            std::move(authPages))) {
   setWindowTitle(kTitle);
   AppRouter* router = router_;
   QWidget* inner = runtimes.system(router_);

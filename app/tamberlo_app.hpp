@@ -5,6 +5,7 @@
 
 #include "core/router/router_inputs.hpp"
 #include "app/app_runtimes.hpp"
+#include "app/route_pages.hpp"
 #include "platform/async/scheduler.hpp"
 
 namespace tamberlo {
@@ -24,7 +25,8 @@ class TamberloApp : public QWidget {
 
   TamberloApp(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
               const std::string& initialLocation, const AppRuntimes& runtimes,
-              std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr);
+              std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr,
+              AuthPages authPages = {});
 
   AppRouter& router() const { return *router_; }
   PosNoticeHost& notices() const { return *notices_; }

@@ -10,7 +10,7 @@ struct BuildSettings {
   // The demo shop's fixed owner PIN, also shown to users in its notices.
   std::string demoOwnerPin = "7052";
   // The PIN given to a new shop owner when none is chosen.
-  std::string defaultOwnerPin = "1234";
+  std::string defaultOwnerPin = "7052";
   // Shop code of the partner shop whose catalogue comes from a central seed.
   std::string partnerShopCode = "0898765432";
   // The https origin of the web back office, where the public sign-up page
@@ -18,6 +18,9 @@ struct BuildSettings {
   std::string webBackOfficeOrigin = "https://tamberlo.web.app";
   // The public web host of the member portal that point-card links open.
   std::string memberPortalHost = "tamberlo.web.app";
+  // The web back office's host name: shops other than the demo shop sign
+  // in there ("https://" + host + "/#/login").
+  std::string webBackOfficeHost = "tamberlo.web.app";
 };
 
 // The settings of this build.

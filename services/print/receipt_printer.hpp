@@ -36,6 +36,9 @@ class ReceiptPrinter {
   // when the slip printer is off. Fails with the first error of drawing or
   // sending, or before drawing for a link this platform cannot serve.
   virtual Future<void> printSale(const Sale& sale, const ReceiptPrintOptions& options) = 0;
+  // Prepares the printer before the first sale; no printer link of this
+  // platform needs it, so it completes at once.
+  virtual Future<void> warmup() { return Future<void>::done(); }
 };
 
 // What the printer uses of the device besides the shop settings.

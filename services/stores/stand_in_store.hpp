@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
+#include "platform/async/future.hpp"
 #include "platform/state/state_holder.hpp"
+#include "services/sync/shop_cloud_sync_result.hpp"
 
 namespace tamberlo {
 
@@ -23,6 +26,10 @@ class StandInStore {
   bool loaded() const { return loaded_; }
   Subscription listen(std::function<void()> listener) {
     return changes_.listen([listener = std::move(listener)](uint64_t) { listener(); });
+  }
+  // Holds no rows, so there is nothing to pull: an empty success.
+  Future<ShopCloudSyncResult> pullFromCloud(const std::string&) {
+    return Future<ShopCloudSyncResult>::value(ShopCloudSyncResult{.ok = true});
   }
 
  private:

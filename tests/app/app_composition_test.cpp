@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "app/placeholder_page.hpp"
 #include "app/tamberlo_app.hpp"
+#include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
 
@@ -20,10 +20,10 @@ bool runLoopUntil(F done) {
   return done();
 }
 
-PlaceholderPage* loginPage(QWidget* window) {
+LoginPage* loginPage(QWidget* window) {
   if (!window) return nullptr;
-  for (auto* page : window->findChildren<PlaceholderPage*>()) {
-    if (page->screenName() == "LoginPage" && page->isVisible()) return page;
+  for (auto* page : window->findChildren<LoginPage*>()) {
+    if (page->isVisible()) return page;
   }
   return nullptr;
 }

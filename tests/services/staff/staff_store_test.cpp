@@ -4,6 +4,7 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
+#include "domain/models/build_settings.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "tests/support/store_world.hpp"
 
@@ -90,7 +91,7 @@ TEST_F(StaffStoreTest, OwnersAndRefusals) {
   auto a = openStore(world_.a);
   auto owner = world_.settle(a->ensureOwner("", "", kShop));
   EXPECT_EQ(owner.name, "เจ้าของร้าน");
-  EXPECT_TRUE(ShopAuthStore::verifySecret("1234", owner.pinHash)) << "the default owner PIN";
+  EXPECT_TRUE(ShopAuthStore::verifySecret(buildSettings().defaultOwnerPin, owner.pinHash)) << "the default owner PIN";
   auto renamed = world_.settle(a->ensureOwner("สมชาย", "", kShop));
   EXPECT_EQ(renamed.id, owner.id);
   EXPECT_EQ(renamed.name, "สมชาย");

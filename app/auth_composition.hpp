@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/storage/durable_text_store.hpp"
+#include "features/auth/auth_context.hpp"
+#include "features/till/till_providers.hpp"
+#include "platform/cloud/cloud_auth.hpp"
+#include "services/auth/secret_protector.hpp"
+#include "services/catalog/shop_category_order_store.hpp"
+#include "services/catalog/shop_product_patch_store.hpp"
+#include "services/catalog/shop_shelf_order_store.hpp"
+#include "services/settings/delivery_courier_store.hpp"
+#include "services/sync/cloud_sync_services.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+
+namespace tamberlo {
+
+// The platform objects and shared services the sign-in screens stand on.
+struct AuthCompositionParts {
+  Preferences& preferences;
+  CloudSyncServices cloud;
+  ShopCloudSync& listSync;
+  CloudAuth& auth;
+  SecretProtector& protector;
+  TillProviders& hub;
+  ShopSettingsHydration& settings;
+  SessionPersistence& sessions;
+  UrlLauncher& launcher;
+  const AssetBundle& assets;
+};
+
+// Sign-in and the catalogue load of the program: the one local shop account
+// store, the platform directory, the catalogue bootstrap with the shelf, and
+// the screens of "/login", "/boot" and "/register-shop" with the demo day
+// around every page.
+class AuthComposition {
+ public:
+  explicit AuthComposition(AuthCompositionParts parts);
+  AuthComposition(const AuthComposition&) = delete;
+  AuthComposition& operator=(const AuthComposition&) = delete;
+
+  AuthContext& context() { return context_; }
+  ShopAuthStore& accounts() { return accounts_; }
+  ShelfState& shelf() { return shelf_; }
+  CatalogBootstrap& catalog() { return catalog_; }
+
+  QWidget* loginPage(AuthNavigation navigation);
+  QWidget* bootPage(AuthNavigation navigation);
+  QWidget* registerShopPage(AuthNavigation navigation, const QString& email);
+  // The demo day around the main window's pages.
+  QWidget* demoDaily(QWidget* child, std::function<void()> onReset);
+
+ private:
+  void signOut();
+
+  AuthCompositionParts parts_;
+  ShopAuthStore accounts_;
+  PlatformStore platform_;
+  DurableTextStore durable_;
+  ShopProductPatchStore patches_;
+  ShopShelfOrderStore shelves_;
+  ShopCategoryOrderStore categories_;
+  DeliveryCourierStore couriers_;
+  ShelfState shelf_;
+  CatalogBootstrapCoordinator coordinator_;
+  CatalogBootstrap catalog_;
+  AuthContext context_;
+};
+
+}  // namespace tamberlo

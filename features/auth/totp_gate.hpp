@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include "features/auth/auth_dialog.hpp"
+#include <functional>
+#include <string>
+
+#include "platform/async/future.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/time/clock.hpp"
+
+class QLineEdit;
+
+namespace tamberlo {
+
+// "ยืนยัน 2FA": a six-digit code of the account's TOTP secret, of the
+// current 30-second step or one step either side.
+class TotpGateDialog : public AuthDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 380;
+
+  TotpGateDialog(std::string secret, const Clock& clock, Logger& logger, QWidget* parent = nullptr);
+
+  void submit();
+  QLineEdit* codeField() const { return code_; }
+  QString errorText() const;
+
+
+ private:
+
+  std::string secret_;
+  const Clock& clock_;
+  Logger& logger_;
+  QLineEdit* code_;
+  class QLabel* error_;
+};
+
+// True only when a valid code was entered; a cancel gives false. Not
+// dismissed by a tap outside.
+Future<bool> showTotpGate(QWidget* page, std::string secret, const Clock& clock, Logger& logger);
+
+}  // namespace tamberlo
