@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "domain/models/cart_line.hpp"
+
+class QLabel;
+
+namespace tamberlo {
+
+class HttpClient;
+
+// One cart line of the order sidebar: one row when dense, else a bordered
+// tile with the product's thumbnail (the placeholder when it has none or
+// its picture does not load).
+class PayLineTile : public QWidget {
+  Q_OBJECT
+
+ public:
+  PayLineTile(const CartLine& line, std::optional<std::string> imageUrl, bool dense, HttpClient* images,
+              QWidget* parent = nullptr);
+  ~PayLineTile() override;
+
+  // Whether the thumbnail shows a loaded picture.
+  bool showsPicture() const { return picture_; }
+  static std::string quantityText(double qty);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void loadThumb(HttpClient& images, const std::string& url);
+
+  bool dense_;
+  QLabel* thumb_ = nullptr;
+  bool picture_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tamberlo
