@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include "features/till/pay_channel_icon.hpp"
 #include "ui/pos_colors.hpp"
@@ -53,7 +55,7 @@ PayChannelTabs::PayChannelTabs(std::function<void(const PaymentChannel&)> onSele
   setFrameShape(QFrame::NoFrame);
   setFixedHeight(kHeight);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(true);
   strip_ = new QWidget;
   row_ = new QHBoxLayout(strip_);
@@ -62,6 +64,13 @@ PayChannelTabs::PayChannelTabs(std::function<void(const PaymentChannel&)> onSele
   setWidget(strip_);
   viewport()->setAutoFillBackground(false);
   strip_->setAutoFillBackground(false);
+}
+
+void PayChannelTabs::wheelEvent(QWheelEvent* event) {
+  // The strip scrolls sideways under the wheel; it has no bar of its own.
+  const QPoint delta = event->angleDelta();
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (delta.x() != 0 ? delta.x() : delta.y()));
+  event->accept();
 }
 
 void PayChannelTabs::show(const std::vector<PaymentChannel>& channels, const std::string& currentId) {

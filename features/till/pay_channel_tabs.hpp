@@ -24,6 +24,9 @@ class PayChannelTabs : public QScrollArea {
   explicit PayChannelTabs(std::function<void(const PaymentChannel&)> onSelect, QWidget* parent = nullptr);
   void show(const std::vector<PaymentChannel>& channels, const std::string& currentId);
 
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+
  private:
   std::function<void(const PaymentChannel&)> onSelect_;
   std::vector<PaymentChannel> channels_;

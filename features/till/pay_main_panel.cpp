@@ -127,6 +127,7 @@ PayMainPanel::PayMainPanel(bool phone, Scheduler&, PaySheetActions actions, QWid
   message_->hide();
   column->addWidget(message_);
   column->addSpacing(6);
+  column->addStretch(1);
   scroll_->setWidget(body_);
   scroll_->viewport()->setAutoFillBackground(false);
   body_->setAutoFillBackground(false);
@@ -163,12 +164,17 @@ void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
   boxRow->addWidget(clear);
   receivedColumn->addWidget(box);
 
-  auto* memberButton = makePosIconButton(glyphIcon(PosGlyph::storefrontOutline, ink, 20), "สมาชิก", body_);
+  // Phones show icons; the wider panel has room for the words.
+  QAbstractButton* memberButton = phone_ ? static_cast<QAbstractButton*>(makePosIconButton(
+                                               glyphIcon(PosGlyph::storefrontOutline, ink, 20), "สมาชิก", body_))
+                                         : makePosButton(PosButtonKind::outlined, "สมาชิก", body_);
   memberButton->setObjectName("pay_member_button");
-  connect(memberButton, &QToolButton::clicked, this, [this] { actions_.pickMember(); });
-  auto* joinButton = makePosIconButton(glyphIcon(PosGlyph::cropSquare, ink, 20), "QR สมัครสมาชิก", body_);
+  connect(memberButton, &QAbstractButton::clicked, this, [this] { actions_.pickMember(); });
+  QAbstractButton* joinButton = phone_ ? static_cast<QAbstractButton*>(makePosIconButton(
+                                             glyphIcon(PosGlyph::cropSquare, ink, 20), "QR สมัครสมาชิก", body_))
+                                       : makePosButton(PosButtonKind::outlined, "QR สมัครสมาชิก", body_);
   joinButton->setObjectName("pay_member_join_qr");
-  connect(joinButton, &QToolButton::clicked, this, [this] { actions_.showMemberJoinQr(); });
+  connect(joinButton, &QAbstractButton::clicked, this, [this] { actions_.showMemberJoinQr(); });
 
   if (phone_) {
     auto* top = new QHBoxLayout;
@@ -190,6 +196,7 @@ void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
   row->addLayout(dueColumn, 1);
   row->addSpacing(12);
   row->addWidget(memberButton, 0, Qt::AlignBottom);
+  row->addSpacing(8);
   row->addWidget(joinButton, 0, Qt::AlignBottom);
   row->addSpacing(16);
   auto* receivedHolder = new QWidget(body_);
@@ -330,8 +337,10 @@ void PayMainPanel::place() {
                          inner.width() - controls_.controlsExtent - 12, inner.height());
     return;
   }
-  const int wanted = body_->layout()->hasHeightForWidth() ? body_->layout()->heightForWidth(inner.width())
-                                                          : body_->sizeHint().height();
+  body_->layout()->invalidate();
+  const int wanted = std::max(body_->sizeHint().height(), body_->layout()->hasHeightForWidth()
+                                                              ? body_->layout()->totalHeightForWidth(inner.width())
+                                                              : 0);
   const int controlsHeight =
       controls_.kind == PanelControls::column ? wanted : std::min(wanted, controls_.controlsExtent);
   scroll_->setGeometry(inner.left(), inner.top(), inner.width(), controlsHeight);

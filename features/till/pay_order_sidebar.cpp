@@ -116,6 +116,9 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   lines_->setContentsMargins(0, dense ? 6 : 12, 0, dense ? 6 : 10);
   lines_->setSpacing(dense ? 4 : 10);
   scroll->setWidget(list);
+  scroll->viewport()->setAutoFillBackground(false);
+  list->setAutoFillBackground(false);
+  scroll->setStyleSheet("QScrollArea { background: transparent; }");
   column->addWidget(scroll, 1);
 
   auto* discountRow = new DashedRow([f = actions_.editDiscount] { f(); }, this);
@@ -126,6 +129,8 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   discountBox->addWidget(discount_, 1);
   auto* clearDiscount = makePosIconButton(glyphIcon(PosGlyph::close, brand, 18), "ลบส่วนลด", discountRow);
   clearDiscount->setFixedSize(28, 28);
+  clearDiscount->setObjectName("pay_clear_discount");
+  clearDiscount_ = clearDiscount;
   connect(clearDiscount, &QToolButton::clicked, this, [f = actions_.clearDiscount] { f(); });
   discountBox->addWidget(clearDiscount);
   column->addWidget(discountRow);
@@ -174,6 +179,7 @@ void PayOrderSidebar::show(const PaySheetView& view) {
   count_->setText(qs(std::to_string(cart.lines.size()) + " รายการ"));
   discount_->setText(qs(cart.cartDiscount > 0 ? "ส่วนลด " + formatDisplayMoney(cart.cartDiscount) : "เพิ่มส่วนลด"));
   const std::string code = cart.couponCode ? trimWhitespace(*cart.couponCode) : std::string();
+  clearDiscount_->setVisible(cart.cartDiscount > 0 || !code.empty());
   coupon_->setText(qs(code.empty() ? "ยิงบาร์โค้ดคูปอง หรือใส่รหัส" : "คูปอง " + code));
   std::string status = "ยังไม่ได้กรอกยอด";
   if (view.hasInput) {

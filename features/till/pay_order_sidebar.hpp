@@ -44,6 +44,7 @@ class PayOrderSidebar : public QWidget {
   QLabel* count_;
   QVBoxLayout* lines_;
   QLabel* discount_;
+  QWidget* clearDiscount_;
   QLabel* coupon_;
   QLabel* status_;
   QVBoxLayout* tenders_;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "core/format/display_money.hpp"
@@ -301,12 +303,25 @@ void PaySheet::rebuild() {
                           : static_cast<QBoxLayout*>(new QVBoxLayout(content_));
     box->setContentsMargins(pad, pad, pad, pad);
     box->setSpacing(layout_.arrangement == PayArrangement::wide ? 14 : 12);
-    if (layout_.arrangement == PayArrangement::wide) {
-      sidebar_->setFixedWidth(layout_.sidebarExtent);
-    } else {
-      sidebar_->setFixedHeight(layout_.sidebarExtent);
+    QWidget* side = sidebar_;
+    if (layout_.denseSidebar) {
+      // Dense, the card scrolls at a height that keeps its lines usable.
+      auto* scroll = new QScrollArea(content_);
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      scroll->viewport()->setAutoFillBackground(false);
+      const double textScale = std::clamp(WindowMetricsSource::at(this).textScale, 1.0, 2.0);
+      sidebar_->setMinimumHeight(static_cast<int>(500 * textScale));
+      scroll->setWidget(sidebar_);
+      side = scroll;
     }
-    box->addWidget(sidebar_);
+    if (layout_.arrangement == PayArrangement::wide) {
+      side->setFixedWidth(layout_.sidebarExtent);
+    } else {
+      side->setFixedHeight(layout_.sidebarExtent);
+    }
+    box->addWidget(side);
     box->addWidget(panel_, 1);
   }
   content_->setGeometry(inner);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
 
 #include "features/till/pay_success_card.hpp"
 #include "platform/codec/base64.hpp"
@@ -64,6 +65,58 @@ TEST_P(PaySheetCash, StoresTheEnteredAmountShowsAndSpeaksTheChangeThenGoesIdle) 
 
 INSTANTIATE_TEST_SUITE_P(QuickKeyOrKeypad, PaySheetCash, ::testing::Bool());
 
+// Each size takes its arrangement; the PNGs are for review.
+TEST(PaySheet, ArrangesItselfByTheSizeOfItsBody) {
+  const struct {
+    QSize size;
+    PayArrangement arrangement;
+    const char* name;
+  } cases[] = {
+      {{1280, 720}, PayArrangement::wide, "pay_sheet_1280x720"},
+      {{771, 600}, PayArrangement::stacked, "pay_sheet_771x600_stacked"},
+      {{599, 500}, PayArrangement::phone, "pay_sheet_599x500_phone"},
+      {{390, 844}, PayArrangement::phone, "pay_sheet_390x844_phone"},
+      {{844, 390}, PayArrangement::phone, "pay_sheet_844x390_beside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaySheetWorld w(c.size);
+    const auto named = [](const char* id, const char* name, double price, const char* code) {
+      Product product = testing::productOf(id, price, {code});
+      product.name = name;
+      return product;
+    };
+    w.stock({named("p_rice", "ข้าวหอมมะลิ ตราฉัตร 5 กก.", 185, "8850001"), named("p_egg", "ไข่ไก่ เบอร์ 2 แผง 10 ฟอง", 52.5, "8850002"),
+             named("p_oil", "น้ำมันพืช องุ่น 1 ลิตร", 64.25, "8850003")});
+    w.cart().scanOrAdd("8850001");
+    w.cart().scanOrAdd("8850002");
+    w.cart().scanOrAdd("8850002");
+    w.cart().scanOrAdd("8850003");
+    w.cart().prepareForPayment();
+    w.open();
+    w.click("pay_key_quick_500");
+    EXPECT_EQ(w.sheet->arrangement(), c.arrangement);
+    EXPECT_NE(w.find<QWidget>(c.arrangement == PayArrangement::phone ? "mobile_pay_panel" : "tablet_pay_panel"),
+              nullptr);
+    w.harness.savePng(c.name);
+  }
+}
+
+TEST(PaySheet, SuccessCardFadesThePageAndShowsTheStoredFigures) {
+  PaySheetWorld w;
+  w.cartOf(123.5);
+  w.open();
+  w.click("pay_key_quick_500");
+  w.click("confirm_pay_button");
+  w.stepUntil([&] { return w.sheet->done(); });
+  w.step(200ms);
+  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w.find<QWidget>("tablet_pay_panel")->parentWidget()->graphicsEffect());
+  ASSERT_NE(fade, nullptr);
+  EXPECT_NEAR(fade->opacity(), PaySheet::kDoneOpacity, 1e-6);
+  EXPECT_TRUE(w.find<QWidget>("next_customer_button")->hasFocus());
+  w.harness.savePng("pay_sheet_success");
+}
+
 TEST(PaySheet, SpeaksTheAmountDueOnce280MsAfterTheFirstFrame) {
   PaySheetWorld w;
   w.cartOf(50);
@@ -95,8 +148,6 @@ TEST(PaySheet, PromptPayTileTappedAgainShowsTheQrAndConfirmKeepsTheSwitchChoice)
   ASSERT_TRUE(png.has_value());
   EXPECT_EQ(testing::readQrCodes(testing::decodePng(*png)), std::vector<std::string>{payload});
   w.harness.savePng("pay_sheet_qr_popup");
-  QImage popup = w.find<QWidget>("pay_qr_popup")->grab().toImage();
-  popup.save("/work/shots/pay/pay_sheet_qr_popup.png");
 
   w.click("pay_qr_close");
   w.step(50ms);
