@@ -93,6 +93,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                         .makeEngine = qtSpeechEngineFactory()}),
       receiptCoupons_(preferences_, storeCloud()),
       paymentQrs_(preferences_, fence_, logger_),
+      merchantQrs_(preferences_, fence_, paymentQrs_),
       memberCloud_({.documents = cloudClient_.documents(),
                     .retry = cloudRetry_,
                     .scope = scope_,
@@ -129,6 +130,18 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
 AppComposition::~AppComposition() {
   CustomerDisplayLauncher::useOpener({});
   window_.reset();
+}
+
+PaySheetServices AppComposition::paySheetServices() {
+  // The back office's payment settings have no route on this build yet.
+  return {.hub = hub_,
+          .scheduler = scheduler_,
+          .paymentQrs = paymentQrs_,
+          .merchantQrs = merchantQrs_,
+          .edcCharges = edcCharges_,
+          .edcTerminals = edcTerminals_,
+          .beamBolt = beamBolt_,
+          .images = &productImages_};
 }
 
 StoreCloud AppComposition::storeCloud() {
