@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -7,15 +8,13 @@
 
 #include "domain/models/cart_line.hpp"
 
-class QLabel;
-
 namespace tamberlo {
 
 class HttpClient;
 
 // One cart line of the order sidebar: one row when dense, else a bordered
 // tile with the product's thumbnail (the placeholder when it has none or
-// its picture does not load).
+// its picture does not load). Drawn by itself: a long cart makes hundreds.
 class PayLineTile : public QWidget {
   Q_OBJECT
 
@@ -25,8 +24,11 @@ class PayLineTile : public QWidget {
   ~PayLineTile() override;
 
   // Whether the thumbnail shows a loaded picture.
-  bool showsPicture() const { return picture_; }
+  bool showsPicture() const { return !picture_.isNull(); }
   static std::string quantityText(double qty);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return QSize(60, sizeHint().height()); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -35,8 +37,10 @@ class PayLineTile : public QWidget {
   void loadThumb(HttpClient& images, const std::string& url);
 
   bool dense_;
-  QLabel* thumb_ = nullptr;
-  bool picture_ = false;
+  QString name_;
+  QString quantity_;
+  QString amount_;
+  QPixmap picture_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 
+#include "features/till/pay_line_tile.hpp"
 #include "features/till/pay_success_card.hpp"
+#include "platform/http/fake_http_client.hpp"
 #include "platform/codec/base64.hpp"
 #include "services/sound/thai_baht_speech.hpp"
 #include "tests/features/till/pay_sheet_world.hpp"
@@ -115,6 +118,27 @@ TEST(PaySheet, SuccessCardFadesThePageAndShowsTheStoredFigures) {
   EXPECT_NEAR(fade->opacity(), PaySheet::kDoneOpacity, 1e-6);
   EXPECT_TRUE(w.find<QWidget>("next_customer_button")->hasFocus());
   w.harness.savePng("pay_sheet_success");
+}
+
+TEST(PayLineTile, ThumbnailLoadsThroughHttpAndAFailureKeepsThePlaceholder) {
+  testing::testApplication();
+  FakeHttpClient http;
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  http.respond("GET", "https://img.example/ok.png", HttpResponse{.status = 200, .body = png.toStdString()});
+  http.failWith("GET", "https://img.example/gone.png", HttpError("offline"));
+  const CartLine line{.lineId = "l1", .productId = "p1", .name = "ข้าว", .unitPrice = 10, .qty = 1};
+  PayLineTile loaded(line, "https://img.example/ok.png", false, &http);
+  PayLineTile failed(line, "https://img.example/gone.png", false, &http);
+  PayLineTile none(line, std::nullopt, false, &http);
+  EXPECT_TRUE(loaded.showsPicture());
+  EXPECT_FALSE(failed.showsPicture());
+  EXPECT_FALSE(none.showsPicture());
+  EXPECT_EQ(http.requests().size(), 2u);
 }
 
 TEST(PaySheet, SpeaksTheAmountDueOnce280MsAfterTheFirstFrame) {
