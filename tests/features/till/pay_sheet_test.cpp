@@ -306,6 +306,70 @@ TEST(PaySheet, CardDeclineStoresNothingAndShowsItsMessage) {
   EXPECT_EQ(w.find<QWidget>("edc_wait_dialog"), nullptr);
 }
 
+TEST(PaySheet, CardWaitRefusesBackAndOffersCancelOnlyForBeam) {
+  PaySheetWorld w;
+  w.enableBeam();
+  w.cartOf(150);
+  w.open();
+  w.click("pay_channel_edc_beam_bolt");
+  w.click("pay_key_exact");
+  w.click("confirm_pay_button");
+  w.step(100ms);
+  ASSERT_NE(w.find<QWidget>("edc_wait_dialog"), nullptr);
+  EXPECT_FALSE(w.harness.navigator().maybePop());
+  w.step(0ms);
+  ASSERT_NE(w.find<QWidget>("edc_wait_dialog"), nullptr);
+  w.click("edc_cancel_pending");
+  w.stepUntil([&] { return !w.sheet->busy(); }, 60s);
+  EXPECT_EQ(w.find<QWidget>("edc_wait_dialog"), nullptr);
+  EXPECT_FALSE(w.sheet->done());
+  EXPECT_TRUE(w.stored().empty());
+}
+
+TEST(PaySheet, StoreCreditIsDebitedByTheAmountDueOnlyOnceTheSaleIsStored) {
+  PaySheetWorld w;
+  Member member;
+  member.id = "m_1";
+  member.storeId = testing::TillCartWorld::kShop;
+  member.phone = "0811111111";
+  member.name = "สมศรี";
+  member.creditBalance = 200;
+  w.hold(member);
+  w.cartOf(120);
+  w.cart().setMember({.id = "m_1", .name = member.name, .phone = member.phone});
+  w.open();
+  w.click("pay_channel_member_credit");
+  w.click("pay_key_quick_500");
+  w.click("confirm_pay_button");
+  w.stepUntil([&] { return w.sheet->done(); });
+  ASSERT_TRUE(w.sheet->done()) << w.sheet->message().value_or("");
+  ASSERT_EQ(w.stored().size(), 1u);
+  EXPECT_DOUBLE_EQ(w.stored()[0].payments.at(0).amount, 500);
+  EXPECT_DOUBLE_EQ(w.stored()[0].change, 0);
+  EXPECT_DOUBLE_EQ(w.member("m_1").creditBalance, 80);
+}
+
+TEST(PaySheet, AShopChangeResetsChannelEntryAndThePrintSwitchStartsFromTheSetting) {
+  PaySheetWorld w;
+  w.cartOf(60);
+  w.open();
+  const bool setting = w.sheet->printQrOnSlip();
+  w.click("pay_channel_promptpay");
+  w.click("pay_key_quick_100");
+  w.sheet->setPrintQrOnSlip(!setting);
+  w.hub.sessionProvider.set(StoreSession{.storeId = "0899999999", .storeName = "อีกร้าน", .staffId = "st_1",
+                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+  w.step(0ms);
+  EXPECT_EQ(w.sheet->channelId(), "cash");
+  EXPECT_EQ(w.sheet->input(), "");
+  w.click("pay_key_backspace");
+  w.harness.navigator().pop();
+  w.step(0ms);
+  w.signIn(StaffRole::owner);
+  w.open();
+  EXPECT_EQ(w.sheet->printQrOnSlip(), setting);
+}
+
 TEST(PaySheet, APendingBeamAttemptRefusesCash) {
   PaySheetWorld w;
   w.card.beamApi.savePending(testing::TillCartWorld::kShop, {{"attemptId", "att-1"}, {"status", "pending"}});
