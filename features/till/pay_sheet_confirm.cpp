@@ -157,6 +157,7 @@ Future<void> PaySheet::confirmCard(double due, double entered, std::string store
   std::function<void()> cancel;
   if (*provider == EdcProvider::beamBolt) {
     cancel = [this, alive] {
+      if (!*alive) return;
       auto asked = services_.edcTerminals.require(EdcProvider::beamBolt).cancelPending();
       asked.onError([this, alive](std::exception_ptr) {
         if (*alive) PosNotice::of(this)->showSnackBar({.text = "ยังยืนยันการยกเลิกไม่ได้ กำลังตรวจรายการเดิม ห้ามรับเงินซ้ำ"});
@@ -174,8 +175,9 @@ Future<void> PaySheet::confirmCard(double due, double entered, std::string store
   } catch (...) {
     result = EdcChargeResult::error(*provider, errorText(std::current_exception()));
   }
-  if (!*alive) co_return;
+  // Closed even when the page has gone: nothing else could close it.
   closeCardWaitDialog(wait);
+  if (!*alive) co_return;
   if (!EdcPaymentSafety::canCloseSale(result.meta)) {
     const std::string refusal = result.meta.message.empty() ? "ไม่ได้รับการอนุมัติจากเครื่อง" : result.meta.message;
     message_ = refusal;
