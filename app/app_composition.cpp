@@ -5,6 +5,7 @@
 
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
+#include "features/till/pay_sheet_opener.hpp"
 #include "features/till/till_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
@@ -106,6 +107,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                         .makeEngine = qtSpeechEngineFactory()}),
       receiptCoupons_(preferences_, storeCloud()),
       paymentQrs_(preferences_, fence_, logger_),
+      merchantQrs_(preferences_, fence_, paymentQrs_),
       memberCloud_({.documents = cloudClient_.documents(),
                     .retry = cloudRetry_,
                     .scope = scope_,
@@ -153,6 +155,18 @@ AppComposition::~AppComposition() {
   CustomerDisplayLauncher::useOpener({});
   window_.reset();
   auth_.reset();
+}
+
+PaySheetServices AppComposition::paySheetServices() {
+  // The back office's payment settings have no route on this build yet.
+  return {.hub = hub_,
+          .scheduler = scheduler_,
+          .paymentQrs = paymentQrs_,
+          .merchantQrs = merchantQrs_,
+          .edcCharges = edcCharges_,
+          .edcTerminals = edcTerminals_,
+          .beamBolt = beamBolt_,
+          .images = &productImages_};
 }
 
 StoreCloud AppComposition::storeCloud() {
@@ -259,7 +273,8 @@ AuthPages AppComposition::authPages() {
 QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> go,
                                        std::function<void(const std::string&)> push) {
   TillPageOpeners openers;
-  // The pay sheet and the side screens are not built yet: each answers none.
+  // The side screens not built yet answer none.
+  openers.paySheet = [this](QWidget* context) { return openPaySheet(context, paySheetServices()); };
   openers.barcodeScanner = [](QWidget* context) { return openBarcodeScanner(context); };
   openers.memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); };
   return new TillPage({.hub = hub_,

@@ -23,6 +23,7 @@
 #include "app/member_cloud_composition.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
+#include "features/till/pay_sheet_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
@@ -42,6 +43,8 @@
 #include "services/payments/edc_settings_store.hpp"
 #include "services/payments/edc_terminal_registry.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
+#include "platform/http/qt_http_client.hpp"
+#include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 
 namespace tamberlo {
@@ -61,6 +64,8 @@ class AppComposition {
   Future<void> runCustomerDisplay();
 
   QWidget* window() const { return window_.get(); }
+  // What the till page's pay-sheet opener gives the sheet.
+  PaySheetServices paySheetServices();
 
  private:
   Future<void> loadIconFont();
@@ -108,6 +113,9 @@ class AppComposition {
   // One coupon store for the till, the completion and the settings.
   ReceiptCouponStore receiptCoupons_;
   DevicePaymentQrStore paymentQrs_;
+  DeviceMerchantQrStore merchantQrs_;
+  // Product thumbnails of the pay sheet.
+  QtHttpClient productImages_;
   MemberCloudComposition memberCloud_;
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;

@@ -1,0 +1,362 @@
+#include "features/till/pay_main_panel.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/format/display_money.hpp"
+#include "domain/models/record_text.hpp"
+#include "features/till/pay_cash_keypad.hpp"
+#include "features/till/pay_channel_tabs.hpp"
+#include "features/till/pay_fit_text.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/pos_colors.hpp"
+#include "ui/pos_glyphs.hpp"
+#include "ui/pos_text_style.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr QRgb kSetupFill = 0xFFFFF1F2;
+constexpr QRgb kWarn = 0xFF9F1239;
+constexpr QRgb kZero = 0xFF98A2B3;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QString& text, QColor color, int px, int weight, QWidget* parent = nullptr) {
+  auto* l = new QLabel(text, parent);
+  l->setWordWrap(true);
+  PosTextStyle{.color = color, .pixelSize = px, .weight = weight}.applyTo(l);
+  return l;
+}
+
+// A light red card that opens the payment settings when tapped.
+class SetupCard : public QWidget {
+ public:
+  SetupCard(const QString& title, const QString& note, std::function<void()> onTap)
+      : onTap_(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(label(title, pos_colors::color(kWarn), 14, 700, this));
+    texts->addWidget(label(note, pos_colors::color(pos_colors::kSlate), 12, 400, this));
+    row->addLayout(texts, 1);
+    row->addWidget(label("›", pos_colors::color(kWarn), 20, 700, this));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(pos_colors::color(kSetupFill));
+    painter.drawRoundedRect(rect(), 12, 12);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
+  }
+
+ private:
+  std::function<void()> onTap_;
+};
+
+QPushButton* sendButton(const QString& text, QWidget* parent) {
+  auto* button = makePosButton(PosButtonKind::outlined, text, parent);
+  button->setMinimumHeight(40);
+  return button;
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    } else if (QLayout* inner = item->layout()) {
+      clearLayout(inner);
+    }
+    delete item;
+  }
+}
+
+}  // namespace
+
+PayMainPanel::PayMainPanel(bool phone, Scheduler&, PaySheetActions actions, QWidget* parent)
+    : QWidget(parent), phone_(phone), actions_(std::move(actions)) {
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName("mobile_pay_controls");
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_ = new QWidget;
+  body_->setObjectName("pay_controls");
+  auto* column = new QVBoxLayout(body_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  buildAmountArea(column);
+  column->addSpacing(8);
+  if (phone_) {
+    channelBox_ = new QComboBox(body_);
+    channelBox_->setObjectName("mobile_pay_channel");
+    channelBox_->setPlaceholderText("ช่องทางชำระเงิน");
+    channelBox_->setMinimumHeight(44);
+    connect(channelBox_, &QComboBox::activated, this, [this](int index) {
+      if (index >= 0 && index < static_cast<int>(boxChannels_.size())) actions_.selectChannel(boxChannels_[index]);
+    });
+    column->addWidget(label("ช่องทางชำระเงิน", pos_colors::color(pos_colors::kSlate), 12, 500, body_));
+    column->addWidget(channelBox_);
+  } else {
+    tabs_ = new PayChannelTabs(actions_.selectChannel, body_);
+    column->addWidget(tabs_);
+  }
+  notes_ = new QVBoxLayout;
+  notes_->setContentsMargins(0, 6, 0, 0);
+  notes_->setSpacing(6);
+  column->addLayout(notes_);
+  message_ = label("", pos_colors::color(kWarn), 14, 700, body_);
+  message_->setObjectName("pay_message");
+  message_->hide();
+  column->addWidget(message_);
+  column->addSpacing(6);
+  column->addStretch(1);
+  scroll_->setWidget(body_);
+  scroll_->viewport()->setAutoFillBackground(false);
+  body_->setAutoFillBackground(false);
+  keypad_ = new PayCashKeypad(actions_, this);
+}
+
+void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
+  const QColor brand = pos_colors::color(pos_colors::kBrand);
+  const QColor ink = pos_colors::color(pos_colors::kInk);
+  auto* dueColumn = new QVBoxLayout;
+  dueColumn->setSpacing(0);
+  if (!phone_) dueColumn->addWidget(label("รับชำระเงิน", brand, 12, 600, body_));
+  dueColumn->addWidget(label("ยอดที่ต้องชำระ", ink, phone_ ? 16 : 20, 600, body_));
+  bill_ = new PayFitText(phone_ ? 28 : 40, 800, brand, Qt::AlignLeft, body_);
+  bill_->setObjectName("pay_bill_total");
+  dueColumn->addWidget(bill_);
+
+  auto* receivedColumn = new QVBoxLayout;
+  receivedColumn->setSpacing(2);
+  receivedLabel_ = label("รับเงินมา", pos_colors::color(pos_colors::kSlate), 13, 600, body_);
+  receivedLabel_->setAlignment(Qt::AlignRight);
+  receivedColumn->addWidget(receivedLabel_);
+  auto* box = new QWidget(body_);
+  box->setObjectName("pay_received_box");
+  box->setStyleSheet("#pay_received_box { background:#F7F9FC; border:1px solid #DCE2EB; border-radius:14px; }");
+  box->setMinimumHeight(phone_ ? 44 : 52);
+  auto* boxRow = new QHBoxLayout(box);
+  boxRow->setContentsMargins(12, 2, 4, 2);
+  received_ = new PayFitText(phone_ ? 28 : 40, 800, pos_colors::color(kZero), Qt::AlignRight, box);
+  received_->setObjectName("pay_received");
+  boxRow->addWidget(received_, 1);
+  auto* clear = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ล้างยอด", box);
+  connect(clear, &QToolButton::clicked, this, [this] { actions_.clear(); });
+  boxRow->addWidget(clear);
+  receivedColumn->addWidget(box);
+
+  // Phones show icons; the wider panel has room for the words.
+  QAbstractButton* memberButton = phone_ ? static_cast<QAbstractButton*>(makePosIconButton(
+                                               glyphIcon(PosGlyph::storefrontOutline, ink, 20), "สมาชิก", body_))
+                                         : makePosButton(PosButtonKind::outlined, "สมาชิก", body_);
+  memberButton->setObjectName("pay_member_button");
+  connect(memberButton, &QAbstractButton::clicked, this, [this] { actions_.pickMember(); });
+  QAbstractButton* joinButton = phone_ ? static_cast<QAbstractButton*>(makePosIconButton(
+                                             glyphIcon(PosGlyph::cropSquare, ink, 20), "QR สมัครสมาชิก", body_))
+                                       : makePosButton(PosButtonKind::outlined, "QR สมัครสมาชิก", body_);
+  joinButton->setObjectName("pay_member_join_qr");
+  connect(joinButton, &QAbstractButton::clicked, this, [this] { actions_.showMemberJoinQr(); });
+
+  if (phone_) {
+    auto* top = new QHBoxLayout;
+    top->addLayout(dueColumn, 1);
+    top->addWidget(memberButton, 0, Qt::AlignTop);
+    top->addWidget(joinButton, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addSpacing(6);
+    column->addLayout(receivedColumn);
+    changeLine_ = label("", brand, 14, 700, body_);
+    changeLine_->setAlignment(Qt::AlignRight);
+    changeLine_->setObjectName("pay_change_line");
+    changeLine_->hide();
+    column->addWidget(changeLine_);
+    return;
+  }
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  row->addLayout(dueColumn, 1);
+  row->addSpacing(12);
+  row->addWidget(memberButton, 0, Qt::AlignBottom);
+  row->addSpacing(8);
+  row->addWidget(joinButton, 0, Qt::AlignBottom);
+  row->addSpacing(16);
+  auto* receivedHolder = new QWidget(body_);
+  receivedHolder->setObjectName("pay_received_column");
+  receivedHolder->setLayout(receivedColumn);
+  receivedColumn->setContentsMargins(0, 0, 0, 0);
+  receivedHolder->setFixedWidth(220);
+  row->addWidget(receivedHolder);
+  column->addLayout(row);
+}
+
+QString PayMainPanel::receivedText() const { return received_->text(); }
+QString PayMainPanel::billText() const { return bill_->text(); }
+
+void PayMainPanel::show(const PaySheetView& view) {
+  bill_->setText(qs(formatDisplayMoney(view.billTotal)));
+  receivedLabel_->setText(view.splitActive() ? "รับเงินช่องนี้" : "รับเงินมา");
+  received_->setText(qs(view.receivedText));
+  received_->setColor(pos_colors::color(view.receivedText == "0" ? kZero : pos_colors::kInk));
+  if (changeLine_) {
+    changeLine_->setVisible(view.paidTotal > 0);
+    changeLine_->setText(qs(view.paidTotal > view.billTotal
+                                ? "เงินทอน " + formatDisplayMoney(view.paidTotal - view.billTotal)
+                                : "คงเหลือ " + formatDisplayMoney(view.billTotal - view.paidTotal)));
+  }
+  if (channelBox_) {
+    if (view.channels != boxChannels_) {
+      const QSignalBlocker block(channelBox_);
+      boxChannels_ = view.channels;
+      channelBox_->clear();
+      for (const auto& channel : boxChannels_) channelBox_->addItem(qs(channel.name));
+    }
+    for (size_t i = 0; i < boxChannels_.size(); ++i) {
+      if (boxChannels_[i].id == view.channel.id) {
+        const QSignalBlocker block(channelBox_);
+        channelBox_->setCurrentIndex(static_cast<int>(i));
+      }
+    }
+    channelBox_->setEnabled(!view.busy);
+  }
+  if (tabs_) tabs_->show(view.channels, view.channel.id);
+  showNotes(view);
+  message_->setVisible(view.message.has_value());
+  message_->setText(qs(view.message.value_or("")));
+  keypad_->show(view.covered, view.busy, view.paidTotal);
+  if (headerCount_) headerCount_->setText(qs(std::to_string(view.cart->lines.size()) + " รายการ"));
+  place();
+}
+
+void PayMainPanel::showNotes(const PaySheetView& view) {
+  const PaymentChannel& channel = view.channel;
+  const bool merchant = !channel.usesUploadedQr() && !channel.qrPayload.empty();
+  const std::string key = channel.id + "|" + channel.qrPayload + "|" + view.promptPayId + "|" +
+                          (view.printQrOnSlip ? "1" : "0") + (view.qrReady ? "1" : "0");
+  if (key == notesKey_) return;
+  notesKey_ = key;
+  clearLayout(notes_);
+  const auto printSwitch = [this, &view](QWidget* parent) {
+    auto* toggle = new QCheckBox(parent);
+    toggle->setObjectName("pay_print_qr_switch");
+    toggle->setChecked(view.printQrOnSlip);
+    connect(toggle, &QCheckBox::toggled, this, [this](bool on) { actions_.setPrintQr(on); });
+    return toggle;
+  };
+  if (channel.kind == PaymentChannelKind::edc) {
+    auto* card = new SetupCard("ตั้งค่า EDC ในช่องทางชำระเงิน", "เปิด/ปิด · MID/TID · โหมดทดลอง", actions_.openSettings);
+    card->setObjectName("pay_edc_setup");
+    notes_->addWidget(card);
+  }
+  if (channel.kind == PaymentChannelKind::promptPay) {
+    if (trimWhitespace(view.promptPayId).empty()) {
+      auto* card = new SetupCard("ตั้งค่าพร้อมเพย์ในช่องทางชำระเงิน", "กรอกเบอร์/เลขนิติ · ชื่อบัญชี", actions_.openSettings);
+      card->setObjectName("pay_promptpay_setup");
+      notes_->addWidget(card);
+    } else {
+      auto* row = new QWidget(body_);
+      auto* box = new QHBoxLayout(row);
+      box->setContentsMargins(0, 0, 0, 0);
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(0);
+      texts->addWidget(label("พิมพ์ QR พร้อมเพย์ลงสลิป", pos_colors::color(pos_colors::kInk), 14, 600, row));
+      texts->addWidget(label(view.printQrOnSlip ? "ใบเสร็จบิลนี้จะมี QR พร้อมเพย์" : "ใบเสร็จบิลนี้ไม่พิมพ์ QR",
+                             pos_colors::color(pos_colors::kSlate), 12, 400, row));
+      box->addLayout(texts, 1);
+      box->addWidget(printSwitch(row));
+      auto* send = sendButton("ส่ง", row);
+      send->setObjectName("pay_send_promptpay");
+      connect(send, &QPushButton::clicked, this, [this] { actions_.sendPromptPayQr(); });
+      box->addWidget(send);
+      notes_->addWidget(row);
+    }
+  }
+  if (channel.usesUploadedQr() || merchant) {
+    if (channel.isPaotang() && !merchant) {
+      notes_->addWidget(label("ใช้ QR ต้นฉบับ · กรอกยอดในเป๋าตังตามยอดที่แสดง และตรวจเงินเข้าก่อนยืนยัน",
+                              pos_colors::color(pos_colors::kSlate), 12, 400, body_));
+    }
+    auto* row = new QWidget(body_);
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    const std::string name = channel.name;
+    if (view.qrReady) {
+      auto* texts = new QVBoxLayout;
+      texts->setSpacing(0);
+      texts->addWidget(label(qs(merchant ? "พิมพ์ QR " + name + " ลงสลิป" : "QR " + name + " (รูปอัปโหลด)"),
+                             pos_colors::color(pos_colors::kInk), 14, 600, row));
+      texts->addWidget(label(qs(view.printQrOnSlip ? "ใบเสร็จบิลนี้จะมี QR " + name : "ใบเสร็จบิลนี้ไม่พิมพ์ QR"),
+                             pos_colors::color(pos_colors::kSlate), 12, 400, row));
+      box->addLayout(texts, 1);
+      box->addWidget(printSwitch(row));
+    } else {
+      box->addWidget(label(channel.isPaotang()
+                               ? "ตั้งค่า Biller ID รหัสร้านค้า และรหัสธุรกรรมถุงเงินในช่องทางชำระเงินก่อน"
+                               : "อัปโหลดรูป QR เงินโอนในช่องทางชำระเงินก่อน",
+                           pos_colors::color(kWarn), 13, 600, row),
+                     1);
+    }
+    auto* send = sendButton(merchant || channel.isPaotang() ? "ส่ง" : "ส่ง QR", row);
+    send->setObjectName("pay_send_transfer_qr");
+    send->setEnabled(view.qrReady);
+    connect(send, &QPushButton::clicked, this, [this] { actions_.sendTransferQr(); });
+    box->addWidget(send);
+    notes_->addWidget(row);
+  }
+}
+
+void PayMainPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void PayMainPanel::place() {
+  const QRect inner = rect().adjusted(phone_ ? 10 : 14, 10, phone_ ? -10 : -14, -10);
+  controls_ = PanelControlsLayout::of(phone_, inner.width(), inner.height());
+  if (controls_.kind == PanelControls::beside) {
+    scroll_->setGeometry(inner.left(), inner.top(), controls_.controlsExtent, inner.height());
+    keypad_->setGeometry(inner.left() + controls_.controlsExtent + 12, inner.top(),
+                         inner.width() - controls_.controlsExtent - 12, inner.height());
+    return;
+  }
+  body_->layout()->invalidate();
+  const int wanted = std::max(body_->sizeHint().height(), body_->layout()->hasHeightForWidth()
+                                                              ? body_->layout()->totalHeightForWidth(inner.width())
+                                                              : 0);
+  const int controlsHeight =
+      controls_.kind == PanelControls::column ? wanted : std::min(wanted, controls_.controlsExtent);
+  scroll_->setGeometry(inner.left(), inner.top(), inner.width(), controlsHeight);
+  const int gap = controls_.kind == PanelControls::column ? 0 : 8;
+  const int keypadTop = inner.top() + controlsHeight + gap;
+  const int keypadWidth = controls_.kind == PanelControls::column ? std::min(inner.width(), 1200) : inner.width();
+  keypad_->setGeometry(inner.left() + (inner.width() - keypadWidth) / 2, keypadTop, keypadWidth,
+                       std::max(0, inner.bottom() + 1 - keypadTop));
+}
+
+void PayMainPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+}
+
+}  // namespace tamberlo
