@@ -5,6 +5,7 @@
 #include <QRegularExpressionValidator>
 
 #include "ui/pos_colors.hpp"
+#include "ui/pos_theme.hpp"
 #include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -63,6 +64,45 @@ QIcon passwordEyeIcon(bool struck) {
   p.drawEllipse(QPointF(24, 24), 5.5, 5.5);
   if (struck) p.drawLine(QPointF(9, 39), QPointF(39, 9));
   return QIcon(pixmap);
+}
+
+QVBoxLayout* dialogColumn(AuthDialog* dialog, const QString& title, int spacing) {
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 22, 24, 16);
+  column->setSpacing(spacing);
+  auto* heading = new QLabel(title);
+  heading->setWordWrap(true);
+  PosTheme::textStyle(PosTextRole::headlineSmall).withWeight(800).applyTo(heading);
+  column->addWidget(heading);
+  return column;
+}
+
+QLabel* dialogText(const QString& text) {
+  auto* line = new QLabel(text);
+  line->setWordWrap(true);
+  PosTheme::thai(pos_colors::color(pos_colors::kSlate), 14).applyTo(line);
+  return line;
+}
+
+QLabel* fieldTitle(const QString& text) {
+  auto* label = new QLabel(text);
+  PosTheme::thai(pos_colors::color(pos_colors::kInk), 13).withWeight(600).applyTo(label);
+  return label;
+}
+
+void addErrorLine(QVBoxLayout* column, QLabel* error, const QString& objectName) {
+  error->setObjectName(objectName);
+  error->setWordWrap(true);
+  error->hide();
+  PosTheme::thai(pos_colors::color(pos_colors::kError), 13).applyTo(error);
+  column->addWidget(error);
+}
+
+QHBoxLayout* addActionRow(QVBoxLayout* column) {
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  column->addLayout(actions);
+  return actions;
 }
 
 }  // namespace tamberlo

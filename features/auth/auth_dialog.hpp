@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <any>
 
@@ -26,6 +29,17 @@ class AuthDialog : public QWidget {
  private:
   int width_;
 };
+
+// The dialog's column, under its heading.
+QVBoxLayout* dialogColumn(AuthDialog* dialog, const QString& title, int spacing = 12);
+// A grey explaining line, wrapped.
+QLabel* dialogText(const QString& text);
+// The title line above a field.
+QLabel* fieldTitle(const QString& text);
+// The red line under the fields, hidden until there is something to say.
+void addErrorLine(QVBoxLayout* column, QLabel* error, const QString& objectName);
+// The row of buttons at the bottom right; buttons go in as added.
+QHBoxLayout* addActionRow(QVBoxLayout* column);
 
 // A field that takes digits only, at most `maxDigits` of them; `masked`
 // shows each as "•".

@@ -12,27 +12,12 @@
 #include "ui/pos_theme.hpp"
 
 namespace tamberlo {
-namespace {
-
 using namespace pos_colors;
-
-QLabel* fieldTitle(const QString& text) {
-  auto* label = new QLabel(text);
-  PosTheme::thai(color(kInk), 13).withWeight(600).applyTo(label);
-  return label;
-}
-
-}  // namespace
 
 ShopPasswordFactorDialog::ShopPasswordFactorDialog(ShopPasswordFactorFlags flags, QWidget* parent)
     : AuthDialog(kWidth, parent), flags_(flags), instruction_(new QLabel), error_(new QLabel) {
   setObjectName("shop_password_factor_dialog");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 22, 24, 16);
-  column->setSpacing(10);
-  auto* title = new QLabel("ยืนยันเจ้าของร้าน");
-  PosTheme::textStyle(PosTextRole::headlineSmall).withWeight(800).applyTo(title);
-  column->addWidget(title);
+  QVBoxLayout* column = dialogColumn(this, "ยืนยันเจ้าของร้าน", 10);
   instruction_->setObjectName("shop_password_instruction");
   instruction_->setWordWrap(true);
   PosTheme::thai(color(kSlate), 14).applyTo(instruction_);
@@ -71,14 +56,9 @@ ShopPasswordFactorDialog::ShopPasswordFactorDialog(ShopPasswordFactorFlags flags
       }
     });
   }
-  error_->setObjectName("shop_password_error");
-  error_->setWordWrap(true);
-  error_->hide();
-  PosTheme::thai(color(kError), 13).applyTo(error_);
-  column->addWidget(error_);
+  addErrorLine(column, error_, "shop_password_error");
 
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
+  QHBoxLayout* actions = addActionRow(column);
   QPushButton* cancel = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel->setObjectName("shop_password_factors_cancel");
   connect(cancel, &QPushButton::clicked, this, [this] { closeWith(std::optional<ShopPasswordFactors>()); });
@@ -88,7 +68,6 @@ ShopPasswordFactorDialog::ShopPasswordFactorDialog(ShopPasswordFactorFlags flags
   confirm->setEnabled(hasFields());
   connect(confirm, &QPushButton::clicked, this, [this] { submit(); });
   actions->addWidget(confirm);
-  column->addLayout(actions);
 }
 
 QString ShopPasswordFactorDialog::instruction() const { return instruction_->text(); }

@@ -24,30 +24,15 @@ TotpGateDialog::TotpGateDialog(std::string secret, const Clock& clock, Logger& l
       code_(makeDigitsField(6, false)),
       error_(new QLabel) {
   setObjectName("totp_gate");
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 22, 24, 16);
-  column->setSpacing(12);
-  auto* title = new QLabel("ยืนยัน 2FA");
-  PosTheme::textStyle(PosTextRole::headlineSmall).withWeight(800).applyTo(title);
-  column->addWidget(title);
-  auto* line = new QLabel("เปิดแอป Authenticator แล้วกรอกรหัส 6 หลัก");
-  line->setWordWrap(true);
-  PosTheme::thai(color(kSlate), 14).applyTo(line);
-  column->addWidget(line);
-  auto* label = new QLabel("รหัส 2FA");
-  PosTheme::thai(color(kInk), 13).withWeight(600).applyTo(label);
-  column->addWidget(label);
+  QVBoxLayout* column = dialogColumn(this, "ยืนยัน 2FA");
+  column->addWidget(dialogText("เปิดแอป Authenticator แล้วกรอกรหัส 6 หลัก"));
+  column->addWidget(fieldTitle("รหัส 2FA"));
   code_->setObjectName("totp_code");
   connect(code_, &QLineEdit::returnPressed, this, [this] { submit(); });
   column->addWidget(code_);
-  error_->setObjectName("totp_error");
-  error_->setWordWrap(true);
-  error_->hide();
-  PosTheme::thai(color(kError), 13).applyTo(error_);
-  column->addWidget(error_);
+  addErrorLine(column, error_, "totp_error");
 
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
+  QHBoxLayout* actions = addActionRow(column);
   QPushButton* cancel = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel->setObjectName("totp_cancel");
   connect(cancel, &QPushButton::clicked, this, [this] { closeWith(false); });
@@ -56,7 +41,6 @@ TotpGateDialog::TotpGateDialog(std::string secret, const Clock& clock, Logger& l
   confirm->setObjectName("totp_confirm");
   connect(confirm, &QPushButton::clicked, this, [this] { submit(); });
   actions->addWidget(confirm);
-  column->addLayout(actions);
   QTimer::singleShot(0, code_, [field = code_] { field->setFocus(); });
 }
 

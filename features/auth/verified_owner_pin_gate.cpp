@@ -26,35 +26,19 @@ constexpr std::chrono::milliseconds kRosterLimit{8000};
 
 QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
-QVBoxLayout* dialogColumn(AuthDialog* dialog, const QString& title) {
-  auto* column = new QVBoxLayout(dialog);
-  column->setContentsMargins(24, 22, 24, 16);
-  column->setSpacing(12);
-  auto* heading = new QLabel(title);
-  heading->setWordWrap(true);
-  PosTheme::textStyle(PosTextRole::headlineSmall).withWeight(800).applyTo(heading);
-  column->addWidget(heading);
-  return column;
-}
-
 // The one alert of the gate, whatever went wrong.
 AuthDialog* unconfirmedAlert() {
   auto* alert = new AuthDialog(kWidth);
   alert->setObjectName("verified_owner_unconfirmed");
   QVBoxLayout* column = dialogColumn(alert, "ยังยืนยัน PIN เจ้าของร้านไม่ได้");
-  auto* text = new QLabel(
-      "กรุณาเชื่อมต่ออินเทอร์เน็ตและซิงก์รายชื่อพนักงานจากเครื่องเดิมก่อน แล้วลองเข้าสู่ระบบอีกครั้ง "
-      "เครื่องนี้จะไม่สร้างหรือเปลี่ยน PIN ให้");
-  text->setWordWrap(true);
-  PosTheme::thai(color(kSlate), 14).applyTo(text);
-  column->addWidget(text);
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
+  column->addWidget(
+      dialogText("กรุณาเชื่อมต่ออินเทอร์เน็ตและซิงก์รายชื่อพนักงานจากเครื่องเดิมก่อน แล้วลองเข้าสู่ระบบอีกครั้ง "
+                 "เครื่องนี้จะไม่สร้างหรือเปลี่ยน PIN ให้"));
+  QHBoxLayout* actions = addActionRow(column);
   QPushButton* close = makePosButton(PosButtonKind::text, "ปิด");
   close->setObjectName("verified_owner_unconfirmed_close");
   QObject::connect(close, &QPushButton::clicked, alert, [alert] { alert->closeWith({}); });
   actions->addWidget(close);
-  column->addLayout(actions);
   return alert;
 }
 
@@ -79,23 +63,13 @@ VerifiedOwnerPinSheet::VerifiedOwnerPinSheet(ShopStaff owner, std::function<bool
   auto* name = new QLabel(toQ(owner_.name));
   PosTheme::thai(color(kInk), 16).withWeight(700).applyTo(name);
   column->addWidget(name);
-  auto* line = new QLabel("ใส่ PIN เจ้าของร้านเดิมที่ตั้งไว้บนเครื่องหลัก");
-  line->setWordWrap(true);
-  PosTheme::thai(color(kSlate), 14).applyTo(line);
-  column->addWidget(line);
-  auto* label = new QLabel("PIN เจ้าของร้าน");
-  PosTheme::thai(color(kInk), 13).withWeight(600).applyTo(label);
-  column->addWidget(label);
+  column->addWidget(dialogText("ใส่ PIN เจ้าของร้านเดิมที่ตั้งไว้บนเครื่องหลัก"));
+  column->addWidget(fieldTitle("PIN เจ้าของร้าน"));
   pin_->setObjectName("verified_owner_pin");
   connect(pin_, &QLineEdit::returnPressed, this, [this] { submit(); });
   column->addWidget(pin_);
-  error_->setObjectName("verified_owner_error");
-  error_->setWordWrap(true);
-  error_->hide();
-  PosTheme::thai(color(kError), 13).applyTo(error_);
-  column->addWidget(error_);
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
+  addErrorLine(column, error_, "verified_owner_error");
+  QHBoxLayout* actions = addActionRow(column);
   QPushButton* cancel = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel->setObjectName("verified_owner_cancel");
   connect(cancel, &QPushButton::clicked, this, [this] { closeWith(std::optional<ShopStaff>()); });
@@ -104,7 +78,6 @@ VerifiedOwnerPinSheet::VerifiedOwnerPinSheet(ShopStaff owner, std::function<bool
   confirm->setObjectName("verified_owner_pin_confirm");
   connect(confirm, &QPushButton::clicked, this, [this] { submit(); });
   actions->addWidget(confirm);
-  column->addLayout(actions);
   QTimer::singleShot(0, pin_, [field = pin_] { field->setFocus(); });
 }
 

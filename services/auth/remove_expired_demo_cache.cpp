@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
+#include "services/sync/sale_key.hpp"
 
 namespace tamberlo {
 namespace {
@@ -38,7 +40,32 @@ const std::array<std::string_view, 14> kSharedKeys = {
 bool holdsRows(std::string_view key) {
   // The sale history keeps one row per key; each is pruned like a list.
   return std::find(kSharedKeys.begin(), kSharedKeys.end(), key) != kSharedKeys.end() ||
-         key.starts_with(pref_keys::kSaleJournalV1Prefix) || key.starts_with(pref_keys::kSaleRowPrefix);
+         key.starts_with(pref_keys::kSaleJournalV1Prefix) || key.starts_with(pref_keys::kSaleRowPrefix) ||
+         key.starts_with(pref_keys::kMemberRowPrefix) || key.starts_with(pref_keys::kMemberPointsRowPrefix) ||
+         key.starts_with(pref_keys::kMemberCreditRowPrefix);
+}
+
+constexpr std::string_view kStoreScope = "store:";
+
+// The shop a per-row key names, read from the key alone so that a long
+// history is not read row by row: a sale row's suffix is its sale key, a
+// member row's starts with the shop code and "_". None when the key does
+// not tell.
+std::optional<std::string> rowKeyShop(std::string_view key) {
+  if (key.starts_with(pref_keys::kSaleRowPrefix)) {
+    const auto sale = SaleKey::fromStorageSuffix(key.substr(pref_keys::kSaleRowPrefix.size()));
+    if (!sale || !sale->scope.starts_with(kStoreScope)) return std::nullopt;
+    return sale->scope.substr(kStoreScope.size());
+  }
+  for (std::string_view prefix :
+       {pref_keys::kMemberRowPrefix, pref_keys::kMemberPointsRowPrefix, pref_keys::kMemberCreditRowPrefix}) {
+    if (!key.starts_with(prefix)) continue;
+    const std::string_view rest = key.substr(prefix.size());
+    const size_t end = rest.find('_');
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::string(rest.substr(0, end));
+  }
+  return std::nullopt;
 }
 
 // The row's "storeId", or "shopId" when that is missing or null; nothing
@@ -87,6 +114,10 @@ void cleanKey(Preferences& preferences, const std::string& key, std::string_view
       preferences.remove(key);
       return;
     }
+  }
+  if (const auto shop = rowKeyShop(key)) {
+    if (isExpiredDemoId(*shop, current)) preferences.remove(key);
+    return;
   }
   if (!holdsRows(key)) return;
   const std::optional<std::string> text = preferences.getString(key);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -23,6 +24,8 @@ struct SaleKey {
   // The key's part of a preference key: URL-safe Base64 (padded) of the
   // compact JSON array [scope, saleId].
   std::string storageSuffix() const;
+  // The key a storage suffix was made from; none for any other text.
+  static std::optional<SaleKey> fromStorageSuffix(std::string_view suffix);
 
   bool operator==(const SaleKey&) const = default;
 };

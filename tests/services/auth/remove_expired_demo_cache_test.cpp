@@ -6,6 +6,7 @@
 
 #include "core/demo_shop.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "services/sync/sale_key.hpp"
 
 namespace tamberlo {
 namespace {
@@ -82,6 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"id":"s1","storeId":")" + kYesterday + R"("})", std::nullopt},
         CacheCase{"SaleRowOfToday", "tamberlo_sale_row_v1_" + kToday + "_s2",
                   R"({"id":"s2","storeId":")" + kToday + R"("})", R"({"id":"s2","storeId":")" + kToday + R"("})"},
+        // Rows in the stored form are judged by their key, unread: an
+        // unreadable row of an expired shop goes, one of today's stays.
+        CacheCase{"StoredSaleRowOfYesterdayByKey",
+                  "tamberlo_sale_row_v1_" + SaleKey::of(kYesterday, "s3").storageSuffix(), "not json", std::nullopt},
+        CacheCase{"StoredSaleRowOfTodayByKey", "tamberlo_sale_row_v1_" + SaleKey::of(kToday, "s4").storageSuffix(),
+                  "not json", "not json"},
+        CacheCase{"MemberRowOfYesterdayByKey", "tamberlo_member_row_v1_" + kYesterday + "_m1", "not json",
+                  std::nullopt},
+        CacheCase{"MemberEventRowOfTodayByKey", "tamberlo_member_points_row_v1_" + kToday + "_e1", "not json",
+                  "not json"},
         CacheCase{"ObjectKeyedByShop", "tamberlo_member_deletions_v1",
                   R"({")" + kYesterday + R"(":["m1"],")" + kRealShop + R"(":["m2"]})",
                   R"({")" + kRealShop + R"(":["m2"]})"},
