@@ -352,6 +352,8 @@ bool PaySheet::eventFilter(QObject* watched, QEvent* event) {
   const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
   // A key reaches the window first, then the focused widget: act once.
   if (!key || !watched->isWidgetType() || !isCurrentRoute()) return QWidget::eventFilter(watched, event);
+  // An open popup (the channel list) takes its own keys.
+  if (QApplication::activePopupWidget()) return QWidget::eventFilter(watched, event);
   return onHardwareKey(static_cast<QKeyEvent*>(event));
 }
 

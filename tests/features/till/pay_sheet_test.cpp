@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+
 #include <QBuffer>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
@@ -202,6 +205,21 @@ TEST(PaySheet, MainKeyboardDigitsAreAScanWithinASecondAndNeverAnAmount) {
   w.click("pay_key_clear");
   w.mainDigits("0899999999");
   w.step(1100ms);
+  w.key(Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(w.sheet->message(), std::nullopt);
+  EXPECT_EQ(w.sheet->input(), "");
+  EXPECT_TRUE(w.stored().empty());
+}
+
+TEST(PaySheet, KeysInTheOpenChannelListAreTheListsOwn) {
+  PaySheetWorld w(QSize(390, 844));
+  w.cartOf(80);
+  w.open();
+  auto* channels = w.sheet->findChild<QComboBox*>();
+  ASSERT_NE(channels, nullptr);
+  channels->showPopup();
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  w.mainDigits("0899999999");
   w.key(Qt::Key_Return, Qt::NoModifier, "\r");
   EXPECT_EQ(w.sheet->message(), std::nullopt);
   EXPECT_EQ(w.sheet->input(), "");
