@@ -59,7 +59,6 @@ struct FutureState : std::enable_shared_from_this<FutureState<T>> {
   std::vector<std::coroutine_handle<>> suspended;
   // Copies of the promise still alive; copies may die on a worker thread.
   std::atomic<int> promises = 0;
-  bool abandoned = false;  // every promise went without an answer
 
   bool done() const { return value.has_value() || error != nullptr; }
 
@@ -78,7 +77,6 @@ struct FutureState : std::enable_shared_from_this<FutureState<T>> {
   // every chain that waited.
   void abandon() {
     if (done()) return;
-    abandoned = true;
     const auto keep = this->shared_from_this();
     auto frames = std::move(suspended);
     suspended.clear();
@@ -290,13 +288,6 @@ class Future {
   // co_await support.
   bool await_ready() const noexcept { return isDone(); }
   void await_suspend(std::coroutine_handle<> h) const {
-    if (state_->abandoned) {
-      // Nothing can answer any more: free the frame now. It holds this
-      // future, so nothing of it may be touched after.
-      const auto keep = state_;
-      h.destroy();
-      return;
-    }
     state_->suspended.push_back(h);
     state_->onDone([h] { h.resume(); });
   }

@@ -126,15 +126,6 @@ TEST(Future, FramesWaitingOnAPromiseThatWentAwayAreFreedWithoutRunning) {
   EXPECT_FALSE(outer.isDone());
 }
 
-TEST(Future, AwaitingAPromiseAlreadyGoneFreesTheFrameAtOnce) {
-  int ends = 0;
-  bool ranOn = false;
-  auto outer = awaitInner(Promise<int>().future(), &ends, &ranOn);
-  EXPECT_EQ(ends, 2);
-  EXPECT_FALSE(ranOn);
-  EXPECT_FALSE(outer.isDone());
-}
-
 TEST(Future, AnAnsweredPromiseGoingAwayChangesNothing) {
   int ends = 0;
   bool ranOn = false;
