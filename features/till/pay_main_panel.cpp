@@ -17,6 +17,7 @@
 #include "features/till/pay_cash_keypad.hpp"
 #include "features/till/pay_channel_tabs.hpp"
 #include "features/till/pay_fit_text.hpp"
+#include "features/till/pay_panel_frame.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_glyphs.hpp"
@@ -351,12 +352,6 @@ void PayMainPanel::place() {
                        std::max(0, inner.bottom() + 1 - keypadTop));
 }
 
-void PayMainPanel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-}
+void PayMainPanel::paintEvent(QPaintEvent*) { paintPayPanelFrame(this); }
 
 }  // namespace tamberlo

@@ -12,6 +12,7 @@
 #include "core/format/display_money.hpp"
 #include "features/till/pay_channel_icon.hpp"
 #include "features/till/pay_line_tile.hpp"
+#include "features/till/pay_panel_frame.hpp"
 #include "domain/models/record_text.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "ui/pos_back_button.hpp"
@@ -244,12 +245,6 @@ void PayOrderSidebar::showTenders(const PaySheetView& view) {
   }
 }
 
-void PayOrderSidebar::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
-}
+void PayOrderSidebar::paintEvent(QPaintEvent*) { paintPayPanelFrame(this); }
 
 }  // namespace tamberlo
