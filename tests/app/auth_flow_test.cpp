@@ -3,12 +3,14 @@
 #include <thread>
 
 #include "core/demo_shop.hpp"
+#include "core/pref_keys.hpp"
 #include "domain/models/build_settings.hpp"
 #include "features/auth/boot_loading_page.hpp"
 #include "features/auth/demo_daily_runtime.hpp"
 #include "features/auth/login_page.hpp"
 #include "features/auth/register_shop_page.hpp"
 #include "features/auth/staff_pin_gate.hpp"
+#include "services/sync/sale_key.hpp"
 #include "tests/app/auth_world.hpp"
 
 namespace tamberlo {
@@ -69,6 +71,11 @@ TEST_F(AuthFlowTest, DemoShopGoesThroughBootToTheTillWithAnEmptyCart) {
   // Yesterday's demo shop left its profile on the device.
   const std::string yesterday = "081234567820261214" + std::string(20, '7');
   world.preferences.setString("tamberlo_shop_profile_v1_" + yesterday, "{}");
+  // ... and a sale of its day, beside a sale of a real shop.
+  const std::string yesterdaysSale = std::string(pref_keys::kSaleRowPrefix) + SaleKey::of(yesterday, "s1").storageSuffix();
+  const std::string shopSale = std::string(pref_keys::kSaleRowPrefix) + SaleKey::of("0891112222", "s2").storageSuffix();
+  world.preferences.setString(yesterdaysSale, "{}");
+  world.preferences.setString(shopSale, "{}");
   signInDemo();
 
   const auto& session = world.hub.sessionProvider.value();
@@ -80,6 +87,8 @@ TEST_F(AuthFlowTest, DemoShopGoesThroughBootToTheTillWithAnEmptyCart) {
   EXPECT_FALSE(world.till.fence.isKnownFenced(session->storeId));
   EXPECT_TRUE(world.preferences.getString("tamberlo_shop_session_v1"));
   EXPECT_FALSE(world.preferences.getString("tamberlo_shop_profile_v1_" + yesterday));
+  EXPECT_FALSE(world.preferences.getString(yesterdaysSale));
+  EXPECT_TRUE(world.preferences.getString(shopSale));
 }
 
 TEST_F(AuthFlowTest, PinGateAnswersShortWrongAndCancel) {
