@@ -27,7 +27,7 @@ class BootTest : public ::testing::Test {
  protected:
   BootLoadingPage* mount() {
     page = world.harness.mount(static_cast<BootLoadingPage*>(world.auth->bootPage(world.navigation())));
-    world.harness.settle();
+    world.settleWorkers();
     return page;
   }
   // Holds the settings load until the test releases it.
@@ -56,7 +56,7 @@ TEST_F(BootTest, WithoutASessionGoesToLogin) {
 TEST_F(BootTest, PreparesTheShopAndOpensTheTill) {
   world.hub.sessionProvider.set(shopSession());
   mount();
-  world.harness.advance(100ms);
+  world.run(100ms);
   EXPECT_EQ(world.went, std::vector<std::string>{"/till"});
   EXPECT_TRUE(world.hub.catalog.catalogReadyProvider.value());
   EXPECT_EQ(page->label(), "พร้อมขายแล้ว");
@@ -67,10 +67,10 @@ TEST_F(BootTest, CatalogueNeverReadyFailsAfterThirtySecondsAndRetryStartsAgain) 
   world.hub.sessionProvider.set(shopSession());
   auto blocked = neverReady();
   mount();
-  world.harness.advance(29s);
+  world.run(29s);
   EXPECT_FALSE(page->failed());
   EXPECT_LE(page->progress(), 0.9);
-  world.harness.advance(2s);
+  world.run(2s);
   ASSERT_TRUE(page->failed());
   EXPECT_EQ(page->errorText().toStdString(), std::string("Bad state: ") + BootLoadingPage::kTimeoutText);
   EXPECT_EQ(page->label(), "โหลดข้อมูลไม่สำเร็จ");
@@ -90,9 +90,9 @@ TEST_F(BootTest, ProgressCreepsToNinetyAtMost) {
   world.hub.sessionProvider.set(shopSession());
   auto blocked = neverReady();
   mount();
-  world.harness.advance(3s);
+  world.run(3s);
   EXPECT_GT(page->progress(), 0.85);
-  world.harness.advance(26s);
+  world.run(26s);
   EXPECT_NEAR(page->progress(), 0.9, 1e-9);
 }
 
@@ -111,7 +111,7 @@ TEST_F(BootTest, ASessionSwitchStopsSilentlyARenameDoesNot) {
     held = {};
     local.hub.sessionProvider.set(shopSession());
     auto* boot = local.harness.mount(static_cast<BootLoadingPage*>(local.auth->bootPage(local.navigation())));
-    local.harness.settle();
+    local.settleWorkers();
     const QString labelBefore = boot->label();
     if (c.next.storeId.empty()) {
       local.hub.sessionProvider.set(std::nullopt);
@@ -119,7 +119,7 @@ TEST_F(BootTest, ASessionSwitchStopsSilentlyARenameDoesNot) {
       local.hub.sessionProvider.set(c.next);
     }
     held.setValue(std::optional<ShopSettings>());
-    local.harness.advance(31s);
+    local.run(31s);
     EXPECT_EQ(local.went, c.reachesTill ? std::vector<std::string>{"/till"} : std::vector<std::string>{});
     EXPECT_FALSE(boot->failed());
     if (!c.reachesTill) EXPECT_EQ(boot->label(), labelBefore);
@@ -130,7 +130,7 @@ TEST_F(BootTest, BackToLoginSignsOut) {
   world.hub.sessionProvider.set(shopSession());
   auto blocked = neverReady();
   mount();
-  world.harness.advance(31s);
+  world.run(31s);
   world.click("boot_back_to_login");
   EXPECT_FALSE(world.hub.sessionProvider.value());
   EXPECT_EQ(world.went, std::vector<std::string>{"/login"});
@@ -151,11 +151,11 @@ TEST_F(BootTest, OneHungPullHoldsBackNoOther) {
     return Future<ShopCloudSyncResult>::value({});
   };
   Future<void> sync = backgroundShopSync(c, kShop);
-  world.harness.advance(100ms);
+  world.run(100ms);
   EXPECT_EQ(started, (std::vector<std::string>{"shelf 0891112222", "category 0891112222"}));
   EXPECT_TRUE(world.logger.contains("boot-bg categoryOrder sync: offline"));
   EXPECT_FALSE(sync.isDone());
-  world.harness.advance(12s);
+  world.run(12s);
   EXPECT_TRUE(sync.isDone());
   EXPECT_TRUE(world.logger.contains("boot-bg couriers sync: "));
 }
@@ -167,11 +167,11 @@ TEST_F(BootTest, NoPullsForTheDemoShopOrADeviceOnlyShop) {
     ++pulls;
     return Future<ShopCloudSyncResult>::value({.ok = true});
   };
-  world.harness.advance(10ms);
+  world.run(10ms);
   backgroundShopSync(c, "0812345678");
   world.settle(world.till.scope.installForNewAccount("0893334444"));
   backgroundShopSync(c, "0893334444");
-  world.harness.advance(13s);
+  world.run(13s);
   EXPECT_EQ(pulls, 0);
 }
 

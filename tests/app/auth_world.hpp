@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -97,6 +98,12 @@ struct AuthWorld {
     for (int i = 0; i < 100; ++i) harness.scheduler().advance(std::chrono::milliseconds(200));
     // Workers still computing post to the loop: let their results land while
     // everything they resume is still here.
+    settleWorkers();
+  }
+
+  // Lets worker results land, and what they start, without moving virtual
+  // time: a loaded machine must not make a step look later than it is.
+  void settleWorkers() {
     for (int round = 0; round < 4; ++round) {
       waitForBackgroundWork(&harness.scheduler());
       harness.settle();
@@ -180,9 +187,13 @@ struct AuthWorld {
     if (!future.isDone()) throw std::logic_error("future still pending");
     return future;
   }
-  // Lets timers and the loop run for a while on virtual time.
+  // Lets timers and the loop run for a while on virtual time; each step
+  // ends only once the worker results it started have landed.
   void run(std::chrono::milliseconds total, std::chrono::milliseconds step = std::chrono::milliseconds(50)) {
-    for (auto passed = std::chrono::milliseconds(0); passed < total; passed += step) harness.advance(step);
+    for (auto passed = std::chrono::milliseconds(0); passed < total; passed += step) {
+      harness.advance(std::min(step, total - passed));
+      settleWorkers();
+    }
   }
 
   TempFolder temp;
