@@ -91,6 +91,7 @@ class TillPageWorld {
       customPriceDefaults.push_back(percent);
       return Future<std::optional<CustomPriceInput>>::value(customPriceAnswer);
     };
+    if (moreOpeners) moreOpeners(o);
     return o;
   }
 
@@ -148,6 +149,8 @@ class TillPageWorld {
   TillMenuProviders menus{prefs, harness.scheduler()};
   TillPage* page = nullptr;
 
+  // Set before mount(): the real screens a test opens from the page.
+  std::function<void(TillPageOpeners&)> moreOpeners;
   int payOpened = 0;
   bool payBusyWhileOpen = false;
   std::unique_ptr<Promise<void>> pay;
