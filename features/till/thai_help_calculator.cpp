@@ -1,6 +1,5 @@
 #include "features/till/thai_help_calculator.hpp"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "features/till/thai_help_split.hpp"
+#include "features/till/till_field_taps.hpp"
 #include "features/till/till_icons.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
@@ -101,20 +101,6 @@ class ContentScroll : public QScrollArea {
   }
 };
 
-// A tap in the field selects the whole amount.
-class SelectAllOnTap : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      if (auto* field = qobject_cast<QLineEdit*>(watched)) field->selectAll();
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 // The field's "฿ " prefix.
 QIcon bahtPrefix() {
   QPixmap pixmap(48, 48);
@@ -172,7 +158,7 @@ ThaiHelpCalculator::ThaiHelpCalculator(ThaiHelpCallbacks callbacks, bool compact
   // Only digits and the point get through; a comma typed is dropped.
   field_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), field_));
   field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  field_->installEventFilter(new SelectAllOnTap(field_));
+  selectAllOnTap(field_);
   fieldColumn->addWidget(field_);
   error_ = textLabel({}, {.color = color(kError), .pixelSize = 12}, true);
   error_->setObjectName("thai_help_error");

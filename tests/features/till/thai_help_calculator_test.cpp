@@ -100,6 +100,8 @@ TEST_F(ThaiHelpCalculatorTest, ClosingPushesNothingOnceTheDisplayLeftTheSplit) {
   open();
   type("12.");
   EXPECT_EQ(figure("thai_help_government"), "฿12");
+  QTest::mouseClick(field(), Qt::LeftButton);
+  EXPECT_EQ(field()->selectedText(), "12.");
   empty();
   EXPECT_EQ(shown.back().mode, CustomerDisplayMode::cart);
   const size_t before = shown.size();
