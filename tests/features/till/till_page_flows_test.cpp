@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLineEdit>
 
 #include "core/router/customer_display_launch.hpp"
@@ -101,6 +102,51 @@ TEST_F(TillPageFlowsTest, WakeAppliesTheShopsUnappliedStockOnceAndRefreshesTheSh
   world.advance(200);
   EXPECT_EQ(world.wakes, 2);
   EXPECT_DOUBLE_EQ(world.hub.stockLedgerProvider().of("p_water"), 8);
+}
+
+TEST_F(TillPageFlowsTest, ResumeUnderTheServicesOverlayLeavesFocusButStillRecovers) {
+  world.mount();
+  world.field()->clearFocus();
+  world.hub.shopServicesOverlayOpenProvider.set(true);
+  world.harness.settle();
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  world.harness.settle();
+  EXPECT_FALSE(world.field()->hasFocus());
+  EXPECT_EQ(world.wakes, 1);
+  // Closing the overlay gives the scanner its field back.
+  world.hub.shopServicesOverlayOpenProvider.set(false);
+  world.harness.settle();
+  EXPECT_TRUE(world.field()->hasFocus());
+  world.field()->clearFocus();
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  world.harness.settle();
+  EXPECT_TRUE(world.field()->hasFocus());
+  EXPECT_EQ(world.wakes, 2);
+}
+
+TEST_F(TillPageFlowsTest, PrimaryWindowFocusRefocusesTheScannerUnlessTheCashierTypesElsewhere) {
+  world.mount();
+  auto focusReport = [&] {
+    Future<nlohmann::ordered_json> answered =
+        world.hub.methodChannels.invokeFromHost("tamberlo/customer_display", {.method = "primaryWindowFocus"});
+    world.harness.settle();
+  };
+  auto* other = new QLineEdit(world.page);
+  other->show();
+  other->setFocus();
+  world.harness.settle();
+  focusReport();
+  EXPECT_TRUE(other->hasFocus());
+  other->clearFocus();
+  world.hub.shopServicesOverlayOpenProvider.set(true);
+  world.harness.settle();
+  focusReport();
+  EXPECT_FALSE(world.field()->hasFocus());
+  world.hub.shopServicesOverlayOpenProvider.set(false);
+  world.harness.settle();
+  world.field()->clearFocus();
+  focusReport();
+  EXPECT_TRUE(world.field()->hasFocus());
 }
 
 TEST_F(TillPageFlowsTest, ASecondDisplayOpenWhileTheFirstRunsDoesNothing) {
