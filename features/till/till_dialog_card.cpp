@@ -21,10 +21,7 @@ QSize TillDialogCard::sizeHint() const {
   // The navigator measures the card before it is shown: the style sheet's
   // paddings must already count.
   ensurePolished();
-  QLayout* column = layout();
-  if (!column) return {maxWidth_, 0};
-  column->invalidate();
-  return {maxWidth_, column->sizeHint().height()};
+  return {maxWidth_, layout() ? layout()->sizeHint().height() : 0};
 }
 
 void TillDialogCard::paintEvent(QPaintEvent*) {

@@ -77,6 +77,7 @@ TEST_F(ThaiHelpCalculatorTest, EachValidAmountShowsTheSplitAndClearingPutsTheCar
   type(".234");
   EXPECT_EQ(figure("thai_help_error"), "ใส่ยอดตั้งแต่ 0 ทศนิยมไม่เกิน 2 ตำแหน่ง");
   EXPECT_EQ(figure("thai_help_total"), "—");
+  world.harness.savePng("thai_help_calculator_error");
   EXPECT_EQ(shown.back().mode, CustomerDisplayMode::cart);
   EXPECT_DOUBLE_EQ(shown.back().totalHint, world.cart().state().displayTotal());
   EXPECT_EQ(shown.back().lines.size(), 1u);
