@@ -6,6 +6,8 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "features/till/pay_sheet_opener.hpp"
+#include "features/till/thai_help_calculator.hpp"
+#include "features/till/till_calculator_dialog.hpp"
 #include "features/till/till_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
@@ -277,6 +279,10 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.paySheet = [this](QWidget* context) { return openPaySheet(context, paySheetServices()); };
   openers.barcodeScanner = [](QWidget* context) { return openBarcodeScanner(context); };
   openers.memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); };
+  openers.tillCalculator = [this](QWidget* context) { return showTillCalculator(context, hub_); };
+  openers.thaiHelpCalculator = [](QWidget* context, ThaiHelpCallbacks callbacks) {
+    return showThaiHelpCalculator(context, std::move(callbacks));
+  };
   return new TillPage({.hub = hub_,
                        .shelf = auth_->shelf(),
                        .menus = tillMenus_,

@@ -6,6 +6,7 @@
 #include "core/format/display_money.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/held_bills.hpp"
+#include "features/till/thai_help_split.hpp"
 #include "features/till/till_cart_panel.hpp"
 #include "features/till/till_controller.hpp"
 #include "features/till/till_held_bills_dialog.hpp"
@@ -140,11 +141,11 @@ Future<void> TillPage::openThaiHelpCalculator() {
   ThaiHelpCallbacks callbacks{
       .onAmount =
           [this, alive](int64_t satang) {
-            if (!alive.lock() || !s_.openers.thaiHelpMessage) return;
+            if (!alive.lock()) return;
             LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
             bridge.pushLean(bridge.current().copyWith({.mode = CustomerDisplayMode::calculator,
                                                        .qrChannelId = "thai_help_6040",
-                                                       .message = s_.openers.thaiHelpMessage(satang)}));
+                                                       .message = thaiHelpDisplayMessage(satang)}));
           },
       .onCleared =
           [this, alive] {

@@ -48,8 +48,6 @@ struct TillPageOpeners {
   std::function<Future<void>(QWidget*)> salesHistory;
   std::function<Future<void>(QWidget*)> tillCalculator;
   std::function<Future<void>(QWidget*, ThaiHelpCallbacks)> thaiHelpCalculator;
-  // The customer display's text of a co-payment split.
-  std::function<std::string(int64_t governmentSatang)> thaiHelpMessage;
   std::function<Future<void>(QWidget*)> shiftFlow;
   std::function<Future<void>(QWidget*)> cashMoveSheet;
   std::function<Future<void>(QWidget*, Product)> productEdit;

@@ -11,6 +11,7 @@
 
 #include "core/shell_errors.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/till/till_field_taps.hpp"
 #include "features/till/till_painted_button.hpp"
 #include "features/till/till_shelf_grid.hpp"
 #include "platform/state/qt_subscription.hpp"
@@ -306,8 +307,11 @@ Future<std::optional<int>> promptTillMovePosition(QWidget* context, int current,
         notice("ใส่ตัวเลข 1–" + QString::number(total), 1000);
       }
     });
-    field->setFocus();
-    field->selectAll();
+    selectAllOnTap(field, [](const QString& text) {
+      bool ok = false;
+      return text.trimmed().toInt(&ok) == 0 && ok;
+    });
+    focusOnceShown(field);
     return frame;
   });
 }

@@ -91,6 +91,7 @@ class TillPageWorld {
       customPriceDefaults.push_back(percent);
       return Future<std::optional<CustomPriceInput>>::value(customPriceAnswer);
     };
+    if (moreOpeners) moreOpeners(o);
     return o;
   }
 
@@ -106,7 +107,7 @@ class TillPageWorld {
                                        .openers = openers(),
                                        .onOnlineOrWake = [this] { ++wakes; },
                                        .autoSyncCentralImages = {},
-                                       .scanInventoryAlerts = {},
+                                       .scanInventoryAlerts = scanAlerts,
                                        .go = [this](const std::string& l) { locations.push_back(l); },
                                        .push = [this](const std::string& l) { pushed.push_back(l); }}));
     harness.settle();
@@ -148,6 +149,10 @@ class TillPageWorld {
   TillMenuProviders menus{prefs, harness.scheduler()};
   TillPage* page = nullptr;
 
+  // Set before mount(): the start-up job's inventory-alert scan.
+  std::function<Future<void>(std::string)> scanAlerts;
+  // Set before mount(): the real screens a test opens from the page.
+  std::function<void(TillPageOpeners&)> moreOpeners;
   int payOpened = 0;
   bool payBusyWhileOpen = false;
   std::unique_ptr<Promise<void>> pay;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+
+namespace tamberlo {
+
+// A tap in the field selects its whole text; with `when`, only while the
+// text passes it.
+void selectAllOnTap(QLineEdit* field, std::function<bool(const QString& text)> when = {});
+
+// Gives the field the focus, its text selected, once it is on screen: a
+// dialog's widgets are built before they are shown.
+void focusOnceShown(QLineEdit* field);
+
+}  // namespace tamberlo
