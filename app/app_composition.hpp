@@ -72,6 +72,8 @@ class AppComposition {
   QWidget* buildSessionBootstrap(bool customerDisplayOnly);
   QWidget* buildMainApp();
   QWidget* buildTillPage(std::function<void(const std::string&)> go, std::function<void(const std::string&)> push);
+  // What the till header's manual sync reaches beyond the hub.
+  TillSyncSources tillSyncSources();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
   AuthPages authPages();
