@@ -24,6 +24,7 @@
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/till/pay_sheet_services.hpp"
+#include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
 #include "services/sync/shop_cloud_sync.hpp"

@@ -1,6 +1,7 @@
 #include "features/till/device_status_dialog.hpp"
 
 #include <QFrame>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -109,20 +110,27 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
                          14, pending ? 700 : 400, pending ? std::optional<QColor>(tone(HeaderTone::amber)) : std::nullopt);
   bills->setObjectName("device_status_pending");
   column->addWidget(bills);
-  auto fill = [source, tiles, recheck, spinner] {
+  auto* scroll = new QScrollArea;
+  auto fill = [source, tiles, recheck, spinner, content, scroll] {
     if (!source) return;
     clear(tiles);
     int index = 0;
     for (const auto& row : source->rows()) tiles->addWidget(deviceTile(row, index++));
     recheck->setEnabled(!source->checking());
     spinner->setVisible(source->checking());
+    // The dialog grows with its rows up to a height that still fits a small
+    // window; beyond it the rows scroll.
+    content->adjustSize();
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 440));
   };
   fill();
-  auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
+  QPalette white = scroll->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  for (QWidget* w : {static_cast<QWidget*>(scroll), scroll->viewport(), content}) w->setPalette(white);
   auto* frame = new PosDialogFrame("", scroll);
   if (auto* heading = frame->findChild<QLabel*>("pos_dialog_title")) heading->hide();
   frame->setObjectName("device_status_dialog");

@@ -38,6 +38,10 @@ Future<void> showSyncDetailsDialog(QWidget* context, const QString& text) {
                                 scroll->setWidgetResizable(true);
                                 scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                                 scroll->setWidget(body);
+                                QPalette white = scroll->palette();
+                                white.setColor(QPalette::Window, Qt::white);
+                                scroll->setPalette(white);
+                                scroll->viewport()->setPalette(white);
                                 scroll->setMinimumHeight(160);
                                 auto* content = new QWidget;
                                 auto* column = new QVBoxLayout(content);

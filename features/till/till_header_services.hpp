@@ -9,6 +9,7 @@
 #include "domain/models/sale.hpp"
 #include "domain/models/store_session.hpp"
 #include "features/till/till_device_status.hpp"
+#include "features/till/till_sync_steps.hpp"
 #include "platform/async/future.hpp"
 #include "services/sync/shop_cloud_sync_result.hpp"
 
@@ -29,6 +30,8 @@ struct TillSyncSources {
   std::function<Future<void>(StoreSession session)> hydrateSettingsFromCloud;
   std::function<Future<ShopCloudSyncResult>(std::string storeId)> pullProductPatches;
   std::function<Future<int>(std::string storeId)> applyProductPatches;
+  // Empty: the till's step table over its stores.
+  std::function<ManualSyncSteps(const TillSyncRun& run)> steps;
 };
 
 // What the till header's tools are built over, from the composition root.

@@ -69,7 +69,10 @@ Future<void> syncTillData(const TillSyncData& given) {
     bool ready = false;
     if (c.sources.ensureAppCheckReady) ready = co_await c.sources.ensureAppCheckReady();
     ManualSyncReport report({{kAppCheckStep, "ยังไม่ผ่านการยืนยันแอป จึงยังไม่เริ่มส่งข้อมูล"}});
-    if (ready) report = co_await runManualSync(c.scheduler, tillSyncSteps(hub, c.shelf, c.sources, run));
+    if (ready) {
+      ManualSyncSteps steps = c.sources.steps ? c.sources.steps(run) : tillSyncSteps(hub, c.shelf, c.sources, run);
+      report = co_await runManualSync(c.scheduler, std::move(steps));
+    }
     touchCatalog(hub.catalog);
     if (c.page) {
       const int left = int(waitingBills(queue, storeId).size());

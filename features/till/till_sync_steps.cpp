@@ -18,6 +18,18 @@ Future<void> failUnlessOk(Future<Result> result) {
 
 }  // namespace
 
+std::function<Future<void>()> tillBillStep(TillProviders& hub, const TillSyncSources& sources, const TillSyncRun& run) {
+  return [&hub, sources, storeId = run.session.storeId, toSend = run.toSend, sent = run.sentBills]() -> Future<void> {
+    if (toSend.empty()) return sources.pullSales(storeId).then([](int) {});
+    return sources.pushSales(toSend).then([&hub, sources, storeId, toSend, sent](const std::vector<std::string>& written) {
+      hub.saleQueueProvider().markSyncedMany(written, storeId, toSend);
+      *sent = int(written.size());
+      if (written.size() < toSend.size()) throw StateError("บิลยังส่งไม่ครบ");
+      return sources.pullSales(storeId).then([](int) {});
+    });
+  };
+}
+
 ManualSyncSteps tillSyncSteps(TillProviders& hub, ShelfState& shelf, const TillSyncSources& sources,
                               const TillSyncRun& run) {
   const std::string storeId = run.session.storeId;
@@ -28,15 +40,7 @@ ManualSyncSteps tillSyncSteps(TillProviders& hub, ShelfState& shelf, const TillS
   steps.emplace_back("ลำดับหมวดหมู่", [&shelf, storeId] { return shelf.syncCategoryOrder(storeId); });
   steps.emplace_back("ลำดับสินค้า", [&shelf, storeId] { return shelf.syncShelfOrder(storeId); });
   if (sources.pushSales && sources.pullSales) {
-    steps.emplace_back("บิล", [&hub, sources, storeId, toSend = run.toSend, sent = run.sentBills]() -> Future<void> {
-      if (toSend.empty()) return sources.pullSales(storeId).then([](int) {});
-      return sources.pushSales(toSend).then([&hub, sources, storeId, toSend, sent](const std::vector<std::string>& written) {
-        hub.saleQueueProvider().markSyncedMany(written, storeId, toSend);
-        *sent = int(written.size());
-        if (written.size() < toSend.size()) throw StateError("บิลยังส่งไม่ครบ");
-        return sources.pullSales(storeId).then([](int) {});
-      });
-    });
+    steps.emplace_back("บิล", tillBillStep(hub, sources, run));
   }
   steps.emplace_back("สมาชิก", [&hub, storeId] { return failUnlessOk(hub.memberStoreProvider().pullFromCloud(storeId)); });
   steps.emplace_back("พนักงาน", [&hub, storeId] { return failUnlessOk(hub.staffStoreProvider().reloadForSync(storeId)); });

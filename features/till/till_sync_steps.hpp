@@ -28,6 +28,10 @@ struct TillSyncRun {
 // The steps of a manual sync in the order they start, each over its store;
 // a step whose store operation is missing is left out. The hub and the
 // shelf must outlive the steps, which may run on after a time-out.
+// The bill step: sends the bills, marks those written as synced and pulls
+// the shop's receipts, but only when every bill was written.
+std::function<Future<void>()> tillBillStep(TillProviders& hub, const TillSyncSources& sources, const TillSyncRun& run);
+
 ManualSyncSteps tillSyncSteps(TillProviders& hub, ShelfState& shelf, const TillSyncSources& sources,
                               const TillSyncRun& run);
 
