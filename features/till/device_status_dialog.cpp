@@ -64,6 +64,21 @@ QWidget* deviceTile(const DeviceStatusRow& row, int index) {
   return tile;
 }
 
+// Beyond this the rows scroll, so the dialog fits a small window.
+constexpr int kMaxRowsHeight = 440;
+
+// An open dialog keeps the size it was placed with; rows that arrive later
+// grow it about its centre.
+void growOpenDialog(QWidget* frame) {
+  QWidget* host = frame->parentWidget();
+  if (!frame->isVisible() || !host) return;
+  frame->layout()->invalidate();
+  frame->layout()->activate();
+  const int h = std::min(frame->layout()->totalMinimumSize().height(), host->height());
+  if (h <= frame->height()) return;
+  frame->setGeometry(frame->x(), frame->y() - (h - frame->height()) / 2, frame->width(), h);
+}
+
 void clear(QVBoxLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -103,7 +118,8 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
   tiles->setSpacing(0);
   column->addLayout(tiles);
   auto* divider = new QFrame;
-  divider->setFrameShape(QFrame::HLine);
+  divider->setFixedHeight(1);
+  divider->setStyleSheet("background: #E5E7EB;");
   column->addWidget(divider);
   const bool pending = facts.pendingBills > 0;
   auto* bills = textLine(pending ? "บิลรอซิงค์: " + QString::number(facts.pendingBills) + " รายการ" : "บิลรอซิงค์: ไม่มี",
@@ -111,32 +127,34 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
   bills->setObjectName("device_status_pending");
   column->addWidget(bills);
   auto* scroll = new QScrollArea;
-  auto fill = [source, tiles, recheck, spinner, content, scroll] {
-    if (!source) return;
-    clear(tiles);
-    int index = 0;
-    for (const auto& row : source->rows()) tiles->addWidget(deviceTile(row, index++));
-    recheck->setEnabled(!source->checking());
-    spinner->setVisible(source->checking());
-    // The dialog grows with its rows up to a height that still fits a small
-    // window; beyond it the rows scroll.
-    content->adjustSize();
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 440));
-  };
-  fill();
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
-  QPalette white = scroll->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  for (QWidget* w : {static_cast<QWidget*>(scroll), scroll->viewport(), content}) w->setPalette(white);
+  scroll->setStyleSheet("background: transparent;");
   auto* frame = new PosDialogFrame("", scroll);
   if (auto* heading = frame->findChild<QLabel*>("pos_dialog_title")) heading->hide();
   frame->setObjectName("device_status_dialog");
   frame->setFixedWidth(360);
   frame->addButton("ไปจัดการร้าน", [] { return true; })->setObjectName("device_status_admin");
   frame->addButton("ปิด")->setObjectName("device_status_close");
+  auto fill = [source, tiles, recheck, spinner, content, scroll, frame] {
+    if (!source) return;
+    clear(tiles);
+    int index = 0;
+    for (const auto& row : source->rows()) {
+      QWidget* tile = deviceTile(row, index++);
+      tiles->addWidget(tile);
+      // Shown now, so that the heights below count it.
+      if (content->isVisible()) tile->show();
+    }
+    recheck->setEnabled(!source->checking());
+    spinner->setVisible(source->checking());
+    content->adjustSize();
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), kMaxRowsHeight));
+    growOpenDialog(frame);
+  };
+  fill();
   QObject::connect(button, &StatusHeaderButton::changed, frame, fill);
   QObject::connect(recheck, &QToolButton::clicked, frame, [source] {
     if (source) source->refresh();

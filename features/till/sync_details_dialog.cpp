@@ -38,10 +38,7 @@ Future<void> showSyncDetailsDialog(QWidget* context, const QString& text) {
                                 scroll->setWidgetResizable(true);
                                 scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                                 scroll->setWidget(body);
-                                QPalette white = scroll->palette();
-                                white.setColor(QPalette::Window, Qt::white);
-                                scroll->setPalette(white);
-                                scroll->viewport()->setPalette(white);
+                                scroll->setStyleSheet("background: transparent;");
                                 scroll->setMinimumHeight(160);
                                 auto* content = new QWidget;
                                 auto* column = new QVBoxLayout(content);
