@@ -126,6 +126,7 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
                          14, pending ? 700 : 400, pending ? std::optional<QColor>(tone(HeaderTone::amber)) : std::nullopt);
   bills->setObjectName("device_status_pending");
   column->addWidget(bills);
+  column->addStretch(1);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "features/till/sync_details_dialog.hpp"
 #include "tests/features/till/till_header_world.hpp"
@@ -199,6 +200,58 @@ TEST_F(TillSyncTest, AFailingDeviceOnlyCheckBecomesADebugLine) {
   EXPECT_TRUE(world.logger.contains("till sync failed: อ่านขอบเขตข้อมูลร้านไม่ได้ กรุณาลองใหม่"));
   EXPECT_EQ(phase(), TillSyncPhase::idle);
   EXPECT_TRUE(world.syncTool()->isEnabled());
+}
+
+std::vector<std::string> namesOf(const ManualSyncSteps& steps) {
+  std::vector<std::string> names;
+  for (const auto& step : steps) names.push_back(step.first);
+  return names;
+}
+
+TEST_F(TillSyncTest, TheTableStartsItsStepsInOrderAndLeavesOutStoresNotGiven) {
+  const TillSyncRun run{.session = *world.hub.sessionProvider.value()};
+  EXPECT_EQ(namesOf(tillSyncSteps(world.hub, world.shelf, world.header.sync, run)),
+            (std::vector<std::string>{"โปรโมชั่น", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน"}));
+  TillSyncSources all = world.header.sync;
+  all.hydrateSettingsFromCloud = [](StoreSession) { return Future<void>::done(); };
+  all.pullProductPatches = [](std::string) { return Future<ShopCloudSyncResult>::value({.ok = true}); };
+  all.applyProductPatches = [](std::string) { return Future<int>::value(0); };
+  EXPECT_EQ(namesOf(tillSyncSteps(world.hub, world.shelf, all, run)),
+            (std::vector<std::string>{"โปรโมชั่น", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน",
+                                      "ข้อมูลร้าน", "สินค้า"}));
+}
+
+TEST_F(TillSyncTest, TheProductStepAppliesPatchesOnlyAfterAGoodPullOnAShownPage) {
+  struct Case {
+    const char* name;
+    bool pulled;
+    bool mounted;
+    int applied;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"pulled, shown", true, true, 1, ""},
+      {"pulled, page gone", true, false, 0, ""},
+      {"pull failed", false, true, 0, "อ่านสินค้าจากคลาวด์ไม่ได้"},
+  };
+  for (const auto& c : cases) {
+    int applied = 0;
+    TillSyncSources sources;
+    sources.pullProductPatches = [&c](std::string) {
+      return Future<ShopCloudSyncResult>::value({.ok = c.pulled, .message = c.pulled ? "" : "อ่านสินค้าจากคลาวด์ไม่ได้"});
+    };
+    sources.applyProductPatches = [&applied](std::string) {
+      ++applied;
+      return Future<int>::value(3);
+    };
+    const TillSyncRun run{.session = *world.hub.sessionProvider.value(), .mounted = [&c] { return c.mounted; }};
+    const auto steps = tillSyncSteps(world.hub, world.shelf, sources, run);
+    const auto products = steps.back().second();
+    world.harness.settle();
+    ASSERT_TRUE(products.isDone()) << c.name;
+    EXPECT_EQ(products.hasError() ? errorText(products.exception()) : "", c.failure) << c.name;
+    EXPECT_EQ(applied, c.applied) << c.name;
+  }
 }
 
 TEST(SyncDetailsText, JoinsTheBuildTheAppCheckStateAndTheFailure) {
