@@ -192,6 +192,19 @@ TEST_F(TillSyncTest, AHangingStepFailsAtItsLimitWhileTheOthersComplete) {
   EXPECT_EQ(world.syncTool()->look().label, "ซิงค์ไม่ครบ");
 }
 
+TEST_F(TillSyncTest, LeavingTheTillDuringASyncEndsItInErrorWithoutAFinalNotice) {
+  readiness = std::make_unique<Promise<bool>>();
+  world.press(mount());
+  world.harness.notices().hideCurrentSnackBar();
+  world.harness.navigator().remove(world.harness.navigator().top());
+  world.harness.settle();
+  readiness->setValue(false);
+  world.harness.settle();
+  EXPECT_EQ(phase(), TillSyncPhase::error);
+  EXPECT_EQ(readinessChecks, 1);
+  EXPECT_EQ(world.noticeText(), "");
+}
+
 TEST_F(TillSyncTest, AFailingDeviceOnlyCheckBecomesADebugLine) {
   world.header.sync.isDeviceOnly = [](std::string) {
     return Future<bool>::failed(StateError("อ่านขอบเขตข้อมูลร้านไม่ได้ กรุณาลองใหม่"));
