@@ -297,7 +297,28 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
                        .scanInventoryAlerts =
                            [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
                        .go = go,
-                       .push = push});
+                       .push = push,
+                       .header = {.sync = tillSyncSources()}});
+}
+
+TillSyncSources AppComposition::tillSyncSources() {
+  SaleCloudSync& sales = saleCompletion_.saleCloud();
+  return {.isDeviceOnly = [this](std::string storeId) { return scope_.isDeviceOnly(std::move(storeId)); },
+          .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
+          .appCheckStatus = [this] { return cloud_.appCheckStatus(); },
+          .pushSales = [&sales](std::vector<Sale> bills) { return sales.pushManyIds(std::move(bills)); },
+          .pullSales = [this, &sales](std::string storeId) {
+            return hub_.saleQueueProvider().pullFromCloud(sales, std::move(storeId));
+          },
+          .hydrateSettingsFromCloud = [this](StoreSession session) {
+            return shopSettings_.hydration()
+                .hydrateShopSettings(std::move(session), {.requireCloudSuccess = true})
+                .then([](const ShopSettings&) {});
+          },
+          .pullProductPatches = [this](std::string storeId) { return auth_->patches().pullFromCloud(std::move(storeId)); },
+          .applyProductPatches = [this](std::string storeId) {
+            return auth_->catalog().applyShopProductPatches(std::move(storeId));
+          }};
 }
 
 void AppComposition::bootstrapEdcTerminals() {

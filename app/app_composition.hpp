@@ -24,6 +24,7 @@
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/till/pay_sheet_services.hpp"
+#include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
@@ -72,6 +73,8 @@ class AppComposition {
   QWidget* buildSessionBootstrap(bool customerDisplayOnly);
   QWidget* buildMainApp();
   QWidget* buildTillPage(std::function<void(const std::string&)> go, std::function<void(const std::string&)> push);
+  // What the till header's manual sync reaches beyond the hub.
+  TillSyncSources tillSyncSources();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
   AuthPages authPages();

@@ -47,6 +47,7 @@ class AuthComposition {
   ShopAuthStore& accounts() { return accounts_; }
   ShelfState& shelf() { return shelf_; }
   CatalogBootstrap& catalog() { return catalog_; }
+  ShopProductPatchStore& patches() { return patches_; }
 
   QWidget* loginPage(AuthNavigation navigation);
   QWidget* bootPage(AuthNavigation navigation);

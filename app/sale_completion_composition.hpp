@@ -30,6 +30,7 @@ class SaleCompletionComposition {
 
   TillSaleServices services();
   InventoryAlerts& alerts() { return alerts_; }
+  SaleCloudSync& saleCloud() { return saleCloud_; }
   // Uploads the unsynced sales when the till wakes or comes back online.
   void flushOnWake();
 

@@ -21,6 +21,10 @@ struct BuildSettings {
   // The web back office's host name: shops other than the demo shop sign
   // in there ("https://" + host + "/#/login").
   std::string webBackOfficeHost = "tamberlo.web.app";
+  // The build's version and build number, shown in the till's headers and
+  // its device and sync dialogs.
+  std::string appVersion = "1.1.3";
+  std::string buildNumber = "811";
 };
 
 // The settings of this build.

@@ -7,6 +7,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "domain/models/build_settings.hpp"
+#include "features/till/customer_display_header_button.hpp"
+#include "features/till/status_header_button.hpp"
+#include "features/till/sync_header_button.hpp"
 #include "features/till/till_cart_panel.hpp"
 #include "features/till/till_category_strip.hpp"
 #include "features/till/till_controller.hpp"
@@ -15,6 +19,7 @@
 #include "features/till/till_providers.hpp"
 #include "features/till/till_search_row.hpp"
 #include "features/till/till_shelf.hpp"
+#include "features/till/till_sync_data.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "ui/elided_label.hpp"
@@ -32,6 +37,8 @@ namespace {
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QGradientStops brandStops() { return PosTheme::headerGradient(QRectF(0, 0, 1, 1)).stops(); }
+
+QString versionLine() { return "v" + qs(buildSettings().appVersion); }
 
 }  // namespace
 
@@ -214,6 +221,13 @@ QWidget* TillPage::buildHeaderTools() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   const int size = int(layout_.toolSize);
+  const int iconSize = int(layout_.toolIcon);
+  const TillHeaderServices& header = s_.header;
+  row->addWidget(new StatusHeaderButton(s_.scheduler, s_.hub,
+                                        header.devices ? *header.devices : TillDeviceProbes::of(s_.hub), s_.push, size,
+                                        iconSize));
+  row->addWidget(
+      new CustomerDisplayHeaderButton(s_.scheduler, s_.logger, [this] { return openCustomerDisplay(); }, size, iconSize));
   auto* history = new TillPaintedButton(
       "receipt_long", "",
       {.look = TillPaintedButton::Look::translucent, .radius = 10, .iconSize = int(layout_.toolIcon)});
@@ -225,6 +239,16 @@ QWidget* TillPage::buildHeaderTools() {
     catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
   });
   row->addWidget(history);
+  auto sync = [this] {
+    return syncTillData({.hub = s_.hub,
+                         .shelf = s_.shelf,
+                         .sources = s_.header.sync,
+                         .scheduler = s_.scheduler,
+                         .logger = s_.logger,
+                         .autoSyncCentralImages = s_.autoSyncCentralImages,
+                         .page = this});
+  };
+  row->addWidget(new SyncHeaderButton(s_.scheduler, s_.hub, s_.logger, sync, size, iconSize));
   return tools;
 }
 
@@ -247,7 +271,7 @@ QWidget* TillPage::buildDesktopHeader() {
     shift = s_.hub.shiftStoreProvider().active();
   } catch (...) {
   }
-  auto* subtitle = new ElidedLabel(QString(shift ? "จุดขาย · กะเปิดอยู่" : "จุดขาย · ยังไม่เปิดกะ") + " · " + kVersion, 1);
+  auto* subtitle = new ElidedLabel(QString(shift ? "จุดขาย · กะเปิดอยู่" : "จุดขาย · ยังไม่เปิดกะ") + " · " + versionLine(), 1);
   subtitle->setObjectName("sale_header_version");
   subtitle->setFont(posFont(12, 500));
   subtitle->setTextColor(QColor(255, 255, 255, 220));
@@ -286,7 +310,7 @@ QWidget* TillPage::buildPhoneHeader() {
   auto* title = new ElidedLabel(qs(name), 1);
   title->setFont(posFont(17, 800));
   title->setTextColor(Qt::white);
-  auto* subtitle = new ElidedLabel(qs(session.staffName) + " · " + kVersion, 1);
+  auto* subtitle = new ElidedLabel(qs(session.staffName) + " · " + versionLine(), 1);
   subtitle->setFont(posFont(12, 500));
   subtitle->setTextColor(QColor(255, 255, 255, 220));
   titles->addWidget(title);

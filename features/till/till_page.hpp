@@ -34,7 +34,6 @@ class TillPage : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* kVersion = "v1.1.3";
   static constexpr std::chrono::milliseconds kQueryDebounce{180};
 
   explicit TillPage(TillPageServices services, QWidget* parent = nullptr);

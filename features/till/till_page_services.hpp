@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/storage/account_deletion_local_fence.hpp"
+#include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_page_openers.hpp"
 #include "platform/async/future.hpp"
@@ -37,6 +38,8 @@ struct TillPageServices {
   // The router: replace the location, or push a page over the till.
   std::function<void(const std::string& location)> go;
   std::function<void(const std::string& location)> push;
+  // The header tools' sync sources and device probes.
+  TillHeaderServices header;
 };
 
 }  // namespace tamberlo

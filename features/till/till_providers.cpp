@@ -2,6 +2,7 @@
 
 #include "features/till/staff_rights.hpp"
 #include "features/till/till_controller.hpp"
+#include "services/hardware/pcsc_reader_list.hpp"
 #include "services/print/qt_printer_socket.hpp"
 
 namespace tamberlo {
@@ -264,6 +265,23 @@ LanEscPosService& TillProviders::lanPrintersProvider() {
         std::make_unique<LanEscPosService>(scheduler_, [] { return std::make_unique<QtPrinterSocket>(); });
   }
   return *lanPrinters_;
+}
+
+PrinterProbe& TillProviders::printerProbeProvider() {
+  if (!printerProbe_) printerProbe_ = std::make_unique<PrinterProbe>(lanPrintersProvider(), usbPrinters_);
+  return *printerProbe_;
+}
+
+BluetoothStickerPrinter& TillProviders::bluetoothStickerPrinterProvider() { return bluetoothStickerPrinter_; }
+
+NiimbotStickerPrinter& TillProviders::niimbotStickerPrinterProvider() { return niimbotStickerPrinter_; }
+
+ThaiIdCardReaderService& TillProviders::thaiIdCardReaderProvider() {
+  if (!cardReader_) {
+    if (!cardReaders_) cardReaders_ = std::make_unique<PcscReaderList>(scheduler_);
+    cardReader_ = std::make_unique<ThaiIdCardReaderService>(*cardReaders_, [this] { return sessionStoreId(); });
+  }
+  return *cardReader_;
 }
 
 EscPosTransport& TillProviders::escPosTransportProvider() {

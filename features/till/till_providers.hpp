@@ -14,6 +14,7 @@
 #include "features/till/till_cart_coupons.hpp"
 #include "features/till/till_sale_services.hpp"
 #include "features/till/member_store_holder.hpp"
+#include "features/till/till_sync_state.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "domain/models/promotion.hpp"
 #include "domain/models/purchase_tax_entry.hpp"
@@ -30,7 +31,13 @@
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/stock_ledger.hpp"
+#include "services/hardware/smart_card_reader_list.hpp"
+#include "services/hardware/thai_id_card_reader_service.hpp"
+#include "services/print/bluetooth_sticker_printer.hpp"
 #include "services/print/esc_pos_transport.hpp"
+#include "services/print/niimbot_sticker_printer.hpp"
+#include "services/print/printer_probe.hpp"
+#include "services/print/usb_esc_pos_service.hpp"
 #include "services/print/lan_esc_pos_service.hpp"
 #include "services/print/payment_qr_picture.hpp"
 #include "services/print/receipt_printer.hpp"
@@ -92,6 +99,8 @@ class TillProviders {
   StateHolder<std::vector<ServiceRequestRecord>> serviceRequestsProvider;
   // True while the counter-services overlay covers the till.
   StateHolder<bool> shopServicesOverlayOpenProvider{false};
+  // The till's manual sync: one value for the whole run, across shops.
+  StateHolder<TillSyncUi> tillSyncUiProvider;
 
   // The catalogue index, ready flag, revision, load error and categories.
   CatalogProviders catalog;
@@ -148,6 +157,15 @@ class TillProviders {
   void usePaymentQrPictures(PaymentQrPictureLoader load) { paymentQrPictures_ = std::move(load); }
   // Reads the settings current at each print.
   ReceiptPrinter& receiptPrinterProvider();
+  // The device checks of the till's status header.
+  PrinterProbe& printerProbeProvider();
+  BluetoothStickerPrinter& bluetoothStickerPrinterProvider();
+  NiimbotStickerPrinter& niimbotStickerPrinterProvider();
+  // The PC/SC readers behind the card reader; to be given before the reader
+  // is first read. Without it the system's PC/SC service is asked.
+  void useSmartCardReaders(std::unique_ptr<SmartCardReaderList> readers) { cardReaders_ = std::move(readers); }
+  // The one card-reader service of the run, for the signed-in shop.
+  ThaiIdCardReaderService& thaiIdCardReaderProvider();
   // Shows the idle screen whenever the signed-in shop changes, and the
   // shop's new name or logo as soon as the settings carry them.
   LocalCustomerDisplayBridge& customerDisplayBridgeProvider();
@@ -238,6 +256,12 @@ class TillProviders {
   std::unique_ptr<EscPosTransport> transport_;
   PaymentQrPictureLoader paymentQrPictures_;
   std::unique_ptr<ReceiptPrinter> receiptPrinter_;
+  UsbEscPosService usbPrinters_;
+  std::unique_ptr<PrinterProbe> printerProbe_;
+  BluetoothStickerPrinter bluetoothStickerPrinter_;
+  NiimbotStickerPrinter niimbotStickerPrinter_;
+  std::unique_ptr<SmartCardReaderList> cardReaders_;
+  std::unique_ptr<ThaiIdCardReaderService> cardReader_;
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
   ShopSettings bridgeSettings_;
   Subscription settingsWatch_;
