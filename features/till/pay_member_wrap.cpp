@@ -77,13 +77,13 @@ PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent)
   chipLabel_ = new ElidedLabel({}, 1, chip_);
   PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 14, .weight = 600}.applyTo(chipLabel_);
   chipLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  row->addWidget(chipLabel_, 1);
+  row->addWidget(chipLabel_, 1, Qt::AlignVCenter);
   auto* clear = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 18), "เอาสมาชิกออก",
                                   chip_);
   clear->setObjectName("pay_member_clear");
   clear->setFixedSize(30, 30);
   connect(clear, &QToolButton::clicked, this, [this] { actions_.clearMember(); });
-  row->addWidget(clear);
+  row->addWidget(clear, 0, Qt::AlignVCenter);
   wrap->addWidget(chip_);
 
   print_ = outlined("พิมพ์บัตรสมาชิก", "print", this);

@@ -127,20 +127,21 @@ SplitSale confirmSplit(const SplitContext& split, const PaymentChannel& current,
       return sale;
     }
   }
-  sale.change = std::max<int64_t>(0, tenderedSatang(lines) - dueSatang);
-  sale.credit = creditSatang(lines);
-  if (sale.credit > 0) {
+  const int64_t credit = creditSatang(lines);
+  if (credit > 0) {
     const Member* member = cartMember(split);
     if (!member) {
       sale.refusal = "เลือกสมาชิกก่อนใช้เงินเซนต์";
       return sale;
     }
-    if (sale.credit > bahtToSatang(member->creditBalance)) {
+    if (credit > bahtToSatang(member->creditBalance)) {
       sale.refusal = creditShort(*member);
       return sale;
     }
     sale.member = *member;
   }
+  sale.change = std::max<int64_t>(0, tenderedSatang(lines) - dueSatang);
+  sale.credit = credit;
   for (const auto& line : lines) sale.payments.push_back(splitFromChannel(line.channel, line.satang));
   chooseReceiptQrs(split, lines, sale);
   return sale;

@@ -107,7 +107,7 @@ TEST(PaySplit, ConfirmingStoreCreditWithoutTheMemberIsRefused) {
 }
 
 TEST(PaySplit, ReceiptQrChoicesFollowTheLinesChannels) {
-  const std::string payload = PromptPayQr::buildPayload("0897654321", 0);
+  const std::string payload = PromptPayQr::buildPayload("0897654321", 1);
   const PaymentChannel merchant = channel("truemoney").copyWith({.qrPayload = payload});
   const PaymentChannel transfer = channel("transfer");
   const std::vector<Member> members;
