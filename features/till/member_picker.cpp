@@ -68,6 +68,7 @@ class MemberPickerForm : public QWidget {
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(label(title, 18, 800), 1);
     auto* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ปิด", row);
+    close->setObjectName("member_picker_close");
     connect(close, &QToolButton::clicked, this, [this] { finish({}); });
     box->addWidget(close);
     return row;

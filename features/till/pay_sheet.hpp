@@ -61,6 +61,15 @@ class PaySheet : public QWidget {
   Future<void> openEdcSettings();
   void setPrintQrOnSlip(bool on);
   void closePay();
+  void removeTender(int index);
+  Future<void> pickMember();
+  void clearMember();
+  Future<void> showMemberJoinQr();
+  Future<void> printSelectedMemberCard();
+  Future<void> editDiscount();
+  void clearDiscount();
+  Future<void> editCoupon();
+  Future<void> openOrderDetails();
   // The route refused a pop.
   void onSystemBack();
   // True when the key was consumed.
@@ -141,15 +150,6 @@ class PaySheet : public QWidget {
                            bool paotangImage);
 
   // Split payment, member, coupon and discount, order details.
-  void removeTender(int index);
-  Future<void> pickMember();
-  void clearMember();
-  Future<void> showMemberJoinQr();
-  Future<void> printSelectedMemberCard();
-  Future<void> editDiscount();
-  void clearDiscount();
-  Future<void> editCoupon();
-  Future<void> openOrderDetails();
   PaySheetActions actions();
   // A handler's failure ends in a debug line; the page stays as it was.
   void runGuarded(const char* what, Future<void> action);
