@@ -59,7 +59,12 @@ QWidget* scrolling(QWidget* content, QWidget* context) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  content->setObjectName("pay_dialog_content");
+  scroll->setStyleSheet("QScrollArea, #pay_dialog_content { background: transparent; }");
+  scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(content);
+  content->ensurePolished();
+  content->layout()->activate();
   const int most = std::max(120, static_cast<int>(WindowMetricsSource::at(context).size.height()) - 220);
   scroll->setFixedHeight(std::min(most, content->sizeHint().height()));
   return scroll;
@@ -132,11 +137,17 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
     column->addLayout(row);
     auto* hint = label("", 13, 500, pos_colors::kSlate);
     hint->setObjectName("pay_discount_hint");
+    // Its room is kept, so the dialog keeps its size when the line comes and goes.
+    QSizePolicy keep = hint->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    hint->setSizePolicy(keep);
     column->addWidget(hint);
 
     auto mode = std::make_shared<DiscountMode>(DiscountMode::baht);
     auto refresh = [=] {
       const bool inPercent = *mode == DiscountMode::percent;
+      setPosButtonKind(baht, inPercent ? PosButtonKind::outlined : PosButtonKind::filled);
+      setPosButtonKind(percent, inPercent ? PosButtonKind::filled : PosButtonKind::outlined);
       fieldLabel->setText(inPercent ? "ส่วนลด (%)" : "จำนวนเงินส่วนลด (บาท)");
       suffix->setText(inPercent ? "%" : "บาท");
       hint->setVisible(inPercent && base > 0);
