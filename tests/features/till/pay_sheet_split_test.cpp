@@ -71,12 +71,7 @@ TEST(PaySheetSplit, TenAndTwentySatangPayThirtyOnThePhoneWithNoChange) {
   w.open();
   ASSERT_EQ(bahtToSatang(w.sheet->billTotal()), 30);
   w.keypadDigits("0.1");
-  PaymentChannel transfer;
-  for (const auto& channel : w.sheet->enabledChannels()) {
-    if (channel.id == "transfer") transfer = channel;
-  }
-  w.sheet->selectChannel(transfer);
-  w.step(0ms);
+  w.select("transfer");
   w.keypadDigits("0.2");
   EXPECT_EQ(w.find<QLabel>("pay_change_line")->text(), "คงเหลือ 0");
   w.harness.savePng("pay_sheet_split_390x844");

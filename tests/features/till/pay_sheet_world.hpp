@@ -138,6 +138,13 @@ class PaySheetWorld : public TillSaleWorld {
     return sales;
   }
   std::vector<std::string> spoken() { return speech.spoken(); }
+  // Selects an offered channel as its tile or the phone's list would.
+  void select(const std::string& id) {
+    for (const auto& channel : sheet->enabledChannels()) {
+      if (channel.id == id) sheet->selectChannel(channel);
+    }
+    step(std::chrono::milliseconds(0));
+  }
   // A member of the shop, held by the member store.
   Member memberOf(const std::string& id, const std::string& name, const std::string& phone, double credit = 0) {
     Member member;
