@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -53,6 +54,11 @@ class SelectZeroOnTap : public QObject {
   QLineEdit* field_;
 };
 
+// A field built before its dialog is shown takes the focus once it is.
+void focusOnShow(QLineEdit* field) {
+  QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+}
+
 // The content in a scroll view no taller than the window allows.
 QWidget* scrolling(QWidget* content, QWidget* context) {
   auto* scroll = new QScrollArea;
@@ -96,7 +102,7 @@ Future<std::optional<std::string>> showPayCouponDialog(QWidget* context, const s
     frame->addButton("ยกเลิก")->setObjectName("pay_coupon_cancel");
     frame->addButton("ใช้คูปอง", [field] { return std::any(field->text().toStdString()); })
         ->setObjectName("pay_coupon_apply");
-    field->setFocus();
+    focusOnShow(field);
     return frame;
   });
 }
@@ -173,7 +179,7 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
     frame->addButton("บันทึก", [field, mode, base] {
            return std::any(pay_discount::discountOf(*mode, pay_discount::valueOf(field->text().toStdString()), base));
          })->setObjectName("pay_discount_save");
-    field->setFocus();
+    focusOnShow(field);
     return frame;
   });
 }

@@ -18,6 +18,8 @@ class PaySheetDiscount : public ::testing::Test {
   void SetUp() override {
     w.cartOf(120);
     w.open();
+    // Past the page's first frame, which takes the focus for its keys.
+    w.step(400ms);
   }
   QLineEdit* openDiscount() {
     w.click("pay_discount_row");
@@ -71,6 +73,7 @@ TEST_F(PaySheetDiscount, PerCentAbove100CountsAs100) {
 
 TEST_F(PaySheetDiscount, ATextThatDoesNotReadSavesZero) {
   QLineEdit* field = openDiscount();
+  EXPECT_TRUE(field->hasFocus());
   type(field, "1.2.3");
   EXPECT_EQ(field->text(), "1.2.3");
   save();
@@ -115,6 +118,7 @@ TEST_F(PaySheetDiscount, ACouponRefusalIsShownUnchanged) {
   w.click("pay_coupon_row");
   w.step(300ms);
   w.harness.savePng("pay_sheet_coupon_dialog");
+  EXPECT_TRUE(w.find<QLineEdit>("pay_coupon_field")->hasFocus());
   type(w.find<QLineEdit>("pay_coupon_field"), "981234567890");
   w.click("pay_coupon_apply");
   w.step(400ms);

@@ -143,6 +143,25 @@ TEST_F(PaySheetMember, JoinQrShowsTheLinkOnBothScreensUntilClosed) {
   EXPECT_TRUE(w.sheet->keysAttached());
 }
 
+// From 900 wide the wrap is always in the amount row; below, the icons
+// stand in its place and the wrap follows a member under the row.
+TEST(PaySheetMemberPlacement, TheWrapSitsInTheAmountRowFrom900Wide) {
+  for (const auto& [size, inRow] : {std::pair{QSize(1600, 900), true}, std::pair{QSize(1280, 720), false}}) {
+    PaySheetWorld w(size);
+    w.cartOf(120);
+    w.open();
+    EXPECT_EQ(visible(w, "pay_member_button"), inRow) << size.width();
+    EXPECT_EQ(visible(w, "pay_member_join_qr"), inRow);
+    EXPECT_EQ(visible(w, "pay_member_icon"), !inRow);
+    w.memberOf("m_1", "สมศรี ใจดี", "0811111111");
+    w.cart().setMember({.id = "m_1", .name = "สมศรี ใจดี", .phone = "0811111111"});
+    w.step(0ms);
+    EXPECT_TRUE(visible(w, "pay_member_chip"));
+    EXPECT_TRUE(visible(w, "pay_member_join_qr"));
+    if (inRow) w.harness.savePng("pay_sheet_member_1600x900");
+  }
+}
+
 TEST(PaySheetMemberJoin, ADeviceOnlyShopsRefusalChangesNothingAndEndsInADebugLine) {
   PaySheetWorld d;
   d.joinUrl = [](std::string) -> std::string {
