@@ -19,6 +19,7 @@
 #include "features/till/till_state_operations.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "ui/focus_when_shown.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_glyphs.hpp"
@@ -49,7 +50,10 @@ class MemberPickerForm : public QWidget {
       : hub_(hub), scheduler_(scheduler), options_(options) {
     setObjectName("member_picker");
     setFixedHeight(kBodyHeight);
-    stack_ = new QStackedLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 16, 20, 16);
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_);
     stack_->addWidget(buildSearch());
     stack_->addWidget(buildRegister());
     bindToLifetime(this, hub_.membersProvider.listen([this](const auto&) { refreshList(); }));
@@ -92,7 +96,10 @@ class MemberPickerForm : public QWidget {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setStyleSheet("QScrollArea, #member_picker_list { background: transparent; }");
+    scroll->viewport()->setAutoFillBackground(false);
     auto* listBox = new QWidget;
+    listBox->setObjectName("member_picker_list");
     list_ = new QVBoxLayout(listBox);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(0);
@@ -103,7 +110,7 @@ class MemberPickerForm : public QWidget {
     registerMode->setMinimumHeight(44);
     connect(registerMode, &QPushButton::clicked, this, [this] { startRegistering(); });
     column->addWidget(registerMode);
-    search_->setFocus();
+    focusWhenShown(search_);
     return page;
   }
 
@@ -161,7 +168,7 @@ class MemberPickerForm : public QWidget {
                                    std::to_string(member.points) + " · เซนต์ " +
                                    formatDisplayMoney(member.creditBalance)));
       row->setObjectName(qs("member_picker_row_" + member.id));
-      row->setStyleSheet("text-align:left; padding:6px 8px;");
+      row->setStyleSheet("text-align:left; padding:6px 8px; color:#172139;");
       row->setMinimumHeight(52);
       connect(row, &QPushButton::clicked, this, [this, member] { finish(member); });
       list_->addWidget(row);
@@ -173,7 +180,7 @@ class MemberPickerForm : public QWidget {
     const std::string text = trimWhitespace(search_->text().toStdString());
     if (!text.empty()) (member_picker::looksLikePhone(text) ? phone_ : name_)->setText(qs(text));
     stack_->setCurrentIndex(1);
-    name_->setFocus();
+    focusWhenShown(name_);
   }
 
   void registerMember() {
@@ -220,7 +227,7 @@ class MemberPickerForm : public QWidget {
     phone_->setText(qs(reply));
     caption_->setText(qs("ลูกค้าพิมพ์เบอร์ " + reply + " จากจอลูกค้า — กรอกชื่อแล้วบันทึก"));
     stack_->setCurrentIndex(1);
-    name_->setFocus();
+    focusWhenShown(name_);
   }
 
   void finish(std::optional<Member> member) {

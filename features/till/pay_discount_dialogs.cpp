@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
 #include "core/format/display_money.hpp"
 #include "features/till/pay_discount_rules.hpp"
+#include "ui/focus_when_shown.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_dialog_frame.hpp"
@@ -53,11 +53,6 @@ class SelectZeroOnTap : public QObject {
  private:
   QLineEdit* field_;
 };
-
-// A field built before its dialog is shown takes the focus once it is.
-void focusOnShow(QLineEdit* field) {
-  QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
-}
 
 // The content in a scroll view no taller than the window allows.
 QWidget* scrolling(QWidget* content, QWidget* context) {
@@ -102,7 +97,7 @@ Future<std::optional<std::string>> showPayCouponDialog(QWidget* context, const s
     frame->addButton("ยกเลิก")->setObjectName("pay_coupon_cancel");
     frame->addButton("ใช้คูปอง", [field] { return std::any(field->text().toStdString()); })
         ->setObjectName("pay_coupon_apply");
-    focusOnShow(field);
+    focusWhenShown(field);
     return frame;
   });
 }
@@ -179,7 +174,7 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
     frame->addButton("บันทึก", [field, mode, base] {
            return std::any(pay_discount::discountOf(*mode, pay_discount::valueOf(field->text().toStdString()), base));
          })->setObjectName("pay_discount_save");
-    focusOnShow(field);
+    focusWhenShown(field);
     return frame;
   });
 }

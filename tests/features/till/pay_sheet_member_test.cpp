@@ -2,7 +2,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <regex>
+
+#include "ui/pos_notice_card.hpp"
 
 #include "core/shell_errors.hpp"
 #include "features/customer_display/member_join_qr_card.hpp"
@@ -30,6 +34,7 @@ class PaySheetMember : public ::testing::Test {
     w.memberOf("m_1", "สมศรี ใจดี", "0811111111");
     w.cartOf(120);
     w.open();
+    w.step(400ms);
   }
   PaySheetWorld w;
 };
@@ -40,6 +45,8 @@ TEST_F(PaySheetMember, ChoosingInThePickerSetsTheMemberAndBringsTheCartViewBack)
   EXPECT_EQ(w.display().current().mode, CustomerDisplayMode::memberPhone);
   EXPECT_EQ(w.display().current().message, std::optional<std::string>("พิมพ์เบอร์โทรศัพท์ของคุณ"));
   EXPECT_FALSE(w.sheet->keysAttached());
+  EXPECT_TRUE(w.find<QWidget>("member_picker_search")->hasFocus());
+  w.harness.savePng("member_picker");
   w.click("member_picker_row_m_1");
   w.step(400ms);
   EXPECT_EQ(w.state().memberId, std::optional<std::string>("m_1"));
@@ -57,12 +64,34 @@ TEST_F(PaySheetMember, ChoosingInThePickerSetsTheMemberAndBringsTheCartViewBack)
   EXPECT_FALSE(visible(w, "pay_member_chip"));
 }
 
-TEST_F(PaySheetMember, APhoneTypedOnTheCustomerDisplayChoosesTheMemberItEndsWith) {
+TEST_F(PaySheetMember, APhoneTypedOnTheCustomerDisplayChoosesTheMemberOrStartsItsRegistration) {
   w.click("pay_member_icon");
+  w.display().submitMemberPhone("0822222222");
+  w.stepUntil([&] { return w.find<QWidget>("member_picker_name")->isVisible(); });
+  EXPECT_EQ(w.find<QLineEdit>("member_picker_phone")->text(), "0822222222");
+  EXPECT_EQ(w.find<QLabel>("member_picker_caption")->text(),
+            "ลูกค้าพิมพ์เบอร์ 0822222222 จากจอลูกค้า — กรอกชื่อแล้วบันทึก");
+  w.harness.savePng("member_picker_register");
   w.display().submitMemberPhone("0811111111");
   w.stepUntil([&] { return w.state().memberId.has_value(); });
   EXPECT_EQ(w.state().memberId, std::optional<std::string>("m_1"));
   EXPECT_EQ(w.display().current().mode, CustomerDisplayMode::cart);
+}
+
+TEST_F(PaySheetMember, RegisteringInThePickerNeedsBothFieldsAndChoosesTheNewMember) {
+  w.click("pay_member_icon");
+  QTest::keyClicks(w.find<QLineEdit>("member_picker_search"), "089 111 2222");
+  w.click("member_picker_register_mode");
+  EXPECT_EQ(w.find<QLineEdit>("member_picker_phone")->text(), "089 111 2222");
+  w.click("member_picker_save");
+  EXPECT_EQ(w.harness.notices().currentCard()->content()->text(), "ใส่ชื่อและเบอร์โทรให้ครบ");
+  w.find<QLineEdit>("member_picker_name")->setText("มานี");
+  w.click("member_picker_save");
+  w.step(400ms);
+  ASSERT_TRUE(w.state().memberId.has_value());
+  EXPECT_TRUE(std::regex_match(*w.state().memberId, std::regex("m_[0-9a-f]{8}")));
+  EXPECT_EQ(w.member(*w.state().memberId).phone, "0891112222");
+  EXPECT_EQ(w.state().memberName, std::optional<std::string>("มานี"));
 }
 
 TEST_F(PaySheetMember, ClosingThePickerChangesNothing) {
