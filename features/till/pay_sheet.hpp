@@ -80,7 +80,6 @@ class PaySheet : public QWidget {
   const std::string& input() const { return entry_.text(); }
   const std::optional<std::string>& message() const { return message_; }
   bool done() const { return done_; }
-  bool printingCard() const { return printingCard_; }
   bool keysAttached() const { return keysAttached_; }
   bool busy() const { return busy_; }
   std::optional<double> change() const { return change_; }
@@ -149,7 +148,6 @@ class PaySheet : public QWidget {
   Future<void> showQrPopup(Bytes png, std::string label, std::string name, double amount, bool paotangBill,
                            bool paotangImage);
 
-  // Split payment, member, coupon and discount, order details.
   PaySheetActions actions();
   // A handler's failure ends in a debug line; the page stays as it was.
   void runGuarded(const char* what, Future<void> action);

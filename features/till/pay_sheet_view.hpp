@@ -46,7 +46,6 @@ struct PaySheetView {
   bool memberRecord = false;  // the cart's member is in the shop's list
   bool printingCard = false;
 
-
   bool splitActive() const { return committedCount > 0; }
   bool hasMember() const;
   // Name, phone and points, each only when present, joined with " · ".
