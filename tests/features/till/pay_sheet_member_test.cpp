@@ -191,6 +191,20 @@ TEST(PaySheetMemberPlacement, TheWrapSitsInTheAmountRowFrom900Wide) {
   }
 }
 
+TEST(PaySheetMemberPicker, AFailingPickerGivesTheKeysBackAndEndsInADebugLine) {
+  PaySheetWorld w;
+  w.memberPicker = [](QWidget*) { return Future<std::optional<Member>>::failed(std::runtime_error("picker broke")); };
+  w.cartOf(120);
+  w.open();
+  w.click("pay_member_icon");
+  EXPECT_TRUE(w.sheet->keysAttached());
+  EXPECT_EQ(w.state().memberId, std::nullopt);
+  const auto lines = w.world.a.logger.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("member picker failed: picker broke") != std::string::npos;
+  }));
+}
+
 TEST(PaySheetMemberJoin, ADeviceOnlyShopsRefusalChangesNothingAndEndsInADebugLine) {
   PaySheetWorld d;
   d.joinUrl = [](std::string) -> std::string {

@@ -57,11 +57,7 @@ class PaySheetWorld : public TillSaleWorld {
                                                 .edcCharges = card.service,
                                                 .edcTerminals = card.registry,
                                                 .beamBolt = card.beamApi,
-                                                .memberPicker =
-                                                    [this](QWidget* context) {
-                                                      return openMemberPicker(context, hub, world.loop,
-                                                                              {.listenCustomerDisplay = true});
-                                                    },
+                                                .memberPicker = memberPicker,
                                                 .memberJoinUrl = joinUrl,
                                                 .memberJoinQr = showMemberJoinQrDialog,
                                                 .printMemberCard =
@@ -166,6 +162,10 @@ class PaySheetWorld : public TillSaleWorld {
   QWidget* root = nullptr;
   QPointer<PaySheet> sheet;
   Future<void> closed = Future<void>::done();
+  // The real picker, listening to the customer display.
+  std::function<Future<std::optional<Member>>(QWidget*)> memberPicker = [this](QWidget* context) {
+    return openMemberPicker(context, hub, world.loop, {.listenCustomerDisplay = true});
+  };
   // The shop's sign-up link; a shop kept on this device only throws.
   std::function<std::string(std::string)> joinUrl = [](std::string storeId) {
     return "https://office.tamberlo.app/m/" + storeId;
