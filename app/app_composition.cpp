@@ -5,6 +5,8 @@
 
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
+#include "features/customer_display/member_join_qr_dialog.hpp"
+#include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
 #include "features/till/thai_help_calculator.hpp"
 #include "features/till/till_calculator_dialog.hpp"
@@ -168,7 +170,24 @@ PaySheetServices AppComposition::paySheetServices() {
           .edcCharges = edcCharges_,
           .edcTerminals = edcTerminals_,
           .beamBolt = beamBolt_,
-          .images = &productImages_};
+          .images = &productImages_,
+          .memberPicker =
+              [this](QWidget* context) {
+                return openMemberPicker(context, hub_, scheduler_, {.listenCustomerDisplay = true});
+              },
+          .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
+          .memberJoinQr = showMemberJoinQrDialog,
+          .printMemberCard = [this](const Member& member,
+                                    const ShopSettings& settings) { return memberCardPrinter().print(member, settings); }};
+}
+
+MemberCardSlipPrinter& AppComposition::memberCardPrinter() {
+  if (!memberCards_) {
+    memberCards_ = std::make_unique<MemberCardSlipPrinter>(
+        sendThrough(hub_.escPosTransportProvider()),
+        [this](const Member& member) { return memberCloud_.pointCards().prepare(member); }, scheduler_);
+  }
+  return *memberCards_;
 }
 
 StoreCloud AppComposition::storeCloud() {
@@ -283,6 +302,8 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.thaiHelpCalculator = [](QWidget* context, ThaiHelpCallbacks callbacks) {
     return showThaiHelpCalculator(context, std::move(callbacks));
   };
+  openers.memberJoinQr = showMemberJoinQrDialog;
+  openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
   return new TillPage({.hub = hub_,
                        .shelf = auth_->shelf(),
                        .menus = tillMenus_,

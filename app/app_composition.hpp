@@ -43,6 +43,7 @@
 #include "services/payments/edc_charge_service.hpp"
 #include "services/payments/edc_settings_store.hpp"
 #include "services/payments/edc_terminal_registry.hpp"
+#include "services/print/member_card_slip_printer.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
@@ -67,6 +68,7 @@ class AppComposition {
   QWidget* window() const { return window_.get(); }
   // What the till page's pay-sheet opener gives the sheet.
   PaySheetServices paySheetServices();
+  MemberCardSlipPrinter& memberCardPrinter();
 
  private:
   Future<void> loadIconFont();
@@ -120,6 +122,8 @@ class AppComposition {
   // Product thumbnails of the pay sheet.
   QtHttpClient productImages_;
   MemberCloudComposition memberCloud_;
+  // Made at the first card print, over the hub's printer transport.
+  std::unique_ptr<MemberCardSlipPrinter> memberCards_;
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;
   // What a completed sale reaches: its upload, stations, coupons and alerts.

@@ -11,13 +11,16 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/format/display_money.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/pay_cash_keypad.hpp"
 #include "features/till/pay_channel_tabs.hpp"
 #include "features/till/pay_fit_text.hpp"
+#include "features/till/pay_member_wrap.hpp"
 #include "features/till/pay_panel_frame.hpp"
+#include "features/till/till_icons.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_glyphs.hpp"
@@ -165,24 +168,28 @@ void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
   boxRow->addWidget(clear);
   receivedColumn->addWidget(box);
 
-  // Phones show icons; the wider panel has room for the words.
-  QAbstractButton* memberButton = phone_ ? static_cast<QAbstractButton*>(makePosIconButton(
-                                               glyphIcon(PosGlyph::storefrontOutline, ink, 20), "สมาชิก", body_))
-                                         : makePosButton(PosButtonKind::outlined, "สมาชิก", body_);
-  memberButton->setObjectName("pay_member_button");
-  connect(memberButton, &QAbstractButton::clicked, this, [this] { actions_.pickMember(); });
-  QAbstractButton* joinButton = phone_ ? static_cast<QAbstractButton*>(makePosIconButton(
-                                             glyphIcon(PosGlyph::cropSquare, ink, 20), "QR สมัครสมาชิก", body_))
-                                       : makePosButton(PosButtonKind::outlined, "QR สมัครสมาชิก", body_);
-  joinButton->setObjectName("pay_member_join_qr");
-  connect(joinButton, &QAbstractButton::clicked, this, [this] { actions_.showMemberJoinQr(); });
+  memberWrap_ = new PayMemberWrap(actions_, body_);
+  memberIcons_ = new QWidget(body_);
+  auto* icons = new QHBoxLayout(memberIcons_);
+  icons->setContentsMargins(0, 0, 0, 0);
+  icons->setSpacing(4);
+  auto* memberIcon = makePosIconButton(tillIcon("person", ink, 22), "สมาชิก", memberIcons_);
+  memberIcon->setObjectName("pay_member_icon");
+  connect(memberIcon, &QToolButton::clicked, this, [this] { actions_.pickMember(); });
+  auto* joinIcon = makePosIconButton(tillIcon("qr", ink, 22), "QR สมัครสมาชิก", memberIcons_);
+  joinIcon->setObjectName("pay_member_join_icon");
+  connect(joinIcon, &QToolButton::clicked, this, [this] { actions_.showMemberJoinQr(); });
+  icons->addWidget(memberIcon);
+  icons->addWidget(joinIcon);
+  belowWrapSlot_ = new QVBoxLayout;
+  belowWrapSlot_->setContentsMargins(0, 6, 0, 0);
 
   if (phone_) {
     auto* top = new QHBoxLayout;
     top->addLayout(dueColumn, 1);
-    top->addWidget(memberButton, 0, Qt::AlignTop);
-    top->addWidget(joinButton, 0, Qt::AlignTop);
+    top->addWidget(memberIcons_, 0, Qt::AlignTop);
     column->addLayout(top);
+    column->addLayout(belowWrapSlot_);
     column->addSpacing(6);
     column->addLayout(receivedColumn);
     changeLine_ = label("", brand, 14, 700, body_);
@@ -196,17 +203,35 @@ void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
   row->setSpacing(0);
   row->addLayout(dueColumn, 1);
   row->addSpacing(12);
-  row->addWidget(memberButton, 0, Qt::AlignBottom);
-  row->addSpacing(8);
-  row->addWidget(joinButton, 0, Qt::AlignBottom);
+  rowWrapSlot_ = new QHBoxLayout;
+  row->addLayout(rowWrapSlot_, 2);
+  row->addWidget(memberIcons_, 0, Qt::AlignBottom);
   row->addSpacing(16);
-  auto* receivedHolder = new QWidget(body_);
-  receivedHolder->setObjectName("pay_received_column");
-  receivedHolder->setLayout(receivedColumn);
+  receivedHolder_ = new QWidget(body_);
+  receivedHolder_->setObjectName("pay_received_column");
+  receivedHolder_->setLayout(receivedColumn);
   receivedColumn->setContentsMargins(0, 0, 0, 0);
-  receivedHolder->setFixedWidth(220);
-  row->addWidget(receivedHolder);
+  row->addWidget(receivedHolder_);
   column->addLayout(row);
+  column->addLayout(belowWrapSlot_);
+}
+
+void PayMainPanel::placeMemberControls(int amountWidth) {
+  const bool inRow = !phone_ && amountWidth >= 900;
+  QLayout* slot = inRow ? static_cast<QLayout*>(rowWrapSlot_) : belowWrapSlot_;
+  if (slot->indexOf(memberWrap_) < 0) {
+    if (rowWrapSlot_) rowWrapSlot_->removeWidget(memberWrap_);
+    belowWrapSlot_->removeWidget(memberWrap_);
+    if (inRow) {
+      rowWrapSlot_->addWidget(memberWrap_, 1, Qt::AlignLeft | Qt::AlignBottom);
+    } else {
+      belowWrapSlot_->addWidget(memberWrap_);
+    }
+  }
+  memberWrap_->setVisible(inRow || memberAttached_);
+  memberIcons_->setVisible(!inRow);
+  memberWrap_->setNarrow(amountWidth < 560);
+  if (receivedHolder_) receivedHolder_->setFixedWidth(std::clamp(int(0.3 * amountWidth), 140, 280));
 }
 
 QString PayMainPanel::receivedText() const { return received_->text(); }
@@ -219,9 +244,9 @@ void PayMainPanel::show(const PaySheetView& view) {
   received_->setColor(pos_colors::color(view.receivedText == "0" ? kZero : pos_colors::kInk));
   if (changeLine_) {
     changeLine_->setVisible(view.paidTotal > 0);
-    changeLine_->setText(qs(view.paidTotal > view.billTotal
-                                ? "เงินทอน " + formatDisplayMoney(view.paidTotal - view.billTotal)
-                                : "คงเหลือ " + formatDisplayMoney(view.billTotal - view.paidTotal)));
+    // The view's figures are whole satang: an exact split shows no change.
+    changeLine_->setText(qs(view.change > 0 ? "เงินทอน " + formatDisplayMoney(view.change)
+                                            : "คงเหลือ " + formatDisplayMoney(view.remaining)));
   }
   if (channelBox_) {
     if (view.channels != boxChannels_) {
@@ -243,6 +268,8 @@ void PayMainPanel::show(const PaySheetView& view) {
   message_->setVisible(view.message.has_value());
   message_->setText(qs(view.message.value_or("")));
   keypad_->show(view.covered, view.busy, view.paidTotal);
+  memberAttached_ = view.hasMember();
+  memberWrap_->show(view);
   if (headerCount_) headerCount_->setText(qs(std::to_string(view.cart->lines.size()) + " รายการ"));
   place();
 }
@@ -332,6 +359,7 @@ void PayMainPanel::resizeEvent(QResizeEvent* event) {
 void PayMainPanel::place() {
   const QRect inner = rect().adjusted(phone_ ? 10 : 14, 10, phone_ ? -10 : -14, -10);
   controls_ = PanelControlsLayout::of(phone_, inner.width(), inner.height());
+  placeMemberControls(controls_.kind == PanelControls::beside ? controls_.controlsExtent : inner.width());
   if (controls_.kind == PanelControls::beside) {
     scroll_->setGeometry(inner.left(), inner.top(), controls_.controlsExtent, inner.height());
     keypad_->setGeometry(inner.left() + controls_.controlsExtent + 12, inner.top(),

@@ -9,6 +9,7 @@
 #include "platform/async/scheduler.hpp"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -19,6 +20,7 @@ namespace tamberlo {
 class PayCashKeypad;
 class PayChannelTabs;
 class PayFitText;
+class PayMemberWrap;
 
 // The white card of the sheet: amount due, member controls, received
 // amount, channel picker, the channel's notes, the message line and the
@@ -34,6 +36,7 @@ class PayMainPanel : public QWidget {
   void setHeaderCount(QPushButton* button) { headerCount_ = button; }
 
   PayCashKeypad* keypad() const { return keypad_; }
+  PayMemberWrap* memberWrap() const { return memberWrap_; }
   PanelControls controlsKind() const { return controls_.kind; }
   QString receivedText() const;
   QString billText() const;
@@ -46,6 +49,9 @@ class PayMainPanel : public QWidget {
   void buildAmountArea(QVBoxLayout* column);
   void showNotes(const PaySheetView& view);
   void place();
+  // The member wrap in the amount row from 900 wide, else under it while a
+  // member is attached, beside the two icon buttons.
+  void placeMemberControls(int amountWidth);
 
   bool phone_;
   PaySheetActions actions_;
@@ -63,6 +69,12 @@ class PayMainPanel : public QWidget {
   QLabel* message_;
   PayCashKeypad* keypad_;
   QPushButton* headerCount_ = nullptr;
+  PayMemberWrap* memberWrap_ = nullptr;
+  QHBoxLayout* rowWrapSlot_ = nullptr;
+  QVBoxLayout* belowWrapSlot_ = nullptr;
+  QWidget* memberIcons_ = nullptr;
+  QWidget* receivedHolder_ = nullptr;
+  bool memberAttached_ = false;
   std::vector<PaymentChannel> boxChannels_;
 };
 

@@ -230,6 +230,7 @@ void PayOrderSidebar::showTenders(const PaySheetView& view) {
       auto* remove = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 16),
                                        "เอาออก", row);
       remove->setFixedSize(28, 28);
+      remove->setObjectName(QString("pay_remove_tender_%1").arg(index));
       connect(remove, &QToolButton::clicked, this, [f = actions_.removeTender, index] { f(index); });
       box->addWidget(remove);
     }
@@ -241,7 +242,7 @@ void PayOrderSidebar::showTenders(const PaySheetView& view) {
   }
   for (size_t i = 0; i < view.tenderLines.size(); ++i) {
     const int index = static_cast<int>(i) < view.committedCount ? static_cast<int>(i) : -1;
-    addLine(view.tenderLines[i].channel, formatDisplayMoney(view.tenderLines[i].amount), nullptr, index);
+    addLine(view.tenderLines[i].channel, formatDisplayMoney(view.tenderLines[i].amount()), nullptr, index);
   }
 }
 

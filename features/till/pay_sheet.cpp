@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <QVBoxLayout>
 
+#include "core/error_text.hpp"
 #include "core/format/display_money.hpp"
 #include "domain/models/money.hpp"
 #include "domain/models/record_text.hpp"
@@ -20,6 +21,7 @@
 #include "features/till/pay_sheet_display.hpp"
 #include "features/till/pay_success_card.hpp"
 #include "features/till/till_controller.hpp"
+#include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/pos_back_button.hpp"
@@ -33,7 +35,6 @@
 namespace tamberlo {
 namespace {
 
-constexpr double kTolerance = 1e-9;
 constexpr int kFadeSteps = 6;
 
 
@@ -41,6 +42,18 @@ constexpr int kFadeSteps = 6;
 
 bool PaySheetView::hasMember() const {
   return (memberName && !isBlank(*memberName)) || (memberPhone && !isBlank(*memberPhone));
+}
+
+std::string PaySheetView::memberLabel() const {
+  std::vector<std::string> parts;
+  for (const auto* text : {&memberName, &memberPhone}) {
+    const std::string trimmed = *text ? trimWhitespace(**text) : std::string();
+    if (!trimmed.empty()) parts.push_back(trimmed);
+  }
+  if (memberPoints) parts.push_back("แต้ม " + std::to_string(*memberPoints));
+  std::string label;
+  for (const auto& part : parts) label += (label.empty() ? "" : " · ") + part;
+  return label;
 }
 
 PaySheet::PaySheet(PaySheetServices services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
@@ -103,9 +116,7 @@ PaySheetView PaySheet::view() const {
   v.message = message_;
   v.busy = busy_;
   v.done = done_;
-  int64_t tendered = 0;
-  for (const auto& tender : tenders_) tendered += bahtToSatang(tender.amount);
-  const auto cover = PaySheetCover::of(v.billTotal, tendered, entry_.satang());
+  const auto cover = PaySheetCover::of(v.billTotal, pay_split::tenderedSatang(tenders_), entry_.satang());
   v.covered = !busy_ && cover.covered();
   v.paid = entry_.paid();
   v.paidTotal = satangToBaht(cover.taken);
@@ -114,13 +125,15 @@ PaySheetView PaySheet::view() const {
   v.hasInput = !entry_.empty() || !tenders_.empty();
   v.tenderLines = tenders_;
   v.committedCount = static_cast<int>(tenders_.size());
-  if (v.paid > kTolerance) v.tenderLines.push_back({v.channel, v.paid});
+  if (entry_.satang() > 0) v.tenderLines.push_back({v.channel, entry_.satang()});
   v.promptPayId = services_.hub.shopSettingsProvider.value().promptPayId;
   v.printQrOnSlip = printQrOnSlip_;
   v.qrReady = imageQrReady() || merchantQr();
   v.memberName = cart.memberName;
   v.memberPhone = cart.memberPhone;
   v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.hub.membersProvider.value());
+  v.memberRecord = pay_split::cartMember(splitContext()) != nullptr;
+  v.printingCard = printingCard_;
   return v;
 }
 
@@ -183,9 +196,11 @@ void PaySheet::pushIdleAfterSale() {
   services_.hub.customerDisplayBridgeProvider().pushLean(pay_display::idle(services_.hub.shopSettingsProvider.value()));
 }
 
-void PaySheet::restorePayCustomerDisplay() {
-  TillProviders& hub = services_.hub;
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::cart(hub.tillCartProvider().state(), billTotal(),
+void PaySheet::restorePayCustomerDisplay() { showBillOnCustomerDisplay(services_.hub); }
+
+void PaySheet::showBillOnCustomerDisplay(TillProviders& hub) {
+  const CartState& cart = hub.tillCartProvider().state();
+  hub.customerDisplayBridgeProvider().pushLean(pay_display::cart(cart, cart.displayTotal() + hub.deliveryFeeProvider.value(),
                                                                  hub.membersProvider.value(),
                                                                  hub.shopSettingsProvider.value()));
 }
@@ -248,14 +263,22 @@ PaySheetActions PaySheet::actions() {
       .openSettings = [this] { openEdcSettings(); },
       .setPrintQr = [this](bool on) { setPrintQrOnSlip(on); },
       .removeTender = [this](int index) { removeTender(index); },
-      .pickMember = [this] { pickMember(); },
+      .pickMember = [this] { runGuarded("member picker", pickMember()); },
       .clearMember = [this] { clearMember(); },
-      .showMemberJoinQr = [this] { showMemberJoinQr(); },
-      .editDiscount = [this] { editDiscount(); },
+      .printMemberCard = [this] { runGuarded("member card print", printSelectedMemberCard()); },
+      .showMemberJoinQr = [this] { runGuarded("member join qr", showMemberJoinQr()); },
+      .editDiscount = [this] { runGuarded("discount dialog", editDiscount()); },
       .clearDiscount = [this] { clearDiscount(); },
-      .editCoupon = [this] { editCoupon(); },
-      .openOrderDetails = [this] { openOrderDetails(); },
+      .editCoupon = [this] { runGuarded("coupon dialog", editCoupon()); },
+      .openOrderDetails = [this] { runGuarded("order details", openOrderDetails()); },
   };
+}
+
+void PaySheet::runGuarded(const char* what, Future<void> action) {
+  Logger* logger = &services_.hub.logger();
+  action.onError([logger, what](std::exception_ptr error) {
+    logger->debug(std::string("pay sheet ") + what + " failed: " + errorText(error));
+  });
 }
 
 void PaySheet::rebuild() {
@@ -290,7 +313,8 @@ void PaySheet::rebuild() {
     header->addWidget(title, 1);
     auto* details = makePosButton(PosButtonKind::text, "");
     details->setObjectName("mobile_pay_order_details");
-    connect(details, &QPushButton::clicked, this, [this] { openOrderDetails(); });
+    details->setIcon(tillIcon("receipt_long", pos_colors::color(pos_colors::kBrand), 18));
+    connect(details, &QPushButton::clicked, this, [this] { runGuarded("order details", openOrderDetails()); });
     header->addWidget(details);
     column->addLayout(header);
     column->addWidget(panel_, 1);
@@ -351,7 +375,9 @@ void PaySheet::paintEvent(QPaintEvent* event) {
 bool PaySheet::eventFilter(QObject* watched, QEvent* event) {
   const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
   // A key reaches the window first, then the focused widget: act once.
-  if (!key || !watched->isWidgetType() || !isCurrentRoute()) return QWidget::eventFilter(watched, event);
+  if (!key || !keysAttached_ || !watched->isWidgetType() || !isCurrentRoute()) {
+    return QWidget::eventFilter(watched, event);
+  }
   // An open popup (the channel list) takes its own keys.
   if (QApplication::activePopupWidget()) return QWidget::eventFilter(watched, event);
   return onHardwareKey(static_cast<QKeyEvent*>(event));

@@ -17,6 +17,7 @@
 #include "features/till/pay_sheet_scan_buffer.hpp"
 #include "features/till/pay_sheet_services.hpp"
 #include "features/till/pay_sheet_view.hpp"
+#include "features/till/pay_split.hpp"
 #include "platform/async/timer_handle.hpp"
 #include "platform/codec/bytes.hpp"
 #include "platform/state/subscription.hpp"
@@ -28,6 +29,7 @@ namespace tamberlo {
 
 class PayMainPanel;
 class PayOrderSidebar;
+class TillProviders;
 class PaySuccessCard;
 struct CartState;
 
@@ -59,6 +61,15 @@ class PaySheet : public QWidget {
   Future<void> openEdcSettings();
   void setPrintQrOnSlip(bool on);
   void closePay();
+  void removeTender(int index);
+  Future<void> pickMember();
+  void clearMember();
+  Future<void> showMemberJoinQr();
+  Future<void> printSelectedMemberCard();
+  Future<void> editDiscount();
+  void clearDiscount();
+  Future<void> editCoupon();
+  Future<void> openOrderDetails();
   // The route refused a pop.
   void onSystemBack();
   // True when the key was consumed.
@@ -69,6 +80,7 @@ class PaySheet : public QWidget {
   const std::string& input() const { return entry_.text(); }
   const std::optional<std::string>& message() const { return message_; }
   bool done() const { return done_; }
+  bool keysAttached() const { return keysAttached_; }
   bool busy() const { return busy_; }
   std::optional<double> change() const { return change_; }
   const std::optional<std::string>& receiptNo() const { return receiptNo_; }
@@ -98,6 +110,8 @@ class PaySheet : public QWidget {
   void afterFirstFrame();
   void pushIdleAfterSale();
   void restorePayCustomerDisplay();
+  // The cart view of the bill; needs no page.
+  static void showBillOnCustomerDisplay(TillProviders& hub);
   void finishSale(const std::string& receiptNo, double change, std::optional<std::string> message);
 
   // Confirmation.
@@ -106,7 +120,16 @@ class PaySheet : public QWidget {
   Future<void> confirmPromptPay(int64_t enteredSatang, int64_t dueSatang);
   Future<void> confirmCard(double due, double entered, std::string storeId);
   Future<void> confirmCustom(int64_t enteredSatang, int64_t dueSatang);
-  std::optional<std::string> validateMemberCredit(double amount) const;
+  std::optional<std::string> validateMemberCredit(int64_t amount) const;
+  // Debits the store credit of a stored sale and logs it for the shop.
+  void debitMemberCredit(const Member& member, int64_t amount, const std::string& reason, const std::string& body,
+                         const std::string& receiptNo);
+
+  // Split payment.
+  pay_split::SplitContext splitContext() const;
+  int64_t remainingSatang() const;
+  bool tryCommitCurrentTender(int64_t remaining);
+  Future<void> confirmMultiSale(int64_t dueSatang);
   void showCardSettingsDialog(const std::string& refusal);
 
   // Keys and scans.
@@ -125,16 +148,9 @@ class PaySheet : public QWidget {
   Future<void> showQrPopup(Bytes png, std::string label, std::string name, double amount, bool paotangBill,
                            bool paotangImage);
 
-  // The controls of the next parts of the sheet.
-  void removeTender(int index);
-  void pickMember();
-  void clearMember();
-  void showMemberJoinQr();
-  void editDiscount();
-  void clearDiscount();
-  void editCoupon();
-  void openOrderDetails();
   PaySheetActions actions();
+  // A handler's failure ends in a debug line; the page stays as it was.
+  void runGuarded(const char* what, Future<void> action);
 
   PaySheetServices services_;
   std::string channelId_ = "cash";
@@ -152,6 +168,8 @@ class PaySheet : public QWidget {
   bool printQrOnSlip_ = false;
   PaySheetScanBuffer scan_;
   bool couponChecking_ = false;
+  // Off while the member picker or the sign-up QR takes the keys.
+  bool keysAttached_ = true;
 
   std::string watchedShopId_;
   Subscription sessionWatch_;

@@ -24,6 +24,7 @@ struct PaySheetActions {
   std::function<void(int)> removeTender;
   std::function<void()> pickMember;
   std::function<void()> clearMember;
+  std::function<void()> printMemberCard;
   std::function<void()> showMemberJoinQr;
   std::function<void()> editDiscount;
   std::function<void()> clearDiscount;

@@ -47,9 +47,7 @@ Future<void> PaySheet::confirm() {
     changed();
     co_return;
   }
-  int64_t tendered = 0;
-  for (const auto& tender : tenders_) tendered += bahtToSatang(tender.amount);
-  const auto cover = PaySheetCover::of(billTotal(), tendered, entry_.satang());
+  const auto cover = PaySheetCover::of(billTotal(), pay_split::tenderedSatang(tenders_), entry_.satang());
   if (cover.nothingDue()) {
     message_ = "ไม่มียอดที่ต้องชำระ";
     changed();
@@ -94,8 +92,11 @@ Future<void> PaySheet::confirmSale() {
     }
   }
   const double due = billTotal();
-  // Split bills arrive with the split payment; until then no tender is committed.
   const int64_t dueSatang = bahtToSatang(due);
+  if (!tenders_.empty()) {
+    co_await confirmMultiSale(dueSatang);
+    co_return;
+  }
   const int64_t entered = entry_.satang();
   switch (currentChannel().kind) {
     case PaymentChannelKind::cash:
@@ -220,14 +221,11 @@ Future<void> PaySheet::confirmCustom(int64_t enteredSatang, int64_t dueSatang) {
   const bool credit = channel.id == pay_channels::kMemberCredit;
   std::optional<Member> member;
   if (credit) {
-    if (auto refusal = validateMemberCredit(billTotal())) {
+    if (auto refusal = validateMemberCredit(dueSatang)) {
       message_ = refusal;
       co_return;
     }
-    const auto& memberId = services_.hub.tillCartProvider().state().memberId;
-    for (const auto& candidate : services_.hub.membersProvider.value()) {
-      if (memberId && candidate.id == *memberId) member = candidate;
-    }
+    if (const Member* found = pay_split::cartMember(splitContext())) member = *found;
   }
   if (channel.id == pay_channels::kTransfer) {
     auto shown = pushTransferQrToCustomerDisplay(due);
@@ -252,42 +250,23 @@ Future<void> PaySheet::confirmCustom(int64_t enteredSatang, int64_t dueSatang) {
   if (!*alive) co_return;
   // Debited only now that the sale is stored, by the amount due.
   if (credit && member) {
-    TillController& till = services_.hub.tillCartProvider();
-    TillStateAccess access{
-        .hub = services_.hub,
-        .cart = {.memberId = [&till] { return till.state().memberId; },
-                 .setMember = [&till](const Member& m) {
-                   till.setMember({.id = m.id, .name = m.name, .phone = m.phone, .points = m.points});
-                 }},
-        .clock = services_.hub.clock(),
-        .logger = services_.hub.logger(),
-        .clearShopSession = nullptr};
-    adjustMemberCredit(access, member->id, member->creditBalance - due, "ชำระบิล", "redeem");
     const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
-    services_.hub.shopNotificationLogProvider().logShopNotification(
-        name.empty() ? "ตัดเงินเซนต์สมาชิก" : "ตัดเงินเซนต์ · " + name, "ชำระเงินเซนต์", ShopNotificationType::creditPay,
-        {.amount = due, .receiptNo = sale.receiptNo});
+    debitMemberCredit(*member, dueSatang, "ชำระบิล", name.empty() ? "ตัดเงินเซนต์สมาชิก" : "ตัดเงินเซนต์ · " + name,
+                      sale.receiptNo);
   }
   finishSale(sale.receiptNo, change, message_);
 }
 
-std::optional<std::string> PaySheet::validateMemberCredit(double amount) const {
-  if (currentChannel().id != pay_channels::kMemberCredit) return std::nullopt;
-  const auto& memberId = services_.hub.tillCartProvider().state().memberId;
-  if (!memberId || memberId->empty()) return "เลือกสมาชิกก่อนใช้เงินเซนต์";
-  const Member* member = nullptr;
-  for (const auto& candidate : services_.hub.membersProvider.value()) {
-    if (candidate.id == *memberId) member = &candidate;
-  }
-  if (!member) return "ไม่พบสมาชิก";
-  double committed = 0;
-  for (const auto& tender : tenders_) {
-    if (tender.channel.id == pay_channels::kMemberCredit) committed += tender.amount;
-  }
-  if (member->creditBalance + 1e-9 < committed + amount) {
-    return "เงินเซนต์ไม่พอ (คงเหลือ " + formatSlipMoney(member->creditBalance) + ")";
-  }
-  return std::nullopt;
+std::optional<std::string> PaySheet::validateMemberCredit(int64_t amount) const {
+  return pay_split::creditRefusal(splitContext(), currentChannel(), amount);
+}
+
+void PaySheet::debitMemberCredit(const Member& member, int64_t amount, const std::string& reason,
+                                 const std::string& body, const std::string& receiptNo) {
+  TillStateAccess access = tillStateAccessOf(services_.hub);
+  adjustMemberCredit(access, member.id, satangToBaht(bahtToSatang(member.creditBalance) - amount), reason, "redeem");
+  services_.hub.shopNotificationLogProvider().logShopNotification(
+      body, "ชำระเงินเซนต์", ShopNotificationType::creditPay, {.amount = satangToBaht(amount), .receiptNo = receiptNo});
 }
 
 void PaySheet::showCardSettingsDialog(const std::string& refusal) {

@@ -69,6 +69,33 @@ CustomerDisplaySnapshot cart(const CartState& cart, double due, const std::vecto
   return snapshot.withShopMoney(settings, due);
 }
 
+CustomerDisplaySnapshot memberPhone(const CartState& cart, double due, const std::vector<Member>& members,
+                                    const ShopSettings& settings) {
+  CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::memberPhone,
+                                   .lines = linesOf(cart),
+                                   .totalHint = due,
+                                   .promoTotal = due,
+                                   .message = std::string("พิมพ์เบอร์โทรศัพท์ของคุณ"),
+                                   .shopName = settings.shopName};
+  withMember(snapshot, cart, members);
+  return snapshot.withShopMoney(settings, due);
+}
+
+CustomerDisplaySnapshot memberJoin(const CartState& cart, double due, const std::vector<Member>& members,
+                                   const ShopSettings& settings, const std::string& link, const Bytes& png) {
+  CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::paymentQr,
+                                   .lines = linesOf(cart),
+                                   .totalHint = due,
+                                   .promoTotal = due,
+                                   .promptPayPayload = link,
+                                   .qrChannelId = std::string("member_join"),
+                                   .qrImageB64 = base64Encode(png),
+                                   .message = std::string("สแกนสมัครสมาชิกร้าน"),
+                                   .shopName = settings.shopName};
+  withMember(snapshot, cart, members);
+  return snapshot.withShopMoney(settings, due);
+}
+
 CustomerDisplaySnapshot promptPay(const CartState& cart, const std::vector<Member>& members,
                                   const ShopSettings& settings, const QrView& qr, const std::string& payload) {
   auto snapshot = qrBase(cart, settings, qr, CustomerDisplayMode::promptPay, "promptpay",

@@ -24,6 +24,13 @@ CustomerDisplaySnapshot idle(const ShopSettings& settings);
 CustomerDisplaySnapshot cart(const CartState& cart, double due, const std::vector<Member>& members,
                              const ShopSettings& settings);
 
+// The phone-entry screen while a member is picked.
+CustomerDisplaySnapshot memberPhone(const CartState& cart, double due, const std::vector<Member>& members,
+                                    const ShopSettings& settings);
+// The shop's member sign-up QR, `png` being the link's picture.
+CustomerDisplaySnapshot memberJoin(const CartState& cart, double due, const std::vector<Member>& members,
+                                   const ShopSettings& settings, const std::string& link, const Bytes& png);
+
 struct QrView {
   std::string storeId;
   double amount = 0;

@@ -6,6 +6,7 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/member_barcode.hpp"
+#include "domain/models/money.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/pay_sheet.hpp"
 #include "features/till/till_controller.hpp"
@@ -68,10 +69,8 @@ void PaySheet::addQuick(double amount) {
 
 void PaySheet::setExact() {
   tap();
-  double tendered = 0;
-  for (const auto& tender : tenders_) tendered += tender.amount;
   message_.reset();
-  entry_.set(std::max(0.0, billTotal() - tendered));
+  entry_.set(satangToBaht(remainingSatang()));
   changed();
 }
 

@@ -5,6 +5,7 @@
 #include "features/till/pay_sheet_display.hpp"
 #include "features/till/till_controller.hpp"
 #include "features/till/till_providers.hpp"
+#include "domain/models/money.hpp"
 #include "domain/models/record_text.hpp"
 #include "services/payments/merchant_qr.hpp"
 #include "services/payments/promptpay_qr.hpp"
@@ -33,8 +34,12 @@ void PaySheet::selectChannel(const PaymentChannel& channel) {
     }
     return;
   }
-  // Committing the entry as a tender comes with the split payment; until
-  // then a switch drops it.
+  // With nothing left to pay the entry is dropped, not committed.
+  const int64_t remaining = remainingSatang();
+  if (entry_.satang() > 0 && remaining > 0 && !tryCommitCurrentTender(remaining)) {
+    changed();
+    return;
+  }
   channelId_ = channel.id;
   message_.reset();
   entry_.clear();
@@ -54,9 +59,7 @@ bool PaySheet::imageQrReady() const {
 bool PaySheet::merchantQr() const { return pay_channels::isMerchantQr(currentChannel()); }
 
 std::optional<double> PaySheet::promptPayQrAmount() const {
-  double tendered = 0;
-  for (const auto& tender : tenders_) tendered += tender.amount;
-  return pay_channels::qrAmount(billTotal(), tendered, entry_.paid());
+  return pay_channels::qrAmount(billTotal(), satangToBaht(pay_split::tenderedSatang(tenders_)), entry_.paid());
 }
 
 Future<void> PaySheet::refreshTransferQrFlag() {
@@ -195,16 +198,5 @@ Future<void> PaySheet::showQrPopup(Bytes png, std::string label, std::string nam
                                                   .paotangBill = paotangBill,
                                                   .paotangImage = paotangImage});
 }
-
-// Stand-ins: the split payment, member, coupon, discount and order-details
-// controls replace these.
-void PaySheet::removeTender(int) {}         // stand-in
-void PaySheet::pickMember() {}              // stand-in
-void PaySheet::clearMember() {}             // stand-in
-void PaySheet::showMemberJoinQr() {}        // stand-in
-void PaySheet::editDiscount() {}            // stand-in
-void PaySheet::clearDiscount() {}           // stand-in
-void PaySheet::editCoupon() {}              // stand-in
-void PaySheet::openOrderDetails() {}        // stand-in
 
 }  // namespace tamberlo

@@ -10,10 +10,12 @@
 
 namespace tamberlo {
 
-// One committed tender of a split bill.
+// One committed tender of a split bill, in whole satang as its entry read.
 struct PayTenderLine {
   PaymentChannel channel;
-  double amount = 0;
+  int64_t satang = 0;
+
+  double amount() const { return static_cast<double>(satang) / 100.0; }
 };
 
 // The figures of one build of the pay sheet, worked out from its state.
@@ -41,9 +43,13 @@ struct PaySheetView {
   std::optional<std::string> memberName;
   std::optional<std::string> memberPhone;
   std::optional<int64_t> memberPoints;
+  bool memberRecord = false;  // the cart's member is in the shop's list
+  bool printingCard = false;
 
   bool splitActive() const { return committedCount > 0; }
   bool hasMember() const;
+  // Name, phone and points, each only when present, joined with " · ".
+  std::string memberLabel() const;
 };
 
 }  // namespace tamberlo

@@ -1,6 +1,8 @@
 #include "features/till/till_icons.hpp"
 
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 
 #include "ui/pos_glyphs.hpp"
@@ -174,6 +176,10 @@ void paintTillIcon(QPainter& painter, std::string_view name, const QRectF& box, 
   } else if (name == "person") {
     painter.drawEllipse(g.r(8, 3, 8, 8));
     painter.drawArc(g.r(4, 13, 16, 14), 0, 180 * 16);
+  } else if (name == "print") {
+    painter.drawRect(g.r(7, 3, 10, 5));
+    painter.drawRoundedRect(g.r(3, 8, 18, 9), box.width() / 12, box.width() / 12);
+    painter.drawRect(g.r(7, 14, 10, 7));
   } else if (name == "qr") {
     painter.drawRect(g.r(3, 3, 7, 7));
     painter.drawRect(g.r(14, 3, 7, 7));
@@ -184,6 +190,17 @@ void paintTillIcon(QPainter& painter, std::string_view name, const QRectF& box, 
     painter.drawEllipse(g.p(12, 12), box.width() / 8, box.width() / 8);
   }
   painter.restore();
+}
+
+QIcon tillIcon(std::string_view name, const QColor& color, int size) {
+  // Drawn at twice the size, for high-density screens.
+  QPixmap pixmap(size * 2, size * 2);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  paintTillIcon(painter, name, QRectF(0, 0, size * 2, size * 2), color);
+  painter.end();
+  pixmap.setDevicePixelRatio(2.0);
+  return QIcon(pixmap);
 }
 
 }  // namespace tamberlo

@@ -4,6 +4,7 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/till/till_controller.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
 
@@ -111,6 +112,19 @@ std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::strin
   hub.memberCreditHistoryProvider.set(std::move(history));
   storeMember(hub, updated, std::nullopt, event);
   return updated;
+}
+
+TillStateAccess tillStateAccessOf(TillProviders& hub) {
+  TillController& till = hub.tillCartProvider();
+  return TillStateAccess{
+      .hub = hub,
+      .cart = {.memberId = [&till] { return till.state().memberId; },
+               .setMember = [&till](const Member& m) {
+                 till.setMember({.id = m.id, .name = m.name, .phone = m.phone, .points = m.points});
+               }},
+      .clock = hub.clock(),
+      .logger = hub.logger(),
+      .clearShopSession = nullptr};
 }
 
 Member upsertMember(TillStateAccess& till, Member member) {

@@ -34,6 +34,10 @@ struct TillStateAccess {
   std::function<Future<void>()> clearShopSession;
 };
 
+// The till's own access: the cart of the hub's till controller, the hub's
+// clock and logger, no session removal.
+TillStateAccess tillStateAccessOf(TillProviders& hub);
+
 // Sets a member's points to `newPoints` (not a delta; below 0 becomes 0)
 // and records the change. None without a session or for an unknown member.
 std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::string& memberId, int64_t newPoints,

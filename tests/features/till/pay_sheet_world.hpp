@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <deque>
 #include <memory>
 #include <string>
 
+#include "features/customer_display/member_join_qr_dialog.hpp"
+#include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet.hpp"
 #include "features/till/pay_sheet_opener.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
@@ -53,7 +56,16 @@ class PaySheetWorld : public TillSaleWorld {
                                                 .merchantQrs = merchantQrs,
                                                 .edcCharges = card.service,
                                                 .edcTerminals = card.registry,
-                                                .beamBolt = card.beamApi});
+                                                .beamBolt = card.beamApi,
+                                                .memberPicker = memberPicker,
+                                                .memberJoinUrl = joinUrl,
+                                                .memberJoinQr = showMemberJoinQrDialog,
+                                                .printMemberCard =
+                                                    [this](const Member& member, const ShopSettings&) {
+                                                      printedCards.push_back(member);
+                                                      cardPrints.emplace_back();
+                                                      return cardPrints.back().future();
+                                                    }});
     sheet = harness.navigator().top()->content()->findChild<PaySheet*>(QString(), Qt::FindDirectChildrenOnly);
     if (!sheet) sheet = qobject_cast<PaySheet*>(harness.navigator().top()->content());
     step(std::chrono::milliseconds(0));
@@ -122,6 +134,25 @@ class PaySheetWorld : public TillSaleWorld {
     return sales;
   }
   std::vector<std::string> spoken() { return speech.spoken(); }
+  // Selects an offered channel as its tile or the phone's list would.
+  void select(const std::string& id) {
+    for (const auto& channel : sheet->enabledChannels()) {
+      if (channel.id == id) sheet->selectChannel(channel);
+    }
+    step(std::chrono::milliseconds(0));
+  }
+  // A member of the shop, held by the member store.
+  Member memberOf(const std::string& id, const std::string& name, const std::string& phone, double credit = 0) {
+    Member member;
+    member.id = id;
+    member.storeId = kShop;
+    member.name = name;
+    member.phone = phone;
+    member.points = 120;
+    member.creditBalance = credit;
+    hold(member);
+    return member;
+  }
 
   MemoryPreferences cardPrefs;
   CardTerminalWorld card{cardPrefs};
@@ -131,6 +162,17 @@ class PaySheetWorld : public TillSaleWorld {
   QWidget* root = nullptr;
   QPointer<PaySheet> sheet;
   Future<void> closed = Future<void>::done();
+  // The real picker, listening to the customer display.
+  std::function<Future<std::optional<Member>>(QWidget*)> memberPicker = [this](QWidget* context) {
+    return openMemberPicker(context, hub, world.loop, {.listenCustomerDisplay = true});
+  };
+  // The shop's sign-up link; a shop kept on this device only throws.
+  std::function<std::string(std::string)> joinUrl = [](std::string storeId) {
+    return "https://office.tamberlo.app/m/" + storeId;
+  };
+  // Card prints answer when the test says so.
+  std::vector<Member> printedCards;
+  std::deque<Promise<void>> cardPrints;
 };
 
 }  // namespace tamberlo::testing

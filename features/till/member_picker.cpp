@@ -1,0 +1,260 @@
+#include "features/till/member_picker.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <any>
+
+#include "core/format/display_money.hpp"
+#include "domain/models/record_text.hpp"
+#include "features/till/member_picker_rules.hpp"
+#include "features/till/till_providers.hpp"
+#include "features/till/till_state_operations.hpp"
+#include "platform/state/qt_subscription.hpp"
+#include "platform/uuid/uuid.hpp"
+#include "ui/focus_when_shown.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/pos_colors.hpp"
+#include "ui/pos_glyphs.hpp"
+#include "ui/pos_navigator.hpp"
+#include "ui/pos_notice.hpp"
+#include "ui/pos_page_openers.hpp"
+#include "ui/pos_text_style.hpp"
+#include "ui/snack_bar.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr std::chrono::milliseconds kPollEvery{450};
+constexpr int kBodyHeight = 520;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QString& text, int px, int weight, QRgb color = pos_colors::kInk) {
+  auto* l = new QLabel(text);
+  l->setWordWrap(true);
+  PosTextStyle{.color = pos_colors::color(color), .pixelSize = px, .weight = weight}.applyTo(l);
+  return l;
+}
+
+class MemberPickerForm : public QWidget {
+ public:
+  MemberPickerForm(TillProviders& hub, Scheduler& scheduler, MemberPickerOptions options)
+      : hub_(hub), scheduler_(scheduler), options_(options) {
+    setObjectName("member_picker");
+    setFixedHeight(kBodyHeight);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 16, 20, 16);
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_);
+    stack_->addWidget(buildSearch());
+    stack_->addWidget(buildRegister());
+    bindToLifetime(this, hub_.membersProvider.listen([this](const auto&) { refreshList(); }));
+    refreshList();
+    if (options_.listenCustomerDisplay) schedulePoll();
+  }
+  ~MemberPickerForm() override {
+    *alive_ = false;
+    poll_.cancel();
+  }
+
+ private:
+  QWidget* heading(const QString& title) {
+    auto* row = new QWidget;
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(label(title, 18, 800), 1);
+    auto* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ปิด", row);
+    close->setObjectName("member_picker_close");
+    connect(close, &QToolButton::clicked, this, [this] { finish({}); });
+    box->addWidget(close);
+    return row;
+  }
+
+  QWidget* buildSearch() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(heading("ค้นหาสมาชิก"));
+    column->addWidget(label(options_.listenCustomerDisplay ? "ค้นจากชื่อ/เบอร์ หรือให้ลูกค้าพิมพ์เบอร์ที่จอลูกค้า"
+                                                           : "ค้นจากชื่อหรือเบอร์โทร แล้วเลือกสมาชิก",
+                            13, 400, pos_colors::kSlate));
+    search_ = new QLineEdit;
+    search_->setObjectName("member_picker_search");
+    search_->setPlaceholderText("ชื่อ หรือ เบอร์โทร");
+    search_->setMinimumHeight(44);
+    connect(search_, &QLineEdit::textChanged, this, [this] { refreshList(); });
+    column->addWidget(search_);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet("QScrollArea, #member_picker_list { background: transparent; }");
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* listBox = new QWidget;
+    listBox->setObjectName("member_picker_list");
+    list_ = new QVBoxLayout(listBox);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(0);
+    scroll->setWidget(listBox);
+    column->addWidget(scroll, 1);
+    auto* registerMode = makePosButton(PosButtonKind::outlined, "สมัครสมาชิกใหม่");
+    registerMode->setObjectName("member_picker_register_mode");
+    registerMode->setMinimumHeight(44);
+    connect(registerMode, &QPushButton::clicked, this, [this] { startRegistering(); });
+    column->addWidget(registerMode);
+    focusWhenShown(search_);
+    return page;
+  }
+
+  QWidget* buildRegister() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(heading("สมัครสมาชิกใหม่"));
+    caption_ = label("ใช้ชื่อและเบอร์โทรในการสมัคร", 13, 400, pos_colors::kSlate);
+    caption_->setObjectName("member_picker_caption");
+    column->addWidget(caption_);
+    column->addWidget(label("ชื่อสมาชิก", 12, 600, pos_colors::kSlate));
+    name_ = new QLineEdit;
+    name_->setObjectName("member_picker_name");
+    name_->setMinimumHeight(44);
+    column->addWidget(name_);
+    column->addWidget(label("เบอร์โทร", 12, 600, pos_colors::kSlate));
+    phone_ = new QLineEdit;
+    phone_->setObjectName("member_picker_phone");
+    phone_->setMinimumHeight(44);
+    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phone_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9+\\- ]*"), phone_));
+    connect(name_, &QLineEdit::returnPressed, phone_, [this] { phone_->setFocus(); });
+    column->addWidget(phone_);
+    column->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    auto* back = makePosButton(PosButtonKind::outlined, "ย้อนกลับ");
+    connect(back, &QPushButton::clicked, this, [this] { stack_->setCurrentIndex(0); });
+    auto* save = makePosButton(PosButtonKind::filled, "บันทึกและเลือก");
+    save->setObjectName("member_picker_save");
+    connect(save, &QPushButton::clicked, this, [this] { registerMember(); });
+    for (QPushButton* button : {back, save}) button->setMinimumHeight(48);
+    buttons->addWidget(back, 1);
+    buttons->addWidget(save, 2);
+    column->addLayout(buttons);
+    return page;
+  }
+
+  void refreshList() {
+    while (QLayoutItem* item = list_->takeAt(0)) {
+      if (QWidget* widget = item->widget()) widget->deleteLater();
+      delete item;
+    }
+    const auto& members = hub_.membersProvider.value();
+    const auto found = member_picker::filtered(members, search_->text().toStdString());
+    if (found.empty()) {
+      list_->addWidget(label(members.empty() ? "ยังไม่มีสมาชิก — กดสมัครด้านล่าง" : "ไม่พบสมาชิกที่ตรงกับคำค้น", 13, 400,
+                             pos_colors::kSlate));
+    }
+    for (const auto& member : found) {
+      const std::string name = trimWhitespace(member.name.value_or(""));
+      auto* row = makePosButton(PosButtonKind::text,
+                                qs((name.empty() ? member.phone : name) + "\n" + member.phone + " · แต้ม " +
+                                   std::to_string(member.points) + " · เซนต์ " +
+                                   formatDisplayMoney(member.creditBalance)));
+      row->setObjectName(qs("member_picker_row_" + member.id));
+      row->setStyleSheet("text-align:left; padding:6px 8px; color:#172139;");
+      row->setMinimumHeight(52);
+      connect(row, &QPushButton::clicked, this, [this, member] { finish(member); });
+      list_->addWidget(row);
+    }
+    list_->addStretch(1);
+  }
+
+  void startRegistering() {
+    const std::string text = trimWhitespace(search_->text().toStdString());
+    if (!text.empty()) (member_picker::looksLikePhone(text) ? phone_ : name_)->setText(qs(text));
+    stack_->setCurrentIndex(1);
+    focusWhenShown(name_);
+  }
+
+  void registerMember() {
+    const auto& session = hub_.sessionProvider.value();
+    if (!session) return;
+    const std::string name = trimWhitespace(name_->text().toStdString());
+    const std::string phone = member_picker::registeredPhone(phone_->text().toStdString());
+    if (name.empty() || phone.empty()) {
+      PosNotice::of(this)->showSnackBar({.text = "ใส่ชื่อและเบอร์โทรให้ครบ"});
+      return;
+    }
+    for (const auto& member : hub_.membersProvider.value()) {
+      if (member.phone == phone) return finish(member);
+    }
+    Member member;
+    member.id = "m_" + newUuidV4().substr(0, 8);
+    member.storeId = session->storeId;
+    member.phone = phone;
+    member.name = name;
+    member.cloudSynced = true;
+    member.createdAt = hub_.clock().now();
+    TillStateAccess access = tillStateAccessOf(hub_);
+    finish(upsertMember(access, member));
+  }
+
+  void schedulePoll() {
+    poll_ = scheduler_.after(kPollEvery, [this, alive = alive_] {
+      if (*alive) pollCustomerPhone();
+    });
+  }
+
+  void pollCustomerPhone() {
+    auto alive = alive_;
+    hub_.customerDisplayBridgeProvider().consumeMemberPhoneReply().then(
+        [this, alive](const std::optional<std::string>& reply) {
+          if (!*alive) return;
+          if (reply) takePhoneReply(*reply);
+          if (*alive) schedulePoll();
+        });
+  }
+
+  void takePhoneReply(const std::string& reply) {
+    if (auto member = member_picker::forPhoneReply(hub_.membersProvider.value(), reply)) return finish(*member);
+    phone_->setText(qs(reply));
+    caption_->setText(qs("ลูกค้าพิมพ์เบอร์ " + reply + " จากจอลูกค้า — กรอกชื่อแล้วบันทึก"));
+    stack_->setCurrentIndex(1);
+    focusWhenShown(name_);
+  }
+
+  void finish(std::optional<Member> member) {
+    poll_.cancel();
+    PosNavigator* navigator = PosNavigator::of(this);
+    if (!navigator || navigator->top() != PosNavigator::routeOf(this)) return;
+    navigator->pop(member ? std::any(*member) : std::any());
+  }
+
+  TillProviders& hub_;
+  Scheduler& scheduler_;
+  MemberPickerOptions options_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TimerHandle poll_;
+  QStackedLayout* stack_ = nullptr;
+  QLineEdit* search_ = nullptr;
+  QVBoxLayout* list_ = nullptr;
+  QLabel* caption_ = nullptr;
+  QLineEdit* name_ = nullptr;
+  QLineEdit* phone_ = nullptr;
+};
+
+}  // namespace
+
+Future<std::optional<Member>> openMemberPicker(QWidget* context, TillProviders& hub, Scheduler& scheduler,
+                                               MemberPickerOptions options) {
+  return pushPosForm<Member>(context, "สมาชิก", new MemberPickerForm(hub, scheduler, options));
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,182 @@
+#include "features/till/pay_discount_dialogs.hpp"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "core/format/display_money.hpp"
+#include "features/till/pay_discount_rules.hpp"
+#include "ui/focus_when_shown.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/pos_colors.hpp"
+#include "ui/pos_dialog_frame.hpp"
+#include "ui/pos_page_openers.hpp"
+#include "ui/pos_text_style.hpp"
+#include "ui/window_metrics_source.hpp"
+
+namespace tamberlo {
+namespace {
+
+using pay_discount::DiscountMode;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QString& text, int px, int weight, QRgb color = pos_colors::kInk) {
+  auto* l = new QLabel(text);
+  l->setWordWrap(true);
+  PosTextStyle{.color = pos_colors::color(color), .pixelSize = px, .weight = weight}.applyTo(l);
+  return l;
+}
+
+// A tap on a field that reads zero selects it, so the next digit replaces it.
+class SelectZeroOnTap : public QObject {
+ public:
+  explicit SelectZeroOnTap(QLineEdit* field) : QObject(field), field_(field) { field->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease && pay_discount::readsAsZero(field_->text().toStdString())) {
+      field_->selectAll();
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit* field_;
+};
+
+// The content in a scroll view no taller than the window allows.
+QWidget* scrolling(QWidget* content, QWidget* context) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  content->setObjectName("pay_dialog_content");
+  scroll->setStyleSheet("QScrollArea, #pay_dialog_content { background: transparent; }");
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  content->ensurePolished();
+  content->layout()->activate();
+  const int most = std::max(120, static_cast<int>(WindowMetricsSource::at(context).size.height()) - 220);
+  scroll->setFixedHeight(std::min(most, content->sizeHint().height()));
+  return scroll;
+}
+
+}  // namespace
+
+Future<std::optional<std::string>> showPayCouponDialog(QWidget* context, const std::string& currentCode) {
+  return showFormDialog<std::string>(context, [context, currentCode]() -> QWidget* {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(label("ยิงบาร์โค้ดคูปองที่หน้าขาย/หน้านี้ หรือใส่รหัสตัวเลข 12 หลัก", 13, 400, pos_colors::kSlate));
+    column->addWidget(label("รหัสคูปอง", 12, 600, pos_colors::kSlate));
+    auto* field = new QLineEdit(qs(currentCode));
+    field->setObjectName("pay_coupon_field");
+    field->setPlaceholderText("98XXXXXXXXXX");
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setMinimumHeight(44);
+    new SelectZeroOnTap(field);
+    column->addWidget(field);
+    auto* frame = new PosDialogFrame("ใช้คูปองส่วนลด", scrolling(content, context));
+    frame->setObjectName("pay_coupon_dialog");
+    frame->setMinimumWidth(360);
+    frame->setMaximumWidth(480);
+    QObject::connect(field, &QLineEdit::returnPressed, frame,
+                     [frame, field] { frame->close(field->text().toStdString()); });
+    frame->addButton("ยกเลิก")->setObjectName("pay_coupon_cancel");
+    frame->addButton("ใช้คูปอง", [field] { return std::any(field->text().toStdString()); })
+        ->setObjectName("pay_coupon_apply");
+    focusWhenShown(field);
+    return frame;
+  });
+}
+
+Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double start, double base) {
+  return showFormDialog<double>(context, [context, start, base]() -> QWidget* {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* toggle = new QHBoxLayout;
+    toggle->setSpacing(0);
+    auto* group = new QButtonGroup(content);
+    auto* baht = makePosButton(PosButtonKind::outlined, "฿  บาท", content);
+    auto* percent = makePosButton(PosButtonKind::outlined, "%", content);
+    baht->setObjectName("pay_discount_mode_baht");
+    percent->setObjectName("pay_discount_mode_percent");
+    for (QPushButton* button : {baht, percent}) {
+      button->setCheckable(true);
+      button->setMinimumHeight(40);
+      group->addButton(button);
+      toggle->addWidget(button, 1);
+    }
+    baht->setChecked(true);
+    column->addLayout(toggle);
+    auto* fieldLabel = label("", 12, 600, pos_colors::kSlate);
+    column->addWidget(fieldLabel);
+    auto* row = new QHBoxLayout;
+    auto* field = new QLineEdit(qs(pay_discount::fieldText(start)));
+    field->setObjectName("pay_discount_field");
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), field));
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    field->setMinimumHeight(44);
+    new SelectZeroOnTap(field);
+    row->addWidget(field, 1);
+    auto* suffix = label("", 14, 600);
+    row->addWidget(suffix);
+    column->addLayout(row);
+    auto* hint = label("", 13, 500, pos_colors::kSlate);
+    hint->setObjectName("pay_discount_hint");
+    // Its room is kept, so the dialog keeps its size when the line comes and goes.
+    QSizePolicy keep = hint->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    hint->setSizePolicy(keep);
+    column->addWidget(hint);
+
+    auto mode = std::make_shared<DiscountMode>(DiscountMode::baht);
+    auto refresh = [=] {
+      const bool inPercent = *mode == DiscountMode::percent;
+      setPosButtonKind(baht, inPercent ? PosButtonKind::outlined : PosButtonKind::filled);
+      setPosButtonKind(percent, inPercent ? PosButtonKind::filled : PosButtonKind::outlined);
+      fieldLabel->setText(inPercent ? "ส่วนลด (%)" : "จำนวนเงินส่วนลด (บาท)");
+      suffix->setText(inPercent ? "%" : "บาท");
+      hint->setVisible(inPercent && base > 0);
+      const double discount = pay_discount::discountOf(*mode, pay_discount::valueOf(field->text().toStdString()), base);
+      hint->setText(qs("≈ " + formatDisplayMoney(discount) + " บาท (จากยอด " + formatDisplayMoney(base) + ")"));
+    };
+    auto choose = [=](DiscountMode next) {
+      if (next == *mode) return;
+      field->setText(qs(pay_discount::convertText(*mode, next, field->text().toStdString(), base)));
+      *mode = next;
+      refresh();
+    };
+    QObject::connect(baht, &QPushButton::clicked, content, [=] { choose(DiscountMode::baht); });
+    QObject::connect(percent, &QPushButton::clicked, content, [=] { choose(DiscountMode::percent); });
+    QObject::connect(field, &QLineEdit::textChanged, content, [=] { refresh(); });
+    refresh();
+
+    auto* frame = new PosDialogFrame("เพิ่มส่วนลด", scrolling(content, context));
+    frame->setObjectName("pay_discount_dialog");
+    frame->setMinimumWidth(360);
+    frame->setMaximumWidth(480);
+    frame->addButton("ยกเลิก")->setObjectName("pay_discount_cancel");
+    frame->addButton("บันทึก", [field, mode, base] {
+           return std::any(pay_discount::discountOf(*mode, pay_discount::valueOf(field->text().toStdString()), base));
+         })->setObjectName("pay_discount_save");
+    focusWhenShown(field);
+    return frame;
+  });
+}
+
+}  // namespace tamberlo
