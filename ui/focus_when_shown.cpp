@@ -1,5 +1,6 @@
 #include "ui/focus_when_shown.hpp"
 
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -7,6 +8,13 @@ namespace tamberlo {
 
 void focusWhenShown(QWidget* widget) {
   QTimer::singleShot(0, widget, [widget] { widget->setFocus(Qt::OtherFocusReason); });
+}
+
+void focusAndSelectWhenShown(QLineEdit* field) {
+  QTimer::singleShot(0, field, [field] {
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+  });
 }
 
 }  // namespace tamberlo

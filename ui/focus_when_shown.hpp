@@ -1,5 +1,6 @@
 #pragma once
 
+class QLineEdit;
 class QWidget;
 
 namespace tamberlo {
@@ -8,5 +9,7 @@ namespace tamberlo {
 // or dialog it was built into is on the screen; a focus asked for before
 // then is lost.
 void focusWhenShown(QWidget* widget);
+// The same, with the field's whole text selected.
+void focusAndSelectWhenShown(QLineEdit* field);
 
 }  // namespace tamberlo

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 namespace tamberlo {
 namespace {
@@ -30,13 +29,6 @@ class SelectAllOnTap : public QObject {
 
 void selectAllOnTap(QLineEdit* field, std::function<bool(const QString& text)> when) {
   field->installEventFilter(new SelectAllOnTap(field, std::move(when)));
-}
-
-void focusOnceShown(QLineEdit* field) {
-  QTimer::singleShot(0, field, [field] {
-    field->setFocus(Qt::OtherFocusReason);
-    field->selectAll();
-  });
 }
 
 }  // namespace tamberlo

@@ -11,8 +11,4 @@ namespace tamberlo {
 // text passes it.
 void selectAllOnTap(QLineEdit* field, std::function<bool(const QString& text)> when = {});
 
-// Gives the field the focus, its text selected, once it is on screen: a
-// dialog's widgets are built before they are shown.
-void focusOnceShown(QLineEdit* field);
-
 }  // namespace tamberlo

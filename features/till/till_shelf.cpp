@@ -15,6 +15,7 @@
 #include "features/till/till_painted_button.hpp"
 #include "features/till/till_shelf_grid.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "ui/focus_when_shown.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_fonts.hpp"
@@ -311,7 +312,7 @@ Future<std::optional<int>> promptTillMovePosition(QWidget* context, int current,
       bool ok = false;
       return text.trimmed().toInt(&ok) == 0 && ok;
     });
-    focusOnceShown(field);
+    focusAndSelectWhenShown(field);
     return frame;
   });
 }
