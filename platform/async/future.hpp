@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/async/scheduler.hpp"
+#include "platform/async/stranded_frames.hpp"
 
 namespace tamberlo {
 
@@ -61,6 +62,8 @@ struct FutureState : std::enable_shared_from_this<FutureState<T>> {
   std::atomic<int> promises = 0;
 
   bool done() const { return value.has_value() || error != nullptr; }
+  // No promise is left to answer, so this can never finish.
+  bool unanswerable() const { return promises == 0 && !done(); }
 
   void complete() {
     // Waiters hold the state weakly; keep it while they run, whoever drops
@@ -288,8 +291,17 @@ class Future {
   // co_await support.
   bool await_ready() const noexcept { return isDone(); }
   void await_suspend(std::coroutine_handle<> h) const {
+    if (state_->unanswerable()) {
+      // Nothing can resume it: freed once control has left it.
+      strandFrame(h);
+      return;
+    }
     state_->suspended.push_back(h);
-    state_->onDone([h] { h.resume(); });
+    state_->onDone([h] {
+      h.resume();
+      // Control has left the frames stranded while it ran.
+      freeStrandedFrames();
+    });
   }
   decltype(auto) await_resume() const {
     if constexpr (std::is_void_v<T>) {

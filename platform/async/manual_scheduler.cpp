@@ -1,6 +1,7 @@
 #include "platform/async/manual_scheduler.hpp"
 
 #include "platform/async/background_work.hpp"
+#include "platform/async/stranded_frames.hpp"
 
 namespace tamberlo {
 
@@ -35,6 +36,8 @@ void ManualScheduler::drainMicrotasks() {
     microtasks_.pop_front();
     task();
   }
+  // Between tasks no frame is running: free those stranded.
+  freeStrandedFrames();
 }
 
 bool ManualScheduler::runOnePosted() {

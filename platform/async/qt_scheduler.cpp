@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "platform/async/background_work.hpp"
+#include "platform/async/stranded_frames.hpp"
 
 namespace tamberlo {
 
@@ -26,6 +27,8 @@ void QtScheduler::drainMicrotasks() {
     microtasks_.pop_front();
     task();
   }
+  // Between tasks no frame is running: free those stranded.
+  freeStrandedFrames();
 }
 
 void QtScheduler::post(std::function<void()> task) {

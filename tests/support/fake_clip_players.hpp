@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,23 +68,25 @@ class FakeClipPlayers {
     }
     Future<void> nextCompletion() override {
       Promise<void> ended;
-      waiting_.push_back(ended);
+      owner_.waiting_[index_].push_back(ended);
       return ended.future();
     }
 
    private:
     void ended() {
-      auto waiting = std::move(waiting_);
-      waiting_.clear();
+      auto waiting = std::move(owner_.waiting_[index_]);
+      owner_.waiting_.erase(index_);
       for (const auto& p : waiting) p.setValue();
     }
     FakeClipPlayers& owner_;
     int index_;
     int clip_ = 0;  // a stop or a new clip cancels the end of the last one
-    std::vector<Promise<void>> waiting_;
   };
 
   Scheduler& scheduler_;
+  // Each player's callers waiting for a clip's end. Held here, not by the
+  // player that a waiting caller owns, so that they go with the fixture.
+  std::map<int, std::vector<Promise<void>>> waiting_;
 };
 
 }  // namespace tamberlo::testing

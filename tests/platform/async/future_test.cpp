@@ -126,6 +126,49 @@ TEST(Future, FramesWaitingOnAPromiseThatWentAwayAreFreedWithoutRunning) {
   EXPECT_FALSE(outer.isDone());
 }
 
+// A future whose promise is gone before anyone awaits it.
+Future<int> alreadyGone() { return Promise<int>().future(); }
+
+// Awaits an already gone future in one branch of a conditional: clang still
+// reads the frame (the branch's cleanup flag) just after that await suspends.
+Future<int> awaitGoneAfter(Future<void> start, int* ends, bool* ranOn) {
+  EndMarker marker{ends};
+  co_await start;
+  const int v = *ends >= 0 ? co_await alreadyGone() : co_await Future<int>::value(0);
+  *ranOn = true;
+  co_return v;
+}
+
+Future<int> awaitGoneInner(Future<void> start, int* ends, bool* ranOn) {
+  EndMarker marker{ends};
+  co_return co_await awaitGoneAfter(std::move(start), ends, ranOn) + 1;
+}
+
+TEST(Future, FramesAwaitingAPromiseAlreadyGoneAreFreedOnceControlLeavesThem) {
+  {
+    // Awaited at once: freed when the loop ends its task.
+    ManualScheduler s;
+    int ends = 0;
+    bool ranOn = false;
+    const auto outer = awaitGoneInner(Future<void>::done(), &ends, &ranOn);
+    s.runUntilIdle();
+    EXPECT_EQ(ends, 2);
+    EXPECT_FALSE(ranOn);
+    EXPECT_FALSE(outer.isDone());
+  }
+  {
+    // Awaited after a resume: freed when the answer that resumed it returns.
+    Promise<void> go;
+    int ends = 0;
+    bool ranOn = false;
+    const auto outer = awaitGoneInner(go.future(), &ends, &ranOn);
+    go.setValue();
+    EXPECT_EQ(ends, 2);
+    EXPECT_FALSE(ranOn);
+    EXPECT_FALSE(outer.isDone());
+  }
+}
+
 TEST(Future, AnAnsweredPromiseGoingAwayChangesNothing) {
   int ends = 0;
   bool ranOn = false;

@@ -15,6 +15,9 @@ struct SocketLog {
   std::vector<std::string> events;  // "connect host:port", "write 2048 @20", "close", "destroy"
   std::vector<std::uint8_t> received;
   int connects = 0;
+  // Calls not answered yet. Held here, not by the socket that their waiting
+  // caller owns, so that a world torn down while they hang frees them.
+  std::vector<std::shared_ptr<Promise<void>>> unanswered;
 };
 
 // A socket whose connect answers at once, fails with a phrase, or never
@@ -46,8 +49,7 @@ class ScriptedSocket : public PrinterSocket {
     if (script_.writeHangs) return hang();
     if (script_.writeTakes.count() > 0) {
       auto later = hang();
-      auto pending = pending_;
-      scheduler_.after(script_.writeTakes, [pending] { pending->setValue(); });
+      scheduler_.after(script_.writeTakes, [pending = pending_.lock()] { pending->setValue(); });
       return later;
     }
     return Future<void>::done();
@@ -60,19 +62,21 @@ class ScriptedSocket : public PrinterSocket {
     if (destroyed_) return;
     destroyed_ = true;
     log_.events.push_back("destroy");
-    if (pending_) pending_->setError(PrinterSocketError("Socket destroyed"));
+    if (const auto pending = pending_.lock()) pending->setError(PrinterSocketError("Socket destroyed"));
   }
 
  private:
   Future<void> hang() {
-    pending_ = std::make_shared<Promise<void>>();
-    return pending_->future();
+    const auto pending = std::make_shared<Promise<void>>();
+    log_.unanswered.push_back(pending);
+    pending_ = pending;
+    return pending->future();
   }
 
   ManualScheduler& scheduler_;
   SocketLog& log_;
   SocketScript script_;
-  std::shared_ptr<Promise<void>> pending_;
+  std::weak_ptr<Promise<void>> pending_;
   bool destroyed_ = false;
 };
 
