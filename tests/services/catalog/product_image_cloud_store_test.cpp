@@ -327,13 +327,37 @@ TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
   EXPECT_EQ(restored["imageUrl"], url);
   EXPECT_EQ(restored["imageCloudId"], sent.imageCloudId());
 
+  // Of several matching photos the latest product version wins; one that
+  // does not check out is passed over.
+  auto photoDoc = [&](const std::string& imageUrl, const char* updatedAt) {
+    const std::string id = CloudProductImage::idFor("p_2", imageUrl);
+    nlohmann::ordered_json doc = {{"storeId", kShop},
+                                  {"productId", "p_2"},
+                                  {"schema", "product_image_v1"},
+                                  {"imageUrl", imageUrl},
+                                  {"thumbnailUrl", sent.thumbnailUrl()},
+                                  {"thumbnailHash", CloudProductImage::hash(sent.thumbnailUrl())},
+                                  {"imageHash", CloudProductImage::hash(imageUrl)},
+                                  {"productUpdatedAt", updatedAt}};
+    world.putDocument(imageDoc(id), doc);
+    return std::pair{id, doc};
+  };
+  photoDoc(pngUrl(Qt::green), "2026-03-01T00:00:00Z");
+  const std::string newest = photoDoc(pngUrl(Qt::cyan), "2026-03-05T00:00:00Z").first;
+  auto [brokenId, broken] = photoDoc(pngUrl(Qt::gray), "2026-03-09T00:00:00Z");
+  broken["imageHash"] = CloudProductImage::hash("x");
+  world.putDocument(imageDoc(brokenId), broken);
+  cloud.assign("p_2", product("p_2", sent.thumbnailUrl()).toJson());
+  EXPECT_EQ(settle(b.photos.restore(kShop, cloud, ProductPatchSet())).find("p_2")->at("imageCloudId"), newest);
+
   // Only a thumbnail that fits a patch is looked for.
   for (size_t size : {16000u, 16001u}) {
     std::string inline_ = "data:image/jpeg;base64,";
     inline_.resize(size, 'A');
-    cloud.assign("p_1", product("p_1", inline_).toJson());
+    ProductPatchSet unmatched;
+    unmatched.assign("p_1", product("p_1", inline_).toJson());
     const int64_t reads = b.usage().reads;
-    const ProductPatch kept = *settle(b.photos.restore(kShop, cloud, ProductPatchSet())).find("p_1");
+    const ProductPatch kept = *settle(b.photos.restore(kShop, unmatched, ProductPatchSet())).find("p_1");
     EXPECT_EQ(kept["imageUrl"], inline_);
     EXPECT_FALSE(kept.contains("imageCloudId"));
     EXPECT_EQ(b.usage().reads > reads, size == 16000u) << size;
