@@ -10,6 +10,7 @@
 #include "features/till/till_providers.hpp"
 #include "platform/cloud/cloud_auth.hpp"
 #include "services/auth/secret_protector.hpp"
+#include "services/catalog/product_image_cloud_store.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_shelf_order_store.hpp"
@@ -62,6 +63,8 @@ class AuthComposition {
   ShopAuthStore accounts_;
   PlatformStore platform_;
   DurableTextStore durable_;
+  ProductImageCodec photoCodec_;
+  ProductImageCloudStore photos_;
   ShopProductPatchStore patches_;
   ShopShelfOrderStore shelves_;
   ShopCategoryOrderStore categories_;

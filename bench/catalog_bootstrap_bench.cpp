@@ -22,6 +22,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/catalog/catalog_bootstrap.hpp"
+#include "services/catalog/product_image_cloud_store.hpp"
 
 namespace tamberlo {
 namespace {
@@ -56,7 +57,8 @@ struct NeverBusy : TillPriority {
   bool isBusy(bool) const override { return false; }
 };
 
-// One device with the shop's patches stored and an empty cloud.
+// One device with the shop's patches stored and an empty cloud, its pushes
+// and pulls passing the photo work as the program's do.
 struct Till {
   explicit Till(const fs::path& folder)
       : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
@@ -68,16 +70,21 @@ struct Till {
         access(startup, client.auth(), loop),
         retry(loop, logger, scope, [] { return 0.0; }),
         durable(preferences, fence),
-        patches(CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
-                                  .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
-                                  .clock = clock, .logger = logger},
-                durable, preferences),
+        codec(loop),
+        photos(services(), codec),
+        patches(services(), durable, preferences, photos.patchPhotos()),
         session(StoreSession{.storeId = kShop, .storeName = "ร้านใหญ่", .staffId = "st_1"}),
         till(loop, idle, [](const std::string&, std::exception_ptr) {}),
         bootstrap(CatalogBootstrapContext{catalog, ledger, session, patches, loop, clock, logger, till}),
         coordinator(session) {
     app.initialize({});
     preferences.setString(ShopProductPatchStore::keyOf(kShop), storedPatches());
+  }
+
+  CloudSyncServices services() {
+    return CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
+                             .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
+                             .clock = clock, .logger = logger};
   }
 
   // Turns the loop until the test holds, letting the worker threads run;
@@ -112,6 +119,8 @@ struct Till {
   CloudRetry retry;
   MemoryPreferences preferences;
   DurableTextStore durable;
+  ProductImageCodec codec;
+  ProductImageCloudStore photos;
   ShopProductPatchStore patches;
   CatalogProviders catalog;
   StockLedger ledger;
@@ -134,9 +143,9 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       Till device(folder);
       {
         // What one read of the stored text costs the loop: the preferences
-        // store hands out a copy.
+        // store hands out the stored text itself, not a copy.
         const auto read = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(device.preferences.getString(ShopProductPatchStore::keyOf(kShop)));
+        benchmark::DoNotOptimize(device.preferences.getSharedString(ShopProductPatchStore::keyOf(kShop)));
         const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - read;
         state.counters["stored_read_ms"] = spent.count();
       }

@@ -9,9 +9,7 @@ Future<std::optional<std::string>> DurableTextStore::readDurableText(const std::
 }
 
 Future<std::shared_ptr<const std::string>> DurableTextStore::readLargeDurableText(const std::string& key) {
-  std::optional<std::string> text = preferences_.getString(key);
-  if (!text) return Future<std::shared_ptr<const std::string>>::value(nullptr);
-  return Future<std::shared_ptr<const std::string>>::value(std::make_shared<const std::string>(std::move(*text)));
+  return Future<std::shared_ptr<const std::string>>::value(preferences_.getSharedString(key));
 }
 
 Future<void> DurableTextStore::writeDurableText(std::string key, std::string value) {

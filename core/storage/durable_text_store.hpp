@@ -19,8 +19,8 @@ class DurableTextStore {
 
   // nullopt when nothing is stored under the key.
   Future<std::optional<std::string>> readDurableText(const std::string& key);
-  // As readDurableText, for texts of many megabytes: handed on without
-  // another copy. Null when nothing is stored.
+  // As readDurableText, for texts of many megabytes: the stored text itself,
+  // shared, not a copy. Null when nothing is stored.
   Future<std::shared_ptr<const std::string>> readLargeDurableText(const std::string& key);
   // StateError when the store does not confirm; the fence's refusal as it is.
   Future<void> writeDurableText(std::string key, std::string value);

@@ -5,6 +5,9 @@ namespace tamberlo {
 std::optional<std::string> MemoryPreferences::getString(std::string_view key) const {
   return preferenceAs<std::string>(values_.find(key));
 }
+std::shared_ptr<const std::string> MemoryPreferences::getSharedString(std::string_view key) const {
+  return sharedTextOf(values_.find(key));
+}
 std::optional<bool> MemoryPreferences::getBool(std::string_view key) const {
   return preferenceAs<bool>(values_.find(key));
 }
@@ -20,7 +23,7 @@ std::optional<std::vector<std::string>> MemoryPreferences::getStringList(
 }
 
 bool MemoryPreferences::setString(std::string_view key, std::string_view value) {
-  return put(key, std::string(value));
+  return put(key, textValue(std::string(value)));
 }
 bool MemoryPreferences::setBool(std::string_view key, bool value) { return put(key, value); }
 bool MemoryPreferences::setInt(std::string_view key, int64_t value) { return put(key, value); }
@@ -32,7 +35,7 @@ bool MemoryPreferences::setStringList(std::string_view key,
 
 bool MemoryPreferences::setStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
   if (failWrites_) return false;
-  for (const auto& [key, value] : entries) values_.put(key, value);
+  for (const auto& [key, value] : entries) values_.put(key, textValue(value));
   return true;
 }
 
@@ -51,7 +54,7 @@ std::vector<std::string> MemoryPreferences::keysWithPrefix(std::string_view pref
   return values_.keysWithPrefix(prefix);
 }
 
-bool MemoryPreferences::put(std::string_view key, PreferenceValue value) {
+bool MemoryPreferences::put(std::string_view key, StoredValue value) {
   if (failWrites_) return false;
   values_.put(key, std::move(value));
   return true;

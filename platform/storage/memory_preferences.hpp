@@ -10,6 +10,7 @@ namespace tamberlo {
 class MemoryPreferences : public Preferences {
  public:
   std::optional<std::string> getString(std::string_view key) const override;
+  std::shared_ptr<const std::string> getSharedString(std::string_view key) const override;
   std::optional<bool> getBool(std::string_view key) const override;
   std::optional<int64_t> getInt(std::string_view key) const override;
   std::optional<double> getDouble(std::string_view key) const override;
@@ -31,7 +32,7 @@ class MemoryPreferences : public Preferences {
   void failWrites(bool fail) { failWrites_ = fail; }
 
  private:
-  bool put(std::string_view key, PreferenceValue value);
+  bool put(std::string_view key, StoredValue value);
 
   OrderedValues values_;
   bool failWrites_ = false;

@@ -2,12 +2,12 @@
 
 namespace tamberlo {
 
-const PreferenceValue* OrderedValues::find(std::string_view key) const {
+const StoredValue* OrderedValues::find(std::string_view key) const {
   auto it = values_.find(key);
   return it == values_.end() ? nullptr : &it->second.value;
 }
 
-void OrderedValues::put(std::string_view key, PreferenceValue value) {
+void OrderedValues::put(std::string_view key, StoredValue value) {
   auto it = values_.find(key);
   if (it != values_.end()) {
     it->second.value = std::move(value);

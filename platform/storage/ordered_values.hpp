@@ -21,8 +21,8 @@ class OrderedValues {
   OrderedValues(OrderedValues&&) noexcept = default;
   OrderedValues& operator=(OrderedValues&&) noexcept = default;
 
-  const PreferenceValue* find(std::string_view key) const;
-  void put(std::string_view key, PreferenceValue value);
+  const StoredValue* find(std::string_view key) const;
+  void put(std::string_view key, StoredValue value);
   void erase(std::string_view key);
   void clear();
   size_t size() const { return values_.size(); }
@@ -32,7 +32,7 @@ class OrderedValues {
 
  private:
   struct Entry {
-    PreferenceValue value;
+    StoredValue value;
     uint64_t place;
   };
   std::map<std::string, Entry, std::less<>> values_;

@@ -2,6 +2,11 @@
 
 namespace tamberlo {
 
+std::shared_ptr<const std::string> Preferences::getSharedString(std::string_view key) const {
+  std::optional<std::string> text = getString(key);
+  return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;
+}
+
 std::vector<std::string> Preferences::keysWithPrefix(std::string_view prefix) const {
   std::vector<std::string> found;
   for (auto& key : keys()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ class Preferences {
   virtual ~Preferences() = default;
 
   virtual std::optional<std::string> getString(std::string_view key) const = 0;
+  // The stored text itself, shared and never changed (a later write stores
+  // a new one); null when there is none.
+  virtual std::shared_ptr<const std::string> getSharedString(std::string_view key) const;
   virtual std::optional<bool> getBool(std::string_view key) const = 0;
   virtual std::optional<int64_t> getInt(std::string_view key) const = 0;
   virtual std::optional<double> getDouble(std::string_view key) const = 0;

@@ -93,17 +93,17 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
   return text == nullptr ? std::string() : std::string(text, sqlite3_column_bytes(stmt, column));
 }
 
-const char* typeName(const PreferenceValue& value) {
+const char* typeName(const StoredValue& value) {
   static constexpr const char* kNames[] = {"string", "bool", "int", "double", "string_list"};
   return kNames[value.index()];
 }
 
-void bindValue(sqlite3_stmt* s, int index, const PreferenceValue& value) {
+void bindValue(sqlite3_stmt* s, int index, const StoredValue& value) {
   std::visit(
       [&](const auto& v) {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, std::string>) {
-          bindText(s, index, v);
+        if constexpr (std::is_same_v<V, SharedText>) {
+          bindText(s, index, *v);
         } else if constexpr (std::is_same_v<V, bool>) {
           sqlite3_bind_int(s, index, v ? 1 : 0);
         } else if constexpr (std::is_same_v<V, int64_t>) {
@@ -118,16 +118,16 @@ void bindValue(sqlite3_stmt* s, int index, const PreferenceValue& value) {
 }
 
 // Columns: key, type, value.
-std::optional<PreferenceValue> readValue(sqlite3_stmt* stmt) {
+std::optional<StoredValue> readValue(sqlite3_stmt* stmt) {
   const std::string type = columnText(stmt, 1);
-  if (type == "string") return PreferenceValue(columnText(stmt, 2));
-  if (type == "bool") return PreferenceValue(sqlite3_column_int(stmt, 2) != 0);
-  if (type == "int") return PreferenceValue(static_cast<int64_t>(sqlite3_column_int64(stmt, 2)));
+  if (type == "string") return textValue(columnText(stmt, 2));
+  if (type == "bool") return StoredValue(sqlite3_column_int(stmt, 2) != 0);
+  if (type == "int") return StoredValue(static_cast<int64_t>(sqlite3_column_int64(stmt, 2)));
   if (type == "double") {
     if (sqlite3_column_type(stmt, 2) == SQLITE_NULL) {
-      return PreferenceValue(std::numeric_limits<double>::quiet_NaN());
+      return StoredValue(std::numeric_limits<double>::quiet_NaN());
     }
-    return PreferenceValue(sqlite3_column_double(stmt, 2));
+    return StoredValue(sqlite3_column_double(stmt, 2));
   }
   if (type == "string_list") {
     auto json = nlohmann::ordered_json::parse(columnText(stmt, 2), nullptr, false);
@@ -137,13 +137,13 @@ std::optional<PreferenceValue> readValue(sqlite3_stmt* stmt) {
       if (!item.is_string()) return std::nullopt;
       items.push_back(item.get<std::string>());
     }
-    return PreferenceValue(std::move(items));
+    return StoredValue(std::move(items));
   }
   return std::nullopt;
 }
 
 // Stands in the cache for a value read from the file on demand.
-PreferenceValue placeholder() { return PreferenceValue(std::string()); }
+StoredValue placeholder() { return textValue(std::string()); }
 
 }  // namespace
 
@@ -229,7 +229,7 @@ bool SqlitePreferences::uncached(std::string_view key) const {
   return false;
 }
 
-void SqlitePreferences::remember(std::string_view key, PreferenceValue value) {
+void SqlitePreferences::remember(std::string_view key, StoredValue value) {
   cache_.put(key, uncached(key) ? placeholder() : std::move(value));
 }
 
@@ -331,7 +331,7 @@ bool SqlitePreferences::dropRemovedKeys() {
   return true;
 }
 
-bool SqlitePreferences::upsert(std::string_view key, const PreferenceValue& value) {
+bool SqlitePreferences::upsert(std::string_view key, const StoredValue& value) {
   ResetOnExit reset{upsert_};
   bindText(upsert_, 1, key);
   bindText(upsert_, 2, typeName(value));
@@ -339,7 +339,7 @@ bool SqlitePreferences::upsert(std::string_view key, const PreferenceValue& valu
   return sqlite3_step(upsert_) == SQLITE_DONE;
 }
 
-bool SqlitePreferences::put(std::string_view key, PreferenceValue value) {
+bool SqlitePreferences::put(std::string_view key, StoredValue value) {
   if (db_ == nullptr) return false;
   if (!upsert(key, value)) {
     fail("write");
@@ -352,7 +352,7 @@ bool SqlitePreferences::put(std::string_view key, PreferenceValue value) {
 bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
   if (db_ == nullptr || !execute("BEGIN IMMEDIATE")) return false;
   for (const auto& [key, value] : entries) {
-    if (!upsert(key, PreferenceValue(value))) {
+    if (!upsert(key, textValue(value))) {
       fail("write");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
@@ -362,7 +362,7 @@ bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std:
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
-  for (const auto& [key, value] : entries) remember(key, PreferenceValue(value));
+  for (const auto& [key, value] : entries) remember(key, textValue(value));
   return true;
 }
 
@@ -384,8 +384,8 @@ bool SqlitePreferences::remove(std::string_view key) {
 
 // A value kept out of the cache is read from the file, for a key the cache
 // lists.
-std::optional<PreferenceValue> SqlitePreferences::valueOf(std::string_view key) const {
-  const PreferenceValue* cached = cache_.find(key);
+std::optional<StoredValue> SqlitePreferences::valueOf(std::string_view key) const {
+  const StoredValue* cached = cache_.find(key);
   if (cached == nullptr) return std::nullopt;
   if (!uncached(key)) return *cached;
   if (lookup_ == nullptr) return std::nullopt;
@@ -400,6 +400,10 @@ std::optional<PreferenceValue> SqlitePreferences::valueOf(std::string_view key) 
 std::optional<std::string> SqlitePreferences::getString(std::string_view key) const {
   const auto value = valueOf(key);
   return preferenceAs<std::string>(value ? &*value : nullptr);
+}
+std::shared_ptr<const std::string> SqlitePreferences::getSharedString(std::string_view key) const {
+  const auto value = valueOf(key);
+  return sharedTextOf(value ? &*value : nullptr);
 }
 std::optional<bool> SqlitePreferences::getBool(std::string_view key) const {
   const auto value = valueOf(key);
@@ -419,7 +423,7 @@ std::optional<std::vector<std::string>> SqlitePreferences::getStringList(std::st
 }
 
 bool SqlitePreferences::setString(std::string_view key, std::string_view value) {
-  return put(key, std::string(value));
+  return put(key, textValue(std::string(value)));
 }
 bool SqlitePreferences::setBool(std::string_view key, bool value) { return put(key, value); }
 bool SqlitePreferences::setInt(std::string_view key, int64_t value) { return put(key, value); }

@@ -35,6 +35,7 @@ class SqlitePreferences : public Preferences {
   bool isOpen() const { return db_ != nullptr; }
 
   std::optional<std::string> getString(std::string_view key) const override;
+  std::shared_ptr<const std::string> getSharedString(std::string_view key) const override;
   std::optional<bool> getBool(std::string_view key) const override;
   std::optional<int64_t> getInt(std::string_view key) const override;
   std::optional<double> getDouble(std::string_view key) const override;
@@ -64,11 +65,11 @@ class SqlitePreferences : public Preferences {
   bool loadAll();
   bool loadChanged();
   bool dropRemovedKeys();
-  bool upsert(std::string_view key, const PreferenceValue& value);
-  bool put(std::string_view key, PreferenceValue value);
-  void remember(std::string_view key, PreferenceValue value);
+  bool upsert(std::string_view key, const StoredValue& value);
+  bool put(std::string_view key, StoredValue value);
+  void remember(std::string_view key, StoredValue value);
   bool uncached(std::string_view key) const;
-  std::optional<PreferenceValue> valueOf(std::string_view key) const;
+  std::optional<StoredValue> valueOf(std::string_view key) const;
   void fail(std::string_view what) const;
 
   std::string path_;

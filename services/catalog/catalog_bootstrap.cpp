@@ -163,7 +163,7 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
     releaseOffLoop(std::move(prepared));
   }
   for (const auto& line : result->debugLines) context_.logger.debug(line);
-  for (const auto& [id, level] : result->stockLevels) context_.ledger.set(id, level);
+  co_await setStockLevels(result);
   if (result->applied > 0) touchCatalog(context_.catalog);
   context_.logger.debug("shop product patches applied: " + std::to_string(result->applied) + " / " +
                         std::to_string(total));
@@ -209,6 +209,19 @@ Future<void> CatalogBootstrap::nextTurn() {
   Promise<void> turn;
   context_.scheduler.post([turn] { turn.setValue(); });
   return turn.future();
+}
+
+Future<void> CatalogBootstrap::setStockLevels(std::shared_ptr<const PatchApplication> result) {
+  const auto& levels = result->stockLevels;
+  size_t next = 0;
+  while (next < levels.size()) {
+    const auto sliceEnd = std::chrono::steady_clock::now() + kSliceTime;
+    while (next < levels.size()) {
+      context_.ledger.set(levels[next].first, levels[next].second);
+      if (++next % 256 == 0 && std::chrono::steady_clock::now() >= sliceEnd) break;
+    }
+    if (next < levels.size()) co_await nextTurn();
+  }
 }
 
 Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyInSlices(PreparedList prepared, Active authorize) {

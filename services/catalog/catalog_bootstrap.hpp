@@ -94,6 +94,8 @@ class CatalogBootstrap {
   Future<std::shared_ptr<PatchApplication>> applyOffLoop(std::shared_ptr<const std::vector<PreparedPatch>> prepared);
   Future<std::shared_ptr<PatchApplication>> applyInSlices(std::shared_ptr<const std::vector<PreparedPatch>> prepared,
                                                           Active authorize);
+  // A large shop has 100,000 levels to set: a slice of them per turn.
+  Future<void> setStockLevels(std::shared_ptr<const PatchApplication> result);
   Future<void> nextTurn();
   Future<void> imageJob(Active active, std::string storeId);
   bool signedInto(const std::string& storeId) const;
