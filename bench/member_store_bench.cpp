@@ -13,6 +13,7 @@
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "features/till/member_store_holder.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -120,7 +121,7 @@ struct Device {
         }),
         preferences(onFile ? std::unique_ptr<Preferences>(openPreferences(folder, logger))
                            : std::make_unique<MemoryPreferences>()),
-        store(*preferences, fence, loop, clock, logger,
+        owned(std::make_unique<MemberStore>(*preferences, fence, loop, clock, logger,
               MemberCloudOperations{
                   .pull = [this](std::string id) { return sync.pull(id); },
                   .push =
@@ -133,7 +134,23 @@ struct Device {
                   .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
                   .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
               },
-              tail) {}
+              tail)),
+        store(*owned) {}
+
+  // The till's holder takes the store and publishes the session shop's
+  // lists on every change of it.
+  void holdForTill() {
+    holder = std::make_unique<MemberStoreHolder>(
+        std::move(owned),
+        MemberStoreHolder::Targets{.session = session,
+                                   .members = members,
+                                   .pointsHistory = pointsHistory,
+                                   .creditHistory = creditHistory},
+        [](const std::string&, std::function<void(bool)>, std::function<void(std::exception_ptr)>) {
+          return Subscription();
+        },
+        loop, logger);
+  }
 
   bench::TimedLoop loop;
   MemoryLogger logger;
@@ -148,7 +165,13 @@ struct Device {
   MemberCloudSync sync;
   std::unique_ptr<Preferences> preferences;
   MemberWriteTail tail;
-  MemberStore store;
+  std::unique_ptr<MemberStore> owned;
+  MemberStore& store;
+  StateHolder<std::optional<StoreSession>> session;
+  StateHolder<std::vector<Member>> members;
+  StateHolder<std::vector<MemberPointsEvent>> pointsHistory;
+  StateHolder<std::vector<MemberCreditEvent>> creditHistory;
+  std::unique_ptr<MemberStoreHolder> holder;
 };
 
 struct Folder {
@@ -162,7 +185,7 @@ struct Folder {
 
 // The longest stretch of the loop while the store stores one sale's point
 // and credit changes of a member (and, with the cloud, pushes them).
-void memberSales(benchmark::State& state, bool onFile, bool withCloud, const char* what) {
+void memberSales(benchmark::State& state, bool onFile, bool withCloud, bool withHolder, const char* what) {
   for (auto _ : state) {
     Folder folder;
     if (onFile) {
@@ -171,12 +194,22 @@ void memberSales(benchmark::State& state, bool onFile, bool withCloud, const cha
     }
     Device device(folder.path, onFile, withCloud);
     if (!onFile) device.preferences->setStrings(theYear().rows);
+    if (withHolder) device.holdForTill();
     auto hydrated = device.store.hydrate();
     device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(5));
     const double hydrateStretchMs = device.loop.takeLongestMs();
     if (device.store.forStore(kShop).size() != static_cast<size_t>(kMembers)) {
       state.SkipWithError("hydration failed");
       break;
+    }
+    double pullMs = 0;
+    if (withHolder) {
+      // Signing in publishes the shop's lists and pulls at once, as the
+      // 30 s refresh does.
+      device.loop.measure([&] { device.session.set(StoreSession{.storeId = kShop}); });
+      device.loop.runUntil([&] { return device.store.lastSyncResult().has_value(); }, std::chrono::minutes(5));
+      device.loop.runUntilIdle();
+      pullMs = device.loop.takeLongestMs();
     }
     double longestMs = 0;
     double totalMs = 0;
@@ -196,6 +229,7 @@ void memberSales(benchmark::State& state, bool onFile, bool withCloud, const cha
             credit);
       });
       device.loop.runUntil([&] { return first->isDone() && second->isDone(); }, std::chrono::minutes(5));
+      device.loop.runUntilIdle();
       totalMs += Ms(std::chrono::steady_clock::now() - start).count();
       longestMs = std::max(longestMs, device.loop.takeLongestMs());
       if (!second->isDone() || second->hasError()) {
@@ -206,24 +240,41 @@ void memberSales(benchmark::State& state, bool onFile, bool withCloud, const cha
     std::printf("member sale (points and credit) with %d members and a year of histories, %s: longest loop "
                 "stretch %.1f ms (target 16 ms), %.0f ms a sale; hydration's longest stretch %.1f ms\n",
                 kMembers, what, longestMs, totalMs / kSales, hydrateStretchMs);
+    if (withHolder) {
+      const size_t events = theYear().points.size() + kSales;
+      const bool published = device.loop.runUntil([&] { return device.pointsHistory.value().size() == events; },
+                                                   std::chrono::minutes(1));
+      std::printf("  the pull at sign-in: longest loop stretch %.1f ms (target 16 ms)%s; last result: %s\n", pullMs,
+                  published ? "" : " (HISTORY NOT PUBLISHED)",
+                  device.store.lastSyncResult() ? device.store.lastSyncResult()->message.c_str() : "none");
+    }
     state.counters["longest_ms"] = longestMs;
   }
 }
 
 // The store's own work: preferences in memory, the push refused at once.
 void BM_MemberSaleInMemory(benchmark::State& state) {
-  memberSales(state, false, false, "preferences in memory, no cloud");
+  memberSales(state, false, false, false, "preferences in memory, no cloud");
 }
 BENCHMARK(BM_MemberSaleInMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // With the preferences file, whose every commit is synced to disk.
-void BM_MemberSaleOnFile(benchmark::State& state) { memberSales(state, true, false, "preferences file, no cloud"); }
+void BM_MemberSaleOnFile(benchmark::State& state) {
+  memberSales(state, true, false, false, "preferences file, no cloud");
+}
 BENCHMARK(BM_MemberSaleOnFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MemberSaleWriteAndPush(benchmark::State& state) {
-  memberSales(state, true, true, "preferences file and embedded cloud");
+  memberSales(state, true, true, false, "preferences file and embedded cloud");
 }
 BENCHMARK(BM_MemberSaleWriteAndPush)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// As the till runs it: the holder publishes the shop's lists after every
+// change and pulls at sign-in.
+void BM_MemberSaleAtTheTill(benchmark::State& state) {
+  memberSales(state, true, true, true, "preferences file, embedded cloud and the till's holder");
+}
+BENCHMARK(BM_MemberSaleAtTheTill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A device whose members are still in the former arrays: the first start
 // moves them into rows.

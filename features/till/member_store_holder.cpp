@@ -2,6 +2,8 @@
 
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
+#include "platform/async/background.hpp"
+#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
 
@@ -83,22 +85,67 @@ void MemberStoreHolder::refresh() {
   });
 }
 
+namespace {
+
+// Up to this many events the histories are listed here; more are listed on
+// a worker thread, so a year of them never holds the loop.
+constexpr size_t kEventsListedHere = 256;
+
+template <class Event>
+std::vector<Event> shopEvents(const MemberStore::History<Event>& history, const std::string& code) {
+  std::vector<Event> events;
+  for (const auto& e : history) {
+    if (MemberStore::normalizeStoreId(e->storeId) == code) events.push_back(*e);
+  }
+  return events;
+}
+
+// Sets the holder; a large value replaced is freed on a worker thread.
+template <class T>
+void setFreeingOffLoop(StateHolder<T>& holder, T next, Scheduler& scheduler) {
+  T previous = holder.replace(std::move(next));
+  if (previous.size() > kEventsListedHere) freedOffLoop(scheduler, std::move(previous));
+}
+
+}  // namespace
+
 void MemberStoreHolder::publish() {
   if (*disposed_) return;
-  targets_.members.set(storeId_.empty() ? std::vector<Member>{} : store_->forStore(storeId_));
+  setFreeingOffLoop(targets_.members, storeId_.empty() ? std::vector<Member>{} : store_->forStore(storeId_),
+                    scheduler_);
   const std::string code = MemberStore::normalizeStoreId(storeId_);
-  std::vector<MemberPointsEvent> points;
-  std::vector<MemberCreditEvent> credit;
-  if (!code.empty()) {
-    for (const auto& e : store_->history()) {
-      if (MemberStore::normalizeStoreId(e->storeId) == code) points.push_back(*e);
-    }
-    for (const auto& e : store_->creditHistory()) {
-      if (MemberStore::normalizeStoreId(e->storeId) == code) credit.push_back(*e);
-    }
+  // Histories are listed again only when they or the shop changed.
+  const std::pair<std::string, uint64_t> histories{code, store_->historyVersion()};
+  if (listedHistories_ == histories) return;
+  listedHistories_ = histories;
+  const uint64_t round = ++historyRound_;
+  if (code.empty()) {
+    setHistories({}, {});
+    return;
   }
-  targets_.pointsHistory.set(std::move(points));
-  targets_.creditHistory.set(std::move(credit));
+  const auto& points = store_->history();
+  const auto& credit = store_->creditHistory();
+  if (points.size() + credit.size() <= kEventsListedHere) {
+    setHistories(shopEvents(points, code), shopEvents(credit, code));
+    return;
+  }
+  using Listed = std::pair<std::vector<MemberPointsEvent>, std::vector<MemberCreditEvent>>;
+  auto disposed = disposed_;
+  runInBackground(scheduler_, [&scheduler = scheduler_, code, points = points, credit = credit]() mutable {
+    auto listed = freedOffLoop(scheduler, Listed(shopEvents(points, code), shopEvents(credit, code)));
+    points.clear();
+    credit.clear();
+    return listed;
+  }).then([this, disposed, round](const std::shared_ptr<Listed>& listed) {
+    // A later change or shop has been listed since: this list is stale.
+    if (*disposed || round != historyRound_) return;
+    setHistories(std::move(listed->first), std::move(listed->second));
+  });
+}
+
+void MemberStoreHolder::setHistories(std::vector<MemberPointsEvent> points, std::vector<MemberCreditEvent> credit) {
+  setFreeingOffLoop(targets_.pointsHistory, std::move(points), scheduler_);
+  setFreeingOffLoop(targets_.creditHistory, std::move(credit), scheduler_);
 }
 
 }  // namespace tamberlo

@@ -58,6 +58,7 @@ class MemberStoreHolder {
   void startTimer();
   void refresh();
   void publish();
+  void setHistories(std::vector<MemberPointsEvent> points, std::vector<MemberCreditEvent> credit);
 
   std::unique_ptr<MemberStore> store_;
   Targets targets_;
@@ -69,6 +70,10 @@ class MemberStoreHolder {
   Subscription sessionWatch_;
   Subscription pendingWatch_;
   TimerHandle timer_;
+  // The shop and history version last listed, and the listing's round: a
+  // list made on a worker is taken only while it is the latest.
+  std::optional<std::pair<std::string, uint64_t>> listedHistories_;
+  uint64_t historyRound_ = 0;
   // Shared with callbacks that may run after the holder is gone.
   std::shared_ptr<bool> disposed_ = std::make_shared<bool>(false);
 };

@@ -33,6 +33,16 @@ class StateHolder {
     notify();
   }
 
+  // As set, answering the value replaced (`next` itself when equal), so a
+  // caller may let a large one go elsewhere.
+  T replace(T next) {
+    if (next == value_) return next;
+    std::swap(value_, next);
+    ++version_;
+    notify();
+    return next;
+  }
+
   // Replaces the value by f(current).
   template <class F>
   void update(F f) {
@@ -60,7 +70,9 @@ class StateHolder {
     auto keep = listeners_;
     std::vector<std::pair<uint64_t, std::shared_ptr<Listener>>> snapshot(keep->entries.begin(),
                                                                          keep->entries.end());
-    const T current = value_;
+    // Listeners get the value held, not a copy: copying a large one would
+    // cost the loop on every change. One that sets again ends this round.
+    const T& current = value_;
     const uint64_t version = version_;
     for (auto& [id, listener] : snapshot) {
       // A listener set a newer value: that round has told everyone of it,

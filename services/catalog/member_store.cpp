@@ -12,8 +12,8 @@
 #include "domain/models/member_barcode.hpp"
 #include "domain/models/record_text.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "services/catalog/member_payload_fingerprint.hpp"
-#include "services/catalog/member_payload_merge.hpp"
+#include "platform/async/background.hpp"
+#include "services/catalog/member_merge_plan.hpp"
 #include "services/catalog/off_loop.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 
@@ -39,32 +39,15 @@ Json parsed(const std::optional<std::string>& text) {
   return Json::parse(*text, nullptr, false);
 }
 
-std::string sortKey(const Member& m) { return asciiLowerCase(m.name ? *m.name : m.phone); }
-
 // By name (or phone) lower-cased, ties in the order given; each key made once.
 void sortMembers(std::vector<Member>& members) {
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(members.size());
-  for (size_t i = 0; i < members.size(); ++i) keys.emplace_back(sortKey(members[i]), i);
+  for (size_t i = 0; i < members.size(); ++i) keys.emplace_back(memberSortKey(members[i]), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Member> sorted;
   sorted.reserve(members.size());
   for (const auto& key : keys) sorted.push_back(std::move(members[key.second]));
-  members = std::move(sorted);
-}
-
-// One shop's members in the order of forStore: by name (or phone)
-// lower-cased, equal names by id, so they keep one order on every device.
-void sortShopMembers(std::vector<Member>& members) {
-  std::vector<std::tuple<std::string, const std::string*, size_t>> order;
-  order.reserve(members.size());
-  for (size_t i = 0; i < members.size(); ++i) order.emplace_back(sortKey(members[i]), &members[i].id, i);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b) : *std::get<1>(a) < *std::get<1>(b);
-  });
-  std::vector<Member> sorted;
-  sorted.reserve(members.size());
-  for (const auto& entry : order) sorted.push_back(std::move(members[std::get<2>(entry)]));
   members = std::move(sorted);
 }
 
@@ -74,10 +57,13 @@ void sortNewestFirst(Events& events) {
                    [](const auto& a, const auto& b) { return b->createdAt.isBefore(a->createdAt); });
 }
 
-template <class Events>
-Json eventsJson(const Events& events) {
-  Json rows = Json::array();
-  for (const auto& e : events) rows.push_back(e->toJson());
+// The rows a member payload carries.
+size_t payloadRows(const Json& payload) {
+  size_t rows = 0;
+  for (const char* key : {"members", "pointsHistory", "creditHistory"}) {
+    auto list = payload.find(key);
+    if (list != payload.end() && list->is_array()) rows += list->size();
+  }
   return rows;
 }
 
@@ -391,6 +377,7 @@ Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts 
   }();
   ++version_;
   history = std::move(loaded.events);
+  ++historyVersion_;
   (kind == MemberRowKind::Points ? pointKeys_ : creditKeys_) = std::move(loaded.keys);
   for (const Event& e : loaded.unstored) addEvent(kind, e);
 }
@@ -429,9 +416,11 @@ Future<void> MemberStore::upsertMember(Member member, std::optional<MemberPoints
   store(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = clock_.now()}));
   if (pointsEvent && addEvent(MemberRowKind::Points, *pointsEvent)) {
     points_.push_front(std::make_shared<const MemberPointsEvent>(*pointsEvent));
+    ++historyVersion_;
   }
   if (creditEvent && addEvent(MemberRowKind::Credit, *creditEvent)) {
     credit_.push_front(std::make_shared<const MemberCreditEvent>(*creditEvent));
+    ++historyVersion_;
   }
   ++revision_;
   notify();
@@ -536,65 +525,40 @@ Future<void> MemberStore::queueLocalWrite(std::function<Future<void>(Preferences
 
 // ---- cloud ----
 
-// One shop's rows as its payload carries them.
-struct MemberStore::ShopRows {
-  std::vector<Member> members;
-  // Shared with the history: events never change once held.
-  std::vector<std::shared_ptr<const MemberPointsEvent>> points;
-  std::vector<std::shared_ptr<const MemberCreditEvent>> credit;
-  Json deletions;  // the shop's deletions entry, or null
-
-  size_t size() const { return members.size() + points.size() + credit.size(); }
-
-  // Sorts the members as forStore does; run where the rows are no longer shared.
-  Json payload() {
-    if (size() == 0) return Json::object();
-    sortShopMembers(members);
-    Json members = Json::array();
-    Json memberIds = Json::array();
-    for (const Member& member : this->members) {
-      members.push_back(member.toJson());
-      memberIds.push_back(member.id);
-    }
-    Json payload;
-    payload["members"] = std::move(members);
-    payload["memberIds"] = std::move(memberIds);
-    if (deletions.is_object()) {
-      for (const auto& [key, value] : deletions.items()) payload[key] = value;
-    }
-    payload["pointsHistory"] = eventsJson(points);
-    payload["creditHistory"] = eventsJson(credit);
-    return payload;
-  }
-};
-
+// A slice of the history per turn.
 template <class Event>
-bool MemberStore::copyEvents(const History<Event>& history, const std::string& code, size_t from, size_t count,
-                             std::vector<std::shared_ptr<const Event>>& into) const {
+bool MemberStore::copyEvents(const History<Event>& history, size_t from, size_t count, History<Event>& into) const {
   const size_t end = std::min(history.size(), from + count);
-  for (size_t i = from; i < end; ++i) {
-    if (normalizeStoreId(history[i]->storeId) == code) into.push_back(history[i]);
-  }
+  into.insert(into.end(), history.begin() + static_cast<std::ptrdiff_t>(from),
+              history.begin() + static_cast<std::ptrdiff_t>(end));
   return end == history.size();
 }
 
-MemberStore::ShopRows MemberStore::shopRows(const std::string& code) const {
-  ShopRows rows;
+MemberHeldRows MemberStore::heldRows(const std::string& code) const {
+  MemberHeldRows rows;
   if (auto shop = rows_.find(code); shop != rows_.end()) {
     for (const auto& [id, member] : shop->second) rows.members.push_back(member);
   }
   if (const Json* entry = deletionsFor(code)) rows.deletions = *entry;
-  copyEvents(points_, code, 0, points_.size(), rows.points);
-  copyEvents(credit_, code, 0, credit_.size(), rows.credit);
+  rows.points = points_;
+  rows.credit = credit_;
+  rows.version = version_;
   return rows;
 }
 
+bool MemberStore::largeShop(const std::string& code, size_t more) const {
+  auto shop = rows_.find(code);
+  return (shop == rows_.end() ? 0 : shop->second.size()) + points_.size() + credit_.size() + more > kRowsPerPage;
+}
+
 // The shop's rows copied a slice per turn; a change in between starts the
-// copy again, and a local change ends it (its own push follows).
-Future<std::shared_ptr<MemberStore::ShopRows>> MemberStore::copyForPush(std::string code, uint64_t revision) {
+// copy again, and a local change after `revision` ends it (its own push
+// follows).
+Future<std::shared_ptr<MemberHeldRows>> MemberStore::copyHeld(std::string code, std::optional<uint64_t> revision) {
   for (;;) {
     const uint64_t version = version_;
-    auto rows = std::make_shared<ShopRows>();
+    auto rows = std::make_shared<MemberHeldRows>();
+    rows->version = version;
     if (const Json* entry = deletionsFor(code)) rows->deletions = *entry;
     bool changed = false;
     std::vector<const Member*> held;
@@ -609,23 +573,24 @@ Future<std::shared_ptr<MemberStore::ShopRows>> MemberStore::copyForPush(std::str
     }
     bool done = false;
     for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
-      done = copyEvents(points_, code, from, kEventsPerTurn, rows->points);
+      done = copyEvents(points_, from, kEventsPerTurn, rows->points);
       co_await nextTurn(scheduler_);
       changed = version_ != version;
     }
     done = false;
     for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
-      done = copyEvents(credit_, code, from, kEventsPerTurn, rows->credit);
+      done = copyEvents(credit_, from, kEventsPerTurn, rows->credit);
       co_await nextTurn(scheduler_);
       changed = version_ != version;
     }
-    if (revision_ != revision) co_return nullptr;
+    if (revision && revision_ != *revision) co_return nullptr;
     if (!changed) co_return rows;
   }
 }
 
 Json MemberStore::payloadForStore(std::string_view storeId) const {
-  return shopRows(normalizeStoreId(storeId)).payload();
+  const std::string code = normalizeStoreId(storeId);
+  return memberShopPayload(code, heldRows(code));
 }
 
 Future<void> MemberStore::pushStoreToCloud(std::string storeId, bool throwOnFailure) {
@@ -657,101 +622,83 @@ Future<void> MemberStore::runPush(std::string code, std::optional<Future<void>> 
     }
   }
   const uint64_t revision = revision_;
-  std::shared_ptr<ShopRows> rows = co_await copyForPush(code, revision);
+  std::shared_ptr<MemberHeldRows> rows = co_await copyHeld(code, revision);
   if (!rows) co_return;  // a change made meanwhile has queued its own push
-  const bool large = rows->size() > kRowsPerPage;
+  const bool large = largeShop(code, 0);
   // The copy goes with the work, so a worker frees it too.
-  const std::shared_ptr<Json> payload =
-      co_await offLoopWhen(large, scheduler_, [rows = std::move(rows)] { return rows->payload(); });
+  const std::shared_ptr<Json> payload = co_await offLoopWhen(
+      large, scheduler_, [code, rows = std::move(rows)]() mutable { return memberShopPayload(code, std::move(*rows)); });
   if (payload->empty()) co_return;
-  const Json merged = co_await cloud_.push(code, std::move(*payload));
+  Json merged = co_await cloud_.push(code, std::move(*payload));
   // A change made meanwhile has queued its own push behind this one.
   if (revision_ != revision) co_return;
-  mergeCloudPayload(code, merged, true);
+  const auto applied = co_await mergeOffLoop(code, freedOffLoop(scheduler_, std::move(merged)), true, revision);
+  if (!applied) co_return;
   co_await persistLocalOnly({code});
   notify();
 }
 
 std::pair<int, bool> MemberStore::mergeCloudPayload(const std::string& storeId, const Json& payload, bool confirmed) {
   const std::string code = normalizeStoreId(storeId);
-  const Json merged = mergeMemberCloudPayload(code, payload, payloadForStore(code));
-  ++version_;
+  MemberMergePlan plan = planMemberMerge(code, payload, heldRows(code), confirmed, clock_.now());
+  return applyMerge(code, plan);
+}
 
+// A large shop is merged on a worker from a copy of its rows; the result
+// is taken only when nothing changed meanwhile, else the merge runs again
+// on the rows as they are then. A local change after `revision` drops it.
+Future<std::optional<std::pair<int, bool>>> MemberStore::mergeOffLoop(std::string code,
+                                                                      std::shared_ptr<const Json> payload,
+                                                                      bool confirmed,
+                                                                      std::optional<uint64_t> revision) {
+  const size_t remoteRows = payloadRows(*payload);
+  for (;;) {
+    if (revision && revision_ != *revision) co_return std::nullopt;
+    if (!largeShop(code, remoteRows)) co_return mergeCloudPayload(code, *payload, confirmed);
+    std::shared_ptr<MemberHeldRows> held = co_await copyHeld(code, revision);
+    if (!held) co_return std::nullopt;
+    const uint64_t version = held->version;
+    const std::shared_ptr<MemberMergePlan> plan = co_await runInBackground(
+        scheduler_, [&scheduler = scheduler_, code, payload, held = std::move(held), confirmed,
+                     now = clock_.now()]() mutable {
+          std::shared_ptr<MemberMergePlan> planned =
+              freedOffLoop(scheduler, planMemberMerge(code, *payload, *held, confirmed, now));
+          held.reset();
+          return planned;
+        });
+    if (revision && revision_ != *revision) co_return std::nullopt;
+    // The plan keeps the replaced histories, and a worker frees them.
+    if (version_ == version) co_return applyMerge(code, *plan);
+  }
+}
+
+std::pair<int, bool> MemberStore::applyMerge(const std::string& code, MemberMergePlan& plan) {
+  ++version_;
   for (auto it = deletions_.begin(); it != deletions_.end();) {
     it = normalizeStoreId(it.key()) == code ? deletions_.erase(it) : std::next(it);
   }
-  deletions_[code] = Json{{"deletedMemberIds", merged["deletedMemberIds"]}, {"memberAliases", merged["memberAliases"]}};
+  deletions_[code] = std::move(plan.deletions);
   MemberRows& held = rows_[code];
-  for (auto it = held.begin(); it != held.end();) {
-    if (!isDeleted(it->second)) {
-      ++it;
-      continue;
-    }
-    markRow(MemberRowKind::Member, code, it->first, std::nullopt);
-    it = held.erase(it);
+  for (const std::string& id : plan.removed) {
+    markRow(MemberRowKind::Member, code, id, std::nullopt);
+    held.erase(id);
   }
+  for (const Member& member : plan.stored) store(member);
+  takeEvents(MemberRowKind::Points, points_, plan.points);
+  takeEvents(MemberRowKind::Credit, credit_, plan.credit);
+  return {plan.count, plan.lacking};
+}
 
-  const bool changed = memberPayloadFingerprint(merged) != memberPayloadFingerprint(payload);
-  std::unordered_set<std::string> notedMembers;
-  for (const Json& element : merged["members"]) {
-    if (!element.is_object()) continue;
-    try {
-      Json row = element;
-      row["storeId"] = code;
-      Member member = Member::fromJson(row);
-      if (member.id.empty()) continue;
-      notedMembers.insert(member.id);
-      auto current = held.find(member.id);
-      const bool synced = confirmed || current == held.end() || current->second.cloudSynced;
-      member.cloudSynced = synced || !changed;
-      if (current == held.end() || !(current->second == member)) store(member);
-    } catch (const std::exception&) {
+template <class Event>
+void MemberStore::takeEvents(MemberRowKind kind, History<Event>& history, MemberMergePlan::Events<Event>& merged) {
+  auto& keys = kind == MemberRowKind::Points ? pointKeys_ : creditKeys_;
+  for (auto& [event, row] : merged.added) {
+    if (keys.insert(MemberRowStore::keyFor(kind, event->storeId, event->id)).second) {
+      markRow(kind, event->storeId, event->id, std::move(row));
     }
   }
-
-  bool lacking = changed;
-  auto applyEvents = [&](MemberRowKind kind, auto& history, const Json& list) {
-    using Held = typename std::decay_t<decltype(history)>::value_type;
-    using Event = std::remove_const_t<typename Held::element_type>;
-    if (!list.is_array()) return;
-    std::vector<Held> shopEvents;
-    std::unordered_set<std::string> heldIds;
-    std::decay_t<decltype(history)> others;
-    for (Held& e : history) {
-      if (normalizeStoreId(e->storeId) == code) {
-        heldIds.insert(e->id);
-        shopEvents.push_back(std::move(e));
-      } else {
-        others.push_back(std::move(e));
-      }
-    }
-    std::unordered_set<std::string> noted;
-    for (const Json& element : list) {
-      if (!element.is_object()) continue;
-      try {
-        Json row = element;
-        row["storeId"] = code;
-        Event event = Event::fromJson(row, clock_);
-        if (!event.id.empty()) noted.insert(event.id);
-        if (!heldIds.insert(event.id).second) continue;
-        addEvent(kind, event);
-        shopEvents.push_back(std::make_shared<const Event>(std::move(event)));
-      } catch (const std::exception&) {
-      }
-    }
-    for (const Held& e : shopEvents) {
-      if (!noted.contains(e->id)) lacking = true;
-    }
-    others.insert(others.end(), std::make_move_iterator(shopEvents.begin()), std::make_move_iterator(shopEvents.end()));
-    sortNewestFirst(others);
-    history = std::move(others);
-  };
-  applyEvents(MemberRowKind::Points, points_, merged["pointsHistory"]);
-  applyEvents(MemberRowKind::Credit, credit_, merged["creditHistory"]);
-  for (const auto& [id, member] : held) {
-    if (!notedMembers.contains(id)) lacking = true;
-  }
-  return {static_cast<int>(notedMembers.size()), lacking};
+  std::swap(history, merged.history);
+  ++historyVersion_;
 }
 
 MemberSyncResult MemberStore::failure(std::exception_ptr error) const {
@@ -779,8 +726,9 @@ Future<MemberSyncResult> MemberStore::doPull(std::string storeId) {
   } else {
     std::exception_ptr error;
     try {
-      const Json remote = co_await cloud_.pull(code);
-      const auto [count, needsPush] = mergeCloudPayload(code, remote);
+      Json remote = co_await cloud_.pull(code);
+      const auto merged = co_await mergeOffLoop(code, freedOffLoop(scheduler_, std::move(remote)), false, std::nullopt);
+      const auto [count, needsPush] = *merged;
       notify();
       co_await persistLocalOnly({code});
       if (needsPush) co_await pushStoreToCloud(code, true);

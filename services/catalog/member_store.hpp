@@ -25,6 +25,7 @@
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
 #include "services/catalog/member_join_cloud.hpp"
+#include "services/catalog/member_merge_plan.hpp"
 #include "services/catalog/member_row_store.hpp"
 #include "services/catalog/member_sync_result.hpp"
 #include "services/catalog/member_write_tail.hpp"
@@ -68,6 +69,8 @@ class MemberStore {
   using History = std::deque<std::shared_ptr<const Event>>;
   const History<MemberPointsEvent>& history() const { return points_; }
   const History<MemberCreditEvent>& creditHistory() const { return credit_; }
+  // Moves whenever either history changes.
+  uint64_t historyVersion() const { return historyVersion_; }
   const std::optional<MemberSyncResult>& lastSyncResult() const { return lastSyncResult_; }
 
   // Stores the member (and its events, each once) on the device, then tries
@@ -99,7 +102,6 @@ class MemberStore {
   using Unsaved = std::map<std::string, std::optional<Json>>;
   struct Snapshot;
   struct Unmigrated;
-  struct ShopRows;
 
   Future<void> doHydrate();
   void loadDeletions();
@@ -125,12 +127,21 @@ class MemberStore {
   Future<void> writeSnapshot(Preferences& preferences, std::shared_ptr<Snapshot> snapshot);
   Future<void> pushStoreToCloud(std::string storeId, bool throwOnFailure = false);
   Future<void> runPush(std::string code, std::optional<Future<void>> previous);
-  ShopRows shopRows(const std::string& code) const;
-  Future<std::shared_ptr<ShopRows>> copyForPush(std::string code, uint64_t revision);
-  // Copies the shop's events of history[from, from + count); true at the end.
+  MemberHeldRows heldRows(const std::string& code) const;
+  // More rows than one turn should merge or encode, with `more` from elsewhere.
+  bool largeShop(const std::string& code, size_t more) const;
+  // Null when a local change came after `revision`.
+  Future<std::shared_ptr<MemberHeldRows>> copyHeld(std::string code, std::optional<uint64_t> revision);
+  // Copies history[from, from + count); true at the end.
   template <class Event>
-  bool copyEvents(const History<Event>& history, const std::string& code, size_t from, size_t count,
-                  std::vector<std::shared_ptr<const Event>>& into) const;
+  bool copyEvents(const History<Event>& history, size_t from, size_t count, History<Event>& into) const;
+  // Null when a local change came after `revision`.
+  Future<std::optional<std::pair<int, bool>>> mergeOffLoop(std::string code,
+                                                           std::shared_ptr<const nlohmann::ordered_json> payload,
+                                                           bool confirmed, std::optional<uint64_t> revision);
+  std::pair<int, bool> applyMerge(const std::string& code, MemberMergePlan& plan);
+  template <class Event>
+  void takeEvents(MemberRowKind kind, History<Event>& history, MemberMergePlan::Events<Event>& merged);
   Future<MemberSyncResult> doPull(std::string storeId);
   MemberSyncResult failure(std::exception_ptr error) const;
   void notify();
@@ -155,6 +166,7 @@ class MemberStore {
   uint64_t revision_ = 0;
   // Moves with every change of the rows held, local or merged.
   uint64_t version_ = 0;
+  uint64_t historyVersion_ = 0;
   bool hydrated_ = false;
   std::optional<Future<void>> hydration_;
   struct InFlight {

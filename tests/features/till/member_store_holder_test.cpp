@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "features/till/till_providers.hpp"
+#include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -84,6 +85,27 @@ TEST_F(MemberStoreHolderTest, AShopSwitchPublishesThatShopsLists) {
   ASSERT_EQ(hub.memberCreditHistoryProvider.value().size(), 1u);
   EXPECT_EQ(hub.memberCreditHistoryProvider.value()[0].id, std::string("ce_") + kShopB);
   EXPECT_EQ(notices.count(kShopA), 0u);  // the old shop's notices are no longer heard
+}
+
+// A long history is listed on a worker thread. A list made for a shop the
+// till has left since is dropped, whenever it comes back.
+TEST_F(MemberStoreHolderTest, AListMadeOffTheLoopForAShopLeftSinceIsDropped) {
+  for (const char* shop : {kShopA, kShopB}) {
+    for (int i = 0; i < 200; ++i) {
+      auto e = balanceEvent<MemberPointsEvent>(std::string("pe_") + shop + "_" + std::to_string(i), "m_1", i, i + 1);
+      e.storeId = shop;
+      prefs.setString(MemberRowStore::keyFor(MemberRowKind::Points, shop, e.id), e.toJson().dump());
+    }
+  }
+  loop.runUntil([&] { return hub.memberStoreProvider().hydrated(); });
+  hub.sessionProvider.set(sessionOf(kShopA));
+  hub.sessionProvider.set(sessionOf(kShopB));
+  loop.runUntil([&] { return hub.memberPointsHistoryProvider.value().size() == 200; });
+  waitForBackgroundWork(&loop);
+  loop.runUntilIdle();
+  const auto& listed = hub.memberPointsHistoryProvider.value();
+  ASSERT_EQ(listed.size(), 200u);
+  EXPECT_TRUE(std::all_of(listed.begin(), listed.end(), [](const auto& e) { return e.storeId == kShopB; }));
 }
 
 TEST_F(MemberStoreHolderTest, PullsAtOnceOnANoticeAndEveryThirtySeconds) {

@@ -26,6 +26,16 @@ TEST(StateHolder, NotifiesAfterAChangeAndNotForAnEqualValue) {
   EXPECT_EQ(holder.listenerCount(), 0u);
 }
 
+TEST(StateHolder, ReplaceHandsBackTheValueItReplaced) {
+  StateHolder<std::vector<int>> holder(std::vector<int>{1});
+  std::vector<std::vector<int>> seen;
+  auto subscription = holder.listen([&](const std::vector<int>& value) { seen.push_back(value); });
+  EXPECT_EQ(holder.replace({1, 2}), (std::vector<int>{1}));
+  EXPECT_EQ(holder.replace({1, 2}), (std::vector<int>{1, 2}));  // equal: nothing replaced, nobody told
+  EXPECT_EQ(holder.value(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2}}));
+}
+
 TEST(StateHolder, ListenersMayUnsubscribeWhileBeingTold) {
   StateHolder<int> holder(0);
   std::vector<std::string> calls;

@@ -215,6 +215,50 @@ TEST_F(ScriptedCloudTest, AFailedPushBackFailsThePullAndKeepsTheMergedRows) {
   EXPECT_EQ(storedRows(preferences_, MemberRowKind::Member).size(), 2u);
 }
 
+// A shop too large for one turn is merged on a worker from a copy of its
+// rows. A local change made meanwhile must not be undone by that older
+// view: the merge runs again on the rows as they are then.
+TEST_F(ScriptedCloudTest, AMergeOffTheLoopOvertakenByALocalChangeRunsAgain) {
+  std::vector<Member> many;
+  for (int i = 0; i < 300; ++i) many.push_back(sampleMember("m_" + std::to_string(i), 1));
+  auto seeded = store_.upsertMembers(many);
+  loop_.runUntil([&] { return !pushes.empty(); });
+  pushes[0].setValue(pushed[0]);
+  loop_.runUntil([&] { return seeded.isDone(); });
+  ASSERT_FALSE(seeded.hasError());
+
+  // The cloud holds a newer m_7 than this till's, with an event it saw.
+  Member remote = sampleMember("m_7", 50).copyWith({.updatedAt = DateTime::local(2026, 3, 2, 9, 5, 0)});
+  auto remoteEvent = balanceEvent<MemberPointsEvent>("pe_cloud", "m_7", 1, 50);
+  Promise<Json> answer;
+  pullAnswer = answer.future();
+  auto pull = store_.pullFromCloud(kMemberShop);
+  loop_.runUntilIdle();
+  answer.setValue(Json{{"members", Json::array({remote.toJson()})},
+                       {"pointsHistory", Json::array({remoteEvent.toJson()})}});
+  // The copy is taken a slice per turn, then merged on a worker; the
+  // cashier's change lands while the worker merges.
+  loop_.runUntil([&] { return loop_.pending() == 0; });
+  clock_.set(DateTime::local(2026, 3, 2, 9, 10, 0));
+  auto local = store_.upsertMember(sampleMember("m_7", 7));
+  // Every later push fails, so only the merge decides what is held.
+  size_t answered = 1;
+  loop_.runUntil([&] {
+    for (; answered < pushes.size(); ++answered) {
+      pushes[answered].setException(std::make_exception_ptr(std::runtime_error("offline")));
+    }
+    return pull.isDone() && local.isDone();
+  });
+  ASSERT_TRUE(pull.isDone());
+  EXPECT_FALSE(local.hasError());
+  // The cashier's newer row is never replaced by the cloud's older 50: the
+  // merge ran again and replayed the cloud's event on it (56), or, when the
+  // worker was quicker than the change, the change came after it (7).
+  EXPECT_THAT(memberIn(store_, "m_7")->points, ::testing::AnyOf(::testing::Eq(7 + 49), ::testing::Eq(7)));
+  const auto& history = store_.history();
+  EXPECT_EQ(std::count_if(history.begin(), history.end(), [](const auto& e) { return e->id == "pe_cloud"; }), 1);
+}
+
 TEST_F(ScriptedCloudTest, WritesOnlyTheChangedRows) {
   Member other = sampleMember("m_b", 4);
   other.storeId = "0899999999";
