@@ -17,6 +17,7 @@
 #include "features/till/member_picker_rules.hpp"
 #include "features/till/till_providers.hpp"
 #include "features/till/till_state_operations.hpp"
+#include "features/till/till_wrapped_label.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "ui/focus_when_shown.hpp"
@@ -36,13 +37,6 @@ constexpr std::chrono::milliseconds kPollEvery{450};
 constexpr int kBodyHeight = 520;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* label(const QString& text, int px, int weight, QRgb color = pos_colors::kInk) {
-  auto* l = new QLabel(text);
-  l->setWordWrap(true);
-  PosTextStyle{.color = pos_colors::color(color), .pixelSize = px, .weight = weight}.applyTo(l);
-  return l;
-}
 
 class MemberPickerForm : public QWidget {
  public:
@@ -70,7 +64,7 @@ class MemberPickerForm : public QWidget {
     auto* row = new QWidget;
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(label(title, 18, 800), 1);
+    box->addWidget(wrappedLabel(title, 18, 800), 1);
     auto* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ปิด", row);
     close->setObjectName("member_picker_close");
     connect(close, &QToolButton::clicked, this, [this] { finish({}); });
@@ -84,7 +78,7 @@ class MemberPickerForm : public QWidget {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(heading("ค้นหาสมาชิก"));
-    column->addWidget(label(options_.listenCustomerDisplay ? "ค้นจากชื่อ/เบอร์ หรือให้ลูกค้าพิมพ์เบอร์ที่จอลูกค้า"
+    column->addWidget(wrappedLabel(options_.listenCustomerDisplay ? "ค้นจากชื่อ/เบอร์ หรือให้ลูกค้าพิมพ์เบอร์ที่จอลูกค้า"
                                                            : "ค้นจากชื่อหรือเบอร์โทร แล้วเลือกสมาชิก",
                             13, 400, pos_colors::kSlate));
     search_ = new QLineEdit;
@@ -120,15 +114,15 @@ class MemberPickerForm : public QWidget {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(heading("สมัครสมาชิกใหม่"));
-    caption_ = label("ใช้ชื่อและเบอร์โทรในการสมัคร", 13, 400, pos_colors::kSlate);
+    caption_ = wrappedLabel("ใช้ชื่อและเบอร์โทรในการสมัคร", 13, 400, pos_colors::kSlate);
     caption_->setObjectName("member_picker_caption");
     column->addWidget(caption_);
-    column->addWidget(label("ชื่อสมาชิก", 12, 600, pos_colors::kSlate));
+    column->addWidget(wrappedLabel("ชื่อสมาชิก", 12, 600, pos_colors::kSlate));
     name_ = new QLineEdit;
     name_->setObjectName("member_picker_name");
     name_->setMinimumHeight(44);
     column->addWidget(name_);
-    column->addWidget(label("เบอร์โทร", 12, 600, pos_colors::kSlate));
+    column->addWidget(wrappedLabel("เบอร์โทร", 12, 600, pos_colors::kSlate));
     phone_ = new QLineEdit;
     phone_->setObjectName("member_picker_phone");
     phone_->setMinimumHeight(44);
@@ -158,7 +152,7 @@ class MemberPickerForm : public QWidget {
     const auto& members = hub_.membersProvider.value();
     const auto found = member_picker::filtered(members, search_->text().toStdString());
     if (found.empty()) {
-      list_->addWidget(label(members.empty() ? "ยังไม่มีสมาชิก — กดสมัครด้านล่าง" : "ไม่พบสมาชิกที่ตรงกับคำค้น", 13, 400,
+      list_->addWidget(wrappedLabel(members.empty() ? "ยังไม่มีสมาชิก — กดสมัครด้านล่าง" : "ไม่พบสมาชิกที่ตรงกับคำค้น", 13, 400,
                              pos_colors::kSlate));
     }
     for (const auto& member : found) {

@@ -1,7 +1,6 @@
 #include "features/till/pay_discount_dialogs.hpp"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,8 @@
 
 #include "core/format/display_money.hpp"
 #include "features/till/pay_discount_rules.hpp"
+#include "features/till/till_field_taps.hpp"
+#include "features/till/till_wrapped_label.hpp"
 #include "ui/focus_when_shown.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
@@ -28,31 +29,6 @@ namespace {
 using pay_discount::DiscountMode;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* label(const QString& text, int px, int weight, QRgb color = pos_colors::kInk) {
-  auto* l = new QLabel(text);
-  l->setWordWrap(true);
-  PosTextStyle{.color = pos_colors::color(color), .pixelSize = px, .weight = weight}.applyTo(l);
-  return l;
-}
-
-// A tap on a field that reads zero selects it, so the next digit replaces it.
-class SelectZeroOnTap : public QObject {
- public:
-  explicit SelectZeroOnTap(QLineEdit* field) : QObject(field), field_(field) { field->installEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease && pay_discount::readsAsZero(field_->text().toStdString())) {
-      field_->selectAll();
-      return true;
-    }
-    return false;
-  }
-
- private:
-  QLineEdit* field_;
-};
 
 // The content in a scroll view no taller than the window allows.
 QWidget* scrolling(QWidget* content, QWidget* context) {
@@ -79,14 +55,14 @@ Future<std::optional<std::string>> showPayCouponDialog(QWidget* context, const s
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(label("ยิงบาร์โค้ดคูปองที่หน้าขาย/หน้านี้ หรือใส่รหัสตัวเลข 12 หลัก", 13, 400, pos_colors::kSlate));
-    column->addWidget(label("รหัสคูปอง", 12, 600, pos_colors::kSlate));
+    column->addWidget(wrappedLabel("ยิงบาร์โค้ดคูปองที่หน้าขาย/หน้านี้ หรือใส่รหัสตัวเลข 12 หลัก", 13, 400, pos_colors::kSlate));
+    column->addWidget(wrappedLabel("รหัสคูปอง", 12, 600, pos_colors::kSlate));
     auto* field = new QLineEdit(qs(currentCode));
     field->setObjectName("pay_coupon_field");
     field->setPlaceholderText("98XXXXXXXXXX");
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     field->setMinimumHeight(44);
-    new SelectZeroOnTap(field);
+    selectAllOnTap(field, [](const QString& text) { return pay_discount::readsAsZero(text.toStdString()); });
     column->addWidget(field);
     auto* frame = new PosDialogFrame("ใช้คูปองส่วนลด", scrolling(content, context));
     frame->setObjectName("pay_coupon_dialog");
@@ -123,7 +99,7 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
     }
     baht->setChecked(true);
     column->addLayout(toggle);
-    auto* fieldLabel = label("", 12, 600, pos_colors::kSlate);
+    auto* fieldLabel = wrappedLabel("", 12, 600, pos_colors::kSlate);
     column->addWidget(fieldLabel);
     auto* row = new QHBoxLayout;
     auto* field = new QLineEdit(qs(pay_discount::fieldText(start)));
@@ -131,12 +107,12 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
     field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), field));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     field->setMinimumHeight(44);
-    new SelectZeroOnTap(field);
+    selectAllOnTap(field, [](const QString& text) { return pay_discount::readsAsZero(text.toStdString()); });
     row->addWidget(field, 1);
-    auto* suffix = label("", 14, 600);
+    auto* suffix = wrappedLabel("", 14, 600);
     row->addWidget(suffix);
     column->addLayout(row);
-    auto* hint = label("", 13, 500, pos_colors::kSlate);
+    auto* hint = wrappedLabel("", 13, 500, pos_colors::kSlate);
     hint->setObjectName("pay_discount_hint");
     // Its room is kept, so the dialog keeps its size when the line comes and goes.
     QSizePolicy keep = hint->sizePolicy();
