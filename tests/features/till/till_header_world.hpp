@@ -25,27 +25,7 @@ class TillHeaderWorld : public TillPageWorld {
     harness.advance(std::chrono::milliseconds(1));
   }
 
-  TillPage* mountHeader() {
-    TillPageOpeners o = openers();
-    page = harness.mount(new TillPage({.hub = hub,
-                                       .shelf = shelf,
-                                       .menus = menus,
-                                       .assets = testAssets(),
-                                       .scheduler = harness.scheduler(),
-                                       .preferences = prefs,
-                                       .fence = fence.fence,
-                                       .logger = logger,
-                                       .openers = o,
-                                       .onOnlineOrWake = {},
-                                       .autoSyncCentralImages = {},
-                                       .scanInventoryAlerts = {},
-                                       .go = [this](const std::string& l) { locations.push_back(l); },
-                                       .push = [this](const std::string& l) { pushed.push_back(l); },
-                                       .header = header}));
-    harness.settle();
-    harness.advance(std::chrono::milliseconds(1));
-    return page;
-  }
+  TillPage* mountHeader() { return mount(); }
 
   template <class W>
   W* tool(const char* key) {
@@ -73,7 +53,6 @@ class TillHeaderWorld : public TillPageWorld {
     return harness.window().findChild<W*>(name);
   }
 
-  TillHeaderServices header;
 };
 
 }  // namespace tamberlo::testing

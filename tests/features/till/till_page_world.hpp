@@ -109,7 +109,8 @@ class TillPageWorld {
                                        .autoSyncCentralImages = {},
                                        .scanInventoryAlerts = scanAlerts,
                                        .go = [this](const std::string& l) { locations.push_back(l); },
-                                       .push = [this](const std::string& l) { pushed.push_back(l); }}));
+                                       .push = [this](const std::string& l) { pushed.push_back(l); },
+                                       .header = header}));
     harness.settle();
     harness.advance(std::chrono::milliseconds(1));
     return page;
@@ -151,6 +152,8 @@ class TillPageWorld {
 
   // Set before mount(): the start-up job's inventory-alert scan.
   std::function<Future<void>(std::string)> scanAlerts;
+  // The header tools' sync sources and device probes.
+  TillHeaderServices header;
   // Set before mount(): the real screens a test opens from the page.
   std::function<void(TillPageOpeners&)> moreOpeners;
   int payOpened = 0;
