@@ -19,17 +19,21 @@ auto runInBackground(Scheduler& scheduler, F task) -> Future<std::invoke_result_
   // the loop thread.
   std::thread([&scheduler, promise, task = std::move(task)]() mutable {
     std::function<void()> deliver;
-    try {
-      if constexpr (std::is_void_v<R>) {
-        task();
-        deliver = [promise = std::move(promise)] { promise.setValue(); };
-      } else {
-        auto result = std::make_shared<R>(task());
-        deliver = [promise = std::move(promise), result] { promise.setValue(std::move(*result)); };
+    {
+      // What the task holds is gone before the scheduler may go.
+      F work = std::move(task);
+      try {
+        if constexpr (std::is_void_v<R>) {
+          work();
+          deliver = [promise = std::move(promise)] { promise.setValue(); };
+        } else {
+          auto result = std::make_shared<R>(work());
+          deliver = [promise = std::move(promise), result] { promise.setValue(std::move(*result)); };
+        }
+      } catch (...) {
+        auto error = std::current_exception();
+        deliver = [promise = std::move(promise), error] { promise.setException(error); };
       }
-    } catch (...) {
-      auto error = std::current_exception();
-      deliver = [promise = std::move(promise), error] { promise.setException(error); };
     }
     scheduler.post(std::move(deliver));
     backgroundWorkFinished(&scheduler);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
 #include "platform/async/background.hpp"
+#include "platform/async/background_work.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 
@@ -12,10 +14,17 @@ namespace tamberlo {
 
 // Shares a large value whose last owner, wherever it lets go, frees it on
 // a worker thread: freeing every row of a shop takes the loop too long.
+// The thread is counted against the scheduler, which waits for it, but
+// posts nothing to it: the last owner may let go once the scheduler is gone.
 template <class T>
 std::shared_ptr<T> freedOffLoop(Scheduler& scheduler, T value) {
-  return std::shared_ptr<T>(new T(std::move(value)), [&scheduler](T* held) {
-    runInBackground(scheduler, [held] { delete held; });
+  const Scheduler* owner = &scheduler;
+  return std::shared_ptr<T>(new T(std::move(value)), [owner](T* held) {
+    backgroundWorkStarted(owner);
+    std::thread([owner, held] {
+      delete held;
+      backgroundWorkFinished(owner);
+    }).detach();
   });
 }
 

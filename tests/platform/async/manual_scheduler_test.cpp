@@ -139,5 +139,27 @@ TEST(ManualScheduler, WorkerResultsComeBackAndAGoingSchedulerWaitsForItsWorkers)
   EXPECT_TRUE(finished);
 }
 
+// Sets its flag only once it has been destroyed, a while after the task ran.
+struct SlowToGo {
+  std::atomic<bool>* gone = nullptr;
+  ~SlowToGo() {
+    if (!gone) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    *gone = true;
+  }
+};
+
+TEST(ManualScheduler, AGoingSchedulerWaitsUntilWhatItsWorkersHeldIsGone) {
+  std::atomic<bool> gone{false};
+  {
+    ManualScheduler loop;
+    auto held = std::make_shared<SlowToGo>();
+    held->gone = &gone;
+    runInBackground(loop, [held = std::move(held)] { return 0; });
+  }
+  // What a task holds may hand work to the scheduler as it goes.
+  EXPECT_TRUE(gone);
+}
+
 }  // namespace
 }  // namespace tamberlo
