@@ -13,9 +13,11 @@ struct Workers {
   std::map<const Scheduler*, int> running;
 };
 
+// Never destroyed: a worker that frees a value may still report in while
+// the process exits.
 Workers& workers() {
-  static Workers instance;
-  return instance;
+  static Workers* instance = new Workers;
+  return *instance;
 }
 
 }  // namespace
