@@ -4,17 +4,13 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "features/till/till_icon_grid.hpp"
 #include "features/till/till_icons.hpp"
 
 namespace tamberlo {
 namespace {
 
-// Points on a 24-unit grid, mapped into the box.
-struct Grid {
-  QRectF box;
-  QPointF p(double x, double y) const { return {box.left() + x * box.width() / 24, box.top() + y * box.height() / 24}; }
-  QRectF r(double x, double y, double w, double h) const { return QRectF(p(x, y), p(x + w, y + h)); }
-};
+using Grid = TillIconGrid;
 
 // Two arcs chasing each other, each ending in an arrow head.
 void syncArrows(QPainter& painter, const Grid& g) {

@@ -5,19 +5,12 @@
 #include <QPixmap>
 #include <QPainterPath>
 
+#include "features/till/till_icon_grid.hpp"
 #include "ui/pos_glyphs.hpp"
 
 namespace tamberlo {
-namespace {
 
-// Points on a 24-unit grid, mapped into the box.
-struct Grid {
-  QRectF box;
-  QPointF p(double x, double y) const { return {box.left() + x * box.width() / 24, box.top() + y * box.height() / 24}; }
-  QRectF r(double x, double y, double w, double h) const { return QRectF(p(x, y), p(x + w, y + h)); }
-};
-
-}  // namespace
+using Grid = TillIconGrid;
 
 void paintTillIcon(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color) {
   painter.save();
