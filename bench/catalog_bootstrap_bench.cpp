@@ -53,6 +53,15 @@ const std::string& storedPatches() {
   return text;
 }
 
+// Turns longer than this are listed one by one, wall and thread CPU time.
+constexpr double kLongTurnMs = 16;
+
+void printLongTurns(const char* phase, const std::vector<bench::TimedLoop::Turn>& turns) {
+  for (const auto& turn : turns) {
+    std::printf("catalogue %s 100k: turn of %.1f ms wall, %.1f ms thread CPU\n", phase, turn.wallMs, turn.cpuMs);
+  }
+}
+
 struct NeverBusy : TillPriority {
   bool isBusy(bool) const override { return false; }
 };
@@ -151,6 +160,10 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       }
       device.loop.takeBusyMs();
       device.loop.takeLongestMs();
+      device.loop.takeBusyCpuMs();
+      device.loop.takeCpuOfLongestMs();
+      device.loop.takeLongestCpuMs();
+      device.loop.keepTurnsOver(kLongTurnMs);
       const auto start = std::chrono::steady_clock::now();
       Future<void> preload;
       device.loop.measure([&] {
@@ -166,6 +179,10 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
       state.counters["loop_busy_ms"] = device.loop.takeBusyMs();
       state.counters["longest_turn_ms"] = device.loop.takeLongestMs();
+      state.counters["loop_busy_cpu_ms"] = device.loop.takeBusyCpuMs();
+      state.counters["longest_turn_cpu_ms"] = device.loop.takeCpuOfLongestMs();
+      state.counters["longest_cpu_turn_ms"] = device.loop.takeLongestCpuMs();
+      printLongTurns("load", device.loop.takeLongTurns());
       state.counters["wall_to_ready_ms"] = wall.count();
       state.counters["products"] = double(device.catalog.catalogIndexProvider().length());
       state.counters["stored_mb"] = double(storedPatches().size()) / 1e6;
@@ -176,6 +193,10 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       }
       state.counters["reapply_longest_turn_ms"] = device.loop.takeLongestMs();
       state.counters["reapply_busy_ms"] = device.loop.takeBusyMs();
+      state.counters["reapply_longest_turn_cpu_ms"] = device.loop.takeCpuOfLongestMs();
+      state.counters["reapply_longest_cpu_turn_ms"] = device.loop.takeLongestCpuMs();
+      state.counters["reapply_busy_cpu_ms"] = device.loop.takeBusyCpuMs();
+      printLongTurns("re-apply", device.loop.takeLongTurns());
       // Nothing of the pull may outlive the device.
       device.turnUntil([&] { return preload.isDone(); });
       device.turnUntil([] { return false; }, std::chrono::seconds(1));
@@ -190,6 +211,23 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = 
                       .counter = "longest_turn_ms", .target = 50, .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: longest turn",
                       .counter = "reapply_longest_turn_ms", .target = 50, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: loop thread CPU to ready", .counter = "loop_busy_cpu_ms",
+                      .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: thread CPU of the longest turn", .counter = "longest_turn_cpu_ms",
+                      .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: most thread CPU in one turn", .counter = "longest_cpu_turn_ms",
+                      .target = 50, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue re-apply 100k: thread CPU of the longest turn",
+                      .counter = "reapply_longest_turn_cpu_ms", .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue re-apply 100k: most thread CPU in one turn",
+                      .counter = "reapply_longest_cpu_turn_ms", .target = 50, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: loop thread CPU",
+                      .counter = "reapply_busy_cpu_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: wall time to ready",
                       .counter = "wall_to_ready_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: loop busy",

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -102,6 +104,29 @@ void BM_SearchBarcodeDigits(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchBarcodeDigits)->Unit(benchmark::kMillisecond);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SearchBarcodeDigits", .label = "catalog digits search 100k", .target = 1, .unit = "ms");
+
+// Every product stored again, as the re-apply after a cloud pull does: the
+// slots left behind are numbered anew once, in one upsert, which is the
+// longest the loop waits for one product.
+void BM_UpsertAgainLongest(benchmark::State& state) {
+  auto products = bigCatalogue();
+  for (auto _ : state) {
+    state.PauseTiming();
+    CatalogIndex index;
+    index.replaceAll(products);
+    state.ResumeTiming();
+    double longest = 0;
+    for (const auto& product : products) {
+      const auto start = std::chrono::steady_clock::now();
+      index.upsert(product);
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["longest_upsert_ms"] = longest;
+  }
+}
+BENCHMARK(BM_UpsertAgainLongest)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_UpsertAgainLongest/iterations:1", .label = "catalog upsert again 100k: longest upsert",
+                      .counter = "longest_upsert_ms", .unit = "ms");
 
 void BM_ReplaceAll(benchmark::State& state) {
   auto products = bigCatalogue();

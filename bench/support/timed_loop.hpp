@@ -1,10 +1,16 @@
 #pragma once
 // The loop of the program on virtual time, with every task it runs timed:
-// the longest task is the longest stretch the till could not answer.
+// the longest task is the longest stretch the till could not answer. Each
+// task's thread CPU time is kept beside its wall time, so a long turn shows
+// whether the loop did the work or was only kept off its core.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
@@ -31,24 +37,55 @@ class TimedLoop : public Scheduler {
   // Runs a task as one turn of the loop would, timed with the others.
   void measure(const std::function<void()>& task) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpuMs();
     task();
+    const double cpu = threadCpuMs() - cpuStart;
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    longestMs_ = std::max(longestMs_, spent.count());
+    if (spent.count() > longestMs_) {
+      longestMs_ = spent.count();
+      longestCpuOfLongestMs_ = cpu;
+    }
+    longestCpuMs_ = std::max(longestCpuMs_, cpu);
+    if (spent.count() > longTurnMs_) longTurns_.push_back({spent.count(), cpu});
     busyMs_ += spent.count();
+    busyCpuMs_ += cpu;
   }
   double longestMs() const { return longestMs_; }
   // The longest task since the last call.
   double takeLongestMs() { return std::exchange(longestMs_, 0.0); }
   // All the loop's time in tasks since the last call.
   double takeBusyMs() { return std::exchange(busyMs_, 0.0); }
+  // Thread CPU time, since the last call: of the task that took the longest
+  // wall time, the most any one task took, and all tasks together.
+  double takeCpuOfLongestMs() { return std::exchange(longestCpuOfLongestMs_, 0.0); }
+  double takeLongestCpuMs() { return std::exchange(longestCpuMs_, 0.0); }
+  double takeBusyCpuMs() { return std::exchange(busyCpuMs_, 0.0); }
+  // Every task longer than `ms` of wall time is kept, in order, until taken.
+  struct Turn {
+    double wallMs = 0;
+    double cpuMs = 0;
+  };
+  void keepTurnsOver(double ms) { longTurnMs_ = ms; }
+  std::vector<Turn> takeLongTurns() { return std::exchange(longTurns_, {}); }
 
  private:
   std::function<void()> timed(std::function<void()> task) {
     return [this, task = std::move(task)] { measure(task); };
   }
+  static double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+  }
+
   ManualScheduler inner_;
   double longestMs_ = 0;
+  double longestCpuOfLongestMs_ = 0;
+  double longestCpuMs_ = 0;
   double busyMs_ = 0;
+  double busyCpuMs_ = 0;
+  double longTurnMs_ = std::numeric_limits<double>::infinity();
+  std::vector<Turn> longTurns_;
 };
 
 }  // namespace tamberlo::bench

@@ -1,13 +1,13 @@
 #include "services/catalog/catalog_bootstrap.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/seed/demo_catalog_seed.hpp"
 #include "platform/async/background.hpp"
+#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
 
@@ -17,12 +17,6 @@ using PreparedList = std::shared_ptr<const std::vector<PreparedPatch>>;
 
 // A slice stops at its count or after this long, whichever comes first.
 constexpr auto kSliceTime = std::chrono::milliseconds(8);
-
-// Freeing a large catalogue's patches takes a long turn of its own.
-template <class T>
-void releaseOffLoop(std::shared_ptr<T> doomed) {
-  if (doomed) std::thread([doomed = std::move(doomed)]() mutable { doomed.reset(); }).detach();
-}
 
 struct BuiltIndex {
   std::shared_ptr<CatalogIndex> index;
@@ -147,9 +141,12 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   auto set = std::make_shared<const ProductPatchSet>(co_await context_.patches.loadAll(storeId));
   if ((authorize && !authorize()) || !signedInto(storeId) || set->empty()) co_return 0;
   const size_t total = set->size();
-  Future<PreparedList> preparing = runInBackground(
-      context_.scheduler, [set = std::move(set), storeId, translate = steps_.translateIds]() mutable -> PreparedList {
-        auto prepared = std::make_shared<const std::vector<PreparedPatch>>(preparePatches(*set, storeId, translate));
+  // Freeing a large catalogue's patches, or what applying them gave, takes
+  // a long turn of its own: whoever lets go last, they are freed off the loop.
+  Future<PreparedList> preparing =
+      runInBackground(context_.scheduler, [&scheduler = context_.scheduler, set = std::move(set), storeId,
+                                           translate = steps_.translateIds]() mutable -> PreparedList {
+        PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate));
         set.reset();
         return prepared;
       });
@@ -159,27 +156,27 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   if (context_.catalog.catalogIndexProvider().length() == 0) {
     result = co_await applyOffLoop(std::move(prepared));
   } else {
-    result = co_await applyInSlices(prepared, authorize);
-    releaseOffLoop(std::move(prepared));
+    result = co_await applyInSlices(std::move(prepared), authorize);
   }
   for (const auto& line : result->debugLines) context_.logger.debug(line);
+  // The last slice of patches had this turn.
+  if (result->stockLevels.size() > kSlicePatches) co_await nextTurn();
   co_await setStockLevels(result);
   if (result->applied > 0) touchCatalog(context_.catalog);
   context_.logger.debug("shop product patches applied: " + std::to_string(result->applied) + " / " +
                         std::to_string(total));
-  const int applied = result->applied;
-  releaseOffLoop(std::move(result));
-  co_return applied;
+  co_return result->applied;
 }
 
 Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(PreparedList prepared) {
   CatalogIndex& index = context_.catalog.catalogIndexProvider();
-  auto base = std::make_shared<CatalogIndex>(index.withoutProducts());
+  std::shared_ptr<CatalogIndex> base = freedOffLoop(context_.scheduler, index.withoutProducts());
   // Handed back in a box that the loop empties: the future keeps a copy of
   // what it delivers.
   Future<std::shared_ptr<BuiltIndex>> building =
-      runInBackground(context_.scheduler, [base, prepared = std::move(prepared)]() mutable {
-        auto built = std::make_shared<BuiltIndex>(BuiltIndex{base, std::make_shared<PatchApplication>(), prepared, nullptr});
+      runInBackground(context_.scheduler, [&scheduler = context_.scheduler, base, prepared = std::move(prepared)]() mutable {
+        auto built = std::make_shared<BuiltIndex>(
+            BuiltIndex{base, freedOffLoop(scheduler, PatchApplication()), prepared, nullptr});
         try {
           for (const auto& patch : *prepared) applyPreparedPatch(*base, patch, *built->result);
         } catch (...) {
@@ -194,13 +191,9 @@ Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(Prepare
   BuiltIndex built = std::move(*box);
   if (index.length() != 0 || index.storeId() != built.index->storeId()) {
     // Filled meanwhile: apply over it like over any filled index.
-    std::shared_ptr<PatchApplication> over = co_await applyInSlices(built.prepared, nullptr);
-    releaseOffLoop(std::move(built.prepared));
-    releaseOffLoop(std::move(built.index));
-    co_return over;
+    co_return co_await applyInSlices(std::move(built.prepared), nullptr);
   }
   index = std::move(*built.index);
-  releaseOffLoop(std::move(built.prepared));
   if (built.failure) std::rethrow_exception(built.failure);
   co_return built.result;
 }
@@ -225,7 +218,7 @@ Future<void> CatalogBootstrap::setStockLevels(std::shared_ptr<const PatchApplica
 }
 
 Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyInSlices(PreparedList prepared, Active authorize) {
-  auto result = std::make_shared<PatchApplication>();
+  std::shared_ptr<PatchApplication> result = freedOffLoop(context_.scheduler, PatchApplication());
   const auto& patches = *prepared;
   size_t next = 0;
   while (next < patches.size()) {

@@ -38,16 +38,16 @@ template <class Entry, class SlotOf>
 void renumberWhenSparse(std::vector<Entry*>& slots, size_t& dropped, TrigramIndex& grams, SlotOf slotOf) {
   constexpr size_t kFewDropped = 1024;
   if (dropped < kFewDropped || dropped * 2 < slots.size()) return;
-  std::vector<uint32_t> numbers(slots.size(), TrigramIndex::kDropped);
+  std::vector<bool> kept(slots.size(), false);
   std::vector<Entry*> live;
   live.reserve(slots.size() - dropped);
   for (size_t old = 0; old < slots.size(); ++old) {
     if (!slots[old]) continue;
-    numbers[old] = uint32_t(live.size());
+    kept[old] = true;
     slotOf(*slots[old]) = uint32_t(live.size());
     live.push_back(slots[old]);
   }
-  grams.renumber(numbers);
+  grams.renumber(kept);
   slots = std::move(live);
   dropped = 0;
 }

@@ -52,12 +52,11 @@ ProductPatchSet mergeProductPatchEdits(const ProductPatchSet& base, const Produc
   return merged;
 }
 
-ProductPatchSet mergeSharedStockPatches(const ProductPatchSet& next, const nlohmann::ordered_json& cloudPatches) {
+ProductPatchSet mergeSharedStockPatches(const ProductPatchSet& next, const ProductPatchSet& cloudPatches) {
   ProductPatchSet merged;
   auto cloudOf = [&](const std::string& id) -> const ProductPatch& {
-    if (!cloudPatches.is_object()) return emptyPatch();
-    auto found = cloudPatches.find(id);
-    return found != cloudPatches.end() && found->is_object() ? *found : emptyPatch();
+    const ProductPatch* found = cloudPatches.find(id);
+    return found && found->is_object() ? *found : emptyPatch();
   };
   for (const auto& [id, patch] : next) {
     ProductPatch copy = patch;
@@ -72,10 +71,8 @@ ProductPatchSet mergeSharedStockPatches(const ProductPatchSet& next, const nlohm
     }
     merged.assign(id, std::move(copy));
   }
-  if (cloudPatches.is_object()) {
-    for (const auto& [id, patch] : cloudPatches.items()) {
-      if (patch.is_object() && !merged.contains(id)) merged.assign(id, patch);
-    }
+  for (const auto& [id, patch] : cloudPatches) {
+    if (patch.is_object() && !merged.contains(id)) merged.assign(id, patch);
   }
   return merged;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "services/catalog/product_patch_set.hpp"
 
 namespace tamberlo {
@@ -14,6 +12,6 @@ ProductPatchSet mergeProductPatchEdits(const ProductPatchSet& base, const Produc
 
 // Cloud-managed stock stays the cloud's unless the device carries a stock
 // adjustment the cloud has not seen; cloud patches the set lacks are added.
-ProductPatchSet mergeSharedStockPatches(const ProductPatchSet& next, const nlohmann::ordered_json& cloudPatches);
+ProductPatchSet mergeSharedStockPatches(const ProductPatchSet& next, const ProductPatchSet& cloudPatches);
 
 }  // namespace tamberlo

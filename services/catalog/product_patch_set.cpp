@@ -156,6 +156,12 @@ std::string ProductPatchSet::encode() const {
   return text;
 }
 
+size_t ProductPatchSet::encodedSize() const {
+  size_t size = 2;  // the braces
+  for (const auto& [id, patch] : *this) size += ProductPatch(id).dump().size() + 1 + patch.dump().size();
+  return size + (empty() ? 0 : this->size() - 1);  // the commas
+}
+
 namespace {
 
 void collectStoreIds(const ProductPatch& value, std::vector<ProductPatch>& found) {

@@ -46,6 +46,8 @@ class ProductPatchSet {
   // without the set as one JSON object.
   static ProductPatchSet decode(std::string_view text);
   std::string encode() const;
+  // The length of encode(), one patch's text at a time.
+  size_t encodedSize() const;
 
   // The entries of a map whose value is an object (the cloud's patches).
   static ProductPatchSet fromObjectEntries(const nlohmann::ordered_json& map);

@@ -270,13 +270,13 @@ Future<CloudValue> ShopProductPatchStore::pushTransaction(Transaction& transacti
   if (snapshot.exists) *cloud = cloudMapToJson(snapshot.data);
   // A large shop's set is merged and measured off the loop.
   Future<std::shared_ptr<CloudMap>> merging = runInBackground(services_.scheduler, [cloud, outgoing] {
-    ProductPatch cloudPatches = ProductPatch::object();
-    if (cloud->contains("patches") && (*cloud)["patches"].is_object()) cloudPatches = std::move((*cloud)["patches"]);
-    const ProductPatchSet merged = mergeSharedStockPatches(
-        mergeProductPatchEdits(ProductPatchSet::fromObjectEntries(cloudPatches), outgoing), cloudPatches);
+    ProductPatchSet cloudPatches;
+    if (cloud->contains("patches")) cloudPatches = ProductPatchSet::fromObjectEntries((*cloud)["patches"]);
+    const ProductPatchSet merged = mergeSharedStockPatches(mergeProductPatchEdits(cloudPatches, outgoing), cloudPatches);
+    // Measured before it is built: a large shop's set never fits.
+    ensureCloudPayloadBytesFit(std::string_view(R"({"patches":})").size() + merged.encodedSize());
     ProductPatch document = ProductPatch::object();
     document["patches"] = merged.toJson();
-    ensureCloudPayloadFits(document);
     return std::make_shared<CloudMap>(cloudMapFromJson(document));
   });
   std::shared_ptr<CloudMap> document = co_await merging;
@@ -344,7 +344,7 @@ Future<bool> ShopProductPatchStore::saveMerged(std::string shop, ProductPatchSet
   };
   Future<std::shared_ptr<Merged>> merging = runInBackground(services_.scheduler, [localNow, restored] {
     auto out = std::make_shared<Merged>();
-    out->set = mergeSharedStockPatches(mergeProductPatchEdits(localNow, restored), restored.toJson());
+    out->set = mergeSharedStockPatches(mergeProductPatchEdits(localNow, restored), restored);
     for (const auto& [id, patch] : localNow) {
       const ProductPatch* cloudPatch = restored.find(id);
       // Key order counts: the cloud holds the text it was sent.

@@ -1,6 +1,7 @@
 #include "services/catalog/trigram_index.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 namespace tamberlo {
@@ -59,13 +60,29 @@ void TrigramIndex::replace(uint32_t slot, std::span<const std::string_view> befo
   for (uint32_t gram : changed) list(gram, slot);
 }
 
-void TrigramIndex::renumber(const std::vector<uint32_t>& numbers) {
+// A rank is read from a bitmap and a count per word of it, both small
+// enough to stay in the first cache level however long the lists are: a
+// renumber walks every listed slot, over a million in a large catalogue.
+void TrigramIndex::renumber(const std::vector<bool>& live) {
+  const size_t words = (live.size() + 63) / 64;
+  std::vector<uint64_t> bits(words, 0);
+  for (size_t slot = 0; slot < live.size(); ++slot) {
+    if (live[slot]) bits[slot >> 6] |= uint64_t(1) << (slot & 63);
+  }
+  std::vector<uint32_t> before(words, 0);
+  uint32_t count = 0;
+  for (size_t word = 0; word < words; ++word) {
+    before[word] = count;
+    count += uint32_t(std::popcount(bits[word]));
+  }
   for (auto it = postings_.begin(); it != postings_.end();) {
     auto& list = it->second;
     size_t kept = 0;
     for (uint32_t slot : list) {
-      uint32_t number = slot < numbers.size() ? numbers[slot] : kDropped;
-      if (number != kDropped) list[kept++] = number;
+      if (slot >= live.size()) continue;
+      const uint64_t word = bits[slot >> 6];
+      const uint64_t mask = uint64_t(1) << (slot & 63);
+      if (word & mask) list[kept++] = before[slot >> 6] + uint32_t(std::popcount(word & (mask - 1)));
     }
     list.resize(kept);
     it = list.empty() ? postings_.erase(it) : std::next(it);

@@ -23,10 +23,9 @@ class TrigramIndex {
   // Lists the slot under the runs that are new and takes it out of those
   // that are gone; a run both texts hold is not touched.
   void replace(uint32_t slot, std::span<const std::string_view> before, std::span<const std::string_view> after);
-  // Gives every listed slot its new number, dropping those mapped to
-  // kDropped; the numbers must keep their order.
-  static constexpr uint32_t kDropped = UINT32_MAX;
-  void renumber(const std::vector<uint32_t>& numbers);
+  // Drops the slots not marked live and numbers the others by their rank
+  // among the live ones, which keeps their order.
+  void renumber(const std::vector<bool>& live);
   void clear() { postings_.clear(); }
   void reserve(size_t grams) { postings_.reserve(grams); }
 

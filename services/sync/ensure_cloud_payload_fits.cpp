@@ -6,8 +6,9 @@
 
 namespace tamberlo {
 
-void ensureCloudPayloadFits(const nlohmann::ordered_json& map) {
-  const size_t bytes = map.dump().size();
+void ensureCloudPayloadFits(const nlohmann::ordered_json& map) { ensureCloudPayloadBytesFit(map.dump().size()); }
+
+void ensureCloudPayloadBytesFit(size_t bytes) {
   if (bytes <= kSafeCloudPayloadBytes) return;
   const size_t kb = (bytes + 1023) / 1024;
   throw StateError("ข้อมูลชุดนี้ใหญ่เกินขนาดซิงค์ที่ปลอดภัย (" + std::to_string(kb) +

@@ -13,5 +13,7 @@ inline constexpr size_t kSafeCloudPayloadBytes = 716800;
 // Fails with a StateError naming the size in KB when the map's UTF-8 JSON is
 // larger than kSafeCloudPayloadBytes; the caller then sends nothing.
 void ensureCloudPayloadFits(const nlohmann::ordered_json& map);
+// The same check for a document measured without building it.
+void ensureCloudPayloadBytesFit(size_t bytes);
 
 }  // namespace tamberlo
