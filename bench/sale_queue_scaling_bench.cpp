@@ -33,6 +33,14 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kEnqueues = 200;
 
+// User and system time of every thread of the process so far.
+double processCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double peakMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -80,6 +88,7 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       SaleHistoryLock history;
 
       auto start = Clock::now();
+      const double cpuStart = processCpuMs();
       auto prefs = openPreferences(folder, logger);
       const double openMs = Ms(Clock::now() - start).count();
       FixedClock clock(loop.wallNow());
@@ -87,7 +96,9 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       auto hydrated = queue.hydrate("0812223333");
       loop.runUntil([&] { return hydrated.isDone(); });
       const double hydrateMs = Ms(Clock::now() - start).count();
+      const double hydrateCpuMs = processCpuMs() - cpuStart;
       const double hydrateStretchMs = loop.takeLongestMs();
+      const double hydrateLoopCpuMs = loop.takeBusyCpuMs();
       if (!hydrated.isDone() || hydrated.hasError() || queue.rows().size() != static_cast<size_t>(stored)) {
         state.SkipWithError("hydration failed");
         break;
@@ -119,6 +130,8 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       const double peakMb = peakMegabytes();
       std::printf("sale queue %d stored: hydrate %.0f ms (target 1000 ms; opening the file %.0f ms), longest hydrate stretch %.1f ms\n",
                   stored, hydrateMs, openMs, hydrateStretchMs);
+      std::printf("sale queue %d stored: hydrate CPU %.0f ms on all threads, %.0f ms of it on the loop\n", stored,
+                  hydrateCpuMs, hydrateLoopCpuMs);
       std::printf("sale queue %d stored: enqueue %.0f us = %.2fx raw WAL commit %.0f us (target 2x)\n", stored,
                   enqueueUs, enqueueUs / rawUs, rawUs);
       std::printf("sale queue %d stored: longest persist stretch %.1f ms (target 16 ms)\n", stored,

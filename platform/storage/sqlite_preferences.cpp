@@ -55,6 +55,11 @@ constexpr const char* kTextPage =
     "SELECT seq, key, value FROM preferences"
     " WHERE seq > ?1 AND type = 'string' AND substr(key, 1, ?3) = ?2 ORDER BY seq LIMIT ?4";
 
+// One part of a scan: the rows after `from` up to and including `to`.
+constexpr const char* kTextRange =
+    "SELECT key, value FROM preferences"
+    " WHERE seq > ?1 AND seq <= ?2 AND type = 'string' AND substr(key, 1, ?4) = ?3 ORDER BY seq";
+
 Logger& fallbackLogger() {
   static StderrLogger logger;
   return logger;
@@ -459,6 +464,52 @@ Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view pref
   }
   if (rc != SQLITE_DONE) fail("read");
   return page;
+}
+
+// The rows after the cursor are split into parts of equal row-number ranges;
+// the last part is open, so a row stored meanwhile is still read.
+std::vector<TextScans::Scan> SqlitePreferences::textScans(std::string_view prefix, int64_t from, size_t parts) const {
+  std::vector<Scan> scans;
+  if (db_ == nullptr || parts == 0) return scans;
+  Statement last(db_, "SELECT max(seq) FROM preferences");
+  if (!last || sqlite3_step(last.get()) != SQLITE_ROW) {
+    fail("read");
+    return scans;
+  }
+  const int64_t end = std::max(from, static_cast<int64_t>(sqlite3_column_int64(last.get(), 0)));
+  const int64_t step = std::max<int64_t>(1, (end - from + static_cast<int64_t>(parts) - 1) / static_cast<int64_t>(parts));
+  for (int64_t lower = from; scans.empty() || lower < end; lower += step) {
+    const int64_t upper = lower + step >= end ? std::numeric_limits<int64_t>::max() : lower + step;
+    scans.push_back([path = path_, prefix = std::string(prefix), lower, upper](const Visitor& visit) {
+      sqlite3* db = nullptr;
+      const bool opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+      bool read = false;
+      if (opened) {
+        sqlite3_busy_timeout(db, 5000);
+        Statement stmt(db, kTextRange);
+        if (stmt) {
+          sqlite3_bind_int64(stmt.get(), 1, lower);
+          sqlite3_bind_int64(stmt.get(), 2, upper);
+          bindText(stmt.get(), 3, prefix);
+          sqlite3_bind_int64(stmt.get(), 4, static_cast<int64_t>(prefix.size()));
+          int rc;
+          while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+            const int keyBytes = sqlite3_column_bytes(stmt.get(), 0);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 1));
+            const int textBytes = sqlite3_column_bytes(stmt.get(), 1);
+            visit(std::string_view(key ? key : "", static_cast<size_t>(keyBytes)),
+                  std::string_view(text ? text : "", static_cast<size_t>(textBytes)));
+          }
+          read = rc == SQLITE_DONE;
+        }
+      }
+      sqlite3_close_v2(db);
+      return read;
+    });
+    if (upper == std::numeric_limits<int64_t>::max()) break;
+  }
+  return scans;
 }
 
 }  // namespace tamberlo

@@ -8,6 +8,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
+#include "platform/storage/text_scans.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,8 +21,10 @@ namespace tamberlo {
 // only what other connections changed since. Values under an uncached prefix
 // (large collections kept one row per key) are not copied: their keys are
 // listed, their values read from the file when asked for. A file that cannot
-// be opened or written is logged and answers false, never throws.
-class SqlitePreferences : public Preferences {
+// be opened or written is logged and answers false, never throws. Texts
+// under a prefix can be scanned on worker threads, each scan through a
+// read-only connection of its own.
+class SqlitePreferences : public Preferences, public TextScans {
  public:
   explicit SqlitePreferences(std::string path);
   // busyTimeout: how long a write waits for another connection's lock.
@@ -54,6 +57,7 @@ class SqlitePreferences : public Preferences {
   std::vector<std::string> keysWithPrefix(std::string_view prefix) const override;
   // The cursor is the row's place in the file, so a page costs its own rows.
   TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const override;
+  std::vector<Scan> textScans(std::string_view prefix, int64_t from, size_t parts) const override;
   void reload() override;
 
  private:

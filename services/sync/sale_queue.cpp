@@ -23,6 +23,10 @@ constexpr size_t kRowsPerTurn = 128;
 constexpr size_t kRowsPerPage = 256;
 constexpr size_t kRowsPerCommit = 64;
 constexpr size_t kRemovalsPerTurn = 8;
+// Decoded rows taken into memory per turn at hydration, and the most threads
+// that read and decode a long history.
+constexpr size_t kRowsTakenPerTurn = 2048;
+constexpr size_t kScanParts = 4;
 constexpr std::array kDeviceFlags = {"cloudSynced", "stockApplied", "receiptPrinted"};
 
 const std::string kEnqueueFailed = "บันทึกบิลในเครื่องไม่สำเร็จ กรุณาตรวจพื้นที่ว่างแล้วลองอีกครั้ง";
@@ -218,10 +222,62 @@ Future<void> MemorySaleQueue::migrateUnderLock(const std::shared_ptr<std::vector
   unmigrated->clear();
 }
 
-// Reads the stored rows a page per turn. A history longer than one page is
-// decoded on worker threads, a few pages at once, and taken in store order;
-// one page is decoded here.
+// A history of one page is decoded here. A longer one is read and decoded
+// on worker threads, in parts, straight from the file when the store can be
+// read so, and taken in store order a slice of rows per turn.
 Future<void> MemorySaleQueue::loadRows() {
+  using Part = std::shared_ptr<std::vector<SaleRowStore::Decoded>>;
+  Preferences::TextPage first = stored_.readPage(0, kRowsPerPage);
+  if (first.entries.size() < kRowsPerPage) {
+    for (auto& [key, sale] : SaleRowStore::decode(first.entries)) {
+      if (!unsaved_.contains(key)) sales_.set(key, std::move(sale));
+    }
+    co_return;
+  }
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kScanParts);
+  std::vector<TextScans::Scan> scans = stored_.scans(first.next, threads);
+  if (scans.empty()) {
+    co_await loadRowPages();
+    co_return;
+  }
+  std::vector<Future<Part>> reading;
+  reading.push_back(runInBackground(scheduler_, [rows = std::move(first.entries)] {
+    return std::make_shared<std::vector<SaleRowStore::Decoded>>(SaleRowStore::decode(rows));
+  }));
+  for (auto& scan : scans) {
+    reading.push_back(runInBackground(scheduler_, [scan = std::move(scan)] {
+      auto rows = std::make_shared<std::vector<SaleRowStore::Decoded>>();
+      const bool read = scan([&rows](std::string_view key, std::string_view text) {
+        if (auto row = SaleRowStore::decodeRow(key, text)) rows->push_back(std::move(*row));
+      });
+      return read ? rows : Part();
+    }));
+  }
+  std::vector<Part> parts;
+  bool complete = true;
+  for (const auto& part : reading) {
+    Part rows = co_await part.onError([](std::exception_ptr) { return Part(); });
+    complete = complete && rows;
+    parts.push_back(std::move(rows));
+  }
+  reading.clear();
+  if (!complete) {
+    logger_.debug("sale history scan failed; read page by page");
+    co_await loadRowPages();
+    co_return;
+  }
+  size_t taken = 0;
+  for (const Part& part : parts) {
+    for (auto& [key, sale] : *part) {
+      if (!unsaved_.contains(key)) sales_.set(key, std::move(sale));
+      if (++taken % kRowsTakenPerTurn == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
+    }
+  }
+}
+
+// Reads the stored rows a page per turn, decoded on worker threads a few
+// pages at once and taken in store order.
+Future<void> MemorySaleQueue::loadRowPages() {
   const size_t inFlight = std::max<size_t>(2, std::thread::hardware_concurrency());
   std::deque<Future<std::vector<SaleRowStore::Decoded>>> decoding;
   int64_t cursor = 0;
@@ -229,17 +285,12 @@ Future<void> MemorySaleQueue::loadRows() {
   while (more || !decoding.empty()) {
     while (more && decoding.size() < inFlight) {
       Preferences::TextPage page = stored_.readPage(cursor, kRowsPerPage);
-      const bool onlyPage = cursor == 0 && page.entries.size() < kRowsPerPage;
       cursor = page.next;
       more = page.entries.size() == kRowsPerPage;
       if (page.entries.empty()) break;
-      if (onlyPage) {
-        decoding.push_back(Future<std::vector<SaleRowStore::Decoded>>::value(SaleRowStore::decode(page.entries)));
-      } else {
-        decoding.push_back(runInBackground(scheduler_, [rows = std::move(page.entries)] {
-          return SaleRowStore::decode(rows);
-        }));
-      }
+      decoding.push_back(runInBackground(scheduler_, [rows = std::move(page.entries)] {
+        return SaleRowStore::decode(rows);
+      }));
     }
     if (decoding.empty()) break;
     const Future<std::vector<SaleRowStore::Decoded>> next = std::move(decoding.front());

@@ -149,6 +149,7 @@ class MemorySaleQueue : public SaleQueue {
   Future<void> doHydrate();
   Future<void> migrateUnderLock(const std::shared_ptr<std::vector<SaleRow>>& unmigrated);
   Future<void> loadRows();
+  Future<void> loadRowPages();
   void replayJournals();
   Future<void> purgeDemoSeedSales();
   // Coroutines take their arguments by reference and copy them first: g++ 12

@@ -42,12 +42,23 @@ std::vector<SaleRowStore::Decoded> SaleRowStore::decode(
   std::vector<Decoded> sales;
   sales.reserve(rows.size());
   for (const auto& [prefKey, text] : rows) {
-    SaleRow sale = decodeStoredSale(text);
-    if (!sale) continue;
-    SaleKey key = SaleKey::of(*sale);
-    if (keyFor(key) == prefKey) sales.push_back({std::move(key), std::move(sale)});
+    if (auto row = decodeRow(prefKey, text)) sales.push_back(std::move(*row));
   }
   return sales;
+}
+
+std::optional<SaleRowStore::Decoded> SaleRowStore::decodeRow(std::string_view prefKey, std::string_view text) {
+  SaleRow sale = decodeStoredSale(text);
+  if (!sale) return std::nullopt;
+  SaleKey key = SaleKey::of(*sale);
+  if (keyFor(key) != prefKey) return std::nullopt;
+  return Decoded{std::move(key), std::move(sale)};
+}
+
+std::vector<TextScans::Scan> SaleRowStore::scans(int64_t from, size_t parts) const {
+  const auto* source = dynamic_cast<const TextScans*>(&preferences_);
+  if (source == nullptr) return {};
+  return source->textScans(pref_keys::kSaleRowPrefix, from, parts);
 }
 
 Future<std::vector<bool>> SaleRowStore::write(const std::vector<SaleRow>& rows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "platform/async/future.hpp"
 #include "platform/storage/preferences.hpp"
+#include "platform/storage/text_scans.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "services/sync/sale_key.hpp"
 
@@ -43,6 +45,10 @@ class SaleRowStore {
     SaleRow sale;
   };
   static std::vector<Decoded> decode(const std::vector<std::pair<std::string, std::string>>& rows);
+  static std::optional<Decoded> decodeRow(std::string_view prefKey, std::string_view text);
+  // The stored rows after the cursor `from` read on worker threads, in up to
+  // `parts` scans (see TextScans); none when the store cannot be read so.
+  std::vector<TextScans::Scan> scans(int64_t from, size_t parts) const;
 
   // Stores the rows in one transaction, each row passed through the write
   // fence. Answers per row whether the fence refused it (its shop is

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/log/memory_logger.hpp"
@@ -162,6 +163,54 @@ TEST_F(SqlitePreferencesTest, TextsUnderAPrefixComeInPagesInStoreOrder) {
   writer.setString("row_5", "e");
   EXPECT_EQ(pagesUnderRow(reader),
             (std::vector<std::vector<std::string>>{{"row_1=a2", "row_3=c"}, {"row_4=d", "row_5=e"}}));
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+// Every part run on a thread of its own, as a worker would, the texts
+// gathered in part order.
+std::vector<std::string> scanned(const std::vector<TextScans::Scan>& scans) {
+  std::vector<std::vector<std::string>> parts(scans.size());
+  std::vector<bool> read(scans.size(), false);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < scans.size(); ++i) {
+    threads.emplace_back([&, i] {
+      read[i] = scans[i]([&](std::string_view key, std::string_view text) {
+        parts[i].push_back(std::string(key) + "=" + std::string(text));
+      });
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::vector<std::string> all;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_TRUE(read[i]) << "part " << i;
+    all.insert(all.end(), parts[i].begin(), parts[i].end());
+  }
+  return all;
+}
+
+TEST_F(SqlitePreferencesTest, TextsAfterACursorAreScannedInPartsInStoreOrder) {
+  SqlitePreferences prefs(file(), log_, 5s, {"row_"});
+  storeRowsAndOthers(prefs);
+  for (int i = 5; i < 12; ++i) prefs.setString("row_" + std::to_string(i), "t" + std::to_string(i));
+  prefs.setString("row_3", "c2");  // keeps its place
+  const int64_t afterTwo = prefs.stringsWithPrefix("row_", 0, 2).next;
+  std::vector<std::string> expected{"row_4=d"};
+  for (int i = 5; i < 12; ++i) expected.push_back("row_" + std::to_string(i) + "=t" + std::to_string(i));
+  for (size_t parts : {1, 2, 3, 7, 40}) {
+    const auto scans = prefs.textScans("row_", afterTwo, parts);
+    EXPECT_GE(scans.size(), 1u);
+    EXPECT_LE(scans.size(), parts);
+    EXPECT_EQ(scanned(scans), expected) << parts << " parts";
+  }
+  EXPECT_EQ(scanned(prefs.textScans("row_", 0, 3)).front(), "row_1=a2");
+
+  // A text stored after the scans were made is read by the last part, and
+  // one past every row leaves an empty scan.
+  const auto scans = prefs.textScans("row_", afterTwo, 3);
+  prefs.setString("row_late", "l");
+  expected.push_back("row_late=l");
+  EXPECT_EQ(scanned(scans), expected);
+  EXPECT_TRUE(scanned(prefs.textScans("row_", 1'000'000, 2)).empty());
   EXPECT_TRUE(log_.lines().empty());
 }
 

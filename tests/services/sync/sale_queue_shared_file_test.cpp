@@ -102,5 +102,37 @@ TEST(SaleQueueSharedFileTest, TwoProgramsMergeRowByRow) {
   EXPECT_FALSE(voided->cloudSynced);
 }
 
+// Read and decoded on worker threads straight from the file, in parts: every
+// row once, in store order, an unreadable and a misfiled row left out.
+TEST(SaleQueueSharedFileTest, LongHistoryIsReadInStoreOrder) {
+  TempFolder temp;
+  MemoryLogger logger;
+  std::vector<std::string> expected;
+  {
+    Program writer(temp.path(), logger);
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < 1500; ++i) {
+      const Sale sale = sampleSale("s" + std::to_string(i));
+      rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(sale)), sale.toJson().dump());
+      expected.push_back(sale.id);
+      if (i == 700) {
+        rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(sampleSale("u1"))), "{");
+        rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(sampleSale("m1"))), sampleSale("other").toJson().dump());
+      }
+    }
+    ASSERT_TRUE(writer.prefs.setStrings(rows));
+    // A stored row changed later keeps its place.
+    ASSERT_TRUE(writer.prefs.setString(rows[3].first, sampleSale("s3").copyWith({.stockApplied = true}).toJson().dump()));
+  }
+  Program reader(temp.path(), logger);
+  auto hydrated = reader.queue.hydrate("0812223333");
+  reader.loop.runUntil([&] { return hydrated.isDone(); });
+  ASSERT_TRUE(hydrated.isDone() && !hydrated.hasError());
+  std::vector<std::string> ids;
+  for (const auto& [key, sale] : reader.queue.rows()) ids.push_back(sale->id);
+  EXPECT_EQ(ids, expected);
+  EXPECT_TRUE(reader.queue.row(sampleSale("s3")).stockApplied);
+}
+
 }  // namespace
 }  // namespace tamberlo
