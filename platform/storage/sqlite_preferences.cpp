@@ -147,8 +147,12 @@ std::optional<StoredValue> readValue(sqlite3_stmt* stmt) {
   return std::nullopt;
 }
 
-// Stands in the cache for a value read from the file on demand.
-StoredValue placeholder() { return textValue(std::string()); }
+// Stands in the cache for a value read from the file on demand; one text
+// shared by all, as a large collection lists a hundred thousand keys.
+StoredValue placeholder() {
+  static const SharedText empty = std::make_shared<const std::string>();
+  return empty;
+}
 
 }  // namespace
 
