@@ -32,23 +32,26 @@ std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) {
   return {texts.begin(), texts.end()};
 }
 
-// Numbers the live slots anew in their order once most slots are empty; the
-// n-gram lists follow.
+// Numbers the live slots anew in their order once an eighth of them are
+// empty; the n-gram lists follow. Storing every product again empties a slot
+// per barcode and lists a new one: renumbering early keeps the long lists of
+// the barcodes' common digits from outgrowing their room, as moving such a
+// list to a larger one takes a long turn of its own.
 template <class Entry, class SlotOf>
 void renumberWhenSparse(std::vector<Entry*>& slots, size_t& dropped, TrigramIndex& grams, SlotOf slotOf) {
   constexpr size_t kFewDropped = 1024;
-  if (dropped < kFewDropped || dropped * 2 < slots.size()) return;
+  if (dropped < kFewDropped || dropped * 8 < slots.size()) return;
+  // In place: fresh memory of that size costs more than the walk.
   std::vector<bool> kept(slots.size(), false);
-  std::vector<Entry*> live;
-  live.reserve(slots.size() - dropped);
+  size_t live = 0;
   for (size_t old = 0; old < slots.size(); ++old) {
     if (!slots[old]) continue;
     kept[old] = true;
-    slotOf(*slots[old]) = uint32_t(live.size());
-    live.push_back(slots[old]);
+    slotOf(*slots[old]) = uint32_t(live);
+    slots[live++] = slots[old];
   }
   grams.renumber(kept);
-  slots = std::move(live);
+  slots.resize(live);
   dropped = 0;
 }
 
