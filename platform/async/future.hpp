@@ -103,9 +103,11 @@ struct FutureState : std::enable_shared_from_this<FutureState<T>> {
   void onDone(std::function<void()> w) {
     if (done()) {
       w();
-    } else {
+    } else if (!unanswerable()) {
       waiters.push_back(std::move(w));
     }
+    // Else nothing can run it: dropped at once, as abandon() drops those
+    // already waiting, lest what it holds keep the holder of this future.
   }
 };
 
@@ -384,6 +386,15 @@ inline Future<void> delayFor(Scheduler& scheduler, std::chrono::milliseconds del
   Promise<void> p;
   scheduler.after(delay, [p] { p.setValue(); });
   return p.future();
+}
+
+// A future that finishes once the loop has run what is posted before it.
+// Only the posted task holds the promise, so an awaiting frame is freed
+// with it should the scheduler drop it unrun.
+inline Future<void> nextLoopTurn(Scheduler& scheduler) {
+  Promise<void> turn;
+  scheduler.post([turn] { turn.setValue(); });
+  return turn.future();
 }
 
 // Runs a task on a worker thread; its result comes back through post().

@@ -217,9 +217,7 @@ Future<void> StaffStore::hydrate() {
 }
 
 Future<void> StaffStore::load() {
-  Promise<void> turn;
-  scheduler_.post([turn] { turn.setValue(); });
-  co_await turn.future();
+  co_await nextLoopTurn(scheduler_);
   try {
     const auto stored = storedRows();
     std::vector<StaffKey> storedKeys;

@@ -169,6 +169,67 @@ TEST(Future, FramesAwaitingAPromiseAlreadyGoneAreFreedOnceControlLeavesThem) {
   }
 }
 
+Future<int> awaitTimeLimited(Scheduler& scheduler, int* ends, bool* ranOn) {
+  EndMarker marker{ends};
+  const int v = co_await withTimeout(scheduler, alreadyGone(), 1s, "gone");
+  *ranOn = true;
+  co_return v;
+}
+
+Future<void> awaitTurn(Scheduler& scheduler, int* ends, bool* ranOn) {
+  EndMarker marker{ends};
+  co_await nextLoopTurn(scheduler);
+  *ranOn = true;
+}
+
+TEST(Future, WaitersOnAFutureAlreadyGoneLetGoOfWhatTheyHold) {
+  {
+    const Future<int> gone = alreadyGone();
+    auto held = std::make_shared<int>(0);
+    gone.then([held](int) { return 0; });
+    gone.onComplete([held](const Future<int>&) {});
+    EXPECT_EQ(held.use_count(), 1);
+  }
+  {
+    // A time limit on a future already gone: only the limit's timer holds
+    // the awaiting frame, so a scheduler going away first frees it.
+    int ends = 0;
+    bool ranOn = false;
+    auto loop = std::make_unique<ManualScheduler>();
+    const auto outer = awaitTimeLimited(*loop, &ends, &ranOn);
+    loop.reset();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(ranOn);
+  }
+  {
+    // The limit still strikes.
+    ManualScheduler loop;
+    int ends = 0;
+    bool ranOn = false;
+    const auto outer = awaitTimeLimited(loop, &ends, &ranOn);
+    loop.advance(1s);
+    EXPECT_EQ(ends, 1);
+    EXPECT_THROW(outer.get(), TimeoutError);
+  }
+}
+
+TEST(Future, AFrameAwaitingATurnTheSchedulerDropsIsFreed) {
+  int ends = 0;
+  bool ranOn = false;
+  {
+    ManualScheduler loop;
+    const auto waiting = awaitTurn(loop, &ends, &ranOn);
+    EXPECT_EQ(ends, 0);
+  }
+  EXPECT_EQ(ends, 1);
+  EXPECT_FALSE(ranOn);
+  ManualScheduler loop;
+  const auto turned = awaitTurn(loop, &ends, &ranOn);
+  loop.runUntilIdle();
+  EXPECT_TRUE(ranOn);
+  EXPECT_TRUE(turned.isDone());
+}
+
 TEST(Future, AnAnsweredPromiseGoingAwayChangesNothing) {
   int ends = 0;
   bool ranOn = false;

@@ -230,5 +230,15 @@ TEST_F(StaffStoreTest, PullAnswersWithoutADocument) {
   EXPECT_EQ(world_.settle(a->pullFromCloud(kDemoShop)), (StaffCloudSyncResult{true, "", 3}));
 }
 
+TEST_F(StaffStoreTest, AStoreGoneBeforeItsFirstTurnLeavesTheLoadToTheLoop) {
+  auto store = std::make_unique<StaffStore>(world_.a.preferences, world_.a.fence, world_.loop, world_.clock,
+                                            world_.a.logger, nullptr, world_.a.cloud);
+  const Future<void> hydration = store->hydrate();
+  store.reset();
+  // The load waits on a turn only the loop holds: it goes, unrun, with the
+  // loop (the sanitized run reports it if it outlives it).
+  EXPECT_FALSE(hydration.isDone());
+}
+
 }  // namespace
 }  // namespace tamberlo
