@@ -18,7 +18,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr double kLineHeight = 1.15;
+constexpr double kCardLineHeight = 1.15;
 constexpr int kBold = 700;
 constexpr int kRegular = 400;
 constexpr const char* kHint = "สแกน QR ดูแต้มคงเหลือ";
@@ -28,7 +28,7 @@ constexpr const char* kFooter = "สแกนบาร์โค้ดหรื�
 class CardText {
  public:
   CardText(const std::string& text, double size, int weight, double width, int maxLines)
-      : font_(slipFont(size * kSlipLayoutScale, weight)), lineHeight_(kLineHeight * size) {
+      : font_(slipFont(size * kSlipLayoutScale, weight)), lineHeight_(kCardLineHeight * size) {
     const QImage device = dotCanvas(1, 1);
     const QFontMetricsF metrics(font_, &device);
     baseline_ = lineHeight_ * metrics.ascent() / (metrics.ascent() + metrics.descent());
