@@ -16,14 +16,13 @@
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr int kMaxWidth = 420;
 constexpr int kQrBox = 280;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 void closeRouteOf(QWidget* widget) {
   PosNavigator* navigator = PosNavigator::of(widget);

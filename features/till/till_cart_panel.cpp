@@ -32,12 +32,12 @@
 #include "ui/pos_gradient_surface.hpp"
 #include "ui/pos_notice.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString baht(double amount) { return "฿" + qs(formatSlipMoney(amount)); }
 
 QLabel* label(const QString& text, int size, int weight = 400, std::optional<QColor> color = std::nullopt) {
