@@ -23,7 +23,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr int kMaxWidth = 400;
+constexpr int kDialogMaxWidth = 400;
 constexpr int kKeyHeight = 56;
 constexpr int kKeyGap = 8;
 constexpr QRgb kGreyKey = 0xFFE6EBF1;
@@ -93,7 +93,7 @@ void restoreCustomerDisplay(TillProviders& hub) {
 }  // namespace
 
 TillCalculatorSheet::TillCalculatorSheet(TillProviders& hub, double bottomInset, QWidget* parent)
-    : TillDialogCard(kMaxWidth, parent), hub_(hub) {
+    : TillDialogCard(kDialogMaxWidth, parent), hub_(hub) {
   setObjectName("till_calculator");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16 + static_cast<int>(bottomInset));
