@@ -20,7 +20,7 @@ namespace tamberlo {
 namespace {
 
 constexpr QRgb kDarkBackground = 0xFF111827;
-constexpr int kCardMaxWidth = 440;
+constexpr int kMovedCardMaxWidth = 440;
 
 using namespace pos_colors;
 
@@ -29,7 +29,7 @@ class MovedCard : public QFrame {
  public:
   MovedCard() {
     setProperty("posKind", "card");
-    setMaximumWidth(kCardMaxWidth);
+    setMaximumWidth(kMovedCardMaxWidth);
   }
 };
 

@@ -21,7 +21,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr int kMaxWidth = 420;
+constexpr int kPopupMaxWidth = 420;
 constexpr int kQrBox = 280;
 
 void closeRouteOf(QWidget* widget) {
@@ -94,7 +94,7 @@ class QrPopup : public QWidget {
     column->addWidget(done);
   }
 
-  QSize sizeHint() const override { return QSize(kMaxWidth, QWidget::sizeHint().height()); }
+  QSize sizeHint() const override { return QSize(kPopupMaxWidth, QWidget::sizeHint().height()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

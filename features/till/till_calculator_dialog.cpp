@@ -75,7 +75,7 @@ class CalculatorKey : public QAbstractButton {
   KeyLook look_;
 };
 
-QString keyName(const QString& label) {
+QString calculatorKeyName(const QString& label) {
   static const std::pair<const char*, const char*> kNames[] = {
       {"C", "clear"}, {"±", "sign"},  {"%", "percent"}, {"÷", "divide"}, {"×", "times"},
       {"−", "minus"}, {"+", "plus"},  {".", "dot"},     {"⌫", "back"},   {"=", "equals"}};
@@ -174,7 +174,7 @@ QWidget* TillCalculatorSheet::buildKeypad() {
     for (const Key& key : rows[r]) {
       const QString label = QString::fromUtf8(key.label);
       auto* button = new CalculatorKey(label, key.look, pad);
-      button->setObjectName(keyName(label));
+      button->setObjectName(calculatorKeyName(label));
       auto press = key.press;
       connect(button, &QAbstractButton::clicked, this, [this, press] { press(state_); });
       grid->addWidget(button, static_cast<int>(r), column, 1, key.span);

@@ -112,7 +112,7 @@ void drawFrame(QPainter& painter, QRectF rect, double radius, double stroke, QCo
   painter.drawRoundedRect(rect, radius, radius);
 }
 
-MemberCardImage::Bytes pngOf(const QImage& image) {
+MemberCardImage::Bytes cardPngOf(const QImage& image) {
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
@@ -218,7 +218,7 @@ Future<MemberCardImage::Bytes> MemberCardImage::build(Member member, LinkSource 
   const std::string shop = trimWhitespace(shopName);
   const CardParts parts{shop.empty() ? "ร้านค้า" : shop, MemberCardContent::maskedName(member.name), member.phone, code,
                         decoded(options.logoBytes)};
-  co_return pngOf(compact ? compactArrangement(parts, qr, options.widthDots, options.fontScale)
+  co_return cardPngOf(compact ? compactArrangement(parts, qr, options.widthDots, options.fontScale)
                           : cardArrangement(parts, qr, options.widthDots));
 }
 
