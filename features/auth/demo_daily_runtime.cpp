@@ -124,7 +124,8 @@ Future<void> check(std::shared_ptr<DemoRuntimeState> state) {
 DemoDailyRuntime::DemoDailyRuntime(AuthContext& context, QWidget* child, std::function<void()> onReset,
                                    QWidget* parent)
     : QWidget(parent),
-      state_(std::make_shared<DemoRuntimeState>(DemoRuntimeState{.context = context, .onReset = std::move(onReset)})),
+      state_(std::make_shared<DemoRuntimeState>(
+          DemoRuntimeState{.context = context, .onReset = std::move(onReset)})),
       banner_(new QLabel(kBannerText)) {
   setObjectName("demo_daily_runtime");
   auto* column = new QVBoxLayout(this);

@@ -279,7 +279,8 @@ std::string LoginPage::webLoginUrl() { return "https://" + buildSettings().webBa
 
 LoginPage::LoginPage(AuthContext& context, AuthNavigation navigation, QWidget* parent)
     : QWidget(parent),
-      state_(std::make_shared<LoginState>(LoginState{.context = context, .navigation = std::move(navigation), .page = this})),
+      state_(std::make_shared<LoginState>(
+          LoginState{.context = context, .navigation = std::move(navigation), .page = this})),
       welcome_(welcomePanel()) {
   setObjectName("login_page");
   setAutoFillBackground(true);

@@ -87,7 +87,8 @@ Future<void> registerShop(std::shared_ptr<RegisterState> state, ShopRegistration
 RegisterShopPage::RegisterShopPage(AuthContext& context, AuthNavigation navigation, QString initialEmail,
                                    QWidget* parent)
     : QWidget(parent),
-      state_(std::make_shared<RegisterState>(RegisterState{.context = context, .navigation = std::move(navigation), .page = this})) {
+      state_(std::make_shared<RegisterState>(
+          RegisterState{.context = context, .navigation = std::move(navigation), .page = this})) {
   setObjectName("register_shop_page");
   setAutoFillBackground(true);
   QPalette palette = this->palette();
