@@ -4,12 +4,11 @@
 
 #include "core/router/workspace_page_names.hpp"
 #include "app/placeholder_page.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/super_admin_moved_page.hpp"
 
 namespace tamberlo {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Titles of the workspace screens; those without one show their name.
 const std::map<std::string, QString>& workspaceTitles() {

@@ -10,6 +10,7 @@
 #include "ui/pos_chip.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_page_openers.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/wrap_layout.hpp"
 #include "services/reports/report_shop_time.hpp"
 
@@ -17,8 +18,6 @@ namespace tamberlo {
 namespace {
 
 using namespace pos_colors;
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 constexpr ReportPeriodUnit kUnits[] = {ReportPeriodUnit::day, ReportPeriodUnit::month, ReportPeriodUnit::year};
 
@@ -63,7 +62,7 @@ void PosPeriodSelector::build() {
   } else {
     makeUnitChips();
   }
-  periodChip_ = new PosChip(toQ(period_.selectionLabel()), PosGlyph::calendar, color(kBrand),
+  periodChip_ = new PosChip(qs(period_.selectionLabel()), PosGlyph::calendar, color(kBrand),
                             options_.compact ? 2 : 0);
   periodChip_->setObjectName(key("_pick_period"));
   periodChip_->label()->setObjectName(key("-period-label"));

@@ -20,9 +20,9 @@ using namespace pos_colors;
 
 constexpr int kNarrow = 400;
 constexpr int kNarrowScaled = 600;
-constexpr double kScaledText = 1.5;
+constexpr double kTileScaledText = 1.5;
 constexpr int kLeadingGap = 14;
-constexpr int kMinHeight = 48;
+constexpr int kTileMinHeight = 48;
 constexpr QMargins kCardMargin(8, 5, 8, 5);
 
 QMargins paddingFor(const PosRecordTile::Options& o) {
@@ -70,7 +70,7 @@ PosRecordTile::PosRecordTile(Options options, QWidget* parent)
     tileRow_->addSpacing(16);
     tileRow_->addWidget(options_.trailing, 0, Qt::AlignVCenter);
   }
-  row->setMinimumHeight(kMinHeight);
+  row->setMinimumHeight(kTileMinHeight);
   if (options_.dense.value_or(false)) shrinkTexts();
   outer->addWidget(row);
 
@@ -129,7 +129,7 @@ void PosRecordTile::resizeEvent(QResizeEvent* event) {
 void PosRecordTile::arrange() {
   if (!actionRow_) return;
   const double scale = WindowMetricsSource::at(this).textScale;
-  const bool narrow = width() < kNarrow || (width() < kNarrowScaled && scale > kScaledText);
+  const bool narrow = width() < kNarrow || (width() < kNarrowScaled && scale > kTileScaledText);
   if (narrow != below_) moveActions(narrow);
 }
 

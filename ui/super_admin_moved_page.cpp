@@ -13,13 +13,14 @@
 #include "ui/pos_glyphs.hpp"
 #include "ui/pos_notice.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/url_launcher.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr QRgb kDarkBackground = 0xFF111827;
-constexpr int kCardMaxWidth = 440;
+constexpr int kMovedCardMaxWidth = 440;
 
 using namespace pos_colors;
 
@@ -28,11 +29,9 @@ class MovedCard : public QFrame {
  public:
   MovedCard() {
     setProperty("posKind", "card");
-    setMaximumWidth(kCardMaxWidth);
+    setMaximumWidth(kMovedCardMaxWidth);
   }
 };
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -58,7 +57,7 @@ SuperAdminMovedPage::SuperAdminMovedPage(UrlLauncher& launcher, std::function<vo
 
   auto* note = new QLabel(QString("การดูแลร้านค้าทั้งหมดของแพลตฟอร์มทำได้บนเว็บไซต์\n%1\n"
                                   "(ล็อกอินด้วยอีเมลแอดมินเดียวกับหลังบ้านเว็บ)")
-                              .arg(toQ(hostAndPath(url_))));
+                              .arg(qs(hostAndPath(url_))));
   note->setObjectName("super_admin_note");
   note->setAlignment(Qt::AlignHCenter);
   note->setWordWrap(true);
@@ -107,13 +106,13 @@ void SuperAdminMovedPage::openDashboard() {
   launcher_.openUrl(url_).then([self, shown] {
     if (!self) return;
     if (auto notices = PosNotice::maybeOf(self)) {
-      notices->showSnackBar(SnackBar::plain("เปิด " + toQ(shown) + " ในเบราว์เซอร์"));
+      notices->showSnackBar(SnackBar::plain("เปิด " + qs(shown) + " ในเบราว์เซอร์"));
     }
   });
 }
 
 void SuperAdminMovedPage::copyLink() {
-  QGuiApplication::clipboard()->setText(toQ(url_));
+  QGuiApplication::clipboard()->setText(qs(url_));
   if (auto notices = PosNotice::maybeOf(this)) notices->showSnackBar(SnackBar::plain("คัดลอกลิงก์แล้ว"));
 }
 

@@ -8,12 +8,12 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kPublicPrefixes{"/share/", "/price-check/", "/p/", "/m/"};
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 bool isShopPhoneSegment(std::string_view segment) {
-  return segment.size() == 10 && segment.front() == '0' && std::all_of(segment.begin(), segment.end(), isDigit);
+  return segment.size() == 10 && segment.front() == '0' && std::all_of(segment.begin(), segment.end(), isAsciiDigit);
 }
 
 bool isPublicLocation(std::string_view path) {

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kExtension = ".marker";
-constexpr size_t kCodeLength = 10;
+constexpr size_t kShopCodeLength = 10;
 constexpr size_t kTemporaryRandomBytes = 16;
 
 // The synchronous work as a finished future: file access is quick and local.
@@ -53,8 +53,8 @@ void removeTemporary(const fs::path& temporary) {
 }
 
 bool isMarkerName(std::string_view name) {
-  return name.size() == kCodeLength + kExtension.size() && name.ends_with(kExtension) &&
-         isShopCode(name.substr(0, kCodeLength));
+  return name.size() == kShopCodeLength + kExtension.size() && name.ends_with(kExtension) &&
+         isShopCode(name.substr(0, kShopCodeLength));
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ std::set<std::string> FileAccountDeletionFenceStorage::keysNow() const {
     if (entry.type != EntryType::File) {
       throw FileSystemError("Unsupported fence entry", (folder() / entry.name).string());
     }
-    keys.insert(std::string(kind_.prefix) + entry.name.substr(0, kCodeLength));
+    keys.insert(std::string(kind_.prefix) + entry.name.substr(0, kShopCodeLength));
   }
   return keys;
 }

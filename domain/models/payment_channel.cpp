@@ -13,7 +13,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Channels = std::vector<PaymentChannel>;
 
-constexpr std::pair<PaymentChannelKind, const char*> kKindNames[] = {
+constexpr std::pair<PaymentChannelKind, const char*> kChannelKindNames[] = {
     {PaymentChannelKind::cash, "cash"},
     {PaymentChannelKind::promptPay, "promptPay"},
     {PaymentChannelKind::edc, "edc"},
@@ -101,10 +101,10 @@ Channels migrateLegacy(const Channels& channels, const std::optional<PaymentChan
 
 }  // namespace
 
-const char* toName(PaymentChannelKind kind) { return json::enumName(kind, kKindNames); }
+const char* toName(PaymentChannelKind kind) { return json::enumName(kind, kChannelKindNames); }
 
 PaymentChannelKind paymentChannelKindFromName(std::string_view name, PaymentChannelKind fallback) {
-  return json::enumFromName(name, kKindNames, fallback);
+  return json::enumFromName(name, kChannelKindNames, fallback);
 }
 
 PaymentChannel PaymentChannel::fromJson(const Json& j) {
@@ -113,7 +113,7 @@ PaymentChannel PaymentChannel::fromJson(const Json& j) {
   const auto builtin = builtinById(c.id);
   c.name = json::optString(j, "name").value_or(builtin ? builtin->name : c.id);
   c.iconKey = json::optString(j, "iconKey").value_or(builtin ? builtin->iconKey : "cash");
-  c.kind = builtin ? builtin->kind : json::enumLoose(j, "kind", kKindNames, PaymentChannelKind::custom);
+  c.kind = builtin ? builtin->kind : json::enumLoose(j, "kind", kChannelKindNames, PaymentChannelKind::custom);
   c.enabled = json::optBool(j, "enabled").value_or(builtin ? builtin->enabled : true);
   // Only the merchant boxes carry a payload; whatever another map holds is dropped.
   if (c.isOwnerManagedMerchant()) c.qrPayload = json::readString(j, "qrPayload");

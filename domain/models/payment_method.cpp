@@ -7,17 +7,17 @@
 namespace tamberlo {
 namespace {
 
-constexpr std::pair<PaymentMethod, const char*> kNames[] = {
+constexpr std::pair<PaymentMethod, const char*> kMethodNames[] = {
     {PaymentMethod::cash, "cash"},     {PaymentMethod::promptPay, "promptPay"}, {PaymentMethod::card, "card"},
     {PaymentMethod::custom, "custom"}, {PaymentMethod::split, "split"},
 };
 
 }  // namespace
 
-const char* toName(PaymentMethod method) { return json::enumName(method, kNames); }
+const char* toName(PaymentMethod method) { return json::enumName(method, kMethodNames); }
 
 PaymentMethod paymentMethodFromName(std::string_view name, PaymentMethod fallback) {
-  return json::enumFromName(name, kNames, fallback);
+  return json::enumFromName(name, kMethodNames, fallback);
 }
 
 std::string toLogText(PaymentMethod method) { return std::string("PaymentMethod.") + toName(method); }

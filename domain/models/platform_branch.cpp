@@ -8,7 +8,7 @@ namespace {
 
 using json::Json;
 
-constexpr std::pair<BranchStatus, const char*> kStatusNames[] = {
+constexpr std::pair<BranchStatus, const char*> kBranchStatusNames[] = {
     {BranchStatus::active, "active"},
     {BranchStatus::inactive, "inactive"},
     {BranchStatus::closed, "closed"},
@@ -16,10 +16,10 @@ constexpr std::pair<BranchStatus, const char*> kStatusNames[] = {
 
 }  // namespace
 
-const char* toName(BranchStatus status) { return json::enumName(status, kStatusNames); }
+const char* toName(BranchStatus status) { return json::enumName(status, kBranchStatusNames); }
 
 BranchStatus branchStatusFromName(std::string_view name) {
-  return json::enumFromName(name, kStatusNames, BranchStatus::active);
+  return json::enumFromName(name, kBranchStatusNames, BranchStatus::active);
 }
 
 PlatformBranch PlatformBranch::fromJson(const Json& json, const Clock& clock) {
@@ -32,7 +32,7 @@ PlatformBranch PlatformBranch::fromJson(const Json& json, const Clock& clock) {
   b.phone = json::readString(json, "phone");
   b.managerName = json::readString(json, "managerName");
   b.isHeadquarters = json::readBool(json, "isHeadquarters");
-  b.status = json::enumStrict(json, "status", kStatusNames, BranchStatus::active);
+  b.status = json::enumStrict(json, "status", kBranchStatusNames, BranchStatus::active);
   b.createdAt = json::optDateTextTolerant(json, "createdAt").value_or(clock.now());
   b.note = json::readString(json, "note");
   return b;

@@ -7,7 +7,7 @@ namespace {
 
 using T = PromoType;
 
-constexpr std::pair<T, const char*> kNames[] = {
+constexpr std::pair<T, const char*> kPromoTypeNames[] = {
     {T::percentOff, "percentOff"},     {T::amountOff, "amountOff"}, {T::freeGift, "freeGift"},
     {T::billSpendGift, "billSpendGift"}, {T::timeCategory, "timeCategory"}, {T::bundleSet, "bundleSet"},
     {T::qtyLadderBill, "qtyLadderBill"},
@@ -25,9 +25,9 @@ constexpr std::pair<T, const char*> kLabels[] = {
 
 }  // namespace
 
-const char* toName(PromoType type) { return json::enumName(type, kNames); }
+const char* toName(PromoType type) { return json::enumName(type, kPromoTypeNames); }
 
-PromoType promoTypeFromName(std::string_view name) { return json::enumFromName(name, kNames, T::percentOff); }
+PromoType promoTypeFromName(std::string_view name) { return json::enumFromName(name, kPromoTypeNames, T::percentOff); }
 
 const char* label(PromoType type) { return json::enumName(type, kLabels); }
 

@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr double kEpsilon = 1e-9;
+constexpr double kSaleEpsilon = 1e-9;
 
 auto equalityFields(const Sale& s) {
   return std::tie(s.id, s.receiptNo, s.storeId, s.total, s.status, s.memberId, s.cloudSynced, s.createdAt,
@@ -208,7 +208,7 @@ double Sale::shopServiceTotal() const {
   return sum;
 }
 
-bool Sale::hasShopService() const { return shopServiceTotal() > kEpsilon; }
+bool Sale::hasShopService() const { return shopServiceTotal() > kSaleEpsilon; }
 
 double Sale::retailTotal() const {
   double services = shopServiceTotal();
@@ -235,7 +235,7 @@ Sale Sale::forTaxFiling() const {
     return filed;
   }
   double newTotal = std::max(0.0, total - removed);
-  double scale = total > kEpsilon ? newTotal / total : 0;
+  double scale = total > kSaleEpsilon ? newTotal / total : 0;
   filed.lines = std::move(kept);
   filed.subtotal = std::max(0.0, subtotal - removed);
   filed.total = newTotal;

@@ -7,17 +7,17 @@
 namespace tamberlo {
 namespace {
 
-constexpr std::pair<SaleStatus, const char*> kNames[] = {
+constexpr std::pair<SaleStatus, const char*> kSaleStatusNames[] = {
     {SaleStatus::active, "active"},
     {SaleStatus::voided, "voided"},
 };
 
 }  // namespace
 
-const char* toName(SaleStatus status) { return json::enumName(status, kNames); }
+const char* toName(SaleStatus status) { return json::enumName(status, kSaleStatusNames); }
 
 SaleStatus saleStatusFromName(std::string_view name, SaleStatus fallback) {
-  return json::enumFromName(name, kNames, fallback);
+  return json::enumFromName(name, kSaleStatusNames, fallback);
 }
 
 std::string toLogText(SaleStatus status) { return std::string("SaleStatus.") + toName(status); }

@@ -7,34 +7,35 @@ namespace tamberlo {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using T = ShopNotificationType;
+using NotificationType = ShopNotificationType;
 
-constexpr std::pair<T, const char*> kTypeNames[] = {
-    {T::voidReceipt, "voidReceipt"}, {T::shiftToggle, "shiftToggle"},     {T::attendance, "attendance"},
-    {T::creditPay, "creditPay"},     {T::priceAdjust, "priceAdjust"},     {T::stockAdjust, "stockAdjust"},
-    {T::stockWithdraw, "stockWithdraw"}, {T::lowStock, "lowStock"},       {T::nearExpiry, "nearExpiry"},
-    {T::newProduct, "newProduct"},
+constexpr std::pair<NotificationType, const char*> kNotificationTypeNames[] = {
+    {NotificationType::voidReceipt, "voidReceipt"}, {NotificationType::shiftToggle, "shiftToggle"},
+    {NotificationType::attendance, "attendance"}, {NotificationType::creditPay, "creditPay"},
+    {NotificationType::priceAdjust, "priceAdjust"}, {NotificationType::stockAdjust, "stockAdjust"},
+    {NotificationType::stockWithdraw, "stockWithdraw"}, {NotificationType::lowStock, "lowStock"},
+    {NotificationType::nearExpiry, "nearExpiry"}, {NotificationType::newProduct, "newProduct"},
 };
 
-constexpr std::pair<T, const char*> kDefaultTitles[] = {
-    {T::voidReceipt, "ยกเลิกใบเสร็จ"},      {T::shiftToggle, "เปิด - ปิด กะ"},
-    {T::attendance, "เข้า - ออกงาน"},        {T::creditPay, "ชำระเงินเซนต์"},
-    {T::priceAdjust, "ปรับราคา"},            {T::stockAdjust, "ปรับจำนวนสต็อก"},
-    {T::stockWithdraw, "เบิกสินค้า"},         {T::lowStock, "สินค้าใกล้หมดสต็อก"},
-    {T::nearExpiry, "สินค้าใกล้หมดอายุ"},     {T::newProduct, "เพิ่มสินค้าใหม่"},
+constexpr std::pair<NotificationType, const char*> kDefaultTitles[] = {
+    {NotificationType::voidReceipt, "ยกเลิกใบเสร็จ"}, {NotificationType::shiftToggle, "เปิด - ปิด กะ"},
+    {NotificationType::attendance, "เข้า - ออกงาน"}, {NotificationType::creditPay, "ชำระเงินเซนต์"},
+    {NotificationType::priceAdjust, "ปรับราคา"}, {NotificationType::stockAdjust, "ปรับจำนวนสต็อก"},
+    {NotificationType::stockWithdraw, "เบิกสินค้า"}, {NotificationType::lowStock, "สินค้าใกล้หมดสต็อก"},
+    {NotificationType::nearExpiry, "สินค้าใกล้หมดอายุ"}, {NotificationType::newProduct, "เพิ่มสินค้าใหม่"},
 };
 
 }  // namespace
 
-const char* toName(ShopNotificationType type) { return json::enumName(type, kTypeNames); }
+const char* toName(ShopNotificationType type) { return json::enumName(type, kNotificationTypeNames); }
 ShopNotificationType shopNotificationTypeFromName(std::string_view name, ShopNotificationType fallback) {
-  return json::enumFromName(name, kTypeNames, fallback);
+  return json::enumFromName(name, kNotificationTypeNames, fallback);
 }
 const char* defaultTitle(ShopNotificationType type) { return json::enumName(type, kDefaultTitles); }
 
 ShopNotification ShopNotification::fromJson(const Json& j, const Clock& clock) {
   ShopNotification n;
-  n.type = json::enumStrict(j, "type", kTypeNames, T::voidReceipt);
+  n.type = json::enumStrict(j, "type", kNotificationTypeNames, NotificationType::voidReceipt);
   n.id = json::idOrFreshUuid(j, "id");
   n.storeId = json::readString(j, "storeId");
   n.title = json::readString(j, "title", defaultTitle(n.type));

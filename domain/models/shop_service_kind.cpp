@@ -5,7 +5,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr std::pair<ShopServiceKind, const char*> kNames[] = {
+constexpr std::pair<ShopServiceKind, const char*> kServiceKindNames[] = {
     {ShopServiceKind::transfer, "transfer"},
     {ShopServiceKind::topup, "topup"},
     {ShopServiceKind::billPay, "billPay"},
@@ -19,10 +19,10 @@ constexpr std::pair<ShopServiceKind, const char*> kThaiNames[] = {
 
 }  // namespace
 
-const char* toName(ShopServiceKind kind) { return json::enumName(kind, kNames); }
+const char* toName(ShopServiceKind kind) { return json::enumName(kind, kServiceKindNames); }
 
 ShopServiceKind shopServiceKindFromName(std::string_view name, ShopServiceKind fallback) {
-  return json::enumFromName(name, kNames, fallback);
+  return json::enumFromName(name, kServiceKindNames, fallback);
 }
 
 const char* thaiName(ShopServiceKind kind) { return json::enumName(kind, kThaiNames); }

@@ -7,7 +7,7 @@ namespace {
 
 using P = StaffPermission;
 
-constexpr std::pair<P, const char*> kNames[] = {
+constexpr std::pair<P, const char*> kPermissionNames[] = {
     {P::sell, "sell"},
     {P::discount, "discount"},
     {P::changePrice, "changePrice"},
@@ -29,7 +29,7 @@ constexpr std::pair<P, const char*> kNames[] = {
     {P::customerDisplay, "customerDisplay"},
 };
 
-constexpr std::pair<P, const char*> kLabels[] = {
+constexpr std::pair<P, const char*> kPermissionLabels[] = {
     {P::sell, "ขายสินค้า"},
     {P::discount, "ให้ส่วนลด"},
     {P::changePrice, "กำหนดราคาเอง"},
@@ -55,20 +55,20 @@ constexpr std::pair<P, const char*> kLabels[] = {
 
 StaffPermissionSet allStaffPermissions() {
   StaffPermissionSet out;
-  for (const auto& entry : kNames) out.insert(entry.first);
+  for (const auto& entry : kPermissionNames) out.insert(entry.first);
   return out;
 }
 
-const char* toName(StaffPermission permission) { return json::enumName(permission, kNames); }
+const char* toName(StaffPermission permission) { return json::enumName(permission, kPermissionNames); }
 
 std::optional<StaffPermission> staffPermissionFromName(std::string_view name) {
-  for (const auto& [value, text] : kNames) {
+  for (const auto& [value, text] : kPermissionNames) {
     if (name == text) return value;
   }
   return std::nullopt;
 }
 
-const char* label(StaffPermission permission) { return json::enumName(permission, kLabels); }
+const char* label(StaffPermission permission) { return json::enumName(permission, kPermissionLabels); }
 
 std::optional<StaffPermissionSet> parseStaffPermissions(const nlohmann::ordered_json& value) {
   if (!value.is_array()) return std::nullopt;

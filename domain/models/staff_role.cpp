@@ -5,7 +5,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr std::pair<StaffRole, const char*> kNames[] = {
+constexpr std::pair<StaffRole, const char*> kRoleNames[] = {
     {StaffRole::owner, "owner"},
     {StaffRole::admin, "admin"},
     {StaffRole::cashier, "cashier"},
@@ -13,8 +13,8 @@ constexpr std::pair<StaffRole, const char*> kNames[] = {
 
 }  // namespace
 
-const char* toName(StaffRole role) { return json::enumName(role, kNames); }
+const char* toName(StaffRole role) { return json::enumName(role, kRoleNames); }
 
-StaffRole staffRoleFromName(std::string_view name) { return json::enumFromName(name, kNames, StaffRole::cashier); }
+StaffRole staffRoleFromName(std::string_view name) { return json::enumFromName(name, kRoleNames, StaffRole::cashier); }
 
 }  // namespace tamberlo

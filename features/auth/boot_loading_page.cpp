@@ -15,6 +15,7 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_spinner.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 
@@ -51,8 +52,6 @@ namespace {
 
 using State = BootLoadingPage::State;
 using namespace pos_colors;
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 Future<void> logged(Logger& logger, std::string name, Future<void> pull) {
   try {
@@ -278,10 +277,10 @@ BootLoadingPage::BootLoadingPage(AuthContext& context, AuthNavigation navigation
 
 BootLoadingPage::~BootLoadingPage() { state_->page = nullptr; }
 
-QString BootLoadingPage::label() const { return toQ(state_->label); }
+QString BootLoadingPage::label() const { return qs(state_->label); }
 double BootLoadingPage::progress() const { return state_->progress; }
 bool BootLoadingPage::failed() const { return state_->failed; }
-QString BootLoadingPage::errorText() const { return toQ(state_->error.value_or("")); }
+QString BootLoadingPage::errorText() const { return qs(state_->error.value_or("")); }
 
 void BootLoadingPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -310,11 +309,11 @@ void BootLoadingPage::backToLogin() {
 }
 
 void BootLoadingPage::redraw() {
-  label_->setText(toQ(state_->label));
+  label_->setText(qs(state_->label));
   bar_->setValue(static_cast<int>(std::lround(state_->progress * 1000)));
   working_->setVisible(!state_->failed);
   failure_->setVisible(state_->failed);
-  error_->setText(toQ(state_->error.value_or("")));
+  error_->setText(qs(state_->error.value_or("")));
   error_->setVisible(state_->error.has_value());
 }
 

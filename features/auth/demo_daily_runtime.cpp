@@ -32,16 +32,16 @@ struct DemoDailyRuntime::State {
 
 namespace {
 
-using State = DemoDailyRuntime::State;
+using DemoRuntimeState = DemoDailyRuntime::State;
 
 bool isDemoSession(const std::optional<StoreSession>& session) {
   return session && DemoShop::isDemo(session->storeId);
 }
 
-Future<void> check(std::shared_ptr<State> state);
+Future<void> check(std::shared_ptr<DemoRuntimeState> state);
 
-void armPeriodic(const std::shared_ptr<State>& state) {
-  std::weak_ptr<State> weak = state;
+void armPeriodic(const std::shared_ptr<DemoRuntimeState>& state) {
+  std::weak_ptr<DemoRuntimeState> weak = state;
   state->periodic = state->context.scheduler.after(DemoDailyRuntime::kPeriod, [weak] {
     auto held = weak.lock();
     if (!held) return;
@@ -51,9 +51,9 @@ void armPeriodic(const std::shared_ptr<State>& state) {
   });
 }
 
-void armMidnight(const std::shared_ptr<State>& state, const DateTime& now) {
+void armMidnight(const std::shared_ptr<DemoRuntimeState>& state, const DateTime& now) {
   const int64_t ms = DemoShop::nextMidnight(now).millisecondsSinceEpoch() - now.millisecondsSinceEpoch();
-  std::weak_ptr<State> weak = state;
+  std::weak_ptr<DemoRuntimeState> weak = state;
   state->midnight = state->context.scheduler.after(std::chrono::milliseconds(std::max<int64_t>(ms, 0)), [weak] {
     if (auto held = weak.lock()) check(held);
   });
@@ -61,7 +61,7 @@ void armMidnight(const std::shared_ptr<State>& state, const DateTime& now) {
 
 // Moves the till to today's demo shop; false when the session changed
 // meanwhile and nothing more may be written.
-Future<bool> resetDay(std::shared_ptr<State> state, StoreSession read, StoreSession moved) {
+Future<bool> resetDay(std::shared_ptr<DemoRuntimeState> state, StoreSession read, StoreSession moved) {
   AuthContext& c = state->context;
   TillProviders& hub = c.hub;
   hub.saleQueueProvider().discardExpiredDemo(moved.storeId);
@@ -79,7 +79,7 @@ Future<bool> resetDay(std::shared_ptr<State> state, StoreSession read, StoreSess
   co_return true;
 }
 
-Future<void> runCheck(std::shared_ptr<State> state) {
+Future<void> runCheck(std::shared_ptr<DemoRuntimeState> state) {
   AuthContext& c = state->context;
   state->midnight.cancel();
   const std::optional<StoreSession> session = c.hub.sessionProvider.value();
@@ -110,7 +110,7 @@ Future<void> runCheck(std::shared_ptr<State> state) {
 }
 
 // Skipped while unmounted or while a reset runs; a failure is a debug line.
-Future<void> check(std::shared_ptr<State> state) {
+Future<void> check(std::shared_ptr<DemoRuntimeState> state) {
   if (!state->mounted || state->running) return Future<void>::done();
   Future<void> run = runCheck(state);
   run.onComplete([state](const Future<void>& done) {
@@ -124,7 +124,8 @@ Future<void> check(std::shared_ptr<State> state) {
 DemoDailyRuntime::DemoDailyRuntime(AuthContext& context, QWidget* child, std::function<void()> onReset,
                                    QWidget* parent)
     : QWidget(parent),
-      state_(std::make_shared<State>(State{.context = context, .onReset = std::move(onReset)})),
+      state_(std::make_shared<DemoRuntimeState>(
+          DemoRuntimeState{.context = context, .onReset = std::move(onReset)})),
       banner_(new QLabel(kBannerText)) {
   setObjectName("demo_daily_runtime");
   auto* column = new QVBoxLayout(this);
@@ -171,7 +172,7 @@ void DemoDailyRuntime::showEvent(QShowEvent* event) {
 
 // After the next frame: the change has reached the pages by then.
 void DemoDailyRuntime::scheduleCheck() {
-  std::weak_ptr<State> weak = state_;
+  std::weak_ptr<DemoRuntimeState> weak = state_;
   state_->context.scheduler.post([weak] {
     if (auto held = weak.lock()) check(held);
   });

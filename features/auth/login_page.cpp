@@ -26,6 +26,7 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_glyphs.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 
@@ -55,14 +56,12 @@ struct LoginPage::State {
 
 namespace {
 
-using State = LoginPage::State;
+using LoginState = LoginPage::State;
 using namespace pos_colors;
 
 constexpr const char* kDemoFailed = "เปิดร้านเดโม่ไม่สำเร็จ กรุณาลองใหม่";
 constexpr const char* kSellFailed = "เข้าสู่ระบบไม่สำเร็จ ตรวจรหัสร้าน รหัสผ่าน PIN และ OTP แล้วลองใหม่";
 constexpr const char* kWrongCredentials = "เบอร์โทรหรือรหัสผ่านไม่ถูกต้อง";
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* fieldLabel(const QString& text) {
   auto* label = new QLabel(text);
@@ -154,10 +153,10 @@ bool hasRememberedGoogleOwner(AuthContext& c, const std::string& typed) {
   }
 }
 
-void openWebLogin(const std::shared_ptr<State>& state) {
+void openWebLogin(const std::shared_ptr<LoginState>& state) {
   if (state->busy) return;
   const std::string host = buildSettings().webBackOfficeHost;
-  std::weak_ptr<State> weak = state;
+  std::weak_ptr<LoginState> weak = state;
   Future<void> opened;
   try {
     opened = state->context.launcher.openUrl(LoginPage::webLoginUrl());
@@ -186,7 +185,7 @@ StoreSession sessionFor(const ShopAuthAccount& account, const std::string& shopI
 
 // Runs the factor gates, makes the session and opens "/boot"; a cancelled
 // gate returns to the form without a message.
-Future<void> enterWithAccount(std::shared_ptr<State> state, ShopAuthAccount account) {
+Future<void> enterWithAccount(std::shared_ptr<LoginState> state, ShopAuthAccount account) {
   AuthContext& c = state->context;
   if (account.totpEnabled) {
     if (account.totpSecret.empty()) throw StateError("ข้อมูลยืนยันสองขั้นตอนไม่ครบ กรุณาใช้เครื่องเดิมตรวจสอบ");
@@ -221,7 +220,7 @@ Future<void> enterWithAccount(std::shared_ptr<State> state, ShopAuthAccount acco
   state->navigation.go("/boot");
 }
 
-Future<void> loginDemo(std::shared_ptr<State> state) {
+Future<void> loginDemo(std::shared_ptr<LoginState> state) {
   if (state->busy) co_return;
   AuthContext& c = state->context;
   state->busy = true;
@@ -241,7 +240,7 @@ Future<void> loginDemo(std::shared_ptr<State> state) {
   }
 }
 
-Future<void> loginPassword(std::shared_ptr<State> state, std::string typedCode, std::string password) {
+Future<void> loginPassword(std::shared_ptr<LoginState> state, std::string typedCode, std::string password) {
   if (!DemoShop::isDemo(typedCode)) {
     openWebLogin(state);
     co_return;
@@ -280,7 +279,8 @@ std::string LoginPage::webLoginUrl() { return "https://" + buildSettings().webBa
 
 LoginPage::LoginPage(AuthContext& context, AuthNavigation navigation, QWidget* parent)
     : QWidget(parent),
-      state_(std::make_shared<State>(State{.context = context, .navigation = std::move(navigation), .page = this})),
+      state_(std::make_shared<LoginState>(
+          LoginState{.context = context, .navigation = std::move(navigation), .page = this})),
       welcome_(welcomePanel()) {
   setObjectName("login_page");
   setAutoFillBackground(true);
@@ -336,7 +336,7 @@ QWidget* LoginPage::buildCard() {
   column->addWidget(fieldLabel("เบอร์โทร / รหัสร้าน"));
   code_ = new QLineEdit;
   code_->setObjectName("login_shop_code");
-  code_->setPlaceholderText(toQ(std::string(DemoShop::kShopCode)));
+  code_->setPlaceholderText(qs(std::string(DemoShop::kShopCode)));
   code_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   code_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9+\\s-]*"), code_));
   code_->setMinimumHeight(44);
@@ -446,7 +446,7 @@ QWidget* LoginPage::buildCard() {
 }
 
 bool LoginPage::busy() const { return state_->busy; }
-QString LoginPage::message() const { return toQ(state_->message.value_or("")); }
+QString LoginPage::message() const { return qs(state_->message.value_or("")); }
 bool LoginPage::showsWelcome() const { return !welcome_->isHidden(); }
 
 void LoginPage::tapVersion() {
@@ -467,7 +467,7 @@ void LoginPage::redraw() {
   const bool busy = state_->busy;
   for (QWidget* control : busyDisabled_) control->setEnabled(!busy);
   sell_->setText(busy ? "กำลังเข้า…" : "เข้าขาย");
-  message_->setText(toQ(state_->message.value_or("")));
+  message_->setText(qs(state_->message.value_or("")));
   message_->setVisible(state_->message.has_value());
   password_->setEchoMode(state_->passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
   if (QAction* eye = password_->findChild<QAction*>("login_password_eye")) {

@@ -18,6 +18,7 @@
 #include "ui/pos_notice.hpp"
 #include "ui/pos_notice_messenger.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/snack_bar.hpp"
 
 namespace tamberlo {
@@ -36,10 +37,8 @@ struct RegisterShopPage::State {
 
 namespace {
 
-using State = RegisterShopPage::State;
+using RegisterState = RegisterShopPage::State;
 using namespace pos_colors;
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 // The state error's own message; any other failure is not shown as it is.
 std::string failureMessage(const std::exception_ptr& error) {
@@ -52,11 +51,11 @@ std::string failureMessage(const std::exception_ptr& error) {
   }
 }
 
-Future<void> registerShop(std::shared_ptr<State> state, ShopRegistration form, std::string confirm) {
+Future<void> registerShop(std::shared_ptr<RegisterState> state, ShopRegistration form, std::string confirm) {
   AuthContext& c = state->context;
   if (form.password != confirm) throw StateError("รหัสผ่านไม่ตรงกัน");
   static const QRegularExpression pinRule("^[0-9]{4,6}$");
-  if (!pinRule.match(toQ(form.ownerPin)).hasMatch()) throw StateError("กำหนด PIN เจ้าของร้านเป็นตัวเลข 4–6 หลัก");
+  if (!pinRule.match(qs(form.ownerPin)).hasMatch()) throw StateError("กำหนด PIN เจ้าของร้านเป็นตัวเลข 4–6 หลัก");
   Future<void> accountsLoaded = c.accounts.hydrate();
   co_await accountsLoaded;
   const std::string pin = form.ownerPin;
@@ -78,7 +77,7 @@ Future<void> registerShop(std::shared_ptr<State> state, ShopRegistration form, s
   co_await owner;
   if (!state->shown()) co_return;
   if (auto notices = PosNotice::maybeOf(state->page)) {
-    notices->showSnackBar(SnackBar::plain(toQ("เปิดร้านบนเครื่องนี้สำเร็จ · รหัสร้าน = " + account.storeId)));
+    notices->showSnackBar(SnackBar::plain(qs("เปิดร้านบนเครื่องนี้สำเร็จ · รหัสร้าน = " + account.storeId)));
   }
   state->navigation.go("/login");
 }
@@ -88,7 +87,8 @@ Future<void> registerShop(std::shared_ptr<State> state, ShopRegistration form, s
 RegisterShopPage::RegisterShopPage(AuthContext& context, AuthNavigation navigation, QString initialEmail,
                                    QWidget* parent)
     : QWidget(parent),
-      state_(std::make_shared<State>(State{.context = context, .navigation = std::move(navigation), .page = this})) {
+      state_(std::make_shared<RegisterState>(
+          RegisterState{.context = context, .navigation = std::move(navigation), .page = this})) {
   setObjectName("register_shop_page");
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -116,7 +116,7 @@ RegisterShopPage::RegisterShopPage(AuthContext& context, AuthNavigation navigati
   shopName_ = addField(column, "register_shop_name", "ชื่อร้าน *");
   ownerName_ = addField(column, "register_owner_name", "ชื่อเจ้าของ");
   phone_ = addField(column, "register_phone", "เบอร์โทร / รหัสร้าน *", "ระบบจะใช้เบอร์นี้เป็นรหัสร้านตลอด");
-  phone_->setPlaceholderText("เช่น " + toQ(std::string(DemoShop::kShopCode)));
+  phone_->setPlaceholderText("เช่น " + qs(std::string(DemoShop::kShopCode)));
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   phone_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9+\\s-]*"), phone_));
   email_ = addField(column, "register_email", "อีเมล (ถ้ามี)");
@@ -186,7 +186,7 @@ QLineEdit* RegisterShopPage::addField(QVBoxLayout* column, const QString& name, 
 }
 
 bool RegisterShopPage::busy() const { return state_->busy; }
-QString RegisterShopPage::errorText() const { return toQ(state_->error.value_or("")); }
+QString RegisterShopPage::errorText() const { return qs(state_->error.value_or("")); }
 
 void RegisterShopPage::submit() {
   if (state_->busy) return;
@@ -199,7 +199,7 @@ void RegisterShopPage::submit() {
                         .password = password_->text().toStdString(),
                         .phone = phone_->text().toStdString(),
                         .shopName = shopName_->text().toStdString()};
-  std::weak_ptr<State> weak = state_;
+  std::weak_ptr<RegisterState> weak = state_;
   Future<void> run;
   try {
     run = registerShop(state_, std::move(form), confirm_->text().toStdString());
@@ -217,7 +217,7 @@ void RegisterShopPage::submit() {
 
 void RegisterShopPage::redraw() {
   submit_->setEnabled(!state_->busy);
-  error_->setText(toQ(state_->error.value_or("")));
+  error_->setText(qs(state_->error.value_or("")));
   error_->setVisible(state_->error.has_value());
   const auto echo = state_->passwordsHidden ? QLineEdit::Password : QLineEdit::Normal;
   password_->setEchoMode(echo);

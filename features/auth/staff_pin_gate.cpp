@@ -16,13 +16,12 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
 
 using namespace pos_colors;
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 QString roleLabel(StaffRole role) {
   switch (role) {
@@ -41,7 +40,7 @@ class StaffRow : public QFrame {
  public:
   StaffRow(const ShopStaff& staff, bool selected, std::function<void()> onTap)
       : onTap_(std::move(onTap)) {
-    setObjectName(toQ("staff_row_" + staff.id));
+    setObjectName(qs("staff_row_" + staff.id));
     setFixedHeight(StaffPinSheet::kRowHeight);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QString("QFrame#%1{border:%2px solid %3;border-radius:12px;background:%4;}")
@@ -53,7 +52,7 @@ class StaffRow : public QFrame {
     auto* mark = new QLabel(selected ? "◉" : "○");
     PosTheme::thai(color(selected ? kBrand : kSlate), 18).applyTo(mark);
     row->addWidget(mark);
-    auto* name = new QLabel(toQ(staff.name));
+    auto* name = new QLabel(qs(staff.name));
     PosTheme::thai(color(kInk), 15).withWeight(700).applyTo(name);
     row->addWidget(name, 1);
     auto* role = new QLabel(roleLabel(staff.role));
@@ -203,7 +202,7 @@ void StaffPinSheet::retryCloud() {
   std::weak_ptr<bool> alive = alive_;
   staff_.reloadForLogin(shopCode_).onComplete([this, alive](const Future<void>& done) {
     if (alive.expired()) return;
-    if (done.hasError()) error_ = "ดึงรายชื่อไม่สำเร็จ: " + toQ(tamberlo::errorText(done.exception()));
+    if (done.hasError()) error_ = "ดึงรายชื่อไม่สำเร็จ: " + qs(tamberlo::errorText(done.exception()));
     retrying_ = false;
     rebuild();
   });

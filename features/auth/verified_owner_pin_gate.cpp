@@ -15,6 +15,7 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -23,8 +24,6 @@ using namespace pos_colors;
 
 constexpr int kWidth = 420;
 constexpr std::chrono::milliseconds kRosterLimit{8000};
-
-QString toQ(const std::string& text) { return QString::fromStdString(text); }
 
 // The one alert of the gate, whatever went wrong.
 AuthDialog* unconfirmedAlert() {
@@ -60,7 +59,7 @@ VerifiedOwnerPinSheet::VerifiedOwnerPinSheet(ShopStaff owner, std::function<bool
       error_(new QLabel) {
   setObjectName("verified_owner_sheet");
   QVBoxLayout* column = dialogColumn(this, "ยืนยันเจ้าของร้าน");
-  auto* name = new QLabel(toQ(owner_.name));
+  auto* name = new QLabel(qs(owner_.name));
   PosTheme::thai(color(kInk), 16).withWeight(700).applyTo(name);
   column->addWidget(name);
   column->addWidget(dialogText("ใส่ PIN เจ้าของร้านเดิมที่ตั้งไว้บนเครื่องหลัก"));

@@ -6,7 +6,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr int kSide = 168;
+constexpr int kTileSide = 168;
 constexpr int kPadding = 8;
 
 }  // namespace
@@ -14,7 +14,7 @@ constexpr int kPadding = 8;
 QLabel* makeQrTile() {
   auto* tile = new QLabel;
   tile->setObjectName("qr_tile");
-  tile->setFixedSize(kSide + 2 * kPadding, kSide + 2 * kPadding);
+  tile->setFixedSize(kTileSide + 2 * kPadding, kTileSide + 2 * kPadding);
   tile->setAlignment(Qt::AlignCenter);
   tile->setStyleSheet("background: white; border-radius: 10px;");
   return tile;
@@ -23,9 +23,9 @@ QLabel* makeQrTile() {
 bool setQrTilePicture(QLabel* tile, const Bytes& encoded) {
   QPixmap picture;
   if (!picture.loadFromData(encoded.data(), static_cast<uint>(encoded.size()))) return false;
-  const QSize covered = picture.size().scaled(kSide, kSide, Qt::KeepAspectRatioByExpanding);
+  const QSize covered = picture.size().scaled(kTileSide, kTileSide, Qt::KeepAspectRatioByExpanding);
   const QPixmap scaled = picture.scaled(covered, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  tile->setPixmap(scaled.copy((scaled.width() - kSide) / 2, (scaled.height() - kSide) / 2, kSide, kSide));
+  tile->setPixmap(scaled.copy((scaled.width() - kTileSide) / 2, (scaled.height() - kTileSide) / 2, kTileSide, kTileSide));
   return true;
 }
 

@@ -17,11 +17,11 @@
 #include "ui/pos_fonts.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_spinner.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QColor tone(HeaderTone t) { return QColor::fromRgba(headerToneArgb(t)); }
 
 QLabel* textLine(const QString& text, int size, int weight = 400, std::optional<QColor> color = std::nullopt) {

@@ -28,6 +28,7 @@
 #include "ui/pos_notice.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/snack_bar.hpp"
 
 namespace tamberlo {
@@ -35,8 +36,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollEvery{450};
 constexpr int kBodyHeight = 520;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 class MemberPickerForm : public QWidget {
  public:

@@ -11,11 +11,10 @@
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_spinner.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Refuses every pop the route may decline: only the charge's end closes it.
 class RefuseBack : public QObject, public PopGuard {

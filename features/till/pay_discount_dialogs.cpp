@@ -21,14 +21,13 @@
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
 
 using pay_discount::DiscountMode;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The content in a scroll view no taller than the window allows.
 QWidget* scrolling(QWidget* content, QWidget* context) {

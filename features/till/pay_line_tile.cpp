@@ -9,6 +9,7 @@
 #include "platform/http/http_client.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -17,8 +18,6 @@ constexpr int kThumb = 54;
 constexpr int kDenseHeight = 24;
 constexpr int kTileHeight = 70;
 constexpr QRgb kThumbFill = 0xFFEEF1F5;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The inventory placeholder: a box on light grey.
 void paintPlaceholder(QPainter& painter, const QRectF& box) {

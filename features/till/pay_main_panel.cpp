@@ -25,6 +25,7 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_glyphs.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -32,8 +33,6 @@ namespace {
 constexpr QRgb kSetupFill = 0xFFFFF1F2;
 constexpr QRgb kWarn = 0xFF9F1239;
 constexpr QRgb kZero = 0xFF98A2B3;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* label(const QString& text, QColor color, int px, int weight, QWidget* parent = nullptr) {
   auto* l = new QLabel(text, parent);

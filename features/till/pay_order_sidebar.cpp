@@ -20,15 +20,14 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_glyphs.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr QRgb kAmber = 0xFFB45309;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* label(const QString& text, QColor color, int px, int weight, QWidget* parent) {
+QLabel* sidebarLabel(const QString& text, QColor color, int px, int weight, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   PosTextStyle{.color = color, .pixelSize = px, .weight = weight}.applyTo(l);
   return l;
@@ -75,7 +74,7 @@ class ChannelMark : public QWidget {
   PaymentChannelIcon icon_;
 };
 
-void clearLayout(QLayout* layout) {
+void clearSidebarLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* widget = item->widget()) {
       widget->hide();
@@ -100,8 +99,8 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   auto* header = new QHBoxLayout;
   header->setSpacing(6);
   header->addWidget(new PosBackButton([close = actions_.close] { close(); }, QString("ย้อนกลับ"), false, this));
-  header->addWidget(label("รายการสินค้า", ink, dense ? 15 : 17, 700, this), 1);
-  count_ = label("", Qt::white, 12, 700, this);
+  header->addWidget(sidebarLabel("รายการสินค้า", ink, dense ? 15 : 17, 700, this), 1);
+  count_ = sidebarLabel("", Qt::white, 12, 700, this);
   count_->setObjectName("pay_line_count");
   count_->setStyleSheet("background:#C51436; border-radius:10px; padding:2px 10px;");
   header->addWidget(count_);
@@ -126,7 +125,7 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   discountRow->setObjectName("pay_discount_row");
   auto* discountBox = new QHBoxLayout(discountRow);
   discountBox->setContentsMargins(12, dense ? 6 : 10, 8, dense ? 6 : 10);
-  discount_ = label("", brand, 13, 600, discountRow);
+  discount_ = sidebarLabel("", brand, 13, 600, discountRow);
   discountBox->addWidget(discount_, 1);
   auto* clearDiscount = makePosIconButton(glyphIcon(PosGlyph::close, brand, 18), "ลบส่วนลด", discountRow);
   clearDiscount->setFixedSize(28, 28);
@@ -141,16 +140,16 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   couponRow->setObjectName("pay_coupon_row");
   auto* couponBox = new QHBoxLayout(couponRow);
   couponBox->setContentsMargins(12, dense ? 6 : 10, 12, dense ? 6 : 10);
-  coupon_ = label("", brand, 13, 600, couponRow);
+  coupon_ = sidebarLabel("", brand, 13, 600, couponRow);
   couponBox->addWidget(coupon_, 1);
-  couponBox->addWidget(label("›", brand, 18, 700, couponRow));
+  couponBox->addWidget(sidebarLabel("›", brand, 18, 700, couponRow));
   column->addWidget(couponRow);
   column->addSpacing(dense ? 6 : 14);
   if (!dense) {
-    column->addWidget(label("สรุปยอดเงิน", ink, 15, 700, this));
+    column->addWidget(sidebarLabel("สรุปยอดเงิน", ink, 15, 700, this));
     column->addSpacing(4);
   }
-  status_ = label("", brand, dense ? 13 : 15, 700, this);
+  status_ = sidebarLabel("", brand, dense ? 13 : 15, 700, this);
   status_->setObjectName("pay_status_line");
   column->addWidget(status_);
   tenders_ = new QVBoxLayout;
@@ -158,14 +157,14 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   column->addLayout(tenders_);
 
   auto* paid = new QHBoxLayout;
-  paidLabel_ = label("รวมรับชำระ", pos_colors::color(pos_colors::kSlate), dense ? 12 : 14, 500, this);
-  paidAmount_ = label("", brand, dense ? 16 : 22, 700, this);
+  paidLabel_ = sidebarLabel("รวมรับชำระ", pos_colors::color(pos_colors::kSlate), dense ? 12 : 14, 500, this);
+  paidAmount_ = sidebarLabel("", brand, dense ? 16 : 22, 700, this);
   paid->addWidget(paidLabel_, 1);
   paid->addWidget(paidAmount_);
   column->addLayout(paid);
   auto* rest = new QHBoxLayout;
-  restLabel_ = label("", pos_colors::color(pos_colors::kSlate), dense ? 12 : 14, 500, this);
-  restAmount_ = label("", brand, dense ? 16 : 22, 700, this);
+  restLabel_ = sidebarLabel("", pos_colors::color(pos_colors::kSlate), dense ? 12 : 14, 500, this);
+  restAmount_ = sidebarLabel("", brand, dense ? 16 : 22, 700, this);
   restAmount_->setObjectName("pay_summary_rest");
   rest->addWidget(restLabel_, 1);
   rest->addWidget(restAmount_);
@@ -199,7 +198,7 @@ void PayOrderSidebar::show(const PaySheetView& view) {
 }
 
 void PayOrderSidebar::showLines(const std::vector<CartLine>& lines) {
-  clearLayout(lines_);
+  clearSidebarLayout(lines_);
   shownLines_ = lines;
   QWidget* list = lines_->parentWidget();
   for (const auto& line : lines) {
@@ -210,7 +209,7 @@ void PayOrderSidebar::showLines(const std::vector<CartLine>& lines) {
 }
 
 void PayOrderSidebar::showTenders(const PaySheetView& view) {
-  clearLayout(tenders_);
+  clearSidebarLayout(tenders_);
   const int icon = dense_ ? 14 : 18;
   const auto addLine = [&](const PaymentChannel& channel, const std::string& amount, const char* note, int index) {
     auto* row = new QWidget(this);
@@ -220,11 +219,11 @@ void PayOrderSidebar::showTenders(const PaySheetView& view) {
     box->addWidget(new ChannelMark(channel.icon(), icon, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    texts->addWidget(label(qs(channel.name), pos_colors::color(pos_colors::kInk), dense_ ? 12 : 14, 600, row));
-    if (note) texts->addWidget(label(note, pos_colors::color(pos_colors::kSlate), dense_ ? 10 : 11, 400, row));
+    texts->addWidget(sidebarLabel(qs(channel.name), pos_colors::color(pos_colors::kInk), dense_ ? 12 : 14, 600, row));
+    if (note) texts->addWidget(sidebarLabel(note, pos_colors::color(pos_colors::kSlate), dense_ ? 10 : 11, 400, row));
     box->addLayout(texts, 1);
     const bool none = amount == "—";
-    box->addWidget(label(qs(amount), pos_colors::color(none ? pos_colors::kSlate : pos_colors::kBrand),
+    box->addWidget(sidebarLabel(qs(amount), pos_colors::color(none ? pos_colors::kSlate : pos_colors::kBrand),
                          dense_ ? 14 : 18, 700, row));
     if (index >= 0) {
       auto* remove = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 16),

@@ -16,14 +16,13 @@
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_text_style.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
 
-constexpr int kMaxWidth = 420;
+constexpr int kPopupMaxWidth = 420;
 constexpr int kQrBox = 280;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 void closeRouteOf(QWidget* widget) {
   PosNavigator* navigator = PosNavigator::of(widget);
@@ -95,7 +94,7 @@ class QrPopup : public QWidget {
     column->addWidget(done);
   }
 
-  QSize sizeHint() const override { return QSize(kMaxWidth, QWidget::sizeHint().height()); }
+  QSize sizeHint() const override { return QSize(kPopupMaxWidth, QWidget::sizeHint().height()); }
 
  protected:
   void paintEvent(QPaintEvent*) override {

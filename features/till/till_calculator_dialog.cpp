@@ -23,7 +23,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr int kMaxWidth = 400;
+constexpr int kDialogMaxWidth = 400;
 constexpr int kKeyHeight = 56;
 constexpr int kKeyGap = 8;
 constexpr QRgb kGreyKey = 0xFFE6EBF1;
@@ -75,7 +75,7 @@ class CalculatorKey : public QAbstractButton {
   KeyLook look_;
 };
 
-QString keyName(const QString& label) {
+QString calculatorKeyName(const QString& label) {
   static const std::pair<const char*, const char*> kNames[] = {
       {"C", "clear"}, {"±", "sign"},  {"%", "percent"}, {"÷", "divide"}, {"×", "times"},
       {"−", "minus"}, {"+", "plus"},  {".", "dot"},     {"⌫", "back"},   {"=", "equals"}};
@@ -93,7 +93,7 @@ void restoreCustomerDisplay(TillProviders& hub) {
 }  // namespace
 
 TillCalculatorSheet::TillCalculatorSheet(TillProviders& hub, double bottomInset, QWidget* parent)
-    : TillDialogCard(kMaxWidth, parent), hub_(hub) {
+    : TillDialogCard(kDialogMaxWidth, parent), hub_(hub) {
   setObjectName("till_calculator");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16 + static_cast<int>(bottomInset));
@@ -174,7 +174,7 @@ QWidget* TillCalculatorSheet::buildKeypad() {
     for (const Key& key : rows[r]) {
       const QString label = QString::fromUtf8(key.label);
       auto* button = new CalculatorKey(label, key.look, pad);
-      button->setObjectName(keyName(label));
+      button->setObjectName(calculatorKeyName(label));
       auto press = key.press;
       connect(button, &QAbstractButton::clicked, this, [this, press] { press(state_); });
       grid->addWidget(button, static_cast<int>(r), column, 1, key.span);

@@ -8,7 +8,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr int kGap = 6;
+constexpr int kActionGap = 6;
 constexpr int kGroupGap = 12;
 
 // The natural size, whatever scale the button is drawn at now.
@@ -39,7 +39,7 @@ double CartHeaderActionsLayout::naturalWidth() const {
       ++shown;
     }
   }
-  return width + kGap * std::max(0, shown - 2);
+  return width + kActionGap * std::max(0, shown - 2);
 }
 
 QSize CartHeaderActionsLayout::sizeHint() const { return {int(naturalWidth()), 44}; }
@@ -70,7 +70,7 @@ void CartHeaderActionsLayout::arrange() {
   double x = 0;
   for (QWidget* w : leading_) {
     if (w->isHidden()) continue;
-    x += place(w, x) + kGap * scale_;
+    x += place(w, x) + kActionGap * scale_;
   }
   double right = scale_ < 1 ? natural * scale_ : width();
   for (auto it = trailing_.rbegin(); it != trailing_.rend(); ++it) {
@@ -79,7 +79,7 @@ void CartHeaderActionsLayout::arrange() {
     const QSize size = naturalSize(w, qobject_cast<TillPaintedButton*>(w) ? scale_ : 1);
     right -= size.width() * scale_;
     place(w, right);
-    right -= kGap * scale_;
+    right -= kActionGap * scale_;
   }
 }
 

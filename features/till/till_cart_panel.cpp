@@ -32,15 +32,15 @@
 #include "ui/pos_gradient_surface.hpp"
 #include "ui/pos_notice.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString baht(double amount) { return "฿" + qs(formatSlipMoney(amount)); }
 
-QLabel* label(const QString& text, int size, int weight = 400, std::optional<QColor> color = std::nullopt) {
+QLabel* cartLabel(const QString& text, int size, int weight = 400, std::optional<QColor> color = std::nullopt) {
   auto* l = new QLabel(text);
   l->setFont(posFont(size, weight));
   if (color) {
@@ -138,7 +138,7 @@ TillCartPanel::TillCartPanel(TillProviders& hub, const TillPageOpeners& openers,
   wholesaleLayout->setContentsMargins(12, 4, 12, 4);
   wholesale_ = new QCheckBox;
   wholesale_->setObjectName("cart_wholesale_toggle");
-  wholesaleLayout->addWidget(label("ใช้ราคาส่ง", 14, 600));
+  wholesaleLayout->addWidget(cartLabel("ใช้ราคาส่ง", 14, 600));
   wholesaleLayout->addStretch(1);
   wholesaleLayout->addWidget(wholesale_);
   column->addWidget(wholesaleRow);
@@ -165,7 +165,7 @@ TillCartPanel::TillCartPanel(TillProviders& hub, const TillPageOpeners& openers,
   column->addWidget(summaryScroll_);
 
   payRow_ = new QWidget;
-  netTotal_ = label("", 28, 800, pos_colors::color(pos_colors::kBrand));
+  netTotal_ = cartLabel("", 28, 800, pos_colors::color(pos_colors::kBrand));
   netTotal_->setObjectName("cart_net_total");
   pay_ =
       new TillPaintedButton("", "ชำระเงิน", {.look = TillPaintedButton::Look::brandFill, .radius = 16, .fontSize = 18});
@@ -197,7 +197,7 @@ QWidget* TillCartPanel::buildHeader() {
   removeMember_ = headerButton("close", "");
   removeMember_->setObjectName("cart_remove_member");
   removeMember_->setToolTip("ยกเลิกสมาชิก");
-  itemCount_ = label("0", 14, 800, pos_colors::color(pos_colors::kBrand));
+  itemCount_ = cartLabel("0", 14, 800, pos_colors::color(pos_colors::kBrand));
   itemCount_->setObjectName("cart_item_count");
   itemCount_->setAlignment(Qt::AlignCenter);
   itemCount_->setFixedSize(32, 32);
@@ -267,7 +267,7 @@ void TillCartPanel::arrange() {
     payLayout->setSpacing(8);
     netTotal_->setFont(posFont(28, 800));
     auto* totalRow = new QHBoxLayout;
-    totalRow->addWidget(label("ยอดสุทธิ", 16, 700));
+    totalRow->addWidget(cartLabel("ยอดสุทธิ", 16, 700));
     totalRow->addStretch(1);
     totalRow->addWidget(netTotal_);
     payLayout->addLayout(totalRow);
@@ -319,10 +319,10 @@ void TillCartPanel::rebuildLines(const CartState& cart) {
     column->setAlignment(Qt::AlignCenter);
     auto* icon = new CartLineThumb({});
     column->addWidget(icon, 0, Qt::AlignCenter);
-    auto* title = label("ตะกร้ายังว่าง", 16, 700);
+    auto* title = cartLabel("ตะกร้ายังว่าง", 16, 700);
     title->setObjectName("cart_empty_title");
     title->setAlignment(Qt::AlignCenter);
-    auto* hint = label("เลือกหรือสแกนสินค้าเพื่อเริ่มขาย", 13, 400, pos_colors::color(pos_colors::kSlate));
+    auto* hint = cartLabel("เลือกหรือสแกนสินค้าเพื่อเริ่มขาย", 13, 400, pos_colors::color(pos_colors::kSlate));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     column->addWidget(title);
@@ -363,9 +363,9 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
   auto* stepper = new QHBoxLayout;
   stepper->setSpacing(4);
   stepper->addWidget(
-      label(qs(formatDisplayMoney(line.unitPrice)) + " ×", 13, 400, pos_colors::color(pos_colors::kSlate)));
+      cartLabel(qs(formatDisplayMoney(line.unitPrice)) + " ×", 13, 400, pos_colors::color(pos_colors::kSlate)));
   auto* minus = stepButton("minus", "ลดจำนวน");
-  auto* qty = label(qs(formatDisplayMoney(line.qty)), 15, 800);
+  auto* qty = cartLabel(qs(formatDisplayMoney(line.qty)), 15, 800);
   qty->setObjectName(qs("cart_line_qty_" + line.lineId));
   qty->setAlignment(Qt::AlignCenter);
   qty->setMinimumWidth(28);
@@ -378,7 +378,7 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
   stepper->addStretch(1);
   middle->addLayout(stepper);
   layout->addLayout(middle, 1);
-  auto* amount = label(baht(line.lineAmount()), 15, 800);
+  auto* amount = cartLabel(baht(line.lineAmount()), 15, 800);
   amount->setObjectName(qs("cart_line_amount_" + line.lineId));
   layout->addWidget(amount, 0, Qt::AlignTop | Qt::AlignRight);
   const std::string id = line.lineId;
@@ -407,9 +407,9 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
     auto* h = new QHBoxLayout(line);
     h->setContentsMargins(0, 0, 0, 0);
     const QColor tone = muted ? pos_colors::color(pos_colors::kSlate) : pos_colors::color(pos_colors::kInk);
-    h->addWidget(label(name, muted ? 13 : 14, muted ? 400 : 600, tone));
+    h->addWidget(cartLabel(name, muted ? 13 : 14, muted ? 400 : 600, tone));
     h->addStretch(1);
-    auto* v = label(value, muted ? 13 : 14, muted ? 400 : 700, tone);
+    auto* v = cartLabel(value, muted ? 13 : 14, muted ? 400 : 700, tone);
     v->setObjectName(QString(key) + "_value");
     h->addWidget(v);
     layout->addWidget(line);
@@ -430,7 +430,7 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
   connect(delivery, &QAbstractButton::clicked, this, [this] { editDelivery(); });
   layout->addWidget(delivery);
   for (const auto& hint : hub_.promoGiftHintsProvider.value()) {
-    auto* note = label("🎁 " + qs(hint), 13, 600, QColor(0xC2, 0x41, 0x0C));
+    auto* note = cartLabel("🎁 " + qs(hint), 13, 600, QColor(0xC2, 0x41, 0x0C));
     note->setWordWrap(true);
     layout->addWidget(note);
   }
@@ -539,7 +539,7 @@ TillCartBar::TillCartBar(std::function<void()> onTap, bool compact, QWidget* par
   icon->setObjectName("mobile_cart_icon");
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);
   layout->addWidget(icon);
-  total_ = label("฿0", 24, 800, Qt::white);
+  total_ = cartLabel("฿0", 24, 800, Qt::white);
   total_->setObjectName("mobile_cart_total");
   total_->setAlignment(Qt::AlignCenter);
   layout->addWidget(total_, 1);
@@ -550,9 +550,9 @@ TillCartBar::TillCartBar(std::function<void()> onTap, bool compact, QWidget* par
   auto* tile = new QVBoxLayout(payTile_);
   tile->setContentsMargins(10, 2, 10, 2);
   tile->setSpacing(0);
-  auto* see = label("ดูตะกร้า", 14, 800, pos_colors::color(pos_colors::kBrand));
+  auto* see = cartLabel("ดูตะกร้า", 14, 800, pos_colors::color(pos_colors::kBrand));
   see->setAlignment(Qt::AlignCenter);
-  count_ = label("(0 รายการ)", 12, 600, pos_colors::color(pos_colors::kBrand));
+  count_ = cartLabel("(0 รายการ)", 12, 600, pos_colors::color(pos_colors::kBrand));
   count_->setAlignment(Qt::AlignCenter);
   tile->addWidget(see);
   tile->addWidget(count_);

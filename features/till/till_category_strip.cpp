@@ -11,11 +11,10 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/shelf_state.hpp"
 #include "ui/pos_colors.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 TillPaintedButton::Style chipStyle(bool selected, bool arranging) {
   TillPaintedButton::Style style{.look = selected ? TillPaintedButton::Look::brandFill : TillPaintedButton::Look::white,

@@ -25,7 +25,7 @@ constexpr double kDeliveryFeeFloor = 0.0001;
 constexpr double kChangeFloor = 1e-9;
 // Floating-point noise must not cost a whole point (0.29 × 100 is 28.999…).
 constexpr double kPointsTolerance = 1e-9;
-constexpr std::string_view kDeliveryProductId = "_delivery";
+constexpr std::string_view kDeliveryLineProductId = "_delivery";
 constexpr std::string_view kBoltProvider = "beamBolt";
 
 std::string edcText(const PaymentSplit& payment, const char* key) {
@@ -69,7 +69,7 @@ struct Delivery {
     if (km && *km > 0) name += " " + twoDecimals(*km) + " กม.";
     if (courierName) name += " · " + *courierName;
     return CartLine{.lineId = newUuidV4(),
-                    .productId = std::string(kDeliveryProductId),
+                    .productId = std::string(kDeliveryLineProductId),
                     .name = std::move(name),
                     .unitPrice = fee,
                     .qty = 1,
@@ -298,7 +298,7 @@ int64_t TillController::earnedSalePoints(const std::vector<CartLine>& lines, con
   const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
   double eligible = 0;
   for (const auto& line : lines) {
-    if (line.productId == kDeliveryProductId || line.productId.starts_with("svc_")) continue;
+    if (line.productId == kDeliveryLineProductId || line.productId.starts_with("svc_")) continue;
     const Product* product = index.byId(line.productId);
     if (product && !product->earnPoints) continue;
     eligible += line.unitPrice * line.qty - line.discount;

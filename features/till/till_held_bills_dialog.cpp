@@ -14,12 +14,12 @@
 #include "ui/pos_fonts.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString twoDigits(int n) { return QString::number(n).rightJustified(2, '0'); }
 
 void fillHeldList(QVBoxLayout* list, const std::vector<HeldBill>& bills, QWidget* frame,

@@ -10,12 +10,11 @@
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_fonts.hpp"
 #include "ui/pos_page_openers.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 TillPaintedButton* iconButton(const char* icon, const QString& tip) {
   auto* b = new TillPaintedButton(icon, "", {.look = TillPaintedButton::Look::ghost, .radius = 10, .iconSize = 20});

@@ -28,13 +28,12 @@
 #include "ui/pos_gradient_surface.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/shop_home_logo.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QGradientStops brandStops() { return PosTheme::headerGradient(QRectF(0, 0, 1, 1)).stops(); }
 

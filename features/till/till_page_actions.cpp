@@ -17,11 +17,10 @@
 #include "services/bridge/customer_display_line.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 CustomerDisplaySnapshot cartSnapshotOf(const CartState& cart) {
   CustomerDisplaySnapshot snapshot;

@@ -14,12 +14,11 @@
 #include "features/till/till_providers.hpp"
 #include "features/till/till_search_row.hpp"
 #include "services/promo/receipt_coupon_code.hpp"
+#include "ui/qt_text.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 TillKey tillKeyOf(const QKeyEvent& event) {
   const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);

@@ -14,7 +14,7 @@
 namespace tamberlo {
 namespace {
 
-std::string errorText(std::exception_ptr error) {
+std::string failureText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -54,12 +54,12 @@ Future<void> TillPage::prepareShopBackground(std::string storeId) {
     try {
       co_await categories;
     } catch (...) {
-      failure = errorText(std::current_exception());
+      failure = failureText(std::current_exception());
     }
     try {
       co_await shelves;
     } catch (...) {
-      if (failure.empty()) failure = errorText(std::current_exception());
+      if (failure.empty()) failure = failureText(std::current_exception());
     }
     if (!failure.empty()) s_.logger.debug("till owner layout sync: " + failure);
   }
@@ -69,7 +69,7 @@ Future<void> TillPage::prepareShopBackground(std::string storeId) {
       Future<void> images = s_.autoSyncCentralImages(storeId);
       co_await images;
     } catch (...) {
-      s_.logger.debug("till image sync: " + errorText(std::current_exception()));
+      s_.logger.debug("till image sync: " + failureText(std::current_exception()));
     }
   }
   if (!wanted()) co_return;

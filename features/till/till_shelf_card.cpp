@@ -15,11 +15,11 @@
 #include "ui/elided_label.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_fonts.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 const QColor kDarkRed(0x9F, 0x12, 0x39);
 
 TillPaintedButton* arrow(const char* icon, QWidget* parent) {

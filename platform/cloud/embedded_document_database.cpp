@@ -16,20 +16,20 @@ namespace {
 }
 
 // One prepared statement; values are always bound, never spliced into SQL.
-class Statement {
+class DocumentStatement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
+  DocumentStatement(sqlite3* db, const char* sql) : db_(db) {
     if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db, "prepare");
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+  ~DocumentStatement() { sqlite3_finalize(stmt_); }
+  DocumentStatement(const DocumentStatement&) = delete;
+  DocumentStatement& operator=(const DocumentStatement&) = delete;
 
-  Statement& bind(int index, const std::string& text) {
+  DocumentStatement& bind(int index, const std::string& text) {
     sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     return *this;
   }
-  Statement& bind(int index, int64_t value) {
+  DocumentStatement& bind(int index, int64_t value) {
     sqlite3_bind_int64(stmt_, index, value);
     return *this;
   }
@@ -51,7 +51,7 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-constexpr const char* kSchema = R"sql(
+constexpr const char* kDocumentSchema = R"sql(
 CREATE TABLE IF NOT EXISTS documents (
   path TEXT PRIMARY KEY,
   collection TEXT NOT NULL,
@@ -71,7 +71,7 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
     throw std::runtime_error("embedded cloud store: open " + file + ": " + message);
   }
   execute("PRAGMA journal_mode=WAL");
-  execute(kSchema);
+  execute(kDocumentSchema);
 }
 
 EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase() { sqlite3_close(db_); }
@@ -86,7 +86,7 @@ void EmbeddedDocumentDatabase::execute(const char* sql) const {
 }
 
 StoredDocument EmbeddedDocumentDatabase::read(const DocumentPath& path) const {
-  Statement select(db_, "SELECT data, version FROM documents WHERE path = ?1");
+  DocumentStatement select(db_, "SELECT data, version FROM documents WHERE path = ?1");
   select.bind(1, path.path());
   if (!select.step()) return {};
   return {.exists = true, .data = decodeDocument(select.text(0)), .version = select.integer(1)};
@@ -94,7 +94,7 @@ StoredDocument EmbeddedDocumentDatabase::read(const DocumentPath& path) const {
 
 std::vector<std::pair<DocumentPath, StoredDocument>> EmbeddedDocumentDatabase::list(
     const CollectionPath& collection) const {
-  Statement select(db_, "SELECT path, data, version FROM documents WHERE collection = ?1 ORDER BY path");
+  DocumentStatement select(db_, "SELECT path, data, version FROM documents WHERE collection = ?1 ORDER BY path");
   select.bind(1, collection.path());
   std::vector<std::pair<DocumentPath, StoredDocument>> found;
   while (select.step()) {
@@ -136,14 +136,14 @@ void EmbeddedDocumentDatabase::checkPrecondition(const ReadPrecondition& precond
 
 int64_t EmbeddedDocumentDatabase::nextVersion() {
   execute("UPDATE counters SET value = value + 1 WHERE name = 'commit'");
-  Statement select(db_, "SELECT value FROM counters WHERE name = 'commit'");
+  DocumentStatement select(db_, "SELECT value FROM counters WHERE name = 'commit'");
   select.step();
   return select.integer(0);
 }
 
 void EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write, int64_t version, const DateTime& serverTime) {
   if (write.kind == WriteOperation::Kind::Delete) {
-    Statement remove(db_, "DELETE FROM documents WHERE path = ?1");
+    DocumentStatement remove(db_, "DELETE FROM documents WHERE path = ?1");
     remove.bind(1, write.path.path()).step();
     return;
   }
@@ -158,7 +158,7 @@ void EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write, int64_t v
     data = appliedSet(current.exists ? &current.data : nullptr, write.data, write.merge, serverTime);
   }
   checkDocumentSize(write.path, data);
-  Statement upsert(db_,
+  DocumentStatement upsert(db_,
                    "INSERT INTO documents (path, collection, data, version) VALUES (?1, ?2, ?3, ?4) "
                    "ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version");
   upsert.bind(1, write.path.path()).bind(2, write.path.parent().path()).bind(3, encodeDocument(data)).bind(4, version);

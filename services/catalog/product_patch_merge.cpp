@@ -9,7 +9,7 @@ namespace tamberlo {
 
 namespace {
 
-bool isTrue(const ProductPatch& patch, const char* key) {
+bool isFlagTrue(const ProductPatch& patch, const char* key) {
   auto found = patch.find(key);
   return found != patch.end() && found->is_boolean() && found->get<bool>();
 }
@@ -26,8 +26,8 @@ std::optional<DateTime> updatedAtOf(const ProductPatch& patch) {
 }
 
 const ProductPatch& choose(const ProductPatch* existing, const ProductPatch& incoming) {
-  if (existing && isTrue(*existing, "deleted") && !hasValue(incoming, "deleted")) return *existing;
-  if (isTrue(incoming, "deleted") && (!existing || !hasValue(*existing, "deleted"))) return incoming;
+  if (existing && isFlagTrue(*existing, "deleted") && !hasValue(incoming, "deleted")) return *existing;
+  if (isFlagTrue(incoming, "deleted") && (!existing || !hasValue(*existing, "deleted"))) return incoming;
   if (existing) {
     auto mine = updatedAtOf(*existing);
     auto theirs = updatedAtOf(incoming);
@@ -61,7 +61,7 @@ ProductPatchSet mergeSharedStockPatches(const ProductPatchSet& next, const Produ
   for (const auto& [id, patch] : next) {
     ProductPatch copy = patch;
     const ProductPatch& cloud = cloudOf(id);
-    if (isTrue(cloud, "stockManaged")) {
+    if (isFlagTrue(cloud, "stockManaged")) {
       bool newAdjustment = hasValue(copy, "stockAdjustmentId") &&
                            (!cloud.contains("stockAdjustmentId") || copy["stockAdjustmentId"] != cloud["stockAdjustmentId"]);
       if (!newAdjustment) copy["stock"] = cloud.value("stock", ProductPatch());

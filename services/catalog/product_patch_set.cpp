@@ -10,7 +10,7 @@ namespace tamberlo {
 namespace {
 
 constexpr const char* kNotAnObject = "ข้อมูลสินค้าในเครื่องไม่ถูกต้อง";
-constexpr const char* kIncomplete = "ข้อมูลสินค้าในเครื่องไม่ครบ";
+constexpr const char* kPatchesIncomplete = "ข้อมูลสินค้าในเครื่องไม่ครบ";
 
 // Builds each top-level entry as a JSON value of its own and hands it to the
 // set; deeper levels are built as the DOM parser would build them.
@@ -140,7 +140,7 @@ ProductPatchSet ProductPatchSet::decode(std::string_view text) {
   PatchSetReader reader(set);
   bool read = ProductPatch::sax_parse(text, &reader);
   if (!read || reader.notAnObject()) throw FormatError(kNotAnObject);
-  if (reader.incomplete()) throw FormatError(kIncomplete);
+  if (reader.incomplete()) throw FormatError(kPatchesIncomplete);
   return set;
 }
 

@@ -9,10 +9,10 @@ namespace tamberlo {
 
 namespace {
 
-constexpr const char* kOvertaken = "มีลำดับใหม่รอส่ง กรุณาซิงค์อีกครั้ง";
+constexpr const char* kShelfOrderOvertaken = "มีลำดับใหม่รอส่ง กรุณาซิงค์อีกครั้ง";
 constexpr const char* kFormat = "shelf_order_local_v2";
 constexpr const char* kBad = "ลำดับสินค้าไม่ถูกต้อง";
-const ShopMapDoc kDoc{"shopShelfOrder", "shelfOrder", "shelf_order_v1"};
+const ShopMapDoc kShelfOrderDoc{"shopShelfOrder", "shelfOrder", "shelf_order_v1"};
 
 const std::vector<std::string>* listOf(const ShelfOrders& orders, const std::string& key) {
   for (const auto& [k, ids] : orders) {
@@ -105,7 +105,7 @@ Future<ShopCloudSyncResult> ShopShelfOrderStore::pullFromCloud(std::string store
   return synchronize(
       shop, [this, shop] { return pullCloud(shop); },
       [this, shop](ShelfOrders orders) {
-        return sync_.pushMapDoc(kDoc, {{"orders", shelfOrdersJson(orders)}}, shop,
+        return sync_.pushMapDoc(kShelfOrderDoc, {{"orders", shelfOrdersJson(orders)}}, shop,
                                 {.merge = true, .throwOnFailure = true});
       });
 }
@@ -119,7 +119,7 @@ Future<std::optional<ShelfOrders>> ShopShelfOrderStore::pullCloud(std::string sh
   };
   callbacks.localMap = [] { return ShopDocRow::object(); };
   callbacks.pushLocal = [] { return Future<void>::done(); };
-  const ShopCloudSyncResult result = co_await sync_.pullMapDoc(kDoc, shop, std::move(callbacks));
+  const ShopCloudSyncResult result = co_await sync_.pullMapDoc(kShelfOrderDoc, shop, std::move(callbacks));
   if (!result.ok) throw StateError(result.message);
   if (!*data) co_return std::nullopt;
   co_return cleanShelfOrders((*data)->value("orders", nlohmann::ordered_json()));
@@ -161,7 +161,7 @@ Future<ShopCloudSyncResult> ShopShelfOrderStore::syncOnce(std::string shop, Pull
       co_await localJobs_[shop].run<void>([this, shop, before] { return clearPushed(shop, before); });
     }
     const Record local = load(shop);
-    if (!local.pending.empty()) throw StateError(kOvertaken);
+    if (!local.pending.empty()) throw StateError(kShelfOrderOvertaken);
     const std::optional<ShelfOrders> cloud = co_await pull();
     ShelfOrders merged = local.orders;
     ShelfOrders localOnly;
@@ -174,7 +174,7 @@ Future<ShopCloudSyncResult> ShopShelfOrderStore::syncOnce(std::string shop, Pull
     if (!localOnly.empty()) co_await push(localOnly);
     const bool written = co_await localJobs_[shop].run<bool>(
         [this, shop, local, merged] { return writeMerged(shop, local, merged); });
-    if (!written) co_return ShopCloudSyncResult{false, kOvertaken, 0};
+    if (!written) co_return ShopCloudSyncResult{false, kShelfOrderOvertaken, 0};
     co_return ShopCloudSyncResult{true, "", 0};
   } catch (...) {
     failure = std::current_exception();

@@ -12,7 +12,7 @@ using nlohmann::ordered_json;
 
 constexpr const char* kPending = "pending";
 
-std::string textAt(const ordered_json& object, const char* key) {
+std::string terminalTextAt(const ordered_json& object, const char* key) {
   auto found = object.find(key);
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
@@ -39,7 +39,7 @@ std::chrono::seconds BeamBoltTerminal::waitLimit(int timeoutSeconds) {
 std::optional<std::string> BeamBoltTerminal::refusalFor(const ordered_json& record, const std::string& billReference,
                                                         int64_t satang) {
   if (record.contains("receiptNo")) return "รายการ Bolt+ นี้บันทึกบิลแล้ว แต่ยังรอแจ้งเซิร์ฟเวอร์ ห้ามเรียกเก็บซ้ำ";
-  if (textAt(record, "billReference") != billReference) {
+  if (terminalTextAt(record, "billReference") != billReference) {
     return "มีรายการ Bolt+ ของบิลเดิมค้างอยู่ ห้ามนำผลรับเงินไปใช้กับบิลใหม่";
   }
   if (!numberEquals(record, "amount", satang)) return "มียอด Bolt+ เดิมค้างอยู่ ต้องตรวจ/ยกเลิกก่อนเปลี่ยนยอด";
@@ -68,21 +68,21 @@ Future<EdcChargeResult> BeamBoltTerminal::charge(const EdcChargeRequest& given, 
   ordered_json reply = co_await api_.call(
       "create", storeId,
       {{"amount", satang}, {"reference", record["reference"]}, {"timeoutSeconds", timeoutSeconds}});
-  const std::string attemptId = textAt(reply, "attemptId");
+  const std::string attemptId = terminalTextAt(reply, "attemptId");
   if (!attemptId.empty()) record["attemptId"] = attemptId;
   api_.savePending(storeId, record);
 
   const auto deadline = scheduler_.now() + waitLimit(timeoutSeconds);
-  while (textAt(reply, "status") == kPending) {
+  while (terminalTextAt(reply, "status") == kPending) {
     if (cancelRequested_) {
       reply = co_await cancelRound(storeId);
-      if (textAt(reply, "status") != kPending) break;
+      if (terminalTextAt(reply, "status") != kPending) break;
     }
     if (scheduler_.now() >= deadline) {
       co_return refused("ยังไม่ทราบผล Bolt+ ห้ามรับเงินซ้ำ กดยืนยันเพื่อตรวจรายการเดิม หรือยกเลิกยอด");
     }
     co_await delayFor(scheduler_, kPollEvery);
-    reply = co_await api_.call("status", storeId, {{"attemptId", textAt(record, "attemptId")}});
+    reply = co_await api_.call("status", storeId, {{"attemptId", terminalTextAt(record, "attemptId")}});
   }
   co_return outcome(reply, storeId, satang);
 }
@@ -96,12 +96,12 @@ Future<ordered_json> BeamBoltTerminal::cancelRound(const std::string& storeId) {
 }
 
 EdcChargeResult BeamBoltTerminal::outcome(const ordered_json& reply, const std::string& storeId, int64_t satang) const {
-  const std::string status = textAt(reply, "status");
+  const std::string status = terminalTextAt(reply, "status");
   if (status == "cancelled") {
     api_.clearPending(storeId);
     return EdcChargeResult::cancelled();
   }
-  if (status != "approved" || !numberEquals(reply, "amount", satang) || textAt(reply, "currency") != "THB") {
+  if (status != "approved" || !numberEquals(reply, "amount", satang) || terminalTextAt(reply, "currency") != "THB") {
     return refused("ผล Bolt+ ไม่ตรงกับยอดชำระ ห้ามปิดบิล");
   }
   const auto testMode = reply.find("testMode");
@@ -112,12 +112,12 @@ EdcChargeResult BeamBoltTerminal::outcome(const ordered_json& reply, const std::
   EdcTxnMeta& meta = result.meta;
   meta.provider = EdcProvider::beamBolt;
   meta.status = EdcChargeStatus::approved;
-  meta.rrn = textAt(reply, "chargeId");
-  meta.traceNo = textAt(reply, "intentId");
-  meta.maskedPan = textAt(reply, "maskedPan");
-  meta.cardBrand = textAt(reply, "cardBrand");
-  meta.terminalId = textAt(reply, "terminalId");
-  meta.merchantId = textAt(reply, "merchantId");
+  meta.rrn = terminalTextAt(reply, "chargeId");
+  meta.traceNo = terminalTextAt(reply, "intentId");
+  meta.maskedPan = terminalTextAt(reply, "maskedPan");
+  meta.cardBrand = terminalTextAt(reply, "cardBrand");
+  meta.terminalId = terminalTextAt(reply, "terminalId");
+  meta.merchantId = terminalTextAt(reply, "merchantId");
   meta.approvedAt = clock_.now();
   return result;
 }

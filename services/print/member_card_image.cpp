@@ -18,7 +18,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr double kLineHeight = 1.15;
+constexpr double kCardLineHeight = 1.15;
 constexpr int kBold = 700;
 constexpr int kRegular = 400;
 constexpr const char* kHint = "สแกน QR ดูแต้มคงเหลือ";
@@ -28,7 +28,7 @@ constexpr const char* kFooter = "สแกนบาร์โค้ดหรื�
 class CardText {
  public:
   CardText(const std::string& text, double size, int weight, double width, int maxLines)
-      : font_(slipFont(size * kSlipLayoutScale, weight)), lineHeight_(kLineHeight * size) {
+      : font_(slipFont(size * kSlipLayoutScale, weight)), lineHeight_(kCardLineHeight * size) {
     const QImage device = dotCanvas(1, 1);
     const QFontMetricsF metrics(font_, &device);
     baseline_ = lineHeight_ * metrics.ascent() / (metrics.ascent() + metrics.descent());
@@ -112,7 +112,7 @@ void drawFrame(QPainter& painter, QRectF rect, double radius, double stroke, QCo
   painter.drawRoundedRect(rect, radius, radius);
 }
 
-MemberCardImage::Bytes pngOf(const QImage& image) {
+MemberCardImage::Bytes cardPngOf(const QImage& image) {
   QByteArray data;
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
@@ -218,7 +218,7 @@ Future<MemberCardImage::Bytes> MemberCardImage::build(Member member, LinkSource 
   const std::string shop = trimWhitespace(shopName);
   const CardParts parts{shop.empty() ? "ร้านค้า" : shop, MemberCardContent::maskedName(member.name), member.phone, code,
                         decoded(options.logoBytes)};
-  co_return pngOf(compact ? compactArrangement(parts, qr, options.widthDots, options.fontScale)
+  co_return cardPngOf(compact ? compactArrangement(parts, qr, options.widthDots, options.fontScale)
                           : cardArrangement(parts, qr, options.widthDots));
 }
 

@@ -12,7 +12,7 @@ namespace {
 // Within this of a whole number a value counts as whole.
 constexpr double kWholeTolerance = 1e-9;
 
-bool isWhole(double value) { return std::fabs(value - std::round(value)) < kWholeTolerance; }
+bool isWholeAmount(double value) { return std::fabs(value - std::round(value)) < kWholeTolerance; }
 
 std::string dayMonth(const DateTime& time) {
   char text[8];
@@ -25,7 +25,7 @@ std::string dayMonth(const DateTime& time) {
 
 std::string slipQuantity(double qty) {
   char text[64];
-  std::snprintf(text, sizeof text, isWhole(qty) ? "%.0f" : "%.2f", isWhole(qty) ? std::round(qty) : qty);
+  std::snprintf(text, sizeof text, isWholeAmount(qty) ? "%.0f" : "%.2f", isWholeAmount(qty) ? std::round(qty) : qty);
   return text;
 }
 
@@ -52,7 +52,7 @@ std::string quantityUpToThreeDecimals(double value) {
 }
 
 std::string couponAmount(double amount) {
-  if (!isWhole(amount)) return formatSlipMoney(amount);
+  if (!isWholeAmount(amount)) return formatSlipMoney(amount);
   char text[64];
   std::snprintf(text, sizeof text, "%.0f", std::round(amount));
   return text;

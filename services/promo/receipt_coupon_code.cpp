@@ -14,8 +14,8 @@ constexpr std::string_view kIssuedPrefix = "98";
 constexpr std::string_view kManualPrefix = "CPN-";
 constexpr size_t kShortestManualCode = 8;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isUpperOrDigit(char c) { return (c >= 'A' && c <= 'Z') || isDigit(c); }
+bool isCodeDigit(char c) { return c >= '0' && c <= '9'; }
+bool isUpperOrDigit(char c) { return (c >= 'A' && c <= 'Z') || isCodeDigit(c); }
 
 std::string upperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -44,7 +44,7 @@ bool ReceiptCouponCode::looksLike(std::string_view text) {
   const std::string code = normalize(text);
   if (code.starts_with(kManualPrefix)) return code.size() >= kShortestManualCode;
   return code.size() == kCodeLength && code.starts_with(kIssuedPrefix) &&
-         std::all_of(code.begin(), code.end(), isDigit);
+         std::all_of(code.begin(), code.end(), isCodeDigit);
 }
 
 }  // namespace tamberlo

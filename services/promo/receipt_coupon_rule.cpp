@@ -12,10 +12,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kProfiles = "shopProfiles";
+constexpr const char* kShopProfiles = "shopProfiles";
 constexpr const char* kRuleField = "receiptCoupon";
 
-std::string keyOf(const std::string& shop) {
+std::string profileKeyOf(const std::string& shop) {
   return pref_keys::perShop(pref_keys::kReceiptCouponSettingsPrefix, shop);
 }
 
@@ -29,7 +29,7 @@ ReceiptCouponSettings ReceiptCouponRule::cachedOrDefault(const std::string& shop
 ReceiptCouponSettings ReceiptCouponRule::readDevice(const std::string& shop) {
   if (shop.empty()) return {};
   try {
-    auto stored = preferences_.getString(keyOf(shop));
+    auto stored = preferences_.getString(profileKeyOf(shop));
     if (!stored || stored->empty()) return cachedOrDefault(shop);
     const Json value = Json::parse(*stored);
     if (!value.is_object()) return cachedOrDefault(shop);
@@ -59,7 +59,7 @@ Future<ReceiptCouponSettings> ReceiptCouponRule::load(std::string shop) {
 
 Future<ReceiptCouponSettings> ReceiptCouponRule::pull(std::string shop, ReceiptCouponSettings device) {
   auto& documents = cloud_.documents;
-  const DocumentPath path = CollectionPath(kProfiles).doc(shop);
+  const DocumentPath path = CollectionPath(kShopProfiles).doc(shop);
   const DocumentSnapshot profile = co_await cloud_.retry.call([&documents, path] { return documents.get(path); },
                                                               {.label = "coupon.settings.pull", .storeId = shop});
   const Json data = profile.exists ? cloudMapToJson(profile.data) : Json::object();
@@ -76,7 +76,7 @@ Future<ReceiptCouponSettings> ReceiptCouponRule::pull(std::string shop, ReceiptC
 Future<void> ReceiptCouponRule::keepFromCloud(std::string shop, ReceiptCouponSettings rule) {
   cache_[shop] = rule;
   try {
-    co_await deletionGuardedSetString(cloud_.fence, preferences_, keyOf(shop), rule.toJson().dump());
+    co_await deletionGuardedSetString(cloud_.fence, preferences_, profileKeyOf(shop), rule.toJson().dump());
   } catch (const AccountDeletionException&) {
     // The shop was deleted on this device: nothing of it is kept.
   }
@@ -85,7 +85,7 @@ Future<void> ReceiptCouponRule::keepFromCloud(std::string shop, ReceiptCouponSet
 Future<void> ReceiptCouponRule::save(ReceiptCouponSettings rule, std::string shop) {
   if (!shop.empty()) {
     DurableTextStore texts(preferences_, cloud_.fence);
-    co_await texts.writeDurableText(keyOf(shop), rule.toJson().dump());
+    co_await texts.writeDurableText(profileKeyOf(shop), rule.toJson().dump());
     cache_[shop] = rule;
   }
   if (couponShopReachesCloud(cloud_, shop)) co_await push(shop, rule);
@@ -97,7 +97,7 @@ Future<void> ReceiptCouponRule::push(std::string shop, ReceiptCouponSettings rul
     const Json fields = {{"storeId", shop},
                          {"updatedAt", cloud_.clock.now().toLocal().toIso8601String()},
                          {kRuleField, rule.toJson()}};
-    co_await mergeCouponFields(cloud_, CollectionPath(kProfiles).doc(shop), fields, "coupon.settings.push", shop);
+    co_await mergeCouponFields(cloud_, CollectionPath(kShopProfiles).doc(shop), fields, "coupon.settings.push", shop);
   } catch (...) {
     cloud_.logger.debug("coupon settings push failed (" + shop + "): " + errorText(std::current_exception()));
   }

@@ -13,7 +13,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::optional<std::string> keyOf(const std::string& storeId) {
+std::optional<std::string> paymentQrKeyOf(const std::string& storeId) {
   return DeviceSettingsScope::paymentKey(pref_keys::kDevicePaymentQr, storeId);
 }
 
@@ -37,7 +37,7 @@ ordered_json readEntries(const Preferences& preferences, const std::string& key)
 }  // namespace
 
 Future<std::optional<Bytes>> DevicePaymentQrStore::load(std::string channelId, std::string storeId) {
-  const auto key = keyOf(storeId);
+  const auto key = paymentQrKeyOf(storeId);
   const std::string channel = trimWhitespace(channelId);
   if (!key || channel.empty()) co_return std::nullopt;
   try {
@@ -53,7 +53,7 @@ Future<std::optional<Bytes>> DevicePaymentQrStore::load(std::string channelId, s
 
 std::optional<std::string> DevicePaymentQrStore::mimeOf(const std::string& channelId,
                                                         const std::string& storeId) const {
-  const auto key = keyOf(storeId);
+  const auto key = paymentQrKeyOf(storeId);
   const std::string channel = trimWhitespace(channelId);
   if (!key || channel.empty()) return std::nullopt;
   try {
@@ -74,7 +74,7 @@ Future<bool> DevicePaymentQrStore::has(std::string channelId, std::string storeI
 
 Future<bool> DevicePaymentQrStore::save(std::string channelId, Bytes bytes, std::string storeId) {
   DemoShop::requireExternalConnection(storeId);
-  const auto key = keyOf(storeId);
+  const auto key = paymentQrKeyOf(storeId);
   const std::string channel = trimWhitespace(channelId);
   if (!key || channel.empty() || bytes.empty()) co_return false;
   try {
@@ -90,7 +90,7 @@ Future<bool> DevicePaymentQrStore::save(std::string channelId, Bytes bytes, std:
 
 Future<bool> DevicePaymentQrStore::clear(std::string channelId, std::string storeId) {
   DemoShop::requireExternalConnection(storeId);
-  const auto key = keyOf(storeId);
+  const auto key = paymentQrKeyOf(storeId);
   const std::string channel = trimWhitespace(channelId);
   if (!key || channel.empty()) co_return false;
   try {

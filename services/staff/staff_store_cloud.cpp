@@ -15,7 +15,7 @@ namespace tamberlo {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kSchema = "staff_v2_hashed_pins";
+constexpr const char* kPinSchema = "staff_v2_hashed_pins";
 constexpr const char* kOtherShop = "ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์";
 constexpr const char* kBadCloudRoster = "รูปแบบรายชื่อพนักงานบนคลาวด์ไม่ถูกต้อง";
 
@@ -209,7 +209,7 @@ Future<void> StaffStore::pushNow(std::string shop, std::vector<ShopStaff> snapsh
                       {"updatedAt", clock.now().toLocal().toIso8601String()},
                       {"staff", rows},
                       {"deletedStaffIds", Json(std::vector<std::string>(tombstones.begin(), tombstones.end()))},
-                      {"schema", kSchema}};
+                      {"schema", kPinSchema}};
       tx.set(path, cloudMapFromJson(written), {.merge = true});
       co_return cloudValueFromJson(Json(merged.rows));
     }(transaction, fence, clock, logger, shop, snapshot, dirtyIds, deletions);

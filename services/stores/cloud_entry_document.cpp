@@ -8,7 +8,7 @@ namespace tamberlo {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kCloudNotReady = "คลาวด์ยังไม่พร้อม";
+constexpr const char* kEntryCloudNotReady = "คลาวด์ยังไม่พร้อม";
 
 Json entriesOf(const DocumentSnapshot& snapshot) {
   if (!snapshot.exists) return Json::object();
@@ -21,7 +21,7 @@ Json entriesOf(const DocumentSnapshot& snapshot) {
 
 Future<void> CloudEntryDocument::requireCloud(std::string shop) {
   co_await cloud_.scope.requireCloud(shop);
-  if (!cloud_.appExists()) throw StateError(kCloudNotReady);
+  if (!cloud_.appExists()) throw StateError(kEntryCloudNotReady);
   co_await cloud_.ensureAppCheckReady();
 }
 
@@ -76,7 +76,7 @@ Subscription CloudEntryDocument::watch(const std::string& shop, std::function<vo
   auto cancelled = std::make_shared<bool>(false);
   auto inner = std::make_shared<Subscription>();
   if (!cloud_.appExists()) {
-    onError(std::make_exception_ptr(StateError(kCloudNotReady)));
+    onError(std::make_exception_ptr(StateError(kEntryCloudNotReady)));
     return Subscription();
   }
   auto& documents = cloud_.documents;

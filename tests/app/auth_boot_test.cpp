@@ -13,7 +13,7 @@ using testing::AuthWorld;
 
 constexpr const char* kShop = "0891112222";
 
-StoreSession shopSession(std::string staffId = "st_owner", std::string name = "ร้านทดสอบ") {
+StoreSession bootSession(std::string staffId = "st_owner", std::string name = "ร้านทดสอบ") {
   StoreSession s;
   s.storeId = kShop;
   s.storeName = std::move(name);
@@ -54,7 +54,7 @@ TEST_F(BootTest, WithoutASessionGoesToLogin) {
 }
 
 TEST_F(BootTest, PreparesTheShopAndOpensTheTill) {
-  world.hub.sessionProvider.set(shopSession());
+  world.hub.sessionProvider.set(bootSession());
   mount();
   world.run(100ms);
   EXPECT_EQ(world.went, std::vector<std::string>{"/till"});
@@ -64,7 +64,7 @@ TEST_F(BootTest, PreparesTheShopAndOpensTheTill) {
 }
 
 TEST_F(BootTest, CatalogueNeverReadyFailsAfterThirtySecondsAndRetryStartsAgain) {
-  world.hub.sessionProvider.set(shopSession());
+  world.hub.sessionProvider.set(bootSession());
   auto blocked = neverReady();
   mount();
   world.run(29s);
@@ -87,7 +87,7 @@ TEST_F(BootTest, CatalogueNeverReadyFailsAfterThirtySecondsAndRetryStartsAgain) 
 }
 
 TEST_F(BootTest, ProgressCreepsToNinetyAtMost) {
-  world.hub.sessionProvider.set(shopSession());
+  world.hub.sessionProvider.set(bootSession());
   auto blocked = neverReady();
   mount();
   world.run(3s);
@@ -102,14 +102,14 @@ TEST_F(BootTest, ASessionSwitchStopsSilentlyARenameDoesNot) {
     StoreSession next;
     bool reachesTill;
   };
-  for (const Case& c : {Case{"rename", shopSession("st_owner", "ชื่อใหม่"), true},
-                        Case{"other staff", shopSession("st_cashier"), false},
+  for (const Case& c : {Case{"rename", bootSession("st_owner", "ชื่อใหม่"), true},
+                        Case{"other staff", bootSession("st_cashier"), false},
                         Case{"signed out", StoreSession{}, false}}) {
     SCOPED_TRACE(c.name);
     AuthWorld local;
     local.settings.hydration().loaders().shopProfileLoaderProvider = [&](StoreSession, bool) { return held.future(); };
     held = {};
-    local.hub.sessionProvider.set(shopSession());
+    local.hub.sessionProvider.set(bootSession());
     auto* boot = local.harness.mount(static_cast<BootLoadingPage*>(local.auth->bootPage(local.navigation())));
     local.settleWorkers();
     const QString labelBefore = boot->label();
@@ -127,7 +127,7 @@ TEST_F(BootTest, ASessionSwitchStopsSilentlyARenameDoesNot) {
 }
 
 TEST_F(BootTest, BackToLoginSignsOut) {
-  world.hub.sessionProvider.set(shopSession());
+  world.hub.sessionProvider.set(bootSession());
   auto blocked = neverReady();
   mount();
   world.run(31s);

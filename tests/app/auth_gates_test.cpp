@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using testing::AuthWorld;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kShop = "0891112222";
+constexpr const char* kGatesShop = "0891112222";
 
 class GatesTest : public ::testing::Test {
  protected:
@@ -35,9 +35,9 @@ class GatesTest : public ::testing::Test {
 TEST_F(GatesTest, StaffGateCreatesTheOwnerWithTheDefaultPin) {
   ASSERT_EQ(buildSettings().defaultOwnerPin, "7052");
   StaffStore& staff = world.hub.staffStoreProvider();
-  Future<std::optional<ShopStaff>> chosen = showStaffPinGate(page(), "ป้าแดง", staff, kShop);
+  Future<std::optional<ShopStaff>> chosen = showStaffPinGate(page(), "ป้าแดง", staff, kGatesShop);
   world.run(500ms);
-  const auto rows = staff.activeForStore(kShop);
+  const auto rows = staff.activeForStore(kGatesShop);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "ป้าแดง");
   EXPECT_EQ(rows[0].role, StaffRole::owner);
@@ -49,14 +49,14 @@ TEST_F(GatesTest, StaffGateCreatesTheOwnerWithTheDefaultPin) {
   EXPECT_EQ(chosen.get()->id, rows[0].id);
 }
 
-Json ownerRow(const std::string& id = "st_owner", const std::string& shop = kShop) {
+Json ownerRow(const std::string& id = "st_owner", const std::string& shop = kGatesShop) {
   return {{"id", id},          {"storeId", shop}, {"name", "ป้าแดง"}, {"role", "owner"},
           {"active", true},    {"pinHash", ShopAuthStore::hashPassword("2468")},
           {"createdAt", "2026-01-01T00:00:00.000Z"}};
 }
 
 Json roster(Json rows, Json deleted = Json::array()) {
-  return {{"storeId", kShop}, {"staff", std::move(rows)}, {"deletedStaffIds", std::move(deleted)}};
+  return {{"storeId", kGatesShop}, {"staff", std::move(rows)}, {"deletedStaffIds", std::move(deleted)}};
 }
 
 TEST(VerifiedRosterOwner, AcceptsOnlyOneActiveOwnerOfAWholeValidRoster) {
@@ -96,11 +96,11 @@ TEST(VerifiedRosterOwner, AcceptsOnlyOneActiveOwnerOfAWholeValidRoster) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.error.empty()) {
-      EXPECT_EQ(verifiedRosterOwner(c.roster, kShop, clock).id, "st_owner");
+      EXPECT_EQ(verifiedRosterOwner(c.roster, kGatesShop, clock).id, "st_owner");
       continue;
     }
     try {
-      verifiedRosterOwner(c.roster, kShop, clock);
+      verifiedRosterOwner(c.roster, kGatesShop, clock);
       ADD_FAILURE() << "accepted";
     } catch (const FormatError& e) {
       EXPECT_EQ(e.message(), c.error);
@@ -117,7 +117,7 @@ TEST_F(GatesTest, VerifiedGateAsksTheServerOwnersPin) {
                                      ++reads;
                                      return Future<std::optional<Json>>::value(roster(Json::array({ownerRow()})));
                                    }};
-  auto chosen = showVerifiedOwnerPinGate([] { return true; }, page(), context, kShop);
+  auto chosen = showVerifiedOwnerPinGate([] { return true; }, page(), context, kGatesShop);
   world.harness.settle();
   world.type("verified_owner_pin", "1357");
   world.click("verified_owner_pin_confirm");
@@ -155,7 +155,7 @@ TEST_F(GatesTest, VerifiedGateFailuresEndInOneAlert) {
                                      .scheduler = world.harness.scheduler(),
                                      .clock = world.clock,
                                      .loadRoster = [&](std::string) { return c.read(); }};
-    auto chosen = showVerifiedOwnerPinGate([] { return true; }, page(), context, kShop);
+    auto chosen = showVerifiedOwnerPinGate([] { return true; }, page(), context, kGatesShop);
     world.harness.advance(7900ms);
     world.harness.advance(200ms);
     ASSERT_TRUE(world.find("verified_owner_unconfirmed"));

@@ -15,7 +15,7 @@
 namespace tamberlo {
 namespace {
 
-class NoUrlLauncher : public UrlLauncher {
+class BootstrapUrlLauncher : public UrlLauncher {
  public:
   Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
 };
@@ -43,7 +43,7 @@ class SessionBootstrapTest : public ::testing::Test {
   }
 
   testing::WidgetHarness h_{QSize(1024, 640)};
-  NoUrlLauncher launcher_;
+  BootstrapUrlLauncher launcher_;
   MemoryLogger logger_;
   Promise<std::optional<StoreSession>> shop_;
   StateHolder<std::optional<StoreSession>> session_;

@@ -12,7 +12,7 @@
 namespace tamberlo {
 namespace {
 
-class NoUrlLauncher : public UrlLauncher {
+class AppUrlLauncher : public UrlLauncher {
  public:
   Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
 };
@@ -28,7 +28,7 @@ QWidget* named(const char* name, QWidget* child) {
 
 TEST(TamberloApp, WrapsTheRouterInTheRuntimesAndTheNoticeHost) {
   testing::WidgetHarness h(QSize(800, 600));
-  NoUrlLauncher launcher;
+  AppUrlLauncher launcher;
   StateHolder<std::optional<StoreSession>> session(StoreSession{.storeId = "0812345678", .staffId = "s1"});
   StateHolder<StaffPermissionSet> permissions(allStaffPermissions());
   StateHolder<bool> catalogReady(true);

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFenced = "0891234567";
-constexpr const char* kOther = "0612345678";
+constexpr const char* kOtherFencedShop = "0612345678";
 
 // Marker files whose answers arrive on a later turn of the loop, as a slow
 // disk would give them.
@@ -94,7 +94,7 @@ TEST_F(FenceTest, FencedShopsKeyIsRefusedAndOldValueStays) {
 
 TEST_F(FenceTest, KeysOfOtherShopsAndDeviceKeysAreWrittenUnchanged) {
   const std::string fenced = kFenced;
-  for (const std::string& key : std::vector<std::string>{"tamberlo_promotions_v1_" + std::string(kOther),
+  for (const std::string& key : std::vector<std::string>{"tamberlo_promotions_v1_" + std::string(kOtherFencedShop),
                                                          "tamberlo_device_printer_v1",
                                                          "tamberlo_receipt_seq_v1_" + fenced}) {
     const Future<bool> written = write(key, "v");
@@ -138,7 +138,7 @@ TEST_F(FenceTest, GuardedWritesCompleteInTheOrderStartedEvenAfterAFailure) {
     return [&finished, name](const Future<bool>&) { finished.push_back(name); };
   };
   const std::string fenced = kFenced;
-  write("tamberlo_promotions_v1_" + std::string(kOther), "b").onComplete(note("other shop"));
+  write("tamberlo_promotions_v1_" + std::string(kOtherFencedShop), "b").onComplete(note("other shop"));
   write("tamberlo_promotions_v1_" + fenced, "a").onComplete(note("refused"));
   write("tamberlo_device_printer_v1", "c").onComplete(note("device"));
   // The later writes need no marker read (the fenced shop is known), yet
@@ -150,30 +150,30 @@ TEST_F(FenceTest, GuardedWritesCompleteInTheOrderStartedEvenAfterAFailure) {
 }
 
 TEST_F(FenceTest, WritesQueuedBeforeAnInstallLandAndLaterOnesAreRefused) {
-  const std::string key = "tamberlo_promotions_v1_" + std::string(kOther);
+  const std::string key = "tamberlo_promotions_v1_" + std::string(kOtherFencedShop);
   const Future<bool> before = write(key, "before");
-  const Future<void> installed = fence_.install({kOther});
+  const Future<void> installed = fence_.install({kOtherFencedShop});
   const Future<bool> after = write(key, "after");
   loop_.runUntilIdle();
   EXPECT_TRUE(before.get());
   EXPECT_EQ(failureOf(installed), "no failure");
   EXPECT_EQ(failureOf(after), "store_deleted");
   EXPECT_EQ(prefs_.getString(key), "before");
-  EXPECT_TRUE(fence_.isKnownFenced(kOther));
+  EXPECT_TRUE(fence_.isKnownFenced(kOtherFencedShop));
 }
 
 TEST_F(FenceTest, InstallWithAnInvalidIdWritesNoMarker) {
-  const Future<void> installed = fence_.install({kOther, "089123456"});
+  const Future<void> installed = fence_.install({kOtherFencedShop, "089123456"});
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(installed), "invalid_local_cleanup_scope");
-  EXPECT_FALSE(fs::exists(fenceFile(kOther)));
+  EXPECT_FALSE(fs::exists(fenceFile(kOtherFencedShop)));
 }
 
 TEST_F(FenceTest, UnreadableMarkerFailsClosed) {
-  std::ofstream(fenceFile(kOther), std::ios::binary) << "permanent_v2\n";
-  const Future<bool> written = write("tamberlo_promotions_v1_" + std::string(kOther), "x");
+  std::ofstream(fenceFile(kOtherFencedShop), std::ios::binary) << "permanent_v2\n";
+  const Future<bool> written = write("tamberlo_promotions_v1_" + std::string(kOtherFencedShop), "x");
   const Future<bool> shared = write("tamberlo_members_v1", R"([{"storeId":"0612345678"}])");
-  const Future<void> asserted = fence_.assertLocalWritable(kOther);
+  const Future<void> asserted = fence_.assertLocalWritable(kOtherFencedShop);
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(written), "local_fence_unreadable");
   EXPECT_EQ(failureOf(shared), "local_fence_unreadable");
@@ -184,7 +184,7 @@ TEST_F(FenceTest, UnreadableMarkerFailsClosed) {
 TEST_F(FenceTest, AssertionsForFencedDeviceOnlyAndInvalidIds) {
   const Future<void> fencedLocal = fence_.assertLocalWritable(kFenced);
   const Future<void> fencedCloud = fence_.assertCloudWritable(kFenced);
-  const Future<void> openShop = fence_.assertCloudWritable(kOther);
+  const Future<void> openShop = fence_.assertCloudWritable(kOtherFencedShop);
   const Future<void> invalid = fence_.assertLocalWritable("store_demo");
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(fencedLocal), "store_deleted");
@@ -192,9 +192,9 @@ TEST_F(FenceTest, AssertionsForFencedDeviceOnlyAndInvalidIds) {
   EXPECT_EQ(failureOf(openShop), "no failure");
   EXPECT_EQ(failureOf(invalid), "FormatException: Invalid fence key");
 
-  scope_.installForNewAccount(kOther);
+  scope_.installForNewAccount(kOtherFencedShop);
   loop_.runUntilIdle();
-  const Future<void> deviceOnly = fence_.assertCloudWritable(kOther);
+  const Future<void> deviceOnly = fence_.assertCloudWritable(kOtherFencedShop);
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(deviceOnly), "ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์");
 }

@@ -13,7 +13,7 @@ namespace tamberlo {
 namespace {
 
 template <class T>
-std::string failureOf(const Future<T>& future) {
+std::string storeFailureOf(const Future<T>& future) {
   if (!future.hasError()) return "no failure";
   try {
     future.get();
@@ -53,8 +53,8 @@ TEST(DurableTextStore, UnconfirmedWritesAndRemovalsFailWithTheirMessages) {
   MemoryPreferences prefs;
   DurableTextStore store(prefs, world.fence);
   prefs.failWrites(true);
-  EXPECT_EQ(failureOf(store.writeDurableText("tamberlo_x_v1", "v")), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
-  EXPECT_EQ(failureOf(store.removeDurableText("tamberlo_x_v1")), "ลบข้อมูลในเครื่องไม่สำเร็จ");
+  EXPECT_EQ(storeFailureOf(store.writeDurableText("tamberlo_x_v1", "v")), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+  EXPECT_EQ(storeFailureOf(store.removeDurableText("tamberlo_x_v1")), "ลบข้อมูลในเครื่องไม่สำเร็จ");
 }
 
 TEST(DurableTextStore, FencedShopKeyIsRefusedButMayBeRemoved) {
@@ -65,9 +65,9 @@ TEST(DurableTextStore, FencedShopKeyIsRefusedButMayBeRemoved) {
   const std::string key = "tamberlo_purchaseTaxes_v1_0891234567";
   store.writeDurableText(key, "[1]").get();
   world.fence.install({"0891234567"}).get();
-  EXPECT_EQ(failureOf(store.writeDurableText(key, "[2]")), "store_deleted");
+  EXPECT_EQ(storeFailureOf(store.writeDurableText(key, "[2]")), "store_deleted");
   EXPECT_EQ(store.readDurableText(key).get(), "[1]");
-  EXPECT_EQ(failureOf(store.removeDurableText(key)), "no failure");
+  EXPECT_EQ(storeFailureOf(store.removeDurableText(key)), "no failure");
   EXPECT_EQ(store.readDurableText(key).get(), std::nullopt);
 }
 

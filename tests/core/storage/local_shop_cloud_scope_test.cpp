@@ -32,7 +32,7 @@ class CountingStorage : public AccountDeletionFenceStorage {
   FileAccountDeletionFenceStorage files_;
 };
 
-std::string failureOf(const Future<void>& future) {
+std::string scopeFailureOf(const Future<void>& future) {
   if (!future.hasError()) return "no failure";
   try {
     future.get();
@@ -56,7 +56,7 @@ class LocalShopCloudScopeTest : public ::testing::Test {
 };
 
 TEST_F(LocalShopCloudScopeTest, UnmarkedShopMayUseTheCloudAndIsAskedAgainEachTime) {
-  EXPECT_EQ(failureOf(scope_.requireCloud("0891234567")), "no failure");
+  EXPECT_EQ(scopeFailureOf(scope_.requireCloud("0891234567")), "no failure");
   EXPECT_FALSE(scope_.isDeviceOnly("0891234567").get());
   EXPECT_EQ(storage_.reads, 2);
 }
@@ -66,10 +66,10 @@ TEST_F(LocalShopCloudScopeTest, MarkedShopIsRefusedAndRemembered) {
   std::ifstream in(markerOf("0891234567"), std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "device_only_no_cloud_authority_v1");
   EXPECT_TRUE(scope_.isKnownDeviceOnly("0891234567"));
-  EXPECT_EQ(failureOf(scope_.requireCloud("0891234567")), kRefusal);
+  EXPECT_EQ(scopeFailureOf(scope_.requireCloud("0891234567")), kRefusal);
   EXPECT_THROW(scope_.requireKnownCloud("089 123 4567"), StateError);
   // A second install of the same shop succeeds.
-  EXPECT_EQ(failureOf(scope_.installForNewAccount("0891234567")), "no failure");
+  EXPECT_EQ(scopeFailureOf(scope_.installForNewAccount("0891234567")), "no failure");
 }
 
 TEST_F(LocalShopCloudScopeTest, MarkerFromAnEarlierRunIsReadOnceThenAnsweredFromMemory) {
@@ -78,8 +78,8 @@ TEST_F(LocalShopCloudScopeTest, MarkerFromAnEarlierRunIsReadOnceThenAnsweredFrom
   LocalShopCloudScope nextRun{storage};
   // The synchronous guard knows only what this run has seen.
   EXPECT_NO_THROW(nextRun.requireKnownCloud("0891234567"));
-  EXPECT_EQ(failureOf(nextRun.requireCloud("0891234567")), kRefusal);
-  EXPECT_EQ(failureOf(nextRun.requireCloud("0891234567")), kRefusal);
+  EXPECT_EQ(scopeFailureOf(nextRun.requireCloud("0891234567")), kRefusal);
+  EXPECT_EQ(scopeFailureOf(nextRun.requireCloud("0891234567")), kRefusal);
   EXPECT_EQ(storage.reads, 1);
   EXPECT_THROW(nextRun.requireKnownCloud("0891234567"), StateError);
 }
@@ -88,14 +88,14 @@ TEST_F(LocalShopCloudScopeTest, DemoAndOtherIdsNeverTouchTheDisk) {
   for (const char* id : {"", "store_demo", "081234567820260105", "08123456782026010512345678901234567890",
                          "66891234567"}) {
     EXPECT_FALSE(scope_.isDeviceOnly(id).get()) << id;
-    EXPECT_EQ(failureOf(scope_.requireCloud(id)), "no failure") << id;
+    EXPECT_EQ(scopeFailureOf(scope_.requireCloud(id)), "no failure") << id;
   }
   EXPECT_EQ(storage_.reads, 0);
 }
 
 TEST_F(LocalShopCloudScopeTest, DemoShopAndInvalidCodesCannotBeInstalled) {
   for (const char* id : {"0812345678", "081-234-5678", "66891234567", "0591234567", ""}) {
-    EXPECT_EQ(failureOf(scope_.installForNewAccount(id)), "รหัสร้านไม่ถูกต้อง") << id;
+    EXPECT_EQ(scopeFailureOf(scope_.installForNewAccount(id)), "รหัสร้านไม่ถูกต้อง") << id;
   }
   EXPECT_FALSE(fs::exists(temp_.path() / "tamberlo-local-shop-scopes-v1"));
   // The demo shop's code is a shop code: asked, it is simply not device-only.
@@ -105,7 +105,7 @@ TEST_F(LocalShopCloudScopeTest, DemoShopAndInvalidCodesCannotBeInstalled) {
 TEST_F(LocalShopCloudScopeTest, ForeignMarkerTextFailsTheCheck) {
   fs::create_directories(markerOf("0891234567").parent_path());
   std::ofstream(markerOf("0891234567"), std::ios::binary) << "device_only_no_cloud_authority_v1\n";
-  EXPECT_EQ(failureOf(scope_.requireCloud("0891234567")), "อ่านขอบเขตข้อมูลร้านไม่ได้ กรุณาลองใหม่");
+  EXPECT_EQ(scopeFailureOf(scope_.requireCloud("0891234567")), "อ่านขอบเขตข้อมูลร้านไม่ได้ กรุณาลองใหม่");
   EXPECT_FALSE(scope_.isKnownDeviceOnly("0891234567"));
 }
 
@@ -140,7 +140,7 @@ TEST_F(LocalShopCloudScopeTest, WatchCloudNeverOpensForADeviceOnlyShop) {
   std::vector<std::string> errors;
   Subscription watch = scope_.watchCloud<int>(
       "0891234567", stream.opener(), [](const int&) { ADD_FAILURE() << "event passed on"; },
-      [&errors](std::exception_ptr e) { errors.push_back(failureOf(Future<void>::error(e))); });
+      [&errors](std::exception_ptr e) { errors.push_back(scopeFailureOf(Future<void>::error(e))); });
   EXPECT_EQ(stream.opened, 0);
   EXPECT_EQ(errors, std::vector<std::string>{kRefusal});
 }
@@ -151,7 +151,7 @@ TEST_F(LocalShopCloudScopeTest, WatchCloudChecksBeforeEveryEvent) {
   std::vector<std::string> errors;
   Subscription watch = scope_.watchCloud<int>(
       "0891234567", stream.opener(), [&events](const int& e) { events.push_back(e); },
-      [&errors](std::exception_ptr e) { errors.push_back(failureOf(Future<void>::error(e))); });
+      [&errors](std::exception_ptr e) { errors.push_back(scopeFailureOf(Future<void>::error(e))); });
   ASSERT_EQ(stream.opened, 1);
   stream.push(1);
   stream.push(2);

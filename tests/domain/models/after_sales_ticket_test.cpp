@@ -9,11 +9,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const DateTime kNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
+const DateTime kTicketNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
 
 class AfterSalesTicketTest : public testing::Test {
  protected:
-  FixedClock clock{kNow};
+  FixedClock clock{kTicketNow};
 };
 
 TEST_F(AfterSalesTicketTest, RoundTrip) {
@@ -37,8 +37,8 @@ TEST_F(AfterSalesTicketTest, MissingAndUnknownValuesTakeDefaults) {
   EXPECT_EQ(t.id.size(), 36u);
   EXPECT_EQ(t.status, AfterSalesStatus::open);
   EXPECT_EQ(t.type, AfterSalesType::inquiry);
-  EXPECT_EQ(t.createdAt, kNow);
-  EXPECT_EQ(t.updatedAt, kNow);
+  EXPECT_EQ(t.createdAt, kTicketNow);
+  EXPECT_EQ(t.updatedAt, kTicketNow);
   EXPECT_EQ(t.customerName, "");
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::vector<std::string> keysOf(const Json& json) {
+std::vector<std::string> returnKeysOf(const Json& json) {
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
   return keys;
@@ -33,7 +33,7 @@ TEST(SaleReturnInfoJsonTest, RoundTripWritesAllSixteenKeys) {
   EXPECT_TRUE(info.taxDocument);
   EXPECT_EQ(info.restockLineIds, (std::vector<std::string>{"l1", "l2"}));
   Json written = info.toJson();
-  EXPECT_EQ(keysOf(written),
+  EXPECT_EQ(returnKeysOf(written),
             (std::vector<std::string>{"sourceSaleId", "sourceReceiptNo", "sourceDate", "reason", "requestHash",
                                       "originalNetCents", "previousCreditNetCents", "creditNetCents",
                                       "taxDocument", "issuerName", "issuerAddress", "issuerTaxId", "issuerBranch",

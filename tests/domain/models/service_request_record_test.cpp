@@ -7,7 +7,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const DateTime kNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
+const DateTime kRequestNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
 constexpr std::chrono::microseconds k730Days = std::chrono::hours(24 * 730);
 
 ServiceRequestRecord transferRequest(DateTime createdAt) {
@@ -17,14 +17,14 @@ ServiceRequestRecord transferRequest(DateTime createdAt) {
 }
 
 TEST(ServiceRequestRecord, PersonalDataExpiresAfterExactly730Days) {
-  FixedClock clock(kNow);
-  EXPECT_TRUE(transferRequest(kNow.subtract(k730Days)).piiExpired(clock));
-  EXPECT_FALSE(transferRequest(kNow.subtract(k730Days - 1us)).piiExpired(clock));
-  EXPECT_FALSE(transferRequest(kNow.subtract(k730Days * 2)).clearedPii().piiExpired(clock));
+  FixedClock clock(kRequestNow);
+  EXPECT_TRUE(transferRequest(kRequestNow.subtract(k730Days)).piiExpired(clock));
+  EXPECT_FALSE(transferRequest(kRequestNow.subtract(k730Days - 1us)).piiExpired(clock));
+  EXPECT_FALSE(transferRequest(kRequestNow.subtract(k730Days * 2)).clearedPii().piiExpired(clock));
 }
 
 TEST(ServiceRequestRecord, ClearedPiiKeepsTransferAndBillData) {
-  const auto cleared = transferRequest(kNow).copyWith({.customerName = "x"}).clearedPii();
+  const auto cleared = transferRequest(kRequestNow).copyWith({.customerName = "x"}).clearedPii();
   EXPECT_EQ(cleared.customerName, "");
   EXPECT_EQ(cleared.nationalId, "");
   EXPECT_EQ(cleared.phone, "");
@@ -37,7 +37,7 @@ TEST(ServiceRequestRecord, ClearedPiiKeepsTransferAndBillData) {
 }
 
 TEST(ServiceRequestRecord, EqualityIgnoresCustomerDetails) {
-  const auto a = transferRequest(kNow);
+  const auto a = transferRequest(kRequestNow);
   const auto b = a.copyWith({.customerName = "คนอื่น", .phone = "0"});
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.hash(), b.hash());
@@ -51,7 +51,7 @@ TEST(ServiceRequestRecord, WritesEveryKeyInOrder) {
             R"("fee":20.0,"customerName":"สมชาย","nationalId":"1234567890123","phone":"0812345678",)"
             R"("bankName":"กสิกร","accountNo":"123-4","accountName":"สมชาย ใจดี","billRef":"","note":"ด่วน",)"
             R"("piiCleared":false})");
-  auto nan = transferRequest(kNow);
+  auto nan = transferRequest(kRequestNow);
   nan.fee = NAN;
   EXPECT_TRUE(nan.toJson()["fee"].is_null());
 }

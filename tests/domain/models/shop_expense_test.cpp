@@ -9,11 +9,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const DateTime kNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
+const DateTime kExpenseNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
 
 class ShopExpenseTest : public testing::Test {
  protected:
-  FixedClock clock{kNow};
+  FixedClock clock{kExpenseNow};
 };
 
 TEST_F(ShopExpenseTest, RoundTrip) {
@@ -43,8 +43,8 @@ TEST_F(ShopExpenseTest, MissingValuesTakeDefaults) {
   EXPECT_EQ(e.id.size(), 36u);
   EXPECT_EQ(e.storeId, "");
   EXPECT_EQ(e.amount, 0);
-  EXPECT_EQ(e.spentAt, kNow);
-  EXPECT_EQ(e.createdAt, kNow);
+  EXPECT_EQ(e.spentAt, kExpenseNow);
+  EXPECT_EQ(e.createdAt, kExpenseNow);
   EXPECT_EQ(e.category, ExpenseCategory::other);
   EXPECT_EQ(e.payMethod, ExpensePayMethod::cash);
   EXPECT_NE(ShopExpense::fromJson(Json::object(), clock), e);  // a fresh id each time
@@ -53,8 +53,8 @@ TEST_F(ShopExpenseTest, MissingValuesTakeDefaults) {
 TEST_F(ShopExpenseTest, LenientDatesAndStrictTexts) {
   const auto e = ShopExpense::fromJson(
       {{"spentAt", 5}, {"createdAt", "not a date"}, {"category", "food"}, {"amount", 12}}, clock);
-  EXPECT_EQ(e.spentAt, kNow);
-  EXPECT_EQ(e.createdAt, kNow);
+  EXPECT_EQ(e.spentAt, kExpenseNow);
+  EXPECT_EQ(e.createdAt, kExpenseNow);
   EXPECT_EQ(e.category, ExpenseCategory::other);
   EXPECT_EQ(e.amount, 12.0);
   EXPECT_EQ(ShopExpense::fromJson({{"spentAt", "2026-02-01"}}, clock).spentAt, DateTime::local(2026, 2, 1));
@@ -68,7 +68,7 @@ TEST_F(ShopExpenseTest, EqualityIgnoresCreatedAtAndCopyKeepsIdentity) {
   const auto e = ShopExpense::fromJson({{"id", "e1"}, {"storeId", "s"}, {"createdAt", "2026-01-01T00:00:00.000"}},
                                        clock);
   auto later = e;
-  later.createdAt = kNow;
+  later.createdAt = kExpenseNow;
   EXPECT_EQ(later, e);
   EXPECT_EQ(later.hash(), e.hash());
 

@@ -10,11 +10,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 using T = ShopNotificationType;
 
-const DateTime kNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
+const DateTime kNotificationNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
 
 class ShopNotificationTest : public testing::Test {
  protected:
-  FixedClock clock{kNow};
+  FixedClock clock{kNotificationNow};
 };
 
 TEST_F(ShopNotificationTest, RoundTrip) {
@@ -52,7 +52,7 @@ TEST_F(ShopNotificationTest, AmountStaysAbsentAndIsWrittenAsNull) {
   const auto n = ShopNotification::fromJson({{"id", "n1"}}, clock);
   EXPECT_FALSE(n.amount.has_value());
   EXPECT_FALSE(n.read);
-  EXPECT_EQ(n.createdAt, kNow);
+  EXPECT_EQ(n.createdAt, kNotificationNow);
   const Json json = n.toJson();
   ASSERT_TRUE(json.contains("amount"));
   EXPECT_TRUE(json["amount"].is_null());

@@ -12,14 +12,14 @@ struct AmountCase {
   std::optional<int64_t> satang;
 };
 
-class ParseSplitAmountTest : public testing::TestWithParam<AmountCase> {};
+class ParseSplitAmountTest : public ::testing::TestWithParam<AmountCase> {};
 
 TEST_P(ParseSplitAmountTest, ReadsBahtAsSatangOrNone) {
   EXPECT_EQ(parseSplitAmount(GetParam().text), GetParam().satang) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ParseSplitAmountTest,
-                         testing::Values(AmountCase{"100", 10000}, AmountCase{"0", 0}, AmountCase{"12.", 1200},
+                         ::testing::Values(AmountCase{"100", 10000}, AmountCase{"0", 0}, AmountCase{"12.", 1200},
                                          AmountCase{"1.5", 150}, AmountCase{"0.01", 1},
                                          AmountCase{"123456789.99", 12345678999}, AmountCase{"", std::nullopt},
                                          AmountCase{".5", std::nullopt}, AmountCase{"1.234", std::nullopt},
@@ -28,22 +28,22 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseSplitAmountTest,
                                          AmountCase{"-1", std::nullopt}, AmountCase{" 1", std::nullopt},
                                          AmountCase{"๑๒", std::nullopt}));
 
-struct SplitCase {
+struct HelpSplitCase {
   int64_t government;
   ThaiHelpSplit split;
 };
 
-class CalculateFromGovernmentTest : public testing::TestWithParam<SplitCase> {};
+class CalculateFromGovernmentTest : public ::testing::TestWithParam<HelpSplitCase> {};
 
 TEST_P(CalculateFromGovernmentTest, CustomerPaysTwoThirdsToTheNearestSatang) {
   EXPECT_EQ(calculateFromGovernment(GetParam().government), GetParam().split);
 }
 
 INSTANTIATE_TEST_SUITE_P(Amounts, CalculateFromGovernmentTest,
-                         testing::Values(SplitCase{10000, {6667, 10000, 16667}}, SplitCase{0, {0, 0, 0}},
-                                         SplitCase{100, {67, 100, 167}}, SplitCase{1, {1, 1, 2}},
-                                         SplitCase{2, {1, 2, 3}}, SplitCase{3, {2, 3, 5}},
-                                         SplitCase{99999999999, {66666666666, 99999999999, 166666666665}}));
+                         ::testing::Values(HelpSplitCase{10000, {6667, 10000, 16667}}, HelpSplitCase{0, {0, 0, 0}},
+                                         HelpSplitCase{100, {67, 100, 167}}, HelpSplitCase{1, {1, 1, 2}},
+                                         HelpSplitCase{2, {1, 2, 3}}, HelpSplitCase{3, {2, 3, 5}},
+                                         HelpSplitCase{99999999999, {66666666666, 99999999999, 166666666665}}));
 
 TEST(CalculateFromGovernmentTest, ANegativeAmountIsAnArgumentError) {
   try {

@@ -12,7 +12,7 @@ using testing::productOf;
 using testing::serviceLine;
 using std::chrono::milliseconds;
 
-constexpr double kTolerance = 1e-9;
+constexpr double kTotalsTolerance = 1e-9;
 
 class TillTotalsTest : public ::testing::Test, protected testing::TillCartWorld {
  protected:
@@ -58,8 +58,8 @@ TEST_F(TillTotalsTest, ABurstOfScansIsPricedOnceWhenTheTillIsNoLongerBusy) {
   EXPECT_GE(priced[0], lastScan + 450ms);
   ASSERT_EQ(state().lines.size(), 1u);
   EXPECT_DOUBLE_EQ(state().lines[0].qty, 3);
-  EXPECT_NEAR(state().coalescedTotal, 45, kTolerance);
-  EXPECT_NEAR(state().coalescedSubtotal, 45, kTolerance);
+  EXPECT_NEAR(state().coalescedTotal, 45, kTotalsTolerance);
+  EXPECT_NEAR(state().coalescedSubtotal, 45, kTotalsTolerance);
   EXPECT_FALSE(state().totalsDirty);
 }
 
@@ -81,8 +81,8 @@ TEST_F(TillTotalsTest, PrepareForPaymentPricesAtOnceAndLeavesTheDisplayAlone) {
   cart().prepareForPayment();
   EXPECT_EQ(priced, std::vector<milliseconds>{world.loop.now()});
   EXPECT_FALSE(state().totalsDirty);
-  EXPECT_NEAR(state().coalescedTotal, 100, kTolerance) << "the pre-VAT amount";
-  EXPECT_NEAR(state().vatAmount, 7, kTolerance);
+  EXPECT_NEAR(state().coalescedTotal, 100, kTotalsTolerance) << "the pre-VAT amount";
+  EXPECT_NEAR(state().vatAmount, 7, kTotalsTolerance);
   EXPECT_EQ(display().current(), shown);
   world.loop.advance(3s);
   EXPECT_EQ(priced.size(), 1u) << "the debounce was called off";
@@ -96,16 +96,16 @@ TEST_F(TillTotalsTest, PromotionsAndTheBillDiscountMakeTheDiscountAndTheGiftNote
   cart().addServiceLines({serviceLine("svc_fee_topup", 10, 0.65)});
   cart().setCartDiscount(5);
   cart().prepareForPayment();
-  EXPECT_NEAR(state().coalescedSubtotal, 110, kTolerance);
-  EXPECT_NEAR(state().coalescedDiscount, 15, kTolerance) << "promotions on the goods alone, plus the bill's";
-  EXPECT_NEAR(state().coalescedTotal, 95, kTolerance);
-  EXPECT_NEAR(state().vatAmount, 0.65 + 85 * 0.07 / 1.07, kTolerance);
+  EXPECT_NEAR(state().coalescedSubtotal, 110, kTotalsTolerance);
+  EXPECT_NEAR(state().coalescedDiscount, 15, kTotalsTolerance) << "promotions on the goods alone, plus the bill's";
+  EXPECT_NEAR(state().coalescedTotal, 95, kTotalsTolerance);
+  EXPECT_NEAR(state().vatAmount, 0.65 + 85 * 0.07 / 1.07, kTotalsTolerance);
   ASSERT_EQ(hub.promoGiftHintsProvider.value().size(), 1u);
 
   cart().setCartDiscount(1000);
   cart().prepareForPayment();
   EXPECT_DOUBLE_EQ(state().coalescedTotal, 0) << "never below 0";
-  EXPECT_NEAR(state().vatAmount, 0.65, kTolerance);
+  EXPECT_NEAR(state().vatAmount, 0.65, kTotalsTolerance);
   cart().clearCart();
   EXPECT_TRUE(hub.promoGiftHintsProvider.value().empty());
 }

@@ -26,7 +26,7 @@ TEST(TillPageLayoutTest, LayoutsAndSizesFollowThePane) {
       {1199, 900, 1, TillLayoutKind::desktop, false, 72, 68, 340},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " scale " << c.scale);
+    SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " scale " << c.scale);
     const TillPageLayout layout = TillPageLayout::of(window(c.w, c.h, c.scale));
     EXPECT_EQ(layout.kind, c.kind);
     EXPECT_EQ(layout.bottomNavigation, c.bottomNavigation);
@@ -57,7 +57,7 @@ TEST(ShelfGridMetricsTest, ColumnsAndRowHeights) {
       {200, 100, 1920, 0, false, 1, 176, 279.5},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.areaW << "x" << c.areaH << " level " << c.level);
+    SCOPED_TRACE(::testing::Message() << c.areaW << "x" << c.areaH << " level " << c.level);
     const auto grid = ShelfGridMetrics::normal(c.areaW, c.areaH, c.windowW, c.level, c.arranging, 1);
     EXPECT_EQ(grid.columns, c.columns);
     EXPECT_NEAR(grid.cellWidth, c.cell, 1e-9);

@@ -7,7 +7,7 @@ namespace {
 
 Bytes repeat(uint8_t byte, size_t n) { return Bytes(n, byte); }
 
-struct Vector {
+struct HmacVector {
   Bytes key;
   Bytes message;
   const char* mac;
@@ -17,7 +17,7 @@ struct Vector {
 TEST(Hmac, Sha256RfcVectors) {
   Bytes counting;
   for (uint8_t b = 1; b <= 25; ++b) counting.push_back(b);
-  const Vector vectors[] = {
+  const HmacVector vectors[] = {
       {repeat(0x0b, 20), bytesOf("Hi There"),
        "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
       {bytesOf("Jefe"), bytesOf("what do ya want for nothing?"),
@@ -32,19 +32,19 @@ TEST(Hmac, Sha256RfcVectors) {
                "data. The key needs to be hashed before being used by the HMAC algorithm."),
        "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
   };
-  for (const Vector& v : vectors) EXPECT_EQ(hmacSha256Hex(v.key, v.message), v.mac);
+  for (const HmacVector& v : vectors) EXPECT_EQ(hmacSha256Hex(v.key, v.message), v.mac);
 }
 
 // RFC 2202 cases 1, 2, 3 and 6.
 TEST(Hmac, Sha1RfcVectors) {
-  const Vector vectors[] = {
+  const HmacVector vectors[] = {
       {repeat(0x0b, 20), bytesOf("Hi There"), "b617318655057264e28bc0b6fb378c8ef146be00"},
       {bytesOf("Jefe"), bytesOf("what do ya want for nothing?"), "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
       {repeat(0xaa, 20), repeat(0xdd, 50), "125d7342b9ac11cd91a39af48aa17b4f63f175d3"},
       {repeat(0xaa, 80), bytesOf("Test Using Larger Than Block-Size Key - Hash Key First"),
        "aa4ae5e15272d00e95705637ce8a3b55ed402112"},
   };
-  for (const Vector& v : vectors) EXPECT_EQ(hmacSha1Hex(v.key, v.message), v.mac);
+  for (const HmacVector& v : vectors) EXPECT_EQ(hmacSha1Hex(v.key, v.message), v.mac);
 }
 
 TEST(Hmac, EmptyKeyAndComparison) {

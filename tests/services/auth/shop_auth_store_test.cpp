@@ -18,10 +18,10 @@ using auth_test::failureOf;
 using auth_test::valueOf;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kShop = "0891112222";
+constexpr const char* kAuthStoreShop = "0891112222";
 const std::string kAuthKey(pref_keys::kShopAuth);
 
-ShopRegistration form(std::string phone = kShop) {
+ShopRegistration form(std::string phone = kAuthStoreShop) {
   return {.email = " Owner@Shop.CO ",
           .ownerName = " สมชาย ",
           .ownerPin = "1234",
@@ -107,17 +107,17 @@ TEST_F(ShopAuthStoreTest, RetiredSeedIsRemovedAndAPartnerStoredByAnotherWindowWi
 TEST_F(ShopAuthStoreTest, RegistersADeviceOnlyShop) {
   ShopAuthStore& store = start();
   const ShopAuthAccount account = valueOf(store.registerShop(form("+66 89-111-2222")));
-  EXPECT_EQ(account.storeId, kShop);
+  EXPECT_EQ(account.storeId, kAuthStoreShop);
   EXPECT_EQ(account.shopName, "ร้านสมชาย");
   EXPECT_EQ(account.ownerName, "สมชาย");
   EXPECT_EQ(account.email, "owner@shop.co");
   ASSERT_EQ(account.staffRoster.size(), 1u);
   EXPECT_EQ(account.staffRoster[0].id, "st_local_owner_0891112222");
   EXPECT_TRUE(ShopAuthStore::verifySecret("1234", account.staffRoster[0].pinHash));
-  EXPECT_TRUE(store.loginWithPassword("secret1", kShop)) << "the password is stored trimmed";
-  EXPECT_FALSE(store.loginWithPassword(" secret1 ", kShop));
-  EXPECT_EQ(storedAccount(kShop)["shopName"], "ร้านสมชาย");
-  EXPECT_TRUE(valueOf(device_.scope.isDeviceOnly(kShop)));
+  EXPECT_TRUE(store.loginWithPassword("secret1", kAuthStoreShop)) << "the password is stored trimmed";
+  EXPECT_FALSE(store.loginWithPassword(" secret1 ", kAuthStoreShop));
+  EXPECT_EQ(storedAccount(kAuthStoreShop)["shopName"], "ร้านสมชาย");
+  EXPECT_TRUE(valueOf(device_.scope.isDeviceOnly(kAuthStoreShop)));
 }
 
 TEST_F(ShopAuthStoreTest, RegistrationRefusals) {
@@ -143,12 +143,12 @@ TEST_F(ShopAuthStoreTest, RegistrationRefusals) {
     EXPECT_EQ(failureOf(store.registerShop(f)), c.message) << c.label;
   }
   EXPECT_EQ(storedText(), before);
-  EXPECT_FALSE(store.byStoreId(kShop));
+  EXPECT_FALSE(store.byStoreId(kAuthStoreShop));
 }
 
 TEST_F(ShopAuthStoreTest, RegistrationSeesWhatAnotherWindowStoredAndWhatIsLeftOver) {
   ShopAuthStore& store = start();
-  storeAccount(ShopAuthAccount{.storeId = kShop, .phone = kShop}.toJson());
+  storeAccount(ShopAuthAccount{.storeId = kAuthStoreShop, .phone = kAuthStoreShop}.toJson());
   const int writes = device_.preferences.textWrites;
   EXPECT_EQ(failureOf(store.registerShop(form())), "เบอร์นี้สมัครเปิดร้านแล้ว");
   EXPECT_EQ(device_.preferences.textWrites, writes);
@@ -164,7 +164,7 @@ TEST_F(ShopAuthStoreTest, RegistrationThatCannotBeSavedFails) {
   ShopAuthStore& store = start();
   device_.preferences.failWrites(true);
   EXPECT_EQ(failureOf(store.registerShop(form())), ShopAuthStore::kSaveFailed);
-  EXPECT_FALSE(store.byStoreId(kShop));
+  EXPECT_FALSE(store.byStoreId(kAuthStoreShop));
 }
 
 TEST_F(ShopAuthStoreTest, LookupsOfDemoIdsFencedShopsAndCloudPasswordShops) {
@@ -174,13 +174,13 @@ TEST_F(ShopAuthStoreTest, LookupsOfDemoIdsFencedShopsAndCloudPasswordShops) {
   storeAccount(cloud);
   ShopAuthStore& store = registered();
   EXPECT_EQ(store.byStoreId(DemoShop::dailyStoreId(device_.clock.now()))->storeId, DemoShop::kShopCode);
-  EXPECT_EQ(store.byStoreId("089-111-2222")->storeId, kShop);
+  EXPECT_EQ(store.byStoreId("089-111-2222")->storeId, kAuthStoreShop);
   EXPECT_FALSE(store.loginWithPassword("pw12", "0677778888"));
   EXPECT_TRUE(store.byStoreId("0677778888"));
 
-  valueOf(device_.fence.install({kShop}));
-  EXPECT_FALSE(store.byStoreId(kShop));
-  EXPECT_FALSE(store.loginWithPassword("secret1", kShop));
+  valueOf(device_.fence.install({kAuthStoreShop}));
+  EXPECT_FALSE(store.byStoreId(kAuthStoreShop));
+  EXPECT_FALSE(store.loginWithPassword("secret1", kAuthStoreShop));
 }
 
 TEST_F(ShopAuthStoreTest, ChangePasswordRefusals) {
@@ -194,10 +194,10 @@ TEST_F(ShopAuthStoreTest, ChangePasswordRefusals) {
     std::string message;
   };
   const Case cases[] = {
-      {"owner gone", [] { return false; }, "secret1", "newpass", kShop, ShopAuthStore::kOwnerOnly},
-      {"wrong current", nullptr, "secret2", "newpass", kShop, "รหัสผ่านปัจจุบันไม่ถูกต้อง"},
-      {"too short", nullptr, "secret1", " abc ", kShop, "รหัสผ่านใหม่ต้องอย่างน้อย 4 ตัว"},
-      {"same as before", nullptr, "secret1", " secret1 ", kShop, "รหัสผ่านใหม่ต้องต่างจากรหัสเดิม"},
+      {"owner gone", [] { return false; }, "secret1", "newpass", kAuthStoreShop, ShopAuthStore::kOwnerOnly},
+      {"wrong current", nullptr, "secret2", "newpass", kAuthStoreShop, "รหัสผ่านปัจจุบันไม่ถูกต้อง"},
+      {"too short", nullptr, "secret1", " abc ", kAuthStoreShop, "รหัสผ่านใหม่ต้องอย่างน้อย 4 ตัว"},
+      {"same as before", nullptr, "secret1", " secret1 ", kAuthStoreShop, "รหัสผ่านใหม่ต้องต่างจากรหัสเดิม"},
       {"unknown shop", nullptr, "secret1", "newpass", "0633334444", ShopAuthStore::kNoAccount},
       {"demo shop", nullptr, "7052", "newpass", std::string(DemoShop::kShopCode),
        "ร้านเดโม่ใช้รหัส " + buildSettings().demoOwnerPin +
@@ -206,80 +206,80 @@ TEST_F(ShopAuthStoreTest, ChangePasswordRefusals) {
   for (const Case& c : cases) {
     EXPECT_EQ(failureOf(store.changePassword(c.authorize, c.current, c.next, c.code)), c.message) << c.label;
   }
-  EXPECT_TRUE(store.loginWithPassword("secret1", kShop));
+  EXPECT_TRUE(store.loginWithPassword("secret1", kAuthStoreShop));
 }
 
 TEST_F(ShopAuthStoreTest, PasswordChangeIsSavedOrReportedAsFailed) {
   ShopAuthStore& store = registered();
   device_.preferences.failWrites(true);
-  EXPECT_EQ(failureOf(store.changePassword(nullptr, "secret1", "newpass", kShop)), ShopAuthStore::kSaveFailed);
-  EXPECT_TRUE(store.loginWithPassword("secret1", kShop)) << "the old password still holds";
-  EXPECT_FALSE(store.loginWithPassword("newpass", kShop));
+  EXPECT_EQ(failureOf(store.changePassword(nullptr, "secret1", "newpass", kAuthStoreShop)), ShopAuthStore::kSaveFailed);
+  EXPECT_TRUE(store.loginWithPassword("secret1", kAuthStoreShop)) << "the old password still holds";
+  EXPECT_FALSE(store.loginWithPassword("newpass", kAuthStoreShop));
 
   device_.preferences.failWrites(false);
   int notified = 0;
   Subscription listening = store.listen([&] { ++notified; });
-  valueOf(store.changePassword([] { return true; }, "secret1", "newpass", kShop));
+  valueOf(store.changePassword([] { return true; }, "secret1", "newpass", kAuthStoreShop));
   EXPECT_GE(notified, 1);
   auto next = device_.newStore();
   valueOf(next->hydrate());
-  EXPECT_TRUE(next->loginWithPassword("newpass", kShop));
+  EXPECT_TRUE(next->loginWithPassword("newpass", kAuthStoreShop));
 }
 
 TEST_F(ShopAuthStoreTest, TwoFactorEnrolmentMovesOffPendingOnOff) {
   ShopAuthStore& store = registered();
-  const std::string first = valueOf(store.beginTotpEnroll(nullptr, kShop));
-  const std::string second = valueOf(store.beginTotpEnroll(nullptr, kShop));
+  const std::string first = valueOf(store.beginTotpEnroll(nullptr, kAuthStoreShop));
+  const std::string second = valueOf(store.beginTotpEnroll(nullptr, kAuthStoreShop));
   EXPECT_NE(first, second);
-  EXPECT_EQ(store.byStoreId(kShop)->totpSecret, second);
-  EXPECT_FALSE(store.byStoreId(kShop)->totpEnabled);
+  EXPECT_EQ(store.byStoreId(kAuthStoreShop)->totpSecret, second);
+  EXPECT_FALSE(store.byStoreId(kAuthStoreShop)->totpEnabled);
 
-  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, codeFor(first), kShop)), ShopAuthStore::kTotpCodeRejected);
-  valueOf(store.confirmTotpEnroll(nullptr, codeFor(second), kShop));
-  EXPECT_TRUE(store.byStoreId(kShop)->totpOn());
-  EXPECT_EQ(failureOf(store.beginTotpEnroll(nullptr, kShop)), "เปิด 2FA อยู่แล้ว — ปิดก่อนถ้าต้องการตั้งใหม่");
-  valueOf(store.cancelTotpEnroll(nullptr, kShop));
-  EXPECT_TRUE(store.byStoreId(kShop)->totpOn()) << "cancel leaves an account that is on alone";
+  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, codeFor(first), kAuthStoreShop)), ShopAuthStore::kTotpCodeRejected);
+  valueOf(store.confirmTotpEnroll(nullptr, codeFor(second), kAuthStoreShop));
+  EXPECT_TRUE(store.byStoreId(kAuthStoreShop)->totpOn());
+  EXPECT_EQ(failureOf(store.beginTotpEnroll(nullptr, kAuthStoreShop)), "เปิด 2FA อยู่แล้ว — ปิดก่อนถ้าต้องการตั้งใหม่");
+  valueOf(store.cancelTotpEnroll(nullptr, kAuthStoreShop));
+  EXPECT_TRUE(store.byStoreId(kAuthStoreShop)->totpOn()) << "cancel leaves an account that is on alone";
 
-  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(second), "wrong", kShop)), "รหัสผ่านไม่ถูกต้อง");
-  EXPECT_EQ(failureOf(store.disableTotp(nullptr, "000000", "secret1", kShop)), ShopAuthStore::kTotpCodeRejected);
-  valueOf(store.disableTotp(nullptr, codeFor(second), "secret1", kShop));
-  EXPECT_EQ(store.byStoreId(kShop)->totpSecret, "");
-  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(second), "secret1", kShop)), "ยังไม่ได้เปิด 2FA");
+  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(second), "wrong", kAuthStoreShop)), "รหัสผ่านไม่ถูกต้อง");
+  EXPECT_EQ(failureOf(store.disableTotp(nullptr, "000000", "secret1", kAuthStoreShop)), ShopAuthStore::kTotpCodeRejected);
+  valueOf(store.disableTotp(nullptr, codeFor(second), "secret1", kAuthStoreShop));
+  EXPECT_EQ(store.byStoreId(kAuthStoreShop)->totpSecret, "");
+  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(second), "secret1", kAuthStoreShop)), "ยังไม่ได้เปิด 2FA");
 
-  valueOf(store.beginTotpEnroll(nullptr, kShop));
-  valueOf(store.cancelTotpEnroll(nullptr, kShop));
-  EXPECT_EQ(store.byStoreId(kShop)->totpSecret, "") << "a pending secret is dropped";
-  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, "123456", kShop)), "ยังไม่ได้สร้างรหัสลับ 2FA");
+  valueOf(store.beginTotpEnroll(nullptr, kAuthStoreShop));
+  valueOf(store.cancelTotpEnroll(nullptr, kAuthStoreShop));
+  EXPECT_EQ(store.byStoreId(kAuthStoreShop)->totpSecret, "") << "a pending secret is dropped";
+  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, "123456", kAuthStoreShop)), "ยังไม่ได้สร้างรหัสลับ 2FA");
 }
 
 TEST_F(ShopAuthStoreTest, TwoFactorChangesThatCannotBeSavedAreReportedAndUndone) {
   ShopAuthStore& store = registered();
   device_.preferences.failWrites(true);
-  EXPECT_EQ(failureOf(store.beginTotpEnroll(nullptr, kShop)), ShopAuthStore::kSaveFailed);
-  EXPECT_EQ(store.byStoreId(kShop)->totpSecret, "");
+  EXPECT_EQ(failureOf(store.beginTotpEnroll(nullptr, kAuthStoreShop)), ShopAuthStore::kSaveFailed);
+  EXPECT_EQ(store.byStoreId(kAuthStoreShop)->totpSecret, "");
 
   device_.preferences.failWrites(false);
-  const std::string secret = valueOf(store.beginTotpEnroll(nullptr, kShop));
+  const std::string secret = valueOf(store.beginTotpEnroll(nullptr, kAuthStoreShop));
   device_.preferences.failWrites(true);
-  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, codeFor(secret), kShop)), ShopAuthStore::kSaveFailed);
-  EXPECT_FALSE(store.byStoreId(kShop)->totpEnabled);
+  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, codeFor(secret), kAuthStoreShop)), ShopAuthStore::kSaveFailed);
+  EXPECT_FALSE(store.byStoreId(kAuthStoreShop)->totpEnabled);
 
   device_.preferences.failWrites(false);
-  valueOf(store.confirmTotpEnroll(nullptr, codeFor(secret), kShop));
+  valueOf(store.confirmTotpEnroll(nullptr, codeFor(secret), kAuthStoreShop));
   device_.preferences.failWrites(true);
-  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(secret), "secret1", kShop)), ShopAuthStore::kSaveFailed);
-  EXPECT_TRUE(store.byStoreId(kShop)->totpOn()) << "two-factor codes are still required";
+  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(secret), "secret1", kAuthStoreShop)), ShopAuthStore::kSaveFailed);
+  EXPECT_TRUE(store.byStoreId(kAuthStoreShop)->totpOn()) << "two-factor codes are still required";
 }
 
 TEST_F(ShopAuthStoreTest, TwoFactorSecretIsStoredProtectedAndAClearOneIsStillRead) {
   ShopAuthStore& store = registered();
-  const std::string secret = valueOf(store.beginTotpEnroll(nullptr, kShop));
+  const std::string secret = valueOf(store.beginTotpEnroll(nullptr, kAuthStoreShop));
   EXPECT_EQ(storedText().find(secret), std::string::npos);
-  EXPECT_TRUE(storedAccount(kShop)["totpSecret"].get<std::string>().starts_with("enc1:"));
+  EXPECT_TRUE(storedAccount(kAuthStoreShop)["totpSecret"].get<std::string>().starts_with("enc1:"));
   auto next = device_.newStore();
   valueOf(next->hydrate());
-  EXPECT_EQ(next->byStoreId(kShop)->totpSecret, secret);
+  EXPECT_EQ(next->byStoreId(kAuthStoreShop)->totpSecret, secret);
 
   // An older record kept the secret in clear: read as it is, protected on
   // the next write of that account.
@@ -306,17 +306,17 @@ TEST_F(ShopAuthStoreTest, LocalSecurityOfACloudPasswordShopIsRefused) {
 
 TEST_F(ShopAuthStoreTest, ProfileAndRosterCopies) {
   ShopAuthStore& store = registered();
-  valueOf(store.updateShopProfile("  ", kShop, {.address = "1 ถนนสุขุมวิท", .vatEnabled = true}));
-  EXPECT_EQ(store.byStoreId(kShop)->shopName, "ร้านสมชาย") << "a blank name keeps the old one";
-  EXPECT_EQ(storedAccount(kShop)["address"], "1 ถนนสุขุมวิท");
-  EXPECT_TRUE(store.byStoreId(kShop)->hasShopIdentity());
+  valueOf(store.updateShopProfile("  ", kAuthStoreShop, {.address = "1 ถนนสุขุมวิท", .vatEnabled = true}));
+  EXPECT_EQ(store.byStoreId(kAuthStoreShop)->shopName, "ร้านสมชาย") << "a blank name keeps the old one";
+  EXPECT_EQ(storedAccount(kAuthStoreShop)["address"], "1 ถนนสุขุมวิท");
+  EXPECT_TRUE(store.byStoreId(kAuthStoreShop)->hasShopIdentity());
 
   ShopStaff cashier{.id = "st_1", .storeId = "0600000000", .name = "แคชเชียร์"};
   ShopStaff nameless{.id = "", .name = "ไม่มีรหัส"};
-  valueOf(store.replaceStaffRoster({cashier, nameless}, kShop));
-  const auto roster = store.byStoreId(kShop)->staffRoster;
+  valueOf(store.replaceStaffRoster({cashier, nameless}, kAuthStoreShop));
+  const auto roster = store.byStoreId(kAuthStoreShop)->staffRoster;
   ASSERT_EQ(roster.size(), 1u);
-  EXPECT_EQ(roster[0].storeId, kShop);
+  EXPECT_EQ(roster[0].storeId, kAuthStoreShop);
 
   const int writes = device_.preferences.textWrites;
   valueOf(store.replaceStaffRoster({cashier}, "0633334444"));
@@ -325,12 +325,12 @@ TEST_F(ShopAuthStoreTest, ProfileAndRosterCopies) {
 
 TEST_F(ShopAuthStoreTest, CorruptStoredListLoadsPartlyAndIsNeverOverwritten) {
   Json list = Json::array();
-  list.push_back(ShopAuthAccount{.storeId = kShop, .phone = kShop}.toJson());
+  list.push_back(ShopAuthAccount{.storeId = kAuthStoreShop, .phone = kAuthStoreShop}.toJson());
   list.push_back(Json{{"storeId", 42}});
   list.push_back(ShopAuthAccount{.storeId = "0622223333", .phone = "0622223333"}.toJson());
   device_.preferences.setString(kAuthKey, list.dump());
   ShopAuthStore& store = start();
-  EXPECT_TRUE(store.byStoreId(kShop));
+  EXPECT_TRUE(store.byStoreId(kAuthStoreShop));
   EXPECT_FALSE(store.byStoreId("0622223333"));
   EXPECT_EQ(storedText(), list.dump()) << "the seeds are not written over an unreadable list";
 }

@@ -13,8 +13,8 @@ namespace {
 using auth_test::failureOf;
 using Error = ShopPasswordAuthException;
 
-constexpr const char* kShop = "0891112222";
-constexpr const char* kVersion = "0f8fad5b-d9cb-469f-a165-70867728950e";
+constexpr const char* kPasswordShop = "0891112222";
+constexpr const char* kPasswordVersion = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
 std::string codeOf(const Future<ShopPasswordSession>& f) {
   try {
@@ -30,12 +30,12 @@ class PasswordServer {
  public:
   explicit PasswordServer(EmbeddedCloudStore& store) : store_(store) {}
 
-  std::string principal() const { return ShopPasswordAuthService::principalUid(kShop, kVersion); }
+  std::string principal() const { return ShopPasswordAuthService::principalUid(kPasswordShop, kPasswordVersion); }
 
   CloudMap sessionReply() const {
-    return {{"storeId", kShop},
+    return {{"storeId", kPasswordShop},
             {"principalUid", principal()},
-            {"credentialVersion", kVersion},
+            {"credentialVersion", kPasswordVersion},
             {"totpEnabled", false},
             {"profile", CloudMap{{"shopName", "ร้านสมชาย"}, {"ownerName", "สมชาย"}}},
             {"ownerStaff", CloudMap{{"id", "st_owner"}, {"name", "สมชาย"}}}};
@@ -89,15 +89,15 @@ class ShopPasswordAuthServiceTest : public ::testing::Test {
 };
 
 TEST_F(ShopPasswordAuthServiceTest, WithoutServerFunctionsEveryCallIsRejected) {
-  EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kShop))), Error::kRejected);
-  const auto enrolled = settled(service_.isEnrolled(kShop));
+  EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kPasswordShop))), Error::kRejected);
+  const auto enrolled = settled(service_.isEnrolled(kPasswordShop));
   EXPECT_EQ(failureOf(enrolled), "ShopPasswordAuthException(rejected)");
   EXPECT_EQ(uid(), "");
 }
 
 TEST_F(ShopPasswordAuthServiceTest, SignInBecomesTheVerifiedPrincipal) {
   server_.serve();
-  const auto session = settled(service_.signIn(nullptr, "password1", kShop));
+  const auto session = settled(service_.signIn(nullptr, "password1", kPasswordShop));
   ASSERT_EQ(failureOf(session), "no failure");
   EXPECT_EQ(session.get().principalUid, server_.principal());
   EXPECT_EQ(session.get().loginMode, ShopPasswordLoginMode::passwordPin) << "a reply without a mode";
@@ -124,20 +124,20 @@ TEST_F(ShopPasswordAuthServiceTest, RepliesOfTheWrongShape) {
       {"factors with a fourth key",
        [](CloudMap& r) {
          r = {{"status", "additional_factors_required"},
-              {"storeId", kShop},
+              {"storeId", kPasswordShop},
               {"requiredFactors", CloudArray{"totp"}},
               {"hint", "x"}};
        }},
       {"factors in the wrong order",
        [](CloudMap& r) {
          r = {{"status", "additional_factors_required"},
-              {"storeId", kShop},
+              {"storeId", kPasswordShop},
               {"requiredFactors", CloudArray{"totp", "owner_pin"}}};
        }},
   };
   for (const Case& c : cases) {
     server_.serve(c.change);
-    EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kShop))), Error::kInvalidResponse) << c.label;
+    EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kPasswordShop))), Error::kInvalidResponse) << c.label;
     EXPECT_EQ(uid(), "") << c.label;
   }
 }
@@ -145,10 +145,10 @@ TEST_F(ShopPasswordAuthServiceTest, RepliesOfTheWrongShape) {
 TEST_F(ShopPasswordAuthServiceTest, ServerAsksForMoreFactors) {
   server_.serve([](CloudMap& r) {
     r = {{"status", "additional_factors_required"},
-         {"storeId", kShop},
+         {"storeId", kPasswordShop},
          {"requiredFactors", CloudArray{"owner_pin", "totp"}}};
   });
-  const auto attempt = settled(service_.signIn(nullptr, "password1", kShop));
+  const auto attempt = settled(service_.signIn(nullptr, "password1", kPasswordShop));
   try {
     attempt.get();
     FAIL() << "factors were asked for";
@@ -162,20 +162,20 @@ TEST_F(ShopPasswordAuthServiceTest, ServerAsksForMoreFactors) {
 TEST_F(ShopPasswordAuthServiceTest, ATokenForSomeoneElseOrAnUnconfirmedSessionLeavesNoPrincipal) {
   server_.tokenUid = "shop_intruder";
   server_.serve();
-  EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kShop))), Error::kRejected);
+  EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kPasswordShop))), Error::kRejected);
   EXPECT_NE(uid(), server_.principal());
 
   settled(client_.auth().signOut());
   server_.tokenUid.clear();
   server_.serve({}, [](CloudMap& r) { r["totpEnabled"] = true; });
-  EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kShop))), Error::kRejected);
+  EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kPasswordShop))), Error::kRejected);
   EXPECT_EQ(uid(), "") << "the principal the server did not confirm is signed out";
 }
 
 TEST_F(ShopPasswordAuthServiceTest, ANewerSignInSupersedesTheOlder) {
   server_.serve();
-  const auto first = service_.signIn(nullptr, "password1", kShop);
-  const auto second = service_.signIn(nullptr, "password1", kShop);
+  const auto first = service_.signIn(nullptr, "password1", kPasswordShop);
+  const auto second = service_.signIn(nullptr, "password1", kPasswordShop);
   loop_.runUntilIdle();
   EXPECT_EQ(codeOf(first), Error::kSuperseded);
   EXPECT_EQ(codeOf(second), "no failure");
@@ -185,7 +185,7 @@ TEST_F(ShopPasswordAuthServiceTest, ANewerSignInSupersedesTheOlder) {
 TEST_F(ShopPasswordAuthServiceTest, OwnerWhoLeavesMidwayIsActorChanged) {
   server_.serve();
   bool stillHere = true;
-  const auto attempt = service_.signIn([&] { return stillHere; }, "password1", kShop);
+  const auto attempt = service_.signIn([&] { return stillHere; }, "password1", kPasswordShop);
   stillHere = false;
   EXPECT_EQ(codeOf(settled(attempt)), Error::kActorChanged);
   EXPECT_EQ(uid(), "");
@@ -195,16 +195,16 @@ TEST_F(ShopPasswordAuthServiceTest, ShopCodeTestAndRequestsThatNeverLeave) {
   int modeCalls = 0;
   cloud_.callables().add("getShopPasswordMode", [&](const CloudMap&, const CallableCaller&) {
     ++modeCalls;
-    return Future<CloudMap>::value(CloudMap{{"storeId", kShop}, {"cloudPasswordEnabled", true}});
+    return Future<CloudMap>::value(CloudMap{{"storeId", kPasswordShop}, {"cloudPasswordEnabled", true}});
   });
-  EXPECT_TRUE(settled(service_.isEnrolled(kShop)).get());
+  EXPECT_TRUE(settled(service_.isEnrolled(kPasswordShop)).get());
   EXPECT_EQ(failureOf(settled(service_.isEnrolled("0812345678"))), "ShopPasswordAuthException(invalid_response)");
   settled(device_.scope.installForNewAccount("0655554444"));
   EXPECT_FALSE(settled(service_.isEnrolled("0655554444")).get());
   EXPECT_EQ(modeCalls, 1);
 
   signInAs("owner-uid");
-  const auto weak = settled(service_.updateSecurity(nullptr, "old", "1234", kShop, std::nullopt,
+  const auto weak = settled(service_.updateSecurity(nullptr, "old", "1234", kPasswordShop, std::nullopt,
                                                     {.newPassword = "1234567",
                                                      .loginMode = ShopPasswordLoginMode::password}));
   EXPECT_EQ(codeOf(weak), Error::kInvalidResponse);
@@ -216,24 +216,24 @@ TEST_F(ShopPasswordAuthServiceTest, SecurityUpdateThatMayHaveCompleted) {
     return Future<CloudMap>::failed(CloudException(
         cloud_code::kAborted, "late", CloudValue(CloudMap{{"reason", "security_update_may_have_completed"}})));
   });
-  EXPECT_EQ(codeOf(settled(service_.updateSecurity(nullptr, "old", "1234", kShop, std::nullopt))),
+  EXPECT_EQ(codeOf(settled(service_.updateSecurity(nullptr, "old", "1234", kPasswordShop, std::nullopt))),
             Error::kSecurityUpdateMayHaveCompleted);
 }
 
 TEST_F(ShopPasswordAuthServiceTest, LegacyLoginPreparation) {
   const std::string otherShop = "0655554444";
-  const CloudMap otherClaims{{"shopPasswordStoreId", otherShop}, {"shopPasswordVersion", kVersion}};
-  signInAs(ShopPasswordAuthService::principalUid(otherShop, kVersion), otherClaims);
+  const CloudMap otherClaims{{"shopPasswordStoreId", otherShop}, {"shopPasswordVersion", kPasswordVersion}};
+  signInAs(ShopPasswordAuthService::principalUid(otherShop, kPasswordVersion), otherClaims);
   EXPECT_EQ(failureOf(settled(service_.prepareLegacyLogin(nullptr, otherShop))),
             "ShopPasswordAuthException(protected_required)");
-  const auto cleared = settled(service_.prepareLegacyLogin(nullptr, kShop));
+  const auto cleared = settled(service_.prepareLegacyLogin(nullptr, kPasswordShop));
   EXPECT_EQ(failureOf(cleared), "no failure");
   EXPECT_TRUE(cleared.get());
   EXPECT_EQ(uid(), "");
 
   cloud_.users().put({.uid = "google-owner", .providerIds = {"google.com"}});
   signInAs("google-owner");
-  EXPECT_FALSE(settled(service_.prepareLegacyLogin(nullptr, kShop)).get());
+  EXPECT_FALSE(settled(service_.prepareLegacyLogin(nullptr, kPasswordShop)).get());
   EXPECT_EQ(uid(), "google-owner");
   EXPECT_EQ(failureOf(settled(service_.prepareLegacyLogin(nullptr, "0812345678"))),
             "ShopPasswordAuthException(invalid_response)");

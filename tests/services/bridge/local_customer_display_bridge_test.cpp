@@ -23,7 +23,7 @@ using Json = nlohmann::ordered_json;
 
 const std::string kSnapshotKey(pref_keys::kCustomerDisplay);
 const std::string kReplyKey(pref_keys::kCustomerDisplayReply);
-const std::string kDisplayChannel = "tamberlo/customer_display";
+const std::string kBridgeChannel = "tamberlo/customer_display";
 const std::string kSyncChannel = "tamberlo/customer_display_sync";
 
 const CustomerDisplaySnapshot kCart{.mode = CustomerDisplayMode::cart,
@@ -191,7 +191,7 @@ TEST_F(BridgeTest, NoWindowHostIsNotAFault) {
 TEST_F(BridgeTest, AWindowHostHearsOfEveryWriteBeforeItIsMade) {
   LocalCustomerDisplayBridge bridge(prefs, fence.fence, loop, clock, logger, channels);
   std::vector<std::pair<Json, bool>> heard;
-  channels.setHostHandler(kDisplayChannel, [&](const MethodCall& call) {
+  channels.setHostHandler(kBridgeChannel, [&](const MethodCall& call) {
     EXPECT_EQ(call.method, "notifyUpdate");
     const auto stored = prefs.getString(call.arguments.value("key", ""));
     heard.emplace_back(call.arguments, stored == call.arguments.value("value", ""));
@@ -209,7 +209,7 @@ TEST_F(BridgeTest, AWindowHostHearsOfEveryWriteBeforeItIsMade) {
   EXPECT_EQ(heard[1].first["key"], kReplyKey);
   EXPECT_TRUE(heard[1].second) << "a reply is announced after it is stored";
 
-  channels.setHostHandler(kDisplayChannel,
+  channels.setHostHandler(kBridgeChannel,
                           [](const MethodCall&) -> Future<Json> { throw std::runtime_error("host crashed"); });
   bridge.pushLean(kCart);
   EXPECT_TRUE(logger.contains("notifyCustomerDisplayWrite failed: host crashed"));

@@ -20,7 +20,7 @@ Product item(std::string id, std::string name, std::vector<std::string> barcodes
   return p;
 }
 
-std::vector<std::string> idsOf(const std::vector<Product>& products) {
+std::vector<std::string> indexIdsOf(const std::vector<Product>& products) {
   std::vector<std::string> ids;
   for (const auto& p : products) ids.push_back(p.id);
   return ids;
@@ -133,7 +133,7 @@ TEST(CatalogIndexTest, ReplaceAllEmptiesTheIndexButKeepsTheShop) {
   index.bindStore("0812345678");
   index.upsert(item("p_old", "เก่า", {"111"}, "c_a"));
   index.replaceAll({item("p_new", "ใหม่", {"222"}, "c_b"), item("p_other", "อื่น", {}, std::nullopt, "0899999999")});
-  EXPECT_EQ(idsOf(index.byCategory("all")), std::vector<std::string>{"p_new"});
+  EXPECT_EQ(indexIdsOf(index.byCategory("all")), std::vector<std::string>{"p_new"});
   EXPECT_EQ(foundId(index, "111"), "<none>");
   EXPECT_TRUE(index.byCategory("c_a").empty());
   EXPECT_EQ(index.storeId(), std::optional<std::string>("0812345678"));
@@ -147,10 +147,10 @@ TEST(CatalogIndexTest, CategoryMoveGoesToTheEndOfTheNewListAndKeepsItsPlaceOvera
   index.upsert(item("p_4", "สี่", {}, ""));
 
   index.upsert(item("p_1", "หนึ่ง", {}, "c_b"));
-  EXPECT_EQ(idsOf(index.byCategory("c_b")), (std::vector<std::string>{"p_2", "p_3", "p_1"}));
+  EXPECT_EQ(indexIdsOf(index.byCategory("c_b")), (std::vector<std::string>{"p_2", "p_3", "p_1"}));
   EXPECT_TRUE(index.byCategory("c_a").empty());
-  EXPECT_EQ(idsOf(index.byCategory("all")), (std::vector<std::string>{"p_1", "p_2", "p_3", "p_4"}));
-  EXPECT_EQ(idsOf(index.byCategory("")), idsOf(index.byCategory("all")));
+  EXPECT_EQ(indexIdsOf(index.byCategory("all")), (std::vector<std::string>{"p_1", "p_2", "p_3", "p_4"}));
+  EXPECT_EQ(indexIdsOf(index.byCategory("")), indexIdsOf(index.byCategory("all")));
   EXPECT_TRUE(index.byCategory("c_none").empty());
 
   std::vector<std::string> viewed;
@@ -158,7 +158,7 @@ TEST(CatalogIndexTest, CategoryMoveGoesToTheEndOfTheNewListAndKeepsItsPlaceOvera
   EXPECT_EQ(viewed, (std::vector<std::string>{"p_1", "p_2", "p_3", "p_4"}));
 
   index.upsert(item("p_2", "สอง", {}, "c_b"));
-  EXPECT_EQ(idsOf(index.byCategory("c_b")), (std::vector<std::string>{"p_3", "p_1", "p_2"}))
+  EXPECT_EQ(indexIdsOf(index.byCategory("c_b")), (std::vector<std::string>{"p_3", "p_1", "p_2"}))
       << "an upsert in the same category moves it to the end";
 }
 
@@ -192,7 +192,7 @@ TEST_F(CatalogSearchTest, FindsByNameIdAndBarcodeText) {
       {"8850", {"p_cola"}},              // digits inside a barcode win over the name
       {"ขนมปัง", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(idsOf(index.search(c.query)), c.expected) << "query '" << c.query << "'";
+  for (const auto& c : cases) EXPECT_EQ(indexIdsOf(index.search(c.query)), c.expected) << "query '" << c.query << "'";
 }
 
 TEST_F(CatalogSearchTest, EmptyQueryOrZeroLimitFindsNothing) {
@@ -203,7 +203,7 @@ TEST_F(CatalogSearchTest, EmptyQueryOrZeroLimitFindsNothing) {
 
 TEST_F(CatalogSearchTest, WholeBarcodeReturnsOnlyItsProduct) {
   index.upsert(item("p_named", "ขวด 12345 ใบ"));
-  EXPECT_EQ(idsOf(index.search("12345")), std::vector<std::string>{"p_tea"});
+  EXPECT_EQ(indexIdsOf(index.search("12345")), std::vector<std::string>{"p_tea"});
 }
 
 TEST(CatalogIndexSearchLimitTest, DigitQueryTakesBarcodesInKeyOrderUpToTheLimit) {

@@ -17,13 +17,13 @@ namespace tamberlo {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kShop = "0812223333";
+constexpr const char* kAlertsShop = "0812223333";
 const std::string kClaimsKey = "tamberlo_inv_alert_dedupe_v1_0812223333";
 
 Product tracked(const std::string& id, const std::string& name, std::string unit = "") {
   Product p;
   p.id = id;
-  p.storeId = kShop;
+  p.storeId = kAlertsShop;
   p.name = name;
   p.unit = std::move(unit);
   p.trackStock = true;
@@ -33,7 +33,7 @@ Product tracked(const std::string& id, const std::string& name, std::string unit
 
 class InventoryAlertsTest : public ::testing::Test {
  protected:
-  void SetUp() override { session_.storeId = kShop; }
+  void SetUp() override { session_.storeId = kAlertsShop; }
 
   void load(std::vector<Product> products, std::map<std::string, double> levels) {
     index_.replaceAll(products);
@@ -83,7 +83,7 @@ TEST_F(InventoryAlertsTest, LowStockAlertsFollowTheThresholdAndTheProductsSwitch
         tracked("p_neg", "ขนม"), tracked("p_none", "ไม่มีในบัญชี"), untracked, quiet},
        {{"p_five", 5}, {"p_over", 5.5}, {"p_zero", 0}, {"p_neg", -2}, {"p_off", 0}, {"p_quiet", 0}});
 
-  run(alerts_.scanInventoryAlerts(kShop));
+  run(alerts_.scanInventoryAlerts(kAlertsShop));
   ASSERT_EQ(log_.entries().size(), 4u);
   struct Expected {
     const char* title;
@@ -102,7 +102,7 @@ TEST_F(InventoryAlertsTest, LowStockAlertsFollowTheThresholdAndTheProductsSwitch
     EXPECT_EQ(entry.title, expected[i].title) << i;
     EXPECT_EQ(entry.body, expected[i].body) << i;
     EXPECT_EQ(entry.type, ShopNotificationType::lowStock);
-    EXPECT_EQ(entry.storeId, kShop);
+    EXPECT_EQ(entry.storeId, kAlertsShop);
     ASSERT_TRUE(entry.amount.has_value());
     EXPECT_DOUBLE_EQ(*entry.amount, expected[i].amount);
   }
@@ -113,14 +113,14 @@ TEST_F(InventoryAlertsTest, EachAlertIsWrittenOncePerDeviceDay) {
   milk.expiresAt = DateTime::local(2026, 3, 12);
   load({milk}, {{"p_milk", 1}});
 
-  run(alerts_.scanInventoryAlerts(kShop));
+  run(alerts_.scanInventoryAlerts(kAlertsShop));
   EXPECT_EQ(titles(), (std::vector<std::string>{"สินค้าใกล้หมดอายุ", "สินค้าใกล้หมดสต็อก"}));
   clock_.set(DateTime::local(2026, 3, 10, 23, 59, 0));
   run(alerts_.scanInventoryAlerts(""));  // the session's shop
   EXPECT_EQ(log_.entries().size(), 2u) << "nothing new on the same day";
 
   clock_.set(DateTime::local(2026, 3, 11, 0, 1, 0));
-  run(alerts_.scanInventoryAlerts(kShop));
+  run(alerts_.scanInventoryAlerts(kAlertsShop));
   EXPECT_EQ(log_.entries().size(), 4u) << "after midnight the alerts come again";
   EXPECT_EQ(log_.entries()[0].body, "นม · เหลือ 1 วัน · 12 มี.ค. 2026");
 }
@@ -152,7 +152,7 @@ TEST_F(InventoryAlertsTest, NearExpiryCountsCalendarDays) {
                             .fence = fence_,
                             .clock = clock_,
                             .logger = logger_});
-    run(alerts.scanAndLogNearExpiry(kShop));
+    run(alerts.scanAndLogNearExpiry(kAlertsShop));
     if (std::string(c.body).empty()) {
       EXPECT_TRUE(log.entries().empty()) << c.expiry.toIso8601String();
     } else {
@@ -179,20 +179,20 @@ TEST_F(InventoryAlertsTest, ClaimRecordDropsOldAndMalformedEntries) {
   EXPECT_EQ(Json::parse(*prefs_.getString(kClaimsKey)),
             (Json{{"lowStock:p_a:20260307", true}, {"lowStock:p_e:20260310", true}}));
 
-  auto again = alerts_.claimDedupe("lowStock", "p_e", kShop);
+  auto again = alerts_.claimDedupe("lowStock", "p_e", kAlertsShop);
   loop_.runUntilIdle();
   EXPECT_FALSE(again.get());
-  auto otherKind = alerts_.claimDedupe("nearExpiry", "p_e", kShop);
+  auto otherKind = alerts_.claimDedupe("nearExpiry", "p_e", kAlertsShop);
   loop_.runUntilIdle();
   EXPECT_TRUE(otherKind.get());
-  EXPECT_FALSE(alerts_.claimDedupe("lowStock", "  ", kShop).get());
+  EXPECT_FALSE(alerts_.claimDedupe("lowStock", "  ", kAlertsShop).get());
   EXPECT_FALSE(alerts_.claimDedupe("lowStock", "p_e", "").get());
 }
 
 TEST_F(InventoryAlertsTest, UnreadableClaimRecordGrantsEveryClaimAndStays) {
   prefs_.setString(kClaimsKey, "{not json");
   for (int i = 0; i < 2; ++i) {
-    auto granted = alerts_.claimDedupe("lowStock", "p_a", kShop);
+    auto granted = alerts_.claimDedupe("lowStock", "p_a", kAlertsShop);
     loop_.runUntilIdle();
     EXPECT_TRUE(granted.get());
   }
@@ -203,7 +203,7 @@ TEST_F(InventoryAlertsTest, UnreadableClaimRecordGrantsEveryClaimAndStays) {
 
   // Valid JSON that is not an object counts as empty and is replaced.
   prefs_.setString(kClaimsKey, "[1,2]");
-  auto granted = alerts_.claimDedupe("lowStock", "p_a", kShop);
+  auto granted = alerts_.claimDedupe("lowStock", "p_a", kAlertsShop);
   loop_.runUntilIdle();
   EXPECT_TRUE(granted.get());
   EXPECT_EQ(Json::parse(*prefs_.getString(kClaimsKey)), (Json{{"lowStock:p_a:20260310", true}}));

@@ -8,12 +8,12 @@
 namespace tamberlo {
 namespace {
 
-constexpr const char* kShop = "0891112222";
+constexpr const char* kShelfShop = "0891112222";
 
 Product item(std::string id, std::string name, int64_t sortOrder = 0, std::optional<std::string> category = "c_a") {
   Product p;
   p.id = std::move(id);
-  p.storeId = kShop;
+  p.storeId = kShelfShop;
   p.name = std::move(name);
   p.sortOrder = sortOrder;
   p.categoryId = std::move(category);
@@ -29,7 +29,7 @@ std::vector<std::string> idsOf(const std::vector<Product>& products) {
 class ShelfStateTest : public ::testing::Test {
  protected:
   ShelfStateTest() {
-    session.set(StoreSession{.storeId = kShop, .storeName = "ร้าน", .staffId = "st_1"});
+    session.set(StoreSession{.storeId = kShelfShop, .storeName = "ร้าน", .staffId = "st_1"});
     catalog.catalogReadyProvider.set(true);
   }
   void add(const Product& p) { catalog.catalogIndexProvider().upsert(p); }
@@ -67,7 +67,7 @@ TEST_F(ShelfStateTest, CategoriesThatOnlyProductsNameJoinTheStoredOnesInTheSaved
   add(item("p_3", "ค", 0, ""));
   EXPECT_EQ(categoryLine(), (std::vector<std::string>{"c_blank/c_blank/999", "c_padded/เครื่องดื่ม/999"}));
 
-  catalog.categoriesProvider.set({Category{"c_stored", kShop, "ขนม", 5}});
+  catalog.categoriesProvider.set({Category{"c_stored", kShelfShop, "ขนม", 5}});
   shelf.categoryOrderIdsProvider.set({"c_padded"});
   EXPECT_EQ(categoryLine(),
             (std::vector<std::string>{"c_padded/เครื่องดื่ม/10", "c_blank/c_blank/20", "c_stored/ขนม/30"}));
@@ -130,7 +130,7 @@ namespace {
 
 class ShelfStateLoadTest : public ::testing::Test {
  protected:
-  ShelfStateLoadTest() { session.set(StoreSession{.storeId = kShop, .storeName = "ร้าน", .staffId = "st_1"}); }
+  ShelfStateLoadTest() { session.set(StoreSession{.storeId = kShelfShop, .storeName = "ร้าน", .staffId = "st_1"}); }
 
   testing::StoreWorld world;
   ShopCategoryOrderStore categories{world.a.till.services(), world.a.preferences};
@@ -141,12 +141,12 @@ class ShelfStateLoadTest : public ::testing::Test {
 };
 
 TEST_F(ShelfStateLoadTest, LoadsTakeTheLocalOrdersThenTheCloudsAndDropAChangedShopsResult) {
-  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShop), R"({"order": ["c2"], "revision": "r", "pending": false})");
-  world.putDocument("shopCategoryOrder/0891112222", {{"storeId", kShop}, {"order", {"c1"}}});
-  world.putDocument("shopShelfOrder/0891112222", {{"storeId", kShop}, {"orders", {{"home", {"p2", "p1"}}}}});
-  catalog.categoriesProvider.set({Category{"c1", kShop, "หนึ่ง", 0}, Category{"c2", kShop, "สอง", 0}});
+  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShelfShop), R"({"order": ["c2"], "revision": "r", "pending": false})");
+  world.putDocument("shopCategoryOrder/0891112222", {{"storeId", kShelfShop}, {"order", {"c1"}}});
+  world.putDocument("shopShelfOrder/0891112222", {{"storeId", kShelfShop}, {"orders", {{"home", {"p2", "p1"}}}}});
+  catalog.categoriesProvider.set({Category{"c1", kShelfShop, "หนึ่ง", 0}, Category{"c2", kShelfShop, "สอง", 0}});
 
-  Future<void> loading = shelf.loadCategoryOrder(kShop, nullptr);
+  Future<void> loading = shelf.loadCategoryOrder(kShelfShop, nullptr);
   EXPECT_EQ(shelf.categoryOrderIdsProvider.value(), (std::vector<std::string>{"c2"})) << "the local order at once";
   EXPECT_EQ(catalog.categoriesProvider.value().front().id, "c2");
   world.settle(loading);
@@ -154,12 +154,12 @@ TEST_F(ShelfStateLoadTest, LoadsTakeTheLocalOrdersThenTheCloudsAndDropAChangedSh
   EXPECT_EQ(shelf.categoryOrderIdsProvider.value(), (std::vector<std::string>{"c1", "c2"})) << "then the merged one";
   EXPECT_EQ(catalog.categoriesProvider.value().front().sortOrder, 10);
 
-  world.settle(shelf.loadShelfOrder(kShop, nullptr));
+  world.settle(shelf.loadShelfOrder(kShelfShop, nullptr));
   world.loop.advance(std::chrono::seconds(5));
   EXPECT_EQ(shelf.shelfOrderByKeyProvider.value().at("home"), (std::vector<std::string>{"p2", "p1"}));
 
   shelf.shelfOrderByKeyProvider.set({});
-  Future<void> stale = shelf.loadShelfOrder(kShop, [] { return false; });
+  Future<void> stale = shelf.loadShelfOrder(kShelfShop, [] { return false; });
   world.settle(stale);
   world.loop.advance(std::chrono::seconds(5));
   EXPECT_TRUE(shelf.shelfOrderByKeyProvider.value().empty()) << "a load no longer wanted changes nothing";

@@ -10,7 +10,7 @@ namespace tamberlo {
 namespace {
 
 using Ids = std::vector<std::string>;
-constexpr const char* kShop = "0891112222";
+constexpr const char* kCategoryOrderShop = "0891112222";
 
 class ShopCategoryOrderStoreTest : public ::testing::Test {
  protected:
@@ -18,7 +18,7 @@ class ShopCategoryOrderStoreTest : public ::testing::Test {
   T settle(Future<T> future) {
     return world.settle(future);
   }
-  nlohmann::ordered_json stored(const std::string& shop = kShop) {
+  nlohmann::ordered_json stored(const std::string& shop = kCategoryOrderShop) {
     auto text = world.a.preferences.getString(ShopCategoryOrderStore::keyOf(shop));
     return text ? nlohmann::ordered_json::parse(*text) : nlohmann::ordered_json();
   }
@@ -29,40 +29,40 @@ class ShopCategoryOrderStoreTest : public ::testing::Test {
 
 TEST_F(ShopCategoryOrderStoreTest, CleansIdsAndReadsTheOlderBareList) {
   EXPECT_EQ(cleanOrderIds({" a ", nullptr, 3, "", "a"}), (Ids{"a", "3"}));
-  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShop), R"([" c2", "c1"])");
-  EXPECT_EQ(settle(store.loadOrderedIds(kShop)), (Ids{"c2", "c1"}));
-  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShop), R"({"order": 5})");
-  EXPECT_THROW(settle(store.loadOrderedIds(kShop)), FormatError);
+  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kCategoryOrderShop), R"([" c2", "c1"])");
+  EXPECT_EQ(settle(store.loadOrderedIds(kCategoryOrderShop)), (Ids{"c2", "c1"}));
+  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kCategoryOrderShop), R"({"order": 5})");
+  EXPECT_THROW(settle(store.loadOrderedIds(kCategoryOrderShop)), FormatError);
   EXPECT_TRUE(settle(store.loadOrderedIds(" ")).empty());
 }
 
 TEST_F(ShopCategoryOrderStoreTest, SyncPutsTheCloudsOrderFirstAndSavesItClean) {
-  world.putDocument("shopCategoryOrder/0891112222", {{"storeId", kShop}, {"order", {"x", "y"}}});
-  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShop),
+  world.putDocument("shopCategoryOrder/0891112222", {{"storeId", kCategoryOrderShop}, {"order", {"x", "y"}}});
+  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kCategoryOrderShop),
                                 R"({"order": ["y", "z", "x"], "revision": "r1", "pending": false})");
-  EXPECT_TRUE(settle(store.pullFromCloud(kShop)).ok);
+  EXPECT_TRUE(settle(store.pullFromCloud(kCategoryOrderShop)).ok);
   EXPECT_EQ(world.document("shopCategoryOrder/0891112222")["order"], nlohmann::ordered_json({"x", "y", "z"}));
   EXPECT_EQ(stored()["order"], nlohmann::ordered_json({"x", "y", "z"}));
   EXPECT_EQ(stored()["pending"], false);
   EXPECT_EQ(stored()["revision"], "r1");
 
-  settle(store.saveOrderedIds(kShop, {"z"}));
+  settle(store.saveOrderedIds(kCategoryOrderShop, {"z"}));
   EXPECT_EQ(world.document("shopCategoryOrder/0891112222")["order"], nlohmann::ordered_json({"z"}))
       << "a pending save goes out before the cloud is read";
 }
 
 TEST_F(ShopCategoryOrderStoreTest, ASaveDuringASyncStaysPendingAndGoesOutNext) {
-  settle(store.saveOrderedIds(kShop, {"a"}));
+  settle(store.saveOrderedIds(kCategoryOrderShop, {"a"}));
   Promise<std::optional<Ids>> cloud;
   std::vector<Ids> pushed;
   auto syncing = store.synchronize(
-      kShop, [&] { return cloud.future(); },
+      kCategoryOrderShop, [&] { return cloud.future(); },
       [&](Ids order) {
         pushed.push_back(order);
         return Future<void>::done();
       });
   world.loop.runUntilIdle();
-  auto saving = store.saveOrderedIds(kShop, {"b", "a"});
+  auto saving = store.saveOrderedIds(kCategoryOrderShop, {"b", "a"});
   world.loop.runUntilIdle();
   cloud.setValue(std::nullopt);
   EXPECT_EQ(settle(syncing), (ShopCloudSyncResult{false, "มีลำดับใหม่รอส่ง กรุณาซิงค์อีกครั้ง", 0}));

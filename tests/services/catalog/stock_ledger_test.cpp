@@ -7,7 +7,7 @@
 namespace tamberlo {
 namespace {
 
-Product product(const std::string& id, double stock, std::optional<std::string> packOfId = std::nullopt,
+Product ledgerProduct(const std::string& id, double stock, std::optional<std::string> packOfId = std::nullopt,
                 double packQty = 0) {
   Product p;
   p.id = id;
@@ -33,12 +33,12 @@ class StockLedgerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     catalog_ = {
-        {"can", product("can", 100)},
-        {"six", product("six", 10, "can", 6)},
-        {"crate", product("crate", 5, "six", 4)},   // a pack of packs
-        {"self", product("self", 3, "self", 2)},    // linked to itself
-        {"zero", product("zero", 3, "can", 0)},     // no pack quantity
-        {"blank", product("blank", 3, "", 6)},      // no base product
+        {"can", ledgerProduct("can", 100)},
+        {"six", ledgerProduct("six", 10, "can", 6)},
+        {"crate", ledgerProduct("crate", 5, "six", 4)},   // a pack of packs
+        {"self", ledgerProduct("self", 3, "self", 2)},    // linked to itself
+        {"zero", ledgerProduct("zero", 3, "can", 0)},     // no pack quantity
+        {"blank", ledgerProduct("blank", 3, "", 6)},      // no base ledgerProduct
     };
     std::vector<Product> all;
     for (auto& [id, p] : catalog_) all.push_back(p);
@@ -120,7 +120,7 @@ TEST_F(StockLedgerTest, BillEditAppliesOnlyTheDifference) {
 TEST(StockLedgerPlainTest, WorksWithoutLookupAndHydrationKeepsOthers) {
   StockLedger ledger;
   ledger.set("kept", 7);
-  ledger.hydrateFrom({product("a", 1), product("six", 10, "can", 6), product("a", 4)});
+  ledger.hydrateFrom({ledgerProduct("a", 1), ledgerProduct("six", 10, "can", 6), ledgerProduct("a", 4)});
   EXPECT_DOUBLE_EQ(ledger.of("a"), 4) << "a later duplicate wins";
   EXPECT_DOUBLE_EQ(ledger.of("kept"), 7);
   EXPECT_EQ(ledger.applySale(saleOf({{"six", 1}})), StockLedger::ChangedIds{"six"});

@@ -13,7 +13,7 @@ using nlohmann::ordered_json;
 using testing::CardTerminalWorld;
 using namespace std::chrono_literals;
 
-constexpr const char* kShop = CardTerminalWorld::kShop;
+constexpr const char* kTerminalShop = CardTerminalWorld::kShop;
 constexpr const char* kMismatch = "ผล Bolt+ ไม่ตรงกับยอดชำระ ห้ามปิดบิล";
 constexpr const char* kPlayground = "Beam Playground อนุมัติทดสอบเท่านั้น ไม่สามารถปิดบิลจริงได้";
 constexpr const char* kUnknownOutcome = "ยังไม่ทราบผล Bolt+ ห้ามรับเงินซ้ำ กดยืนยันเพื่อตรวจรายการเดิม หรือยกเลิกยอด";
@@ -23,9 +23,9 @@ class BeamBoltCharge : public ::testing::Test {
   void SetUp() override { world.signIn(); }
 
   Future<EdcChargeResult> start(double amount = 150.0, const std::string& bill = "bill-1") {
-    return terminal.charge({amount, bill, kShop}, config);
+    return terminal.charge({amount, bill, kTerminalShop}, config);
   }
-  std::optional<ordered_json> record() { return world.settle(world.beamApi.pending(kShop)); }
+  std::optional<ordered_json> record() { return world.settle(world.beamApi.pending(kTerminalShop)); }
   std::string reference() { return record().value().at("reference"); }
 
   MemoryPreferences prefs;
@@ -57,7 +57,7 @@ TEST_F(BeamBoltCharge, FirstReplyAlreadyApprovedClosesWithoutPolling) {
                                             "terminalId"}));
   EXPECT_EQ(creates[0]["amount"], 10001);  // 100.005 baht, halves away from zero
   EXPECT_TRUE(creates[0]["reference"].get<std::string>().starts_with("POS-"));
-  EXPECT_EQ(creates[0]["storeId"], kShop);
+  EXPECT_EQ(creates[0]["storeId"], kTerminalShop);
   const HttpRequest& sent = world.beamFunction.requests().front();
   EXPECT_EQ(sent.method, "POST");
   EXPECT_EQ(sent.headers.at("Authorization"), "Bearer " + world.idToken);
@@ -111,19 +111,19 @@ TEST_F(BeamBoltCharge, FinalRepliesThatAreNoPaymentKeepTheRecordAndResumeTheSame
     BeamBoltTerminal bolt{fresh.beamApi, fresh.scheduler, fresh.clock};
     fresh.beamFunction.approvalOverrides = c.overrides;
 
-    auto first = bolt.charge({150.0, "bill-1", kShop}, config);
+    auto first = bolt.charge({150.0, "bill-1", kTerminalShop}, config);
     fresh.scheduler.runUntilIdle();
-    const std::string ref = fresh.settle(fresh.beamApi.pending(kShop)).value().at("reference");
+    const std::string ref = fresh.settle(fresh.beamApi.pending(kTerminalShop)).value().at("reference");
     fresh.beamFunction.then(ref, {c.status});
     fresh.scheduler.advance(2s);
     ASSERT_TRUE(first.isDone());
     EXPECT_EQ(first.get().meta.status, EdcChargeStatus::error);
     EXPECT_EQ(first.get().meta.message, c.message);
     EXPECT_FALSE(EdcPaymentSafety::canCloseSale(first.get().meta));
-    ASSERT_TRUE(fresh.settle(fresh.beamApi.pending(kShop)));
+    ASSERT_TRUE(fresh.settle(fresh.beamApi.pending(kTerminalShop)));
 
     // The same bill again: the same reference, still one charge.
-    const EdcChargeResult again = fresh.settle(bolt.charge({150.0, "bill-1", kShop}, config));
+    const EdcChargeResult again = fresh.settle(bolt.charge({150.0, "bill-1", kTerminalShop}, config));
     EXPECT_EQ(again.meta.message, c.message);
     const auto creates = fresh.beamFunction.bodies("create");
     ASSERT_EQ(creates.size(), 2u);
@@ -190,18 +190,18 @@ TEST_F(BeamBoltCharge, RecordSurvivesARestartAndResumesTheSameReference) {
     SqlitePreferences before(path);
     BeamBoltApi api{world.cloudClient.kit(), world.scope, before, world.fence, world.scheduler};
     BeamBoltTerminal bolt{api, world.scheduler, world.clock};
-    auto charge = bolt.charge({150.0, "bill-1", kShop}, config);
+    auto charge = bolt.charge({150.0, "bill-1", kTerminalShop}, config);
     world.scheduler.runUntilIdle();
     world.cloudClient.faults().hangNext(1);
     world.scheduler.advance(2s + 55s);
     ASSERT_TRUE(charge.isDone());
-    ref = world.settle(api.pending(kShop)).value().at("reference");
+    ref = world.settle(api.pending(kTerminalShop)).value().at("reference");
   }
   SqlitePreferences after(path);
   BeamBoltApi api{world.cloudClient.kit(), world.scope, after, world.fence, world.scheduler};
   BeamBoltTerminal bolt{api, world.scheduler, world.clock};
   world.beamFunction.then(ref, {"approved"});
-  auto resumed = bolt.charge({150.0, "bill-1", kShop}, config);
+  auto resumed = bolt.charge({150.0, "bill-1", kTerminalShop}, config);
   world.scheduler.runUntilIdle();
   world.scheduler.advance(2s);
   ASSERT_TRUE(resumed.isDone());
@@ -274,14 +274,14 @@ TEST_F(BeamBoltCharge, WaitIsTheClampedTimeOutPlusTwentySeconds) {
     CardTerminalWorld fresh{freshPrefs};
     fresh.signIn();
     BeamBoltTerminal bolt{fresh.beamApi, fresh.scheduler, fresh.clock};
-    auto charge = bolt.charge({150.0, "bill-1", kShop}, config.copyWith({.timeoutSeconds = timeout}));
+    auto charge = bolt.charge({150.0, "bill-1", kTerminalShop}, config.copyWith({.timeoutSeconds = timeout}));
     fresh.scheduler.runUntilIdle();
     fresh.scheduler.advance(std::chrono::seconds(waitSeconds) - 1ms);
     EXPECT_FALSE(charge.isDone());
     fresh.scheduler.advance(1ms);
     ASSERT_TRUE(charge.isDone());
     EXPECT_EQ(charge.get().meta.message, kUnknownOutcome);
-    EXPECT_TRUE(fresh.settle(fresh.beamApi.pending(kShop)));
+    EXPECT_TRUE(fresh.settle(fresh.beamApi.pending(kTerminalShop)));
     EXPECT_EQ(fresh.beamFunction.bodies("create")[0]["timeoutSeconds"], timeout);
   }
 }
@@ -295,7 +295,7 @@ TEST_F(BeamBoltCharge, IsReadyOnlyWhenEnabledOutsideDemoMode) {
 TEST_F(BeamBoltCharge, TheIdTokenIsNeverLoggedNorStored) {
   world.beamFunction.firstStatus = "declined";
   world.settle(start(150.0, "bill-1"));
-  world.beamApi.clearPending(kShop);
+  world.beamApi.clearPending(kTerminalShop);
   world.beamFunction.firstStatus = "approved";
   ASSERT_TRUE(world.settle(start(150.0, "bill-2")).isApproved());
 

@@ -11,7 +11,7 @@ namespace {
 using testing::CardTerminalWorld;
 using namespace std::chrono_literals;
 
-constexpr const char* kShop = CardTerminalWorld::kShop;
+constexpr const char* kChargeShop = CardTerminalWorld::kShop;
 
 // An adapter that answers a fixed result and counts its charges.
 class ScriptedTerminal : public EdcTerminal {
@@ -47,10 +47,10 @@ class EdcChargeServiceTest : public ::testing::Test {
   void configure(EdcProvider provider, EdcTerminalConfig::Patch patch) {
     EdcSettingsMap settings = EdcSettingsStore::defaults();
     settings[provider] = settings[provider].copyWith(patch);
-    world.settle(world.settings.saveAll(settings, kShop));
+    world.settle(world.settings.saveAll(settings, kChargeShop));
   }
   Future<EdcChargeResult> charge(EdcProvider provider, double amount = 150.0) {
-    return world.service.charge(provider, "bill-1", kShop, amount);
+    return world.service.charge(provider, "bill-1", kChargeShop, amount);
   }
 
   MemoryPreferences prefs;

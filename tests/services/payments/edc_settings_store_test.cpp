@@ -13,22 +13,22 @@ using nlohmann::ordered_json;
 using testing::CardTerminalWorld;
 using namespace std::chrono_literals;
 
-constexpr const char* kShop = CardTerminalWorld::kShop;
+constexpr const char* kEdcSettingsShop = CardTerminalWorld::kShop;
 
 class EdcSettingsStoreTest : public ::testing::Test {
  protected:
-  std::string localKey() { return EdcSettingsStore::key(kShop); }
+  std::string localKey() { return EdcSettingsStore::key(kEdcSettingsShop); }
   void storeLocal(const ordered_json& raw) { prefs.setString(localKey(), raw.dump()); }
-  EdcSettingsMap loadAll(const std::string& shop = kShop) { return world.settle(world.settings.loadAll(shop)); }
+  EdcSettingsMap loadAll(const std::string& shop = kEdcSettingsShop) { return world.settle(world.settings.loadAll(shop)); }
   // The "edcTerminals" field of the shop's cloud profile, or null.
   ordered_json cloudCopy() {
-    const auto snapshot = world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kShop)));
+    const auto snapshot = world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kEdcSettingsShop)));
     auto field = snapshot.data.find("edcTerminals");
     return field == snapshot.data.end() ? ordered_json() : cloudValueToJson(field->second);
   }
   void seedCloud(const EdcSettingsMap& settings) {
     world.settle(world.cloudClient.documents().set(
-        DocumentPath(std::string("shopProfiles/") + kShop),
+        DocumentPath(std::string("shopProfiles/") + kEdcSettingsShop),
         {{"shopName", "ร้านป้าแดง"}, {"edcTerminals", cloudMapFromJson(EdcSettingsStore::toRaw(settings))}}));
   }
   static EdcSettingsMap withBeam(EdcTerminalConfig::Patch patch) {
@@ -128,10 +128,10 @@ TEST_F(EdcSettingsStoreTest, MissingCloudCopyIsSeededOnlyWhenSomethingIsConfigur
 TEST_F(EdcSettingsStoreTest, SaveMergesIntoTheShopProfile) {
   startCloud();
   seedCloud(EdcSettingsStore::defaults());
-  world.settle(world.settings.saveAll(withBeam({.enabled = true}), kShop));
-  const auto snapshot = world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kShop)));
+  world.settle(world.settings.saveAll(withBeam({.enabled = true}), kEdcSettingsShop));
+  const auto snapshot = world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kEdcSettingsShop)));
   EXPECT_EQ(snapshot.data.at("shopName").asString(), "ร้านป้าแดง");
-  EXPECT_EQ(snapshot.data.at("storeId").asString(), kShop);
+  EXPECT_EQ(snapshot.data.at("storeId").asString(), kEdcSettingsShop);
   EXPECT_EQ(snapshot.data.at("updatedAt").asString(), world.clock.now().toIso8601String());
   EXPECT_EQ(cloudCopy()["beamBolt"]["enabled"], true);
 }
@@ -140,7 +140,7 @@ TEST_F(EdcSettingsStoreTest, FailedCloudReadGivesTheLocalCopy) {
   startCloud();
   storeLocal(EdcSettingsStore::toRaw(withBeam({.merchantId = "LOCAL"})));
   world.cloudClient.faults().failNext(3, cloud_code::kUnavailable);
-  auto loaded = world.settings.loadAll(kShop);
+  auto loaded = world.settings.loadAll(kEdcSettingsShop);
   world.scheduler.advance(10s);  // past the retries' back-off
   ASSERT_TRUE(loaded.isDone());
   EXPECT_EQ(loaded.get().at(EdcProvider::beamBolt).merchantId, "LOCAL");
@@ -163,12 +163,12 @@ TEST_F(EdcSettingsStoreTest, ASaveThatMissedTheCloudIsPushedByTheNextLoad) {
     MemoryPreferences freshPrefs;
     CardTerminalWorld fresh{freshPrefs};
     fresh.settle(fresh.cloudApp.initialize({}));
-    const DocumentPath profile(std::string("shopProfiles/") + kShop);
+    const DocumentPath profile(std::string("shopProfiles/") + kEdcSettingsShop);
     fresh.settle(fresh.cloudClient.documents().set(
         profile, {{"edcTerminals", cloudMapFromJson(EdcSettingsStore::toRaw(withBeam({.merchantId = "OLD"})))}}));
 
     c.breakCloud(fresh.cloudClient.faults());
-    auto save = fresh.settings.saveAll(withBeam({.merchantId = "NEW", .enabled = true}), kShop);
+    auto save = fresh.settings.saveAll(withBeam({.merchantId = "NEW", .enabled = true}), kEdcSettingsShop);
     fresh.scheduler.advance(2min);
     ASSERT_TRUE(save.isDone());
     EXPECT_EQ(fresh.failure(save), "");
@@ -176,21 +176,21 @@ TEST_F(EdcSettingsStoreTest, ASaveThatMissedTheCloudIsPushedByTheNextLoad) {
     c.restoreCloud(fresh.cloudClient.faults());
     fresh.scheduler.runUntilIdle();
 
-    const EdcSettingsMap loaded = fresh.settle(fresh.settings.loadAll(kShop));
+    const EdcSettingsMap loaded = fresh.settle(fresh.settings.loadAll(kEdcSettingsShop));
     EXPECT_EQ(loaded.at(EdcProvider::beamBolt).merchantId, "NEW");
     const auto cloud = fresh.settle(fresh.cloudClient.documents().get(profile));
     EXPECT_EQ(cloudValueToJson(cloud.data.at("edcTerminals"))["beamBolt"]["merchantId"], "NEW");
     // Pushed: from now on the cloud copy wins again.
     fresh.settle(fresh.cloudClient.documents().set(
         profile, {{"edcTerminals", cloudMapFromJson(EdcSettingsStore::toRaw(withBeam({.merchantId = "OTHER TILL"})))}}));
-    EXPECT_EQ(fresh.settle(fresh.settings.loadAll(kShop)).at(EdcProvider::beamBolt).merchantId, "OTHER TILL");
+    EXPECT_EQ(fresh.settle(fresh.settings.loadAll(kEdcSettingsShop)).at(EdcProvider::beamBolt).merchantId, "OTHER TILL");
   }
 }
 
 TEST_F(EdcSettingsStoreTest, ARefusedLocalWriteFailsTheSave) {
   startCloud();
   prefs.failWrites(true);
-  auto save = world.settings.saveAll(withBeam({.enabled = true}), kShop);
+  auto save = world.settings.saveAll(withBeam({.enabled = true}), kEdcSettingsShop);
   EXPECT_EQ(world.failure(save), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
   EXPECT_TRUE(cloudCopy().is_null());
 }
@@ -214,8 +214,8 @@ TEST_F(EdcSettingsStoreTest, EmptyShopIdReadsAndWritesNothing) {
 
 TEST_F(EdcSettingsStoreTest, LoadGivesOneProvider) {
   storeLocal(EdcSettingsStore::toRaw(withBeam({.terminalId = "T1"})));
-  EXPECT_EQ(world.settle(world.settings.load(EdcProvider::beamBolt, kShop)).terminalId, "T1");
-  EXPECT_EQ(world.settle(world.settings.load(EdcProvider::kbank, kShop)), EdcTerminalConfig::defaults(EdcProvider::kbank));
+  EXPECT_EQ(world.settle(world.settings.load(EdcProvider::beamBolt, kEdcSettingsShop)).terminalId, "T1");
+  EXPECT_EQ(world.settle(world.settings.load(EdcProvider::kbank, kEdcSettingsShop)), EdcTerminalConfig::defaults(EdcProvider::kbank));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr const char* kMobile50 =
 
 // What a call gives, as one text: the result, or "error: " and the bare
 // message of its format error.
-std::string outcome(const std::function<std::string()>& call) {
+std::string promptPayOutcome(const std::function<std::string()>& call) {
   try {
     return call();
   } catch (const FormatError& e) {
@@ -82,7 +82,7 @@ TEST(PromptPayQrTest, PayloadsReceiverIdsAmountsAndCheckValue) {
        "29B1"},
       {"small crc padded", [] { return PromptPayQr::crcText(0x0ABC); }, "0ABC"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(c.call), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(promptPayOutcome(c.call), c.expected) << c.name;
 }
 
 TEST(PromptPayQrTest, PayloadCrcBelow0x1000KeepsItsLeadingZero) {

@@ -25,7 +25,7 @@ using Lines = std::vector<std::string>;
 // 85 bytes: the smallest text of 41 modules per side at level M.
 const std::string kLink = "https://portal.example/member/#s=0812223333&m=m_10&k=" + std::string(32, 'k');
 
-std::string failureOf(const auto& future) { return future.hasError() ? errorText(future.exception()) : "ok"; }
+std::string slipFailureOf(const auto& future) { return future.hasError() ? errorText(future.exception()) : "ok"; }
 
 TEST(MemberCardContentTest, MaskedNameKeepsTheFirstCharactersOfEachWord) {
   const std::pair<std::optional<std::string>, std::string> cases[] = {
@@ -72,7 +72,7 @@ QImage cardImage(ManualScheduler& scheduler, const MemberCardImage::Options& opt
   auto png = MemberCardImage::build(
       member(), [](const Member&) { return Future<std::string>::value(kLink); }, "ร้านป้าแดง", options);
   scheduler.runUntilIdle();
-  EXPECT_FALSE(png.hasError()) << failureOf(png);
+  EXPECT_FALSE(png.hasError()) << slipFailureOf(png);
   return png.hasError() ? QImage() : testing::decodePng(png.get());
 }
 
@@ -160,7 +160,7 @@ TEST(MemberCardSlipPrinterTest, RefusalsAndTimeLimitsInThai) {
     const auto printed = world.printer.print(m, world.settings);
     world.scheduler.advance(c.wait);
     ASSERT_TRUE(printed.isDone()) << c.name;
-    EXPECT_EQ(failureOf(printed), c.failure) << c.name;
+    EXPECT_EQ(slipFailureOf(printed), c.failure) << c.name;
     EXPECT_EQ(world.prepares, c.prepares) << c.name;
   }
 }
@@ -172,7 +172,7 @@ TEST(MemberCardSlipPrinterTest, CardJobIsThePictureAtThePaperWidthWithoutPulse) 
   world.settings.slipPrinter.cutAfterPrint = true;
   const auto printed = world.printer.print(member(), world.settings);
   world.scheduler.runUntilIdle();
-  ASSERT_EQ(failureOf(printed), "ok");
+  ASSERT_EQ(slipFailureOf(printed), "ok");
   ASSERT_EQ(world.sent.size(), 1u);
   EXPECT_EQ(RecordingSlipCanvas::entriesOf(world.sent[0]), (Lines{"BEGIN", "LOGO 384x4096 sharp", "CUT"}));
 }
@@ -239,15 +239,15 @@ TEST(MemberPointsSlipPrinterTest, PrintRefusesUnservedPrintersAndASilentOne) {
       [](int width, double scale) { return std::make_unique<RecordingSlipCanvas>(width, scale); });
   ShopSettings settings;
   settings.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::bluetooth};
-  EXPECT_EQ(failureOf(printer.print(pointsEvent(1, 2), member(), settings)), "พิมพ์สลิปผ่าน USB หรือ LAN เท่านั้น");
+  EXPECT_EQ(slipFailureOf(printer.print(pointsEvent(1, 2), member(), settings)), "พิมพ์สลิปผ่าน USB หรือ LAN เท่านั้น");
   settings.slipPrinter.device.enabled = false;
-  EXPECT_EQ(failureOf(printer.print(pointsEvent(1, 2), member(), settings)), "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ");
+  EXPECT_EQ(slipFailureOf(printer.print(pointsEvent(1, 2), member(), settings)), "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ");
   settings.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::lan, .host = "h"};
   const auto silent = printer.print(pointsEvent(1, 2), member(), settings);
   scheduler.advance(59s);
   EXPECT_FALSE(silent.isDone());
   scheduler.advance(2s);
-  EXPECT_EQ(failureOf(silent), "เครื่องพิมพ์ไม่ตอบกลับ กรุณาตรวจสลิปก่อนกดพิมพ์ซ้ำ");
+  EXPECT_EQ(slipFailureOf(silent), "เครื่องพิมพ์ไม่ตอบกลับ กรุณาตรวจสลิปก่อนกดพิมพ์ซ้ำ");
   sending = Future<void>::done();
   const auto sent = printer.print(pointsEvent(1, 2), member(), settings);
   ASSERT_TRUE(sent.isDone());

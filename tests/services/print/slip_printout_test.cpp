@@ -21,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-CartLine item(std::string name, double price, double qty, std::string unit = "ชิ้น") {
+CartLine printoutItem(std::string name, double price, double qty, std::string unit = "ชิ้น") {
   CartLine line;
   line.lineId = "l_" + name;
   line.productId = "p_" + name;
@@ -40,9 +40,9 @@ Sale reviewSale() {
   sale.storeId = "0812223333";
   sale.soldBy = "น้องผึ้ง";
   sale.createdAt = DateTime::utc(2026, 3, 5, 14, 7);
-  sale.lines = {item("น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. (สูตรดั้งเดิม)", 45, 2), item("กุ้งแห้ง", 680, 0.25, "กก."),
-                item("ไข่ไก่ เบอร์ ๒", 4.5, 30)};
-  CartLine delivery = item("ค่าส่ง 3.5 กม.", 40, 1);
+  sale.lines = {printoutItem("น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. (สูตรดั้งเดิม)", 45, 2), printoutItem("กุ้งแห้ง", 680, 0.25, "กก."),
+                printoutItem("ไข่ไก่ เบอร์ ๒", 4.5, 30)};
+  CartLine delivery = printoutItem("ค่าส่ง 3.5 กม.", 40, 1);
   delivery.productId = "_delivery";
   sale.lines.push_back(delivery);
   sale.courierName = "พี่ต้น";
@@ -135,7 +135,7 @@ Sale creditNote() {
   info->restockLineIds = {"l_กุ้งแห้ง"};
   info->originalNetCents = 42056;
   info->creditNetCents = 15888;
-  sale.lines = {item("กุ้งแห้ง", 680, -0.25, "กก.")};
+  sale.lines = {printoutItem("กุ้งแห้ง", 680, -0.25, "กก.")};
   sale.total = -170;
   sale.vatAmount = -11.12;
   sale.buyerName = "บริษัท ลูกค้าดี จำกัด";
@@ -211,7 +211,7 @@ TEST(SlipPrintoutTest, CompactMemberCardPrintsAtThePaperWidth) {
 
 // A QCoreApplication turn per millisecond of virtual time until done.
 template <class T>
-void settle(ManualScheduler& scheduler, const Future<T>& future) {
+void settlePrintout(ManualScheduler& scheduler, const Future<T>& future) {
   for (int turn = 0; turn < 5000 && !future.isDone(); ++turn) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     scheduler.advance(1ms);
@@ -237,7 +237,7 @@ TEST(SlipPrintoutTest, LoopbackPrinterReceivesTheGoldenSaleSlip) {
   const auto printer = createReceiptPrinter(
       [settings] { return settings; }, ReceiptPrinterDevices{.send = sendThrough(transport), .scheduler = &scheduler});
   const auto printed = printer->printSale(reviewSale(), {});
-  settle(scheduler, printed);
+  settlePrintout(scheduler, printed);
   ASSERT_TRUE(printed.isDone());
   ASSERT_FALSE(printed.hasError()) << errorText(printed.exception());
   const QByteArray cut("\x1d\x56\x42\x00", 4);

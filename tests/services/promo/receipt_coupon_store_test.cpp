@@ -14,10 +14,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using std::chrono::hours;
 using std::chrono::minutes;
-constexpr const char* kShop = "0812223333";
+constexpr const char* kCouponShop = "0812223333";
 constexpr const char* kProfile = "shopProfiles/0812223333";
-const std::string kIssuedKey = std::string(pref_keys::kReceiptCouponsPrefix) + kShop;
-const std::string kRuleKey = std::string(pref_keys::kReceiptCouponSettingsPrefix) + kShop;
+const std::string kIssuedKey = std::string(pref_keys::kReceiptCouponsPrefix) + kCouponShop;
+const std::string kRuleKey = std::string(pref_keys::kReceiptCouponSettingsPrefix) + kCouponShop;
 
 const ReceiptCouponSettings kRule{
     .enabled = true, .earnMinSpend = 300, .discountAmount = 20, .redeemMinSpend = 500, .validDays = 30};
@@ -29,7 +29,7 @@ StoreCloud withoutApp(StoreCloud cloud) {
 
 IssuedCoupon couponOf(const std::string& code, DateTime issuedAt) {
   return {.code = code,
-          .storeId = kShop,
+          .storeId = kCouponShop,
           .discountAmount = 20,
           .redeemMinSpend = 500,
           .issuedAt = issuedAt,
@@ -48,14 +48,14 @@ std::vector<std::string> codesOf(const std::vector<IssuedCoupon>& coupons) {
 }
 
 template <class T>
-std::string failureOf(const Future<T>& future) {
+std::string couponFailureOf(const Future<T>& future) {
   return future.hasError() ? errorText(future.exception()) : "no failure";
 }
 
 class ReceiptCouponStoreTest : public ::testing::Test {
  protected:
   IssuedCoupon issue(ReceiptCouponStore& store, DateTime at, const ReceiptCouponSettings& rule = kRule) {
-    return world_.settle(store.issue(at, std::nullopt, "R-0001", "sale-1", rule, kShop));
+    return world_.settle(store.issue(at, std::nullopt, "R-0001", "sale-1", rule, kCouponShop));
   }
   void storeOnDevice(const std::vector<IssuedCoupon>& coupons) {
     Json rows = Json::array();
@@ -63,7 +63,7 @@ class ReceiptCouponStoreTest : public ::testing::Test {
     world_.a.preferences.setString(kIssuedKey, rows.dump());
   }
   void putInCloud(const IssuedCoupon& coupon) {
-    world_.putDocument(std::string("shopCoupons/") + kShop + "/issued/" + coupon.code, coupon.toJson());
+    world_.putDocument(std::string("shopCoupons/") + kCouponShop + "/issued/" + coupon.code, coupon.toJson());
   }
   // Every attempt of the next cloud call fails.
   void failCloudCalls() { world_.a.client.faults().failNext(3, "unavailable"); }
@@ -82,7 +82,7 @@ TEST_F(ReceiptCouponStoreTest, ValidateForRedeemAnswersInTheTablesOrder) {
       issue(store_, now(), ReceiptCouponSettings{.enabled = true, .audience = CouponAudience::membersOnly});
   const auto expired = issue(store_, now().subtract(hours(24 * 40)));
   const auto usedAndExpired = issue(store_, now().subtract(hours(24 * 40)));
-  world_.settle(store_.markRedeemed(now(), usedAndExpired.code, "sale-2", kShop));
+  world_.settle(store_.markRedeemed(now(), usedAndExpired.code, "sale-2", kCouponShop));
 
   struct Case {
     const char* label;
@@ -90,7 +90,7 @@ TEST_F(ReceiptCouponStoreTest, ValidateForRedeemAnswersInTheTablesOrder) {
     bool member;
     double amount;
     std::optional<std::string> answer;
-    std::string shop = kShop;
+    std::string shop = kCouponShop;
   };
   const Case cases[] = {
       {"just short", atFive.code, false, 499.99, "ซื้อสินค้าครบ 500 บาท จึงใช้คูปองนี้ได้"},
@@ -112,19 +112,19 @@ TEST_F(ReceiptCouponStoreTest, ValidateForRedeemAnswersInTheTablesOrder) {
 TEST_F(ReceiptCouponStoreTest, ACouponIsIssuedToTheDeviceAndTheCloudAndRedeemedOnce) {
   const auto coupon =
       world_.settle(store_.issue(now(), std::string("  m-7 "), "R-0009", "sale-1", kRule, "+66 81 222 3333"));
-  EXPECT_EQ(coupon.storeId, kShop);
+  EXPECT_EQ(coupon.storeId, kCouponShop);
   EXPECT_EQ(coupon.memberId, "m-7");
   EXPECT_EQ(coupon.discountAmount, 20);
   EXPECT_EQ(coupon.expiresAt, DateTime::local(2026, 4, 9, 23, 59, 59));
   world_.loop.advance(minutes(1));
-  const std::string path = std::string("shopCoupons/") + kShop + "/issued/" + coupon.code;
+  const std::string path = std::string("shopCoupons/") + kCouponShop + "/issued/" + coupon.code;
   EXPECT_EQ(world_.document(path)["issuedReceiptNo"], "R-0009");
 
-  world_.settle(store_.markRedeemed(now(), coupon.code, "sale-2", kShop));
-  world_.settle(store_.markRedeemed(now(), coupon.code, "sale-3", kShop));
+  world_.settle(store_.markRedeemed(now(), coupon.code, "sale-2", kCouponShop));
+  world_.settle(store_.markRedeemed(now(), coupon.code, "sale-3", kCouponShop));
   world_.loop.advance(minutes(1));
   EXPECT_EQ(world_.document(path)["redeemedSaleId"], "sale-2");
-  const auto listed = world_.settle(noApp_.listIssued(kShop));
+  const auto listed = world_.settle(noApp_.listIssued(kCouponShop));
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0].redeemedSaleId, "sale-2") << "a coupon is used once";
 }
@@ -135,25 +135,25 @@ TEST_F(ReceiptCouponStoreTest, TheDeviceKeepsTheNewest400AndTheyOutliveARestart)
   storeOnDevice(full);
   const auto newest = issue(noApp_, now());
 
-  const auto listed = world_.settle(noApp_.listIssued(kShop));
+  const auto listed = world_.settle(noApp_.listIssued(kCouponShop));
   ASSERT_EQ(listed.size(), 400u);
   EXPECT_EQ(listed.front().code, newest.code);
   EXPECT_EQ(listed.back().code, codeNumber(398));
-  EXPECT_FALSE(world_.settle(noApp_.lookup(kShop, codeNumber(399)))) << "the oldest was pushed out";
+  EXPECT_FALSE(world_.settle(noApp_.lookup(kCouponShop, codeNumber(399)))) << "the oldest was pushed out";
 
   ReceiptCouponStore restarted(world_.a.preferences, withoutApp(world_.a.cloud));
-  EXPECT_EQ(codesOf(world_.settle(restarted.listIssued(kShop))), codesOf(listed));
+  EXPECT_EQ(codesOf(world_.settle(restarted.listIssued(kCouponShop))), codesOf(listed));
 }
 
 TEST_F(ReceiptCouponStoreTest, WithoutACloudAppOnlyTheDevicesCodesAreFound) {
   const auto onDevice = issue(noApp_, now());
   const auto inCloud = couponOf("981234567890", now());
   putInCloud(inCloud);
-  EXPECT_TRUE(world_.settle(noApp_.lookup(kShop, onDevice.code)));
-  EXPECT_FALSE(world_.settle(noApp_.lookup(kShop, inCloud.code)));
-  EXPECT_TRUE(world_.settle(store_.lookup(kShop, inCloud.code))) << "found in the cloud";
-  EXPECT_TRUE(world_.settle(noApp_.lookup(kShop, inCloud.code))) << "and kept on the device";
-  EXPECT_EQ(world_.cloud.list(CollectionPath(std::string("shopCoupons/") + kShop + "/issued")).size(), 1u)
+  EXPECT_TRUE(world_.settle(noApp_.lookup(kCouponShop, onDevice.code)));
+  EXPECT_FALSE(world_.settle(noApp_.lookup(kCouponShop, inCloud.code)));
+  EXPECT_TRUE(world_.settle(store_.lookup(kCouponShop, inCloud.code))) << "found in the cloud";
+  EXPECT_TRUE(world_.settle(noApp_.lookup(kCouponShop, inCloud.code))) << "and kept on the device";
+  EXPECT_EQ(world_.cloud.list(CollectionPath(std::string("shopCoupons/") + kCouponShop + "/issued")).size(), 1u)
       << "a coupon issued without a cloud app stays on the device";
 }
 
@@ -169,24 +169,24 @@ TEST_F(ReceiptCouponStoreTest, ListIssuedMergesTheCloudIntoTheDevicesList) {
   const auto cloudOnly = couponOf("980000000004", t0.add(hours(2)));
   putInCloud(cloudOnly);
 
-  const auto listed = world_.settle(store_.listIssued(kShop));
+  const auto listed = world_.settle(store_.listIssued(kCouponShop));
   EXPECT_EQ(codesOf(listed),
             (std::vector<std::string>{cloudOnly.code, localOnly.code, usedElsewhere.code, keptHere.code}));
   EXPECT_TRUE(listed[2].redeemed) << "a redeemed cloud copy wins";
   EXPECT_EQ(listed[3].memberId, "m-local") << "a cloud copy issued no later does not";
-  EXPECT_EQ(codesOf(world_.settle(noApp_.listIssued(kShop))), codesOf(listed)) << "the merge is kept on the device";
+  EXPECT_EQ(codesOf(world_.settle(noApp_.listIssued(kCouponShop))), codesOf(listed)) << "the merge is kept on the device";
 }
 
 TEST_F(ReceiptCouponStoreTest, CloudTroubleLeavesADebugLineAndTheDevicesData) {
   const auto coupon = issue(noApp_, now());
-  world_.settle(noApp_.saveSettings(kRule, kShop));
+  world_.settle(noApp_.saveSettings(kRule, kCouponShop));
 
   failCloudCalls();
-  EXPECT_EQ(world_.settle(store_.lookup(kShop, coupon.code))->code, coupon.code);
+  EXPECT_EQ(world_.settle(store_.lookup(kCouponShop, coupon.code))->code, coupon.code);
   failCloudCalls();
-  EXPECT_EQ(codesOf(world_.settle(store_.listIssued(kShop))), std::vector<std::string>{coupon.code});
+  EXPECT_EQ(codesOf(world_.settle(store_.listIssued(kCouponShop))), std::vector<std::string>{coupon.code});
   failCloudCalls();
-  EXPECT_EQ(world_.settle(store_.loadSettings(std::string(kShop))), kRule);
+  EXPECT_EQ(world_.settle(store_.loadSettings(std::string(kCouponShop))), kRule);
   for (const char* line :
        {"coupon lookup cloud failed: ", "coupon list cloud failed: ", "coupon settings pull failed: "}) {
     EXPECT_TRUE(world_.a.logger.contains(line)) << line;
@@ -195,7 +195,7 @@ TEST_F(ReceiptCouponStoreTest, CloudTroubleLeavesADebugLineAndTheDevicesData) {
 }
 
 TEST_F(ReceiptCouponStoreTest, SaveSettingsMergesItsFieldsIntoTheProfileAlone) {
-  world_.putDocument(kProfile, {{"storeId", kShop},
+  world_.putDocument(kProfile, {{"storeId", kCouponShop},
                                 {"shopName", "ร้านป้าแดง"},
                                 {"deliveryRates", {{"baseFee", 20}}},
                                 {"updatedAt", "2026-01-01T00:00:00.000"}});
@@ -205,19 +205,19 @@ TEST_F(ReceiptCouponStoreTest, SaveSettingsMergesItsFieldsIntoTheProfileAlone) {
   EXPECT_EQ(profile["deliveryRates"], Json({{"baseFee", 20}}));
   EXPECT_EQ(ReceiptCouponSettings::fromJson(profile["receiptCoupon"]), kRule);
   EXPECT_EQ(profile["updatedAt"], now().toIso8601String()) << "local time without a zone";
-  EXPECT_EQ(world_.settle(store_.loadSettingsLocal(kShop)), kRule);
+  EXPECT_EQ(world_.settle(store_.loadSettingsLocal(kCouponShop)), kRule);
 
   ReceiptCouponStore other(world_.b.preferences, world_.b.cloud);
-  EXPECT_EQ(world_.settle(other.loadSettings(std::string(kShop))), kRule) << "another device takes the cloud's rule";
+  EXPECT_EQ(world_.settle(other.loadSettings(std::string(kCouponShop))), kRule) << "another device takes the cloud's rule";
   EXPECT_EQ(ReceiptCouponSettings::fromJson(Json::parse(*world_.b.preferences.getString(kRuleKey))), kRule);
 }
 
 TEST_F(ReceiptCouponStoreTest, LoadSettingsPushesOnlyAnEnabledRuleTheProfileLacks) {
   for (bool enabled : {false, true}) {
     const ReceiptCouponSettings onDevice{.enabled = enabled, .discountAmount = 7};
-    world_.putDocument(kProfile, {{"storeId", kShop}, {"shopName", "ร้านป้าแดง"}});
+    world_.putDocument(kProfile, {{"storeId", kCouponShop}, {"shopName", "ร้านป้าแดง"}});
     world_.a.preferences.setString(kRuleKey, onDevice.toJson().dump());
-    EXPECT_EQ(world_.settle(store_.loadSettings(std::string(kShop))), onDevice);
+    EXPECT_EQ(world_.settle(store_.loadSettings(std::string(kCouponShop))), onDevice);
     const auto profile = world_.document(kProfile);
     EXPECT_EQ(profile.contains("receiptCoupon"), enabled) << enabled;
     EXPECT_EQ(profile["shopName"], "ร้านป้าแดง");
@@ -225,30 +225,30 @@ TEST_F(ReceiptCouponStoreTest, LoadSettingsPushesOnlyAnEnabledRuleTheProfileLack
 }
 
 TEST_F(ReceiptCouponStoreTest, ARefusedLocalSaveFailsPushesNothingAndKeepsTheCachedRule) {
-  world_.settle(store_.saveSettings(kRule, std::string(kShop)));
+  world_.settle(store_.saveSettings(kRule, std::string(kCouponShop)));
   world_.a.preferences.failWrites(true);
   const ReceiptCouponSettings next{.enabled = true, .discountAmount = 50};
-  auto saved = store_.saveSettings(next, std::string(kShop));
+  auto saved = store_.saveSettings(next, std::string(kCouponShop));
   world_.loop.advance(minutes(1));
   ASSERT_TRUE(saved.isDone());
-  EXPECT_EQ(failureOf(saved), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
-  EXPECT_EQ(world_.settle(store_.loadSettingsLocal(kShop)), kRule);
+  EXPECT_EQ(couponFailureOf(saved), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+  EXPECT_EQ(world_.settle(store_.loadSettingsLocal(kCouponShop)), kRule);
   EXPECT_EQ(ReceiptCouponSettings::fromJson(world_.document(kProfile)["receiptCoupon"]), kRule);
 
-  auto issued = store_.issue(now(), std::nullopt, "R-0002", "sale-2", kRule, kShop);
+  auto issued = store_.issue(now(), std::nullopt, "R-0002", "sale-2", kRule, kCouponShop);
   world_.loop.advance(minutes(1));
-  EXPECT_EQ(failureOf(issued), "no failure") << "a refused coupon list stays silent";
+  EXPECT_EQ(couponFailureOf(issued), "no failure") << "a refused coupon list stays silent";
 }
 
 TEST_F(ReceiptCouponStoreTest, LocalReadsTakeTheCacheAndLoadSettingsTheDevice) {
-  world_.settle(noApp_.saveSettings(kRule, std::string(kShop)));
+  world_.settle(noApp_.saveSettings(kRule, std::string(kCouponShop)));
   const ReceiptCouponSettings written{.enabled = false, .discountAmount = 9};
   world_.a.preferences.setString(kRuleKey, written.toJson().dump());
-  EXPECT_EQ(world_.settle(noApp_.loadSettingsLocal(kShop)), kRule);
-  EXPECT_EQ(world_.settle(noApp_.loadSettings(std::string(kShop))), written);
-  EXPECT_EQ(world_.settle(noApp_.loadSettingsLocal(kShop)), written) << "the read refilled the cache";
+  EXPECT_EQ(world_.settle(noApp_.loadSettingsLocal(kCouponShop)), kRule);
+  EXPECT_EQ(world_.settle(noApp_.loadSettings(std::string(kCouponShop))), written);
+  EXPECT_EQ(world_.settle(noApp_.loadSettingsLocal(kCouponShop)), written) << "the read refilled the cache";
   world_.a.preferences.setString(kRuleKey, "[1]");
-  EXPECT_EQ(world_.settle(noApp_.loadSettings(std::string(kShop))), written) << "unreadable: the cached rule";
+  EXPECT_EQ(world_.settle(noApp_.loadSettings(std::string(kCouponShop))), written) << "unreadable: the cached rule";
   EXPECT_EQ(world_.settle(noApp_.loadSettings(std::nullopt)), ReceiptCouponSettings{}) << "no shop: the defaults";
 }
 

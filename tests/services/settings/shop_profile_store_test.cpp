@@ -22,8 +22,8 @@ using nlohmann::ordered_json;
 using testing::SettingsWorld;
 using Bytes = ShopSettings::Bytes;
 
-constexpr const char* kShop = "0891112222";
-const std::string kProfileDoc = std::string("shopProfiles/") + kShop;
+constexpr const char* kProfileShop = "0891112222";
+const std::string kProfileDoc = std::string("shopProfiles/") + kProfileShop;
 
 Bytes png(int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
@@ -42,11 +42,11 @@ QImage imageOf(const Bytes& bytes) {
 }
 
 ShopSettings named(const std::string& name) {
-  return defaultShopProfile(kShop).copyWith({.shopName = name});
+  return defaultShopProfile(kProfileShop).copyWith({.shopName = name});
 }
 
 TEST(ShopProfileCodecTest, DecodingRules) {
-  const ShopSettings base = defaultShopProfile(kShop).copyWith(
+  const ShopSettings base = defaultShopProfile(kProfileShop).copyWith(
       {.shopName = "ร้านเดิม", .logoBytes = Bytes{1}, .customerDisplayImages = std::vector<Bytes>{{2}}, .shopLat = 13.7});
   const std::string b64 = base64Encode(Bytes{9, 9});
   struct Case {
@@ -61,7 +61,7 @@ TEST(ShopProfileCodecTest, DecodingRules) {
        [](const ShopSettings& s) { EXPECT_DOUBLE_EQ(s.vatRate, 0.07); }},
       {"session lock is never read", {{"sessionLockMinutes", 15}},
        [](const ShopSettings& s) { EXPECT_EQ(s.sessionLockMinutes, 0); }},
-      {"storeId is the decoder's", {{"storeId", "0890000000"}}, [](const ShopSettings& s) { EXPECT_EQ(s.storeId, kShop); }},
+      {"storeId is the decoder's", {{"storeId", "0890000000"}}, [](const ShopSettings& s) { EXPECT_EQ(s.storeId, kProfileShop); }},
       {"empty logo text clears", {{"logoBase64", ""}}, [](const ShopSettings& s) { EXPECT_FALSE(s.logoBytes); }},
       {"null logo clears", {{"logoBase64", nullptr}}, [](const ShopSettings& s) { EXPECT_FALSE(s.logoBytes); }},
       {"undecodable logo clears", {{"logoBase64", "***"}}, [](const ShopSettings& s) { EXPECT_FALSE(s.logoBytes); }},
@@ -93,11 +93,11 @@ TEST(ShopProfileCodecTest, DecodingRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    c.check(ShopProfileCodec::decodeProfile(c.json, kShop, base));
+    c.check(ShopProfileCodec::decodeProfile(c.json, kProfileShop, base));
   }
   for (const ordered_json& wrong : {ordered_json{{"vatRate", "0.07"}}, ordered_json{{"shopName", 5}},
                                     ordered_json{{"vatEnabled", "true"}}, ordered_json{{"logoBase64", 5}}}) {
-    EXPECT_THROW(ShopProfileCodec::decodeProfile(wrong, kShop, base), JsonTypeError) << wrong.dump();
+    EXPECT_THROW(ShopProfileCodec::decodeProfile(wrong, kProfileShop, base), JsonTypeError) << wrong.dump();
   }
 }
 
@@ -143,15 +143,15 @@ TEST(MemberJoinBrandingTest, ThumbnailsKeepTheLongerSideWithin160) {
 
 TEST(MemberJoinBrandingTest, ProjectionNeedsTheSameShopAndTextsWithinLimits) {
   const ordered_json good{{"storeId", "+66 89 111 2222"}, {"updatedAt", "2026-03-10T09:00:00.000"},
-                          {"profile", {{"storeId", kShop}, {"shopName", " ร้าน "}}}};
-  const auto projection = MemberJoinBranding::projectionFromCanonical(kShop, good);
+                          {"profile", {{"storeId", kProfileShop}, {"shopName", " ร้าน "}}}};
+  const auto projection = MemberJoinBranding::projectionFromCanonical(kProfileShop, good);
   ASSERT_TRUE(projection);
   EXPECT_EQ((*projection)["shopName"], " ร้าน ");
   EXPECT_EQ((*projection)["memberLogoBase64"], "");
   auto with = [&good](const char* pointer, const ordered_json& value) {
     ordered_json doc = good;
     doc[ordered_json::json_pointer(pointer)] = value;
-    return MemberJoinBranding::projectionFromCanonical(kShop, doc).has_value();
+    return MemberJoinBranding::projectionFromCanonical(kProfileShop, doc).has_value();
   };
   EXPECT_FALSE(with("/profile", ordered_json::array()));
   EXPECT_FALSE(with("/profile/storeId", "0890000000"));
@@ -161,8 +161,8 @@ TEST(MemberJoinBrandingTest, ProjectionNeedsTheSameShopAndTextsWithinLimits) {
   EXPECT_FALSE(with("/profile/memberLogoBase64", std::string(200001, 'A')));
   EXPECT_FALSE(with("/updatedAt", ""));
   EXPECT_FALSE(with("/updatedAt", std::string(41, '1')));
-  const ordered_json flat{{"storeId", kShop}, {"updatedAt", "x"}, {"shopName", "ร้านเก่า"}};
-  EXPECT_EQ((*MemberJoinBranding::projectionFromCanonical(kShop, flat))["shopName"], "ร้านเก่า");
+  const ordered_json flat{{"storeId", kProfileShop}, {"updatedAt", "x"}, {"shopName", "ร้านเก่า"}};
+  EXPECT_EQ((*MemberJoinBranding::projectionFromCanonical(kProfileShop, flat))["shopName"], "ร้านเก่า");
 }
 
 class ShopProfileStoreTest : public ::testing::Test {
@@ -178,11 +178,11 @@ TEST_F(ShopProfileStoreTest, APlaceholderProfileIsNotPushed) {
   EXPECT_TRUE(world.settle(store().save(named("TAMBERLO"))));
   EXPECT_TRUE(cloudDoc().is_null());
   EXPECT_TRUE(world.a->logger.contains("shop profile pushToCloud skipped (0891112222): nothing cloud-worthy yet"));
-  EXPECT_TRUE(prefs().containsKey(ShopProfileStore::key(kShop)));
+  EXPECT_TRUE(prefs().containsKey(ShopProfileStore::key(kProfileShop)));
 }
 
 TEST_F(ShopProfileStoreTest, APushWithoutALogoChangeKeepsTheCloudLogoAndOtherWritersFields) {
-  world.putDocument(kProfileDoc, {{"storeId", kShop},
+  world.putDocument(kProfileDoc, {{"storeId", kProfileShop},
                                   {"deliveryRates", {{"baseFee", 25}}},
                                   {"receiptCoupon", {{"enabled", true}}},
                                   {"edcTerminals", {{"beamBolt", {{"enabled", true}}}}}});
@@ -202,7 +202,7 @@ TEST_F(ShopProfileStoreTest, APushWithoutALogoChangeKeepsTheCloudLogoAndOtherWri
   EXPECT_EQ(doc["deliveryRates"], (ordered_json{{"baseFee", 25}}));
   EXPECT_EQ(doc["receiptCoupon"], (ordered_json{{"enabled", true}}));
   EXPECT_EQ(doc["edcTerminals"]["beamBolt"]["enabled"], true);
-  const ordered_json branding = world.document(std::string("shopMemberBranding/") + kShop);
+  const ordered_json branding = world.document(std::string("shopMemberBranding/") + kProfileShop);
   EXPECT_EQ(branding["shopName"], "ร้านป้าแดง 2");
   EXPECT_EQ(branding["memberLogoBase64"], thumb);
 }
@@ -214,36 +214,36 @@ TEST_F(ShopProfileStoreTest, TheBrandingPublishGivesUpAfterFourSecondsWithoutFai
   world.idle();
   EXPECT_EQ(cloudDoc()["shopName"], "ร้านป้าแดง");
   EXPECT_TRUE(world.a->logger.contains("member branding publish unavailable (TimeoutError)"));
-  EXPECT_TRUE(world.document(std::string("shopMemberBranding/") + kShop).is_null());
+  EXPECT_TRUE(world.document(std::string("shopMemberBranding/") + kProfileShop).is_null());
 }
 
 TEST_F(ShopProfileStoreTest, AProfileThatDoesNotDecodeLoadsAsNothing) {
-  prefs().setString(ShopProfileStore::key(kShop), R"({"vatRate":"7"})");
-  EXPECT_FALSE(world.settle(store().load(kShop)));
+  prefs().setString(ShopProfileStore::key(kProfileShop), R"({"vatRate":"7"})");
+  EXPECT_FALSE(world.settle(store().load(kProfileShop)));
   EXPECT_TRUE(world.a->logger.contains("shop profile load failed: "));
 }
 
 TEST_F(ShopProfileStoreTest, ATokenFoundInAStoredProfileMovesToProtectedStorage) {
   ordered_json stored = ShopProfileCodec::encodeProfile(named("ร้านป้าแดง"));
   stored["lineChannelAccessToken"] = "tok-SECRET";
-  prefs().setString(ShopProfileStore::key(kShop), stored.dump());
+  prefs().setString(ShopProfileStore::key(kProfileShop), stored.dump());
   prefs().setString(pref_keys::kShopProfileDeviceLast, stored.dump());
-  const auto loaded = world.settle(store().load(kShop));
+  const auto loaded = world.settle(store().load(kProfileShop));
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->lineChannelAccessToken, "tok-SECRET");
   for (const std::string& key : prefs().keys()) {
     EXPECT_EQ(prefs().getString(key).value_or("").find("tok-SECRET"), std::string::npos) << key;
   }
-  EXPECT_EQ(world.settle(store().load(kShop))->lineChannelAccessToken, "tok-SECRET");
+  EXPECT_EQ(world.settle(store().load(kProfileShop))->lineChannelAccessToken, "tok-SECRET");
 }
 
 TEST_F(ShopProfileStoreTest, PullsMergeOverTheLocalProfileAndNeverTakeTheToken) {
   world.putDocument(kProfileDoc,
-                    {{"storeId", kShop},
+                    {{"storeId", kProfileShop},
                      {"updatedAt", "2026-03-09T09:00:00.000"},
                      {"profile", {{"shopName", "TAMBERLO"}, {"vatEnabled", true}, {"lineChannelAccessToken", "old-cloud"}}}});
   const ShopSettings local = named("ร้านป้าแดง").copyWith({.lineChannelAccessToken = "tok-local"});
-  const auto pulled = world.settle(store().pullFromCloud(kShop, local, false));
+  const auto pulled = world.settle(store().pullFromCloud(kProfileShop, local, false));
   ASSERT_TRUE(pulled);
   EXPECT_EQ(pulled->shopName, "ร้านป้าแดง");
   EXPECT_TRUE(pulled->vatEnabled);
@@ -251,8 +251,8 @@ TEST_F(ShopProfileStoreTest, PullsMergeOverTheLocalProfileAndNeverTakeTheToken) 
   // The copy an older version left in the cloud is wiped.
   EXPECT_EQ(cloudDoc()["profile"]["lineChannelAccessToken"], "");
   // An older document without a profile object is read flat.
-  world.putDocument(kProfileDoc, {{"storeId", kShop}, {"shopName", "ร้านเก่า"}, {"vatEnabled", true}});
-  EXPECT_EQ(world.settle(store().pullFromCloud(kShop, std::nullopt, false))->shopName, "ร้านเก่า");
+  world.putDocument(kProfileDoc, {{"storeId", kProfileShop}, {"shopName", "ร้านเก่า"}, {"vatEnabled", true}});
+  EXPECT_EQ(world.settle(store().pullFromCloud(kProfileShop, std::nullopt, false))->shopName, "ร้านเก่า");
 }
 
 TEST_F(ShopProfileStoreTest, RecoveryScoresPickTheBestOrphan) {
@@ -261,15 +261,15 @@ TEST_F(ShopProfileStoreTest, RecoveryScoresPickTheBestOrphan) {
   };
   world.a->till.client.faults().setOffline(true);
   // This shop's id but nothing to tell it apart: score 0.
-  orphan("0890000001", {{"storeId", kShop}, {"shopName", "อื่น"}});
+  orphan("0890000001", {{"storeId", kProfileShop}, {"shopName", "อื่น"}});
   // Another shop: never taken.
   orphan("0890000002", {{"storeId", "0890000002"}, {"shopName", "ร้านป้าแดง"}, {"address", "x"}});
   // The legacy demo key with the session's name: 5 + 1.
   orphan("store_demo", {{"storeId", "store_demo"}, {"shopName", "ร้านป้าแดง"}, {"receiptFooter", "ขอบคุณจากป้า"}});
-  const auto recovered = world.settle(store().loadOrRecover(false, " ร้านป้าแดง ", kShop));
+  const auto recovered = world.settle(store().loadOrRecover(false, " ร้านป้าแดง ", kProfileShop));
   ASSERT_TRUE(recovered);
   EXPECT_EQ(recovered->receiptFooter, "ขอบคุณจากป้า");
-  EXPECT_EQ(recovered->storeId, kShop);
+  EXPECT_EQ(recovered->storeId, kProfileShop);
   EXPECT_TRUE(world.a->logger.contains("shop profile: migrated orphaned blob → 0891112222"));
   EXPECT_TRUE(prefs().containsKey(std::string(pref_keys::kShopProfilePrefix) + "store_demo"));
 }
@@ -277,18 +277,18 @@ TEST_F(ShopProfileStoreTest, RecoveryScoresPickTheBestOrphan) {
 TEST_F(ShopProfileStoreTest, RecoveryNeedsAScoreOfThree) {
   world.a->till.client.faults().setOffline(true);
   prefs().setString(std::string(pref_keys::kShopProfilePrefix) + "0890000001",
-                    ordered_json{{"storeId", kShop}, {"shopName", "อื่น"}}.dump());
-  EXPECT_FALSE(world.settle(store().loadOrRecover(false, "ร้านป้าแดง", kShop)));
+                    ordered_json{{"storeId", kProfileShop}, {"shopName", "อื่น"}}.dump());
+  EXPECT_FALSE(world.settle(store().loadOrRecover(false, "ร้านป้าแดง", kProfileShop)));
   prefs().setString(pref_keys::kShopProfileDeviceLast,
                     ordered_json{{"storeId", "+66891112222"}, {"shopName", "ร้านล่าสุด"}}.dump());
-  EXPECT_EQ(world.settle(store().loadOrRecover(false, "ร้านป้าแดง", kShop))->shopName, "ร้านล่าสุด");
+  EXPECT_EQ(world.settle(store().loadOrRecover(false, "ร้านป้าแดง", kProfileShop))->shopName, "ร้านล่าสุด");
   EXPECT_TRUE(world.a->logger.contains("shop profile: recovered device-last → 0891112222"));
 }
 
 TEST_F(ShopProfileStoreTest, ADeviceOnlyShopWithoutAProfileGetsNothingWithoutRecovery) {
-  world.settle(world.a->till.scope.installForNewAccount(kShop));
+  world.settle(world.a->till.scope.installForNewAccount(kProfileShop));
   prefs().setString(pref_keys::kShopProfileDeviceLast, ShopProfileCodec::encodeProfile(named("ร้านป้าแดง")).dump());
-  EXPECT_FALSE(world.settle(store().loadOrRecover(false, "ร้านป้าแดง", kShop)));
+  EXPECT_FALSE(world.settle(store().loadOrRecover(false, "ร้านป้าแดง", kProfileShop)));
 }
 
 TEST_F(ShopProfileStoreTest, RequiringTheCloudRaisesWhenItIsNotReady) {

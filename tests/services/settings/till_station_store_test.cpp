@@ -13,16 +13,16 @@ using nlohmann::ordered_json;
 using testing::SettingsDevice;
 using testing::SettingsWorld;
 
-constexpr const char* kShop = "0891112222";
-const std::string kTills = std::string("shopTills/") + kShop;
+constexpr const char* kStationShop = "0891112222";
+const std::string kTills = std::string("shopTills/") + kStationShop;
 
 class TillStationStoreTest : public ::testing::Test {
  protected:
   void listTills(const ordered_json& devices) {
-    world.putDocument(kTills, {{"storeId", kShop}, {"updatedAt", "2026-03-01T08:00:00.000"}, {"devices", devices}});
+    world.putDocument(kTills, {{"storeId", kStationShop}, {"updatedAt", "2026-03-01T08:00:00.000"}, {"devices", devices}});
   }
   ordered_json devices() { return world.document(kTills)["devices"]; }
-  int ensure(SettingsDevice& device, const std::string& shop = kShop) {
+  int ensure(SettingsDevice& device, const std::string& shop = kStationShop) {
     return world.settle(device.stations.ensureForStore(shop));
   }
   std::string idOf(SettingsDevice& device) { return world.settle(device.stations.deviceId()); }
@@ -71,7 +71,7 @@ TEST_F(TillStationStoreTest, ClaimsTheLowestFreeNumberAndKeepsIt) {
              {"dev_junk", "not an entry"}});
   EXPECT_EQ(ensure(*world.a), 2);
   EXPECT_EQ(world.a->preferences->getInt(pref_keys::kTillStationCode), 2);
-  EXPECT_EQ(world.a->preferences->getString(pref_keys::kTillClaimedStore), kShop);
+  EXPECT_EQ(world.a->preferences->getString(pref_keys::kTillClaimedStore), kStationShop);
   const ordered_json listed = devices();
   EXPECT_EQ(listed[idOf(*world.a)]["code"], 2);
   EXPECT_EQ(listed[idOf(*world.a)]["platform"], "Windows");
@@ -83,8 +83,8 @@ TEST_F(TillStationStoreTest, ClaimsTheLowestFreeNumberAndKeepsIt) {
 }
 
 TEST_F(TillStationStoreTest, TwoTillsClaimingAtOnceGetDifferentNumbers) {
-  auto first = world.a->stations.ensureForStore(kShop);
-  auto second = world.b->stations.ensureForStore(kShop);
+  auto first = world.a->stations.ensureForStore(kStationShop);
+  auto second = world.b->stations.ensureForStore(kStationShop);
   const int a = world.settle(first);
   const int b = world.settle(second);
   EXPECT_NE(a, b);
@@ -142,14 +142,14 @@ TEST_F(TillStationStoreTest, AHandTypedNumberHeldByAnotherTillIsRefused) {
   listTills({{"dev_other", {{"code", 3}}}});
   EXPECT_EQ(ensure(*world.a), 1);
   try {
-    world.settle(world.a->stations.save(3, std::string(kShop)));
+    world.settle(world.a->stations.save(3, std::string(kStationShop)));
     FAIL() << "a held number was accepted";
   } catch (const StateError& e) {
     EXPECT_STREQ(e.what(), "เลขเครื่องขาย 03 มีเครื่องอื่นในร้านใช้อยู่แล้ว — เลือกเลขอื่น");
   }
   EXPECT_EQ(world.a->preferences->getInt(pref_keys::kTillStationCode), 1);
   EXPECT_EQ(devices()["dev_other"]["code"], 3);
-  world.settle(world.a->stations.save(5, std::string(kShop)));
+  world.settle(world.a->stations.save(5, std::string(kStationShop)));
   EXPECT_EQ(world.a->preferences->getInt(pref_keys::kTillStationCode), 5);
   EXPECT_EQ(devices()[idOf(*world.a)]["code"], 5);
 }
@@ -159,7 +159,7 @@ TEST_F(TillStationStoreTest, AHandTypedNumberOfflineIsKeptAndMovedByTheNextPubli
   EXPECT_EQ(ensure(*world.a), 1);
   world.idle();
   world.a->till.client.faults().setOffline(true);
-  world.settle(world.a->stations.save(3, std::string(kShop)));
+  world.settle(world.a->stations.save(3, std::string(kStationShop)));
   EXPECT_EQ(world.a->preferences->getInt(pref_keys::kTillStationCode), 3);
   world.a->till.client.faults().setOffline(false);
   EXPECT_EQ(ensure(*world.a), 3);
@@ -202,7 +202,7 @@ TEST_F(TillStationStoreTest, ListsNumberedTillsNewestFirst) {
              {"dev_none", {{"code", 5}}},
              {"dev_new", {{"code", 6}, {"updatedAt", "2026-03-09T08:00:00.000"}, {"platform", "Windows"}}},
              {"dev_nocode", {{"platform", "Windows"}}}});
-  const auto rows = world.settle(world.a->stations.listDevices(kShop));
+  const auto rows = world.settle(world.a->stations.listDevices(kStationShop));
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].deviceId, "dev_new");
   EXPECT_EQ(rows[1].deviceId, "dev_old");
@@ -214,10 +214,10 @@ TEST_F(TillStationStoreTest, ListsNumberedTillsNewestFirst) {
 TEST_F(TillStationStoreTest, RemovingThisDeviceForgetsItsClaim) {
   EXPECT_EQ(ensure(*world.a), 1);
   world.idle();
-  world.settle(world.a->stations.removeDevice(idOf(*world.a), kShop));
+  world.settle(world.a->stations.removeDevice(idOf(*world.a), kStationShop));
   EXPECT_TRUE(devices().empty());
   EXPECT_FALSE(world.a->preferences->containsKey(pref_keys::kTillClaimedStore));
-  EXPECT_THROW(world.settle(world.a->stations.removeDevice(" ", kShop)), StateError);
+  EXPECT_THROW(world.settle(world.a->stations.removeDevice(" ", kStationShop)), StateError);
 }
 
 }  // namespace

@@ -15,20 +15,20 @@ namespace {
 using Json = nlohmann::ordered_json;
 using testing::StoreDevice;
 
-constexpr const char* kShop = "0812223333";
+constexpr const char* kListShop = "0812223333";
 constexpr const char* kOtherShop = "0898887777";
 constexpr const char* kDemoShop = "0812345678";
 // The shop-scope format error as the sync reports it.
 constexpr const char* kOtherShopText = "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์";
 
 Json afterSalesCase(const std::string& id, const std::string& name, std::optional<std::string> updatedAt) {
-  Json row = {{"id", id}, {"storeId", kShop}, {"customerName", name}, {"createdAt", "2026-03-01T08:00:00.000"}};
+  Json row = {{"id", id}, {"storeId", kListShop}, {"customerName", name}, {"createdAt", "2026-03-01T08:00:00.000"}};
   if (updatedAt) row["updatedAt"] = *updatedAt;
   return row;
 }
 
 Json listDocument(const std::string& field, Json rows) {
-  return {{"storeId", kShop}, {"updatedAt", "2026-03-09T10:00:00.000"}, {field, std::move(rows)}, {"schema", "x"}};
+  return {{"storeId", kListShop}, {"updatedAt", "2026-03-09T10:00:00.000"}, {field, std::move(rows)}, {"schema", "x"}};
 }
 
 class ListStoreTest : public ::testing::Test {
@@ -68,13 +68,13 @@ TEST_F(ListStoreTest, PullKeepsTheLocalRowUnlessTheCloudsTimeIsLater) {
     testing::StoreWorld world;
     world.a.preferences.setString(pref_keys::kAfterSales,
                                   Json::array({afterSalesCase("as_1", "local", "2026-03-05T10:00:00.000")}).dump());
-    world.putDocument(std::string("shopAfterSales/") + kShop,
+    world.putDocument(std::string("shopAfterSales/") + kListShop,
                       listDocument("cases", Json::array({afterSalesCase("as_1", "cloud", c.cloudTime)})));
     AfterSalesStore store(world.a.preferences, world.a.fence, world.a.listSync, world.clock, world.a.logger);
-    auto result = world.settle(store.pullFromCloud(kShop));
+    auto result = world.settle(store.pullFromCloud(kListShop));
     EXPECT_EQ(result, (ShopCloudSyncResult{true, "", 1})) << c.name;
-    ASSERT_EQ(store.forStore(kShop).size(), 1u) << c.name;
-    EXPECT_EQ(store.forStore(kShop)[0].customerName, c.expected) << c.name;
+    ASSERT_EQ(store.forStore(kListShop).size(), 1u) << c.name;
+    EXPECT_EQ(store.forStore(kListShop)[0].customerName, c.expected) << c.name;
   }
 }
 
@@ -98,16 +98,16 @@ TEST_F(ListStoreTest, PushesBackOnlyWhenTheCloudLacksALocalId) {
                                   Json::array({afterSalesCase("as_1", "x", "2026-03-05T10:00:00.000"),
                                                afterSalesCase("as_2", "y", "2026-03-05T10:00:00.000")})
                                       .dump());
-    const std::string path = std::string("shopAfterSales/") + kShop;
+    const std::string path = std::string("shopAfterSales/") + kListShop;
     world.putDocument(path, listDocument("cases", c.cloudRows));
     AfterSalesStore store(world.a.preferences, world.a.fence, world.a.listSync, world.clock, world.a.logger);
-    world.settle(store.pullFromCloud(kShop));
+    world.settle(store.pullFromCloud(kListShop));
     const auto doc = world.document(path);
     EXPECT_EQ(doc["schema"] == "after_sales_v1", c.pushedBack) << c.name;
     std::set<std::string> ids;
     for (const auto& row : doc["cases"]) ids.insert(row["id"].get<std::string>());
     EXPECT_TRUE(ids.contains("as_2")) << c.name;
-    EXPECT_EQ(store.forStore(kShop).size(), c.cloudRows.size() + (c.pushedBack ? 1 : 0)) << c.name;
+    EXPECT_EQ(store.forStore(kListShop).size(), c.cloudRows.size() + (c.pushedBack ? 1 : 0)) << c.name;
   }
 }
 
@@ -137,32 +137,32 @@ TEST_F(ListStoreTest, TwoDevicesShareExpensesThroughFailedPushes) {
   auto onA = expenses(world_.a);
   auto onB = expenses(world_.b);
   world_.a.client.faults().failNext(3, "unavailable");
-  auto added = world_.settle(onA->add(expense(kShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
-  EXPECT_TRUE(world_.document(std::string("shopExpenses/") + kShop).is_null()) << "every push attempt failed";
-  EXPECT_EQ(onA->forStore(kShop).size(), 1u);
+  auto added = world_.settle(onA->add(expense(kListShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
+  EXPECT_TRUE(world_.document(std::string("shopExpenses/") + kListShop).is_null()) << "every push attempt failed";
+  EXPECT_EQ(onA->forStore(kListShop).size(), 1u);
 
   // B has nothing yet: its pull finds no document.
-  EXPECT_EQ(world_.settle(onB->pullFromCloud(kShop)), (ShopCloudSyncResult{true, "", 0}));
-  world_.settle(onB->add(expense(kShop, "ค่าแรง", DateTime::local(2026, 3, 8))));
+  EXPECT_EQ(world_.settle(onB->pullFromCloud(kListShop)), (ShopCloudSyncResult{true, "", 0}));
+  world_.settle(onB->add(expense(kListShop, "ค่าแรง", DateTime::local(2026, 3, 8))));
   // A's pull merges B's row in and pushes its own back.
-  EXPECT_EQ(world_.settle(onA->pullFromCloud(kShop)), (ShopCloudSyncResult{true, "", 1}));
-  EXPECT_EQ(world_.settle(onB->pullFromCloud(kShop)).count, 2);
-  ASSERT_EQ(onB->forStore(kShop).size(), 2u);
-  EXPECT_EQ(onB->forStore(kShop)[0].id, added.id) << "newest spent date first";
+  EXPECT_EQ(world_.settle(onA->pullFromCloud(kListShop)), (ShopCloudSyncResult{true, "", 1}));
+  EXPECT_EQ(world_.settle(onB->pullFromCloud(kListShop)).count, 2);
+  ASSERT_EQ(onB->forStore(kListShop).size(), 2u);
+  EXPECT_EQ(onB->forStore(kListShop)[0].id, added.id) << "newest spent date first";
   EXPECT_EQ(*onB->lastPull(), (ShopCloudSyncResult{true, "", 2}));
 }
 
 TEST_F(ListStoreTest, PullFailuresKeepTheLocalRows) {
   auto store = expenses(world_.a);
-  world_.settle(store->add(expense(kShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
-  const std::string path = std::string("shopExpenses/") + kShop;
+  world_.settle(store->add(expense(kListShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
+  const std::string path = std::string("shopExpenses/") + kListShop;
   struct Case {
     const char* name;
     Json document;
     const char* message;
   };
   const Case cases[] = {
-      {"not a list", {{"storeId", kShop}, {"expenses", "x"}}, "รูปแบบข้อมูลบนคลาวด์ไม่ถูกต้อง"},
+      {"not a list", {{"storeId", kListShop}, {"expenses", "x"}}, "รูปแบบข้อมูลบนคลาวด์ไม่ถูกต้อง"},
       {"other shop", {{"storeId", kOtherShop}, {"expenses", Json::array()}}, kOtherShopText},
       {"row of another shop", listDocument("expenses", Json::array({{{"id", "e_x"}, {"storeId", kOtherShop}}})),
        kOtherShopText},
@@ -170,10 +170,10 @@ TEST_F(ListStoreTest, PullFailuresKeepTheLocalRows) {
   };
   for (const auto& c : cases) {
     world_.putDocument(path, c.document);
-    auto result = world_.settle(store->pullFromCloud(kShop));
+    auto result = world_.settle(store->pullFromCloud(kListShop));
     EXPECT_FALSE(result.ok) << c.name;
     EXPECT_EQ(result.message, c.message) << c.name;
-    EXPECT_EQ(store->forStore(kShop).size(), 1u) << c.name;
+    EXPECT_EQ(store->forStore(kListShop).size(), 1u) << c.name;
   }
   EXPECT_EQ(world_.settle(store->pullFromCloud("")), (ShopCloudSyncResult{false, "ไม่พบรหัสร้าน", 0}));
 }
@@ -182,7 +182,7 @@ TEST_F(ListStoreTest, EachShopKeepsItsOwnNewestExpenses) {
   Json stored = Json::array();
   for (int i = 0; i < 2000; ++i) {
     stored.push_back(ShopExpense{.id = "e_a" + std::to_string(i),
-                                 .storeId = kShop,
+                                 .storeId = kListShop,
                                  .title = "a",
                                  .spentAt = DateTime::local(2026, 1, 1).add(std::chrono::minutes(i))}
                          .toJson());
@@ -192,15 +192,15 @@ TEST_F(ListStoreTest, EachShopKeepsItsOwnNewestExpenses) {
   world_.a.preferences.setString(pref_keys::kExpenses, stored.dump());
   auto store = expenses(world_.a);
 
-  auto tooOld = store->add(expense(kShop, "เก่า", DateTime::local(2025, 12, 31)));
+  auto tooOld = store->add(expense(kListShop, "เก่า", DateTime::local(2025, 12, 31)));
   world_.loop.runUntilIdle();
   ASSERT_TRUE(tooOld.hasError());
   EXPECT_THROW(tooOld.get(), StateError);
-  EXPECT_EQ(store->forStore(kShop).size(), 2000u);
+  EXPECT_EQ(store->forStore(kListShop).size(), 2000u);
 
-  world_.settle(store->add(expense(kShop, "ใหม่", DateTime::local(2026, 3, 9))));
+  world_.settle(store->add(expense(kListShop, "ใหม่", DateTime::local(2026, 3, 9))));
   world_.settle(store->add(expense(kOtherShop, "ใหม่ b", DateTime::local(2026, 3, 9))));
-  const auto rows = store->forStore(kShop);
+  const auto rows = store->forStore(kListShop);
   ASSERT_EQ(rows.size(), 2000u);
   EXPECT_EQ(rows.front().title, "ใหม่");
   EXPECT_EQ(rows.back().id, "e_a1") << "the shop's own oldest left";
@@ -209,42 +209,42 @@ TEST_F(ListStoreTest, EachShopKeepsItsOwnNewestExpenses) {
 
 TEST_F(ListStoreTest, AFenceRefusedWriteLosesNoRowInMemory) {
   auto store = expenses(world_.a);
-  world_.settle(world_.a.fence.install({kShop}));
-  auto added = world_.settle(store->add(expense(kShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
-  ASSERT_EQ(store->forStore(kShop).size(), 1u);
-  EXPECT_EQ(store->forStore(kShop)[0].id, added.id);
+  world_.settle(world_.a.fence.install({kListShop}));
+  auto added = world_.settle(store->add(expense(kListShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
+  ASSERT_EQ(store->forStore(kListShop).size(), 1u);
+  EXPECT_EQ(store->forStore(kListShop)[0].id, added.id);
   EXPECT_EQ(world_.a.preferences.getString(pref_keys::kExpenses).value_or("").find(added.id), std::string::npos);
 }
 
 TEST_F(ListStoreTest, UnknownExpenseEditsChangeNothing) {
   auto store = expenses(world_.a);
-  auto added = world_.settle(store->add(expense(kShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
+  auto added = world_.settle(store->add(expense(kListShop, "ค่าเช่า", DateTime::local(2026, 3, 9))));
   world_.settle(store->update(added.copyWith({.title = "ค่าเช่าร้าน"})));
-  EXPECT_EQ(store->forStore(kShop)[0].title, "ค่าเช่าร้าน");
-  EXPECT_EQ(world_.document(std::string("shopExpenses/") + kShop)["expenses"][0]["title"], "ค่าเช่าร้าน");
+  EXPECT_EQ(store->forStore(kListShop)[0].title, "ค่าเช่าร้าน");
+  EXPECT_EQ(world_.document(std::string("shopExpenses/") + kListShop)["expenses"][0]["title"], "ค่าเช่าร้าน");
   ShopExpense unknown = added;
   unknown.id = "e_unknown";
   world_.settle(store->update(unknown));
   world_.settle(store->remove("e_unknown"));
-  EXPECT_EQ(store->forStore(kShop).size(), 1u);
+  EXPECT_EQ(store->forStore(kListShop).size(), 1u);
   world_.settle(store->remove(added.id));
-  EXPECT_TRUE(store->forStore(kShop).empty());
-  EXPECT_TRUE(world_.document(std::string("shopExpenses/") + kShop)["expenses"].empty());
+  EXPECT_TRUE(store->forStore(kListShop).empty());
+  EXPECT_TRUE(world_.document(std::string("shopExpenses/") + kListShop)["expenses"].empty());
 }
 
 TEST_F(ListStoreTest, WithdrawalsKeepTheirLinesAndTakeTheCloudsCopy) {
   StockWithdrawStore store(world_.a.preferences, world_.a.fence, world_.a.listSync, world_.clock, world_.a.logger);
   std::vector<StockWithdrawLine> lines{{.productId = "p_1", .productName = "น้ำ", .qty = 2}};
-  auto added = world_.settle(store.add({.storeId = kShop, .lines = lines}));
+  auto added = world_.settle(store.add({.storeId = kListShop, .lines = lines}));
   lines[0].qty = 9;
-  EXPECT_EQ(store.forStore(kShop)[0].lines[0].qty, 2);
+  EXPECT_EQ(store.forStore(kListShop)[0].lines[0].qty, 2);
   EXPECT_TRUE(added.id.starts_with("w_"));
 
-  auto doc = world_.document(std::string("shopStockWithdraw/") + kShop);
+  auto doc = world_.document(std::string("shopStockWithdraw/") + kListShop);
   doc["withdrawals"][0]["note"] = "แก้บนเครื่องอื่น";
-  world_.putDocument(std::string("shopStockWithdraw/") + kShop, doc);
-  world_.settle(store.pullFromCloud(kShop));
-  EXPECT_EQ(store.forStore(kShop)[0].note, "แก้บนเครื่องอื่น");
+  world_.putDocument(std::string("shopStockWithdraw/") + kListShop, doc);
+  world_.settle(store.pullFromCloud(kListShop));
+  EXPECT_EQ(store.forStore(kListShop)[0].note, "แก้บนเครื่องอื่น");
 }
 
 }  // namespace

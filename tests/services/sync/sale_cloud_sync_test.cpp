@@ -16,7 +16,7 @@ using nlohmann::ordered_json;
 using namespace std::chrono_literals;
 using testing::sampleSale;
 
-constexpr const char* kShop = "0891234567";
+constexpr const char* kCloudSyncShop = "0891234567";
 
 std::string saleId(int i) {
   char id[16];
@@ -25,7 +25,7 @@ std::string saleId(int i) {
 }
 
 // Sales of the shop, each a minute younger than the one before.
-std::vector<Sale> salesOf(int count, const std::string& storeId = kShop) {
+std::vector<Sale> salesOf(int count, const std::string& storeId = kCloudSyncShop) {
   std::vector<Sale> sales;
   for (int i = 0; i < count; ++i) {
     Sale sale = sampleSale(saleId(i), storeId);
@@ -35,14 +35,14 @@ std::vector<Sale> salesOf(int count, const std::string& storeId = kShop) {
   return sales;
 }
 
-std::vector<std::string> idsOf(const std::vector<Sale>& sales) {
+std::vector<std::string> syncedIdsOf(const std::vector<Sale>& sales) {
   std::vector<std::string> ids;
   for (const auto& sale : sales) ids.push_back(sale.id);
   return ids;
 }
 
 std::vector<std::string> firstIds(const std::vector<Sale>& sales, size_t count) {
-  std::vector<std::string> ids = idsOf(sales);
+  std::vector<std::string> ids = syncedIdsOf(sales);
   ids.resize(count);
   return ids;
 }
@@ -54,10 +54,10 @@ class SaleCloudSyncTest : public ::testing::Test {
     return world_.settle(std::move(future)).get();
   }
 
-  CollectionPath receipts(const std::string& shop = kShop) const {
+  CollectionPath receipts(const std::string& shop = kCloudSyncShop) const {
     return CollectionPath("shopSales/" + shop + "/receipts");
   }
-  size_t receiptCount(const std::string& shop = kShop) const { return world_.store.list(receipts(shop)).size(); }
+  size_t receiptCount(const std::string& shop = kCloudSyncShop) const { return world_.store.list(receipts(shop)).size(); }
   std::optional<ordered_json> receipt(const std::string& id) const {
     const StoredDocument stored = world_.store.read(receipts().doc(id));
     if (!stored.exists) return std::nullopt;
@@ -93,7 +93,7 @@ TEST_F(SaleCloudSyncTest, PendingSalesGoUpInBatchesOf400AndAllIdsComeBackInInput
     writtenAfterEachSecond.push_back(world_.till.client.usage().writes);
   }
   EXPECT_EQ(writtenAfterEachSecond, (std::vector<int64_t>{400, 800, 950}));
-  EXPECT_EQ(run(upload), idsOf(sales));
+  EXPECT_EQ(run(upload), syncedIdsOf(sales));
   EXPECT_EQ(receiptCount(), 950u);
   EXPECT_EQ(stockSynced_.size(), 950u);
 }
@@ -138,9 +138,9 @@ TEST_F(SaleCloudSyncTest, ALostReplyAndAnotherUploadLeaveOneReceiptPerSale) {
   const std::vector<Sale> sales = salesOf(3);
   faults().completeLateNext(1, 9s);  // past the 8 s batch time-out: the retry writes again
 
-  EXPECT_EQ(run(sync_.pushManyIds(sales)), idsOf(sales));
+  EXPECT_EQ(run(sync_.pushManyIds(sales)), syncedIdsOf(sales));
   world_.loop.advance(2s);  // the late first attempt lands too
-  EXPECT_EQ(run(sync_.pushManyIds(sales)), idsOf(sales));
+  EXPECT_EQ(run(sync_.pushManyIds(sales)), syncedIdsOf(sales));
 
   EXPECT_EQ(receiptCount(), 3u);
 }
@@ -154,7 +154,7 @@ TEST_F(SaleCloudSyncTest, TheReceiptIsSetMergedWithoutTheReturnFields) {
   EXPECT_TRUE(run(sync_.push(sale)));
 
   const ordered_json stored = *receipt(saleId(0));
-  EXPECT_EQ(stored["storeId"], kShop);
+  EXPECT_EQ(stored["storeId"], kCloudSyncShop);
   EXPECT_EQ(stored["cloudSynced"], true);
   EXPECT_EQ(stored["updatedAt"], "2026-03-01T10:00:00.000");
   EXPECT_EQ(stored["refundDocumentIds"], ordered_json({"cn_1"}));
@@ -180,7 +180,7 @@ TEST_F(SaleCloudSyncTest, AFencedShopOrAFailingStockStepFailsTheCallBeforeAnyRec
       {"a fenced shop",
        [this] {
          stockStep_ = [](const Sale&) {};
-         run(world_.till.fence.install({kShop}));
+         run(world_.till.fence.install({kCloudSyncShop}));
        },
        {}},
   };
@@ -198,13 +198,13 @@ TEST_F(SaleCloudSyncTest, AFencedShopOrAFailingStockStepFailsTheCallBeforeAnyRec
 
 TEST_F(SaleCloudSyncTest, SalesThatMayNotGoUpAreLeftOutWithoutTouchingTheCloud) {
   Sale noShop = sampleSale("s_noshop", "");
-  Sale noId = sampleSale("", kShop);
+  Sale noId = sampleSale("", kCloudSyncShop);
   const std::vector<Sale> refused = {sampleSale("d1", "0812345678"), sampleSale("d2", "store_demo")};
   EXPECT_TRUE(run(sync_.pushManyIds(refused)).empty());
   EXPECT_TRUE(stockSynced_.empty());
   EXPECT_EQ(world_.till.client.usage().writes, 0);
 
-  std::vector<Sale> mixed = {refused[0], noShop, noId, sampleSale("s_ok", kShop)};
+  std::vector<Sale> mixed = {refused[0], noShop, noId, sampleSale("s_ok", kCloudSyncShop)};
   EXPECT_EQ(run(sync_.pushManyIds(mixed)), std::vector<std::string>{"s_ok"});
   EXPECT_EQ(stockSynced_, std::vector<std::string>{"s_ok"});
   EXPECT_EQ(receiptCount(), 1u);
@@ -215,11 +215,11 @@ TEST_F(SaleCloudSyncTest, SalesThatMayNotGoUpAreLeftOutWithoutTouchingTheCloud) 
 
 TEST_F(SaleCloudSyncTest, PullReadsTheNewest120ReceiptsOfTheShopAndSkipsBadOnes) {
   run(sync_.pushManyIds(salesOf(130)));
-  ordered_json withoutShop = sync_.payload(sampleSale("s_noshop", kShop), kShop);
+  ordered_json withoutShop = sync_.payload(sampleSale("s_noshop", kCloudSyncShop), kCloudSyncShop);
   withoutShop.erase("storeId");
   withoutShop["createdAt"] = "2026-03-02T09:00:00.000";
   putReceipt("s_noshop", withoutShop);
-  ordered_json countryCode = sync_.payload(sampleSale("s_66", kShop), kShop);
+  ordered_json countryCode = sync_.payload(sampleSale("s_66", kCloudSyncShop), kCloudSyncShop);
   countryCode["storeId"] = "66891234567";
   countryCode["createdAt"] = "2026-03-02T08:00:00.000";
   putReceipt("s_66", countryCode);
@@ -230,11 +230,11 @@ TEST_F(SaleCloudSyncTest, PullReadsTheNewest120ReceiptsOfTheShopAndSkipsBadOnes)
   putReceipt("s_foreign", foreign);
   putReceipt("s_bad", {{"createdAt", "2026-03-02T06:00:00.000"}, {"total", "not a number"}});
 
-  const std::vector<Sale> pulled = run(sync_.pull(kShop));
+  const std::vector<Sale> pulled = run(sync_.pull(kCloudSyncShop));
 
   ASSERT_EQ(pulled.size(), 118u);  // 120 documents less the foreign and the bad one
   EXPECT_EQ(pulled[0].id, "s_noshop");
-  EXPECT_EQ(pulled[0].storeId, kShop);
+  EXPECT_EQ(pulled[0].storeId, kCloudSyncShop);
   EXPECT_EQ(pulled[1].id, "s_66");
   EXPECT_EQ(pulled[2].id, saleId(129));
   EXPECT_EQ(pulled.back().id, saleId(14));
@@ -246,7 +246,7 @@ TEST_F(SaleCloudSyncTest, PullReadsTheNewest120ReceiptsOfTheShopAndSkipsBadOnes)
 
 TEST_F(SaleCloudSyncTest, PullRethrowsAReadThatFailsAfterItsRetry) {
   faults().failNext(2, "unavailable");
-  EXPECT_THROW(run(sync_.pull(kShop)), CloudException);
+  EXPECT_THROW(run(sync_.pull(kCloudSyncShop)), CloudException);
   EXPECT_TRUE(world_.logger.contains("sale cloud pull failed: "));
 }
 
@@ -256,30 +256,30 @@ TEST_F(SaleCloudSyncTest, ReportReadWidensTheWindowByADayOnEachSide) {
       {"dec31", "2026-12-31T23:00:00.000"},  {"jan1", "2027-01-01T01:00:00.000"},
   };
   for (const auto& [id, createdAt] : stored) {
-    ordered_json doc = sync_.payload(sampleSale(id, kShop), kShop);
+    ordered_json doc = sync_.payload(sampleSale(id, kCloudSyncShop), kCloudSyncShop);
     doc["createdAt"] = createdAt;
     putReceipt(id, doc);
   }
   const std::vector<Sale> read = run(
-      sync_.pullAllForReports(kShop, DateTime::utc(2026, 3, 1, 12), DateTime::utc(2026, 12, 31, 5)));
-  EXPECT_EQ(idsOf(read), (std::vector<std::string>{"dec31", "feb28"}));
+      sync_.pullAllForReports(kCloudSyncShop, DateTime::utc(2026, 3, 1, 12), DateTime::utc(2026, 12, 31, 5)));
+  EXPECT_EQ(syncedIdsOf(read), (std::vector<std::string>{"dec31", "feb28"}));
 }
 
 TEST_F(SaleCloudSyncTest, ReportReadPagesByFiveHundredAndFailsOnOneUnreadableReceipt) {
   run(sync_.pushManyIds(salesOf(1000)));
   const int64_t readsBefore = world_.till.client.usage().reads;
-  const std::vector<Sale> all = run(sync_.pullAllForReports(kShop));
+  const std::vector<Sale> all = run(sync_.pullAllForReports(kCloudSyncShop));
   EXPECT_EQ(all.size(), 1000u);
   EXPECT_EQ(world_.till.client.usage().reads - readsBefore, 1001);  // the third page is empty
 
   putReceipt("s_bad", {{"createdAt", "2026-03-01T07:00:00.000"}, {"total", "not a number"}});
   try {
-    run(sync_.pullAllForReports(kShop));
+    run(sync_.pullAllForReports(kCloudSyncShop));
     FAIL() << "a report was built from a partial read";
   } catch (const StateError& e) {
     EXPECT_EQ(std::string(e.what()), "มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
   }
-  EXPECT_EQ(run(sync_.pull(kShop)).size(), 120u);
+  EXPECT_EQ(run(sync_.pull(kCloudSyncShop)).size(), 120u);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::sampleSale;
 
-constexpr const char* kShop = "0891234567";
+constexpr const char* kTwoTillShop = "0891234567";
 
 // One till: its own cloud client, preferences, sale queue and upload.
 struct Till {
@@ -24,10 +24,10 @@ struct Till {
         cloud(cloud),
         queue(preferences, cloud.fence, world.loop, world.clock, world.logger, history),
         sync(cloud.services(), [&cloud](const Sale& sale) { return syncManagedSaleStock(cloud.services(), sale); }) {
-    world.settle(queue.hydrate(kShop)).get();
+    world.settle(queue.hydrate(kTwoTillShop)).get();
   }
 
-  void sell(const std::string& id) { world.settle(queue.enqueue(sampleSale(id, kShop))).get(); }
+  void sell(const std::string& id) { world.settle(queue.enqueue(sampleSale(id, kTwoTillShop))).get(); }
   // The manual sync's bill step: upload what is pending, mark what went up.
   std::vector<Sale> pending() {
     const std::vector<SaleRow> rows = world.settle(queue.pending()).get();
@@ -38,15 +38,15 @@ struct Till {
   void upload() {
     const std::vector<Sale> sales = pending();
     const std::vector<std::string> ids = world.settle(sync.pushManyIds(sales)).get();
-    queue.markSyncedMany(ids, kShop, sales);
+    queue.markSyncedMany(ids, kTwoTillShop, sales);
   }
-  int pull() { return world.settle(queue.pullFromCloud(sync, kShop)).get(); }
+  int pull() { return world.settle(queue.pullFromCloud(sync, kTwoTillShop)).get(); }
   std::set<std::string> ids() const {
     std::set<std::string> ids;
-    for (const SaleRow& row : queue.forStore(kShop)) ids.insert(row->id);
+    for (const SaleRow& row : queue.forStore(kTwoTillShop)) ids.insert(row->id);
     return ids;
   }
-  Sale stored(const std::string& id) const { return *queue.get(id, kShop); }
+  Sale stored(const std::string& id) const { return *queue.get(id, kTwoTillShop); }
 
   testing::CloudSyncWorld& world;
   testing::CloudTill& cloud;
@@ -80,8 +80,8 @@ TEST_F(TwoTillSaleSyncTest, BothTillsEndWithTheSameSalesAndAVoidKeepsEachTillsSt
   EXPECT_EQ(first_.queue.pendingCount(), 0);
   EXPECT_EQ(second_.queue.pendingCount(), 0);
 
-  second_.queue.markStockApplied("a1", kShop);
-  world_.settle(first_.queue.voidSale("a1", kShop, "ลูกค้ายกเลิก")).get();
+  second_.queue.markStockApplied("a1", kTwoTillShop);
+  world_.settle(first_.queue.voidSale("a1", kTwoTillShop, "ลูกค้ายกเลิก")).get();
   first_.upload();
   EXPECT_EQ(second_.pull(), 1);
 
@@ -103,11 +103,11 @@ TEST_F(TwoTillSaleSyncTest, ALostReplyAndARepeatedUploadWriteOneReceiptPerSaleAn
   for (int upload = 0; upload < 2; ++upload) {
     const std::vector<std::string> ids = world_.settle(first_.sync.pushManyIds(sales)).get();
     EXPECT_EQ(ids, (std::vector<std::string>{"a1", "a2", "a3"}));
-    first_.queue.markSyncedMany(ids, kShop, sales);
+    first_.queue.markSyncedMany(ids, kTwoTillShop, sales);
   }
   world_.loop.advance(2s);  // the late first attempt lands as well
 
-  EXPECT_EQ(world_.store.list(CollectionPath(std::string("shopSales/") + kShop + "/receipts")).size(), 3u);
+  EXPECT_EQ(world_.store.list(CollectionPath(std::string("shopSales/") + kTwoTillShop + "/receipts")).size(), 3u);
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(first_.queue.pendingCount(), 0);
 }
