@@ -1,15 +1,44 @@
 #pragma once
 // The loop of the program on virtual time, with every task it runs timed:
-// the longest task is the longest stretch the till could not answer.
+// the longest task is the longest stretch the till could not answer. The
+// longest turn also keeps its thread CPU time (the machine is shared, so
+// wall time alone may be another program's) and the task's name.
+#include <cxxabi.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 
 namespace tamberlo::bench {
+
+// One turn of the loop: its wall time, its thread's CPU time and the
+// demangled type of the task (a lambda names the function it was made in).
+struct LoopTurn {
+  double wallMs = 0;
+  double cpuMs = 0;
+  std::string task;
+};
+
+inline double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline std::string demangled(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
 
 class TimedLoop : public Scheduler {
  public:
@@ -30,15 +59,28 @@ class TimedLoop : public Scheduler {
   }
   // Runs a task as one turn of the loop would, timed with the others.
   void measure(const std::function<void()>& task) {
+    const double cpuStart = threadCpuMs();
     const auto start = std::chrono::steady_clock::now();
     task();
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    if (spent.count() > longest_.wallMs) {
+      longest_ = LoopTurn{.wallMs = spent.count(), .cpuMs = threadCpuMs() - cpuStart, .task = demangled(task.target_type())};
+    }
     longestMs_ = std::max(longestMs_, spent.count());
     busyMs_ += spent.count();
   }
   double longestMs() const { return longestMs_; }
   // The longest task since the last call.
-  double takeLongestMs() { return std::exchange(longestMs_, 0.0); }
+  double takeLongestMs() {
+    longest_ = {};
+    return std::exchange(longestMs_, 0.0);
+  }
+  // The longest turn since the last take.
+  const LoopTurn& longestTurn() const { return longest_; }
+  LoopTurn takeLongestTurn() {
+    longestMs_ = 0;
+    return std::exchange(longest_, {});
+  }
   // All the loop's time in tasks since the last call.
   double takeBusyMs() { return std::exchange(busyMs_, 0.0); }
 
@@ -49,6 +91,7 @@ class TimedLoop : public Scheduler {
   ManualScheduler inner_;
   double longestMs_ = 0;
   double busyMs_ = 0;
+  LoopTurn longest_;
 };
 
 }  // namespace tamberlo::bench
