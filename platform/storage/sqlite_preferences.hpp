@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
+#include "platform/storage/sqlite_commit_connection.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -55,6 +57,10 @@ class SqlitePreferences : public Preferences {
   // The cursor is the row's place in the file, so a page costs its own rows.
   TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const override;
   void reload() override;
+  // On a worker, through a connection of its own; the copy learns of the
+  // commit on the loop.
+  Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
+                             std::vector<std::string> removals) override;
 
  private:
   void open(std::chrono::milliseconds busyTimeout);
@@ -75,6 +81,9 @@ class SqlitePreferences : public Preferences {
   std::string path_;
   Logger& logger_;
   std::vector<std::string> uncachedPrefixes_;
+  std::shared_ptr<SqliteCommitConnection> committer_;
+  // Told to commits still on their way when this store goes.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   sqlite3* db_ = nullptr;
   // Prepared once: the hot paths run them for every row.
   sqlite3_stmt* lookup_ = nullptr;
