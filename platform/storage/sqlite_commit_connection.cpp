@@ -22,6 +22,7 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   explicit operator bool() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
   // Binds the texts and steps once; the statement is ready again after.
   bool step(std::initializer_list<std::string_view> texts) {
     int index = 0;
@@ -55,25 +56,36 @@ bool SqliteCommitConnection::open(std::string& error) {
   return true;
 }
 
+std::optional<int64_t> SqliteCommitConnection::clockNow() {
+  Statement read(db_, "SELECT value FROM preference_clock");
+  if (!read || sqlite3_step(read.get()) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(read.get(), 0);
+}
+
 bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, std::string>>& entries,
-                                 const std::vector<std::string>& removals) {
+                                 const std::vector<std::string>& removals, Clock& clock) {
   Statement upsert(db_, kUpsert);
   Statement remove(db_, kRemove);
-  if (!upsert || !remove) return false;
+  const std::optional<int64_t> before = clockNow();
+  if (!upsert || !remove || !before) return false;
   for (const auto& [key, value] : entries) {
     if (!upsert.step({key, value})) return false;
   }
   for (const std::string& key : removals) {
     if (!remove.step({key})) return false;
   }
+  const std::optional<int64_t> after = clockNow();
+  if (!after) return false;
+  clock = Clock{.before = *before, .after = *after};
   return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std::string>>& entries,
-                                    const std::vector<std::string>& removals, std::string& error) {
+                                    const std::vector<std::string>& removals, std::string& error, Clock& clock) {
   const std::lock_guard lock(mutex_);
   if (!open(error)) return false;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK && run(entries, removals)) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      run(entries, removals, clock)) {
     return true;
   }
   error = sqlite3_errmsg(db_);

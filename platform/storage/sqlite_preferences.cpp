@@ -397,12 +397,13 @@ Future<bool> SqlitePreferences::commitStrings(Scheduler& scheduler,
     std::vector<std::pair<std::string, std::string>> entries;
     std::vector<std::string> removals;
     std::string error;
+    SqliteCommitConnection::Clock clock;
     bool ok = false;
   };
   auto commit = std::make_shared<Commit>(Commit{.entries = std::move(entries), .removals = std::move(removals)});
   return runInBackground(scheduler,
                          [committer = committer_, commit] {
-                           commit->ok = committer->commit(commit->entries, commit->removals, commit->error);
+                           commit->ok = committer->commit(commit->entries, commit->removals, commit->error, commit->clock);
                            return commit->ok;
                          })
       .then([this, alive = alive_, commit](bool ok) {
@@ -413,8 +414,20 @@ Future<bool> SqlitePreferences::commitStrings(Scheduler& scheduler,
         }
         for (auto& [key, value] : commit->entries) remember(key, textValue(std::move(value)));
         for (const std::string& key : commit->removals) cache_.erase(key);
+        takeOwnCommit(commit->clock);
         return true;
       });
+}
+
+// The copy now holds the commit: when no row was stamped by anyone else
+// before or since, the next reload has nothing to fetch, and skipping it
+// spares a count of every row.
+void SqlitePreferences::takeOwnCommit(SqliteCommitConnection::Clock clock) {
+  if (!loaded_ || clock.before != clockSeen_) return;
+  const std::optional<int64_t> version = queryInt("PRAGMA data_version");
+  if (!version || queryInt("SELECT value FROM preference_clock") != clock.after) return;
+  clockSeen_ = clock.after;
+  dataVersion_ = *version;
 }
 
 // A value kept out of the cache is read from the file, for a key the cache

@@ -77,6 +77,7 @@ class SqlitePreferences : public Preferences {
   bool uncached(std::string_view key) const;
   std::optional<StoredValue> valueOf(std::string_view key) const;
   void fail(std::string_view what) const;
+  void takeOwnCommit(SqliteCommitConnection::Clock clock);
 
   std::string path_;
   Logger& logger_;
