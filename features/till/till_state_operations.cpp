@@ -78,9 +78,9 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
   TillProviders& hub = till.hub;
   const auto& session = hub.sessionProvider.value();
   if (!session) return std::nullopt;
-  const std::optional<size_t> at = placeOf(hub.membersProvider.value(), memberId);
-  if (!at) return std::nullopt;
-  const Member current = hub.membersProvider.value()[*at];
+  const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
+  if (!place) return std::nullopt;
+  const Member current = hub.membersProvider.value()[*place];
   const int64_t points = std::max<int64_t>(0, newPoints);
   const DateTime eventAt = at.value_or(till.clock.now());
   const auto why = reasonOf(reason);
@@ -92,7 +92,7 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
   } else if (!current.firstTxnAt && !current.createdAt) {
     updated = updated.copyWith({.createdAt = eventAt});
   }
-  putMember(hub.membersProvider, *at, updated);
+  putMember(hub.membersProvider, *place, updated);
 
   std::optional<MemberPointsEvent> event;
   if (points != current.points || why) {
@@ -112,16 +112,16 @@ std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::strin
   TillProviders& hub = till.hub;
   const auto& session = hub.sessionProvider.value();
   if (!session) return std::nullopt;
-  const std::optional<size_t> at = placeOf(hub.membersProvider.value(), memberId);
-  if (!at) return std::nullopt;
-  const Member current = hub.membersProvider.value()[*at];
+  const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
+  if (!place) return std::nullopt;
+  const Member current = hub.membersProvider.value()[*place];
   const double credit = std::max(0.0, newCredit);
   const DateTime now = till.clock.now();
   const auto why = reasonOf(reason);
   if (std::abs(credit - current.creditBalance) < kCreditTolerance && !why) return current;
 
   const Member updated = current.copyWith({.creditBalance = credit});
-  putMember(hub.membersProvider, *at, updated);
+  putMember(hub.membersProvider, *place, updated);
   const auto event =
       balanceEvent<MemberCreditEvent>("ce_", updated, *session, now, current.creditBalance, credit, why, source);
   putFirst(hub.memberCreditHistoryProvider, event);
@@ -146,8 +146,8 @@ Member upsertMember(TillStateAccess& till, Member member) {
   TillProviders& hub = till.hub;
   Member stored = member.withBarcode();
   if (!stored.createdAt) stored = stored.copyWith({.createdAt = till.clock.now()});
-  if (const auto at = placeOf(hub.membersProvider.value(), stored.id)) {
-    putMember(hub.membersProvider, *at, stored);
+  if (const auto place = placeOf(hub.membersProvider.value(), stored.id)) {
+    putMember(hub.membersProvider, *place, stored);
   } else {
     hub.membersProvider.modify([&](std::vector<Member>& members) {
       members.push_back(stored);
