@@ -56,7 +56,7 @@ const std::string& storedPatches() {
 // Turns longer than this are listed one by one, wall and thread CPU time.
 constexpr double kLongTurnMs = 16;
 
-void printLongTurns(const char* phase, const std::vector<bench::TimedLoop::Turn>& turns) {
+void printLongTurns(const char* phase, const std::vector<bench::LoopTurn>& turns) {
   for (const auto& turn : turns) {
     std::printf("catalogue %s 100k: turn of %.1f ms wall, %.1f ms thread CPU\n", phase, turn.wallMs, turn.cpuMs);
   }

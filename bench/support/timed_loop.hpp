@@ -2,13 +2,19 @@
 // The loop of the program on virtual time, with every task it runs timed:
 // the longest task is the longest stretch the till could not answer. Each
 // task's thread CPU time is kept beside its wall time, so a long turn shows
-// whether the loop did the work or was only kept off its core.
+// whether the loop did the work or was only kept off its core; the longest
+// turn also keeps the task's name.
+#include <cxxabi.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -16,6 +22,26 @@
 #include "platform/async/manual_scheduler.hpp"
 
 namespace tamberlo::bench {
+
+// One turn of the loop: its wall time, its thread's CPU time and the
+// demangled type of the task (a lambda names the function it was made in).
+struct LoopTurn {
+  double wallMs = 0;
+  double cpuMs = 0;
+  std::string task;
+};
+
+inline double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+inline std::string demangled(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
 
 class TimedLoop : public Scheduler {
  public:
@@ -36,23 +62,34 @@ class TimedLoop : public Scheduler {
   }
   // Runs a task as one turn of the loop would, timed with the others.
   void measure(const std::function<void()>& task) {
-    const auto start = std::chrono::steady_clock::now();
     const double cpuStart = threadCpuMs();
+    const auto start = std::chrono::steady_clock::now();
     task();
     const double cpu = threadCpuMs() - cpuStart;
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const auto turn = [&] { return LoopTurn{.wallMs = spent.count(), .cpuMs = cpu, .task = demangled(task.target_type())}; };
+    if (spent.count() > longest_.wallMs) longest_ = turn();
     if (spent.count() > longestMs_) {
       longestMs_ = spent.count();
       longestCpuOfLongestMs_ = cpu;
     }
     longestCpuMs_ = std::max(longestCpuMs_, cpu);
-    if (spent.count() > longTurnMs_) longTurns_.push_back({spent.count(), cpu});
+    if (spent.count() > longTurnMs_) longTurns_.push_back(turn());
     busyMs_ += spent.count();
     busyCpuMs_ += cpu;
   }
   double longestMs() const { return longestMs_; }
   // The longest task since the last call.
-  double takeLongestMs() { return std::exchange(longestMs_, 0.0); }
+  double takeLongestMs() {
+    longest_ = {};
+    return std::exchange(longestMs_, 0.0);
+  }
+  // The longest turn since the last take.
+  const LoopTurn& longestTurn() const { return longest_; }
+  LoopTurn takeLongestTurn() {
+    longestMs_ = 0;
+    return std::exchange(longest_, {});
+  }
   // All the loop's time in tasks since the last call.
   double takeBusyMs() { return std::exchange(busyMs_, 0.0); }
   // Thread CPU time, since the last call: of the task that took the longest
@@ -61,23 +98,13 @@ class TimedLoop : public Scheduler {
   double takeLongestCpuMs() { return std::exchange(longestCpuMs_, 0.0); }
   double takeBusyCpuMs() { return std::exchange(busyCpuMs_, 0.0); }
   // Every task longer than `ms` of wall time is kept, in order, until taken.
-  struct Turn {
-    double wallMs = 0;
-    double cpuMs = 0;
-  };
   void keepTurnsOver(double ms) { longTurnMs_ = ms; }
-  std::vector<Turn> takeLongTurns() { return std::exchange(longTurns_, {}); }
+  std::vector<LoopTurn> takeLongTurns() { return std::exchange(longTurns_, {}); }
 
  private:
   std::function<void()> timed(std::function<void()> task) {
     return [this, task = std::move(task)] { measure(task); };
   }
-  static double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-  }
-
   ManualScheduler inner_;
   double longestMs_ = 0;
   double longestCpuOfLongestMs_ = 0;
@@ -85,7 +112,8 @@ class TimedLoop : public Scheduler {
   double busyMs_ = 0;
   double busyCpuMs_ = 0;
   double longTurnMs_ = std::numeric_limits<double>::infinity();
-  std::vector<Turn> longTurns_;
+  std::vector<LoopTurn> longTurns_;
+  LoopTurn longest_;
 };
 
 }  // namespace tamberlo::bench

@@ -21,6 +21,15 @@ using Batch = std::vector<std::pair<std::string, std::string>>;
 Future<std::vector<bool>> deletionGuardedSetStrings(AccountDeletionLocalFence& fence, Preferences& preferences,
                                                     std::vector<std::pair<std::string, std::string>> entries,
                                                     std::string failure) {
+  CommitStrings commit = [&preferences](Batch batch) { return Future<bool>::value(preferences.setStrings(batch)); };
+  return deletionGuardedCommitStrings(fence, std::move(commit), std::move(entries), std::move(failure));
+}
+
+Future<std::vector<bool>> deletionGuardedCommitStrings(AccountDeletionLocalFence& fence, CommitStrings commit,
+                                                       std::vector<std::pair<std::string, std::string>> entries,
+                                                       std::string failure) {
+  // Shared with the fence's chain, which may outlive this call.
+  const auto commitNow = std::make_shared<CommitStrings>(std::move(commit));
   std::vector<bool> refused(entries.size(), false);
   std::vector<size_t> pending;
   for (size_t i = 0; i < entries.size(); ++i) pending.push_back(i);
@@ -30,9 +39,9 @@ Future<std::vector<bool>> deletionGuardedSetStrings(AccountDeletionLocalFence& f
     for (size_t n = 0; n < pending.size(); ++n) {
       const bool last = n + 1 == pending.size();
       const std::string& key = entries[pending[n]].first;
-      std::function<Future<bool>(const std::string&)> store = [&preferences, batch, last, key](const std::string& text) {
+      std::function<Future<bool>(const std::string&)> store = [commitNow, batch, last, key](const std::string& text) {
         batch->emplace_back(key, text);
-        return Future<bool>::value(!last || preferences.setStrings(*batch));
+        return last ? (*commitNow)(std::move(*batch)) : Future<bool>::value(true);
       };
       guarded.push_back(fence.guardedText<bool>(key, entries[pending[n]].second, std::move(store)));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,5 +18,13 @@ namespace tamberlo {
 Future<std::vector<bool>> deletionGuardedSetStrings(AccountDeletionLocalFence& fence, Preferences& preferences,
                                                     std::vector<std::pair<std::string, std::string>> entries,
                                                     std::string failure);
+
+// As above, the texts the fence lets through going to `commit`, which
+// answers once they are durable (see Preferences::commitStrings); the fence
+// changes nothing until it has answered.
+using CommitStrings = std::function<Future<bool>(std::vector<std::pair<std::string, std::string>>)>;
+Future<std::vector<bool>> deletionGuardedCommitStrings(AccountDeletionLocalFence& fence, CommitStrings commit,
+                                                       std::vector<std::pair<std::string, std::string>> entries,
+                                                       std::string failure);
 
 }  // namespace tamberlo

@@ -3,6 +3,7 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/async/background.hpp"
+#include "services/catalog/member_merge_plan.hpp"
 #include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
@@ -88,8 +89,10 @@ void MemberStoreHolder::refresh() {
 namespace {
 
 // Up to this many events the histories are listed here; more are listed on
-// a worker thread, so a year of them never holds the loop.
+// a worker thread, so a year of them never holds the loop. Members likewise:
+// they are copied here and sorted there.
 constexpr size_t kEventsListedHere = 256;
+constexpr size_t kMembersSortedHere = 256;
 
 template <class Event>
 std::vector<Event> shopEvents(const MemberStore::History<Event>& history, const std::string& code) {
@@ -109,10 +112,28 @@ void setFreeingOffLoop(StateHolder<T>& holder, T next, Scheduler& scheduler) {
 
 }  // namespace
 
+void MemberStoreHolder::publishMembers() {
+  const uint64_t round = ++memberRound_;
+  std::vector<Member> rows = storeId_.empty() ? std::vector<Member>{} : store_->heldFor(storeId_);
+  if (rows.size() <= kMembersSortedHere) {
+    sortShopMembers(rows);
+    setFreeingOffLoop(targets_.members, std::move(rows), scheduler_);
+    return;
+  }
+  auto disposed = disposed_;
+  runInBackground(scheduler_, [&scheduler = scheduler_, rows = std::move(rows)]() mutable {
+    sortShopMembers(rows);
+    return freedOffLoop(scheduler, std::move(rows));
+  }).then([this, disposed, round](const std::shared_ptr<std::vector<Member>>& sorted) {
+    // A later change or shop has been listed since: this list is stale.
+    if (*disposed || round != memberRound_) return;
+    setFreeingOffLoop(targets_.members, std::move(*sorted), scheduler_);
+  });
+}
+
 void MemberStoreHolder::publish() {
   if (*disposed_) return;
-  setFreeingOffLoop(targets_.members, storeId_.empty() ? std::vector<Member>{} : store_->forStore(storeId_),
-                    scheduler_);
+  publishMembers();
   const std::string code = MemberStore::normalizeStoreId(storeId_);
   // Histories are listed again only when they or the shop changed.
   const std::pair<std::string, uint64_t> histories{code, store_->historyVersion()};

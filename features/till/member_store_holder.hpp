@@ -58,6 +58,7 @@ class MemberStoreHolder {
   void startTimer();
   void refresh();
   void publish();
+  void publishMembers();
   void setHistories(std::vector<MemberPointsEvent> points, std::vector<MemberCreditEvent> credit);
 
   std::unique_ptr<MemberStore> store_;
@@ -74,6 +75,8 @@ class MemberStoreHolder {
   // list made on a worker is taken only while it is the latest.
   std::optional<std::pair<std::string, uint64_t>> listedHistories_;
   uint64_t historyRound_ = 0;
+  // The same for the members, which are listed on every change.
+  uint64_t memberRound_ = 0;
   // Shared with callbacks that may run after the holder is gone.
   std::shared_ptr<bool> disposed_ = std::make_shared<bool>(false);
 };

@@ -45,6 +45,31 @@ Event balanceEvent(const char* prefix, const Member& member, const StoreSession&
   return event;
 }
 
+// The member's place in the till's list, or none.
+std::optional<size_t> placeOf(const std::vector<Member>& members, const std::string& memberId) {
+  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == memberId; });
+  if (found == members.end()) return std::nullopt;
+  return static_cast<size_t>(found - members.begin());
+}
+
+// Lists are changed in place: a shop's members and a year of its history
+// are too many to copy at every sale.
+void putMember(StateHolder<std::vector<Member>>& holder, size_t at, const Member& member) {
+  holder.modify([&](std::vector<Member>& members) {
+    if (members[at] == member) return false;
+    members[at] = member;
+    return true;
+  });
+}
+
+template <class Event>
+void putFirst(StateHolder<std::vector<Event>>& holder, const Event& event) {
+  holder.modify([&](std::vector<Event>& history) {
+    history.insert(history.begin(), event);
+    return true;
+  });
+}
+
 }  // namespace
 
 std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::string& memberId, int64_t newPoints,
@@ -53,10 +78,9 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
   TillProviders& hub = till.hub;
   const auto& session = hub.sessionProvider.value();
   if (!session) return std::nullopt;
-  std::vector<Member> members = hub.membersProvider.value();
-  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == memberId; });
-  if (found == members.end()) return std::nullopt;
-  const Member current = *found;
+  const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
+  if (!place) return std::nullopt;
+  const Member current = hub.membersProvider.value()[*place];
   const int64_t points = std::max<int64_t>(0, newPoints);
   const DateTime eventAt = at.value_or(till.clock.now());
   const auto why = reasonOf(reason);
@@ -68,16 +92,12 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
   } else if (!current.firstTxnAt && !current.createdAt) {
     updated = updated.copyWith({.createdAt = eventAt});
   }
-  *found = updated;
-  hub.membersProvider.set(members);
+  putMember(hub.membersProvider, *place, updated);
 
   std::optional<MemberPointsEvent> event;
   if (points != current.points || why) {
     event = balanceEvent<MemberPointsEvent>("pe_", updated, *session, eventAt, current.points, points, why, source);
-    std::vector<MemberPointsEvent> history{*event};
-    const auto& previous = hub.memberPointsHistoryProvider.value();
-    history.insert(history.end(), previous.begin(), previous.end());
-    hub.memberPointsHistoryProvider.set(std::move(history));
+    putFirst(hub.memberPointsHistoryProvider, *event);
   }
   storeMember(hub, updated, event, std::nullopt);
   try {
@@ -92,24 +112,19 @@ std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::strin
   TillProviders& hub = till.hub;
   const auto& session = hub.sessionProvider.value();
   if (!session) return std::nullopt;
-  std::vector<Member> members = hub.membersProvider.value();
-  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == memberId; });
-  if (found == members.end()) return std::nullopt;
-  const Member current = *found;
+  const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
+  if (!place) return std::nullopt;
+  const Member current = hub.membersProvider.value()[*place];
   const double credit = std::max(0.0, newCredit);
   const DateTime now = till.clock.now();
   const auto why = reasonOf(reason);
   if (std::abs(credit - current.creditBalance) < kCreditTolerance && !why) return current;
 
   const Member updated = current.copyWith({.creditBalance = credit});
-  *found = updated;
-  hub.membersProvider.set(members);
+  putMember(hub.membersProvider, *place, updated);
   const auto event =
       balanceEvent<MemberCreditEvent>("ce_", updated, *session, now, current.creditBalance, credit, why, source);
-  std::vector<MemberCreditEvent> history{event};
-  const auto& previous = hub.memberCreditHistoryProvider.value();
-  history.insert(history.end(), previous.begin(), previous.end());
-  hub.memberCreditHistoryProvider.set(std::move(history));
+  putFirst(hub.memberCreditHistoryProvider, event);
   storeMember(hub, updated, std::nullopt, event);
   return updated;
 }
@@ -131,14 +146,14 @@ Member upsertMember(TillStateAccess& till, Member member) {
   TillProviders& hub = till.hub;
   Member stored = member.withBarcode();
   if (!stored.createdAt) stored = stored.copyWith({.createdAt = till.clock.now()});
-  std::vector<Member> members = hub.membersProvider.value();
-  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == stored.id; });
-  if (found != members.end()) {
-    *found = stored;
+  if (const auto place = placeOf(hub.membersProvider.value(), stored.id)) {
+    putMember(hub.membersProvider, *place, stored);
   } else {
-    members.push_back(stored);
+    hub.membersProvider.modify([&](std::vector<Member>& members) {
+      members.push_back(stored);
+      return true;
+    });
   }
-  hub.membersProvider.set(std::move(members));
   storeMember(hub, stored, std::nullopt, std::nullopt);
   return stored;
 }

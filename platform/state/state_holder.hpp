@@ -49,6 +49,15 @@ class StateHolder {
     set(f(value_));
   }
 
+  // Changes the value in place: `f` changes it and answers whether it did,
+  // so a part of a large value changes without a copy of the whole.
+  template <class F>
+  void modify(F f) {
+    if (!f(value_)) return;
+    ++version_;
+    notify();
+  }
+
   Subscription listen(Listener listener) {
     auto id = ++listeners_->nextId;
     listeners_->entries.emplace(id, std::make_shared<Listener>(std::move(listener)));

@@ -27,4 +27,13 @@ Preferences::TextPage Preferences::stringsWithPrefix(std::string_view prefix, in
   return page;
 }
 
+Future<bool> Preferences::commitStrings(Scheduler&, std::vector<std::pair<std::string, std::string>> entries,
+                                       std::vector<std::string> removals) {
+  if (!entries.empty() && !setStrings(entries)) return Future<bool>::value(false);
+  for (const std::string& key : removals) {
+    if (containsKey(key) && !remove(key)) return Future<bool>::value(false);
+  }
+  return Future<bool>::value(true);
+}
+
 }  // namespace tamberlo

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+
 namespace tamberlo {
 
 // The device's key-value store. Every write answers true only once the value
@@ -51,6 +54,13 @@ class Preferences {
   virtual TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const;
   // Re-reads what other writers (another process) stored.
   virtual void reload() = 0;
+
+  // Stores the texts and removes the keys, answering true once that is
+  // durable, false when nothing changed. A store whose commit would hold
+  // the loop (a file synced to disk) commits on a worker thread and answers
+  // through the scheduler; the others answer at once.
+  virtual Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
+                                     std::vector<std::string> removals);
 };
 
 }  // namespace tamberlo

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "platform/async/background.hpp"
 #include "platform/log/stderr_logger.hpp"
 
 namespace tamberlo {
@@ -161,12 +162,18 @@ SqlitePreferences::SqlitePreferences(std::string path)
 
 SqlitePreferences::SqlitePreferences(std::string path, Logger& logger, std::chrono::milliseconds busyTimeout,
                                      std::vector<std::string> uncachedPrefixes)
-    : path_(std::move(path)), logger_(logger), uncachedPrefixes_(std::move(uncachedPrefixes)) {
+    : path_(std::move(path)),
+      logger_(logger),
+      uncachedPrefixes_(std::move(uncachedPrefixes)),
+      committer_(std::make_shared<SqliteCommitConnection>(path_, busyTimeout)) {
   open(busyTimeout);
   reload();
 }
 
-SqlitePreferences::~SqlitePreferences() { close(); }
+SqlitePreferences::~SqlitePreferences() {
+  *alive_ = false;
+  close();
+}
 
 void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
@@ -389,6 +396,47 @@ bool SqlitePreferences::remove(std::string_view key) {
   }
   cache_.erase(key);
   return true;
+}
+
+Future<bool> SqlitePreferences::commitStrings(Scheduler& scheduler,
+                                             std::vector<std::pair<std::string, std::string>> entries,
+                                             std::vector<std::string> removals) {
+  if (db_ == nullptr) return Future<bool>::value(false);
+  struct Commit {
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::string> removals;
+    std::string error;
+    SqliteCommitConnection::Clock clock;
+    bool ok = false;
+  };
+  auto commit = std::make_shared<Commit>(Commit{.entries = std::move(entries), .removals = std::move(removals)});
+  return runInBackground(scheduler,
+                         [committer = committer_, commit] {
+                           commit->ok = committer->commit(commit->entries, commit->removals, commit->error, commit->clock);
+                           return commit->ok;
+                         })
+      .then([this, alive = alive_, commit](bool ok) {
+        if (!*alive) return ok;
+        if (!ok) {
+          logger_.debug("Preferences write failed for " + path_ + ": " + commit->error);
+          return false;
+        }
+        for (auto& [key, value] : commit->entries) remember(key, textValue(std::move(value)));
+        for (const std::string& key : commit->removals) cache_.erase(key);
+        takeOwnCommit(commit->clock);
+        return true;
+      });
+}
+
+// The copy now holds the commit: when no row was stamped by anyone else
+// before or since, the next reload has nothing to fetch, and skipping it
+// spares a count of every row.
+void SqlitePreferences::takeOwnCommit(SqliteCommitConnection::Clock clock) {
+  if (!loaded_ || clock.before != clockSeen_) return;
+  const std::optional<int64_t> version = queryInt("PRAGMA data_version");
+  if (!version || queryInt("SELECT value FROM preference_clock") != clock.after) return;
+  clockSeen_ = clock.after;
+  dataVersion_ = *version;
 }
 
 // A value kept out of the cache is read from the file, for a key the cache

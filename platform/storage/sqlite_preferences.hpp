@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/log/logger.hpp"
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
+#include "platform/storage/sqlite_commit_connection.hpp"
 #include "platform/storage/text_scans.hpp"
 
 struct sqlite3;
@@ -59,6 +61,10 @@ class SqlitePreferences : public Preferences, public TextScans {
   TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const override;
   std::vector<Scan> textScans(std::string_view prefix, int64_t from, size_t parts) const override;
   void reload() override;
+  // On a worker, through a connection of its own; the copy learns of the
+  // commit on the loop.
+  Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
+                             std::vector<std::string> removals) override;
 
  private:
   void open(std::chrono::milliseconds busyTimeout);
@@ -75,10 +81,14 @@ class SqlitePreferences : public Preferences, public TextScans {
   bool uncached(std::string_view key) const;
   std::optional<StoredValue> valueOf(std::string_view key) const;
   void fail(std::string_view what) const;
+  void takeOwnCommit(SqliteCommitConnection::Clock clock);
 
   std::string path_;
   Logger& logger_;
   std::vector<std::string> uncachedPrefixes_;
+  std::shared_ptr<SqliteCommitConnection> committer_;
+  // Told to commits still on their way when this store goes.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   sqlite3* db_ = nullptr;
   // Prepared once: the hot paths run them for every row.
   sqlite3_stmt* lookup_ = nullptr;

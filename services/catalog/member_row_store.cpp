@@ -2,7 +2,7 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "core/storage/deletion_guarded_strings.hpp"
+#include "core/storage/account_deletion_exception.hpp"
 #include "platform/time/clock.hpp"
 #include "services/auth/shop_phone.hpp"
 
@@ -100,17 +100,34 @@ std::vector<Event> MemberRowStore::decodeEvents(MemberRowKind kind, const Texts&
 template std::vector<MemberPointsEvent> MemberRowStore::decodeEvents(MemberRowKind, const Texts&, DateTime);
 template std::vector<MemberCreditEvent> MemberRowStore::decodeEvents(MemberRowKind, const Texts&, DateTime);
 
+// The first commit takes the removals along.
+CommitStrings MemberRowStore::committer(std::shared_ptr<std::vector<std::string>> removals) const {
+  return [&preferences = preferences_, &scheduler = scheduler_, removals](Texts batch) {
+    return preferences.commitStrings(scheduler, std::move(batch), std::exchange(*removals, {}));
+  };
+}
+
 Future<void> MemberRowStore::write(Texts rows, std::vector<std::string> removals, std::string failure) {
+  auto left = std::make_shared<std::vector<std::string>>(std::move(removals));
+  const CommitStrings commit = committer(left);
   if (!rows.empty()) {
-    const std::vector<bool> refused =
-        co_await deletionGuardedSetStrings(fence_, preferences_, std::move(rows), failure);
+    const std::vector<bool> refused = co_await deletionGuardedCommitStrings(fence_, commit, std::move(rows), failure);
     for (bool r : refused) {
       if (r) throw StateError(failure);
     }
   }
-  for (const std::string& key : removals) {
-    if (preferences_.containsKey(key) && !preferences_.remove(key)) throw StateError(failure);
+  // Every row was refused, or there were none: the removals go alone.
+  if (!left->empty()) {
+    const bool removed = co_await commit({});
+    if (!removed) throw StateError(failure);
   }
+}
+
+Future<void> MemberRowStore::writeText(std::string key, std::string text, std::string failure) {
+  const std::vector<bool> refused = co_await deletionGuardedCommitStrings(
+      fence_, committer(std::make_shared<std::vector<std::string>>()), {{std::move(key), std::move(text)}},
+      std::move(failure));
+  if (refused.front()) throw AccountDeletionException("store_deleted");
 }
 
 }  // namespace tamberlo

@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "domain/models/member.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/date_time.hpp"
 
@@ -25,8 +27,8 @@ enum class MemberRowKind { Member, Points, Credit };
 // for the write fence and the deleted-shop clean-up.
 class MemberRowStore {
  public:
-  MemberRowStore(Preferences& preferences, AccountDeletionLocalFence& fence)
-      : preferences_(preferences), fence_(fence) {}
+  MemberRowStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler)
+      : preferences_(preferences), fence_(fence), scheduler_(scheduler) {}
 
   static std::string_view prefixOf(MemberRowKind kind);
   // The array every shop's rows of the kind were kept in before.
@@ -52,13 +54,21 @@ class MemberRowStore {
   template <class Event>
   static std::vector<Event> decodeEvents(MemberRowKind kind, const Texts& rows, DateTime now);
 
-  // Stores the rows and removes the keys. Fails with StateError `failure`
-  // when the fence refuses a row or storage refuses the write.
+  // Stores the rows and removes the keys in one commit, off the loop where
+  // the storage syncs to disk; ends once that is durable. Fails with
+  // StateError `failure` when the fence refuses a row or storage refuses
+  // the write.
   Future<void> write(Texts rows, std::vector<std::string> removals, std::string failure);
+  // Stores one text through the fence the same way; fails with StateError
+  // `failure` when storage refuses it, as the fence does when it refuses it.
+  Future<void> writeText(std::string key, std::string text, std::string failure);
 
  private:
+  CommitStrings committer(std::shared_ptr<std::vector<std::string>> removals) const;
+
   Preferences& preferences_;
   AccountDeletionLocalFence& fence_;
+  Scheduler& scheduler_;
 };
 
 }  // namespace tamberlo

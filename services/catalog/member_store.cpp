@@ -140,7 +140,7 @@ MemberStore::MemberStore(Preferences& preferences, AccountDeletionLocalFence& fe
       logger_(logger),
       cloud_(std::move(cloud)),
       tail_(tail),
-      stored_(preferences, fence) {}
+      stored_(preferences, fence, scheduler) {}
 
 std::string MemberStore::normalizeStoreId(std::string_view storeId) { return normalizePhone(storeId); }
 
@@ -160,13 +160,18 @@ std::vector<Member> MemberStore::members() const {
 }
 
 std::vector<Member> MemberStore::forStore(std::string_view storeId) const {
+  std::vector<Member> shop = heldFor(storeId);
+  sortShopMembers(shop);
+  return shop;
+}
+
+std::vector<Member> MemberStore::heldFor(std::string_view storeId) const {
   const std::string code = normalizeStoreId(storeId);
   std::vector<Member> shop;
   auto found = rows_.find(code);
   if (code.empty() || found == rows_.end()) return shop;
   shop.reserve(found->second.size());
   for (const auto& [id, member] : found->second) shop.push_back(member);
-  sortShopMembers(shop);
   return shop;
 }
 
@@ -489,9 +494,8 @@ Future<void> MemberStore::writeSnapshot(Preferences& preferences, std::shared_pt
     if (!shops.contains(normalizeStoreId(key))) keptDeletions[key] = entry;
   }
   for (const auto& [key, entry] : snapshot->deletions.items()) keptDeletions[key] = entry;
-  const bool deletionsWritten = co_await deletionGuardedSetString(
-      fence_, preferences, std::string(pref_keys::kMemberDeletions), keptDeletions.dump());
-  if (!deletionsWritten) throw StateError("บันทึกข้อมูลการรวมสมาชิกไม่สำเร็จ");
+  co_await stored_.writeText(std::string(pref_keys::kMemberDeletions), keptDeletions.dump(),
+                             "บันทึกข้อมูลการรวมสมาชิกไม่สำเร็จ");
 
   size_t count = 0;
   for (const auto& [code, rows] : snapshot->rows) count += rows.size();
@@ -557,7 +561,9 @@ bool MemberStore::largeShop(const std::string& code, size_t more) const {
 Future<std::shared_ptr<MemberHeldRows>> MemberStore::copyHeld(std::string code, std::optional<uint64_t> revision) {
   for (;;) {
     const uint64_t version = version_;
-    auto rows = std::make_shared<MemberHeldRows>();
+    // A copy let go here (overtaken or changed meanwhile) is freed off the loop.
+    std::shared_ptr<MemberHeldRows> rows =
+        largeShop(code, 0) ? freedOffLoop(scheduler_, MemberHeldRows{}) : std::make_shared<MemberHeldRows>();
     rows->version = version;
     if (const Json* entry = deletionsFor(code)) rows->deletions = *entry;
     bool changed = false;

@@ -63,6 +63,9 @@ class MemberStore {
   // Every member of every shop, by name (or phone) lower-cased.
   std::vector<Member> members() const;
   std::vector<Member> forStore(std::string_view storeId) const;
+  // The rows of forStore in no order (sortShopMembers orders them), for a
+  // caller that sorts them elsewhere.
+  std::vector<Member> heldFor(std::string_view storeId) const;
   // Newest first, every shop.
   // Events never change once held, so they are shared, not copied.
   template <class Event>

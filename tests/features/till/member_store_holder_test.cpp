@@ -108,6 +108,33 @@ TEST_F(MemberStoreHolderTest, AListMadeOffTheLoopForAShopLeftSinceIsDropped) {
   EXPECT_TRUE(std::all_of(listed.begin(), listed.end(), [](const auto& e) { return e.storeId == kShopB; }));
 }
 
+// Many members are sorted on a worker thread, with the same rule: a list
+// made for a shop left since is dropped, and the one kept is in the
+// store's order.
+TEST_F(MemberStoreHolderTest, AMemberListSortedOffTheLoopForAShopLeftSinceIsDropped) {
+  constexpr int kMembers = 300;
+  for (const char* shop : {kShopA, kShopB}) {
+    for (int i = 0; i < kMembers; ++i) {
+      Member m = sampleMember(std::string("m_") + shop + "_" + std::to_string(i), i);
+      m.storeId = shop;
+      m.name = "ลูกค้า " + std::to_string((i * 7) % kMembers);
+      prefs.setString(MemberRowStore::keyFor(MemberRowKind::Member, shop, m.id), m.toJson().dump());
+    }
+  }
+  loop.runUntil([&] { return hub.memberStoreProvider().hydrated(); });
+  // Both lists are still on their workers when the session ends.
+  hub.sessionProvider.set(sessionOf(kShopA));
+  hub.sessionProvider.set(sessionOf(kShopB));
+  hub.sessionProvider.set(std::nullopt);
+  waitForBackgroundWork(&loop);
+  loop.runUntilIdle();
+  EXPECT_TRUE(hub.membersProvider.value().empty());
+
+  hub.sessionProvider.set(sessionOf(kShopB));
+  loop.runUntil([&] { return hub.membersProvider.value().size() == kMembers; });
+  EXPECT_EQ(hub.membersProvider.value(), hub.memberStoreProvider().forStore(kShopB));
+}
+
 TEST_F(MemberStoreHolderTest, PullsAtOnceOnANoticeAndEveryThirtySeconds) {
   hub.memberStoreProvider();
   hub.sessionProvider.set(sessionOf(kShopA));

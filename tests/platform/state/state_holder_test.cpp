@@ -36,6 +36,20 @@ TEST(StateHolder, ReplaceHandsBackTheValueItReplaced) {
   EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 2}}));
 }
 
+TEST(StateHolder, ModifyChangesInPlaceAndTellsOnlyOfAChange) {
+  StateHolder<std::vector<int>> holder(std::vector<int>{1, 2});
+  const int* storage = holder.value().data();
+  std::vector<std::vector<int>> seen;
+  auto subscription = holder.listen([&](const std::vector<int>& value) { seen.push_back(value); });
+  holder.modify([](std::vector<int>& v) {
+    v[1] = 3;
+    return true;
+  });
+  holder.modify([](std::vector<int>&) { return false; });
+  EXPECT_EQ(holder.value().data(), storage);  // the value held, not a copy
+  EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 3}}));
+}
+
 TEST(StateHolder, ListenersMayUnsubscribeWhileBeingTold) {
   StateHolder<int> holder(0);
   std::vector<std::string> calls;

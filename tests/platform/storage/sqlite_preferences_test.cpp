@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 
@@ -272,6 +273,42 @@ TEST_F(SqlitePreferencesTest, WriteRefusedByALockAnswersFalseAndChangesNothing) 
   EXPECT_EQ(prefs.getString("kept"), "old");
   EXPECT_FALSE(prefs.containsKey("added"));
   EXPECT_TRUE(prefs.setString("kept", "new"));
+}
+
+// The commit runs on a worker and answers through the loop, once durable:
+// another connection reads it then and this store's copy knows it. A
+// commit the file refuses changes nothing.
+TEST_F(SqlitePreferencesTest, CommitOnAWorkerAnswersOnceDurableOrChangesNothing) {
+  ManualScheduler loop;
+  SqlitePreferences prefs(file(), log_, 0ms, {"row_"});
+  ASSERT_TRUE(prefs.setStrings({{"gone", "x"}, {"kept", "old"}}));
+
+  Future<bool> committed = prefs.commitStrings(loop, {{"kept", "new"}, {"row_1", "r"}}, {"gone"});
+  EXPECT_FALSE(committed.isDone());
+  ASSERT_TRUE(loop.runUntil([&] { return committed.isDone(); }, 10s));
+  EXPECT_TRUE(committed.get());
+  EXPECT_EQ(prefs.getString("kept"), "new");
+  EXPECT_EQ(prefs.getString("row_1"), "r");
+  EXPECT_FALSE(prefs.containsKey("gone"));
+  {
+    SqlitePreferences other(file(), log_);
+    EXPECT_EQ(other.getString("kept"), "new");
+    EXPECT_EQ(other.getString("row_1"), "r");
+    EXPECT_FALSE(other.containsKey("gone"));
+  }
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Future<bool> refused = prefs.commitStrings(loop, {{"kept", "newer"}}, {"row_1"});
+  ASSERT_TRUE(loop.runUntil([&] { return refused.isDone(); }, 10s));
+  EXPECT_FALSE(refused.get());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(log_.contains("failed"));
+  prefs.reload();
+  EXPECT_EQ(prefs.getString("kept"), "new");
+  EXPECT_EQ(prefs.getString("row_1"), "r");
 }
 
 TEST_F(SqlitePreferencesTest, FileThatCannotBeOpenedAnswersFalse) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/member_payload_merge.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "tests/support/member_cloud_world.hpp"
@@ -304,6 +306,40 @@ TEST_F(ScriptedCloudTest, RefusesWhatItCannotStore) {
   EXPECT_TRUE(store_.forStore(kMemberShop).empty());
   preferences_.failWrites(true);
   EXPECT_EQ(failureOf(loop_, store_.upsertMember(sampleMember("m_4"))), "บันทึกข้อมูลการรวมสมาชิกไม่สำเร็จ");
+}
+
+// On a preferences file the rows are committed on a worker thread: a write
+// reports only once its rows are in the file, and writes keep their order.
+TEST(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
+  ManualScheduler loop;
+  TempFolder folder;
+  SaleQueueWorld world{folder.path()};
+  MemoryLogger logger;
+  FixedClock clock{DateTime::local(2026, 3, 2, 9, 0, 0)};
+  MemberWriteTail tail;
+  const std::string file = (folder.path() / "prefs.sqlite").string();
+  SqlitePreferences preferences(file, logger);
+  MemberStore store(preferences, world.fence, loop, clock, logger,
+                    MemberCloudOperations{
+                        .pull = [](std::string) { return Future<Json>::value(Json::object()); },
+                        .push = [](std::string, Json) { return Future<Json>::failed(StateError("คลาวด์ยังไม่พร้อม")); },
+                        .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
+                        .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
+                    },
+                    tail);
+  valueOf(loop, store.hydrate());
+
+  auto first = store.upsertMember(sampleMember("m_1", 10), balanceEvent<MemberPointsEvent>("pe_1", "m_1", 0, 10));
+  auto second = store.upsertMember(sampleMember("m_1", 30));
+  EXPECT_FALSE(first.isDone());
+  ASSERT_TRUE(loop.runUntil([&] { return first.isDone() && second.isDone(); }, std::chrono::seconds(30)));
+  EXPECT_FALSE(first.hasError());
+  EXPECT_FALSE(second.hasError());
+  SqlitePreferences reader(file, logger);
+  const auto row = reader.getString(MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, "m_1"));
+  ASSERT_TRUE(row);
+  EXPECT_EQ(Json::parse(*row)["points"], 30);
+  EXPECT_TRUE(reader.containsKey(MemberRowStore::keyFor(MemberRowKind::Points, kMemberShop, "pe_1")));
 }
 
 TEST_F(ScriptedCloudTest, HydrationDerivesBarcodesAndRewritesThemOnce) {

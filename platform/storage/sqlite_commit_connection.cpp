@@ -1,0 +1,96 @@
+#include "platform/storage/sqlite_commit_connection.hpp"
+
+#include <sqlite3.h>
+
+#include <initializer_list>
+#include <string_view>
+
+namespace tamberlo {
+namespace {
+
+// The same statements as the loop's connection, whose triggers stamp rows.
+constexpr const char* kUpsert =
+    "INSERT INTO preferences(key, type, value) VALUES(?1, 'string', ?2)"
+    " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kRemove = "DELETE FROM preferences WHERE key = ?1";
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  explicit operator bool() const { return stmt_ != nullptr; }
+  sqlite3_stmt* get() const { return stmt_; }
+  // Binds the texts and steps once; the statement is ready again after.
+  bool step(std::initializer_list<std::string_view> texts) {
+    int index = 0;
+    for (std::string_view text : texts) {
+      sqlite3_bind_text64(stmt_, ++index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    const bool done = sqlite3_step(stmt_) == SQLITE_DONE;
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return done;
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+SqliteCommitConnection::~SqliteCommitConnection() { sqlite3_close_v2(db_); }
+
+bool SqliteCommitConnection::open(std::string& error) {
+  if (db_ != nullptr) return true;
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+  return true;
+}
+
+std::optional<int64_t> SqliteCommitConnection::clockNow() {
+  Statement read(db_, "SELECT value FROM preference_clock");
+  if (!read || sqlite3_step(read.get()) != SQLITE_ROW) return std::nullopt;
+  return sqlite3_column_int64(read.get(), 0);
+}
+
+bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, std::string>>& entries,
+                                 const std::vector<std::string>& removals, Clock& clock) {
+  Statement upsert(db_, kUpsert);
+  Statement remove(db_, kRemove);
+  const std::optional<int64_t> before = clockNow();
+  if (!upsert || !remove || !before) return false;
+  for (const auto& [key, value] : entries) {
+    if (!upsert.step({key, value})) return false;
+  }
+  for (const std::string& key : removals) {
+    if (!remove.step({key})) return false;
+  }
+  const std::optional<int64_t> after = clockNow();
+  if (!after) return false;
+  clock = Clock{.before = *before, .after = *after};
+  return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std::string>>& entries,
+                                    const std::vector<std::string>& removals, std::string& error, Clock& clock) {
+  const std::lock_guard lock(mutex_);
+  if (!open(error)) return false;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      run(entries, removals, clock)) {
+    return true;
+  }
+  error = sqlite3_errmsg(db_);
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return false;
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace tamberlo {
+
+// A connection of its own to a preferences file, for commits made on a
+// worker thread: the file's sync then holds the worker, not the loop. Opens
+// the file at its first commit; one commit at a time, from any thread.
+class SqliteCommitConnection {
+ public:
+  SqliteCommitConnection(std::string path, std::chrono::milliseconds busyTimeout)
+      : path_(std::move(path)), busyTimeout_(busyTimeout) {}
+  ~SqliteCommitConnection();
+  SqliteCommitConnection(const SqliteCommitConnection&) = delete;
+  SqliteCommitConnection& operator=(const SqliteCommitConnection&) = delete;
+
+  // The file's change clock just before and just after a commit.
+  struct Clock {
+    int64_t before = 0;
+    int64_t after = 0;
+  };
+
+  // Stores the texts and removes the keys in one transaction, durable when
+  // it answers true; on false nothing changed and `error` says why.
+  bool commit(const std::vector<std::pair<std::string, std::string>>& entries,
+              const std::vector<std::string>& removals, std::string& error, Clock& clock);
+
+ private:
+  bool open(std::string& error);
+  bool run(const std::vector<std::pair<std::string, std::string>>& entries,
+           const std::vector<std::string>& removals, Clock& clock);
+  std::optional<int64_t> clockNow();
+
+  std::string path_;
+  std::chrono::milliseconds busyTimeout_;
+  std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace tamberlo
