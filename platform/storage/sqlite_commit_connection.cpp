@@ -2,42 +2,16 @@
 
 #include <sqlite3.h>
 
-#include <initializer_list>
-#include <string_view>
+#include "platform/storage/sqlite_statement.hpp"
 
 namespace tamberlo {
 namespace {
 
 // The same statements as the loop's connection, whose triggers stamp rows.
-constexpr const char* kUpsert =
+constexpr const char* kUpsertText =
     "INSERT INTO preferences(key, type, value) VALUES(?1, 'string', ?2)"
     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
-constexpr const char* kRemove = "DELETE FROM preferences WHERE key = ?1";
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  explicit operator bool() const { return stmt_ != nullptr; }
-  sqlite3_stmt* get() const { return stmt_; }
-  // Binds the texts and steps once; the statement is ready again after.
-  bool step(std::initializer_list<std::string_view> texts) {
-    int index = 0;
-    for (std::string_view text : texts) {
-      sqlite3_bind_text64(stmt_, ++index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-    }
-    const bool done = sqlite3_step(stmt_) == SQLITE_DONE;
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    return done;
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
+constexpr const char* kRemoveText = "DELETE FROM preferences WHERE key = ?1";
 
 }  // namespace
 
@@ -57,15 +31,15 @@ bool SqliteCommitConnection::open(std::string& error) {
 }
 
 std::optional<int64_t> SqliteCommitConnection::clockNow() {
-  Statement read(db_, "SELECT value FROM preference_clock");
+  SqliteStatement read(db_, "SELECT value FROM preference_clock");
   if (!read || sqlite3_step(read.get()) != SQLITE_ROW) return std::nullopt;
   return sqlite3_column_int64(read.get(), 0);
 }
 
 bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, std::string>>& entries,
                                  const std::vector<std::string>& removals, Clock& clock) {
-  Statement upsert(db_, kUpsert);
-  Statement remove(db_, kRemove);
+  SqliteStatement upsert(db_, kUpsertText);
+  SqliteStatement remove(db_, kRemoveText);
   const std::optional<int64_t> before = clockNow();
   if (!upsert || !remove || !before) return false;
   for (const auto& [key, value] : entries) {

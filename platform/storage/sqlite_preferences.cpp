@@ -9,6 +9,7 @@
 
 #include "platform/async/background.hpp"
 #include "platform/log/stderr_logger.hpp"
+#include "platform/storage/sqlite_statement.hpp"
 
 namespace tamberlo {
 namespace {
@@ -65,21 +66,6 @@ Logger& fallbackLogger() {
   static StderrLogger logger;
   return logger;
 }
-
-// One prepared statement, finalized on every path.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  explicit operator bool() const { return stmt_ != nullptr; }
-  sqlite3_stmt* get() const { return stmt_; }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
 
 void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -208,7 +194,7 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
 }
 
 bool SqlitePreferences::schemaIsCurrent() {
-  Statement stmt(db_, "SELECT stamp FROM preferences LIMIT 0");
+  SqliteStatement stmt(db_, "SELECT stamp FROM preferences LIMIT 0");
   if (!stmt) return false;
   return queryInt(kSchemaObjects) == 4;
 }
@@ -233,7 +219,7 @@ bool SqlitePreferences::execute(const char* sql) {
 }
 
 std::optional<int64_t> SqlitePreferences::queryInt(const char* sql) {
-  Statement stmt(db_, sql);
+  SqliteStatement stmt(db_, sql);
   if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
   return sqlite3_column_int64(stmt.get(), 0);
 }
@@ -277,7 +263,7 @@ void SqlitePreferences::reload() {
 // keys, not its values.
 bool SqlitePreferences::loadAll() {
   const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
-  Statement stmt(db_, "SELECT seq, key FROM preferences");
+  SqliteStatement stmt(db_, "SELECT seq, key FROM preferences");
   if (!clock || !stmt || lookup_ == nullptr) return false;
   std::vector<std::pair<int64_t, std::string>> stored;
   int rc;
@@ -308,7 +294,7 @@ bool SqlitePreferences::loadAll() {
 
 bool SqlitePreferences::loadChanged() {
   const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
-  Statement stmt(db_, "SELECT key, type, value FROM preferences WHERE stamp > ?1 ORDER BY seq");
+  SqliteStatement stmt(db_, "SELECT key, type, value FROM preferences WHERE stamp > ?1 ORDER BY seq");
   if (!clock || !stmt) return false;
   sqlite3_bind_int64(stmt.get(), 1, clockSeen_);
   int rc;
@@ -333,7 +319,7 @@ bool SqlitePreferences::dropRemovedKeys() {
   const std::optional<int64_t> count = queryInt("SELECT count(*) FROM preferences");
   if (!count) return false;
   if (static_cast<size_t>(*count) == cache_.size()) return true;
-  Statement stmt(db_, "SELECT key FROM preferences");
+  SqliteStatement stmt(db_, "SELECT key FROM preferences");
   if (!stmt) return false;
   std::unordered_set<std::string> stored;
   int rc;
@@ -384,7 +370,7 @@ bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std:
 
 bool SqlitePreferences::remove(std::string_view key) {
   if (db_ == nullptr) return false;
-  Statement stmt(db_, "DELETE FROM preferences WHERE key = ?1");
+  SqliteStatement stmt(db_, "DELETE FROM preferences WHERE key = ?1");
   if (!stmt) {
     fail("remove");
     return false;
@@ -500,7 +486,7 @@ Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view pref
                                                            size_t limit) const {
   TextPage page{.next = from};
   if (db_ == nullptr) return page;
-  Statement stmt(db_, kTextPage);
+  SqliteStatement stmt(db_, kTextPage);
   if (!stmt) {
     fail("read");
     return page;
@@ -523,7 +509,7 @@ Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view pref
 std::vector<TextScans::Scan> SqlitePreferences::textScans(std::string_view prefix, int64_t from, size_t parts) const {
   std::vector<Scan> scans;
   if (db_ == nullptr || parts == 0) return scans;
-  Statement last(db_, "SELECT max(seq) FROM preferences");
+  SqliteStatement last(db_, "SELECT max(seq) FROM preferences");
   if (!last || sqlite3_step(last.get()) != SQLITE_ROW) {
     fail("read");
     return scans;
@@ -538,7 +524,7 @@ std::vector<TextScans::Scan> SqlitePreferences::textScans(std::string_view prefi
       bool read = false;
       if (opened) {
         sqlite3_busy_timeout(db, 5000);
-        Statement stmt(db, kTextRange);
+        SqliteStatement stmt(db, kTextRange);
         if (stmt) {
           sqlite3_bind_int64(stmt.get(), 1, lower);
           sqlite3_bind_int64(stmt.get(), 2, upper);

@@ -160,7 +160,7 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   }
   for (const auto& line : result->debugLines) context_.logger.debug(line);
   // The last slice of patches had this turn.
-  if (result->stockLevels.size() > kSlicePatches) co_await nextTurn();
+  if (result->stockLevels.size() > kSlicePatches) co_await nextLoopTurn(context_.scheduler);
   co_await setStockLevels(result);
   if (result->applied > 0) touchCatalog(context_.catalog);
   context_.logger.debug("shop product patches applied: " + std::to_string(result->applied) + " / " +
@@ -198,12 +198,6 @@ Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(Prepare
   co_return built.result;
 }
 
-Future<void> CatalogBootstrap::nextTurn() {
-  Promise<void> turn;
-  context_.scheduler.post([turn] { turn.setValue(); });
-  return turn.future();
-}
-
 Future<void> CatalogBootstrap::setStockLevels(std::shared_ptr<const PatchApplication> result) {
   const auto& levels = result->stockLevels;
   size_t next = 0;
@@ -213,7 +207,7 @@ Future<void> CatalogBootstrap::setStockLevels(std::shared_ptr<const PatchApplica
       context_.ledger.set(levels[next].first, levels[next].second);
       if (++next % 256 == 0 && std::chrono::steady_clock::now() >= sliceEnd) break;
     }
-    if (next < levels.size()) co_await nextTurn();
+    if (next < levels.size()) co_await nextLoopTurn(context_.scheduler);
   }
 }
 
@@ -231,7 +225,7 @@ Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyInSlices(Prepar
       applyPreparedPatch(index, patches[next++], *result);
       if (next % 32 == 0 && std::chrono::steady_clock::now() >= sliceEnd) break;
     }
-    if (next < patches.size()) co_await nextTurn();
+    if (next < patches.size()) co_await nextLoopTurn(context_.scheduler);
   }
   co_return result;
 }

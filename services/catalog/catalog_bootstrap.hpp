@@ -96,7 +96,6 @@ class CatalogBootstrap {
                                                           Active authorize);
   // A large shop has 100,000 levels to set: a slice of them per turn.
   Future<void> setStockLevels(std::shared_ptr<const PatchApplication> result);
-  Future<void> nextTurn();
   Future<void> imageJob(Active active, std::string storeId);
   bool signedInto(const std::string& storeId) const;
   void fill(const StoreSession& session, bool demo);

@@ -107,14 +107,6 @@ LegacySplit splitLegacy(MemberRowKind kind, const std::string& text, DateTime no
   return split;
 }
 
-// Lets the loop run what waits before the next page is read.
-Future<void> nextTurn(Scheduler& scheduler) {
-  Promise<void> turn;
-  scheduler.post([turn] { turn.setValue(); });
-  return turn.future();
-}
-
-
 }  // namespace
 
 // What one local write stores: the given shops' rows changed before the
@@ -288,7 +280,7 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
       co_await deletionGuardedSetStrings(fence_, preferences,
                                          MemberRowStore::Texts(rows.begin() + static_cast<std::ptrdiff_t>(from), end),
                                          kLocalWriteFailed);
-      co_await nextTurn(scheduler_);
+      co_await nextLoopTurn(scheduler_);
     }
     const std::string legacyKey(MemberRowStore::legacyKeyOf(kind));
     bool removed = false;
@@ -316,7 +308,7 @@ Future<std::shared_ptr<MemberRowStore::Texts>> MemberStore::readRows(MemberRowKi
     cursor = page.next;
     for (auto& entry : page.entries) rows.push_back(std::move(entry));
     if (rows.size() % kRowsPerPage != 0) break;
-    co_await nextTurn(scheduler_);
+    co_await nextLoopTurn(scheduler_);
   }
   co_return read;
 }
@@ -574,19 +566,19 @@ Future<std::shared_ptr<MemberHeldRows>> MemberStore::copyHeld(std::string code, 
     for (size_t from = 0; from < held.size() && !changed; from += kMembersPerTurn) {
       const size_t end = std::min(held.size(), from + kMembersPerTurn);
       for (size_t i = from; i < end; ++i) rows->members.push_back(*held[i]);
-      co_await nextTurn(scheduler_);
+      co_await nextLoopTurn(scheduler_);
       changed = version_ != version;
     }
     bool done = false;
     for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
       done = copyEvents(points_, from, kEventsPerTurn, rows->points);
-      co_await nextTurn(scheduler_);
+      co_await nextLoopTurn(scheduler_);
       changed = version_ != version;
     }
     done = false;
     for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
       done = copyEvents(credit_, from, kEventsPerTurn, rows->credit);
-      co_await nextTurn(scheduler_);
+      co_await nextLoopTurn(scheduler_);
       changed = version_ != version;
     }
     if (revision && revision_ != *revision) co_return nullptr;
