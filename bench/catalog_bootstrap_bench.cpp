@@ -53,12 +53,14 @@ const std::string& storedPatches() {
   return text;
 }
 
-// Turns longer than this are listed one by one, wall and thread CPU time.
+// Turns longer than this are listed one by one, wall and thread CPU time
+// and the task that ran.
 constexpr double kLongTurnMs = 16;
 
 void printLongTurns(const char* phase, const std::vector<bench::LoopTurn>& turns) {
   for (const auto& turn : turns) {
-    std::printf("catalogue %s 100k: turn of %.1f ms wall, %.1f ms thread CPU\n", phase, turn.wallMs, turn.cpuMs);
+    std::printf("catalogue %s 100k: turn of %.1f ms wall, %.1f ms thread CPU, in %s\n", phase, turn.wallMs, turn.cpuMs,
+                turn.task.c_str());
   }
 }
 
