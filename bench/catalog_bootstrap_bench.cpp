@@ -161,9 +161,8 @@ void BM_BootstrapCatalog(benchmark::State& state) {
         state.counters["stored_read_ms"] = spent.count();
       }
       device.loop.takeBusyMs();
-      device.loop.takeLongestMs();
+      device.loop.takeLongestTurn();
       device.loop.takeBusyCpuMs();
-      device.loop.takeCpuOfLongestMs();
       device.loop.takeLongestCpuMs();
       device.loop.keepTurnsOver(kLongTurnMs);
       const auto start = std::chrono::steady_clock::now();
@@ -180,9 +179,10 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       }
       const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
       state.counters["loop_busy_ms"] = device.loop.takeBusyMs();
-      state.counters["longest_turn_ms"] = device.loop.takeLongestMs();
+      const bench::LoopTurn loadTurn = device.loop.takeLongestTurn();
+      state.counters["longest_turn_ms"] = loadTurn.wallMs;
       state.counters["loop_busy_cpu_ms"] = device.loop.takeBusyCpuMs();
-      state.counters["longest_turn_cpu_ms"] = device.loop.takeCpuOfLongestMs();
+      state.counters["longest_turn_cpu_ms"] = loadTurn.cpuMs;
       state.counters["longest_cpu_turn_ms"] = device.loop.takeLongestCpuMs();
       printLongTurns("load", device.loop.takeLongTurns());
       state.counters["wall_to_ready_ms"] = wall.count();
@@ -193,9 +193,10 @@ void BM_BootstrapCatalog(benchmark::State& state) {
         state.SkipWithError("the re-apply never ended");
         break;
       }
-      state.counters["reapply_longest_turn_ms"] = device.loop.takeLongestMs();
+      const bench::LoopTurn reapplyTurn = device.loop.takeLongestTurn();
+      state.counters["reapply_longest_turn_ms"] = reapplyTurn.wallMs;
       state.counters["reapply_busy_ms"] = device.loop.takeBusyMs();
-      state.counters["reapply_longest_turn_cpu_ms"] = device.loop.takeCpuOfLongestMs();
+      state.counters["reapply_longest_turn_cpu_ms"] = reapplyTurn.cpuMs;
       state.counters["reapply_longest_cpu_turn_ms"] = device.loop.takeLongestCpuMs();
       state.counters["reapply_busy_cpu_ms"] = device.loop.takeBusyCpuMs();
       printLongTurns("re-apply", device.loop.takeLongTurns());

@@ -69,32 +69,20 @@ class TimedLoop : public Scheduler {
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
     const auto turn = [&] { return LoopTurn{.wallMs = spent.count(), .cpuMs = cpu, .task = demangled(task.target_type())}; };
     if (spent.count() > longest_.wallMs) longest_ = turn();
-    if (spent.count() > longestMs_) {
-      longestMs_ = spent.count();
-      longestCpuOfLongestMs_ = cpu;
-    }
     longestCpuMs_ = std::max(longestCpuMs_, cpu);
     if (spent.count() > longTurnMs_) longTurns_.push_back(turn());
     busyMs_ += spent.count();
     busyCpuMs_ += cpu;
   }
-  double longestMs() const { return longestMs_; }
-  // The longest task since the last call.
-  double takeLongestMs() {
-    longest_ = {};
-    return std::exchange(longestMs_, 0.0);
-  }
-  // The longest turn since the last take.
+  double longestMs() const { return longest_.wallMs; }
+  // The longest task since the last take.
+  double takeLongestMs() { return takeLongestTurn().wallMs; }
   const LoopTurn& longestTurn() const { return longest_; }
-  LoopTurn takeLongestTurn() {
-    longestMs_ = 0;
-    return std::exchange(longest_, {});
-  }
+  LoopTurn takeLongestTurn() { return std::exchange(longest_, {}); }
   // All the loop's time in tasks since the last call.
   double takeBusyMs() { return std::exchange(busyMs_, 0.0); }
-  // Thread CPU time, since the last call: of the task that took the longest
-  // wall time, the most any one task took, and all tasks together.
-  double takeCpuOfLongestMs() { return std::exchange(longestCpuOfLongestMs_, 0.0); }
+  // Thread CPU time since the last call: the most any one task took, and
+  // all tasks together (the longest turn keeps its own).
   double takeLongestCpuMs() { return std::exchange(longestCpuMs_, 0.0); }
   double takeBusyCpuMs() { return std::exchange(busyCpuMs_, 0.0); }
   // Every task longer than `ms` of wall time is kept, in order, until taken.
@@ -106,8 +94,6 @@ class TimedLoop : public Scheduler {
     return [this, task = std::move(task)] { measure(task); };
   }
   ManualScheduler inner_;
-  double longestMs_ = 0;
-  double longestCpuOfLongestMs_ = 0;
   double longestCpuMs_ = 0;
   double busyMs_ = 0;
   double busyCpuMs_ = 0;

@@ -27,6 +27,8 @@ Preferences::TextPage Preferences::stringsWithPrefix(std::string_view prefix, in
   return page;
 }
 
+std::vector<Preferences::TextScan> Preferences::textScans(std::string_view, int64_t, size_t) const { return {}; }
+
 Future<bool> Preferences::commitStrings(Scheduler&, std::vector<std::pair<std::string, std::string>> entries,
                                        std::vector<std::string> removals) {
   if (!entries.empty() && !setStrings(entries)) return Future<bool>::value(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,16 @@ class Preferences {
     int64_t next = 0;
   };
   virtual TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const;
+  // A scan hands `visit` its texts in store order, each valid during the
+  // call only, and answers false when it could not read.
+  using TextVisitor = std::function<void(std::string_view key, std::string_view text)>;
+  using TextScan = std::function<bool(const TextVisitor& visit)>;
+  // Up to `parts` scans of the texts under `prefix` stored after the cursor
+  // `from`; the parts in turn cover them all, in store order, and each may
+  // run on a worker thread while the store goes on being used on its own,
+  // so a large collection is read and decoded off the loop without a copy.
+  // None from a store that cannot be read so: read it a page at a time.
+  virtual std::vector<TextScan> textScans(std::string_view prefix, int64_t from, size_t parts) const;
   // Re-reads what other writers (another process) stored.
   virtual void reload() = 0;
 

@@ -506,8 +506,8 @@ Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view pref
 
 // The rows after the cursor are split into parts of equal row-number ranges;
 // the last part is open, so a row stored meanwhile is still read.
-std::vector<TextScans::Scan> SqlitePreferences::textScans(std::string_view prefix, int64_t from, size_t parts) const {
-  std::vector<Scan> scans;
+std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view prefix, int64_t from, size_t parts) const {
+  std::vector<TextScan> scans;
   if (db_ == nullptr || parts == 0) return scans;
   SqliteStatement last(db_, "SELECT max(seq) FROM preferences");
   if (!last || sqlite3_step(last.get()) != SQLITE_ROW) {
@@ -518,7 +518,7 @@ std::vector<TextScans::Scan> SqlitePreferences::textScans(std::string_view prefi
   const int64_t step = std::max<int64_t>(1, (end - from + static_cast<int64_t>(parts) - 1) / static_cast<int64_t>(parts));
   for (int64_t lower = from; scans.empty() || lower < end; lower += step) {
     const int64_t upper = lower + step >= end ? std::numeric_limits<int64_t>::max() : lower + step;
-    scans.push_back([path = path_, prefix = std::string(prefix), lower, upper](const Visitor& visit) {
+    scans.push_back([path = path_, prefix = std::string(prefix), lower, upper](const TextVisitor& visit) {
       sqlite3* db = nullptr;
       const bool opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
       bool read = false;

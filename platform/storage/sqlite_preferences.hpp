@@ -10,7 +10,6 @@
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/storage/sqlite_commit_connection.hpp"
-#include "platform/storage/text_scans.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,7 +25,7 @@ namespace tamberlo {
 // be opened or written is logged and answers false, never throws. Texts
 // under a prefix can be scanned on worker threads, each scan through a
 // read-only connection of its own.
-class SqlitePreferences : public Preferences, public TextScans {
+class SqlitePreferences : public Preferences {
  public:
   explicit SqlitePreferences(std::string path);
   // busyTimeout: how long a write waits for another connection's lock.
@@ -59,7 +58,7 @@ class SqlitePreferences : public Preferences, public TextScans {
   std::vector<std::string> keysWithPrefix(std::string_view prefix) const override;
   // The cursor is the row's place in the file, so a page costs its own rows.
   TextPage stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const override;
-  std::vector<Scan> textScans(std::string_view prefix, int64_t from, size_t parts) const override;
+  std::vector<TextScan> textScans(std::string_view prefix, int64_t from, size_t parts) const override;
   void reload() override;
   // On a worker, through a connection of its own; the copy learns of the
   // commit on the loop.

@@ -235,7 +235,7 @@ Future<void> MemorySaleQueue::loadRows() {
     co_return;
   }
   const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kScanParts);
-  std::vector<TextScans::Scan> scans = stored_.scans(first.next, threads);
+  std::vector<Preferences::TextScan> scans = stored_.scans(first.next, threads);
   if (scans.empty()) {
     co_await loadRowPages();
     co_return;

@@ -55,10 +55,8 @@ std::optional<SaleRowStore::Decoded> SaleRowStore::decodeRow(std::string_view pr
   return Decoded{std::move(key), std::move(sale)};
 }
 
-std::vector<TextScans::Scan> SaleRowStore::scans(int64_t from, size_t parts) const {
-  const auto* source = dynamic_cast<const TextScans*>(&preferences_);
-  if (source == nullptr) return {};
-  return source->textScans(pref_keys::kSaleRowPrefix, from, parts);
+std::vector<Preferences::TextScan> SaleRowStore::scans(int64_t from, size_t parts) const {
+  return preferences_.textScans(pref_keys::kSaleRowPrefix, from, parts);
 }
 
 Future<std::vector<bool>> SaleRowStore::write(const std::vector<SaleRow>& rows) {

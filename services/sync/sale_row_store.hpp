@@ -8,7 +8,6 @@
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "platform/async/future.hpp"
 #include "platform/storage/preferences.hpp"
-#include "platform/storage/text_scans.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "services/sync/sale_key.hpp"
 
@@ -47,8 +46,9 @@ class SaleRowStore {
   static std::vector<Decoded> decode(const std::vector<std::pair<std::string, std::string>>& rows);
   static std::optional<Decoded> decodeRow(std::string_view prefKey, std::string_view text);
   // The stored rows after the cursor `from` read on worker threads, in up to
-  // `parts` scans (see TextScans); none when the store cannot be read so.
-  std::vector<TextScans::Scan> scans(int64_t from, size_t parts) const;
+  // `parts` scans (see Preferences::textScans); none when the store cannot
+  // be read so.
+  std::vector<Preferences::TextScan> scans(int64_t from, size_t parts) const;
 
   // Stores the rows in one transaction, each row passed through the write
   // fence. Answers per row whether the fence refused it (its shop is

@@ -169,7 +169,7 @@ TEST_F(SqlitePreferencesTest, TextsUnderAPrefixComeInPagesInStoreOrder) {
 
 // Every part run on a thread of its own, as a worker would, the texts
 // gathered in part order.
-std::vector<std::string> scanned(const std::vector<TextScans::Scan>& scans) {
+std::vector<std::string> scanned(const std::vector<Preferences::TextScan>& scans) {
   std::vector<std::vector<std::string>> parts(scans.size());
   std::vector<bool> read(scans.size(), false);
   std::vector<std::thread> threads;
