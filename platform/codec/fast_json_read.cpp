@@ -61,6 +61,8 @@ Json convert(element value) {
 
 }  // namespace
 
+Json jsonOfElement(element value) { return convert(value); }
+
 Json readJsonFast(std::string_view text) {
   thread_local simdjson::dom::parser parser;
   element root;

@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace simdjson::dom {
+class element;
+}  // namespace simdjson::dom
+
 namespace tamberlo {
 
 // Reads JSON text into the project's JSON value several times faster than
@@ -13,5 +17,7 @@ namespace tamberlo {
 // not JSON. For bulk reads of stored
 // records; safe on any thread.
 nlohmann::ordered_json readJsonFast(std::string_view text);
+// The same for one value of a document simdjson has parsed.
+nlohmann::ordered_json jsonOfElement(simdjson::dom::element value);
 
 }  // namespace tamberlo

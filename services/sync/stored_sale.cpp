@@ -1,6 +1,6 @@
 #include "services/sync/stored_sale.hpp"
 
-#include "platform/codec/fast_json_read.hpp"
+#include "domain/models/sale_document.hpp"
 
 namespace tamberlo {
 
@@ -14,8 +14,8 @@ SaleRow decodeSale(const nlohmann::ordered_json& element) {
 }
 
 SaleRow decodeStoredSale(std::string_view text) {
-  const auto json = readJsonFast(text);
-  return json.is_discarded() ? nullptr : decodeSale(json);
+  std::optional<Sale> sale = readSaleText(text);
+  return sale ? std::make_shared<const Sale>(std::move(*sale)) : nullptr;
 }
 
 }  // namespace tamberlo
