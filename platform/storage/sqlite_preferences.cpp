@@ -62,6 +62,22 @@ constexpr const char* kTextRange =
     "SELECT key, value FROM preferences"
     " WHERE seq > ?1 AND seq <= ?2 AND type = 'string' AND substr(key, 1, ?4) = ?3 ORDER BY seq";
 
+// Keys in [?1, ?2), by the key index.
+constexpr const char* kKeysInRange =
+    "SELECT seq, key FROM preferences WHERE key >= ?1 AND key < ?2 ORDER BY seq";
+constexpr const char* kCountInRange = "SELECT count(*) FROM preferences WHERE key >= ?1 AND key < ?2";
+
+// Above every key: no UTF-8 text holds the byte 0xFF.
+const std::string kAfterEveryKey = "\xff";
+
+// The first text after every text that starts with `prefix`.
+std::string afterPrefix(std::string prefix) {
+  while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xFF) prefix.pop_back();
+  if (prefix.empty()) return kAfterEveryKey;
+  prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+  return prefix;
+}
+
 Logger& fallbackLogger() {
   static StderrLogger logger;
   return logger;
@@ -134,12 +150,6 @@ std::optional<StoredValue> readValue(sqlite3_stmt* stmt) {
   return std::nullopt;
 }
 
-// Stands in the cache for a value read from the file on demand; one text
-// shared by all, as a large collection lists a hundred thousand keys.
-StoredValue placeholder() {
-  static const SharedText empty = std::make_shared<const std::string>();
-  return empty;
-}
 
 }  // namespace
 
@@ -232,7 +242,52 @@ bool SqlitePreferences::uncached(std::string_view key) const {
 }
 
 void SqlitePreferences::remember(std::string_view key, StoredValue value) {
-  cache_.put(key, uncached(key) ? placeholder() : std::move(value));
+  if (!uncached(key)) cache_.put(key, std::move(value));
+}
+
+// The key ranges the cache holds: every key but those under an uncached
+// prefix.
+std::vector<std::pair<std::string, std::string>> SqlitePreferences::cachedRanges() const {
+  std::vector<std::pair<std::string, std::string>> skipped;
+  for (const auto& prefix : uncachedPrefixes_) skipped.emplace_back(prefix, afterPrefix(prefix));
+  std::sort(skipped.begin(), skipped.end());
+  std::vector<std::pair<std::string, std::string>> ranges;
+  std::string from;
+  for (const auto& [lower, upper] : skipped) {
+    if (lower > from) ranges.emplace_back(from, lower);
+    from = std::max(from, upper);
+  }
+  ranges.emplace_back(from, kAfterEveryKey);
+  return ranges;
+}
+
+std::optional<std::vector<std::pair<int64_t, std::string>>> SqlitePreferences::keysInRange(
+    std::string_view lower, std::string_view upper) const {
+  SqliteStatement stmt(db_, kKeysInRange);
+  if (!stmt) return std::nullopt;
+  bindText(stmt.get(), 1, lower);
+  bindText(stmt.get(), 2, upper);
+  std::vector<std::pair<int64_t, std::string>> keys;
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    keys.emplace_back(sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1));
+  }
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return keys;
+}
+
+// The file's keys under an uncached prefix, in store order.
+std::vector<std::string> SqlitePreferences::storedKeysWithPrefix(std::string_view prefix) const {
+  std::vector<std::string> keys;
+  if (db_ == nullptr) return keys;
+  const auto stored = keysInRange(prefix, afterPrefix(std::string(prefix)));
+  if (!stored) {
+    fail("read");
+    return keys;
+  }
+  keys.reserve(stored->size());
+  for (const auto& entry : *stored) keys.push_back(entry.second);
+  return keys;
 }
 
 // Nothing is read while no other connection has committed since the last
@@ -257,27 +312,20 @@ void SqlitePreferences::reload() {
   dataVersion_ = *version;
 }
 
-// Keys come from the key index (SQLite scans it, a fraction of the file's
-// size, rather than the table); values are
-// fetched for cached keys only, so a large uncached collection costs its
-// keys, not its values.
+// Keys come from ranges of the key index that skip the uncached prefixes,
+// so a large uncached collection costs nothing here.
 bool SqlitePreferences::loadAll() {
   const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
-  SqliteStatement stmt(db_, "SELECT seq, key FROM preferences");
-  if (!clock || !stmt || lookup_ == nullptr) return false;
+  if (!clock || lookup_ == nullptr) return false;
   std::vector<std::pair<int64_t, std::string>> stored;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    stored.emplace_back(sqlite3_column_int64(stmt.get(), 0), columnText(stmt.get(), 1));
+  for (const auto& [lower, upper] : cachedRanges()) {
+    auto keys = keysInRange(lower, upper);
+    if (!keys) return false;
+    stored.insert(stored.end(), std::make_move_iterator(keys->begin()), std::make_move_iterator(keys->end()));
   }
-  if (rc != SQLITE_DONE) return false;
   std::sort(stored.begin(), stored.end());
   OrderedValues fresh;
   for (const auto& [seq, key] : stored) {
-    if (uncached(key)) {
-      fresh.put(key, placeholder());
-      continue;
-    }
     ResetOnExit reset{lookup_};
     bindText(lookup_, 1, key);
     if (sqlite3_step(lookup_) != SQLITE_ROW) return false;
@@ -301,7 +349,7 @@ bool SqlitePreferences::loadChanged() {
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     std::string key = columnText(stmt.get(), 0);
     if (uncached(key)) {
-      cache_.put(key, placeholder());
+      continue;
     } else if (auto value = readValue(stmt.get())) {
       cache_.put(key, std::move(*value));
     } else {
@@ -313,18 +361,26 @@ bool SqlitePreferences::loadChanged() {
   return true;
 }
 
-// The cache now holds every stored key; more keys than the file means some
-// were removed by another connection.
+// The cache now holds every cached key of the file; more keys than the file
+// means some were removed by another connection.
 bool SqlitePreferences::dropRemovedKeys() {
-  const std::optional<int64_t> count = queryInt("SELECT count(*) FROM preferences");
-  if (!count) return false;
-  if (static_cast<size_t>(*count) == cache_.size()) return true;
-  SqliteStatement stmt(db_, "SELECT key FROM preferences");
-  if (!stmt) return false;
+  const auto ranges = cachedRanges();
+  size_t count = 0;
+  for (const auto& [lower, upper] : ranges) {
+    SqliteStatement stmt(db_, kCountInRange);
+    if (!stmt) return false;
+    bindText(stmt.get(), 1, lower);
+    bindText(stmt.get(), 2, upper);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW) return false;
+    count += static_cast<size_t>(sqlite3_column_int64(stmt.get(), 0));
+  }
+  if (count == cache_.size()) return true;
   std::unordered_set<std::string> stored;
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) stored.insert(columnText(stmt.get(), 0));
-  if (rc != SQLITE_DONE) return false;
+  for (const auto& [lower, upper] : ranges) {
+    auto keys = keysInRange(lower, upper);
+    if (!keys) return false;
+    for (auto& entry : *keys) stored.insert(std::move(entry.second));
+  }
   std::vector<std::string> gone;
   for (const auto& key : cache_.keys()) {
     if (!stored.contains(key)) gone.push_back(key);
@@ -425,12 +481,12 @@ void SqlitePreferences::takeOwnCommit(SqliteCommitConnection::Clock clock) {
   dataVersion_ = *version;
 }
 
-// A value kept out of the cache is read from the file, for a key the cache
-// lists.
+// A value kept out of the cache is read from the file.
 std::optional<StoredValue> SqlitePreferences::valueOf(std::string_view key) const {
-  const StoredValue* cached = cache_.find(key);
-  if (cached == nullptr) return std::nullopt;
-  if (!uncached(key)) return *cached;
+  if (!uncached(key)) {
+    const StoredValue* cached = cache_.find(key);
+    return cached ? std::optional(*cached) : std::nullopt;
+  }
   if (lookup_ == nullptr) return std::nullopt;
   ResetOnExit reset{lookup_};
   bindText(lookup_, 1, key);
@@ -475,11 +531,27 @@ bool SqlitePreferences::setStringList(std::string_view key, const std::vector<st
   return put(key, value);
 }
 
-bool SqlitePreferences::containsKey(std::string_view key) const { return cache_.find(key) != nullptr; }
+bool SqlitePreferences::containsKey(std::string_view key) const {
+  if (!uncached(key)) return cache_.find(key) != nullptr;
+  if (lookup_ == nullptr) return false;
+  ResetOnExit reset{lookup_};
+  bindText(lookup_, 1, key);
+  const int rc = sqlite3_step(lookup_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail("read");
+  return rc == SQLITE_ROW;
+}
 
-std::vector<std::string> SqlitePreferences::keys() const { return cache_.keys(); }
+// The cached keys, then those of each uncached prefix, each in store order.
+std::vector<std::string> SqlitePreferences::keys() const { return keysWithPrefix(""); }
+
 std::vector<std::string> SqlitePreferences::keysWithPrefix(std::string_view prefix) const {
-  return cache_.keysWithPrefix(prefix);
+  if (uncached(prefix)) return storedKeysWithPrefix(prefix);
+  std::vector<std::string> keys = cache_.keysWithPrefix(prefix);
+  for (const auto& rows : uncachedPrefixes_) {
+    if (!rows.starts_with(prefix)) continue;
+    for (auto& key : storedKeysWithPrefix(rows)) keys.push_back(std::move(key));
+  }
+  return keys;
 }
 
 Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view prefix, int64_t from,

@@ -19,9 +19,10 @@ namespace tamberlo {
 // Preferences in one SQLite file (WAL, synchronous=FULL). Each write is one
 // transaction, durable before it answers true; values keep their type. Reads
 // come from a copy loaded at open and refreshed by reload(), which fetches
-// only what other connections changed since. Values under an uncached prefix
-// (large collections kept one row per key) are not copied: their keys are
-// listed, their values read from the file when asked for. A file that cannot
+// only what other connections changed since. Keys under an uncached prefix
+// (large collections kept one row per key, read by their own scans) are not
+// copied, nor listed at open: their keys and values are read from the file
+// when asked for. A file that cannot
 // be opened or written is logged and answers false, never throws. Texts
 // under a prefix can be scanned on worker threads, each scan through a
 // read-only connection of its own.
@@ -78,6 +79,10 @@ class SqlitePreferences : public Preferences {
   bool put(std::string_view key, StoredValue value);
   void remember(std::string_view key, StoredValue value);
   bool uncached(std::string_view key) const;
+  std::vector<std::pair<std::string, std::string>> cachedRanges() const;
+  std::optional<std::vector<std::pair<int64_t, std::string>>> keysInRange(std::string_view lower,
+                                                                          std::string_view upper) const;
+  std::vector<std::string> storedKeysWithPrefix(std::string_view prefix) const;
   std::optional<StoredValue> valueOf(std::string_view key) const;
   void fail(std::string_view what) const;
   void takeOwnCommit(SqliteCommitConnection::Clock clock);

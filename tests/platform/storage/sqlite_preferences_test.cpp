@@ -115,10 +115,15 @@ TEST_F(SqlitePreferencesTest, ValuesUnderAnUncachedPrefixAreReadFromTheFile) {
   EXPECT_EQ(writer.getString("row_1"), "first");
   EXPECT_EQ(writer.getInt("row_1"), std::nullopt);
   EXPECT_EQ(writer.getString("row_2"), "second");
-  EXPECT_EQ(writer.keys(), (std::vector<std::string>{"row_1", "row_2", "plain"}));
+  // The rows are listed after the cached keys.
+  EXPECT_EQ(writer.keys(), (std::vector<std::string>{"plain", "row_1", "row_2"}));
 
   SqlitePreferences reader(file(), log_, 5s, rows);
   EXPECT_EQ(reader.getString("row_2"), "second");
+  EXPECT_TRUE(reader.containsKey("row_1"));
+  EXPECT_EQ(reader.keysWithPrefix("row_"), (std::vector<std::string>{"row_1", "row_2"}));
+  EXPECT_EQ(reader.keysWithPrefix("ro"), (std::vector<std::string>{"row_1", "row_2"}));
+  EXPECT_EQ(reader.keysWithPrefix("p"), (std::vector<std::string>{"plain"}));
   writer.setString("row_2", "changed");
   writer.remove("row_1");
   reader.reload();
