@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <thread>
 
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/usable_cores.hpp"
 #include "services/sync/stored_sale.hpp"
 
 namespace tamberlo {
@@ -234,7 +234,7 @@ Future<void> MemorySaleQueue::loadRows() {
     }
     co_return;
   }
-  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kScanParts);
+  const size_t threads = std::min(usableCores(), kScanParts);
   std::vector<Preferences::TextScan> scans = stored_.scans(first.next, threads);
   if (scans.empty()) {
     co_await loadRowPages();
@@ -278,7 +278,7 @@ Future<void> MemorySaleQueue::loadRows() {
 // Reads the stored rows a page per turn, decoded on worker threads a few
 // pages at once and taken in store order.
 Future<void> MemorySaleQueue::loadRowPages() {
-  const size_t inFlight = std::max<size_t>(2, std::thread::hardware_concurrency());
+  const size_t inFlight = std::max<size_t>(2, usableCores());
   std::deque<Future<std::vector<SaleRowStore::Decoded>>> decoding;
   int64_t cursor = 0;
   bool more = true;
