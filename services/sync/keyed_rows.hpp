@@ -23,12 +23,10 @@ class KeyedRows {
     return it == index_.end() ? nullptr : &it->second->second;
   }
   void set(const SaleKey& key, V value) {
-    if (auto it = index_.find(key); it != index_.end()) {
-      it->second->second = std::move(value);
-      return;
-    }
-    entries_.emplace_back(key, std::move(value));
-    index_.emplace(entries_.back().first, std::prev(entries_.end()));
+    if (!replace(key, value)) append(SaleKey(key), std::move(value));
+  }
+  void set(SaleKey&& key, V value) {
+    if (!replace(key, value)) append(std::move(key), std::move(value));
   }
   bool erase(const SaleKey& key) {
     auto it = index_.find(key);
@@ -56,6 +54,17 @@ class KeyedRows {
   KeyedRows& operator=(KeyedRows&&) noexcept = default;
 
  private:
+  bool replace(const SaleKey& key, V& value) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return false;
+    it->second->second = std::move(value);
+    return true;
+  }
+  void append(SaleKey&& key, V&& value) {
+    entries_.emplace_back(std::move(key), std::move(value));
+    index_.emplace(entries_.back().first, std::prev(entries_.end()));
+  }
+
   std::list<Entry> entries_;
   using KeyRef = std::reference_wrapper<const SaleKey>;
   struct RefHash {

@@ -23,10 +23,12 @@ constexpr size_t kRowsPerTurn = 128;
 constexpr size_t kRowsPerPage = 256;
 constexpr size_t kRowsPerCommit = 64;
 constexpr size_t kRemovalsPerTurn = 8;
-// Decoded rows taken into memory per turn at hydration, and the most threads
-// that read and decode a long history.
+// Decoded rows taken into memory per turn at hydration, the most threads
+// that read and decode a long history, and the parts each of them reads, so
+// that the first parts are taken while the last are still read.
 constexpr size_t kRowsTakenPerTurn = 2048;
-constexpr size_t kScanParts = 4;
+constexpr size_t kScanWorkers = 4;
+constexpr size_t kScanPartsPerWorker = 4;
 constexpr std::array kDeviceFlags = {"cloudSynced", "stockApplied", "receiptPrinted"};
 
 const std::string kEnqueueFailed = "บันทึกบิลในเครื่องไม่สำเร็จ กรุณาตรวจพื้นที่ว่างแล้วลองอีกครั้ง";
@@ -224,55 +226,58 @@ Future<void> MemorySaleQueue::migrateUnderLock(const std::shared_ptr<std::vector
 
 // A history of one page is decoded here. A longer one is read and decoded
 // on worker threads, in parts, straight from the file when the store can be
-// read so, and taken in store order a slice of rows per turn.
+// read so: one part more than there are workers is in flight, and each part
+// is taken in store order, a slice of rows per turn, while later ones are
+// still read.
 Future<void> MemorySaleQueue::loadRows() {
-  using Part = std::shared_ptr<std::vector<SaleRowStore::Decoded>>;
   Preferences::TextPage first = stored_.readPage(0, kRowsPerPage);
   if (first.entries.size() < kRowsPerPage) {
     for (auto& [key, sale] : SaleRowStore::decode(first.entries)) {
-      if (!unsaved_.contains(key)) sales_.set(key, std::move(sale));
+      if (!unsaved_.contains(key)) sales_.set(std::move(key), std::move(sale));
     }
     co_return;
   }
-  const size_t threads = std::min(usableCores(), kScanParts);
-  std::vector<Preferences::TextScan> scans = stored_.scans(first.next, threads);
+  const size_t workers = std::min(usableCores(), kScanWorkers);
+  std::vector<Preferences::TextScan> scans = stored_.scans(first.next, workers * kScanPartsPerWorker);
   if (scans.empty()) {
     co_await loadRowPages();
     co_return;
   }
-  std::vector<Future<Part>> reading;
+  std::deque<Future<ScannedPart>> reading;
   reading.push_back(runInBackground(scheduler_, [rows = std::move(first.entries)] {
     return std::make_shared<std::vector<SaleRowStore::Decoded>>(SaleRowStore::decode(rows));
   }));
-  for (auto& scan : scans) {
-    reading.push_back(runInBackground(scheduler_, [scan = std::move(scan)] {
-      auto rows = std::make_shared<std::vector<SaleRowStore::Decoded>>();
-      const bool read = scan([&rows](std::string_view key, std::string_view text) {
-        if (auto row = SaleRowStore::decodeRow(key, text)) rows->push_back(std::move(*row));
-      });
-      return read ? rows : Part();
-    }));
-  }
-  std::vector<Part> parts;
-  bool complete = true;
-  for (const auto& part : reading) {
-    Part rows = co_await part.onError([](std::exception_ptr) { return Part(); });
-    complete = complete && rows;
-    parts.push_back(std::move(rows));
-  }
-  reading.clear();
-  if (!complete) {
-    logger_.debug("sale history scan failed; read page by page");
-    co_await loadRowPages();
-    co_return;
-  }
+  size_t started = 0;
   size_t taken = 0;
-  for (const Part& part : parts) {
+  while (!reading.empty()) {
+    for (; started < scans.size() && reading.size() <= workers; ++started) {
+      reading.push_back(scanInBackground(std::move(scans[started])));
+    }
+    const Future<ScannedPart> next = reading.front().onError([](std::exception_ptr) { return ScannedPart(); });
+    reading.pop_front();
+    const ScannedPart part = co_await next;
+    if (!part) {
+      // What was taken is read again, in place.
+      logger_.debug("sale history scan failed; read page by page");
+      co_await loadRowPages();
+      co_return;
+    }
     for (auto& [key, sale] : *part) {
-      if (!unsaved_.contains(key)) sales_.set(key, std::move(sale));
+      if (!unsaved_.contains(key)) sales_.set(std::move(key), std::move(sale));
       if (++taken % kRowsTakenPerTurn == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
     }
   }
+}
+
+// Null when the part could not be read.
+Future<MemorySaleQueue::ScannedPart> MemorySaleQueue::scanInBackground(Preferences::TextScan scan) {
+  return runInBackground(scheduler_, [scan = std::move(scan)] {
+    auto rows = std::make_shared<std::vector<SaleRowStore::Decoded>>();
+    const bool read = scan([&rows](std::string_view key, std::string_view text) {
+      if (auto row = SaleRowStore::decodeRow(key, text)) rows->push_back(std::move(*row));
+    });
+    return read ? rows : ScannedPart();
+  });
 }
 
 // Reads the stored rows a page per turn, decoded on worker threads a few

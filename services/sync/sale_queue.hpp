@@ -148,7 +148,9 @@ class MemorySaleQueue : public SaleQueue {
 
   Future<void> doHydrate();
   Future<void> migrateUnderLock(const std::shared_ptr<std::vector<SaleRow>>& unmigrated);
+  using ScannedPart = std::shared_ptr<std::vector<SaleRowStore::Decoded>>;
   Future<void> loadRows();
+  Future<ScannedPart> scanInBackground(Preferences::TextScan scan);
   Future<void> loadRowPages();
   void replayJournals();
   Future<void> purgeDemoSeedSales();
