@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "core/pref_keys.hpp"
@@ -61,10 +62,32 @@ class ScriptedPreferences : public MemoryPreferences {
     return out;
   }
 
+  // Scans over copies of the texts, as a file read on workers; the part
+  // numbered failScanPart cannot be read.
+  std::vector<TextScan> textScans(std::string_view prefix, int64_t from, size_t parts) const override {
+    if (!scanInParts) return {};
+    auto rows = stringsWithPrefix(prefix, from, std::numeric_limits<size_t>::max()).entries;
+    const size_t step = std::max<size_t>(1, (rows.size() + parts - 1) / parts);
+    std::vector<TextScan> scans;
+    for (size_t lower = 0; lower < rows.size(); lower += step) {
+      std::vector<std::pair<std::string, std::string>> part(
+          rows.begin() + static_cast<std::ptrdiff_t>(lower),
+          rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), lower + step)));
+      const bool fails = failScanPart == static_cast<int>(scans.size());
+      scans.push_back([part = std::move(part), fails](const TextVisitor& visit) {
+        for (const auto& [key, text] : part) visit(key, text);
+        return !fails;
+      });
+    }
+    return scans;
+  }
+
   std::string refuseSet;
   std::string refuseRemove;
   std::vector<std::string> writes;
   int transactions = 0;
+  bool scanInParts = false;
+  int failScanPart = -1;
 };
 
 std::string failureOf(const Future<void>& future) {
@@ -451,6 +474,30 @@ TEST_F(SaleQueueTest, LongHistoryIsDecodedOffTheLoopInStoreOrder) {
   loop_.runUntil([&] { return done.isDone(); });
   ASSERT_EQ(failureOf(done), "ok");
   EXPECT_EQ(memoryIds(*queue), expected);
+}
+
+// Parts already taken when a later part cannot be read are read again in
+// place: every row once, in store order.
+TEST_F(SaleQueueTest, LongHistoryWhosePartFailsIsReadAgainPageByPage) {
+  std::vector<Sale> sales;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 2000; ++i) {
+    sales.push_back(sampleSale("s" + std::to_string(i)));
+    expected.push_back(sales.back().id);
+  }
+  storeRows(sales);
+  for (const int failing : {-1, 5}) {
+    SCOPED_TRACE(failing);
+    prefs_.scanInParts = true;
+    prefs_.failScanPart = failing;
+    auto queue = newQueue();
+    auto done = queue->hydrate("0812223333");
+    loop_.runUntil([&] { return done.isDone(); });
+    ASSERT_EQ(failureOf(done), "ok");
+    EXPECT_EQ(memoryIds(*queue), expected);
+    EXPECT_EQ(logger_.contains("read page by page"), failing >= 0);
+    logger_.clear();
+  }
 }
 
 TEST_F(SaleQueueTest, StoredArrayIsMovedIntoRowsOnce) {
