@@ -121,6 +121,8 @@ TEST_F(SqlitePreferencesTest, ValuesUnderAnUncachedPrefixAreReadFromTheFile) {
   SqlitePreferences reader(file(), log_, 5s, rows);
   EXPECT_EQ(reader.getString("row_2"), "second");
   EXPECT_TRUE(reader.containsKey("row_1"));
+  EXPECT_FALSE(reader.containsKey("row_9"));
+  EXPECT_EQ(reader.keys(), (std::vector<std::string>{"plain", "row_1", "row_2"}));
   EXPECT_EQ(reader.keysWithPrefix("row_"), (std::vector<std::string>{"row_1", "row_2"}));
   EXPECT_EQ(reader.keysWithPrefix("ro"), (std::vector<std::string>{"row_1", "row_2"}));
   EXPECT_EQ(reader.keysWithPrefix("p"), (std::vector<std::string>{"plain"}));
