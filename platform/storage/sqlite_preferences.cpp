@@ -150,7 +150,6 @@ std::optional<StoredValue> readValue(sqlite3_stmt* stmt) {
   return std::nullopt;
 }
 
-
 }  // namespace
 
 SqlitePreferences::SqlitePreferences(std::string path)
@@ -348,9 +347,8 @@ bool SqlitePreferences::loadChanged() {
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     std::string key = columnText(stmt.get(), 0);
-    if (uncached(key)) {
-      continue;
-    } else if (auto value = readValue(stmt.get())) {
+    if (uncached(key)) continue;
+    if (auto value = readValue(stmt.get())) {
       cache_.put(key, std::move(*value));
     } else {
       cache_.erase(key);
