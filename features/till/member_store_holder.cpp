@@ -93,12 +93,21 @@ constexpr size_t kEventsListedPerTurn = 4000;
 // A list replaced that is longer than this is freed on a worker thread.
 constexpr size_t kFreedHereAtMost = 256;
 
+// The shop's histories as they are being listed.
+struct Listed {
+  MemberEventList<MemberPointsEvent>::Events points;
+  MemberEventList<MemberCreditEvent>::Events credit;
+};
+
 // The shop's events, shared with the store.
 template <class Event>
 void addShopEvents(const MemberStore::History<Event>& history, size_t from, size_t to, const std::string& code,
                    typename MemberEventList<Event>::Events& into) {
   for (size_t i = from; i < to; ++i) {
-    if (MemberStore::normalizeStoreId(history[i]->storeId) == code) into.push_back(history[i]);
+    // A code already normalised is its own normal form: most events are
+    // told apart without normalising.
+    const std::string& storeId = history[i]->storeId;
+    if (storeId == code || MemberStore::normalizeStoreId(storeId) == code) into.push_back(history[i]);
   }
 }
 
@@ -169,18 +178,18 @@ Future<void> MemberStoreHolder::listOffLoop() {
     const bool listHistories = listedHistories_ != histories;
     // Events shift when one is added in front: a change starts the list again.
     const auto stale = [&] { return moved() || store_->historyVersion() != histories.second; };
-    MemberEventList<MemberPointsEvent>::Events points;
-    MemberEventList<MemberCreditEvent>::Events credit;
+    // A list left stale is freed off the loop too.
+    const std::shared_ptr<Listed> listed = freedOffLoop(scheduler_, Listed{});
     for (size_t from = 0; listHistories && !stale() && from < store_->history().size();
          from += kEventsListedPerTurn) {
       const auto& all = store_->history();
-      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, points);
+      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, listed->points);
       co_await nextLoopTurn(scheduler_);
     }
     for (size_t from = 0; listHistories && !stale() && from < store_->creditHistory().size();
          from += kEventsListedPerTurn) {
       const auto& all = store_->creditHistory();
-      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, credit);
+      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, listed->credit);
       co_await nextLoopTurn(scheduler_);
     }
     if (*disposed) co_return;
@@ -188,8 +197,8 @@ Future<void> MemberStoreHolder::listOffLoop() {
     setFreeingOffLoop(targets_.members, std::move(*members), scheduler_);
     if (listHistories) {
       listedHistories_ = histories;
-      setHistories(MemberEventList<MemberPointsEvent>(std::move(points)),
-                   MemberEventList<MemberCreditEvent>(std::move(credit)));
+      setHistories(MemberEventList<MemberPointsEvent>(std::move(listed->points)),
+                   MemberEventList<MemberCreditEvent>(std::move(listed->credit)));
     }
     break;
   }
