@@ -153,7 +153,7 @@ struct Device {
 
   MemberStore& store() { return *store_; }
   StateHolder<std::optional<StoreSession>>& sessionHolder() { return hub ? hub->sessionProvider : session; }
-  StateHolder<std::vector<MemberPointsEvent>>& pointsHolder() {
+  StateHolder<MemberEventList<MemberPointsEvent>>& pointsHolder() {
     return hub ? hub->memberPointsHistoryProvider : pointsHistory;
   }
 
@@ -206,8 +206,8 @@ struct Device {
   MemberStore* store_;
   StateHolder<std::optional<StoreSession>> session;
   StateHolder<std::vector<Member>> members;
-  StateHolder<std::vector<MemberPointsEvent>> pointsHistory;
-  StateHolder<std::vector<MemberCreditEvent>> creditHistory;
+  StateHolder<MemberEventList<MemberPointsEvent>> pointsHistory;
+  StateHolder<MemberEventList<MemberCreditEvent>> creditHistory;
   std::unique_ptr<MemberStoreHolder> holder;
   std::unique_ptr<TillProviders> hub;
   std::unique_ptr<TillStateAccess> access;

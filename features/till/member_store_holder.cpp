@@ -88,83 +88,125 @@ void MemberStoreHolder::refresh() {
 
 namespace {
 
-// Up to this many events the histories are listed here; more are listed on
-// a worker thread, so a year of them never holds the loop. Members likewise:
-// they are copied here and sorted there.
-constexpr size_t kEventsListedHere = 256;
-constexpr size_t kMembersSortedHere = 256;
+// Events listed per turn for a large shop.
+constexpr size_t kEventsListedPerTurn = 4000;
+// A list replaced that is longer than this is freed on a worker thread.
+constexpr size_t kFreedHereAtMost = 256;
+
+// The shop's histories as they are being listed.
+struct Listed {
+  MemberEventList<MemberPointsEvent>::Events points;
+  MemberEventList<MemberCreditEvent>::Events credit;
+};
+
+// The shop's events, shared with the store.
+template <class Event>
+void addShopEvents(const MemberStore::History<Event>& history, size_t from, size_t to, const std::string& code,
+                   typename MemberEventList<Event>::Events& into) {
+  for (size_t i = from; i < to; ++i) {
+    // A code already normalised is its own normal form: most events are
+    // told apart without normalising.
+    const std::string& storeId = history[i]->storeId;
+    if (storeId == code || MemberStore::normalizeStoreId(storeId) == code) into.push_back(history[i]);
+  }
+}
 
 template <class Event>
-std::vector<Event> shopEvents(const MemberStore::History<Event>& history, const std::string& code) {
-  std::vector<Event> events;
-  for (const auto& e : history) {
-    if (MemberStore::normalizeStoreId(e->storeId) == code) events.push_back(*e);
-  }
-  return events;
+MemberEventList<Event> shopEvents(const MemberStore::History<Event>& history, const std::string& code) {
+  typename MemberEventList<Event>::Events events;
+  addShopEvents(history, 0, history.size(), code, events);
+  return MemberEventList<Event>(std::move(events));
 }
 
 // Sets the holder; a large value replaced is freed on a worker thread.
 template <class T>
 void setFreeingOffLoop(StateHolder<T>& holder, T next, Scheduler& scheduler) {
   T previous = holder.replace(std::move(next));
-  if (previous.size() > kEventsListedHere) freedOffLoop(scheduler, std::move(previous));
+  if (previous.size() > kFreedHereAtMost) freedOffLoop(scheduler, std::move(previous));
 }
 
 }  // namespace
 
-void MemberStoreHolder::publishMembers() {
-  const uint64_t round = ++memberRound_;
-  std::vector<Member> rows = storeId_.empty() ? std::vector<Member>{} : store_->heldFor(storeId_);
-  if (rows.size() <= kMembersSortedHere) {
-    sortShopMembers(rows);
-    setFreeingOffLoop(targets_.members, std::move(rows), scheduler_);
-    return;
-  }
-  auto disposed = disposed_;
-  runInBackground(scheduler_, [&scheduler = scheduler_, rows = std::move(rows)]() mutable {
-    sortShopMembers(rows);
-    return freedOffLoop(scheduler, std::move(rows));
-  }).then([this, disposed, round](const std::shared_ptr<std::vector<Member>>& sorted) {
-    // A later change or shop has been listed since: this list is stale.
-    if (*disposed || round != memberRound_) return;
-    setFreeingOffLoop(targets_.members, std::move(*sorted), scheduler_);
-  });
-}
-
 void MemberStoreHolder::publish() {
   if (*disposed_) return;
-  publishMembers();
+  ++round_;
   const std::string code = MemberStore::normalizeStoreId(storeId_);
+  if (code.empty() || !store_->largeShop(code)) {
+    listHere(code);
+    return;
+  }
+  // A listing under way sees the new round and lists again.
+  if (listing_) return;
+  listing_ = true;
+  listOffLoop();
+}
+
+void MemberStoreHolder::listHere(const std::string& code) {
+  std::vector<Member> rows = code.empty() ? std::vector<Member>{} : store_->heldFor(code);
+  sortShopMembers(rows);
+  setFreeingOffLoop(targets_.members, std::move(rows), scheduler_);
   // Histories are listed again only when they or the shop changed.
   const std::pair<std::string, uint64_t> histories{code, store_->historyVersion()};
   if (listedHistories_ == histories) return;
   listedHistories_ = histories;
-  const uint64_t round = ++historyRound_;
   if (code.empty()) {
     setHistories({}, {});
-    return;
+  } else {
+    setHistories(shopEvents(store_->history(), code), shopEvents(store_->creditHistory(), code));
   }
-  const auto& points = store_->history();
-  const auto& credit = store_->creditHistory();
-  if (points.size() + credit.size() <= kEventsListedHere) {
-    setHistories(shopEvents(points, code), shopEvents(credit, code));
-    return;
-  }
-  using Listed = std::pair<std::vector<MemberPointsEvent>, std::vector<MemberCreditEvent>>;
-  auto disposed = disposed_;
-  runInBackground(scheduler_, [&scheduler = scheduler_, code, points = points, credit = credit]() mutable {
-    auto listed = freedOffLoop(scheduler, Listed(shopEvents(points, code), shopEvents(credit, code)));
-    points.clear();
-    credit.clear();
-    return listed;
-  }).then([this, disposed, round](const std::shared_ptr<Listed>& listed) {
-    // A later change or shop has been listed since: this list is stale.
-    if (*disposed || round != historyRound_) return;
-    setHistories(std::move(listed->first), std::move(listed->second));
-  });
 }
 
-void MemberStoreHolder::setHistories(std::vector<MemberPointsEvent> points, std::vector<MemberCreditEvent> credit) {
+Future<void> MemberStoreHolder::listOffLoop() {
+  const std::shared_ptr<bool> disposed = disposed_;
+  for (;;) {
+    // The changes of this turn are listed together, after it.
+    co_await nextLoopTurn(scheduler_);
+    if (*disposed) co_return;
+    const uint64_t round = round_;
+    const std::string code = MemberStore::normalizeStoreId(storeId_);
+    // Listed at once meanwhile.
+    if (code.empty() || !store_->largeShop(code)) break;
+    const auto moved = [&] { return *disposed || round != round_; };
+    std::shared_ptr<std::vector<Member>> members =
+        co_await runInBackground(scheduler_, [&scheduler = scheduler_, rows = store_->heldFor(code)]() mutable {
+          sortShopMembers(rows);
+          return freedOffLoop(scheduler, std::move(rows));
+        });
+    if (*disposed) co_return;
+    if (moved()) continue;
+    const std::pair<std::string, uint64_t> histories{code, store_->historyVersion()};
+    const bool listHistories = listedHistories_ != histories;
+    // Events shift when one is added in front: a change starts the list again.
+    const auto stale = [&] { return moved() || store_->historyVersion() != histories.second; };
+    // A list left stale is freed off the loop too.
+    const std::shared_ptr<Listed> listed = freedOffLoop(scheduler_, Listed{});
+    for (size_t from = 0; listHistories && !stale() && from < store_->history().size();
+         from += kEventsListedPerTurn) {
+      const auto& all = store_->history();
+      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, listed->points);
+      co_await nextLoopTurn(scheduler_);
+    }
+    for (size_t from = 0; listHistories && !stale() && from < store_->creditHistory().size();
+         from += kEventsListedPerTurn) {
+      const auto& all = store_->creditHistory();
+      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, listed->credit);
+      co_await nextLoopTurn(scheduler_);
+    }
+    if (*disposed) co_return;
+    if (stale()) continue;
+    setFreeingOffLoop(targets_.members, std::move(*members), scheduler_);
+    if (listHistories) {
+      listedHistories_ = histories;
+      setHistories(MemberEventList<MemberPointsEvent>(std::move(listed->points)),
+                   MemberEventList<MemberCreditEvent>(std::move(listed->credit)));
+    }
+    break;
+  }
+  listing_ = false;
+}
+
+void MemberStoreHolder::setHistories(MemberEventList<MemberPointsEvent> points,
+                                     MemberEventList<MemberCreditEvent> credit) {
   setFreeingOffLoop(targets_.pointsHistory, std::move(points), scheduler_);
   setFreeingOffLoop(targets_.creditHistory, std::move(credit), scheduler_);
 }

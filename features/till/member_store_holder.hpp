@@ -12,6 +12,7 @@
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
+#include "services/catalog/member_event_list.hpp"
 #include "services/catalog/member_store.hpp"
 
 namespace tamberlo {
@@ -41,8 +42,8 @@ class MemberStoreHolder {
   struct Targets {
     StateHolder<std::optional<StoreSession>>& session;
     StateHolder<std::vector<Member>>& members;
-    StateHolder<std::vector<MemberPointsEvent>>& pointsHistory;
-    StateHolder<std::vector<MemberCreditEvent>>& creditHistory;
+    StateHolder<MemberEventList<MemberPointsEvent>>& pointsHistory;
+    StateHolder<MemberEventList<MemberCreditEvent>>& creditHistory;
   };
 
   MemberStoreHolder(std::unique_ptr<MemberStore> store, Targets targets, WatchPendingJoins watchPending,
@@ -58,8 +59,11 @@ class MemberStoreHolder {
   void startTimer();
   void refresh();
   void publish();
-  void publishMembers();
-  void setHistories(std::vector<MemberPointsEvent> points, std::vector<MemberCreditEvent> credit);
+  // A small shop is listed at once; a large one a slice per turn, its
+  // members sorted on a worker thread.
+  void listHere(const std::string& code);
+  Future<void> listOffLoop();
+  void setHistories(MemberEventList<MemberPointsEvent> points, MemberEventList<MemberCreditEvent> credit);
 
   std::unique_ptr<MemberStore> store_;
   Targets targets_;
@@ -71,12 +75,12 @@ class MemberStoreHolder {
   Subscription sessionWatch_;
   Subscription pendingWatch_;
   TimerHandle timer_;
-  // The shop and history version last listed, and the listing's round: a
-  // list made on a worker is taken only while it is the latest.
+  // The shop and history version last listed.
   std::optional<std::pair<std::string, uint64_t>> listedHistories_;
-  uint64_t historyRound_ = 0;
-  // The same for the members, which are listed on every change.
-  uint64_t memberRound_ = 0;
+  // Moves with every publication: a listing made over several turns is
+  // taken only while it is the latest, else it starts again.
+  uint64_t round_ = 0;
+  bool listing_ = false;
   // Shared with callbacks that may run after the holder is gone.
   std::shared_ptr<bool> disposed_ = std::make_shared<bool>(false);
 };

@@ -14,6 +14,7 @@
 #include "features/till/till_cart_coupons.hpp"
 #include "features/till/till_sale_services.hpp"
 #include "features/till/member_store_holder.hpp"
+#include "services/catalog/member_event_list.hpp"
 #include "features/till/till_sync_state.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "domain/models/promotion.hpp"
@@ -86,8 +87,9 @@ class TillProviders {
   StateHolder<std::optional<StoreSession>> sessionProvider;
   StateHolder<ShopSettings> shopSettingsProvider{builtInShopSettings()};
   StateHolder<std::vector<Member>> membersProvider;
-  StateHolder<std::vector<MemberPointsEvent>> memberPointsHistoryProvider;
-  StateHolder<std::vector<MemberCreditEvent>> memberCreditHistoryProvider;
+  // Newest first, the events shared with the member store.
+  StateHolder<MemberEventList<MemberPointsEvent>> memberPointsHistoryProvider;
+  StateHolder<MemberEventList<MemberCreditEvent>> memberCreditHistoryProvider;
   StateHolder<std::vector<std::string>> promoGiftHintsProvider;
   StateHolder<std::optional<std::string>> tillFlashMessageProvider;
   StateHolder<double> deliveryFeeProvider{0.0};

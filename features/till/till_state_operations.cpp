@@ -63,9 +63,9 @@ void putMember(StateHolder<std::vector<Member>>& holder, size_t at, const Member
 }
 
 template <class Event>
-void putFirst(StateHolder<std::vector<Event>>& holder, const Event& event) {
-  holder.modify([&](std::vector<Event>& history) {
-    history.insert(history.begin(), event);
+void putFirst(StateHolder<MemberEventList<Event>>& holder, const Event& event) {
+  holder.modify([&](MemberEventList<Event>& history) {
+    history.pushFront(event);
     return true;
   });
 }

@@ -60,6 +60,8 @@ Future<CloudValue> MemberCloudSync::mergeInTransaction(Transaction& transaction,
   if (snapshot.exists) remoteData = std::move(snapshot.data);
   auto merge = [storeId, payload, remoteData = std::move(remoteData),
                 updatedAt = env_.clock.now().toIso8601String()] {
+    // Refused before merging when the shop's events alone are too large.
+    ensureCloudPayloadBytesFit(mergedMemberPayloadBytesAtLeast(storeId, *payload));
     const Json remote = remoteData ? cloudMapToJson(*remoteData) : Json::object();
     MergedDocument out{.payload = mergeMemberCloudPayload(storeId, remote, *payload)};
     ensureCloudPayloadFits(out.payload);

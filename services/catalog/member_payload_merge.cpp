@@ -162,6 +162,31 @@ Json listOf(const Rows& rows) {
 
 }  // namespace
 
+size_t mergedMemberPayloadBytesAtLeast(std::string_view storeId, const Json& local) {
+  if (!local.is_object()) return 0;
+  // {"id":…,"storeId":"…"} and the comma before it; a remote row of the
+  // same id may write the id as a number, so only its text counts.
+  const size_t perEvent = std::string_view(R"({"id":,"storeId":""},)").size() + storeId.size();
+  size_t bytes = 0;
+  for (const char* key : {"pointsHistory", "creditHistory"}) {
+    auto list = local.find(key);
+    if (list == local.end() || !list->is_array()) continue;
+    std::unordered_set<std::string> ids;
+    for (const Json& element : *list) {
+      if (!element.is_object()) continue;
+      auto store = element.find("storeId");
+      if (store != element.end() && !store->is_null() && !(store->is_string() && *store == storeId)) continue;
+      auto idValue = element.find("id");
+      if (idValue == element.end() || idValue->is_null()) continue;
+      std::string id = idValue->is_string() ? idValue->get<std::string>() : idValue->dump();
+      const size_t size = id.size();
+      if (!id.empty() && ids.insert(std::move(id)).second) bytes += perEvent + size;
+    }
+    if (!ids.empty()) --bytes;  // no comma before the first
+  }
+  return bytes;
+}
+
 Json mergeMemberCloudPayload(std::string_view storeId, const Json& remote, const Json& local) {
   const Rows remoteMembers = readRows(remote, "members", storeId);
   const Rows localMembers = readRows(local, "members", storeId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ inline constexpr const char* kMemberBalanceConflictMessage = "ยอดสมา
 // wrong kind and StateError when a balance would fall below zero.
 nlohmann::ordered_json mergeMemberCloudPayload(std::string_view storeId, const nlohmann::ordered_json& remote,
                                                const nlohmann::ordered_json& local);
+
+// The fewest bytes the merge of `local` with any remote payload dumps to:
+// every event of the shop in `local` stays, as at least its id and shop
+// code. Far cheaper than the merge, so a payload it puts over a size limit
+// is refused without merging.
+size_t mergedMemberPayloadBytesAtLeast(std::string_view storeId, const nlohmann::ordered_json& local);
 
 }  // namespace tamberlo

@@ -29,10 +29,10 @@ constexpr size_t kRowsPerPage = 256;
 constexpr size_t kLargeText = 64 * 1024;
 // Former array rows moved per turn.
 constexpr size_t kRowsMovedPerTurn = 200;
-// Events a push copies per turn.
-constexpr size_t kEventsPerTurn = 20000;
-// Members a push copies per turn.
-constexpr size_t kMembersPerTurn = 2000;
+// Events and members copied per turn for a push, a merge or the till's
+// lists: a few milliseconds of the loop on a busy machine.
+constexpr size_t kEventsPerTurn = 4000;
+constexpr size_t kMembersPerTurn = 400;
 
 Json parsed(const std::optional<std::string>& text) {
   if (!text || text->empty()) return Json();
@@ -271,26 +271,32 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
     }
     kept[kind] = std::move(split.kept);
   }
+  // A file store commits on a worker thread, so a commit never holds the loop.
+  const CommitStrings commit = [&preferences, &scheduler = scheduler_](MemberRowStore::Texts batch) {
+    return preferences.commitStrings(scheduler, std::move(batch), {});
+  };
   for (auto& [kind, elements] : kept) {
     // A slice of rows per turn. Rows of a shop fenced for deletion are not
     // moved: the fence would strip them from the array as well.
     const MemberRowStore::Texts& rows = taken->rows[kind];
     for (size_t from = 0; from < rows.size(); from += kRowsMovedPerTurn) {
       const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + kRowsMovedPerTurn));
-      co_await deletionGuardedSetStrings(fence_, preferences,
-                                         MemberRowStore::Texts(rows.begin() + static_cast<std::ptrdiff_t>(from), end),
-                                         kLocalWriteFailed);
+      co_await deletionGuardedCommitStrings(fence_, commit,
+                                            MemberRowStore::Texts(rows.begin() + static_cast<std::ptrdiff_t>(from), end),
+                                            kLocalWriteFailed);
       co_await nextLoopTurn(scheduler_);
     }
     const std::string legacyKey(MemberRowStore::legacyKeyOf(kind));
     bool removed = false;
     if (elements.empty()) {
-      removed = preferences.remove(legacyKey);
+      removed = co_await preferences.commitStrings(scheduler_, {}, {legacyKey});
     } else {
       std::string array = "[";
       for (size_t i = 0; i < elements.size(); ++i) array += (i > 0 ? "," : "") + elements[i];
       array += "]";
-      removed = co_await deletionGuardedSetString(fence_, preferences, legacyKey, array);
+      const std::vector<bool> refused =
+          co_await deletionGuardedCommitStrings(fence_, commit, {{legacyKey, std::move(array)}}, kLocalWriteFailed);
+      removed = !refused.front();
     }
     if (!removed) throw StateError(kLocalWriteFailed);
     taken->rows.erase(kind);
@@ -326,7 +332,10 @@ Future<std::vector<std::string>> MemberStore::loadMembers(MemberRowStore::Texts 
       });
   const Decoded& decoded = *found;
   std::vector<std::string> barcodeKeys;
-  for (const auto& [member, barcodeDiffers] : decoded.stored) {
+  for (size_t i = 0; i < decoded.stored.size(); ++i) {
+    // A page of members held per turn.
+    if (i > 0 && i % kRowsPerPage == 0) co_await nextLoopTurn(scheduler_);
+    const auto& [member, barcodeDiffers] = decoded.stored[i];
     if (isDeleted(member)) {
       // Merged away: the shop's next write drops the row.
       markRow(MemberRowKind::Member, member.storeId, member.id, std::nullopt);
@@ -551,6 +560,7 @@ bool MemberStore::largeShop(const std::string& code, size_t more) const {
 // copy again, and a local change after `revision` ends it (its own push
 // follows).
 Future<std::shared_ptr<MemberHeldRows>> MemberStore::copyHeld(std::string code, std::optional<uint64_t> revision) {
+  const auto overtaken = [this, revision] { return revision && revision_ != *revision; };
   for (;;) {
     const uint64_t version = version_;
     // A copy let go here (overtaken or changed meanwhile) is freed off the loop.
@@ -558,31 +568,34 @@ Future<std::shared_ptr<MemberHeldRows>> MemberStore::copyHeld(std::string code, 
         largeShop(code, 0) ? freedOffLoop(scheduler_, MemberHeldRows{}) : std::make_shared<MemberHeldRows>();
     rows->version = version;
     if (const Json* entry = deletionsFor(code)) rows->deletions = *entry;
-    bool changed = false;
+    const auto changed = [this, version] { return version_ != version; };
     std::vector<const Member*> held;
     if (auto shop = rows_.find(code); shop != rows_.end()) {
+      held.reserve(shop->second.size());
       for (const auto& [id, member] : shop->second) held.push_back(&member);
     }
-    for (size_t from = 0; from < held.size() && !changed; from += kMembersPerTurn) {
+    rows->members.reserve(held.size());
+    bool stop = false;
+    for (size_t from = 0; from < held.size() && !stop; from += kMembersPerTurn) {
       const size_t end = std::min(held.size(), from + kMembersPerTurn);
       for (size_t i = from; i < end; ++i) rows->members.push_back(*held[i]);
       co_await nextLoopTurn(scheduler_);
-      changed = version_ != version;
+      stop = changed() || overtaken();
     }
     bool done = false;
-    for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
+    for (size_t from = 0; !done && !stop; from += kEventsPerTurn) {
       done = copyEvents(points_, from, kEventsPerTurn, rows->points);
       co_await nextLoopTurn(scheduler_);
-      changed = version_ != version;
+      stop = changed() || overtaken();
     }
     done = false;
-    for (size_t from = 0; !done && !changed; from += kEventsPerTurn) {
+    for (size_t from = 0; !done && !stop; from += kEventsPerTurn) {
       done = copyEvents(credit_, from, kEventsPerTurn, rows->credit);
       co_await nextLoopTurn(scheduler_);
-      changed = version_ != version;
+      stop = changed() || overtaken();
     }
-    if (revision && revision_ != *revision) co_return nullptr;
-    if (!changed) co_return rows;
+    if (overtaken()) co_return nullptr;
+    if (!changed()) co_return rows;
   }
 }
 

@@ -165,5 +165,37 @@ TEST(MemberPayloadFingerprintTest, IgnoresOrderButNotContent) {
   EXPECT_NE(memberPayloadFingerprint(a), memberPayloadFingerprint(b));
 }
 
+// The size known without merging never exceeds the merged payload's, so
+// refusing on it refuses only what the merge would refuse.
+TEST(MemberPayloadMergeTest, TheSizeKnownWithoutMergingIsNeverMoreThanTheMergedSize) {
+  const auto event = [](const std::string& id, const char* storeId = kMemberShop) {
+    auto e = balanceEvent<MemberPointsEvent>(id, "m_1", 0, 1).toJson();
+    e["storeId"] = storeId;
+    return e;
+  };
+  const Json local = payload(Json::array({memberRow(2, 0, "2026-03-02T09:00:00.000")}),
+                             Json::array({event("pe_1"), event("pe_2")}),
+                             Json::array({balanceEvent<MemberCreditEvent>("ce_1", "m_1", 0, 1).toJson()}));
+  struct Case {
+    const char* name;
+    Json local;
+    Json remote;
+  };
+  const std::vector<Case> cases{
+      {"no remote", local, Json::object()},
+      {"the remote holds the same events in short rows", local,
+       payload(Json::array(), Json::array({Json{{"id", "pe_1"}}, Json{{"id", "pe_2"}}}), Json::array({Json{{"id", "ce_1"}}}))},
+      {"a numeric id", payload(Json::array(), Json::array({event("7")})),
+       payload(Json::array(), Json::array({Json{{"id", 7}}}))},
+      {"another shop's and a repeated event",
+       payload(Json::array(), Json::array({event("pe_1"), event("pe_1"), event("pe_x", "0899999999")})), Json::object()},
+  };
+  for (const auto& c : cases) {
+    const size_t bound = mergedMemberPayloadBytesAtLeast(kMemberShop, c.local);
+    EXPECT_GT(bound, 0u) << c.name;
+    EXPECT_LE(bound, mergeMemberCloudPayload(kMemberShop, c.remote, c.local).dump().size()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tamberlo

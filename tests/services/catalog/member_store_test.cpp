@@ -7,6 +7,7 @@
 #include "core/shell_errors.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/member_payload_merge.hpp"
+#include "services/sync/ensure_cloud_payload_fits.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "tests/support/member_cloud_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -125,6 +126,42 @@ TEST_F(TwoTillsTest, ALosingSideEventBelowZeroWritesNothing) {
   EXPECT_EQ(a_.store.lastSyncResult()->message, "ยอดสมาชิกชนกัน — ตรวจรายการแต้ม/เงินเชื่อ");
   EXPECT_FALSE(memberIn(a_.store, "m_1")->cloudSynced);
   EXPECT_EQ(cloudDocument(cloud_, kMembersDoc)["members"][0]["points"], 5);
+}
+
+// A payload whose events alone are over the document guard is refused
+// before the merge, with the same error as one the merge finds too large;
+// neither writes anything.
+TEST_F(TwoTillsTest, APayloadTooLargeForTheDocumentWritesNothing) {
+  auto withEvents = [](size_t count, size_t idLength, const std::string& reason) {
+    Json points = Json::array();
+    for (size_t i = 0; i < count; ++i) {
+      std::string id = "pe_" + std::to_string(i);
+      id.resize(idLength, 'x');
+      auto event = balanceEvent<MemberPointsEvent>(id, "m_1", 10, 10);
+      event.reason = reason;
+      points.push_back(event.toJson());
+    }
+    return Json{{"members", Json::array({sampleMember("m_1", 10).toJson()})}, {"pointsHistory", points}};
+  };
+  struct Case {
+    const char* name;
+    Json payload;
+    bool refusedUnmerged;
+  };
+  const std::vector<Case> cases{
+      {"long ids", withEvents(2000, 400, ""), true},
+      {"short ids, long reasons", withEvents(2000, 8, std::string(400, 'r')), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(mergedMemberPayloadBytesAtLeast(kMemberShop, c.payload) > kSafeCloudPayloadBytes, c.refusedUnmerged)
+        << c.name;
+    const int64_t writesBefore = a_.client.usage().writes;
+    auto pushed = a_.sync.push(kMemberShop, c.payload);
+    loop_.runUntil([&] { return pushed.isDone(); });  // merged on a worker
+    EXPECT_THAT(failureOf(loop_, pushed), ::testing::HasSubstr("ใหญ่เกินขนาดซิงค์ที่ปลอดภัย")) << c.name;
+    EXPECT_EQ(a_.client.usage().writes, writesBefore) << c.name;
+    EXPECT_EQ(cloudDocument(cloud_, kMembersDoc)["pointsHistory"].size(), 0u) << c.name;
+  }
 }
 
 TEST_F(TwoTillsTest, ADeletedMemberGoesWhileItsEventsStay) {
