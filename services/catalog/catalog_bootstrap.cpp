@@ -148,6 +148,7 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
                                            translate = steps_.translateIds]() mutable -> PreparedList {
         PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate));
         set.reset();
+        foldFreedBlocks();
         return prepared;
       });
   PreparedList prepared = co_await preparing;
