@@ -130,16 +130,17 @@ Future<void> AccountDeletionLocalFence::installNow(std::vector<std::string> stor
   }
 }
 
-Future<std::string> AccountDeletionLocalFence::textToWrite(std::string key, std::string value) {
+Future<std::optional<std::string>> AccountDeletionLocalFence::strippedText(std::string key,
+                                                                         std::shared_ptr<const std::string> value) {
   std::set<std::string> fencedCodes;
-  for (const std::string& code : scopesOf(key, value)) {
+  for (const std::string& code : scopesOf(key, *value)) {
     const bool isFenced = co_await fenced(code);
     if (isFenced) fencedCodes.insert(code);
   }
-  if (fencedCodes.empty()) co_return value;
-  const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, value}}, fencedCodes, kCleanupActor);
+  if (fencedCodes.empty()) co_return std::nullopt;
+  const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, *value}}, fencedCodes, kCleanupActor);
   const CleanupPlan::Entry* entry = plan.find(key);
-  if (entry == nullptr) co_return value;
+  if (entry == nullptr) co_return std::nullopt;
   if (!entry->newText) throw AccountDeletionException("store_deleted");
   co_return *entry->newText;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,14 +49,19 @@ class AccountDeletionLocalFence {
   // refuses; the caller gets what `write` answers.
   template <class T>
   Future<T> guardedText(std::string key, std::string value, std::function<Future<T>(const std::string&)> write) {
-    return chain_.run<T>([this, key = std::move(key), value = std::move(value), write = std::move(write)] {
-      return textToWrite(key, value).then([write](const std::string& text) { return write(text); });
+    // Shared, never copied: a shop's text can be tens of megabytes.
+    auto text = std::make_shared<const std::string>(std::move(value));
+    return chain_.run<T>([this, key = std::move(key), text, write = std::move(write)] {
+      return strippedText(key, text).then([write, text](const std::optional<std::string>& stripped) {
+        return write(stripped ? *stripped : *text);
+      });
     });
   }
 
  private:
   Future<bool> fenced(std::string storeId);
-  Future<std::string> textToWrite(std::string key, std::string value);
+  // The value without the fenced shops' rows; nullopt when it stays as it is.
+  Future<std::optional<std::string>> strippedText(std::string key, std::shared_ptr<const std::string> value);
   Future<void> installNow(std::vector<std::string> storeIds);
 
   AccountDeletionFenceStorage& storage_;

@@ -148,6 +148,7 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
                                            translate = steps_.translateIds]() mutable -> PreparedList {
         PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate));
         set.reset();
+        foldFreedBlocks();
         return prepared;
       });
   PreparedList prepared = co_await preparing;
@@ -182,6 +183,7 @@ Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(Prepare
         } catch (...) {
           built->failure = std::current_exception();
         }
+        base->leaveRoomToChange();
         prepared.reset();
         base.reset();
         return built;
@@ -200,6 +202,8 @@ Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(Prepare
 
 Future<void> CatalogBootstrap::setStockLevels(std::shared_ptr<const PatchApplication> result) {
   const auto& levels = result->stockLevels;
+  // Growing a table of a large shop's levels takes a long turn by itself.
+  context_.ledger.reserve(levels.size());
   size_t next = 0;
   while (next < levels.size()) {
     const auto sliceEnd = std::chrono::steady_clock::now() + kSliceTime;

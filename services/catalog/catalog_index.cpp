@@ -147,6 +147,13 @@ void CatalogIndex::replaceAll(const std::vector<Product>& products) {
   for (const auto& product : products) upsert(product);
 }
 
+void CatalogIndex::leaveRoomToChange() {
+  productSlots_.reserve(2 * productSlots_.size());
+  barcodeSlots_.reserve(2 * barcodeSlots_.size());
+  productGrams_.leaveRoom();
+  barcodeGrams_.leaveRoom();
+}
+
 void CatalogIndex::dropKeys(const Product& product) {
   for (const auto& barcode : product.barcodes) {
     std::string storage;

@@ -52,6 +52,9 @@ class CatalogIndex {
   // Empties everything but the archive marks and the shop, then upserts the
   // products in order.
   void replaceAll(const std::vector<Product>& products);
+  // Called where a large index was built: storing its products again then
+  // grows none of its lists on the loop.
+  void leaveRoomToChange();
 
   // The pointers stay valid until the next change of the index.
   const Product* byId(std::string_view productId) const;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/time/format_error.hpp"
+#include "services/catalog/fold_freed_blocks.hpp"
 
 namespace tamberlo {
 
@@ -119,7 +120,10 @@ std::shared_ptr<ProductPatchSet::Data> ProductPatchSet::shared(Data data) {
       delete doomed;
       return;
     }
-    std::thread([doomed] { delete doomed; }).detach();
+    std::thread([doomed] {
+      delete doomed;
+      foldFreedBlocks();
+    }).detach();
   });
 }
 

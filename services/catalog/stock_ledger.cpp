@@ -14,6 +14,10 @@ double StockLedger::set(const std::string& productId, double level) {
   return level;
 }
 
+void StockLedger::reserve(size_t count) {
+  if (float(count) > float(levels_.bucket_count()) * levels_.max_load_factor()) levels_.reserve(count);
+}
+
 void StockLedger::hydrateFrom(const std::vector<Product>& products) {
   for (const auto& product : products) levels_[product.id] = product.stock;
 }

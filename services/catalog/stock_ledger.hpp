@@ -29,6 +29,9 @@ class StockLedger {
   double set(const std::string& productId, double level);
   // Stores each product's stock; a later duplicate wins, others stay.
   void hydrateFrom(const std::vector<Product>& products);
+  // Room for `count` levels in all; never a smaller table, as making one
+  // moves every level.
+  void reserve(size_t count);
 
   ChangedIds applySale(const Sale& sale);
   ChangedIds reverseSale(const Sale& sale);

@@ -60,6 +60,10 @@ void TrigramIndex::replace(uint32_t slot, std::span<const std::string_view> befo
   for (uint32_t gram : changed) list(gram, slot);
 }
 
+void TrigramIndex::leaveRoom() {
+  for (auto& [gram, list] : postings_) list.reserve(2 * list.size());
+}
+
 // A rank is read from a bitmap and a count per word of it, both small
 // enough to stay in the first cache level however long the lists are: a
 // renumber walks every listed slot, over a million in a large catalogue.

@@ -28,6 +28,10 @@ class TrigramIndex {
   void renumber(const std::vector<bool>& live);
   void clear() { postings_.clear(); }
   void reserve(size_t grams) { postings_.reserve(grams); }
+  // Gives every list room to double: a list built on a worker and grown
+  // past its room on the loop frees the worker's block there, which can
+  // take a long turn.
+  void leaveRoom();
 
   // False for a needle too short to have a run: the caller scans instead.
   static bool covers(std::string_view needle) { return needle.size() >= kGram; }
