@@ -118,6 +118,19 @@ MemberEventList<Event> shopEvents(const MemberStore::History<Event>& history, co
   return MemberEventList<Event>(std::move(events));
 }
 
+// The shop's events of the history `historyOf` gives, a slice per turn,
+// until the list is stale. The history is asked for again after each turn,
+// as the store may have replaced it meanwhile.
+template <class HistoryOf, class Events, class Stale>
+Future<void> addShopEventsInSlices(Scheduler& scheduler, HistoryOf historyOf, std::string code, Events& into,
+                                   Stale stale) {
+  for (size_t from = 0; !stale() && from < historyOf().size(); from += kEventsListedPerTurn) {
+    const auto& all = historyOf();
+    addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, into);
+    co_await nextLoopTurn(scheduler);
+  }
+}
+
 // Sets the holder; a large value replaced is freed on a worker thread.
 template <class T>
 void setFreeingOffLoop(StateHolder<T>& holder, T next, Scheduler& scheduler) {
@@ -180,17 +193,11 @@ Future<void> MemberStoreHolder::listOffLoop() {
     const auto stale = [&] { return moved() || store_->historyVersion() != histories.second; };
     // A list left stale is freed off the loop too.
     const std::shared_ptr<Listed> listed = freedOffLoop(scheduler_, Listed{});
-    for (size_t from = 0; listHistories && !stale() && from < store_->history().size();
-         from += kEventsListedPerTurn) {
-      const auto& all = store_->history();
-      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, listed->points);
-      co_await nextLoopTurn(scheduler_);
-    }
-    for (size_t from = 0; listHistories && !stale() && from < store_->creditHistory().size();
-         from += kEventsListedPerTurn) {
-      const auto& all = store_->creditHistory();
-      addShopEvents(all, from, std::min(all.size(), from + kEventsListedPerTurn), code, listed->credit);
-      co_await nextLoopTurn(scheduler_);
+    if (listHistories) {
+      const auto points = [this]() -> const auto& { return store_->history(); };
+      const auto credit = [this]() -> const auto& { return store_->creditHistory(); };
+      co_await addShopEventsInSlices(scheduler_, points, code, listed->points, stale);
+      co_await addShopEventsInSlices(scheduler_, credit, code, listed->credit, stale);
     }
     if (*disposed) co_return;
     if (stale()) continue;
