@@ -90,10 +90,6 @@ class MemberStore {
 
   Subscription listen(std::function<void()> listener);
 
-  // A copy of the shop's members and of the whole histories, taken a slice
-  // per turn and as they stood at one moment; null when a local change came
-  // after `revision`.
-  Future<std::shared_ptr<MemberHeldRows>> copyHeld(std::string code, std::optional<uint64_t> revision = std::nullopt);
   // More rows than one turn should merge or encode, with `more` from elsewhere.
   bool largeShop(const std::string& code, size_t more = 0) const;
 
@@ -138,6 +134,10 @@ class MemberStore {
   Future<void> pushStoreToCloud(std::string storeId, bool throwOnFailure = false);
   Future<void> runPush(std::string code, std::optional<Future<void>> previous);
   MemberHeldRows heldRows(const std::string& code) const;
+  // A copy of the shop's members and of the whole histories, taken a slice
+  // per turn and as they stood at one moment; null when a local change came
+  // after `revision`.
+  Future<std::shared_ptr<MemberHeldRows>> copyHeld(std::string code, std::optional<uint64_t> revision);
   // Copies history[from, from + count); true at the end.
   template <class Event>
   bool copyEvents(const History<Event>& history, size_t from, size_t count, History<Event>& into) const;
