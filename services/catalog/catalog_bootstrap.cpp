@@ -148,8 +148,6 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
                                            translate = steps_.translateIds]() mutable -> PreparedList {
         PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate));
         set.reset();
-        // Preparing left its temporaries freed in this thread's heap.
-        foldFreedBlocks();
         return prepared;
       });
   PreparedList prepared = co_await preparing;

@@ -1,6 +1,7 @@
 #include "services/catalog/member_store.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 #include <type_traits>
 #include <unordered_set>
@@ -64,6 +65,12 @@ size_t payloadRows(const Json& payload) {
     auto list = payload.find(key);
     if (list != payload.end() && list->is_array()) rows += list->size();
   }
+  return rows;
+}
+
+size_t rowsIn(const std::vector<MemberRowStore::Texts>& pages) {
+  size_t rows = 0;
+  for (const auto& page : pages) rows += page.size();
   return rows;
 }
 
@@ -256,19 +263,22 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
   const DateTime now = clock_.now();
   std::map<MemberRowKind, std::vector<std::string>> kept;
   for (MemberRowKind kind : {MemberRowKind::Member, MemberRowKind::Points, MemberRowKind::Credit}) {
-    std::optional<std::string> text = preferences.getString(MemberRowStore::legacyKeyOf(kind));
+    // Shared, not copied: a former array can be tens of megabytes.
+    std::shared_ptr<const std::string> text = preferences.getSharedString(MemberRowStore::legacyKeyOf(kind));
     if (!text || text->empty()) continue;
     const bool large = text->size() > kLargeText;
     const std::shared_ptr<LegacySplit> found = co_await offLoopWhen(
-        large, scheduler_, [kind, text = std::move(*text), now] { return splitLegacy(kind, text, now); });
+        large, scheduler_,
+        [kind, text = std::move(text), now,
+         storedKeys = preferences.keysWithPrefix(MemberRowStore::prefixOf(kind))] {
+          LegacySplit split = splitLegacy(kind, *text, now);
+          const std::unordered_set<std::string> stored(storedKeys.begin(), storedKeys.end());
+          std::erase_if(split.rows, [&](const auto& row) { return stored.contains(row.first); });
+          return split;
+        });
     LegacySplit& split = *found;
     if (!split.isArray) continue;
-    const std::vector<std::string> storedKeys = preferences.keysWithPrefix(MemberRowStore::prefixOf(kind));
-    const std::unordered_set<std::string> stored(storedKeys.begin(), storedKeys.end());
-    MemberRowStore::Texts& missing = taken->rows[kind];
-    for (auto& row : split.rows) {
-      if (!stored.contains(row.first)) missing.push_back(std::move(row));
-    }
+    taken->rows[kind] = std::move(split.rows);
     kept[kind] = std::move(split.kept);
   }
   // A file store commits on a worker thread, so a commit never holds the loop.
@@ -299,36 +309,42 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
       removed = !refused.front();
     }
     if (!removed) throw StateError(kLocalWriteFailed);
+    // Moved: a worker frees the rows, as freeing them holds the loop.
+    freedOffLoop(scheduler_, std::move(taken->rows[kind]));
     taken->rows.erase(kind);
   }
 }
 
 // Reads every stored row of the kind, a page per turn.
-Future<std::shared_ptr<MemberRowStore::Texts>> MemberStore::readRows(MemberRowKind kind) {
-  auto read = std::make_shared<MemberRowStore::Texts>();
-  MemberRowStore::Texts& rows = *read;
+Future<std::shared_ptr<MemberStore::Pages>> MemberStore::readRows(MemberRowKind kind) {
+  auto read = std::make_shared<Pages>();
   int64_t cursor = 0;
   for (;;) {
     Preferences::TextPage page = stored_.readPage(kind, cursor, kRowsPerPage);
     if (page.entries.empty()) break;
     cursor = page.next;
-    for (auto& entry : page.entries) rows.push_back(std::move(entry));
-    if (rows.size() % kRowsPerPage != 0) break;
+    const bool full = page.entries.size() == kRowsPerPage;
+    read->push_back(std::move(page.entries));
+    if (!full) break;
     co_await nextLoopTurn(scheduler_);
   }
   co_return read;
 }
 
 Future<std::vector<std::string>> MemberStore::loadMembers(MemberRowStore::Texts unmigrated) {
-  std::shared_ptr<MemberRowStore::Texts> rows = co_await readRows(MemberRowKind::Member);
-  const bool large = rows->size() + unmigrated.size() > kRowsPerPage;
+  std::shared_ptr<Pages> pages = co_await readRows(MemberRowKind::Member);
+  const bool large = rowsIn(*pages) + unmigrated.size() > kRowsPerPage;
   struct Decoded {
     std::vector<MemberRowStore::DecodedMember> stored;
     std::vector<MemberRowStore::DecodedMember> unmigrated;
   };
   const std::shared_ptr<Decoded> found =
-      co_await offLoopWhen(large, scheduler_, [rows = std::move(rows), unmigrated = std::move(unmigrated)] {
-        return Decoded{MemberRowStore::decodeMembers(*rows), MemberRowStore::decodeMembers(unmigrated)};
+      co_await offLoopWhen(large, scheduler_, [pages = std::move(pages), unmigrated = std::move(unmigrated)] {
+        Decoded decoded{.unmigrated = MemberRowStore::decodeMembers(unmigrated)};
+        for (const MemberRowStore::Texts& page : *pages) {
+          std::ranges::move(MemberRowStore::decodeMembers(page), std::back_inserter(decoded.stored));
+        }
+        return decoded;
       });
   const Decoded& decoded = *found;
   std::vector<std::string> barcodeKeys;
@@ -354,18 +370,20 @@ Future<std::vector<std::string>> MemberStore::loadMembers(MemberRowStore::Texts 
 
 template <class Event>
 Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts unmigrated) {
-  std::shared_ptr<MemberRowStore::Texts> rows = co_await readRows(kind);
-  const bool large = rows->size() + unmigrated.size() > kRowsPerPage;
+  std::shared_ptr<Pages> pages = co_await readRows(kind);
+  const bool large = rowsIn(*pages) + unmigrated.size() > kRowsPerPage;
   struct Loaded {
     std::deque<std::shared_ptr<const Event>> events;
     std::unordered_set<std::string> keys;
     std::vector<Event> unstored;  // from the former array only
   };
-  auto load = [kind, rows = std::move(rows), unmigrated = std::move(unmigrated), now = clock_.now()] {
+  auto load = [kind, pages = std::move(pages), unmigrated = std::move(unmigrated), now = clock_.now()] {
     Loaded loaded;
-    for (Event& e : MemberRowStore::decodeEvents<Event>(kind, *rows, now)) {
-      loaded.keys.insert(MemberRowStore::keyFor(kind, e.storeId, e.id));
-      loaded.events.push_back(std::make_shared<const Event>(std::move(e)));
+    for (const MemberRowStore::Texts& page : *pages) {
+      for (Event& e : MemberRowStore::decodeEvents<Event>(kind, page, now)) {
+        loaded.keys.insert(MemberRowStore::keyFor(kind, e.storeId, e.id));
+        loaded.events.push_back(std::make_shared<const Event>(std::move(e)));
+      }
     }
     for (Event& e : MemberRowStore::decodeEvents<Event>(kind, unmigrated, now)) {
       if (loaded.keys.contains(MemberRowStore::keyFor(kind, e.storeId, e.id))) continue;

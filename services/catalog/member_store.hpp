@@ -116,7 +116,10 @@ class MemberStore {
   Future<std::vector<std::string>> loadMembers(MemberRowStore::Texts unmigrated);
   template <class Event>
   Future<void> loadHistory(MemberRowKind kind, MemberRowStore::Texts unmigrated);
-  Future<std::shared_ptr<MemberRowStore::Texts>> readRows(MemberRowKind kind);
+  // Stored rows as read, a page each: one growing list would move every
+  // row read so far on the loop each time it grows.
+  using Pages = std::vector<MemberRowStore::Texts>;
+  Future<std::shared_ptr<Pages>> readRows(MemberRowKind kind);
   Future<void> normalizeStoredBarcodes(std::vector<std::string> keys);
   bool isDeleted(const Member& member) const;
   const nlohmann::ordered_json* deletionsFor(const std::string& code) const;

@@ -9,7 +9,6 @@
 #include "platform/async/background_work.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
-#include "services/catalog/fold_freed_blocks.hpp"
 
 namespace tamberlo {
 
@@ -24,7 +23,6 @@ std::shared_ptr<T> freedOffLoop(Scheduler& scheduler, T value) {
     backgroundWorkStarted(owner);
     std::thread([owner, held] {
       delete held;
-      foldFreedBlocks();
       backgroundWorkFinished(owner);
     }).detach();
   });

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "platform/time/format_error.hpp"
-#include "services/catalog/fold_freed_blocks.hpp"
 
 namespace tamberlo {
 
@@ -122,7 +121,6 @@ std::shared_ptr<ProductPatchSet::Data> ProductPatchSet::shared(Data data) {
     }
     std::thread([doomed] {
       delete doomed;
-      foldFreedBlocks();
     }).detach();
   });
 }
