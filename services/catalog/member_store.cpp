@@ -315,8 +315,23 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
   }
 }
 
-// Reads every stored row of the kind, a page per turn.
+// Reads every stored row of the kind: in one scan on a worker where the
+// store allows it, else a page per turn. A page is found by reading rows in
+// store order, so the first page of a kind stored after all the others
+// (as the first start moves them) reads the whole file on the loop.
 Future<std::shared_ptr<MemberStore::Pages>> MemberStore::readRows(MemberRowKind kind) {
+  std::vector<Preferences::TextScan> scans = preferences_.textScans(MemberRowStore::prefixOf(kind), 0, 1);
+  if (!scans.empty()) {
+    std::shared_ptr<Pages> scanned = co_await runInBackground(
+        scheduler_, [&scheduler = scheduler_, scan = std::move(scans.front())]() -> std::shared_ptr<Pages> {
+          Pages pages(1);
+          const bool read = scan([&rows = pages.front()](std::string_view key, std::string_view text) {
+            rows.emplace_back(std::string(key), std::string(text));
+          });
+          return read ? freedOffLoop(scheduler, std::move(pages)) : nullptr;
+        });
+    if (scanned) co_return scanned;
+  }
   auto read = std::make_shared<Pages>();
   int64_t cursor = 0;
   for (;;) {

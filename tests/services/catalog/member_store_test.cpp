@@ -364,7 +364,9 @@ TEST(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
                         .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
                     },
                     tail);
-  valueOf(loop, store.hydrate());
+  // A file is read on a worker thread.
+  const Future<void> hydrated = store.hydrate();
+  ASSERT_TRUE(loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::seconds(30)));
 
   auto first = store.upsertMember(sampleMember("m_1", 10), balanceEvent<MemberPointsEvent>("pe_1", "m_1", 0, 10));
   auto second = store.upsertMember(sampleMember("m_1", 30));
@@ -377,6 +379,36 @@ TEST(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
   ASSERT_TRUE(row);
   EXPECT_EQ(Json::parse(*row)["points"], 30);
   EXPECT_TRUE(reader.containsKey(MemberRowStore::keyFor(MemberRowKind::Points, kMemberShop, "pe_1")));
+}
+
+// A file's rows are read in one scan on a worker: every row of each kind
+// comes, whichever kind was stored first, and no row of another kind.
+TEST(MemberStoreOnFile, HydrationReadsEveryKindsRowsFromTheFile) {
+  ManualScheduler loop;
+  TempFolder folder;
+  SaleQueueWorld world{folder.path()};
+  MemoryLogger logger;
+  FixedClock clock{DateTime::local(2026, 3, 2, 9, 0, 0)};
+  MemberWriteTail tail;
+  SqlitePreferences preferences((folder.path() / "prefs.sqlite").string(), logger);
+  const auto keep = [&](MemberRowKind kind, const std::string& id, const Json& row) {
+    ASSERT_TRUE(preferences.setString(MemberRowStore::keyFor(kind, kMemberShop, id), row.dump()));
+  };
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    keep(MemberRowKind::Credit, "ce_" + n, balanceEvent<MemberCreditEvent>("ce_" + n, "m_" + n, 0, 5).toJson());
+  }
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    keep(MemberRowKind::Member, "m_" + n, sampleMember("m_" + n, i).toJson());
+    keep(MemberRowKind::Points, "pe_" + n, balanceEvent<MemberPointsEvent>("pe_" + n, "m_" + n, 0, i).toJson());
+  }
+  MemberStore store(preferences, world.fence, loop, clock, logger, MemberCloudOperations{}, tail);
+  const Future<void> hydrated = store.hydrate();
+  ASSERT_TRUE(loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::seconds(30)));
+  EXPECT_EQ(store.forStore(kMemberShop).size(), 3u);
+  EXPECT_EQ(store.history().size(), 3u);
+  EXPECT_EQ(store.creditHistory().size(), 3u);
 }
 
 TEST_F(ScriptedCloudTest, HydrationDerivesBarcodesAndRewritesThemOnce) {
