@@ -345,9 +345,16 @@ TEST_F(ScriptedCloudTest, RefusesWhatItCannotStore) {
   EXPECT_EQ(failureOf(loop_, store_.upsertMember(sampleMember("m_4"))), "บันทึกข้อมูลการรวมสมาชิกไม่สำเร็จ");
 }
 
-// On a preferences file the rows are committed on a worker thread: a write
-// reports only once its rows are in the file, and writes keep their order.
-TEST(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
+// A member store on a preferences file, which it reads and commits on
+// worker threads.
+class MemberStoreOnFile : public ::testing::Test {
+ protected:
+  // Hydrates the store, waiting for the workers.
+  void hydrate(MemberStore& store) {
+    const Future<void> hydrated = store.hydrate();
+    ASSERT_TRUE(loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::seconds(30)));
+  }
+
   ManualScheduler loop;
   TempFolder folder;
   SaleQueueWorld world{folder.path()};
@@ -355,7 +362,12 @@ TEST(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
   FixedClock clock{DateTime::local(2026, 3, 2, 9, 0, 0)};
   MemberWriteTail tail;
   const std::string file = (folder.path() / "prefs.sqlite").string();
-  SqlitePreferences preferences(file, logger);
+  SqlitePreferences preferences{file, logger};
+};
+
+// A write reports only once its rows are in the file, and writes keep their
+// order.
+TEST_F(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
   MemberStore store(preferences, world.fence, loop, clock, logger,
                     MemberCloudOperations{
                         .pull = [](std::string) { return Future<Json>::value(Json::object()); },
@@ -364,9 +376,7 @@ TEST(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
                         .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
                     },
                     tail);
-  // A file is read on a worker thread.
-  const Future<void> hydrated = store.hydrate();
-  ASSERT_TRUE(loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::seconds(30)));
+  hydrate(store);
 
   auto first = store.upsertMember(sampleMember("m_1", 10), balanceEvent<MemberPointsEvent>("pe_1", "m_1", 0, 10));
   auto second = store.upsertMember(sampleMember("m_1", 30));
@@ -383,14 +393,7 @@ TEST(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
 
 // A file's rows are read in one scan on a worker: every row of each kind
 // comes, whichever kind was stored first, and no row of another kind.
-TEST(MemberStoreOnFile, HydrationReadsEveryKindsRowsFromTheFile) {
-  ManualScheduler loop;
-  TempFolder folder;
-  SaleQueueWorld world{folder.path()};
-  MemoryLogger logger;
-  FixedClock clock{DateTime::local(2026, 3, 2, 9, 0, 0)};
-  MemberWriteTail tail;
-  SqlitePreferences preferences((folder.path() / "prefs.sqlite").string(), logger);
+TEST_F(MemberStoreOnFile, HydrationReadsEveryKindsRowsFromTheFile) {
   const auto keep = [&](MemberRowKind kind, const std::string& id, const Json& row) {
     ASSERT_TRUE(preferences.setString(MemberRowStore::keyFor(kind, kMemberShop, id), row.dump()));
   };
@@ -404,8 +407,7 @@ TEST(MemberStoreOnFile, HydrationReadsEveryKindsRowsFromTheFile) {
     keep(MemberRowKind::Points, "pe_" + n, balanceEvent<MemberPointsEvent>("pe_" + n, "m_" + n, 0, i).toJson());
   }
   MemberStore store(preferences, world.fence, loop, clock, logger, MemberCloudOperations{}, tail);
-  const Future<void> hydrated = store.hydrate();
-  ASSERT_TRUE(loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::seconds(30)));
+  hydrate(store);
   EXPECT_EQ(store.forStore(kMemberShop).size(), 3u);
   EXPECT_EQ(store.history().size(), 3u);
   EXPECT_EQ(store.creditHistory().size(), 3u);
