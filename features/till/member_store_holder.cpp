@@ -180,10 +180,13 @@ Future<void> MemberStoreHolder::listOffLoop() {
     // Listed at once meanwhile.
     if (code.empty() || !store_->largeShop(code)) break;
     const auto moved = [&] { return *disposed || round != round_; };
-    std::shared_ptr<std::vector<Member>> members =
-        co_await runInBackground(scheduler_, [&scheduler = scheduler_, rows = store_->heldFor(code)]() mutable {
-          sortShopMembers(rows);
-          return freedOffLoop(scheduler, std::move(rows));
+    std::shared_ptr<std::vector<Member>> held = co_await store_->heldInSlices(code);
+    if (*disposed) co_return;
+    if (!held || moved()) continue;
+    const std::shared_ptr<std::vector<Member>> members =
+        co_await runInBackground(scheduler_, [held = std::move(held)] {
+          sortShopMembers(*held);
+          return held;
         });
     if (*disposed) co_return;
     if (moved()) continue;

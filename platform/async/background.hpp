@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <thread>
 #include <type_traits>
 
 #include "platform/async/background_work.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/async/worker_threads.hpp"
 
 namespace tamberlo {
 
@@ -17,7 +17,7 @@ auto runInBackground(Scheduler& scheduler, F task) -> Future<std::invoke_result_
   backgroundWorkStarted(&scheduler);
   // The promise moves into what is posted, so its last copy always dies on
   // the loop thread.
-  std::thread([&scheduler, promise, task = std::move(task)]() mutable {
+  runOnWorker([&scheduler, promise, task = std::move(task)]() mutable {
     std::function<void()> deliver;
     {
       // What the task holds is gone before the scheduler may go.
@@ -37,7 +37,7 @@ auto runInBackground(Scheduler& scheduler, F task) -> Future<std::invoke_result_
     }
     scheduler.post(std::move(deliver));
     backgroundWorkFinished(&scheduler);
-  }).detach();
+  });
   return promise.future();
 }
 

@@ -174,6 +174,15 @@ std::vector<Member> MemberStore::heldFor(std::string_view storeId) const {
   return shop;
 }
 
+Future<std::shared_ptr<std::vector<Member>>> MemberStore::heldInSlices(std::string storeId) {
+  const uint64_t version = version_;
+  // A copy let go (changed meanwhile, or by its taker) is freed off the loop.
+  std::shared_ptr<std::vector<Member>> shop = freedOffLoop(scheduler_, std::vector<Member>{});
+  const bool copied =
+      co_await copyMembers(normalizeStoreId(storeId), *shop, [this, version] { return version_ != version; });
+  co_return copied ? shop : nullptr;
+}
+
 const Json* MemberStore::deletionsFor(const std::string& code) const {
   for (const auto& [key, entry] : deletions_.items()) {
     if (normalizeStoreId(key) == code) return &entry;
@@ -563,6 +572,24 @@ Future<void> MemberStore::queueLocalWrite(std::function<Future<void>(Preferences
 
 // ---- cloud ----
 
+// The members are reached through pointers taken up front, which stay good
+// while nothing changes: `stop` is asked after every turn.
+Future<bool> MemberStore::copyMembers(std::string code, std::vector<Member>& into, std::function<bool()> stop) const {
+  std::vector<const Member*> held;
+  if (auto shop = rows_.find(code); shop != rows_.end()) {
+    held.reserve(shop->second.size());
+    for (const auto& [id, member] : shop->second) held.push_back(&member);
+  }
+  into.reserve(held.size());
+  for (size_t from = 0; from < held.size(); from += kMembersPerTurn) {
+    const size_t end = std::min(held.size(), from + kMembersPerTurn);
+    for (size_t i = from; i < end; ++i) into.push_back(*held[i]);
+    co_await nextLoopTurn(scheduler_);
+    if (stop()) co_return false;
+  }
+  co_return true;
+}
+
 // A slice of the history per turn.
 template <class Event>
 bool MemberStore::copyEvents(const History<Event>& history, size_t from, size_t count, History<Event>& into) const {
@@ -602,19 +629,7 @@ Future<std::shared_ptr<MemberHeldRows>> MemberStore::copyHeld(std::string code, 
     rows->version = version;
     if (const Json* entry = deletionsFor(code)) rows->deletions = *entry;
     const auto changed = [this, version] { return version_ != version; };
-    std::vector<const Member*> held;
-    if (auto shop = rows_.find(code); shop != rows_.end()) {
-      held.reserve(shop->second.size());
-      for (const auto& [id, member] : shop->second) held.push_back(&member);
-    }
-    rows->members.reserve(held.size());
-    bool stop = false;
-    for (size_t from = 0; from < held.size() && !stop; from += kMembersPerTurn) {
-      const size_t end = std::min(held.size(), from + kMembersPerTurn);
-      for (size_t i = from; i < end; ++i) rows->members.push_back(*held[i]);
-      co_await nextLoopTurn(scheduler_);
-      stop = changed() || overtaken();
-    }
+    bool stop = !co_await copyMembers(code, rows->members, [&] { return changed() || overtaken(); });
     bool done = false;
     for (size_t from = 0; !done && !stop; from += kEventsPerTurn) {
       done = copyEvents(points_, from, kEventsPerTurn, rows->points);

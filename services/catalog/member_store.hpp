@@ -66,6 +66,9 @@ class MemberStore {
   // The rows of forStore in no order (sortShopMembers orders them), for a
   // caller that sorts them elsewhere.
   std::vector<Member> heldFor(std::string_view storeId) const;
+  // The same rows copied a slice per turn, for a large shop; null when the
+  // store changed before the copy was done.
+  Future<std::shared_ptr<std::vector<Member>>> heldInSlices(std::string storeId);
   // Newest first, every shop.
   // Events never change once held, so they are shared, not copied.
   template <class Event>
@@ -141,6 +144,9 @@ class MemberStore {
   // per turn and as they stood at one moment; null when a local change came
   // after `revision`.
   Future<std::shared_ptr<MemberHeldRows>> copyHeld(std::string code, std::optional<uint64_t> revision);
+  // Copies the shop's members into `into` a slice per turn, asking `stop`
+  // after each; false when it said stop.
+  Future<bool> copyMembers(std::string code, std::vector<Member>& into, std::function<bool()> stop) const;
   // Copies history[from, from + count); true at the end.
   template <class Event>
   bool copyEvents(const History<Event>& history, size_t from, size_t count, History<Event>& into) const;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "platform/async/background_work.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/async/worker_threads.hpp"
 
 namespace tamberlo {
 
@@ -21,10 +21,10 @@ std::shared_ptr<T> freedOffLoop(Scheduler& scheduler, T value) {
   const Scheduler* owner = &scheduler;
   return std::shared_ptr<T>(new T(std::move(value)), [owner](T* held) {
     backgroundWorkStarted(owner);
-    std::thread([owner, held] {
+    runOnWorker([owner, held] {
       delete held;
       backgroundWorkFinished(owner);
-    }).detach();
+    });
   });
 }
 

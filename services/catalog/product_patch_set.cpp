@@ -1,8 +1,8 @@
 #include "services/catalog/product_patch_set.hpp"
 
 #include <algorithm>
-#include <thread>
 
+#include "platform/async/worker_threads.hpp"
 #include "platform/time/format_error.hpp"
 
 namespace tamberlo {
@@ -119,9 +119,7 @@ std::shared_ptr<ProductPatchSet::Data> ProductPatchSet::shared(Data data) {
       delete doomed;
       return;
     }
-    std::thread([doomed] {
-      delete doomed;
-    }).detach();
+    runOnWorker([doomed] { delete doomed; });
   });
 }
 

@@ -135,6 +135,32 @@ TEST_F(MemberStoreHolderTest, AMemberListSortedOffTheLoopForAShopLeftSinceIsDrop
   EXPECT_EQ(hub.membersProvider.value(), hub.memberStoreProvider().forStore(kShopB));
 }
 
+// A large shop's members are copied a slice per turn; a member added and
+// one renamed while the copy is under way are both in the list published.
+TEST_F(MemberStoreHolderTest, AChangeDuringTheSlicedCopyIsInTheListPublished) {
+  constexpr int kMembers = 1000;
+  for (int i = 0; i < kMembers; ++i) {
+    Member m = sampleMember("m_" + std::to_string(i), i);
+    m.storeId = kShopA;
+    prefs.setString(MemberRowStore::keyFor(MemberRowKind::Member, kShopA, m.id), m.toJson().dump());
+  }
+  MemberStore& store = hub.memberStoreProvider();
+  loop.runUntil([&] { return store.hydrated(); });
+  hub.sessionProvider.set(sessionOf(kShopA));
+  int turns = 0;
+  loop.runUntil([&] { return ++turns > 2; });  // inside the copy
+
+  Member added = sampleMember("m_new", 1);
+  added.storeId = kShopA;
+  Member renamed = store.forStore(kShopA).front();
+  renamed.name = "ชื่อใหม่";
+  store.upsertMembers({added, renamed});
+  loop.runUntil([&] { return hub.membersProvider.value().size() == kMembers + 1; });
+  waitForBackgroundWork(&loop);
+  loop.runUntilIdle();
+  EXPECT_EQ(hub.membersProvider.value(), store.forStore(kShopA));
+}
+
 TEST_F(MemberStoreHolderTest, PullsAtOnceOnANoticeAndEveryThirtySeconds) {
   hub.memberStoreProvider();
   hub.sessionProvider.set(sessionOf(kShopA));
