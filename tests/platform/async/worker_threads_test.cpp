@@ -3,27 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <latch>
 #include <memory>
-#include <thread>
+
+#include "platform/async/manual_scheduler.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Waits for `done` on the test's thread, a little at a time.
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000 && !done(); ++i) std::this_thread::sleep_for(5ms);
-  return done();
-}
+using testing::advanceUntil;
 
 // Each work waits until every one of them has started: with a fixed number
 // of threads this never ends. Twice, so the second burst also meets
 // threads kept from the first.
 TEST(WorkerThreadsTest, WorkNeverWaitsBehindOtherWork) {
   constexpr int kWorks = 64;
+  ManualScheduler loop;
   for (int burst = 0; burst < 2; ++burst) {
     auto started = std::make_shared<std::latch>(kWorks);
     auto finished = std::make_shared<std::atomic<int>>(0);
@@ -33,15 +29,16 @@ TEST(WorkerThreadsTest, WorkNeverWaitsBehindOtherWork) {
         ++*finished;
       });
     }
-    ASSERT_TRUE(eventually([&] { return *finished == kWorks; })) << "burst " << burst;
+    ASSERT_TRUE(advanceUntil(loop, [&] { return *finished == kWorks; })) << "burst " << burst;
   }
 }
 
 TEST(WorkerThreadsTest, WhatAWorkHoldsIsFreedWhenItIsDone) {
+  ManualScheduler loop;
   auto held = std::make_shared<int>(1);
   std::weak_ptr<int> watch = held;
   runOnWorker([held = std::move(held)] {});
-  EXPECT_TRUE(eventually([&] { return watch.expired(); }));
+  EXPECT_TRUE(advanceUntil(loop, [&] { return watch.expired(); }));
 }
 
 }  // namespace
