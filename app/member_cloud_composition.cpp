@@ -13,6 +13,7 @@ MemberCloudHookup MemberCloudComposition::hookup() {
   return MemberCloudHookup{
       .operations =
           {
+              .ready = [this](std::string storeId) { return sync_.requireReady(std::move(storeId)); },
               .pull = [this](std::string storeId) { return sync_.pull(std::move(storeId)); },
               .push = [this](std::string storeId, nlohmann::ordered_json payload) {
                 return sync_.push(std::move(storeId), std::move(payload));

@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/support/timed_loop.hpp"
@@ -24,7 +27,6 @@
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/member_cloud_sync.hpp"
 #include "services/catalog/member_store.hpp"
-#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
 namespace {
@@ -33,11 +35,25 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Ms = std::chrono::duration<double, std::milli>;
 
-constexpr int kMembers = 10000;
-constexpr int kPointsEventsPerMember = 24;  // two visits a month
-constexpr int kCreditEventsPerMember = 4;
 constexpr int kSales = 20;
 constexpr const char* kShop = "0812223333";
+
+// A shop's members and a year of their histories.
+struct Shape {
+  int members;
+  int pointsEventsPerMember;
+  int creditEventsPerMember;
+};
+// 10,000 members, two visits a month.
+constexpr Shape kLargeShop{.members = 10000, .pointsEventsPerMember = 24, .creditEventsPerMember = 4};
+// Small enough for its member document to be sent.
+constexpr Shape kSmallShop{.members = 300, .pointsEventsPerMember = 3, .creditEventsPerMember = 1};
+
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 template <class Event>
 Event event(const std::string& id, const std::string& memberId, double before, double after, int day) {
@@ -52,35 +68,34 @@ Event event(const std::string& id, const std::string& memberId, double before, d
   return e;
 }
 
-// A year of a shop with 10,000 members: one text per row, or the former
-// arrays of every row.
+// A year of a shop: one text per row, or the former arrays of every row.
 struct Year {
   std::vector<std::pair<std::string, std::string>> rows;
   Json members = Json::array(), points = Json::array(), credit = Json::array();
 };
 
-Year aYear() {
+Year aYear(const Shape& shape) {
   Year year;
   auto add = [&](MemberRowKind kind, Json& list, const std::string& id, Json row) {
     year.rows.emplace_back(MemberRowStore::keyFor(kind, kShop, id), row.dump());
     list.push_back(std::move(row));
   };
-  for (int i = 0; i < kMembers; ++i) {
+  for (int i = 0; i < shape.members; ++i) {
     Member m;
     m.id = "m_" + std::to_string(10000000 + i);
     m.storeId = kShop;
     m.phone = "08" + std::to_string(10000000 + i);
     m.name = "ลูกค้า " + std::to_string(i);
-    m.points = kPointsEventsPerMember;
+    m.points = shape.pointsEventsPerMember;
     m.creditBalance = 100;
     m.createdAt = DateTime::local(2025, 3, 1);
     m.updatedAt = DateTime::local(2026, 2, 28);
     add(MemberRowKind::Member, year.members, m.id, m.withBarcode().toJson());
-    for (int k = 0; k < kPointsEventsPerMember; ++k) {
+    for (int k = 0; k < shape.pointsEventsPerMember; ++k) {
       const std::string id = "pe_" + m.id + "_" + std::to_string(k);
       add(MemberRowKind::Points, year.points, id, event<MemberPointsEvent>(id, m.id, k, k + 1, k * 15).toJson());
     }
-    for (int k = 0; k < kCreditEventsPerMember; ++k) {
+    for (int k = 0; k < shape.creditEventsPerMember; ++k) {
       const std::string id = "ce_" + m.id + "_" + std::to_string(k);
       add(MemberRowKind::Credit, year.credit, id, event<MemberCreditEvent>(id, m.id, 100, 100, k * 90).toJson());
     }
@@ -88,10 +103,14 @@ Year aYear() {
   return year;
 }
 
-const Year& theYear() {
-  static const Year year = aYear();
-  return year;
+const Year& yearOf(const Shape& shape) {
+  static std::map<int, Year> years;
+  auto found = years.find(shape.members);
+  if (found == years.end()) found = years.emplace(shape.members, aYear(shape)).first;
+  return found->second;
 }
+
+const Year& theYear() { return yearOf(kLargeShop); }
 
 std::unique_ptr<SqlitePreferences> openPreferences(const fs::path& folder, Logger& logger) {
   return std::make_unique<SqlitePreferences>(
@@ -100,10 +119,14 @@ std::unique_ptr<SqlitePreferences> openPreferences(const fs::path& folder, Logge
                                std::string(pref_keys::kMemberCreditRowPrefix)});
 }
 
+// The cloud as the shop sees it: none configured, configured but the shop
+// is kept on this device only, or the embedded cloud.
+enum class Cloud { None, DeviceOnly, Embedded };
+
 // One device: its preferences file, markers, the embedded cloud and the
 // member store on a timed loop.
 struct Device {
-  Device(const fs::path& folder, bool onFile, bool withCloud)
+  Device(const fs::path& folder, bool onFile, Cloud cloudKind)
       : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
@@ -118,32 +141,33 @@ struct Device {
             .scheduler = loop,
             .clock = clock,
             .logger = logger,
-            .cloudAvailable = [] { return true; },
+            .cloudAvailable = [this] { return cloudKind != Cloud::None; },
             .ensureAppCheckReady = [] { return Future<bool>::value(true); },
         }),
         preferences(onFile ? std::unique_ptr<Preferences>(openPreferences(folder, logger))
                            : std::make_unique<MemoryPreferences>()),
-        withCloud(withCloud),
+        cloudKind(cloudKind),
         owned(std::make_unique<MemberStore>(*preferences, fence, loop, clock, logger, operations(), tail)),
         store_(owned.get()) {}
 
+  // Each payload the store builds for a push is handed to the cloud, so the
+  // pushes started count the payloads built.
   MemberCloudOperations operations() {
     return MemberCloudOperations{
+        .ready =
+            [this](std::string id) {
+              ++readyAsked;
+              Future<void> ready = sync.requireReady(id);
+              ready.onComplete([this](const Future<void>&) { --readyAsked; });
+              return ready;
+            },
         .pull = [this](std::string id) { return sync.pull(id); },
         .push =
             [this](std::string id, Json payload) {
+              ++pushesStarted;
               ++pushesRunning;
-              Future<Json> pushed = Future<Json>::failed(StateError("คลาวด์ยังไม่พร้อม"));
-              if (withCloud) {
-                pushed = sync.push(id, std::move(payload));
-              } else {
-                // No cloud: the payload is let go off the loop, as the cloud sync does.
-                freedOffLoop(loop, std::move(payload));
-              }
-              pushed.onComplete([this](const Future<Json>&) {
-                --pushesRunning;
-                ++pushesDone;
-              });
+              Future<Json> pushed = sync.push(id, std::move(payload));
+              pushed.onComplete([this](const Future<Json>&) { --pushesRunning; });
               return pushed;
             },
         .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
@@ -198,9 +222,10 @@ struct Device {
   CloudRetry retry;
   MemberCloudSync sync;
   std::unique_ptr<Preferences> preferences;
-  bool withCloud;
+  Cloud cloudKind;
+  int readyAsked = 0;
+  int pushesStarted = 0;
   int pushesRunning = 0;
-  int pushesDone = 0;
   MemberWriteTail tail;
   std::unique_ptr<MemberStore> owned;
   MemberStore* store_;
@@ -238,24 +263,52 @@ struct Folder {
 // holder publishing, or the till's own operations on its hub.
 enum class Till { None, Holder, Operations };
 
-// The longest stretch of the loop while the store stores one sale's point
-// and credit changes of a member (and, with the cloud, pushes them).
-void memberSales(benchmark::State& state, bool onFile, bool withCloud, Till till, const char* what) {
-  const bool withHolder = till != Till::None;
+// Runs the loop until `done`. While a push of the shop waits out its
+// debounce or runs, virtual time moves on in small steps; otherwise it
+// stands, so the holder's 30 s refresh does not come between the sales.
+bool settle(Device& device, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    device.loop.runUntil(done, std::chrono::milliseconds(1));
+    if (!done() && device.store().pushPending(kShop)) device.loop.advance(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+struct SaleSetup {
+  bool onFile;
+  Cloud cloud;
+  Till till;
+  const char* what;
+  Shape shape = kLargeShop;
+};
+
+// Per member sale: wall time from the writes to stored, the process's CPU
+// time (every thread) until the sale is stored and its push has ended, the
+// payloads built for pushes, and the longest stretch of the loop.
+void memberSales(benchmark::State& state, const SaleSetup& setup) {
+  const bool withHolder = setup.till != Till::None;
+  const Year& year = yearOf(setup.shape);
   for (auto _ : state) {
     Folder folder;
-    if (onFile) {
+    if (setup.onFile) {
       MemoryLogger logger;
-      openPreferences(folder.path, logger)->setStrings(theYear().rows);
+      openPreferences(folder.path, logger)->setStrings(year.rows);
     }
-    Device device(folder.path, onFile, withCloud);
-    if (!onFile) device.preferences->setStrings(theYear().rows);
-    if (till == Till::Holder) device.holdForTill();
-    if (till == Till::Operations) device.tillHub();
+    Device device(folder.path, setup.onFile, setup.cloud);
+    if (!setup.onFile) device.preferences->setStrings(year.rows);
+    if (setup.cloud == Cloud::DeviceOnly) {
+      auto installed = device.scope.installForNewAccount(kShop);
+      device.loop.runUntil([&] { return installed.isDone(); });
+    }
+    if (setup.till == Till::Holder) device.holdForTill();
+    if (setup.till == Till::Operations) device.tillHub();
+    MemberWriteTail& tail = setup.till == Till::Operations ? MemberWriteTail::process() : device.tail;
     auto hydrated = device.store().hydrate();
     device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(5));
     const bench::LoopTurn hydrateTurn = device.loop.takeLongestTurn();
-    if (device.store().forStore(kShop).size() != static_cast<size_t>(kMembers)) {
+    if (device.store().forStore(kShop).size() != static_cast<size_t>(setup.shape.members)) {
       state.SkipWithError("hydration failed");
       break;
     }
@@ -266,97 +319,136 @@ void memberSales(benchmark::State& state, bool onFile, bool withCloud, Till till
       device.loop.measure([&] {
         device.sessionHolder().set(StoreSession{.storeId = kShop, .staffId = "st_1", .staffName = "แก้ว"});
       });
-      device.loop.runUntil([&] { return device.store().lastSyncResult().has_value(); }, std::chrono::minutes(5));
+      settle(device, [&] { return device.store().lastSyncResult().has_value() && !device.store().pushPending(kShop); });
       device.loop.runUntilIdle();
       pullTurn = device.loop.takeLongestTurn();
     }
     bench::LoopTurn longest;
-    double totalMs = 0;
+    double storedMs = 0;
+    double cpuMs = 0;
+    const int payloadsBefore = device.pushesStarted;
     for (int sale = 0; sale < kSales; ++sale) {
-      const Member member = device.store().forStore(kShop)[static_cast<size_t>(sale * 487 % kMembers)];
+      const Member member =
+          device.store().forStore(kShop)[static_cast<size_t>(sale * 487 % setup.shape.members)];
       const auto points = event<MemberPointsEvent>("pe_bench_" + std::to_string(sale), member.id, member.points,
                                                    member.points + 5, 366);
       const auto credit = event<MemberCreditEvent>("ce_bench_" + std::to_string(sale), member.id,
                                                    member.creditBalance, member.creditBalance - 20, 366);
       device.loop.takeLongestTurn();
+      const double cpuStart = processCpuMs();
       const auto start = std::chrono::steady_clock::now();
       std::optional<Future<void>> first, second;
-      if (till == Till::Operations) {
-        // The operations start the store's writes without waiting; the sale
-        // is done when a mark queued behind them is written and its last
-        // push has ended.
-        const int pushes = device.pushesDone;
-        device.loop.measure([&] {
+      device.loop.measure([&] {
+        if (setup.till == Till::Operations) {
+          // The operations start the store's writes without waiting.
           adjustMemberPoints(*device.access, member.id, member.points + 5, "", "sale");
           adjustMemberCredit(*device.access, member.id, member.creditBalance - 20, "", "redeem");
-        });
-        second = MemberWriteTail::process().chain().run<void>([] { return Future<void>::done(); });
-        device.loop.runUntil(
-            [&] { return second->isDone() && device.pushesDone > pushes && device.pushesRunning == 0; },
-            std::chrono::minutes(5));
-      } else {
-        device.loop.measure([&] {
+        } else {
           first = device.store().upsertMember(member.copyWith({.points = member.points + 5}), points, std::nullopt);
           second = device.store().upsertMember(
               member.copyWith({.points = member.points + 5, .creditBalance = member.creditBalance - 20}),
               std::nullopt, credit);
-        });
-        device.loop.runUntil([&] { return first->isDone() && second->isDone(); }, std::chrono::minutes(5));
-      }
+        }
+      });
+      // Stored once a mark queued behind the sale's writes is written.
+      Future<void> mark = tail.chain().run<void>([] { return Future<void>::done(); });
+      auto storedAt = std::make_shared<std::chrono::steady_clock::time_point>();
+      mark.onComplete([storedAt](const Future<void>&) { *storedAt = std::chrono::steady_clock::now(); });
+      const bool ended = settle(device, [&] {
+        return mark.isDone() && (!first || first->isDone()) && (!second || second->isDone()) &&
+               device.readyAsked == 0 && !device.store().pushPending(kShop);
+      });
       device.loop.runUntilIdle();
-      totalMs += Ms(std::chrono::steady_clock::now() - start).count();
+      cpuMs += processCpuMs() - cpuStart;
+      storedMs += Ms(*storedAt - start).count();
       longest = longer(longest, device.loop.takeLongestTurn());
-      if (!second->isDone() || second->hasError()) {
+      if (!ended || (second && second->hasError())) {
         state.SkipWithError("sale not stored");
         break;
       }
     }
-    std::printf("member sale (points and credit) with %d members and a year of histories, %s: longest loop "
-                "stretch %s (target 16 ms), %.0f ms a sale; hydration's longest stretch %s\n",
-                kMembers, what, turnText(longest).c_str(), totalMs / kSales, turnText(hydrateTurn).c_str());
+    const int payloads = device.pushesStarted - payloadsBefore;
+    std::printf("member sale (points and credit) with %d members and a year of histories, %s:\n"
+                "  %.1f ms wall to stored, %.1f ms CPU (all threads, to stored and pushed) a sale; "
+                "%d payloads built for %d sales; longest loop stretch %s (target 16 ms); hydration's longest "
+                "stretch %s\n",
+                setup.shape.members, setup.what, storedMs / kSales, cpuMs / kSales, payloads, kSales,
+                turnText(longest).c_str(), turnText(hydrateTurn).c_str());
+    if (const auto& result = device.store().lastSyncResult()) {
+      std::printf("  last sync result: %s\n", result->ok ? "ok" : result->message.c_str());
+    }
     if (withHolder) {
-      const size_t events = theYear().points.size() + kSales;
+      const size_t events = year.points.size() + kSales;
       const bool published = device.loop.runUntil([&] { return device.pointsHolder().value().size() == events; },
                                                    std::chrono::minutes(1));
-      std::printf("  the pull at sign-in: longest loop stretch %s (target 16 ms)%s; last result: %s\n",
-                  turnText(pullTurn).c_str(),
-                  published ? "" : " (HISTORY NOT PUBLISHED)",
-                  device.store().lastSyncResult() ? device.store().lastSyncResult()->message.c_str() : "none");
+      std::printf("  the pull at sign-in: longest loop stretch %s (target 16 ms)%s\n", turnText(pullTurn).c_str(),
+                  published ? "" : " (HISTORY NOT PUBLISHED)");
     }
+    state.counters["stored_ms"] = storedMs / kSales;
+    state.counters["cpu_ms"] = cpuMs / kSales;
+    state.counters["payloads"] = payloads;
     state.counters["longest_ms"] = longest.wallMs;
     state.counters["longest_cpu_ms"] = longest.cpuMs;
     if (withHolder) state.counters["pull_longest_ms"] = pullTurn.wallMs;
   }
 }
 
-// The store's own work: preferences in memory, the push refused at once.
+// The store's own work: preferences in memory, no cloud configured.
 void BM_MemberSaleInMemory(benchmark::State& state) {
-  memberSales(state, false, false, Till::None, "preferences in memory, no cloud");
+  memberSales(state, {.onFile = false, .cloud = Cloud::None, .till = Till::None, .what = "preferences in memory, no cloud"});
 }
 BENCHMARK(BM_MemberSaleInMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // With the preferences file, whose every commit is synced to disk.
 void BM_MemberSaleOnFile(benchmark::State& state) {
-  memberSales(state, true, false, Till::None, "preferences file, no cloud");
+  memberSales(state, {.onFile = true, .cloud = Cloud::None, .till = Till::None, .what = "preferences file, no cloud"});
 }
 BENCHMARK(BM_MemberSaleOnFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A shop kept on this device only, sold to through the till's operations.
+void BM_MemberSaleDeviceOnlyShop(benchmark::State& state) {
+  memberSales(state, {.onFile = true,
+                      .cloud = Cloud::DeviceOnly,
+                      .till = Till::Operations,
+                      .what = "a shop kept on this device, through the till's operations"});
+}
+BENCHMARK(BM_MemberSaleDeviceOnlyShop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A shop too large for its member document: the size check refuses the
+// push before a payload is built.
 void BM_MemberSaleWriteAndPush(benchmark::State& state) {
-  memberSales(state, true, true, Till::None, "preferences file and embedded cloud");
+  memberSales(state,
+              {.onFile = true, .cloud = Cloud::Embedded, .till = Till::None, .what = "preferences file and embedded cloud"});
 }
 BENCHMARK(BM_MemberSaleWriteAndPush)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A shop whose member document is sent: a sale's two changes make one push.
+void BM_MemberSaleSmallShopPush(benchmark::State& state) {
+  memberSales(state, {.onFile = true,
+                      .cloud = Cloud::Embedded,
+                      .till = Till::None,
+                      .what = "preferences file and embedded cloud, a document that fits",
+                      .shape = kSmallShop});
+}
+BENCHMARK(BM_MemberSaleSmallShopPush)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // As the till runs it: the holder publishes the shop's lists after every
 // change and pulls at sign-in.
 void BM_MemberSaleAtTheTill(benchmark::State& state) {
-  memberSales(state, true, true, Till::Holder, "preferences file, embedded cloud and the till's holder");
+  memberSales(state, {.onFile = true,
+                      .cloud = Cloud::Embedded,
+                      .till = Till::Holder,
+                      .what = "preferences file, embedded cloud and the till's holder"});
 }
 BENCHMARK(BM_MemberSaleAtTheTill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The till's own steps: its point and credit operations update the till's
 // lists at once and start the store's write.
 void BM_MemberSaleThroughTheTillsOperations(benchmark::State& state) {
-  memberSales(state, true, true, Till::Operations, "the till's point and credit operations on its hub");
+  memberSales(state, {.onFile = true,
+                      .cloud = Cloud::Embedded,
+                      .till = Till::Operations,
+                      .what = "the till's point and credit operations on its hub"});
 }
 BENCHMARK(BM_MemberSaleThroughTheTillsOperations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -372,7 +464,7 @@ void BM_MemberArraysMoveIntoRows(benchmark::State& state) {
       preferences->setString(pref_keys::kMemberPointsHistory, theYear().points.dump());
       preferences->setString(pref_keys::kMemberCreditHistory, theYear().credit.dump());
     }
-    Device device(folder.path, true, false);
+    Device device(folder.path, true, Cloud::None);
     const auto start = std::chrono::steady_clock::now();
     auto hydrated = device.store().hydrate();
     device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(10));
@@ -380,7 +472,7 @@ void BM_MemberArraysMoveIntoRows(benchmark::State& state) {
     const bool moved = device.store().history().size() == theYear().points.size() &&
                        !device.preferences->containsKey(pref_keys::kMemberPointsHistory);
     std::printf("former member arrays (%d members, %zu events) moved into rows: %.0f ms, longest stretch %.1f ms%s\n",
-                kMembers, theYear().points.size() + theYear().credit.size(), ms, device.loop.longestMs(),
+                kLargeShop.members, theYear().points.size() + theYear().credit.size(), ms, device.loop.longestMs(),
                 moved ? "" : " (NOT MOVED)");
     state.counters["move_ms"] = ms;
   }

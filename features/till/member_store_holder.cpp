@@ -11,6 +11,7 @@ namespace tamberlo {
 MemberCloudHookup offlineMemberCloud() {
   auto notReady = [] { return std::make_exception_ptr(StateError("คลาวด์ยังไม่พร้อม")); };
   MemberCloudOperations operations{
+      .ready = [notReady](std::string) { return Future<void>::error(notReady()); },
       .pull = [notReady](std::string) { return Future<nlohmann::ordered_json>::error(notReady()); },
       .push = [notReady](std::string, nlohmann::ordered_json) { return Future<nlohmann::ordered_json>::error(notReady()); },
       .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },

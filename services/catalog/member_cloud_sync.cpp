@@ -35,7 +35,7 @@ DocumentPath documentOf(const std::string& storeId) {
 
 }  // namespace
 
-Future<void> MemberCloudSync::requireReady(const std::string& storeId) {
+Future<void> MemberCloudSync::requireReady(std::string storeId) {
   if (!env_.cloudAvailable()) throw StateError(kCloudNotReady);
   co_await env_.ensureAppCheckReady();
   co_await env_.scope.requireCloud(storeId);

@@ -25,9 +25,11 @@ class MemberCloudSync {
   // The document's data; an empty object when there is none (and for the
   // demo shop).
   Future<nlohmann::ordered_json> pull(std::string storeId);
+  // Fails as push and pull do when the shop cannot reach the document: no
+  // cloud client, or a shop kept on this device only.
+  Future<void> requireReady(std::string storeId);
 
  private:
-  Future<void> requireReady(const std::string& storeId);
   Future<CloudValue> mergeInTransaction(Transaction& transaction, std::string storeId,
                                         std::shared_ptr<const nlohmann::ordered_json> payload,
                                         std::shared_ptr<nlohmann::ordered_json> merged);

@@ -162,16 +162,23 @@ Json listOf(const Rows& rows) {
 
 }  // namespace
 
+void MergedEventsBytesAtLeast::add(std::string_view storeId, std::string_view id) {
+  // {"id":…,"storeId":"…"} and the comma after it; a remote row of the
+  // same id may write the id as a number, so only its text counts.
+  constexpr std::string_view kFrame = R"({"id":,"storeId":""},)";
+  if (id.empty()) return;  // a row without id is no event of a payload
+  ++events_;
+  bytes_ += kFrame.size() + storeId.size() + id.size();
+}
+
 size_t mergedMemberPayloadBytesAtLeast(std::string_view storeId, const Json& local) {
   if (!local.is_object()) return 0;
-  // {"id":…,"storeId":"…"} and the comma before it; a remote row of the
-  // same id may write the id as a number, so only its text counts.
-  const size_t perEvent = std::string_view(R"({"id":,"storeId":""},)").size() + storeId.size();
   size_t bytes = 0;
   for (const char* key : {"pointsHistory", "creditHistory"}) {
     auto list = local.find(key);
     if (list == local.end() || !list->is_array()) continue;
     std::unordered_set<std::string> ids;
+    MergedEventsBytesAtLeast events;
     for (const Json& element : *list) {
       if (!element.is_object()) continue;
       auto store = element.find("storeId");
@@ -179,10 +186,9 @@ size_t mergedMemberPayloadBytesAtLeast(std::string_view storeId, const Json& loc
       auto idValue = element.find("id");
       if (idValue == element.end() || idValue->is_null()) continue;
       std::string id = idValue->is_string() ? idValue->get<std::string>() : idValue->dump();
-      const size_t size = id.size();
-      if (!id.empty() && ids.insert(std::move(id)).second) bytes += perEvent + size;
+      if (ids.insert(id).second) events.add(storeId, id);
     }
-    if (!ids.empty()) --bytes;  // no comma before the first
+    bytes += events.bytes();
   }
   return bytes;
 }

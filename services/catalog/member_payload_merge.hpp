@@ -21,6 +21,21 @@ inline constexpr const char* kMemberBalanceConflictMessage = "ยอดสมา
 nlohmann::ordered_json mergeMemberCloudPayload(std::string_view storeId, const nlohmann::ordered_json& remote,
                                                const nlohmann::ordered_json& local);
 
+// The fewest bytes one list of events of a shop takes in any merged
+// payload that holds them: each event at least as its id and shop code.
+// Kept as a running count by the member store, so a push too large to send
+// is refused before its payload is built.
+class MergedEventsBytesAtLeast {
+ public:
+  // One more event of the list, with its id as text.
+  void add(std::string_view storeId, std::string_view id);
+  size_t bytes() const { return events_ == 0 ? 0 : bytes_ - 1; }  // no comma before the first
+
+ private:
+  size_t events_ = 0;
+  size_t bytes_ = 0;
+};
+
 // The fewest bytes the merge of `local` with any remote payload dumps to:
 // every event of the shop in `local` stays, as at least its id and shop
 // code. Far cheaper than the merge, so a payload it puts over a size limit

@@ -16,6 +16,7 @@
 #include "platform/async/background.hpp"
 #include "services/catalog/member_merge_plan.hpp"
 #include "services/catalog/off_loop.hpp"
+#include "services/sync/ensure_cloud_payload_fits.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
@@ -400,6 +401,7 @@ Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts 
     std::deque<std::shared_ptr<const Event>> events;
     std::unordered_set<std::string> keys;
     std::vector<Event> unstored;  // from the former array only
+    EventBytes bytes;
   };
   auto load = [kind, pages = std::move(pages), unmigrated = std::move(unmigrated), now = clock_.now()] {
     Loaded loaded;
@@ -415,6 +417,7 @@ Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts 
       loaded.events.push_back(std::make_shared<const Event>(std::move(e)));
     }
     sortNewestFirst(loaded.events);
+    for (const auto& e : loaded.events) loaded.bytes[e->storeId].add(e->storeId, e->id);
     return loaded;
   };
   const std::shared_ptr<Loaded> found = co_await offLoopWhen(large, scheduler_, std::move(load));
@@ -426,6 +429,7 @@ Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts 
   ++version_;
   history = std::move(loaded.events);
   ++historyVersion_;
+  (kind == MemberRowKind::Points ? pointBytes_ : creditBytes_) = std::move(loaded.bytes);
   (kind == MemberRowKind::Points ? pointKeys_ : creditKeys_) = std::move(loaded.keys);
   for (const Event& e : loaded.unstored) addEvent(kind, e);
 }
@@ -464,10 +468,12 @@ Future<void> MemberStore::upsertMember(Member member, std::optional<MemberPoints
   store(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = clock_.now()}));
   if (pointsEvent && addEvent(MemberRowKind::Points, *pointsEvent)) {
     points_.push_front(std::make_shared<const MemberPointsEvent>(*pointsEvent));
+    countEvent(*pointsEvent);
     ++historyVersion_;
   }
   if (creditEvent && addEvent(MemberRowKind::Credit, *creditEvent)) {
     credit_.push_front(std::make_shared<const MemberCreditEvent>(*creditEvent));
+    countEvent(*creditEvent);
     ++historyVersion_;
   }
   ++revision_;
@@ -655,24 +661,57 @@ Json MemberStore::payloadForStore(std::string_view storeId) const {
 Future<void> MemberStore::pushStoreToCloud(std::string storeId, bool throwOnFailure) {
   const std::string code = normalizeStoreId(storeId);
   if (DemoShop::isDemo(code)) co_return;
-  std::optional<Future<void>> previous;
-  if (auto running = pushes_.find(code); running != pushes_.end()) previous = running->second.run;
-  const uint64_t id = ++nextPushId_;
-  Future<void> push = runPush(code, previous);
-  pushes_.insert_or_assign(code, InFlight{id, push});
   std::exception_ptr error;
   try {
-    co_await push;
+    // Nothing is copied or encoded for a push that cannot follow; a change
+    // that joins a waiting push was asked about with its first change.
+    if (!waiting_.contains(code)) {
+      if (cloud_.ready) co_await cloud_.ready(code);
+      ensureShopFits(code);
+    }
+    co_await joinPush(code);
   } catch (...) {
     error = std::current_exception();
   }
-  if (auto entry = pushes_.find(code); entry != pushes_.end() && entry->second.id == id) pushes_.erase(entry);
   if (!error) co_return;
   lastSyncResult_ = failure(error);
   if (throwOnFailure) std::rethrow_exception(error);
 }
 
-Future<void> MemberStore::runPush(std::string code, std::optional<Future<void>> previous) {
+Future<void> MemberStore::joinPush(const std::string& code) {
+  if (auto waiting = waiting_.find(code); waiting != waiting_.end()) return waiting->second.run;
+  std::optional<Future<void>> previous;
+  if (auto running = pushes_.find(code); running != pushes_.end()) previous = running->second.run;
+  const uint64_t id = ++nextPushId_;
+  Future<void> push = runPush(code, id, previous);
+  waiting_.insert_or_assign(code, InFlight{id, push});
+  pushes_.insert_or_assign(code, InFlight{id, push});
+  push.onComplete([this, code, id](const Future<void>&) {
+    if (auto entry = pushes_.find(code); entry != pushes_.end() && entry->second.id == id) pushes_.erase(entry);
+  });
+  return push;
+}
+
+bool MemberStore::pushPending(std::string_view storeId) const {
+  return pushes_.contains(normalizeStoreId(storeId));
+}
+
+void MemberStore::ensureShopFits(const std::string& code) const {
+  size_t bytes = 0;
+  for (const EventBytes* kind : {&pointBytes_, &creditBytes_}) {
+    if (auto shop = kind->find(code); shop != kind->end()) bytes += shop->second.bytes();
+  }
+  ensureCloudPayloadBytesFit(bytes);
+}
+
+template <class Event>
+void MemberStore::countEvent(const Event& event) {
+  EventBytes& bytes = std::is_same_v<Event, MemberPointsEvent> ? pointBytes_ : creditBytes_;
+  bytes[event.storeId].add(event.storeId, event.id);
+}
+
+Future<void> MemberStore::runPush(std::string code, uint64_t id, std::optional<Future<void>> previous) {
+  co_await delayFor(scheduler_, kPushDebounce);
   if (previous) {
     try {
       co_await *previous;
@@ -680,6 +719,10 @@ Future<void> MemberStore::runPush(std::string code, std::optional<Future<void>> 
       // Each push reports its own failure.
     }
   }
+  // Begun: a change from here on goes with the next push.
+  if (auto waiting = waiting_.find(code); waiting != waiting_.end() && waiting->second.id == id) waiting_.erase(waiting);
+  // Events added during the debounce may have made the shop too large.
+  ensureShopFits(code);
   const uint64_t revision = revision_;
   std::shared_ptr<MemberHeldRows> rows = co_await copyHeld(code, revision);
   if (!rows) co_return;  // a change made meanwhile has queued its own push
@@ -755,6 +798,7 @@ void MemberStore::takeEvents(MemberRowKind kind, History<Event>& history, Member
     if (keys.insert(MemberRowStore::keyFor(kind, event->storeId, event->id)).second) {
       markRow(kind, event->storeId, event->id, std::move(row));
     }
+    countEvent(*event);
   }
   std::swap(history, merged.history);
   ++historyVersion_;

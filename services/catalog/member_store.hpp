@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "platform/time/clock.hpp"
 #include "services/catalog/member_join_cloud.hpp"
 #include "services/catalog/member_merge_plan.hpp"
+#include "services/catalog/member_payload_merge.hpp"
 #include "services/catalog/member_row_store.hpp"
 #include "services/catalog/member_sync_result.hpp"
 #include "services/catalog/member_write_tail.hpp"
@@ -34,6 +36,10 @@ namespace tamberlo {
 
 // The cloud steps of the member store, set once at construction.
 struct MemberCloudOperations {
+  // Fails when no push of the shop can follow (no cloud, a shop kept on
+  // this device only); asked before a push's payload is built. Unset: every
+  // shop may push.
+  std::function<Future<void>(std::string storeId)> ready;
   std::function<Future<nlohmann::ordered_json>(std::string storeId)> pull;
   std::function<Future<nlohmann::ordered_json>(std::string storeId, nlohmann::ordered_json payload)> push;
   std::function<Future<std::vector<PendingMemberJoin>>(std::string storeId)> pullPending;
@@ -44,10 +50,15 @@ struct MemberCloudOperations {
 // histories. Kept in memory, stored one row per member and per event (a
 // write stores only the rows changed since the last one, so other writers'
 // rows survive; the former arrays are moved into rows at hydration), and
-// pushed to the shop's member document after every local change. Members
-// the cloud has merged away are never held again.
+// pushed to the shop's member document after local changes: the changes of
+// one debounce make one push. Members the cloud has merged away are never
+// held again.
 class MemberStore {
  public:
+  // A push begins this long after the first change it carries; changes
+  // made before it begins go with it.
+  static constexpr std::chrono::milliseconds kPushDebounce{400};
+
   MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
               Logger& logger, MemberCloudOperations cloud, MemberWriteTail& tail = MemberWriteTail::process());
   MemberStore(const MemberStore&) = delete;
@@ -78,6 +89,8 @@ class MemberStore {
   // Moves whenever either history changes.
   uint64_t historyVersion() const { return historyVersion_; }
   const std::optional<MemberSyncResult>& lastSyncResult() const { return lastSyncResult_; }
+  // Whether a push of the shop waits out its debounce or runs.
+  bool pushPending(std::string_view storeId) const;
 
   // Stores the member (and its events, each once) on the device, then tries
   // the push; a failed push does not fail the call.
@@ -138,7 +151,14 @@ class MemberStore {
   Future<void> queueLocalWrite(std::function<Future<void>(Preferences&)> write);
   Future<void> writeSnapshot(Preferences& preferences, std::shared_ptr<Snapshot> snapshot);
   Future<void> pushStoreToCloud(std::string storeId, bool throwOnFailure = false);
-  Future<void> runPush(std::string code, std::optional<Future<void>> previous);
+  // The shop's push that has not begun, or a new one behind the running one.
+  Future<void> joinPush(const std::string& code);
+  Future<void> runPush(std::string code, uint64_t id, std::optional<Future<void>> previous);
+  // Refuses, with the document guard's error, a shop whose events alone
+  // would make any merged document too large to send.
+  void ensureShopFits(const std::string& code) const;
+  template <class Event>
+  void countEvent(const Event& event);
   MemberHeldRows heldRows(const std::string& code) const;
   // A copy of the shop's members and of the whole histories, taken a slice
   // per turn and as they stood at one moment; null when a local change came
@@ -176,6 +196,11 @@ class MemberStore {
   // The row key of every event held, to add each event once.
   std::unordered_set<std::string> pointKeys_;
   std::unordered_set<std::string> creditKeys_;
+  // The least bytes the events take in a merged payload, by the shop code
+  // as the events write it.
+  using EventBytes = std::map<std::string, MergedEventsBytesAtLeast, std::less<>>;
+  EventBytes pointBytes_;
+  EventBytes creditBytes_;
   std::map<std::string, Unsaved> unsaved_;  // by normalised shop code
   nlohmann::ordered_json deletions_ = nlohmann::ordered_json::object();
   uint64_t revision_ = 0;
@@ -188,7 +213,8 @@ class MemberStore {
     uint64_t id;
     Future<void> run;
   };
-  std::map<std::string, InFlight> pushes_;
+  std::map<std::string, InFlight> pushes_;  // the last push of each shop
+  std::map<std::string, InFlight> waiting_;  // pushes not begun: later changes join them
   uint64_t nextPushId_ = 0;
   std::map<std::string, Future<MemberSyncResult>> pulls_;
   std::optional<MemberSyncResult> lastSyncResult_;

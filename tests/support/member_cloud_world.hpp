@@ -18,6 +18,7 @@
 #include "services/catalog/member_store.hpp"
 #include "tests/support/cloud_documents.hpp"
 #include "tests/support/sale_queue_world.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo::testing {
 
@@ -62,8 +63,10 @@ struct MemberTill {
 
   MemberCloudOperations operations() {
     return MemberCloudOperations{
+        .ready = [this](std::string storeId) { return sync.requireReady(std::move(storeId)); },
         .pull = [this](std::string storeId) { return sync.pull(std::move(storeId)); },
         .push = [this](std::string storeId, nlohmann::ordered_json payload) {
+          ++pushesStarted;
           return sync.push(std::move(storeId), std::move(payload));
         },
         .pullPending = [this](std::string storeId) { return joins.pullPending(std::move(storeId)); },
@@ -77,6 +80,7 @@ struct MemberTill {
   MemoryLogger logger;
   FixedClock clock;
   bool cloudReady = true;
+  int pushesStarted = 0;  // payloads handed to the cloud
   CloudRetry retry;
   MemberWriteTail tail;
   MemberCloudSync sync;
@@ -113,10 +117,11 @@ Event balanceEvent(const std::string& id, const std::string& memberId, decltype(
   return e;
 }
 
-// The value of a finished future, failing the test when it is not done.
+// The value of a future, failing the test when it does not finish. Virtual
+// time moves on meanwhile, so a member push waits out its debounce.
 template <class T>
 T valueOf(ManualScheduler& loop, const Future<T>& future) {
-  loop.runUntilIdle();
+  advanceUntilDone(loop, future);
   EXPECT_TRUE(future.isDone()) << "future still pending";
   return future.get();
 }
@@ -124,7 +129,7 @@ T valueOf(ManualScheduler& loop, const Future<T>& future) {
 // The message of a failed future; "" when it did not fail.
 template <class T>
 std::string failureOf(ManualScheduler& loop, const Future<T>& future) {
-  loop.runUntilIdle();
+  advanceUntilDone(loop, future);
   if (!future.isDone()) return "pending";
   if (!future.hasError()) return "";
   return plainErrorMessage(future.exception());

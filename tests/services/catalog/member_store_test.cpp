@@ -179,6 +179,43 @@ TEST_F(TwoTillsTest, ADeletedMemberGoesWhileItsEventsStay) {
             "สมาชิกนี้ถูกรวมรายการแล้ว กรุณาสแกนเบอร์สมาชิกอีกครั้ง");
 }
 
+// A shop that cannot push (kept on this device only, or no cloud) stores a
+// sale's changes at once and hands no payload to the cloud: nothing waits
+// for a push that cannot follow.
+TEST(MemberStoreWithoutPush, StoresASaleAndBuildsNoPayload) {
+  struct Case {
+    const char* name;
+    bool deviceOnly;
+    bool cloudReady;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"kept on this device", true, true, "ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์"},
+      {"no cloud", false, false, "คลาวด์ยังไม่พร้อม"},
+  };
+  for (const Case& c : cases) {
+    ManualScheduler loop;
+    EmbeddedCloudStore cloud{loop};
+    TempFolder folder;
+    MemberTill till{cloud, loop, folder.path()};
+    till.cloudReady = c.cloudReady;
+    if (c.deviceOnly) {
+      auto installed = till.world.scope.installForNewAccount(kMemberShop);
+      ASSERT_TRUE(loop.runUntil([&] { return installed.isDone(); })) << c.name;
+    }
+    const Member member = sampleMember("m_1", 10, 50);
+    auto points = till.store.upsertMember(member.copyWith({.points = 15}),
+                                          balanceEvent<MemberPointsEvent>("pe_1", "m_1", 10, 15));
+    auto credit = till.store.upsertMember(member.copyWith({.points = 15, .creditBalance = 30.0}), std::nullopt,
+                                          balanceEvent<MemberCreditEvent>("ce_1", "m_1", 50, 30));
+    ASSERT_TRUE(loop.runUntil([&] { return points.isDone() && credit.isDone(); })) << c.name;
+    EXPECT_FALSE(points.hasError() || credit.hasError()) << c.name;
+    EXPECT_EQ(till.pushesStarted, 0) << c.name;
+    EXPECT_EQ(till.store.lastSyncResult()->message, c.message) << c.name;
+    EXPECT_EQ(storedRows(till.preferences, MemberRowKind::Credit).size(), 1u) << c.name;
+  }
+}
+
 // The member store with cloud steps the test answers by hand.
 class ScriptedCloudTest : public ::testing::Test {
  protected:
@@ -211,10 +248,10 @@ class ScriptedCloudTest : public ::testing::Test {
 
 TEST_F(ScriptedCloudTest, AnOvertakenPushResultIsDropped) {
   auto first = store_.upsertMember(sampleMember("m_1", 10));
-  loop_.runUntilIdle();
+  loop_.advance(MemberStore::kPushDebounce);
   ASSERT_EQ(pushes.size(), 1u);
   auto second = store_.upsertMember(sampleMember("m_1", 30));
-  loop_.runUntilIdle();
+  loop_.advance(MemberStore::kPushDebounce);
   // The first push answers with what the cloud made of 10 points.
   Json stale = pushed[0];
   stale["members"][0]["cloudSynced"] = true;
@@ -224,6 +261,7 @@ TEST_F(ScriptedCloudTest, AnOvertakenPushResultIsDropped) {
   EXPECT_EQ(memberIn(store_, "m_1")->points, 30);
   EXPECT_FALSE(memberIn(store_, "m_1")->cloudSynced);
   // The second push went out behind it with the newer balance.
+  loop_.runUntilIdle();
   ASSERT_EQ(pushes.size(), 2u);
   EXPECT_EQ(pushed[1]["members"][0]["points"], 30);
   pushes[1].setValue(pushed[1]);
@@ -234,7 +272,7 @@ TEST_F(ScriptedCloudTest, AnOvertakenPushResultIsDropped) {
 
 TEST_F(ScriptedCloudTest, AFailedPushBackFailsThePullAndKeepsTheMergedRows) {
   auto local = store_.upsertMember(sampleMember("m_local", 1));
-  loop_.runUntilIdle();
+  loop_.advance(MemberStore::kPushDebounce);
   pushes[0].setException(std::make_exception_ptr(std::runtime_error("offline")));
   loop_.runUntilIdle();
   ASSERT_TRUE(local.isDone());
@@ -242,7 +280,7 @@ TEST_F(ScriptedCloudTest, AFailedPushBackFailsThePullAndKeepsTheMergedRows) {
   pullAnswer = Future<Json>::value(Json{{"members", Json::array({sampleMember("m_cloud", 7).toJson()})}});
   auto pull = store_.pullFromCloud(kMemberShop);
   auto joined = store_.pullFromCloud(kMemberShop);
-  loop_.runUntilIdle();
+  loop_.advance(MemberStore::kPushDebounce);
   ASSERT_EQ(pushes.size(), 2u);  // the push-back of the member the cloud lacks
   pushes[1].setException(std::make_exception_ptr(std::runtime_error("push refused")));
   const auto result = valueOf(loop_, pull);
@@ -261,9 +299,9 @@ TEST_F(ScriptedCloudTest, AMergeOffTheLoopOvertakenByALocalChangeRunsAgain) {
   std::vector<Member> many;
   for (int i = 0; i < 300; ++i) many.push_back(sampleMember("m_" + std::to_string(i), 1));
   auto seeded = store_.upsertMembers(many);
-  loop_.runUntil([&] { return !pushes.empty(); });
+  ASSERT_TRUE(advanceUntil(loop_, [&] { return !pushes.empty(); }));
   pushes[0].setValue(pushed[0]);
-  loop_.runUntil([&] { return seeded.isDone(); });
+  ASSERT_TRUE(advanceUntilDone(loop_, seeded));
   ASSERT_FALSE(seeded.hasError());
 
   // The cloud holds a newer m_7 than this till's, with an event it saw.
@@ -282,7 +320,7 @@ TEST_F(ScriptedCloudTest, AMergeOffTheLoopOvertakenByALocalChangeRunsAgain) {
   auto local = store_.upsertMember(sampleMember("m_7", 7));
   // Every later push fails, so only the merge decides what is held.
   size_t answered = 1;
-  loop_.runUntil([&] {
+  advanceUntil(loop_, [&] {
     for (; answered < pushes.size(); ++answered) {
       pushes[answered].setException(std::make_exception_ptr(std::runtime_error("offline")));
     }
@@ -296,6 +334,94 @@ TEST_F(ScriptedCloudTest, AMergeOffTheLoopOvertakenByALocalChangeRunsAgain) {
   EXPECT_THAT(memberIn(store_, "m_7")->points, ::testing::AnyOf(::testing::Eq(7 + 49), ::testing::Eq(7)));
   const auto& history = store_.history();
   EXPECT_EQ(std::count_if(history.begin(), history.end(), [](const auto& e) { return e->id == "pe_cloud"; }), 1);
+}
+
+// A sale's point and credit changes, made within the debounce, go out as
+// one push of the rows as they are when it begins; a later change makes
+// its own push.
+TEST_F(ScriptedCloudTest, ChangesWithinTheDebounceMakeOnePush) {
+  Member member = sampleMember("m_1", 10, 50);
+  auto points = store_.upsertMember(member.copyWith({.points = 15}),
+                                    balanceEvent<MemberPointsEvent>("pe_1", "m_1", 10, 15));
+  auto credit = store_.upsertMember(member.copyWith({.points = 15, .creditBalance = 30.0}), std::nullopt,
+                                    balanceEvent<MemberCreditEvent>("ce_1", "m_1", 50, 30));
+  loop_.advance(MemberStore::kPushDebounce - std::chrono::milliseconds(1));
+  EXPECT_TRUE(pushes.empty());
+  EXPECT_FALSE(points.isDone());
+  loop_.advance(std::chrono::milliseconds(1));
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushed[0]["members"].size(), 1u);
+  EXPECT_EQ(pushed[0]["members"][0]["points"], 15);
+  EXPECT_EQ(pushed[0]["members"][0]["creditBalance"], 30.0);
+  EXPECT_EQ(pushed[0]["pointsHistory"].size(), 1u);
+  EXPECT_EQ(pushed[0]["creditHistory"].size(), 1u);
+  pushes[0].setValue(pushed[0]);
+  loop_.runUntilIdle();
+  EXPECT_TRUE(points.isDone() && credit.isDone());
+  EXPECT_TRUE(memberIn(store_, "m_1")->cloudSynced);
+
+  auto later = store_.upsertMember(member.copyWith({.points = 20}));
+  loop_.advance(MemberStore::kPushDebounce);
+  ASSERT_EQ(pushes.size(), 2u);
+  EXPECT_EQ(pushed[1]["members"][0]["points"], 20);
+}
+
+// A shop whose events alone would make the member document larger than a
+// push may send is refused before anything is copied or encoded, however
+// its events came; a shop at the very limit still pushes.
+TEST_F(ScriptedCloudTest, AShopTooLargeToSendBuildsNoPayload) {
+  // One event of the shop counts at least {"id":…,"storeId":"0812223333"}:
+  // 30 bytes and its id.
+  const size_t idAtTheLimit = kSafeCloudPayloadBytes - 30;
+  const std::string tooLarge =
+      ShopCloudSync::cloudErrorMessage(std::make_exception_ptr(StateError("ใหญ่เกินขนาดซิงค์")));
+  enum class Came { Stored, Recorded, Merged };
+  struct Case {
+    const char* name;
+    Came came;
+    size_t idLength;
+    bool pushed;
+  };
+  const Case cases[] = {
+      {"stored, at the limit", Came::Stored, idAtTheLimit, true},
+      {"stored, a byte over", Came::Stored, idAtTheLimit + 1, false},
+      {"recorded, at the limit", Came::Recorded, idAtTheLimit, true},
+      {"recorded, a byte over", Came::Recorded, idAtTheLimit + 1, false},
+      {"merged, at the limit", Came::Merged, idAtTheLimit, true},
+      {"merged, a byte over", Came::Merged, idAtTheLimit + 1, false},
+  };
+  for (const Case& c : cases) {
+    RecordingPreferences preferences;
+    MemberWriteTail tail;
+    pushed.clear();
+    pushes.clear();
+    MemberStore store(preferences, world_.fence, loop_, clock_, logger_, operations(), tail);
+    std::string id = "pe_";
+    id.resize(c.idLength, 'x');
+    const auto event = balanceEvent<MemberPointsEvent>(id, "m_1", 0, 5);
+    const Member member = sampleMember("m_1", 5);
+    if (c.came == Came::Stored) storeRow(preferences, MemberRowKind::Points, event.toJson());
+    if (c.came == Came::Merged) {
+      pullAnswer = Future<Json>::value(
+          Json{{"members", Json::array({member.toJson()})}, {"pointsHistory", Json::array({event.toJson()})}});
+      valueOf(loop_, store.pullFromCloud(kMemberShop));
+      ASSERT_EQ(store.history().size(), 1u) << c.name;
+    }
+    auto sale = c.came == Came::Recorded ? store.upsertMember(member, event) : store.upsertMember(member);
+    loop_.advance(MemberStore::kPushDebounce);
+    EXPECT_EQ(pushes.size(), c.pushed ? 1u : 0u) << c.name;
+    if (c.pushed) {
+      ASSERT_FALSE(pushes.empty()) << c.name;
+      pushes[0].setValue(pushed[0]);
+      loop_.runUntilIdle();
+      continue;
+    }
+    EXPECT_EQ(failureOf(loop_, sale), "") << c.name;
+    EXPECT_EQ(store.lastSyncResult()->message, tooLarge) << c.name;
+    EXPECT_FALSE(memberIn(store, "m_1")->cloudSynced) << c.name;
+    EXPECT_EQ(storedRows(preferences, MemberRowKind::Points).size(), 1u) << c.name;
+  }
+  pullAnswer = Future<Json>::value(Json::object());
 }
 
 TEST_F(ScriptedCloudTest, WritesOnlyTheChangedRows) {
@@ -370,6 +496,7 @@ class MemberStoreOnFile : public ::testing::Test {
 TEST_F(MemberStoreOnFile, AWriteReportsOnceItsRowsAreInTheFileInCallOrder) {
   MemberStore store(preferences, world.fence, loop, clock, logger,
                     MemberCloudOperations{
+                        .ready = [](std::string) { return Future<void>::failed(StateError("คลาวด์ยังไม่พร้อม")); },
                         .pull = [](std::string) { return Future<Json>::value(Json::object()); },
                         .push = [](std::string, Json) { return Future<Json>::failed(StateError("คลาวด์ยังไม่พร้อม")); },
                         .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
