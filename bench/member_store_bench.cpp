@@ -141,7 +141,7 @@ struct Device {
             .scheduler = loop,
             .clock = clock,
             .logger = logger,
-            .cloudAvailable = [this] { return cloudKind != Cloud::None; },
+            .cloudAvailable = [cloudKind] { return cloudKind != Cloud::None; },
             .ensureAppCheckReady = [] { return Future<bool>::value(true); },
         }),
         preferences(onFile ? std::unique_ptr<Preferences>(openPreferences(folder, logger))
@@ -405,14 +405,25 @@ void BM_MemberSaleOnFile(benchmark::State& state) {
 }
 BENCHMARK(BM_MemberSaleOnFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A shop kept on this device only, sold to through the till's operations.
+// A shop kept on this device only, with a cloud configured: the store asks
+// before it builds anything.
 void BM_MemberSaleDeviceOnlyShop(benchmark::State& state) {
+  memberSales(state, {.onFile = true,
+                      .cloud = Cloud::DeviceOnly,
+                      .till = Till::None,
+                      .what = "preferences file, a shop kept on this device"});
+}
+BENCHMARK(BM_MemberSaleDeviceOnlyShop)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same shop sold to through the till's operations, whose holder
+// publishes the shop's lists after every change.
+void BM_MemberSaleDeviceOnlyShopAtTheTill(benchmark::State& state) {
   memberSales(state, {.onFile = true,
                       .cloud = Cloud::DeviceOnly,
                       .till = Till::Operations,
                       .what = "a shop kept on this device, through the till's operations"});
 }
-BENCHMARK(BM_MemberSaleDeviceOnlyShop)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberSaleDeviceOnlyShopAtTheTill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A shop too large for its member document: the size check refuses the
 // push before a payload is built.
