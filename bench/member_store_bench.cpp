@@ -369,10 +369,11 @@ void memberSales(benchmark::State& state, const SaleSetup& setup) {
     }
     const int payloads = device.pushesStarted - payloadsBefore;
     std::printf("member sale (points and credit) with %d members and a year of histories, %s:\n"
-                "  %.1f ms wall to stored, %.1f ms CPU (all threads, to stored and pushed) a sale; "
-                "%d payloads built for %d sales; longest loop stretch %s (target 16 ms); hydration's longest "
+                "  %.1f ms wall to stored, %.1f ms CPU (all threads, to stored and pushed) a sale%s; %d payloads "
+                "built for %d sales (one a debounce); longest loop stretch %s (target 16 ms); hydration's longest "
                 "stretch %s\n",
-                setup.shape.members, setup.what, storedMs / kSales, cpuMs / kSales, payloads, kSales,
+                setup.shape.members, setup.what, storedMs / kSales, cpuMs / kSales,
+                setup.cloud == Cloud::Embedded ? "" : " (targets without a push: 50 ms wall, 20 ms CPU)", payloads, kSales,
                 turnText(longest).c_str(), turnText(hydrateTurn).c_str());
     if (const auto& result = device.store().lastSyncResult()) {
       std::printf("  last sync result: %s\n", result->ok ? "ok" : result->message.c_str());

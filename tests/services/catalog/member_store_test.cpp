@@ -413,7 +413,8 @@ TEST_F(ScriptedCloudTest, AShopTooLargeToSendBuildsNoPayload) {
     if (c.pushed) {
       ASSERT_FALSE(pushes.empty()) << c.name;
       pushes[0].setValue(pushed[0]);
-      loop_.runUntilIdle();
+      EXPECT_EQ(failureOf(loop_, sale), "") << c.name;
+      EXPECT_FALSE(store.pushPending(kMemberShop)) << c.name;
       continue;
     }
     EXPECT_EQ(failureOf(loop_, sale), "") << c.name;
