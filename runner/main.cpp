@@ -1,8 +1,6 @@
-#include "platform/async/fold_freed_blocks.hpp"
 #include "runner/app_library.hpp"
 
 int main(int argc, char** argv) {
-  tamberlo::foldFreedBlocksAsFreed();
   // The application receives the arguments after the program name.
   return tamberlo::runner::runAppLibrary(tamberlo::runner::appLibraryPath(), argc > 0 ? argc - 1 : 0,
                                          argc > 0 ? argv + 1 : argv);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "bench/support/bench_targets.hpp"
-#include "platform/async/fold_freed_blocks.hpp"
 
 namespace tamberlo::bench {
 namespace {
@@ -73,7 +72,6 @@ int registerTarget(FigureTarget target) {
 }  // namespace tamberlo::bench
 
 int main(int argc, char** argv) {
-  tamberlo::foldFreedBlocksAsFreed();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   tamberlo::bench::FigureReporter reporter;
