@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -37,7 +40,7 @@ TEST(AppComposition, AFreshInstallOpensTheLoginPageInTheTitledWindow) {
   ASSERT_TRUE(runLoopUntil([&] { return started.isDone() && loginPage(composition->window()); }));
   EXPECT_FALSE(started.hasError());
   EXPECT_EQ(composition->window()->windowTitle(), TamberloApp::kTitle);
-  EXPECT_EQ(composition->window()->size(), QSize(1280, 720));
+  EXPECT_EQ(composition->window()->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
   const QString png = QDir(testing::binaryDir()).filePath("screenshots/startup_program_window.png");
   QDir(testing::binaryDir()).mkpath("screenshots");
   composition->window()->grab().save(png, "PNG");
