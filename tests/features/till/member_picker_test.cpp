@@ -44,7 +44,7 @@ struct TillStart {
   std::optional<Member> registerMember(const QString& name, const QString& phone) {
     Future<std::optional<Member>> picked = openPicker();
     world.harness.click(find("member_picker_register_mode"));
-    QTest::keyClicks(find<QLineEdit>("member_picker_name"), name);
+    find<QLineEdit>("member_picker_name")->setText(name);  // QTest types ASCII only
     QTest::keyClicks(find<QLineEdit>("member_picker_phone"), phone);
     world.harness.click(find("member_picker_save"));
     if (!loop().runUntil([&] { return picked.isDone(); }, 10s)) return std::nullopt;
@@ -83,7 +83,7 @@ TEST(MemberPickerRestartTest, ARegisteredMemberIsFoundAfterARestartAndItsPhoneIs
 
   // By search, in the picker.
   Future<std::optional<Member>> searched = again.openPicker();
-  QTest::keyClicks(again.find<QLineEdit>("member_picker_search"), "มานี");
+  again.find<QLineEdit>("member_picker_search")->setText("มานี");
   again.world.harness.settle();
   again.world.harness.savePng("member_picker_after_restart");
   again.world.harness.click(again.find(("member_picker_row_" + first.id).c_str()));
