@@ -42,9 +42,12 @@ Future<void> CatalogBootstrap::pullPatches(std::string storeId) {
   if (!result.ok) throw StateError("Product patch cloud sync unavailable");
 }
 
-void CatalogBootstrap::fill(const StoreSession& session, bool demo) {
+void CatalogBootstrap::fill(const StoreSession& session, bool demo, const StoredStockLevels& levels) {
   CatalogIndex& index = context_.catalog.catalogIndexProvider();
   std::vector<Product> products = demo ? seedProducts(session.storeId, context_.clock) : std::vector<Product>();
+  for (Product& product : products) {
+    if (auto stored = levels.find(product.id); stored != levels.end()) product.stock = stored->second.level;
+  }
   index.replaceAll(products);
   context_.ledger.hydrateFrom(products);
   context_.catalog.categoriesProvider.set(demo ? seedCategories(session.storeId) : std::vector<Category>());
@@ -64,7 +67,14 @@ Future<void> CatalogBootstrap::bootstrapCatalog(StoreSession session, CatalogBoo
   const bool partner = steps_.isPartnerShop && steps_.isPartnerShop(session);
   const bool demo = !partner && DemoShop::isDemo(session.storeId);
   status("กำลังเตรียมแคตตาล็อก…");
-  fill(session, demo);
+  StoredStockLevels seedLevels;
+  if (demo && context_.levels) {
+    // The demo catalogue is small: its rows are decoded here.
+    const StockLevelStore::Texts rows = co_await context_.levels->readAll(session.storeId);
+    if (!active()) co_return;
+    seedLevels = StockLevelStore::decode(session.storeId, rows);
+  }
+  fill(session, demo, seedLevels);
   if (steps_.loadCategoryOrder) {
     Future<void> categories = steps_.loadCategoryOrder(session.storeId, active);
     co_await categories;
@@ -141,12 +151,18 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   auto set = std::make_shared<const ProductPatchSet>(co_await context_.patches.loadAll(storeId));
   if ((authorize && !authorize()) || !signedInto(storeId) || set->empty()) co_return 0;
   const size_t total = set->size();
+  // Read with the patches, so that a level stored after the patch wins.
+  auto rows = std::make_shared<StockLevelStore::Texts>();
+  if (context_.levels) *rows = co_await context_.levels->readAll(storeId);
   // Freeing a large catalogue's patches, or what applying them gave, takes
   // a long turn of its own: whoever lets go last, they are freed off the loop.
   Future<PreparedList> preparing =
       runInBackground(context_.scheduler, [&scheduler = context_.scheduler, set = std::move(set), storeId,
+                                           rows = std::move(rows),
                                            translate = steps_.translateIds]() mutable -> PreparedList {
-        PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate));
+        const StoredStockLevels levels = StockLevelStore::decode(storeId, *rows);
+        rows.reset();
+        PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate, levels));
         set.reset();
         return prepared;
       });
