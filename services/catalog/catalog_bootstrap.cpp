@@ -67,14 +67,12 @@ Future<void> CatalogBootstrap::bootstrapCatalog(StoreSession session, CatalogBoo
   const bool partner = steps_.isPartnerShop && steps_.isPartnerShop(session);
   const bool demo = !partner && DemoShop::isDemo(session.storeId);
   status("กำลังเตรียมแคตตาล็อก…");
-  StoredStockLevels seedLevels;
-  if (demo && context_.levels) {
-    // The demo catalogue is small: its rows are decoded here.
-    const StockLevelStore::Texts rows = co_await context_.levels->readAll(session.storeId);
+  auto seedLevels = std::make_shared<const StoredStockLevels>();
+  if (demo) {
+    seedLevels = co_await storedLevels(session.storeId);
     if (!active()) co_return;
-    seedLevels = StockLevelStore::decode(session.storeId, rows);
   }
-  fill(session, demo, seedLevels);
+  fill(session, demo, *seedLevels);
   if (steps_.loadCategoryOrder) {
     Future<void> categories = steps_.loadCategoryOrder(session.storeId, active);
     co_await categories;
@@ -101,6 +99,22 @@ Future<void> CatalogBootstrap::bootstrapCatalog(StoreSession session, CatalogBoo
   afterPreload(session.storeId, preload, active);
   if (steps_.ensurePlatformReady) steps_.ensurePlatformReady();
   autoPullCentralImages(active);
+}
+
+// Without them the patches' and the seed's stock stand: a failed read is
+// told in a debug line and stops nothing.
+Future<std::shared_ptr<const StoredStockLevels>> CatalogBootstrap::storedLevels(std::string storeId) {
+  std::shared_ptr<const StoredStockLevels> levels;
+  std::exception_ptr failure;
+  if (context_.levels) {
+    try {
+      levels = co_await context_.levels->load(storeId);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) context_.logger.debug("stored stock levels unavailable: " + errorText(failure));
+  co_return levels ? levels : std::make_shared<const StoredStockLevels>();
 }
 
 Future<void> CatalogBootstrap::afterPreload(std::string storeId, Future<void> preload, Active active) {
@@ -152,18 +166,16 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   if ((authorize && !authorize()) || !signedInto(storeId) || set->empty()) co_return 0;
   const size_t total = set->size();
   // Read with the patches, so that a level stored after the patch wins.
-  auto rows = std::make_shared<StockLevelStore::Texts>();
-  if (context_.levels) *rows = co_await context_.levels->readAll(storeId);
+  auto levels = co_await storedLevels(storeId);
   // Freeing a large catalogue's patches, or what applying them gave, takes
   // a long turn of its own: whoever lets go last, they are freed off the loop.
   Future<PreparedList> preparing =
       runInBackground(context_.scheduler, [&scheduler = context_.scheduler, set = std::move(set), storeId,
-                                           rows = std::move(rows),
+                                           levels = std::move(levels),
                                            translate = steps_.translateIds]() mutable -> PreparedList {
-        const StoredStockLevels levels = StockLevelStore::decode(storeId, *rows);
-        rows.reset();
-        PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate, levels));
+        PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate, *levels));
         set.reset();
+        levels.reset();
         return prepared;
       });
   PreparedList prepared = co_await preparing;

@@ -94,6 +94,7 @@ class CatalogBootstrap {
  private:
   Future<void> afterPreload(std::string storeId, Future<void> preload, Active active);
   Future<void> pullPatches(std::string storeId);
+  Future<std::shared_ptr<const StoredStockLevels>> storedLevels(std::string storeId);
   Future<int> applyStored(std::string storeId, Active authorize);
   // Fills the empty index off the loop and moves it in.
   Future<std::shared_ptr<PatchApplication>> applyOffLoop(std::shared_ptr<const std::vector<PreparedPatch>> prepared);

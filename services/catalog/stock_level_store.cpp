@@ -5,6 +5,7 @@
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "core/storage/deletion_guarded_strings.hpp"
+#include "platform/async/background.hpp"
 #include "services/auth/shop_phone.hpp"
 
 namespace tamberlo {
@@ -16,6 +17,7 @@ using Json = nlohmann::ordered_json;
 // Rows read per turn of the loop at start: a large shop's stay well inside a frame.
 constexpr size_t kStockRowsPerPage = 2048;
 const std::string kStockRowsWriteFailed = "บันทึกสต็อกในเครื่องไม่สำเร็จ";
+const std::string kStockRowsReadFailed = "อ่านสต็อกในเครื่องไม่สำเร็จ";
 
 std::string shopPrefix(std::string_view storeId) {
   std::string prefix(pref_keys::kStockLevelRowPrefix);
@@ -62,19 +64,35 @@ Future<void> StockLevelStore::store(std::string storeId, StockLedger::ChangedIds
   co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(rows), kStockRowsWriteFailed);
 }
 
-Future<StockLevelStore::Texts> StockLevelStore::readAll(std::string storeId) const {
+Future<std::shared_ptr<const StoredStockLevels>> StockLevelStore::load(std::string storeId) const {
+  using Levels = std::shared_ptr<const StoredStockLevels>;
   const std::string prefix = shopPrefix(storeId);
-  Texts rows;
-  if (normalizePhone(storeId).empty()) co_return rows;
+  if (normalizePhone(storeId).empty()) co_return std::make_shared<const StoredStockLevels>();
+  std::vector<Preferences::TextScan> scans = preferences_.textScans(prefix, 0, 1);
+  if (!scans.empty()) {
+    Future<Levels> scanned = runInBackground(scheduler_, [scan = std::move(scans.front()), storeId]() -> Levels {
+      Texts rows;
+      const bool read = scan([&rows](std::string_view key, std::string_view text) { rows.emplace_back(key, text); });
+      if (!read) throw StateError(kStockRowsReadFailed);
+      return std::make_shared<const StoredStockLevels>(decode(storeId, rows));
+    });
+    co_return co_await scanned;
+  }
+  auto rows = std::make_shared<Texts>();
   int64_t from = 0;
   for (;;) {
     Preferences::TextPage page = preferences_.stringsWithPrefix(prefix, from, kStockRowsPerPage);
     if (page.entries.empty()) break;
-    for (auto& entry : page.entries) rows.push_back(std::move(entry));
+    for (auto& entry : page.entries) rows->push_back(std::move(entry));
     from = page.next;
     co_await nextLoopTurn(scheduler_);
   }
-  co_return rows;
+  Future<Levels> decoded = runInBackground(scheduler_, [rows = std::move(rows), storeId]() mutable -> Levels {
+    auto levels = std::make_shared<const StoredStockLevels>(decode(storeId, *rows));
+    rows.reset();
+    return levels;
+  });
+  co_return co_await decoded;
 }
 
 StoredStockLevels StockLevelStore::decode(std::string_view storeId, const Texts& rows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,8 +46,9 @@ class StockLevelStore {
   // a withdrawal). Fails with StateError when storage refuses the write.
   Future<void> store(std::string storeId, StockLedger::ChangedIds changed, const StockLedger& ledger);
 
-  // The shop's rows as texts, a page per turn of the loop.
-  Future<Texts> readAll(std::string storeId) const;
+  // The shop's stored levels, read and decoded on a worker where the store
+  // can be read so, else a page per turn of the loop and decoded on a worker.
+  Future<std::shared_ptr<const StoredStockLevels>> load(std::string storeId) const;
   // The levels of the rows filed under their very key. Touches nothing
   // shared, so a worker thread may run it.
   static StoredStockLevels decode(std::string_view storeId, const Texts& rows);
