@@ -410,7 +410,9 @@ Future<void> MemorySaleQueue::commitStockMark(const SaleRow& given,
   const SaleRowStore::Stored stored = stored_.read(key);
   SaleRow row;
   if (stored.sale) {
-    row = stored.sale->stockApplied ? stored.sale : std::make_shared<const Sale>(stored.sale->copyWith({.stockApplied = true}));
+    row = stored.sale->stockApplied
+              ? stored.sale
+              : std::make_shared<const Sale>(stored.sale->copyWith({.stockApplied = true}));
   } else if (!stored.present && inserts_.contains(key)) {
     row = marked;
   }
