@@ -31,7 +31,8 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                                        .scheduler = parts.cloud.scheduler,
                                        .clock = parts.cloud.clock,
                                        .logger = parts.cloud.logger,
-                                       .till = parts.hub.tillSchedulerProvider()},
+                                       .till = parts.hub.tillSchedulerProvider(),
+                                       .levels = &parts.hub.stockLevelStoreProvider()},
                CatalogBootstrapSteps{
                    .loadCategoryOrder = [this](std::string id,
                                                CatalogBootstrapSteps::Active active) {

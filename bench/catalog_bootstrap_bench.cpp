@@ -53,6 +53,20 @@ const std::string& storedPatches() {
   return text;
 }
 
+// The levels the ledger stored for the products sold since their patches,
+// after the patches' time: each stands over its patch's stock.
+constexpr int kStoredLevels = 10'000;
+std::vector<std::pair<std::string, std::string>> storedLevelRows() {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 0; i < kStoredLevels; ++i) {
+    const std::string id = "p_" + std::to_string(i * (kProducts / kStoredLevels));
+    const nlohmann::ordered_json row = {
+        {"storeId", kShop}, {"productId", id}, {"stock", 1000 + i}, {"at", "2026-03-02T01:00:00.000Z"}};
+    rows.emplace_back(StockLevelStore::keyFor(kShop, id), row.dump());
+  }
+  return rows;
+}
+
 // Turns longer than this are listed one by one, wall and thread CPU time
 // and the task that ran.
 constexpr double kLongTurnMs = 16;
@@ -86,10 +100,12 @@ struct Till {
         patches(services(), durable, preferences, photos.patchPhotos()),
         session(StoreSession{.storeId = kShop, .storeName = "ร้านใหญ่", .staffId = "st_1"}),
         till(loop, idle, [](const std::string&, std::exception_ptr) {}),
-        bootstrap(CatalogBootstrapContext{catalog, ledger, session, patches, loop, clock, logger, till}),
+        levels(preferences, fence, loop, clock),
+        bootstrap(CatalogBootstrapContext{catalog, ledger, session, patches, loop, clock, logger, till, &levels}),
         coordinator(session) {
     app.initialize({});
     preferences.setString(ShopProductPatchStore::keyOf(kShop), storedPatches());
+    preferences.setStrings(storedLevelRows());
   }
 
   CloudSyncServices services() {
@@ -138,13 +154,15 @@ struct Till {
   StateHolder<std::optional<StoreSession>> session;
   NeverBusy idle;
   TillSchedulerImpl till;
+  StockLevelStore levels;
   CatalogBootstrap bootstrap;
   CatalogBootstrapCoordinator coordinator;
 };
 
-// The boot page's load of a shop with 100,000 stored patches: what the loop
-// spends from the start to the ready flag, its longest turn then, and its
-// longest turn during the re-apply that follows the cloud pull.
+// The boot page's load of a shop with 100,000 stored patches and 10,000
+// stored levels: what the loop spends from the start to the ready flag, its
+// longest turn then, and its longest turn during the re-apply that follows
+// the cloud pull.
 void BM_BootstrapCatalog(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_catalog_bench_" + std::to_string(::getpid()));
   storedPatches();
@@ -187,6 +205,12 @@ void BM_BootstrapCatalog(benchmark::State& state) {
       printLongTurns("load", device.loop.takeLongTurns());
       state.counters["wall_to_ready_ms"] = wall.count();
       state.counters["products"] = double(device.catalog.catalogIndexProvider().length());
+      const Product* sold = device.catalog.catalogIndexProvider().byId("p_10");
+      if (!sold || sold->stock != 1001 || device.ledger.of("p_10") != 1001) {
+        state.SkipWithError("a stored level was not applied");
+        break;
+      }
+      state.counters["stored_levels"] = kStoredLevels;
       state.counters["stored_mb"] = double(storedPatches().size()) / 1e6;
       // The re-apply touches the catalogue a second time.
       if (!device.turnUntil([&] { return device.catalog.catalogRevisionProvider.value() >= 2; })) {

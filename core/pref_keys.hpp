@@ -109,6 +109,10 @@ inline constexpr std::string_view kSaleRowPrefix = "tamberlo_sale_row_v1_";
 inline constexpr std::string_view kMemberRowPrefix = "tamberlo_member_row_v1_";
 inline constexpr std::string_view kMemberPointsRowPrefix = "tamberlo_member_points_row_v1_";
 inline constexpr std::string_view kMemberCreditRowPrefix = "tamberlo_member_credit_row_v1_";
+// A product's stock level as the till's ledger last moved it (sales, voids,
+// bill edits, returns, withdrawals), one row each: prefix + the normalised
+// shop code + "_" + the product id.
+inline constexpr std::string_view kStockLevelRowPrefix = "tamberlo_stock_level_row_v1_";
 
 // Device bindings to one shop: the value is a shop code.
 inline constexpr std::string_view kTillClaimedStore = "tamberlo_till_claimed_store_v1";

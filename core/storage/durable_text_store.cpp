@@ -1,8 +1,16 @@
 #include "core/storage/durable_text_store.hpp"
 
 #include "core/shell_errors.hpp"
+#include "core/storage/account_deletion_exception.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 
 namespace tamberlo {
+
+namespace {
+
+const std::string kLocalTextNotSaved = "บันทึกข้อมูลในเครื่องไม่สำเร็จ";
+
+}  // namespace
 
 Future<std::optional<std::string>> DurableTextStore::readDurableText(const std::string& key) {
   return Future<std::optional<std::string>>::value(preferences_.getString(key));
@@ -14,8 +22,23 @@ Future<std::shared_ptr<const std::string>> DurableTextStore::readLargeDurableTex
 
 Future<void> DurableTextStore::writeDurableText(std::string key, std::string value) {
   return deletionGuardedSetString(fence_, preferences_, std::move(key), std::move(value)).then([](bool saved) {
-    if (!saved) throw StateError("บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+    if (!saved) throw StateError(kLocalTextNotSaved);
   });
+}
+
+Future<void> DurableTextStore::writeDurableText(Scheduler& scheduler, std::string key, std::string value,
+                                                std::vector<std::string> removals) {
+  if (removals.empty()) {
+    co_await writeDurableText(std::move(key), std::move(value));
+    co_return;
+  }
+  CommitStrings commit = [&preferences = preferences_, &scheduler,
+                          removals = std::move(removals)](std::vector<std::pair<std::string, std::string>> batch) {
+    return preferences.commitStrings(scheduler, std::move(batch), removals);
+  };
+  const std::vector<bool> refused = co_await deletionGuardedCommitStrings(
+      fence_, std::move(commit), {{std::move(key), std::move(value)}}, kLocalTextNotSaved);
+  if (refused.front()) throw AccountDeletionException("store_deleted");
 }
 
 Future<void> DurableTextStore::removeDurableText(const std::string& key) {

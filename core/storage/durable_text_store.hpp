@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/storage/account_deletion_local_fence.hpp"
+#include "platform/async/scheduler.hpp"
 #include "platform/storage/preferences.hpp"
 
 namespace tamberlo {
@@ -24,6 +26,10 @@ class DurableTextStore {
   Future<std::shared_ptr<const std::string>> readLargeDurableText(const std::string& key);
   // StateError when the store does not confirm; the fence's refusal as it is.
   Future<void> writeDurableText(std::string key, std::string value);
+  // As above, removing the keys in the same commit (see
+  // Preferences::commitStrings): both are stored or neither.
+  Future<void> writeDurableText(Scheduler& scheduler, std::string key, std::string value,
+                                std::vector<std::string> removals);
   // Not fenced: removing a deleted shop's data is always allowed.
   Future<void> removeDurableText(const std::string& key);
   // As readDurableText, after re-reading what another process stored.

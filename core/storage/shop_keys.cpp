@@ -52,7 +52,8 @@ bool isSingleRecordKey(std::string_view key) {
   return key == pref_keys::kShopSession || key == pref_keys::kShopProfileDeviceLast ||
          key.starts_with(pref_keys::kSaleJournalV1Prefix) || key.starts_with(pref_keys::kSaleJournalV2Prefix) ||
          key.starts_with(pref_keys::kSaleRowPrefix) || key.starts_with(pref_keys::kMemberRowPrefix) ||
-         key.starts_with(pref_keys::kMemberPointsRowPrefix) || key.starts_with(pref_keys::kMemberCreditRowPrefix);
+         key.starts_with(pref_keys::kMemberPointsRowPrefix) || key.starts_with(pref_keys::kMemberCreditRowPrefix) ||
+         key.starts_with(pref_keys::kStockLevelRowPrefix);
 }
 
 bool holdsShopRows(std::string_view key) {

@@ -16,7 +16,8 @@ std::optional<std::string> shopCodeNamedByKey(std::string_view key);
 
 bool isSharedListKey(std::string_view key);
 // One JSON object of one shop: the session, the last device profile, a sale
-// journal entry, a sale history row, a member or a member's balance event.
+// journal entry, a sale history row, a member, a member's balance event or
+// a product's stored stock level.
 bool isSingleRecordKey(std::string_view key);
 // Shared list, member deletions, staff pending changes or single record:
 // the keys whose JSON value names its shops.

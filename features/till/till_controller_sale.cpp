@@ -356,7 +356,8 @@ void TillController::startPostPay(const Sale& sale) {
         flash.set("พิมพ์ใบเสร็จ " + printed.receiptNo + " ไม่สำเร็จ — กดพิมพ์ซ้ำในประวัติขาย");
       }};
   PostPayPipeline(hub_.tillSchedulerProvider(), hub_.saleQueueProvider(), hub_.stockLedgerProvider(),
-                  hub_.receiptPrinterProvider(), *services.scope, std::move(callbacks))
+                  hub_.stockLevelStoreProvider(), hub_.receiptPrinterProvider(), *services.scope,
+                  std::move(callbacks))
       .runStaged(sale);
 }
 

@@ -9,6 +9,7 @@
 #include "features/till/till_providers.hpp"
 #include "features/till/till_search_row.hpp"
 #include "services/bridge/customer_display_line.hpp"
+#include "services/sync/take_sale_off_stock.hpp"
 #include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
@@ -112,8 +113,10 @@ Future<void> TillPage::onTillWake() {
             const SaleRow sale = q.get(saleId, saleStore);
             if (!sale || s_.fence.isKnownFenced(saleStore) || sale->stockApplied) continue;
             StockLedger& ledger = s_.hub.stockLedgerProvider();
-            const auto ids = ledger.applySale(*sale);
-            q.markStockApplied(saleId, saleStore);
+            SaleTakenOffStock taken = takeSaleOffStock(q, ledger, s_.hub.stockLevelStoreProvider(), *sale);
+            // A failed commit is logged by the queue, whose next persist keeps the mark.
+            taken.committed.onError([](std::exception_ptr) {});
+            const auto& ids = taken.changed;
             CatalogIndex& index = s_.hub.catalog.catalogIndexProvider();
             for (const auto& productId : ids) {
               if (const Product* product = index.byId(productId)) {

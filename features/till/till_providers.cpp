@@ -361,6 +361,11 @@ StockLedger& TillProviders::stockLedgerProvider() {
   return *stockLedger_;
 }
 
+StockLevelStore& TillProviders::stockLevelStoreProvider() {
+  if (!stockLevelStore_) stockLevelStore_ = std::make_unique<StockLevelStore>(preferences_, fence_, scheduler_, clock_);
+  return *stockLevelStore_;
+}
+
 TillPriorityController& TillProviders::tillPriorityProvider() {
   if (!tillPriority_) tillPriority_ = std::make_unique<TillPriorityController>(scheduler_);
   return *tillPriority_;

@@ -32,6 +32,7 @@
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/stock_ledger.hpp"
+#include "services/catalog/stock_level_store.hpp"
 #include "services/hardware/smart_card_reader_list.hpp"
 #include "services/hardware/thai_id_card_reader_service.hpp"
 #include "services/print/bluetooth_sticker_printer.hpp"
@@ -182,6 +183,8 @@ class TillProviders {
   // Kept through session changes: other shops' sales stay queued.
   MemorySaleQueue& saleQueueProvider();
   StockLedger& stockLedgerProvider();
+  // The levels the ledger moved, kept across restarts.
+  StockLevelStore& stockLevelStoreProvider();
   TillPriorityController& tillPriorityProvider();
   TillScheduler& tillSchedulerProvider();
 
@@ -274,6 +277,7 @@ class TillProviders {
 
   std::unique_ptr<MemorySaleQueue> saleQueue_;
   std::unique_ptr<StockLedger> stockLedger_;
+  std::unique_ptr<StockLevelStore> stockLevelStore_;
   std::unique_ptr<TillPriorityController> tillPriority_;
   std::unique_ptr<TillSchedulerImpl> tillScheduler_;
   TillCartCoupons cartCoupons_;

@@ -42,14 +42,14 @@ bool holdsRows(std::string_view key) {
   return std::find(kSharedKeys.begin(), kSharedKeys.end(), key) != kSharedKeys.end() ||
          key.starts_with(pref_keys::kSaleJournalV1Prefix) || key.starts_with(pref_keys::kSaleRowPrefix) ||
          key.starts_with(pref_keys::kMemberRowPrefix) || key.starts_with(pref_keys::kMemberPointsRowPrefix) ||
-         key.starts_with(pref_keys::kMemberCreditRowPrefix);
+         key.starts_with(pref_keys::kMemberCreditRowPrefix) || key.starts_with(pref_keys::kStockLevelRowPrefix);
 }
 
 constexpr std::string_view kStoreScope = "store:";
 
 // The shop a per-row key names, read from the key alone so that a long
 // history is not read row by row: a sale row's suffix is its sale key, a
-// member row's starts with the shop code and "_". None when the key does
+// member row's and a stock level row's start with the shop code and "_". None when the key does
 // not tell.
 std::optional<std::string> rowKeyShop(std::string_view key) {
   if (key.starts_with(pref_keys::kSaleRowPrefix)) {
@@ -57,8 +57,8 @@ std::optional<std::string> rowKeyShop(std::string_view key) {
     if (!sale || !sale->scope.starts_with(kStoreScope)) return std::nullopt;
     return sale->scope.substr(kStoreScope.size());
   }
-  for (std::string_view prefix :
-       {pref_keys::kMemberRowPrefix, pref_keys::kMemberPointsRowPrefix, pref_keys::kMemberCreditRowPrefix}) {
+  for (std::string_view prefix : {pref_keys::kMemberRowPrefix, pref_keys::kMemberPointsRowPrefix,
+                                  pref_keys::kMemberCreditRowPrefix, pref_keys::kStockLevelRowPrefix}) {
     if (!key.starts_with(prefix)) continue;
     const std::string_view rest = key.substr(prefix.size());
     const size_t end = rest.find('_');

@@ -42,9 +42,12 @@ Future<void> CatalogBootstrap::pullPatches(std::string storeId) {
   if (!result.ok) throw StateError("Product patch cloud sync unavailable");
 }
 
-void CatalogBootstrap::fill(const StoreSession& session, bool demo) {
+void CatalogBootstrap::fill(const StoreSession& session, bool demo, const StoredStockLevels& levels) {
   CatalogIndex& index = context_.catalog.catalogIndexProvider();
   std::vector<Product> products = demo ? seedProducts(session.storeId, context_.clock) : std::vector<Product>();
+  for (Product& product : products) {
+    if (auto stored = levels.find(product.id); stored != levels.end()) product.stock = stored->second.level;
+  }
   index.replaceAll(products);
   context_.ledger.hydrateFrom(products);
   context_.catalog.categoriesProvider.set(demo ? seedCategories(session.storeId) : std::vector<Category>());
@@ -64,7 +67,12 @@ Future<void> CatalogBootstrap::bootstrapCatalog(StoreSession session, CatalogBoo
   const bool partner = steps_.isPartnerShop && steps_.isPartnerShop(session);
   const bool demo = !partner && DemoShop::isDemo(session.storeId);
   status("กำลังเตรียมแคตตาล็อก…");
-  fill(session, demo);
+  auto seedLevels = std::make_shared<const StoredStockLevels>();
+  if (demo) {
+    seedLevels = co_await storedLevels(session.storeId);
+    if (!active()) co_return;
+  }
+  fill(session, demo, *seedLevels);
   if (steps_.loadCategoryOrder) {
     Future<void> categories = steps_.loadCategoryOrder(session.storeId, active);
     co_await categories;
@@ -91,6 +99,22 @@ Future<void> CatalogBootstrap::bootstrapCatalog(StoreSession session, CatalogBoo
   afterPreload(session.storeId, preload, active);
   if (steps_.ensurePlatformReady) steps_.ensurePlatformReady();
   autoPullCentralImages(active);
+}
+
+// Without them the patches' and the seed's stock stand: a failed read is
+// told in a debug line and stops nothing.
+Future<std::shared_ptr<const StoredStockLevels>> CatalogBootstrap::storedLevels(std::string storeId) {
+  std::shared_ptr<const StoredStockLevels> levels;
+  std::exception_ptr failure;
+  if (context_.levels) {
+    try {
+      levels = co_await context_.levels->load(storeId);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) context_.logger.debug("stored stock levels unavailable: " + errorText(failure));
+  co_return levels ? levels : std::make_shared<const StoredStockLevels>();
 }
 
 Future<void> CatalogBootstrap::afterPreload(std::string storeId, Future<void> preload, Active active) {
@@ -141,13 +165,17 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   auto set = std::make_shared<const ProductPatchSet>(co_await context_.patches.loadAll(storeId));
   if ((authorize && !authorize()) || !signedInto(storeId) || set->empty()) co_return 0;
   const size_t total = set->size();
+  // Read with the patches, so that a level stored after the patch wins.
+  auto levels = co_await storedLevels(storeId);
   // Freeing a large catalogue's patches, or what applying them gave, takes
   // a long turn of its own: whoever lets go last, they are freed off the loop.
   Future<PreparedList> preparing =
       runInBackground(context_.scheduler, [&scheduler = context_.scheduler, set = std::move(set), storeId,
+                                           levels = std::move(levels),
                                            translate = steps_.translateIds]() mutable -> PreparedList {
-        PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate));
+        PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate, *levels));
         set.reset();
+        levels.reset();
         return prepared;
       });
   PreparedList prepared = co_await preparing;

@@ -19,6 +19,7 @@
 #include "services/catalog/product_patch_application.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/stock_ledger.hpp"
+#include "services/catalog/stock_level_store.hpp"
 
 namespace tamberlo {
 
@@ -55,11 +56,15 @@ struct CatalogBootstrapContext {
   Clock& clock;
   Logger& logger;
   TillScheduler& till;
+  // The levels the ledger stored; none: the patches' and the seed's stand.
+  StockLevelStore* levels = nullptr;
 };
 
 // The boot page's catalogue load: binds and fills the index for the signed-in
 // shop, loads the orders, applies the stored product patches and raises the
-// ready flag, then completes the catalogue in the background. A large shop's
+// ready flag, then completes the catalogue in the background. A product's
+// stored level (StockLevelStore) stands over the seed's stock, and over a
+// patch's where it is newer. A large shop's
 // patches are decoded and, into an empty index, indexed off the loop; over a
 // filled index they apply a slice per turn so the till stays responsive.
 class CatalogBootstrap {
@@ -89,6 +94,7 @@ class CatalogBootstrap {
  private:
   Future<void> afterPreload(std::string storeId, Future<void> preload, Active active);
   Future<void> pullPatches(std::string storeId);
+  Future<std::shared_ptr<const StoredStockLevels>> storedLevels(std::string storeId);
   Future<int> applyStored(std::string storeId, Active authorize);
   // Fills the empty index off the loop and moves it in.
   Future<std::shared_ptr<PatchApplication>> applyOffLoop(std::shared_ptr<const std::vector<PreparedPatch>> prepared);
@@ -98,7 +104,7 @@ class CatalogBootstrap {
   Future<void> setStockLevels(std::shared_ptr<const PatchApplication> result);
   Future<void> imageJob(Active active, std::string storeId);
   bool signedInto(const std::string& storeId) const;
-  void fill(const StoreSession& session, bool demo);
+  void fill(const StoreSession& session, bool demo, const StoredStockLevels& levels);
 
   CatalogBootstrapContext context_;
   CatalogBootstrapSteps steps_;

@@ -32,10 +32,25 @@ Product mergedComplete(const Product& product, const PreparedPatch& prepared) {
   return merged;
 }
 
+// A patch sets the stock of a product it builds, and of one it merges into
+// only when the stock is shared; the stored level wins when it is newer than
+// the patch (or the patch's time does not read).
+std::optional<double> newerStoredLevel(const PreparedPatch& entry, const StoredStockLevels& levels) {
+  if (levels.empty() || entry.deleted == true) return std::nullopt;
+  const auto stored = levels.find(entry.productId);
+  if (stored == levels.end()) return std::nullopt;
+  const auto updatedAt = entry.patch.find("updatedAt");
+  if (updatedAt != entry.patch.end() && updatedAt->is_string()) {
+    const auto patchTime = DateTime::tryParse(updatedAt->get_ref<const std::string&>());
+    if (patchTime && !stored->second.at.isAfter(*patchTime)) return std::nullopt;
+  }
+  return stored->second.level;
+}
+
 }  // namespace
 
 std::vector<PreparedPatch> preparePatches(const ProductPatchSet& set, const std::string& storeId,
-                                          const PatchIdTranslation& translate) {
+                                          const PatchIdTranslation& translate, const StoredStockLevels& levels) {
   std::vector<PreparedPatch> prepared;
   prepared.reserve(set.size());
   for (const auto& [id, patch] : set) {
@@ -48,6 +63,8 @@ std::vector<PreparedPatch> preparePatches(const ProductPatchSet& set, const std:
       own["storeId"] = storeId;
       entry.built = ShopProductPatchStore::productFromPatch(own, &entry.buildFailure);
       entry.complete = entry.built && holdsEveryProductField(entry.patch);
+      entry.storedLevel = newerStoredLevel(entry, levels);
+      if (entry.built && entry.storedLevel) entry.built->stock = *entry.storedLevel;
     }
     prepared.push_back(std::move(entry));
   }
@@ -65,9 +82,10 @@ void applyPreparedPatch(CatalogIndex& index, const PreparedPatch& prepared, Patc
   if (const Product* existing = index.byId(id)) {
     Product merged = prepared.complete ? mergedComplete(*existing, prepared)
                                        : ShopProductPatchStore::merge(*existing, prepared.patch);
+    const bool managed = isTrue(prepared.patch, "stockManaged");
+    if (managed && prepared.storedLevel) merged.stock = *prepared.storedLevel;
     if (!index.upsert(merged)) return;
-    auto managed = prepared.patch.find("stockManaged");
-    if (managed != prepared.patch.end() && *managed == true) result.stockLevels.emplace_back(id, merged.stock);
+    if (managed) result.stockLevels.emplace_back(id, merged.stock);
     ++result.applied;
     return;
   }

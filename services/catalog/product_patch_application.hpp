@@ -9,6 +9,7 @@
 #include "domain/models/product.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "services/catalog/product_patch_set.hpp"
+#include "services/catalog/stock_level_store.hpp"
 
 namespace tamberlo {
 
@@ -28,6 +29,9 @@ struct PreparedPatch {
   // over any product it gives `built` with the product's own id, shop, and
   // stock and VAT where the patch does not manage them.
   bool complete = false;
+  // The level the ledger last stored for the product, where it is newer
+  // than the stock this patch sets.
+  std::optional<double> storedLevel;
 };
 
 // What applying patches changed besides the index.
@@ -37,9 +41,9 @@ struct PatchApplication {
   std::vector<std::string> debugLines;
 };
 
-// Runs on a worker: the set is read by nothing else meanwhile.
+// Runs on a worker: the set and the levels are read by nothing else meanwhile.
 std::vector<PreparedPatch> preparePatches(const ProductPatchSet& set, const std::string& storeId,
-                                          const PatchIdTranslation& translate);
+                                          const PatchIdTranslation& translate, const StoredStockLevels& levels = {});
 
 // One patch applied to an index, as the catalogue load does for each in
 // order. Throws what merging a malformed patch throws.

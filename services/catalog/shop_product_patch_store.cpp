@@ -11,6 +11,7 @@
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/catalog/product_patch_merge.hpp"
+#include "services/catalog/stock_level_store.hpp"
 #include "services/sync/cloud_sync_step.hpp"
 #include "services/sync/ensure_cloud_payload_fits.hpp"
 
@@ -39,6 +40,18 @@ void layOver(ProductPatch& base, const ProductPatch& over) {
 }
 
 std::string normalized(std::string_view storeId) { return ShopCloudSync::normalizeStoreId(storeId); }
+
+// The shared products whose stock the pull changed: the cloud's level
+// replaces what the ledger stored for them.
+std::vector<std::string> sharedStockMoved(const ProductPatchSet& before, const ProductPatchSet& after) {
+  std::vector<std::string> moved;
+  for (const auto& [id, patch] : after) {
+    if (!isTrue(patch, "stockManaged")) continue;
+    const ProductPatch* old = before.find(id);
+    if (!old || old->value("stock", ProductPatch()) != patch.value("stock", ProductPatch())) moved.push_back(id);
+  }
+  return moved;
+}
 
 }  // namespace
 
@@ -70,18 +83,21 @@ Future<ProductPatchSet> ShopProductPatchStore::readLocal(std::string shop) {
   co_return co_await decoded;
 }
 
-Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet set) {
+Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet set,
+                                              std::vector<std::string> stockEdited) {
   Future<std::shared_ptr<std::string>> encoded =
       runInBackground(services_.scheduler, [set] { return std::make_shared<std::string>(set.encode()); });
   std::shared_ptr<std::string> text = co_await encoded;
-  co_await durable_.writeDurableText(keyOf(shop), std::move(*text));
+  co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(*text),
+                                     StockLevelStore::keysFor(shop, stockEdited));
 }
 
-Future<void> ShopProductPatchStore::saveAll(std::string shop, ProductPatchSet set, bool push) {
+Future<void> ShopProductPatchStore::saveAll(std::string shop, ProductPatchSet set, bool push,
+                                           std::vector<std::string> stockEdited) {
   if (shop.empty()) co_return;
   std::exception_ptr failure;
   try {
-    co_await writeLocal(shop, std::move(set));
+    co_await writeLocal(shop, std::move(set), std::move(stockEdited));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -121,7 +137,10 @@ Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product produc
   }
   if (vatConfigured || (existing && isTrue(*existing, "vatConfigured"))) patch["vatConfigured"] = true;
   set.assign(product.id, std::move(patch));
-  co_await saveAll(shop, std::move(set), false);
+  // A stock edit sets the level: the ledger's stored one goes with it.
+  std::vector<std::string> stockEdited;
+  if (stockAdjustment) stockEdited.push_back(product.id);
+  co_await saveAll(shop, std::move(set), false, std::move(stockEdited));
 }
 
 Future<void> ShopProductPatchStore::archive(std::string storeId, Product product) {
@@ -170,7 +189,10 @@ Future<void> ShopProductPatchStore::cacheCommittedStock(std::string storeId, Pro
 
 Future<void> ShopProductPatchStore::cacheLocal(std::string shop, ProductPatchSet committed) {
   ProductPatchSet set = co_await loadAll(shop);
+  // The committed stock replaces the levels the ledger stored.
+  std::vector<std::string> stockEdited;
   for (const auto& [id, patch] : committed) {
+    stockEdited.push_back(id);
     const ProductPatch* local = set.find(id);
     if (local && isTrue(*local, "deleted") && !hasValue(&patch, "deleted")) {
       // The device's own archive mark outlives the committed stock.
@@ -183,7 +205,7 @@ Future<void> ShopProductPatchStore::cacheLocal(std::string shop, ProductPatchSet
       set.assign(id, patch);
     }
   }
-  co_await saveAll(shop, std::move(set), false);
+  co_await saveAll(shop, std::move(set), false, std::move(stockEdited));
 }
 
 std::optional<Product> ShopProductPatchStore::productFromPatch(const ProductPatch& patch, std::string* failure) {
@@ -341,10 +363,12 @@ Future<bool> ShopProductPatchStore::saveMerged(std::string shop, ProductPatchSet
   struct Merged {
     ProductPatchSet set;
     bool pushBack = false;
+    std::vector<std::string> sharedStockMoved;
   };
   Future<std::shared_ptr<Merged>> merging = runInBackground(services_.scheduler, [localNow, restored] {
     auto out = std::make_shared<Merged>();
     out->set = mergeSharedStockPatches(mergeProductPatchEdits(localNow, restored), restored);
+    out->sharedStockMoved = sharedStockMoved(localNow, out->set);
     for (const auto& [id, patch] : localNow) {
       const ProductPatch* cloudPatch = restored.find(id);
       // Key order counts: the cloud holds the text it was sent.
@@ -358,8 +382,9 @@ Future<bool> ShopProductPatchStore::saveMerged(std::string shop, ProductPatchSet
   const std::shared_ptr<Merged> done = co_await merging;
   const ProductPatchSet merged = done->set;
   const bool pushBack = done->pushBack;
+  const std::vector<std::string> moved = done->sharedStockMoved;
   co_await cloudSyncStep<void>("บันทึกสินค้าในเครื่อง",
-                               [this, shop, merged] { return saveAll(shop, merged, false); });
+                               [this, shop, merged, moved] { return saveAll(shop, merged, false, moved); });
   co_return pushBack;
 }
 

@@ -58,8 +58,10 @@ class ShopProductPatchStore {
     return localJobs_[shop].run<T>(std::move(job));
   }
   Future<ProductPatchSet> readLocal(std::string shop);
-  Future<void> writeLocal(std::string shop, ProductPatchSet set);
-  Future<void> saveAll(std::string shop, ProductPatchSet set, bool push);
+  // `stockEdited`: the products whose stored ledger level the set's stock
+  // replaces; their rows go in the same commit.
+  Future<void> writeLocal(std::string shop, ProductPatchSet set, std::vector<std::string> stockEdited);
+  Future<void> saveAll(std::string shop, ProductPatchSet set, bool push, std::vector<std::string> stockEdited = {});
   Future<void> upsertLocal(std::string shop, Product product, bool stockAdjustment, bool vatConfigured);
   Future<void> archiveLocal(std::string shop, Product product);
   Future<void> restoreLocal(std::string shop, Product product);

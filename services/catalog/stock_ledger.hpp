@@ -15,7 +15,8 @@ namespace tamberlo {
 
 // The till's stock levels in memory, moved by sales, voids and bill edits.
 // Never stored by itself: callers write the changed levels back into the
-// catalogue, using the set of changed ids each change returns.
+// catalogue and keep them in StockLevelStore, using the set of changed ids
+// each change returns.
 class StockLedger {
  public:
   using ProductLookup = std::function<std::optional<Product>(const std::string& productId)>;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/demo_shop.hpp"
+#include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/record_text.hpp"
 #include "services/auth/shop_phone.hpp"
@@ -127,12 +128,30 @@ void MemorySaleQueue::markSyncedMany(const std::vector<std::string>& ids, std::s
   schedulePersist();
 }
 
-void MemorySaleQueue::markStockApplied(std::string_view saleId, std::string_view storeId) {
+Future<void> MemorySaleQueue::markStockApplied(std::string_view saleId, std::string_view storeId,
+                                               std::vector<std::pair<std::string, std::string>> alongside) {
   const std::optional<SaleKey> key = resolveKey(saleId, storeId);
-  if (!key) return;
-  put(rowOf((*sales_.find(*key))->copyWith({.stockApplied = true})), {});
+  if (!key) co_return;
+  const SaleRow marked = rowOf((*sales_.find(*key))->copyWith({.stockApplied = true}));
+  // Marked in memory before the commit, so nothing applies the sale twice
+  // meanwhile; kept out of the pending rows, so no debounced write can store
+  // the mark without its levels.
+  sales_.set(*key, marked);
   notify();
+  const std::vector<std::pair<std::string, std::string>> rows = std::move(alongside);
+  const Future<void> commit = history_.run([this, marked, rows] { return commitStockMark(marked, rows); });
+  std::exception_ptr failure;
+  try {
+    co_await commit;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  logger_.debug("sale stock mark commit failed: " + errorText(failure));
+  reloadQuietly();
+  put(marked, {});
   schedulePersist();
+  std::rethrow_exception(failure);
 }
 
 void MemorySaleQueue::discardExpiredDemo(std::string_view storeId) {

@@ -2,6 +2,7 @@
 
 #include "core/demo_shop.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/sync/take_sale_off_stock.hpp"
 
 namespace tamberlo {
 
@@ -11,6 +12,7 @@ struct PostPayPipeline::Run {
   Sale sale;
   MemorySaleQueue& queue;
   StockLedger& ledger;
+  StockLevelStore& levels;
   ReceiptPrinter& printer;
   LocalShopCloudScope& scope;
   Callbacks callbacks;
@@ -18,16 +20,18 @@ struct PostPayPipeline::Run {
 };
 
 PostPayPipeline::PostPayPipeline(TillScheduler& scheduler, MemorySaleQueue& queue, StockLedger& ledger,
-                                 ReceiptPrinter& printer, LocalShopCloudScope& scope, Callbacks callbacks)
+                                 StockLevelStore& levels, ReceiptPrinter& printer, LocalShopCloudScope& scope,
+                                 Callbacks callbacks)
     : scheduler_(scheduler),
       queue_(queue),
       ledger_(ledger),
+      levels_(levels),
       printer_(printer),
       scope_(scope),
       callbacks_(std::move(callbacks)) {}
 
 void PostPayPipeline::runStaged(const Sale& sale) {
-  auto run = std::make_shared<Run>(Run{sale, queue_, ledger_, printer_, scope_, callbacks_});
+  auto run = std::make_shared<Run>(Run{sale, queue_, ledger_, levels_, printer_, scope_, callbacks_});
   scheduler_.scheduleBackground([run] { return applyStock(run); }, kStockDelay, kStockLabel,
                                 {.retry = kStockRetry});
   if (!DemoShop::isDemo(sale.storeId) && !normalizePhone(sale.storeId).empty()) {
@@ -45,9 +49,17 @@ Future<void> PostPayPipeline::applyStock(const std::shared_ptr<Run>& taken) {
   const Sale& sale = run->sale;
   const SaleRow current = run->queue.get(sale.id, sale.storeId);
   if (!current || current->stockApplied) co_return;
-  const StockLedger::ChangedIds changed = run->ledger.applySale(sale);
-  run->queue.markStockApplied(sale.id, sale.storeId);
-  if (run->callbacks.stockChanged) run->callbacks.stockChanged(changed);
+  // Taken off as completed; after a kill before its commit the stage runs again.
+  SaleTakenOffStock offStock = takeSaleOffStock(run->queue, run->ledger, run->levels, sale);
+  std::exception_ptr failure;
+  try {
+    co_await offStock.committed;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // The ledger moved either way: the catalogue follows it.
+  if (run->callbacks.stockChanged) run->callbacks.stockChanged(offStock.changed);
+  if (failure) std::rethrow_exception(failure);
 }
 
 Future<void> PostPayPipeline::uploadReceipt(const std::shared_ptr<Run>& taken) {

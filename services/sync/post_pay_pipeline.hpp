@@ -10,6 +10,7 @@
 #include "domain/models/sale.hpp"
 #include "platform/async/future.hpp"
 #include "services/catalog/stock_ledger.hpp"
+#include "services/catalog/stock_level_store.hpp"
 #include "services/print/receipt_printer.hpp"
 #include "services/sync/sale_queue.hpp"
 
@@ -45,8 +46,8 @@ class PostPayPipeline {
   };
 
   // Everything given must outlive the jobs; the pipeline itself need not.
-  PostPayPipeline(TillScheduler& scheduler, MemorySaleQueue& queue, StockLedger& ledger, ReceiptPrinter& printer,
-                  LocalShopCloudScope& scope, Callbacks callbacks);
+  PostPayPipeline(TillScheduler& scheduler, MemorySaleQueue& queue, StockLedger& ledger, StockLevelStore& levels,
+                  ReceiptPrinter& printer, LocalShopCloudScope& scope, Callbacks callbacks);
 
   // Schedules the stages for the sale just completed and returns at once.
   void runStaged(const Sale& sale);
@@ -61,6 +62,7 @@ class PostPayPipeline {
   TillScheduler& scheduler_;
   MemorySaleQueue& queue_;
   StockLedger& ledger_;
+  StockLevelStore& levels_;
   ReceiptPrinter& printer_;
   LocalShopCloudScope& scope_;
   Callbacks callbacks_;

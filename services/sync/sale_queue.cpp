@@ -8,6 +8,7 @@
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/usable_cores.hpp"
 #include "services/sync/stored_sale.hpp"
@@ -396,6 +397,33 @@ Future<void> MemorySaleQueue::commitUnderLock(const SaleRow& accepted) {
   if (!written) throw StateError("พื้นที่เก็บข้อมูลไม่พร้อม");
   journalPending_.set(key, sale);
   put(sale, {.allowInsert = true, .accepted = sale});
+}
+
+// The stored row merged with the mark; a row another writer removed is not
+// brought back, one never stored yet is written whole.
+Future<void> MemorySaleQueue::commitStockMark(const SaleRow& given,
+                                              const std::vector<std::pair<std::string, std::string>>& alongside) {
+  const SaleRow marked = given;
+  std::vector<std::pair<std::string, std::string>> entries;
+  preferences_.reload();
+  const SaleKey key = SaleKey::of(*marked);
+  const SaleRowStore::Stored stored = stored_.read(key);
+  SaleRow row;
+  if (stored.sale) {
+    row = stored.sale->stockApplied
+              ? stored.sale
+              : std::make_shared<const Sale>(stored.sale->copyWith({.stockApplied = true}));
+  } else if (!stored.present && inserts_.contains(key)) {
+    row = marked;
+  }
+  if (row) entries.emplace_back(SaleRowStore::keyFor(key), row->toJson().dump());
+  for (const auto& entry : alongside) entries.push_back(entry);
+  if (entries.empty()) co_return;
+  CommitStrings commit = [this](std::vector<std::pair<std::string, std::string>> batch) {
+    return preferences_.commitStrings(scheduler_, std::move(batch), {});
+  };
+  // A fenced shop's texts are refused and stay out.
+  co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(entries), kHistoryWriteFailed);
 }
 
 // --- debounce and flush -------------------------------------------------------

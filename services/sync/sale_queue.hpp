@@ -111,7 +111,12 @@ class MemorySaleQueue : public SaleQueue {
   void markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded);
   void markSyncedMany(const std::vector<std::string>& ids, std::string_view storeId,
                       const std::vector<Sale>& uploaded);
-  void markStockApplied(std::string_view saleId, std::string_view storeId);
+  // Marks the bill at once and commits its stored row, marked, with the
+  // texts given alongside (the levels its stock moved) in one commit, so a
+  // kill leaves both or neither. Fails when storage refuses the commit; the
+  // row is then written by the next persist.
+  Future<void> markStockApplied(std::string_view saleId, std::string_view storeId,
+                                std::vector<std::pair<std::string, std::string>> alongside = {});
   // Drops other days' demo sales when the shop is the demo shop.
   void discardExpiredDemo(std::string_view storeId);
   // Merges the shop's newest receipts from the cloud; answers the rows changed.
@@ -158,6 +163,7 @@ class MemorySaleQueue : public SaleQueue {
   // destroys a by-value argument of a coroutine twice.
   Future<void> enqueueDurably(const SaleRow& accepted);
   Future<void> commitUnderLock(const SaleRow& accepted);
+  Future<void> commitStockMark(const SaleRow& marked, const std::vector<std::pair<std::string, std::string>>& rows);
   SaleRow storedJournal(const std::string& prefKey, const SaleKey& key) const;
   Future<void> persistNow();
   Future<void> persistUnderLock(const std::shared_ptr<PersistSnapshot>& taken);

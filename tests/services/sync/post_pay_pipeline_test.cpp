@@ -32,7 +32,7 @@ class ScriptedReceiptPrinter : public ReceiptPrinter {
 class PostPayPipelineTest : public ::testing::Test {
  protected:
   PostPayPipeline pipeline() {
-    return PostPayPipeline(world.scheduler, *world.queue, ledger, printer, world.queues.scope,
+    return PostPayPipeline(world.scheduler, *world.queue, ledger, levels, printer, world.queues.scope,
                            {.stockChanged = [this](const StockLedger::ChangedIds& ids) { stockChanges.push_back(ids); },
                             .upload =
                                 [this](const Sale& sale) {
@@ -48,6 +48,7 @@ class PostPayPipelineTest : public ::testing::Test {
 
   testing::TillJobsWorld world;
   StockLedger ledger;
+  StockLevelStore levels{world.prefs, world.queues.fence, world.loop, world.queues.clock};
   ScriptedReceiptPrinter printer;
   bool uploadFails = false;
   std::vector<Sale> uploads;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "domain/models/sale.hpp"
+#include "platform/async/future.hpp"
+#include "services/catalog/stock_ledger.hpp"
+#include "services/catalog/stock_level_store.hpp"
+#include "services/sync/sale_queue.hpp"
+
+namespace tamberlo {
+
+struct SaleTakenOffStock {
+  // The products whose ledger level moved; empty when nothing was done.
+  StockLedger::ChangedIds changed;
+  // Ends once the mark and the new levels are durable, in one commit.
+  Future<void> committed = Future<void>::done();
+};
+
+// Takes a stored bill off stock once, as the post-payment stock stage and
+// the till's wake handler do: nothing when the bill is gone or already
+// applied; otherwise the ledger moves and the bill is marked at once, and
+// the mark is stored with the moved levels, so after a kill the bill is
+// either applied with its levels kept or neither.
+SaleTakenOffStock takeSaleOffStock(MemorySaleQueue& queue, StockLedger& ledger, StockLevelStore& levels,
+                                   const Sale& sale);
+
+}  // namespace tamberlo
