@@ -214,7 +214,8 @@ TEST_F(AuthFlowTest, TheLoginPageAndTheCustomerDisplayShowTheProjectsVersion) {
   world.harness.mount(world.auth->loginPage(world.navigation()));
   const QString login = world.find<QLabel>("login_version")->text();
   StateHolder<bool> reducedMotion(false);
-  HeaderBar display({world.harness.scheduler(), world.clock, testing::testAssets(), {}, reducedMotion});
+  CustomerDisplayServices services{world.harness.scheduler(), world.clock, testing::testAssets(), {}, reducedMotion};
+  HeaderBar display(services);
   const QString displayLine = display.findChild<QLabel*>("customer_display_version")->text();
 
   EXPECT_EQ(login.toStdString(), "v" + cmakeProjectVersion());
