@@ -18,7 +18,6 @@ namespace {
   throw JsonTypeError("number " + got.dump() + " does not fit type 'int' (key \"" + std::string(key) + "\")");
 }
 
-
 const Json& emptyArray() {
   static const Json value = Json::array();
   return value;
