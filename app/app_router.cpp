@@ -66,11 +66,15 @@ RoutePageContext AppRouter::pageContext() {
           .customerDisplayPage = customerDisplayPage_,
           .tillPage = tillPage_,
           .push = [this](const std::string& location, QVariant extra) { push(location, std::move(extra)); },
+          .back = [this] { back(); },
           .authPages = authPages_};
 }
 
+void AppRouter::back() { go(previous_.empty() ? "/till" : previous_); }
+
 void AppRouter::show(ResolvedLocation resolved, QVariant extra) {
   QWidget* page = routePage(resolved, extra, pageContext());
+  if (!current_.text.empty() && current_.text != resolved.text) previous_ = current_.text;
   current_ = std::move(resolved);
   extra_ = std::move(extra);
   while (navigator_->depth() > 1) navigator_->remove(navigator_->routes().back());

@@ -46,6 +46,10 @@ class AppRouter : public QWidget {
   // Puts the page of `location` on top; its back button returns to the
   // page under it. The location on record stays the one below.
   void push(const std::string& location, QVariant extra = {});
+  // Goes to the location shown before the one on record ("/till" when
+  // there was none; signed out, that leads to the login), for a page with
+  // nothing beneath it.
+  void back();
 
   const ResolvedLocation& current() const { return current_; }
   // Grows by one on every change the router follows.
@@ -70,6 +74,7 @@ class AppRouter : public QWidget {
   PosNavigator* navigator_;
   std::unique_ptr<PosKeyboardNavigatorObserver> keyboardObserver_;
   ResolvedLocation current_;
+  std::string previous_;
   QVariant extra_;
   int refreshCount_ = 0;
   std::vector<Subscription> subscriptions_;

@@ -9,6 +9,7 @@
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_embedded_workspace.hpp"
+#include "ui/pos_navigator.hpp"
 #include "ui/pos_theme.hpp"
 
 namespace tamberlo {
@@ -35,16 +36,15 @@ QWidget* notice(const QString& title, const QString& screenName) {
 
 }  // namespace
 
-PlaceholderPage::PlaceholderPage(const QString& title, const QString& screenName, QWidget* detail, QWidget* parent)
-    : QWidget(parent), title_(title), screenName_(screenName), detail_(detail) {
+PlaceholderPage::PlaceholderPage(const QString& title, const QString& screenName, QWidget* detail,
+                                 std::function<void()> leave, QWidget* parent)
+    : QWidget(parent), title_(title), screenName_(screenName), detail_(detail), leave_(std::move(leave)) {
   setObjectName(screenName);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  auto* appBar = new PosChromeAppBar(title);
-  // The router shows every location as the only page: there is nothing to go back to.
-  appBar->backButton()->hide();
-  layout->addWidget(appBar);
+  appBar_ = new PosChromeAppBar(title, {.onBack = [this] { goBack(); }});
+  layout->addWidget(appBar_);
   if (!detail) {
     layout->addWidget(notice(title, screenName), 1);
     return;
@@ -60,6 +60,20 @@ PlaceholderPage::PlaceholderPage(const QString& title, const QString& screenName
 
 void PlaceholderPage::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), QColor::fromRgba(pos_colors::kPage));
+}
+
+void PlaceholderPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  appBar_->backButton()->setVisible(!PosEmbeddedWorkspace::active(this));
+}
+
+void PlaceholderPage::goBack() {
+  PosNavigator* navigator = PosNavigator::of(this);
+  if (navigator && navigator->canPop()) {
+    navigator->maybePop();
+  } else if (leave_) {
+    leave_();
+  }
 }
 
 }  // namespace tamberlo

@@ -54,7 +54,9 @@ const std::map<std::string, QString>& workspaceTitles() {
   return titles;
 }
 
-QWidget* placeholder(const QString& title, const QString& screen) { return new PlaceholderPage(title, screen); }
+QWidget* placeholder(const QString& title, const QString& screen, const RoutePageContext& context) {
+  return new PlaceholderPage(title, screen, nullptr, context.back);
+}
 
 // The screen a name builds, with the arguments it is built with.
 QString workspaceScreen(const std::string& name, const RouteMatch& state) {
@@ -72,31 +74,34 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
   switch (match.page) {
     case RoutePage::login:
       if (context.authPages.login) return context.authPages.login(context.go, context.push);
-      return placeholder("เข้าสู่ระบบ", "LoginPage");
+      return placeholder("เข้าสู่ระบบ", "LoginPage", context);
     case RoutePage::boot:
       if (context.authPages.boot) return context.authPages.boot(context.go, context.push);
-      return placeholder("กำลังเตรียมร้าน", "BootLoadingPage");
+      return placeholder("กำลังเตรียมร้าน", "BootLoadingPage", context);
     case RoutePage::registerShop: {
       const QString email = extra.typeId() == QMetaType::QVariantMap ? extra.toMap().value("email").toString() : "";
       if (context.authPages.registerShop) return context.authPages.registerShop(context.go, context.push, email);
       return placeholder("ลงทะเบียนร้าน",
-                         QString("RegisterShopPage(email: %1, ref: %2)").arg(email, qs(location.queryValue("ref"))));
+                         QString("RegisterShopPage(email: %1, ref: %2)").arg(email, qs(location.queryValue("ref"))),
+                         context);
     }
     case RoutePage::superAdminMoved:
       return new SuperAdminMovedPage(context.urlLauncher, context.go);
     case RoutePage::customerDisplay:
       if (context.customerDisplayPage) return context.customerDisplayPage();
-      return placeholder("จอลูกค้า", "CustomerDisplayPage");
+      return placeholder("จอลูกค้า", "CustomerDisplayPage", context);
     case RoutePage::accountingShareViewer:
       return placeholder("ข้อมูลภาษีสำหรับสำนักงานบัญชี",
-                         qs("AccountingShareViewerPage(token: " + match.param("token") + ")"));
+                         qs("AccountingShareViewerPage(token: " + match.param("token") + ")"), context);
     case RoutePage::memberJoin:
       return placeholder("สมัครสมาชิก", qs("MemberJoinPage(storeId: " + match.param("storeId") +
-                                             ", shop: " + location.queryValue("shop") + ")"));
+                                             ", shop: " + location.queryValue("shop") + ")"),
+                         context);
     case RoutePage::priceCheck:
       return placeholder("เช็กราคา", qs("PriceCheckPage(storeId: " + match.param("storeId") + ", token: " +
                                          location.queryValue("key") + ", shortCode: " + match.param("shortCode") +
-                                         ", publicStoreId: " + match.param("storePhone") + ")"));
+                                         ", publicStoreId: " + match.param("storePhone") + ")"),
+                         context);
     case RoutePage::workspace:
       break;
   }
@@ -105,26 +110,28 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
 
 }  // namespace
 
-QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail) {
+QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail,
+                       std::function<void()> leave) {
   requireWorkspacePageName(name);
   const auto& titles = workspaceTitles();
   const auto title = titles.find(name);
-  return new PlaceholderPage(title == titles.end() ? qs(name) : title->second, workspaceScreen(name, state), detail);
+  return new PlaceholderPage(title == titles.end() ? qs(name) : title->second, workspaceScreen(name, state), detail,
+                             std::move(leave));
 }
 
 QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, const RoutePageContext& context) {
   if (!resolved.match) {
-    return placeholder("ไม่พบหน้านี้", qs("ไม่มีหน้าสำหรับ " + resolved.location.path));
+    return placeholder("ไม่พบหน้านี้", qs("ไม่มีหน้าสำหรับ " + resolved.location.path), context);
   }
   const RouteMatch& match = *resolved.match;
   if (match.page != RoutePage::workspace) return entryPage(resolved, extra, context);
   if (!match.inAdminShell && match.workspaceName == "TillPage" && context.tillPage) {
     return context.tillPage(context.go, [push = context.push](const std::string& location) { push(location, {}); });
   }
-  if (!match.inAdminShell) return workspacePage(match.workspaceName, match);
+  if (!match.inAdminShell) return workspacePage(match.workspaceName, match, nullptr, context.back);
   // The hub stands alone on "/admin" and "/admin/settings".
   QWidget* detail = match.workspaceName.empty() ? nullptr : workspacePage(match.workspaceName, match);
-  return workspacePage("AdminPage", match, detail);
+  return workspacePage("AdminPage", match, detail, context.back);
 }
 
 }  // namespace tamberlo

@@ -35,12 +35,16 @@ struct RoutePageContext {
       tillPage;
   // Puts the page of a location on top of the one on screen.
   std::function<void(const std::string& location, QVariant extra)> push;
+  // Goes back to the location shown before the one on screen.
+  std::function<void()> back;
   AuthPages authPages;
 };
 
-// The page for a workspace name; `detail` only for "AdminPage". Throws
-// UnknownWorkspacePage for a name outside the table.
-QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail = nullptr);
+// The page for a workspace name; `detail` only for "AdminPage"; `leave` for
+// its back control when it stands alone. Throws UnknownWorkspacePage for a
+// name outside the table.
+QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail = nullptr,
+                       std::function<void()> leave = {});
 
 // The page a resolved location shows: its route's page, the back-office hub
 // around the pages of the shell, or the error page when no route took it.

@@ -33,6 +33,10 @@ tamberlo_layer(platform DIRS platform
   PCH ${TAMBERLO_STD_PCH})
 
 tamberlo_layer(domain DIRS domain LINK platform PCH ${TAMBERLO_STD_PCH})
+# The version reaches one file only, so a new version recompiles that file
+# alone (a source with definitions of its own compiles outside the batches).
+set_source_files_properties(domain/models/build_settings.cpp PROPERTIES COMPILE_DEFINITIONS
+  "TAMBERLO_VERSION=\"${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}\";TAMBERLO_BUILD_NUMBER=\"${PROJECT_VERSION_TWEAK}\"")
 
 tamberlo_layer(core DIRS core LINK domain
   PCH ${TAMBERLO_STD_PCH})

@@ -44,6 +44,13 @@ inline constexpr std::string_view kLineTokenPrefix = "tamberlo_line_channel_toke
 // The till rail's order on this device: a string list written directly,
 // outside the fence, under this + store id with no product prefix.
 inline constexpr std::string_view kTillMenuOrderPrefix = "till_menu_order_v1_";
+// Each shop's card-terminal settings, and the mark of settings saved here
+// that have not reached the shop's cloud profile yet.
+inline constexpr std::string_view kEdcSettingsPrefix = "tamberlo_edc_settings_v1_";
+inline constexpr std::string_view kEdcSettingsUnpushedPrefix = "tamberlo_edc_settings_unpushed_v1_";
+// Per-shop printer records of former versions: prefix + shop id.
+inline constexpr std::string_view kLegacyPrinterSettingsPrefix = "tamberlo_printer_settings_v1_";
+inline constexpr std::string_view kLegacyMarquelPrinterSettingsPrefix = "marquel_printer_settings_v1_";
 
 // Every per-shop prefix, in the order the fence and the clean-up test them.
 inline constexpr std::array kPerShopPrefixes = {
@@ -54,13 +61,27 @@ inline constexpr std::array kPerShopPrefixes = {
     kProductImagesPrefix,     kCentralImageOriginPrefix, kDeviceShelfSizePrefix,
     kPendingReturnPrefix,     kBeamPendingPrefix,       kDevicePaymentQrPrefix,
     kDeviceMerchantQrPrefix,  kSaleCloudBackfillPrefix, kInventoryAlertDedupePrefix,
-    kLineTokenPrefix,
+    kLineTokenPrefix,         kTillMenuOrderPrefix,     kEdcSettingsPrefix,
+    kEdcSettingsUnpushedPrefix, kLegacyPrinterSettingsPrefix,
 };
 
 // Product-patch deletion marks: kProductPatchesPrefix + code + this + anything.
 inline constexpr std::string_view kProductPatchesDeletedInfix = "_deleted_";
 // Receipt sequences: this + code + "_" + anything.
 inline constexpr std::string_view kReceiptSeqPrefix = "tamberlo_receipt_seq_v1_";
+// Member point-card tokens: this + code + ":" + member id.
+inline constexpr std::string_view kMemberPointCardPrefix = "member_point_card_v1:";
+
+// Per-shop families whose keys go on after the code: prefix + code +
+// separator + anything.
+struct ContinuedShopPrefix {
+  std::string_view prefix;
+  char separator;
+};
+inline constexpr std::array kPerShopContinuedPrefixes = {
+    ContinuedShopPrefix{kReceiptSeqPrefix, '_'},
+    ContinuedShopPrefix{kMemberPointCardPrefix, ':'},
+};
 
 // Shared lists: one JSON array holding the rows of every shop.
 inline constexpr std::string_view kShopAuth = "tamberlo_shop_auth_v1";
@@ -122,9 +143,6 @@ inline constexpr std::string_view kDeliveryMap = "tamberlo_delivery_map_v1";
 // Per-device settings. Printers and the ID-card reader: one record shared
 // by every real shop, this + "_demo_" + the id for each demo shop id.
 inline constexpr std::string_view kDevicePrinterSettings = "tamberlo_device_printer_settings_v1";
-// Per-shop printer records of former versions: prefix + shop id.
-inline constexpr std::string_view kLegacyPrinterSettingsPrefix = "tamberlo_printer_settings_v1_";
-inline constexpr std::string_view kLegacyMarquelPrinterSettingsPrefix = "marquel_printer_settings_v1_";
 // Payment QR pictures and merchant QR payloads: base + "_shop_" + the
 // URI-encoded shop id (kDevicePaymentQrPrefix, kDeviceMerchantQrPrefix).
 inline constexpr std::string_view kDevicePaymentQr = "tamberlo_device_payment_qr_v1";
@@ -155,20 +173,16 @@ inline std::string withCurrentPrefix(std::string_view key) {
   return renamed;
 }
 
-// Local sign-in: the administrator session (read only), the platform
-// directory's shared lists and the member point cards (prefix + code + ":").
+// Local sign-in: the administrator session (read only) and the platform
+// directory's shared lists.
 inline constexpr std::string_view kSuperAdminSession = "tamberlo_superadmin_session_v1";
 inline constexpr std::string_view kPlatformShops = "tamberlo_platform_shops_v1";
 inline constexpr std::string_view kPlatformBranches = "tamberlo_platform_branches_v1";
-inline constexpr std::string_view kMemberPointCardPrefix = "member_point_card_v1:";
 
 // Card terminals: this device's Beam Bolt+ terminal id (shared by every
-// shop on the device), each shop's terminal settings, the mark of settings
-// saved here that have not reached the shop's cloud profile yet, and the
-// device-wide settings of former versions (only noticed, never read).
+// shop on the device) and the device-wide settings of former versions
+// (only noticed, never read); each shop's settings are per-shop keys.
 inline constexpr std::string_view kBeamTerminal = "tamberlo_beam_terminal_v1";
-inline constexpr std::string_view kEdcSettingsPrefix = "tamberlo_edc_settings_v1_";
-inline constexpr std::string_view kEdcSettingsUnpushedPrefix = "tamberlo_edc_settings_unpushed_v1_";
 inline constexpr std::string_view kDeviceEdcSettingsLegacy = "tamberlo_device_edc_settings_v1";
 
 // The customer display's latest snapshot, read by a display in another process.

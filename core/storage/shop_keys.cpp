@@ -29,18 +29,21 @@ std::optional<std::string> perShopCode(std::string_view key) {
   return std::nullopt;
 }
 
-std::optional<std::string> receiptSequenceCode(std::string_view key) {
-  if (!key.starts_with(pref_keys::kReceiptSeqPrefix)) return std::nullopt;
-  const std::string_view rest = key.substr(pref_keys::kReceiptSeqPrefix.size());
-  if (rest.size() <= kCodeLength || rest[kCodeLength] != '_') return std::nullopt;
-  return codeAt(rest);
+std::optional<std::string> continuedCode(std::string_view key) {
+  for (const auto& [prefix, separator] : pref_keys::kPerShopContinuedPrefixes) {
+    if (!key.starts_with(prefix)) continue;
+    const std::string_view rest = key.substr(prefix.size());
+    if (rest.size() <= kCodeLength || rest[kCodeLength] != separator) continue;
+    if (auto code = codeAt(rest)) return code;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<std::string> shopCodeNamedByKey(std::string_view key) {
   if (auto code = perShopCode(key)) return code;
-  return receiptSequenceCode(key);
+  return continuedCode(key);
 }
 
 bool isSharedListKey(std::string_view key) {

@@ -10,8 +10,8 @@
 // shops they belong to; shared by the write fence and the clean-up plan.
 namespace tamberlo::shop_keys {
 
-// The shop code a per-shop, product-patch deletion or receipt-sequence key
-// names, or nullopt for any other key.
+// The shop code a per-shop, product-patch deletion, receipt-sequence or
+// point-card key names, or nullopt for any other key.
 std::optional<std::string> shopCodeNamedByKey(std::string_view key);
 
 bool isSharedListKey(std::string_view key);

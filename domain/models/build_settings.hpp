@@ -21,10 +21,18 @@ struct BuildSettings {
   // The web back office's host name: shops other than the demo shop sign
   // in there ("https://" + host + "/#/login").
   std::string webBackOfficeHost = "tamberlo.web.app";
-  // The build's version and build number, shown in the till's headers and
-  // its device and sync dialogs.
-  std::string appVersion = "1.1.3";
-  std::string buildNumber = "811";
+  // The build's version and build number, from the project's version in
+  // CMakeLists.txt; shown on the login page, the till's headers, its device
+  // and sync dialogs and the customer display.
+  std::string appVersion = projectVersion();
+  std::string buildNumber = projectBuildNumber();
+
+  // The version as the screens show it: "v" + the version.
+  std::string versionText() const { return "v" + appVersion; }
+
+ private:
+  static std::string projectVersion();
+  static std::string projectBuildNumber();
 };
 
 // The settings of this build.

@@ -1,6 +1,7 @@
 #include "domain/models/json_read.hpp"
 
 #include <cstdlib>
+#include <limits>
 
 namespace tamberlo::json {
 namespace {
@@ -13,6 +14,10 @@ namespace {
   throw JsonTypeError("required key \"" + std::string(key) + "\" is missing");
 }
 
+[[noreturn]] void outOfRange(std::string_view key, const Json& got) {
+  throw JsonTypeError("number " + got.dump() + " does not fit type 'int' (key \"" + std::string(key) + "\")");
+}
+
 const Json& emptyArray() {
   static const Json value = Json::array();
   return value;
@@ -23,6 +28,23 @@ const Json& emptyObject() {
 }
 
 }  // namespace
+
+std::optional<int64_t> wholeInt64(double d) {
+  const double whole = std::trunc(d);
+  // -2^63 is exact as a double; 2^63 is the first value above the range.
+  constexpr double kLimit = 9223372036854775808.0;
+  if (!(whole >= -kLimit && whole < kLimit)) return std::nullopt;
+  return static_cast<int64_t>(whole);
+}
+std::optional<int64_t> wholeInt64(uint64_t u) {
+  if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+  return static_cast<int64_t>(u);
+}
+std::optional<int64_t> wholeInt64(const Json& number) {
+  if (number.is_number_unsigned()) return wholeInt64(number.get<uint64_t>());
+  if (number.is_number_integer()) return number.get<int64_t>();
+  return wholeInt64(number.get<double>());
+}
 
 const Json* find(const Json& object, std::string_view key) {
   if (!object.is_object()) throw JsonTypeError("record is not a JSON object");
@@ -65,11 +87,10 @@ double requireDouble(const Json& o, std::string_view key) {
 std::optional<int64_t> optInt(const Json& o, std::string_view key) {
   const Json* v = find(o, key);
   if (!v) return std::nullopt;
-  if (v->is_number_integer()) return v->get<int64_t>();
   if (!v->is_number()) wrongType(key, "num?", *v);
-  double d = v->get<double>();
-  if (!std::isfinite(d)) return std::nullopt;
-  return static_cast<int64_t>(std::trunc(d));
+  auto whole = wholeInt64(*v);
+  if (!whole) outOfRange(key, *v);
+  return whole;
 }
 int64_t readInt(const Json& o, std::string_view key, int64_t fallback) { return optInt(o, key).value_or(fallback); }
 int64_t requireInt(const Json& o, std::string_view key) {
@@ -167,10 +188,10 @@ std::optional<double> lenientDouble(const Json* v) {
   return std::nullopt;
 }
 std::optional<int64_t> lenientInt(const Json* v) {
-  if (v && v->is_number_integer()) return v->get<int64_t>();
+  if (v && v->is_number()) return wholeInt64(*v);
   auto d = lenientDouble(v);
   if (!d) return std::nullopt;
-  return static_cast<int64_t>(std::trunc(*d));
+  return wholeInt64(*d);
 }
 std::optional<bool> lenientBool(const Json* v) {
   if (!v || v->is_null()) return std::nullopt;
@@ -186,7 +207,6 @@ std::optional<bool> lenientBool(const Json* v) {
 std::optional<std::string> lenientString(const Json* v) {
   if (!v || v->is_null()) return std::nullopt;
   if (v->is_string()) return v->get<std::string>();
-  if (v->is_number_integer()) return std::to_string(v->get<int64_t>());
   if (v->is_number() || v->is_boolean()) return v->dump();
   return std::nullopt;
 }

@@ -33,7 +33,15 @@ std::optional<double> optDouble(const Json& o, std::string_view key);
 double readDouble(const Json& o, std::string_view key, double fallback = 0.0);
 double requireDouble(const Json& o, std::string_view key);
 
-// Integer fields accept any number and drop the fraction.
+// The whole part of a number (12.9 gives 12) when it fits 64 bits; none
+// outside that range, where a plain conversion would be undefined or wrap.
+std::optional<int64_t> wholeInt64(double d);
+std::optional<int64_t> wholeInt64(uint64_t u);
+// The same for a JSON value that is a number.
+std::optional<int64_t> wholeInt64(const Json& number);
+
+// Integer fields accept any number and drop the fraction; a number outside
+// the 64-bit range is a wrong type.
 std::optional<int64_t> optInt(const Json& o, std::string_view key);
 int64_t readInt(const Json& o, std::string_view key, int64_t fallback = 0);
 int64_t requireInt(const Json& o, std::string_view key);
@@ -75,6 +83,7 @@ std::optional<DateTime> optDateTextTolerant(const Json& o, std::string_view key)
 
 // Lenient readers, for the fields whose records say they read leniently:
 // numbers from numbers or numeric text, flags from flags, numbers or text.
+// An integer outside the 64-bit range reads as none.
 std::optional<double> lenientDouble(const Json* value);
 std::optional<int64_t> lenientInt(const Json* value);
 std::optional<bool> lenientBool(const Json* value);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "domain/models/json_error.hpp"
+#include "domain/models/json_read.hpp"
 #include "platform/codec/fast_json_read.hpp"
 
 // The rules are Sale::fromJson's (and those of the records it reads): a
@@ -89,23 +90,25 @@ double docRequireDouble(const element* v) {
   return *docOptDouble(v);
 }
 
-// Any number; a fraction is dropped, a number beyond 63 bits wraps as the
-// JSON library's conversion does.
+// Any number; a fraction is dropped, a number beyond 64 bits refuses the
+// sale as json::optInt does.
 std::optional<int64_t> docOptInt(const element* v) {
   if (!v) return std::nullopt;
+  std::optional<int64_t> whole;
   switch (v->type()) {
     case element_type::INT64:
       return v->get_int64().value_unsafe();
     case element_type::UINT64:
-      return static_cast<int64_t>(v->get_uint64().value_unsafe());
-    case element_type::DOUBLE: {
-      const double d = v->get_double().value_unsafe();
-      if (!std::isfinite(d)) return std::nullopt;
-      return static_cast<int64_t>(std::trunc(d));
-    }
+      whole = json::wholeInt64(v->get_uint64().value_unsafe());
+      break;
+    case element_type::DOUBLE:
+      whole = json::wholeInt64(v->get_double().value_unsafe());
+      break;
     default:
       refuseDocument();
   }
+  if (!whole) refuseDocument();
+  return whole;
 }
 int64_t docRequireInt(const element* v) {
   if (!v) refuseDocument();

@@ -73,7 +73,7 @@ QLabel* fieldLabel(const QString& text) {
 class VersionLabel : public QLabel {
  public:
   VersionLabel(Scheduler& scheduler, std::function<void()> onTap, std::function<void()> onLongPress)
-      : QLabel(LoginPage::kVersion), scheduler_(scheduler), onTap_(std::move(onTap)),
+      : QLabel(qs(buildSettings().versionText())), scheduler_(scheduler), onTap_(std::move(onTap)),
         onLongPress_(std::move(onLongPress)) {
     setObjectName("login_version");
     setAlignment(Qt::AlignCenter);

@@ -26,7 +26,6 @@ class LoginPage : public QWidget {
   static constexpr int kVersionTaps = 7;
   static constexpr std::chrono::milliseconds kTapWindow{2000};
   static constexpr std::chrono::milliseconds kLongPress{600};
-  static constexpr const char* kVersion = "v1.1.3";
 
   LoginPage(AuthContext& context, AuthNavigation navigation, QWidget* parent = nullptr);
   ~LoginPage() override;

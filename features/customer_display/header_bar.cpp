@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "domain/models/build_settings.hpp"
 #include "features/customer_display/display_colors.hpp"
 #include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/live_clock.hpp"
@@ -12,6 +13,7 @@
 #include "ui/elided_label.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -26,6 +28,8 @@ QLabel* headerLine(const QString& text, int size) {
 }
 
 }  // namespace
+
+QString HeaderBar::versionLine() { return "CD · SUNMI " + qs(buildSettings().versionText()); }
 
 HeaderBar::HeaderBar(CustomerDisplayServices& services, QWidget* parent) : QWidget(parent) {
   setObjectName("customer_display_header");
@@ -43,7 +47,9 @@ HeaderBar::HeaderBar(CustomerDisplayServices& services, QWidget* parent) : QWidg
   name_->setTextColor(Qt::white);
   title->addWidget(name_);
   title->addWidget(headerLine("จุดขายหน้าร้าน", 13));
-  title->addWidget(headerLine(kVersionLine, 10));
+  auto* version = headerLine(versionLine(), 10);
+  version->setObjectName("customer_display_version");
+  title->addWidget(version);
   row->addLayout(title, 1);
 
   chip_ = new QWidget;

@@ -22,7 +22,8 @@ class HeaderBar : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* kVersionLine = "CD · SUNMI v1.1.3";
+  // "CD · SUNMI " + the build's version text.
+  static QString versionLine();
   static constexpr int kChipMaxWidth = 260;
 
   explicit HeaderBar(CustomerDisplayServices& services, QWidget* parent = nullptr);

@@ -113,7 +113,7 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
   titleRow->addWidget(recheck);
   column->addLayout(titleRow);
   column->addWidget(textLine("ร้าน: " + (facts.storeName.empty() ? QString("—") : qs(facts.storeName)), 14));
-  column->addWidget(textLine("เวอร์ชันระบบ: v" + qs(buildSettings().appVersion), 14));
+  column->addWidget(textLine("เวอร์ชันระบบ: " + qs(buildSettings().versionText()), 14));
   auto* tiles = new QVBoxLayout;
   tiles->setSpacing(0);
   column->addLayout(tiles);

@@ -105,11 +105,11 @@ std::vector<PaymentChannel> PaySheet::enabledChannels() const {
 PaymentChannel PaySheet::currentChannel() const { return pay_channels::selected(enabledChannels(), channelId_); }
 
 PaySheetView PaySheet::view() const {
-  const CartState& cart = services_.hub.tillCartProvider().state();
+  const CartState& cart = settledCart_ ? *settledCart_ : services_.hub.tillCartProvider().state();
   PaySheetView v;
   v.phone = layout_.arrangement == PayArrangement::phone;
   v.cart = &cart;
-  v.billTotal = billTotal();
+  v.billTotal = settledCart_ ? settledTotal_ : billTotal();
   v.receivedText = PaySheetEntry::paidDisplay(entry_.text());
   v.channels = enabledChannels();
   v.channel = pay_channels::selected(v.channels, channelId_);

@@ -157,6 +157,11 @@ class PaySheet : public QWidget {
   PaySheetEntry entry_;
   std::optional<std::string> message_;
   bool done_ = false;
+  // The bill as it was confirmed: the summary shows it while the sale is
+  // stored and its success shows, since the till empties the cart once the
+  // sale is stored.
+  std::shared_ptr<const CartState> settledCart_;
+  double settledTotal_ = 0;
   std::optional<double> change_;
   bool busy_ = false;
   bool printingCard_ = false;

@@ -62,6 +62,8 @@ Future<void> PaySheet::confirm() {
   services_.hub.thaiSpeechProvider().stopThai();
   busy_ = true;
   message_.reset();
+  settledCart_ = std::make_shared<const CartState>(services_.hub.tillCartProvider().state());
+  settledTotal_ = billTotal();
   changed();
   auto alive = alive_;
   std::optional<std::string> failure;
@@ -76,6 +78,7 @@ Future<void> PaySheet::confirm() {
   if (!*alive) co_return;
   if (failure) message_ = failure;
   busy_ = false;
+  if (!done_) settledCart_.reset();
   changed();
 }
 

@@ -37,7 +37,7 @@ namespace {
 
 QGradientStops brandStops() { return PosTheme::headerGradient(QRectF(0, 0, 1, 1)).stops(); }
 
-QString versionLine() { return "v" + qs(buildSettings().appVersion); }
+QString versionLine() { return qs(buildSettings().versionText()); }
 
 }  // namespace
 

@@ -51,9 +51,7 @@ class Scan {
 
   void entry(const std::string& storedKey, const PreferenceValue& value) {
     const std::string key = keys::withCurrentPrefix(storedKey);
-    perShop(key);
-    if (key.starts_with(std::string(keys::kReceiptSeqPrefix) + code_ + "_")) collision();
-    if (key.starts_with(std::string(keys::kMemberPointCardPrefix) + code_ + ":")) collision();
+    if (shop_keys::shopCodeNamedByKey(key) == code_) collision();
     if (isSharedList(key)) return sharedList(key, value);
     if (key == keys::kMemberDeletions) return memberDeletions(value);
     if (key == keys::kStaffPending) return staffPending(value);
@@ -68,18 +66,6 @@ class Scan {
   }
 
  private:
-  void perShop(const std::string& key) {
-    for (std::string_view prefix : keys::kPerShopPrefixes) {
-      if (!key.starts_with(prefix)) continue;
-      const std::string_view rest = std::string_view(key).substr(prefix.size());
-      if (rest == code_) collision();
-      if (prefix == keys::kProductPatchesPrefix &&
-          rest.starts_with(code_ + std::string(keys::kProductPatchesDeletedInfix))) {
-        collision();
-      }
-    }
-  }
-
   Json decode(const PreferenceValue& value) {
     const std::string* text = std::get_if<std::string>(&value);
     if (text == nullptr) unreadable();

@@ -8,6 +8,7 @@
 
 #include "core/shell_errors.hpp"
 #include "domain/models/json_error.hpp"
+#include "domain/models/json_read.hpp"
 #include "domain/models/member.hpp"
 #include "domain/models/money.hpp"
 #include "platform/time/date_time.hpp"
@@ -53,7 +54,11 @@ double numberField(const Json& row, const char* key) {
   return value->get<double>();
 }
 
-int64_t wholeField(const Json& row, const char* key) { return static_cast<int64_t>(std::trunc(numberField(row, key))); }
+int64_t wholeField(const Json& row, const char* key) {
+  auto whole = json::wholeInt64(numberField(row, key));
+  if (!whole) throw JsonTypeError(std::string(key) + " does not fit an integer");
+  return *whole;
+}
 
 std::optional<DateTime> updatedAtOf(const Json* row) {
   if (!row) return std::nullopt;

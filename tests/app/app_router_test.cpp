@@ -5,6 +5,8 @@
 #include "core/router/workspace_page_names.hpp"
 #include "app/placeholder_page.hpp"
 #include "app/route_pages.hpp"
+#include "ui/pos_back_button.hpp"
+#include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/super_admin_moved_page.hpp"
 #include "ui/url_launcher.hpp"
@@ -140,6 +142,64 @@ TEST_F(AppRouterTest, TheMovedPlatformPageAndUnknownPaths) {
   router_->go("/a/b");
   ASSERT_TRUE(shown());
   EXPECT_EQ(shown()->title(), "ไม่พบหน้านี้");
+}
+
+// The back control of a placeholder's app bar, when it is shown.
+QWidget* backControl(PlaceholderPage* page) {
+  PosBackButton* back = page ? page->appBar()->backButton() : nullptr;
+  return back && back->isVisibleTo(page) ? back->findChild<QWidget*>("pos_back_button") : nullptr;
+}
+
+TEST_F(AppRouterTest, APlaceholderOpenedFromTheTillGoesBackToIt) {
+  signIn(true);
+  mount();
+  std::function<void(const std::string&)> pushFromTill;
+  router_->useTillPage([&](auto, auto push) {
+    pushFromTill = push;
+    auto* till = new QWidget;
+    till->setObjectName("till_stand_in");
+    return till;
+  });
+  router_->go("/till");
+  // The till menu's back-office entry.
+  pushFromTill("/admin");
+  h_.settle();
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->screenName(), "AdminPage");
+  QWidget* back = backControl(shown());
+  ASSERT_TRUE(back) << "the placeholder shows the app bar's back control";
+  h_.savePng("placeholder_with_back_control");
+  h_.click(back);
+  h_.settle();
+  ASSERT_TRUE(router_->page());
+  EXPECT_EQ(router_->page()->objectName(), "till_stand_in");
+  EXPECT_EQ(router_->navigator().depth(), 1);
+  EXPECT_EQ(router_->current().location.path, "/till");
+}
+
+TEST_F(AppRouterTest, APlaceholderAloneGoesBackWhereItCameFrom) {
+  signIn(true);
+  mount("/admin/settings/points");
+  // In the hub the hub's back control serves; the detail shows none.
+  ASSERT_TRUE(shown());
+  EXPECT_TRUE(backControl(shown()));
+  EXPECT_FALSE(backControl(qobject_cast<PlaceholderPage*>(shown()->detail())));
+
+  router_->go("/a/b");
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->title(), "ไม่พบหน้านี้");
+  h_.click(backControl(shown()));
+  h_.settle();
+  EXPECT_EQ(router_->current().location.path, "/admin/settings/points");
+  EXPECT_EQ(router_->navigator().depth(), 1);
+}
+
+TEST_F(AppRouterTest, APlaceholderOpenedFirstLeadsToTheTillOrTheLogin) {
+  mount("/m/S1");
+  ASSERT_TRUE(backControl(shown()));
+  h_.click(backControl(shown()));
+  h_.settle();
+  EXPECT_EQ(router_->current().location.path, "/login");
 }
 
 TEST(AppRouterInitialLocation, LoginUnlessThePlatformGivesAnotherRoute) {

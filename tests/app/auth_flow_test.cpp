@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "core/demo_shop.hpp"
@@ -10,8 +14,10 @@
 #include "features/auth/login_page.hpp"
 #include "features/auth/register_shop_page.hpp"
 #include "features/auth/staff_pin_gate.hpp"
+#include "features/customer_display/header_bar.hpp"
 #include "services/sync/sale_key.hpp"
 #include "tests/app/auth_world.hpp"
+#include "tests/support/test_dirs.hpp"
 
 namespace tamberlo {
 namespace {
@@ -191,6 +197,29 @@ TEST_F(AuthFlowTest, SevenQuickVersionTapsOrALongPressOpenThePlatformAdministrat
   world.harness.advance(LoginPage::kLongPress);
   QTest::mouseRelease(version, Qt::LeftButton);
   EXPECT_EQ(world.went, std::vector<std::string>(2, "/superadmin/login"));
+}
+
+// The major.minor.patch of project(... VERSION ...) in CMakeLists.txt.
+std::string cmakeProjectVersion() {
+  std::ifstream file(::tamberlo::testing::testSourceDir() + "/CMakeLists.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  std::smatch found;
+  const std::string source = text.str();
+  if (!std::regex_search(source, found, std::regex(R"(project\(tamberlo VERSION (\d+\.\d+\.\d+))"))) return "<none>";
+  return found[1].str();
+}
+
+TEST_F(AuthFlowTest, TheLoginPageAndTheCustomerDisplayShowTheProjectsVersion) {
+  world.harness.mount(world.auth->loginPage(world.navigation()));
+  const QString login = world.find<QLabel>("login_version")->text();
+  StateHolder<bool> reducedMotion(false);
+  CustomerDisplayServices services{world.harness.scheduler(), world.clock, testing::testAssets(), {}, reducedMotion};
+  HeaderBar display(services);
+  const QString displayLine = display.findChild<QLabel*>("customer_display_version")->text();
+
+  EXPECT_EQ(login.toStdString(), "v" + cmakeProjectVersion());
+  EXPECT_EQ(displayLine, "CD · SUNMI " + login);
 }
 
 TEST_F(AuthFlowTest, RegisterAndPrivacyOpenOnTop) {

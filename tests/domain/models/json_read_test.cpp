@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "domain/models/json_strict_int.hpp"
 #include "platform/time/format_error.hpp"
 
 namespace tamberlo::json {
@@ -43,6 +44,64 @@ TEST(JsonReadTest, DoubleMapNeedsNumberValues) {
   EXPECT_THROW(readDoubleMap(Json::parse(R"({"m":{"a":"1"}})"), "m"), JsonTypeError);
   EXPECT_THROW(readDoubleMap(Json::parse(R"({"m":{"a":null}})"), "m"), JsonTypeError);
   EXPECT_THROW(readDoubleMap(Json::parse(R"({"m":[1]})"), "m"), JsonTypeError);
+}
+
+// Every integer reader, for numbers around the edges of 64 bits: none means
+// the reader refuses (the strict readers throw JsonTypeError, the lenient
+// one reads none).
+struct IntegerEdgeCase {
+  const char* text;
+  std::optional<int64_t> whole;
+  std::optional<int64_t> strictWhole;  // the readers of integers written as integers
+};
+
+TEST(JsonReadTest, IntegerReadersRefuseNumbersBeyond64Bits) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const std::vector<IntegerEdgeCase> cases = {
+      {"1e20", std::nullopt, std::nullopt},
+      {"-1e20", std::nullopt, std::nullopt},
+      {"9223372036854775808", std::nullopt, std::nullopt},  // 2^63, read as an unsigned
+      {"9.223372036854775808e18", std::nullopt, std::nullopt},  // 2^63 as a real number
+      {"18446744073709551615", std::nullopt, std::nullopt},
+      {"1e300", std::nullopt, std::nullopt},
+      {"9.2e18", 9200000000000000000, std::nullopt},
+      {"-9.2e18", -9200000000000000000, std::nullopt},
+      {"9223372036854775807", kMax, kMax},
+      {"-9223372036854775808", kMin, kMin},
+      {"-9.223372036854775808e18", kMin, std::nullopt},
+      {"12.9", 12, std::nullopt},
+      {"-12.9", -12, std::nullopt},
+      {"12", 12, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Json o = Json::parse(std::string(R"({"n":)") + c.text + "}");
+    if (c.whole) {
+      EXPECT_EQ(optInt(o, "n"), c.whole);
+      EXPECT_EQ(readInt(o, "n", 7), *c.whole);
+      EXPECT_EQ(requireInt(o, "n"), *c.whole);
+    } else {
+      EXPECT_THROW(optInt(o, "n"), JsonTypeError);
+      EXPECT_THROW(readInt(o, "n", 7), JsonTypeError);
+      EXPECT_THROW(requireInt(o, "n"), JsonTypeError);
+    }
+    EXPECT_EQ(lenientInt(find(o, "n")), c.whole);
+    if (c.strictWhole) {
+      EXPECT_EQ(optStrictInt(o, "n"), c.strictWhole);
+    } else {
+      EXPECT_THROW(optStrictInt(o, "n"), JsonTypeError);
+    }
+  }
+}
+
+TEST(JsonReadTest, LenientReadersKeepLargeNumbersRight) {
+  const Json numberTexts = Json::parse(R"({"big":"1e20","low":"-1e20","part":"12.9"})");
+  EXPECT_EQ(lenientInt(find(numberTexts, "big")), std::nullopt);
+  EXPECT_EQ(lenientInt(find(numberTexts, "low")), std::nullopt);
+  EXPECT_EQ(lenientInt(find(numberTexts, "part")), 12);
+  const Json unsignedNumber = Json::parse("18446744073709551615");
+  EXPECT_EQ(lenientString(&unsignedNumber), "18446744073709551615");
 }
 
 TEST(JsonReadTest, NullableWritesNumbersInTheirOwnForm) {

@@ -10,6 +10,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 
+#include "features/till/pay_fit_text.hpp"
 #include "features/till/pay_line_tile.hpp"
 #include "features/till/pay_success_card.hpp"
 #include "platform/http/fake_http_client.hpp"
@@ -148,6 +149,37 @@ TEST(PaySheet, SuccessCardFadesThePageAndShowsTheStoredFigures) {
   EXPECT_NEAR(fade->opacity(), PaySheet::kDoneOpacity, 1e-6);
   EXPECT_TRUE(w.find<QWidget>("next_customer_button")->hasFocus());
   w.harness.savePng("pay_sheet_success");
+}
+
+// Behind the success card the summary keeps the finished sale's figures,
+// though the till has emptied the cart: 32 baht paid with 50 leaves 18.
+TEST(PaySheet, TheSummaryUnderTheSuccessCardKeepsTheFinishedSalesFigures) {
+  const struct {
+    QSize size;
+    std::vector<const char*> changeLabels;
+    const char* png;
+  } cases[] = {
+      {{1280, 720}, {"pay_status_line"}, "pay_sheet_thank_you_summary"},
+      {{390, 844}, {"pay_change_line"}, "pay_sheet_thank_you_summary_phone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.png);
+    PaySheetWorld w(c.size);
+    w.cartOf(32);
+    w.open();
+    w.click("pay_key_quick_50");
+    w.click("confirm_pay_button");
+    w.stepUntil([&] { return w.sheet->done(); });
+    ASSERT_TRUE(w.sheet->done()) << w.sheet->message().value_or("");
+    ASSERT_TRUE(w.cart().state().lines.empty()) << "the till has moved on to an empty cart";
+    w.step(200ms);
+    EXPECT_EQ(w.find<QLabel>("payment_success_change")->text(), "เงินทอน 18");
+    EXPECT_EQ(w.find<PayFitText>("pay_bill_total")->text(), "32");
+    for (const char* name : c.changeLabels) EXPECT_EQ(w.find<QLabel>(name)->text(), "เงินทอน 18") << name;
+    if (auto* rest = w.find<QLabel>("pay_summary_rest")) EXPECT_EQ(rest->text(), "18");
+    if (auto* count = w.find<QLabel>("pay_line_count")) EXPECT_EQ(count->text(), "1 รายการ");
+    w.harness.savePng(c.png);
+  }
 }
 
 TEST(PayLineTile, ThumbnailLoadsThroughHttpAndAFailureKeepsThePlaceholder) {
