@@ -358,14 +358,14 @@ void AppComposition::showRoot(QWidget* root, const QString& title) {
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(root);
-  // The window takes its screen's free area, so every page lays out by the
-  // pane the cashier sees, also on a screen smaller than the default size.
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen) {
-    window_->setGeometry(screen->availableGeometry());
-  } else {
-    window_->resize(kWindowWidth, kWindowHeight);
+  // At (10, 10), 1280 x 720; on a smaller screen its free area, so every
+  // page lays out by the pane the cashier sees.
+  QRect frame(10, 10, kWindowWidth, kWindowHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    if (free.width() < kWindowWidth || free.height() < kWindowHeight) frame = free;
   }
+  window_->setGeometry(frame);
   window_->show();
 }
 

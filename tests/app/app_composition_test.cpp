@@ -47,7 +47,9 @@ TEST(AppComposition, AFreshInstallOpensTheLoginPageInTheTitledWindow) {
   ASSERT_TRUE(runLoopUntil([&] { return started.isDone() && loginPage(composition->window()); }));
   EXPECT_FALSE(started.hasError());
   EXPECT_EQ(composition->window()->windowTitle(), TamberloApp::kTitle);
-  EXPECT_EQ(composition->window()->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  const bool fits = free.width() >= 1280 && free.height() >= 720;
+  EXPECT_EQ(composition->window()->size(), fits ? QSize(1280, 720) : free.size());
   const QString png = QDir(testing::binaryDir()).filePath("screenshots/startup_program_window.png");
   QDir(testing::binaryDir()).mkpath("screenshots");
   composition->window()->grab().save(png, "PNG");
