@@ -40,6 +40,11 @@ TEST(Allocator, EveryBlockOfTheProcessComesFromJemalloc) {
   ASSERT_EQ(mallctl("version", &version, &size, nullptr, 0), 0);
   EXPECT_EQ(std::string(version).substr(0, 2), "5.");
 
+  bool purgedInTheBackground = false;
+  size = sizeof(purgedInTheBackground);
+  ASSERT_EQ(mallctl("opt.background_thread", &purgedInTheBackground, &size, nullptr, 0), 0);
+  EXPECT_TRUE(purgedInTheBackground);
+
   const auto small = std::make_unique<int>(7);
   const std::string large(1 << 20, 'x');
   const QByteArray fromQt(4096, 'q');
