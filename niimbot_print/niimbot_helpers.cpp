@@ -25,12 +25,12 @@ Future<bool> AdapterBluetoothHelper::isBluetoothEnabled() {
   return answer.future();
 }
 
-void LogHelper::error(const std::exception_ptr& error, const std::string& method) {
-  print("An error occurred when trying to " + method, errorText(error));
+void LogHelper::error(const std::exception_ptr& error, const std::string& method, std::source_location caller) {
+  print("An error occurred when trying to " + method, errorText(error), caller);
 }
 
-void LogHelper::error(const std::string& error, const std::string& method) {
-  print("An error occurred when trying to " + method, error);
+void LogHelper::error(const std::string& error, const std::string& method, std::source_location caller) {
+  print("An error occurred when trying to " + method, error, caller);
 }
 
 void LogHelper::print(const std::string& message, const std::string& error, std::source_location caller) {

@@ -63,9 +63,12 @@ class AdapterBluetoothHelper : public BluetoothHelper {
 class LogHelper {
  public:
   explicit LogHelper(Logger& logger, Scheduler& scheduler) : logger_(logger), scheduler_(scheduler) {}
-  // "An error occurred when trying to " + method, with the error.
-  void error(const std::exception_ptr& error, const std::string& method);
-  void error(const std::string& error, const std::string& method);
+  // "An error occurred when trying to " + method, with the error, under
+  // the name of the code that met it.
+  void error(const std::exception_ptr& error, const std::string& method,
+             std::source_location caller = std::source_location::current());
+  void error(const std::string& error, const std::string& method,
+             std::source_location caller = std::source_location::current());
   // One entry with the time, the error and the caller's location as its name.
   void print(const std::string& message, const std::string& error,
              std::source_location caller = std::source_location::current());
