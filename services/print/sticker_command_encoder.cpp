@@ -61,8 +61,10 @@ void encodeTspl(Bytes& out, const Bytes& bits, const StickerRaster& raster, cons
   put(out, raster.height());
   put(out, ",0,");
   // In TSPL's data a clear bit prints.
-  out.reserve(out.size() + bits.size() + 16);
-  for (const std::uint8_t b : bits) out.push_back(static_cast<std::uint8_t>(b ^ 0xFFu));
+  const size_t start = out.size();
+  out.resize(start + bits.size());
+  std::transform(bits.begin(), bits.end(), out.begin() + static_cast<std::ptrdiff_t>(start),
+                 [](std::uint8_t b) { return static_cast<std::uint8_t>(b ^ 0xFFu); });
   put(out, kCrLf);
   put(out, "PRINT 1,1");
   put(out, kCrLf);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <nlohmann/json.hpp>
@@ -209,7 +210,10 @@ TEST_F(TillProvidersTest, LabelPrintersRefuseBluetoothAndPrintOverTheLan) {
   });
   sticker.device = PrinterDeviceConfig{.enabled = true, .host = "127.0.0.1", .port = listener.serverPort()};
   const auto printed = direct.printPdf(sticker, testing::labelPdf(1));
-  for (int turn = 0; turn < 4000 && (!printed.isDone() || !received.endsWith("PRINT 1,1\r\n")); ++turn) {
+  // The page renders on a worker: the wait is bounded by real time.
+  QElapsedTimer real;
+  real.start();
+  while ((!printed.isDone() || !received.endsWith("PRINT 1,1\r\n")) && real.elapsed() < 60000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     loop.advance(1ms);
   }
