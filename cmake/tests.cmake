@@ -24,6 +24,8 @@ set(test_layer_platform platform)
 set(test_layer_domain domain)
 set(test_layer_core core)
 set(test_layer_services services)
+# The NIIMBOT print plugin belongs to the services layer.
+set(test_layer_niimbot_print services)
 set(test_layer_ui test_widgets)
 set(test_layer_features features test_widgets)
 set(test_layer_app startup test_widgets)

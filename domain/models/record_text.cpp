@@ -86,4 +86,12 @@ std::string asciiLowerCase(std::string_view text) {
   return out;
 }
 
+std::string asciiUpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
 }  // namespace tamberlo

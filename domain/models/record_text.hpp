@@ -14,5 +14,7 @@ bool isBlank(std::string_view text);
 std::string keepAsciiDigits(std::string_view text);
 // ASCII letters lower-cased; other bytes as they are.
 std::string asciiLowerCase(std::string_view text);
+// ASCII letters upper-cased; other bytes as they are.
+std::string asciiUpperCase(std::string_view text);
 
 }  // namespace tamberlo

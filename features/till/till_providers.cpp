@@ -3,6 +3,8 @@
 #include "features/till/staff_rights.hpp"
 #include "features/till/till_controller.hpp"
 #include "services/hardware/pcsc_reader_list.hpp"
+#include "niimbot_print/method_channel_niimbot_print.hpp"
+#include "services/print/qt_pdf_page_source.hpp"
 #include "services/print/qt_printer_socket.hpp"
 
 namespace tamberlo {
@@ -41,7 +43,8 @@ TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence
       scheduler_(scheduler),
       clock_(clock),
       logger_(logger),
-      soundDevices_(std::move(soundDevices)) {
+      soundDevices_(std::move(soundDevices)),
+      pdfPages_(std::make_shared<QtPdfPageSource>()) {
   sessionWatch_ = sessionProvider.listen([this](const std::optional<StoreSession>&) {
     auto previous = std::exchange(lastSession_, sessionProvider.value());
     onSessionChanged(previous);
@@ -274,7 +277,24 @@ PrinterProbe& TillProviders::printerProbeProvider() {
 
 BluetoothStickerPrinter& TillProviders::bluetoothStickerPrinterProvider() { return bluetoothStickerPrinter_; }
 
-NiimbotStickerPrinter& TillProviders::niimbotStickerPrinterProvider() { return niimbotStickerPrinter_; }
+NiimbotStickerPrinter& TillProviders::niimbotStickerPrinterProvider() {
+  if (!niimbotStickerPrinter_) {
+    auto plugin = std::make_shared<NiimbotPrint>(
+        std::make_shared<MethodChannelNiimbotPrint>(methodChannels),
+        std::make_shared<AdapterBluetoothHelper>(scheduler_, nullptr), std::make_shared<NoBluetoothPermissions>(),
+        LogHelper(logger_, scheduler_));
+    niimbotStickerPrinter_ = std::make_unique<NiimbotStickerPrinter>(scheduler_, std::move(plugin), pdfPages_, false);
+  }
+  return *niimbotStickerPrinter_;
+}
+
+DirectStickerPrinter& TillProviders::directStickerPrinterProvider() {
+  if (!directStickerPrinter_) {
+    directStickerPrinter_ = std::make_unique<DirectStickerPrinter>(
+        scheduler_, bluetoothStickerPrinter_, pdfPages_, DirectStickerPrinter::writeThrough(escPosTransportProvider()));
+  }
+  return *directStickerPrinter_;
+}
 
 ThaiIdCardReaderService& TillProviders::thaiIdCardReaderProvider() {
   if (!cardReader_) {

@@ -36,6 +36,7 @@
 #include "services/hardware/smart_card_reader_list.hpp"
 #include "services/hardware/thai_id_card_reader_service.hpp"
 #include "services/print/bluetooth_sticker_printer.hpp"
+#include "services/print/direct_sticker_printer.hpp"
 #include "services/print/esc_pos_transport.hpp"
 #include "services/print/niimbot_sticker_printer.hpp"
 #include "services/print/printer_probe.hpp"
@@ -162,8 +163,15 @@ class TillProviders {
   ReceiptPrinter& receiptPrinterProvider();
   // The device checks of the till's status header.
   PrinterProbe& printerProbeProvider();
+  // Both label printers over Bluetooth go through methodChannels and are
+  // built as off Android: no host answers them on this platform.
   BluetoothStickerPrinter& bluetoothStickerPrinterProvider();
   NiimbotStickerPrinter& niimbotStickerPrinterProvider();
+  // Price-tag PDFs to TSPL, ZPL, CPCL or ESC/POS label printers, through the
+  // transport's per-printer queue.
+  DirectStickerPrinter& directStickerPrinterProvider();
+  // The PDF rasteriser the label printers render pages with.
+  std::shared_ptr<const PdfPageSource> pdfPageSourceProvider() const { return pdfPages_; }
   // The PC/SC readers behind the card reader; to be given before the reader
   // is first read. Without it the system's PC/SC service is asked.
   void useSmartCardReaders(std::unique_ptr<SmartCardReaderList> readers) { cardReaders_ = std::move(readers); }
@@ -263,8 +271,10 @@ class TillProviders {
   std::unique_ptr<ReceiptPrinter> receiptPrinter_;
   UsbEscPosService usbPrinters_;
   std::unique_ptr<PrinterProbe> printerProbe_;
-  BluetoothStickerPrinter bluetoothStickerPrinter_;
-  NiimbotStickerPrinter niimbotStickerPrinter_;
+  std::shared_ptr<const PdfPageSource> pdfPages_;
+  BluetoothStickerPrinter bluetoothStickerPrinter_{methodChannels, false};
+  std::unique_ptr<NiimbotStickerPrinter> niimbotStickerPrinter_;
+  std::unique_ptr<DirectStickerPrinter> directStickerPrinter_;
   std::unique_ptr<SmartCardReaderList> cardReaders_;
   std::unique_ptr<ThaiIdCardReaderService> cardReader_;
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;

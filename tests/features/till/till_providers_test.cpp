@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,7 @@
 #include "tests/support/fake_speech_engine.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
+#include "tests/services/print/label_pdf.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
@@ -182,6 +184,42 @@ TEST_F(TillProvidersTest, ReceiptPrinterReadsTheSettingsAtEachPrint) {
   ASSERT_TRUE(printed.isDone());
   EXPECT_FALSE(printed.hasError()) << errorText(printed.exception());
   EXPECT_TRUE(received.startsWith(QByteArray("\x1b\x40\x1b\x61\x00\x1b\x32", 7))) << "the slip reached the printer";
+}
+
+// The label printers as this platform builds them: both Bluetooth roads
+// answer offline without a call, and the direct printer reaches a LAN label
+// printer through the transport.
+TEST_F(TillProvidersTest, LabelPrintersRefuseBluetoothAndPrintOverTheLan) {
+  testing::testApplication();
+  StickerPrinterConfig sticker;
+  sticker.language = StickerPrinterLanguage::tspl;
+  sticker.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::bluetooth, .deviceName = "B21"};
+  EXPECT_EQ(hub.bluetoothStickerPrinterProvider().connectionStatus(sticker).get(),
+            (PrinterProbeResult{PrinterLinkStatus::offline, "ยังไม่ได้เชื่อมต่อบลูทูธ"}));
+  EXPECT_EQ(hub.niimbotStickerPrinterProvider().connectionStatus(sticker.device).get(),
+            (PrinterProbeResult{PrinterLinkStatus::offline, "ยังไม่ได้เปิดใช้งานเครื่อง NIIMBOT ที่รองรับบน Android"}));
+  auto& direct = hub.directStickerPrinterProvider();
+  EXPECT_FALSE(direct.supported(PrinterLinkType::bluetooth));
+
+  QTcpServer listener;
+  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+  QByteArray received;
+  QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+    QTcpSocket* peer = listener.nextPendingConnection();
+    QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
+  });
+  sticker.device = PrinterDeviceConfig{.enabled = true, .host = "127.0.0.1", .port = listener.serverPort()};
+  const auto printed = direct.printPdf(sticker, testing::labelPdf(1));
+  // The page renders on a worker: the wait is bounded by real time.
+  QElapsedTimer real;
+  real.start();
+  while ((!printed.isDone() || !received.endsWith("PRINT 1,1\r\n")) && real.elapsed() < 60000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.advance(1ms);
+  }
+  ASSERT_TRUE(printed.isDone());
+  EXPECT_FALSE(printed.hasError()) << errorText(printed.exception());
+  EXPECT_TRUE(received.startsWith("SIZE 50.0 mm,30.0 mm\r\n")) << "the label reached the printer";
 }
 
 TEST_F(TillProvidersTest, SchedulerTellsTheCashierOnlyOfCloudWorkThatGaveUp) {
