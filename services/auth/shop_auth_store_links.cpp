@@ -30,6 +30,15 @@ AccountAuthorizer quietAuthorizer(AccountAuthorizer authorize) {
   };
 }
 
+// The same owner, still signed in to the cloud as the noted user. Made
+// outside the coroutine: g++ 12 destroys a lambda made inside a coroutine
+// frame twice.
+AccountAuthorizer sameCloudUser(AccountAuthorizer authorize, ShopPasswordAuthService& passwords, std::string noted) {
+  return [authorize = std::move(authorize), service = &passwords, noted = std::move(noted)] {
+    return authorizes(authorize) && service->currentUid() == noted;
+  };
+}
+
 }  // namespace
 
 ShopAuthStore::Revision ShopAuthStore::revisionAt(std::string_view storeId) const {
@@ -115,10 +124,7 @@ Future<void> ShopAuthStore::unlinkLocalSocialShortcut(AccountAuthorizer authoriz
   const ShopAuthAccount account = *found;
   const Revision revision = account.revision.value;
   const std::string noted = passwords.currentUid();
-  // The same owner, still signed in to the cloud as the same user.
-  const AccountAuthorizer held = [authorize, service = &passwords, noted] {
-    return authorizes(authorize) && service->currentUid() == noted;
-  };
+  const AccountAuthorizer held = sameCloudUser(authorize, passwords, noted);
   requireUnchanged(held, normal, revision, kRecordChanged);
   if (account.cloudPasswordEnabled) {
     if (noted.empty() || noted != account.cloudPasswordPrincipalUid || account.cloudPasswordCredentialVersion.empty()) {
