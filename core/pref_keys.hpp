@@ -151,6 +151,11 @@ inline constexpr std::string_view kDeviceMerchantQr = "tamberlo_device_merchant_
 // Till stations: this device's id, the station number for real shops, and
 // per demo id (prefix + the id as given) the demo shop's number.
 inline constexpr std::string_view kTillDeviceId = "tamberlo_till_device_id_v1";
+
+// Device reports to the operator: this device's id, and per command key
+// (prefix + shop code + "_" + device id) the last image-cache command run.
+inline constexpr std::string_view kDiagnosticsDeviceId = "tamberlo_diagnostics_device_id";
+inline constexpr std::string_view kImageCacheCommandPrefix = "tamberlo_image_cache_command_";
 inline constexpr std::string_view kTillStationCode = "tamberlo_till_station_code_v1";
 inline constexpr std::string_view kDemoTillCodePrefix = "tamberlo_demo_till_code_";
 

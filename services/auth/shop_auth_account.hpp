@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {
+
+// Which put into the store's map made this copy. Not part of the account's
+// values: copies with equal fields compare equal whatever their revision, so
+// a guarded write compares revisions to tell the very record it read.
+struct RecordRevision {
+  uint64_t value = 0;
+  bool operator==(const RecordRevision&) const { return true; }
+};
 
 // The local account of one shop on this device: the owner's local sign-in
 // data, the linked social addresses, the cloud shop password's state, the
@@ -51,6 +60,7 @@ struct ShopAuthAccount {
   std::string promptPayName;
   std::vector<ShopStaff> staffRoster;
   DateTime createdAt;
+  RecordRevision revision;
 
   // Throws JsonTypeError for a string key holding a non-string, a strict
   // flag holding a non-boolean or a non-numeric vatRate.

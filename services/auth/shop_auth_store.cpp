@@ -358,6 +358,7 @@ const ShopAuthAccount* ShopAuthStore::find(std::string_view storeId) const {
 }
 
 void ShopAuthStore::put(ShopAuthAccount account) {
+  account.revision.value = ++lastRevision_;
   if (ShopAuthAccount* existing = find(account.storeId)) {
     *existing = std::move(account);
   } else {

@@ -19,6 +19,9 @@
 #include "platform/time/clock.hpp"
 #include "services/auth/secret_protector.hpp"
 #include "services/auth/shop_auth_account.hpp"
+#include "services/auth/shop_password_auth_service.hpp"
+#include "services/auth/shop_password_session.hpp"
+#include "services/auth/verified_shop_recovery_proof.hpp"
 
 namespace tamberlo {
 
@@ -66,6 +69,21 @@ class ShopAuthStore {
   static constexpr const char* kAlreadyRegistered = "เบอร์นี้สมัครเปิดร้านแล้ว";
   static constexpr const char* kSaveFailed = "บันทึกบัญชีร้านไม่ได้ กรุณาลองใหม่";
   static constexpr const char* kTotpCodeRejected = "รหัส 2FA ไม่ถูกต้องหรือหมดอายุ";
+  static constexpr const char* kRecordChanged = "ข้อมูลร้านเปลี่ยน กรุณาลองใหม่";
+  static constexpr const char* kLinkSaveFailed = "บันทึกการเชื่อมไม่สำเร็จ หรือสิทธิ์เปลี่ยน กรุณาลองใหม่";
+  static constexpr const char* kNoLocalAccount = "ไม่พบบัญชีร้านบนเครื่องนี้";
+  static constexpr const char* kSignInFirst = "กรุณาเข้าด้วยรหัสร้านและรหัสผ่านให้สำเร็จก่อนยกเลิกการเชื่อม";
+  static constexpr const char* kSessionNotConfirmed = "ยืนยันการเข้าด้วยรหัสร้านไม่สำเร็จ";
+  static constexpr const char* kSetPasswordFirst =
+      "กรุณาตั้งหรือรีเซ็ตรหัสผ่านร้านให้สำเร็จก่อน เพื่อให้ยังเข้าร้านได้หลังยกเลิกการเชื่อม";
+  static constexpr const char* kSignInAgainFirst = "กรุณาเข้าด้วยรหัสร้านและรหัสผ่านอีกครั้ง ก่อนยกเลิกการเชื่อม";
+  static constexpr const char* kShopPasswordRejected = "รหัสผ่านร้านปัจจุบันไม่ถูกต้อง";
+  static constexpr const char* kInvalidShopProof = "ข้อมูลยืนยันร้านไม่ถูกต้อง";
+  static constexpr const char* kRightsOrRecordChanged = "สิทธิ์หรือข้อมูลร้านเปลี่ยน กรุณาลองใหม่";
+  static constexpr const char* kGoogleOwnerChanged = "บัญชี Google ของร้านเปลี่ยน กรุณาตรวจสอบสิทธิ์เจ้าของร้าน";
+  static constexpr const char* kRecordChangedSignIn = "ข้อมูลร้านเปลี่ยน กรุณาเข้าสู่ระบบใหม่";
+  static constexpr const char* kOwnerSaveFailed = "บันทึกการเข้าร้านไม่สำเร็จ กรุณาลองใหม่";
+  static constexpr const char* kRightsOrRecordChangedSignIn = "สิทธิ์หรือข้อมูลร้านเปลี่ยน กรุณาเข้าสู่ระบบใหม่";
 
   ShopAuthStore(Preferences& preferences, AccountDeletionLocalFence& fence, LocalShopCloudScope& scope,
                 SecretProtector& protector, const Clock& clock)
@@ -106,6 +124,26 @@ class ShopAuthStore {
   Future<void> disableTotp(AccountAuthorizer authorize, std::string typedCode, std::string password,
                            std::string code);
 
+  // Guarded changes of sign-in links. Each re-checks the owner and that the
+  // account is still the very record it started from after every wait,
+  // writes a candidate list and puts the stored list back when the write
+  // must not count; only then does the account in memory change.
+  Future<void> linkSocial(std::optional<std::string> appleEmail, std::optional<std::string> googleEmail,
+                          std::string code, AccountAuthorizer authorize = {});
+  // `google` picks the Google link, else the Apple one.
+  Future<void> unlinkLocalSocialShortcut(AccountAuthorizer authorize, std::string typedPassword, bool google,
+                                         ShopPasswordAuthService& passwords, std::string code);
+  Future<ShopAuthAccount> rememberPasswordEnrollment(AccountAuthorizer authorize,
+                                                     std::optional<ShopAuthAccount> seenBefore,
+                                                     ShopPasswordEnrollment enrollment);
+  Future<ShopAuthAccount> rememberPasswordSession(AccountAuthorizer authorize, ShopPasswordSession session);
+  Future<ShopAuthAccount> applyVerifiedPasswordSecurity(AccountAuthorizer authorize, ShopAuthAccount seenBefore,
+                                                        ShopPasswordSession session,
+                                                        std::optional<std::string> newPassword = std::nullopt,
+                                                        std::optional<bool> newTotpEnabled = std::nullopt,
+                                                        std::optional<std::string> newTotpSecret = std::nullopt);
+  Future<ShopAuthAccount> rememberVerifiedGoogleOwner(AccountAuthorizer authorize, VerifiedShopRecoveryProof proof);
+
   // Called after every change of the accounts.
   Subscription listen(std::function<void()> listener);
 
@@ -143,6 +181,46 @@ class ShopAuthStore {
   // account comes back and the call fails.
   Future<void> commitChange(ShopAuthAccount previous, ShopAuthAccount next);
 
+  // What the cloud shop password established, for rememberPasswordMetadata.
+  struct PasswordMetadata {
+    std::string code;
+    std::string principalUid;
+    std::string credentialVersion;
+    bool cloudTotpEnabled = false;
+    std::optional<ShopAuthAccount> expected;
+    std::optional<std::string> shopName;
+    std::optional<std::string> ownerName;
+    std::optional<std::string> passwordHash;
+    std::optional<bool> totpEnabled;
+    std::optional<std::string> totpSecret;
+  };
+  // The revision of the map's record for the id; nothing without one.
+  using Revision = std::optional<uint64_t>;
+  Revision revisionAt(std::string_view storeId) const;
+  // Owner check, then record check: StateError with `message` when the
+  // record for `storeId` is no longer the one of `expected`.
+  void requireUnchanged(const AccountAuthorizer& authorize, std::string_view storeId, Revision expected,
+                        const char* message) const;
+  // The stored list read afresh with the normalised code set to `record`,
+  // or without it for nothing.
+  std::string diskCandidate(const std::string& code, const std::optional<ShopAuthAccount>& record);
+  // Undoes a write that must not count; its own failures are ignored.
+  Future<void> putStoredListBack(std::string storeId);
+  Future<bool> writeCandidate(std::string text);
+  ShopAuthAccount newLinkedAccount(const std::string& code, const std::optional<std::string>& shopName,
+                                   const std::optional<std::string>& ownerName) const;
+  Future<void> saveSocialShortcut(std::string code, Revision expected, ShopAuthAccount next,
+                                  AccountAuthorizer authorize);
+  Future<void> saveSocialShortcutNow(std::string code, Revision expected, ShopAuthAccount next,
+                                     AccountAuthorizer authorize);
+  Future<ShopAuthAccount> rememberPasswordMetadata(AccountAuthorizer authorize, PasswordMetadata metadata);
+  Future<ShopAuthAccount> queuePasswordMetadata(AccountAuthorizer authorize, PasswordMetadata metadata);
+  Future<ShopAuthAccount> rememberPasswordMetadataNow(AccountAuthorizer authorize, PasswordMetadata metadata);
+  Future<ShopAuthAccount> queueVerifiedGoogleOwner(AccountAuthorizer authorize, std::string code, Revision expected,
+                                                   ShopAuthAccount next);
+  Future<ShopAuthAccount> rememberVerifiedGoogleOwnerNow(AccountAuthorizer authorize, std::string code,
+                                                         Revision expected, ShopAuthAccount next);
+
   ShopAuthAccount* find(std::string_view storeId);
   const ShopAuthAccount* find(std::string_view storeId) const;
   void put(ShopAuthAccount account);
@@ -154,6 +232,7 @@ class ShopAuthStore {
   SecretProtector& protector_;
   const Clock& clock_;
   std::vector<ShopAuthAccount> accounts_;  // insertion order; storeId unique
+  uint64_t lastRevision_ = 0;
   std::optional<Future<void>> hydrated_;
   SerialChain chain_;
   uint64_t nextListener_ = 0;
