@@ -24,7 +24,7 @@ const std::vector<std::string> kSalesReceiptsHeader{
 };
 
 std::string salesCsvText(std::string_view text) { return guardSpreadsheetFormula(text); }
-std::string salesCsvText(const OptionalText& text) { return text ? guardSpreadsheetFormula(*text) : std::string(); }
+std::string salesCsvOptionalText(const OptionalText& text) { return text ? guardSpreadsheetFormula(*text) : std::string(); }
 
 std::string salesCsvStatus(const Sale& sale) {
   if (sale.status == SaleStatus::voided) return "ยกเลิก";
@@ -102,8 +102,8 @@ std::string SalesCsv::exportReceipts(const std::vector<SaleRow>& sales) {
     csv.add({salesCsvText(reportRawDate(view.createdAt)), salesCsvText(salesCsvClock(view.createdAt)),
              salesCsvText(view.receiptNo), salesCsvText(view.soldBy), std::to_string(view.lines.size()),
              numberText(view.subtotal), numberText(view.discount), numberText(view.vatAmount), numberText(view.total),
-             salesCsvPayments(view), salesCsvText(view.memberName), salesCsvText(view.memberPhone),
-             salesCsvText(view.buyerName), salesCsvText(view.buyerTaxId), salesCsvStatus(view)});
+             salesCsvPayments(view), salesCsvOptionalText(view.memberName), salesCsvOptionalText(view.memberPhone),
+             salesCsvOptionalText(view.buyerName), salesCsvOptionalText(view.buyerTaxId), salesCsvStatus(view)});
   }
   return csv.take();
 }

@@ -11,7 +11,7 @@ namespace tamberlo {
 namespace {
 
 ReportCell recordText(std::string text) { return ReportCell(std::move(text)); }
-ReportCell recordText(const std::optional<std::string>& text) { return ReportCell(text.value_or("")); }
+ReportCell recordOptionalText(const std::optional<std::string>& text) { return ReportCell(text.value_or("")); }
 ReportCell recordFigure(double value) { return ReportCell(value); }
 ReportCell recordCount(int64_t value) { return ReportCell(value); }
 ReportCell recordBalance(int64_t points) { return recordCount(points); }
@@ -69,7 +69,7 @@ ShopReportTable ShopReports::balanceHistory(const ReportRecords<Event>& events) 
     table.rows.push_back({recordText(reportDateTime(event.createdAt)), recordText(named ? *known->name : event.memberId),
                           recordText(known ? known->phone : ""), recordBalance(event.before),
                           recordBalance(event.after), recordBalance(event.after - event.before),
-                          recordText(event.reason), recordText(event.staffName)});
+                          recordOptionalText(event.reason), recordOptionalText(event.staffName)});
   }
   return table;
 }
@@ -181,7 +181,7 @@ ShopReportTable ShopReports::stock() const {
   for (const Product* product : tracked) {
     const double onHand = currentStock(*product);
     const auto soldIt = sold.find(product->id);
-    table.rows.push_back({recordText(product->name), recordText(product->categoryName), recordText(product->unit),
+    table.rows.push_back({recordText(product->name), recordOptionalText(product->categoryName), recordText(product->unit),
                           recordFigure(onHand),
                           soldIt == sold.end() ? recordCount(0) : recordFigure(soldIt->second),
                           recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),

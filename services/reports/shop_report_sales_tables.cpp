@@ -59,7 +59,7 @@ class SalesGroups {
 };
 
 ReportCell reportText(std::string text) { return ReportCell(std::move(text)); }
-ReportCell reportText(const OptionalText& text) { return ReportCell(text.value_or("")); }
+ReportCell reportOptionalText(const OptionalText& text) { return ReportCell(text.value_or("")); }
 ReportCell reportCount(size_t count) { return ReportCell(static_cast<int64_t>(count)); }
 ReportCell reportFigure(double value) { return ReportCell(value); }
 
@@ -139,8 +139,8 @@ ShopReportTable ShopReports::receipts() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     table.rows.push_back({reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                          reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportText(sale.memberName),
-                          reportText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
+                          reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
+                          reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
                           reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
                           reportFigure(sale.vatAmount), reportFigure(sale.total),
                           reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")});
@@ -279,7 +279,7 @@ ShopReportTable ShopReports::cancellations() const {
     const DateTime cancelled = cancelInstant(sale);
     if (!inputs_.period.contains(cancelled)) continue;
     table.rows.push_back({reportText(reportDateTime(cancelled)), reportText(reportDateTime(sale.createdAt)),
-                          reportText(sale.receiptNo), reportFigure(sale.total), reportText(sale.cancelReason),
+                          reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
                           reportText(sale.soldBy)});
   }
   return table;
