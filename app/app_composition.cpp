@@ -195,6 +195,24 @@ MemberCardSlipPrinter& AppComposition::memberCardPrinter() {
   return *memberCards_;
 }
 
+ReportDataHolders& AppComposition::reportData() {
+  if (!reportData_) {
+    reportCloud_.emplace(storeCloud());
+    reportData_ = std::make_unique<ReportDataHolders>(ReportDataSetup{
+        .session = hub_.sessionProvider,
+        .queue = hub_.saleQueueProvider(),
+        .saleCloud = saleCompletion_.saleCloud(),
+        .supplements = {.cloud = *reportCloud_,
+                        .preferences = preferences_,
+                        .members = hub_.memberStoreProvider(),
+                        .scheduler = scheduler_},
+        .scheduler = scheduler_,
+        .clock = clock_,
+    });
+  }
+  return *reportData_;
+}
+
 StoreCloud AppComposition::storeCloud() {
   return {.documents = cloudClient_.documents(),
           .retry = cloudRetry_,

@@ -23,6 +23,7 @@
 #include "app/member_cloud_composition.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/till/pay_sheet_services.hpp"
 #include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
@@ -69,6 +70,8 @@ class AppComposition {
   // What the till page's pay-sheet opener gives the sheet.
   PaySheetServices paySheetServices();
   MemberCardSlipPrinter& memberCardPrinter();
+  // The sales, period and supplements of every report, made at first use.
+  ReportDataHolders& reportData();
 
  private:
   Future<void> loadIconFont();
@@ -133,6 +136,9 @@ class AppComposition {
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   // The one local shop account store, the catalogue load and the sign-in screens.
   std::unique_ptr<AuthComposition> auth_;
+  // What the report supplements read through, and the report holders.
+  std::optional<StoreCloud> reportCloud_;
+  std::unique_ptr<ReportDataHolders> reportData_;
   std::unique_ptr<QWidget> window_;
 };
 

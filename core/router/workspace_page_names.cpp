@@ -57,13 +57,6 @@ constexpr std::string_view kWorkspacePages[]{
     "TillPage",
 };
 
-// In the enumeration's declaration order; the first equal name wins.
-constexpr std::string_view kShopReportKinds[]{
-    "daily",   "receipts", "products", "categories",  "payments", "staff",     "members",
-    "memberBalances", "expiry", "points", "credit", "expenses", "purchaseTax", "shifts",
-    "cashMoves", "withdrawals", "cancellations", "delivery", "stock", "afterSales",
-};
-
 }  // namespace
 
 UnknownWorkspacePage::UnknownWorkspacePage(std::string name)
@@ -79,8 +72,8 @@ void requireWorkspacePageName(std::string_view name) {
 }
 
 std::string shopReportKindForPath(std::string_view value) {
-  auto it = std::find(std::begin(kShopReportKinds), std::end(kShopReportKinds), value);
-  return std::string(it == std::end(kShopReportKinds) ? kShopReportKinds[0] : *it);
+  auto it = std::find(kShopReportKindNames.begin(), kShopReportKindNames.end(), value);
+  return std::string(it == kShopReportKindNames.end() ? kShopReportKindNames[0] : *it);
 }
 
 }  // namespace tamberlo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,6 +21,13 @@ class UnknownWorkspacePage : public std::invalid_argument {
 bool isWorkspacePageName(std::string_view name);
 // Throws UnknownWorkspacePage for any other name.
 void requireWorkspacePageName(std::string_view name);
+
+// The detailed report kinds by name, in the order of their enumeration.
+inline constexpr std::array<std::string_view, 20> kShopReportKindNames{
+    "daily",   "receipts", "products", "categories",  "payments", "staff",     "members",
+    "memberBalances", "expiry", "points", "credit", "expenses", "purchaseTax", "shifts",
+    "cashMoves", "withdrawals", "cancellations", "delivery", "stock", "afterSales",
+};
 
 // The detailed report kind a "/admin/reports/detail/:kind" value opens: the
 // kind of exactly that name, else "daily".

@@ -5,13 +5,13 @@
 namespace tamberlo {
 namespace {
 
-std::string keyOf(const std::string& storeId) { return pref_keys::perShop(pref_keys::kLineTokenPrefix, storeId); }
+std::string lineTokenKey(const std::string& storeId) { return pref_keys::perShop(pref_keys::kLineTokenPrefix, storeId); }
 
 }  // namespace
 
 std::string LineTokenVault::read(const std::string& storeId) {
   if (storeId.empty()) return {};
-  const auto stored = preferences_.getString(keyOf(storeId));
+  const auto stored = preferences_.getString(lineTokenKey(storeId));
   if (!stored || stored->empty()) return {};
   // A value kept in the clear is not a value this vault wrote.
   if (!SecretProtector::isProtected(*stored)) return {};
@@ -25,7 +25,7 @@ std::string LineTokenVault::read(const std::string& storeId) {
 
 Future<bool> LineTokenVault::write(std::string storeId, std::string token) {
   if (storeId.empty()) co_return false;
-  const std::string key = keyOf(storeId);
+  const std::string key = lineTokenKey(storeId);
   if (token.empty()) co_return !preferences_.containsKey(key) || preferences_.remove(key);
   if (read(storeId) == token) co_return true;
   try {

@@ -98,6 +98,12 @@ class MemorySaleQueue : public SaleQueue {
   // Unsynced sales of real shops, fenced shops included.
   int pendingCount() const;
   std::vector<SaleRow> needingStockApplied() const;
+  // The key a sale id of a shop is held under; none when absent or the shop
+  // code is blank.
+  std::optional<SaleKey> resolveKey(std::string_view saleId, std::string_view storeId) const;
+  // Receipts whose member was changed here and not yet confirmed by the
+  // cloud.
+  const SaleKeySet& unconfirmedMemberEdits() const { return memberEdits_; }
 
   // Changes. Each notifies the listeners and is persisted.
   // Replaces a stored bill by an edited copy; a bill with a return or a
@@ -144,7 +150,6 @@ class MemorySaleQueue : public SaleQueue {
  private:
   struct PersistSnapshot;
 
-  std::optional<SaleKey> resolveKey(std::string_view saleId, std::string_view storeId) const;
   bool hidden(const Sale& sale) const { return fence_.isKnownFenced(sale.storeId); }
   bool expiredDemoSale(const Sale& sale) const;
   // While a member change waits for the cloud, copies with the old member

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace tamberlo {
+
+// The value with exactly `decimals` decimals, an exact half rounded away
+// from zero (0.125 → "0.13", -0.125 → "-0.13"), as spreadsheets and
+// accountants read money; printf would round such a half to even.
+std::string fixedDecimalText(double value, int decimals);
+
+}  // namespace tamberlo

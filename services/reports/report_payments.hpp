@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "domain/models/sale.hpp"
+
+namespace tamberlo {
+
+// What a sale took in by one tender, change deducted.
+struct ReportPayment {
+  PaymentMethod method = PaymentMethod::custom;
+  std::string label;
+  double amount = 0;  // baht
+};
+
+// The sale's tenders net of change: the excess over the total is taken from
+// the cash payments first, then from the others last to first; a shortfall
+// shows as "ไม่ระบุ". A credit note's payments stay as recorded.
+std::vector<ReportPayment> reportSettledPayments(const Sale& sale);
+
+// The report name of a tender; a custom or card label is used when it is
+// not blank, untrimmed.
+std::string reportPaymentLabel(const PaymentSplit& payment);
+
+}  // namespace tamberlo

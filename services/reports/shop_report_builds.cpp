@@ -1,0 +1,22 @@
+#include "services/reports/shop_report_builds.hpp"
+
+#include "services/catalog/off_loop.hpp"
+
+namespace tamberlo {
+
+Future<SharedShopReportTable> buildShopReportInBackground(Scheduler& scheduler,
+                                                          std::shared_ptr<const ShopReports> reports,
+                                                          ShopReportKind kind) {
+  return runInBackground(scheduler, [&scheduler, reports = std::move(reports), kind]() -> SharedShopReportTable {
+    return freedOffLoop(scheduler, reports->build(kind));
+  });
+}
+
+Future<std::shared_ptr<const std::string>> exportShopReportInBackground(Scheduler& scheduler,
+                                                                        SharedShopReportTable table) {
+  return runInBackground(scheduler, [&scheduler, table = std::move(table)]() -> std::shared_ptr<const std::string> {
+    return freedOffLoop(scheduler, table->exportCsv());
+  });
+}
+
+}  // namespace tamberlo

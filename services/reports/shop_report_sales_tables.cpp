@@ -1,0 +1,300 @@
+// The report tables built from sales.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "core/format/fixed_decimal.hpp"
+#include "core/format/round_trip_decimal.hpp"
+#include "services/reports/report_date_time.hpp"
+#include "services/reports/report_numbers.hpp"
+#include "services/reports/report_payments.hpp"
+#include "services/reports/report_shop_time.hpp"
+#include "services/reports/shop_reports.hpp"
+
+namespace tamberlo {
+namespace {
+
+// Below this a goods net counts as zero.
+constexpr double kGoodsNetEpsilon = 0.000000001;
+
+// The accumulator of one group row. Sales are walked one at a time, so a
+// sale is new to the group when it is not the last one that added to it.
+struct SalesGroup {
+  std::string label;
+  std::string second;
+  double quantity = 0;
+  double amount = 0;
+  double secondAmount = 0;
+  int64_t receiptCount = 0;
+  const Sale* lastSale = nullptr;
+
+  void addSale(const Sale& sale) {
+    if (lastSale == &sale) return;
+    lastSale = &sale;
+    ++receiptCount;
+  }
+};
+
+// Groups in the order their keys were first met.
+class SalesGroups {
+ public:
+  // The group of the key; `opened` says whether this call made it.
+  SalesGroup& at(const std::string& key, bool* opened = nullptr) {
+    const auto [it, made] = index_.try_emplace(key, groups_.size());
+    if (made) groups_.emplace_back();
+    if (opened) *opened = made;
+    return groups_[it->second];
+  }
+  // Largest amount first.
+  std::vector<SalesGroup> sortedByAmount() && {
+    std::stable_sort(groups_.begin(), groups_.end(),
+                     [](const SalesGroup& a, const SalesGroup& b) { return a.amount > b.amount; });
+    return std::move(groups_);
+  }
+
+ private:
+  std::unordered_map<std::string, size_t> index_;
+  std::vector<SalesGroup> groups_;
+};
+
+ReportCell reportText(std::string text) { return ReportCell(std::move(text)); }
+ReportCell reportOptionalText(const OptionalText& text) { return ReportCell(text.value_or("")); }
+ReportCell reportCount(size_t count) { return ReportCell(static_cast<int64_t>(count)); }
+ReportCell reportFigure(double value) { return ReportCell(value); }
+
+bool hasText(const OptionalText& text) { return text && !text->empty(); }
+
+std::string receiptLineText(const CartLine& line) {
+  std::string quantity = roundTripDecimal(line.qty);
+  if (quantity.ends_with(".0")) quantity.resize(quantity.size() - 2);
+  const bool blankUnit = line.unit.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
+  return line.name + " × " + quantity + " " + (blankUnit ? std::string("หน่วย") : line.unit);
+}
+
+std::string receiptLinesText(const Sale& sale) {
+  if (sale.lines.empty()) return "ไม่มีรายละเอียดรายการในบิลนี้";
+  std::string text;
+  for (const CartLine& line : sale.lines) {
+    if (!text.empty()) text += '\n';
+    text += receiptLineText(line);
+  }
+  return text;
+}
+
+std::string settledPaymentsText(const Sale& sale) {
+  std::string text;
+  for (const ReportPayment& payment : reportSettledPayments(sale)) {
+    if (!text.empty()) text += " / ";
+    text += payment.label + " " + fixedDecimalText(payment.amount, 2);
+  }
+  return text;
+}
+
+DateTime cancelInstant(const Sale& sale) { return sale.cancelledAt.value_or(sale.createdAt); }
+
+}  // namespace
+
+ShopReportTable ShopReports::daily() const {
+  struct Day {
+    size_t count = 0;
+    double goods = 0, service = 0, total = 0, vat = 0, discount = 0, cost = 0;
+  };
+  std::map<CivilDate, Day> days;
+  for (const SaleRow& row : active()) {
+    const Sale& sale = *row;
+    Day& day = days[reportShopDay(sale.createdAt)];
+    ++day.count;
+    day.goods += sale.retailTotal();
+    day.service += sale.shopServiceTotal();
+    day.total += sale.total;
+    day.vat += sale.vatAmount;
+    day.discount += sale.discount;
+    for (const CartLine& line : sale.lines) {
+      if (sale.reversesCost(line)) day.cost += cost(line);
+    }
+  }
+  ShopReportTable table{
+      .header = {"วันที่", "รายการขาย / คืน", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล", "VAT ตามบิล", "ส่วนลด",
+                 "ต้นทุนสินค้าโดยประมาณ", "กำไรสินค้าเบื้องต้น"},
+      .note = "กำไรสินค้าเบื้องต้นยังไม่หักค่าใช้จ่ายร้าน ต้นทุนที่ไม่มีในบิลใช้ต้นทุนปัจจุบันหรือเปอร์เซ็นต์ประมาณการ",
+  };
+  for (auto it = days.rbegin(); it != days.rend(); ++it) {
+    const Day& day = it->second;
+    table.rows.push_back({reportText(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
+                          reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
+                          reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
+                          reportFigure(fix2(day.goods - day.cost))});
+  }
+  return table;
+}
+
+ShopReportTable ShopReports::receipts() const {
+  ShopReportTable table{
+      .header = {"วันที่และเวลา", "เลขที่ใบเสร็จ", "รายการสินค้า / บริการ", "พนักงาน", "ชื่อสมาชิก", "เบอร์สมาชิก",
+                 "ยอดสินค้า", "ยอดบริการ", "ส่วนลด", "VAT ตามบิล", "ยอดตามบิล", "ช่องทางชำระ", "รอซิงค์"},
+      .note = "สินค้าและบริการตามข้อมูลที่บันทึกตอนขาย · กดรายการเพื่อดูครบทั้งบิล",
+  };
+  table.rows.reserve(active().size());
+  for (const SaleRow& row : active()) {
+    const Sale& sale = *row;
+    table.rows.push_back({reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
+                          reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
+                          reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
+                          reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
+                          reportFigure(sale.vatAmount), reportFigure(sale.total),
+                          reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")});
+  }
+  return table;
+}
+
+ShopReportTable ShopReports::productGroups(bool byCategory) const {
+  SalesGroups groups;
+  for (const SaleRow& row : active()) {
+    const Sale& sale = *row;
+    double goodsNet = 0;
+    for (const CartLine& line : sale.lines) {
+      if (!line.isShopService()) goodsNet += line.lineAmount();
+    }
+    for (const CartLine& line : sale.lines) {
+      if (line.isShopService()) continue;
+      const Product* known = product(line.productId);
+      bool opened = false;
+      SalesGroup* group = nullptr;
+      if (byCategory) {
+        const bool named = known && known->categoryName &&
+                           known->categoryName->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
+        const std::string label = named ? *known->categoryName : "ไม่ระบุหมวดหมู่";
+        group = &groups.at(label, &opened);
+        if (opened) group->label = label;
+      } else {
+        group = &groups.at(line.productId + ":" + line.unit, &opened);
+        if (opened) {
+          group->label = line.name;
+          group->second = line.unit;
+        }
+      }
+      group->quantity += line.qty;
+      if (std::fabs(goodsNet) > kGoodsNetEpsilon) group->amount += line.lineAmount() * sale.retailTotal() / goodsNet;
+      if (sale.reversesCost(line)) group->secondAmount += cost(line);
+      group->addSale(sale);
+    }
+  }
+  const std::string note = "ยอดสินค้าแบ่งส่วนลดท้ายบิลตามสัดส่วน ไม่รวมบริการหน้าร้าน ต้นทุนบางรายการเป็นค่าประมาณ";
+  ShopReportTable table;
+  table.note = note;
+  if (byCategory) {
+    table.header = {"หมวดหมู่", "จำนวนบิล", "ยอดสุทธิสินค้า", "ต้นทุนโดยประมาณ", "กำไรเบื้องต้น"};
+  } else {
+    table.header = {"สินค้า", "หน่วย", "จำนวนขาย", "จำนวนบิล", "ยอดสุทธิสินค้า", "ต้นทุนโดยประมาณ", "กำไรเบื้องต้น"};
+  }
+  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
+    const ReportCell net = reportFigure(fix2(group.amount));
+    const ReportCell groupCost = reportFigure(fix2(group.secondAmount));
+    const ReportCell profit = reportFigure(fix2(group.amount - group.secondAmount));
+    if (byCategory) {
+      table.rows.push_back({reportText(group.label), reportCount(group.receiptCount), net, groupCost, profit});
+    } else {
+      table.rows.push_back({reportText(group.label), reportText(group.second), reportFigure(group.quantity),
+                            reportCount(group.receiptCount), net, groupCost, profit});
+    }
+  }
+  return table;
+}
+
+ShopReportTable ShopReports::payments() const {
+  SalesGroups groups;
+  for (const SaleRow& row : active()) {
+    for (const ReportPayment& payment : reportSettledPayments(*row)) {
+      bool opened = false;
+      SalesGroup& group = groups.at(std::string(toName(payment.method)) + ":" + payment.label, &opened);
+      if (opened) group.label = payment.label;
+      group.amount += payment.amount;
+      group.addSale(*row);
+    }
+  }
+  ShopReportTable table{
+      .header = {"ช่องทางชำระ", "จำนวนบิล", "ยอดรับสุทธิหลังเงินทอน"},
+      .note = "รวมสินค้าและบริการ บิลแบ่งจ่ายอาจอยู่หลายช่องทาง ยอดรับสุทธิหักเงินทอนแล้ว",
+  };
+  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
+    table.rows.push_back({reportText(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount))});
+  }
+  return table;
+}
+
+ShopReportTable ShopReports::staff() const {
+  SalesGroups groups;
+  for (const SaleRow& row : active()) {
+    SalesGroup& group = groups.at(row->soldBy);
+    group.label = row->soldBy;
+    group.amount += row->retailTotal();
+    group.secondAmount += row->shopServiceTotal();
+    group.addSale(*row);
+  }
+  ShopReportTable table{.header = {"พนักงาน", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
+  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
+    table.rows.push_back({reportText(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
+                          reportFigure(fix2(group.secondAmount)), reportFigure(fix2(group.amount + group.secondAmount))});
+  }
+  return table;
+}
+
+ShopReportTable ShopReports::members() const {
+  SalesGroups groups;
+  for (const SaleRow& row : active()) {
+    const Sale& sale = *row;
+    if (!hasText(sale.memberId)) continue;
+    bool opened = false;
+    SalesGroup& group = groups.at(*sale.memberId, &opened);
+    if (opened) {
+      const Member* known = member(*sale.memberId);
+      group.label = hasText(sale.memberName)              ? *sale.memberName
+                    : known && known->name && !known->name->empty() ? *known->name
+                                                                    : "สมาชิก";
+      group.second = hasText(sale.memberPhone) ? *sale.memberPhone : known ? known->phone : "";
+    }
+    group.amount += sale.retailTotal();
+    group.secondAmount += sale.shopServiceTotal();
+    group.addSale(sale);
+  }
+  ShopReportTable table{
+      .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
+  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
+    table.rows.push_back({reportText(group.label), reportText(group.second), reportCount(group.receiptCount),
+                          reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
+                          reportFigure(fix2(group.amount + group.secondAmount))});
+  }
+  return table;
+}
+
+ShopReportTable ShopReports::cancellations() const {
+  ShopReportTable table{
+      .header = {"วันที่ยกเลิก", "วันที่ขาย", "ใบเสร็จ", "ยอดยกเลิก", "เหตุผล", "พนักงานขาย"},
+      .note = "กรองตามวันที่ยกเลิก หากบิลเก่าไม่มีวันยกเลิก ใช้วันที่ขายแทน",
+  };
+  for (const SaleRow& row : inputs_.sales) {
+    const Sale& sale = *row;
+    if (!owns(sale.storeId) || sale.status != SaleStatus::voided) continue;
+    const DateTime cancelled = cancelInstant(sale);
+    if (!inputs_.period.contains(cancelled)) continue;
+    table.rows.push_back({reportText(reportDateTime(cancelled)), reportText(reportDateTime(sale.createdAt)),
+                          reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
+                          reportText(sale.soldBy)});
+  }
+  return table;
+}
+
+ShopReportTable ShopReports::delivery() const {
+  ShopReportTable table{.header = {"วันที่และเวลา", "ใบเสร็จ", "ผู้จัดส่ง", "ค่าคอมมิชชั่น"}};
+  for (const SaleRow& row : active()) {
+    const Sale& sale = *row;
+    if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
+    table.rows.push_back({reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
+                          reportText(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
+                          sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})});
+  }
+  return table;
+}
+
+}  // namespace tamberlo

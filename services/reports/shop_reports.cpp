@@ -1,0 +1,88 @@
+#include "services/reports/shop_reports.hpp"
+
+#include <algorithm>
+
+#include "domain/models/number_rules.hpp"
+
+namespace tamberlo {
+
+ShopReports::ShopReports(ShopReportInputs inputs) : inputs_(std::move(inputs)) {}
+
+const ShopReports::Lookups& ShopReports::lookups() const {
+  std::call_once(lookupsMade_, [this] {
+    for (const SaleRow& sale : inputs_.sales) {
+      if (owns(sale->storeId) && inputs_.period.contains(sale->createdAt)) lookups_.selected.push_back(sale);
+    }
+    std::stable_sort(lookups_.selected.begin(), lookups_.selected.end(), [](const SaleRow& a, const SaleRow& b) {
+      return a->createdAt.microsecondsSinceEpoch() > b->createdAt.microsecondsSinceEpoch();
+    });
+    for (const SaleRow& sale : lookups_.selected) {
+      if (sale->status != SaleStatus::voided) lookups_.active.push_back(sale);
+    }
+    for (const Product& product : reportRecords(inputs_.products)) {
+      if (owns(product.storeId)) lookups_.productsById[product.id] = &product;
+    }
+    for (const Member& member : reportRecords(inputs_.members)) {
+      if (owns(member.storeId)) lookups_.membersById[member.id] = &member;
+    }
+  });
+  return lookups_;
+}
+
+const std::vector<SaleRow>& ShopReports::selected() const { return lookups().selected; }
+
+const std::vector<SaleRow>& ShopReports::active() const { return lookups().active; }
+
+const Product* ShopReports::product(const std::string& id) const {
+  const auto& byId = lookups().productsById;
+  const auto it = byId.find(id);
+  return it == byId.end() ? nullptr : it->second;
+}
+
+const Member* ShopReports::member(const std::string& id) const {
+  const auto& byId = lookups().membersById;
+  const auto it = byId.find(id);
+  return it == byId.end() ? nullptr : it->second;
+}
+
+double ShopReports::cost(const CartLine& line) const {
+  if (line.isShopService()) return 0;
+  if (line.unitCost > 0) return line.unitCost * line.qty;
+  if (const Product* known = product(line.productId); known && known->cost > 0) return known->cost * line.qty;
+  const double price = line.costBasisUnitPrice.value_or(line.unitPrice);
+  return price * line.qty * clampToRange(inputs_.approxCostPercent, 0, 100) / 100;
+}
+
+double ShopReports::currentStock(const Product& product) const {
+  if (!inputs_.stockLevels) return product.stock;
+  const auto it = inputs_.stockLevels->find(product.id);
+  return it == inputs_.stockLevels->end() ? 0 : it->second;
+}
+
+ShopReportTable ShopReports::build(ShopReportKind kind) const {
+  switch (kind) {
+    case ShopReportKind::daily: return daily();
+    case ShopReportKind::receipts: return receipts();
+    case ShopReportKind::products: return productGroups(false);
+    case ShopReportKind::categories: return productGroups(true);
+    case ShopReportKind::payments: return payments();
+    case ShopReportKind::staff: return staff();
+    case ShopReportKind::members: return members();
+    case ShopReportKind::memberBalances: return memberBalances();
+    case ShopReportKind::expiry: return expiry();
+    case ShopReportKind::points: return balanceHistory(inputs_.pointsEvents);
+    case ShopReportKind::credit: return balanceHistory(inputs_.creditEvents);
+    case ShopReportKind::expenses: return expenses();
+    case ShopReportKind::purchaseTax: return purchaseTax();
+    case ShopReportKind::shifts: return shifts();
+    case ShopReportKind::cashMoves: return cashMoves();
+    case ShopReportKind::withdrawals: return withdrawals();
+    case ShopReportKind::cancellations: return cancellations();
+    case ShopReportKind::delivery: return delivery();
+    case ShopReportKind::stock: return stock();
+    case ShopReportKind::afterSales: return afterSales();
+  }
+  return daily();
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "domain/models/after_sales_ticket.hpp"
+#include "domain/models/cash_shift.hpp"
+#include "domain/models/member.hpp"
+#include "domain/models/member_balance_event.hpp"
+#include "domain/models/product.hpp"
+#include "domain/models/purchase_tax_entry.hpp"
+#include "domain/models/shop_expense.hpp"
+#include "domain/models/stock_withdraw.hpp"
+#include "services/reports/report_period.hpp"
+#include "services/reports/shop_report_kind.hpp"
+#include "services/reports/shop_report_table.hpp"
+#include "services/sync/sale_history_lock.hpp"
+
+namespace tamberlo {
+
+// A list of records shared, never copied, between the provider that
+// gathered it and the builds that read it; null reads as empty.
+template <class T>
+using ReportRecords = std::shared_ptr<const std::vector<T>>;
+
+// Stock levels by product id, taken when the inputs were gathered.
+using ReportStockLevels = std::unordered_map<std::string, double>;
+
+// The inputs of one shop's reports for one period. The caller fills only
+// what the kinds it builds read and leaves the rest empty.
+struct ShopReportInputs {
+  std::string shopCode;  // empty: no shop, every table is empty
+  ReportPeriod period = ReportPeriod::allTime();
+  // The period's sales, or the whole history for cancellations.
+  std::vector<SaleRow> sales;
+  ReportRecords<Product> products;
+  ReportRecords<Member> members;
+  ReportRecords<MemberPointsEvent> pointsEvents;
+  ReportRecords<MemberCreditEvent> creditEvents;
+  ReportRecords<ShopExpense> expenses;
+  ReportRecords<PurchaseTaxEntry> purchaseTax;
+  ReportRecords<CashShift> shifts;
+  ReportRecords<StockWithdraw> withdrawals;
+  ReportRecords<AfterSalesTicket> afterSalesCases;
+  // Given for expiry and stock; a product it lacks has 0.
+  std::shared_ptr<const ReportStockLevels> stockLevels;
+  double approxCostPercent = 0;
+};
+
+// Builds the detailed shop reports from one set of inputs. Immutable once
+// made; a build reads only the inputs, so it may run on a worker thread
+// (several builds at once included).
+class ShopReports {
+ public:
+  explicit ShopReports(ShopReportInputs inputs);
+  ShopReports(const ShopReports&) = delete;
+  ShopReports& operator=(const ShopReports&) = delete;
+
+  const ShopReportInputs& inputs() const { return inputs_; }
+
+  ShopReportTable build(ShopReportKind kind) const;
+
+  // The shop's sales in the period, newest first.
+  const std::vector<SaleRow>& selected() const;
+  // selected without voided sales; credit notes stay.
+  const std::vector<SaleRow>& active() const;
+  // The shop code is set and equals the store id exactly.
+  bool owns(const std::string& storeId) const { return !inputs_.shopCode.empty() && inputs_.shopCode == storeId; }
+  // Null when the shop has no such product.
+  const Product* product(const std::string& id) const;
+  const Member* member(const std::string& id) const;
+  // The estimated cost of a line: its own cost, else the product's, else
+  // the approximate cost percent of its price. Service lines cost nothing.
+  double cost(const CartLine& line) const;
+  // The current stock of a product by the levels given, else its own.
+  double currentStock(const Product& product) const;
+
+ private:
+  ShopReportTable daily() const;
+  ShopReportTable receipts() const;
+  ShopReportTable productGroups(bool byCategory) const;
+  ShopReportTable payments() const;
+  ShopReportTable staff() const;
+  ShopReportTable members() const;
+  ShopReportTable cancellations() const;
+  ShopReportTable delivery() const;
+  ShopReportTable memberBalances() const;
+  ShopReportTable expiry() const;
+  template <class Event>
+  ShopReportTable balanceHistory(const ReportRecords<Event>& events) const;
+  ShopReportTable expenses() const;
+  ShopReportTable purchaseTax() const;
+  ShopReportTable shifts() const;
+  ShopReportTable cashMoves() const;
+  ShopReportTable withdrawals() const;
+  ShopReportTable stock() const;
+  ShopReportTable afterSales() const;
+
+  struct Lookups {
+    std::vector<SaleRow> selected;
+    std::vector<SaleRow> active;
+    std::unordered_map<std::string, const Product*> productsById;
+    std::unordered_map<std::string, const Member*> membersById;
+  };
+  const Lookups& lookups() const;
+
+  ShopReportInputs inputs_;
+  mutable std::once_flag lookupsMade_;
+  mutable Lookups lookups_;
+};
+
+// The list a null record pointer stands for.
+template <class T>
+const std::vector<T>& reportRecords(const ReportRecords<T>& records) {
+  static const std::vector<T> empty;
+  return records ? *records : empty;
+}
+
+}  // namespace tamberlo
