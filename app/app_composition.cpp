@@ -1,5 +1,7 @@
 #include "app/app_composition.hpp"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -9,6 +11,7 @@
 #include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
 #include "features/till/thai_help_calculator.hpp"
+#include "features/till/till_cash_drawer.hpp"
 #include "features/till/till_calculator_dialog.hpp"
 #include "features/till/till_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
@@ -145,6 +148,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
   hub_.useMemberCloud(memberCloud_.hookup());
   hub_.useReceiptCoupons(TillCartCoupons::of(receiptCoupons_));
   CustomerDisplayLauncher::useOpener([this] { return customerDisplays_.openSeparate(); });
+  CustomerDisplayLauncher::useOpenQuery([this] { return customerDisplays_.separateWindowOpen(); });
   // The store reads the device at once, so the slip drawing can wait for it.
   hub_.usePaymentQrPictures([this](const std::string& channelId, const std::string& storeId) {
     auto picture = paymentQrs_.load(channelId, storeId);
@@ -157,6 +161,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
 
 AppComposition::~AppComposition() {
   CustomerDisplayLauncher::useOpener({});
+  CustomerDisplayLauncher::useOpenQuery({});
   window_.reset();
   auth_.reset();
 }
@@ -304,6 +309,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   };
   openers.memberJoinQr = showMemberJoinQrDialog;
   openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
+  openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
   return new TillPage({.hub = hub_,
                        .shelf = auth_->shelf(),
                        .menus = tillMenus_,
@@ -352,8 +358,14 @@ void AppComposition::showRoot(QWidget* root, const QString& title) {
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(root);
-  window_->move(10, 10);
-  window_->resize(kWindowWidth, kWindowHeight);
+  // The window takes its screen's free area, so every page lays out by the
+  // pane the cashier sees, also on a screen smaller than the default size.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    window_->setGeometry(screen->availableGeometry());
+  } else {
+    window_->resize(kWindowWidth, kWindowHeight);
+  }
   window_->show();
 }
 

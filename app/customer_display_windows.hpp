@@ -30,6 +30,7 @@ class CustomerDisplayWindows {
   // Answers opened either way.
   Future<CustomerDisplayOpenResult> openSeparate();
   QWidget* separateWindow() const { return window_; }
+  bool separateWindowOpen() const { return window_ && window_->isVisible(); }
 
  private:
   TillProviders& hub_;

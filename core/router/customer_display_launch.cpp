@@ -17,6 +17,11 @@ CustomerDisplayLauncher::Opener& opener() {
   return installed;
 }
 
+CustomerDisplayLauncher::OpenQuery& openQuery() {
+  static CustomerDisplayLauncher::OpenQuery installed;
+  return installed;
+}
+
 // Without an opener from the application nothing opens a second window.
 Future<CustomerDisplayOpenResult> platformOpenSeparate() {
   if (opener()) return opener()();
@@ -30,6 +35,10 @@ bool isCustomerDisplayLaunch(std::string_view initialRoute) {
 }
 
 void CustomerDisplayLauncher::useOpener(Opener next) { opener() = std::move(next); }
+
+void CustomerDisplayLauncher::useOpenQuery(OpenQuery next) { openQuery() = std::move(next); }
+
+bool CustomerDisplayLauncher::isOpen() { return openQuery() && openQuery()(); }
 
 Future<CustomerDisplayOpenResult> CustomerDisplayLauncher::openSeparate() {
   const CustomerDisplayOpenResult answer = co_await platformOpenSeparate();

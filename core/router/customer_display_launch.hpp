@@ -32,6 +32,13 @@ class CustomerDisplayLauncher {
   static Future<CustomerDisplayOpenResult> openSeparate();
   // The application's way to open the window; an empty one removes it.
   static void useOpener(Opener opener);
+
+  using OpenQuery = std::function<bool()>;
+  // Whether the window is open now, as the application's query answers;
+  // false without one.
+  static bool isOpen();
+  // The application's way to tell; an empty one removes it.
+  static void useOpenQuery(OpenQuery query);
 };
 
 }  // namespace tamberlo

@@ -1,6 +1,7 @@
 #include "features/till/customer_display_header_button.hpp"
 
 #include "core/error_text.hpp"
+#include "core/router/customer_display_launch.hpp"
 #include "features/till/till_header_tones.hpp"
 
 namespace tamberlo {
@@ -38,9 +39,9 @@ void CustomerDisplayHeaderButton::scheduleRefresh() {
 }
 
 void CustomerDisplayHeaderButton::refresh() {
-  // No query of the display window exists on this platform.
-  if (!open_) return;
-  open_ = false;
+  const bool open = CustomerDisplayLauncher::isOpen();
+  if (open == open_) return;
+  open_ = open;
   present();
 }
 

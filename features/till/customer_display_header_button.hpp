@@ -12,8 +12,7 @@ namespace tamberlo {
 
 // The till header's customer-display tool: runs the toggle action once at a
 // time, shows the busy state and re-reads the display's state after the
-// action and every 2 s. Nothing here can ask whether the display window is
-// open, so it always reads closed.
+// action and every 2 s, from the launcher's query of the display window.
 class CustomerDisplayHeaderButton : public HeaderToolButton {
   Q_OBJECT
 

@@ -49,6 +49,8 @@ class MemberPickerForm : public QWidget {
     outer->addLayout(stack_);
     stack_->addWidget(buildSearch());
     stack_->addWidget(buildRegister());
+    // Read once, the holder loads the shop's members and publishes them.
+    hub_.memberStoreProvider();
     bindToLifetime(this, hub_.membersProvider.listen([this](const auto&) { refreshList(); }));
     refreshList();
     if (options_.listenCustomerDisplay) schedulePoll();
@@ -185,18 +187,27 @@ class MemberPickerForm : public QWidget {
       PosNotice::of(this)->showSnackBar({.text = "ใส่ชื่อและเบอร์โทรให้ครบ"});
       return;
     }
-    for (const auto& member : hub_.membersProvider.value()) {
-      if (member.phone == phone) return finish(member);
-    }
-    Member member;
-    member.id = "m_" + newUuidV4().substr(0, 8);
-    member.storeId = session->storeId;
-    member.phone = phone;
-    member.name = name;
-    member.cloudSynced = true;
-    member.createdAt = hub_.clock().now();
-    TillStateAccess access = tillStateAccessOf(hub_);
-    finish(upsertMember(access, member));
+    if (registering_) return;
+    registering_ = true;
+    // The stored members are read first, so a phone registered before is found.
+    MemberStore& store = hub_.memberStoreProvider();
+    store.hydrate().then([this, alive = alive_, &store, name, phone, storeId = session->storeId] {
+      if (!*alive) return;
+      registering_ = false;
+      std::optional<Member> existing = member_picker::withPhone(hub_.membersProvider.value(), phone);
+      // The published list of a large shop may still be on its way.
+      if (!existing) existing = member_picker::withPhone(store.forStore(storeId), phone);
+      if (existing) return finish(*existing);
+      Member member;
+      member.id = "m_" + newUuidV4().substr(0, 8);
+      member.storeId = storeId;
+      member.phone = phone;
+      member.name = name;
+      member.cloudSynced = true;
+      member.createdAt = hub_.clock().now();
+      TillStateAccess access = tillStateAccessOf(hub_);
+      finish(upsertMember(access, member));
+    });
   }
 
   void schedulePoll() {
@@ -234,6 +245,7 @@ class MemberPickerForm : public QWidget {
   Scheduler& scheduler_;
   MemberPickerOptions options_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  bool registering_ = false;
   TimerHandle poll_;
   QStackedLayout* stack_ = nullptr;
   QLineEdit* search_ = nullptr;

@@ -47,6 +47,13 @@ std::optional<Member> forPhoneReply(const std::vector<Member>& members, const st
   return std::nullopt;
 }
 
+std::optional<Member> withPhone(const std::vector<Member>& members, const std::string& phone) {
+  for (const auto& member : members) {
+    if (member.phone == phone) return member;
+  }
+  return std::nullopt;
+}
+
 std::string registeredPhone(const std::string& text) {
   std::string phone = trimWhitespace(text);
   phone.erase(std::remove_if(phone.begin(), phone.end(), [](unsigned char c) { return std::isspace(c); }),

@@ -19,6 +19,9 @@ std::vector<Member> filtered(const std::vector<Member>& members, const std::stri
 // it, or are its end; a phone without digits never matches.
 std::optional<Member> forPhoneReply(const std::vector<Member>& members, const std::string& reply);
 
+// The first member whose phone is exactly `phone`.
+std::optional<Member> withPhone(const std::vector<Member>& members, const std::string& phone);
+
 // The phone as registered: trimmed, every whitespace character removed.
 std::string registeredPhone(const std::string& text);
 

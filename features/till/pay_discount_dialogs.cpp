@@ -131,6 +131,8 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
       hint->setText(qs("≈ " + formatDisplayMoney(discount) + " บาท (จากยอด " + formatDisplayMoney(base) + ")"));
     };
     auto choose = [=](DiscountMode next) {
+      // The pressed mode button took the focus; typing goes on in the field.
+      field->setFocus(Qt::OtherFocusReason);
       if (next == *mode) return;
       field->setText(qs(pay_discount::convertText(*mode, next, field->text().toStdString(), base)));
       *mode = next;

@@ -102,6 +102,7 @@ PayMainPanel::PayMainPanel(bool phone, Scheduler&, PaySheetActions actions, QWid
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   body_ = new QWidget;
   body_->setObjectName("pay_controls");
+  body_->installEventFilter(this);
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -355,8 +356,27 @@ void PayMainPanel::resizeEvent(QResizeEvent* event) {
   place();
 }
 
+// A note row shown after place() (the layout shows a new child a turn
+// later) asks for more room: the controls are placed again.
+bool PayMainPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == body_ && event->type() == QEvent::LayoutRequest && controls_.kind != PanelControls::beside &&
+      controlsHeight(innerArea()) != scroll_->height()) {
+    place();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QRect PayMainPanel::innerArea() const { return rect().adjusted(phone_ ? 10 : 14, 10, phone_ ? -10 : -14, -10); }
+
+int PayMainPanel::controlsHeight(const QRect& inner) const {
+  const int wanted = std::max(body_->sizeHint().height(), body_->layout()->hasHeightForWidth()
+                                                              ? body_->layout()->totalHeightForWidth(inner.width())
+                                                              : 0);
+  return controls_.kind == PanelControls::column ? wanted : std::min(wanted, controls_.controlsExtent);
+}
+
 void PayMainPanel::place() {
-  const QRect inner = rect().adjusted(phone_ ? 10 : 14, 10, phone_ ? -10 : -14, -10);
+  const QRect inner = innerArea();
   controls_ = PanelControlsLayout::of(phone_, inner.width(), inner.height());
   placeMemberControls(controls_.kind == PanelControls::beside ? controls_.controlsExtent : inner.width());
   if (controls_.kind == PanelControls::beside) {
@@ -366,14 +386,10 @@ void PayMainPanel::place() {
     return;
   }
   body_->layout()->invalidate();
-  const int wanted = std::max(body_->sizeHint().height(), body_->layout()->hasHeightForWidth()
-                                                              ? body_->layout()->totalHeightForWidth(inner.width())
-                                                              : 0);
-  const int controlsHeight =
-      controls_.kind == PanelControls::column ? wanted : std::min(wanted, controls_.controlsExtent);
-  scroll_->setGeometry(inner.left(), inner.top(), inner.width(), controlsHeight);
+  const int height = controlsHeight(inner);
+  scroll_->setGeometry(inner.left(), inner.top(), inner.width(), height);
   const int gap = controls_.kind == PanelControls::column ? 0 : 8;
-  const int keypadTop = inner.top() + controlsHeight + gap;
+  const int keypadTop = inner.top() + height + gap;
   const int keypadWidth = controls_.kind == PanelControls::column ? std::min(inner.width(), 1200) : inner.width();
   keypad_->setGeometry(inner.left() + (inner.width() - keypadWidth) / 2, keypadTop, keypadWidth,
                        std::max(0, inner.bottom() + 1 - keypadTop));

@@ -43,12 +43,16 @@ class PayMainPanel : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void buildAmountArea(QVBoxLayout* column);
   void showNotes(const PaySheetView& view);
   void place();
+  QRect innerArea() const;
+  // The height the controls take over the inner width, as their layout stands.
+  int controlsHeight(const QRect& inner) const;
   // The member wrap in the amount row from 900 wide, else under it while a
   // member is attached, beside the two icon buttons.
   void placeMemberControls(int amountWidth);

@@ -123,6 +123,9 @@ bool TillPage::routeIsCurrent() const {
 
 void TillPage::watchProviders() {
   std::weak_ptr<bool> alive = alive_;
+  // Read once, the member store holder loads the shop's members and keeps
+  // them published: member scans and the pay sheet need them from the start.
+  s_.hub.memberStoreProvider();
   bindToLifetime(this, s_.menus.pendingTillMenuProvider.listen([this, alive](const std::optional<TillMenu>& entry) {
     if (!entry) return;
     s_.scheduler.post([this, alive] {

@@ -43,7 +43,9 @@ TillKeyAction decideTillKey(TillKey key, const TillKeyFacts& facts) {
 std::optional<std::string> tillWedgeChar(const std::string& text, std::optional<char16_t> label) {
   if (!text.empty()) {
     if (text == "\n" || text == "\r" || text == "\t") return std::nullopt;
-    if (static_cast<unsigned char>(text[0]) > 31) return text;
+    // Delete types DEL (127): a named key, so no character either.
+    const auto first = static_cast<unsigned char>(text[0]);
+    if (first > 31 && first != 127) return text;
   }
   if (label && *label >= 32 && *label <= 126) return std::string(1, static_cast<char>(*label));
   return std::nullopt;

@@ -2,13 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <chrono>
+#include <thread>
 
 #include "app/tamberlo_app.hpp"
+#include "domain/models/build_settings.hpp"
 #include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/pos_notice_card.hpp"
 
 namespace tamberlo {
 namespace {
@@ -37,10 +47,60 @@ TEST(AppComposition, AFreshInstallOpensTheLoginPageInTheTitledWindow) {
   ASSERT_TRUE(runLoopUntil([&] { return started.isDone() && loginPage(composition->window()); }));
   EXPECT_FALSE(started.hasError());
   EXPECT_EQ(composition->window()->windowTitle(), TamberloApp::kTitle);
-  EXPECT_EQ(composition->window()->size(), QSize(1280, 720));
+  EXPECT_EQ(composition->window()->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
   const QString png = QDir(testing::binaryDir()).filePath("screenshots/startup_program_window.png");
   QDir(testing::binaryDir()).mkpath("screenshots");
   composition->window()->grab().save(png, "PNG");
+  composition.reset();
+}
+
+// Runs the program's loop, and its worker threads, until `done` holds.
+template <class F>
+bool runProgramUntil(F done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::yield();
+  }
+  return done();
+}
+
+// The till the program builds has its drawer button wired: in the demo shop
+// it answers the demo text.
+TEST(AppComposition, TheDemoTillsDrawerButtonAnswersTheDemoText) {
+  testing::testApplication();
+  TempFolder appSupport;
+  auto composition = std::make_unique<AppComposition>(testing::sourceDir(), AppSupportDirectory(appSupport.path()));
+  auto started = composition->runMain();
+  QWidget* window = nullptr;
+  ASSERT_TRUE(runProgramUntil([&] { return started.isDone() && (window = composition->window()) && loginPage(window); }));
+  const auto shown = [&](const char* name) {
+    QWidget* widget = window->findChild<QWidget*>(name);
+    return widget && widget->isVisible() ? widget : nullptr;
+  };
+  const auto click = [&](const char* name) {
+    QWidget* widget = nullptr;
+    if (!runProgramUntil([&] { return (widget = shown(name)) != nullptr; })) return false;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    return true;
+  };
+  window->resize(1280, 720);  // a desktop till, whose rail holds the drawer entry
+  ASSERT_TRUE(click("login_demo"));
+  ASSERT_TRUE(click("staff_row_st_demo_owner"));
+  auto* pin = qobject_cast<QLineEdit*>(shown("staff_pin_field"));
+  ASSERT_NE(pin, nullptr);
+  QTest::keyClicks(pin, QString::fromStdString(buildSettings().demoOwnerPin));
+  QTest::keyClick(pin, Qt::Key_Return);
+  const bool tillShown = click("till_menu_drawer");
+  window->grab().save(QDir(testing::binaryDir()).filePath("screenshots/startup_demo_till.png"), "PNG");
+  ASSERT_TRUE(tillShown);
+  const auto noticeText = [&] {
+    for (PosNoticeCard* card : window->findChildren<PosNoticeCard*>()) {
+      if (card->isVisible()) return card->content()->text();
+    }
+    return QString();
+  };
+  EXPECT_TRUE(runProgramUntil([&] { return noticeText() == "เดโม่ · จำลองเปิดลิ้นชักเงินแล้ว"; })) << noticeText().toStdString();
   composition.reset();
 }
 

@@ -50,6 +50,7 @@ TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
   EXPECT_TRUE(first.get().opened);
   EXPECT_EQ(topLevelWindows(), before + 1);
   ASSERT_NE(displays.separateWindow(), nullptr);
+  EXPECT_TRUE(displays.separateWindowOpen());
 
   hub.customerDisplayBridgeProvider().pushLean(
       {.mode = CustomerDisplayMode::cart, .lines = {{.name = "ชาเขียว", .qty = 1, .listPrice = 25}}, .totalHint = 25});
@@ -65,6 +66,9 @@ TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
   harness.settle();
   EXPECT_TRUE(second.get().opened);
   EXPECT_EQ(topLevelWindows(), before + 1);
+  displays.separateWindow()->close();
+  harness.settle();
+  EXPECT_FALSE(displays.separateWindowOpen());
   CustomerDisplayLauncher::useOpener({});
 }
 

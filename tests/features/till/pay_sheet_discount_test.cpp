@@ -91,6 +91,19 @@ TEST_F(PaySheetDiscount, SwitchingModesConvertsTheField) {
   EXPECT_DOUBLE_EQ(w.state().cartDiscount, 30);
 }
 
+TEST_F(PaySheetDiscount, TheFieldKeepsTheKeysAfterAModeIsChosen) {
+  QLineEdit* field = openDiscount();
+  w.click("pay_discount_mode_percent");
+  EXPECT_TRUE(field->hasFocus());
+  w.click("pay_discount_mode_baht");
+  EXPECT_TRUE(field->hasFocus());
+  // Typed at whatever has the focus, as a keyboard does.
+  w.key(Qt::Key_7, Qt::NoModifier, "7");
+  EXPECT_EQ(field->text(), "7");
+  save();
+  EXPECT_DOUBLE_EQ(w.state().cartDiscount, 7);
+}
+
 TEST_F(PaySheetDiscount, TappingOutsideChangesNothing) {
   QLineEdit* field = openDiscount();
   type(field, "30");

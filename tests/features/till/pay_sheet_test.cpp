@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
+#include <QScrollArea>
 
 #include "features/till/pay_line_tile.hpp"
 #include "features/till/pay_success_card.hpp"
@@ -105,6 +106,32 @@ TEST(PaySheet, ArrangesItselfByTheSizeOfItsBody) {
     EXPECT_NE(w.find<QWidget>(c.arrangement == PayArrangement::phone ? "mobile_pay_panel" : "tablet_pay_panel"),
               nullptr);
     w.harness.savePng(c.name);
+  }
+}
+
+// A channel's note row (PromptPay's "ส่ง", the transfer warning) stands whole
+// in the controls area at the till's usual screen sizes.
+TEST(PaySheet, AChannelsNoteRowShowsWholeAtEachScreenSize) {
+  for (const QSize size : {QSize(1024, 600), QSize(1280, 720), QSize(1366, 768)}) {
+    for (const auto& [channel, control] : {std::pair{"promptpay", "pay_send_promptpay"},
+                                           std::pair{"transfer", "pay_send_transfer_qr"}}) {
+      const std::string name =
+          "pay_sheet_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + "_" + channel;
+      SCOPED_TRACE(name);
+      PaySheetWorld w(size);
+      w.cartOf(50);
+      w.open();
+      w.click((std::string("pay_channel_") + channel).c_str());
+      w.step(50ms);
+      auto* controls = w.find<QScrollArea>("mobile_pay_controls");
+      QWidget* row = w.find<QWidget>(control)->parentWidget();
+      ASSERT_TRUE(controls && row);
+      EXPECT_GE(row->height(), row->sizeHint().height());
+      const QRect shown(row->mapTo(controls->viewport(), QPoint(0, 0)), row->size());
+      EXPECT_TRUE(controls->viewport()->rect().contains(shown))
+          << "row " << shown.y() << "+" << shown.height() << " in " << controls->viewport()->height();
+      w.harness.savePng(QString::fromStdString(name));
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include "core/router/customer_display_launch.hpp"
 #include "core/shell_errors.hpp"
 #include "tests/features/till/till_header_world.hpp"
@@ -15,7 +17,10 @@ class TillCustomerDisplayToolTest : public ::testing::Test {
       return answer.future();
     });
   }
-  void TearDown() override { CustomerDisplayLauncher::useOpener({}); }
+  void TearDown() override {
+    CustomerDisplayLauncher::useOpener({});
+    CustomerDisplayLauncher::useOpenQuery({});
+  }
 
   TillHeaderWorld world;
   Promise<CustomerDisplayOpenResult> answer;
@@ -53,6 +58,31 @@ TEST_F(TillCustomerDisplayToolTest, AFailingActionBecomesADebugLineAndLeavesTheT
   // The page's own guard was cleared too: the next press opens again.
   world.press(display);
   EXPECT_EQ(opens, 2);
+}
+
+TEST_F(TillCustomerDisplayToolTest, ReadsOpenWhileTheDisplayWindowIsOpenAndClosedOnceItCloses) {
+  QPointer<QWidget> window;
+  CustomerDisplayLauncher::useOpener([&window] {
+    window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return Future<CustomerDisplayOpenResult>::value({.opened = true});
+  });
+  CustomerDisplayLauncher::useOpenQuery([&window] { return window && window->isVisible(); });
+  world.mountHeader();
+  CustomerDisplayHeaderButton* display = world.displayTool();
+  EXPECT_FALSE(display->isOpen());
+  world.press(display);
+  EXPECT_TRUE(display->isOpen());
+  EXPECT_EQ(display->toolTip(), "จอลูกค้าเปิดอยู่ — กดเพื่อปิด");
+  EXPECT_EQ(world.dot("sale_header_customer_display_status").rgba(), 0xFF15803D);
+  world.advance(2000);
+  EXPECT_TRUE(display->isOpen());
+  window->close();
+  world.advance(2000);
+  EXPECT_FALSE(display->isOpen());
+  EXPECT_EQ(display->toolTip(), "จอลูกค้าปิดอยู่ — กดเพื่อเปิด");
+  EXPECT_EQ(world.dot("sale_header_customer_display_status").rgba(), 0xFF6B7280);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kAmber = 0xFFB45309, kGreen = 0xFF15803D, kRed = 0xFFB91C1C, kGrey = 0xFF6B7280;
+constexpr uint32_t kSyncToneAmber = 0xFFB45309, kSyncToneGreen = 0xFF15803D, kSyncToneRed = 0xFFB91C1C, kSyncToneGrey = 0xFF6B7280;
 
 // Readiness and the store operations, scripted and counted.
 class TillSyncTest : public ::testing::Test {
@@ -97,7 +97,7 @@ TEST_F(TillSyncTest, LocalShopsOnlyFlushAndLeaveThePhase) {
     EXPECT_EQ(readinessChecks, 0) << c.name;
     EXPECT_EQ(QString::fromStdString(world.syncTool()->look().label), c.label) << c.name;
   }
-  EXPECT_EQ(syncDot().rgba(), kGrey);
+  EXPECT_EQ(syncDot().rgba(), kSyncToneGrey);
 }
 
 TEST_F(TillSyncTest, ADoubleClickStartsOneSync) {
@@ -109,7 +109,7 @@ TEST_F(TillSyncTest, ADoubleClickStartsOneSync) {
   EXPECT_EQ(phase(), TillSyncPhase::syncing);
   EXPECT_FALSE(sync->isEnabled());
   EXPECT_TRUE(sync->statusIcon()->busy());
-  EXPECT_EQ(syncDot().rgba(), kAmber);
+  EXPECT_EQ(syncDot().rgba(), kSyncToneAmber);
   EXPECT_EQ(sync->toolTip(), "กำลังซิงค์ · กำลังซิงค์บิล · ข้อมูลร้าน…");
   world.harness.savePng("till_header_sync_amber");
   readiness->setValue(false);
@@ -122,7 +122,7 @@ TEST_F(TillSyncTest, WithoutAppCheckNothingRunsAndTheDetailsCopyToTheClipboard) 
   world.waitingBill("s2");
   SyncHeaderButton* sync = mount();
   EXPECT_EQ(sync->toolTip(), "รอซิงค์ · มี 2 บิลรอส่ง — กดเพื่อซิงค์");
-  EXPECT_EQ(syncDot().rgba(), kRed);
+  EXPECT_EQ(syncDot().rgba(), kSyncToneRed);
   world.press(sync);
   EXPECT_TRUE(pushed.empty());
   EXPECT_EQ(salePulls, 0);
@@ -160,7 +160,7 @@ TEST_F(TillSyncTest, TwoWaitingBillsAreSentAndReported) {
   const DateTime local = world.clock.now().toLocal();
   const QString hhmm = QString("%1:%2").arg(local.hour(), 2, 10, QChar('0')).arg(local.minute(), 2, 10, QChar('0'));
   EXPECT_EQ(world.syncTool()->toolTip(), "ซิงค์แล้ว · ซิงค์ล่าสุด " + hhmm + " · กดเพื่อซิงค์อีก");
-  EXPECT_EQ(syncDot().rgba(), kGreen);
+  EXPECT_EQ(syncDot().rgba(), kSyncToneGreen);
   EXPECT_EQ(world.dialog("sync_details_dialog"), nullptr);
 }
 

@@ -5,9 +5,12 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "core/router/customer_display_launch.hpp"
 #include "features/till/held_bills.hpp"
+#include "features/till/till_cash_drawer.hpp"
 #include "features/till/till_shelf.hpp"
 #include "tests/features/till/till_cart_world.hpp"
 #include "tests/features/till/till_page_world.hpp"
@@ -176,6 +179,42 @@ TEST_F(TillPageFlowsTest, ASecondDisplayOpenWhileTheFirstRunsDoesNothing) {
   world.harness.settle();
   EXPECT_EQ(asked, 2);
   CustomerDisplayLauncher::useOpener({});
+}
+
+TEST_F(TillPageFlowsTest, TheDrawerEntrySaysWhatHappenedToTheDrawer) {
+  bool demo = true;
+  world.moreOpeners = [&](TillPageOpeners& o) { o.cashDrawer = tillCashDrawer(world.hub, [&demo] { return demo; }); };
+  world.mount();
+  auto press = [&] {
+    world.advance(3000);  // the last notice has gone
+    world.harness.click(find<QAbstractButton>("till_menu_drawer"));
+  };
+  press();
+  EXPECT_EQ(world.noticeText(), "เดโม่ · จำลองเปิดลิ้นชักเงินแล้ว");
+  demo = false;
+  press();
+  EXPECT_EQ(world.noticeText(), "เปิดลิ้นชักแล้ว (ยังไม่ได้ตั้งเครื่องพิมพ์สลิป)");
+
+  QTcpServer printer;
+  ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
+  QByteArray received;
+  QObject::connect(&printer, &QTcpServer::newConnection, [&] {
+    QTcpSocket* peer = printer.nextPendingConnection();
+    QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
+  });
+  ShopSettings settings = world.hub.shopSettingsProvider.value();
+  settings.slipPrinter.device.enabled = true;
+  settings.slipPrinter.device.host = "127.0.0.1";
+  settings.slipPrinter.device.port = printer.serverPort();
+  world.hub.shopSettingsProvider.set(settings);
+  press();
+  const QString opened = "เปิดลิ้นชักแล้ว · LAN 127.0.0.1:" + QString::number(printer.serverPort());
+  for (int turn = 0; turn < 2000 && (world.noticeText() != opened || received.size() < 5); ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    world.advance(1);
+  }
+  EXPECT_EQ(world.noticeText(), opened);
+  EXPECT_EQ(received, QByteArray("\x1b\x70\x00\x19\x19", 5));
 }
 
 TEST_F(TillPageFlowsTest, RecallingFromTheHeldListSwapsTheCartsNewestFirst) {

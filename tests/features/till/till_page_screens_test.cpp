@@ -85,7 +85,25 @@ TEST_P(TillPageScreensTest, RendersThaiWithNothingCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ReviewSizes, TillPageScreensTest,
-                         ::testing::Values(QSize(1920, 1080), QSize(1280, 720), QSize(900, 700), QSize(390, 844)));
+                         ::testing::Values(QSize(1920, 1080), QSize(1366, 768), QSize(1280, 720), QSize(1024, 600),
+                                           QSize(900, 700), QSize(390, 844)));
+
+// The desktop's rail, header bar and cart panel as the pane's width gives them.
+TEST(TillPageByPaneTest, TheDesktopPartsTakeTheWidthsOfThePane) {
+  const struct {
+    QSize size;
+    int rail, header, cart;
+  } cases[] = {{{1024, 600}, 68, 72, 310}, {{1280, 720}, 92, 92, 410}, {{1366, 768}, 92, 92, 437}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size.width());
+    TillPageWorld world(c.size);
+    world.stock(thaiProducts());
+    world.mount();
+    EXPECT_EQ(world.page->findChild<QWidget*>("till_rail")->width(), c.rail);
+    EXPECT_EQ(world.page->findChild<QWidget*>("sale_header_red_bar")->height(), c.header);
+    EXPECT_NEAR(world.page->findChild<QWidget*>("desktop_cart_panel")->width(), c.cart, 1);
+  }
+}
 
 }  // namespace
 }  // namespace tamberlo

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -86,6 +88,28 @@ TEST_F(TillPageTest, PayKeysDoNothingOnAnEmptyCart) {
   world.advance(600);
   world.key(Qt::Key_Return);
   EXPECT_EQ(world.payOpened, 0);
+}
+
+TEST_F(TillPageTest, DeleteInTheEmptySearchFieldTypesNothingAndTheNextScanAdds) {
+  for (const bool withLines : {false, true}) {
+    SCOPED_TRACE(withLines ? "with lines" : "empty cart");
+    if (withLines) world.cart().addProduct(*world.hub.catalog.catalogIndexProvider().byId("p_rice"));
+    world.harness.settle();
+    const double water = qtyOf("p_water");
+    world.field()->setFocus();
+    // As X11 sends it: Delete with DEL as its text.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QApplication::sendEvent(world.field(), &press);
+    QApplication::sendEvent(world.field(), &release);
+    EXPECT_TRUE(world.field()->text().isEmpty());
+    world.wedge("8850001000011");
+    world.key(Qt::Key_Return);
+    EXPECT_EQ(qtyOf("p_water"), water + 1);
+    // The search field had the focus: Delete took no line.
+    EXPECT_EQ(qtyOf("p_rice"), withLines ? 1 : 0);
+    world.advance(600);
+  }
 }
 
 TEST_F(TillPageTest, MinusLowersTheLastLineButJoinsAQueryThatHoldsText) {

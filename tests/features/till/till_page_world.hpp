@@ -46,14 +46,16 @@ inline ShelfOrderSaves localShelfSaves() {
           .pullShelfOrders = [](std::string) { return Future<ShopCloudSyncResult>::value({.ok = true}); }};
 }
 
-// The till page over an in-memory hub, a signed-in owner, a few products and
-// scripted screens of other subsystems, in a window of the given size.
+// The till page over a hub on in-memory preferences (or on `storage`), a
+// signed-in owner, a few products and scripted screens of other subsystems,
+// in a window of the given size.
 class TillPageWorld {
  public:
   static constexpr const char* kShop = "0812223333";
 
-  explicit TillPageWorld(QSize size = {1280, 720}, double textScale = 1.0)
-      : harness(size, WindowMetrics{.size = QSizeF(size), .textScale = textScale}) {
+  explicit TillPageWorld(QSize size = {1280, 720}, double textScale = 1.0, Preferences* storage = nullptr)
+      : harness(size, WindowMetrics{.size = QSizeF(size), .textScale = textScale}),
+        prefs(storage ? *storage : memoryPrefs) {
     // The record stores reach an embedded cloud on a loop of its own.
     hub.attachStoreCloud(cloud.a.cloud, cloud.a.listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kShop,
@@ -141,7 +143,8 @@ class TillPageWorld {
 
   WidgetHarness harness;
   StoreWorld cloud;
-  MemoryPreferences prefs;
+  MemoryPreferences memoryPrefs;
+  Preferences& prefs;
   OpenFence fence;
   FixedClock clock{DateTime::utc(2026, 3, 5, 3, 0, 0)};
   MemoryLogger logger;

@@ -86,6 +86,8 @@ TEST(TillKeyTableTest, WedgeCharacters) {
   EXPECT_EQ(tillWedgeChar("\x01", u'A'), "A");
   EXPECT_EQ(tillWedgeChar("", u'~'), "~");
   EXPECT_EQ(tillWedgeChar("", u'\x7f'), std::nullopt);
+  // Delete's DEL is a named key's, not a character.
+  EXPECT_EQ(tillWedgeChar("\x7f", std::nullopt), std::nullopt);
   EXPECT_EQ(tillWedgeChar("", std::nullopt), std::nullopt);
 }
 
