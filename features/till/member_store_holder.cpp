@@ -1,5 +1,7 @@
 #include "features/till/member_store_holder.hpp"
 
+#include <algorithm>
+
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/async/background.hpp"
@@ -91,6 +93,8 @@ namespace {
 
 // Events listed per turn for a large shop.
 constexpr size_t kEventsListedPerTurn = 4000;
+// More member changes than this list the shop whole.
+constexpr size_t kChangesListedHere = 64;
 // A list replaced that is longer than this is freed on a worker thread.
 constexpr size_t kFreedHereAtMost = 256;
 
@@ -110,6 +114,43 @@ void addShopEvents(const MemberStore::History<Event>& history, size_t from, size
     const std::string& storeId = history[i]->storeId;
     if (storeId == code || MemberStore::normalizeStoreId(storeId) == code) into.push_back(history[i]);
   }
+}
+
+// The shop's events among the newest `added` of the history put in front;
+// they take the place of the till's own copies put there before the store
+// held them.
+template <class Event>
+void putNewEvents(StateHolder<MemberEventList<Event>>& holder, const MemberStore::History<Event>& history,
+                  size_t added, const std::string& code) {
+  typename MemberEventList<Event>::Events fresh;
+  addShopEvents(history, 0, added, code, fresh);
+  if (fresh.empty()) return;
+  holder.modify([&](MemberEventList<Event>& list) {
+    size_t copies = 0;
+    while (copies < list.size() && std::any_of(fresh.begin(), fresh.end(), [&](const auto& event) {
+             return event->id == list[copies].id;
+           })) {
+      ++copies;
+    }
+    list.replaceFront(copies, fresh);
+    return true;
+  });
+}
+
+// Puts the store's row of the member in its place in the ordered list, or
+// takes the member out when the store holds none; true when that changed it.
+bool putInOrder(std::vector<Member>& rows, const Member* held, const std::string& id) {
+  auto at = std::find_if(rows.begin(), rows.end(), [&](const Member& m) { return m.id == id; });
+  if (at != rows.end()) {
+    const bool inOrder = (at == rows.begin() || shopMemberBefore(*(at - 1), *at)) &&
+                         (at + 1 == rows.end() || shopMemberBefore(*at, *(at + 1)));
+    if (held && *at == *held && inOrder) return false;
+    rows.erase(at);
+  } else if (!held) {
+    return false;
+  }
+  if (held) rows.insert(std::lower_bound(rows.begin(), rows.end(), *held, shopMemberBefore), *held);
+  return true;
 }
 
 template <class Event>
@@ -150,7 +191,7 @@ void MemberStoreHolder::publish() {
     return;
   }
   // A listing under way sees the new round and lists again.
-  if (listing_) return;
+  if (listing_ || listChanges(code)) return;
   listing_ = true;
   listOffLoop();
 }
@@ -158,16 +199,55 @@ void MemberStoreHolder::publish() {
 void MemberStoreHolder::listHere(const std::string& code) {
   std::vector<Member> rows = code.empty() ? std::vector<Member>{} : store_->heldFor(code);
   sortShopMembers(rows);
+  listedMembers_ = ListedMembers{code, store_->rowsVersion()};
   setFreeingOffLoop(targets_.members, std::move(rows), scheduler_);
   // Histories are listed again only when they or the shop changed.
-  const std::pair<std::string, uint64_t> histories{code, store_->historyVersion()};
-  if (listedHistories_ == histories) return;
+  const ListedHistories histories = historiesNow(code);
+  if (historiesListed(histories)) return;
   listedHistories_ = histories;
   if (code.empty()) {
     setHistories({}, {});
   } else {
     setHistories(shopEvents(store_->history(), code), shopEvents(store_->creditHistory(), code));
   }
+}
+
+MemberStoreHolder::ListedHistories MemberStoreHolder::historiesNow(const std::string& code) const {
+  return ListedHistories{.code = code,
+                         .version = store_->historyVersion(),
+                         .replacements = store_->historyReplacements(),
+                         .points = store_->history().size(),
+                         .credit = store_->creditHistory().size()};
+}
+
+bool MemberStoreHolder::historiesListed(const ListedHistories& now) const {
+  return listedHistories_ && listedHistories_->code == now.code && listedHistories_->version == now.version;
+}
+
+bool MemberStoreHolder::listChanges(const std::string& code) {
+  if (!listedMembers_ || listedMembers_->code != code || !listedHistories_ || listedHistories_->code != code) {
+    return false;
+  }
+  const std::optional<std::vector<std::string>> changed = store_->membersChangedSince(code, listedMembers_->version);
+  if (!changed || changed->size() > kChangesListedHere) return false;
+  const ListedHistories now = historiesNow(code);
+  const ListedHistories listed = *listedHistories_;
+  // Events are found by their place: only ones added in front are listed here.
+  if (now.replacements != listed.replacements || now.points < listed.points || now.credit < listed.credit ||
+      (now.points - listed.points) + (now.credit - listed.credit) > kEventsListedPerTurn) {
+    return false;
+  }
+  // Taken as listed first, so a publication from a listener adds only what is newer.
+  listedMembers_ = ListedMembers{code, store_->rowsVersion()};
+  listedHistories_ = now;
+  targets_.members.modify([&](std::vector<Member>& rows) {
+    bool moved = false;
+    for (const std::string& id : *changed) moved = putInOrder(rows, store_->heldMember(code, id), id) || moved;
+    return moved;
+  });
+  putNewEvents(targets_.pointsHistory, store_->history(), now.points - listed.points, code);
+  putNewEvents(targets_.creditHistory, store_->creditHistory(), now.credit - listed.credit, code);
+  return true;
 }
 
 Future<void> MemberStoreHolder::listOffLoop() {
@@ -181,6 +261,7 @@ Future<void> MemberStoreHolder::listOffLoop() {
     // Listed at once meanwhile.
     if (code.empty() || !store_->largeShop(code)) break;
     const auto moved = [&] { return *disposed || round != round_; };
+    const uint64_t version = store_->rowsVersion();
     std::shared_ptr<std::vector<Member>> held = co_await store_->heldInSlices(code);
     if (*disposed) co_return;
     if (!held || moved()) continue;
@@ -191,10 +272,10 @@ Future<void> MemberStoreHolder::listOffLoop() {
         });
     if (*disposed) co_return;
     if (moved()) continue;
-    const std::pair<std::string, uint64_t> histories{code, store_->historyVersion()};
-    const bool listHistories = listedHistories_ != histories;
+    const ListedHistories histories = historiesNow(code);
+    const bool listHistories = !historiesListed(histories);
     // Events shift when one is added in front: a change starts the list again.
-    const auto stale = [&] { return moved() || store_->historyVersion() != histories.second; };
+    const auto stale = [&] { return moved() || store_->historyVersion() != histories.version; };
     // A list left stale is freed off the loop too.
     const std::shared_ptr<Listed> listed = freedOffLoop(scheduler_, Listed{});
     if (listHistories) {
@@ -205,6 +286,7 @@ Future<void> MemberStoreHolder::listOffLoop() {
     }
     if (*disposed) co_return;
     if (stale()) continue;
+    listedMembers_ = ListedMembers{code, version};
     setFreeingOffLoop(targets_.members, std::move(*members), scheduler_);
     if (listHistories) {
       listedHistories_ = histories;

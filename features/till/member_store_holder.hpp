@@ -62,6 +62,9 @@ class MemberStoreHolder {
   // A small shop is listed at once; a large one a slice per turn, its
   // members sorted on a worker thread.
   void listHere(const std::string& code);
+  // Puts the few changes made since the shop was last listed into its
+  // lists; false when they are to be listed whole.
+  bool listChanges(const std::string& code);
   Future<void> listOffLoop();
   void setHistories(MemberEventList<MemberPointsEvent> points, MemberEventList<MemberCreditEvent> credit);
 
@@ -75,8 +78,23 @@ class MemberStoreHolder {
   Subscription sessionWatch_;
   Subscription pendingWatch_;
   TimerHandle timer_;
-  // The shop and history version last listed.
-  std::optional<std::pair<std::string, uint64_t>> listedHistories_;
+  // What the lists hold: the shop with the store's rows version for the
+  // members; its history version, replacements and lengths for the histories.
+  struct ListedMembers {
+    std::string code;
+    uint64_t version;
+  };
+  struct ListedHistories {
+    std::string code;
+    uint64_t version;
+    uint64_t replacements;
+    size_t points;
+    size_t credit;
+  };
+  ListedHistories historiesNow(const std::string& code) const;
+  bool historiesListed(const ListedHistories& now) const;
+  std::optional<ListedMembers> listedMembers_;
+  std::optional<ListedHistories> listedHistories_;
   // Moves with every publication: a listing made over several turns is
   // taken only while it is the latest, else it starts again.
   uint64_t round_ = 0;

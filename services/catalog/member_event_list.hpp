@@ -63,6 +63,11 @@ class MemberEventList {
   const Events& shared() const { return events_; }
 
   void pushFront(Event event) { events_.push_front(std::make_shared<const Event>(std::move(event))); }
+  // Puts `events` in place of the first `count`.
+  void replaceFront(size_t count, const Events& events) {
+    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(count));
+    events_.insert(events_.begin(), events.begin(), events.end());
+  }
 
   friend bool operator==(const MemberEventList& a, const MemberEventList& b) {
     if (a.events_.size() != b.events_.size()) return false;

@@ -81,6 +81,12 @@ MemberMergePlan::Events<Event> mergeEvents(const std::string& code, const Member
 
 std::string memberSortKey(const Member& m) { return asciiLowerCase(m.name ? *m.name : m.phone); }
 
+bool shopMemberBefore(const Member& a, const Member& b) {
+  const std::string keyA = memberSortKey(a);
+  const std::string keyB = memberSortKey(b);
+  return keyA != keyB ? keyA < keyB : a.id < b.id;
+}
+
 void sortShopMembers(std::vector<Member>& members) {
   std::vector<std::tuple<std::string, const std::string*, size_t>> order;
   order.reserve(members.size());

@@ -34,6 +34,8 @@ struct MemberHeldRows {
 // lower-cased, equal names by id, so they keep one order on every device.
 std::string memberSortKey(const Member& member);
 void sortShopMembers(std::vector<Member>& members);
+// Whether `a` comes before `b` in that order.
+bool shopMemberBefore(const Member& a, const Member& b);
 
 // The shop's payload for its member document; empty when it has no
 // members and no events.

@@ -35,6 +35,8 @@ constexpr size_t kRowsMovedPerTurn = 200;
 // lists: a few milliseconds of the loop on a busy machine.
 constexpr size_t kEventsPerTurn = 4000;
 constexpr size_t kMembersPerTurn = 400;
+// Member changes remembered for membersChangedSince.
+constexpr size_t kMemberChangesKept = 256;
 
 Json parsed(const std::optional<std::string>& text) {
   if (!text || text->empty()) return Json();
@@ -201,7 +203,34 @@ bool MemberStore::isDeleted(const Member& member) const {
 
 void MemberStore::put(const Member& member) {
   ++version_;
-  rows_[normalizeStoreId(member.storeId)][member.id] = member;
+  const std::string code = normalizeStoreId(member.storeId);
+  rows_[code][member.id] = member;
+  noteMemberChange(code, member.id);
+}
+
+void MemberStore::noteMemberChange(const std::string& code, const std::string& id) {
+  memberChanges_.push_back(MemberChange{.version = version_, .code = code, .id = id});
+  if (memberChanges_.size() <= kMemberChangesKept) return;
+  changesKnownAfter_ = memberChanges_.front().version;
+  memberChanges_.pop_front();
+}
+
+std::optional<std::vector<std::string>> MemberStore::membersChangedSince(std::string_view storeId,
+                                                                         uint64_t version) const {
+  if (version < changesKnownAfter_) return std::nullopt;
+  const std::string code = normalizeStoreId(storeId);
+  std::vector<std::string> ids;
+  for (auto change = memberChanges_.rbegin(); change != memberChanges_.rend() && change->version > version; ++change) {
+    if (change->code == code && std::find(ids.begin(), ids.end(), change->id) == ids.end()) ids.push_back(change->id);
+  }
+  return ids;
+}
+
+const Member* MemberStore::heldMember(std::string_view storeId, const std::string& id) const {
+  auto shop = rows_.find(normalizeStoreId(storeId));
+  if (shop == rows_.end()) return nullptr;
+  auto found = shop->second.find(id);
+  return found == shop->second.end() ? nullptr : &found->second;
 }
 
 void MemberStore::store(const Member& member) {
@@ -429,6 +458,7 @@ Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts 
   ++version_;
   history = std::move(loaded.events);
   ++historyVersion_;
+  ++historyReplacements_;
   (kind == MemberRowKind::Points ? pointBytes_ : creditBytes_) = std::move(loaded.bytes);
   (kind == MemberRowKind::Points ? pointKeys_ : creditKeys_) = std::move(loaded.keys);
   for (const Event& e : loaded.unstored) addEvent(kind, e);
@@ -784,6 +814,7 @@ std::pair<int, bool> MemberStore::applyMerge(const std::string& code, MemberMerg
   for (const std::string& id : plan.removed) {
     markRow(MemberRowKind::Member, code, id, std::nullopt);
     held.erase(id);
+    noteMemberChange(code, id);
   }
   for (const Member& member : plan.stored) store(member);
   takeEvents(MemberRowKind::Points, points_, plan.points);
@@ -802,6 +833,7 @@ void MemberStore::takeEvents(MemberRowKind kind, History<Event>& history, Member
   }
   std::swap(history, merged.history);
   ++historyVersion_;
+  ++historyReplacements_;
 }
 
 MemberSyncResult MemberStore::failure(std::exception_ptr error) const {

@@ -88,6 +88,16 @@ class MemberStore {
   const History<MemberCreditEvent>& creditHistory() const { return credit_; }
   // Moves whenever either history changes.
   uint64_t historyVersion() const { return historyVersion_; }
+  // Moves when a history is replaced whole (loaded or merged); while it
+  // stands, events are only added in front.
+  uint64_t historyReplacements() const { return historyReplacements_; }
+  // Moves with every change of the rows held, local or merged.
+  uint64_t rowsVersion() const { return version_; }
+  // The ids of the shop's members held or let go after `version` (of
+  // rowsVersion); none when the store no longer knows that far back.
+  std::optional<std::vector<std::string>> membersChangedSince(std::string_view storeId, uint64_t version) const;
+  // The shop's member with that id, or null.
+  const Member* heldMember(std::string_view storeId, const std::string& id) const;
   const std::optional<MemberSyncResult>& lastSyncResult() const { return lastSyncResult_; }
   // Whether a push of the shop waits out its debounce or runs.
   bool pushPending(std::string_view storeId) const;
@@ -140,6 +150,7 @@ class MemberStore {
   bool isDeleted(const Member& member) const;
   const nlohmann::ordered_json* deletionsFor(const std::string& code) const;
   void put(const Member& member);
+  void noteMemberChange(const std::string& code, const std::string& id);
   // Holds the member and marks its row for the next write.
   void store(const Member& member);
   template <class Event>
@@ -207,6 +218,16 @@ class MemberStore {
   // Moves with every change of the rows held, local or merged.
   uint64_t version_ = 0;
   uint64_t historyVersion_ = 0;
+  uint64_t historyReplacements_ = 0;
+  // The latest member changes, oldest first; changes up to
+  // `changesKnownAfter_` are no longer told apart.
+  struct MemberChange {
+    uint64_t version;
+    std::string code;
+    std::string id;
+  };
+  std::deque<MemberChange> memberChanges_;
+  uint64_t changesKnownAfter_ = 0;
   bool hydrated_ = false;
   std::optional<Future<void>> hydration_;
   struct InFlight {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "features/till/till_providers.hpp"
+#include "features/till/till_state_operations.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -159,6 +160,82 @@ TEST_F(MemberStoreHolderTest, AChangeDuringTheSlicedCopyIsInTheListPublished) {
   waitForBackgroundWork(&loop);
   loop.runUntilIdle();
   EXPECT_EQ(hub.membersProvider.value(), store.forStore(kShopA));
+}
+
+// The ids of the shop's events in the store's history, newest first.
+template <class History>
+std::vector<std::string> shopEventIds(const History& history, const std::string& shop) {
+  std::vector<std::string> ids;
+  for (const auto& event : history) {
+    if (event->storeId == shop) ids.push_back(event->id);
+  }
+  return ids;
+}
+
+template <class List>
+std::vector<std::string> listedIds(const List& list) {
+  std::vector<std::string> ids;
+  for (const auto& event : list) ids.push_back(event.id);
+  return ids;
+}
+
+// After a large shop is listed, a change of one member moves just that
+// member into its place and puts its events in front once, also when the
+// till has put its own copies there first; many changes list it whole.
+TEST_F(MemberStoreHolderTest, ChangesAfterTheListingArePutInPlace) {
+  constexpr int kMembers = 500;
+  for (int i = 0; i < kMembers; ++i) {
+    Member m = sampleMember("m_" + std::to_string(i), i);
+    m.storeId = kShopA;
+    m.name = "ลูกค้า " + std::to_string((i * 7) % kMembers);
+    prefs.setString(MemberRowStore::keyFor(MemberRowKind::Member, kShopA, m.id), m.toJson().dump());
+  }
+  MemberStore& store = hub.memberStoreProvider();
+  loop.runUntil([&] { return store.hydrated(); });
+  hub.sessionProvider.set(sessionOf(kShopA));
+  loop.runUntil([&] { return hub.membersProvider.value().size() == kMembers; });
+  waitForBackgroundWork(&loop);
+  loop.runUntilIdle();
+  const auto listedAsStored = [&] {
+    // A pull's merge and a listing each take a worker in turn.
+    for (int round = 0; round < 4; ++round) {
+      waitForBackgroundWork(&loop);
+      loop.runUntilIdle();
+    }
+    EXPECT_EQ(hub.membersProvider.value(), store.forStore(kShopA));
+    EXPECT_EQ(listedIds(hub.memberPointsHistoryProvider.value()), shopEventIds(store.history(), kShopA));
+    EXPECT_EQ(listedIds(hub.memberCreditHistoryProvider.value()), shopEventIds(store.creditHistory(), kShopA));
+  };
+
+  // Renamed to the front, with an event.
+  Member renamed = store.forStore(kShopA).back();
+  renamed.name = "aaa";
+  auto points = balanceEvent<MemberPointsEvent>("pe_rename", renamed.id, 0, 3);
+  points.storeId = kShopA;
+  store.upsertMember(renamed, points);
+  listedAsStored();
+  EXPECT_EQ(hub.membersProvider.value().front().id, renamed.id);
+
+  // The till's own operations put the member and the events in first.
+  TillStateAccess till{.hub = hub, .cart = {}, .clock = clock, .logger = logger, .clearShopSession = nullptr};
+  const Member sold = store.forStore(kShopA)[kMembers / 2];
+  adjustMemberPoints(till, sold.id, sold.points + 5, "", "sale");
+  adjustMemberCredit(till, sold.id, sold.creditBalance + 20, "", "topup");
+  listedAsStored();
+  ASSERT_EQ(hub.memberPointsHistoryProvider.value().size(), 2u);
+  ASSERT_EQ(hub.memberCreditHistoryProvider.value().size(), 1u);
+  listedAsStored();
+
+  // A large import lists the shop whole.
+  std::vector<Member> imported;
+  for (int i = 0; i < 100; ++i) {
+    Member m = sampleMember("m_import_" + std::to_string(i), i);
+    m.storeId = kShopA;
+    imported.push_back(m);
+  }
+  store.upsertMembers(imported);
+  loop.runUntil([&] { return hub.membersProvider.value().size() == kMembers + 100; });
+  listedAsStored();
 }
 
 TEST_F(MemberStoreHolderTest, PullsAtOnceOnANoticeAndEveryThirtySeconds) {
