@@ -5,16 +5,17 @@ namespace tamberlo {
 EmbeddedCloudStore::EmbeddedCloudStore(Scheduler& scheduler, const std::string& databaseFile)
     : scheduler_(scheduler), database_(databaseFile) {}
 
-void EmbeddedCloudStore::commit(const std::vector<WriteOperation>& writes,
-                                const std::vector<ReadPrecondition>& preconditions) {
-  const auto written = database_.commit(writes, preconditions, serverTime());
-  if (written.empty()) return;
+WrittenDocuments EmbeddedCloudStore::commit(const std::vector<WriteOperation>& writes,
+                                            const std::vector<ReadPrecondition>& preconditions) {
+  WrittenDocuments written = database_.commit(writes, preconditions, serverTime());
+  if (written.empty()) return written;
   auto keep = listeners_;
   std::vector<std::pair<uint64_t, std::shared_ptr<ChangeListener>>> snapshot(keep->entries.begin(),
                                                                              keep->entries.end());
   for (auto& [id, listener] : snapshot) {
     if (keep->entries.count(id)) (*listener)(written);
   }
+  return written;
 }
 
 Subscription EmbeddedCloudStore::listen(ChangeListener listener) {

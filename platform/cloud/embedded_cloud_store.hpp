@@ -19,7 +19,7 @@ namespace tamberlo {
 // accounts and the callable functions. Its clock is the scheduler's.
 class EmbeddedCloudStore {
  public:
-  using ChangeListener = std::function<void(const std::vector<DocumentPath>& written)>;
+  using ChangeListener = std::function<void(const WrittenDocuments& written)>;
 
   explicit EmbeddedCloudStore(Scheduler& scheduler, const std::string& databaseFile = ":memory:");
 
@@ -32,8 +32,8 @@ class EmbeddedCloudStore {
     return database_.list(collection);
   }
   // All writes or none (see EmbeddedDocumentDatabase::commit); then tells
-  // every listener which documents were written.
-  void commit(const std::vector<WriteOperation>& writes, const std::vector<ReadPrecondition>& preconditions = {});
+  // every listener the documents written, and answers them.
+  WrittenDocuments commit(const std::vector<WriteOperation>& writes, const std::vector<ReadPrecondition>& preconditions = {});
   Subscription listen(ChangeListener listener);
 
   EmbeddedUserDirectory& users() { return users_; }

@@ -62,6 +62,14 @@ CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NU
 INSERT OR IGNORE INTO counters (name, value) VALUES ('commit', 0);
 )sql";
 
+// Only the version, 0 for no document: decoding a large document just to
+// compare its version would hold the commit for nothing.
+int64_t storedVersion(sqlite3* db, const DocumentPath& path) {
+  DocumentStatement select(db, "SELECT version FROM documents WHERE path = ?1");
+  select.bind(1, path.path());
+  return select.step() ? select.integer(0) : 0;
+}
+
 }  // namespace
 
 EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
@@ -105,30 +113,30 @@ std::vector<std::pair<DocumentPath, StoredDocument>> EmbeddedDocumentDatabase::l
   return found;
 }
 
-std::vector<DocumentPath> EmbeddedDocumentDatabase::commit(const std::vector<WriteOperation>& writes,
-                                                           const std::vector<ReadPrecondition>& preconditions,
-                                                           const DateTime& serverTime) {
+WrittenDocuments EmbeddedDocumentDatabase::commit(const std::vector<WriteOperation>& writes,
+                                                  const std::vector<ReadPrecondition>& preconditions,
+                                                  const DateTime& serverTime) {
   if (writes.size() > kMaxWritesPerCommit) {
     throw CloudException(cloud_code::kInvalidArgument, "a commit holds at most " + std::to_string(kMaxWritesPerCommit) +
                                                            " writes, not " + std::to_string(writes.size()));
   }
+  WrittenDocuments written;
+  written.reserve(writes.size());
   execute("BEGIN IMMEDIATE");
   try {
     for (const auto& precondition : preconditions) checkPrecondition(precondition);
     const int64_t version = nextVersion();
-    for (const auto& write : writes) applyWrite(write, version, serverTime);
+    for (const auto& write : writes) written.emplace_back(write.path, applyWrite(write, version, serverTime));
     execute("COMMIT");
   } catch (...) {
     execute("ROLLBACK");
     throw;
   }
-  std::vector<DocumentPath> written;
-  for (const auto& write : writes) written.push_back(write.path);
   return written;
 }
 
 void EmbeddedDocumentDatabase::checkPrecondition(const ReadPrecondition& precondition) const {
-  if (read(precondition.path).version != precondition.version) {
+  if (storedVersion(db_, precondition.path) != precondition.version) {
     throw CloudException(cloud_code::kAborted,
                          "document " + precondition.path.path() + " changed while the transaction ran");
   }
@@ -141,13 +149,16 @@ int64_t EmbeddedDocumentDatabase::nextVersion() {
   return select.integer(0);
 }
 
-void EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write, int64_t version, const DateTime& serverTime) {
+StoredDocument EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write, int64_t version,
+                                                    const DateTime& serverTime) {
   if (write.kind == WriteOperation::Kind::Delete) {
     DocumentStatement remove(db_, "DELETE FROM documents WHERE path = ?1");
     remove.bind(1, write.path.path()).step();
-    return;
+    return {};
   }
-  const StoredDocument current = read(write.path);
+  // A whole set replaces the document: it is not decoded only to be dropped.
+  const bool replaces = write.kind == WriteOperation::Kind::Set && !write.merge;
+  const StoredDocument current = replaces ? StoredDocument{} : read(write.path);
   CloudMap data;
   if (write.kind == WriteOperation::Kind::Update) {
     if (!current.exists) {
@@ -163,6 +174,7 @@ void EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write, int64_t v
                    "ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version");
   upsert.bind(1, write.path.path()).bind(2, write.path.parent().path()).bind(3, encodeDocument(data)).bind(4, version);
   upsert.step();
+  return {.exists = true, .data = std::move(data), .version = version};
 }
 
 }  // namespace tamberlo

@@ -22,6 +22,9 @@ struct StoredDocument {
   int64_t version = 0;
 };
 
+// What each write of a commit left, in the order of the writes.
+using WrittenDocuments = std::vector<std::pair<DocumentPath, StoredDocument>>;
+
 // A transaction's read, which must still hold when it commits.
 struct ReadPrecondition {
   DocumentPath path;
@@ -42,17 +45,17 @@ class EmbeddedDocumentDatabase {
   // The existing documents directly in `collection`.
   std::vector<std::pair<DocumentPath, StoredDocument>> list(const CollectionPath& collection) const;
 
-  // Writes all of `writes` as one commit or nothing, and answers the paths
-  // written. Throws CloudException: invalid-argument for more than
+  // Writes all of `writes` as one commit or nothing, and answers the
+  // documents written. Throws CloudException: invalid-argument for more than
   // kMaxWritesPerCommit writes or a document over the size limit, not-found
   // for an update of a missing document, aborted when a precondition no
   // longer holds.
-  std::vector<DocumentPath> commit(const std::vector<WriteOperation>& writes,
-                                   const std::vector<ReadPrecondition>& preconditions, const DateTime& serverTime);
+  WrittenDocuments commit(const std::vector<WriteOperation>& writes,
+                          const std::vector<ReadPrecondition>& preconditions, const DateTime& serverTime);
 
  private:
   void execute(const char* sql) const;
-  void applyWrite(const WriteOperation& write, int64_t version, const DateTime& serverTime);
+  StoredDocument applyWrite(const WriteOperation& write, int64_t version, const DateTime& serverTime);
   void checkPrecondition(const ReadPrecondition& precondition) const;
   int64_t nextVersion();
 

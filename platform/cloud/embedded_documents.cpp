@@ -18,6 +18,12 @@ std::vector<DocumentPath> pathsOf(const std::vector<WriteOperation>& writes) {
   return paths;
 }
 
+std::vector<DocumentPath> pathsOf(const WrittenDocuments& written) {
+  std::vector<DocumentPath> paths;
+  for (const auto& [path, document] : written) paths.push_back(path);
+  return paths;
+}
+
 }  // namespace
 
 struct EmbeddedDocuments::TransactionRun {
@@ -33,7 +39,7 @@ EmbeddedDocuments::EmbeddedDocuments(EmbeddedCloudStore& store, EmbeddedCallGate
       watches_(
           gate, [this](const DocumentPath& path) { return watchedDocument(path); },
           [this](const Query& query) { return watchedQuery(query); }) {
-  storeSubscription_ = store_.listen([this](const std::vector<DocumentPath>& written) { storeChanged(written); });
+  storeSubscription_ = store_.listen([this](const WrittenDocuments& written) { storeChanged(written); });
   gate_.faults().onConnectivityChanged([this](bool offline) { connectivityChanged(offline); });
 }
 
@@ -99,9 +105,9 @@ Future<void> EmbeddedDocuments::commit(std::vector<WriteOperation> writes) {
     return done.future();
   }
   return gate_.call<void>([this, writes = std::move(writes)] {
-    store_.commit(writes);
+    const WrittenDocuments written = store_.commit(writes);
     usage_.writes += static_cast<int64_t>(writes.size());
-    remember(pathsOf(writes));
+    remember(written);
     return Future<void>::done();
   });
 }
@@ -133,14 +139,15 @@ Future<CloudValue> EmbeddedDocuments::attempts(std::shared_ptr<TransactionRun> r
 }
 
 bool EmbeddedDocuments::tryCommit(const EmbeddedTransaction& transaction) {
+  WrittenDocuments written;
   try {
-    store_.commit(transaction.writes(), transaction.preconditions());
+    written = store_.commit(transaction.writes(), transaction.preconditions());
   } catch (const CloudException& e) {
     if (e.code() == cloud_code::kAborted) return false;
     throw;
   }
   usage_.writes += static_cast<int64_t>(transaction.writes().size());
-  remember(pathsOf(transaction.writes()));
+  remember(written);
   return true;
 }
 
@@ -181,18 +188,19 @@ QuerySnapshot EmbeddedDocuments::watchedQuery(const Query& query) {
   return gate_.faults().offline() ? localQuery(query) : serverQuery(query);
 }
 
-void EmbeddedDocuments::remember(const std::vector<DocumentPath>& paths) {
-  for (const auto& path : paths) cache_.remember(path, store_.read(path));
+// The documents as the commit left them, in order, so a path written twice
+// keeps its last state; nothing is read back from the store.
+void EmbeddedDocuments::remember(const WrittenDocuments& written) {
+  for (const auto& [path, document] : written) cache_.remember(path, document);
 }
 
-void EmbeddedDocuments::storeChanged(const std::vector<DocumentPath>& written) {
+void EmbeddedDocuments::storeChanged(const WrittenDocuments& written) {
   // Offline, this client hears nothing; it catches up when back online.
   if (gate_.faults().offline()) return;
-  std::vector<DocumentPath> known;
-  std::copy_if(written.begin(), written.end(), std::back_inserter(known),
-               [this](const DocumentPath& p) { return cache_.knows(p); });
-  remember(known);
-  watches_.refresh(written);
+  for (const auto& [path, document] : written) {
+    if (cache_.knows(path)) cache_.remember(path, document);
+  }
+  watches_.refresh(pathsOf(written));
 }
 
 void EmbeddedDocuments::connectivityChanged(bool offline) {
@@ -210,9 +218,9 @@ void EmbeddedDocuments::connectivityChanged(bool offline) {
 void EmbeddedDocuments::sendPending() {
   for (auto& pending : cache_.takePending()) {
     try {
-      store_.commit(pending.writes);
+      const WrittenDocuments written = store_.commit(pending.writes);
       usage_.writes += static_cast<int64_t>(pending.writes.size());
-      remember(pathsOf(pending.writes));
+      remember(written);
       pending.done.setValue();
     } catch (...) {
       pending.done.setException(std::current_exception());

@@ -52,9 +52,9 @@ class EmbeddedDocuments : public CloudDocuments {
   // What a watch sees now: the store online, the cache offline.
   DocumentSnapshot watchedDocument(const DocumentPath& path);
   QuerySnapshot watchedQuery(const Query& query);
-  void remember(const std::vector<DocumentPath>& paths);
+  void remember(const WrittenDocuments& written);
 
-  void storeChanged(const std::vector<DocumentPath>& written);
+  void storeChanged(const WrittenDocuments& written);
   void connectivityChanged(bool offline);
   void sendPending();
 

@@ -88,7 +88,7 @@ TEST_F(MemberJoinCloudTest, MarksInBatchesOfFourHundred) {
   for (const auto& join : valueOf(loop_, till_.joins.pullPending(kMemberShop))) ids.push_back(join.docId);
   ASSERT_EQ(ids.size(), 401u);
   std::vector<size_t> commits;
-  auto watch = cloud_.listen([&](const std::vector<DocumentPath>& written) { commits.push_back(written.size()); });
+  auto watch = cloud_.listen([&](const WrittenDocuments& written) { commits.push_back(written.size()); });
   EXPECT_EQ(failureOf(loop_, till_.joins.markConsumed(ids)), "");
   EXPECT_EQ(commits, (std::vector<size_t>{400, 1}));
   EXPECT_EQ(signUp("m_400")["consumed"], true);

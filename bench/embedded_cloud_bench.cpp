@@ -1,0 +1,142 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "bench/support/bench_targets.hpp"
+#include "bench/support/timed_loop.hpp"
+#include "platform/cloud/embedded_cloud_client.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMembers = 10000;
+constexpr int kBatchWrites = 500;
+constexpr const char* kShop = "0812223333";
+
+CloudMap memberFields(int i, int64_t points) {
+  return CloudMap{{"id", CloudValue("m_" + std::to_string(10000000 + i))},
+                  {"phone", CloudValue("08" + std::to_string(10000000 + i))},
+                  {"name", CloudValue("ลูกค้า " + std::to_string(i))},
+                  {"points", CloudValue(points)}};
+}
+
+// The shop's member document as a push writes it: every member in one
+// list, just under the document size limit at 10,000 members.
+CloudMap memberDocument(int64_t points) {
+  CloudArray members;
+  members.reserve(kMembers);
+  for (int i = 0; i < kMembers; ++i) members.emplace_back(memberFields(i, points));
+  return CloudMap{{"storeId", CloudValue(std::string(kShop))},
+                  {"schema", CloudValue(std::string("members_v1"))},
+                  {"members", CloudValue(std::move(members))}};
+}
+
+// The embedded cloud on its file, as the app opens it, on a timed loop.
+struct Cloud {
+  Cloud()
+      : folder(fs::temp_directory_path() / ("tamberlo_cloud_bench_" + std::to_string(::getpid()))),
+        store(loop, (prepared(folder) / "cloud.sqlite").string()),
+        client(store) {}
+  ~Cloud() { fs::remove_all(folder); }
+
+  static const fs::path& prepared(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+  }
+
+  // Runs `start` as a turn, then the loop until `future` is done; answers
+  // the longest turn, or skips the benchmark when the call failed.
+  template <class T>
+  bench::LoopTurn longestUntilDone(benchmark::State& state, const std::function<Future<T>()>& start) {
+    loop.takeLongestTurn();
+    loop.takeLongTurns();
+    loop.keepTurnsOver(16);
+    std::optional<Future<T>> done;
+    loop.measure([&] { done = start(); });
+    loop.runUntil([&] { return done->isDone(); }, std::chrono::minutes(5));
+    loop.runUntilIdle();
+    if (!done->isDone() || done->hasError()) state.SkipWithError("the cloud call failed");
+    return loop.takeLongestTurn();
+  }
+
+  bench::TimedLoop loop;
+  fs::path folder;
+  EmbeddedCloudStore store;
+  EmbeddedCloudClient client;
+};
+
+// The longest turn, and every turn over the target in order: which step of
+// the call holds the loop.
+void report(benchmark::State& state, Cloud& cloud, const char* what, const bench::LoopTurn& turn) {
+  std::printf("%s at %d members: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, kMembers,
+              turn.wallMs, turn.cpuMs);
+  for (const auto& over : cloud.loop.takeLongTurns()) {
+    std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
+  }
+  state.counters["longest_ms"] = turn.wallMs;
+  state.counters["longest_cpu_ms"] = turn.cpuMs;
+}
+
+// A member push: a transaction reads the shop's member document and sets
+// it back merged.
+void BM_CloudMemberPush(benchmark::State& state) {
+  for (auto _ : state) {
+    Cloud cloud;
+    const DocumentPath path = CollectionPath("members").doc(kShop);
+    cloud.store.commit({WriteOperation::set(path, memberDocument(1), {})});
+    // The push merges off the loop; the body only hands the merge over.
+    const CloudMap merged = memberDocument(2);
+    const bench::LoopTurn turn = cloud.longestUntilDone<CloudValue>(state, [&] {
+      return cloud.client.documents().runTransaction([path, &merged](Transaction& transaction) -> Future<CloudValue> {
+        DocumentSnapshot snapshot = co_await transaction.get(path);
+        if (!snapshot.exists) throw CloudException(cloud_code::kNotFound, "no member document");
+        transaction.set(path, merged, SetOptions{.merge = true});
+        co_return CloudValue();
+      });
+    });
+    report(state, cloud, "member push (one transaction over the member document)", turn);
+  }
+}
+BENCHMARK(BM_CloudMemberPush)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudMemberPush/iterations:1",
+                      .label = "embedded cloud member push, 10,000 members: longest turn", .counter = "longest_ms",
+                      .target = 16, .unit = "ms");
+
+// A batch of the most writes a commit takes, into a collection of 10,000
+// member documents.
+void BM_CloudBatchOf500(benchmark::State& state) {
+  for (auto _ : state) {
+    Cloud cloud;
+    const CollectionPath members("shops/" + std::string(kShop) + "/members");
+    for (int from = 0; from < kMembers; from += kBatchWrites) {
+      std::vector<WriteOperation> writes;
+      for (int i = from; i < from + kBatchWrites; ++i) {
+        writes.push_back(WriteOperation::set(members.doc("m_" + std::to_string(i)), memberFields(i, 1), {}));
+      }
+      cloud.store.commit(writes);
+    }
+    // Collected before: only the commit is timed.
+    WriteBatch batch = cloud.client.documents().batch();
+    for (int i = 0; i < kBatchWrites; ++i) {
+      batch.set(members.doc("m_" + std::to_string(i * (kMembers / kBatchWrites))), memberFields(i, 2),
+                SetOptions{.merge = true});
+    }
+    const bench::LoopTurn turn = cloud.longestUntilDone<void>(state, [&] { return batch.commit(); });
+    report(state, cloud, "batch of 500 writes into the member collection", turn);
+  }
+}
+BENCHMARK(BM_CloudBatchOf500)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudBatchOf500/iterations:1",
+                      .label = "embedded cloud batch of 500, 10,000 members: longest turn", .counter = "longest_ms",
+                      .target = 16, .unit = "ms");
+
+}  // namespace
+}  // namespace tamberlo
