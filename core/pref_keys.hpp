@@ -71,6 +71,9 @@ inline constexpr std::string_view kProductPatchesDeletedInfix = "_deleted_";
 inline constexpr std::string_view kReceiptSeqPrefix = "tamberlo_receipt_seq_v1_";
 // Member point-card tokens: this + code + ":" + member id.
 inline constexpr std::string_view kMemberPointCardPrefix = "member_point_card_v1:";
+// The last image-cache command a device report ran: this + code + "_" +
+// device id.
+inline constexpr std::string_view kImageCacheCommandPrefix = "tamberlo_image_cache_command_";
 
 // Per-shop families whose keys go on after the code: prefix + code +
 // separator + anything.
@@ -81,6 +84,7 @@ struct ContinuedShopPrefix {
 inline constexpr std::array kPerShopContinuedPrefixes = {
     ContinuedShopPrefix{kReceiptSeqPrefix, '_'},
     ContinuedShopPrefix{kMemberPointCardPrefix, ':'},
+    ContinuedShopPrefix{kImageCacheCommandPrefix, '_'},
 };
 
 // Shared lists: one JSON array holding the rows of every shop.
@@ -152,10 +156,9 @@ inline constexpr std::string_view kDeviceMerchantQr = "tamberlo_device_merchant_
 // per demo id (prefix + the id as given) the demo shop's number.
 inline constexpr std::string_view kTillDeviceId = "tamberlo_till_device_id_v1";
 
-// Device reports to the operator: this device's id, and per command key
-// (prefix + shop code + "_" + device id) the last image-cache command run.
+// Device reports to the operator: this device's id; the last image-cache
+// command run per command key is kImageCacheCommandPrefix, above.
 inline constexpr std::string_view kDiagnosticsDeviceId = "tamberlo_diagnostics_device_id";
-inline constexpr std::string_view kImageCacheCommandPrefix = "tamberlo_image_cache_command_";
 inline constexpr std::string_view kTillStationCode = "tamberlo_till_station_code_v1";
 inline constexpr std::string_view kDemoTillCodePrefix = "tamberlo_demo_till_code_";
 

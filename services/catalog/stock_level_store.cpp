@@ -87,6 +87,10 @@ Future<std::shared_ptr<const StoredStockLevels>> StockLevelStore::load(std::stri
     from = page.next;
     co_await nextLoopTurn(scheduler_);
   }
+  // A page of rows or fewer, the demo shop's among them, is decoded here.
+  if (rows->size() <= kStockRowsPerPage) {
+    co_return std::make_shared<const StoredStockLevels>(decode(storeId, *rows));
+  }
   Future<Levels> decoded = runInBackground(scheduler_, [rows = std::move(rows), storeId]() mutable -> Levels {
     auto levels = std::make_shared<const StoredStockLevels>(decode(storeId, *rows));
     rows.reset();

@@ -47,6 +47,7 @@ const std::map<std::string, const char*> kNotPerShop = {
 const std::map<std::string, std::string> kContinuations = {
     {"kReceiptSeqPrefix", "_2"},
     {"kMemberPointCardPrefix", ":m_1"},
+    {"kImageCacheCommandPrefix", "_device"},
 };
 
 // The per-shop prefixes whose key for the covered shop the plan keeps.
