@@ -273,7 +273,7 @@ ShopReportTable ShopReports::cancellations() const {
       .header = {"วันที่ยกเลิก", "วันที่ขาย", "ใบเสร็จ", "ยอดยกเลิก", "เหตุผล", "พนักงานขาย"},
       .note = "กรองตามวันที่ยกเลิก หากบิลเก่าไม่มีวันยกเลิก ใช้วันที่ขายแทน",
   };
-  for (const SaleRow& row : inputs_.sales) {
+  for (const SaleRow& row : reportRecords(inputs_.sales)) {
     const Sale& sale = *row;
     if (!owns(sale.storeId) || sale.status != SaleStatus::voided) continue;
     const DateTime cancelled = cancelInstant(sale);

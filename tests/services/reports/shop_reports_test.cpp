@@ -26,7 +26,7 @@ ShopReportTable buildReport(ShopReportKind kind, ShopReportInputs inputs) {
 }
 
 ShopReportInputs salesInputs(std::vector<Sale> sales, ReportPeriod period = kMarch) {
-  return {.shopCode = kReportShop, .period = period, .sales = reportRows(std::move(sales))};
+  return {.shopCode = kReportShop, .period = period, .sales = reportSalesList(std::move(sales))};
 }
 
 TEST(ShopReportKindTest, NamesComeFromTheRouterListAndUnknownNamesGiveDaily) {
