@@ -123,9 +123,9 @@ ShopReportTable ShopReports::daily() const {
   for (auto it = days.rbegin(); it != days.rend(); ++it) {
     const Day& day = it->second;
     table.rows.push_back(reportRow(reportText(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
-                          reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
-                          reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
-                          reportFigure(fix2(day.goods - day.cost))));
+                                   reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
+                                   reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
+                                   reportFigure(fix2(day.goods - day.cost))));
   }
   return table;
 }
@@ -140,11 +140,11 @@ ShopReportTable ShopReports::receipts() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                          reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
-                          reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
-                          reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
-                          reportFigure(sale.vatAmount), reportFigure(sale.total),
-                          reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")));
+                                   reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
+                                   reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
+                                   reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
+                                   reportFigure(sale.vatAmount), reportFigure(sale.total),
+                                   reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")));
   }
   return table;
 }
@@ -290,8 +290,8 @@ ShopReportTable ShopReports::cancellations() const {
     const DateTime cancelled = cancelInstant(sale);
     if (!inputs_.period.contains(cancelled)) continue;
     table.rows.push_back(reportRow(reportText(reportDateTime(cancelled)), reportText(reportDateTime(sale.createdAt)),
-                          reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
-                          reportText(sale.soldBy)));
+                                   reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
+                                   reportText(sale.soldBy)));
   }
   return table;
 }
@@ -302,8 +302,8 @@ ShopReportTable ShopReports::delivery() const {
     const Sale& sale = *row;
     if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
     table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                          reportText(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
-                          sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})));
+                                   reportText(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
+                                   sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})));
   }
   return table;
 }
