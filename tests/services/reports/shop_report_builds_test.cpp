@@ -11,7 +11,7 @@ namespace {
 
 using testing::kReportShop;
 using testing::reportLine;
-using testing::reportRows;
+using testing::reportSalesList;
 using testing::reportSale;
 
 TEST(ShopReportBuildsTest, ABuildAndItsExportOnAWorkerMatchTheDirectOnes) {

@@ -8,7 +8,7 @@ namespace {
 
 using testing::kReportShop;
 using testing::reportLine;
-using testing::reportRows;
+using testing::reportSalesList;
 using testing::reportSale;
 
 const ReportPeriod kRecordDay{{2026, 3, 10}, {2026, 3, 10}};

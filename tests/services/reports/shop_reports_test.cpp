@@ -10,7 +10,7 @@ namespace {
 using testing::kReportShop;
 using testing::reportLine;
 using testing::reportPayment;
-using testing::reportRows;
+using testing::reportSalesList;
 using testing::reportSale;
 
 const ReportPeriod kMarch{{2026, 3, 1}, {2026, 3, 31}};
