@@ -76,7 +76,7 @@ Sale yearSale(int i) {
 }
 
 struct YearOfReports {
-  std::vector<SaleRow> sales;
+  ReportRecords<SaleRow> sales;
   ReportRecords<Product> products;
   ReportRecords<Member> members;
   std::shared_ptr<const ReportStockLevels> stock;
@@ -85,7 +85,8 @@ struct YearOfReports {
 const YearOfReports& yearOfReports() {
   static const YearOfReports year = [] {
     YearOfReports made;
-    for (int i = 0; i < kYearSales; ++i) made.sales.push_back(std::make_shared<const Sale>(yearSale(i)));
+    auto sales = std::make_shared<std::vector<SaleRow>>();
+    for (int i = 0; i < kYearSales; ++i) sales->push_back(std::make_shared<const Sale>(yearSale(i)));
     auto products = std::make_shared<std::vector<Product>>();
     auto stock = std::make_shared<ReportStockLevels>();
     for (int i = 0; i < kYearProducts; ++i) {
@@ -108,6 +109,7 @@ const YearOfReports& yearOfReports() {
       m.name = "ลูกค้า " + std::to_string(i);
       members->push_back(std::move(m));
     }
+    made.sales = std::move(sales);
     made.products = std::move(products);
     made.members = std::move(members);
     made.stock = std::move(stock);
@@ -207,7 +209,7 @@ void BM_SaleCompletesWhileReportsWatched(benchmark::State& state) {
     MemoryLogger logger;
     MemoryPreferences preferences;
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const SaleRow& sale : year.sales) rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(*sale)), sale->toJson().dump());
+    for (const SaleRow& sale : *year.sales) rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(*sale)), sale->toJson().dump());
     preferences.setStrings(rows);
     rows.clear();
     bench::TimedLoop loop;
@@ -216,7 +218,7 @@ void BM_SaleCompletesWhileReportsWatched(benchmark::State& state) {
     MemorySaleQueue queue(preferences, fence, loop, clock, logger, history);
     Future<void> hydrated = queue.hydrate(kReportsShop);
     loop.runUntil([&] { return hydrated.isDone(); });
-    auto cloud = std::make_shared<const std::vector<SaleRow>>(year.sales);
+    const ReportSalesList& cloud = year.sales;
     StateHolder<ReportSalesState> whole{ReportSalesState{.sales = cloud}};
     StateHolder<ReportSalesState> period{ReportSalesState{.sales = cloud}};
     MergedReportSales wholeSales(loop, queue);

@@ -75,7 +75,10 @@ ReportPeriodUnit ReportPeriod::unit() const {
 }
 
 std::string ReportPeriod::dateLabel(const CivilDate& date) {
-  return twoDigits(date.day) + "/" + twoDigits(date.month) + "/" + std::to_string(date.year);
+  // One buffer: a report writes this for every row.
+  char label[48];
+  const int length = std::snprintf(label, sizeof label, "%02d/%02d/%d", date.day, date.month, date.year);
+  return std::string(label, static_cast<size_t>(length));
 }
 
 std::string ReportPeriod::label() const {

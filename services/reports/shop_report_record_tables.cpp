@@ -28,9 +28,9 @@ ShopReportTable ShopReports::memberBalances() const {
   };
   for (const Member& member : reportRecords(inputs_.members)) {
     if (!owns(member.storeId)) continue;
-    table.rows.push_back({recordText(member.name.value_or("สมาชิก")), recordText(member.phone),
-                          recordCount(member.points), recordFigure(member.creditBalance),
-                          recordText(member.createdAt ? shopDateText(*member.createdAt) : "")});
+    table.rows.push_back(reportRow(recordText(member.name.value_or("สมาชิก")), recordText(member.phone),
+                                   recordCount(member.points), recordFigure(member.creditBalance),
+                                   recordText(member.createdAt ? shopDateText(*member.createdAt) : "")));
   }
   return table;
 }
@@ -51,9 +51,9 @@ ShopReportTable ShopReports::expiry() const {
   };
   for (const Product* product : expiring) {
     const double onHand = currentStock(*product);
-    table.rows.push_back({recordText(reportRawDate(*product->expiresAt)), recordText(product->name),
-                          recordText(product->unit), recordFigure(onHand), recordFigure(product->cost),
-                          recordFigure(fix2(onHand * product->cost))});
+    table.rows.push_back(reportRow(recordText(reportRawDate(*product->expiresAt)), recordText(product->name),
+                                   recordText(product->unit), recordFigure(onHand), recordFigure(product->cost),
+                                   recordFigure(fix2(onHand * product->cost))));
   }
   return table;
 }
@@ -66,10 +66,10 @@ ShopReportTable ShopReports::balanceHistory(const ReportRecords<Event>& events) 
     if (!owns(event.storeId) || !inputs_.period.contains(event.createdAt)) continue;
     const Member* known = member(event.memberId);
     const bool named = known && known->name && !known->name->empty();
-    table.rows.push_back({recordText(reportDateTime(event.createdAt)), recordText(named ? *known->name : event.memberId),
-                          recordText(known ? known->phone : ""), recordBalance(event.before),
-                          recordBalance(event.after), recordBalance(event.after - event.before),
-                          recordOptionalText(event.reason), recordOptionalText(event.staffName)});
+    table.rows.push_back(reportRow(recordText(reportDateTime(event.createdAt)), recordText(named ? *known->name : event.memberId),
+                                   recordText(known ? known->phone : ""), recordBalance(event.before),
+                                   recordBalance(event.after), recordBalance(event.after - event.before),
+                                   recordOptionalText(event.reason), recordOptionalText(event.staffName)));
   }
   return table;
 }
@@ -82,10 +82,10 @@ ShopReportTable ShopReports::expenses() const {
       .header = {"วันที่จ่าย", "รายการ", "หมวดหมู่", "จำนวนเงิน", "ชำระโดย", "ผู้บันทึก", "หมายเหตุ"}};
   for (const ShopExpense& expense : reportRecords(inputs_.expenses)) {
     if (!owns(expense.storeId) || !inputs_.period.contains(expense.spentAt)) continue;
-    table.rows.push_back({recordText(shopDateText(expense.spentAt)), recordText(expense.title),
-                          recordText(thaiLabel(expense.category)), recordFigure(expense.amount),
-                          recordText(thaiLabel(expense.payMethod)), recordText(expense.actor),
-                          recordText(expense.note)});
+    table.rows.push_back(reportRow(recordText(shopDateText(expense.spentAt)), recordText(expense.title),
+                                   recordText(thaiLabel(expense.category)), recordFigure(expense.amount),
+                                   recordText(thaiLabel(expense.payMethod)), recordText(expense.actor),
+                                   recordText(expense.note)));
   }
   return table;
 }
@@ -95,12 +95,12 @@ ShopReportTable ShopReports::purchaseTax() const {
                                    "ไม่มี VAT", "รวม", "ประเภท"}};
   for (const PurchaseTaxEntry& entry : reportRecords(inputs_.purchaseTax)) {
     if (!owns(entry.storeId) || !inputs_.period.contains(entry.invoiceDate)) continue;
-    table.rows.push_back({recordText(shopDateText(entry.invoiceDate)), recordText(entry.supplierName),
-                          recordText(entry.supplierTaxId), recordText(entry.invoiceNo),
-                          recordFigure(entry.amountExVat), recordFigure(entry.vatAmount),
-                          recordFigure(entry.amountNonVat),
-                          recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
-                          recordText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ")});
+    table.rows.push_back(reportRow(recordText(shopDateText(entry.invoiceDate)), recordText(entry.supplierName),
+                                   recordText(entry.supplierTaxId), recordText(entry.invoiceNo),
+                                   recordFigure(entry.amountExVat), recordFigure(entry.vatAmount),
+                                   recordFigure(entry.amountNonVat),
+                                   recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
+                                   recordText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ")));
   }
   return table;
 }
@@ -116,15 +116,15 @@ ShopReportTable ShopReports::shifts() const {
     const bool closed = shift.closedAt.has_value();
     const bool counted = shift.closingCashCounted.has_value();
     const auto whenClosed = [closed](double value) { return closed ? recordFigure(value) : ReportCell(); };
-    table.rows.push_back({recordText(reportDateTime(shift.openedAt)),
-                          closed ? recordText(reportDateTime(*shift.closedAt)) : ReportCell(),
-                          recordText(shift.openedByName), recordFigure(shift.openingCash),
-                          whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
-                          recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
-                          whenClosed(shift.expectedCash()),
-                          counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
-                          counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
-                          recordText(closed ? "ปิดแล้ว" : "เปิดอยู่")});
+    table.rows.push_back(reportRow(recordText(reportDateTime(shift.openedAt)),
+                                   closed ? recordText(reportDateTime(*shift.closedAt)) : ReportCell(),
+                                   recordText(shift.openedByName), recordFigure(shift.openingCash),
+                                   whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
+                                   recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
+                                   whenClosed(shift.expectedCash()),
+                                   counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
+                                   counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
+                                   recordText(closed ? "ปิดแล้ว" : "เปิดอยู่")));
   }
   return table;
 }
@@ -135,9 +135,9 @@ ShopReportTable ShopReports::cashMoves() const {
     if (!owns(shift.storeId)) continue;
     for (const CashMove& move : shift.cashMoves) {
       if (!inputs_.period.contains(move.at)) continue;
-      table.rows.push_back({recordText(reportDateTime(move.at)), recordText(shift.id),
-                            recordText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
-                            recordFigure(move.amount), recordText(move.staffName), recordText(move.note)});
+      table.rows.push_back(reportRow(recordText(reportDateTime(move.at)), recordText(shift.id),
+                                     recordText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
+                                     recordFigure(move.amount), recordText(move.staffName), recordText(move.note)));
     }
   }
   return table;
@@ -149,10 +149,10 @@ ShopReportTable ShopReports::withdrawals() const {
   for (const StockWithdraw& withdraw : reportRecords(inputs_.withdrawals)) {
     if (!owns(withdraw.storeId) || !inputs_.period.contains(withdraw.createdAt)) continue;
     for (const StockWithdrawLine& line : withdraw.lines) {
-      table.rows.push_back({recordText(reportDateTime(withdraw.createdAt)), recordText(line.productName),
-                            recordFigure(line.qty), recordText(line.unit), recordFigure(line.unitCost * line.qty),
-                            recordText(thaiLabel(withdraw.reason)), recordText(withdraw.actor),
-                            recordText(withdraw.note)});
+      table.rows.push_back(reportRow(recordText(reportDateTime(withdraw.createdAt)), recordText(line.productName),
+                                     recordFigure(line.qty), recordText(line.unit), recordFigure(line.unitCost * line.qty),
+                                     recordText(thaiLabel(withdraw.reason)), recordText(withdraw.actor),
+                                     recordText(withdraw.note)));
     }
   }
   return table;
@@ -181,11 +181,11 @@ ShopReportTable ShopReports::stock() const {
   for (const Product* product : tracked) {
     const double onHand = currentStock(*product);
     const auto soldIt = sold.find(product->id);
-    table.rows.push_back({recordText(product->name), recordOptionalText(product->categoryName), recordText(product->unit),
-                          recordFigure(onHand),
-                          soldIt == sold.end() ? recordCount(0) : recordFigure(soldIt->second),
-                          recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
-                          recordText(product->expiresAt ? reportRawDate(*product->expiresAt) : "")});
+    table.rows.push_back(reportRow(recordText(product->name), recordOptionalText(product->categoryName), recordText(product->unit),
+                                   recordFigure(onHand),
+                                   soldIt == sold.end() ? recordCount(0) : recordFigure(soldIt->second),
+                                   recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
+                                   recordText(product->expiresAt ? reportRawDate(*product->expiresAt) : "")));
   }
   return table;
 }
@@ -198,10 +198,10 @@ ShopReportTable ShopReports::afterSales() const {
   };
   for (const AfterSalesTicket& ticket : reportRecords(inputs_.afterSalesCases)) {
     if (!owns(ticket.storeId) || !inputs_.period.contains(ticket.createdAt)) continue;
-    table.rows.push_back({recordText(reportDateTime(ticket.createdAt)), recordText(ticket.customerName),
-                          recordText(ticket.customerPhone), recordText(ticket.productName),
-                          recordText(ticket.receiptNo), recordText(thaiLabel(ticket.type)),
-                          recordText(thaiLabel(ticket.status)), recordText(ticket.detail), recordText(ticket.actor)});
+    table.rows.push_back(reportRow(recordText(reportDateTime(ticket.createdAt)), recordText(ticket.customerName),
+                                   recordText(ticket.customerPhone), recordText(ticket.productName),
+                                   recordText(ticket.receiptNo), recordText(thaiLabel(ticket.type)),
+                                   recordText(thaiLabel(ticket.status)), recordText(ticket.detail), recordText(ticket.actor)));
   }
   return table;
 }

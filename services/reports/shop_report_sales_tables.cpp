@@ -65,11 +65,12 @@ ReportCell reportFigure(double value) { return ReportCell(value); }
 
 bool hasText(const OptionalText& text) { return text && !text->empty(); }
 
-std::string receiptLineText(const CartLine& line) {
+// Appended in place: the receipts table writes one per line of every bill.
+void appendReceiptLineText(std::string& text, const CartLine& line) {
   std::string quantity = roundTripDecimal(line.qty);
   if (quantity.ends_with(".0")) quantity.resize(quantity.size() - 2);
   const bool blankUnit = line.unit.find_first_not_of(" \t\n\r\f\v") == std::string::npos;
-  return line.name + " × " + quantity + " " + (blankUnit ? std::string("หน่วย") : line.unit);
+  text.append(line.name).append(" × ").append(quantity).append(" ").append(blankUnit ? "หน่วย" : line.unit);
 }
 
 std::string receiptLinesText(const Sale& sale) {
@@ -77,7 +78,7 @@ std::string receiptLinesText(const Sale& sale) {
   std::string text;
   for (const CartLine& line : sale.lines) {
     if (!text.empty()) text += '\n';
-    text += receiptLineText(line);
+    appendReceiptLineText(text, line);
   }
   return text;
 }
@@ -86,7 +87,7 @@ std::string settledPaymentsText(const Sale& sale) {
   std::string text;
   for (const ReportPayment& payment : reportSettledPayments(sale)) {
     if (!text.empty()) text += " / ";
-    text += payment.label + " " + fixedDecimalText(payment.amount, 2);
+    text.append(payment.label).append(" ").append(fixedDecimalText(payment.amount, 2));
   }
   return text;
 }
@@ -121,10 +122,10 @@ ShopReportTable ShopReports::daily() const {
   };
   for (auto it = days.rbegin(); it != days.rend(); ++it) {
     const Day& day = it->second;
-    table.rows.push_back({reportText(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
-                          reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
-                          reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
-                          reportFigure(fix2(day.goods - day.cost))});
+    table.rows.push_back(reportRow(reportText(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
+                                   reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
+                                   reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
+                                   reportFigure(fix2(day.goods - day.cost))));
   }
   return table;
 }
@@ -138,18 +139,20 @@ ShopReportTable ShopReports::receipts() const {
   table.rows.reserve(active().size());
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
-    table.rows.push_back({reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                          reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
-                          reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
-                          reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
-                          reportFigure(sale.vatAmount), reportFigure(sale.total),
-                          reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")});
+    table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
+                                   reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
+                                   reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
+                                   reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
+                                   reportFigure(sale.vatAmount), reportFigure(sale.total),
+                                   reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")));
   }
   return table;
 }
 
 ShopReportTable ShopReports::productGroups(bool byCategory) const {
+  static const std::string kUnnamedCategory = "ไม่ระบุหมวดหมู่";
   SalesGroups groups;
+  std::string key;  // reused: a key made per line would allocate every time
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     double goodsNet = 0;
@@ -164,11 +167,12 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
       if (byCategory) {
         const bool named = known && known->categoryName &&
                            known->categoryName->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
-        const std::string label = named ? *known->categoryName : "ไม่ระบุหมวดหมู่";
+        const std::string& label = named ? *known->categoryName : kUnnamedCategory;
         group = &groups.at(label, &opened);
         if (opened) group->label = label;
       } else {
-        group = &groups.at(line.productId + ":" + line.unit, &opened);
+        key.assign(line.productId).append(":").append(line.unit);
+        group = &groups.at(key, &opened);
         if (opened) {
           group->label = line.name;
           group->second = line.unit;
@@ -188,15 +192,17 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
   } else {
     table.header = {"สินค้า", "หน่วย", "จำนวนขาย", "จำนวนบิล", "ยอดสุทธิสินค้า", "ต้นทุนโดยประมาณ", "กำไรเบื้องต้น"};
   }
-  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
+  for (SalesGroup& group : std::move(groups).sortedByAmount()) {
     const ReportCell net = reportFigure(fix2(group.amount));
     const ReportCell groupCost = reportFigure(fix2(group.secondAmount));
     const ReportCell profit = reportFigure(fix2(group.amount - group.secondAmount));
     if (byCategory) {
-      table.rows.push_back({reportText(group.label), reportCount(group.receiptCount), net, groupCost, profit});
+      table.rows.push_back(
+          reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount), net, groupCost, profit));
     } else {
-      table.rows.push_back({reportText(group.label), reportText(group.second), reportFigure(group.quantity),
-                            reportCount(group.receiptCount), net, groupCost, profit});
+      table.rows.push_back(reportRow(reportText(std::move(group.label)), reportText(std::move(group.second)),
+                                     reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
+                                     profit));
     }
   }
   return table;
@@ -204,10 +210,12 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
 
 ShopReportTable ShopReports::payments() const {
   SalesGroups groups;
+  std::string key;  // reused across payments
   for (const SaleRow& row : active()) {
     for (const ReportPayment& payment : reportSettledPayments(*row)) {
       bool opened = false;
-      SalesGroup& group = groups.at(std::string(toName(payment.method)) + ":" + payment.label, &opened);
+      key.assign(toName(payment.method)).append(":").append(payment.label);
+      SalesGroup& group = groups.at(key, &opened);
       if (opened) group.label = payment.label;
       group.amount += payment.amount;
       group.addSale(*row);
@@ -217,8 +225,9 @@ ShopReportTable ShopReports::payments() const {
       .header = {"ช่องทางชำระ", "จำนวนบิล", "ยอดรับสุทธิหลังเงินทอน"},
       .note = "รวมสินค้าและบริการ บิลแบ่งจ่ายอาจอยู่หลายช่องทาง ยอดรับสุทธิหักเงินทอนแล้ว",
   };
-  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back({reportText(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount))});
+  for (SalesGroup& group : std::move(groups).sortedByAmount()) {
+    table.rows.push_back(
+        reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount), reportFigure(fix2(group.amount))));
   }
   return table;
 }
@@ -233,9 +242,10 @@ ShopReportTable ShopReports::staff() const {
     group.addSale(*row);
   }
   ShopReportTable table{.header = {"พนักงาน", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
-  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back({reportText(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
-                          reportFigure(fix2(group.secondAmount)), reportFigure(fix2(group.amount + group.secondAmount))});
+  for (SalesGroup& group : std::move(groups).sortedByAmount()) {
+    table.rows.push_back(reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount),
+                                   reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
+                                   reportFigure(fix2(group.amount + group.secondAmount))));
   }
   return table;
 }
@@ -260,10 +270,11 @@ ShopReportTable ShopReports::members() const {
   }
   ShopReportTable table{
       .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
-  for (const SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back({reportText(group.label), reportText(group.second), reportCount(group.receiptCount),
-                          reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
-                          reportFigure(fix2(group.amount + group.secondAmount))});
+  for (SalesGroup& group : std::move(groups).sortedByAmount()) {
+    table.rows.push_back(reportRow(reportText(std::move(group.label)), reportText(std::move(group.second)),
+                                   reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
+                                   reportFigure(fix2(group.secondAmount)),
+                                   reportFigure(fix2(group.amount + group.secondAmount))));
   }
   return table;
 }
@@ -273,14 +284,14 @@ ShopReportTable ShopReports::cancellations() const {
       .header = {"วันที่ยกเลิก", "วันที่ขาย", "ใบเสร็จ", "ยอดยกเลิก", "เหตุผล", "พนักงานขาย"},
       .note = "กรองตามวันที่ยกเลิก หากบิลเก่าไม่มีวันยกเลิก ใช้วันที่ขายแทน",
   };
-  for (const SaleRow& row : inputs_.sales) {
+  for (const SaleRow& row : reportRecords(inputs_.sales)) {
     const Sale& sale = *row;
     if (!owns(sale.storeId) || sale.status != SaleStatus::voided) continue;
     const DateTime cancelled = cancelInstant(sale);
     if (!inputs_.period.contains(cancelled)) continue;
-    table.rows.push_back({reportText(reportDateTime(cancelled)), reportText(reportDateTime(sale.createdAt)),
-                          reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
-                          reportText(sale.soldBy)});
+    table.rows.push_back(reportRow(reportText(reportDateTime(cancelled)), reportText(reportDateTime(sale.createdAt)),
+                                   reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
+                                   reportText(sale.soldBy)));
   }
   return table;
 }
@@ -290,9 +301,9 @@ ShopReportTable ShopReports::delivery() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
-    table.rows.push_back({reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                          reportText(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
-                          sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})});
+    table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
+                                   reportText(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
+                                   sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})));
   }
   return table;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -11,6 +12,15 @@ namespace tamberlo {
 // figure. The type decides how the cell is written.
 using ReportCell = std::variant<std::monostate, std::string, int64_t, double>;
 using ReportRow = std::vector<ReportCell>;
+
+// A row of the cells given, moved in: a braced list would copy every text.
+template <class... Cells>
+ReportRow reportRow(Cells&&... cells) {
+  ReportRow row;
+  row.reserve(sizeof...(cells));
+  (row.emplace_back(std::forward<Cells>(cells)), ...);
+  return row;
+}
 
 // One built shop report: the header, the rows and the note that says how
 // the figures were made.

@@ -10,7 +10,7 @@ ShopReports::ShopReports(ShopReportInputs inputs) : inputs_(std::move(inputs)) {
 
 const ShopReports::Lookups& ShopReports::lookups() const {
   std::call_once(lookupsMade_, [this] {
-    for (const SaleRow& sale : inputs_.sales) {
+    for (const SaleRow& sale : reportRecords(inputs_.sales)) {
       if (owns(sale->storeId) && inputs_.period.contains(sale->createdAt)) lookups_.selected.push_back(sale);
     }
     std::stable_sort(lookups_.selected.begin(), lookups_.selected.end(), [](const SaleRow& a, const SaleRow& b) {

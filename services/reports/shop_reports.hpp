@@ -34,8 +34,9 @@ using ReportStockLevels = std::unordered_map<std::string, double>;
 struct ShopReportInputs {
   std::string shopCode;  // empty: no shop, every table is empty
   ReportPeriod period = ReportPeriod::allTime();
-  // The period's sales, or the whole history for cancellations.
-  std::vector<SaleRow> sales;
+  // The period's sales, or the whole history for cancellations; shared
+  // with the merged list it came from, so gathering copies no rows.
+  ReportRecords<SaleRow> sales;
   ReportRecords<Product> products;
   ReportRecords<Member> members;
   ReportRecords<MemberPointsEvent> pointsEvents;

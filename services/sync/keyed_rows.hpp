@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <list>
@@ -11,7 +12,9 @@
 namespace tamberlo {
 
 // A map by sale key that keeps insertion order; replacing a value keeps its
-// place. Each key is held once, in its entry: the index points at it.
+// place. Each key is held once, in its entry: the index points at it. The
+// version moves with every change, so a reader spread over several turns
+// knows when its place may be gone.
 template <class V>
 class KeyedRows {
  public:
@@ -23,14 +26,17 @@ class KeyedRows {
     return it == index_.end() ? nullptr : &it->second->second;
   }
   void set(const SaleKey& key, V value) {
+    ++version_;
     if (!replace(key, value)) append(SaleKey(key), std::move(value));
   }
   void set(SaleKey&& key, V value) {
+    ++version_;
     if (!replace(key, value)) append(std::move(key), std::move(value));
   }
   bool erase(const SaleKey& key) {
     auto it = index_.find(key);
     if (it == index_.end()) return false;
+    ++version_;
     const auto entry = it->second;
     index_.erase(it);  // before the key it points at goes
     entries_.erase(entry);
@@ -38,6 +44,7 @@ class KeyedRows {
   }
   bool empty() const { return entries_.empty(); }
   size_t size() const { return entries_.size(); }
+  uint64_t version() const { return version_; }
   auto begin() const { return entries_.begin(); }
   auto end() const { return entries_.end(); }
 
@@ -47,11 +54,18 @@ class KeyedRows {
     if (this == &other) return *this;
     entries_.clear();
     index_.clear();
+    ++version_;
     for (const auto& [key, value] : other) set(key, value);
     return *this;
   }
   KeyedRows(KeyedRows&&) noexcept = default;
-  KeyedRows& operator=(KeyedRows&&) noexcept = default;
+  KeyedRows& operator=(KeyedRows&& other) noexcept {
+    entries_ = std::move(other.entries_);
+    index_ = std::move(other.index_);
+    ++version_;
+    ++other.version_;
+    return *this;
+  }
 
  private:
   bool replace(const SaleKey& key, V& value) {
@@ -66,6 +80,7 @@ class KeyedRows {
   }
 
   std::list<Entry> entries_;
+  uint64_t version_ = 0;
   using KeyRef = std::reference_wrapper<const SaleKey>;
   struct RefHash {
     size_t operator()(KeyRef key) const { return SaleKeyHash()(key.get()); }

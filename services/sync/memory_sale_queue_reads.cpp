@@ -3,6 +3,7 @@
 
 #include "core/demo_shop.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {
@@ -25,6 +26,22 @@ std::vector<SaleRow> MemorySaleQueue::receipts() const {
     if (!hidden(*sale)) visible.push_back(sale);
   }
   return visible;
+}
+
+Future<std::shared_ptr<std::vector<SaleRow>>> MemorySaleQueue::receiptsInSlices() {
+  // A copy let go (changed meanwhile, or by its taker) is freed off the loop.
+  std::shared_ptr<std::vector<SaleRow>> visible = freedOffLoop(scheduler_, std::vector<SaleRow>{});
+  visible->reserve(sales_.size());
+  const uint64_t version = sales_.version();
+  auto next = sales_.begin();
+  while (next != sales_.end()) {
+    for (size_t taken = 0; taken < kReceiptsPerTurn && next != sales_.end(); ++taken, ++next) {
+      if (!hidden(*next->second)) visible->push_back(next->second);
+    }
+    co_await nextLoopTurn(scheduler_);
+    if (sales_.version() != version) co_return nullptr;  // the place held may be gone
+  }
+  co_return visible;
 }
 
 std::vector<SaleRow> MemorySaleQueue::all() const {

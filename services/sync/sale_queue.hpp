@@ -58,6 +58,8 @@ class SaleQueue {
 class MemorySaleQueue : public SaleQueue {
  public:
   static constexpr std::chrono::milliseconds kPersistDebounce{350};
+  // Rows receiptsInSlices copies in one loop turn.
+  static constexpr size_t kReceiptsPerTurn = 5000;
 
   MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
                   Logger& logger, SaleHistoryLock& history = SaleHistoryLock::process());
@@ -88,6 +90,9 @@ class MemorySaleQueue : public SaleQueue {
   // demo shop's sales never wait for an upload.
   // Every visible sale in the queue's order.
   std::vector<SaleRow> receipts() const;
+  // The same rows copied a slice per loop turn, for a long history; null
+  // when a row changed before the copy was done.
+  Future<std::shared_ptr<std::vector<SaleRow>>> receiptsInSlices();
   // The visible sales, newest first.
   std::vector<SaleRow> all() const;
   // One shop's visible sales, newest first; none for an empty shop code.

@@ -47,14 +47,36 @@ void MergedReportSales::merge() {
   ReportSalesMergeInputs inputs{.shopId = shopId_, .keepLocal = keepLocal_};
   if (!shopId_.empty()) {
     if (cloud_) inputs.cloud = cloud_->value().sales;
-    inputs.local = queue_.receipts();
     for (const SaleKey& key : queue_.unconfirmedMemberEdits()) {
       if (queue_.resolveKey(key.saleId, shopId_) == key) inputs.unconfirmedMemberIds.insert(key.saleId);
     }
   }
-  const bool large = inputs.local.size() + (inputs.cloud ? inputs.cloud->size() : 0) > kMergeOnLoopLimit;
+  const size_t localRows = shopId_.empty() ? 0 : queue_.rows().size();
+  const bool large = localRows + (inputs.cloud ? inputs.cloud->size() : 0) > kMergeOnLoopLimit;
   const uint64_t generation = generation_;
   merging_ = true;
+  if (!large || localRows == 0) {
+    if (localRows > 0) inputs.local = queue_.receipts();
+    mergeTaken(std::move(inputs), large, generation);
+    return;
+  }
+  // A long history is taken a slice per turn; a change meanwhile starts over.
+  queue_.receiptsInSlices().then(
+      [this, alive = alive_, generation, inputs = std::move(inputs)](
+          const std::shared_ptr<std::vector<SaleRow>>& local) mutable {
+        if (!*alive) return;
+        if (!local) {
+          merging_ = false;
+          stale_ = true;
+          if (list_.listenerCount() > 0) merge();
+          return;
+        }
+        inputs.local = std::move(*local);
+        mergeTaken(std::move(inputs), true, generation);
+      });
+}
+
+void MergedReportSales::mergeTaken(ReportSalesMergeInputs inputs, bool large, uint64_t generation) {
   Scheduler& scheduler = scheduler_;
   offLoopWhen(large, scheduler_,
               [large, &scheduler, inputs = std::move(inputs)]() -> ReportSalesList {

@@ -8,6 +8,7 @@
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/state/subscription.hpp"
+#include "services/reports/merge_report_sales.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {
@@ -38,6 +39,8 @@ class MergedReportSales {
  private:
   void changed();
   void merge();
+  // Merges what merge took, on a worker when large.
+  void mergeTaken(ReportSalesMergeInputs inputs, bool large, uint64_t generation);
   void publish(ReportSalesList list);
 
   Scheduler& scheduler_;

@@ -51,4 +51,9 @@ inline std::vector<SaleRow> reportRows(std::vector<Sale> sales) {
   return rows;
 }
 
+// The shared list the report inputs take.
+inline std::shared_ptr<const std::vector<SaleRow>> reportSalesList(std::vector<Sale> sales) {
+  return std::make_shared<const std::vector<SaleRow>>(reportRows(std::move(sales)));
+}
+
 }  // namespace tamberlo::testing

@@ -11,14 +11,14 @@ namespace {
 
 using testing::kReportShop;
 using testing::reportLine;
-using testing::reportRows;
+using testing::reportSalesList;
 using testing::reportSale;
 
 TEST(ShopReportBuildsTest, ABuildAndItsExportOnAWorkerMatchTheDirectOnes) {
   ManualScheduler loop;
   auto reports = std::make_shared<const ShopReports>(ShopReportInputs{
       .shopCode = kReportShop,
-      .sales = reportRows({reportSale("a", DateTime::utc(2026, 3, 1, 3), {reportLine("p_tea", "=ชา", 2, 30)})})});
+      .sales = reportSalesList({reportSale("a", DateTime::utc(2026, 3, 1, 3), {reportLine("p_tea", "=ชา", 2, 30)})})});
 
   Future<SharedShopReportTable> built = buildShopReportInBackground(loop, reports, ShopReportKind::products);
   ASSERT_TRUE(testing::advanceUntilDone(loop, built));

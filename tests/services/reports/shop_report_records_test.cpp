@@ -8,7 +8,7 @@ namespace {
 
 using testing::kReportShop;
 using testing::reportLine;
-using testing::reportRows;
+using testing::reportSalesList;
 using testing::reportSale;
 
 const ReportPeriod kRecordDay{{2026, 3, 10}, {2026, 3, 10}};
@@ -133,7 +133,7 @@ TEST(ShopReportRecordsTest, StockListsTrackedProductsByNameWithAnIntegerZeroWhen
   Sale sale = reportSale("a", DateTime::utc(2026, 3, 10, 3),
                          {reportLine("p_tea", "ชา", 1.5, 40), reportLine("svc_tea", "บริการ", 1, 10)});
   const ShopReportTable table =
-      ShopReports({.shopCode = kReportShop, .period = kRecordDay, .sales = reportRows({sale}),
+      ShopReports({.shopCode = kReportShop, .period = kRecordDay, .sales = reportSalesList({sale}),
                    .products = recordList<Product>({tea, coffee, untracked})})
           .build(ShopReportKind::stock);
 

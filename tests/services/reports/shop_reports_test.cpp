@@ -10,7 +10,7 @@ namespace {
 using testing::kReportShop;
 using testing::reportLine;
 using testing::reportPayment;
-using testing::reportRows;
+using testing::reportSalesList;
 using testing::reportSale;
 
 const ReportPeriod kMarch{{2026, 3, 1}, {2026, 3, 31}};
@@ -26,7 +26,7 @@ ShopReportTable buildReport(ShopReportKind kind, ShopReportInputs inputs) {
 }
 
 ShopReportInputs salesInputs(std::vector<Sale> sales, ReportPeriod period = kMarch) {
-  return {.shopCode = kReportShop, .period = period, .sales = reportRows(std::move(sales))};
+  return {.shopCode = kReportShop, .period = period, .sales = reportSalesList(std::move(sales))};
 }
 
 TEST(ShopReportKindTest, NamesComeFromTheRouterListAndUnknownNamesGiveDaily) {

@@ -66,6 +66,22 @@ class MemorySaleQueueTest : public ::testing::Test {
   std::unique_ptr<MemorySaleQueue> queue_;
 };
 
+TEST_F(MemorySaleQueueTest, ReceiptsInSlicesCopiesTheVisibleRowsOrGivesNullWhenARowChangedMeanwhile) {
+  add(sampleSale("a", kShop));
+  const Sale b = add(sampleSale("b", kShop));
+  add(sampleSale("fenced", "0899999999"));
+  settle(world_.fence.install({"0899999999"}));
+
+  const std::shared_ptr<std::vector<SaleRow>> copy = settle(queue_->receiptsInSlices());
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(idsOf(*copy), idsOf(queue_->receipts()));
+  EXPECT_EQ(idsOf(*copy), (std::vector<std::string>{"a", "b"}));
+
+  Future<std::shared_ptr<std::vector<SaleRow>>> stale = queue_->receiptsInSlices();
+  queue_->markSynced(b.id, kShop, b);  // before the next slice: the place held may be gone
+  EXPECT_FALSE(settle(stale));
+}
+
 TEST_F(MemorySaleQueueTest, ReadsHideFencedShopsAndNeverQueueTheDemoShop) {
   Sale older = sampleSale("old", kShop);
   older.createdAt = DateTime::utc(2026, 2, 1);
