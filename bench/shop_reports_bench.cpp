@@ -4,7 +4,7 @@
 // the loop (its longest turn), and a sale is completed while the period and
 // whole-history lists are watched (the longest turn of the merge).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <jemalloc/jemalloc.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,11 +22,7 @@
 #include "services/reports/shop_report_builds.hpp"
 #include "services/reports/shop_reports.hpp"
 #include "services/sync/sale_row_store.hpp"
-#include "core/storage/account_deletion_local_fence.hpp"
-#include "core/storage/file_account_deletion_fence_storage.hpp"
-#include "core/storage/local_shop_cloud_scope.hpp"
-#include "platform/crypto/secure_random.hpp"
-#include "platform/files/app_support_directory.hpp"
+#include "tests/support/fence_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -37,7 +33,17 @@ constexpr int kYearMembers = 10000;
 constexpr const char* kReportsShop = "0812223333";
 constexpr double kLongTurnMs = 16;
 
-double heapMegabytes() { return static_cast<double>(mallinfo2().uordblks) / 1e6; }
+// What the allocator has handed out and not had back: jemalloc's count,
+// brought up to date by advancing its epoch (glibc's mallinfo sees none of it).
+double heapMegabytes() {
+  uint64_t epoch = 1;
+  size_t size = sizeof(epoch);
+  mallctl("epoch", &epoch, &size, &epoch, size);
+  size_t allocated = 0;
+  size = sizeof(allocated);
+  mallctl("stats.allocated", &allocated, &size, nullptr, 0);
+  return static_cast<double>(allocated) / 1e6;
+}
 
 std::string productId(int i) { return "p_" + std::to_string(10000000 + i); }
 
@@ -200,12 +206,7 @@ void BM_SaleCompletesWhileReportsWatched(benchmark::State& state) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tamberlo_shop_reports_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
-                                                 secureRandomBytes);
-    FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers,
-                                                 secureRandomBytes);
-    LocalShopCloudScope scope(scopeStorage);
-    AccountDeletionLocalFence fence(fenceStorage, scope);
+    testing::FenceWorld fences(folder);
     MemoryLogger logger;
     MemoryPreferences preferences;
     std::vector<std::pair<std::string, std::string>> rows;
@@ -215,7 +216,7 @@ void BM_SaleCompletesWhileReportsWatched(benchmark::State& state) {
     bench::TimedLoop loop;
     FixedClock clock(DateTime::local(2026, 2, 28, 12));
     SaleHistoryLock history;
-    MemorySaleQueue queue(preferences, fence, loop, clock, logger, history);
+    MemorySaleQueue queue(preferences, fences.fence, loop, clock, logger, history);
     Future<void> hydrated = queue.hydrate(kReportsShop);
     loop.runUntil([&] { return hydrated.isDone(); });
     const ReportSalesList& cloud = year.sales;
