@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/demo_shop.hpp"
+#include "core/pref_keys.hpp"
 #include "domain/models/record_text.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/returns/return_cents.hpp"
@@ -219,7 +220,7 @@ Future<Sale> SaleReturnStore::findOriginal(std::string storeId, std::string rece
 }
 
 std::optional<ReturnRequest> SaleReturnStore::pending(const std::string& storeId) const {
-  const auto stored = preferences_.getString(kPendingKeyPrefix + storeId);
+  const auto stored = preferences_.getString(std::string(pref_keys::kPendingReturnPrefix) + storeId);
   if (!stored || stored->empty()) return std::nullopt;
   try {
     return ReturnRequest::fromJson(Json::parse(*stored));
@@ -259,7 +260,7 @@ void SaleReturnStore::validate(const ReturnRequest& r, const StaffPermissionSet&
 Future<ReturnCommit> SaleReturnStore::commit(ReturnRequest request, StaffPermissionSet permissions) {
   co_await requireCloudShop(request.storeId);
   validate(request, permissions);
-  const std::string key = kPendingKeyPrefix + request.storeId;
+  const std::string key = std::string(pref_keys::kPendingReturnPrefix) + request.storeId;
   const auto stored = pending(request.storeId);
   if (stored && stored->fingerprint() != request.fingerprint()) {
     throw ReturnError("มีรายการคืนที่ยังไม่ยืนยันผล กรุณาตรวจรายการเดิมก่อน");
@@ -360,7 +361,7 @@ Future<void> SaleReturnStore::abandonPending(ReturnRequest request) {
 void SaleReturnStore::forgetPending(const ReturnRequest& request) {
   const auto stored = pending(request.storeId);
   if (stored && stored->fingerprint() == request.fingerprint()) {
-    preferences_.remove(kPendingKeyPrefix + request.storeId);
+    preferences_.remove(std::string(pref_keys::kPendingReturnPrefix) + request.storeId);
   }
 }
 

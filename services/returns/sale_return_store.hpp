@@ -35,8 +35,6 @@ struct ReturnCommit {
 // twice: committing the same request again returns what was recorded.
 class SaleReturnStore {
  public:
-  static constexpr const char* kPendingKeyPrefix = "tamberlo_pending_return_v1_";
-
   SaleReturnStore(FirestoreReturnDatabase database, LocalShopCloudScope& scope, AccountDeletionLocalFence& fence,
                   Preferences& preferences, const Clock& clock)
       : database_(std::move(database)), scope_(scope), fence_(fence), preferences_(preferences), clock_(clock) {}

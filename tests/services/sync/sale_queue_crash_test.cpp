@@ -1,29 +1,19 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "core/pref_keys.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/sync/sale_queue.hpp"
+#include "tests/support/crash_child.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/temp_folder.hpp"
-
-extern char** environ;
 
 namespace tamberlo {
 namespace {
@@ -55,8 +45,7 @@ class ReportingPreferences : public SqlitePreferences {
         fd_(fd) {}
   bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
     const bool stored = SqlitePreferences::setStrings(entries);
-    const std::string line = std::string(kCommitLine) + "\n";
-    if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
+    testing::acknowledgeToParent(fd_, kCommitLine);
     return stored;
   }
 
@@ -68,17 +57,11 @@ class ReportingPreferences : public SqlitePreferences {
 // SQLite file, and reports every sale whose enqueue succeeded before it goes
 // on. Its parent kills it at some point.
 TEST(SaleQueueCrashChild, EnqueuesUntilKilled) {
-  const char* setting = std::getenv(kChildVariable);
-  if (setting == nullptr) GTEST_SKIP() << "runs only as the child of the crash test";
-  std::string folder;
-  int round = 0;
-  int fd = -1;
-  {
-    std::string text(setting);
-    std::replace(text.begin(), text.end(), '|', ' ');
-    std::istringstream in(text);
-    in >> folder >> round >> fd;
-  }
+  const auto setting = testing::crashChildSetting(kChildVariable);
+  if (!setting) GTEST_SKIP() << "runs only as the child of the crash test";
+  const std::string& folder = setting->folder;
+  const int round = setting->round;
+  const int fd = setting->fd;
   MemoryLogger logger;
   ReportingPreferences prefs(folder, logger, fd);
   ManualScheduler loop;
@@ -92,82 +75,12 @@ TEST(SaleQueueCrashChild, EnqueuesUntilKilled) {
     auto done = queue->enqueue(sampleSale(id));
     loop.runUntilIdle();
     ASSERT_TRUE(done.isDone() && !done.hasError()) << id;
-    const std::string line = id + "\n";
-    ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    testing::acknowledgeToParent(fd, id);
     // Every few sales the history array is written and journals cleared, so
     // kills land in every phase.
     if (i % 3 == 2) loop.advance(MemorySaleQueue::kPersistDebounce);
   }
 }
-
-struct Child {
-  pid_t pid = -1;
-  int readFd = -1;
-};
-
-Child startChild(const std::filesystem::path& folder, int round) {
-  int fds[2];
-  if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-  ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  env.push_back(std::string(kChildVariable) + "=" + folder.string() + "|" + std::to_string(round) + "|" +
-                std::to_string(fds[1]));
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string exe = "/proc/self/exe";
-  std::string filter = "--gtest_filter=SaleQueueCrashChild.EnqueuesUntilKilled";
-  char* argv[] = {exe.data(), filter.data(), nullptr};
-  Child child;
-  const int spawned = ::posix_spawn(&child.pid, exe.c_str(), nullptr, nullptr, argv, envp.data());
-  ::close(fds[1]);
-  if (spawned != 0) throw std::runtime_error("posix_spawn");
-  child.readFd = fds[0];
-  return child;
-}
-
-// Reads acknowledged ids until `wanted` arrived (or the pipe closed); a
-// line cut by the kill is no acknowledgement.
-class AckReader {
- public:
-  explicit AckReader(int fd) : fd_(fd) {}
-
-  bool readUntil(size_t wanted, std::set<std::string>& acked) {
-    size_t got = 0;
-    while (got < wanted) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20000) <= 0) return false;
-      char buffer[4096];
-      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      got += take(std::string_view(buffer, static_cast<size_t>(n)), acked);
-    }
-    return true;
-  }
-  void drain(std::set<std::string>& acked) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) take(std::string_view(buffer, static_cast<size_t>(n)), acked);
-  }
-
- private:
-  size_t take(std::string_view bytes, std::set<std::string>& acked) {
-    size_t lines = 0;
-    for (char c : bytes) {
-      if (c != '\n') {
-        partial_ += c;
-        continue;
-      }
-      acked.insert(partial_);
-      partial_.clear();
-      ++lines;
-    }
-    return lines;
-  }
-  int fd_;
-  std::string partial_;
-};
 
 // What a fresh process finds: the hydrated rows, and the ids of the stored
 // rows and of what is left of the array, with how often each appears.
@@ -198,17 +111,9 @@ Recovered recover(const std::filesystem::path& folder) {
 // Runs one child until it has written `wanted` lines, kills it and adds the
 // sales it acknowledged.
 void killAfter(const std::filesystem::path& folder, int round, size_t wanted, std::set<std::string>& acked) {
-  Child child = startChild(folder, round);
-  AckReader reader(child.readFd);
-  const bool running = reader.readUntil(wanted, acked);
-  ::kill(child.pid, SIGKILL);
-  int status = 0;
-  ::waitpid(child.pid, &status, 0);
-  reader.drain(acked);
-  ::close(child.readFd);
+  const testing::CrashChildRun run{kChildVariable, "SaleQueueCrashChild.EnqueuesUntilKilled"};
+  testing::killCrashChildAfter(run, folder, round, wanted, acked);
   acked.erase(kCommitLine);
-  ASSERT_TRUE(running) << "round " << round << ": the child stopped by itself";
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round;
 }
 
 void expectEveryAcknowledgedSaleOnce(const std::filesystem::path& folder, const std::set<std::string>& acked,
