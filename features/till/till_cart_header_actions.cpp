@@ -11,22 +11,26 @@ namespace {
 constexpr int kActionGap = 6;
 constexpr int kGroupGap = 12;
 
-// The natural size, whatever scale the button is drawn at now.
-QSize naturalSize(QWidget* widget, double scale) {
-  const QSize hint = widget->sizeHint();
-  if (!qobject_cast<TillPaintedButton*>(widget)) return hint;
-  return {int(std::round(hint.width() / scale)), int(std::round(hint.height() / scale))};
-}
-
 }  // namespace
 
 CartHeaderActionsLayout::CartHeaderActionsLayout(std::vector<QWidget*> leading, std::vector<QWidget*> trailing,
                                                  QWidget* parent)
     : QWidget(parent), leading_(std::move(leading)), trailing_(std::move(trailing)) {
   setObjectName("cart_header_actions");
-  for (QWidget* w : leading_) w->setParent(this);
-  for (QWidget* w : trailing_) w->setParent(this);
+  for (const auto* group : {&leading_, &trailing_}) {
+    for (QWidget* w : *group) {
+      w->setParent(this);
+      if (!qobject_cast<TillPaintedButton*>(w)) plainSizes_.insert(w, w->sizeHint().expandedTo(w->minimumSize()));
+    }
+  }
   setMinimumHeight(44);
+}
+
+// The natural size, whatever scale the widget is drawn at now.
+QSize CartHeaderActionsLayout::naturalSize(QWidget* widget) const {
+  if (plainSizes_.contains(widget)) return plainSizes_.value(widget);
+  const QSize hint = widget->sizeHint();
+  return {int(std::round(hint.width() / scale_)), int(std::round(hint.height() / scale_))};
 }
 
 double CartHeaderActionsLayout::naturalWidth() const {
@@ -35,7 +39,7 @@ double CartHeaderActionsLayout::naturalWidth() const {
   for (const auto* group : {&leading_, &trailing_}) {
     for (QWidget* w : *group) {
       if (w->isHidden()) continue;
-      width += naturalSize(w, scale_).width();
+      width += naturalSize(w).width();
       ++shown;
     }
   }
@@ -57,27 +61,25 @@ void CartHeaderActionsLayout::arrange() {
   const double next = natural > width() && natural > 0 ? width() / natural : 1.0;
   scale_ = next;
   auto place = [&](QWidget* w, double x) {
-    QSize size = naturalSize(w, 1);
-    if (auto* button = qobject_cast<TillPaintedButton*>(w)) {
-      button->setScale(scale_);
-      size = naturalSize(w, scale_);
-    }
-    const int wScaled = int(std::round(size.width() * scale_));
-    const int hScaled = int(std::round(size.height() * scale_));
-    w->setGeometry(int(std::round(x)), (height() - hScaled) / 2, wScaled, hScaled);
-    return double(wScaled);
+    if (auto* button = qobject_cast<TillPaintedButton*>(w)) button->setScale(scale_);
+    const QSize size = naturalSize(w);
+    const QSize scaled(int(std::round(size.width() * scale_)), int(std::round(size.height() * scale_)));
+    if (!qobject_cast<TillPaintedButton*>(w)) w->setFixedSize(scaled);
+    w->setGeometry(int(std::round(x)), (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    return double(scaled.width());
   };
   double x = 0;
   for (QWidget* w : leading_) {
     if (w->isHidden()) continue;
     x += place(w, x) + kActionGap * scale_;
   }
-  double right = scale_ < 1 ? natural * scale_ : width();
+  // Scaled down, the row fills the width exactly; else the trailing group
+  // keeps to the right edge.
+  double right = width();
   for (auto it = trailing_.rbegin(); it != trailing_.rend(); ++it) {
     QWidget* w = *it;
     if (w->isHidden()) continue;
-    const QSize size = naturalSize(w, qobject_cast<TillPaintedButton*>(w) ? scale_ : 1);
-    right -= size.width() * scale_;
+    right -= naturalSize(w).width() * scale_;
     place(w, right);
     right -= kActionGap * scale_;
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 #include <vector>
 
@@ -24,10 +25,15 @@ class CartHeaderActionsLayout : public QWidget {
  private:
   void arrange();
   double naturalWidth() const;
+  QSize naturalSize(QWidget* widget) const;
+
 
   std::vector<QWidget*> leading_;
   std::vector<QWidget*> trailing_;
   double scale_ = 1;
+  // Plain widgets (the item count box) at the size they were given; they are
+  // resized to scale, as painted buttons draw themselves to scale.
+  QHash<QWidget*, QSize> plainSizes_;
 };
 
 }  // namespace tamberlo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 
@@ -75,6 +76,15 @@ TEST_P(TillPageScreensTest, RendersThaiWithNothingCut) {
   const auto* summary = world.page->findChild<QWidget*>("cart_summary_details");
   if (summary && summary->isVisibleTo(world.page)) EXPECT_GE(summary->height(), 90);
   EXPECT_FALSE(path.isEmpty());
+  // The cart header's buttons and count box sit side by side, never on each other.
+  if (const auto* actions = world.page->findChild<QWidget*>("cart_header_actions")) {
+    std::vector<QRect> boxes;
+    for (const QWidget* child : actions->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isVisibleTo(world.page)) boxes.push_back(child->geometry());
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    for (size_t i = 1; i < boxes.size(); ++i) EXPECT_LT(boxes[i - 1].right(), boxes[i].left()) << i;
+  }
   // Plain labels must fit their boxes: cut text would be lost text.
   for (const QLabel* label : world.page->findChildren<QLabel*>()) {
     if (!label->isVisibleTo(world.page) || label->text().isEmpty() || label->wordWrap()) continue;
