@@ -129,7 +129,7 @@ void MemorySaleQueue::markSyncedMany(const std::vector<std::string>& ids, std::s
 }
 
 Future<void> MemorySaleQueue::markStockApplied(std::string_view saleId, std::string_view storeId,
-                                               std::vector<std::pair<std::string, std::string>> alongside) {
+                                               StockMarkTexts alongside) {
   const std::optional<SaleKey> key = resolveKey(saleId, storeId);
   if (!key) co_return;
   const SaleRow marked = rowOf((*sales_.find(*key))->copyWith({.stockApplied = true}));
@@ -138,20 +138,28 @@ Future<void> MemorySaleQueue::markStockApplied(std::string_view saleId, std::str
   // the mark without its levels.
   sales_.set(*key, marked);
   notify();
-  const std::vector<std::pair<std::string, std::string>> rows = std::move(alongside);
-  const Future<void> commit = history_.run([this, marked, rows] { return commitStockMark(marked, rows); });
+  const StockMarkTexts texts = std::move(alongside);
+  const SaleKey markedKey = *key;
   std::exception_ptr failure;
   try {
-    co_await commit;
+    co_await commitStockMarkOnce(marked, texts);
   } catch (...) {
     failure = std::current_exception();
   }
   if (!failure) co_return;
   logger_.debug("sale stock mark commit failed: " + errorText(failure));
   reloadQuietly();
-  put(marked, {});
+  unconfirmedStockMarks_[markedKey] = texts;
   schedulePersist();
   std::rethrow_exception(failure);
+}
+
+Future<void> MemorySaleQueue::commitStockMarkOnce(const SaleRow& given, const StockMarkTexts& alongside) {
+  const SaleRow marked = given;
+  // The texts are read as the commit starts: a later sale may have moved them.
+  std::vector<std::pair<std::string, std::string>> rows;
+  if (alongside) rows = alongside();
+  co_await history_.run([this, marked, rows] { return commitStockMark(marked, rows); });
 }
 
 void MemorySaleQueue::discardExpiredDemo(std::string_view storeId) {

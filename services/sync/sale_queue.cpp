@@ -56,6 +56,7 @@ struct MemorySaleQueue::PersistSnapshot {
   SaleKeySet inserts;
   KeyedRows<SaleRow> removals;
   KeyedRows<SaleRow> journalPending;
+  SaleKeySet unconfirmedMarks;  // stock marks stored only with their levels
   KeyedRows<SaleRow> written;  // merged results, also those the fence kept out
   KeyedRows<SaleRow> removed;
 };
@@ -473,6 +474,7 @@ Future<void> MemorySaleQueue::persistNow() {
       .removals = removals_,
       .journalPending = journalPending_,
   });
+  for (const auto& [key, texts] : unconfirmedStockMarks_) snapshot->unconfirmedMarks.insert(key);
   const Future<void> persist = history_.run([this, snapshot] { return persistUnderLock(snapshot); });
   auto failure = co_await settle(persist);
   if (failure) {
@@ -480,7 +482,33 @@ Future<void> MemorySaleQueue::persistNow() {
     reloadQuietly();
     std::rethrow_exception(failure);
   }
+  co_await retryStockMarks();
 }
+
+// A refused mark is committed again with its texts as they are now; one
+// refused again waits for the next persist.
+Future<void> MemorySaleQueue::retryStockMarks() {
+  const auto marks = unconfirmedStockMarks_;
+  std::exception_ptr lastFailure;
+  for (const auto& [key, texts] : marks) {
+    const SaleRow* row = sales_.find(key);
+    if (!row || !(*row)->stockApplied) {
+      unconfirmedStockMarks_.erase(key);
+      continue;
+    }
+    auto failure = co_await settle(commitStockMarkOnce(*row, texts));
+    if (failure) {
+      logger_.debug("sale stock mark commit failed again: " + errorText(failure));
+      reloadQuietly();
+      lastFailure = failure;
+      continue;
+    }
+    unconfirmedStockMarks_.erase(key);
+  }
+  // The persist that ran this must not report the mark durable.
+  if (lastFailure) std::rethrow_exception(lastFailure);
+}
+
 
 namespace {
 
@@ -539,6 +567,10 @@ Future<void> MemorySaleQueue::mergeStoredRows(PersistSnapshot& snap) {
     // A row another writer removed from storage is not brought back.
     if (!stored.sale && !snap.inserts.contains(key)) continue;
     SaleRow result = mergedRow(local, stored.sale, snap.base.find(key));
+    const bool markStored = stored.sale && stored.sale->stockApplied;
+    if (snap.unconfirmedMarks.contains(key) && result->stockApplied && !markStored) {
+      result = std::make_shared<const Sale>(result->copyWith({.stockApplied = false}));
+    }
     snap.written.set(key, result);
     if (!stored.sale || !sameReceipt(*stored.sale, *result)) changed.push_back(std::move(result));
   }
@@ -566,7 +598,11 @@ void MemorySaleQueue::clearSettled(const PersistSnapshot& snap) {
     inserts_.erase(key);
     const SaleRow* result = snap.written.find(key);
     const SaleRow* inMemory = sales_.find(key);
-    if (result && inMemory && *inMemory == local) sales_.set(key, *result);
+    if (result && inMemory && *inMemory == local) {
+      // A mark stored only with its levels stays on in memory meanwhile.
+      const bool keepMark = local->stockApplied && !(*result)->stockApplied;
+      sales_.set(key, keepMark ? std::make_shared<const Sale>((*result)->copyWith({.stockApplied = true})) : *result);
+    }
   }
   for (const auto& [key, sale] : snap.written) clearJournals(key, *sale, true, snap);
   for (const auto& [key, sale] : snap.removed) clearJournals(key, *sale, false, snap);

@@ -122,12 +122,15 @@ class MemorySaleQueue : public SaleQueue {
   void markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded);
   void markSyncedMany(const std::vector<std::string>& ids, std::string_view storeId,
                       const std::vector<Sale>& uploaded);
+  // The texts stored with a stock mark (the levels its stock moved), read
+  // when the mark is committed.
+  using StockMarkTexts = std::function<std::vector<std::pair<std::string, std::string>>()>;
   // Marks the bill at once and commits its stored row, marked, with the
-  // texts given alongside (the levels its stock moved) in one commit, so a
-  // kill leaves both or neither. Fails when storage refuses the commit; the
-  // row is then written by the next persist.
-  Future<void> markStockApplied(std::string_view saleId, std::string_view storeId,
-                                std::vector<std::pair<std::string, std::string>> alongside = {});
+  // texts given alongside in one commit, so a kill leaves both or neither.
+  // Fails when storage refuses the commit; the mark then stays in memory
+  // only, no write stores it alone, and each later persist commits it again
+  // with the texts as they are then.
+  Future<void> markStockApplied(std::string_view saleId, std::string_view storeId, StockMarkTexts alongside = {});
   // Drops other days' demo sales when the shop is the demo shop.
   void discardExpiredDemo(std::string_view storeId);
   // Merges the shop's newest receipts from the cloud; answers the rows changed.
@@ -174,6 +177,8 @@ class MemorySaleQueue : public SaleQueue {
   Future<void> enqueueDurably(const SaleRow& accepted);
   Future<void> commitUnderLock(const SaleRow& accepted);
   Future<void> commitStockMark(const SaleRow& marked, const std::vector<std::pair<std::string, std::string>>& rows);
+  Future<void> commitStockMarkOnce(const SaleRow& marked, const StockMarkTexts& alongside);
+  Future<void> retryStockMarks();
   SaleRow storedJournal(const std::string& prefKey, const SaleKey& key) const;
   Future<void> persistNow();
   Future<void> persistUnderLock(const std::shared_ptr<PersistSnapshot>& taken);
@@ -199,6 +204,8 @@ class MemorySaleQueue : public SaleQueue {
   KeyedRows<SaleRow> removals_;
   KeyedRows<SaleRow> journalPending_;
   SaleKeySet memberEdits_;
+  // Marks whose commit storage refused, with their texts.
+  std::unordered_map<SaleKey, StockMarkTexts, SaleKeyHash> unconfirmedStockMarks_;
   std::unordered_map<SaleKey, Future<void>, SaleKeyHash> enqueuesInFlight_;
 
   std::optional<Future<void>> hydration_;

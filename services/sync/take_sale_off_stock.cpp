@@ -7,7 +7,12 @@ SaleTakenOffStock takeSaleOffStock(MemorySaleQueue& queue, StockLedger& ledger, 
   const SaleRow current = queue.get(sale.id, sale.storeId);
   if (!current || current->stockApplied) return {};
   SaleTakenOffStock taken{.changed = ledger.applySale(sale)};
-  taken.committed = queue.markStockApplied(sale.id, sale.storeId, levels.rowsFor(sale.storeId, taken.changed, ledger));
+  // The levels are read when the mark commits, again on a retry.
+  taken.committed = queue.markStockApplied(
+      sale.id, sale.storeId,
+      [&levels, &ledger, storeId = sale.storeId, changed = taken.changed] {
+        return levels.rowsFor(storeId, changed, ledger);
+      });
   return taken;
 }
 

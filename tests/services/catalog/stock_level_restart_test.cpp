@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
 #include "core/storage/account_deletion_local_cleanup.hpp"
 #include "services/catalog/product_patch_application.hpp"
 #include "tests/services/catalog/stock_till_device.hpp"
+#include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -29,10 +31,18 @@ class StockLevelRestartTest : public ::testing::Test {
     EXPECT_TRUE(first.preferences->setString(ShopProductPatchStore::keyOf(StockTillDevice::kShop), set.encode()));
   }
 
-  StockTillDevice& restart() {
+  // With `noWaitForLocks` the device's commits fail at once while another
+  // connection holds the file's write lock.
+  StockTillDevice& restart(bool noWaitForLocks = false) {
     device.reset();
     clock.advance(std::chrono::minutes(1));
-    device = std::make_unique<StockTillDevice>(temp.path(), loop, cloud, clock);
+    std::unique_ptr<SqlitePreferences> file;
+    if (noWaitForLocks) {
+      file = std::make_unique<SqlitePreferences>(StockTillDevice::databaseIn(temp.path()).string(), fileLogger,
+                                                 std::chrono::milliseconds(0),
+                                                 std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix)});
+    }
+    device = std::make_unique<StockTillDevice>(temp.path(), loop, cloud, clock, std::move(file));
     EXPECT_TRUE(device->start());
     return *device;
   }
@@ -55,6 +65,7 @@ class StockLevelRestartTest : public ::testing::Test {
   }
 
   TempFolder temp;
+  MemoryLogger fileLogger;
   ManualScheduler loop;
   FixedClock clock{DateTime::local(2026, 3, 10, 9, 0, 0)};
   EmbeddedCloudStore cloud{loop};
@@ -119,6 +130,54 @@ TEST_F(StockLevelRestartTest, ASaleTheKillLeftUnmarkedIsTakenOffOnceAtTheNextSta
   EXPECT_EQ(device->shown(kRice), 8);
   restart();
   EXPECT_EQ(device->shown(kRice), 8) << "applied once, not at every start";
+}
+
+// Another program holding the file's write lock, as a stuck or slow writer does.
+class HeldWriteLock {
+ public:
+  explicit HeldWriteLock(const std::filesystem::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldWriteLock() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A sale's mark that storage refused is never stored without its levels:
+// stored later, it comes with the levels as they are then; killed before
+// that, the next start takes the sale off once.
+TEST_F(StockLevelRestartTest, AMarkStorageRefusedIsStoredOnlyWithItsLevels) {
+  for (const bool storedBeforeTheRestart : {true, false}) {
+    SCOPED_TRACE(storedBeforeTheRestart);
+    restart(true);
+    const std::string id = storedBeforeTheRestart ? "s_stored" : "s_killed";
+    const Sale sale = stockSale(id, kRice, 2);
+    const double before = device->shown(kRice);
+    settle(device->sell(sale));
+    {
+      HeldWriteLock lock(StockTillDevice::databaseIn(temp.path()));
+      // The stage's commit refused, the till shows the sale taken off.
+      ASSERT_TRUE(testing::advanceUntil(loop, [&] { return device->shown(kRice) == before - 2; }));
+      // The stage's retries and the debounced persist, refused too.
+      loop.advance(std::chrono::seconds(5));
+      EXPECT_TRUE(device->queue.get(sale.id, sale.storeId)->stockApplied) << "not applied twice";
+      Future<void> flushed = device->queue.flushPersist();
+      ASSERT_TRUE(testing::advanceUntilDone(loop, flushed));
+      EXPECT_TRUE(flushed.hasError()) << "the mark is not durable yet";
+    }
+    if (storedBeforeTheRestart) settle(device->queue.flushPersist());
+
+    restart();
+    EXPECT_EQ(device->shown(kRice), before - 2) << "taken off once";
+    const SaleRow row = device->queue.get(sale.id, sale.storeId);
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->stockApplied);
+  }
 }
 
 // A stored level stands over the stock a patch sets only when it is newer;
