@@ -114,7 +114,7 @@ Future<void> TillPage::onTillWake() {
             if (!sale || s_.fence.isKnownFenced(saleStore) || sale->stockApplied) continue;
             StockLedger& ledger = s_.hub.stockLedgerProvider();
             SaleTakenOffStock taken = takeSaleOffStock(q, ledger, s_.hub.stockLevelStoreProvider(), *sale);
-            // A failed commit is logged by the queue, whose next persist keeps the mark.
+            // A failed commit is logged by the queue, whose next persist stores the mark with its levels.
             taken.committed.onError([](std::exception_ptr) {});
             const auto& ids = taken.changed;
             CatalogIndex& index = s_.hub.catalog.catalogIndexProvider();
