@@ -18,7 +18,7 @@ PendingSaleCounts countPendingSales(const std::vector<SaleRow>& rows) {
 
 Future<void> DeviceReport::run() {
   const std::string shop = s_.signedInShop();
-  if (shop.empty() || reporting_ || !s_.shown() || DemoShop::isDemo(shop) || !s_.sales.isHydrated()) co_return;
+  if (shop.empty() || reporting_ || !s_.shown() || DemoShop::isDemo(shop) || !s_.sales().isHydrated()) co_return;
   reporting_ = true;
   try {
     const bool deviceOnly = co_await s_.scope.isDeviceOnly(shop);
@@ -50,7 +50,7 @@ Future<void> DeviceReport::reportFor(std::string shop) {
       co_await withTimeout(s_.scheduler, s_.documents.get(DocumentPath("deviceCommands/" + commandKey), ReadSource::Server),
                            kCommandReadLimit, "deviceCommands");
   if (stillFor(shop)) runCommand(command, nonceKey);
-  const PendingSaleCounts pending = countPendingSales(s_.sales.forStore(shop));
+  const PendingSaleCounts pending = countPendingSales(s_.sales().forStore(shop));
   co_await s_.scope.requireCloud(shop);
   if (!stillFor(shop)) co_return;
   CloudMap health{{"storeId", shop},

@@ -20,7 +20,8 @@ struct DeviceReportSources {
   CloudDocuments& documents;
   LocalShopCloudScope& scope;
   Scheduler& scheduler;
-  const MemorySaleQueue& sales;
+  // The one sale queue, read only for a signed-in shop.
+  std::function<const MemorySaleQueue&()> sales;
   // The signed-in shop's code, empty without a session; read again after
   // every wait.
   std::function<std::string()> signedInShop;

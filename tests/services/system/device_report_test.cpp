@@ -48,7 +48,7 @@ class DeviceReportTest : public ::testing::Test {
                                                                  .documents = w_.till.client.documents(),
                                                                  .scope = w_.till.scope,
                                                                  .scheduler = w_.loop,
-                                                                 .sales = *queue_,
+                                                                 .sales = [this]() -> const MemorySaleQueue& { return *queue_; },
                                                                  .signedInShop = [this] { return shop_; },
                                                                  .shown = [this] { return shown_; },
                                                                  .clearImageCache = [this] { ++cleared_; },
