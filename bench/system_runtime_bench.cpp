@@ -61,21 +61,24 @@ void BM_DeviceReportTickOverAFullQueue(benchmark::State& state) {
                                             .documents = client.documents(),
                                             .scope = fences.scope,
                                             .scheduler = loop,
-                                            .sales = [&queue]() -> const MemorySaleQueue& { return queue; },
+                                            .sales = [&queue]() -> MemorySaleQueue& { return queue; },
                                             .signedInShop = [] { return std::string(kBenchShop); },
                                             .shown = [] { return true; },
                                             .clearImageCache = [] {},
                                             .version = "v1.1.3"});
+    bench::LoopTurn worst;
     for (auto _ : state) {
       loop.takeLongestMs();
       Future<void> tick;
       loop.measure([&] { tick = report.run(); });
       loop.runUntil([&] { return tick.isDone(); });
       const bench::LoopTurn longest = loop.takeLongestTurn();
-      state.counters["longest_turn_ms"] = longest.wallMs;
-      state.counters["longest_turn_cpu_ms"] = longest.cpuMs;
       std::printf("  longest turn %.1f ms (%.1f ms CPU) in %s\n", longest.wallMs, longest.cpuMs, longest.task.c_str());
+      if (longest.wallMs > worst.wallMs) worst = longest;
     }
+    // The worst tick counts, the first one (which makes the device id) too.
+    state.counters["longest_turn_ms"] = worst.wallMs;
+    state.counters["longest_turn_cpu_ms"] = worst.cpuMs;
     const StoredDocument health = cloud.read(DocumentPath("deviceHealth/" + std::string(kBenchShop) + "_" +
                                                           preferences.getString(pref_keys::kDiagnosticsDeviceId).value_or("")));
     if (!health.exists || health.data.at("pendingSales").asInt() != kQueuedSales / 10) {

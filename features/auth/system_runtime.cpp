@@ -47,7 +47,7 @@ DeviceReport deviceReportOf(SystemRuntimeState* state) {
       .documents = state->sources.documents,
       .scope = state->sources.scope,
       .scheduler = state->sources.scheduler,
-      .sales = [&hub]() -> const MemorySaleQueue& { return hub.saleQueueProvider(); },
+      .sales = [&hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
       .signedInShop = [&hub] {
         const auto& session = hub.sessionProvider.value();
         return session ? session->storeId : std::string();
