@@ -138,6 +138,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                                                                  .cloud = recordCloud(),
                                                                  .listSync = shopCloudSync_,
                                                                  .auth = cloudClient_.auth(),
+                                                                 .shopPassword = shopPassword_,
                                                                  .protector = shopSettings_.protector(),
                                                                  .hub = hub_,
                                                                  .settings = shopSettings_.hydration(),
@@ -292,6 +293,7 @@ QWidget* AppComposition::buildMainApp() {
   runtimes.demoDaily = [this](QWidget* child, std::function<void()> onReset) {
     return auth_->demoDaily(child, std::move(onReset));
   };
+  runtimes.system = [this](QWidget* child) { return auth_->system(child); };
   auto* app = new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
                               runtimes, [this] { return customerDisplays_.page(); }, nullptr, authPages());
   app->router().useTillPage([this](std::function<void(const std::string&)> go,

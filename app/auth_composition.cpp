@@ -4,8 +4,11 @@
 #include "features/auth/demo_daily_runtime.hpp"
 #include "features/auth/login_page.hpp"
 #include "features/auth/register_shop_page.hpp"
+#include "features/auth/system_runtime.hpp"
 #include "features/till/till_controller.hpp"
 #include "features/till/till_state_operations.hpp"
+#include "domain/models/build_settings.hpp"
+#include "platform/crypto/secure_random.hpp"
 #include "services/auth/remove_expired_demo_cache.hpp"
 
 namespace tamberlo {
@@ -13,6 +16,13 @@ namespace tamberlo {
 AuthComposition::AuthComposition(AuthCompositionParts parts)
     : parts_(parts),
       accounts_(parts.preferences, parts.cloud.fence, parts.cloud.scope, parts.protector, parts.cloud.clock),
+      google_(parts.auth),
+      social_({.auth = parts.auth,
+               .google = google_,
+               .apple = nativeApple_,
+               .logger = parts.cloud.logger,
+               .random = secureRandomBytes,
+               .webBackOfficeHost = buildSettings().webBackOfficeHost}),
       platform_(parts.preferences, parts.cloud.clock),
       durable_(parts.preferences, parts.cloud.fence),
       photoCodec_(parts.cloud.scheduler),
@@ -67,6 +77,14 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
   };
 }
 
+SignInProviders AuthComposition::signInProviders() {
+  return {.shopAuthStoreProvider = accounts_,
+          .shopPasswordAuthServiceProvider = parts_.shopPassword,
+          .socialAuthServiceProvider = social_,
+          .currentFirebaseOwnerUidProvider = context_.currentOwnerUid,
+          .verifiedOwnerRosterLoaderProvider = std::nullopt};
+}
+
 QWidget* AuthComposition::loginPage(AuthNavigation navigation) { return new LoginPage(context_, std::move(navigation)); }
 
 QWidget* AuthComposition::bootPage(AuthNavigation navigation) {
@@ -79,6 +97,17 @@ QWidget* AuthComposition::registerShopPage(AuthNavigation navigation, const QStr
 
 QWidget* AuthComposition::demoDaily(QWidget* child, std::function<void()> onReset) {
   return new DemoDailyRuntime(context_, child, std::move(onReset));
+}
+
+QWidget* AuthComposition::system(QWidget* child) {
+  CloudSyncServices& cloud = parts_.cloud;
+  return new SystemRuntime({.hub = parts_.hub,
+                            .preferences = parts_.preferences,
+                            .documents = cloud.cloud.documents,
+                            .scope = cloud.scope,
+                            .scheduler = cloud.scheduler,
+                            .cloudInitialized = [&cloud] { return cloud.cloudAvailable(); }},
+                           child);
 }
 
 void AuthComposition::signOut() {

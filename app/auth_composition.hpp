@@ -7,8 +7,11 @@
 
 #include "core/storage/durable_text_store.hpp"
 #include "features/auth/auth_context.hpp"
+#include "features/auth/sign_in_providers.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/cloud/cloud_auth.hpp"
+#include "platform/social/google_sign_in_client.hpp"
+#include "platform/social/native_apple_sign_in.hpp"
 #include "services/auth/secret_protector.hpp"
 #include "services/catalog/product_image_cloud_store.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
@@ -26,6 +29,7 @@ struct AuthCompositionParts {
   CloudSyncServices cloud;
   ShopCloudSync& listSync;
   CloudAuth& auth;
+  ShopPasswordAuthService& shopPassword;
   SecretProtector& protector;
   TillProviders& hub;
   ShopSettingsHydration& settings;
@@ -49,18 +53,26 @@ class AuthComposition {
   ShelfState& shelf() { return shelf_; }
   CatalogBootstrap& catalog() { return catalog_; }
   ShopProductPatchStore& patches() { return patches_; }
+  SignInProviders signInProviders();
 
   QWidget* loginPage(AuthNavigation navigation);
   QWidget* bootPage(AuthNavigation navigation);
   QWidget* registerShopPage(AuthNavigation navigation, const QString& email);
   // The demo day around the main window's pages.
   QWidget* demoDaily(QWidget* child, std::function<void()> onReset);
+  // The maintenance notice and device reports around the main window's pages.
+  QWidget* system(QWidget* child);
 
  private:
   void signOut();
 
   AuthCompositionParts parts_;
   ShopAuthStore accounts_;
+  // This platform has no Sign in with Apple of its own; Google goes through
+  // the cloud authentication's provider flow.
+  UnavailableAppleSignIn nativeApple_;
+  CloudGoogleSignIn google_;
+  SocialAuthService social_;
   PlatformStore platform_;
   DurableTextStore durable_;
   ProductImageCodec photoCodec_;

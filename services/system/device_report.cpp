@@ -4,12 +4,17 @@
 #include "core/pref_keys.hpp"
 #include "platform/cloud/cloud_path.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "services/auth/shop_phone.hpp"
 
 namespace tamberlo {
 
-PendingSaleCounts countPendingSales(const std::vector<SaleRow>& rows) {
+PendingSaleCounts countPendingSales(const std::vector<SaleRow>& rows, const std::string& shop) {
+  const std::string code = normalizePhone(shop);
   PendingSaleCounts counts;
+  if (code.empty()) return counts;
   for (const SaleRow& sale : rows) {
+    // Most rows carry their code in normal form already.
+    if (sale->storeId != code && normalizePhone(sale->storeId) != code) continue;
     if (!sale->cloudSynced) ++counts.sales;
     if (!sale->stockApplied && sale->status != SaleStatus::voided) ++counts.stock;
   }
@@ -18,7 +23,7 @@ PendingSaleCounts countPendingSales(const std::vector<SaleRow>& rows) {
 
 Future<void> DeviceReport::run() {
   const std::string shop = s_.signedInShop();
-  if (shop.empty() || reporting_ || !s_.shown() || DemoShop::isDemo(shop) || !s_.sales.isHydrated()) co_return;
+  if (shop.empty() || reporting_ || !s_.shown() || DemoShop::isDemo(shop) || !s_.sales().isHydrated()) co_return;
   reporting_ = true;
   try {
     const bool deviceOnly = co_await s_.scope.isDeviceOnly(shop);
@@ -50,7 +55,11 @@ Future<void> DeviceReport::reportFor(std::string shop) {
       co_await withTimeout(s_.scheduler, s_.documents.get(DocumentPath("deviceCommands/" + commandKey), ReadSource::Server),
                            kCommandReadLimit, "deviceCommands");
   if (stillFor(shop)) runCommand(command, nonceKey);
-  const PendingSaleCounts pending = countPendingSales(s_.sales.forStore(shop));
+  // A long history is copied a slice per loop turn; a queue changed
+  // meanwhile skips this round.
+  const std::shared_ptr<std::vector<SaleRow>> queued = co_await s_.sales().receiptsInSlices();
+  if (!queued || !stillFor(shop)) co_return;
+  const PendingSaleCounts pending = countPendingSales(*queued, shop);
   co_await s_.scope.requireCloud(shop);
   if (!stillFor(shop)) co_return;
   CloudMap health{{"storeId", shop},

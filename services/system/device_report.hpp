@@ -20,7 +20,8 @@ struct DeviceReportSources {
   CloudDocuments& documents;
   LocalShopCloudScope& scope;
   Scheduler& scheduler;
-  const MemorySaleQueue& sales;
+  // The one sale queue, read only for a signed-in shop.
+  std::function<MemorySaleQueue&()> sales;
   // The signed-in shop's code, empty without a session; read again after
   // every wait.
   std::function<std::string()> signedInShop;
@@ -36,7 +37,9 @@ struct PendingSaleCounts {
   int64_t sales = 0;
   int64_t stock = 0;
 };
-PendingSaleCounts countPendingSales(const std::vector<SaleRow>& rows);
+// Counts the rows whose normalised shop code is `shop`, as the queue's
+// per-shop view holds them.
+PendingSaleCounts countPendingSales(const std::vector<SaleRow>& rows, const std::string& shop);
 
 // One report of this device to the operator: carries out a
 // "clear_image_cache" command addressed to it and writes its health

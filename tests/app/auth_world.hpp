@@ -82,6 +82,7 @@ struct AuthWorld {
                                                                   .cloud = till.services(),
                                                                   .listSync = listSync,
                                                                   .auth = till.client.auth(),
+                                                                  .shopPassword = shopPassword,
                                                                   .protector = settings.protector(),
                                                                   .hub = hub,
                                                                   .settings = settings.hydration(),
@@ -144,6 +145,7 @@ struct AuthWorld {
     runtimes.demoDaily = [this](QWidget* child, std::function<void()> onReset) {
       return auth->demoDaily(child, std::move(onReset));
     };
+    runtimes.system = [this](QWidget* child) { return auth->system(child); };
     RouterInputs inputs{hub.sessionProvider, hub.staffPermissionsProvider(), hub.catalog.catalogReadyProvider};
     app = harness.mount(new TamberloApp(harness.scheduler(), inputs, launcher, location, runtimes, {}, nullptr, pages));
     harness.settle();

@@ -98,21 +98,22 @@ class TillPageWorld {
   }
 
   TillPage* mount() {
-    page = harness.mount(new TillPage({.hub = hub,
-                                       .shelf = shelf,
-                                       .menus = menus,
-                                       .assets = testAssets(),
-                                       .scheduler = harness.scheduler(),
-                                       .preferences = prefs,
-                                       .fence = fence.fence,
-                                       .logger = logger,
-                                       .openers = openers(),
-                                       .onOnlineOrWake = [this] { ++wakes; },
-                                       .autoSyncCentralImages = {},
-                                       .scanInventoryAlerts = scanAlerts,
-                                       .go = [this](const std::string& l) { locations.push_back(l); },
-                                       .push = [this](const std::string& l) { pushed.push_back(l); },
-                                       .header = header}));
+    page = new TillPage({.hub = hub,
+                        .shelf = shelf,
+                        .menus = menus,
+                        .assets = testAssets(),
+                        .scheduler = harness.scheduler(),
+                        .preferences = prefs,
+                        .fence = fence.fence,
+                        .logger = logger,
+                        .openers = openers(),
+                        .onOnlineOrWake = [this] { ++wakes; },
+                        .autoSyncCentralImages = {},
+                        .scanInventoryAlerts = scanAlerts,
+                        .go = [this](const std::string& l) { locations.push_back(l); },
+                        .push = [this](const std::string& l) { pushed.push_back(l); },
+                        .header = header});
+    harness.mount(wrap ? wrap(page) : static_cast<QWidget*>(page));
     harness.settle();
     harness.advance(std::chrono::milliseconds(1));
     return page;
@@ -157,6 +158,8 @@ class TillPageWorld {
   std::function<Future<void>(std::string)> scanAlerts;
   // The header tools' sync sources and device probes.
   TillHeaderServices header;
+  // Set before mount(): what the page is shown inside.
+  std::function<QWidget*(QWidget* page)> wrap;
   // Set before mount(): the real screens a test opens from the page.
   std::function<void(TillPageOpeners&)> moreOpeners;
   int payOpened = 0;

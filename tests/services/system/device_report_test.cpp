@@ -18,8 +18,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kReportShop = "0891112222";
 
-SaleRow saleRow(bool synced, bool stockApplied, SaleStatus status) {
-  Sale sale = testing::sampleSale("s", kReportShop);
+SaleRow saleRow(bool synced, bool stockApplied, SaleStatus status, std::string shop = kReportShop) {
+  Sale sale = testing::sampleSale("s", shop);
   sale.cloudSynced = synced;
   sale.stockApplied = stockApplied;
   sale.status = status;
@@ -27,14 +27,18 @@ SaleRow saleRow(bool synced, bool stockApplied, SaleStatus status) {
 }
 
 TEST(DeviceReportCountsTest, VoidedSalesWaitForUploadButNotForStock) {
-  const PendingSaleCounts counts = countPendingSales({
-      saleRow(false, false, SaleStatus::active),
-      saleRow(false, false, SaleStatus::voided),
-      saleRow(true, false, SaleStatus::active),
-      saleRow(true, true, SaleStatus::active),
-  });
-  EXPECT_EQ(counts.sales, 2);
-  EXPECT_EQ(counts.stock, 2);
+  const PendingSaleCounts counts = countPendingSales(
+      {
+          saleRow(false, false, SaleStatus::active),
+          saleRow(false, false, SaleStatus::voided),
+          saleRow(true, false, SaleStatus::active),
+          saleRow(true, true, SaleStatus::active),
+          saleRow(false, false, SaleStatus::active, "089-111-2222"),
+          saleRow(false, false, SaleStatus::active, "0893334444"),
+      },
+      kReportShop);
+  EXPECT_EQ(counts.sales, 3) << "the shop's code in another form counts, another shop does not";
+  EXPECT_EQ(counts.stock, 3);
 }
 
 class DeviceReportTest : public ::testing::Test {
@@ -48,7 +52,7 @@ class DeviceReportTest : public ::testing::Test {
                                                                  .documents = w_.till.client.documents(),
                                                                  .scope = w_.till.scope,
                                                                  .scheduler = w_.loop,
-                                                                 .sales = *queue_,
+                                                                 .sales = [this]() -> MemorySaleQueue& { return *queue_; },
                                                                  .signedInShop = [this] { return shop_; },
                                                                  .shown = [this] { return shown_; },
                                                                  .clearImageCache = [this] { ++cleared_; },
