@@ -198,9 +198,10 @@ TEST_F(TillStateOperationsTest, ServiceRequestsWipeOldPersonalDataAndRememberThe
   EXPECT_TRUE(requests[1].piiCleared);
   EXPECT_TRUE(requests[1].customerName.empty() && requests[1].nationalId.empty() && requests[1].phone.empty());
   loop.runUntilIdle();
-  ASSERT_EQ(hub.serviceContactStoreProvider().contacts().size(), 1u);
+  ASSERT_EQ(hub.serviceContactStoreProvider().all().size(), 1u);
   appendServiceRequest(till, next);  // the same phone updates the saved contact
-  EXPECT_EQ(hub.serviceContactStoreProvider().contacts().size(), 1u);
+  loop.runUntilIdle();
+  EXPECT_EQ(hub.serviceContactStoreProvider().all().size(), 1u);
 }
 
 TEST_F(TillStateOperationsTest, SignOutEndsTheSession) {
