@@ -228,6 +228,17 @@ ServiceContactStore& TillProviders::serviceContactStoreProvider() {
   return *serviceContactStore_;
 }
 
+AccountingShareStore& TillProviders::accountingShareStoreProvider() {
+  if (!accountingShareStore_) {
+    const StoreCloud& cloud = storeCloud();
+    accountingShareStore_ = std::make_unique<AccountingShareStore>(
+        preferences_, fence_, scheduler_, clock_, logger_,
+        AccountingShareCloud{cloud.documents, cloud.retry, cloud.scope, cloud.appExists});
+    accountingShareStore_->hydrate();
+  }
+  return *accountingShareStore_;
+}
+
 MemberStore& TillProviders::memberStoreProvider() {
   if (!memberStore_) {
     MemberCloudHookup cloud = memberCloud_.value_or(offlineMemberCloud());
