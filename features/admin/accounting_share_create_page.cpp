@@ -126,7 +126,7 @@ QWidget* AccountingShareCreateForm::dateRow(const QString& label, std::function<
   button->setMinimumHeight(44);
   button->setEnabled(enabled);
   button->setStyleSheet("text-align: left; padding-left: 12px;");
-  auto refreshText = [button, label, text] { button->setText("📅  " + label + "   " + text()); };
+  auto refreshText = [button, label, text] { button->setText(label + "   " + text()); };
   refreshText();
   refreshRows_.push_back(refreshText);
   connect(button, &QPushButton::clicked, this, [tap] { tap(); });

@@ -99,7 +99,7 @@ AccountingSharePage::AccountingSharePage(AccountingSharePageServices services, P
       status_(parts.status),
       list_(parts.list),
       listLayout_(parts.listLayout) {
-  create_ = makePosButton(PosButtonKind::filled, "🔗  สร้างลิงก์ใหม่");
+  create_ = makePosButton(PosButtonKind::filled, "+  สร้างลิงก์ใหม่");
   create_->setObjectName("shareCreateNew");
   create_->setMinimumHeight(48);
   setFloatingActionButton(create_);
@@ -211,7 +211,7 @@ QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
   };
   add("⧉ คัดลอกลิงก์", "shareCopy", [this, share] { copyLink(share); });
   if (share.periodFrom && share.periodTo) {
-    add("＋ ส่งเอกสารเพิ่มเติมของรอบเดิม", "shareSupplement", [this, share] { supplement(share); });
+    add("+ ส่งเอกสารเพิ่มเติมของรอบเดิม", "shareSupplement", [this, share] { supplement(share); });
   }
   add("⤓ ไฟล์แชร์", "shareDownload", [this, share] { downloadPack(share); });
   if (!share.revokedAt) {
