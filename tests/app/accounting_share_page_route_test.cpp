@@ -101,8 +101,7 @@ TEST_F(SharePageTest, OpeningSyncsAndCreatingShowsTheNewShare) {
 
   world.visible<QLineEdit>("sharePassword")->setText("ab12");
   world.harness.click(world.visible<QPushButton>("shareCreate"));
-  world.runUntil([this] { return shares().size() == 1 && shares()[0].cloudPublished; });
-  world.settleFor(5);
+  world.runUntil([this] { return world.visible<QLabel>("shareCreatedLink") != nullptr; });
   ASSERT_EQ(shares().size(), 1u);
   const auto share = shares()[0];
   EXPECT_EQ(share.shopName, "ร้านป้าแดง") << "the session's name when the settings have none";
