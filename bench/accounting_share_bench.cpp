@@ -119,7 +119,8 @@ void BM_AccountingShare(benchmark::State& state) {
       state.counters["create_wall_ms"] = createWall.count();
       state.counters["create_longest_turn_ms"] = device.loop.takeLongestTurn().wallMs;
       for (const auto& turn : device.loop.takeLongTurns()) {
-        std::printf("share create: turn of %.1f ms in %s\n", turn.wallMs, turn.task.c_str());
+        std::printf("share create: turn of %.1f ms wall, %.1f ms thread CPU, in %s\n", turn.wallMs, turn.cpuMs,
+                    turn.task.c_str());
       }
       const auto unlockStart = std::chrono::steady_clock::now();
       Future<std::optional<AccountingShareTexts>> opened;
