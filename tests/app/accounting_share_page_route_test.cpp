@@ -157,3 +157,29 @@ TEST_F(SharePageTest, CardsCopySaveAndRevoke) {
 
 }  // namespace
 }  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+// The page alone on a phone, as a pushed page shows it outside the hub.
+TEST(SharePagePhoneTest, ACardOnAPhone) {
+  testing::SharePageWorld world{QSize(390, 844)};
+  world.signIn();
+  auto& store = world.hub.accountingShareStoreProvider();
+  auto created = store.create({.storeId = testing::SharePageWorld::kShop,
+                               .shopName = "ร้านป้าแดง",
+                               .password = "ab12",
+                               .sendAt = world.cloud.clock.now(),
+                               .expiresAt = world.cloud.clock.now().add(std::chrono::hours(720)),
+                               .periodFrom = DateTime::local(2026, 3, 1),
+                               .periodTo = DateTime::local(2026, 3, 31, 23, 59, 59)});
+  ASSERT_TRUE(world.runUntil([&] { return created.isDone(); }));
+  world.harness.mount(AccountingSharePage::forSession(
+      {world.hub, world.harness.scheduler(), world.cloud.clock, world.files(), [](const std::string&) {}}));
+  world.settleFor(10);
+  EXPECT_TRUE(world.visible<QPushButton>("shareRevoke"));
+  world.harness.savePng("share_page_390x844_alone");
+}
+
+}  // namespace
+}  // namespace tamberlo
