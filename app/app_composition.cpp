@@ -14,6 +14,8 @@
 #include "features/till/till_cash_drawer.hpp"
 #include "features/till/till_calculator_dialog.hpp"
 #include "features/till/till_page.hpp"
+#include "features/admin/accounting_share_page.hpp"
+#include "features/share/accounting_share_viewer_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
 #include "app/placeholder_page.hpp"
@@ -298,6 +300,13 @@ QWidget* AppComposition::buildMainApp() {
                               runtimes, [this] { return customerDisplays_.page(); }, nullptr, authPages());
   app->router().useTillPage([this](std::function<void(const std::string&)> go,
                                    std::function<void(const std::string&)> push) { return buildTillPage(go, push); });
+  app->router().useAccountingShareViewerPage([this](std::optional<std::string> token) -> QWidget* {
+    return new AccountingShareViewerPage(
+        std::move(token), {hub_.accountingShareStoreProvider(), scheduler_, clock_, platformStubTextFiles()});
+  });
+  app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return AccountingSharePage::forSession({hub_, scheduler_, clock_, platformStubTextFiles(), std::move(go)});
+  });
   return app;
 }
 

@@ -67,7 +67,9 @@ RoutePageContext AppRouter::pageContext() {
           .tillPage = tillPage_,
           .push = [this](const std::string& location, QVariant extra) { push(location, std::move(extra)); },
           .back = [this] { back(); },
-          .authPages = authPages_};
+          .authPages = authPages_,
+          .accountingShareViewerPage = accountingShareViewerPage_,
+          .workspacePages = workspacePages_};
 }
 
 void AppRouter::back() { go(previous_.empty() ? "/till" : previous_); }

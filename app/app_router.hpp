@@ -41,6 +41,14 @@ class AppRouter : public QWidget {
     tillPage_ = std::move(tillPage);
   }
 
+  void useAccountingShareViewerPage(decltype(RoutePageContext::accountingShareViewerPage) page) {
+    accountingShareViewerPage_ = std::move(page);
+  }
+  // The real page of a workspace name, in place of its stand-in.
+  void useWorkspacePage(const std::string& name, RoutePageContext::WorkspaceBuilder builder) {
+    workspacePages_[name] = std::move(builder);
+  }
+
   // Replaces what is on screen with the page of `location`.
   void go(const std::string& location, QVariant extra = {});
   // Puts the page of `location` on top; its back button returns to the
@@ -70,6 +78,8 @@ class AppRouter : public QWidget {
   UrlLauncher& urlLauncher_;
   std::function<QWidget*()> customerDisplayPage_;
   decltype(RoutePageContext::tillPage) tillPage_;
+  decltype(RoutePageContext::accountingShareViewerPage) accountingShareViewerPage_;
+  std::map<std::string, RoutePageContext::WorkspaceBuilder> workspacePages_;
   AuthPages authPages_;
   PosNavigator* navigator_;
   std::unique_ptr<PosKeyboardNavigatorObserver> keyboardObserver_;

@@ -91,6 +91,10 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
       if (context.customerDisplayPage) return context.customerDisplayPage();
       return placeholder("จอลูกค้า", "CustomerDisplayPage", context);
     case RoutePage::accountingShareViewer:
+      if (context.accountingShareViewerPage) {
+        const std::string token = match.param("token");
+        return context.accountingShareViewerPage(token.empty() ? std::nullopt : std::optional(token));
+      }
       return placeholder("ข้อมูลภาษีสำหรับสำนักงานบัญชี",
                          qs("AccountingShareViewerPage(token: " + match.param("token") + ")"), context);
     case RoutePage::memberJoin:
@@ -106,6 +110,12 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
       break;
   }
   return nullptr;
+}
+
+// The real page of a workspace name, or null while it has none.
+QWidget* builtWorkspacePage(const std::string& name, const RouteMatch& state, const RoutePageContext& context) {
+  auto builder = context.workspacePages.find(name);
+  return builder == context.workspacePages.end() ? nullptr : builder->second(state, context.go);
 }
 
 }  // namespace
@@ -128,9 +138,16 @@ QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, cons
   if (!match.inAdminShell && match.workspaceName == "TillPage" && context.tillPage) {
     return context.tillPage(context.go, [push = context.push](const std::string& location) { push(location, {}); });
   }
-  if (!match.inAdminShell) return workspacePage(match.workspaceName, match, nullptr, context.back);
+  if (!match.inAdminShell) {
+    if (QWidget* built = builtWorkspacePage(match.workspaceName, match, context)) return built;
+    return workspacePage(match.workspaceName, match, nullptr, context.back);
+  }
   // The hub stands alone on "/admin" and "/admin/settings".
-  QWidget* detail = match.workspaceName.empty() ? nullptr : workspacePage(match.workspaceName, match);
+  QWidget* detail = nullptr;
+  if (!match.workspaceName.empty()) {
+    detail = builtWorkspacePage(match.workspaceName, match, context);
+    if (!detail) detail = workspacePage(match.workspaceName, match);
+  }
   return workspacePage("AdminPage", match, detail, context.back);
 }
 

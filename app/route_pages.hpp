@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "core/router/location_resolver.hpp"
@@ -38,6 +40,14 @@ struct RoutePageContext {
   // Goes back to the location shown before the one on screen.
   std::function<void()> back;
   AuthPages authPages;
+  // The public accounting-share viewer, given the link's token (none on
+  // "/share/tax"); the stand-in without one.
+  std::function<QWidget*(std::optional<std::string> token)> accountingShareViewerPage;
+  // The back-office pages built so far, by workspace name, given the
+  // route's state and the router's `go`; the other names show stand-ins.
+  using WorkspaceBuilder =
+      std::function<QWidget*(const RouteMatch& state, std::function<void(const std::string&)> go)>;
+  std::map<std::string, WorkspaceBuilder> workspacePages;
 };
 
 // The page for a workspace name; `detail` only for "AdminPage"; `leave` for

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "domain/models/json_error.hpp"
 #include "domain/models/record_hash.hpp"
 #include "domain/models/record_json.hpp"
 
@@ -11,7 +12,25 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::chrono::seconds kDefaultLifetime{2592000};
-constexpr int kFormatVersion = 1;
+constexpr int kPlainFormatVersion = 1;
+constexpr int kSealedFormatVersion = 2;
+
+std::optional<AccountingShareSealing> readSealing(const Json& j) {
+  auto it = j.find("sealing");
+  if (it == j.end() || it->is_null()) return std::nullopt;
+  if (!it->is_object()) throw JsonTypeError("sealing is not an object");
+  AccountingShareSealing sealing;
+  sealing.kdf = json::readString(*it, "kdf");
+  sealing.cipher = json::readString(*it, "cipher");
+  auto count = it->find("iterations");
+  if (count != it->end()) {
+    if (!count->is_number_integer() || count->get<int64_t>() < 0 || count->get<int64_t>() > UINT32_MAX) {
+      throw JsonTypeError("sealing iterations is not a count");
+    }
+    sealing.iterations = count->get<uint32_t>();
+  }
+  return sealing;
+}
 
 void putDate(Json& out, const char* key, const std::optional<DateTime>& date) {
   if (date) out[key] = json::dateText(*date);
@@ -49,6 +68,7 @@ AccountingShare AccountingShare::fromJson(const Json& j, const Clock& clock) {
   s.purchaseIds = readTexts(j, "purchaseIds");
   s.supplementOf = json::optString(j, "supplementOf");
   s.cloudPublished = json::readBool(j, "cloudPublished", false);
+  s.sealing = readSealing(j);
   return s;
 }
 
@@ -75,7 +95,10 @@ Json AccountingShare::toJson() const {
   out["purchaseIds"] = purchaseIds;
   if (supplementOf) out["supplementOf"] = *supplementOf;
   out["cloudPublished"] = cloudPublished;
-  out["v"] = kFormatVersion;
+  if (sealing) {
+    out["sealing"] = {{"kdf", sealing->kdf}, {"iterations", sealing->iterations}, {"cipher", sealing->cipher}};
+  }
+  out["v"] = sealing ? kSealedFormatVersion : kPlainFormatVersion;
   return out;
 }
 

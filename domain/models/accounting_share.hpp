@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,16 @@
 
 namespace tamberlo {
 
+// How a share's texts are sealed under its password: the key derivation,
+// its iteration count and the cipher.
+struct AccountingShareSealing {
+  std::string kdf;
+  uint32_t iterations = 0;
+  std::string cipher;
+
+  bool operator==(const AccountingShareSealing&) const = default;
+};
+
 // A password-protected package of the shop's tax data for its accounting
 // office, opened by its token from sendAt until expiresAt unless revoked.
 struct AccountingShare {
@@ -19,8 +30,9 @@ struct AccountingShare {
   std::string storeId;
   std::string shopName;
   std::string taxId;
-  // Opaque here; made and checked by the share store.
+  // Written empty by sealed shares; opaque here.
   std::string passwordHash;
+  // The key derivation's salt; opaque here.
   std::string passwordSalt;
   DateTime createdAt;
   DateTime sendAt;
@@ -31,6 +43,7 @@ struct AccountingShare {
   bool includePurchaseTax = true;
   std::optional<DateTime> periodFrom;
   std::optional<DateTime> periodTo;
+  // Sealed under the password when `sealing` is set, else plain CSV text.
   std::string salesReceiptsCsv;
   std::string salesLinesCsv;
   std::string purchaseTaxCsv;
@@ -41,10 +54,13 @@ struct AccountingShare {
   std::optional<std::string> supplementOf;
   // The current state has been written to the cloud.
   bool cloudPublished = false;
+  // None for a share whose texts are plain.
+  std::optional<AccountingShareSealing> sealing;
 
   // Missing dates: created and sent now, expiring 30 days from now.
   static AccountingShare fromJson(const nlohmann::ordered_json& json, const Clock& clock);
-  // Also the cloud document body and the exported share file; ends with "v".
+  // Also the cloud document body and the exported share file; ends with
+  // "sealing" (when set) and "v" (2 when sealed, else 1).
   nlohmann::ordered_json toJson() const;
   AccountingShare copyWith(bool cloudPublished, std::optional<DateTime> revokedAt = std::nullopt) const;
 

@@ -191,7 +191,10 @@ StateHolder<std::vector<Promotion>>& TillProviders::promotionsProvider() {
 
 void TillProviders::openPurchaseTaxStore() {
   purchaseTaxWatch_.cancel();
-  purchaseTaxStore_ = std::make_unique<PurchaseTaxStore>(sessionStoreId());
+  // The old shop's watch, timer and running sync stop before it goes.
+  if (purchaseTaxStore_) purchaseTaxStore_->dispose();
+  purchaseTaxStore_ = std::make_unique<PurchaseTaxStore>(
+      sessionStoreId(), storeCloud(), EntryStoreServices{preferences_, fence_, scheduler_, clock_, logger_});
   if (!purchaseTax_) purchaseTax_ = std::make_unique<StateHolder<std::vector<PurchaseTaxEntry>>>();
   purchaseTaxWatch_ = purchaseTaxStore_->listen([this] { purchaseTax_->set(purchaseTaxStore_->items()); });
   // The new shop's list replaces the old one at once, before it loads.
@@ -211,7 +214,7 @@ StateHolder<std::vector<PurchaseTaxEntry>>& TillProviders::purchaseTaxProvider()
 
 TaxBuyerStore& TillProviders::taxBuyerStoreProvider() {
   if (!taxBuyerStore_) {
-    taxBuyerStore_ = std::make_unique<TaxBuyerStore>();
+    taxBuyerStore_ = std::make_unique<TaxBuyerStore>(preferences_, fence_, listSync(), clock_, logger_);
     taxBuyerStore_->hydrate();
   }
   return *taxBuyerStore_;
@@ -219,10 +222,21 @@ TaxBuyerStore& TillProviders::taxBuyerStoreProvider() {
 
 ServiceContactStore& TillProviders::serviceContactStoreProvider() {
   if (!serviceContactStore_) {
-    serviceContactStore_ = std::make_unique<ServiceContactStore>();
+    serviceContactStore_ = std::make_unique<ServiceContactStore>(preferences_, fence_, listSync(), clock_, logger_);
     serviceContactStore_->hydrate();
   }
   return *serviceContactStore_;
+}
+
+AccountingShareStore& TillProviders::accountingShareStoreProvider() {
+  if (!accountingShareStore_) {
+    const StoreCloud& cloud = storeCloud();
+    accountingShareStore_ = std::make_unique<AccountingShareStore>(
+        preferences_, fence_, scheduler_, clock_, logger_,
+        AccountingShareCloud{cloud.documents, cloud.retry, cloud.scope, cloud.appExists});
+    accountingShareStore_->hydrate();
+  }
+  return *accountingShareStore_;
 }
 
 MemberStore& TillProviders::memberStoreProvider() {

@@ -59,6 +59,7 @@
 #include "services/stores/expense_store.hpp"
 #include "services/stores/stock_withdraw_store.hpp"
 #include "services/sync/sale_queue.hpp"
+#include "services/tax/accounting_share_store.hpp"
 #include "services/tax/purchase_tax_store.hpp"
 #include "services/tax/service_contact_store.hpp"
 #include "services/tax/tax_buyer_store.hpp"
@@ -137,6 +138,8 @@ class TillProviders {
   StateHolder<std::vector<PurchaseTaxEntry>>& purchaseTaxProvider();
   TaxBuyerStore& taxBuyerStoreProvider();
   ServiceContactStore& serviceContactStoreProvider();
+  // Made on first read, its hydration started then; one for the run.
+  AccountingShareStore& accountingShareStoreProvider();
 
   // The member store's cloud; to be given before the store is first read.
   // Without it the store works offline.
@@ -258,6 +261,7 @@ class TillProviders {
   std::unique_ptr<StateHolder<std::vector<PurchaseTaxEntry>>> purchaseTax_;
   std::unique_ptr<TaxBuyerStore> taxBuyerStore_;
   std::unique_ptr<ServiceContactStore> serviceContactStore_;
+  std::unique_ptr<AccountingShareStore> accountingShareStore_;
   std::optional<MemberCloudHookup> memberCloud_;
   std::unique_ptr<MemberStoreHolder> memberStore_;
   std::unique_ptr<HeldBillsNotifier> heldBills_;

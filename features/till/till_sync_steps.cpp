@@ -35,7 +35,7 @@ ManualSyncSteps tillSyncSteps(TillProviders& hub, ShelfState& shelf, const TillS
   const std::string storeId = run.session.storeId;
   ManualSyncSteps steps;
   steps.emplace_back("โปรโมชั่น", [&hub] { return hub.promotionStoreProvider().refresh(); });
-  // "ภาษีซื้อ": the purchase-tax book has no cloud refresh yet.
+  steps.emplace_back("ภาษีซื้อ", [&hub] { return hub.purchaseTaxStoreProvider().refresh(); });
   steps.emplace_back("ค่าใช้จ่าย", [&hub, storeId] { return failUnlessOk(hub.expenseStoreProvider().pullFromCloud(storeId)); });
   steps.emplace_back("ลำดับหมวดหมู่", [&shelf, storeId] { return shelf.syncCategoryOrder(storeId); });
   steps.emplace_back("ลำดับสินค้า", [&shelf, storeId] { return shelf.syncShelfOrder(storeId); });

@@ -3,6 +3,7 @@
 #include "core/cloud/pending_cloud_read.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
+#include "services/sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
 namespace {
@@ -49,6 +50,7 @@ Future<CloudValue> CloudEntryDocument::pushIn(Transaction& transaction, std::str
                {"schema", document_.schema},
                {"entries", stored},
                {"updatedAt", cloud_.clock.now().toUtc().toIso8601String()}};
+  ensureCloudPayloadFits(body);
   co_await cloud_.fence.assertCloudWritable(shop);
   transaction.set(path, cloudMapFromJson(body));
   co_return cloudValueFromJson(stored);

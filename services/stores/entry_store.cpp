@@ -126,7 +126,8 @@ Future<void> EntryStore::persist() {
   const std::string key = config_.keyPrefix + storeId_;
   const std::string text = Json{{"entries", entries_}, {"pending", pending_}}.dump();
   auto& services = services_;
-  const std::string refused = config_.texts.localWrite;
+  const std::string refused =
+      config_.texts.localWriteRefused.empty() ? config_.texts.localWrite : config_.texts.localWriteRefused;
   return writes_.run<void>([&services, key, text, refused]() -> Future<void> {
     return deletionGuardedSetString(services.fence, services.preferences, key, text).then([refused](bool written) {
       if (!written) throw StateError(refused);
@@ -175,7 +176,7 @@ Future<void> EntryStore::syncNow() {
     clearError();
   } catch (...) {
     services_.logger.debug("entry store sync failed: " + errorText(std::current_exception()));
-    error_ = config_.texts.notSynced;
+    error_ = config_.notSyncedOf ? config_.notSyncedOf(std::current_exception()) : config_.texts.notSynced;
   }
   syncing_ = false;
   notify();
@@ -203,9 +204,9 @@ Future<void> EntryStore::refreshNow() {
     notify();
   } catch (...) {
     if (config_.logsRefreshFailure) {
-      services_.logger.debug("entry store refresh failed: " + errorText(std::current_exception()));
+      services_.logger.debug(config_.refreshLogPrefix + errorText(std::current_exception()));
     }
-    error_ = config_.texts.refreshFailure;
+    error_ = config_.refreshFailureOf ? config_.refreshFailureOf(std::current_exception()) : config_.texts.refreshFailure;
     notify();
   }
 }

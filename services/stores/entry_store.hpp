@@ -28,6 +28,8 @@ struct EntryStoreTexts {
   std::string unreadableCloud;
   std::string watchFailure;
   std::string localWrite;
+  // A local write the device refused; empty: localWrite.
+  std::string localWriteRefused;
 };
 
 struct EntryStoreConfig {
@@ -37,6 +39,11 @@ struct EntryStoreConfig {
   EntryStoreTexts texts;
   // Whether a failed refresh leaves a debug line besides its text.
   bool logsRefreshFailure = true;
+  std::string refreshLogPrefix = "entry store refresh failed: ";
+  // When set, the texts of a failed sync and a failed refresh, from the
+  // failure, instead of notSynced and refreshFailure.
+  std::function<std::string(std::exception_ptr)> notSyncedOf;
+  std::function<std::string(std::exception_ptr)> refreshFailureOf;
 };
 
 struct EntryStoreServices {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/serial_chain.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
@@ -34,7 +36,18 @@ struct ListStoreKind {
   std::string mergeTimeField;
   // When set, the time a pull compares instead of mergeTimeField.
   std::function<std::optional<DateTime>(const ShopDocRow&)> mergeTimeOf;
+  // Set for the kinds that write one shop at a time (rows keyed by shop and
+  // id, storeIds normalised): the chain every store of the kind in the
+  // process shares, so that their read-modify-writes never overlap.
+  SerialChain* shopWrites = nullptr;
+  // The kind's name in debug lines ("tax buyer"); empty: a failed load is
+  // not told.
+  std::string logName;
 };
+
+inline constexpr const char* kListStoreNoShop = "ไม่พบรหัสร้าน";
+inline constexpr const char* kListStoreLocalFormat = "รูปแบบข้อมูลในเครื่องไม่ถูกต้อง";
+inline constexpr const char* kListStoreLocalRefused = "บันทึกข้อมูลในเครื่องไม่สำเร็จ";
 
 // The rows of every shop on the device, under one preferences key, each
 // shop pushed as one list document after every write. No pending set: the
@@ -115,6 +128,41 @@ class ListStore {
 
   std::vector<Row>& rows() { return rows_; }
 
+  // Replaces the row held under the same (shop, id), or adds it, with its
+  // storeId normalised; rows stay in order.
+  void putRow(Row row) {
+    row.storeId = normalizePhone(row.storeId);
+    std::erase_if(rows_, [&row](const Row& held) { return held.id == row.id && held.storeId == row.storeId; });
+    rows_.push_back(std::move(row));
+    sortRows();
+  }
+
+  // Keeps the shop's `cap` newest rows.
+  void trimShop(const std::string& shop, size_t cap) {
+    size_t kept = 0;
+    std::erase_if(rows_, [&](const Row& row) { return belongsTo(row, shop) && ++kept > cap; });
+  }
+
+  // The per-shop merge write: the shop's rows as they are now replace that
+  // shop's rows in the stored list, other shops' rows (as another window may
+  // have written them) staying. Fails with StateError for an empty shop, a
+  // stored value that is not a list, or a refused write.
+  Future<void> persistShopLocal(std::string storeId) {
+    const std::string shop = normalizePhone(storeId);
+    if (shop.empty()) throw StateError(kListStoreNoShop);
+    std::vector<ShopDocRow> snapshot = shopJson(shop);
+    std::weak_ptr<bool> alive = alive_;
+    co_await kind_.shopWrites->template run<void>([this, alive, shop, snapshot]() -> Future<void> {
+      if (alive.expired() || !*alive.lock()) return Future<void>::done();
+      return writeShop(shop, snapshot);
+    });
+  }
+
+  // The store's own rules for a shop after a pull put its rows in place.
+  virtual void applyShopRules(const std::string&) {}
+  // The local write after a pull; a failure here fails the pull.
+  virtual Future<void> persistPulled(std::string) { return persistLocal(); }
+
   // The whole list under the key; every failure is dropped, the rows stay in
   // memory and go out with the next write.
   Future<void> persistLocal() {
@@ -187,9 +235,45 @@ class ListStore {
     }
     rows_.insert(rows_.end(), taken.begin(), taken.end());
     sortRows();
+    applyShopRules(shop);
     notify();
-    co_await persistLocal();
+    co_await persistPulled(shop);
     if (applied) applied(taken);
+  }
+
+  // Drops rows without an id and all but the last stored row of each
+  // (shop, id).
+  void keyByShopAndId() {
+    std::set<std::pair<std::string, std::string>> seen;
+    std::vector<Row> kept;
+    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) {
+      it->storeId = normalizePhone(it->storeId);
+      if (it->id.empty() || !seen.emplace(it->storeId, it->id).second) continue;
+      kept.push_back(std::move(*it));
+    }
+    rows_.assign(std::make_move_iterator(kept.rbegin()), std::make_move_iterator(kept.rend()));
+  }
+
+  Future<void> writeShop(std::string shop, std::vector<ShopDocRow> snapshot) {
+    preferences_.reload();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    auto stored = preferences_.getString(kind_.key);
+    if (stored && !stored->empty()) {
+      auto value = nlohmann::ordered_json::parse(*stored, nullptr, false);
+      if (!value.is_array()) throw StateError(kListStoreLocalFormat);
+      for (const auto& element : value) {
+        if (!element.is_object()) continue;
+        try {
+          auto row = Row::fromJson(element, clock_);
+          if (!belongsTo(row, shop)) list.push_back(row.toJson());
+        } catch (const std::exception&) {
+          // An element that no longer reads is not carried on.
+        }
+      }
+    }
+    for (auto& row : snapshot) list.push_back(std::move(row));
+    const bool written = co_await deletionGuardedSetString(fence_, preferences_, kind_.key, list.dump());
+    if (!written) throw StateError(kListStoreLocalRefused);
   }
 
   Future<void> load() {
@@ -197,19 +281,20 @@ class ListStore {
       auto stored = preferences_.getString(kind_.key);
       if (stored && !stored->empty()) {
         auto json = nlohmann::ordered_json::parse(*stored);
-        if (json.is_array()) {
-          for (const auto& element : json) {
-            if (!element.is_object()) continue;
-            try {
-              rows_.push_back(Row::fromJson(element, clock_));
-            } catch (const std::exception&) {
-            }
+        if (!json.is_array()) throw StateError(kListStoreLocalFormat);
+        for (const auto& element : json) {
+          if (!element.is_object()) continue;
+          try {
+            rows_.push_back(Row::fromJson(element, clock_));
+          } catch (const std::exception&) {
           }
         }
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       // Whatever was read stays.
+      if (!kind_.logName.empty()) logger_.debug(kind_.logName + " hydrate failed: " + error.what());
     }
+    if (kind_.shopWrites) keyByShopAndId();
     sortRows();
     notify();
     return Future<void>::done();

@@ -123,3 +123,25 @@ TEST_F(AccountingShareTest, EqualityOverTokenShopAndTimes) {
 
 }  // namespace
 }  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+TEST(AccountingShareSealingTest, WrittenBeforeTheVersionWhichBecomesTwo) {
+  FixedClock clock{DateTime::utc(2026, 3, 5, 3, 15)};
+  auto s = AccountingShare::fromJson({{"token", "abc"}}, clock);
+  s.sealing = AccountingShareSealing{.kdf = "PBKDF2-HMAC-SHA256", .iterations = 600000, .cipher = "AES-256-GCM"};
+  const auto json = s.toJson();
+  EXPECT_EQ(json["v"], 2);
+  EXPECT_EQ(std::prev(json.end(), 2).key(), "sealing");
+  EXPECT_EQ(json["sealing"].dump(), R"({"kdf":"PBKDF2-HMAC-SHA256","iterations":600000,"cipher":"AES-256-GCM"})");
+  EXPECT_EQ(AccountingShare::fromJson(json, clock).sealing, s.sealing);
+  for (const nlohmann::ordered_json& bad : {nlohmann::ordered_json{{"sealing", "x"}},
+                                            nlohmann::ordered_json{{"sealing", {{"iterations", -1}}}},
+                                            nlohmann::ordered_json{{"sealing", {{"iterations", "6"}}}}}) {
+    EXPECT_THROW(AccountingShare::fromJson(bad, clock), JsonTypeError) << bad.dump();
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo

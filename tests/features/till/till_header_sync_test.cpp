@@ -224,13 +224,13 @@ std::vector<std::string> namesOf(const ManualSyncSteps& steps) {
 TEST_F(TillSyncTest, TheTableStartsItsStepsInOrderAndLeavesOutStoresNotGiven) {
   const TillSyncRun run{.session = *world.hub.sessionProvider.value()};
   EXPECT_EQ(namesOf(tillSyncSteps(world.hub, world.shelf, world.header.sync, run)),
-            (std::vector<std::string>{"โปรโมชั่น", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน"}));
+            (std::vector<std::string>{"โปรโมชั่น", "ภาษีซื้อ", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน"}));
   TillSyncSources all = world.header.sync;
   all.hydrateSettingsFromCloud = [](StoreSession) { return Future<void>::done(); };
   all.pullProductPatches = [](std::string) { return Future<ShopCloudSyncResult>::value({.ok = true}); };
   all.applyProductPatches = [](std::string) { return Future<int>::value(0); };
   EXPECT_EQ(namesOf(tillSyncSteps(world.hub, world.shelf, all, run)),
-            (std::vector<std::string>{"โปรโมชั่น", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน",
+            (std::vector<std::string>{"โปรโมชั่น", "ภาษีซื้อ", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน",
                                       "ข้อมูลร้าน", "สินค้า"}));
 }
 

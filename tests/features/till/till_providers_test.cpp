@@ -46,6 +46,8 @@ class TillProvidersTest : public ::testing::Test {
   ManualScheduler loop;
   FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
   MemoryLogger logger;
+  // The per-shop entry stores reach this cloud.
+  testing::StoreWorld world;
   TillProviders hub{prefs, fence, loop, clock, logger};
 };
 
@@ -88,6 +90,7 @@ TEST_F(TillProvidersTest, RightsAreRecomputedWhenTheRosterArrives) {
 }
 
 TEST_F(TillProvidersTest, PerShopStoresAreReopenedForEachSessionAndTheOthersKept) {
+  hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; });
   EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), "") << "no session: the empty shop id";
   auto* staff = &hub.staffStoreProvider();
   auto* queue = &hub.saleQueueProvider();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/store_world.hpp"
+
 #include "domain/models/record_text.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/manual_scheduler.hpp"
@@ -21,6 +23,7 @@ const DateTime kFirstTxn = DateTime::local(2025, 12, 1, 8, 0, 0);
 class TillStateOperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    hub.attachStoreCloud(cloud.a.cloud, cloud.a.listSync, [] { return nullptr; });
     hub.sessionProvider.set(
         StoreSession{.storeId = kMemberShop, .storeName = "ร้าน", .staffId = "st_1", .staffName = "ก้อย"});
     loop.runUntilIdle();
@@ -42,6 +45,8 @@ class TillStateOperationsTest : public ::testing::Test {
   ManualScheduler loop;
   FixedClock clock{kNow};
   MemoryLogger logger;
+  // The record stores reach this cloud.
+  testing::StoreWorld cloud;
   TillProviders hub{prefs, world.fence, loop, clock, logger};
   std::optional<std::string> cartMember;
   std::vector<Member> cartUpdates;
@@ -198,9 +203,10 @@ TEST_F(TillStateOperationsTest, ServiceRequestsWipeOldPersonalDataAndRememberThe
   EXPECT_TRUE(requests[1].piiCleared);
   EXPECT_TRUE(requests[1].customerName.empty() && requests[1].nationalId.empty() && requests[1].phone.empty());
   loop.runUntilIdle();
-  ASSERT_EQ(hub.serviceContactStoreProvider().contacts().size(), 1u);
+  ASSERT_EQ(hub.serviceContactStoreProvider().all().size(), 1u);
   appendServiceRequest(till, next);  // the same phone updates the saved contact
-  EXPECT_EQ(hub.serviceContactStoreProvider().contacts().size(), 1u);
+  loop.runUntilIdle();
+  EXPECT_EQ(hub.serviceContactStoreProvider().all().size(), 1u);
 }
 
 TEST_F(TillStateOperationsTest, SignOutEndsTheSession) {

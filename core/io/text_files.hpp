@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/async/future.hpp"
+
+namespace tamberlo {
+
+// Picking and saving text files, as the pages reach them; tests script it.
+struct TextFiles {
+  // The picked file's text, or none (cancelled).
+  std::function<Future<std::optional<std::string>>()> pick;
+  // Saves `text` under a name the user confirms, `fileName` proposed; the
+  // file written, or none (cancelled).
+  std::function<Future<std::optional<std::string>>(std::string fileName, std::string text)> download;
+};
+
+// The platform stubs: both always fail with their Thai message.
+TextFiles platformStubTextFiles();
+
+}  // namespace tamberlo

@@ -1,0 +1,30 @@
+#include "services/tax/purchase_tax_entries.hpp"
+
+#include "core/error_text.hpp"
+#include "domain/models/purchase_tax_entry.hpp"
+#include "domain/models/record_text.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+
+namespace tamberlo {
+
+const EntryKind& purchaseTaxEntryKind() {
+  static const EntryKind kind{
+      .recordField = "purchaseTax",
+      .readRecord = [](const nlohmann::ordered_json& record) { PurchaseTaxEntry::fromJson(record); }};
+  return kind;
+}
+
+EntryMergeResult mergePurchaseTaxEntries(const std::string& shop, const nlohmann::ordered_json& base,
+                                         const nlohmann::ordered_json& overlay) {
+  return mergeEntries(shop, base, overlay, purchaseTaxEntryKind());
+}
+
+std::string purchaseTaxSyncError(std::exception_ptr error) {
+  const std::string text = asciiLowerCase(errorText(error));
+  for (const char* local : {"quota", "storage", "setstring", "บันทึกภาษีซื้อในเครื่อง"}) {
+    if (text.find(local) != std::string::npos) return "พื้นที่เก็บข้อมูลเว็บเต็มหรือบันทึกในเครื่องไม่ได้";
+  }
+  return ShopCloudSync::cloudErrorMessage(error);
+}
+
+}  // namespace tamberlo
