@@ -1,0 +1,51 @@
+#include "services/print/pdf_text.hpp"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace tamberlo {
+namespace {
+
+int weightOf(const PdfTextStyle& style) { return style.bold ? 700 : 400; }
+
+}  // namespace
+
+PdfText::PdfText(std::string_view text, const PdfTextStyle& style, std::optional<double> maxWidth,
+                 std::optional<int> maxLines, PdfAlign align)
+    : text_(text, style.size, weightOf(style), kPdfLineHeight, maxWidth, maxLines, align == PdfAlign::center),
+      color_(style.color),
+      align_(align),
+      placedWidth_(align == PdfAlign::center && maxWidth ? *maxWidth : text_.width()) {}
+
+double PdfText::offsetIn(double boxWidth, double drawnWidth) const {
+  switch (align_) {
+    case PdfAlign::left:
+      return 0;
+    case PdfAlign::center:
+      return (boxWidth - drawnWidth) / 2;
+    case PdfAlign::right:
+      return boxWidth - drawnWidth;
+  }
+  return 0;
+}
+
+void PdfText::draw(QPainter& painter, double left, double top, double boxWidth) const {
+  painter.save();
+  painter.setPen(color_);
+  text_.draw(painter, QPointF(left + offsetIn(boxWidth, placedWidth_), top));
+  painter.restore();
+}
+
+void PdfText::drawFitted(QPainter& painter, const QRectF& box) const {
+  if (placedWidth_ <= 0 || height() <= 0) return;
+  const double scale = std::min({1.0, box.width() / placedWidth_, box.height() / height()});
+  painter.save();
+  painter.setPen(color_);
+  painter.translate(box.left() + offsetIn(box.width(), placedWidth_ * scale),
+                    box.top() + (box.height() - height() * scale) / 2);
+  painter.scale(scale, scale);
+  text_.draw(painter, QPointF(0, 0));
+  painter.restore();
+}
+
+}  // namespace tamberlo
