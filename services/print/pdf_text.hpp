@@ -22,6 +22,8 @@ struct PdfTextStyle {
   double size = 12;
   bool bold = false;
   QColor color = Qt::black;
+  // Multiple of the size.
+  double lineHeight = kPdfLineHeight;
 };
 
 // A paragraph of a PDF document in the shipped faces, sizes in points.
@@ -36,14 +38,15 @@ class PdfText {
   int lineCount() const { return text_.lineCount(); }
   double height() const { return text_.height(); }
   // Draws with its top at `top`, placed across [left, left + boxWidth) by
-  // its alignment.
-  void draw(QPainter& painter, double left, double top, double boxWidth) const;
+  // its alignment; `struck` draws a line through the middle of a line.
+  void draw(QPainter& painter, double left, double top, double boxWidth, bool struck = false) const;
   // Scaled down (never up) to fit the box, aligned across it and centred
   // down it.
-  void drawFitted(QPainter& painter, const QRectF& box) const;
+  void drawFitted(QPainter& painter, const QRectF& box, bool struck = false) const;
 
  private:
   double offsetIn(double boxWidth, double drawnWidth) const;
+  void drawAt(QPainter& painter, QPointF topLeft, bool struck) const;
 
   StrutText text_;
   QColor color_;
