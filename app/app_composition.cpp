@@ -115,6 +115,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
       hub_(preferences_, fence_, scheduler_, clock_, logger_,
            SoundDevices{.makePlayer = qtClipPlayerFactory(assets_.root().toStdString() + "/assets"),
                         .makeEngine = qtSpeechEngineFactory()}),
+      pdfPrintDialog_([this] { return window_.get(); }, scheduler_, hub_.pdfPageSourceProvider()),
       receiptCoupons_(preferences_, storeCloud()),
       paymentQrs_(preferences_, fence_, logger_),
       merchantQrs_(preferences_, fence_, paymentQrs_),

@@ -14,6 +14,7 @@
 #include "core/storage/prefs_brand_migration.hpp"
 #include "ui/asset_bundle.hpp"
 #include "ui/qt_file_dialogs.hpp"
+#include "ui/qt_pdf_print_dialog.hpp"
 #include "ui/qt_url_launcher.hpp"
 #include "domain/models/super_admin_session.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
@@ -75,6 +76,8 @@ class AppComposition {
   ReportDataHolders& reportData();
   // What pages pick and save the user's files through.
   FileDialogs& fileDialogs() { return fileDialogs_; }
+  // What pages print a PDF document or price tags through.
+  PdfPrintDialog& pdfPrintDialog() { return pdfPrintDialog_; }
 
  private:
   Future<void> loadIconFont();
@@ -123,6 +126,8 @@ class AppComposition {
   CloudAccessRefresher cloudAccess_;
   ShopCloudSync shopCloudSync_;
   TillProviders hub_;
+  // Modal over the main window; pages rasterised by the hub's page source.
+  QtPdfPrintDialog pdfPrintDialog_;
   // One coupon store for the till, the completion and the settings.
   ReceiptCouponStore receiptCoupons_;
   DevicePaymentQrStore paymentQrs_;

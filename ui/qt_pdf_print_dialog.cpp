@@ -44,7 +44,8 @@ Future<void> drawSheets(std::shared_ptr<SheetRun> run, QPrinter& printer) {
 
 }  // namespace
 
-QtPdfPrintDialog::QtPdfPrintDialog(QWidget* parent, Scheduler& scheduler, std::shared_ptr<const PdfPageSource> pages)
+QtPdfPrintDialog::QtPdfPrintDialog(std::function<QWidget*()> parent, Scheduler& scheduler,
+                                   std::shared_ptr<const PdfPageSource> pages)
     : parent_(parent), scheduler_(scheduler), pages_(std::move(pages)) {}
 
 void QtPdfPrintDialog::prepare(QPrinter& printer, const PdfPrintSetup& setup) {
@@ -69,7 +70,7 @@ Future<bool> QtPdfPrintDialog::print(std::vector<std::uint8_t> pdf, PdfPrintSetu
   Promise<bool> promise;
   auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
   prepare(*printer, setup);
-  auto* dialog = new QPrintDialog(printer.get(), parent_);
+  auto* dialog = new QPrintDialog(printer.get(), parent_ ? parent_() : nullptr);
   dialog->setWindowTitle("พิมพ์");
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QDialog::finished, dialog,

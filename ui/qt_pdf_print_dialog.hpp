@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "platform/async/future.hpp"
@@ -16,7 +16,8 @@ namespace tamberlo {
 // page source on a worker, one at a time, and drawn on its own sheet.
 class QtPdfPrintDialog : public PdfPrintDialog {
  public:
-  QtPdfPrintDialog(QWidget* parent, Scheduler& scheduler, std::shared_ptr<const PdfPageSource> pages);
+  // The dialog is modal over what `parent` answers when it opens.
+  QtPdfPrintDialog(std::function<QWidget*()> parent, Scheduler& scheduler, std::shared_ptr<const PdfPageSource> pages);
 
   Future<bool> print(std::vector<std::uint8_t> pdf, PdfPrintSetup setup) override;
 
@@ -28,7 +29,7 @@ class QtPdfPrintDialog : public PdfPrintDialog {
                                  std::vector<std::uint8_t> pdf, QPrinter& printer);
 
  private:
-  QPointer<QWidget> parent_;
+  std::function<QWidget*()> parent_;
   Scheduler& scheduler_;
   std::shared_ptr<const PdfPageSource> pages_;
 };

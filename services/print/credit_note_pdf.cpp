@@ -26,7 +26,7 @@ constexpr double kCreditLogoSize = 64;
 const QColor kCreditHeaderFill(224, 224, 224);
 const char* const kCreditCopyLabels[] = {"ต้นฉบับ", "สำเนา"};
 
-PdfBlock textColumn(std::shared_ptr<std::vector<PdfText>> texts, double left, double width) {
+PdfBlock creditColumn(std::shared_ptr<std::vector<PdfText>> texts, double left, double width) {
   double height = 0;
   for (const auto& text : *texts) height += text.height();
   return {height, [texts, left, width](QPainter& painter, double top) {
@@ -59,8 +59,8 @@ PdfBlock creditHeader(const Sale& sale, const SaleReturnInfo& info, const std::o
   auto badge = std::make_shared<PdfBadge>(label);
   auto number = std::make_shared<PdfText>("เลขที่ " + sale.receiptNo, PdfTextStyle{9, false}, titleWidth,
                                           std::nullopt, PdfAlign::right);
-  const PdfBlock issuerBlock = textColumn(issuer, issuerLeft, issuerWidth);
-  const PdfBlock titleBlock = textColumn(titles, width - titleWidth, titleWidth);
+  const PdfBlock issuerBlock = creditColumn(issuer, issuerLeft, issuerWidth);
+  const PdfBlock titleBlock = creditColumn(titles, width - titleWidth, titleWidth);
   const double titleHeight = titleBlock.height + 4 + badge->height() + 4 + number->height();
   const double row = std::max({logo ? kCreditLogoSize : 0.0, issuerBlock.height, titleHeight});
   return {row + 12, [=](QPainter& painter, double top) {
@@ -101,7 +101,7 @@ PdfBlock creditBuyerBox(const Sale& sale, double width) {
   details->emplace_back("เลขที่", sale.receiptNo, detailsWidth);
   details->emplace_back("วันที่", CreditNotePdf::date(sale.createdAt), detailsWidth);
   details->emplace_back("ผู้ทำรายการ", sale.soldBy, detailsWidth);
-  const PdfBlock left = textColumn(buyer, 10, buyerWidth);
+  const PdfBlock left = creditColumn(buyer, 10, buyerWidth);
   const PdfBlock right = labelValueColumn(details, width - 10 - detailsWidth);
   const double height = std::max(left.height, right.height) + 20;
   return {height, [=](QPainter& painter, double top) {
@@ -111,12 +111,12 @@ PdfBlock creditBuyerBox(const Sale& sale, double width) {
           }};
 }
 
-PdfBlock textBlock(const std::string& text, const PdfTextStyle& style, double width) {
+PdfBlock creditText(const std::string& text, const PdfTextStyle& style, double width) {
   auto paragraph = std::make_shared<PdfText>(text, style, width);
   return {paragraph->height(), [=](QPainter& painter, double top) { paragraph->draw(painter, 0, top, width); }};
 }
 
-PdfBlock detailBlock(const std::string& label, const std::string& value, double left, double width) {
+PdfBlock creditDetail(const std::string& label, const std::string& value, double left, double width) {
   auto line = std::make_shared<PdfLabelValue>(label, value, width);
   return {line->height(), [=](QPainter& painter, double top) { line->draw(painter, left, top); }};
 }
@@ -138,9 +138,9 @@ int64_t absoluteSatang(double baht) { return std::llabs(bahtToSatang(baht)); }
 PdfBlock refundAndSummary(const Sale& sale, const SaleReturnInfo& info, double width) {
   constexpr double summaryWidth = 300;
   const double leftWidth = std::max(1.0, width - 12 - summaryWidth);
-  std::vector<PdfBlock> left{detailBlock("คืนผ่าน", refundChannel(sale), 0, leftWidth)};
+  std::vector<PdfBlock> left{creditDetail("คืนผ่าน", refundChannel(sale), 0, leftWidth)};
   if (!info.paymentReference.empty()) {
-    left.push_back(detailBlock("เลขอ้างอิงคืนเงิน", info.paymentReference, 0, leftWidth));
+    left.push_back(creditDetail("เลขอ้างอิงคืนเงิน", info.paymentReference, 0, leftWidth));
   }
   struct SummaryRow {
     std::shared_ptr<PdfText> label;
@@ -195,14 +195,14 @@ PdfFlowCopy creditCopy(const Sale& sale, const SaleReturnInfo& info, const std::
   const PdfBlock header = creditHeader(sale, info, logo, label, width);
   flow.header = [header](int) { return header; };
   flow.footer = [receiptNo = sale.receiptNo, label, width](int pageOfCopy, int) {
-    return textBlock(receiptNo + " · " + label + " · หน้า " + std::to_string(pageOfCopy), {9, false}, width);
+    return creditText(receiptNo + " · " + label + " · หน้า " + std::to_string(pageOfCopy), {9, false}, width);
   };
   flow.body.push_back({creditBuyerBox(sale, width)});
   flow.body.push_back({PdfBlock::space(10)});
-  flow.body.push_back({textBlock(std::string(info.taxDocument ? "อ้างอิงใบกำกับภาษี / ใบเสร็จ" : "อ้างอิงใบเสร็จ") + " " +
+  flow.body.push_back({creditText(std::string(info.taxDocument ? "อ้างอิงใบกำกับภาษี / ใบเสร็จ" : "อ้างอิงใบเสร็จ") + " " +
                                      info.sourceReceiptNo + " วันที่ " + CreditNotePdf::date(info.sourceDate),
                                  {10, false}, width)});
-  flow.body.push_back({detailBlock("เหตุผลในการลดหนี้", info.reason, 0, width)});
+  flow.body.push_back({creditDetail("เหตุผลในการลดหนี้", info.reason, 0, width)});
   flow.body.push_back({PdfBlock::space(12)});
   using A = PdfAlign;
   const PdfTable table({{"ลำดับ", 30, 0, A::center},

@@ -12,7 +12,7 @@ constexpr double kSignBoxHeight = 78;
 constexpr double kSignBoxPadding = 8;
 constexpr double kSignBoxGap = 24;
 
-void drawSignBox(QPainter& painter, const QRectF& box, const std::string& caption, double frameWidth) {
+void drawPdfSignBox(QPainter& painter, const QRectF& box, const std::string& caption, double frameWidth) {
   drawRoundedFrame(painter, box, frameWidth);
   const double inner = box.width() - 2 * kSignBoxPadding;
   const PdfTextStyle small{9, false, Qt::black};
@@ -77,8 +77,8 @@ void PdfLabelValue::draw(QPainter& painter, double left, double top) const {
 PdfBlock pdfSignatureRow(const std::string& left, const std::string& right, double width, double frameWidth) {
   const double boxWidth = (width - kSignBoxGap) / 2;
   return {kSignBoxHeight, [=](QPainter& painter, double top) {
-            drawSignBox(painter, QRectF(0, top, boxWidth, kSignBoxHeight), left, frameWidth);
-            drawSignBox(painter, QRectF(boxWidth + kSignBoxGap, top, boxWidth, kSignBoxHeight), right, frameWidth);
+            drawPdfSignBox(painter, QRectF(0, top, boxWidth, kSignBoxHeight), left, frameWidth);
+            drawPdfSignBox(painter, QRectF(boxWidth + kSignBoxGap, top, boxWidth, kSignBoxHeight), right, frameWidth);
           }};
 }
 

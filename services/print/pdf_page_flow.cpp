@@ -5,7 +5,7 @@
 namespace tamberlo {
 namespace {
 
-double heightOf(const std::vector<PdfBlock>& blocks) {
+double flowBlocksHeight(const std::vector<PdfBlock>& blocks) {
   double total = 0;
   for (const auto& block : blocks) total += block.height;
   return total;
@@ -50,8 +50,8 @@ void PdfPageFlow::addCopy(const PdfFlowCopy& copy) {
     }
     place(item.block);
   }
-  const double tailHeight = heightOf(copy.tail);
-  const double footHeight = heightOf(copy.foot);
+  const double tailHeight = flowBlocksHeight(copy.tail);
+  const double footHeight = flowBlocksHeight(copy.foot);
   if (tailHeight + footHeight > roomLeft() && pageHasBody_) startPage(copy);
   for (const auto& block : copy.tail) place(block);
   y_ = limit_ - footHeight;

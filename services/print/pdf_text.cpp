@@ -6,13 +6,13 @@
 namespace tamberlo {
 namespace {
 
-int weightOf(const PdfTextStyle& style) { return style.bold ? 700 : 400; }
+int pdfTextWeight(const PdfTextStyle& style) { return style.bold ? 700 : 400; }
 
 }  // namespace
 
 PdfText::PdfText(std::string_view text, const PdfTextStyle& style, std::optional<double> maxWidth,
                  std::optional<int> maxLines, PdfAlign align)
-    : text_(text, style.size, weightOf(style), style.lineHeight, maxWidth, maxLines, align == PdfAlign::center),
+    : text_(text, style.size, pdfTextWeight(style), style.lineHeight, maxWidth, maxLines, align == PdfAlign::center),
       color_(style.color),
       align_(align),
       placedWidth_(align == PdfAlign::center && maxWidth ? *maxWidth : text_.width()) {}

@@ -6,6 +6,7 @@
 
 #include "core/shell_errors.hpp"
 #include "services/print/pdf_document.hpp"
+#include "services/print/pdf_share.hpp"
 #include "services/print/price_tag_layouts.hpp"
 
 namespace tamberlo {
@@ -17,6 +18,15 @@ StickerPrinterConfig labelConfig(const PriceTagLabel& label) {
   config.customWidthMm = label.customWidthMm;
   config.customHeightMm = label.customHeightMm;
   return config;
+}
+
+// The custom size's limits, as the user reads them.
+void requireLabelSize(const PriceTagLabel& label) {
+  try {
+    labelConfig(label).validateLabelSize();
+  } catch (const std::logic_error& e) {
+    throw StateError(e.what());
+  }
 }
 
 double pageMarginMm(const PriceTagFormConfig& form) {
@@ -81,7 +91,18 @@ Future<PriceTagPdf::Bytes> finishTags(Future<PriceTagPdf::Bytes> pages, std::sha
   co_return bytes;
 }
 
+Future<std::optional<std::string>> shareTags(Future<PriceTagPdf::Bytes> pages, FileDialogs& dialogs) {
+  const PriceTagPdf::Bytes bytes = co_await pages;
+  co_return co_await sharePdf(dialogs, bytes, PriceTagPdf::kShareFileName);
+}
+
 }  // namespace
+
+Future<std::optional<std::string>> PriceTagPdf::share(Scheduler& scheduler, FileDialogs& dialogs,
+                                                      PriceTagFormConfig form, std::vector<PriceTagJob> jobs,
+                                                      PriceTagLabel label, const ShopSettings& settings) {
+  return shareTags(build(scheduler, std::move(form), std::move(jobs), label, settings), dialogs);
+}
 
 PriceTagJob PriceTagPdf::testLabel() {
   Product product;
@@ -96,6 +117,7 @@ std::pair<double, double> PriceTagPdf::sizeMm(const PriceTagLabel& label) { retu
 
 PriceTagPdf::Bytes PriceTagPdf::render(const PriceTagFormConfig& form, const std::vector<PriceTagJob>& jobs,
                                        const PriceTagLabel& label, const std::string& shopName, const Hooks& hooks) {
+  requireLabelSize(label);
   const auto [widthMm, heightMm] = sizeMm(label);
   const double marginMm = pageMarginMm(form);
   const double margin = marginMm * kPointsPerMm;
@@ -121,10 +143,8 @@ Future<PriceTagPdf::Bytes> PriceTagPdf::build(Scheduler& scheduler, PriceTagForm
                                               std::vector<PriceTagJob> jobs, PriceTagLabel label,
                                               const ShopSettings& settings, std::shared_ptr<StickerPrintJob> job) {
   try {
-    labelConfig(label).validateLabelSize();
+    requireLabelSize(label);
     if (job) job->throwIfStopped();
-  } catch (const std::logic_error& e) {
-    return Future<Bytes>::failed(StateError(e.what()));
   } catch (...) {
     return Future<Bytes>::error(std::current_exception());
   }

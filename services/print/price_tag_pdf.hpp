@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/io/file_dialogs.hpp"
 #include "domain/models/price_tag_form_config.hpp"
 #include "domain/models/shop_settings.hpp"
 #include "domain/models/sticker_printer_config.hpp"
@@ -51,9 +52,16 @@ class PriceTagPdf {
                              PriceTagLabel label, const ShopSettings& settings,
                              std::shared_ptr<StickerPrintJob> job = nullptr);
 
+  // The same document without a print job, handed to the document share
+  // as "price-tags.pdf"; the path written, or none when cancelled.
+  static Future<std::optional<std::string>> share(Scheduler& scheduler, FileDialogs& dialogs, PriceTagFormConfig form,
+                                                  std::vector<PriceTagJob> jobs, PriceTagLabel label,
+                                                  const ShopSettings& settings);
+
   // What the worker draws, on the calling thread. `stopRequested` is asked
   // before each page (a true answer throws StickerPrintCancelled);
-  // `pageDone` is told after each.
+  // `pageDone` is told after each. An invalid custom size throws its
+  // StateError before anything is drawn.
   struct Hooks {
     std::function<bool()> stopRequested;
     std::function<void()> pageDone;

@@ -69,7 +69,7 @@ TEST(QtPdfPrintDialogTest, SheetsKeepThePageCountAndSize) {
 TEST(QtPdfPrintDialogTest, CancelledDialogAnswersFalse) {
   testing::testApplication();
   ManualScheduler loop;
-  QtPdfPrintDialog dialog(nullptr, loop, std::make_shared<QtPdfPageSource>());
+  QtPdfPrintDialog dialog([] { return nullptr; }, loop, std::make_shared<QtPdfPageSource>());
   auto answer = dialog.print({'%', 'P', 'D', 'F'}, PdfPrintSetup::a4("x.pdf"));
   QPrintDialog* shown = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -14,6 +14,7 @@
 #include "tests/services/print/sticker_stream_decoder.hpp"
 #include "tests/support/poppler_tools.hpp"
 #include "tests/support/qr_reader.hpp"
+#include "tests/support/scripted_file_dialogs.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "tests/support/worker_wait.hpp"
 
@@ -254,6 +255,28 @@ TEST(PriceTagPdfTest, TagThroughTheDirectPrinterArrivesAsTheLabel) {
   const auto decoded = testing::decodeTspl(stream, 400);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->bytes(), expected[0].fitCanvas(400, 240).bytes());
+}
+
+TEST(PriceTagPdfTest, ShareHandsTheDocumentToTheSaveDialog) {
+  testing::testApplication();
+  ManualScheduler loop;
+  testing::ScriptedFileDialogs dialogs;
+  auto shared = PriceTagPdf::share(loop, dialogs, formOf(PriceTagLayoutStyle::standard), {{tagProduct("SKU-1"), 2}},
+                                   {StickerLabelSize::mm40x30}, tagShop());
+  ASSERT_TRUE(testing::advanceUntilDone(loop, shared));
+  ASSERT_FALSE(shared.hasError()) << testing::futureFailure(shared);
+  EXPECT_EQ(shared.get(), std::optional<std::string>("price-tags.pdf"));
+  ASSERT_EQ(dialogs.written().size(), 1u);
+  EXPECT_EQ(dialogs.written()[0].suggestedName, "price-tags.pdf");
+  const std::string& bytes = dialogs.written()[0].bytes;
+  EXPECT_EQ(testing::pdfInfo(TagBytes(bytes.begin(), bytes.end())).pages, 2);
+
+  dialogs.answerSave(testing::ScriptedFileDialogs::Cancel{});
+  auto cancelled = PriceTagPdf::share(loop, dialogs, formOf(PriceTagLayoutStyle::standard), {{tagProduct("SKU-1"), 1}},
+                                      {}, tagShop());
+  ASSERT_TRUE(testing::advanceUntilDone(loop, cancelled));
+  EXPECT_EQ(cancelled.get(), std::nullopt);
+  EXPECT_EQ(dialogs.written().size(), 1u);
 }
 
 TEST(PriceTagPdfTest, EachFamilyMatchesItsGoldenTag) {
