@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -107,6 +108,8 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .initializeCloud = [this] { return cloud_.initializeFirebase(); },
                  .auth = cloudClient_.auth(),
                  .shopPassword = shopPassword_}),
+      fileDialogs_(scheduler_, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                   [this] { return window_.get(); }),
       cloudAccess_(cloud_, cloudClient_.auth(), scheduler_),
       shopCloudSync_(recordCloud()),
       hub_(preferences_, fence_, scheduler_, clock_, logger_,
