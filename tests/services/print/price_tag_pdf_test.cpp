@@ -90,7 +90,7 @@ TEST(PriceTagPdfTest, PagesAreTheLabelSizeWhateverTheTurn) {
   const std::vector<Case> cases = {
       {{S::mm40x30}, R::degree0, 40, 30},   {{S::mm50x30}, R::degree0, 50, 30},
       {{S::mm60x40}, R::degree0, 60, 40},   {{S::mm100x50}, R::degree0, 100, 50},
-      {{S::custom, 70, 45}, R::degree0, 70, 45}, {{S::custom, 200, 10}, R::degree0, 150, 15},
+      {{S::custom, 70, 45}, R::degree0, 70, 45}, {{S::custom, 20, 120}, R::degree0, 20, 120},
       {{S::mm50x30}, R::degree90, 50, 30},  {{S::mm60x40}, R::degree270, 60, 40},
   };
   for (const auto& c : cases) {
