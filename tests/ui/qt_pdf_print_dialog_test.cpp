@@ -79,6 +79,9 @@ TEST(QtPdfPrintDialogTest, CancelledDialogAnswersFalse) {
   shown->reject();
   ASSERT_TRUE(testing::advanceUntilDone(loop, answer));
   EXPECT_FALSE(answer.get());
+  // The closed dialog deletes itself.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (QWidget* widget : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<QPrintDialog*>(widget), nullptr);
 }
 
 }  // namespace
