@@ -8,7 +8,6 @@
 
 #include "core/shell_errors.hpp"
 #include "services/print/pdf_document.hpp"
-#include "services/print/pdf_page_sequence.hpp"
 
 namespace tamberlo {
 namespace {
@@ -16,30 +15,26 @@ namespace {
 // Enough for sharp text and bars; higher resolutions only grow the pictures.
 constexpr int kMaxPrintDpi = 300;
 
-struct SheetRun {
-  std::unique_ptr<PdfPageSequence<QImage>> pages;
+// Runs on a worker: the printer is touched by nothing else meanwhile, and
+// one page's picture is held at a time.
+void drawSheets(const PdfPageSource& pages, const std::vector<std::uint8_t>& pdf, QPrinter& printer, int dpi) {
+  const std::unique_ptr<PdfPageDocument> document = pages.open(pdf, dpi);
   QPainter painter;
-  bool started = false;
-};
-
-Future<void> drawSheets(std::shared_ptr<SheetRun> run, QPrinter& printer) {
-  while (true) {
-    const std::optional<QImage> page = co_await run->pages->next();
-    if (!page) break;
-    if (!run->started) {
-      if (!run->painter.begin(&printer)) throw StateError("เริ่มพิมพ์ไม่ได้");
-      run->started = true;
+  for (int index = 0; index < document->pageCount(); ++index) {
+    const QImage page = document->render(index);
+    if (index == 0) {
+      if (!painter.begin(&printer)) throw StateError("เริ่มพิมพ์ไม่ได้");
     } else if (!printer.newPage()) {
       throw StateError("ขึ้นหน้าใหม่ในการพิมพ์ไม่ได้");
     }
     const QRectF sheet = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QSizeF fitted = QSizeF(page->size()).scaled(sheet.size(), Qt::KeepAspectRatio);
+    const QSizeF fitted = QSizeF(page.size()).scaled(sheet.size(), Qt::KeepAspectRatio);
     // The painter starts at the printable area's corner.
     const QRectF target((sheet.width() - fitted.width()) / 2, (sheet.height() - fitted.height()) / 2, fitted.width(),
                         fitted.height());
-    run->painter.drawImage(target, *page);
+    painter.drawImage(target, page);
   }
-  if (run->started && !run->painter.end()) throw StateError("พิมพ์ไม่สำเร็จ");
+  if (painter.isActive() && !painter.end()) throw StateError("พิมพ์ไม่สำเร็จ");
 }
 
 }  // namespace
@@ -59,11 +54,10 @@ void QtPdfPrintDialog::prepare(QPrinter& printer, const PdfPrintSetup& setup) {
 
 Future<void> QtPdfPrintDialog::printPages(Scheduler& scheduler, std::shared_ptr<const PdfPageSource> pages,
                                           std::vector<std::uint8_t> pdf, QPrinter& printer) {
-  auto run = std::make_shared<SheetRun>();
   const int dpi = std::clamp(printer.resolution(), 72, kMaxPrintDpi);
-  run->pages = std::make_unique<PdfPageSequence<QImage>>(scheduler, std::move(pages), std::move(pdf), dpi,
-                                                         [](const QImage& page) { return page; });
-  return drawSheets(run, printer);
+  return runInBackground(scheduler, [pages = std::move(pages), pdf = std::move(pdf), &printer, dpi] {
+    drawSheets(*pages, pdf, printer, dpi);
+  });
 }
 
 Future<bool> QtPdfPrintDialog::print(std::vector<std::uint8_t> pdf, PdfPrintSetup setup) {

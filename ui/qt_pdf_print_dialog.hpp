@@ -12,8 +12,8 @@ class QPrinter;
 
 namespace tamberlo {
 
-// Qt's print dialog over a QPrinter; each page is rasterised by the labels'
-// page source on a worker, one at a time, and drawn on its own sheet.
+// Qt's print dialog over a QPrinter; on a worker, each page is rasterised
+// by the labels' page source, one at a time, and drawn on its own sheet.
 class QtPdfPrintDialog : public PdfPrintDialog {
  public:
   // The dialog is modal over what `parent` answers when it opens.
