@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -109,11 +110,14 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                  .initializeCloud = [this] { return cloud_.initializeFirebase(); },
                  .auth = cloudClient_.auth(),
                  .shopPassword = shopPassword_}),
+      fileDialogs_(scheduler_, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                   [this] { return window_.get(); }),
       cloudAccess_(cloud_, cloudClient_.auth(), scheduler_),
       shopCloudSync_(recordCloud()),
       hub_(preferences_, fence_, scheduler_, clock_, logger_,
            SoundDevices{.makePlayer = qtClipPlayerFactory(assets_.root().toStdString() + "/assets"),
                         .makeEngine = qtSpeechEngineFactory()}),
+      pdfPrintDialog_([this] { return window_.get(); }, scheduler_, hub_.pdfPageSourceProvider()),
       receiptCoupons_(preferences_, storeCloud()),
       paymentQrs_(preferences_, fence_, logger_),
       merchantQrs_(preferences_, fence_, paymentQrs_),

@@ -13,6 +13,8 @@
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "core/storage/prefs_brand_migration.hpp"
 #include "ui/asset_bundle.hpp"
+#include "ui/qt_file_dialogs.hpp"
+#include "ui/qt_pdf_print_dialog.hpp"
 #include "ui/qt_url_launcher.hpp"
 #include "domain/models/super_admin_session.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
@@ -72,6 +74,10 @@ class AppComposition {
   MemberCardSlipPrinter& memberCardPrinter();
   // The sales, period and supplements of every report, made at first use.
   ReportDataHolders& reportData();
+  // What pages pick and save the user's files through.
+  FileDialogs& fileDialogs() { return fileDialogs_; }
+  // What pages print a PDF document or price tags through.
+  PdfPrintDialog& pdfPrintDialog() { return pdfPrintDialog_; }
 
  private:
   Future<void> loadIconFont();
@@ -114,10 +120,14 @@ class AppComposition {
   ShopPasswordAuthService shopPassword_;
   SessionPersistence sessions_;
   QtUrlLauncher urlLauncher_;
+  // Over the documents folder, modal over the main window.
+  QtFileDialogs fileDialogs_;
   // What the record stores' cloud calls go through.
   CloudAccessRefresher cloudAccess_;
   ShopCloudSync shopCloudSync_;
   TillProviders hub_;
+  // Modal over the main window; pages rasterised by the hub's page source.
+  QtPdfPrintDialog pdfPrintDialog_;
   // One coupon store for the till, the completion and the settings.
   ReceiptCouponStore receiptCoupons_;
   DevicePaymentQrStore paymentQrs_;

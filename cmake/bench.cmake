@@ -4,6 +4,8 @@ add_library(bench_support STATIC ${PROJECT_SOURCE_DIR}/bench/support/bench_main.
 set_target_properties(bench_support PROPERTIES AUTOMOC OFF)
 target_link_libraries(bench_support PUBLIC benchmark::benchmark)
 target_include_directories(bench_support PUBLIC ${PROJECT_SOURCE_DIR})
+# The shipped fonts, for the documents' benchmarks.
+target_compile_definitions(bench_support PUBLIC TAMBERLO_BENCH_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 
 file(GLOB bench_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)
 set(bench_targets)

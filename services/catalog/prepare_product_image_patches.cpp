@@ -16,11 +16,6 @@ struct CloudFormPlan {
   std::vector<std::string> uploads;
 };
 
-bool isArchived(const ProductPatch& patch) {
-  auto found = patch.find("deleted");
-  return found != patch.end() && found->is_boolean() && found->get<bool>();
-}
-
 bool holdsInlinePhoto(const ProductPatch& patch) {
   auto found = patch.find("imageUrl");
   return found != patch.end() && found->is_string() && found->get_ref<const std::string&>().starts_with("data:");
@@ -30,7 +25,7 @@ bool holdsInlinePhoto(const ProductPatch& patch) {
 CloudFormPlan planCloudForm(const ProductPatchSet& set) {
   CloudFormPlan plan{set, {}};
   for (const auto& [id, patch] : set) {
-    if (isArchived(patch)) {
+    if (patchArchivesProduct(patch)) {
       if (!patch.contains("imageUrl") && !patch.contains("imageCloudId")) continue;
       ProductPatch stripped = patch;
       stripped.erase("imageUrl");

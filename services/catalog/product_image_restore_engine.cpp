@@ -21,11 +21,6 @@ std::string textAt(const ProductPatch& json, const char* key) {
   return hasText(json, key) ? json[key].get<std::string>() : std::string();
 }
 
-bool isArchivedForRestore(const ProductPatch& patch) {
-  auto found = patch.find("deleted");
-  return found != patch.end() && found->is_boolean() && found->get<bool>();
-}
-
 // A patch written before photos had documents of their own: its thumbnail
 // inline and no photo id.
 bool holdsLegacyThumbnail(const ProductPatch& patch) {
@@ -46,7 +41,7 @@ Future<ProductPatchSet> ProductImageRestoreEngine::restore(std::string storeId, 
   std::vector<std::string> ids;
   std::vector<std::function<Future<ProductPatch>()>> jobs;
   for (const auto& [id, patch] : cloud) {
-    if (isArchivedForRestore(patch)) continue;
+    if (patchArchivesProduct(patch)) continue;
     const std::string imageCloudId = textAt(patch, "imageCloudId");
     if (!imageCloudId.empty()) {
       std::optional<std::string> devicePhoto;

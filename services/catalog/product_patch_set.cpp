@@ -7,6 +7,11 @@
 
 namespace tamberlo {
 
+bool patchArchivesProduct(const ProductPatch& patch) {
+  auto found = patch.find("deleted");
+  return found != patch.end() && found->is_boolean() && found->get<bool>();
+}
+
 namespace {
 
 constexpr const char* kNotAnObject = "ข้อมูลสินค้าในเครื่องไม่ถูกต้อง";

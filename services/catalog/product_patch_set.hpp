@@ -14,6 +14,9 @@ namespace tamberlo {
 
 using ProductPatch = nlohmann::ordered_json;
 
+// A patch that archives its product ("deleted": true).
+bool patchArchivesProduct(const ProductPatch& patch);
+
 // A shop's product patches by product id, in the order they were stored.
 // A large shop keeps 100,000 of them: an ordered JSON object of that size
 // looks each key up one by one, so the set keeps its own hash index. Copies

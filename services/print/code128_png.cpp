@@ -1,7 +1,5 @@
 #include "services/print/code128_png.hpp"
 
-#include <zint.h>
-
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
@@ -12,6 +10,7 @@
 
 #include "core/shell_errors.hpp"
 #include "domain/models/record_text.hpp"
+#include "services/print/barcode_modules.hpp"
 
 namespace tamberlo {
 namespace {
@@ -27,10 +26,6 @@ std::vector<std::uint8_t> pngOf(const QImage& image) {
   return {data.begin(), data.end()};
 }
 
-bool moduleIsDark(const zint_symbol& symbol, int column) {
-  return (symbol.encoded_data[0][column >> 3] >> (column & 7)) & 1;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> code128ToPng(std::string_view data, int height, int sideMargin, int width) {
@@ -40,27 +35,24 @@ std::vector<std::uint8_t> code128ToPng(std::string_view data, int height, int si
     blank.fill(Qt::white);
     return pngOf(blank);
   }
-  const std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(), &ZBarcode_Delete);
-  symbol->symbology = BARCODE_CODE128;
-  const int status =
-      ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (status >= ZINT_ERROR) throw InvalidArgumentError(std::string("Code 128: ") + symbol->errtxt);
+  const std::vector<bool> modules = barcodeModules(BarcodeSymbology::code128, text);
+  const int moduleCount = static_cast<int>(modules.size());
 
   const int bigWidth = width * kOversample;
   const int bigHeight = height * kOversample;
   QImage big(bigWidth, bigHeight, QImage::Format_RGB32);
   big.fill(Qt::white);
   const double span = std::max(40, (width - 2 * sideMargin) * kOversample);
-  const double module = span / symbol->width;
+  const double module = span / moduleCount;
   const int left = sideMargin * kOversample;
   QPainter painter(&big);
-  for (int column = 0; column < symbol->width;) {
-    if (!moduleIsDark(*symbol, column)) {
+  for (int column = 0; column < moduleCount;) {
+    if (!modules[static_cast<size_t>(column)]) {
       ++column;
       continue;
     }
     int end = column;
-    while (end < symbol->width && moduleIsDark(*symbol, end)) ++end;
+    while (end < moduleCount && modules[static_cast<size_t>(end)]) ++end;
     const int x0 = std::clamp(left + static_cast<int>(std::lround(column * module)), 0, bigWidth - 1);
     const int x1 = std::clamp(left + static_cast<int>(std::lround(end * module)), x0 + 1, bigWidth);
     painter.fillRect(x0, 8, x1 - x0, bigHeight - 16, Qt::black);

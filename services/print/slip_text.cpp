@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextOption>
 #include <algorithm>
+#include <atomic>
 
 #include "core/shell_errors.hpp"
 
@@ -21,7 +22,8 @@ const QPaintDevice* measuringDevice() {
 }
 
 void requireSlipFaces() {
-  static bool present = false;
+  // Documents are drawn on workers too.
+  static std::atomic<bool> present = false;
   if (present) return;
   const QStringList families = QFontDatabase::families();
   if (!families.contains(kSlipThaiFamily) || !families.contains(kSlipLatinFamily)) {

@@ -2,6 +2,8 @@
 
 #include <zbar.h>
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace tamberlo::testing {
@@ -32,6 +34,34 @@ std::vector<std::string> readQrCodes(const QImage& image) {
   std::vector<std::string> texts;
   for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) texts.push_back(symbol->get_data());
   return texts;
+}
+
+std::vector<ReadBarcode> readBarcodes(const QImage& image) {
+  constexpr int border = 40;
+  QImage white(image.width() + 2 * border, image.height() + 2 * border, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  {
+    QPainter painter(&white);
+    painter.drawImage(border, border, image);
+  }
+  const QImage gray = white.convertToFormat(QImage::Format_Grayscale8);
+  std::vector<unsigned char> pixels;
+  pixels.reserve(static_cast<size_t>(gray.width()) * gray.height());
+  for (int y = 0; y < gray.height(); ++y) {
+    pixels.insert(pixels.end(), gray.constScanLine(y), gray.constScanLine(y) + gray.width());
+  }
+  zbar::ImageScanner scanner;
+  scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+  for (const auto symbology : {zbar::ZBAR_EAN13, zbar::ZBAR_EAN8, zbar::ZBAR_CODE128}) {
+    scanner.set_config(symbology, zbar::ZBAR_CFG_ENABLE, 1);
+  }
+  zbar::Image frame(gray.width(), gray.height(), "Y800", pixels.data(), pixels.size());
+  scanner.scan(frame);
+  std::vector<ReadBarcode> found;
+  for (auto symbol = frame.symbol_begin(); symbol != frame.symbol_end(); ++symbol) {
+    found.push_back({symbol->get_type_name(), symbol->get_data()});
+  }
+  return found;
 }
 
 QRect darkPixelBox(const QImage& image) {

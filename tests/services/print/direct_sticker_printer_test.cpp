@@ -19,11 +19,16 @@
 #include "services/print/sticker_command_encoder.hpp"
 #include "tests/services/print/fake_pdf_pages.hpp"
 #include "tests/services/print/label_pdf.hpp"
+#include "tests/services/print/label_listener.hpp"
 #include "tests/services/print/sticker_stream_decoder.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
+
+using testing::LabelListener;
+using testing::LanRig;
+using testing::settle;
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
@@ -44,60 +49,6 @@ std::shared_ptr<StickerPrintJob> jobOf(int labels) {
   for (int i = 1; i <= labels; ++i) all.push_back({"สบู่", i, labels});
   return std::make_shared<StickerPrintJob>(StickerPrintCountKind::transferred, all, "50×30 มม.");
 }
-
-// A label printer on the loopback: every connection's bytes, in order.
-class LabelListener {
- public:
-  LabelListener() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* peer = server_.nextPendingConnection()) {
-        ++connections;
-        if (connections == dropConnection) {
-          peer->abort();
-          continue;
-        }
-        const size_t slot = streams.size();
-        streams.emplace_back();
-        QObject::connect(peer, &QTcpSocket::readyRead, [this, peer, slot] { streams[slot] += peer->readAll(); });
-        QObject::connect(peer, &QTcpSocket::disconnected, [this] { ++closed; });
-      }
-    });
-  }
-  int port() const { return server_.serverPort(); }
-
-  int connections = 0;
-  int closed = 0;
-  // The 1-based connection dropped at once.
-  int dropConnection = -1;
-  std::vector<QByteArray> streams;
-
- private:
-  QTcpServer server_;
-};
-
-// Qt's socket events, the workers' pages and the transport's pauses, until
-// `done` holds or real time runs out.
-bool settle(ManualScheduler& loop, const std::function<bool()>& done) {
-  QElapsedTimer real;
-  real.start();
-  while (!done() && real.elapsed() < 60000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    loop.advance(5ms);
-  }
-  return done();
-}
-
-// The LAN road the program uses: transport, per-printer queue, Qt socket.
-struct LanRig {
-  ManualScheduler loop;
-  MethodChannels channels;
-  BluetoothStickerPrinter bluetooth{channels, false};
-  LanEscPosService lan{loop, [] { return std::make_unique<QtPrinterSocket>(); }};
-  EscPosTransport transport{lan};
-  DirectStickerPrinter printer{loop, bluetooth, std::make_shared<QtPdfPageSource>(),
-                               DirectStickerPrinter::writeThrough(transport)};
-};
 
 // A link the test answers label by label.
 struct WireRig {
