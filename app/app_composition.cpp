@@ -306,10 +306,10 @@ QWidget* AppComposition::buildMainApp() {
                                    std::function<void(const std::string&)> push) { return buildTillPage(go, push); });
   app->router().useAccountingShareViewerPage([this](std::optional<std::string> token) -> QWidget* {
     return new AccountingShareViewerPage(
-        std::move(token), {hub_.accountingShareStoreProvider(), scheduler_, clock_, platformStubTextFiles()});
+        std::move(token), {hub_.accountingShareStoreProvider(), scheduler_, clock_, textFilesThrough(fileDialogs_)});
   });
   app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return AccountingSharePage::forSession({hub_, scheduler_, clock_, platformStubTextFiles(), std::move(go)});
+    return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
   return app;
 }

@@ -1,13 +1,11 @@
 #include "core/io/text_files.hpp"
 
-#include "core/io/platform_stubs.hpp"
-
 namespace tamberlo {
 
-TextFiles platformStubTextFiles() {
-  return {.pick = [] { return pickTextFile(); },
-          .download = [](std::string fileName, std::string text) {
-            return downloadTextFile(fileName, text).then([fileName] { return std::optional<std::string>(fileName); });
+TextFiles textFilesThrough(FileDialogs& dialogs) {
+  return {.pick = [&dialogs] { return pickTextFile(dialogs); },
+          .download = [&dialogs](std::string fileName, std::string text) {
+            return downloadTextFile(dialogs, std::move(fileName), std::move(text));
           }};
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/io/file_dialogs.hpp"
 #include "platform/async/future.hpp"
 
 namespace tamberlo {
@@ -17,7 +18,7 @@ struct TextFiles {
   std::function<Future<std::optional<std::string>>(std::string fileName, std::string text)> download;
 };
 
-// The platform stubs: both always fail with their Thai message.
-TextFiles platformStubTextFiles();
+// Text files through the program's file dialogs, which outlive the pages.
+TextFiles textFilesThrough(FileDialogs& dialogs);
 
 }  // namespace tamberlo
