@@ -6,8 +6,10 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
+#include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 
@@ -18,6 +20,8 @@ namespace fs = std::filesystem;
 
 constexpr int kMembers = 10000;
 constexpr int kBatchWrites = 500;
+constexpr int kReceipts = 100000;
+constexpr int kReportPage = 500;
 constexpr const char* kShop = "0812223333";
 
 CloudMap memberFields(int i, int64_t points) {
@@ -136,6 +140,77 @@ void BM_CloudBatchOf500(benchmark::State& state) {
 BENCHMARK(BM_CloudBatchOf500)->Iterations(1)->Unit(benchmark::kMillisecond);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudBatchOf500/iterations:1",
                       .label = "embedded cloud batch of 500, 10,000 members: longest turn", .counter = "longest_ms",
+                      .target = 16, .unit = "ms");
+
+// A year of receipts as the sale upload stores them, ten minutes apart.
+void storeReceipts(EmbeddedCloudStore& store, const CollectionPath& receipts) {
+  const DateTime first = DateTime::utc(2025, 3, 1, 1);
+  for (int from = 0; from < kReceipts; from += kBatchWrites) {
+    std::vector<WriteOperation> writes;
+    for (int i = from; i < from + kBatchWrites; ++i) {
+      Sale sale = bench::benchSale("s_" + std::to_string(1000000 + i), "R" + std::to_string(1000000 + i));
+      sale.createdAt = first.add(std::chrono::minutes(5 * i));
+      auto json = sale.toJson();
+      json["cloudSynced"] = true;
+      writes.push_back(WriteOperation::set(receipts.doc(sale.id), cloudMapFromJson(json), {.merge = true}));
+    }
+    store.commit(writes);
+  }
+}
+
+// Every page of the whole history, newest first, as the report load asks
+// for them: each page after the last document of the one before.
+Future<int> readWholeHistory(CloudDocuments& documents, const CollectionPath& receipts) {
+  const Query newest = Query(receipts).orderBy(FieldPath("createdAt"), SortDirection::Descending).limit(kReportPage);
+  int read = 0;
+  std::optional<DocumentSnapshot> cursor;
+  while (true) {
+    const Query page = cursor ? newest.startAfter(*cursor) : newest;
+    const QuerySnapshot answer = co_await documents.query(page, ReadSource::Server);
+    read += static_cast<int>(answer.docs.size());
+    if (answer.docs.size() < static_cast<size_t>(kReportPage)) co_return read;
+    cursor = answer.docs.back();
+  }
+}
+
+// The whole history twice: the first read builds the createdAt index, the
+// second finds it.
+void BM_CloudWholeHistoryRead(benchmark::State& state) {
+  for (auto _ : state) {
+    Cloud cloud;
+    const CollectionPath receipts("shopSales/" + std::string(kShop) + "/receipts");
+    storeReceipts(cloud.store, receipts);
+    for (const char* what : {"first whole-history read (builds the index)", "whole-history read"}) {
+      const auto start = std::chrono::steady_clock::now();
+      std::optional<Future<int>> read;
+      const bench::LoopTurn turn = cloud.longestUntilDone<int>(state, [&] {
+        read = readWholeHistory(cloud.client.documents(), receipts);
+        return *read;
+      });
+      const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+      if (read->isDone() && !read->hasError() && read->get() != kReceipts) state.SkipWithError("receipts missing");
+      std::printf("%s of %d receipts: %.2f s (target 5 s)\n", what, kReceipts, spent.count());
+      std::printf("%s: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, turn.wallMs, turn.cpuMs);
+      for (const auto& over : cloud.loop.takeLongTurns()) {
+        std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
+      }
+      state.counters[std::string(what) == "whole-history read" ? "read_s" : "first_read_s"] = spent.count();
+      state.counters[std::string(what) == "whole-history read" ? "longest_ms" : "first_longest_ms"] = turn.wallMs;
+    }
+  }
+}
+BENCHMARK(BM_CloudWholeHistoryRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+                      .label = "embedded cloud whole-history read, 100,000 receipts, first (builds the index)",
+                      .counter = "first_read_s", .target = 5, .unit = "s");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+                      .label = "embedded cloud whole-history read, 100,000 receipts", .counter = "read_s",
+                      .target = 5, .unit = "s");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+                      .label = "embedded cloud whole-history read, first: longest turn", .counter = "first_longest_ms",
+                      .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+                      .label = "embedded cloud whole-history read: longest turn", .counter = "longest_ms",
                       .target = 16, .unit = "ms");
 
 }  // namespace

@@ -31,6 +31,7 @@ class EmbeddedCloudStore {
   std::vector<std::pair<DocumentPath, StoredDocument>> list(const CollectionPath& collection) const {
     return database_.list(collection);
   }
+  std::vector<DocumentSnapshot> query(const Query& query) { return database_.query(query); }
   // All writes or none (see EmbeddedDocumentDatabase::commit); then tells
   // every listener the documents written, and answers them.
   WrittenDocuments commit(const std::vector<WriteOperation>& writes, const std::vector<ReadPrecondition>& preconditions = {});

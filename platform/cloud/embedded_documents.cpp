@@ -158,11 +158,7 @@ DocumentSnapshot EmbeddedDocuments::serverDocument(const DocumentPath& path) {
 }
 
 QuerySnapshot EmbeddedDocuments::serverQuery(const Query& query) {
-  std::vector<DocumentSnapshot> candidates;
-  for (auto& [path, stored] : store_.list(query.collection())) {
-    candidates.push_back(DocumentSnapshot{.path = path, .exists = true, .data = std::move(stored.data)});
-  }
-  QuerySnapshot answer{.docs = runQuery(query, std::move(candidates))};
+  QuerySnapshot answer{.docs = store_.query(query)};
   for (const auto& doc : answer.docs) cache_.remember(doc.path, StoredDocument{.exists = true, .data = doc.data});
   return answer;
 }
