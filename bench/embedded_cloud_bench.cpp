@@ -42,11 +42,12 @@ CloudMap memberDocument(int64_t points) {
                   {"members", CloudValue(std::move(members))}};
 }
 
-// The embedded cloud on its file, as the app opens it, on a timed loop.
+// The embedded cloud on its file, as the app opens it (its SQLite work on
+// its worker), on a timed loop.
 struct Cloud {
-  Cloud()
+  explicit Cloud(EmbeddedStoreThread thread = EmbeddedStoreThread::Worker)
       : folder(fs::temp_directory_path() / ("tamberlo_cloud_bench_" + std::to_string(::getpid()))),
-        store(loop, (prepared(folder) / "cloud.sqlite").string()),
+        store(loop, (prepared(folder) / "cloud.sqlite").string(), thread),
         client(store) {}
   ~Cloud() { fs::remove_all(folder); }
 
@@ -174,10 +175,12 @@ Future<int> readWholeHistory(CloudDocuments& documents, const CollectionPath& re
 }
 
 // The whole history twice: the first read builds the createdAt index, the
-// second finds it.
+// second finds it. Argument 1: the store's work on its worker, as in the
+// program; 0: on the loop.
 void BM_CloudWholeHistoryRead(benchmark::State& state) {
   for (auto _ : state) {
-    Cloud cloud;
+    Cloud cloud(state.range(0) ? EmbeddedStoreThread::Worker : EmbeddedStoreThread::Loop);
+    if (state.range(0) == 0) std::printf("(the store's work on the loop)\n");
     const CollectionPath receipts("shopSales/" + std::string(kShop) + "/receipts");
     storeReceipts(cloud.store, receipts);
     for (const char* what : {"first whole-history read (builds the index)", "whole-history read"}) {
@@ -199,17 +202,17 @@ void BM_CloudWholeHistoryRead(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_CloudWholeHistoryRead)->Iterations(1)->Unit(benchmark::kMillisecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+BENCHMARK(BM_CloudWholeHistoryRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
                       .label = "embedded cloud whole-history read, 100,000 receipts, first (builds the index)",
                       .counter = "first_read_s", .target = 5, .unit = "s");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
                       .label = "embedded cloud whole-history read, 100,000 receipts", .counter = "read_s",
                       .target = 5, .unit = "s");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
                       .label = "embedded cloud whole-history read, first: longest turn", .counter = "first_longest_ms",
                       .target = 16, .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/iterations:1",
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
                       .label = "embedded cloud whole-history read: longest turn", .counter = "longest_ms",
                       .target = 16, .unit = "ms");
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -52,6 +53,27 @@ class EmbeddedCallGate {
     return later<T>([error]() -> Future<T> { throw error; });
   }
 
+  // `f` of the value of `work` (a store's answer), on the loop while the
+  // client lives; a failure of `work` or a throw of `f` fails the answer.
+  template <class T, class U, class F>
+  Future<T> whenAnswered(const Future<U>& work, F f) {
+    Promise<T> promise;
+    work.onComplete([alive = alive_, promise, f = std::move(f)](const Future<U>& done) mutable {
+      if (!*alive) return;
+      try {
+        if constexpr (std::is_void_v<T>) {
+          f(done.get());
+          promise.setValue();
+        } else {
+          promise.setValue(f(done.get()));
+        }
+      } catch (...) {
+        promise.setException(std::current_exception());
+      }
+    });
+    return promise.future();
+  }
+
   // Runs `task` on the next turn while the client lives.
   void soon(std::function<void()> task) {
     scheduler_.post([alive = alive_, task = std::move(task)] {
@@ -65,7 +87,10 @@ class EmbeddedCallGate {
     auto task = [alive = alive_, promise, serve = std::move(serve)] {
       if (!*alive) return;
       try {
-        serve().forwardTo(promise);
+        // A call still under way when the client goes answers nothing.
+        serve().onComplete([alive, promise](const Future<T>& served) {
+          if (*alive) served.forwardTo(promise);
+        });
       } catch (...) {
         promise.setException(std::current_exception());
       }
