@@ -28,12 +28,19 @@ class EmbeddedCallGate {
   // arrives and its throw fails the call.
   template <class T>
   Future<T> call(std::function<Future<T>()> serve) {
+    return callAnswering<T>(forwarding(std::move(serve)));
+  }
+
+  // The same, where `serve` answers the call's own promise: a large answer
+  // is moved there, not copied.
+  template <class T>
+  Future<T> callAnswering(std::function<void(const Promise<T>&)> serve) {
     const auto decision = faults_.nextCall();
     Promise<T> promise;
     if (decision.kind == EmbeddedFaults::Decision::Kind::Hang) return promise.future();
     if (decision.kind == EmbeddedFaults::Decision::Kind::Fail) {
       const CloudException error(decision.code, decision.message);
-      serve = [error]() -> Future<T> { throw error; };
+      serve = [error](const Promise<T>&) { throw error; };
     }
     schedule(decision.delay, promise, std::move(serve));
     return promise.future();
@@ -44,7 +51,7 @@ class EmbeddedCallGate {
   template <class T>
   Future<T> later(std::function<Future<T>()> serve) {
     Promise<T> promise;
-    schedule(std::chrono::milliseconds(0), promise, std::move(serve));
+    schedule(std::chrono::milliseconds(0), promise, forwarding(std::move(serve)));
     return promise.future();
   }
 
@@ -58,6 +65,13 @@ class EmbeddedCallGate {
   template <class T, class U, class F>
   Future<T> whenAnswered(const Future<U>& work, F f) {
     Promise<T> promise;
+    answerWhenDone(promise, work, std::move(f));
+    return promise.future();
+  }
+
+  // As whenAnswered, into `promise`.
+  template <class T, class U, class F>
+  void answerWhenDone(const Promise<T>& promise, const Future<U>& work, F f) {
     work.onComplete([alive = alive_, promise, f = std::move(f)](const Future<U>& done) mutable {
       if (!*alive) return;
       try {
@@ -71,7 +85,6 @@ class EmbeddedCallGate {
         promise.setException(std::current_exception());
       }
     });
-    return promise.future();
   }
 
   // Runs `task` on the next turn while the client lives.
@@ -82,15 +95,23 @@ class EmbeddedCallGate {
   }
 
  private:
+  // A serve that answers with a future, as one that answers the promise.
   template <class T>
-  void schedule(std::chrono::milliseconds delay, Promise<T> promise, std::function<Future<T>()> serve) {
+  std::function<void(const Promise<T>&)> forwarding(std::function<Future<T>()> serve) {
+    return [alive = alive_, serve = std::move(serve)](const Promise<T>& promise) {
+      // A call still under way when the client goes answers nothing.
+      serve().onComplete([alive, promise](const Future<T>& served) {
+        if (*alive) served.forwardTo(promise);
+      });
+    };
+  }
+
+  template <class T>
+  void schedule(std::chrono::milliseconds delay, Promise<T> promise, std::function<void(const Promise<T>&)> serve) {
     auto task = [alive = alive_, promise, serve = std::move(serve)] {
       if (!*alive) return;
       try {
-        // A call still under way when the client goes answers nothing.
-        serve().onComplete([alive, promise](const Future<T>& served) {
-          if (*alive) served.forwardTo(promise);
-        });
+        serve(promise);
       } catch (...) {
         promise.setException(std::current_exception());
       }

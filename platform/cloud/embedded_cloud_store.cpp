@@ -13,9 +13,13 @@ Future<StoredDocument> EmbeddedCloudStore::readLater(DocumentPath path) {
       [path = std::move(path)](EmbeddedDocumentDatabase& database) { return database.read(path); });
 }
 
-Future<std::vector<DocumentSnapshot>> EmbeddedCloudStore::queryLater(Query query) {
-  return work_.later<std::vector<DocumentSnapshot>>(
-      [query = std::move(query)](EmbeddedDocumentDatabase& database) { return database.query(query); });
+Future<std::shared_ptr<EmbeddedQueryAnswer>> EmbeddedCloudStore::queryLater(Query query) {
+  return work_.later<std::shared_ptr<EmbeddedQueryAnswer>>([query = std::move(query)](EmbeddedDocumentDatabase& database) {
+    auto answer = std::make_shared<EmbeddedQueryAnswer>(EmbeddedQueryAnswer{.docs = database.query(query)});
+    answer->seen.reserve(answer->docs.size());
+    for (const auto& doc : answer->docs) answer->seen.push_back(StoredDocument{.exists = true, .data = doc.data});
+    return answer;
+  });
 }
 
 Future<WrittenDocuments> EmbeddedCloudStore::commitLater(std::vector<WriteOperation> writes,

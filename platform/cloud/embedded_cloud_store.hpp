@@ -17,6 +17,13 @@
 
 namespace tamberlo {
 
+// A query's documents, and each again as a client's cache keeps it: both
+// made off the loop, which only moves them.
+struct EmbeddedQueryAnswer {
+  std::vector<DocumentSnapshot> docs;
+  std::vector<StoredDocument> seen;
+};
+
 // The embedded cloud's server side, shared by every client in the process
 // (two tills, the till and its customer display): the documents, the user
 // accounts and the callable functions. Its clock is the scheduler's. The
@@ -39,7 +46,7 @@ class EmbeddedCloudStore {
   // before it answers them. With `abandoned` set by the time the commit's
   // turn comes, nothing is written and it fails deadline-exceeded.
   Future<StoredDocument> readLater(DocumentPath path);
-  Future<std::vector<DocumentSnapshot>> queryLater(Query query);
+  Future<std::shared_ptr<EmbeddedQueryAnswer>> queryLater(Query query);
   Future<WrittenDocuments> commitLater(std::vector<WriteOperation> writes,
                                        std::vector<ReadPrecondition> preconditions = {},
                                        std::shared_ptr<const std::atomic<bool>> abandoned = nullptr);
@@ -50,6 +57,8 @@ class EmbeddedCloudStore {
   WrittenDocuments commit(const std::vector<WriteOperation>& writes, const std::vector<ReadPrecondition>& preconditions = {});
 
   Subscription listen(ChangeListener listener);
+  // Frees `garbage` off the loop when the store's work runs there.
+  void discard(std::shared_ptr<void> garbage) { work_.discard(std::move(garbage)); }
 
   EmbeddedUserDirectory& users() { return users_; }
   EmbeddedCallables& callables() { return callables_; }

@@ -138,6 +138,11 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
     throw std::runtime_error("embedded cloud store: open " + file + ": " + message);
   }
   execute("PRAGMA journal_mode=WAL");
+  // A page of a large collection joins its index to rows all over the
+  // file: they are read through a map and a cache large enough to keep
+  // them, not a read call each.
+  execute("PRAGMA cache_size=-65536");
+  execute("PRAGMA mmap_size=1073741824");
   execute(kDocumentSchema);
   DocumentStatement select(db_, "SELECT collection, field FROM field_indexes");
   while (select.step()) indexedFields_[select.text(0)].emplace_back(select.text(1));

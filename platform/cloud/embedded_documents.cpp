@@ -79,10 +79,10 @@ Future<QuerySnapshot> EmbeddedDocuments::query(const Query& query, ReadSource so
     if (source == ReadSource::Server) return gate_.failLater<QuerySnapshot>(offlineError("a server query"));
     return gate_.later<QuerySnapshot>([this, query] { return Future<QuerySnapshot>::value(localQuery(query)); });
   }
-  return gate_.call<QuerySnapshot>([this, query] {
-    return gate_.whenAnswered<QuerySnapshot>(serverQuery(query), [this](const QuerySnapshot& answer) {
-      usage_.reads += std::max<int64_t>(1, static_cast<int64_t>(answer.docs.size()));
-      return answer;
+  return gate_.callAnswering<QuerySnapshot>([this, query](const Promise<QuerySnapshot>& answer) {
+    gate_.answerWhenDone(answer, store_.queryLater(query), [this](const std::shared_ptr<EmbeddedQueryAnswer>& found) {
+      usage_.reads += std::max<int64_t>(1, static_cast<int64_t>(found->docs.size()));
+      return takeAnswer(*found);
     });
   });
 }
@@ -176,10 +176,18 @@ Future<DocumentSnapshot> EmbeddedDocuments::serverDocument(const DocumentPath& p
 }
 
 Future<QuerySnapshot> EmbeddedDocuments::serverQuery(const Query& query) {
-  return gate_.whenAnswered<QuerySnapshot>(store_.queryLater(query), [this](const std::vector<DocumentSnapshot>& docs) {
-    for (const auto& doc : docs) cache_.remember(doc.path, StoredDocument{.exists = true, .data = doc.data});
-    return QuerySnapshot{.docs = docs};
-  });
+  return gate_.whenAnswered<QuerySnapshot>(
+      store_.queryLater(query), [this](const std::shared_ptr<EmbeddedQueryAnswer>& found) { return takeAnswer(*found); });
+}
+
+// The answer is this client's alone: its documents move, into the cache and
+// the snapshot, and what the cache held of them before is freed off the loop.
+QuerySnapshot EmbeddedDocuments::takeAnswer(EmbeddedQueryAnswer& found) {
+  for (size_t i = 0; i < found.docs.size(); ++i) {
+    found.seen[i] = cache_.replace(found.docs[i].path, std::move(found.seen[i]));
+  }
+  store_.discard(std::make_shared<std::vector<StoredDocument>>(std::move(found.seen)));
+  return QuerySnapshot{.docs = std::move(found.docs)};
 }
 
 DocumentSnapshot EmbeddedDocuments::localDocument(const DocumentPath& path) const {

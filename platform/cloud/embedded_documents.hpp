@@ -48,6 +48,7 @@ class EmbeddedDocuments : public CloudDocuments {
 
   Future<DocumentSnapshot> serverDocument(const DocumentPath& path);
   Future<QuerySnapshot> serverQuery(const Query& query);
+  QuerySnapshot takeAnswer(EmbeddedQueryAnswer& found);
   DocumentSnapshot localDocument(const DocumentPath& path) const;
   QuerySnapshot localQuery(const Query& query) const;
   // What a watch sees now: the store online, the cache offline.
