@@ -86,7 +86,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
       scope_(scopeStorage_),
       fence_(fenceStorage_, scope_),
       migration_(preferences_, fence_, logger_),
-      cloudStore_(scheduler_, appSupportFile(appSupport_, "cloud.sqlite")),
+      cloudStore_(scheduler_, appSupportFile(appSupport_, "cloud.sqlite"), EmbeddedStoreThread::Worker),
       cloudClient_(cloudStore_),
       cloud_(cloudApp_, cloudClient_.appCheck(), scheduler_, logger_, deploymentCloudOptions()),
       cloudRetry_(scheduler_, logger_, scope_, ordinaryJitterSource()),

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
+#include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
+#include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 
@@ -18,6 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr int kMembers = 10000;
 constexpr int kBatchWrites = 500;
+constexpr int kReceipts = 100000;
+constexpr int kReportPage = 500;
 constexpr const char* kShop = "0812223333";
 
 CloudMap memberFields(int i, int64_t points) {
@@ -38,11 +43,12 @@ CloudMap memberDocument(int64_t points) {
                   {"members", CloudValue(std::move(members))}};
 }
 
-// The embedded cloud on its file, as the app opens it, on a timed loop.
+// The embedded cloud on its file, as the app opens it (its SQLite work on
+// its worker), on a timed loop.
 struct Cloud {
-  Cloud()
+  explicit Cloud(EmbeddedStoreThread thread = EmbeddedStoreThread::Worker)
       : folder(fs::temp_directory_path() / ("tamberlo_cloud_bench_" + std::to_string(::getpid()))),
-        store(loop, (prepared(folder) / "cloud.sqlite").string()),
+        store(loop, (prepared(folder) / "cloud.sqlite").string(), thread),
         client(store) {}
   ~Cloud() { fs::remove_all(folder); }
 
@@ -136,6 +142,101 @@ void BM_CloudBatchOf500(benchmark::State& state) {
 BENCHMARK(BM_CloudBatchOf500)->Iterations(1)->Unit(benchmark::kMillisecond);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudBatchOf500/iterations:1",
                       .label = "embedded cloud batch of 500, 10,000 members: longest turn", .counter = "longest_ms",
+                      .target = 16, .unit = "ms");
+
+// Of every thread: the loop's and the store's worker's together.
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A year of receipts as the sale upload stores them, ten minutes apart.
+void storeReceipts(EmbeddedCloudStore& store, const CollectionPath& receipts) {
+  const DateTime first = DateTime::utc(2025, 3, 1, 1);
+  for (int from = 0; from < kReceipts; from += kBatchWrites) {
+    std::vector<WriteOperation> writes;
+    for (int i = from; i < from + kBatchWrites; ++i) {
+      Sale sale = bench::benchSale("s_" + std::to_string(1000000 + i), "R" + std::to_string(1000000 + i));
+      sale.createdAt = first.add(std::chrono::minutes(5 * i));
+      auto json = sale.toJson();
+      json["cloudSynced"] = true;
+      writes.push_back(WriteOperation::set(receipts.doc(sale.id), cloudMapFromJson(json), {.merge = true}));
+    }
+    store.commit(writes);
+  }
+}
+
+// Every page of the whole history, newest first, as the report load asks
+// for them: each page after the last document of the one before.
+Future<int> readWholeHistory(CloudDocuments& documents, const CollectionPath& receipts) {
+  const Query newest = Query(receipts).orderBy(FieldPath("createdAt"), SortDirection::Descending).limit(kReportPage);
+  int read = 0;
+  std::optional<DocumentSnapshot> cursor;
+  while (true) {
+    const Query page = cursor ? newest.startAfter(*cursor) : newest;
+    // Held, so that the answer is read where it is, as a caller may.
+    const Future<QuerySnapshot> asked = documents.query(page, ReadSource::Server);
+    const QuerySnapshot& answer = co_await asked;
+    read += static_cast<int>(answer.docs.size());
+    if (answer.docs.size() < static_cast<size_t>(kReportPage)) co_return read;
+    cursor = answer.docs.back();
+  }
+}
+
+// The whole history twice, after the first ordered query has built the
+// createdAt index. Argument 1: the store's work on its worker, as in the
+// program; 0: on the loop.
+void BM_CloudWholeHistoryRead(benchmark::State& state) {
+  for (auto _ : state) {
+    Cloud cloud(state.range(0) ? EmbeddedStoreThread::Worker : EmbeddedStoreThread::Loop);
+    if (state.range(0) == 0) std::printf("(the store's work on the loop)\n");
+    const CollectionPath receipts("shopSales/" + std::string(kShop) + "/receipts");
+    storeReceipts(cloud.store, receipts);
+    // The collection's first ordered query builds the index.
+    const auto building = std::chrono::steady_clock::now();
+    const bench::LoopTurn buildTurn = cloud.longestUntilDone<QuerySnapshot>(state, [&] {
+      return cloud.client.documents().query(
+          Query(receipts).orderBy(FieldPath("createdAt"), SortDirection::Descending).limit(1), ReadSource::Server);
+    });
+    const std::chrono::duration<double> built = std::chrono::steady_clock::now() - building;
+    std::printf("building the createdAt index over %d receipts: %.2f s, longest loop turn %.1f ms\n", kReceipts,
+                built.count(), buildTurn.wallMs);
+    cloud.loop.takeLongTurns();
+    for (const char* what : {"first whole-history read", "whole-history read"}) {
+      const auto start = std::chrono::steady_clock::now();
+      cloud.loop.takeBusyCpuMs();
+      const double processCpuStart = processCpuSeconds();
+      std::optional<Future<int>> read;
+      const bench::LoopTurn turn = cloud.longestUntilDone<int>(state, [&] {
+        read = readWholeHistory(cloud.client.documents(), receipts);
+        return *read;
+      });
+      const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+      if (read->isDone() && !read->hasError() && read->get() != kReceipts) state.SkipWithError("receipts missing");
+      std::printf("%s of %d receipts: %.2f s (target 5 s); CPU: the loop's %.2f s, the process's %.2f s\n", what,
+                  kReceipts, spent.count(), cloud.loop.takeBusyCpuMs() / 1000, processCpuSeconds() - processCpuStart);
+      std::printf("%s: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, turn.wallMs, turn.cpuMs);
+      for (const auto& over : cloud.loop.takeLongTurns()) {
+        std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
+      }
+      state.counters[std::string(what) == "whole-history read" ? "read_s" : "first_read_s"] = spent.count();
+      state.counters[std::string(what) == "whole-history read" ? "longest_ms" : "first_longest_ms"] = turn.wallMs;
+    }
+  }
+}
+BENCHMARK(BM_CloudWholeHistoryRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
+                      .label = "embedded cloud whole-history read, 100,000 receipts, first",
+                      .counter = "first_read_s", .target = 5, .unit = "s");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
+                      .label = "embedded cloud whole-history read, 100,000 receipts", .counter = "read_s",
+                      .target = 5, .unit = "s");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
+                      .label = "embedded cloud whole-history read, first: longest turn", .counter = "first_longest_ms",
+                      .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
+                      .label = "embedded cloud whole-history read: longest turn", .counter = "longest_ms",
                       .target = 16, .unit = "ms");
 
 }  // namespace

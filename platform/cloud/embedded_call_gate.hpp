@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -27,12 +28,19 @@ class EmbeddedCallGate {
   // arrives and its throw fails the call.
   template <class T>
   Future<T> call(std::function<Future<T>()> serve) {
+    return callAnswering<T>(forwarding(std::move(serve)));
+  }
+
+  // The same, where `serve` answers the call's own promise: a large answer
+  // is moved there, not copied.
+  template <class T>
+  Future<T> callAnswering(std::function<void(const Promise<T>&)> serve) {
     const auto decision = faults_.nextCall();
     Promise<T> promise;
     if (decision.kind == EmbeddedFaults::Decision::Kind::Hang) return promise.future();
     if (decision.kind == EmbeddedFaults::Decision::Kind::Fail) {
       const CloudException error(decision.code, decision.message);
-      serve = [error]() -> Future<T> { throw error; };
+      serve = [error](const Promise<T>&) { throw error; };
     }
     schedule(decision.delay, promise, std::move(serve));
     return promise.future();
@@ -43,13 +51,40 @@ class EmbeddedCallGate {
   template <class T>
   Future<T> later(std::function<Future<T>()> serve) {
     Promise<T> promise;
-    schedule(std::chrono::milliseconds(0), promise, std::move(serve));
+    schedule(std::chrono::milliseconds(0), promise, forwarding(std::move(serve)));
     return promise.future();
   }
 
   template <class T>
   Future<T> failLater(CloudException error) {
     return later<T>([error]() -> Future<T> { throw error; });
+  }
+
+  // `f` of the value of `work` (a store's answer), on the loop while the
+  // client lives; a failure of `work` or a throw of `f` fails the answer.
+  template <class T, class U, class F>
+  Future<T> whenAnswered(const Future<U>& work, F f) {
+    Promise<T> promise;
+    answerWhenDone(promise, work, std::move(f));
+    return promise.future();
+  }
+
+  // As whenAnswered, into `promise`.
+  template <class T, class U, class F>
+  void answerWhenDone(const Promise<T>& promise, const Future<U>& work, F f) {
+    work.onComplete([alive = alive_, promise, f = std::move(f)](const Future<U>& done) mutable {
+      if (!*alive) return;
+      try {
+        if constexpr (std::is_void_v<T>) {
+          f(done.get());
+          promise.setValue();
+        } else {
+          promise.setValue(f(done.get()));
+        }
+      } catch (...) {
+        promise.setException(std::current_exception());
+      }
+    });
   }
 
   // Runs `task` on the next turn while the client lives.
@@ -60,12 +95,23 @@ class EmbeddedCallGate {
   }
 
  private:
+  // A serve that answers with a future, as one that answers the promise.
   template <class T>
-  void schedule(std::chrono::milliseconds delay, Promise<T> promise, std::function<Future<T>()> serve) {
+  std::function<void(const Promise<T>&)> forwarding(std::function<Future<T>()> serve) {
+    return [alive = alive_, serve = std::move(serve)](const Promise<T>& promise) {
+      // A call still under way when the client goes answers nothing.
+      serve().onComplete([alive, promise](const Future<T>& served) {
+        if (*alive) served.forwardTo(promise);
+      });
+    };
+  }
+
+  template <class T>
+  void schedule(std::chrono::milliseconds delay, Promise<T> promise, std::function<void(const Promise<T>&)> serve) {
     auto task = [alive = alive_, promise, serve = std::move(serve)] {
       if (!*alive) return;
       try {
-        serve().forwardTo(promise);
+        serve(promise);
       } catch (...) {
         promise.setException(std::current_exception());
       }

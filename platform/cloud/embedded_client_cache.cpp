@@ -6,8 +6,14 @@
 
 namespace tamberlo {
 
-void EmbeddedClientCache::remember(const DocumentPath& path, const StoredDocument& document) {
-  documents_.insert_or_assign(path, document);
+void EmbeddedClientCache::remember(const DocumentPath& path, StoredDocument document) {
+  documents_.insert_or_assign(path, std::move(document));
+}
+
+StoredDocument EmbeddedClientCache::replace(const DocumentPath& path, StoredDocument document) {
+  auto [it, added] = documents_.try_emplace(path);
+  std::swap(it->second, document);
+  return document;
 }
 
 void EmbeddedClientCache::addPending(std::vector<WriteOperation> writes, Promise<void> done) {

@@ -21,7 +21,9 @@ class EmbeddedClientCache {
     Promise<void> done;
   };
 
-  void remember(const DocumentPath& path, const StoredDocument& document);
+  void remember(const DocumentPath& path, StoredDocument document);
+  // The same; answers what the cache held of it before.
+  StoredDocument replace(const DocumentPath& path, StoredDocument document);
   bool knows(const DocumentPath& path) const { return documents_.count(path) > 0; }
 
   void addPending(std::vector<WriteOperation> writes, Promise<void> done);

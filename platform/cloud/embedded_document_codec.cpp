@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/codec/fast_json_read.hpp"
+
 namespace tamberlo {
 namespace {
 
@@ -125,7 +127,8 @@ CloudValue decode(const Json& json) {
 std::string encodeDocument(const CloudMap& data) { return encodeMap(data).dump(); }
 
 CloudMap decodeDocument(const std::string& text) {
-  const Json json = Json::parse(text, nullptr, false);
+  // A page of a large collection decodes hundreds of documents.
+  const Json json = readJsonFast(text);
   if (!json.is_object()) throw std::invalid_argument("stored document is unreadable");
   return decodeMap(json);
 }

@@ -2,11 +2,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/embedded_document_codec.hpp"
 #include "platform/cloud/embedded_document_writes.hpp"
+#include "platform/cloud/embedded_query_engine.hpp"
+#include "platform/cloud/embedded_query_plan.hpp"
+#include "platform/cloud/embedded_value_key.hpp"
 
 namespace tamberlo {
 namespace {
@@ -27,6 +32,10 @@ class DocumentStatement {
 
   DocumentStatement& bind(int index, const std::string& text) {
     sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  DocumentStatement& bindBytes(int index, const std::string& bytes) {
+    sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     return *this;
   }
   DocumentStatement& bind(int index, int64_t value) {
@@ -57,10 +66,60 @@ CREATE TABLE IF NOT EXISTS documents (
   collection TEXT NOT NULL,
   data TEXT NOT NULL,
   version INTEGER NOT NULL);
-CREATE INDEX IF NOT EXISTS documents_by_collection ON documents (collection);
+CREATE INDEX IF NOT EXISTS documents_in_collection ON documents (collection, path);
+DROP INDEX IF EXISTS documents_by_collection;
 CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 INSERT OR IGNORE INTO counters (name, value) VALUES ('commit', 0);
+CREATE TABLE IF NOT EXISTS field_indexes (
+  collection TEXT NOT NULL,
+  field TEXT NOT NULL,
+  PRIMARY KEY (collection, field)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS field_values (
+  collection TEXT NOT NULL,
+  field TEXT NOT NULL,
+  value BLOB NOT NULL,
+  path TEXT NOT NULL,
+  PRIMARY KEY (collection, field, value, path)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS field_values_by_path ON field_values (path);
 )sql";
+
+// A field index read in key order, ties by path; ?1 collection, ?2 field,
+// keys in [?3, ?4), past (?5, ?6) where a cursor is given.
+constexpr const char* kFieldScanAscending =
+    "SELECT d.path, d.data FROM field_values v JOIN documents d ON d.path = v.path "
+    "WHERE v.collection = ?1 AND v.field = ?2 AND v.value >= ?3 AND v.value < ?4 "
+    "ORDER BY v.value, v.path";
+constexpr const char* kFieldScanAscendingAfter =
+    "SELECT d.path, d.data FROM field_values v JOIN documents d ON d.path = v.path "
+    "WHERE v.collection = ?1 AND v.field = ?2 AND v.value >= ?3 AND v.value < ?4 "
+    "AND (v.value > ?5 OR v.path > ?6) ORDER BY v.value, v.path";
+constexpr const char* kFieldScanDescending =
+    "SELECT d.path, d.data FROM field_values v JOIN documents d ON d.path = v.path "
+    "WHERE v.collection = ?1 AND v.field = ?2 AND v.value >= ?3 AND v.value < ?4 "
+    "ORDER BY v.value DESC, v.path DESC";
+constexpr const char* kFieldScanDescendingAfter =
+    "SELECT d.path, d.data FROM field_values v JOIN documents d ON d.path = v.path "
+    "WHERE v.collection = ?1 AND v.field = ?2 AND v.value >= ?3 AND v.value < ?4 "
+    "AND (v.value < ?5 OR v.path < ?6) ORDER BY v.value DESC, v.path DESC";
+// A collection by path; ?1 collection, past ?2 where a cursor is given.
+constexpr const char* kPathScanAscending =
+    "SELECT path, data FROM documents WHERE collection = ?1 ORDER BY path";
+constexpr const char* kPathScanAscendingAfter =
+    "SELECT path, data FROM documents WHERE collection = ?1 AND path > ?2 ORDER BY path";
+constexpr const char* kPathScanDescending =
+    "SELECT path, data FROM documents WHERE collection = ?1 ORDER BY path DESC";
+constexpr const char* kPathScanDescendingAfter =
+    "SELECT path, data FROM documents WHERE collection = ?1 AND path < ?2 ORDER BY path DESC";
+
+const char* fieldScanSql(const IndexScan& scan) {
+  if (scan.direction == SortDirection::Ascending) return scan.after ? kFieldScanAscendingAfter : kFieldScanAscending;
+  return scan.after ? kFieldScanDescendingAfter : kFieldScanDescending;
+}
+
+const char* pathScanSql(const IndexScan& scan) {
+  if (scan.direction == SortDirection::Ascending) return scan.after ? kPathScanAscendingAfter : kPathScanAscending;
+  return scan.after ? kPathScanDescendingAfter : kPathScanDescending;
+}
 
 // Only the version, 0 for no document: decoding a large document just to
 // compare its version would hold the commit for nothing.
@@ -79,7 +138,14 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
     throw std::runtime_error("embedded cloud store: open " + file + ": " + message);
   }
   execute("PRAGMA journal_mode=WAL");
+  // A page of a large collection joins its index to rows all over the
+  // file: they are read through a map and a cache large enough to keep
+  // them, not a read call each.
+  execute("PRAGMA cache_size=-65536");
+  execute("PRAGMA mmap_size=1073741824");
   execute(kDocumentSchema);
+  DocumentStatement select(db_, "SELECT collection, field FROM field_indexes");
+  while (select.step()) indexedFields_[select.text(0)].emplace_back(select.text(1));
 }
 
 EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase() { sqlite3_close(db_); }
@@ -111,6 +177,71 @@ std::vector<std::pair<DocumentPath, StoredDocument>> EmbeddedDocumentDatabase::l
         StoredDocument{.exists = true, .data = decodeDocument(select.text(1)), .version = select.integer(2)});
   }
   return found;
+}
+
+std::vector<DocumentSnapshot> EmbeddedDocumentDatabase::query(const Query& query) {
+  const std::optional<IndexScan> scan = planIndexScan(query);
+  if (!scan) {
+    std::vector<DocumentSnapshot> candidates;
+    for (auto& [path, stored] : list(query.collection())) {
+      candidates.push_back(DocumentSnapshot{.path = path, .exists = true, .data = std::move(stored.data)});
+    }
+    return runQuery(query, std::move(candidates));
+  }
+  if (scan->field) ensureIndexed(query.collection(), *scan->field);
+  const auto orders = effectiveOrders(query);
+  const size_t limit = query.limitCount() ? static_cast<size_t>(*query.limitCount()) : SIZE_MAX;
+  std::vector<DocumentSnapshot> found;
+  DocumentStatement select(db_, scan->field ? fieldScanSql(*scan) : pathScanSql(*scan));
+  select.bind(1, query.collection().path());
+  if (scan->field) {
+    select.bind(2, scan->field->toString()).bindBytes(3, scan->from).bindBytes(4, scan->to);
+    if (scan->after) select.bindBytes(5, scan->after->key).bind(6, scan->after->path);
+  } else if (scan->after) {
+    select.bind(2, scan->after->path);
+  }
+  while (found.size() < limit && select.step()) {
+    DocumentSnapshot doc{.path = DocumentPath(select.text(0)), .exists = true, .data = decodeDocument(select.text(1))};
+    if (answersQuery(query, orders, doc)) found.push_back(std::move(doc));
+  }
+  return found;
+}
+
+// Built at the first query that needs it, then kept with every write.
+void EmbeddedDocumentDatabase::ensureIndexed(const CollectionPath& collection, const FieldPath& field) {
+  auto& fields = indexedFields_[collection.path()];
+  if (std::find(fields.begin(), fields.end(), field) != fields.end()) return;
+  execute("BEGIN IMMEDIATE");
+  try {
+    DocumentStatement add(db_, "INSERT INTO field_indexes (collection, field) VALUES (?1, ?2)");
+    add.bind(1, collection.path()).bind(2, field.toString()).step();
+    DocumentStatement select(db_, "SELECT path, data FROM documents WHERE collection = ?1");
+    select.bind(1, collection.path());
+    while (select.step()) indexField(DocumentPath(select.text(0)), decodeDocument(select.text(1)), field);
+    execute("COMMIT");
+  } catch (...) {
+    execute("ROLLBACK");
+    throw;
+  }
+  fields.push_back(field);
+}
+
+void EmbeddedDocumentDatabase::indexField(const DocumentPath& path, const CloudMap& data, const FieldPath& field) {
+  const CloudValue* value = lookupField(data, field);
+  if (!value) return;
+  DocumentStatement insert(db_, "INSERT INTO field_values (collection, field, value, path) VALUES (?1, ?2, ?3, ?4)");
+  insert.bind(1, path.parent().path()).bind(2, field.toString()).bindBytes(3, valueOrderKey(*value)).bind(4, path.path());
+  insert.step();
+}
+
+// A document's index entries follow what a write left of it.
+void EmbeddedDocumentDatabase::reindex(const DocumentPath& path, const CloudMap* data) {
+  const auto it = indexedFields_.find(path.parent().path());
+  if (it == indexedFields_.end() || it->second.empty()) return;
+  DocumentStatement remove(db_, "DELETE FROM field_values WHERE path = ?1");
+  remove.bind(1, path.path()).step();
+  if (!data) return;
+  for (const auto& field : it->second) indexField(path, *data, field);
 }
 
 WrittenDocuments EmbeddedDocumentDatabase::commit(const std::vector<WriteOperation>& writes,
@@ -154,6 +285,7 @@ StoredDocument EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write,
   if (write.kind == WriteOperation::Kind::Delete) {
     DocumentStatement remove(db_, "DELETE FROM documents WHERE path = ?1");
     remove.bind(1, write.path.path()).step();
+    reindex(write.path, nullptr);
     return {};
   }
   // A whole set replaces the document: it is not decoded only to be dropped.
@@ -174,6 +306,7 @@ StoredDocument EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write,
                    "ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version");
   upsert.bind(1, write.path.path()).bind(2, write.path.parent().path()).bind(3, encodeDocument(data)).bind(4, version);
   upsert.step();
+  reindex(write.path, &data);
   return {.exists = true, .data = std::move(data), .version = version};
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/cloud/cloud_path.hpp"
 #include "platform/cloud/cloud_value.hpp"
+#include "platform/cloud/document_snapshot.hpp"
+#include "platform/cloud/field_path.hpp"
+#include "platform/cloud/query.hpp"
 #include "platform/cloud/write_operation.hpp"
 #include "platform/time/date_time.hpp"
 
@@ -44,6 +48,10 @@ class EmbeddedDocumentDatabase {
   StoredDocument read(const DocumentPath& path) const;
   // The existing documents directly in `collection`.
   std::vector<std::pair<DocumentPath, StoredDocument>> list(const CollectionPath& collection) const;
+  // The query's answer (see runQuery). An ordered, limited page reads about
+  // its own documents from an index of the ordered field, which the first
+  // such query of a collection builds; throws as runQuery does.
+  std::vector<DocumentSnapshot> query(const Query& query);
 
   // Writes all of `writes` as one commit or nothing, and answers the
   // documents written. Throws CloudException: invalid-argument for more than
@@ -58,8 +66,14 @@ class EmbeddedDocumentDatabase {
   StoredDocument applyWrite(const WriteOperation& write, int64_t version, const DateTime& serverTime);
   void checkPrecondition(const ReadPrecondition& precondition) const;
   int64_t nextVersion();
+  void ensureIndexed(const CollectionPath& collection, const FieldPath& field);
+  void indexField(const DocumentPath& path, const CloudMap& data, const FieldPath& field);
+  // `data` none: the document is gone.
+  void reindex(const DocumentPath& path, const CloudMap* data);
 
   sqlite3* db_ = nullptr;
+  // The indexed fields of each collection.
+  std::map<std::string, std::vector<FieldPath>, std::less<>> indexedFields_;
 };
 
 }  // namespace tamberlo

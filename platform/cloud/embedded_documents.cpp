@@ -1,6 +1,8 @@
 #include "platform/cloud/embedded_documents.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 
 #include "platform/cloud/embedded_query_engine.hpp"
 #include "platform/cloud/embedded_transaction.hpp"
@@ -30,6 +32,8 @@ struct EmbeddedDocuments::TransactionRun {
   TransactionBody body;
   TransactionOptions options;
   Promise<CloudValue> result{};
+  // Set on the loop at the time limit; the store looks before it commits.
+  std::shared_ptr<std::atomic<bool>> pastDeadline = std::make_shared<std::atomic<bool>>(false);
 };
 
 EmbeddedDocuments::EmbeddedDocuments(EmbeddedCloudStore& store, EmbeddedCallGate& gate, EmbeddedUsage& usage)
@@ -56,7 +60,7 @@ Future<DocumentSnapshot> EmbeddedDocuments::get(const DocumentPath& path, ReadSo
   }
   return gate_.call<DocumentSnapshot>([this, path] {
     ++usage_.reads;
-    return Future<DocumentSnapshot>::value(serverDocument(path));
+    return serverDocument(path);
   });
 }
 
@@ -75,10 +79,11 @@ Future<QuerySnapshot> EmbeddedDocuments::query(const Query& query, ReadSource so
     if (source == ReadSource::Server) return gate_.failLater<QuerySnapshot>(offlineError("a server query"));
     return gate_.later<QuerySnapshot>([this, query] { return Future<QuerySnapshot>::value(localQuery(query)); });
   }
-  return gate_.call<QuerySnapshot>([this, query] {
-    QuerySnapshot answer = serverQuery(query);
-    usage_.reads += std::max<int64_t>(1, static_cast<int64_t>(answer.docs.size()));
-    return Future<QuerySnapshot>::value(std::move(answer));
+  return gate_.callAnswering<QuerySnapshot>([this, query](const Promise<QuerySnapshot>& answer) {
+    gate_.answerWhenDone(answer, store_.queryLater(query), [this](const std::shared_ptr<EmbeddedQueryAnswer>& found) {
+      usage_.reads += std::max<int64_t>(1, static_cast<int64_t>(found->docs.size()));
+      return takeAnswer(*found);
+    });
   });
 }
 
@@ -104,11 +109,12 @@ Future<void> EmbeddedDocuments::commit(std::vector<WriteOperation> writes) {
     watches_.refresh(paths);
     return done.future();
   }
-  return gate_.call<void>([this, writes = std::move(writes)] {
-    const WrittenDocuments written = store_.commit(writes);
-    usage_.writes += static_cast<int64_t>(writes.size());
-    remember(written);
-    return Future<void>::done();
+  return gate_.call<void>([this, writes = std::move(writes)]() mutable {
+    const auto count = static_cast<int64_t>(writes.size());
+    return gate_.whenAnswered<void>(store_.commitLater(std::move(writes)), [this, count](const WrittenDocuments& written) {
+      usage_.writes += count;
+      remember(written);
+    });
   });
 }
 
@@ -116,7 +122,8 @@ Future<CloudValue> EmbeddedDocuments::runTransaction(TransactionBody body, Trans
   if (gate_.faults().offline()) return gate_.failLater<CloudValue>(offlineError("a transaction"));
   auto run = std::make_shared<TransactionRun>(TransactionRun{.body = std::move(body), .options = options});
   const Promise<CloudValue> result = run->result;
-  TimerHandle deadline = gate_.scheduler().after(options.timeout, [result] {
+  TimerHandle deadline = gate_.scheduler().after(options.timeout, [result, pastDeadline = run->pastDeadline] {
+    *pastDeadline = true;
     result.setError(CloudException(cloud_code::kDeadlineExceeded, "the transaction ran past its time limit"));
   });
   gate_.call<CloudValue>([this, run] { return attempts(run); }).forwardTo(result);
@@ -131,40 +138,56 @@ Future<CloudValue> EmbeddedDocuments::attempts(std::shared_ptr<TransactionRun> r
     if (auto hook = std::exchange(commitHook_, nullptr)) co_await hook();
     // Past its time limit the caller has its answer; nothing is written.
     if (run->result.isDone()) co_return CloudValue();
-    if (tryCommit(transaction)) co_return value;
+    const bool committed = co_await tryCommit(transaction, *run);
+    if (committed) co_return value;
     if (attempt >= run->options.maxAttempts) {
       throw CloudException(cloud_code::kAborted, "the transaction kept meeting concurrent writes");
     }
   }
 }
 
-bool EmbeddedDocuments::tryCommit(const EmbeddedTransaction& transaction) {
-  WrittenDocuments written;
-  try {
-    written = store_.commit(transaction.writes(), transaction.preconditions());
-  } catch (const CloudException& e) {
-    if (e.code() == cloud_code::kAborted) return false;
-    throw;
-  }
-  usage_.writes += static_cast<int64_t>(transaction.writes().size());
-  remember(written);
-  return true;
+Future<bool> EmbeddedDocuments::tryCommit(EmbeddedTransaction& transaction, const TransactionRun& run) {
+  const auto count = static_cast<int64_t>(transaction.writes().size());
+  using Outcome = std::optional<WrittenDocuments>;
+  const Future<Outcome> outcome =
+      store_.commitLater(transaction.takeWrites(), transaction.preconditions(), run.pastDeadline)
+          .then([](const WrittenDocuments& written) { return Outcome(written); })
+          .onError([](std::exception_ptr error) -> Outcome {
+            try {
+              std::rethrow_exception(error);
+            } catch (const CloudException& e) {
+              if (e.code() == cloud_code::kAborted) return std::nullopt;
+              throw;
+            }
+          });
+  return gate_.whenAnswered<bool>(outcome, [this, count](const Outcome& written) {
+    if (!written) return false;
+    usage_.writes += count;
+    remember(*written);
+    return true;
+  });
 }
 
-DocumentSnapshot EmbeddedDocuments::serverDocument(const DocumentPath& path) {
-  const StoredDocument stored = store_.read(path);
-  cache_.remember(path, stored);
-  return DocumentSnapshot{.path = path, .exists = stored.exists, .data = stored.data};
+Future<DocumentSnapshot> EmbeddedDocuments::serverDocument(const DocumentPath& path) {
+  return gate_.whenAnswered<DocumentSnapshot>(store_.readLater(path), [this, path](const StoredDocument& stored) {
+    cache_.remember(path, stored);
+    return DocumentSnapshot{.path = path, .exists = stored.exists, .data = stored.data};
+  });
 }
 
-QuerySnapshot EmbeddedDocuments::serverQuery(const Query& query) {
-  std::vector<DocumentSnapshot> candidates;
-  for (auto& [path, stored] : store_.list(query.collection())) {
-    candidates.push_back(DocumentSnapshot{.path = path, .exists = true, .data = std::move(stored.data)});
+Future<QuerySnapshot> EmbeddedDocuments::serverQuery(const Query& query) {
+  return gate_.whenAnswered<QuerySnapshot>(
+      store_.queryLater(query), [this](const std::shared_ptr<EmbeddedQueryAnswer>& found) { return takeAnswer(*found); });
+}
+
+// The answer is this client's alone: its documents move, into the cache and
+// the snapshot, and what the cache held of them before is freed off the loop.
+QuerySnapshot EmbeddedDocuments::takeAnswer(EmbeddedQueryAnswer& found) {
+  for (size_t i = 0; i < found.docs.size(); ++i) {
+    found.seen[i] = cache_.replace(found.docs[i].path, std::move(found.seen[i]));
   }
-  QuerySnapshot answer{.docs = runQuery(query, std::move(candidates))};
-  for (const auto& doc : answer.docs) cache_.remember(doc.path, StoredDocument{.exists = true, .data = doc.data});
-  return answer;
+  store_.discard(std::make_shared<std::vector<StoredDocument>>(std::move(found.seen)));
+  return QuerySnapshot{.docs = std::move(found.docs)};
 }
 
 DocumentSnapshot EmbeddedDocuments::localDocument(const DocumentPath& path) const {
@@ -180,12 +203,14 @@ QuerySnapshot EmbeddedDocuments::localQuery(const Query& query) const {
   return answer;
 }
 
-DocumentSnapshot EmbeddedDocuments::watchedDocument(const DocumentPath& path) {
-  return gate_.faults().offline() ? localDocument(path) : serverDocument(path);
+Future<DocumentSnapshot> EmbeddedDocuments::watchedDocument(const DocumentPath& path) {
+  if (gate_.faults().offline()) return Future<DocumentSnapshot>::value(localDocument(path));
+  return serverDocument(path);
 }
 
-QuerySnapshot EmbeddedDocuments::watchedQuery(const Query& query) {
-  return gate_.faults().offline() ? localQuery(query) : serverQuery(query);
+Future<QuerySnapshot> EmbeddedDocuments::watchedQuery(const Query& query) {
+  if (gate_.faults().offline()) return Future<QuerySnapshot>::value(localQuery(query));
+  return serverQuery(query);
 }
 
 // The documents as the commit left them, in order, so a path written twice
@@ -215,16 +240,17 @@ void EmbeddedDocuments::connectivityChanged(bool offline) {
   });
 }
 
+// In the order they were made: the store's queue keeps it.
 void EmbeddedDocuments::sendPending() {
   for (auto& pending : cache_.takePending()) {
-    try {
-      const WrittenDocuments written = store_.commit(pending.writes);
-      usage_.writes += static_cast<int64_t>(pending.writes.size());
-      remember(written);
-      pending.done.setValue();
-    } catch (...) {
-      pending.done.setException(std::current_exception());
-    }
+    const auto count = static_cast<int64_t>(pending.writes.size());
+    gate_
+        .whenAnswered<void>(store_.commitLater(std::move(pending.writes)),
+                            [this, count](const WrittenDocuments& written) {
+                              usage_.writes += count;
+                              remember(written);
+                            })
+        .forwardTo(pending.done);
   }
 }
 

@@ -43,15 +43,17 @@ class EmbeddedDocuments : public CloudDocuments {
 
   Future<void> commit(std::vector<WriteOperation> writes);
   Future<CloudValue> attempts(std::shared_ptr<TransactionRun> run);
-  bool tryCommit(const EmbeddedTransaction& transaction);
+  // False when a document read has changed since.
+  Future<bool> tryCommit(EmbeddedTransaction& transaction, const TransactionRun& run);
 
-  DocumentSnapshot serverDocument(const DocumentPath& path);
-  QuerySnapshot serverQuery(const Query& query);
+  Future<DocumentSnapshot> serverDocument(const DocumentPath& path);
+  Future<QuerySnapshot> serverQuery(const Query& query);
+  QuerySnapshot takeAnswer(EmbeddedQueryAnswer& found);
   DocumentSnapshot localDocument(const DocumentPath& path) const;
   QuerySnapshot localQuery(const Query& query) const;
   // What a watch sees now: the store online, the cache offline.
-  DocumentSnapshot watchedDocument(const DocumentPath& path);
-  QuerySnapshot watchedQuery(const Query& query);
+  Future<DocumentSnapshot> watchedDocument(const DocumentPath& path);
+  Future<QuerySnapshot> watchedQuery(const Query& query);
   void remember(const WrittenDocuments& written);
 
   void storeChanged(const WrittenDocuments& written);

@@ -30,8 +30,8 @@ bool matches(const QueryFilter& filter, const DocumentSnapshot& doc) {
   return false;
 }
 
-// The explicit orders, else the first range filter's field; then the
-// document id in the last order's direction.
+}  // namespace
+
 std::vector<QueryOrder> effectiveOrders(const Query& query) {
   std::vector<QueryOrder> orders = query.orders();
   if (orders.empty()) {
@@ -48,6 +48,8 @@ std::vector<QueryOrder> effectiveOrders(const Query& query) {
   }
   return orders;
 }
+
+namespace {
 
 bool hasOrderedFields(const std::vector<QueryOrder>& orders, const DocumentSnapshot& doc) {
   return std::all_of(orders.begin(), orders.end(), [&](const QueryOrder& o) { return !o.field || doc.get(*o.field); });
@@ -68,21 +70,29 @@ int compareDocs(const std::vector<QueryOrder>& orders, const DocumentSnapshot& a
 
 }  // namespace
 
+bool answersQuery(const Query& query, const std::vector<QueryOrder>& orders, const DocumentSnapshot& doc) {
+  if (!doc.exists || !(doc.path.parent() == query.collection())) return false;
+  const bool kept = std::all_of(query.filters().begin(), query.filters().end(),
+                                [&](const QueryFilter& f) { return matches(f, doc); });
+  return kept && hasOrderedFields(orders, doc);
+}
+
+void checkQueryCursor(const Query& query, const std::vector<QueryOrder>& orders) {
+  if (query.cursor() && !hasOrderedFields(orders, *query.cursor())) {
+    throw CloudException(cloud_code::kInvalidArgument, "the query cursor lacks a field the query orders by");
+  }
+}
+
 std::vector<DocumentSnapshot> runQuery(const Query& query, std::vector<DocumentSnapshot> candidates) {
   const auto orders = effectiveOrders(query);
   std::vector<DocumentSnapshot> found;
   for (auto& doc : candidates) {
-    if (!doc.exists || !(doc.path.parent() == query.collection())) continue;
-    const bool kept = std::all_of(query.filters().begin(), query.filters().end(),
-                                  [&](const QueryFilter& f) { return matches(f, doc); });
-    if (kept && hasOrderedFields(orders, doc)) found.push_back(std::move(doc));
+    if (answersQuery(query, orders, doc)) found.push_back(std::move(doc));
   }
   std::sort(found.begin(), found.end(),
             [&](const DocumentSnapshot& a, const DocumentSnapshot& b) { return compareDocs(orders, a, b) < 0; });
   if (const auto& cursor = query.cursor()) {
-    if (!hasOrderedFields(orders, *cursor)) {
-      throw CloudException(cloud_code::kInvalidArgument, "the query cursor lacks a field the query orders by");
-    }
+    checkQueryCursor(query, orders);
     auto after = std::find_if(found.begin(), found.end(),
                               [&](const DocumentSnapshot& doc) { return compareDocs(orders, doc, *cursor) > 0; });
     found.erase(found.begin(), after);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/cloud/embedded_call_gate.hpp"
@@ -25,6 +26,8 @@ class EmbeddedTransaction : public Transaction {
   void remove(const DocumentPath& path) override;
 
   const std::vector<WriteOperation>& writes() const { return writes_; }
+  // The writes, handed to the commit.
+  std::vector<WriteOperation> takeWrites() { return std::exchange(writes_, {}); }
   // Every document read must still be at the version it was read at.
   std::vector<ReadPrecondition> preconditions() const;
 

@@ -60,21 +60,28 @@ template <class Target, class Snapshot>
 void EmbeddedWatchRegistry::look(Watches<Target, Snapshot>& watches, uint64_t id) {
   auto it = watches.find(id);
   if (it == watches.end()) return;
-  auto& watch = *it->second;
-  watch.started = true;
+  std::weak_ptr<Watch<Target, Snapshot>> weak = it->second;
+  it->second->started = true;
+  Future<Snapshot> now;
   try {
-    Snapshot now = read(watch.target);
-    if (watch.last && *watch.last == now) return;
-    watch.last = now;
-    tell(watches, id, WatchEvent<Snapshot>::ofValue(std::move(now)));
+    now = read(it->second->target);
   } catch (...) {
-    tell(watches, id, WatchEvent<Snapshot>::ofError(asCloudError(std::current_exception())));
+    now = Future<Snapshot>::error(std::current_exception());
   }
+  // Gone with its subscription or with the registry: nothing more is told.
+  now.onComplete([this, weak](const Future<Snapshot>& read) {
+    const auto watch = weak.lock();
+    if (!watch) return;
+    if (read.hasError()) return tell(watch, WatchEvent<Snapshot>::ofError(asCloudError(read.exception())));
+    if (watch->last && *watch->last == read.get()) return;
+    watch->last = read.get();
+    tell(watch, WatchEvent<Snapshot>::ofValue(read.get()));
+  });
 }
 
 template <class Target, class Snapshot>
-void EmbeddedWatchRegistry::tell(Watches<Target, Snapshot>& watches, uint64_t id, WatchEvent<Snapshot> event) {
-  std::weak_ptr<Watch<Target, Snapshot>> weak = watches.at(id);
+void EmbeddedWatchRegistry::tell(const std::shared_ptr<Watch<Target, Snapshot>>& watch, WatchEvent<Snapshot> event) {
+  std::weak_ptr<Watch<Target, Snapshot>> weak = watch;
   gate_.soon([weak, event = std::move(event)] {
     if (auto watch = weak.lock()) watch->listener(event);
   });
@@ -99,12 +106,8 @@ void EmbeddedWatchRegistry::refreshAll() {
 }
 
 void EmbeddedWatchRegistry::raiseError(const CloudException& error) {
-  for (const auto& [id, watch] : state_->documents) {
-    tell(state_->documents, id, WatchEvent<DocumentSnapshot>::ofError(error));
-  }
-  for (const auto& [id, watch] : state_->queries) {
-    tell(state_->queries, id, WatchEvent<QuerySnapshot>::ofError(error));
-  }
+  for (const auto& [id, watch] : state_->documents) tell(watch, WatchEvent<DocumentSnapshot>::ofError(error));
+  for (const auto& [id, watch] : state_->queries) tell(watch, WatchEvent<QuerySnapshot>::ofError(error));
 }
 
 }  // namespace tamberlo

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/async/future.hpp"
 #include "platform/cloud/document_snapshot.hpp"
 #include "platform/cloud/embedded_call_gate.hpp"
 #include "platform/cloud/query.hpp"
@@ -17,11 +18,12 @@ namespace tamberlo {
 
 // The watches of one embedded client. Each tells its listener the current
 // state first, then every state that differs from the last one told; every
-// event arrives on a later turn of the loop.
+// event arrives on a later turn of the loop. The readers answer on the loop,
+// in the order asked.
 class EmbeddedWatchRegistry {
  public:
-  using DocumentReader = std::function<DocumentSnapshot(const DocumentPath&)>;
-  using QueryReader = std::function<QuerySnapshot(const Query&)>;
+  using DocumentReader = std::function<Future<DocumentSnapshot>(const DocumentPath&)>;
+  using QueryReader = std::function<Future<QuerySnapshot>(const Query&)>;
 
   EmbeddedWatchRegistry(EmbeddedCallGate& gate, DocumentReader readDocument, QueryReader readQuery);
 
@@ -53,10 +55,10 @@ class EmbeddedWatchRegistry {
   template <class Target, class Snapshot>
   void lookAt(Watches<Target, Snapshot>& watches, const std::vector<DocumentPath>* written);
   template <class Target, class Snapshot>
-  void tell(Watches<Target, Snapshot>& watches, uint64_t id, WatchEvent<Snapshot> event);
+  void tell(const std::shared_ptr<Watch<Target, Snapshot>>& watch, WatchEvent<Snapshot> event);
 
-  DocumentSnapshot read(const DocumentPath& path) const { return readDocument_(path); }
-  QuerySnapshot read(const Query& query) const { return readQuery_(query); }
+  Future<DocumentSnapshot> read(const DocumentPath& path) const { return readDocument_(path); }
+  Future<QuerySnapshot> read(const Query& query) const { return readQuery_(query); }
 
   // Shared with the subscriptions, which may outlive the registry.
   struct State {
