@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "domain/models/build_settings.hpp"
 #include "platform/codec/percent_encoding.hpp"
 #include "services/catalog/price_check_catalog.hpp"
 
@@ -58,5 +59,9 @@ std::string PriceCheckLink::legacyUrl(std::string_view origin) const {
   return std::string(origin) + "/price-check/" + percentEncodeComponent(storeId) + "?key=" +
          percentEncodeComponent(token);
 }
+
+std::string PriceCheckLink::url() const { return url(buildSettings().webBackOfficeOrigin); }
+
+std::string PriceCheckLink::legacyUrl() const { return legacyUrl(buildSettings().webBackOfficeOrigin); }
 
 }  // namespace tamberlo

@@ -30,6 +30,9 @@ struct PriceCheckLink {
   std::string url(std::string_view origin) const;
   // "/price-check/" + shop id with the token as `key`.
   std::string legacyUrl(std::string_view origin) const;
+  // Both on the public web host of this build (BuildSettings).
+  std::string url() const;
+  std::string legacyUrl() const;
 
   bool operator==(const PriceCheckLink&) const = default;
 };

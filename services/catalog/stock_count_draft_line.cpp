@@ -8,7 +8,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-bool isAbsent(const ordered_json& json, const char* key) { return !json.contains(key) || json[key].is_null(); }
+bool draftKeyAbsent(const ordered_json& json, const char* key) { return !json.contains(key) || json[key].is_null(); }
 
 // A value as text: a text as it is, anything else in its JSON form.
 std::string draftValueText(const ordered_json& value) {
@@ -16,7 +16,7 @@ std::string draftValueText(const ordered_json& value) {
 }
 
 std::optional<double> draftNumber(const ordered_json& json, const char* key) {
-  if (isAbsent(json, key)) return std::nullopt;
+  if (draftKeyAbsent(json, key)) return std::nullopt;
   if (!json[key].is_number()) throw JsonTypeError(std::string("stock count line: ") + key + " is not a number");
   return json[key].get<double>();
 }
@@ -35,17 +35,17 @@ ordered_json StockCountDraftLine::toJson() const {
 
 StockCountDraftLine StockCountDraftLine::fromJson(const ordered_json& json, const DateTime& now) {
   StockCountDraftLine line;
-  const char* idKey = !isAbsent(json, "productId") ? "productId" : "id";
-  if (!isAbsent(json, idKey)) line.productId = trimWhitespace(draftValueText(json[idKey]));
+  const char* idKey = !draftKeyAbsent(json, "productId") ? "productId" : "id";
+  if (!draftKeyAbsent(json, idKey)) line.productId = trimWhitespace(draftValueText(json[idKey]));
   line.qty = draftNumber(json, "qty");
   line.cost = draftNumber(json, "cost");
   line.price = draftNumber(json, "price");
-  if (!isAbsent(json, "by")) {
+  if (!draftKeyAbsent(json, "by")) {
     if (!json["by"].is_string()) throw JsonTypeError("stock count line: by is not a text");
     line.by = trimWhitespace(json["by"].get<std::string>());
   }
   const std::optional<DateTime> at =
-      isAbsent(json, "at") ? std::nullopt : DateTime::tryParse(draftValueText(json["at"]));
+      draftKeyAbsent(json, "at") ? std::nullopt : DateTime::tryParse(draftValueText(json["at"]));
   line.at = at.value_or(now);
   return line;
 }

@@ -26,7 +26,7 @@ std::size_t characters(const std::string& text) { return decodeUtf8(text).size()
 constexpr std::chrono::milliseconds kBrandingReadLimit{4000};
 
 // A text field of a REST document's "fields": its "stringValue", else empty.
-std::string restText(const ordered_json& fields, const char* name) {
+std::string brandingRestText(const ordered_json& fields, const char* name) {
   const auto field = fields.find(name);
   if (field == fields.end() || !field->is_object()) return {};
   const auto value = field->find("stringValue");
@@ -34,7 +34,7 @@ std::string restText(const ordered_json& fields, const char* name) {
 }
 
 // The "fields" of a map field, else an empty object.
-ordered_json restMap(const ordered_json& fields, const char* name) {
+ordered_json brandingRestMap(const ordered_json& fields, const char* name) {
   const auto field = fields.find(name);
   if (field == fields.end() || !field->is_object()) return ordered_json::object();
   const auto map = field->find("mapValue");
@@ -49,7 +49,7 @@ std::optional<Bytes> brandingLogo(const std::string& base64) {
 }
 
 // The document's "fields" (empty when it has none), or none for 404.
-Future<std::optional<ordered_json>> readRestDocument(HttpClient& client, const MemberJoinBrandingReads& reads,
+Future<std::optional<ordered_json>> readBrandingDocument(HttpClient& client, const MemberJoinBrandingReads& reads,
                                                      std::string collection, std::string shop,
                                                      std::vector<std::string> fieldPaths) {
   std::string url = "https://" + reads.restHost + "/v1/projects/" + percentEncodeComponent(reads.projectId) +
@@ -69,42 +69,42 @@ Future<std::optional<ordered_json>> readRestDocument(HttpClient& client, const M
   co_return fields != body.end() && fields->is_object() ? *fields : ordered_json::object();
 }
 
-std::optional<MemberJoinBranding> fromProjection(const ordered_json& fields, const std::string& shop) {
-  const std::string name = trimWhitespace(restText(fields, "shopName"));
-  if (restText(fields, "storeId") != shop || name.empty() || characters(name) > MemberJoinBranding::kMaxNameLength) {
+std::optional<MemberJoinBranding> brandingFromProjection(const ordered_json& fields, const std::string& shop) {
+  const std::string name = trimWhitespace(brandingRestText(fields, "shopName"));
+  if (brandingRestText(fields, "storeId") != shop || name.empty() || characters(name) > MemberJoinBranding::kMaxNameLength) {
     return std::nullopt;
   }
-  return MemberJoinBranding{name, brandingLogo(restText(fields, "memberLogoBase64"))};
+  return MemberJoinBranding{name, brandingLogo(brandingRestText(fields, "memberLogoBase64"))};
 }
 
-std::optional<MemberJoinBranding> fromProfile(const ordered_json& fields) {
-  const ordered_json profile = restMap(fields, "profile");
-  std::string name = trimWhitespace(restText(profile, "shopName"));
-  if (name.empty()) name = trimWhitespace(restText(fields, "shopName"));
+std::optional<MemberJoinBranding> brandingFromProfile(const ordered_json& fields) {
+  const ordered_json profile = brandingRestMap(fields, "profile");
+  std::string name = trimWhitespace(brandingRestText(profile, "shopName"));
+  if (name.empty()) name = trimWhitespace(brandingRestText(fields, "shopName"));
   if (name.empty()) return std::nullopt;
-  return MemberJoinBranding{name, brandingLogo(restText(profile, "memberLogoBase64"))};
+  return MemberJoinBranding{name, brandingLogo(brandingRestText(profile, "memberLogoBase64"))};
 }
 
 Future<std::optional<MemberJoinBranding>> loadBranding(HttpClient& client, const MemberJoinBrandingReads& reads,
                                                        std::string shop) {
   std::optional<ordered_json> projection;
   try {
-    projection = co_await readRestDocument(client, reads, "shopMemberBranding", shop,
+    projection = co_await readBrandingDocument(client, reads, "shopMemberBranding", shop,
                                            {"storeId", "shopName", "memberLogoBase64", "updatedAt"});
   } catch (...) {
     // An unreadable projection counts as none: the profile may still name the shop.
   }
-  if (projection) co_return fromProjection(*projection, shop);
+  if (projection) co_return brandingFromProjection(*projection, shop);
   std::optional<ordered_json> profile;
   try {
-    profile = co_await readRestDocument(client, reads, "shopProfiles", shop,
+    profile = co_await readBrandingDocument(client, reads, "shopProfiles", shop,
                                         {"profile.shopName", "profile.memberLogoBase64", "shopName"});
   } catch (...) {
     reads.logger.debug("member branding load failed: " + errorText(std::current_exception()));
     co_return std::nullopt;
   }
   if (!profile) co_return std::nullopt;
-  co_return fromProfile(*profile);
+  co_return brandingFromProfile(*profile);
 }
 
 }  // namespace

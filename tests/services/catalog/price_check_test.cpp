@@ -2,6 +2,7 @@
 
 #include "core/cloud/in_process_cloud_app.hpp"
 #include "core/demo_shop.hpp"
+#include "domain/models/build_settings.hpp"
 #include "core/shell_errors.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "platform/async/manual_scheduler.hpp"
@@ -37,7 +38,7 @@ Product checkedProduct(std::string id, std::string storeId, std::vector<std::str
   return product;
 }
 
-std::vector<Product> shopProducts(size_t count, const std::string& shop = kPhoneShop) {
+std::vector<Product> priceCheckProducts(size_t count, const std::string& shop = kPhoneShop) {
   std::vector<Product> products;
   products.reserve(count);
   for (size_t i = 0; i < count; ++i) products.push_back(checkedProduct("p" + std::to_string(i), shop, {"885" + std::to_string(i)}));
@@ -50,7 +51,7 @@ ordered_json catalogRows(const PriceCheckCatalog& catalog) {
   return ordered_json::parse(json.begin(), json.end());
 }
 
-std::string stateErrorOf(const std::function<void()>& run) {
+std::string priceCheckStateError(const std::function<void()>& run) {
   try {
     run();
   } catch (const StateError& error) {
@@ -87,10 +88,10 @@ TEST(PriceCheckCatalogTest, PublishesOnlyWhatACustomerMaySee) {
 }
 
 TEST(PriceCheckCatalogTest, TwelveThousandRowsAreAcceptedOneMoreIsRefused) {
-  std::vector<Product> products = shopProducts(12000);
+  std::vector<Product> products = priceCheckProducts(12000);
   EXPECT_EQ(priceCheckCatalog(kPhoneShop, products).productCount, 12000);
   products.push_back(checkedProduct("extra", kPhoneShop, {"999"}));
-  EXPECT_EQ(stateErrorOf([&] { priceCheckCatalog(kPhoneShop, products); }), kPriceCheckTooManyRows);
+  EXPECT_EQ(priceCheckStateError([&] { priceCheckCatalog(kPhoneShop, products); }), kPriceCheckTooManyRows);
   products.back().storeId = "0899999999";
   EXPECT_EQ(priceCheckCatalog(kPhoneShop, products).productCount, 12000) << "other shops' products do not count";
 }
@@ -103,7 +104,7 @@ TEST(PriceCheckCatalogTest, ACatalogueOverTheSizeLimitsIsRefused) {
     product.name = base64Encode(secureRandomBytes(1000));
     products.push_back(product);
   }
-  EXPECT_EQ(stateErrorOf([&] { priceCheckCatalog(kPhoneShop, products); }), kPriceCheckTooLarge);
+  EXPECT_EQ(priceCheckStateError([&] { priceCheckCatalog(kPhoneShop, products); }), kPriceCheckTooLarge);
 }
 
 TEST(PriceCheckLinkTest, AddressesAndTheDocumentsFields) {
@@ -114,6 +115,7 @@ TEST(PriceCheckLinkTest, AddressesAndTheDocumentsFields) {
   EXPECT_FALSE(PriceCheckLink::fromDocument({{"enabled", "true"}}).enabled);
   const std::string origin = "https://tamberlo.web.app";
   EXPECT_EQ(link.url(origin), "https://tamberlo.web.app/price-check/shop_abcdef12?key=tok_en-1");
+  EXPECT_EQ(link.url(), link.url(buildSettings().webBackOfficeOrigin)) << "the public host of this build";
   EXPECT_EQ(link.withShortCode("AbCdEfGh12345678").url(origin), "https://tamberlo.web.app/p/AbCdEfGh12345678");
   EXPECT_EQ(link.withShortCode("short").url(origin), link.legacyUrl(origin));
   PriceCheckLink phone = link.withShortCode("AbCdEfGh12345678");
@@ -214,7 +216,7 @@ TEST(PriceCheckApiTest, EveryFailureCarriesAThaiMessage) {
 
 TEST(PriceCheckStoreTest, TheFirstPublicationDrawsATokenThatRepublicationsKeep) {
   PriceCheckWorld world;
-  auto first = world.settle(world.store().publish(shopProducts(3), "  ร้านชำ  ", kPhoneShop));
+  auto first = world.settle(world.store().publish(priceCheckProducts(3), "  ร้านชำ  ", kPhoneShop));
   ASSERT_FALSE(first.hasError()) << priceCheckFailure(first);
   const PriceCheckLink link = first.get();
   EXPECT_EQ(link.token.size(), 43u);
@@ -229,13 +231,13 @@ TEST(PriceCheckStoreTest, TheFirstPublicationDrawsATokenThatRepublicationsKeep) 
   EXPECT_EQ(stored["storeId"], kPhoneShop);
 
   world.loop.advance(5s);
-  auto same = world.settle(world.store().publish(shopProducts(3), "ร้านชำ", kPhoneShop));
+  auto same = world.settle(world.store().publish(priceCheckProducts(3), "ร้านชำ", kPhoneShop));
   EXPECT_EQ(same.get(), link);
   EXPECT_EQ(world.document(kPhoneShop)["updatedAt"], stored["updatedAt"]) << "an unchanged catalogue writes nothing";
 
   world.settle(world.store().setEnabled(kPhoneShop, false));
   world.loop.advance(5s);
-  auto renamed = world.settle(world.store().publish(shopProducts(3), "ร้านชำใหม่", kPhoneShop));
+  auto renamed = world.settle(world.store().publish(priceCheckProducts(3), "ร้านชำใหม่", kPhoneShop));
   EXPECT_EQ(renamed.get().token, link.token) << "printed posters stay valid";
   EXPECT_FALSE(renamed.get().enabled) << "the switch is kept";
   EXPECT_EQ(world.document(kPhoneShop)["shopName"], "ร้านชำใหม่");
@@ -248,7 +250,7 @@ TEST(PriceCheckStoreTest, TheFirstPublicationDrawsATokenThatRepublicationsKeep) 
 
 TEST(PriceCheckStoreTest, AnIdShopGetsAShortCodeOnceForItsEnabledLink) {
   PriceCheckWorld world;
-  auto published = world.settle(world.store().publish(shopProducts(2, kIdShop), "ร้าน", kIdShop));
+  auto published = world.settle(world.store().publish(priceCheckProducts(2, kIdShop), "ร้าน", kIdShop));
   ASSERT_FALSE(published.hasError()) << priceCheckFailure(published);
   EXPECT_EQ(published.get().shortCode, "AbCdEfGh12345678");
   EXPECT_EQ(published.get().url("https://w.example"), "https://w.example/p/AbCdEfGh12345678");
@@ -261,16 +263,16 @@ TEST(PriceCheckStoreTest, AnIdShopGetsAShortCodeOnceForItsEnabledLink) {
 TEST(PriceCheckStoreTest, RefusalsComeBeforeAnyWrite) {
   PriceCheckWorld world;
   EXPECT_EQ(priceCheckFailure(world.settle(world.store().setEnabled(kPhoneShop, true))), "CloudException: not-found");
-  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(shopProducts(1), "x", "short"))),
+  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(priceCheckProducts(1), "x", "short"))),
             "รหัสร้านไม่ถูกต้อง");
   const std::string demo = std::string(DemoShop::kShopCode);
-  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(shopProducts(1, demo), "x", demo))),
+  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(priceCheckProducts(1, demo), "x", demo))),
             "โหมดเดโม่เก็บข้อมูลในเครื่อง ฟังก์ชันแชร์ข้อมูลข้ามเครื่องใช้ได้ในร้านจริง");
   EXPECT_EQ(world.settle(world.store().load(demo)).get(), std::nullopt);
-  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(shopProducts(12001), "x", kPhoneShop))),
+  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(priceCheckProducts(12001), "x", kPhoneShop))),
             kPriceCheckTooManyRows);
   world.cloudReady = false;
-  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(shopProducts(1), "x", kPhoneShop))),
+  EXPECT_EQ(priceCheckFailure(world.settle(world.store().publish(priceCheckProducts(1), "x", kPhoneShop))),
             "กรุณาเชื่อมต่อคลาวด์แล้วลองใหม่");
   EXPECT_TRUE(world.document(kPhoneShop).is_null());
 }
@@ -281,9 +283,9 @@ class PriceCheckCatalogSyncTest : public ::testing::Test {
   void SetUp() override {
     session.set(StoreSession{.storeId = kPhoneShop, .storeName = "ร้านจากการเข้าระบบ"});
     catalog.catalogIndexProvider().bindStore(kPhoneShop);
-    catalog.catalogIndexProvider().replaceAll(shopProducts(5));
+    catalog.catalogIndexProvider().replaceAll(priceCheckProducts(5));
     catalog.catalogReadyProvider.set(true);
-    ASSERT_FALSE(world.settle(world.store().publish(shopProducts(5), "TAMBERLO", kPhoneShop)).hasError());
+    ASSERT_FALSE(world.settle(world.store().publish(priceCheckProducts(5), "TAMBERLO", kPhoneShop)).hasError());
     token = world.document(kPhoneShop)["token"];
   }
   void changeCatalogue(const std::string& name) {

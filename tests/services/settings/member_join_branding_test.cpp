@@ -53,11 +53,11 @@ class BrandingRest : public HttpClient {
   bool* closed_;
 };
 
-ordered_json textField(const std::string& text) { return {{"stringValue", text}}; }
+ordered_json brandingText(const std::string& text) { return {{"stringValue", text}}; }
 
-ordered_json projectionFields(const std::string& storeId, const std::string& name, const std::string& logo = "") {
-  return {{"fields", {{"storeId", textField(storeId)}, {"shopName", textField(name)}, {"memberLogoBase64", textField(logo)},
-                      {"updatedAt", textField("2026-03-10T09:00:00.000")}}}};
+ordered_json brandingProjection(const std::string& storeId, const std::string& name, const std::string& logo = "") {
+  return {{"fields", {{"storeId", brandingText(storeId)}, {"shopName", brandingText(name)}, {"memberLogoBase64", brandingText(logo)},
+                      {"updatedAt", brandingText("2026-03-10T09:00:00.000")}}}};
 }
 
 class MemberJoinBrandingLoadTest : public ::testing::Test {
@@ -80,7 +80,7 @@ class MemberJoinBrandingLoadTest : public ::testing::Test {
 
 TEST_F(MemberJoinBrandingLoadTest, ReadsTheProjectionThroughAFieldMaskWithoutCredentials) {
   const std::string logo = base64Encode(Bytes{0x89, 'P', 'N', 'G'});
-  rest.answers["shopMemberBranding"] = {200, projectionFields(kBrandingShop, "  ร้านป้าแดง ", logo)};
+  rest.answers["shopMemberBranding"] = {200, brandingProjection(kBrandingShop, "  ร้านป้าแดง ", logo)};
   EXPECT_EQ(load("+66 89-111-2222"), (MemberJoinBranding{"ร้านป้าแดง", Bytes{0x89, 'P', 'N', 'G'}}));
   ASSERT_EQ(rest.requests.size(), 1u);
   const HttpRequest& request = rest.requests[0];
@@ -96,17 +96,17 @@ TEST_F(MemberJoinBrandingLoadTest, ReadsTheProjectionThroughAFieldMaskWithoutCre
 TEST_F(MemberJoinBrandingLoadTest, AMissingProjectionFallsBackToTheProfile) {
   rest.answers["shopMemberBranding"] = {404};
   rest.answers["shopProfiles"] = {200, {{"fields",
-                                         {{"shopName", textField("ชื่อเก่า")},
+                                         {{"shopName", brandingText("ชื่อเก่า")},
                                           {"profile", {{"mapValue", {{"fields",
-                                                                      {{"shopName", textField(" ร้านใหม่ ")},
-                                                                       {"memberLogoBase64", textField("!!")}}}}}}}}}}};
+                                                                      {{"shopName", brandingText(" ร้านใหม่ ")},
+                                                                       {"memberLogoBase64", brandingText("!!")}}}}}}}}}}};
   EXPECT_EQ(load(), (MemberJoinBranding{"ร้านใหม่", std::nullopt})) << "invalid Base64 gives no logo";
   ASSERT_EQ(rest.requests.size(), 2u);
   EXPECT_EQ(rest.requests[1].url, std::string(kBrandingPrefix) +
                                       "shopProfiles/0891112222?mask.fieldPaths=profile.shopName"
                                       "&mask.fieldPaths=profile.memberLogoBase64&mask.fieldPaths=shopName");
 
-  rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", textField("ชื่อเก่า")}}}}};
+  rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", brandingText("ชื่อเก่า")}}}}};
   EXPECT_EQ(load(), (MemberJoinBranding{"ชื่อเก่า", std::nullopt})) << "an older flat profile";
   rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", {{"integerValue", "5"}}}}}}};
   EXPECT_EQ(load(), std::nullopt);
@@ -116,20 +116,20 @@ TEST_F(MemberJoinBrandingLoadTest, AMissingProjectionFallsBackToTheProfile) {
 }
 
 TEST_F(MemberJoinBrandingLoadTest, AProjectionOfAnotherShopOrNameGivesNoBrandingAtAll) {
-  rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", textField("ร้านจากโปรไฟล์")}}}}};
-  for (const ordered_json& projection : {projectionFields("0899999999", "ร้านอื่น"), projectionFields(kBrandingShop, " "),
-                                         projectionFields(kBrandingShop, std::string(201, 'a')), ordered_json::object()}) {
+  rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", brandingText("ร้านจากโปรไฟล์")}}}}};
+  for (const ordered_json& projection : {brandingProjection("0899999999", "ร้านอื่น"), brandingProjection(kBrandingShop, " "),
+                                         brandingProjection(kBrandingShop, std::string(201, 'a')), ordered_json::object()}) {
     rest.answers["shopMemberBranding"] = {200, projection};
     rest.requests.clear();
     EXPECT_EQ(load(), std::nullopt) << projection.dump().substr(0, 80);
     EXPECT_EQ(rest.requests.size(), 1u) << "no fallback";
   }
-  rest.answers["shopMemberBranding"] = {200, projectionFields(kBrandingShop, std::string(200, 'a'))};
+  rest.answers["shopMemberBranding"] = {200, brandingProjection(kBrandingShop, std::string(200, 'a'))};
   EXPECT_TRUE(load().has_value());
 }
 
 TEST_F(MemberJoinBrandingLoadTest, ReadFailuresAndTimeOutsOnVirtualTime) {
-  rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", textField("ร้านจากโปรไฟล์")}}}}};
+  rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", brandingText("ร้านจากโปรไฟล์")}}}}};
   for (const BrandingRest::Answer& failed : {BrandingRest::Answer{.hang = true}, BrandingRest::Answer{.status = 500},
                                              BrandingRest::Answer{.unreachable = true}}) {
     rest.answers["shopMemberBranding"] = failed;
@@ -154,7 +154,7 @@ TEST_F(MemberJoinBrandingLoadTest, ReadFailuresAndTimeOutsOnVirtualTime) {
 
 TEST_F(MemberJoinBrandingLoadTest, AClientOfItsOwnIsClosedOnEveryPath) {
   for (const BrandingRest::Answer& answer :
-       {BrandingRest::Answer{.status = 200, .body = projectionFields(kBrandingShop, "ร้าน")},
+       {BrandingRest::Answer{.status = 200, .body = brandingProjection(kBrandingShop, "ร้าน")},
         BrandingRest::Answer{.hang = true}, BrandingRest::Answer{.status = 404}}) {
     bool closed = false;
     MemberJoinBrandingReads own = reads(nullptr);
