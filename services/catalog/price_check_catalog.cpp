@@ -31,6 +31,14 @@ std::string publishableBarcode(std::string_view barcode) {
   return trimmed;
 }
 
+// As publishableBarcode, without building a text for a barcode that needs
+// no trimming: a large catalogue is counted on the loop.
+bool barcodePublishable(std::string_view barcode) {
+  bool plain = !barcode.empty() && barcode.size() <= kPriceCheckMaxBarcode;
+  for (size_t i = 0; plain && i < barcode.size(); ++i) plain = isPriceCheckBarcodeChar(barcode[i]);
+  return plain || !publishableBarcode(barcode).empty();
+}
+
 }  // namespace
 
 bool isPriceCheckShopPhone(std::string_view id) {
@@ -50,7 +58,7 @@ nlohmann::ordered_json PriceCheckRow::toJson() const {
 bool priceCheckPublishes(std::string_view shopId, const Product& product) {
   if (product.storeId != shopId) return false;
   for (const std::string& barcode : product.barcodes) {
-    if (!publishableBarcode(barcode).empty()) return true;
+    if (barcodePublishable(barcode)) return true;
   }
   return false;
 }
