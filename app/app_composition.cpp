@@ -22,7 +22,6 @@
 #include "app/placeholder_page.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
-#include "app/startup_stand_ins.hpp"
 #include "app/tamberlo_app.hpp"
 #include "app/thai_locale.hpp"
 #include "core/pref_keys.hpp"
@@ -139,7 +138,9 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                        .coupons = receiptCoupons_,
                        .hub = hub_,
                        .preferences = preferences_}),
-      tillMenus_(preferences_, scheduler_) {
+      tillMenus_(preferences_, scheduler_),
+      priceChecks_(cloudClient_.functions(), cloudClient_.documents(), [this] { return cloud_.appExists(); }, scope_,
+                   scheduler_) {
   auth_ = std::make_unique<AuthComposition>(AuthCompositionParts{.preferences = preferences_,
                                                                  .cloud = recordCloud(),
                                                                  .listSync = shopCloudSync_,
@@ -287,7 +288,15 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
   auto readyView = [this, customerDisplayOnly]() -> QWidget* {
     // The customer display's router has its one page.
     if (customerDisplayOnly) return customerDisplays_.page();
-    return StartupStandIns::priceCheckCatalogSync(buildMainApp());
+    priceCheckSync_ = std::make_unique<PriceCheckCatalogSync>(PriceCheckCatalogSources{
+        .session = hub_.sessionProvider,
+        .shopSettings = hub_.shopSettingsProvider,
+        .catalog = hub_.catalog,
+        .links = priceChecks_.priceCheckLinkProvider(),
+        .store = priceChecks_.priceCheckStoreProvider(),
+        .scheduler = scheduler_,
+        .logger = logger_});
+    return buildMainApp();
   };
   return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_, hub_, shopSettings_), targets, customerDisplayOnly, readyView,
                               logger_);

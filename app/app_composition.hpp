@@ -30,6 +30,8 @@
 #include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
+#include "services/catalog/price_check_catalog_sync.hpp"
+#include "services/catalog/price_check_providers.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
@@ -78,6 +80,7 @@ class AppComposition {
   FileDialogs& fileDialogs() { return fileDialogs_; }
   // What pages print a PDF document or price tags through.
   PdfPrintDialog& pdfPrintDialog() { return pdfPrintDialog_; }
+  PriceCheckProviders& priceChecks() { return priceChecks_; }
 
  private:
   Future<void> loadIconFont();
@@ -144,6 +147,9 @@ class AppComposition {
   // The till screen's rail order; its shelf is the sign-in's.
   TillMenuProviders tillMenus_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
+  PriceCheckProviders priceChecks_;
+  // Republishes the signed-in shop's price check while the main window runs.
+  std::unique_ptr<PriceCheckCatalogSync> priceCheckSync_;
   // The one local shop account store, the catalogue load and the sign-in screens.
   std::unique_ptr<AuthComposition> auth_;
   // What the report supplements read through, and the report holders.

@@ -18,7 +18,7 @@ namespace {
 
 // A suggested name stays a name: separators and control characters become
 // "-", so a shop or period name in it cannot point the dialog elsewhere.
-QString plainFileName(const std::string& suggested) {
+QString dialogFileName(const std::string& suggested) {
   QString name = qs(suggested);
   for (QChar& c : name) {
     if (c == '/' || c == '\\' || c == ':' || c.category() == QChar::Other_Control) c = '-';
@@ -26,7 +26,7 @@ QString plainFileName(const std::string& suggested) {
   return name.trimmed().isEmpty() ? QStringLiteral("file") : name;
 }
 
-std::filesystem::path fileSystemPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+std::filesystem::path dialogFilePath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
 PickedFile readPickedFile(const QString& path) {
   QFile file(path);
@@ -57,7 +57,7 @@ Future<std::optional<PickedFile>> QtFileDialogs::pickFile(FilePickRequest reques
 }
 
 Future<std::optional<std::string>> QtFileDialogs::saveFile(FileSaveRequest request) {
-  const QString name = plainFileName(request.suggestedName);
+  const QString name = dialogFileName(request.suggestedName);
   const QString suffix = QFileInfo(name).suffix();
   const QString filter = suffix.isEmpty() ? QStringLiteral("ทุกไฟล์ (*)")
                                           : "ไฟล์ " + suffix.toUpper() + " (*." + suffix + ")";
@@ -71,7 +71,7 @@ Future<std::optional<std::string>> QtFileDialogs::saveFile(FileSaveRequest reque
         if (!path) return Future<std::optional<std::string>>::value(std::nullopt);
         return runInBackground(scheduler_, [path = *path, bytes]() -> std::optional<std::string> {
           try {
-            writeFileAtomically(fileSystemPath(path), *bytes);
+            writeFileAtomically(dialogFilePath(path), *bytes);
           } catch (const std::exception&) {
             throw StateError(kWriteFailed);
           }

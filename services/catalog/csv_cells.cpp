@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kCsvByteOrderMark = "\xEF\xBB\xBF";
 
-std::string withoutCommas(std::string_view cell) {
+std::string csvWithoutCommas(std::string_view cell) {
   std::string out;
   out.reserve(cell.size());
   for (char c : cell) {
@@ -24,7 +24,7 @@ std::string withoutCommas(std::string_view cell) {
 bool isCsvDigit(char c) { return c >= '0' && c <= '9'; }
 
 // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?
-bool isDecimalLiteral(std::string_view s) {
+bool isCsvDecimalLiteral(std::string_view s) {
   size_t at = 0;
   if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
   size_t digits = 0;
@@ -52,7 +52,7 @@ size_t csvSequenceLength(unsigned char lead) {
 }
 
 // from_chars takes no leading "+".
-std::string_view withoutPlus(std::string_view s) { return !s.empty() && s.front() == '+' ? s.substr(1) : s; }
+std::string_view csvWithoutPlus(std::string_view s) { return !s.empty() && s.front() == '+' ? s.substr(1) : s; }
 
 }  // namespace
 
@@ -81,9 +81,9 @@ std::string csvTextCell(std::string_view cell) {
 }
 
 std::optional<double> readCsvDecimal(std::string_view trimmedCell) {
-  const std::string number = withoutCommas(trimmedCell);
-  if (!isDecimalLiteral(number)) return std::nullopt;
-  const std::string_view digits = withoutPlus(number);
+  const std::string number = csvWithoutCommas(trimmedCell);
+  if (!isCsvDecimalLiteral(number)) return std::nullopt;
+  const std::string_view digits = csvWithoutPlus(number);
   double value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return std::nullopt;
@@ -91,8 +91,8 @@ std::optional<double> readCsvDecimal(std::string_view trimmedCell) {
 }
 
 std::optional<int64_t> readCsvWhole(std::string_view trimmedCell) {
-  const std::string number = withoutCommas(trimmedCell);
-  const std::string_view digits = withoutPlus(number);
+  const std::string number = csvWithoutCommas(trimmedCell);
+  const std::string_view digits = csvWithoutPlus(number);
   if (digits.empty() || digits.front() == '+') return std::nullopt;
   int64_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

@@ -23,7 +23,7 @@ namespace {
 using testing::WidgetHarness;
 
 // The file dialog the call opened, as a user sees it.
-QFileDialog* openFileDialog(WidgetHarness& harness) {
+QFileDialog* shownFileDialog(WidgetHarness& harness) {
   harness.settle();
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
@@ -33,23 +33,23 @@ QFileDialog* openFileDialog(WidgetHarness& harness) {
 }
 
 // Types the path into the dialog's name field, as a user would.
-void typeName(QFileDialog* dialog, const std::filesystem::path& path) {
+void typeFileName(QFileDialog* dialog, const std::filesystem::path& path) {
   auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
   ASSERT_NE(field, nullptr);
   field->setText(QString::fromStdU16String(path.u16string()));
 }
 
 // As the dialog's own button does; QFileDialog keeps its override protected.
-void accept(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
+void acceptDialog(QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); }
 
-std::string fileBytes(const std::filesystem::path& path) {
+std::string savedFileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
-std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   return names;
@@ -66,7 +66,7 @@ class QtFileDialogsTest : public ::testing::Test {
 TEST_F(QtFileDialogsTest, AThaiCsvIsSavedByteForByteAndReadsBack) {
   const std::string csv = "\xEF\xBB\xBF" + MemberCsv::exportMembers({}) + "\r\nสมชาย ใจดี,0812345678,120";
   auto saved = downloadTextFile(dialogs, "สมาชิก 2026/12.csv", csv);
-  QFileDialog* dialog = openFileDialog(harness);
+  QFileDialog* dialog = shownFileDialog(harness);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
   ASSERT_EQ(dialog->selectedFiles().size(), 1);
@@ -76,21 +76,21 @@ TEST_F(QtFileDialogsTest, AThaiCsvIsSavedByteForByteAndReadsBack) {
   EXPECT_TRUE(dialog->nameFilters().first().contains("*.csv"));
 
   const std::filesystem::path chosen = documents.path() / "ส่งออก.csv";
-  typeName(dialog, chosen);
-  accept(dialog);
+  typeFileName(dialog, chosen);
+  acceptDialog(dialog);
   harness.waitFor(saved);
   ASSERT_TRUE(saved.isDone());
   ASSERT_FALSE(saved.hasError());
   EXPECT_EQ(saved.get(), chosen.string());
-  EXPECT_EQ(fileBytes(chosen), csv) << "the byte-order mark and CRLF stay as given";
-  EXPECT_EQ(filesIn(documents.path()), std::vector<std::string>{"ส่งออก.csv"}) << "no temporary file is left";
+  EXPECT_EQ(savedFileBytes(chosen), csv) << "the byte-order mark and CRLF stay as given";
+  EXPECT_EQ(folderEntries(documents.path()), std::vector<std::string>{"ส่งออก.csv"}) << "no temporary file is left";
 
   auto picked = pickTextFile(dialogs);
-  dialog = openFileDialog(harness);
+  dialog = shownFileDialog(harness);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-  typeName(dialog, chosen);
-  accept(dialog);
+  typeFileName(dialog, chosen);
+  acceptDialog(dialog);
   harness.waitFor(picked);
   ASSERT_TRUE(picked.isDone());
   EXPECT_EQ(picked.get(), csv);
@@ -99,30 +99,30 @@ TEST_F(QtFileDialogsTest, AThaiCsvIsSavedByteForByteAndReadsBack) {
 
 TEST_F(QtFileDialogsTest, ACancelAnswersNoneAndWritesNothing) {
   auto saved = downloadTextFile(dialogs, "products.csv", "a,b");
-  QFileDialog* dialog = openFileDialog(harness);
+  QFileDialog* dialog = shownFileDialog(harness);
   ASSERT_NE(dialog, nullptr);
   dialog->reject();
   harness.waitFor(saved);
   ASSERT_TRUE(saved.isDone());
   EXPECT_EQ(saved.get(), std::nullopt);
-  EXPECT_TRUE(filesIn(documents.path()).empty());
+  EXPECT_TRUE(folderEntries(documents.path()).empty());
 
   auto picked = pickTextFile(dialogs);
-  dialog = openFileDialog(harness);
+  dialog = shownFileDialog(harness);
   ASSERT_NE(dialog, nullptr);
   dialog->reject();
   harness.waitFor(picked);
   EXPECT_EQ(picked.get(), std::nullopt);
-  EXPECT_EQ(openFileDialog(harness), nullptr) << "the dialog is gone";
+  EXPECT_EQ(shownFileDialog(harness), nullptr) << "the dialog is gone";
 }
 
 TEST_F(QtFileDialogsTest, AFailedWriteFailsWithAThaiMessage) {
   std::ofstream(documents.path() / "not-a-folder") << "x";
   auto saved = dialogs.saveFile({.title = "บันทึก", .suggestedName = "report.pdf", .bytes = "%PDF-1.4"});
-  QFileDialog* dialog = openFileDialog(harness);
+  QFileDialog* dialog = shownFileDialog(harness);
   ASSERT_NE(dialog, nullptr);
-  typeName(dialog, documents.path() / "not-a-folder" / "report.pdf");
-  accept(dialog);
+  typeFileName(dialog, documents.path() / "not-a-folder" / "report.pdf");
+  acceptDialog(dialog);
   harness.waitFor(saved);
   ASSERT_TRUE(saved.hasError());
   try {
@@ -137,21 +137,21 @@ TEST_F(QtFileDialogsTest, TheGalleryPickerAnswersThePickedPictureOrNone) {
   image.fill(Qt::darkGreen);
   const std::filesystem::path picture = documents.path() / "โลโก้.png";
   ASSERT_TRUE(image.save(QString::fromStdU16String(picture.u16string()), "PNG"));
-  const std::string png = fileBytes(picture);
+  const std::string png = savedFileBytes(picture);
 
   FileDialogImagePicker picker(&harness.window());
   auto picked = picker.pickImage(ImageSource::gallery, {});
-  QFileDialog* dialog = openFileDialog(harness);
+  QFileDialog* dialog = shownFileDialog(harness);
   ASSERT_NE(dialog, nullptr);
-  typeName(dialog, picture);
-  accept(dialog);
+  typeFileName(dialog, picture);
+  acceptDialog(dialog);
   harness.waitFor(picked);
   ASSERT_TRUE(picked.isDone());
   ASSERT_TRUE(picked.get().has_value());
   EXPECT_EQ(std::string(picked.get()->begin(), picked.get()->end()), png);
 
   auto cancelled = picker.pickImage(ImageSource::gallery, {});
-  dialog = openFileDialog(harness);
+  dialog = shownFileDialog(harness);
   ASSERT_NE(dialog, nullptr);
   dialog->reject();
   harness.waitFor(cancelled);

@@ -23,8 +23,8 @@ namespace {
 using testing::StoreDevice;
 using testing::StoreWorld;
 
-constexpr const char* kShop = "0891112222";
-constexpr const char* kDoc = "shopProductPatches/0891112222";
+constexpr const char* kImageShop = "0891112222";
+constexpr const char* kImageDoc = "shopProductPatches/0891112222";
 
 QByteArray encoded(const QImage& image, const char* format) {
   QByteArray out;
@@ -61,10 +61,10 @@ std::string dataUrl(const char* mediaType, const QByteArray& bytes) {
 
 std::string pngUrl(QColor color = Qt::red) { return dataUrl("image/png", encoded(picture(40, 30, color), "PNG")); }
 
-Product product(std::string id, std::optional<std::string> imageUrl, std::string updatedAt = "2026-03-10T02:00:00Z") {
+Product imageProduct(std::string id, std::optional<std::string> imageUrl, std::string updatedAt = "2026-03-10T02:00:00Z") {
   Product p;
   p.id = std::move(id);
-  p.storeId = kShop;
+  p.storeId = kImageShop;
   p.name = "สบู่";
   p.imageUrl = std::move(imageUrl);
   p.updatedAt = DateTime::parse(updatedAt);
@@ -124,9 +124,9 @@ class ProductImageCloudStoreTest : public ::testing::Test {
     }
     return "<none>";
   }
-  ProductPatchSet local(PhotoDevice& d) { return settle(d.store.loadAll(kShop)); }
-  nlohmann::ordered_json cloudPatch(const std::string& id) { return world.document(kDoc)["patches"][id]; }
-  std::string imageDoc(const std::string& id) { return std::string(kDoc) + "/images/" + id; }
+  ProductPatchSet local(PhotoDevice& d) { return settle(d.store.loadAll(kImageShop)); }
+  nlohmann::ordered_json cloudPatch(const std::string& id) { return world.document(kImageDoc)["patches"][id]; }
+  std::string imageDoc(const std::string& id) { return std::string(kImageDoc) + "/images/" + id; }
 
   StoreWorld world;
   PhotoDevice a{world.a};
@@ -141,7 +141,7 @@ TEST_F(ProductImageCloudStoreTest, PhotoUploadedOnOneDeviceIsRestoredOnTheOther)
   for (const auto& [mediaType, format] : formats) {
     const std::string url = dataUrl(mediaType, encoded(picture(300, 200, Qt::blue), format));
     photos[std::string("p_") + format] = url;
-    settle(a.store.upsert(kShop, product(std::string("p_") + format, url)));
+    settle(a.store.upsert(kImageShop, imageProduct(std::string("p_") + format, url)));
   }
 
   for (const auto& [id, url] : photos) {
@@ -155,17 +155,17 @@ TEST_F(ProductImageCloudStoreTest, PhotoUploadedOnOneDeviceIsRestoredOnTheOther)
     EXPECT_EQ(std::max(small.width(), small.height()), 128) << id;
 
     const nlohmann::ordered_json document = world.document(imageDoc(imageCloudId));
-    EXPECT_EQ(document["storeId"], kShop);
+    EXPECT_EQ(document["storeId"], kImageShop);
     EXPECT_EQ(document["productId"], id);
     EXPECT_EQ(document["schema"], "product_image_v1");
     EXPECT_EQ(document["imageUrl"], url);
     EXPECT_EQ(document["thumbnailUrl"], thumbnail);
     EXPECT_EQ(document["thumbnailHash"], CloudProductImage::hash(thumbnail));
     EXPECT_EQ(document["imageHash"], CloudProductImage::hash(url));
-    EXPECT_EQ(document["productUpdatedAt"], product(id, url).toJson()["updatedAt"]);
+    EXPECT_EQ(document["productUpdatedAt"], imageProduct(id, url).toJson()["updatedAt"]);
   }
 
-  ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kShop));
+  ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kImageShop));
   ASSERT_TRUE(pulled.ok) << pulled.message;
   for (const auto& [id, url] : photos) {
     EXPECT_EQ(local(b).find(id)->at("imageUrl"), url) << id << ": the full photo, not the thumbnail";
@@ -179,26 +179,26 @@ TEST_F(ProductImageCloudStoreTest, SecondUploadOfTheSamePhotoWritesNothing) {
   const QByteArray png = encoded(picture(40, 30, Qt::green), "PNG");
   const std::string percent = "data:image/png," + png.toPercentEncoding().toStdString();
   const std::string normal = dataUrl("image/png", png);
-  ProductPatch patch = product("p_1", percent).toJson();
+  ProductPatch patch = imageProduct("p_1", percent).toJson();
 
-  const CloudProductImage first = settle(a.photos.upload(kShop, "p_1", patch));
+  const CloudProductImage first = settle(a.photos.upload(kImageShop, "p_1", patch));
   EXPECT_EQ(first.imageCloudId(), CloudProductImage::idFor("p_1", normal));
   EXPECT_EQ(first.imageUrl(), normal);
   const EmbeddedUsage before = a.usage();
-  const CloudProductImage again = settle(a.photos.upload(kShop, "p_1", patch));
+  const CloudProductImage again = settle(a.photos.upload(kImageShop, "p_1", patch));
   EXPECT_EQ(again.imageCloudId(), first.imageCloudId());
   EXPECT_EQ(a.usage().reads, before.reads) << "answered from memory";
   EXPECT_EQ(a.usage().writes, before.writes);
 
   // The other device finds the document, accepts it and writes nothing of it.
   const int64_t writes = b.usage().writes;
-  const CloudProductImage found = settle(b.photos.upload(kShop, "p_1", product("p_1", normal).toJson()));
+  const CloudProductImage found = settle(b.photos.upload(kImageShop, "p_1", imageProduct("p_1", normal).toJson()));
   EXPECT_EQ(found.imageCloudId(), first.imageCloudId());
   EXPECT_EQ(found.thumbnailUrl(), first.thumbnailUrl()) << "the first device's thumbnail stands";
   EXPECT_EQ(b.usage().writes, writes);
 
   // A push of the patch writes only the patch document.
-  settle(a.store.upsert(kShop, product("p_1", percent)));
+  settle(a.store.upsert(kImageShop, imageProduct("p_1", percent)));
   EXPECT_EQ(a.usage().writes, before.writes + 1);
   EXPECT_EQ(cloudPatch("p_1")["imageCloudId"], first.imageCloudId());
 }
@@ -206,16 +206,16 @@ TEST_F(ProductImageCloudStoreTest, SecondUploadOfTheSamePhotoWritesNothing) {
 TEST_F(ProductImageCloudStoreTest, ExistingDocumentThatDoesNotMatchIsNeverOverwritten) {
   const std::string url = pngUrl();
   const std::string id = CloudProductImage::idFor("p_1", url);
-  const nlohmann::ordered_json foreign = {{"storeId", kShop},        {"productId", "p_1"},
+  const nlohmann::ordered_json foreign = {{"storeId", kImageShop},        {"productId", "p_1"},
                                           {"schema", "product_image_v1"}, {"imageUrl", pngUrl(Qt::black)},
                                           {"thumbnailUrl", "t"},      {"thumbnailHash", CloudProductImage::hash("t")}};
   world.putDocument(imageDoc(id), foreign);
-  EXPECT_EQ(failureOf(a.photos.upload(kShop, "p_1", product("p_1", url).toJson())),
+  EXPECT_EQ(failureOf(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", url).toJson())),
             "ข้อมูลรูปสินค้าบนคลาวด์ไม่ตรงกัน");
   EXPECT_EQ(nlohmann::json(world.document(imageDoc(id))), nlohmann::json(foreign)) << "nothing overwritten";
 
-  settle(a.store.upsert(kShop, product("p_1", url)));
-  EXPECT_TRUE(world.document(kDoc).is_null()) << "a failed upload fails the push";
+  settle(a.store.upsert(kImageShop, imageProduct("p_1", url)));
+  EXPECT_TRUE(world.document(kImageDoc).is_null()) << "a failed upload fails the push";
 }
 
 TEST_F(ProductImageCloudStoreTest, PreparingRefusesWhatTheCloudCannotTake) {
@@ -236,7 +236,7 @@ TEST_F(ProductImageCloudStoreTest, PreparingRefusesWhatTheCloudCannotTake) {
   };
   for (const Case& c : cases) {
     ProductPatch patch = {{"imageUrl", c.imageUrl}};
-    EXPECT_EQ(failureOf(CloudProductImage::prepare(a.codec, kShop, c.productId, patch)), c.expected)
+    EXPECT_EQ(failureOf(CloudProductImage::prepare(a.codec, kImageShop, c.productId, patch)), c.expected)
         << c.productId.size() << " " << c.imageUrl.substr(0, 30);
   }
 }
@@ -244,23 +244,23 @@ TEST_F(ProductImageCloudStoreTest, PreparingRefusesWhatTheCloudCannotTake) {
 TEST_F(ProductImageCloudStoreTest, PhotoTooLargeForTheCloudIsRecompressedAndRememberedUnderBothIds) {
   const std::string huge = dataUrl("image/png", encoded(noise(400, 400), "PNG"));
   ASSERT_GT(huge.size(), 350000u);
-  const CloudProductImage sent = settle(a.photos.upload(kShop, "p_1", product("p_1", huge).toJson()));
+  const CloudProductImage sent = settle(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", huge).toJson()));
   EXPECT_TRUE(sent.imageUrl().starts_with("data:image/jpeg;base64,"));
   EXPECT_LE(sent.imageUrl().size(), 350000u);
   EXPECT_EQ(sent.imageCloudId(), CloudProductImage::idFor("p_1", sent.imageUrl()));
 
   const EmbeddedUsage before = a.usage();
-  settle(a.photos.upload(kShop, "p_1", product("p_1", huge).toJson()));
+  settle(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", huge).toJson()));
   EXPECT_EQ(a.usage().reads, before.reads) << "the source id is remembered as well";
 }
 
 TEST_F(ProductImageCloudStoreTest, MismatchingPhotoFailsThePullAndSavesNothing) {
   const std::string url = pngUrl();
-  settle(a.store.upsert(kShop, product("p_1", url)));
+  settle(a.store.upsert(kImageShop, imageProduct("p_1", url)));
   const std::string path = imageDoc(CloudProductImage::idFor("p_1", url));
   const nlohmann::ordered_json good = world.document(path);
-  settle(b.store.upsert(kShop, product("p_2", std::nullopt)));
-  const std::string before = *world.b.preferences.getString(ShopProductPatchStore::keyOf(kShop));
+  settle(b.store.upsert(kImageShop, imageProduct("p_2", std::nullopt)));
+  const std::string before = *world.b.preferences.getString(ShopProductPatchStore::keyOf(kImageShop));
 
   struct Case {
     const char* what;
@@ -277,41 +277,41 @@ TEST_F(ProductImageCloudStoreTest, MismatchingPhotoFailsThePullAndSavesNothing) 
     nlohmann::ordered_json changed = good;
     c.change(changed);
     world.putDocument(path, changed);
-    ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kShop));
+    ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kImageShop));
     EXPECT_FALSE(pulled.ok) << c.what;
     EXPECT_NE(pulled.message.find("รูปสินค้ายังไม่ครบ กรุณาซิงค์ใหม่"), std::string::npos) << pulled.message;
-    EXPECT_EQ(world.b.preferences.getString(ShopProductPatchStore::keyOf(kShop)), before) << c.what;
+    EXPECT_EQ(world.b.preferences.getString(ShopProductPatchStore::keyOf(kImageShop)), before) << c.what;
   }
 
   world.cloud.commit({WriteOperation::remove(DocumentPath(path))});
-  EXPECT_FALSE(settle(b.store.pullFromCloud(kShop)).ok) << "a missing photo";
+  EXPECT_FALSE(settle(b.store.pullFromCloud(kImageShop)).ok) << "a missing photo";
   world.putDocument(path, good);
-  EXPECT_TRUE(settle(b.store.pullFromCloud(kShop)).ok);
+  EXPECT_TRUE(settle(b.store.pullFromCloud(kImageShop)).ok);
   EXPECT_EQ(local(b).find("p_1")->at("imageUrl"), url);
 }
 
 TEST_F(ProductImageCloudStoreTest, RestoreReadsOnlyWhatTheDeviceAndTheMemoryLack) {
   const std::string url = pngUrl();
-  settle(a.store.upsert(kShop, product("p_1", url)));
+  settle(a.store.upsert(kImageShop, imageProduct("p_1", url)));
   ProductPatchSet cloud;
   cloud.assign("p_1", cloudPatch("p_1"));
 
   // The uploading device has the photo in memory, the other has it on disk.
   int64_t reads = a.usage().reads;
-  EXPECT_EQ(settle(a.photos.restore(kShop, cloud, ProductPatchSet()))
+  EXPECT_EQ(settle(a.photos.restore(kImageShop, cloud, ProductPatchSet()))
                 .find("p_1")
                 ->at("imageUrl"),
             url);
   EXPECT_EQ(a.usage().reads, reads);
   ProductPatchSet own;
-  own.assign("p_1", product("p_1", url).toJson());
+  own.assign("p_1", imageProduct("p_1", url).toJson());
   reads = b.usage().reads;
-  settle(b.photos.restore(kShop, cloud, own));
+  settle(b.photos.restore(kImageShop, cloud, own));
   EXPECT_EQ(b.usage().reads, reads) << "the device already holds it";
 
   // Two restores at once share one read.
-  auto first = b.photos.restore(kShop, cloud, ProductPatchSet());
-  auto second = b.photos.restore(kShop, cloud, ProductPatchSet());
+  auto first = b.photos.restore(kImageShop, cloud, ProductPatchSet());
+  auto second = b.photos.restore(kImageShop, cloud, ProductPatchSet());
   EXPECT_EQ(settle(first).find("p_1")->at("imageUrl"), url);
   EXPECT_EQ(settle(second).find("p_1")->at("imageUrl"), url);
   EXPECT_EQ(b.usage().reads, reads + 1);
@@ -319,11 +319,11 @@ TEST_F(ProductImageCloudStoreTest, RestoreReadsOnlyWhatTheDeviceAndTheMemoryLack
 
 TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
   const std::string url = pngUrl();
-  const CloudProductImage sent = settle(a.photos.upload(kShop, "p_1", product("p_1", url).toJson()));
-  ProductPatch legacy = product("p_1", sent.thumbnailUrl()).toJson();
+  const CloudProductImage sent = settle(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", url).toJson()));
+  ProductPatch legacy = imageProduct("p_1", sent.thumbnailUrl()).toJson();
   ProductPatchSet cloud;
   cloud.assign("p_1", legacy);
-  const ProductPatch restored = *settle(b.photos.restore(kShop, cloud, ProductPatchSet())).find("p_1");
+  const ProductPatch restored = *settle(b.photos.restore(kImageShop, cloud, ProductPatchSet())).find("p_1");
   EXPECT_EQ(restored["imageUrl"], url);
   EXPECT_EQ(restored["imageCloudId"], sent.imageCloudId());
 
@@ -331,7 +331,7 @@ TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
   // does not check out is passed over.
   auto photoDoc = [&](const std::string& imageUrl, const char* updatedAt) {
     const std::string id = CloudProductImage::idFor("p_2", imageUrl);
-    nlohmann::ordered_json doc = {{"storeId", kShop},
+    nlohmann::ordered_json doc = {{"storeId", kImageShop},
                                   {"productId", "p_2"},
                                   {"schema", "product_image_v1"},
                                   {"imageUrl", imageUrl},
@@ -347,17 +347,17 @@ TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
   auto [brokenId, broken] = photoDoc(pngUrl(Qt::gray), "2026-03-09T00:00:00Z");
   broken["imageHash"] = CloudProductImage::hash("x");
   world.putDocument(imageDoc(brokenId), broken);
-  cloud.assign("p_2", product("p_2", sent.thumbnailUrl()).toJson());
-  EXPECT_EQ(settle(b.photos.restore(kShop, cloud, ProductPatchSet())).find("p_2")->at("imageCloudId"), newest);
+  cloud.assign("p_2", imageProduct("p_2", sent.thumbnailUrl()).toJson());
+  EXPECT_EQ(settle(b.photos.restore(kImageShop, cloud, ProductPatchSet())).find("p_2")->at("imageCloudId"), newest);
 
   // Only a thumbnail that fits a patch is looked for.
   for (size_t size : {16000u, 16001u}) {
     std::string inline_ = "data:image/jpeg;base64,";
     inline_.resize(size, 'A');
     ProductPatchSet unmatched;
-    unmatched.assign("p_1", product("p_1", inline_).toJson());
+    unmatched.assign("p_1", imageProduct("p_1", inline_).toJson());
     const int64_t reads = b.usage().reads;
-    const ProductPatch kept = *settle(b.photos.restore(kShop, unmatched, ProductPatchSet())).find("p_1");
+    const ProductPatch kept = *settle(b.photos.restore(kImageShop, unmatched, ProductPatchSet())).find("p_1");
     EXPECT_EQ(kept["imageUrl"], inline_);
     EXPECT_FALSE(kept.contains("imageCloudId"));
     EXPECT_EQ(b.usage().reads > reads, size == 16000u) << size;
@@ -365,9 +365,9 @@ TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
 }
 
 TEST_F(ProductImageCloudStoreTest, CloudFormStripsArchivedAndStalePhotoFields) {
-  ProductPatch stale = product("p_web", "https://example.com/a.jpg").toJson();
+  ProductPatch stale = imageProduct("p_web", "https://example.com/a.jpg").toJson();
   stale["imageCloudId"] = CloudProductImage::idFor("p_web", "x");
-  ProductPatch archived = product("p_gone", pngUrl()).toJson();
+  ProductPatch archived = imageProduct("p_gone", pngUrl()).toJson();
   archived["deleted"] = true;
   archived["imageCloudId"] = CloudProductImage::idFor("p_gone", "x");
   ProductPatchSet set;
@@ -386,7 +386,7 @@ TEST_F(ProductImageCloudStoreTest, CloudFormStripsArchivedAndStalePhotoFields) {
 
 TEST_F(ProductImageCloudStoreTest, UploadsRunFourAtATimeAndTheFirstFailureFailsThePreparation) {
   ProductPatchSet set;
-  for (int i = 0; i < 6; ++i) set.assign("p_" + std::to_string(i), product("p_" + std::to_string(i), pngUrl()).toJson());
+  for (int i = 0; i < 6; ++i) set.assign("p_" + std::to_string(i), imageProduct("p_" + std::to_string(i), pngUrl()).toJson());
   std::vector<std::pair<std::string, Promise<CloudProductImage>>> calls;
   auto upload = [&calls](std::string id, ProductPatch) {
     calls.emplace_back(id, Promise<CloudProductImage>());
@@ -421,19 +421,19 @@ TEST(ProductImageMemoryTest, KeepsTheNewest64AndRefusesAFencedShop) {
   testing::AccountDeletionFenceWorld fenceWorld;
   ProductImageMemory memory(fenceWorld.fence);
   auto image = [](int i) { return CloudProductImage("id_" + std::to_string(i), {{"imageUrl", i}}); };
-  for (int i = 0; i < 64; ++i) memory.remember(kShop, image(i));
-  memory.remember(kShop, image(0));  // the oldest becomes the newest
-  memory.remember(kShop, image(64));
+  for (int i = 0; i < 64; ++i) memory.remember(kImageShop, image(i));
+  memory.remember(kImageShop, image(0));  // the oldest becomes the newest
+  memory.remember(kImageShop, image(64));
   EXPECT_EQ(memory.size(), 64u);
-  EXPECT_TRUE(memory.find(kShop, "id_0"));
-  EXPECT_FALSE(memory.find(kShop, "id_1")) << "remembered longest ago";
+  EXPECT_TRUE(memory.find(kImageShop, "id_0"));
+  EXPECT_FALSE(memory.find(kImageShop, "id_1")) << "remembered longest ago";
   EXPECT_FALSE(memory.find("0899999999", "id_0")) << "keyed by shop";
 
   ManualScheduler loop;
-  auto installed = fenceWorld.fence.install({kShop});
+  auto installed = fenceWorld.fence.install({kImageShop});
   for (int i = 0; i < 100 && !installed.isDone(); ++i) loop.runUntilIdle();
-  ASSERT_TRUE(fenceWorld.fence.isKnownFenced(kShop));
-  EXPECT_THROW(memory.remember(kShop, image(65)), StateError);
+  ASSERT_TRUE(fenceWorld.fence.isKnownFenced(kImageShop));
+  EXPECT_THROW(memory.remember(kImageShop, image(65)), StateError);
 }
 
 }  // namespace

@@ -1,7 +1,0 @@
-#include "app/startup_stand_ins.hpp"
-
-namespace tamberlo {
-
-QWidget* StartupStandIns::priceCheckCatalogSync(QWidget* child) { return child; }
-
-}  // namespace tamberlo

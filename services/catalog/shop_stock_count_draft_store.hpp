@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "core/storage/serial_chain.hpp"
+#include "platform/storage/preferences.hpp"
+#include "services/catalog/stock_count_draft.hpp"
+#include "services/sync/cloud_sync_services.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+
+namespace tamberlo {
+
+// The shop's stock count in progress, kept on the device and shared with the
+// shop's other devices through one cloud document whose lines every push
+// replaces; a pull merges by line time, the newer line winning and a tie
+// going to the cloud. One shop's changes run one after another, so quick
+// lines never overwrite each other; so do its pushes, each sending the draft
+// as it is when it starts. Nothing here fails: problems leave a debug line.
+class ShopStockCountDraftStore {
+ public:
+  ShopStockCountDraftStore(CloudSyncServices services, Preferences& preferences);
+
+  static std::string keyOf(std::string_view storeId);
+
+  // The local draft; empty for no shop, no record or a record that does not
+  // read (one line of wrong types empties it).
+  Future<StockCountDraft> load(std::string storeId);
+  // Sets the product's line, or removes it when the line is empty; then pushes.
+  Future<void> upsertLine(std::string storeId, StockCountDraftLine line);
+  Future<void> saveAll(std::string storeId, StockCountDraft draft);
+  // Removes the local record and pushes an empty draft.
+  Future<void> clear(std::string storeId);
+  Future<ShopCloudSyncResult> pullFromCloud(std::string storeId);
+  Future<void> pushToCloud(std::string storeId);
+
+  // The local lines, with each cloud line taking the place of a local one
+  // that is not strictly newer.
+  static StockCountDraft merge(const StockCountDraft& local, const StockCountDraft& cloud);
+
+ private:
+  StockCountDraft readLocal(const std::string& shop) const;
+  // Removes the key when no line remains.
+  Future<void> writeLocal(std::string shop, StockCountDraft draft);
+  // Edits the stored draft in the shop's chain, then pushes; failures are
+  // logged, never passed on.
+  Future<void> change(std::string shop, std::function<StockCountDraft(StockCountDraft)> edit);
+  Future<void> applyCloud(std::string shop, nlohmann::ordered_json cloud);
+
+  CloudSyncServices services_;
+  Preferences& preferences_;
+  ShopCloudSync sync_;
+  std::unordered_map<std::string, SerialChain> changes_;
+  std::unordered_map<std::string, SerialChain> pushes_;
+};
+
+}  // namespace tamberlo

@@ -1,0 +1,215 @@
+#include "services/catalog/shop_stock_count_draft_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "domain/models/json_error.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "tests/support/store_world.hpp"
+
+namespace tamberlo {
+namespace {
+
+using nlohmann::ordered_json;
+constexpr const char* kDraftShop = "0891112222";
+constexpr const char* kDraftDoc = "shopStockCountDraft/0891112222";
+
+StockCountDraftLine countedLine(std::string productId, double qty, DateTime at, std::string by = "นิด") {
+  return {.productId = std::move(productId), .qty = qty, .by = std::move(by), .at = at};
+}
+
+std::vector<std::string> draftKeys(const StockCountDraft& draft) {
+  std::vector<std::string> keys;
+  for (const auto& [productId, line] : draft.entries()) keys.push_back(productId);
+  return keys;
+}
+
+std::map<std::string, StockCountDraftLine> linesById(const StockCountDraft& draft) {
+  return {draft.entries().begin(), draft.entries().end()};
+}
+
+class ShopStockCountDraftStoreTest : public ::testing::Test {
+ protected:
+  template <class T>
+  T settle(Future<T> future) {
+    return world.settle(future);
+  }
+  void settle(Future<void> future) { world.settle(future); }
+  StockCountDraft loaded(ShopStockCountDraftStore& store) { return settle(store.load(kDraftShop)); }
+  DateTime later(int seconds) { return world.clock.now().add(std::chrono::seconds(seconds)); }
+
+  testing::StoreWorld world;
+  ShopStockCountDraftStore a{world.a.till.services(), world.a.preferences};
+  ShopStockCountDraftStore b{world.b.till.services(), world.b.preferences};
+};
+
+TEST_F(ShopStockCountDraftStoreTest, LinesReadAndWriteTheirJsonForm) {
+  const DateTime at = DateTime::local(2026, 3, 10, 9, 5, 0);
+  StockCountDraftLine line{.productId = "p1", .qty = 12, .price = 7.5, .by = "นิด", .at = at};
+  EXPECT_EQ(line.toJson().dump(),
+            R"({"id":"p1","productId":"p1","qty":12.0,"price":7.5,"by":"นิด","at":"2026-03-10T09:05:00.000"})");
+  EXPECT_EQ(StockCountDraftLine::fromJson(line.toJson(), world.clock.now()), line);
+
+  const DateTime now = world.clock.now();
+  const auto read = StockCountDraftLine::fromJson(ordered_json::parse(R"({"id":" p9 ","cost":3,"at":"later"})"), now);
+  EXPECT_EQ(read, (StockCountDraftLine{.productId = "p9", .cost = 3, .at = now}))
+      << "the product id from \"id\", an unreadable time read as now";
+  EXPECT_TRUE(StockCountDraftLine::fromJson(ordered_json::object(), now).isEmpty());
+  for (const char* bad : {R"({"id":"p1","qty":"3"})", R"({"id":"p1","by":5})", R"({"id":"p1","price":true})"}) {
+    EXPECT_THROW(StockCountDraftLine::fromJson(ordered_json::parse(bad), now), JsonTypeError) << bad;
+  }
+}
+
+TEST_F(ShopStockCountDraftStoreTest, ALocalRecordWithOneBadLineLoadsEmpty) {
+  const std::string key = ShopStockCountDraftStore::keyOf(kDraftShop);
+  EXPECT_EQ(key, "tamberlo_stock_count_draft_v1_0891112222");
+  world.a.preferences.setString(key, R"({"p1":{"id":"p1","qty":1},"p2":{"id":"p2","qty":"two"}})");
+  EXPECT_TRUE(loaded(a).empty());
+  EXPECT_TRUE(world.a.logger.contains("stock count draft load failed: "));
+
+  world.a.preferences.setString(key, R"({" p1 ":{"id":"p1","qty":1}," ":{"id":"x","qty":1},"p2":5,)"
+                                     R"("p3":{"id":"p3"},"p4":{"qty":2}})");
+  EXPECT_EQ(draftKeys(loaded(a)), std::vector<std::string>{"p1"})
+      << "blank keys, non-objects, empty lines and lines without a product id are left out";
+  world.a.preferences.setString(key, "[1]");
+  EXPECT_TRUE(loaded(a).empty());
+  EXPECT_TRUE(settle(a.load(" ")).empty());
+}
+
+TEST_F(ShopStockCountDraftStoreTest, MergeTakesTheCloudLineUnlessTheLocalOneIsStrictlyNewer) {
+  const DateTime at = world.clock.now();
+  StockCountDraft local;
+  local.set("tie", countedLine("tie", 1, at));
+  local.set("newer", countedLine("newer", 1, at.add(std::chrono::microseconds(1))));
+  local.set("mine", countedLine("mine", 1, at));
+  StockCountDraft cloud;
+  cloud.set("newer", countedLine("newer", 2, at));
+  cloud.set("tie", countedLine("tie", 2, at));
+  cloud.set("theirs", countedLine("theirs", 2, at));
+  const StockCountDraft merged = ShopStockCountDraftStore::merge(local, cloud);
+  EXPECT_EQ(draftKeys(merged), (std::vector<std::string>{"tie", "newer", "mine", "theirs"}));
+  EXPECT_EQ(merged.find("tie")->qty, 2);
+  EXPECT_EQ(merged.find("newer")->qty, 1);
+}
+
+TEST_F(ShopStockCountDraftStoreTest, TwoQuickLinesOnOneDeviceAreBothKept) {
+  auto first = a.upsertLine(kDraftShop, countedLine("p1", 5, later(1)));
+  auto second = a.upsertLine(kDraftShop, countedLine("p2", 8, later(2)));
+  settle(first);
+  settle(second);
+  EXPECT_EQ(draftKeys(loaded(a)), (std::vector<std::string>{"p1", "p2"}));
+  const ordered_json document = world.document(kDraftDoc);
+  EXPECT_EQ(document["schema"], "stock_count_draft_v1");
+  EXPECT_EQ(document["storeId"], kDraftShop);
+  EXPECT_EQ(document["lines"].size(), 2u) << "the last push carries both";
+}
+
+TEST_F(ShopStockCountDraftStoreTest, ALineEnteredWhileAPullReadsIsKept) {
+  world.putDocument(kDraftDoc, {{"storeId", kDraftShop},
+                                {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
+  world.a.client.faults().setDelay(std::chrono::seconds(2));
+  auto pulling = a.pullFromCloud(kDraftShop);
+  world.loop.advance(std::chrono::milliseconds(500));
+  auto entering = a.upsertLine(kDraftShop, countedLine("p2", 8, later(1)));
+  world.loop.advance(std::chrono::milliseconds(100));
+  EXPECT_FALSE(pulling.isDone()) << "the read is still out";
+  EXPECT_TRUE(settle(pulling).ok);
+  settle(entering);
+  EXPECT_EQ(linesById(loaded(a)).size(), 2u) << "the merge is made with the draft as it is after the read";
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 2u);
+}
+
+TEST_F(ShopStockCountDraftStoreTest, TwoDevicesCountingAtOnceEachEndWithBothLines) {
+  auto onA = a.upsertLine(kDraftShop, countedLine("p1", 5, later(1), "เอ"));
+  auto onB = b.upsertLine(kDraftShop, countedLine("p2", 9, later(1), "บี"));
+  settle(onA);
+  settle(onB);
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 1u) << "each push replaces the other's lines";
+
+  for (ShopStockCountDraftStore* device : {&a, &b, &a}) {
+    EXPECT_EQ(settle(device->pullFromCloud(kDraftShop)), (ShopCloudSyncResult{true, "", 1}));
+  }
+  EXPECT_EQ(draftKeys(loaded(a)).size(), 2u);
+  EXPECT_EQ(draftKeys(loaded(b)).size(), 2u);
+  EXPECT_EQ(linesById(loaded(a)), linesById(loaded(b))) << "the same lines, each in its own order";
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 2u);
+  EXPECT_EQ(loaded(a).find("p2")->by, "บี");
+}
+
+TEST_F(ShopStockCountDraftStoreTest, APullWithoutADocumentPushesEvenAnEmptyDraft) {
+  EXPECT_TRUE(world.document(kDraftDoc).is_null());
+  EXPECT_EQ(settle(a.pullFromCloud(kDraftShop)), (ShopCloudSyncResult{true, "", 0}));
+  const ordered_json document = world.document(kDraftDoc);
+  ASSERT_TRUE(document.is_object());
+  EXPECT_EQ(document["lines"], ordered_json::object());
+  EXPECT_EQ(settle(a.pullFromCloud(" ")), (ShopCloudSyncResult{false, "ไม่พบรหัสร้าน", 0}));
+}
+
+TEST_F(ShopStockCountDraftStoreTest, ACloudLineIsTakenUnderItsKey) {
+  world.putDocument(kDraftDoc, {{"storeId", kDraftShop},
+                                {"lines",
+                                 {{"p1", {{"productId", "p2"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}},
+                                  {"p3", {{"productId", "p3"}, {"at", "2026-03-10T08:00:00.000"}}}}}});
+  EXPECT_TRUE(settle(a.pullFromCloud(kDraftShop)).ok);
+  const StockCountDraft draft = loaded(a);
+  EXPECT_EQ(draftKeys(draft), std::vector<std::string>{"p1"}) << "a line with nothing counted is skipped";
+  EXPECT_EQ(draft.find("p1")->productId, "p1");
+  EXPECT_EQ(draft.find("p1")->qty, 3);
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 2u) << "nothing local was missing: no push";
+
+  world.putDocument(kDraftDoc, {{"storeId", kDraftShop}, {"lines", {{"p1", {{"productId", "p1"}, {"qty", "3"}}}}}});
+  const ShopCloudSyncResult failed = settle(a.pullFromCloud(kDraftShop));
+  EXPECT_FALSE(failed.ok);
+  EXPECT_FALSE(failed.message.empty());
+  EXPECT_EQ(loaded(a), draft) << "a bad cloud line changes nothing";
+}
+
+TEST_F(ShopStockCountDraftStoreTest, APullPushesBackLinesTheCloudLacksOrHasOlder) {
+  world.putDocument(kDraftDoc, {{"storeId", kDraftShop},
+                                {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
+  world.a.preferences.setString(ShopStockCountDraftStore::keyOf(kDraftShop),
+                                R"({"p1":{"id":"p1","qty":4,"at":"2026-03-10T08:30:00.000"}})");
+  EXPECT_TRUE(settle(a.pullFromCloud(kDraftShop)).ok);
+  EXPECT_EQ(loaded(a).find("p1")->qty, 4);
+  EXPECT_EQ(world.document(kDraftDoc)["lines"]["p1"]["qty"], 4.0);
+}
+
+TEST_F(ShopStockCountDraftStoreTest, TheKeyGoesWithTheLastLineAndClearPushesNoLines) {
+  const std::string key = ShopStockCountDraftStore::keyOf(kDraftShop);
+  settle(a.upsertLine(kDraftShop, countedLine("p1", 5, later(1))));
+  settle(a.upsertLine(kDraftShop, countedLine("p2", 6, later(2))));
+  settle(a.upsertLine(kDraftShop, {.productId = "p1", .at = later(3)}));
+  EXPECT_EQ(draftKeys(loaded(a)), std::vector<std::string>{"p2"});
+  settle(a.upsertLine(kDraftShop, {.productId = "p2", .at = later(4)}));
+  EXPECT_FALSE(world.a.preferences.getString(key).has_value()) << "no record for an empty draft";
+  EXPECT_EQ(world.document(kDraftDoc)["lines"], ordered_json::object());
+
+  settle(a.saveAll(kDraftShop, [&] {
+    StockCountDraft draft;
+    draft.set("p7", countedLine("p7", 1, later(5)));
+    return draft;
+  }()));
+  EXPECT_TRUE(world.a.preferences.getString(key).has_value());
+  settle(a.clear(kDraftShop));
+  EXPECT_FALSE(world.a.preferences.getString(key).has_value());
+  EXPECT_EQ(world.document(kDraftDoc)["lines"], ordered_json::object());
+}
+
+TEST_F(ShopStockCountDraftStoreTest, ANewStoreOverTheSameFileLoadsTheDraft) {
+  const std::string file = (world.temp.path() / "draft.sqlite").string();
+  const StockCountDraftLine line = countedLine("p1", 5, DateTime::local(2026, 3, 10, 9, 1, 2, 345));
+  {
+    SqlitePreferences preferences(file, world.a.logger);
+    ShopStockCountDraftStore store(world.a.till.services(), preferences);
+    settle(store.upsertLine(kDraftShop, line));
+  }
+  SqlitePreferences reopened(file, world.a.logger);
+  ShopStockCountDraftStore store(world.a.till.services(), reopened);
+  const StockCountDraft draft = settle(store.load(kDraftShop));
+  ASSERT_EQ(draft.size(), 1u);
+  EXPECT_EQ(*draft.find("p1"), line);
+}
+
+}  // namespace
+}  // namespace tamberlo
