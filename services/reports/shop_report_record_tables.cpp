@@ -10,8 +10,9 @@
 namespace tamberlo {
 namespace {
 
-ReportCell recordText(std::string text) { return ReportCell(std::move(text)); }
-ReportCell recordOptionalText(const std::optional<std::string>& text) { return ReportCell(text.value_or("")); }
+std::string_view optionalText(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : std::string_view();
+}
 ReportCell recordFigure(double value) { return ReportCell(value); }
 ReportCell recordCount(int64_t value) { return ReportCell(value); }
 ReportCell recordBalance(int64_t points) { return recordCount(points); }
@@ -28,9 +29,9 @@ ShopReportTable ShopReports::memberBalances() const {
   };
   for (const Member& member : reportRecords(inputs_.members)) {
     if (!owns(member.storeId)) continue;
-    table.rows.push_back(reportRow(recordText(member.name.value_or("สมาชิก")), recordText(member.phone),
+    table.rows.push_back(reportRow(table.text(member.name.value_or("สมาชิก")), table.text(member.phone),
                                    recordCount(member.points), recordFigure(member.creditBalance),
-                                   recordText(member.createdAt ? shopDateText(*member.createdAt) : "")));
+                                   table.text(member.createdAt ? shopDateText(*member.createdAt) : "")));
   }
   return table;
 }
@@ -51,8 +52,8 @@ ShopReportTable ShopReports::expiry() const {
   };
   for (const Product* product : expiring) {
     const double onHand = currentStock(*product);
-    table.rows.push_back(reportRow(recordText(reportRawDate(*product->expiresAt)), recordText(product->name),
-                                   recordText(product->unit), recordFigure(onHand), recordFigure(product->cost),
+    table.rows.push_back(reportRow(table.text(reportRawDate(*product->expiresAt)), table.text(product->name),
+                                   table.text(product->unit), recordFigure(onHand), recordFigure(product->cost),
                                    recordFigure(fix2(onHand * product->cost))));
   }
   return table;
@@ -66,10 +67,10 @@ ShopReportTable ShopReports::balanceHistory(const ReportRecords<Event>& events) 
     if (!owns(event.storeId) || !inputs_.period.contains(event.createdAt)) continue;
     const Member* known = member(event.memberId);
     const bool named = known && known->name && !known->name->empty();
-    table.rows.push_back(reportRow(recordText(reportDateTime(event.createdAt)), recordText(named ? *known->name : event.memberId),
-                                   recordText(known ? known->phone : ""), recordBalance(event.before),
+    table.rows.push_back(reportRow(table.text(reportDateTime(event.createdAt)), table.text(named ? *known->name : event.memberId),
+                                   table.text(known ? known->phone : ""), recordBalance(event.before),
                                    recordBalance(event.after), recordBalance(event.after - event.before),
-                                   recordOptionalText(event.reason), recordOptionalText(event.staffName)));
+                                   table.text(optionalText(event.reason)), table.text(optionalText(event.staffName))));
   }
   return table;
 }
@@ -82,10 +83,10 @@ ShopReportTable ShopReports::expenses() const {
       .header = {"วันที่จ่าย", "รายการ", "หมวดหมู่", "จำนวนเงิน", "ชำระโดย", "ผู้บันทึก", "หมายเหตุ"}};
   for (const ShopExpense& expense : reportRecords(inputs_.expenses)) {
     if (!owns(expense.storeId) || !inputs_.period.contains(expense.spentAt)) continue;
-    table.rows.push_back(reportRow(recordText(shopDateText(expense.spentAt)), recordText(expense.title),
-                                   recordText(thaiLabel(expense.category)), recordFigure(expense.amount),
-                                   recordText(thaiLabel(expense.payMethod)), recordText(expense.actor),
-                                   recordText(expense.note)));
+    table.rows.push_back(reportRow(table.text(shopDateText(expense.spentAt)), table.text(expense.title),
+                                   table.text(thaiLabel(expense.category)), recordFigure(expense.amount),
+                                   table.text(thaiLabel(expense.payMethod)), table.text(expense.actor),
+                                   table.text(expense.note)));
   }
   return table;
 }
@@ -95,12 +96,12 @@ ShopReportTable ShopReports::purchaseTax() const {
                                    "ไม่มี VAT", "รวม", "ประเภท"}};
   for (const PurchaseTaxEntry& entry : reportRecords(inputs_.purchaseTax)) {
     if (!owns(entry.storeId) || !inputs_.period.contains(entry.invoiceDate)) continue;
-    table.rows.push_back(reportRow(recordText(shopDateText(entry.invoiceDate)), recordText(entry.supplierName),
-                                   recordText(entry.supplierTaxId), recordText(entry.invoiceNo),
+    table.rows.push_back(reportRow(table.text(shopDateText(entry.invoiceDate)), table.text(entry.supplierName),
+                                   table.text(entry.supplierTaxId), table.text(entry.invoiceNo),
                                    recordFigure(entry.amountExVat), recordFigure(entry.vatAmount),
                                    recordFigure(entry.amountNonVat),
                                    recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
-                                   recordText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ")));
+                                   table.text(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ")));
   }
   return table;
 }
@@ -116,15 +117,15 @@ ShopReportTable ShopReports::shifts() const {
     const bool closed = shift.closedAt.has_value();
     const bool counted = shift.closingCashCounted.has_value();
     const auto whenClosed = [closed](double value) { return closed ? recordFigure(value) : ReportCell(); };
-    table.rows.push_back(reportRow(recordText(reportDateTime(shift.openedAt)),
-                                   closed ? recordText(reportDateTime(*shift.closedAt)) : ReportCell(),
-                                   recordText(shift.openedByName), recordFigure(shift.openingCash),
+    table.rows.push_back(reportRow(table.text(reportDateTime(shift.openedAt)),
+                                   closed ? table.text(reportDateTime(*shift.closedAt)) : ReportCell(),
+                                   table.text(shift.openedByName), recordFigure(shift.openingCash),
                                    whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
                                    recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
                                    whenClosed(shift.expectedCash()),
                                    counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
                                    counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
-                                   recordText(closed ? "ปิดแล้ว" : "เปิดอยู่")));
+                                   table.text(closed ? "ปิดแล้ว" : "เปิดอยู่")));
   }
   return table;
 }
@@ -135,9 +136,9 @@ ShopReportTable ShopReports::cashMoves() const {
     if (!owns(shift.storeId)) continue;
     for (const CashMove& move : shift.cashMoves) {
       if (!inputs_.period.contains(move.at)) continue;
-      table.rows.push_back(reportRow(recordText(reportDateTime(move.at)), recordText(shift.id),
-                                     recordText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
-                                     recordFigure(move.amount), recordText(move.staffName), recordText(move.note)));
+      table.rows.push_back(reportRow(table.text(reportDateTime(move.at)), table.text(shift.id),
+                                     table.text(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
+                                     recordFigure(move.amount), table.text(move.staffName), table.text(move.note)));
     }
   }
   return table;
@@ -149,17 +150,17 @@ ShopReportTable ShopReports::withdrawals() const {
   for (const StockWithdraw& withdraw : reportRecords(inputs_.withdrawals)) {
     if (!owns(withdraw.storeId) || !inputs_.period.contains(withdraw.createdAt)) continue;
     for (const StockWithdrawLine& line : withdraw.lines) {
-      table.rows.push_back(reportRow(recordText(reportDateTime(withdraw.createdAt)), recordText(line.productName),
-                                     recordFigure(line.qty), recordText(line.unit), recordFigure(line.unitCost * line.qty),
-                                     recordText(thaiLabel(withdraw.reason)), recordText(withdraw.actor),
-                                     recordText(withdraw.note)));
+      table.rows.push_back(reportRow(table.text(reportDateTime(withdraw.createdAt)), table.text(line.productName),
+                                     recordFigure(line.qty), table.text(line.unit), recordFigure(line.unitCost * line.qty),
+                                     table.text(thaiLabel(withdraw.reason)), table.text(withdraw.actor),
+                                     table.text(withdraw.note)));
     }
   }
   return table;
 }
 
 ShopReportTable ShopReports::stock() const {
-  std::unordered_map<std::string, double> sold;
+  std::unordered_map<std::string_view, double> sold;  // views of the sales' own ids
   for (const SaleRow& row : active()) {
     for (const CartLine& line : row->lines) {
       if (!line.isShopService()) sold[line.productId] += line.qty;
@@ -181,11 +182,11 @@ ShopReportTable ShopReports::stock() const {
   for (const Product* product : tracked) {
     const double onHand = currentStock(*product);
     const auto soldIt = sold.find(product->id);
-    table.rows.push_back(reportRow(recordText(product->name), recordOptionalText(product->categoryName), recordText(product->unit),
+    table.rows.push_back(reportRow(table.text(product->name), table.text(optionalText(product->categoryName)), table.text(product->unit),
                                    recordFigure(onHand),
                                    soldIt == sold.end() ? recordCount(0) : recordFigure(soldIt->second),
                                    recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
-                                   recordText(product->expiresAt ? reportRawDate(*product->expiresAt) : "")));
+                                   table.text(product->expiresAt ? reportRawDate(*product->expiresAt) : "")));
   }
   return table;
 }
@@ -198,10 +199,10 @@ ShopReportTable ShopReports::afterSales() const {
   };
   for (const AfterSalesTicket& ticket : reportRecords(inputs_.afterSalesCases)) {
     if (!owns(ticket.storeId) || !inputs_.period.contains(ticket.createdAt)) continue;
-    table.rows.push_back(reportRow(recordText(reportDateTime(ticket.createdAt)), recordText(ticket.customerName),
-                                   recordText(ticket.customerPhone), recordText(ticket.productName),
-                                   recordText(ticket.receiptNo), recordText(thaiLabel(ticket.type)),
-                                   recordText(thaiLabel(ticket.status)), recordText(ticket.detail), recordText(ticket.actor)));
+    table.rows.push_back(reportRow(table.text(reportDateTime(ticket.createdAt)), table.text(ticket.customerName),
+                                   table.text(ticket.customerPhone), table.text(ticket.productName),
+                                   table.text(ticket.receiptNo), table.text(thaiLabel(ticket.type)),
+                                   table.text(thaiLabel(ticket.status)), table.text(ticket.detail), table.text(ticket.actor)));
   }
   return table;
 }

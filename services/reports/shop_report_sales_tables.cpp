@@ -20,9 +20,10 @@ constexpr double kGoodsNetEpsilon = 0.000000001;
 
 // The accumulator of one group row. Sales are walked one at a time, so a
 // sale is new to the group when it is not the last one that added to it.
+// The texts refer to the inputs (or constants), alive for the whole build.
 struct SalesGroup {
-  std::string label;
-  std::string second;
+  std::string_view label;
+  std::string_view second;
   double quantity = 0;
   double amount = 0;
   double secondAmount = 0;
@@ -58,8 +59,7 @@ class SalesGroups {
   std::vector<SalesGroup> groups_;
 };
 
-ReportCell reportText(std::string text) { return ReportCell(std::move(text)); }
-ReportCell reportOptionalText(const OptionalText& text) { return ReportCell(text.value_or("")); }
+std::string_view optionalText(const OptionalText& text) { return text ? std::string_view(*text) : std::string_view(); }
 ReportCell reportCount(size_t count) { return ReportCell(static_cast<int64_t>(count)); }
 ReportCell reportFigure(double value) { return ReportCell(value); }
 
@@ -73,23 +73,22 @@ void appendReceiptLineText(std::string& text, const CartLine& line) {
   text.append(line.name).append(" × ").append(quantity).append(" ").append(blankUnit ? "หน่วย" : line.unit);
 }
 
-std::string receiptLinesText(const Sale& sale) {
-  if (sale.lines.empty()) return "ไม่มีรายละเอียดรายการในบิลนี้";
-  std::string text;
+// Written into `text`, emptied first: one buffer serves every bill.
+void writeReceiptLinesText(std::string& text, const Sale& sale) {
+  text.clear();
+  if (sale.lines.empty()) text = "ไม่มีรายละเอียดรายการในบิลนี้";
   for (const CartLine& line : sale.lines) {
     if (!text.empty()) text += '\n';
     appendReceiptLineText(text, line);
   }
-  return text;
 }
 
-std::string settledPaymentsText(const Sale& sale) {
-  std::string text;
+void writeSettledPaymentsText(std::string& text, const Sale& sale) {
+  text.clear();
   for (const ReportPayment& payment : reportSettledPayments(sale)) {
     if (!text.empty()) text += " / ";
     text.append(payment.label).append(" ").append(fixedDecimalText(payment.amount, 2));
   }
-  return text;
 }
 
 DateTime cancelInstant(const Sale& sale) { return sale.cancelledAt.value_or(sale.createdAt); }
@@ -122,7 +121,7 @@ ShopReportTable ShopReports::daily() const {
   };
   for (auto it = days.rbegin(); it != days.rend(); ++it) {
     const Day& day = it->second;
-    table.rows.push_back(reportRow(reportText(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
+    table.rows.push_back(reportRow(table.text(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
                                    reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
                                    reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
                                    reportFigure(fix2(day.goods - day.cost))));
@@ -137,14 +136,18 @@ ShopReportTable ShopReports::receipts() const {
       .note = "สินค้าและบริการตามข้อมูลที่บันทึกตอนขาย · กดรายการเพื่อดูครบทั้งบิล",
   };
   table.rows.reserve(active().size());
+  std::string lines;
+  std::string paid;
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
-    table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                                   reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
-                                   reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
+    writeReceiptLinesText(lines, sale);
+    writeSettledPaymentsText(paid, sale);
+    table.rows.push_back(reportRow(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
+                                   table.text(lines), table.text(sale.soldBy), table.text(optionalText(sale.memberName)),
+                                   table.text(optionalText(sale.memberPhone)), reportFigure(fix2(sale.retailTotal())),
                                    reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
                                    reportFigure(sale.vatAmount), reportFigure(sale.total),
-                                   reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")));
+                                   table.text(paid), table.text(sale.cloudSynced ? "ไม่" : "ใช่")));
   }
   return table;
 }
@@ -198,9 +201,9 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
     const ReportCell profit = reportFigure(fix2(group.amount - group.secondAmount));
     if (byCategory) {
       table.rows.push_back(
-          reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount), net, groupCost, profit));
+          reportRow(table.text(group.label), reportCount(group.receiptCount), net, groupCost, profit));
     } else {
-      table.rows.push_back(reportRow(reportText(std::move(group.label)), reportText(std::move(group.second)),
+      table.rows.push_back(reportRow(table.text(group.label), table.text(group.second),
                                      reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
                                      profit));
     }
@@ -227,7 +230,7 @@ ShopReportTable ShopReports::payments() const {
   };
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
     table.rows.push_back(
-        reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount), reportFigure(fix2(group.amount))));
+        reportRow(table.text(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount))));
   }
   return table;
 }
@@ -243,7 +246,7 @@ ShopReportTable ShopReports::staff() const {
   }
   ShopReportTable table{.header = {"พนักงาน", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount),
+    table.rows.push_back(reportRow(table.text(group.label), reportCount(group.receiptCount),
                                    reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
                                    reportFigure(fix2(group.amount + group.secondAmount))));
   }
@@ -259,10 +262,13 @@ ShopReportTable ShopReports::members() const {
     SalesGroup& group = groups.at(*sale.memberId, &opened);
     if (opened) {
       const Member* known = member(*sale.memberId);
-      group.label = hasText(sale.memberName)              ? *sale.memberName
-                    : known && known->name && !known->name->empty() ? *known->name
-                                                                    : "สมาชิก";
-      group.second = hasText(sale.memberPhone) ? *sale.memberPhone : known ? known->phone : "";
+      // Views all: a text made here would be gone before the row is written.
+      group.label = hasText(sale.memberName)                        ? std::string_view(*sale.memberName)
+                    : known && known->name && !known->name->empty() ? std::string_view(*known->name)
+                                                                    : std::string_view("สมาชิก");
+      group.second = hasText(sale.memberPhone) ? std::string_view(*sale.memberPhone)
+                     : known                   ? std::string_view(known->phone)
+                                               : std::string_view();
     }
     group.amount += sale.retailTotal();
     group.secondAmount += sale.shopServiceTotal();
@@ -271,7 +277,7 @@ ShopReportTable ShopReports::members() const {
   ShopReportTable table{
       .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(reportRow(reportText(std::move(group.label)), reportText(std::move(group.second)),
+    table.rows.push_back(reportRow(table.text(group.label), table.text(group.second),
                                    reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
                                    reportFigure(fix2(group.secondAmount)),
                                    reportFigure(fix2(group.amount + group.secondAmount))));
@@ -289,9 +295,9 @@ ShopReportTable ShopReports::cancellations() const {
     if (!owns(sale.storeId) || sale.status != SaleStatus::voided) continue;
     const DateTime cancelled = cancelInstant(sale);
     if (!inputs_.period.contains(cancelled)) continue;
-    table.rows.push_back(reportRow(reportText(reportDateTime(cancelled)), reportText(reportDateTime(sale.createdAt)),
-                                   reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
-                                   reportText(sale.soldBy)));
+    table.rows.push_back(reportRow(table.text(reportDateTime(cancelled)), table.text(reportDateTime(sale.createdAt)),
+                                   table.text(sale.receiptNo), reportFigure(sale.total), table.text(optionalText(sale.cancelReason)),
+                                   table.text(sale.soldBy)));
   }
   return table;
 }
@@ -301,8 +307,8 @@ ShopReportTable ShopReports::delivery() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
-    table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                                   reportText(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
+    table.rows.push_back(reportRow(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
+                                   table.text(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
                                    sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})));
   }
   return table;

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "services/reports/report_cell.hpp"
+#include "services/reports/report_texts.hpp"
 
 namespace tamberlo {
 
-// One cell of a report: absent, a text, a count or a money or quantity
-// figure. The type decides how the cell is written.
-using ReportCell = std::variant<std::monostate, std::string, int64_t, double>;
 using ReportRow = std::vector<ReportCell>;
 
-// A row of the cells given, moved in: a braced list would copy every text.
+// A row of the cells given, moved in: a braced list would copy every cell.
 template <class... Cells>
 ReportRow reportRow(Cells&&... cells) {
   ReportRow row;
@@ -28,6 +28,11 @@ struct ShopReportTable {
   std::vector<std::string> header;
   std::vector<ReportRow> rows;
   std::string note;
+  // The texts the rows' cells refer to, shared by copies of the table.
+  std::shared_ptr<ReportTexts> texts;
+
+  // A text cell of this table, its text kept by the table.
+  ReportCell text(std::string_view value);
 
   // The header and rows (not the note) for a spreadsheet: the byte-order
   // mark, rows joined by CR LF with no break after the last, text cells

@@ -19,6 +19,7 @@ const ShopReports::Lookups& ShopReports::lookups() const {
     for (const SaleRow& sale : lookups_.selected) {
       if (sale->status != SaleStatus::voided) lookups_.active.push_back(sale);
     }
+    lookups_.productsById.reserve(reportRecords(inputs_.products).size());
     for (const Product& product : reportRecords(inputs_.products)) {
       if (owns(product.storeId)) lookups_.productsById[product.id] = &product;
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "domain/models/shop_expense.hpp"
 #include "domain/models/stock_withdraw.hpp"
 #include "services/reports/report_period.hpp"
+#include "services/reports/report_stock_levels.hpp"
 #include "services/reports/shop_report_kind.hpp"
 #include "services/reports/shop_report_table.hpp"
 #include "services/sync/sale_history_lock.hpp"
@@ -25,9 +27,6 @@ namespace tamberlo {
 // gathered it and the builds that read it; null reads as empty.
 template <class T>
 using ReportRecords = std::shared_ptr<const std::vector<T>>;
-
-// Stock levels by product id, taken when the inputs were gathered.
-using ReportStockLevels = std::unordered_map<std::string, double>;
 
 // The inputs of one shop's reports for one period. The caller fills only
 // what the kinds it builds read and leaves the rest empty.
@@ -46,7 +45,8 @@ struct ShopReportInputs {
   ReportRecords<CashShift> shifts;
   ReportRecords<StockWithdraw> withdrawals;
   ReportRecords<AfterSalesTicket> afterSalesCases;
-  // Given for expiry and stock; a product it lacks has 0.
+  // Given for expiry and stock, a snapshot (reportStockLevelsInSlices); a
+  // product it lacks has 0.
   std::shared_ptr<const ReportStockLevels> stockLevels;
   double approxCostPercent = 0;
 };
@@ -103,8 +103,9 @@ class ShopReports {
   struct Lookups {
     std::vector<SaleRow> selected;
     std::vector<SaleRow> active;
-    std::unordered_map<std::string, const Product*> productsById;
-    std::unordered_map<std::string, const Member*> membersById;
+    // Keyed by views of the records' own ids: the inputs outlive the lookups.
+    std::unordered_map<std::string_view, const Product*> productsById;
+    std::unordered_map<std::string_view, const Member*> membersById;
   };
   const Lookups& lookups() const;
 
