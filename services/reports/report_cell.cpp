@@ -11,7 +11,7 @@ ReportCell::ReportCell(const std::string& text)
   if (ownsText_) {
     char* own = new char[text.size()];
     std::memcpy(own, text.data(), text.size());
-    text_ = own;
+    value_.text = own;
   }
 }
 
@@ -19,7 +19,7 @@ ReportCell ReportCell::referring(std::string_view text) {
   ReportCell cell;
   cell.kind_ = Kind::text;
   cell.size_ = static_cast<uint32_t>(text.size());
-  cell.text_ = text.data();
+  cell.value_.text = text.data();
   return cell;
 }
 
@@ -29,11 +29,6 @@ ReportCell::ReportCell(const ReportCell& other) {
   } else {
     takeValue(other);
   }
-}
-
-ReportCell::ReportCell(ReportCell&& other) noexcept {
-  takeValue(other);
-  ownsText_ = std::exchange(other.ownsText_, false);
 }
 
 ReportCell& ReportCell::operator=(const ReportCell& other) {
@@ -49,22 +44,10 @@ ReportCell& ReportCell::operator=(ReportCell&& other) noexcept {
   return *this;
 }
 
-ReportCell::~ReportCell() { release(); }
-
 void ReportCell::takeValue(const ReportCell& other) {
   kind_ = other.kind_;
   size_ = other.size_;
-  switch (kind_) {
-    case Kind::empty: break;
-    case Kind::text: text_ = other.text_; break;
-    case Kind::count: count_ = other.count_; break;
-    case Kind::figure: figure_ = other.figure_; break;
-  }
-}
-
-void ReportCell::release() {
-  if (ownsText_) delete[] text_;
-  ownsText_ = false;
+  value_ = other.value_;  // the union's bytes, whichever member they hold
 }
 
 bool ReportCell::operator==(const ReportCell& other) const {
@@ -72,8 +55,8 @@ bool ReportCell::operator==(const ReportCell& other) const {
   switch (kind_) {
     case Kind::empty: return true;
     case Kind::text: return text() == other.text();
-    case Kind::count: return count_ == other.count_;
-    case Kind::figure: return figure_ == other.figure_;
+    case Kind::count: return value_.count == other.value_.count;
+    case Kind::figure: return value_.figure == other.value_.figure;
   }
   return false;
 }

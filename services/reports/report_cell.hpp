@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tamberlo {
 
@@ -18,38 +19,44 @@ class ReportCell {
 
   ReportCell() = default;
   explicit ReportCell(const std::string& text);
-  explicit ReportCell(int64_t count) : kind_(Kind::count), count_(count) {}
-  explicit ReportCell(double figure) : kind_(Kind::figure), figure_(figure) {}
+  explicit ReportCell(int64_t count) : kind_(Kind::count) { value_.count = count; }
+  explicit ReportCell(double figure) : kind_(Kind::figure) { value_.figure = figure; }
   // A cell showing text that outlives it (a table's kept text, a literal).
   static ReportCell referring(std::string_view text);
 
   ReportCell(const ReportCell& other);
-  ReportCell(ReportCell&& other) noexcept;
+  // Inline: a year of rows moves millions of cells.
+  ReportCell(ReportCell&& other) noexcept
+      : kind_(other.kind_), ownsText_(std::exchange(other.ownsText_, false)), size_(other.size_), value_(other.value_) {}
   ReportCell& operator=(const ReportCell& other);
   ReportCell& operator=(ReportCell&& other) noexcept;
-  ~ReportCell();
+  ~ReportCell() { release(); }
 
   Kind kind() const { return kind_; }
   // Each is meaningful for its own kind only.
-  std::string_view text() const { return {text_, size_}; }
-  int64_t count() const { return count_; }
-  double figure() const { return figure_; }
+  std::string_view text() const { return {value_.text, size_}; }
+  int64_t count() const { return value_.count; }
+  double figure() const { return value_.figure; }
 
   bool operator==(const ReportCell& other) const;
 
  private:
   // The kind and value, the text referred to, not owned.
   void takeValue(const ReportCell& other);
-  void release();
+  void release() {
+    if (ownsText_) delete[] value_.text;
+    ownsText_ = false;
+  }
 
+  union Value {
+    const char* text = nullptr;
+    int64_t count;
+    double figure;
+  };
   Kind kind_ = Kind::empty;
   bool ownsText_ = false;
   uint32_t size_ = 0;
-  union {
-    const char* text_ = nullptr;
-    int64_t count_;
-    double figure_;
-  };
+  Value value_;
 };
 
 // For test failures: the kind and the value.

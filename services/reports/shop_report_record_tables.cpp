@@ -1,6 +1,7 @@
 // The report tables built from the shop's records other than sales.
 #include <algorithm>
-#include <unordered_map>
+#include <optional>
+#include <vector>
 
 #include "services/reports/report_date_time.hpp"
 #include "services/reports/report_numbers.hpp"
@@ -160,10 +161,16 @@ ShopReportTable ShopReports::withdrawals() const {
 }
 
 ShopReportTable ShopReports::stock() const {
-  std::unordered_map<std::string_view, double> sold;  // views of the sales' own ids
-  for (const SaleRow& row : active()) {
-    for (const CartLine& line : row->lines) {
-      if (!line.isShopService()) sold[line.productId] += line.qty;
+  // Sold quantities by the position of the product the lines name; none
+  // is kept for a product the shop does not have, as no row shows it.
+  std::vector<std::optional<double>> sold(reportRecords(inputs_.products).size());
+  for (size_t at = 0; at < active().size(); ++at) {
+    const std::vector<CartLine>& lines = active()[at]->lines;
+    const Product* const* known = lineProducts(at);
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (!known[l] || lines[l].isShopService()) continue;
+      std::optional<double>& of = sold[productIndex(*known[l])];
+      of = of.value_or(0) + lines[l].qty;
     }
   }
   std::vector<const Product*> tracked;
@@ -181,10 +188,11 @@ ShopReportTable ShopReports::stock() const {
   table.rows.reserve(tracked.size());
   for (const Product* product : tracked) {
     const double onHand = currentStock(*product);
-    const auto soldIt = sold.find(product->id);
+    // A duplicate id shares what was sold of the record that won the id.
+    const Product* const named = this->product(product->id);
+    const std::optional<double> soldOf = named ? sold[productIndex(*named)] : std::nullopt;
     table.rows.push_back(reportRow(table.text(product->name), table.text(optionalText(product->categoryName)), table.text(product->unit),
-                                   recordFigure(onHand),
-                                   soldIt == sold.end() ? recordCount(0) : recordFigure(soldIt->second),
+                                   recordFigure(onHand), soldOf ? recordFigure(*soldOf) : recordCount(0),
                                    recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
                                    table.text(product->expiresAt ? reportRawDate(*product->expiresAt) : "")));
   }

@@ -47,6 +47,17 @@ class SalesGroups {
     if (opened) *opened = made;
     return groups_[it->second];
   }
+  // The group a slot of the caller's names, made (and the slot set) when
+  // the slot holds kNoGroup: a known product finds its group by position.
+  static constexpr size_t kNoGroup = SIZE_MAX;
+  SalesGroup& atSlot(size_t& slot, bool* opened) {
+    *opened = slot == kNoGroup;
+    if (*opened) {
+      slot = groups_.size();
+      groups_.emplace_back();
+    }
+    return groups_[slot];
+  }
   // Largest amount first.
   std::vector<SalesGroup> sortedByAmount() && {
     std::stable_sort(groups_.begin(), groups_.end(),
@@ -101,8 +112,9 @@ ShopReportTable ShopReports::daily() const {
     double goods = 0, service = 0, total = 0, vat = 0, discount = 0, cost = 0;
   };
   std::map<CivilDate, Day> days;
-  for (const SaleRow& row : active()) {
-    const Sale& sale = *row;
+  for (size_t at = 0; at < active().size(); ++at) {
+    const Sale& sale = *active()[at];
+    const Product* const* known = lineProducts(at);
     Day& day = days[reportShopDay(sale.createdAt)];
     ++day.count;
     day.goods += sale.retailTotal();
@@ -110,8 +122,8 @@ ShopReportTable ShopReports::daily() const {
     day.total += sale.total;
     day.vat += sale.vatAmount;
     day.discount += sale.discount;
-    for (const CartLine& line : sale.lines) {
-      if (sale.reversesCost(line)) day.cost += cost(line);
+    for (size_t l = 0; l < sale.lines.size(); ++l) {
+      if (sale.reversesCost(sale.lines[l])) day.cost += cost(sale.lines[l], known[l]);
     }
   }
   ShopReportTable table{
@@ -155,16 +167,20 @@ ShopReportTable ShopReports::receipts() const {
 ShopReportTable ShopReports::productGroups(bool byCategory) const {
   static const std::string kUnnamedCategory = "ไม่ระบุหมวดหมู่";
   SalesGroups groups;
+  // A known product's group in its first unit, by the product's position.
+  std::vector<size_t> productGroup(byCategory ? 0 : reportRecords(inputs_.products).size(), SalesGroups::kNoGroup);
   std::string key;  // reused: a key made per line would allocate every time
-  for (const SaleRow& row : active()) {
-    const Sale& sale = *row;
+  for (size_t at = 0; at < active().size(); ++at) {
+    const Sale& sale = *active()[at];
+    const Product* const* lineProduct = lineProducts(at);
     double goodsNet = 0;
     for (const CartLine& line : sale.lines) {
       if (!line.isShopService()) goodsNet += line.lineAmount();
     }
-    for (const CartLine& line : sale.lines) {
+    for (size_t l = 0; l < sale.lines.size(); ++l) {
+      const CartLine& line = sale.lines[l];
       if (line.isShopService()) continue;
-      const Product* known = product(line.productId);
+      const Product* known = lineProduct[l];
       bool opened = false;
       SalesGroup* group = nullptr;
       if (byCategory) {
@@ -174,8 +190,13 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
         group = &groups.at(label, &opened);
         if (opened) group->label = label;
       } else {
-        key.assign(line.productId).append(":").append(line.unit);
-        group = &groups.at(key, &opened);
+        size_t* slot = known ? &productGroup[productIndex(*known)] : nullptr;
+        if (slot && (*slot == SalesGroups::kNoGroup || groups.atSlot(*slot, &opened).second == line.unit)) {
+          group = &groups.atSlot(*slot, &opened);
+        } else {
+          key.assign(line.productId).append(":").append(line.unit);
+          group = &groups.at(key, &opened);
+        }
         if (opened) {
           group->label = line.name;
           group->second = line.unit;
@@ -183,7 +204,7 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
       }
       group->quantity += line.qty;
       if (std::fabs(goodsNet) > kGoodsNetEpsilon) group->amount += line.lineAmount() * sale.retailTotal() / goodsNet;
-      if (sale.reversesCost(line)) group->secondAmount += cost(line);
+      if (sale.reversesCost(line)) group->secondAmount += cost(line, known);
       group->addSale(sale);
     }
   }

@@ -75,7 +75,7 @@ class ShopReports {
   const Member* member(const std::string& id) const;
   // The estimated cost of a line: its own cost, else the product's, else
   // the approximate cost percent of its price. Service lines cost nothing.
-  double cost(const CartLine& line) const;
+  double cost(const CartLine& line) const { return cost(line, product(line.productId)); }
   // The current stock of a product by the levels given, else its own.
   double currentStock(const Product& product) const;
 
@@ -100,9 +100,20 @@ class ShopReports {
   ShopReportTable stock() const;
   ShopReportTable afterSales() const;
 
+  // cost with the line's product already looked up (null when unknown).
+  double cost(const CartLine& line, const Product* known) const;
+  // The known product (or null) of each line of the active sale at `index`.
+  const Product* const* lineProducts(size_t index) const;
+  // The position of a known product in the products given.
+  size_t productIndex(const Product& known) const;
+
   struct Lookups {
     std::vector<SaleRow> selected;
     std::vector<SaleRow> active;
+    // The lines' products looked up once for every table that reads them:
+    // a year of lines looked up per table costs the builds most of their time.
+    std::vector<const Product*> lineProducts;
+    std::vector<size_t> firstLineOf;  // per active sale, into lineProducts
     // Keyed by views of the records' own ids: the inputs outlive the lookups.
     std::unordered_map<std::string_view, const Product*> productsById;
     std::unordered_map<std::string_view, const Member*> membersById;
