@@ -133,10 +133,10 @@ ShopReportTable ShopReports::daily() const {
   };
   for (auto it = days.rbegin(); it != days.rend(); ++it) {
     const Day& day = it->second;
-    table.rows.push_back(reportRow(table.text(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
-                                   reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
-                                   reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
-                                   reportFigure(fix2(day.goods - day.cost))));
+    table.rows.add(table.text(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
+                   reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
+                   reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
+                   reportFigure(fix2(day.goods - day.cost)));
   }
   return table;
 }
@@ -147,19 +147,19 @@ ShopReportTable ShopReports::receipts() const {
                  "ยอดสินค้า", "ยอดบริการ", "ส่วนลด", "VAT ตามบิล", "ยอดตามบิล", "ช่องทางชำระ", "รอซิงค์"},
       .note = "สินค้าและบริการตามข้อมูลที่บันทึกตอนขาย · กดรายการเพื่อดูครบทั้งบิล",
   };
-  table.rows.reserve(active().size());
+  table.rows.reserve(active().size(), table.header.size());
   std::string lines;
   std::string paid;
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     writeReceiptLinesText(lines, sale);
     writeSettledPaymentsText(paid, sale);
-    table.rows.push_back(reportRow(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
-                                   table.text(lines), table.text(sale.soldBy), table.text(optionalText(sale.memberName)),
-                                   table.text(optionalText(sale.memberPhone)), reportFigure(fix2(sale.retailTotal())),
-                                   reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
-                                   reportFigure(sale.vatAmount), reportFigure(sale.total),
-                                   table.text(paid), table.text(sale.cloudSynced ? "ไม่" : "ใช่")));
+    table.rows.add(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
+                   table.text(lines), table.text(sale.soldBy), table.text(optionalText(sale.memberName)),
+                   table.text(optionalText(sale.memberPhone)), reportFigure(fix2(sale.retailTotal())),
+                   reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
+                   reportFigure(sale.vatAmount), reportFigure(sale.total),
+                   table.text(paid), table.text(sale.cloudSynced ? "ไม่" : "ใช่"));
   }
   return table;
 }
@@ -216,17 +216,18 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
   } else {
     table.header = {"สินค้า", "หน่วย", "จำนวนขาย", "จำนวนบิล", "ยอดสุทธิสินค้า", "ต้นทุนโดยประมาณ", "กำไรเบื้องต้น"};
   }
-  for (SalesGroup& group : std::move(groups).sortedByAmount()) {
+  const std::vector<SalesGroup> sorted = std::move(groups).sortedByAmount();
+  table.rows.reserve(sorted.size(), table.header.size());
+  for (const SalesGroup& group : sorted) {
     const ReportCell net = reportFigure(fix2(group.amount));
     const ReportCell groupCost = reportFigure(fix2(group.secondAmount));
     const ReportCell profit = reportFigure(fix2(group.amount - group.secondAmount));
     if (byCategory) {
-      table.rows.push_back(
-          reportRow(table.text(group.label), reportCount(group.receiptCount), net, groupCost, profit));
+      table.rows.add(table.text(group.label), reportCount(group.receiptCount), net, groupCost, profit);
     } else {
-      table.rows.push_back(reportRow(table.text(group.label), table.text(group.second),
-                                     reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
-                                     profit));
+      table.rows.add(table.text(group.label), table.text(group.second),
+                     reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
+                     profit);
     }
   }
   return table;
@@ -250,8 +251,7 @@ ShopReportTable ShopReports::payments() const {
       .note = "รวมสินค้าและบริการ บิลแบ่งจ่ายอาจอยู่หลายช่องทาง ยอดรับสุทธิหักเงินทอนแล้ว",
   };
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(
-        reportRow(table.text(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount))));
+    table.rows.add(table.text(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount)));
   }
   return table;
 }
@@ -267,9 +267,9 @@ ShopReportTable ShopReports::staff() const {
   }
   ShopReportTable table{.header = {"พนักงาน", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(reportRow(table.text(group.label), reportCount(group.receiptCount),
-                                   reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
-                                   reportFigure(fix2(group.amount + group.secondAmount))));
+    table.rows.add(table.text(group.label), reportCount(group.receiptCount),
+                   reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
+                   reportFigure(fix2(group.amount + group.secondAmount)));
   }
   return table;
 }
@@ -298,10 +298,10 @@ ShopReportTable ShopReports::members() const {
   ShopReportTable table{
       .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(reportRow(table.text(group.label), table.text(group.second),
-                                   reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
-                                   reportFigure(fix2(group.secondAmount)),
-                                   reportFigure(fix2(group.amount + group.secondAmount))));
+    table.rows.add(table.text(group.label), table.text(group.second),
+                   reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
+                   reportFigure(fix2(group.secondAmount)),
+                   reportFigure(fix2(group.amount + group.secondAmount)));
   }
   return table;
 }
@@ -316,9 +316,9 @@ ShopReportTable ShopReports::cancellations() const {
     if (!owns(sale.storeId) || sale.status != SaleStatus::voided) continue;
     const DateTime cancelled = cancelInstant(sale);
     if (!inputs_.period.contains(cancelled)) continue;
-    table.rows.push_back(reportRow(table.text(reportDateTime(cancelled)), table.text(reportDateTime(sale.createdAt)),
-                                   table.text(sale.receiptNo), reportFigure(sale.total), table.text(optionalText(sale.cancelReason)),
-                                   table.text(sale.soldBy)));
+    table.rows.add(table.text(reportDateTime(cancelled)), table.text(reportDateTime(sale.createdAt)),
+                   table.text(sale.receiptNo), reportFigure(sale.total), table.text(optionalText(sale.cancelReason)),
+                   table.text(sale.soldBy));
   }
   return table;
 }
@@ -328,9 +328,9 @@ ShopReportTable ShopReports::delivery() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
-    table.rows.push_back(reportRow(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
-                                   table.text(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
-                                   sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})));
+    table.rows.add(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
+                   table.text(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
+                   sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0}));
   }
   return table;
 }

@@ -18,6 +18,13 @@ void appendReportCsvCell(std::string& out, const ReportCell& cell) {
 
 }  // namespace
 
+ReportRows::ReportRows(std::initializer_list<std::initializer_list<ReportCell>> rows) {
+  for (const auto& row : rows) {
+    cells_.insert(cells_.end(), row.begin(), row.end());
+    ends_.push_back(cells_.size());
+  }
+}
+
 ReportCell ShopReportTable::text(std::string_view value) {
   if (!texts) texts = std::make_shared<ReportTexts>();
   return ReportCell::referring(texts->keep(value));
@@ -39,7 +46,7 @@ std::string ShopReportTable::exportCsv() const {
     if (i > 0) out += ',';
     SalesCsv::appendField(out, header[i], startsSpreadsheetFormula(header[i]));
   }
-  for (const ReportRow& row : rows) {
+  for (const ReportRow row : rows) {
     out += "\r\n";
     for (size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += ',';

@@ -28,7 +28,12 @@ const ShopReports::Lookups& ShopReports::lookups() const {
     }
     lookups_.productsById.reserve(reportRecords(inputs_.products).size());
     for (const Product& product : reportRecords(inputs_.products)) {
-      if (owns(product.storeId)) lookups_.productsById[product.id] = &product;
+      if (!owns(product.storeId)) continue;
+      const auto [held, made] = lookups_.productsById.try_emplace(product.id, &product);
+      if (!made) {
+        held->second = &product;
+        lookups_.productIdsRepeat = true;
+      }
     }
     for (const Member& member : reportRecords(inputs_.members)) {
       if (owns(member.storeId)) lookups_.membersById[member.id] = &member;
@@ -67,6 +72,12 @@ const Product* const* ShopReports::lineProducts(size_t index) const {
 
 size_t ShopReports::productIndex(const Product& known) const {
   return static_cast<size_t>(&known - reportRecords(inputs_.products).data());
+}
+
+const Product& ShopReports::productHolding(const Product& product) const {
+  if (!lookups().productIdsRepeat) return product;
+  const Product* holder = this->product(product.id);
+  return holder ? *holder : product;
 }
 
 double ShopReports::cost(const CartLine& line, const Product* known) const {

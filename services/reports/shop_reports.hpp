@@ -106,6 +106,8 @@ class ShopReports {
   const Product* const* lineProducts(size_t index) const;
   // The position of a known product in the products given.
   size_t productIndex(const Product& known) const;
+  // The record that holds the product's id (a later duplicate wins).
+  const Product& productHolding(const Product& product) const;
 
   struct Lookups {
     std::vector<SaleRow> selected;
@@ -117,6 +119,7 @@ class ShopReports {
     // Keyed by views of the records' own ids: the inputs outlive the lookups.
     std::unordered_map<std::string_view, const Product*> productsById;
     std::unordered_map<std::string_view, const Member*> membersById;
+    bool productIdsRepeat = false;  // some product id is on more than one record
   };
   const Lookups& lookups() const;
 

@@ -57,9 +57,9 @@ TEST(ReportCellTest, ATableCopyKeepsItsTextsAfterTheOriginalIsGone) {
   {
     ShopReportTable table;
     for (int i = 0; i < 5000; ++i) {  // more than one block of texts
-      table.rows.push_back(reportRow(table.text("สินค้าทดสอบหมายเลข " + std::to_string(i)), ReportCell(int64_t{i})));
+      table.rows.add(table.text("สินค้าทดสอบหมายเลข " + std::to_string(i)), ReportCell(int64_t{i}));
     }
-    table.rows.push_back(reportRow(table.text(std::string(100000, 'a'))));  // longer than a block
+    table.rows.add(table.text(std::string(100000, 'a')));  // longer than a block
     copy = table;
   }
   ASSERT_EQ(copy->rows.size(), 5001u);
