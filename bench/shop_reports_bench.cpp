@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <cstdio>
 #include <memory>
@@ -148,7 +149,11 @@ void BM_ShopReportsBuildYear(benchmark::State& state) {
     std::vector<ShopReportTable> tables;
     {
       const ShopReports reports(yearInputs(year));
-      for (const ShopReportKind kind : allShopReportKinds()) tables.push_back(reports.build(kind));
+      for (const ShopReportKind kind : allShopReportKinds()) {
+        const double t0 = bench::threadCpuMs();
+        tables.push_back(reports.build(kind));
+        std::printf("TMP %s %.1f ms\n", toName(kind).data(), bench::threadCpuMs() - t0);
+      }
       state.counters["added_mb"] = heapMegabytes() - heapBefore;
     }
     state.counters["cpu_s"] = (bench::threadCpuMs() - cpuStart) / 1e3;
@@ -182,24 +187,27 @@ void BM_ShopReportsOffTheLoop(benchmark::State& state) {
     Future<std::shared_ptr<const ReportStockLevels>> stock;
     loop.measure([&] { stock = reportStockLevelsInSlices(loop, *year.ledger, year.products); });
     loop.runUntil([&] { return stock.isDone(); });
+    // One table after another, as the pages ask for them: each build is
+    // started by the turn that delivers the one before.
+    std::shared_ptr<const ShopReports> reports;
+    std::function<void()> buildNext = [&] {
+      const auto& kinds = allShopReportKinds();
+      if (builds.size() == kinds.size()) return;
+      builds.push_back(buildShopReportInBackground(loop, reports, kinds[builds.size()]));
+      builds.back().then([&](const SharedShopReportTable&) { buildNext(); });
+    };
     loop.measure([&] {
       ShopReportInputs inputs = yearInputs(year);
       inputs.stockLevels = stock.get();
-      auto reports = std::make_shared<const ShopReports>(std::move(inputs));
-      for (const ShopReportKind kind : allShopReportKinds()) {
-        builds.push_back(buildShopReportInBackground(loop, reports, kind));
-      }
+      reports = shareShopReports(loop, std::move(inputs));
+      buildNext();
     });
-    loop.runUntil([&] {
-      for (const auto& build : builds) {
-        if (!build.isDone()) return false;
-      }
-      return true;
-    });
+    loop.runUntil([&] { return builds.size() == allShopReportKinds().size() && builds.back().isDone(); });
     size_t rows = 0;
     loop.measure([&] {
       for (const auto& build : builds) rows += build.get()->rows.size();
       builds.clear();  // the tables are freed off the loop
+      reports.reset();
     });
     loop.runUntilIdle();
     state.counters["longest_turn_ms"] = loop.takeLongestMs();

@@ -30,7 +30,8 @@ ShopReportTable ShopReports::memberBalances() const {
   };
   for (const Member& member : reportRecords(inputs_.members)) {
     if (!owns(member.storeId)) continue;
-    table.rows.add(table.text(member.name.value_or("สมาชิก")), table.text(member.phone),
+    table.rows.add(inputText(member.name ? std::string_view(*member.name) : std::string_view("สมาชิก")),
+                   inputText(member.phone),
                    recordCount(member.points), recordFigure(member.creditBalance),
                    table.text(member.createdAt ? shopDateText(*member.createdAt) : ""));
   }
@@ -53,8 +54,8 @@ ShopReportTable ShopReports::expiry() const {
   };
   for (const Product* product : expiring) {
     const double onHand = currentStock(*product);
-    table.rows.add(table.text(reportRawDate(*product->expiresAt)), table.text(product->name),
-                   table.text(product->unit), recordFigure(onHand), recordFigure(product->cost),
+    table.rows.add(table.text(reportRawDate(*product->expiresAt)), inputText(product->name),
+                   inputText(product->unit), recordFigure(onHand), recordFigure(product->cost),
                    recordFigure(fix2(onHand * product->cost)));
   }
   return table;
@@ -68,10 +69,10 @@ ShopReportTable ShopReports::balanceHistory(const ReportRecords<Event>& events) 
     if (!owns(event.storeId) || !inputs_.period.contains(event.createdAt)) continue;
     const Member* known = member(event.memberId);
     const bool named = known && known->name && !known->name->empty();
-    table.rows.add(table.text(reportDateTime(event.createdAt)), table.text(named ? *known->name : event.memberId),
-                   table.text(known ? known->phone : ""), recordBalance(event.before),
+    table.rows.add(table.text(reportDateTime(event.createdAt)), inputText(named ? *known->name : event.memberId),
+                   inputText(known ? std::string_view(known->phone) : std::string_view()), recordBalance(event.before),
                    recordBalance(event.after), recordBalance(event.after - event.before),
-                   table.text(optionalText(event.reason)), table.text(optionalText(event.staffName)));
+                   inputText(optionalText(event.reason)), inputText(optionalText(event.staffName)));
   }
   return table;
 }
@@ -84,10 +85,10 @@ ShopReportTable ShopReports::expenses() const {
       .header = {"วันที่จ่าย", "รายการ", "หมวดหมู่", "จำนวนเงิน", "ชำระโดย", "ผู้บันทึก", "หมายเหตุ"}};
   for (const ShopExpense& expense : reportRecords(inputs_.expenses)) {
     if (!owns(expense.storeId) || !inputs_.period.contains(expense.spentAt)) continue;
-    table.rows.add(table.text(shopDateText(expense.spentAt)), table.text(expense.title),
-                   table.text(thaiLabel(expense.category)), recordFigure(expense.amount),
-                   table.text(thaiLabel(expense.payMethod)), table.text(expense.actor),
-                   table.text(expense.note));
+    table.rows.add(table.text(shopDateText(expense.spentAt)), inputText(expense.title),
+                   inputText(thaiLabel(expense.category)), recordFigure(expense.amount),
+                   inputText(thaiLabel(expense.payMethod)), inputText(expense.actor),
+                   inputText(expense.note));
   }
   return table;
 }
@@ -97,12 +98,12 @@ ShopReportTable ShopReports::purchaseTax() const {
                                    "ไม่มี VAT", "รวม", "ประเภท"}};
   for (const PurchaseTaxEntry& entry : reportRecords(inputs_.purchaseTax)) {
     if (!owns(entry.storeId) || !inputs_.period.contains(entry.invoiceDate)) continue;
-    table.rows.add(table.text(shopDateText(entry.invoiceDate)), table.text(entry.supplierName),
-                   table.text(entry.supplierTaxId), table.text(entry.invoiceNo),
+    table.rows.add(table.text(shopDateText(entry.invoiceDate)), inputText(entry.supplierName),
+                   inputText(entry.supplierTaxId), inputText(entry.invoiceNo),
                    recordFigure(entry.amountExVat), recordFigure(entry.vatAmount),
                    recordFigure(entry.amountNonVat),
                    recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
-                   table.text(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ"));
+                   inputText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ"));
   }
   return table;
 }
@@ -120,13 +121,13 @@ ShopReportTable ShopReports::shifts() const {
     const auto whenClosed = [closed](double value) { return closed ? recordFigure(value) : ReportCell(); };
     table.rows.add(table.text(reportDateTime(shift.openedAt)),
                    closed ? table.text(reportDateTime(*shift.closedAt)) : ReportCell(),
-                   table.text(shift.openedByName), recordFigure(shift.openingCash),
+                   inputText(shift.openedByName), recordFigure(shift.openingCash),
                    whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
                    recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
                    whenClosed(shift.expectedCash()),
                    counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
                    counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
-                   table.text(closed ? "ปิดแล้ว" : "เปิดอยู่"));
+                   inputText(closed ? "ปิดแล้ว" : "เปิดอยู่"));
   }
   return table;
 }
@@ -137,9 +138,9 @@ ShopReportTable ShopReports::cashMoves() const {
     if (!owns(shift.storeId)) continue;
     for (const CashMove& move : shift.cashMoves) {
       if (!inputs_.period.contains(move.at)) continue;
-      table.rows.add(table.text(reportDateTime(move.at)), table.text(shift.id),
-                     table.text(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
-                     recordFigure(move.amount), table.text(move.staffName), table.text(move.note));
+      table.rows.add(table.text(reportDateTime(move.at)), inputText(shift.id),
+                     inputText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
+                     recordFigure(move.amount), inputText(move.staffName), inputText(move.note));
     }
   }
   return table;
@@ -151,10 +152,10 @@ ShopReportTable ShopReports::withdrawals() const {
   for (const StockWithdraw& withdraw : reportRecords(inputs_.withdrawals)) {
     if (!owns(withdraw.storeId) || !inputs_.period.contains(withdraw.createdAt)) continue;
     for (const StockWithdrawLine& line : withdraw.lines) {
-      table.rows.add(table.text(reportDateTime(withdraw.createdAt)), table.text(line.productName),
-                     recordFigure(line.qty), table.text(line.unit), recordFigure(line.unitCost * line.qty),
-                     table.text(thaiLabel(withdraw.reason)), table.text(withdraw.actor),
-                     table.text(withdraw.note));
+      table.rows.add(table.text(reportDateTime(withdraw.createdAt)), inputText(line.productName),
+                     recordFigure(line.qty), inputText(line.unit), recordFigure(line.unitCost * line.qty),
+                     inputText(thaiLabel(withdraw.reason)), inputText(withdraw.actor),
+                     inputText(withdraw.note));
     }
   }
   return table;
@@ -190,8 +191,8 @@ ShopReportTable ShopReports::stock() const {
     const double onHand = currentStock(*product);
     // A duplicate id shares what was sold of the record that won the id.
     const std::optional<double>& soldOf = sold[productIndex(productHolding(*product))];
-    table.rows.add(table.text(product->name), table.text(optionalText(product->categoryName)),
-                   table.text(product->unit), recordFigure(onHand), soldOf ? recordFigure(*soldOf) : recordCount(0),
+    table.rows.add(inputText(product->name), inputText(optionalText(product->categoryName)),
+                   inputText(product->unit), recordFigure(onHand), soldOf ? recordFigure(*soldOf) : recordCount(0),
                    recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
                    table.text(product->expiresAt ? reportRawDate(*product->expiresAt) : ""));
   }
@@ -206,10 +207,10 @@ ShopReportTable ShopReports::afterSales() const {
   };
   for (const AfterSalesTicket& ticket : reportRecords(inputs_.afterSalesCases)) {
     if (!owns(ticket.storeId) || !inputs_.period.contains(ticket.createdAt)) continue;
-    table.rows.add(table.text(reportDateTime(ticket.createdAt)), table.text(ticket.customerName),
-                   table.text(ticket.customerPhone), table.text(ticket.productName),
-                   table.text(ticket.receiptNo), table.text(thaiLabel(ticket.type)),
-                   table.text(thaiLabel(ticket.status)), table.text(ticket.detail), table.text(ticket.actor));
+    table.rows.add(table.text(reportDateTime(ticket.createdAt)), inputText(ticket.customerName),
+                   inputText(ticket.customerPhone), inputText(ticket.productName),
+                   inputText(ticket.receiptNo), inputText(thaiLabel(ticket.type)),
+                   inputText(thaiLabel(ticket.status)), inputText(ticket.detail), inputText(ticket.actor));
   }
   return table;
 }

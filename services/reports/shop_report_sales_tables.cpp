@@ -154,12 +154,12 @@ ShopReportTable ShopReports::receipts() const {
     const Sale& sale = *row;
     writeReceiptLinesText(lines, sale);
     writeSettledPaymentsText(paid, sale);
-    table.rows.add(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
-                   table.text(lines), table.text(sale.soldBy), table.text(optionalText(sale.memberName)),
-                   table.text(optionalText(sale.memberPhone)), reportFigure(fix2(sale.retailTotal())),
+    table.rows.add(table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo),
+                   table.text(lines), inputText(sale.soldBy), inputText(optionalText(sale.memberName)),
+                   inputText(optionalText(sale.memberPhone)), reportFigure(fix2(sale.retailTotal())),
                    reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
                    reportFigure(sale.vatAmount), reportFigure(sale.total),
-                   table.text(paid), table.text(sale.cloudSynced ? "ไม่" : "ใช่"));
+                   table.text(paid), inputText(sale.cloudSynced ? "ไม่" : "ใช่"));
   }
   return table;
 }
@@ -223,9 +223,9 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
     const ReportCell groupCost = reportFigure(fix2(group.secondAmount));
     const ReportCell profit = reportFigure(fix2(group.amount - group.secondAmount));
     if (byCategory) {
-      table.rows.add(table.text(group.label), reportCount(group.receiptCount), net, groupCost, profit);
+      table.rows.add(inputText(group.label), reportCount(group.receiptCount), net, groupCost, profit);
     } else {
-      table.rows.add(table.text(group.label), table.text(group.second),
+      table.rows.add(inputText(group.label), inputText(group.second),
                      reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
                      profit);
     }
@@ -251,7 +251,7 @@ ShopReportTable ShopReports::payments() const {
       .note = "รวมสินค้าและบริการ บิลแบ่งจ่ายอาจอยู่หลายช่องทาง ยอดรับสุทธิหักเงินทอนแล้ว",
   };
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.add(table.text(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount)));
+    table.rows.add(inputText(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount)));
   }
   return table;
 }
@@ -267,7 +267,7 @@ ShopReportTable ShopReports::staff() const {
   }
   ShopReportTable table{.header = {"พนักงาน", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.add(table.text(group.label), reportCount(group.receiptCount),
+    table.rows.add(inputText(group.label), reportCount(group.receiptCount),
                    reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
                    reportFigure(fix2(group.amount + group.secondAmount)));
   }
@@ -298,7 +298,7 @@ ShopReportTable ShopReports::members() const {
   ShopReportTable table{
       .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.add(table.text(group.label), table.text(group.second),
+    table.rows.add(inputText(group.label), inputText(group.second),
                    reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
                    reportFigure(fix2(group.secondAmount)),
                    reportFigure(fix2(group.amount + group.secondAmount)));
@@ -317,8 +317,8 @@ ShopReportTable ShopReports::cancellations() const {
     const DateTime cancelled = cancelInstant(sale);
     if (!inputs_.period.contains(cancelled)) continue;
     table.rows.add(table.text(reportDateTime(cancelled)), table.text(reportDateTime(sale.createdAt)),
-                   table.text(sale.receiptNo), reportFigure(sale.total), table.text(optionalText(sale.cancelReason)),
-                   table.text(sale.soldBy));
+                   inputText(sale.receiptNo), reportFigure(sale.total), inputText(optionalText(sale.cancelReason)),
+                   inputText(sale.soldBy));
   }
   return table;
 }
@@ -328,8 +328,8 @@ ShopReportTable ShopReports::delivery() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
-    table.rows.add(table.text(reportDateTime(sale.createdAt)), table.text(sale.receiptNo),
-                   table.text(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
+    table.rows.add(table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo),
+                   inputText(hasText(sale.courierName) ? std::string_view(*sale.courierName) : optionalText(sale.courierId)),
                    sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0}));
   }
   return table;

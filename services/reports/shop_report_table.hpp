@@ -92,8 +92,10 @@ struct ShopReportTable {
   std::vector<std::string> header;
   ReportRows rows;
   std::string note;
-  // The texts the rows' cells refer to, shared by copies of the table.
+  // The texts the rows' cells refer to, shared by copies of the table: the
+  // texts made for it, and the records (kept here) whose own texts it shows.
   std::shared_ptr<ReportTexts> texts;
+  std::vector<std::shared_ptr<const void>> sources;
 
   // A text cell of this table, its text kept by the table.
   ReportCell text(std::string_view value);

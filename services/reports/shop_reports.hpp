@@ -109,6 +109,11 @@ class ShopReports {
   // The record that holds the product's id (a later duplicate wins).
   const Product& productHolding(const Product& product) const;
 
+  // A cell showing a text of the inputs (or a constant) without a copy:
+  // build has every table keep the inputs' lists.
+  static ReportCell inputText(std::string_view text) { return ReportCell::referring(text); }
+  ShopReportTable built(ShopReportKind kind) const;
+
   struct Lookups {
     std::vector<SaleRow> selected;
     std::vector<SaleRow> active;

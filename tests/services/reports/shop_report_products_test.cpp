@@ -68,5 +68,23 @@ TEST(ShopReportProductsTest, SalesAreWalkedNewestFirstWithEqualTimesInTheirGiven
   EXPECT_EQ(ids, (std::vector<std::string>{"late", "first", "second", "early"}));
 }
 
+TEST(ShopReportProductsTest, ATableKeepsTheRecordsWhoseTextsItShows) {
+  std::weak_ptr<const std::vector<SaleRow>> sales;
+  ShopReportTable table;
+  {
+    ShopReportInputs inputs{.shopCode = kReportShop,
+                            .sales = reportSalesList({reportSale("a", DateTime::utc(2026, 3, 3, 3),
+                                                                 {reportLine("p_tea", "ชาไทยเย็นหวานน้อย", 2, 20)})})};
+    sales = inputs.sales;
+    table = ShopReports(std::move(inputs)).build(ShopReportKind::receipts);
+  }
+  EXPECT_FALSE(sales.expired()) << "the reports and inputs are gone, the table still shows their texts";
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0][1], ReportCell(std::string("R-a")));
+  EXPECT_EQ(table.rows[0][3], ReportCell(std::string("สมชาย")));
+  table = ShopReportTable();
+  EXPECT_TRUE(sales.expired());
+}
+
 }  // namespace
 }  // namespace tamberlo
