@@ -114,7 +114,7 @@ ShopReportTable ShopReports::daily() const {
   std::map<CivilDate, Day> days;
   for (size_t at = 0; at < active().size(); ++at) {
     const Sale& sale = *active()[at];
-    const Product* const* known = lineProducts(at);
+    const double* costs = lineCosts(at);
     Day& day = days[reportShopDay(sale.createdAt)];
     ++day.count;
     day.goods += sale.retailTotal();
@@ -123,7 +123,7 @@ ShopReportTable ShopReports::daily() const {
     day.vat += sale.vatAmount;
     day.discount += sale.discount;
     for (size_t l = 0; l < sale.lines.size(); ++l) {
-      if (sale.reversesCost(sale.lines[l])) day.cost += cost(sale.lines[l], known[l]);
+      if (sale.reversesCost(sale.lines[l])) day.cost += costs[l];
     }
   }
   ShopReportTable table{
@@ -173,6 +173,7 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
   for (size_t at = 0; at < active().size(); ++at) {
     const Sale& sale = *active()[at];
     const Product* const* lineProduct = lineProducts(at);
+    const double* costs = lineCosts(at);
     double goodsNet = 0;
     for (const CartLine& line : sale.lines) {
       if (!line.isShopService()) goodsNet += line.lineAmount();
@@ -204,7 +205,7 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
       }
       group->quantity += line.qty;
       if (std::fabs(goodsNet) > kGoodsNetEpsilon) group->amount += line.lineAmount() * sale.retailTotal() / goodsNet;
-      if (sale.reversesCost(line)) group->secondAmount += cost(line, known);
+      if (sale.reversesCost(line)) group->secondAmount += costs[l];
       group->addSale(sale);
     }
   }

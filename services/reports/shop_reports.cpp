@@ -14,6 +14,7 @@ const ShopReports::Lookups& ShopReports::lookups() const {
     // a year of sales scattered over the heap for every comparison.
     const std::vector<SaleRow>& sales = reportRecords(inputs_.sales);
     std::vector<std::pair<int64_t, size_t>> newestFirst;
+    newestFirst.reserve(sales.size());
     for (size_t at = 0; at < sales.size(); ++at) {
       const Sale& sale = *sales[at];
       if (owns(sale.storeId) && inputs_.period.contains(sale.createdAt)) {
@@ -42,8 +43,10 @@ const ShopReports::Lookups& ShopReports::lookups() const {
     for (const SaleRow& sale : lookups_.active) {
       lookups_.firstLineOf.push_back(lookups_.lineProducts.size());
       for (const CartLine& line : sale->lines) {
-        const auto known = lookups_.productsById.find(line.productId);
-        lookups_.lineProducts.push_back(known == lookups_.productsById.end() ? nullptr : known->second);
+        const auto found = lookups_.productsById.find(line.productId);
+        const Product* known = found == lookups_.productsById.end() ? nullptr : found->second;
+        lookups_.lineProducts.push_back(known);
+        lookups_.lineCosts.push_back(cost(line, known));
       }
     }
   });
@@ -68,6 +71,10 @@ const Member* ShopReports::member(const std::string& id) const {
 
 const Product* const* ShopReports::lineProducts(size_t index) const {
   return lookups().lineProducts.data() + lookups().firstLineOf[index];
+}
+
+const double* ShopReports::lineCosts(size_t index) const {
+  return lookups().lineCosts.data() + lookups().firstLineOf[index];
 }
 
 size_t ShopReports::productIndex(const Product& known) const {

@@ -102,8 +102,10 @@ class ShopReports {
 
   // cost with the line's product already looked up (null when unknown).
   double cost(const CartLine& line, const Product* known) const;
-  // The known product (or null) of each line of the active sale at `index`.
+  // The known product (or null) and the cost of each line of the active
+  // sale at `index`.
   const Product* const* lineProducts(size_t index) const;
+  const double* lineCosts(size_t index) const;
   // The position of a known product in the products given.
   size_t productIndex(const Product& known) const;
   // The record that holds the product's id (a later duplicate wins).
@@ -120,9 +122,11 @@ class ShopReports {
     // The lines' products looked up once for every table that reads them:
     // a year of lines looked up per table costs the builds most of their time.
     std::vector<const Product*> lineProducts;
-    std::vector<size_t> firstLineOf;  // per active sale, into lineProducts
-    // Keyed by views of the records' own ids: the inputs outlive the lookups.
-    std::unordered_map<std::string_view, const Product*> productsById;
+    std::vector<double> lineCosts;
+    std::vector<size_t> firstLineOf;  // per active sale, into both
+    // Ids copied into the table (short ones stay inside its entries): a
+    // view would reach into each product to compare on every lookup.
+    std::unordered_map<std::string, const Product*> productsById;
     std::unordered_map<std::string_view, const Member*> membersById;
     bool productIdsRepeat = false;  // some product id is on more than one record
   };
