@@ -149,11 +149,7 @@ void BM_ShopReportsBuildYear(benchmark::State& state) {
     std::vector<ShopReportTable> tables;
     {
       const ShopReports reports(yearInputs(year));
-      for (const ShopReportKind kind : allShopReportKinds()) {
-        const double t0 = bench::threadCpuMs();
-        tables.push_back(reports.build(kind));
-        std::printf("TMP %s %.1f ms\n", toName(kind).data(), bench::threadCpuMs() - t0);
-      }
+      for (const ShopReportKind kind : allShopReportKinds()) tables.push_back(reports.build(kind));
       state.counters["added_mb"] = heapMegabytes() - heapBefore;
     }
     state.counters["cpu_s"] = (bench::threadCpuMs() - cpuStart) / 1e3;

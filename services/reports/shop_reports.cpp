@@ -102,14 +102,14 @@ double ShopReports::currentStock(const Product& product) const {
 }
 
 ShopReportTable ShopReports::build(ShopReportKind kind) const {
-  ShopReportTable table = built(kind);
-  table.sources = {inputs_.sales,      inputs_.products, inputs_.members,  inputs_.pointsEvents,
+  ShopReportTable table = tableOf(kind);
+  table.sources = {inputs_.sales,    inputs_.products,     inputs_.members,     inputs_.pointsEvents,
                    inputs_.creditEvents, inputs_.expenses, inputs_.purchaseTax, inputs_.shifts,
-                   inputs_.withdrawals, inputs_.afterSalesCases};
+                   inputs_.withdrawals,  inputs_.afterSalesCases};
   return table;
 }
 
-ShopReportTable ShopReports::built(ShopReportKind kind) const {
+ShopReportTable ShopReports::tableOf(ShopReportKind kind) const {
   switch (kind) {
     case ShopReportKind::daily: return daily();
     case ShopReportKind::receipts: return receipts();

@@ -62,6 +62,7 @@ class ShopReports {
 
   const ShopReportInputs& inputs() const { return inputs_; }
 
+  // The table of a kind; it keeps the input lists whose texts it shows.
   ShopReportTable build(ShopReportKind kind) const;
 
   // The shop's sales in the period, newest first.
@@ -114,7 +115,7 @@ class ShopReports {
   // A cell showing a text of the inputs (or a constant) without a copy:
   // build has every table keep the inputs' lists.
   static ReportCell inputText(std::string_view text) { return ReportCell::referring(text); }
-  ShopReportTable built(ShopReportKind kind) const;
+  ShopReportTable tableOf(ShopReportKind kind) const;
 
   struct Lookups {
     std::vector<SaleRow> selected;
