@@ -1,13 +1,15 @@
 // The detailed shop reports over a year of a busy shop: 100,000 sales,
 // 100,000 products and 10,000 members. All twenty tables are built one after
-// another (their CPU and the memory they add), then built and delivered off
-// the loop (its longest turn), and a sale is completed while the period and
-// whole-history lists are watched (the longest turn of the merge).
+// another (their CPU and the memory they add), then gathered (the stock
+// levels copied from the ledger), built and delivered off the loop (its
+// longest turn), and a sale is completed while the period and whole-history
+// lists are watched (the longest turn of the merge).
 #include <benchmark/benchmark.h>
 #include <jemalloc/jemalloc.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 #include <cstdio>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "features/admin/reports/merged_report_sales.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "services/reports/report_stock_levels.hpp"
 #include "services/reports/shop_report_builds.hpp"
 #include "services/reports/shop_reports.hpp"
 #include "services/sync/sale_row_store.hpp"
@@ -86,6 +89,7 @@ struct YearOfReports {
   ReportRecords<Product> products;
   ReportRecords<Member> members;
   std::shared_ptr<const ReportStockLevels> stock;
+  std::shared_ptr<const StockLedger> ledger;
 };
 
 const YearOfReports& yearOfReports() {
@@ -95,6 +99,7 @@ const YearOfReports& yearOfReports() {
     for (int i = 0; i < kYearSales; ++i) sales->push_back(std::make_shared<const Sale>(yearSale(i)));
     auto products = std::make_shared<std::vector<Product>>();
     auto stock = std::make_shared<ReportStockLevels>();
+    auto ledger = std::make_shared<StockLedger>();
     for (int i = 0; i < kYearProducts; ++i) {
       Product p;
       p.id = productId(i);
@@ -105,6 +110,7 @@ const YearOfReports& yearOfReports() {
       if (i % 10 == 0) p.expiresAt = DateTime::utc(2025, 6, 1).add(std::chrono::hours(i % 5000));
       products->push_back(std::move(p));
       (*stock)[productId(i)] = i % 30;
+      ledger->set(productId(i), i % 30);
     }
     auto members = std::make_shared<std::vector<Member>>();
     for (int i = 0; i < kYearMembers; ++i) {
@@ -119,6 +125,7 @@ const YearOfReports& yearOfReports() {
     made.products = std::move(products);
     made.members = std::move(members);
     made.stock = std::move(stock);
+    made.ledger = std::move(ledger);
     return made;
   }();
   return year;
@@ -171,23 +178,32 @@ void BM_ShopReportsOffTheLoop(benchmark::State& state) {
     bench::TimedLoop loop;
     loop.keepTurnsOver(kLongTurnMs);
     std::vector<Future<SharedShopReportTable>> builds;
+    // Gathering: the stock levels are copied from the ledger a slice per
+    // turn; the other inputs are shared rows and lists, never copies.
+    Future<std::shared_ptr<const ReportStockLevels>> stock;
+    loop.measure([&] { stock = reportStockLevelsInSlices(loop, *year.ledger, year.products); });
+    loop.runUntil([&] { return stock.isDone(); });
+    // One table after another, as the pages ask for them: each build is
+    // started by the turn that delivers the one before.
+    std::shared_ptr<const ShopReports> reports;
+    std::function<void()> buildNext = [&] {
+      const auto& kinds = allShopReportKinds();
+      if (builds.size() == kinds.size()) return;
+      builds.push_back(buildShopReportInBackground(loop, reports, kinds[builds.size()]));
+      builds.back().then([&](const SharedShopReportTable&) { buildNext(); });
+    };
     loop.measure([&] {
-      // Gathering: the inputs are shared rows and lists, never copies.
-      auto reports = std::make_shared<const ShopReports>(yearInputs(year));
-      for (const ShopReportKind kind : allShopReportKinds()) {
-        builds.push_back(buildShopReportInBackground(loop, reports, kind));
-      }
+      ShopReportInputs inputs = yearInputs(year);
+      inputs.stockLevels = stock.get();
+      reports = shareShopReports(loop, std::move(inputs));
+      buildNext();
     });
-    loop.runUntil([&] {
-      for (const auto& build : builds) {
-        if (!build.isDone()) return false;
-      }
-      return true;
-    });
+    loop.runUntil([&] { return builds.size() == allShopReportKinds().size() && builds.back().isDone(); });
     size_t rows = 0;
     loop.measure([&] {
       for (const auto& build : builds) rows += build.get()->rows.size();
       builds.clear();  // the tables are freed off the loop
+      reports.reset();
     });
     loop.runUntilIdle();
     state.counters["longest_turn_ms"] = loop.takeLongestMs();

@@ -15,12 +15,12 @@ bool isBlankLabel(const std::optional<std::string>& label) {
 
 }  // namespace
 
-std::string reportPaymentLabel(const PaymentSplit& payment) {
+std::string_view reportPaymentLabel(const PaymentSplit& payment) {
   switch (payment.method) {
     case PaymentMethod::cash: return "เงินสด";
     case PaymentMethod::promptPay: return "พร้อมเพย์";
-    case PaymentMethod::card: return isBlankLabel(payment.label) ? "บัตร / EDC" : *payment.label;
-    case PaymentMethod::custom: return isBlankLabel(payment.label) ? "อื่น ๆ" : *payment.label;
+    case PaymentMethod::card: return isBlankLabel(payment.label) ? std::string_view("บัตร / EDC") : *payment.label;
+    case PaymentMethod::custom: return isBlankLabel(payment.label) ? std::string_view("อื่น ๆ") : *payment.label;
     case PaymentMethod::split: return "ผสม";
   }
   return "";
@@ -31,7 +31,8 @@ std::vector<ReportPayment> reportSettledPayments(const Sale& sale) {
   std::vector<ReportPayment> out;
   if (sale.returnInfo) {
     for (const PaymentSplit& payment : sale.payments) {
-      out.push_back({payment.method, payment.label ? *payment.label : reportPaymentLabel(payment), payment.amount});
+      out.push_back({payment.method, payment.label ? std::string_view(*payment.label) : reportPaymentLabel(payment),
+                     payment.amount});
     }
     return out;
   }

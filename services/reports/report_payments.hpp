@@ -1,16 +1,17 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/models/sale.hpp"
 
 namespace tamberlo {
 
-// What a sale took in by one tender, change deducted.
+// What a sale took in by one tender, change deducted. The label refers to
+// the sale's own label or a constant text, so it lives as long as the sale.
 struct ReportPayment {
   PaymentMethod method = PaymentMethod::custom;
-  std::string label;
+  std::string_view label;
   double amount = 0;  // baht
 };
 
@@ -21,6 +22,6 @@ std::vector<ReportPayment> reportSettledPayments(const Sale& sale);
 
 // The report name of a tender; a custom or card label is used when it is
 // not blank, untrimmed.
-std::string reportPaymentLabel(const PaymentSplit& payment);
+std::string_view reportPaymentLabel(const PaymentSplit& payment);
 
 }  // namespace tamberlo

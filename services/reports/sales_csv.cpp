@@ -118,13 +118,24 @@ std::string SalesCsv::encodeRow(const std::vector<std::string>& fields) {
 }
 
 std::string SalesCsv::escape(std::string_view field) {
-  if (field.find_first_of(",\"\n") == std::string_view::npos) return std::string(field);
-  std::string quoted = "\"";
-  for (const char c : field) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+  std::string out;
+  appendField(out, field, false);
+  return out;
+}
+
+void SalesCsv::appendField(std::string& out, std::string_view field, bool guarded) {
+  const bool quoted = field.find_first_of(",\"\n") != std::string_view::npos;
+  if (quoted) out += '"';
+  if (guarded) out += '\'';
+  if (!quoted) {
+    out += field;
+    return;
   }
-  return quoted + '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
 }
 
 std::string SalesCsv::numberText(double value) {

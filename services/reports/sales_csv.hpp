@@ -22,6 +22,8 @@ class SalesCsv {
   // A field holding a comma, a double quote or a line feed, quoted with its
   // double quotes doubled; any other field as it is.
   static std::string escape(std::string_view field);
+  // Appends the field as escape writes it, after a "'" when `guarded`.
+  static void appendField(std::string& out, std::string_view field, bool guarded);
   // A whole number as its digits (100, -5), else two decimals (12.50).
   static std::string numberText(double value);
   // The byte-order mark, then the text.

@@ -4,6 +4,12 @@
 
 namespace tamberlo {
 
+std::shared_ptr<const ShopReports> shareShopReports(Scheduler& scheduler, ShopReportInputs inputs) {
+  const std::shared_ptr<std::unique_ptr<const ShopReports>> held =
+      freedOffLoop(scheduler, std::make_unique<const ShopReports>(std::move(inputs)));
+  return {held, held->get()};
+}
+
 Future<SharedShopReportTable> buildShopReportInBackground(Scheduler& scheduler,
                                                           std::shared_ptr<const ShopReports> reports,
                                                           ShopReportKind kind) {

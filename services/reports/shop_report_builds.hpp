@@ -12,6 +12,10 @@ namespace tamberlo {
 // A built table shared with its readers and freed off the loop.
 using SharedShopReportTable = std::shared_ptr<const ShopReportTable>;
 
+// Reports to build from, shared with the builds and freed off the loop:
+// their lookups over a year of sales take the loop too long to free.
+std::shared_ptr<const ShopReports> shareShopReports(Scheduler& scheduler, ShopReportInputs inputs);
+
 // Builds one table of the reports on a worker thread: a year of sales must
 // never be walked on the loop.
 Future<SharedShopReportTable> buildShopReportInBackground(Scheduler& scheduler,

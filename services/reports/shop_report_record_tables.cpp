@@ -1,6 +1,7 @@
 // The report tables built from the shop's records other than sales.
 #include <algorithm>
-#include <unordered_map>
+#include <optional>
+#include <vector>
 
 #include "services/reports/report_date_time.hpp"
 #include "services/reports/report_numbers.hpp"
@@ -10,8 +11,9 @@
 namespace tamberlo {
 namespace {
 
-ReportCell recordText(std::string text) { return ReportCell(std::move(text)); }
-ReportCell recordOptionalText(const std::optional<std::string>& text) { return ReportCell(text.value_or("")); }
+std::string_view optionalText(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : std::string_view();
+}
 ReportCell recordFigure(double value) { return ReportCell(value); }
 ReportCell recordCount(int64_t value) { return ReportCell(value); }
 ReportCell recordBalance(int64_t points) { return recordCount(points); }
@@ -28,9 +30,10 @@ ShopReportTable ShopReports::memberBalances() const {
   };
   for (const Member& member : reportRecords(inputs_.members)) {
     if (!owns(member.storeId)) continue;
-    table.rows.push_back(reportRow(recordText(member.name.value_or("สมาชิก")), recordText(member.phone),
-                                   recordCount(member.points), recordFigure(member.creditBalance),
-                                   recordText(member.createdAt ? shopDateText(*member.createdAt) : "")));
+    table.rows.add(inputText(member.name ? std::string_view(*member.name) : std::string_view("สมาชิก")),
+                   inputText(member.phone),
+                   recordCount(member.points), recordFigure(member.creditBalance),
+                   table.text(member.createdAt ? shopDateText(*member.createdAt) : ""));
   }
   return table;
 }
@@ -51,9 +54,9 @@ ShopReportTable ShopReports::expiry() const {
   };
   for (const Product* product : expiring) {
     const double onHand = currentStock(*product);
-    table.rows.push_back(reportRow(recordText(reportRawDate(*product->expiresAt)), recordText(product->name),
-                                   recordText(product->unit), recordFigure(onHand), recordFigure(product->cost),
-                                   recordFigure(fix2(onHand * product->cost))));
+    table.rows.add(table.text(reportRawDate(*product->expiresAt)), inputText(product->name),
+                   inputText(product->unit), recordFigure(onHand), recordFigure(product->cost),
+                   recordFigure(fix2(onHand * product->cost)));
   }
   return table;
 }
@@ -66,10 +69,10 @@ ShopReportTable ShopReports::balanceHistory(const ReportRecords<Event>& events) 
     if (!owns(event.storeId) || !inputs_.period.contains(event.createdAt)) continue;
     const Member* known = member(event.memberId);
     const bool named = known && known->name && !known->name->empty();
-    table.rows.push_back(reportRow(recordText(reportDateTime(event.createdAt)), recordText(named ? *known->name : event.memberId),
-                                   recordText(known ? known->phone : ""), recordBalance(event.before),
-                                   recordBalance(event.after), recordBalance(event.after - event.before),
-                                   recordOptionalText(event.reason), recordOptionalText(event.staffName)));
+    table.rows.add(table.text(reportDateTime(event.createdAt)), inputText(named ? *known->name : event.memberId),
+                   inputText(known ? std::string_view(known->phone) : std::string_view()), recordBalance(event.before),
+                   recordBalance(event.after), recordBalance(event.after - event.before),
+                   inputText(optionalText(event.reason)), inputText(optionalText(event.staffName)));
   }
   return table;
 }
@@ -82,10 +85,10 @@ ShopReportTable ShopReports::expenses() const {
       .header = {"วันที่จ่าย", "รายการ", "หมวดหมู่", "จำนวนเงิน", "ชำระโดย", "ผู้บันทึก", "หมายเหตุ"}};
   for (const ShopExpense& expense : reportRecords(inputs_.expenses)) {
     if (!owns(expense.storeId) || !inputs_.period.contains(expense.spentAt)) continue;
-    table.rows.push_back(reportRow(recordText(shopDateText(expense.spentAt)), recordText(expense.title),
-                                   recordText(thaiLabel(expense.category)), recordFigure(expense.amount),
-                                   recordText(thaiLabel(expense.payMethod)), recordText(expense.actor),
-                                   recordText(expense.note)));
+    table.rows.add(table.text(shopDateText(expense.spentAt)), inputText(expense.title),
+                   inputText(thaiLabel(expense.category)), recordFigure(expense.amount),
+                   inputText(thaiLabel(expense.payMethod)), inputText(expense.actor),
+                   inputText(expense.note));
   }
   return table;
 }
@@ -95,12 +98,12 @@ ShopReportTable ShopReports::purchaseTax() const {
                                    "ไม่มี VAT", "รวม", "ประเภท"}};
   for (const PurchaseTaxEntry& entry : reportRecords(inputs_.purchaseTax)) {
     if (!owns(entry.storeId) || !inputs_.period.contains(entry.invoiceDate)) continue;
-    table.rows.push_back(reportRow(recordText(shopDateText(entry.invoiceDate)), recordText(entry.supplierName),
-                                   recordText(entry.supplierTaxId), recordText(entry.invoiceNo),
-                                   recordFigure(entry.amountExVat), recordFigure(entry.vatAmount),
-                                   recordFigure(entry.amountNonVat),
-                                   recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
-                                   recordText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ")));
+    table.rows.add(table.text(shopDateText(entry.invoiceDate)), inputText(entry.supplierName),
+                   inputText(entry.supplierTaxId), inputText(entry.invoiceNo),
+                   recordFigure(entry.amountExVat), recordFigure(entry.vatAmount),
+                   recordFigure(entry.amountNonVat),
+                   recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
+                   inputText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ"));
   }
   return table;
 }
@@ -116,15 +119,15 @@ ShopReportTable ShopReports::shifts() const {
     const bool closed = shift.closedAt.has_value();
     const bool counted = shift.closingCashCounted.has_value();
     const auto whenClosed = [closed](double value) { return closed ? recordFigure(value) : ReportCell(); };
-    table.rows.push_back(reportRow(recordText(reportDateTime(shift.openedAt)),
-                                   closed ? recordText(reportDateTime(*shift.closedAt)) : ReportCell(),
-                                   recordText(shift.openedByName), recordFigure(shift.openingCash),
-                                   whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
-                                   recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
-                                   whenClosed(shift.expectedCash()),
-                                   counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
-                                   counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
-                                   recordText(closed ? "ปิดแล้ว" : "เปิดอยู่")));
+    table.rows.add(table.text(reportDateTime(shift.openedAt)),
+                   closed ? table.text(reportDateTime(*shift.closedAt)) : ReportCell(),
+                   inputText(shift.openedByName), recordFigure(shift.openingCash),
+                   whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
+                   recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
+                   whenClosed(shift.expectedCash()),
+                   counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
+                   counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
+                   inputText(closed ? "ปิดแล้ว" : "เปิดอยู่"));
   }
   return table;
 }
@@ -135,9 +138,9 @@ ShopReportTable ShopReports::cashMoves() const {
     if (!owns(shift.storeId)) continue;
     for (const CashMove& move : shift.cashMoves) {
       if (!inputs_.period.contains(move.at)) continue;
-      table.rows.push_back(reportRow(recordText(reportDateTime(move.at)), recordText(shift.id),
-                                     recordText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
-                                     recordFigure(move.amount), recordText(move.staffName), recordText(move.note)));
+      table.rows.add(table.text(reportDateTime(move.at)), inputText(shift.id),
+                     inputText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
+                     recordFigure(move.amount), inputText(move.staffName), inputText(move.note));
     }
   }
   return table;
@@ -149,20 +152,26 @@ ShopReportTable ShopReports::withdrawals() const {
   for (const StockWithdraw& withdraw : reportRecords(inputs_.withdrawals)) {
     if (!owns(withdraw.storeId) || !inputs_.period.contains(withdraw.createdAt)) continue;
     for (const StockWithdrawLine& line : withdraw.lines) {
-      table.rows.push_back(reportRow(recordText(reportDateTime(withdraw.createdAt)), recordText(line.productName),
-                                     recordFigure(line.qty), recordText(line.unit), recordFigure(line.unitCost * line.qty),
-                                     recordText(thaiLabel(withdraw.reason)), recordText(withdraw.actor),
-                                     recordText(withdraw.note)));
+      table.rows.add(table.text(reportDateTime(withdraw.createdAt)), inputText(line.productName),
+                     recordFigure(line.qty), inputText(line.unit), recordFigure(line.unitCost * line.qty),
+                     inputText(thaiLabel(withdraw.reason)), inputText(withdraw.actor),
+                     inputText(withdraw.note));
     }
   }
   return table;
 }
 
 ShopReportTable ShopReports::stock() const {
-  std::unordered_map<std::string, double> sold;
-  for (const SaleRow& row : active()) {
-    for (const CartLine& line : row->lines) {
-      if (!line.isShopService()) sold[line.productId] += line.qty;
+  // Sold quantities by the position of the product the lines name; none
+  // is kept for a product the shop does not have, as no row shows it.
+  std::vector<std::optional<double>> sold(reportRecords(inputs_.products).size());
+  for (size_t at = 0; at < active().size(); ++at) {
+    const std::vector<CartLine>& lines = active()[at]->lines;
+    const Product* const* known = lineProducts(at);
+    for (size_t l = 0; l < lines.size(); ++l) {
+      if (!known[l] || lines[l].isShopService()) continue;
+      std::optional<double>& of = sold[productIndex(*known[l])];
+      of = of.value_or(0) + lines[l].qty;
     }
   }
   std::vector<const Product*> tracked;
@@ -177,15 +186,15 @@ ShopReportTable ShopReports::stock() const {
       .note = "คงเหลือและมูลค่าเป็นข้อมูลปัจจุบัน ไม่ใช่ยอดย้อนหลัง ช่วงวันที่ใช้เฉพาะจำนวนขาย "
               "ยังไม่มีประวัติรับเข้า/ปรับสต็อกครบสำหรับคำนวณยอดย้อนหลัง",
   };
-  table.rows.reserve(tracked.size());
+  table.rows.reserve(tracked.size(), table.header.size());
   for (const Product* product : tracked) {
     const double onHand = currentStock(*product);
-    const auto soldIt = sold.find(product->id);
-    table.rows.push_back(reportRow(recordText(product->name), recordOptionalText(product->categoryName), recordText(product->unit),
-                                   recordFigure(onHand),
-                                   soldIt == sold.end() ? recordCount(0) : recordFigure(soldIt->second),
-                                   recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
-                                   recordText(product->expiresAt ? reportRawDate(*product->expiresAt) : "")));
+    // A duplicate id shares what was sold of the record that won the id.
+    const std::optional<double>& soldOf = sold[productIndex(productHolding(*product))];
+    table.rows.add(inputText(product->name), inputText(optionalText(product->categoryName)),
+                   inputText(product->unit), recordFigure(onHand), soldOf ? recordFigure(*soldOf) : recordCount(0),
+                   recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
+                   table.text(product->expiresAt ? reportRawDate(*product->expiresAt) : ""));
   }
   return table;
 }
@@ -198,10 +207,10 @@ ShopReportTable ShopReports::afterSales() const {
   };
   for (const AfterSalesTicket& ticket : reportRecords(inputs_.afterSalesCases)) {
     if (!owns(ticket.storeId) || !inputs_.period.contains(ticket.createdAt)) continue;
-    table.rows.push_back(reportRow(recordText(reportDateTime(ticket.createdAt)), recordText(ticket.customerName),
-                                   recordText(ticket.customerPhone), recordText(ticket.productName),
-                                   recordText(ticket.receiptNo), recordText(thaiLabel(ticket.type)),
-                                   recordText(thaiLabel(ticket.status)), recordText(ticket.detail), recordText(ticket.actor)));
+    table.rows.add(table.text(reportDateTime(ticket.createdAt)), inputText(ticket.customerName),
+                   inputText(ticket.customerPhone), inputText(ticket.productName),
+                   inputText(ticket.receiptNo), inputText(thaiLabel(ticket.type)),
+                   inputText(thaiLabel(ticket.status)), inputText(ticket.detail), inputText(ticket.actor));
   }
   return table;
 }

@@ -20,9 +20,10 @@ constexpr double kGoodsNetEpsilon = 0.000000001;
 
 // The accumulator of one group row. Sales are walked one at a time, so a
 // sale is new to the group when it is not the last one that added to it.
+// The texts refer to the inputs (or constants), alive for the whole build.
 struct SalesGroup {
-  std::string label;
-  std::string second;
+  std::string_view label;
+  std::string_view second;
   double quantity = 0;
   double amount = 0;
   double secondAmount = 0;
@@ -46,6 +47,17 @@ class SalesGroups {
     if (opened) *opened = made;
     return groups_[it->second];
   }
+  // The group a slot of the caller's names, made (and the slot set) when
+  // the slot holds kNoGroup: a known product finds its group by position.
+  static constexpr size_t kNoGroup = SIZE_MAX;
+  SalesGroup& atSlot(size_t& slot, bool* opened) {
+    *opened = slot == kNoGroup;
+    if (*opened) {
+      slot = groups_.size();
+      groups_.emplace_back();
+    }
+    return groups_[slot];
+  }
   // Largest amount first.
   std::vector<SalesGroup> sortedByAmount() && {
     std::stable_sort(groups_.begin(), groups_.end(),
@@ -58,8 +70,7 @@ class SalesGroups {
   std::vector<SalesGroup> groups_;
 };
 
-ReportCell reportText(std::string text) { return ReportCell(std::move(text)); }
-ReportCell reportOptionalText(const OptionalText& text) { return ReportCell(text.value_or("")); }
+std::string_view optionalText(const OptionalText& text) { return text ? std::string_view(*text) : std::string_view(); }
 ReportCell reportCount(size_t count) { return ReportCell(static_cast<int64_t>(count)); }
 ReportCell reportFigure(double value) { return ReportCell(value); }
 
@@ -73,23 +84,22 @@ void appendReceiptLineText(std::string& text, const CartLine& line) {
   text.append(line.name).append(" × ").append(quantity).append(" ").append(blankUnit ? "หน่วย" : line.unit);
 }
 
-std::string receiptLinesText(const Sale& sale) {
-  if (sale.lines.empty()) return "ไม่มีรายละเอียดรายการในบิลนี้";
-  std::string text;
+// Written into `text`, emptied first: one buffer serves every bill.
+void writeReceiptLinesText(std::string& text, const Sale& sale) {
+  text.clear();
+  if (sale.lines.empty()) text = "ไม่มีรายละเอียดรายการในบิลนี้";
   for (const CartLine& line : sale.lines) {
     if (!text.empty()) text += '\n';
     appendReceiptLineText(text, line);
   }
-  return text;
 }
 
-std::string settledPaymentsText(const Sale& sale) {
-  std::string text;
+void writeSettledPaymentsText(std::string& text, const Sale& sale) {
+  text.clear();
   for (const ReportPayment& payment : reportSettledPayments(sale)) {
     if (!text.empty()) text += " / ";
     text.append(payment.label).append(" ").append(fixedDecimalText(payment.amount, 2));
   }
-  return text;
 }
 
 DateTime cancelInstant(const Sale& sale) { return sale.cancelledAt.value_or(sale.createdAt); }
@@ -102,8 +112,9 @@ ShopReportTable ShopReports::daily() const {
     double goods = 0, service = 0, total = 0, vat = 0, discount = 0, cost = 0;
   };
   std::map<CivilDate, Day> days;
-  for (const SaleRow& row : active()) {
-    const Sale& sale = *row;
+  for (size_t at = 0; at < active().size(); ++at) {
+    const Sale& sale = *active()[at];
+    const double* costs = lineCosts(at);
     Day& day = days[reportShopDay(sale.createdAt)];
     ++day.count;
     day.goods += sale.retailTotal();
@@ -111,8 +122,8 @@ ShopReportTable ShopReports::daily() const {
     day.total += sale.total;
     day.vat += sale.vatAmount;
     day.discount += sale.discount;
-    for (const CartLine& line : sale.lines) {
-      if (sale.reversesCost(line)) day.cost += cost(line);
+    for (size_t l = 0; l < sale.lines.size(); ++l) {
+      if (sale.reversesCost(sale.lines[l])) day.cost += costs[l];
     }
   }
   ShopReportTable table{
@@ -122,10 +133,10 @@ ShopReportTable ShopReports::daily() const {
   };
   for (auto it = days.rbegin(); it != days.rend(); ++it) {
     const Day& day = it->second;
-    table.rows.push_back(reportRow(reportText(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
-                                   reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
-                                   reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
-                                   reportFigure(fix2(day.goods - day.cost))));
+    table.rows.add(table.text(ReportPeriod::dateLabel(it->first)), reportCount(day.count),
+                   reportFigure(fix2(day.goods)), reportFigure(fix2(day.service)), reportFigure(fix2(day.total)),
+                   reportFigure(fix2(day.vat)), reportFigure(fix2(day.discount)), reportFigure(fix2(day.cost)),
+                   reportFigure(fix2(day.goods - day.cost)));
   }
   return table;
 }
@@ -136,15 +147,19 @@ ShopReportTable ShopReports::receipts() const {
                  "ยอดสินค้า", "ยอดบริการ", "ส่วนลด", "VAT ตามบิล", "ยอดตามบิล", "ช่องทางชำระ", "รอซิงค์"},
       .note = "สินค้าและบริการตามข้อมูลที่บันทึกตอนขาย · กดรายการเพื่อดูครบทั้งบิล",
   };
-  table.rows.reserve(active().size());
+  table.rows.reserve(active().size(), table.header.size());
+  std::string lines;
+  std::string paid;
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
-    table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                                   reportText(receiptLinesText(sale)), reportText(sale.soldBy), reportOptionalText(sale.memberName),
-                                   reportOptionalText(sale.memberPhone), reportFigure(fix2(sale.retailTotal())),
-                                   reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
-                                   reportFigure(sale.vatAmount), reportFigure(sale.total),
-                                   reportText(settledPaymentsText(sale)), reportText(sale.cloudSynced ? "ไม่" : "ใช่")));
+    writeReceiptLinesText(lines, sale);
+    writeSettledPaymentsText(paid, sale);
+    table.rows.add(table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo),
+                   table.text(lines), inputText(sale.soldBy), inputText(optionalText(sale.memberName)),
+                   inputText(optionalText(sale.memberPhone)), reportFigure(fix2(sale.retailTotal())),
+                   reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
+                   reportFigure(sale.vatAmount), reportFigure(sale.total),
+                   table.text(paid), inputText(sale.cloudSynced ? "ไม่" : "ใช่"));
   }
   return table;
 }
@@ -152,16 +167,21 @@ ShopReportTable ShopReports::receipts() const {
 ShopReportTable ShopReports::productGroups(bool byCategory) const {
   static const std::string kUnnamedCategory = "ไม่ระบุหมวดหมู่";
   SalesGroups groups;
+  // A known product's group in its first unit, by the product's position.
+  std::vector<size_t> productGroup(byCategory ? 0 : reportRecords(inputs_.products).size(), SalesGroups::kNoGroup);
   std::string key;  // reused: a key made per line would allocate every time
-  for (const SaleRow& row : active()) {
-    const Sale& sale = *row;
+  for (size_t at = 0; at < active().size(); ++at) {
+    const Sale& sale = *active()[at];
+    const Product* const* lineProduct = lineProducts(at);
+    const double* costs = lineCosts(at);
     double goodsNet = 0;
     for (const CartLine& line : sale.lines) {
       if (!line.isShopService()) goodsNet += line.lineAmount();
     }
-    for (const CartLine& line : sale.lines) {
+    for (size_t l = 0; l < sale.lines.size(); ++l) {
+      const CartLine& line = sale.lines[l];
       if (line.isShopService()) continue;
-      const Product* known = product(line.productId);
+      const Product* known = lineProduct[l];
       bool opened = false;
       SalesGroup* group = nullptr;
       if (byCategory) {
@@ -171,8 +191,13 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
         group = &groups.at(label, &opened);
         if (opened) group->label = label;
       } else {
-        key.assign(line.productId).append(":").append(line.unit);
-        group = &groups.at(key, &opened);
+        size_t* slot = known ? &productGroup[productIndex(*known)] : nullptr;
+        if (slot && (*slot == SalesGroups::kNoGroup || groups.atSlot(*slot, &opened).second == line.unit)) {
+          group = &groups.atSlot(*slot, &opened);
+        } else {
+          key.assign(line.productId).append(":").append(line.unit);
+          group = &groups.at(key, &opened);
+        }
         if (opened) {
           group->label = line.name;
           group->second = line.unit;
@@ -180,7 +205,7 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
       }
       group->quantity += line.qty;
       if (std::fabs(goodsNet) > kGoodsNetEpsilon) group->amount += line.lineAmount() * sale.retailTotal() / goodsNet;
-      if (sale.reversesCost(line)) group->secondAmount += cost(line);
+      if (sale.reversesCost(line)) group->secondAmount += costs[l];
       group->addSale(sale);
     }
   }
@@ -192,17 +217,18 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
   } else {
     table.header = {"สินค้า", "หน่วย", "จำนวนขาย", "จำนวนบิล", "ยอดสุทธิสินค้า", "ต้นทุนโดยประมาณ", "กำไรเบื้องต้น"};
   }
-  for (SalesGroup& group : std::move(groups).sortedByAmount()) {
+  const std::vector<SalesGroup> sorted = std::move(groups).sortedByAmount();
+  table.rows.reserve(sorted.size(), table.header.size());
+  for (const SalesGroup& group : sorted) {
     const ReportCell net = reportFigure(fix2(group.amount));
     const ReportCell groupCost = reportFigure(fix2(group.secondAmount));
     const ReportCell profit = reportFigure(fix2(group.amount - group.secondAmount));
     if (byCategory) {
-      table.rows.push_back(
-          reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount), net, groupCost, profit));
+      table.rows.add(inputText(group.label), reportCount(group.receiptCount), net, groupCost, profit);
     } else {
-      table.rows.push_back(reportRow(reportText(std::move(group.label)), reportText(std::move(group.second)),
-                                     reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
-                                     profit));
+      table.rows.add(inputText(group.label), inputText(group.second),
+                     reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
+                     profit);
     }
   }
   return table;
@@ -226,8 +252,7 @@ ShopReportTable ShopReports::payments() const {
       .note = "รวมสินค้าและบริการ บิลแบ่งจ่ายอาจอยู่หลายช่องทาง ยอดรับสุทธิหักเงินทอนแล้ว",
   };
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(
-        reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount), reportFigure(fix2(group.amount))));
+    table.rows.add(inputText(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount)));
   }
   return table;
 }
@@ -243,9 +268,9 @@ ShopReportTable ShopReports::staff() const {
   }
   ShopReportTable table{.header = {"พนักงาน", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(reportRow(reportText(std::move(group.label)), reportCount(group.receiptCount),
-                                   reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
-                                   reportFigure(fix2(group.amount + group.secondAmount))));
+    table.rows.add(inputText(group.label), reportCount(group.receiptCount),
+                   reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
+                   reportFigure(fix2(group.amount + group.secondAmount)));
   }
   return table;
 }
@@ -259,10 +284,13 @@ ShopReportTable ShopReports::members() const {
     SalesGroup& group = groups.at(*sale.memberId, &opened);
     if (opened) {
       const Member* known = member(*sale.memberId);
-      group.label = hasText(sale.memberName)              ? *sale.memberName
-                    : known && known->name && !known->name->empty() ? *known->name
-                                                                    : "สมาชิก";
-      group.second = hasText(sale.memberPhone) ? *sale.memberPhone : known ? known->phone : "";
+      // Views all: a text made here would be gone before the row is written.
+      group.label = hasText(sale.memberName)                        ? std::string_view(*sale.memberName)
+                    : known && known->name && !known->name->empty() ? std::string_view(*known->name)
+                                                                    : std::string_view("สมาชิก");
+      group.second = hasText(sale.memberPhone) ? std::string_view(*sale.memberPhone)
+                     : known                   ? std::string_view(known->phone)
+                                               : std::string_view();
     }
     group.amount += sale.retailTotal();
     group.secondAmount += sale.shopServiceTotal();
@@ -271,10 +299,10 @@ ShopReportTable ShopReports::members() const {
   ShopReportTable table{
       .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.push_back(reportRow(reportText(std::move(group.label)), reportText(std::move(group.second)),
-                                   reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
-                                   reportFigure(fix2(group.secondAmount)),
-                                   reportFigure(fix2(group.amount + group.secondAmount))));
+    table.rows.add(inputText(group.label), inputText(group.second),
+                   reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
+                   reportFigure(fix2(group.secondAmount)),
+                   reportFigure(fix2(group.amount + group.secondAmount)));
   }
   return table;
 }
@@ -289,9 +317,9 @@ ShopReportTable ShopReports::cancellations() const {
     if (!owns(sale.storeId) || sale.status != SaleStatus::voided) continue;
     const DateTime cancelled = cancelInstant(sale);
     if (!inputs_.period.contains(cancelled)) continue;
-    table.rows.push_back(reportRow(reportText(reportDateTime(cancelled)), reportText(reportDateTime(sale.createdAt)),
-                                   reportText(sale.receiptNo), reportFigure(sale.total), reportOptionalText(sale.cancelReason),
-                                   reportText(sale.soldBy)));
+    table.rows.add(table.text(reportDateTime(cancelled)), table.text(reportDateTime(sale.createdAt)),
+                   inputText(sale.receiptNo), reportFigure(sale.total), inputText(optionalText(sale.cancelReason)),
+                   inputText(sale.soldBy));
   }
   return table;
 }
@@ -301,9 +329,9 @@ ShopReportTable ShopReports::delivery() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
-    table.rows.push_back(reportRow(reportText(reportDateTime(sale.createdAt)), reportText(sale.receiptNo),
-                                   reportText(hasText(sale.courierName) ? *sale.courierName : sale.courierId.value_or("")),
-                                   sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0})));
+    table.rows.add(table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo),
+                   inputText(hasText(sale.courierName) ? std::string_view(*sale.courierName) : optionalText(sale.courierId)),
+                   sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0}));
   }
   return table;
 }

@@ -7,33 +7,51 @@
 namespace tamberlo {
 namespace {
 
-std::string reportCsvCell(const ReportCell& cell) {
-  if (const auto* text = std::get_if<std::string>(&cell)) return guardSpreadsheetFormula(*text);
-  return reportCellText(cell);
+// A text cell is guarded against formulas; a number never is.
+void appendReportCsvCell(std::string& out, const ReportCell& cell) {
+  if (cell.kind() == ReportCell::Kind::text) {
+    SalesCsv::appendField(out, cell.text(), startsSpreadsheetFormula(cell.text()));
+  } else {
+    SalesCsv::appendField(out, reportCellText(cell), false);
+  }
 }
 
 }  // namespace
 
+ReportRows::ReportRows(std::initializer_list<std::initializer_list<ReportCell>> rows) {
+  for (const auto& row : rows) {
+    cells_.insert(cells_.end(), row.begin(), row.end());
+    ends_.push_back(cells_.size());
+  }
+}
+
+ReportCell ShopReportTable::text(std::string_view value) {
+  if (!texts) texts = std::make_shared<ReportTexts>();
+  return ReportCell::referring(texts->keep(value));
+}
+
 std::string reportCellText(const ReportCell& cell) {
-  struct Visitor {
-    std::string operator()(std::monostate) const { return {}; }
-    std::string operator()(const std::string& text) const { return text; }
-    std::string operator()(int64_t count) const { return std::to_string(count); }
-    std::string operator()(double figure) const { return roundTripDecimal(figure); }
-  };
-  return std::visit(Visitor{}, cell);
+  switch (cell.kind()) {
+    case ReportCell::Kind::empty: return {};
+    case ReportCell::Kind::text: return std::string(cell.text());
+    case ReportCell::Kind::count: return std::to_string(cell.count());
+    case ReportCell::Kind::figure: return roundTripDecimal(cell.figure());
+  }
+  return {};
 }
 
 std::string ShopReportTable::exportCsv() const {
   std::string out = SalesCsv::withBom("");
-  std::vector<std::string> cells;
-  for (const std::string& title : header) cells.push_back(guardSpreadsheetFormula(title));
-  out += SalesCsv::encodeRow(cells);
-  for (const ReportRow& row : rows) {
-    cells.clear();
-    for (const ReportCell& cell : row) cells.push_back(reportCsvCell(cell));
+  for (size_t i = 0; i < header.size(); ++i) {
+    if (i > 0) out += ',';
+    SalesCsv::appendField(out, header[i], startsSpreadsheetFormula(header[i]));
+  }
+  for (const ReportRow row : rows) {
     out += "\r\n";
-    out += SalesCsv::encodeRow(cells);
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) out += ',';
+      appendReportCsvCell(out, row[i]);
+    }
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "domain/models/shop_expense.hpp"
 #include "domain/models/stock_withdraw.hpp"
 #include "services/reports/report_period.hpp"
+#include "services/reports/report_stock_levels.hpp"
 #include "services/reports/shop_report_kind.hpp"
 #include "services/reports/shop_report_table.hpp"
 #include "services/sync/sale_history_lock.hpp"
@@ -25,9 +27,6 @@ namespace tamberlo {
 // gathered it and the builds that read it; null reads as empty.
 template <class T>
 using ReportRecords = std::shared_ptr<const std::vector<T>>;
-
-// Stock levels by product id, taken when the inputs were gathered.
-using ReportStockLevels = std::unordered_map<std::string, double>;
 
 // The inputs of one shop's reports for one period. The caller fills only
 // what the kinds it builds read and leaves the rest empty.
@@ -46,7 +45,8 @@ struct ShopReportInputs {
   ReportRecords<CashShift> shifts;
   ReportRecords<StockWithdraw> withdrawals;
   ReportRecords<AfterSalesTicket> afterSalesCases;
-  // Given for expiry and stock; a product it lacks has 0.
+  // Given for expiry and stock, a snapshot (reportStockLevelsInSlices); a
+  // product it lacks has 0.
   std::shared_ptr<const ReportStockLevels> stockLevels;
   double approxCostPercent = 0;
 };
@@ -62,6 +62,7 @@ class ShopReports {
 
   const ShopReportInputs& inputs() const { return inputs_; }
 
+  // The table of a kind; it keeps the input lists whose texts it shows.
   ShopReportTable build(ShopReportKind kind) const;
 
   // The shop's sales in the period, newest first.
@@ -75,7 +76,7 @@ class ShopReports {
   const Member* member(const std::string& id) const;
   // The estimated cost of a line: its own cost, else the product's, else
   // the approximate cost percent of its price. Service lines cost nothing.
-  double cost(const CartLine& line) const;
+  double cost(const CartLine& line) const { return cost(line, product(line.productId)); }
   // The current stock of a product by the levels given, else its own.
   double currentStock(const Product& product) const;
 
@@ -100,11 +101,35 @@ class ShopReports {
   ShopReportTable stock() const;
   ShopReportTable afterSales() const;
 
+  // cost with the line's product already looked up (null when unknown).
+  double cost(const CartLine& line, const Product* known) const;
+  // The known product (or null) and the cost of each line of the active
+  // sale at `index`.
+  const Product* const* lineProducts(size_t index) const;
+  const double* lineCosts(size_t index) const;
+  // The position of a known product in the products given.
+  size_t productIndex(const Product& known) const;
+  // The record that holds the product's id (a later duplicate wins).
+  const Product& productHolding(const Product& product) const;
+
+  // A cell showing a text of the inputs (or a constant) without a copy:
+  // build has every table keep the inputs' lists.
+  static ReportCell inputText(std::string_view text) { return ReportCell::referring(text); }
+  ShopReportTable tableOf(ShopReportKind kind) const;
+
   struct Lookups {
     std::vector<SaleRow> selected;
     std::vector<SaleRow> active;
+    // The lines' products looked up once for every table that reads them:
+    // a year of lines looked up per table costs the builds most of their time.
+    std::vector<const Product*> lineProducts;
+    std::vector<double> lineCosts;
+    std::vector<size_t> firstLineOf;  // per active sale, into both
+    // Ids copied into the table (short ones stay inside its entries): a
+    // view would reach into each product to compare on every lookup.
     std::unordered_map<std::string, const Product*> productsById;
-    std::unordered_map<std::string, const Member*> membersById;
+    std::unordered_map<std::string_view, const Member*> membersById;
+    bool productIdsRepeat = false;  // some product id is on more than one record
   };
   const Lookups& lookups() const;
 

@@ -58,8 +58,10 @@ class SaleQueue {
 class MemorySaleQueue : public SaleQueue {
  public:
   static constexpr std::chrono::milliseconds kPersistDebounce{350};
-  // Rows receiptsInSlices copies in one loop turn.
-  static constexpr size_t kReceiptsPerTurn = 5000;
+  // Rows receiptsInSlices copies in one loop turn: each is a step through
+  // the map and a shared count raised, a few milliseconds for 2000 rows on
+  // a busy machine.
+  static constexpr size_t kReceiptsPerTurn = 2000;
 
   MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
                   Logger& logger, SaleHistoryLock& history = SaleHistoryLock::process());

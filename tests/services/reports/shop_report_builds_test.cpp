@@ -30,5 +30,20 @@ TEST(ShopReportBuildsTest, ABuildAndItsExportOnAWorkerMatchTheDirectOnes) {
   EXPECT_EQ(*csv.get(), direct.exportCsv());
 }
 
+TEST(ShopReportBuildsTest, SharedReportsAreFreedOnceTheLastBuildLetsGo) {
+  ManualScheduler loop;
+  auto sales =
+      reportSalesList({reportSale("a", DateTime::utc(2026, 3, 1, 3), {reportLine("p_tea", "ชา", 2, 30)})});
+  const std::weak_ptr<const std::vector<SaleRow>> watched = sales;
+  std::shared_ptr<const ShopReports> reports =
+      shareShopReports(loop, ShopReportInputs{.shopCode = kReportShop, .sales = std::move(sales)});
+  Future<SharedShopReportTable> built = buildShopReportInBackground(loop, reports, ShopReportKind::daily);
+  reports.reset();
+  ASSERT_TRUE(testing::advanceUntilDone(loop, built));
+  EXPECT_EQ(built.get()->rows.size(), 1u);
+  built = Future<SharedShopReportTable>();  // the table kept the sales as well
+  EXPECT_TRUE(testing::advanceUntil(loop, [&] { return watched.expired(); })) << "freed on a worker, not leaked";
+}
+
 }  // namespace
 }  // namespace tamberlo
