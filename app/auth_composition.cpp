@@ -1,5 +1,8 @@
 #include "app/auth_composition.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include "features/auth/boot_loading_page.hpp"
 #include "features/auth/demo_daily_runtime.hpp"
 #include "features/auth/login_page.hpp"
@@ -7,14 +10,54 @@
 #include "features/till/till_controller.hpp"
 #include "features/till/till_state_operations.hpp"
 #include "services/auth/remove_expired_demo_cache.hpp"
+#include "services/catalog/kelmo_patch_translation.hpp"
 
 namespace tamberlo {
+namespace {
+
+constexpr auto kTillImageSyncInterval = std::chrono::seconds(600);
+
+// Read on a worker: the seed is several megabytes.
+std::function<Bytes()> seedAssetReader(const AssetBundle& assets) {
+  const std::string path = assets.filePath("assets/seed/central_catalog_fennock.json.gz").toStdString();
+  return [path] {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("central seed asset missing: " + path);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
+}
+
+}  // namespace
 
 AuthComposition::AuthComposition(AuthCompositionParts parts)
     : parts_(parts),
       accounts_(parts.preferences, parts.cloud.fence, parts.cloud.scope, parts.protector, parts.cloud.clock),
-      platform_(parts.preferences, parts.cloud.clock),
+      platform_({.preferences = parts.preferences,
+                 .scheduler = parts.cloud.scheduler,
+                 .clock = parts.cloud.clock,
+                 .logger = parts.cloud.logger,
+                 .documents = &parts.cloud.cloud.documents,
+                 .cloudAvailable = [&cloud = parts.cloud] { return cloud.cloudAvailable(); },
+                 .readSeedAsset = seedAssetReader(parts.assets)}),
       durable_(parts.preferences, parts.cloud.fence),
+      contributions_({.preferences = parts.preferences,
+                      .documents = parts.cloud.cloud.documents,
+                      .scope = parts.cloud.scope,
+                      .fence = parts.cloud.fence,
+                      .scheduler = parts.cloud.scheduler,
+                      .clock = parts.cloud.clock,
+                      .logger = parts.cloud.logger}),
+      imageCache_(durable_, parts.cloud.scheduler, parts.cloud.logger),
+      centralImages_({.catalog = parts.hub.catalog,
+                      .session = parts.hub.sessionProvider,
+                      .platform = platform_,
+                      .contributions = contributions_,
+                      .images = imageCache_,
+                      .preferences = parts.preferences,
+                      .fence = parts.cloud.fence,
+                      .scheduler = parts.cloud.scheduler,
+                      .clock = parts.cloud.clock,
+                      .logger = parts.cloud.logger}),
       photoCodec_(parts.cloud.scheduler),
       photos_(parts.cloud, photoCodec_),
       patches_(parts.cloud, durable_, parts.preferences, photos_.patchPhotos()),
@@ -41,7 +84,18 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                    .loadShelfOrder = [this](std::string id,
                                             CatalogBootstrapSteps::Active active) {
                      return shelf_.loadShelfOrder(std::move(id), std::move(active));
-                   }}),
+                   },
+                   .ensurePlatformReady = [this] { return platformStoreProvider().ensureReady(); },
+                   .syncCentralImages =
+                       [this](CatalogBootstrapSteps::Active active) {
+                         return centralImages_.autoSyncCentralImages(std::move(active), kTillImageSyncInterval, true);
+                       },
+                   .translateIds =
+                       [this] {
+                         const auto& session = parts_.hub.sessionProvider.value();
+                         return kelmoPatchTranslation(
+                             parts_.hub.catalog.kelmoLayoutAliasesProvider.forShop(session ? session->storeId : ""));
+                       }}),
       context_{.hub = parts.hub,
                .shelf = shelf_,
                .coordinator = coordinator_,
@@ -61,10 +115,16 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                .pullCategoryOrder = [this](std::string id) { return categories_.pullFromCloud(std::move(id)); },
                .signOutShop = [this] { signOut(); },
                .currentOwnerUid = [&auth = parts.auth] { return auth.currentUser().uid; }} {
+  contributions_.hydrate();
   parts_.settings.loaders().removeExpiredDemoCache = [&preferences = parts.preferences](std::string demoId) {
     removeExpiredDemoCache(preferences, demoId);
     return Future<void>::done();
   };
+}
+
+PlatformStore& AuthComposition::platformStoreProvider() {
+  platform_.hydrate();
+  return platform_;
 }
 
 QWidget* AuthComposition::loginPage(AuthNavigation navigation) { return new LoginPage(context_, std::move(navigation)); }

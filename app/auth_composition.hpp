@@ -10,6 +10,9 @@
 #include "features/till/till_providers.hpp"
 #include "platform/cloud/cloud_auth.hpp"
 #include "services/auth/secret_protector.hpp"
+#include "services/catalog/catalog_contribution_store.hpp"
+#include "services/catalog/central_images.hpp"
+#include "services/catalog/product_image_cache.hpp"
 #include "services/catalog/product_image_cloud_store.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
@@ -49,6 +52,11 @@ class AuthComposition {
   ShelfState& shelf() { return shelf_; }
   CatalogBootstrap& catalog() { return catalog_; }
   ShopProductPatchStore& patches() { return patches_; }
+  // The program's one platform store; the first call starts its hydration.
+  PlatformStore& platformStoreProvider();
+  // The program's one contribution queue, hydrating from the start.
+  CatalogContributionStore& catalogContributionStoreProvider() { return contributions_; }
+  CentralImages& centralImages() { return centralImages_; }
 
   QWidget* loginPage(AuthNavigation navigation);
   QWidget* bootPage(AuthNavigation navigation);
@@ -63,6 +71,9 @@ class AuthComposition {
   ShopAuthStore accounts_;
   PlatformStore platform_;
   DurableTextStore durable_;
+  CatalogContributionStore contributions_;
+  ProductImageCache imageCache_;
+  CentralImages centralImages_;
   ProductImageCodec photoCodec_;
   ProductImageCloudStore photos_;
   ShopProductPatchStore patches_;

@@ -108,7 +108,7 @@ class TillPageWorld {
                                        .logger = logger,
                                        .openers = openers(),
                                        .onOnlineOrWake = [this] { ++wakes; },
-                                       .autoSyncCentralImages = {},
+                                       .centralImages = {},
                                        .scanInventoryAlerts = scanAlerts,
                                        .go = [this](const std::string& l) { locations.push_back(l); },
                                        .push = [this](const std::string& l) { pushed.push_back(l); },
