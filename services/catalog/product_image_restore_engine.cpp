@@ -21,7 +21,7 @@ std::string textAt(const ProductPatch& json, const char* key) {
   return hasText(json, key) ? json[key].get<std::string>() : std::string();
 }
 
-bool isArchived(const ProductPatch& patch) {
+bool restoreSkipsDeleted(const ProductPatch& patch) {
   auto found = patch.find("deleted");
   return found != patch.end() && found->is_boolean() && found->get<bool>();
 }
@@ -46,7 +46,7 @@ Future<ProductPatchSet> ProductImageRestoreEngine::restore(std::string storeId, 
   std::vector<std::string> ids;
   std::vector<std::function<Future<ProductPatch>()>> jobs;
   for (const auto& [id, patch] : cloud) {
-    if (isArchived(patch)) continue;
+    if (restoreSkipsDeleted(patch)) continue;
     const std::string imageCloudId = textAt(patch, "imageCloudId");
     if (!imageCloudId.empty()) {
       std::optional<std::string> devicePhoto;

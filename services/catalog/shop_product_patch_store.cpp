@@ -23,7 +23,7 @@ constexpr const char* kCollection = "shopProductPatches";
 constexpr const char* kSchema = "product_patches_v1";
 constexpr const char* kShopMismatch = "ร้านสินค้าไม่ตรงกัน";
 
-bool isTrue(const ProductPatch& patch, const char* key) {
+bool patchStoreFlag(const ProductPatch& patch, const char* key) {
   auto found = patch.find(key);
   return found != patch.end() && found->is_boolean() && found->get<bool>();
 }
@@ -46,7 +46,7 @@ std::string normalized(std::string_view storeId) { return ShopCloudSync::normali
 std::vector<std::string> sharedStockMoved(const ProductPatchSet& before, const ProductPatchSet& after) {
   std::vector<std::string> moved;
   for (const auto& [id, patch] : after) {
-    if (!isTrue(patch, "stockManaged")) continue;
+    if (!patchStoreFlag(patch, "stockManaged")) continue;
     const ProductPatch* old = before.find(id);
     if (!old || old->value("stock", ProductPatch()) != patch.value("stock", ProductPatch())) moved.push_back(id);
   }
@@ -127,15 +127,15 @@ Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product produc
                                                 bool vatConfigured) {
   ProductPatchSet set = co_await readLocal(shop);
   const ProductPatch* existing = set.find(product.id);
-  if (existing && isTrue(*existing, "deleted")) throw StateError("สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
+  if (existing && patchStoreFlag(*existing, "deleted")) throw StateError("สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
   ProductPatch patch = product.toJson();
   if (stockAdjustment) patch["stockAdjustmentId"] = newUuidV4();
   else if (hasValue(existing, "stockAdjustmentId")) patch["stockAdjustmentId"] = (*existing)["stockAdjustmentId"];
-  if (existing && isTrue(*existing, "stockManaged")) {
+  if (existing && patchStoreFlag(*existing, "stockManaged")) {
     patch["stockManaged"] = true;
     patch["stockManagedSince"] = existing->value("stockManagedSince", ProductPatch());
   }
-  if (vatConfigured || (existing && isTrue(*existing, "vatConfigured"))) patch["vatConfigured"] = true;
+  if (vatConfigured || (existing && patchStoreFlag(*existing, "vatConfigured"))) patch["vatConfigured"] = true;
   set.assign(product.id, std::move(patch));
   // A stock edit sets the level: the ledger's stored one goes with it.
   std::vector<std::string> stockEdited;
@@ -194,7 +194,7 @@ Future<void> ShopProductPatchStore::cacheLocal(std::string shop, ProductPatchSet
   for (const auto& [id, patch] : committed) {
     stockEdited.push_back(id);
     const ProductPatch* local = set.find(id);
-    if (local && isTrue(*local, "deleted") && !hasValue(&patch, "deleted")) {
+    if (local && patchStoreFlag(*local, "deleted") && !hasValue(&patch, "deleted")) {
       // The device's own archive mark outlives the committed stock.
       ProductPatch kept = *local;
       layOver(kept, patch);
@@ -224,9 +224,9 @@ Product ShopProductPatchStore::merge(const Product& product, const ProductPatch&
   layOver(json, patch);
   json["id"] = product.id;
   json["storeId"] = product.storeId;
-  const bool managed = isTrue(patch, "stockManaged") && hasValue(&patch, "stock");
+  const bool managed = patchStoreFlag(patch, "stockManaged") && hasValue(&patch, "stock");
   json["stock"] = managed ? patch["stock"] : ProductPatch(product.stock);
-  const bool vat = isTrue(patch, "vatConfigured");
+  const bool vat = patchStoreFlag(patch, "vatConfigured");
   json["hasVat"] = vat && hasValue(&patch, "hasVat") ? patch["hasVat"] : ProductPatch(product.hasVat);
   json["vatExempt"] = vat && hasValue(&patch, "vatExempt") ? patch["vatExempt"] : ProductPatch(product.vatExempt);
   return Product::fromJson(json);
