@@ -27,6 +27,13 @@ std::function<Bytes()> seedAssetReader(const AssetBundle& assets) {
   };
 }
 
+// The partner shop's members, once the member store is read.
+Future<void> publishShopMembers(TillProviders& hub, std::string storeId) {
+  Future<void> hydrated = hub.memberStoreProvider().hydrate();
+  co_await hydrated;
+  hub.membersProvider.set(hub.memberStoreProvider().forStore(storeId));
+}
+
 }  // namespace
 
 AuthComposition::AuthComposition(AuthCompositionParts parts)
@@ -37,7 +44,7 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                  .clock = parts.cloud.clock,
                  .logger = parts.cloud.logger,
                  .documents = &parts.cloud.cloud.documents,
-                 .cloudAvailable = [&cloud = parts.cloud] { return cloud.cloudAvailable(); },
+                 .cloudAvailable = [&app = parts.cloud.app] { return app.exists(); },
                  .readSeedAsset = seedAssetReader(parts.assets)}),
       durable_(parts.preferences, parts.cloud.fence),
       contributions_({.preferences = parts.preferences,
@@ -85,6 +92,11 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                                             CatalogBootstrapSteps::Active active) {
                      return shelf_.loadShelfOrder(std::move(id), std::move(active));
                    },
+                   .isPartnerShop = [](const StoreSession& s) { return isKelmoSession(s.storeId, s.storeName); },
+                   .applyPartnerSeed =
+                       [this](StoreSession session, CatalogBootstrapRun run, Future<void> preload) {
+                         return kelmoSeed_.applyKelmoShopSeed(std::move(session), run, std::move(preload));
+                       },
                    .ensurePlatformReady = [this] { return platformStoreProvider().ensureReady(); },
                    .syncCentralImages =
                        [this](CatalogBootstrapSteps::Active active) {
@@ -96,6 +108,22 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                          return kelmoPatchTranslation(
                              parts_.hub.catalog.kelmoLayoutAliasesProvider.forShop(session ? session->storeId : ""));
                        }}),
+      kelmoSeed_({.catalog = parts.hub.catalog,
+                  .ledger = parts.hub.stockLedgerProvider(),
+                  .session = parts.hub.sessionProvider,
+                  .shelf = shelf_,
+                  .bootstrap = catalog_,
+                  .platform = platform_,
+                  .images = centralImages_,
+                  .imageCache = imageCache_,
+                  .preferences = parts.preferences,
+                  .fence = parts.cloud.fence,
+                  .documents = &parts.cloud.cloud.documents,
+                  .cloudAvailable = [&app = parts.cloud.app] { return app.exists(); },
+                  .publishMembers = [&hub = parts.hub](std::string id) { return publishShopMembers(hub, std::move(id)); },
+                  .scheduler = parts.cloud.scheduler,
+                  .clock = parts.cloud.clock,
+                  .logger = parts.cloud.logger}),
       context_{.hub = parts.hub,
                .shelf = shelf_,
                .coordinator = coordinator_,

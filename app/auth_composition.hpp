@@ -12,6 +12,7 @@
 #include "services/auth/secret_protector.hpp"
 #include "services/catalog/catalog_contribution_store.hpp"
 #include "services/catalog/central_images.hpp"
+#include "services/catalog/kelmo_shop_seed.hpp"
 #include "services/catalog/product_image_cache.hpp"
 #include "services/catalog/product_image_cloud_store.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
@@ -57,6 +58,7 @@ class AuthComposition {
   // The program's one contribution queue, hydrating from the start.
   CatalogContributionStore& catalogContributionStoreProvider() { return contributions_; }
   CentralImages& centralImages() { return centralImages_; }
+  KelmoShopSeed& kelmoSeed() { return kelmoSeed_; }
 
   QWidget* loginPage(AuthNavigation navigation);
   QWidget* bootPage(AuthNavigation navigation);
@@ -83,6 +85,7 @@ class AuthComposition {
   ShelfState shelf_;
   CatalogBootstrapCoordinator coordinator_;
   CatalogBootstrap catalog_;
+  KelmoShopSeed kelmoSeed_;
   AuthContext context_;
 };
 
