@@ -275,7 +275,7 @@ Future<void> KelmoShopSeed::seed(StoreSession session, std::function<bool()> act
 
   parts_.catalog.catalogReadyProvider.set(true);
   touchCatalog(parts_.catalog);
-  parts_.logger.debug("kelmo products seeded: " + std::to_string(seeded->size()) + " skus, " +
+  parts_.logger.debug("kelmo products seeded: " + std::to_string(index.length()) + " skus, " +
                       std::to_string(categories.list.size()) + " cats · patches=" + std::to_string(patched) +
                       " → " + session.storeName);
   Future<int> cached = parts_.images.applyCachedProductImages(screen);
