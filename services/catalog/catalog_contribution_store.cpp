@@ -9,6 +9,7 @@
 #include "domain/models/record_text.hpp"
 #include "platform/async/background.hpp"
 #include "platform/codec/fast_json_read.hpp"
+#include "services/catalog/loop_slice.hpp"
 
 namespace tamberlo {
 namespace {
@@ -116,7 +117,10 @@ Future<void> CatalogContributionStore::upsert(CatalogContribution contribution) 
 Future<void> CatalogContributionStore::upsertAll(std::vector<CatalogContribution> contributions) {
   Future<void> hydrated = hydrate();
   co_await hydrated;
+  // A large shop's first run queues a row a product: stored a slice a turn.
+  LoopSlice slice(parts_.scheduler);
   for (CatalogContribution& contribution : contributions) {
+    if (slice.spent()) co_await slice.yield();
     if (!DemoShop::isDemo(contribution.shopId)) store(std::move(contribution));
   }
   contributions = {};
@@ -170,7 +174,9 @@ Future<void> CatalogContributionStore::runFlush() {
   std::vector<Row> snapshot;
   snapshot.reserve(contributions_.size());
   for (const auto& [id, row] : contributions_) snapshot.push_back(row);
+  LoopSlice slice(parts_.scheduler);
   for (const Row& row : snapshot) {
+    if (slice.spent()) co_await slice.yield();
     if (DemoShop::isDemo(row->shopId)) continue;
     std::optional<CentralSubmission> submission = centralSubmission(*row);
     if (!submission) continue;

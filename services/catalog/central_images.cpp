@@ -9,7 +9,6 @@
 #include "core/storage/deletion_guarded_strings.hpp"
 #include "domain/models/record_text.hpp"
 #include "platform/async/background.hpp"
-#include "platform/codec/fast_json_read.hpp"
 #include "services/catalog/central_barcode_map.hpp"
 #include "services/catalog/central_rows.hpp"
 #include "services/catalog/loop_slice.hpp"
@@ -17,7 +16,9 @@
 namespace tamberlo {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// The origin record is keyed by barcode: an ordered object looks its keys
+// up one by one, far too slow for a shop's tens of thousands of barcodes.
+using Json = nlohmann::json;
 
 // Origin records above this many characters are read and written off the loop.
 constexpr size_t kLoopOriginChars = 200000;
@@ -40,7 +41,7 @@ std::optional<std::string> cachedPhoto(const Product& product, const ProductImag
 }
 
 Json decodeOrigin(const std::string& text) {
-  Json origin = text.size() > kLoopOriginChars ? readJsonFast(text) : Json::parse(text, nullptr, false);
+  Json origin = Json::parse(text, nullptr, false);
   if (!origin.is_object()) throw StateError("central image origin is not an object");
   return origin;
 }
@@ -227,7 +228,8 @@ Future<int> CentralImages::pullCentralImagesForMissing(Screen screen) {
 Future<void> CentralImages::storeOrigin(std::string storeId, std::shared_ptr<const Json> origin) {
   const std::string key = pref_keys::perShop(pref_keys::kCentralImageOriginPrefix, storeId);
   if (origin->size() <= 2000) {
-    Future<bool> writing = deletionGuardedSetString(parts_.fence, parts_.preferences, key, origin->dump());
+    Future<bool> writing = deletionGuardedSetString(parts_.fence, parts_.preferences, key,
+                                                    origin->dump(-1, ' ', false, Json::error_handler_t::replace));
     co_await writing;
     co_return;
   }

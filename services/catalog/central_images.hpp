@@ -94,7 +94,7 @@ class CentralImages {
   std::vector<std::string> productIds() const;
   CatalogContribution contributionOf(const Product& product, const StoreSession& session,
                                      const std::string& source) const;
-  Future<void> storeOrigin(std::string storeId, std::shared_ptr<const nlohmann::ordered_json> origin);
+  Future<void> storeOrigin(std::string storeId, std::shared_ptr<const nlohmann::json> origin);
   Future<void> mergeShopPhotos(std::string storeId, Screen screen);
 
   CentralImagesParts parts_;

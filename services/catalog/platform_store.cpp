@@ -430,11 +430,18 @@ size_t PlatformStore::centralMemoryBytes() const {
   return bytes;
 }
 
-// The map follows every change: built here for a small catalogue, on a
-// worker for a large one while the former map answers.
+// The map follows the changes of a turn at once in the next: built there
+// for a small catalogue, on a worker for a large one while the former map
+// answers.
 void PlatformStore::centralChanged() {
   ++centralVersion_;
-  if (!mapBuilding_) buildMap();
+  if (mapBuilding_ || mapScheduled_) return;
+  mapScheduled_ = true;
+  parts_.scheduler.post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
+    mapScheduled_ = false;
+    if (!mapBuilding_) buildMap();
+  });
 }
 
 void PlatformStore::buildMap() {
@@ -448,7 +455,9 @@ void PlatformStore::buildMap() {
   }
   mapBuilding_ = true;
   runInBackground(parts_.scheduler, [approved, seed = seedRows_, loop] { return mapOver(approved, seed, loop); })
-      .onComplete([this, version](const Future<std::shared_ptr<const CentralBarcodeMap>>& built) {
+      .onComplete([this, version, alive = std::weak_ptr<bool>(alive_)](
+                      const Future<std::shared_ptr<const CentralBarcodeMap>>& built) {
+        if (!alive.lock()) return;
         mapBuilding_ = false;
         if (built.hasError()) {
           parts_.logger.debug("central barcode map failed: " + errorText(built.exception()));

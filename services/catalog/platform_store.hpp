@@ -145,6 +145,9 @@ class PlatformStore {
   uint64_t centralVersion_ = 0;
   uint64_t mapVersion_ = 0;
   bool mapBuilding_ = false;
+  bool mapScheduled_ = false;
+  // Posted tasks and workers' answers find the store gone through it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<Promise<std::shared_ptr<const CentralBarcodeMap>>> mapWaiters_;
   StateHolder<int64_t> revision_{0};
 };

@@ -10,7 +10,9 @@
 namespace tamberlo {
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Keyed by barcode: an ordered object looks its keys up one by one, far
+// too slow for a shop's tens of thousands of barcodes.
+using Json = nlohmann::json;
 
 // Above this many characters the cache is read and written on a worker.
 constexpr size_t kLoopImageCacheChars = 200000;
