@@ -18,7 +18,7 @@ namespace {
 
 // The origin record is keyed by barcode: an ordered object looks its keys
 // up one by one, far too slow for a shop's tens of thousands of barcodes.
-using Json = nlohmann::json;
+using OriginJson = nlohmann::json;
 
 // Origin records above this many characters are read and written off the loop.
 constexpr size_t kLoopOriginChars = 200000;
@@ -40,8 +40,8 @@ std::optional<std::string> cachedPhoto(const Product& product, const ProductImag
   return std::nullopt;
 }
 
-Json decodeOrigin(const std::string& text) {
-  Json origin = Json::parse(text, nullptr, false);
+OriginJson decodeOrigin(const std::string& text) {
+  OriginJson origin = OriginJson::parse(text, nullptr, false);
   if (!origin.is_object()) throw StateError("central image origin is not an object");
   return origin;
 }
@@ -174,9 +174,9 @@ Future<int> CentralImages::pullCentralImagesForMissing(Screen screen) {
 
   const std::string originKey = pref_keys::perShop(pref_keys::kCentralImageOriginPrefix, storeId);
   auto originText = parts_.preferences.getSharedString(originKey);
-  auto origin = std::make_shared<Json>(Json::object());
+  auto origin = std::make_shared<OriginJson>(OriginJson::object());
   if (originText && originText->size() > kLoopOriginChars) {
-    Future<Json> decoding = runInBackground(parts_.scheduler, [originText] { return decodeOrigin(*originText); });
+    Future<OriginJson> decoding = runInBackground(parts_.scheduler, [originText] { return decodeOrigin(*originText); });
     *origin = co_await decoding;
     if (!stillFor(screen, storeId)) co_return 0;
   } else if (originText) {
@@ -225,16 +225,16 @@ Future<int> CentralImages::pullCentralImagesForMissing(Screen screen) {
 }
 
 // Stored even unchanged, so the record stands for the last pull.
-Future<void> CentralImages::storeOrigin(std::string storeId, std::shared_ptr<const Json> origin) {
+Future<void> CentralImages::storeOrigin(std::string storeId, std::shared_ptr<const OriginJson> origin) {
   const std::string key = pref_keys::perShop(pref_keys::kCentralImageOriginPrefix, storeId);
   if (origin->size() <= 2000) {
     Future<bool> writing = deletionGuardedSetString(parts_.fence, parts_.preferences, key,
-                                                    origin->dump(-1, ' ', false, Json::error_handler_t::replace));
+                                                    origin->dump(-1, ' ', false, OriginJson::error_handler_t::replace));
     co_await writing;
     co_return;
   }
   Future<std::shared_ptr<const std::string>> encoding = runInBackground(parts_.scheduler, [origin] {
-    return std::make_shared<const std::string>(origin->dump(-1, ' ', false, Json::error_handler_t::replace));
+    return std::make_shared<const std::string>(origin->dump(-1, ' ', false, OriginJson::error_handler_t::replace));
   });
   const std::shared_ptr<const std::string> text = co_await encoding;
   CommitStrings commit = [&preferences = parts_.preferences,

@@ -12,17 +12,17 @@ namespace {
 
 // Keyed by barcode: an ordered object looks its keys up one by one, far
 // too slow for a shop's tens of thousands of barcodes.
-using Json = nlohmann::json;
+using BarcodeJson = nlohmann::json;
 
 // Above this many characters the cache is read and written on a worker.
 constexpr size_t kLoopImageCacheChars = 200000;
 
-std::string cacheValueText(const Json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string cacheValueText(const BarcodeJson& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
 std::string encodeProductImageCache(const ProductImageCacheMap& cache) {
-  Json object = Json::object();
+  BarcodeJson object = BarcodeJson::object();
   for (const auto& [barcode, photo] : cache) object[barcode] = photo;
-  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return object.dump(-1, ' ', false, BarcodeJson::error_handler_t::replace);
 }
 
 constexpr size_t kLoopMergeProducts = 2000;
@@ -47,7 +47,7 @@ std::shared_ptr<const ProductImageCacheMap> mergedImageCache(const ProductImageC
 
 ProductImageCacheMap decodeProductImageCache(const std::string& text) {
   ProductImageCacheMap cache;
-  const Json object = Json::parse(text, nullptr, false);
+  const BarcodeJson object = BarcodeJson::parse(text, nullptr, false);
   if (!object.is_object()) return cache;
   for (const auto& [key, value] : object.items()) {
     std::string barcode = trimWhitespace(key);

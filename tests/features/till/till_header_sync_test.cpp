@@ -173,7 +173,8 @@ TEST_F(TillSyncTest, ACompleteSyncRestoresCachedPhotosThenPullsAndContributesWit
     return Promise<int>().future();  // hangs: the sync waits 3 s at most
   };
   world.centralImages.autoSync = [&](TillCentralImages::Screen, std::chrono::milliseconds interval, bool contribute) {
-    order.push_back("pull");
+    // The page's own start-up job pulls without contribution.
+    if (contribute) order.push_back("pull");
     pulls.emplace_back(interval, contribute);
     return Future<AutoImageSyncResult>::value({});
   };
@@ -181,8 +182,7 @@ TEST_F(TillSyncTest, ACompleteSyncRestoresCachedPhotosThenPullsAndContributesWit
   world.press(sync);
   world.advance(3100);
   EXPECT_EQ(order, (std::vector<std::string>{"cache", "pull"}));
-  ASSERT_EQ(pulls.size(), 1u);
-  EXPECT_EQ(pulls[0], std::make_pair(std::chrono::milliseconds(0), true));
+  EXPECT_EQ(std::count(pulls.begin(), pulls.end(), std::make_pair(std::chrono::milliseconds(0), true)), 1);
   EXPECT_TRUE(world.logger.contains("sync image cache restore failed: "));
   EXPECT_EQ(phase(), TillSyncPhase::ok);
 }
