@@ -294,6 +294,7 @@ Future<CentralSyncResult> CentralImages::contributeShopCatalogToCentral(Screen s
   if (!stillFor(screen, storeId)) co_return CentralSyncResult{};
   const CatalogIndex& index = parts_.catalog.catalogIndexProvider();
   std::vector<CatalogContribution> made;
+  made.reserve(index.length());
   LoopSlice slice(parts_.scheduler);
   for (const std::string& id : productIds()) {
     if (slice.spent()) {
