@@ -362,7 +362,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
                        .logger = logger_,
                        .openers = std::move(openers),
                        .onOnlineOrWake = [this] { saleCompletion_.flushOnWake(); },
-                       .autoSyncCentralImages = [](std::string) { return Future<void>::done(); },
+                       .centralImages = TillCentralImages::of(auth_->centralImages()),
                        .scanInventoryAlerts =
                            [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
                        .go = go,

@@ -1,5 +1,8 @@
 #include "app/auth_composition.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include "features/auth/boot_loading_page.hpp"
 #include "features/auth/demo_daily_runtime.hpp"
 #include "features/auth/login_page.hpp"
@@ -10,8 +13,31 @@
 #include "domain/models/build_settings.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "services/auth/remove_expired_demo_cache.hpp"
+#include "services/catalog/kelmo_patch_translation.hpp"
 
 namespace tamberlo {
+namespace {
+
+constexpr auto kTillImageSyncInterval = std::chrono::seconds(600);
+
+// Read on a worker: the seed is several megabytes.
+std::function<Bytes()> seedAssetReader(const AssetBundle& assets) {
+  const std::string path = assets.filePath("assets/seed/central_catalog_fennock.json.gz").toStdString();
+  return [path] {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("central seed asset missing: " + path);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  };
+}
+
+// The partner shop's members, once the member store is read.
+Future<void> publishShopMembers(TillProviders& hub, std::string storeId) {
+  Future<void> hydrated = hub.memberStoreProvider().hydrate();
+  co_await hydrated;
+  hub.membersProvider.set(hub.memberStoreProvider().forStore(storeId));
+}
+
+}  // namespace
 
 AuthComposition::AuthComposition(AuthCompositionParts parts)
     : parts_(parts),
@@ -23,8 +49,32 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                .logger = parts.cloud.logger,
                .random = secureRandomBytes,
                .webBackOfficeHost = buildSettings().webBackOfficeHost}),
-      platform_(parts.preferences, parts.cloud.clock),
+      platform_({.preferences = parts.preferences,
+                 .scheduler = parts.cloud.scheduler,
+                 .clock = parts.cloud.clock,
+                 .logger = parts.cloud.logger,
+                 .documents = &parts.cloud.cloud.documents,
+                 .cloudAvailable = [&app = parts.cloud.app] { return app.exists(); },
+                 .readSeedAsset = seedAssetReader(parts.assets)}),
       durable_(parts.preferences, parts.cloud.fence),
+      contributions_({.preferences = parts.preferences,
+                      .documents = parts.cloud.cloud.documents,
+                      .scope = parts.cloud.scope,
+                      .fence = parts.cloud.fence,
+                      .scheduler = parts.cloud.scheduler,
+                      .clock = parts.cloud.clock,
+                      .logger = parts.cloud.logger}),
+      imageCache_(durable_, parts.cloud.scheduler, parts.cloud.logger),
+      centralImages_({.catalog = parts.hub.catalog,
+                      .session = parts.hub.sessionProvider,
+                      .platform = platform_,
+                      .contributions = contributions_,
+                      .images = imageCache_,
+                      .preferences = parts.preferences,
+                      .fence = parts.cloud.fence,
+                      .scheduler = parts.cloud.scheduler,
+                      .clock = parts.cloud.clock,
+                      .logger = parts.cloud.logger}),
       photoCodec_(parts.cloud.scheduler),
       photos_(parts.cloud, photoCodec_),
       patches_(parts.cloud, durable_, parts.preferences, photos_.patchPhotos()),
@@ -51,7 +101,39 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                    .loadShelfOrder = [this](std::string id,
                                             CatalogBootstrapSteps::Active active) {
                      return shelf_.loadShelfOrder(std::move(id), std::move(active));
-                   }}),
+                   },
+                   .isPartnerShop = [](const StoreSession& s) { return isKelmoSession(s.storeId, s.storeName); },
+                   .applyPartnerSeed =
+                       [this](StoreSession session, CatalogBootstrapRun run, Future<void> preload) {
+                         return kelmoSeed_.applyKelmoShopSeed(std::move(session), run, std::move(preload));
+                       },
+                   .ensurePlatformReady = [this] { return platformStoreProvider().ensureReady(); },
+                   .syncCentralImages =
+                       [this](CatalogBootstrapSteps::Active active) {
+                         return centralImages_.autoSyncCentralImages(std::move(active), kTillImageSyncInterval, true);
+                       },
+                   .translateIds =
+                       [this] {
+                         const auto& session = parts_.hub.sessionProvider.value();
+                         return kelmoPatchTranslation(
+                             parts_.hub.catalog.kelmoLayoutAliasesProvider.forShop(session ? session->storeId : ""));
+                       }}),
+      kelmoSeed_({.catalog = parts.hub.catalog,
+                  .ledger = parts.hub.stockLedgerProvider(),
+                  .session = parts.hub.sessionProvider,
+                  .shelf = shelf_,
+                  .bootstrap = catalog_,
+                  .platform = platform_,
+                  .images = centralImages_,
+                  .imageCache = imageCache_,
+                  .preferences = parts.preferences,
+                  .fence = parts.cloud.fence,
+                  .documents = &parts.cloud.cloud.documents,
+                  .cloudAvailable = [&app = parts.cloud.app] { return app.exists(); },
+                  .publishMembers = [&hub = parts.hub](std::string id) { return publishShopMembers(hub, std::move(id)); },
+                  .scheduler = parts.cloud.scheduler,
+                  .clock = parts.cloud.clock,
+                  .logger = parts.cloud.logger}),
       context_{.hub = parts.hub,
                .shelf = shelf_,
                .coordinator = coordinator_,
@@ -71,6 +153,7 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                .pullCategoryOrder = [this](std::string id) { return categories_.pullFromCloud(std::move(id)); },
                .signOutShop = [this] { signOut(); },
                .currentOwnerUid = [&auth = parts.auth] { return auth.currentUser().uid; }} {
+  contributions_.hydrate();
   parts_.settings.loaders().removeExpiredDemoCache = [&preferences = parts.preferences](std::string demoId) {
     removeExpiredDemoCache(preferences, demoId);
     return Future<void>::done();
@@ -83,6 +166,11 @@ SignInProviders AuthComposition::signInProviders() {
           .socialAuthServiceProvider = social_,
           .currentFirebaseOwnerUidProvider = context_.currentOwnerUid,
           .verifiedOwnerRosterLoaderProvider = std::nullopt};
+}
+
+PlatformStore& AuthComposition::platformStoreProvider() {
+  platform_.hydrate();
+  return platform_;
 }
 
 QWidget* AuthComposition::loginPage(AuthNavigation navigation) { return new LoginPage(context_, std::move(navigation)); }

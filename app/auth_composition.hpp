@@ -13,6 +13,10 @@
 #include "platform/social/google_sign_in_client.hpp"
 #include "platform/social/native_apple_sign_in.hpp"
 #include "services/auth/secret_protector.hpp"
+#include "services/catalog/catalog_contribution_store.hpp"
+#include "services/catalog/central_images.hpp"
+#include "services/catalog/kelmo_shop_seed.hpp"
+#include "services/catalog/product_image_cache.hpp"
 #include "services/catalog/product_image_cloud_store.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
@@ -54,6 +58,12 @@ class AuthComposition {
   CatalogBootstrap& catalog() { return catalog_; }
   ShopProductPatchStore& patches() { return patches_; }
   SignInProviders signInProviders();
+  // The program's one platform store; the first call starts its hydration.
+  PlatformStore& platformStoreProvider();
+  // The program's one contribution queue, hydrating from the start.
+  CatalogContributionStore& catalogContributionStoreProvider() { return contributions_; }
+  CentralImages& centralImages() { return centralImages_; }
+  KelmoShopSeed& kelmoSeed() { return kelmoSeed_; }
 
   QWidget* loginPage(AuthNavigation navigation);
   QWidget* bootPage(AuthNavigation navigation);
@@ -75,6 +85,9 @@ class AuthComposition {
   SocialAuthService social_;
   PlatformStore platform_;
   DurableTextStore durable_;
+  CatalogContributionStore contributions_;
+  ProductImageCache imageCache_;
+  CentralImages centralImages_;
   ProductImageCodec photoCodec_;
   ProductImageCloudStore photos_;
   ShopProductPatchStore patches_;
@@ -84,6 +97,7 @@ class AuthComposition {
   ShelfState shelf_;
   CatalogBootstrapCoordinator coordinator_;
   CatalogBootstrap catalog_;
+  KelmoShopSeed kelmoSeed_;
   AuthContext context_;
 };
 

@@ -186,6 +186,18 @@ inline std::string withCurrentPrefix(std::string_view key) {
 inline constexpr std::string_view kSuperAdminSession = "tamberlo_superadmin_session_v1";
 inline constexpr std::string_view kPlatformShops = "tamberlo_platform_shops_v1";
 inline constexpr std::string_view kPlatformBranches = "tamberlo_platform_branches_v1";
+// The platform store's own keys, written directly: the settings (only
+// read), the central catalogue while it has at most 800 rows, the seed
+// version and the last approved pull.
+inline constexpr std::string_view kPlatformSettings = "tamberlo_platform_settings_v1";
+inline constexpr std::string_view kPlatformCatalog = "tamberlo_platform_catalog_v1";
+inline constexpr std::string_view kCentralSeedVersion = "tamberlo_central_seed_version_v1";
+inline constexpr std::string_view kApprovedCentral = "tamberlo_approved_central_v1";
+// The sent catalogue contributions' submission ids, a string list written
+// directly.
+inline constexpr std::string_view kCatalogContributionsSent = "tamberlo_catalog_contributions_v1_sent";
+// The partner shop's last verified seed document.
+inline constexpr std::string_view kKelmoCatalogSnapshot = "tamberlo_kelmo_catalog_snapshot_v1";
 
 // Card terminals: this device's Beam Bolt+ terminal id (shared by every
 // shop on the device) and the device-wide settings of former versions

@@ -82,7 +82,7 @@ class BenchTillPage {
                          .logger = logger,
                          .openers = {},
                          .onOnlineOrWake = {},
-                         .autoSyncCentralImages = {},
+                         .centralImages = {},
                          .scanInventoryAlerts = {},
                          .go = [](const std::string&) {},
                          .push = [](const std::string&) {}});

@@ -247,7 +247,7 @@ QWidget* TillPage::buildHeaderTools() {
                          .sources = s_.header.sync,
                          .scheduler = s_.scheduler,
                          .logger = s_.logger,
-                         .autoSyncCentralImages = s_.autoSyncCentralImages,
+                         .centralImages = s_.centralImages,
                          .page = this});
   };
   row->addWidget(new SyncHeaderButton(s_.scheduler, s_.hub, s_.logger, sync, size, iconSize));

@@ -65,9 +65,9 @@ Future<void> TillPage::prepareShopBackground(std::string storeId) {
     if (!failure.empty()) s_.logger.debug("till owner layout sync: " + failure);
   }
   if (!wanted()) co_return;
-  if (s_.autoSyncCentralImages) {
+  if (s_.centralImages.autoSync) {
     try {
-      Future<void> images = s_.autoSyncCentralImages(storeId);
+      Future<AutoImageSyncResult> images = s_.centralImages.autoSync(wanted, std::chrono::milliseconds(0), false);
       co_await images;
     } catch (...) {
       s_.logger.debug("till image sync: " + failureText(std::current_exception()));

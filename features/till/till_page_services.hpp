@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/storage/account_deletion_local_fence.hpp"
+#include "features/till/till_central_images.hpp"
 #include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_page_openers.hpp"
@@ -32,8 +33,8 @@ struct TillPageServices {
   // Schedules the upload of unsynced sales and the heavy catalogue job, as
   // on coming back online.
   std::function<void()> onOnlineOrWake;
-  // The start-up job's steps past the layout sync.
-  std::function<Future<void>(std::string storeId)> autoSyncCentralImages;
+  // The central images of the start-up job and the manual sync.
+  TillCentralImages centralImages;
   std::function<Future<void>(std::string storeId)> scanInventoryAlerts;
   // The router: replace the location, or push a page over the till.
   std::function<void(const std::string& location)> go;

@@ -74,6 +74,17 @@ Future<void> syncTillData(const TillSyncData& given) {
       report = co_await runManualSync(c.scheduler, std::move(steps));
     }
     touchCatalog(hub.catalog);
+    if (c.centralImages.applyCached) {
+      std::exception_ptr restoreFailure;
+      try {
+        Future<int> restoring = withTimeout(c.scheduler, c.centralImages.applyCached(run.mounted),
+                                            std::chrono::seconds(3), "sync image cache restore");
+        co_await restoring;
+      } catch (...) {
+        restoreFailure = std::current_exception();
+      }
+      if (restoreFailure) c.logger.debug("sync image cache restore failed: " + errorText(restoreFailure));
+    }
     if (c.page) {
       const int left = int(waitingBills(queue, storeId).size());
       const bool complete = report.complete(left);
@@ -84,10 +95,11 @@ Future<void> syncTillData(const TillSyncData& given) {
                 run.toSend.empty() ? std::string("ซิงค์ข้อมูลร้านสำเร็จ")
                                    : "ซิงค์ข้อมูลร้านสำเร็จ · ส่ง " + std::to_string(*run.sentBills) + " บิล",
                 std::chrono::seconds(3));
-        if (c.autoSyncCentralImages) {
+        if (c.centralImages.autoSync) {
           Logger& logger = c.logger;
-          c.autoSyncCentralImages(storeId).onError([&logger](std::exception_ptr error) {
+          c.centralImages.autoSync(run.mounted, std::chrono::milliseconds(0), true).onError([&logger](std::exception_ptr error) {
             logger.debug("background image pull failed: " + errorText(error));
+            return AutoImageSyncResult{};
           });
         }
       } else {

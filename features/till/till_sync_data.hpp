@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "features/till/till_central_images.hpp"
 #include "features/till/till_header_services.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -23,7 +24,7 @@ struct TillSyncData {
   TillSyncSources sources;
   Scheduler& scheduler;
   Logger& logger;
-  std::function<Future<void>(std::string storeId)> autoSyncCentralImages;
+  TillCentralImages centralImages;
   QPointer<QWidget> page;
 };
 

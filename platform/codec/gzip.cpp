@@ -47,7 +47,9 @@ Bytes gzipCompress(ByteView data) {
   return out;
 }
 
-Bytes gzipDecompress(ByteView data) {
+Bytes gzipDecompress(ByteView data) { return *gzipDecompressAtMost(data, std::numeric_limits<size_t>::max()); }
+
+std::optional<Bytes> gzipDecompressAtMost(ByteView data, size_t limit) {
   z_stream stream{};
   if (inflateInit2(&stream, kGzipWindowBits) != Z_OK) {
     throw GzipError("gzip: cannot start decompression");
@@ -68,6 +70,11 @@ Bytes gzipDecompress(ByteView data) {
     stream.avail_out = kChunk;
     rc = inflate(&stream, Z_NO_FLUSH);
     out.resize(before + kChunk - stream.avail_out);
+    if (out.size() > limit) {
+      // Stops a bomb here, before it inflates whole.
+      inflateEnd(&stream);
+      return std::nullopt;
+    }
     if (rc == Z_BUF_ERROR && stream.avail_in == 0 && remaining > 0) rc = Z_OK;
   }
   std::string reason = stream.msg != nullptr ? stream.msg : "truncated data";

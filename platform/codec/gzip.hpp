@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 
 #include "platform/codec/bytes.hpp"
@@ -16,5 +17,7 @@ class GzipError : public std::runtime_error {
 Bytes gzipCompress(ByteView data);
 // Throws GzipError for data that is not gzip, is truncated or fails its CRC.
 Bytes gzipDecompress(ByteView data);
+// The same, giving up (nullopt) as soon as more than `limit` bytes come out.
+std::optional<Bytes> gzipDecompressAtMost(ByteView data, size_t limit);
 
 }  // namespace tamberlo

@@ -172,7 +172,7 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   Future<PreparedList> preparing =
       runInBackground(context_.scheduler, [&scheduler = context_.scheduler, set = std::move(set), storeId,
                                            levels = std::move(levels),
-                                           translate = steps_.translateIds]() mutable -> PreparedList {
+                                           translate = steps_.translateIds ? steps_.translateIds() : PatchIdTranslation()]() mutable -> PreparedList {
         PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate, *levels));
         set.reset();
         levels.reset();
@@ -286,11 +286,11 @@ Future<void> CatalogBootstrap::autoPullCentralImages(Active active) {
 
 Future<void> CatalogBootstrap::imageJob(Active active, std::string storeId) {
   if ((active && !active()) || !signedInto(storeId) || !steps_.syncCentralImages) co_return;
-  Future<CentralImageSyncReport> syncing = steps_.syncCentralImages(active);
-  const CentralImageSyncReport report = co_await syncing;
-  if (report.pulled > 0 || report.pushed > 0) {
+  Future<AutoImageSyncResult> syncing = steps_.syncCentralImages(active);
+  const AutoImageSyncResult report = co_await syncing;
+  if (report.pulled > 0 || report.contributed > 0) {
     context_.logger.debug("boot image sync: pulled=" + std::to_string(report.pulled) +
-                          " pushed=" + std::to_string(report.pushed));
+                          " pushed=" + std::to_string(report.contributed));
   }
 }
 

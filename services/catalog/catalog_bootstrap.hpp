@@ -16,6 +16,7 @@
 #include "platform/time/clock.hpp"
 #include "services/catalog/catalog_bootstrap_coordinator.hpp"
 #include "services/catalog/catalog_providers.hpp"
+#include "services/catalog/central_images.hpp"
 #include "services/catalog/product_patch_application.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/stock_ledger.hpp"
@@ -29,11 +30,6 @@ struct CatalogMergeQueue {
   bool operator==(const CatalogMergeQueue&) const = default;
 };
 
-struct CentralImageSyncReport {
-  int pulled = 0;
-  int pushed = 0;
-};
-
 // The load's calls into the rest of the catalogue; a step left empty does
 // nothing (no partner shop, no central images, no layout aliases).
 struct CatalogBootstrapSteps {
@@ -43,8 +39,11 @@ struct CatalogBootstrapSteps {
   std::function<bool(const StoreSession& session)> isPartnerShop;
   std::function<Future<void>(StoreSession session, CatalogBootstrapRun run, Future<void> preload)> applyPartnerSeed;
   std::function<Future<void>()> ensurePlatformReady;
-  std::function<Future<CentralImageSyncReport>(Active active)> syncCentralImages;
-  PatchIdTranslation translateIds;
+  // The automatic central-image job (600 s, with contribution).
+  std::function<Future<AutoImageSyncResult>(Active active)> syncCentralImages;
+  // The partner-shop layout's id translation as the catalogue is now, taken
+  // on the loop for each application: it runs on a worker.
+  std::function<PatchIdTranslation()> translateIds;
 };
 
 struct CatalogBootstrapContext {

@@ -8,6 +8,7 @@
 #include "domain/models/category.hpp"
 #include "platform/state/state_holder.hpp"
 #include "services/catalog/catalog_index.hpp"
+#include "services/catalog/kelmo_layout_aliases_provider.hpp"
 
 namespace tamberlo {
 
@@ -29,6 +30,11 @@ class CatalogProviders {
 
  private:
   CatalogIndex index_;
+
+ public:
+  // Maps the partner shop's two spellings of an id onto the one present.
+  KelmoLayoutAliasesProvider kelmoLayoutAliasesProvider{index_, catalogRevisionProvider, catalogReadyProvider,
+                                                        categoriesProvider};
 };
 
 // Tells every catalogue view that catalogue data changed.

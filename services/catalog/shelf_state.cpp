@@ -62,9 +62,16 @@ std::string ShelfState::storeIdOrEmpty() const {
   return session ? session->storeId : std::string();
 }
 
+std::shared_ptr<const KelmoLayoutAliases> ShelfState::aliases() const {
+  return catalog_.kelmoLayoutAliasesProvider.forShop(storeIdOrEmpty());
+}
+
 std::vector<Category> ShelfState::orderedCategories(const std::vector<Category>& categories) const {
+  const auto layout = aliases();
+  const auto& saved = categoryOrderIdsProvider.value();
   return ShopCategoryOrderStore::applyOrder(
-      categories, [](const Category& c) { return c.id; }, categoryOrderIdsProvider.value(), renumbered);
+      categories, [](const Category& c) { return c.id; }, layout->empty() ? saved : layout->categoryOrder(saved),
+      renumbered);
 }
 
 std::vector<Category> ShelfState::systemCategories() const {
@@ -107,8 +114,11 @@ std::vector<Product> ShelfState::shelfProducts() const {
   if (candidates.size() < 2) return candidates;
   std::stable_sort(candidates.begin(), candidates.end(), shelfBefore);
   if (!query.empty() || !general) return candidates;
-  const auto& orders = shelfOrderByKeyProvider.value();
-  auto saved = orders.find(view);
+  const auto layout = aliases();
+  const auto& stored = shelfOrderByKeyProvider.value();
+  const auto translated = layout->empty() ? std::map<std::string, std::vector<std::string>>() : layout->shelfOrders(stored);
+  const auto& orders = layout->empty() ? stored : translated;
+  auto saved = orders.find(layout->categoryId(view));
   if (saved == orders.end() || saved->second.empty()) return candidates;
   return ShopShelfOrderStore::applyOrder(candidates, [](const Product& p) { return p.id; }, saved->second);
 }
@@ -124,14 +134,15 @@ void ShelfState::moveShelfProductToIndex(const std::string& productId, int index
   shelf.erase(at);
   shelf.insert(shelf.begin() + target, moved);
   CatalogIndex& catalogIndex = catalog_.catalogIndexProvider();
+  const auto layout = aliases();
   std::vector<std::string> ids;
   for (size_t i = 0; i < shelf.size(); ++i) {
     // In memory only: the saved shelf order is what outlives the load.
     catalogIndex.upsert(shelf[i].copyWith({.sortOrder = int64_t(10 * (i + 1))}));
-    ids.push_back(shelf[i].id);
+    ids.push_back(layout->canonicalProductId(shelf[i].id));
   }
   if (trimWhitespace(shelfQueryProvider.value()).empty() && shelfModeProvider.value() == ShelfMode::general) {
-    const std::string key = shelfCategoryProvider.value();
+    const std::string key = layout->canonicalCategoryId(shelfCategoryProvider.value());
     auto orders = shelfOrderByKeyProvider.value();
     orders[key] = ids;
     shelfOrderByKeyProvider.set(std::move(orders));
@@ -156,10 +167,11 @@ void ShelfState::moveCategoryToIndex(const std::string& categoryId, int index) {
   Category moved = *at;
   categories.erase(at);
   categories.insert(categories.begin() + target, moved);
+  const auto layout = aliases();
   std::vector<std::string> ids;
   for (size_t i = 0; i < categories.size(); ++i) {
     categories[i] = renumbered(categories[i], int(10 * (i + 1)));
-    ids.push_back(categories[i].id);
+    ids.push_back(layout->canonicalCategoryId(categories[i].id));
   }
   catalog_.categoriesProvider.set(categories);
   categoryOrderIdsProvider.set(ids);

@@ -73,6 +73,8 @@ class ShelfState {
 
  private:
   std::string storeIdOrEmpty() const;
+  // Every id passes through them; for shops without the layout they map nothing.
+  std::shared_ptr<const KelmoLayoutAliases> aliases() const;
   bool wanted(const std::string& storeId, const Active& active) const;
   void takeCategoryOrder(std::vector<std::string> ids);
   Future<void> refreshCategoryOrder(std::string storeId, Active active);

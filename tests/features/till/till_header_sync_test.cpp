@@ -164,6 +164,29 @@ TEST_F(TillSyncTest, TwoWaitingBillsAreSentAndReported) {
   EXPECT_EQ(world.dialog("sync_details_dialog"), nullptr);
 }
 
+TEST_F(TillSyncTest, ACompleteSyncRestoresCachedPhotosThenPullsAndContributesWithoutInterval) {
+  ready = true;
+  std::vector<std::string> order;
+  std::vector<std::pair<std::chrono::milliseconds, bool>> pulls;
+  world.centralImages.applyCached = [&](TillCentralImages::Screen) {
+    order.push_back("cache");
+    return Promise<int>().future();  // hangs: the sync waits 3 s at most
+  };
+  world.centralImages.autoSync = [&](TillCentralImages::Screen, std::chrono::milliseconds interval, bool contribute) {
+    // The page's own start-up job pulls without contribution.
+    if (contribute) order.push_back("pull");
+    pulls.emplace_back(interval, contribute);
+    return Future<AutoImageSyncResult>::value({});
+  };
+  SyncHeaderButton* sync = mount();
+  world.press(sync);
+  world.advance(3100);
+  EXPECT_EQ(order, (std::vector<std::string>{"cache", "pull"}));
+  EXPECT_EQ(std::count(pulls.begin(), pulls.end(), std::make_pair(std::chrono::milliseconds(0), true)), 1);
+  EXPECT_TRUE(world.logger.contains("sync image cache restore failed: "));
+  EXPECT_EQ(phase(), TillSyncPhase::ok);
+}
+
 TEST_F(TillSyncTest, OneUnwrittenBillFailsTheBillStepAndSkipsThePull) {
   ready = true;
   written = 1;

@@ -62,6 +62,29 @@ TEST_F(TillPageFlowsTest, TheStartUpJobScansAlertsForTheShopAndRunsAgainAfterAFa
   EXPECT_EQ(scans.size(), 2u);
 }
 
+TEST_F(TillPageFlowsTest, TheStartUpJobPullsCentralImagesWithoutIntervalOrContribution) {
+  std::vector<std::pair<std::chrono::milliseconds, bool>> calls;
+  bool screenThere = false;
+  world.centralImages.autoSync = [&](TillCentralImages::Screen screen, std::chrono::milliseconds interval,
+                                     bool contribute) {
+    calls.emplace_back(interval, contribute);
+    screenThere = screen && screen();
+    return Future<AutoImageSyncResult>::error(std::make_exception_ptr(std::runtime_error("offline")));
+  };
+  int scans = 0;
+  world.scanAlerts = [&](std::string) {
+    ++scans;
+    return Future<void>::done();
+  };
+  world.mount();
+  world.advance(1000);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], std::make_pair(std::chrono::milliseconds(0), false));
+  EXPECT_TRUE(screenThere);
+  EXPECT_TRUE(world.logger.contains("till image sync: "));
+  EXPECT_EQ(scans, 1) << "the failure goes on to the alerts";
+}
+
 TEST_F(TillPageFlowsTest, TheStartUpJobOfTheDemoShopEndsAtOnce) {
   int scans = 0;
   world.scanAlerts = [&](std::string) {

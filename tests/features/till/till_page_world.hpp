@@ -108,7 +108,7 @@ class TillPageWorld {
                         .logger = logger,
                         .openers = openers(),
                         .onOnlineOrWake = [this] { ++wakes; },
-                        .autoSyncCentralImages = {},
+                        .centralImages = centralImages,
                         .scanInventoryAlerts = scanAlerts,
                         .go = [this](const std::string& l) { locations.push_back(l); },
                         .push = [this](const std::string& l) { pushed.push_back(l); },
@@ -156,6 +156,8 @@ class TillPageWorld {
 
   // Set before mount(): the start-up job's inventory-alert scan.
   std::function<Future<void>(std::string)> scanAlerts;
+  // Set before mount(): the central images of the start-up job and the sync.
+  TillCentralImages centralImages;
   // The header tools' sync sources and device probes.
   TillHeaderServices header;
   // Set before mount(): what the page is shown inside.

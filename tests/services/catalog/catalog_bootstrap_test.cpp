@@ -132,7 +132,7 @@ TEST_F(CatalogBootstrapTest, DemoShopGetsItsCatalogueAndStoredPatchesWithoutClou
   int images = 0;
   steps.syncCentralImages = [&](CatalogBootstrap::Active) {
     ++images;
-    return Future<CentralImageSyncReport>::value({});
+    return Future<AutoImageSyncResult>::value({});
   };
   bool preloaded = false;
   bootstrap().catalogPatchPreloadProvider = [&](std::string) {

@@ -18,13 +18,13 @@ namespace {
 using testing::StoreDevice;
 using testing::StoreWorld;
 
-constexpr const char* kShop = "0891112222";
-constexpr const char* kDoc = "shopProductPatches/0891112222";
+constexpr const char* kPatchShop = "0891112222";
+constexpr const char* kPatchDoc = "shopProductPatches/0891112222";
 
-Product product(std::string id, std::string name, double stock = 0, std::string updatedAt = "2026-03-10T02:00:00Z") {
+Product patchProduct(std::string id, std::string name, double stock = 0, std::string updatedAt = "2026-03-10T02:00:00Z") {
   Product p;
   p.id = std::move(id);
-  p.storeId = kShop;
+  p.storeId = kPatchShop;
   p.name = std::move(name);
   p.stock = stock;
   p.updatedAt = DateTime::parse(updatedAt);
@@ -50,8 +50,8 @@ class ShopProductPatchStoreTest : public ::testing::Test {
     if (!testing::advanceUntilDone(world.loop, future)) throw std::logic_error("future still pending");
     return future.get();
   }
-  ProductPatchSet local(PatchDevice& d) { return settle(d.store.loadAll(kShop)); }
-  nlohmann::ordered_json cloudPatch(const std::string& id) { return world.document(kDoc)["patches"][id]; }
+  ProductPatchSet local(PatchDevice& d) { return settle(d.store.loadAll(kPatchShop)); }
+  nlohmann::ordered_json cloudPatch(const std::string& id) { return world.document(kPatchDoc)["patches"][id]; }
   std::string errorOf(Future<ProductPatchSet> future) {
     try {
       settle(future);
@@ -80,22 +80,22 @@ TEST_F(ShopProductPatchStoreTest, LocalSetIsReadStrictlyAndNeverOverwrittenWhenB
       {"{\"p_1\": [1, 2]} ", "ข้อมูลสินค้าในเครื่องไม่ครบ"},
       {"{\"p_1\": 5, \"p_2\": ", "ข้อมูลสินค้าในเครื่องไม่ถูกต้อง"},
   };
-  const std::string key = ShopProductPatchStore::keyOf(kShop);
+  const std::string key = ShopProductPatchStore::keyOf(kPatchShop);
   for (const auto& c : cases) {
     world.a.preferences.setString(key, c.stored);
-    EXPECT_EQ(errorOf(a.store.loadAll(kShop)), c.expected) << c.stored;
-    EXPECT_THROW(settle(a.store.upsert(kShop, product("p_9", "ใหม่"))), FormatError) << c.stored;
+    EXPECT_EQ(errorOf(a.store.loadAll(kPatchShop)), c.expected) << c.stored;
+    EXPECT_THROW(settle(a.store.upsert(kPatchShop, patchProduct("p_9", "ใหม่"))), FormatError) << c.stored;
     EXPECT_EQ(world.a.preferences.getString(key), c.stored) << "nothing overwritten";
   }
 }
 
 TEST_F(ShopProductPatchStoreTest, StoredSetKeepsOrderNestingAndTheShopsNormalKey) {
-  settle(a.store.upsert("+66 89-111-2222", product("p_b", "บี")));
-  settle(a.store.upsert(kShop, product("p_a", "เอ")));
-  Product tiered = product("p_b", "บีใหม่");
+  settle(a.store.upsert("+66 89-111-2222", patchProduct("p_b", "บี")));
+  settle(a.store.upsert(kPatchShop, patchProduct("p_a", "เอ")));
+  Product tiered = patchProduct("p_b", "บีใหม่");
   tiered.barcodes = {"885", "886"};
-  settle(a.store.upsert(kShop, tiered));
-  EXPECT_TRUE(world.a.preferences.getString(std::string(pref_keys::kProductPatchesPrefix) + kShop));
+  settle(a.store.upsert(kPatchShop, tiered));
+  EXPECT_TRUE(world.a.preferences.getString(std::string(pref_keys::kProductPatchesPrefix) + kPatchShop));
 
   ProductPatchSet set = local(a);
   std::vector<std::string> ids;
@@ -107,9 +107,9 @@ TEST_F(ShopProductPatchStoreTest, StoredSetKeepsOrderNestingAndTheShopsNormalKey
 }
 
 TEST_F(ShopProductPatchStoreTest, OverlappingLocalEditsOfOneShopAreAllKept) {
-  auto first = a.store.upsert(kShop, product("p_1", "หนึ่ง"));
-  auto second = a.store.upsert(kShop, product("p_2", "สอง"));
-  auto third = a.store.archive(kShop, product("p_3", "สาม"));
+  auto first = a.store.upsert(kPatchShop, patchProduct("p_1", "หนึ่ง"));
+  auto second = a.store.upsert(kPatchShop, patchProduct("p_2", "สอง"));
+  auto third = a.store.archive(kPatchShop, patchProduct("p_3", "สาม"));
   settle(first);
   settle(second);
   settle(third);
@@ -119,85 +119,85 @@ TEST_F(ShopProductPatchStoreTest, OverlappingLocalEditsOfOneShopAreAllKept) {
 }
 
 TEST_F(ShopProductPatchStoreTest, ArchivedProductRefusesUpsertUntilRestored) {
-  Product p = product("p_1", "หนึ่ง");
+  Product p = patchProduct("p_1", "หนึ่ง");
   p.imageUrl = "data:image/png;base64,AAAA";
-  settle(a.store.archive(kShop, p));
+  settle(a.store.archive(kPatchShop, p));
   ProductPatch archived = *local(a).find("p_1");
   EXPECT_FALSE(archived.contains("imageUrl"));
-  EXPECT_TRUE(world.a.preferences.getString(ShopProductPatchStore::keyOf(kShop) + "_deleted_p_1"));
+  EXPECT_TRUE(world.a.preferences.getString(ShopProductPatchStore::keyOf(kPatchShop) + "_deleted_p_1"));
   try {
-    settle(a.store.upsert(kShop, p));
+    settle(a.store.upsert(kPatchShop, p));
     ADD_FAILURE() << "upsert of an archived product";
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
   }
-  settle(a.store.restoreArchived(kShop, p));
+  settle(a.store.restoreArchived(kPatchShop, p));
   EXPECT_FALSE(local(a).find("p_1")->at("deleted").get<bool>());
-  settle(a.store.upsert(kShop, p));
+  settle(a.store.upsert(kPatchShop, p));
   EXPECT_FALSE(local(a).find("p_1")->contains("deleted"));
 
-  Product other = product("p_x", "อื่น");
+  Product other = patchProduct("p_x", "อื่น");
   other.storeId = "0899999999";
-  EXPECT_THROW(settle(a.store.archive(kShop, other)), StateError);
+  EXPECT_THROW(settle(a.store.archive(kPatchShop, other)), StateError);
   EXPECT_THROW(settle(a.store.archive(" ", p)), StateError);
 }
 
 TEST_F(ShopProductPatchStoreTest, EqualTimesKeepTheDevicesPatchOnPushAndTheCloudsOnPull) {
-  world.putDocument(kDoc, {{"storeId", kShop}, {"patches", {{"p_1", product("p_1", "ชื่อคลาวด์").toJson()}}}});
-  settle(a.store.upsert(kShop, product("p_1", "ชื่อเครื่อง")));
+  world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
+  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "ชื่อเครื่อง")));
   EXPECT_EQ(cloudPatch("p_1")["name"], "ชื่อเครื่อง");
 
-  world.putDocument(kDoc, {{"storeId", kShop}, {"patches", {{"p_1", product("p_1", "ชื่อคลาวด์").toJson()}}}});
-  ShopCloudSyncResult pulled = settle(a.store.pullFromCloud(kShop));
+  world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
+  ShopCloudSyncResult pulled = settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_TRUE(pulled.ok) << pulled.message;
   EXPECT_EQ(local(a).find("p_1")->at("name"), "ชื่อคลาวด์");
 }
 
 TEST_F(ShopProductPatchStoreTest, DeletionBeatsALaterUpsertBothWays) {
-  ProductPatch deleted = product("p_1", "เก่า").toJson();
+  ProductPatch deleted = patchProduct("p_1", "เก่า").toJson();
   deleted["deleted"] = true;
-  world.putDocument(kDoc, {{"storeId", kShop}, {"patches", {{"p_1", deleted}}}});
-  settle(a.store.upsert(kShop, product("p_1", "ใหม่", 0, "2026-03-11T00:00:00Z")));
+  world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", deleted}}}});
+  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "ใหม่", 0, "2026-03-11T00:00:00Z")));
   EXPECT_EQ(cloudPatch("p_1")["deleted"], true) << "push";
-  settle(a.store.pullFromCloud(kShop));
+  settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_EQ(local(a).find("p_1")->at("deleted"), true) << "pull";
 }
 
 TEST_F(ShopProductPatchStoreTest, SharedStockNeedsANewAdjustmentToBeOverwritten) {
   auto cloudStock = [&](const std::string& adjustment) {
-    ProductPatch managed = product("p_1", "น้ำ", 7).toJson();
+    ProductPatch managed = patchProduct("p_1", "น้ำ", 7).toJson();
     managed["stockManaged"] = true;
     managed["stockManagedSince"] = "2026-03-01T00:00:00Z";
     managed["stockAdjustmentId"] = adjustment;
-    world.putDocument(kDoc, {{"storeId", kShop}, {"patches", {{"p_1", managed}}}});
+    world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", managed}}}});
   };
   cloudStock("adj-1");
-  settle(a.store.pullFromCloud(kShop));
+  settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_EQ(local(a).find("p_1")->at("stock"), 7);
 
-  settle(a.store.upsert(kShop, product("p_1", "น้ำ", 3)));
+  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "น้ำ", 3)));
   EXPECT_EQ(cloudPatch("p_1")["stock"], 7) << "same adjustment id: the cloud's stock stays";
   EXPECT_EQ(cloudPatch("p_1")["stockAdjustmentId"], "adj-1");
 
-  settle(a.store.upsert(kShop, product("p_1", "น้ำ", 3), /*stockAdjustment=*/true));
+  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "น้ำ", 3), /*stockAdjustment=*/true));
   EXPECT_EQ(cloudPatch("p_1")["stock"], 3) << "a new adjustment goes out";
   EXPECT_EQ(cloudPatch("p_1")["stockAdjustmentId"], local(a).find("p_1")->at("stockAdjustmentId"));
   EXPECT_EQ(cloudPatch("p_1")["stockManaged"], true);
 
-  settle(b.store.pullFromCloud(kShop));
+  settle(b.store.pullFromCloud(kPatchShop));
   EXPECT_EQ(local(b).find("p_1")->at("stock"), 3) << "the other device takes it";
 }
 
 TEST_F(ShopProductPatchStoreTest, PullPushesBackWhatTheCloudLacksAndSharesOneRun) {
-  ShopCloudSyncResult none = settle(a.store.pullFromCloud(kShop));
+  ShopCloudSyncResult none = settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_TRUE(none.ok);
   EXPECT_EQ(none.count, 0);
-  EXPECT_TRUE(world.document(kDoc).is_null()) << "an empty set writes nothing";
+  EXPECT_TRUE(world.document(kPatchDoc).is_null()) << "an empty set writes nothing";
 
-  settle(a.store.upsert(kShop, product("p_1", "หนึ่ง")));
-  world.putDocument(kDoc, {{"storeId", kShop}, {"patches", {{"p_2", product("p_2", "สอง").toJson()}}}});
-  auto first = a.store.pullFromCloud(kShop);
-  auto second = a.store.pullFromCloud(kShop);
+  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "หนึ่ง")));
+  world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_2", patchProduct("p_2", "สอง").toJson()}}}});
+  auto first = a.store.pullFromCloud(kPatchShop);
+  auto second = a.store.pullFromCloud(kPatchShop);
   ShopCloudSyncResult pulled = settle(first);
   EXPECT_TRUE(pulled.ok && pulled.count == 1) << pulled.message;
   EXPECT_EQ(settle(second), pulled);
@@ -208,11 +208,11 @@ TEST_F(ShopProductPatchStoreTest, PullPushesBackWhatTheCloudLacksAndSharesOneRun
 }
 
 TEST_F(ShopProductPatchStoreTest, PatchOfAnotherShopFailsThePullAndSavesNothing) {
-  settle(a.store.upsert(kShop, product("p_1", "หนึ่ง")));
-  ProductPatch foreign = product("p_2", "อื่น").toJson();
+  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "หนึ่ง")));
+  ProductPatch foreign = patchProduct("p_2", "อื่น").toJson();
   foreign["storeId"] = "0899999999";
-  world.putDocument(kDoc, {{"storeId", kShop}, {"patches", {{"p_2", foreign}}}});
-  ShopCloudSyncResult pulled = settle(a.store.pullFromCloud(kShop));
+  world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_2", foreign}}}});
+  ShopCloudSyncResult pulled = settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_FALSE(pulled.ok);
   EXPECT_FALSE(local(a).contains("p_2"));
 }
@@ -220,7 +220,7 @@ TEST_F(ShopProductPatchStoreTest, PatchOfAnotherShopFailsThePullAndSavesNothing)
 TEST(ProductPatchMergeTest, MergeLaysThePatchOverTheProductButNotUnmanagedStockOrVat) {
   Product base;
   base.id = "p_1";
-  base.storeId = kShop;
+  base.storeId = kPatchShop;
   base.name = "เดิม";
   base.stock = 10;
   base.hasVat = true;
