@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "bench/support/bench_targets.hpp"
+#include "bench/support/paced_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
@@ -114,21 +115,9 @@ struct Till {
                              .clock = clock, .logger = logger};
   }
 
-  // Turns the loop until the test holds, letting the worker threads run;
-  // virtual time keeps pace with real time, so time-outs strike as they would.
   template <class Done>
   bool turnUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(120)) {
-    const auto start = std::chrono::steady_clock::now();
-    auto virtualNow = loop.now();
-    while (!done()) {
-      const auto real = std::chrono::steady_clock::now() - start;
-      if (real > limit) return false;
-      const auto due = virtualNow + std::chrono::duration_cast<std::chrono::milliseconds>(real) - loop.now();
-      loop.advance(std::max(due, std::chrono::milliseconds(0)));
-      loop.runUntilIdle();
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return bench::turnPacedUntil(loop, done, limit);
   }
 
   bench::TimedLoop loop;

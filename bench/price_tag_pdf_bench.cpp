@@ -1,27 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
+#include "bench/support/bench_fonts.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "services/print/price_tag_pdf.hpp"
-#include "ui/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {
-
-void ensureTagFonts() {
-  static int argc = 1;
-  static char name[] = "price_tag_pdf_bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* made = new QGuiApplication(argc, argv);
-    registerPosFonts(QStringLiteral(TAMBERLO_BENCH_ASSETS));
-    return made;
-  }();
-  (void)app;
-}
 
 Product benchTagProduct() {
   Product product;
@@ -38,7 +23,7 @@ Product benchTagProduct() {
 // worker, every page counted on the loop. The time is to the bytes on the
 // loop; the longest turn is what the till could not answer meanwhile.
 void BM_PriceTags99(benchmark::State& state) {
-  ensureTagFonts();
+  bench::ensureShippedFonts();
   PriceTagFormConfig form;
   form.layout = static_cast<PriceTagLayoutStyle>(state.range(0));
   const ShopSettings shop;

@@ -1,35 +1,18 @@
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 
 #include "bench/support/bench_sale.hpp"
+#include "bench/support/bench_fonts.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "services/print/receipt_printer.hpp"
-#include "ui/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {
 
-// Fonts need the GUI application, with the shipped faces registered.
-void ensureFonts() {
-  static int argc = 1;
-  static char name[] = "receipt_slip_bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    auto* a = new QGuiApplication(argc, argv);
-    registerPosFonts(QFileInfo(__FILE__).dir().filePath("../assets"));
-    return a;
-  }();
-  (void)app;
-}
-
 // An 80 mm sale slip of 30 item lines, drawn to the bytes of the job.
 void BM_SaleSlip80mm30Lines(benchmark::State& state) {
-  ensureFonts();
+  bench::ensureShippedFonts();
   Sale sale = bench::benchSale("s_1", "R20260301-0001");
   sale.lines.clear();
   for (int l = 0; l < 30; ++l) {

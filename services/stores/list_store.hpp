@@ -80,6 +80,22 @@ class ListStore {
     return out;
   }
   const std::vector<Row>& items() const { return rows_; }
+  // The shop's row with this id; without a shop, the one row with it, none
+  // when two shops hold the id.
+  std::optional<Row> rowById(const std::string& id, const std::optional<std::string>& storeId) const {
+    std::optional<Row> found;
+    const std::string shop = storeId ? normalizePhone(*storeId) : std::string();
+    for (const auto& row : rows_) {
+      if (row.id != id) continue;
+      if (storeId) {
+        if (row.storeId == shop) return row;
+        continue;
+      }
+      if (found) return std::nullopt;
+      found = row;
+    }
+    return found;
+  }
 
   // Called after every change of rows or of a kept pull result.
   Subscription listen(std::function<void()> listener) {

@@ -43,18 +43,7 @@ std::vector<ServiceContact> ServiceContactStore::forStore(const std::string& sto
 
 std::optional<ServiceContact> ServiceContactStore::byId(const std::string& id,
                                                         std::optional<std::string> storeId) const {
-  std::optional<ServiceContact> found;
-  const std::string shop = storeId ? normalizePhone(*storeId) : std::string();
-  for (const auto& contact : items()) {
-    if (contact.id != id) continue;
-    if (storeId) {
-      if (contact.storeId == shop) return contact;
-      continue;
-    }
-    if (found) return std::nullopt;
-    found = contact;
-  }
-  return found;
+  return rowById(id, storeId);
 }
 
 std::vector<ServiceContact> ServiceContactStore::search(const std::string& storeId, const std::string& query,

@@ -34,18 +34,7 @@ TaxBuyerStore::TaxBuyerStore(Preferences& preferences, AccountDeletionLocalFence
 std::string TaxBuyerStore::newId() { return newListRowId("tb_", 8); }
 
 std::optional<TaxBuyer> TaxBuyerStore::byId(const std::string& id, std::optional<std::string> storeId) const {
-  std::optional<TaxBuyer> found;
-  const std::string shop = storeId ? normalizePhone(*storeId) : std::string();
-  for (const auto& buyer : items()) {
-    if (buyer.id != id) continue;
-    if (storeId) {
-      if (buyer.storeId == shop) return buyer;
-      continue;
-    }
-    if (found) return std::nullopt;
-    found = buyer;
-  }
-  return found;
+  return rowById(id, storeId);
 }
 
 std::optional<TaxBuyer> TaxBuyerStore::byTaxId(const std::string& storeId, const std::string& taxId) const {
