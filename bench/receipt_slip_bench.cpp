@@ -1,8 +1,7 @@
 #include <benchmark/benchmark.h>
 
-
-#include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_fonts.hpp"
+#include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "services/print/receipt_printer.hpp"
