@@ -248,6 +248,9 @@ TEST(KelmoShopSeed, ThePartnerShopsBootShowsItsSeedInTheOrdersSavedUnderWebIds) 
   EXPECT_EQ(bread->imageUrl, "https://img.example/bread.jpg");
   EXPECT_EQ(bread->stock, -2);
   EXPECT_TRUE(w.world.a.logger.contains("kelmo products seeded: 4 skus, 2 cats"));
+  // The boot's image job, started on the till's scheduler, runs to its end.
+  const auto jobsDue = w.world.loop.now() + std::chrono::seconds(5);
+  testing::advanceUntil(w.world.loop, [&] { return w.world.loop.now() >= jobsDue; });
 }
 
 TEST(KelmoShopSeed, AStaleRunPublishesNothingAfterItsNextCheck) {
