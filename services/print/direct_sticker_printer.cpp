@@ -27,16 +27,6 @@ std::string causeTextForm(const std::exception_ptr& cause) {
   }
 }
 
-bool isStopRequest(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const StickerPrintCancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 StickerRaster rasterOfPage(const QImage& page) {
   if (page.format() != QImage::Format_RGBA8888 || page.bytesPerLine() != page.width() * 4) {
     throw InvalidArgumentError("ข้อมูลภาพป้ายไม่ครบ");
@@ -157,7 +147,7 @@ Future<int> DirectStickerPrinter::run(StickerPrinterConfig config, std::vector<s
   pages.cancel();
   busy_ = false;
   if (!failure) co_return sent;
-  if (isStopRequest(failure)) {
+  if (isStickerPrintStop(failure)) {
     if (job) job->stop();
     co_return sent;
   }

@@ -39,16 +39,6 @@ std::string adviceOr(const std::string& message, const char* fallback) {
   return adviceFor(message.empty() ? std::string(fallback) : message);
 }
 
-bool isStopSignal(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const StickerPrintCancelled&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 // A StateError's message, else the failure's own text after `prefix`.
 std::string failureMessage(const std::exception_ptr& error, const std::string& prefix) {
   try {
@@ -207,7 +197,7 @@ Future<int> NiimbotStickerPrinter::run(PrinterDeviceConfig device, std::vector<s
   pages.cancel();
   busy_ = false;
   if (!failure) co_return printed;
-  if (isStopSignal(failure)) {
+  if (isStickerPrintStop(failure)) {
     if (job) job->stop();
     co_return printed;
   }

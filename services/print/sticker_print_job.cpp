@@ -5,6 +5,16 @@
 
 namespace tamberlo {
 
+bool isStickerPrintStop(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const StickerPrintCancelled&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 StickerPrintJob::StickerPrintJob(StickerPrintCountKind countKind, std::vector<StickerPrintLabel> labels,
                                  std::string sizeLabel)
     : countKind_(countKind), labels_(std::move(labels)), sizeLabel_(std::move(sizeLabel)) {

@@ -34,6 +34,9 @@ class StickerPrintCancelled : public std::exception {
   const char* what() const noexcept override { return "StickerPrintCancelled"; }
 };
 
+// Whether a run's failure is the stop it was asked for.
+bool isStickerPrintStop(const std::exception_ptr& error);
+
 // The observable record of one price-tag run. Every operation that changes
 // a field tells every listener once, synchronously, after the change. Lives
 // on the loop.
