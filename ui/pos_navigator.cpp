@@ -45,6 +45,8 @@ PosNavigator::PosNavigator(Scheduler& scheduler, QWidget* parent) : QWidget(pare
 
 PosNavigator::~PosNavigator() {
   for (PosRoute* route : routes_) delete route;
+  // Retired routes whose clean-up task has not run (the loop may never run it).
+  qDeleteAll(findChildren<PosRoute*>(Qt::FindDirectChildrenOnly));
 }
 
 QWidget* PosNavigator::frameForWorkspace(QWidget* content) const {
@@ -61,6 +63,8 @@ PosRoute* PosNavigator::makeRoute(QWidget* content, RouteKind kind, bool barrier
     container = new RouteBarrier(this, content);
   }
   auto* route = new PosRoute(content, container, kind, barrierDismissible);
+  // The navigator owns its routes, the retired ones too until they are gone.
+  route->setParent(this);
   container->setProperty(kRouteProperty, QVariant::fromValue(reinterpret_cast<quintptr>(route)));
   return route;
 }
@@ -115,12 +119,17 @@ void PosNavigator::retire(PosRoute* route, std::any result) {
   route->active_ = false;
   if (route->container_) route->container_->hide();
   auto value = std::make_shared<std::any>(std::move(result));
-  scheduler_.microtask([route, value] { route->result_.setValue(*value); });
+  // Either task may come after the navigator, and so the route, went.
+  QPointer<PosRoute> retired(route);
+  scheduler_.microtask([retired, value] {
+    if (retired) retired->result_.setValue(*value);
+  });
   // The widget goes once the current event is over; then the route is done.
-  scheduler_.post([route] {
-    if (route->container_) route->container_->deleteLater();
-    route->finished_.setValue();
-    route->deleteLater();
+  scheduler_.post([retired] {
+    if (!retired) return;
+    if (retired->container_) retired->container_->deleteLater();
+    retired->finished_.setValue();
+    retired->deleteLater();
   });
 }
 

@@ -9,6 +9,7 @@
 #include "ui/pos_embedded_workspace.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_workspace.hpp"
+#include "platform/async/manual_scheduler.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
@@ -153,6 +154,31 @@ TEST(PosNavigator, OpenersPushTheirFramesAndFailWithoutANavigator) {
   QWidget outside;
   auto failed = pushPosForm<int>(&outside, "ฟอร์ม", new QLabel("x"));
   EXPECT_TRUE(failed.hasError());
+}
+
+// A route replaced, removed or popped is the navigator's until its clean-up
+// task runs. When the navigator goes first (the window closing as the
+// program ends, before the loop turns again) it frees them, and the tasks
+// left behind touch nothing.
+TEST(PosNavigator, RetiredRoutesGoWithTheNavigatorWhenTheLoopDidNotRunTheirCleanUp) {
+  testing::testApplication();
+  ManualScheduler scheduler;
+  auto navigator = std::make_unique<PosNavigator>(scheduler);
+  PosRoute* login = navigator->push(new QLabel("เข้าสู่ระบบ"));
+  const QPointer<PosRoute> replaced(login);
+  navigator->replace(login, new QLabel("กำลังโหลด"));
+  const QPointer<PosRoute> removed(navigator->push(new QLabel("ป้ายเตือน"), RouteKind::popup));
+  navigator->remove(removed);
+  const QPointer<PosRoute> popped(navigator->push(new QLabel("กล่อง"), RouteKind::dialog));
+  navigator->pop(7);
+  ASSERT_TRUE(replaced && removed && popped) << "the clean-up waits for the loop";
+
+  navigator.reset();
+  EXPECT_FALSE(replaced);
+  EXPECT_FALSE(removed);
+  EXPECT_FALSE(popped);
+  scheduler.runUntilIdle();
+  EXPECT_EQ(scheduler.pending(), 0u);
 }
 
 }  // namespace
