@@ -278,8 +278,8 @@ SaleReturnStore& TillProviders::saleReturnStoreProvider() {
 
 LanEscPosService& TillProviders::lanPrintersProvider() {
   if (!lanPrinters_) {
-    lanPrinters_ =
-        std::make_unique<LanEscPosService>(scheduler_, [] { return std::make_unique<QtPrinterSocket>(); });
+    if (!printerSockets_) printerSockets_ = [] { return std::make_unique<QtPrinterSocket>(); };
+    lanPrinters_ = std::make_unique<LanEscPosService>(scheduler_, printerSockets_);
   }
   return *lanPrinters_;
 }

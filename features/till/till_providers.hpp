@@ -178,6 +178,9 @@ class TillProviders {
   // The smart-card operations behind the card reader; to be given before the reader
   // is first read. Without it the system's PC/SC service is asked.
   void usePcsc(std::shared_ptr<PcscApi> pcsc) { pcsc_ = std::move(pcsc); }
+  // The TCP sockets of the LAN printers; to be given before a printer is
+  // first reached. Without it Qt's sockets are used.
+  void usePrinterSockets(PrinterSocketFactory sockets) { printerSockets_ = std::move(sockets); }
   // The one card-reader service of the run, for the signed-in shop.
   ThaiIdCardReaderService& thaiIdCardReaderProvider();
   // Shows the idle screen whenever the signed-in shop changes, and the
@@ -280,6 +283,7 @@ class TillProviders {
   std::unique_ptr<NiimbotStickerPrinter> niimbotStickerPrinter_;
   std::unique_ptr<DirectStickerPrinter> directStickerPrinter_;
   std::shared_ptr<PcscApi> pcsc_;
+  PrinterSocketFactory printerSockets_;
   std::unique_ptr<ThaiIdCardReaderService> cardReader_;
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
   ShopSettings bridgeSettings_;
