@@ -251,3 +251,41 @@ TEST(SlipPreviewCardTest, SampleLinesAndSizes) {
 
 }  // namespace
 }  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+// The pages as a user sees them, for review in the screenshots folder.
+TEST(SettingsPrintersScreens, BothModesAtPhoneAndDesktopSizes) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 720)}) {
+    const QString suffix = QString("_%1x%2").arg(size.width()).arg(size.height());
+    testing::PrintersPageWorld world(size);
+    world.signIn();
+    world.useSettings(world.hub.shopSettingsProvider.value().copyWith(
+        {.shopName = "ร้านป้าแดง", .address = "12 ถ.สุขุมวิท กรุงเทพฯ", .phone = "081-222-3333", .taxId = "0105551234567"}));
+    world.open("/admin/settings/printers");
+    ASSERT_TRUE(world.page());
+    world.settleFor(5);
+    world.harness.savePng("settings_printers" + suffix);
+    world.harness.savePng(world.page()->body()->findChild<QWidget*>(), "settings_printers_full" + suffix);
+    world.open("/admin/price-tags/printer");
+    world.settleFor(5);
+    world.harness.savePng("sticker_printer" + suffix);
+    world.harness.savePng(world.page()->body()->findChild<QWidget*>(), "sticker_printer_full" + suffix);
+  }
+}
+
+TEST(SettingsPrintersScreens, SlipPreviewAtBothPaperWidths) {
+  testing::PrintersPageWorld world(QSize(390, 844));
+  world.signIn();
+  world.open("/admin/settings/printers");
+  SettingsPrintersPage* page = world.page();
+  ASSERT_TRUE(page);
+  world.harness.savePng(page->slipPreview(), "slip_preview_58");
+  world.harness.click(world.visible<QWidget>("slipPaper_mm80"));
+  world.settleFor(3);
+  world.harness.savePng(page->slipPreview(), "slip_preview_80");
+}
+
+}  // namespace
+}  // namespace tamberlo
