@@ -167,10 +167,7 @@ QWidget* SettingsPrintersPage::buildTillCode() {
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(6);
-  auto* head = new QHBoxLayout;
-  head->addWidget(style::label("📌", 16, pos_colors::kBrand));
-  head->addWidget(style::label("รหัสเครื่องขาย (ระบบตั้งให้)", 15, pos_colors::kInk, 700), 1);
-  layout->addLayout(head);
+  layout->addWidget(style::label("รหัสเครื่องขาย (ระบบตั้งให้)", 15, pos_colors::kInk, 700));
   tillCode_->setMaxLength(2);
   tillCode_->setInputMethodHints(Qt::ImhDigitsOnly);
   layout->addWidget(tillCode_);

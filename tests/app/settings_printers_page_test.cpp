@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+
 #include "core/demo_shop.hpp"
 #include "features/admin/settings_printer_section_card.hpp"
 #include "features/admin/slip_preview_card.hpp"
@@ -263,22 +265,24 @@ TEST(SettingsPrintersScreens, BothModesAtPhoneAndDesktopSizes) {
     world.signIn();
     world.useSettings(world.hub.shopSettingsProvider.value().copyWith(
         {.shopName = "ร้านป้าแดง", .address = "12 ถ.สุขุมวิท กรุงเทพฯ", .phone = "081-222-3333", .taxId = "0105551234567"}));
-    world.open("/admin/settings/printers");
-    ASSERT_TRUE(world.page());
-    world.settleFor(5);
-    world.harness.savePng("settings_printers" + suffix);
-    world.harness.savePng(world.page()->body()->findChild<QWidget*>(), "settings_printers_full" + suffix);
-    world.open("/admin/price-tags/printer");
-    world.settleFor(5);
-    world.harness.savePng("sticker_printer" + suffix);
-    world.harness.savePng(world.page()->body()->findChild<QWidget*>(), "sticker_printer_full" + suffix);
+    // Alone, as the page shows outside the stand-in hub.
+    for (const bool stickerOnly : {false, true}) {
+      while (world.harness.navigator().depth() > 0) world.harness.navigator().remove(world.harness.navigator().top());
+      world.harness.mount(world.builder(stickerOnly)(RouteMatch{}, [](const std::string&) {}));
+      world.settleFor(5);
+      const QString name = stickerOnly ? "sticker_printer" : "settings_printers";
+      world.harness.savePng(name + suffix);
+      auto* scroll = qobject_cast<QScrollArea*>(world.page()->body());
+      world.harness.savePng(scroll->widget(), name + "_full" + suffix);
+    }
   }
 }
 
 TEST(SettingsPrintersScreens, SlipPreviewAtBothPaperWidths) {
   testing::PrintersPageWorld world(QSize(390, 844));
   world.signIn();
-  world.open("/admin/settings/printers");
+  world.harness.mount(world.builder(false)(RouteMatch{}, [](const std::string&) {}));
+  world.settleFor(5);
   SettingsPrintersPage* page = world.page();
   ASSERT_TRUE(page);
   world.harness.savePng(page->slipPreview(), "slip_preview_58");
