@@ -71,16 +71,26 @@ Future<ThaiIdCardData> ThaiIdCardReaderService::readCard(const ThaiIdCardReaderC
   using Result = Future<ThaiIdCardData>;
   if (isDemo()) return Result::failed(ThaiIdCardReadException(kDemoShopReads));
   if (!config.device.enabled) return Result::failed(ThaiIdCardReadException("เครื่องอ่านบัตรถูกปิดใช้งาน — เปิดที่ตั้งค่า"));
+  std::weak_ptr<LoopLine> line = line_;
+  return runInBackground(scheduler_, [pcsc = pcsc_, config] { return resolvePcscReader(listPcscReaders(*pcsc), config); })
+      .then([line](const std::string& reader) -> Result {
+        if (reader.empty()) return Result::failed(ThaiIdCardReadException(kNoPcscReader));
+        const auto open = line.lock();
+        // The service went while the readers were listed: nobody waits.
+        if (!open || !open->service) return Promise<ThaiIdCardData>().future();
+        return open->service->startRead(reader);
+      });
+}
+
+Future<ThaiIdCardData> ThaiIdCardReaderService::startRead(const std::string& reader) {
   const std::uint64_t id = nextRead_++;
   Promise<ThaiIdCardData> promise;
   pendingReads_.emplace(id, promise);
   // A thread of its own, not a kept worker: a card call may block for as
-  // long as the smart-card service takes.
-  auto read = [line = line_, pcsc = pcsc_, config, id] {
+  // long as the smart-card service takes. Only the name goes in.
+  auto read = [line = line_, pcsc = pcsc_, reader, id] {
     ReadOutcome outcome;
     try {
-      const std::string reader = resolvePcscReader(listPcscReaders(*pcsc), config);
-      if (reader.empty()) throw ThaiIdCardReadException(kNoPcscReader);
       outcome.data = readPcscCard(*pcsc, reader);
     } catch (const std::exception& e) {
       outcome.error = e.what();
@@ -93,9 +103,9 @@ Future<ThaiIdCardData> ThaiIdCardReaderService::readCard(const ThaiIdCardReaderC
   };
   try {
     std::thread(std::move(read)).detach();
-  } catch (const std::system_error&) {
+  } catch (const std::system_error& e) {
     pendingReads_.erase(id);
-    return Result::failed(ThaiIdCardReadException("เปิด Smart Card service ไม่สำเร็จ"));
+    return Future<ThaiIdCardData>::failed(ThaiIdCardReadException(e.what()));
   }
   return promise.future();
 }

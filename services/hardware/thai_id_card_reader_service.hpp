@@ -42,6 +42,7 @@ class ThaiIdCardReaderService {
   struct ReadOutcome;
 
   bool isDemo() const;
+  Future<ThaiIdCardData> startRead(const std::string& reader);
   void finishRead(std::uint64_t id, ReadOutcome outcome);
 
   Scheduler& scheduler_;
