@@ -16,6 +16,7 @@
 #include "features/till/till_calculator_dialog.hpp"
 #include "features/till/till_page.hpp"
 #include "features/admin/accounting_share_page.hpp"
+#include "features/admin/settings_printers_page.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
@@ -320,6 +321,24 @@ QWidget* AppComposition::buildMainApp() {
   app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
+  for (const bool stickerOnly : {false, true}) {
+    app->router().useWorkspacePage(
+        stickerOnly ? "sticker-printer" : "SettingsPrintersPage",
+        [this, stickerOnly](const RouteMatch&, std::function<void(const std::string&)> go) {
+          return new SettingsPrintersPage(
+              {.hub = hub_,
+               .printers = shopSettings_.printers(),
+               .stations = shopSettings_.stations(),
+               .persistShopSettings = [this](ShopSettings next) {
+                 return shopSettings_.hydration().persistShopSettings(std::move(next));
+               },
+               .scheduler = scheduler_,
+               .clock = clock_,
+               .printDialog = pdfPrintDialog_,
+               .go = std::move(go)},
+              stickerOnly);
+        });
+  }
   return app;
 }
 

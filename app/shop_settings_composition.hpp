@@ -27,6 +27,7 @@ class ShopSettingsComposition {
 
   ShopSettingsHydration& hydration() { return hydration_; }
   TillStationStore& stations() { return stations_; }
+  ShopPrinterSettingsStore& printers() { return printers_; }
   SecretProtector& protector() { return protector_; }
   // The start-up step: hydrates the restored session's settings.
   Future<void> hydrateShopSettings(const StoreSession& session);

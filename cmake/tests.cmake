@@ -88,13 +88,31 @@ foreach(dir IN LISTS test_dirs)
   tamberlo_test_pch(${pch_kind} ${links})
   target_precompile_headers(${name} REUSE_FROM test_pch_${pch_kind})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+  # Folders named ...pcsc talk to the smart-card service the fixture below
+  # brings up, one test at a time.
+  set(pcsc_properties)
+  if(rel MATCHES "pcsc$")
+    set(pcsc_properties FIXTURES_REQUIRED pcscd RESOURCE_LOCK pcscd)
+    add_dependencies(${name} pcscd_fixture)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${layer})
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${layer} ${pcsc_properties})
   # Every test program of a layer, for runs of some layers only.
   if(NOT TARGET tests_of_${layer})
     add_custom_target(tests_of_${layer})
   endif()
   add_dependencies(tests_of_${layer} ${name})
 endforeach()
+
+# The smart-card service with vpcd's virtual readers, for the PC/SC tests:
+# started when none answers, and only then stopped again.
+add_executable(pcscd_fixture ${PROJECT_SOURCE_DIR}/tests/support/pcscd/pcscd_fixture.cpp)
+set_target_properties(pcscd_fixture PROPERTIES AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+target_link_libraries(pcscd_fixture PRIVATE PkgConfig::PCSCLITE)
+set(pcscd_pid_file ${PROJECT_BINARY_DIR}/tests/pcscd.pid)
+add_test(NAME pcscd_start COMMAND pcscd_fixture start ${pcscd_pid_file})
+add_test(NAME pcscd_stop COMMAND pcscd_fixture stop ${pcscd_pid_file})
+set_tests_properties(pcscd_start PROPERTIES FIXTURES_SETUP pcscd RESOURCE_LOCK pcscd)
+set_tests_properties(pcscd_stop PROPERTIES FIXTURES_CLEANUP pcscd RESOURCE_LOCK pcscd)

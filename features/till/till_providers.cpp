@@ -2,7 +2,7 @@
 
 #include "features/till/staff_rights.hpp"
 #include "features/till/till_controller.hpp"
-#include "services/hardware/pcsc_reader_list.hpp"
+#include "services/hardware/pcsc_lite.hpp"
 #include "niimbot_print/method_channel_niimbot_print.hpp"
 #include "services/print/qt_pdf_page_source.hpp"
 #include "services/print/qt_printer_socket.hpp"
@@ -278,8 +278,8 @@ SaleReturnStore& TillProviders::saleReturnStoreProvider() {
 
 LanEscPosService& TillProviders::lanPrintersProvider() {
   if (!lanPrinters_) {
-    lanPrinters_ =
-        std::make_unique<LanEscPosService>(scheduler_, [] { return std::make_unique<QtPrinterSocket>(); });
+    if (!printerSockets_) printerSockets_ = [] { return std::make_unique<QtPrinterSocket>(); };
+    lanPrinters_ = std::make_unique<LanEscPosService>(scheduler_, printerSockets_);
   }
   return *lanPrinters_;
 }
@@ -312,8 +312,8 @@ DirectStickerPrinter& TillProviders::directStickerPrinterProvider() {
 
 ThaiIdCardReaderService& TillProviders::thaiIdCardReaderProvider() {
   if (!cardReader_) {
-    if (!cardReaders_) cardReaders_ = std::make_unique<PcscReaderList>(scheduler_);
-    cardReader_ = std::make_unique<ThaiIdCardReaderService>(*cardReaders_, [this] { return sessionStoreId(); });
+    if (!pcsc_) pcsc_ = std::make_shared<PcscLite>();
+    cardReader_ = std::make_unique<ThaiIdCardReaderService>(scheduler_, pcsc_, [this] { return sessionStoreId(); });
   }
   return *cardReader_;
 }

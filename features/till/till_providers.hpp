@@ -33,7 +33,7 @@
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/stock_ledger.hpp"
 #include "services/catalog/stock_level_store.hpp"
-#include "services/hardware/smart_card_reader_list.hpp"
+#include "services/hardware/pcsc_api.hpp"
 #include "services/hardware/thai_id_card_reader_service.hpp"
 #include "services/print/bluetooth_sticker_printer.hpp"
 #include "services/print/direct_sticker_printer.hpp"
@@ -175,9 +175,12 @@ class TillProviders {
   DirectStickerPrinter& directStickerPrinterProvider();
   // The PDF rasteriser the label printers render pages with.
   std::shared_ptr<const PdfPageSource> pdfPageSourceProvider() const { return pdfPages_; }
-  // The PC/SC readers behind the card reader; to be given before the reader
+  // The smart-card operations behind the card reader; to be given before the reader
   // is first read. Without it the system's PC/SC service is asked.
-  void useSmartCardReaders(std::unique_ptr<SmartCardReaderList> readers) { cardReaders_ = std::move(readers); }
+  void usePcsc(std::shared_ptr<PcscApi> pcsc) { pcsc_ = std::move(pcsc); }
+  // The TCP sockets of the LAN printers; to be given before a printer is
+  // first reached. Without it Qt's sockets are used.
+  void usePrinterSockets(PrinterSocketFactory sockets) { printerSockets_ = std::move(sockets); }
   // The one card-reader service of the run, for the signed-in shop.
   ThaiIdCardReaderService& thaiIdCardReaderProvider();
   // Shows the idle screen whenever the signed-in shop changes, and the
@@ -279,7 +282,8 @@ class TillProviders {
   BluetoothStickerPrinter bluetoothStickerPrinter_{methodChannels, false};
   std::unique_ptr<NiimbotStickerPrinter> niimbotStickerPrinter_;
   std::unique_ptr<DirectStickerPrinter> directStickerPrinter_;
-  std::unique_ptr<SmartCardReaderList> cardReaders_;
+  std::shared_ptr<PcscApi> pcsc_;
+  PrinterSocketFactory printerSockets_;
   std::unique_ptr<ThaiIdCardReaderService> cardReader_;
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
   ShopSettings bridgeSettings_;

@@ -63,17 +63,19 @@ Future<std::optional<ShopPrinterSettings>> ShopPrinterSettingsStore::load(std::s
   co_return std::nullopt;
 }
 
-Future<void> ShopPrinterSettingsStore::save(SlipPrinterConfig slip, StickerPrinterConfig sticker,
+Future<bool> ShopPrinterSettingsStore::save(SlipPrinterConfig slip, StickerPrinterConfig sticker,
                                             ThaiIdCardReaderConfig idCardReader, std::optional<std::string> storeId) {
   try {
     const std::string key = scope_.key(storeId);
     const std::optional<std::string>& shop = storeId ? storeId : scope_.currentShop();
     if (shop && DemoShop::isDemo(*shop)) slip = slip.copyWith({.openDrawerOnPrint = false});
     const ShopPrinterSettings record{.idCardReader = idCardReader, .slip = slip, .sticker = sticker};
-    co_await deletionGuardedSetString(fence_, preferences_, key, record.toJson().dump());
+    if (co_await deletionGuardedSetString(fence_, preferences_, key, record.toJson().dump())) co_return true;
+    logger_.debug("printer settings save refused by the store");
   } catch (const std::exception& e) {
     logger_.debug(std::string("printer settings save failed: ") + e.what());
   }
+  co_return false;
 }
 
 }  // namespace tamberlo

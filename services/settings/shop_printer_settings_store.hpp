@@ -39,8 +39,9 @@ class ShopPrinterSettingsStore {
 
   // nullopt when nothing usable is stored. Never fails.
   Future<std::optional<ShopPrinterSettings>> load(std::string storeId);
-  // A demo shop's slip printer is stored with the drawer off. Never fails.
-  Future<void> save(SlipPrinterConfig slip, StickerPrinterConfig sticker,
+  // A demo shop's slip printer is stored with the drawer off. Answers
+  // whether the record was written; never fails.
+  Future<bool> save(SlipPrinterConfig slip, StickerPrinterConfig sticker,
                     ThaiIdCardReaderConfig idCardReader = {}, std::optional<std::string> storeId = std::nullopt);
 
  private:

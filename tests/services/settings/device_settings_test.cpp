@@ -137,6 +137,15 @@ TEST_F(ShopPrinterSettingsStoreTest, ADemoShopWithoutARecordGetsNothingAndSavesW
   EXPECT_TRUE(world.settle(store().load(kShop))->slip.openDrawerOnPrint);
 }
 
+TEST_F(ShopPrinterSettingsStoreTest, SaveAnswersWhetherTheRecordWasWritten) {
+  EXPECT_TRUE(world.settle(store().save(SlipPrinterConfig{}, StickerPrinterConfig{}, {}, std::string(kShop))));
+  auto device = world.device("refusing", std::make_unique<testing::RefusingPreferences>(
+                                             std::string(pref_keys::kDevicePrinterSettings)));
+  EXPECT_FALSE(world.settle(device->printers.save(SlipPrinterConfig{}, StickerPrinterConfig{}, {}, std::string(kShop))));
+  EXPECT_FALSE(device->preferences->containsKey(pref_keys::kDevicePrinterSettings));
+  EXPECT_TRUE(device->logger.contains("printer settings save refused by the store"));
+}
+
 TEST_F(ShopPrinterSettingsStoreTest, PartsThatAreNotObjectsReadAsDefaultsAndBadTextAsNothing) {
   prefs().setString("tamberlo_device_printer_settings_v1", R"({"slip":5,"sticker":null})");
   const auto loaded = world.settle(store().load(kShop));
