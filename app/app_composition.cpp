@@ -16,6 +16,7 @@
 #include "features/till/till_calculator_dialog.hpp"
 #include "features/till/till_page.hpp"
 #include "features/admin/accounting_share_page.hpp"
+#include "features/admin/service_contact_picker.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
@@ -68,6 +69,21 @@ SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders
       },
       .warmupNotifications = [&hub] { return hub.systemNotificationServiceProvider().warmup(); },
   };
+}
+
+// The counter services' saved contacts, and the ID card read until the
+// card reader service is wired in: it fails with the reader's own message.
+ShopServicesHooks counterServiceHooks(TillProviders& hub) {
+  return {.pickContact =
+              [&hub](QWidget* context, ShopServiceKind kind) {
+                const auto& session = hub.sessionProvider.value();
+                return showServiceContactPicker(context, hub.serviceContactStoreProvider(),
+                                                session ? session->storeId : "", kind);
+              },
+          .readCard = [](const ThaiIdCardReaderConfig&) {
+            return Future<ThaiIdCardData>::failed(
+                ThaiIdCardReadException("ไม่พบเครื่องอ่าน PC/SC — เสียบ USB และติดตั้งไดรเวอร์ CCID ก่อน"));
+          }};
 }
 
 }  // namespace
@@ -367,7 +383,8 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
                            [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
                        .go = go,
                        .push = push,
-                       .header = {.sync = tillSyncSources()}});
+                       .header = {.sync = tillSyncSources()},
+                       .shopServices = counterServiceHooks(hub_)});
 }
 
 TillSyncSources AppComposition::tillSyncSources() {
