@@ -28,6 +28,7 @@ BillServiceForm::BillServiceForm(ShopServicesContext& services, ShopServiceFees 
       feeBox_(new ServiceFeeBox(services.hub.shopSettingsProvider, "ยอดบิล", ShopServiceKind::billPay)) {
   setObjectName("shop_services_bill");
   auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 16);
   column->setSpacing(10);
   column->addWidget(serviceLabel("สแกน/พิมพ์เลขบิลจากบาร์โค้ด · กรอกบริษัทและชื่อลูกค้า", 13, 400, 0xFF526175));
   auto* pick = makePosButton(PosButtonKind::outlined, "เลือกจากสมุดผู้ติดต่อ");

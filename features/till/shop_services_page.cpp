@@ -84,6 +84,7 @@ QWidget* scrolled(QWidget* content) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }");
   scroll->setWidget(content);
   return scroll;
 }

@@ -40,6 +40,7 @@ TopupServiceForm::TopupServiceForm(ShopServicesContext& services, ShopServiceFee
       ticker_(services.scheduler) {
   setObjectName("shop_services_topup");
   auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 16, 16);
   column->setSpacing(10);
   column->addWidget(serviceLabel("ลูกค้ากรอกได้บนจอ 2 · หรือร้านกรอกด้านล่าง", 13, 400, 0xFF526175));
   auto* pick = makePosButton(PosButtonKind::outlined, "เลือกจากสมุดผู้ติดต่อ");

@@ -69,6 +69,9 @@ TEST(ShopServicesOverlayTest, FillsTheTillBelow600PixelsEitherWay) {
     ASSERT_NE(world.page->shopServicesOverlay(), nullptr);
     EXPECT_EQ(world.page->shopServicesOverlay()->fillsTill(), fills) << size.width() << "x" << size.height();
     const QRect frame = world.page->shopServicesOverlay()->findChild<QWidget*>("shop_services_frame")->geometry();
+    // The till outside the frame is dimmed.
+    const QColor corner = world.harness.grab().pixelColor(2, size.height() - 3);
+    EXPECT_EQ(corner.lightness() < 200, !fills) << corner.name().toStdString();
     if (!fills) {
       EXPECT_LE(frame.width(), 1000);
       EXPECT_EQ(frame.height(), int(size.height() * 0.9));
