@@ -217,7 +217,7 @@ QWidget* TopupEntryPanel::buildPhone() {
                                    [this](const QString& key) { pressPhoneKey(key); });
   keypad->setObjectName("topup_phone_keypad");
   keypad->setStrong("ถัดไป");
-  keypad->setMinimumHeight(280);
+  keypad->setMinimumHeight(220);
   column->addWidget(keypad, 1);
   auto* back = topupTextButton("« เปลี่ยนเครือข่าย", "topup_change_network");
   connect(back, &QPushButton::clicked, this, [this] { goTo(Step::network); });

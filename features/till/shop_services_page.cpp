@@ -62,6 +62,8 @@ QPushButton* serviceTile(ShopServiceKind kind) {
   row->setContentsMargins(14, 8, 14, 8);
   row->setSpacing(12);
   auto* icon = serviceLabel(tileIcon(kind), 26, 700, 0xFFC51436);
+  // The tile's style sheet reaches its labels: the colour goes the same way.
+  icon->setStyleSheet("color: #C51436; background: transparent;");
   icon->setFixedWidth(36);
   icon->setAlignment(Qt::AlignCenter);
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);
