@@ -80,7 +80,7 @@ ServiceRequestRecord serviceRequest(const std::string& storeId, ShopServiceKind 
   record.id = "sr_" + newUuidV4().substr(0, 10);
   record.storeId = storeId;
   record.kind = kind;
-  record.createdAt = now;
+  record.createdAt = now.toLocal();
   record.amount = amount;
   record.fee = fee;
   record.customerName = trimWhitespace(fields.customerName);

@@ -38,8 +38,8 @@ struct ServiceRequestFields {
   std::string note;
 };
 
-// "sr_" and ten characters of a new UUID; name trimmed, national id and
-// phone reduced to their digits.
+// "sr_" and ten characters of a new UUID, made at `now` in local time;
+// name trimmed, national id and phone reduced to their digits.
 ServiceRequestRecord serviceRequest(const std::string& storeId, ShopServiceKind kind, DateTime now, double amount,
                                     double fee, const ServiceRequestFields& fields);
 

@@ -114,7 +114,11 @@ ShopServicesPage::ShopServicesPage(ShopServicesContext& services, QWidget* paren
   });
 }
 
-ShopServicesPage::~ShopServicesPage() { *alive_ = false; }
+ShopServicesPage::~ShopServicesPage() {
+  *alive_ = false;
+  // The wizard unregisters its back handler as it goes: before the members do.
+  delete body_.data();
+}
 
 void ShopServicesPage::showBody() {
   if (body_) {
@@ -122,6 +126,7 @@ void ShopServicesPage::showBody() {
     body_->hide();
     body_->deleteLater();
   }
+  ++bodyGeneration_;
   body_ = kind_ ? buildKindBody(*kind_) : buildPicker();
   bodyLayout_->addWidget(body_);
   appBar_->titleLabel()->setText(kind_ ? thaiName(*kind_) : kServicesTitle);
@@ -153,10 +158,14 @@ QWidget* ShopServicesPage::buildKindBody(ShopServiceKind kind) {
     case ShopServiceKind::transfer:
       break;
   }
+  // A wizard still being deleted may not touch the handler of the next one.
+  const int generation = ++bodyGeneration_;
   return new TransferWizardPage(services_, fees,
                                 {.cancel = [this] { clearKind(); },
                                  .close = [this] { closeToTill(); },
-                                 .registerBack = [this](std::function<void()> back) { backHandler_ = std::move(back); }});
+                                 .registerBack = [this, generation](std::function<void()> back) {
+                                   if (*alive_ && generation == bodyGeneration_) backHandler_ = std::move(back);
+                                 }});
 }
 
 void ShopServicesPage::selectKind(ShopServiceKind kind) {

@@ -48,6 +48,7 @@ class ShopServicesPage : public QWidget {
   ShopServicesContext& services_;
   std::optional<ShopServiceKind> kind_;
   std::function<void()> backHandler_;
+  int bodyGeneration_ = 0;
   PosChromeAppBar* appBar_;
   QVBoxLayout* bodyLayout_;
   QPointer<QWidget> body_;

@@ -74,6 +74,8 @@ TillPage::~TillPage() {
   // Disposal, in order: lifecycle observer, focus callback, debounce, key
   // filter, the scan stamps.
   *alive_ = false;
+  // Its forms run on the page's services context.
+  delete servicesOverlay_.data();
   disconnect(qApp, nullptr, this, nullptr);
   displayWindow_.listenPrimaryWindowFocus({});
   queryTimer_.cancel();
