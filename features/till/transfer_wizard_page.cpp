@@ -17,17 +17,13 @@
 #include "features/till/shop_services_actions.hpp"
 #include "features/till/till_notice.hpp"
 #include "features/till/till_providers.hpp"
+#include "features/till/transfer_wizard_snapshot.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
-
-constexpr const char* kTransferPrivacyLines[] = {
-    "ร้านเก็บชื่อ เลขบัตรประชาชน และเบอร์โทร เพื่อยืนยันตัวตนและหลักฐานโอนเงิน",
-    "เก็บเป็นตัวอักษร ไม่เก็บรูปบัตร · ลบข้อมูลส่วนบุคคลเมื่อครบ 2 ปี",
-    "ยอมรับเพื่อทำรายการต่อ · ไม่ยอมรับ = ยกเลิกทันที"};
 
 constexpr const char* kTransferReviewKeys[] = {"ผู้โอน", "เลขบัตร", "เบอร์", "ธนาคาร", "เลขบัญชี", "ชื่อบัญชี"};
 
@@ -123,8 +119,8 @@ TransferValues TransferWizardPage::values() const {
 
 ServiceFeeCharge TransferWizardPage::charge() const {
   const double amount = values().amount();
-  return services_.hub.shopSettingsProvider.value().serviceFees.charge(
-      ShopServiceKind::transfer, fees_.transferFee(amount), services_.hub.shopSettingsProvider.value().vatRate);
+  return fees_.charge(ShopServiceKind::transfer, fees_.transferFee(amount),
+                      services_.hub.shopSettingsProvider.value().vatRate);
 }
 
 void TransferWizardPage::resizeEvent(QResizeEvent* event) {
@@ -162,7 +158,7 @@ QWidget* TransferWizardPage::buildPrivacy() {
   QVBoxLayout* layout = nullptr;
   QWidget* box = column(layout);
   layout->addWidget(stepTitle("แจ้งความเป็นส่วนตัว"));
-  for (const char* line : kTransferPrivacyLines) layout->addWidget(serviceLabel(line, 15));
+  for (const char* line : transferPrivacyLines()) layout->addWidget(serviceLabel(line, 15));
   layout->addWidget(stepHint("ลูกค้ากดยอมรับได้บนจอ 2 หรือร้านกดด้านล่าง"));
   layout->addStretch();
   return scrolledBody(box);
@@ -402,82 +398,8 @@ void TransferWizardPage::syncCd() {
     syncKey_ = key;
     requestId_ = newUuidV4();
   }
-  const ShopSettings& settings = services_.hub.shopSettingsProvider.value();
-  const ServiceFeeCharge fee = charge();
-  const double amount = v.amount();
-  const double total = amount + fee.feeTotal;
-  const std::string name = trimWhitespace(v.customerName);
-  CustomerDisplaySnapshot snapshot{.shopName = settings.shopName};
-  if (step_ != TransferStep::privacy && !v.customerName.empty()) snapshot.memberName = v.customerName;
-  auto moneyLines = [&](bool always) {
-    std::vector<CustomerDisplayLine> lines;
-    if (always || amount > 0) {
-      lines.push_back({.name = "ยอดโอน", .qty = 1, .listPrice = amount});
-      lines.push_back({.name = "ค่าบริการ", .qty = 1, .listPrice = fee.feeBeforeVat});
-    }
-    if (fee.feeVat > 0) lines.push_back({.name = "VAT ค่าบริการ", .qty = 1, .listPrice = fee.feeVat});
-    return lines;
-  };
-  bool withMoney = false;
-  switch (step_) {
-    case TransferStep::privacy: {
-      std::string message = "แจ้งความเป็นส่วนตัว";
-      for (const char* line : kTransferPrivacyLines) message += std::string("\n") + line;
-      snapshot.mode = CustomerDisplayMode::serviceConsent;
-      snapshot.message = message;
-      break;
-    }
-    case TransferStep::insertCard:
-      snapshot.mode = CustomerDisplayMode::serviceConsent;
-      snapshot.message = "อ่านบัตรประชาชน\n" + (name.empty() ? std::string("เสียบบัตรประชาชน แล้วกดยอมรับเพื่ออ่านข้อมูล")
-                                                              : "อ่านบัตรแล้ว\n" + name + "\nเลขบัตร " +
-                                                                    maskNationalId(v.nationalId));
-      break;
-    case TransferStep::phone:
-      snapshot.mode = CustomerDisplayMode::memberPhone;
-      snapshot.message = "กรอกเบอร์ติดต่อบนจอลูกค้า หรือให้ร้านกรอก";
-      break;
-    case TransferStep::bank:
-      snapshot.mode = CustomerDisplayMode::serviceTransfer;
-      snapshot.message = "ลูกค้าเลือกธนาคาร หรือให้ร้านเลือกให้";
-      snapshot.lines = {{.name = "ธนาคาร", .qty = 1, .listPrice = 0}};
-      break;
-    case TransferStep::accountNo:
-      snapshot.mode = CustomerDisplayMode::serviceTransfer;
-      snapshot.message = "ลูกค้ากรอกเลขบัญชี หรือให้ร้านกรอกให้";
-      break;
-    case TransferStep::accountName:
-      snapshot.mode = CustomerDisplayMode::serviceTransfer;
-      snapshot.message = "เลือกชื่อตามบัตร หรือกรอกชื่อบัญชีอื่น";
-      break;
-    case TransferStep::amount:
-      snapshot.mode = CustomerDisplayMode::serviceTransfer;
-      snapshot.message = "ลูกค้ากรอกจำนวนเงินโอน แล้วกดยืนยันส่งให้ร้าน";
-      snapshot.lines = moneyLines(false);
-      withMoney = true;
-      break;
-    case TransferStep::review:
-    case TransferStep::confirmAgain:
-      snapshot.mode = CustomerDisplayMode::serviceConsent;
-      snapshot.message = std::string(step_ == TransferStep::review ? "ตรวจสอบข้อมูล แล้วกดยอมรับ"
-                                                                   : "ยืนยันอีกครั้งเพื่อส่งเข้าระบบ") +
-                         "\n" + name + " · " + bank_ + "\nบช. " + trimWhitespace(v.accountNo) + " · " +
-                         trimWhitespace(v.accountName) + "\nเบอร์ " + trimWhitespace(v.phone) + "\nรวมรับ " +
-                         serviceMoney(total);
-      snapshot.lines = moneyLines(true);
-      withMoney = true;
-      break;
-  }
-  if (isTransferFieldStep(step_)) snapshot.promptPayPayload = transferPayload(requestId_, step_, v);
-  if (withMoney) {
-    snapshot.totalHint = total;
-    snapshot.promoTotal = total;
-    snapshot = snapshot.withShopMoney(settings, total, fee.feeVat);
-  } else {
-    snapshot.promoTotal = 0.0;
-    snapshot = snapshot.withShopMoney(settings, 0);
-  }
-  services_.hub.customerDisplayBridgeProvider().pushLean(snapshot);
+  services_.hub.customerDisplayBridgeProvider().pushLean(
+      transferStepSnapshot(step_, v, requestId_, charge(), services_.hub.shopSettingsProvider.value()));
 }
 
 void TransferWizardPage::pollReplies() {
@@ -632,17 +554,7 @@ void TransferWizardPage::finishToCart() {
                                          .accountName = trimWhitespace(v.accountName),
                                          .note = "รอชำระจากลูกค้า · ร้านโอนหลังรับเงิน"});
     const bool recorded = commitServiceToCart(hub, lines, request);
-    std::vector<CustomerDisplayLine> shown{{.name = "ยอดโอน", .qty = 1, .listPrice = amount},
-                                           {.name = "ค่าบริการ", .qty = 1, .listPrice = fee.feeBeforeVat}};
-    if (fee.feeVat > 0) shown.push_back({.name = "VAT ค่าบริการ", .qty = 1, .listPrice = fee.feeVat});
-    CustomerDisplaySnapshot waiting{.mode = CustomerDisplayMode::service,
-                                    .lines = std::move(shown),
-                                    .totalHint = total,
-                                    .promoTotal = total,
-                                    .message = "รอบชำระเงิน\nรวม " + serviceMoney(total) + "\nร้านจะโอนให้หลังรับเงิน",
-                                    .shopName = settings.shopName,
-                                    .memberName = v.customerName};
-    hub.customerDisplayBridgeProvider().pushLean(waiting.withShopMoney(settings, total, fee.feeVat));
+    hub.customerDisplayBridgeProvider().pushLean(transferWaitingSnapshot(v, fee, settings));
     const QString confirmation = qs("รอชำระ " + serviceMoney(total) + " แล้วร้านโอนให้ลูกค้า");
     if (recorded) noticeAfterFrame(services_, this, confirmation, 5000);
     if (actions_.close) actions_.close();

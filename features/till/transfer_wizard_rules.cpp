@@ -100,6 +100,14 @@ bool isTransferConsentStep(TransferStep step) {
          step == TransferStep::confirmAgain;
 }
 
+const std::vector<const char*>& transferPrivacyLines() {
+  static const std::vector<const char*> lines{
+      "ร้านเก็บชื่อ เลขบัตรประชาชน และเบอร์โทร เพื่อยืนยันตัวตนและหลักฐานโอนเงิน",
+      "เก็บเป็นตัวอักษร ไม่เก็บรูปบัตร · ลบข้อมูลส่วนบุคคลเมื่อครบ 2 ปี",
+      "ยอมรับเพื่อทำรายการต่อ · ไม่ยอมรับ = ยกเลิกทันที"};
+  return lines;
+}
+
 const std::vector<std::string>& transferBanks() {
   static const std::vector<std::string> banks{"ธนาคารกรุงไทย",
                                               "ธนาคารกสิกรไทย",

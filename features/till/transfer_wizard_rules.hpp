@@ -19,6 +19,9 @@ bool isTransferFieldStep(TransferStep step);
 // The steps answered by accept or decline.
 bool isTransferConsentStep(TransferStep step);
 
+// The three lines of the privacy notice.
+const std::vector<const char*>& transferPrivacyLines();
+
 // The thirteen destinations offered, the same list the display gets.
 const std::vector<std::string>& transferBanks();
 bool isTransferBank(const std::string& bank);

@@ -133,6 +133,13 @@ TEST(ShopServicesTopupTest, AddsTwoLinesThenClosesAndConfirmsAfterTheFrame) {
   EXPECT_EQ(requests[0].phone, "081234567");
   EXPECT_EQ(requests[0].id.size(), 13u);
   EXPECT_EQ(world.shown().mode, CustomerDisplayMode::cart);
+
+  world.open();
+  EXPECT_FALSE(world.servicesPage()->kind().has_value());
+  auto* again = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+  EXPECT_EQ(again->phoneField()->text(), "");
+  EXPECT_EQ(again->amountField()->text(), "");
+  EXPECT_EQ(again->network(), "AIS");
 }
 
 TEST(ShopServicesTopupTest, RefusesAShortPhoneOrNoAmount) {

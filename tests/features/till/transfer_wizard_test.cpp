@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "features/till/transfer_wizard_rules.hpp"
+#include "features/till/transfer_wizard_snapshot.hpp"
 #include "tests/features/till/shop_services_world.hpp"
 
 namespace tamberlo {
@@ -56,6 +57,38 @@ TEST(TransferWizardRulesTest, ThePayloadCarriesItsKeysInOrder) {
   EXPECT_EQ(payload["banks"].size(), 13u);
   EXPECT_EQ(payload["nameKeyboard"]["TH2"][2], "ฆฅฃจขคุู็๊๋์ํ");
   EXPECT_EQ(payload["nameKeyboard"]["123"][0], "1234567890");
+}
+
+TEST(TransferWizardRulesTest, EachStepShowsItsOwnPanelOnTheDisplay) {
+  using Mode = CustomerDisplayMode;
+  struct Case {
+    Step step;
+    Mode mode;
+    bool payload;
+    double total;
+    size_t lines;
+  };
+  const std::vector<Case> cases{
+      {Step::privacy, Mode::serviceConsent, false, 0, 0},   {Step::insertCard, Mode::serviceConsent, false, 0, 0},
+      {Step::phone, Mode::memberPhone, false, 0, 0},        {Step::bank, Mode::serviceTransfer, true, 0, 1},
+      {Step::accountNo, Mode::serviceTransfer, true, 0, 0}, {Step::accountName, Mode::serviceTransfer, true, 0, 0},
+      {Step::amount, Mode::serviceTransfer, true, 1015, 2}, {Step::review, Mode::serviceConsent, false, 1015, 2},
+      {Step::confirmAgain, Mode::serviceConsent, false, 1015, 2},
+  };
+  const TransferValues values{.phone = "0812345678", .amountText = "1,000", .customerName = "สมชาย"};
+  for (const Case& c : cases) {
+    const auto shown =
+        transferStepSnapshot(c.step, values, "r1", {.feeBeforeVat = 15, .feeTotal = 15}, ShopSettings{});
+    EXPECT_EQ(shown.mode, c.mode) << toName(c.step);
+    EXPECT_EQ(shown.promptPayPayload.has_value(), c.payload) << toName(c.step);
+    EXPECT_DOUBLE_EQ(shown.totalHint, c.total) << toName(c.step);
+    EXPECT_EQ(shown.lines.size(), c.lines) << toName(c.step);
+    EXPECT_EQ(shown.memberName.has_value(), c.step != Step::privacy) << toName(c.step);
+  }
+  EXPECT_EQ(transferStepSnapshot(Step::review, values, "r1", {.feeBeforeVat = 15, .feeTotal = 15}, ShopSettings{})
+                .message,
+            std::optional<std::string>("ตรวจสอบข้อมูล แล้วกดยอมรับ\nสมชาย · ธนาคารกรุงไทย\nบช.  · \nเบอร์ 0812345678\n"
+                                       "รวมรับ 1,015"));
 }
 
 // The wizard on the till page, its card read scripted.
