@@ -6,12 +6,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "features/till/bill_service_form.hpp"
+#include "features/till/bill_page.hpp"
 #include "features/till/shop_service_fields.hpp"
 #include "features/till/shop_services_actions.hpp"
 #include "features/till/shop_services_display.hpp"
 #include "features/till/till_providers.hpp"
-#include "features/till/topup_service_form.hpp"
+#include "features/till/topup_page.hpp"
 #include "features/till/transfer_wizard_page.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/pos_app_bar_icon_button.hpp"
@@ -152,9 +152,9 @@ QWidget* ShopServicesPage::buildKindBody(ShopServiceKind kind) {
   const ShopServiceFees fees = services_.hub.shopSettingsProvider.value().serviceFees;
   switch (kind) {
     case ShopServiceKind::topup:
-      return scrolled(new TopupServiceForm(services_, fees));
+      return scrolled(new TopupPage(services_, fees));
     case ShopServiceKind::billPay:
-      return scrolled(new BillServiceForm(services_, fees));
+      return scrolled(new BillPage(services_, fees));
     case ShopServiceKind::transfer:
       break;
   }

@@ -11,8 +11,8 @@
 #include "core/error_text.hpp"
 #include "core/shop_code.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/till/fee_box.hpp"
 #include "features/till/shop_service_cart.hpp"
-#include "features/till/shop_service_fee_box.hpp"
 #include "features/till/shop_service_fields.hpp"
 #include "features/till/shop_services_actions.hpp"
 #include "features/till/till_notice.hpp"
@@ -219,7 +219,7 @@ QWidget* TransferWizardPage::buildAmount() {
   QWidget* box = column(layout);
   layout->addWidget(stepTitle("จำนวนเงินโอน"));
   layout->addWidget(amount_);
-  auto* summary = new ServiceFeeBox(services_.hub.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
+  auto* summary = new FeeBox(services_.hub.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
   summaries_.push_back(summary);
   layout->addWidget(summary);
   layout->addStretch();
@@ -244,7 +244,7 @@ QWidget* TransferWizardPage::buildReview(TransferStep step) {
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
   layout->addWidget(divider);
-  auto* summary = new ServiceFeeBox(services_.hub.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
+  auto* summary = new FeeBox(services_.hub.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
   summaries_.push_back(summary);
   layout->addWidget(summary);
   layout->addWidget(stepHint("หลังยืนยัน: ลูกค้าจ่ายเงินก่อน → ร้านโอนให้ → จบรายการ"));
@@ -273,7 +273,7 @@ void TransferWizardPage::refresh() {
     item->setText(qs((bank == bank_ ? "✓  " : "    ") + bank));
   }
   const double amount = v.amount();
-  for (ServiceFeeBox* summary : summaries_) summary->setMoney(amount, fees_.transferFee(amount));
+  for (FeeBox* summary : summaries_) summary->setMoney(amount, fees_.transferFee(amount));
   const std::string rows[] = {name,          maskNationalId(v.nationalId), trimWhitespace(v.phone), bank_,
                               trimWhitespace(v.accountNo), trimWhitespace(v.accountName)};
   for (size_t i = 0; i < reviewRows_.size(); ++i) reviewRows_[i]->setText(qs(rows[i % std::size(rows)]));

@@ -20,7 +20,7 @@ class QStackedWidget;
 
 namespace tamberlo {
 
-class ServiceFeeBox;
+class FeeBox;
 class ServiceField;
 
 // What the counter-services page gives the wizard.
@@ -110,7 +110,7 @@ class TransferWizardPage : public QWidget {
   QLabel* identityId_ = nullptr;
   QLabel* accountNoCaption_ = nullptr;
   QListWidget* bankList_ = nullptr;
-  std::vector<ServiceFeeBox*> summaries_;
+  std::vector<FeeBox*> summaries_;
   std::vector<QLabel*> reviewRows_;
   ServiceReplyTicker ticker_;
   bool checking_ = false;

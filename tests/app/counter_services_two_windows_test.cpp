@@ -190,7 +190,7 @@ TEST_F(CounterServicesTwoWindowsTest, TheTillsOwnTypingWinsOverAPreparedReply) {
 
 TEST_F(CounterServicesTwoWindowsTest, ATopupOrderedOnTheDisplayFillsTheFormOnce) {
   world.open();
-  auto* form = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+  auto* form = world.choose<TopupPage>(ShopServiceKind::topup);
   ASSERT_NE(form, nullptr);
   auto* topup = panel<TopupEntryPanel>();
   ASSERT_NE(topup, nullptr);

@@ -14,12 +14,12 @@ TEST(ShopServicesScreensTest, RendersTheChoiceTheFormsAndTheWizardSteps) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(world.page->shopServicesOverlay()->fillsTill(), size.width() < 600);
     world.harness.savePng("shop_services_choice" + suffix);
-    auto* topup = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+    auto* topup = world.choose<TopupPage>(ShopServiceKind::topup);
     topup->phoneField()->setText("0812345678");
     topup->amountField()->setText("100");
     world.harness.savePng("shop_services_topup" + suffix);
     page->clearKind();
-    auto* bill = world.choose<BillServiceForm>(ShopServiceKind::billPay);
+    auto* bill = world.choose<BillPage>(ShopServiceKind::billPay);
     bill->companyField()->setText("การไฟฟ้านครหลวง");
     bill->amountField()->setText("1,250");
     world.harness.savePng("shop_services_bill" + suffix);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "features/till/fee_box.hpp"
 #include "features/till/shop_service_cart.hpp"
-#include "features/till/shop_service_fee_box.hpp"
+#include "tests/features/till/shop_services_world.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
-#include "tests/features/till/shop_services_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -34,7 +34,7 @@ TEST(ShopServiceCartTest, BothLinesComeFromOneInstant) {
   EXPECT_FALSE(lines[0].serviceVatAmount.has_value());
 }
 
-TEST(ShopServiceFeeBoxTest, ShowsTheFeeByTheKindsVatRule) {
+TEST(ShopFeeBoxTest, ShowsTheFeeByTheKindsVatRule) {
   struct Case {
     bool vatOn;
     bool included;
@@ -51,7 +51,7 @@ TEST(ShopServiceFeeBoxTest, ShowsTheFeeByTheKindsVatRule) {
     shop.vatRate = 0.07;
     shop.serviceFees = shop.serviceFees.copyWith({.billPayVatEnabled = c.vatOn, .feesIncludeVat = c.included});
     StateHolder<ShopSettings> settings{shop};
-    auto* box = harness.mount(new ServiceFeeBox(settings, "ยอดบิล", ShopServiceKind::billPay));
+    auto* box = harness.mount(new FeeBox(settings, "ยอดบิล", ShopServiceKind::billPay));
     box->setMoney(100, 15);
     EXPECT_EQ(box->rowTexts(), c.rows) << c.vatOn << c.included;
     // It follows the shop's settings.
@@ -85,7 +85,7 @@ TEST(ShopServicesPageTest, BackGoesToTheChoiceThenClosesAndEveryOpeningStartsAne
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(world.shown().mode, CustomerDisplayMode::service);
   EXPECT_EQ(world.shown().message, std::optional<std::string>("บริการหน้าร้าน\nโอนเงิน · เติมเงิน · ชำระบิล"));
-  auto* topup = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+  auto* topup = world.choose<TopupPage>(ShopServiceKind::topup);
   ASSERT_NE(topup, nullptr);
   EXPECT_EQ(page->appBar()->titleLabel()->text(), "เติมเงินมือถือ");
   topup->phoneField()->setText("0812345678");
@@ -102,7 +102,7 @@ TEST(ShopServicesPageTest, BackGoesToTheChoiceThenClosesAndEveryOpeningStartsAne
 
   world.open();
   EXPECT_FALSE(world.servicesPage()->kind().has_value());
-  EXPECT_EQ(world.choose<TopupServiceForm>(ShopServiceKind::topup)->phoneField()->text(), "");
+  EXPECT_EQ(world.choose<TopupPage>(ShopServiceKind::topup)->phoneField()->text(), "");
   world.harness.savePng("shop_services_topup_1280x720");
 }
 
@@ -112,7 +112,7 @@ TEST(ShopServicesTopupTest, AddsTwoLinesThenClosesAndConfirmsAfterTheFrame) {
   world.mount();
   world.cart().addProduct(testing::tillProduct("p1", "ชาเขียว", 25, {"8850001"}));
   world.open();
-  auto* topup = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+  auto* topup = world.choose<TopupPage>(ShopServiceKind::topup);
   topup->chooseNetwork("DTAC");
   topup->phoneField()->setText("081234567");
   topup->amountField()->setText("100");
@@ -136,7 +136,7 @@ TEST(ShopServicesTopupTest, AddsTwoLinesThenClosesAndConfirmsAfterTheFrame) {
 
   world.open();
   EXPECT_FALSE(world.servicesPage()->kind().has_value());
-  auto* again = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+  auto* again = world.choose<TopupPage>(ShopServiceKind::topup);
   EXPECT_EQ(again->phoneField()->text(), "");
   EXPECT_EQ(again->amountField()->text(), "");
   EXPECT_EQ(again->network(), "AIS");
@@ -148,7 +148,7 @@ TEST(ShopServicesTopupTest, RefusesAShortPhoneOrNoAmount) {
   for (const auto& [phone, amount, notice] : cases) {
     ShopServicesWorld world;
     world.open();
-    auto* topup = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+    auto* topup = world.choose<TopupPage>(ShopServiceKind::topup);
     topup->phoneField()->setText(phone);
     topup->amountField()->setText(amount);
     topup->addToCart();
@@ -162,7 +162,7 @@ TEST(ShopServicesTopupTest, RefusesAShortPhoneOrNoAmount) {
 TEST(ShopServicesTopupTest, TakesTheCustomersOrderOnceWithItsNotice) {
   ShopServicesWorld world;
   world.open();
-  auto* topup = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+  auto* topup = world.choose<TopupPage>(ShopServiceKind::topup);
   world.hub.customerDisplayBridgeProvider().submitTopupReply("True", "0898765432", 300);
   world.harness.settle();
   EXPECT_EQ(topup->network(), "True");
@@ -192,7 +192,7 @@ TEST(ShopServicesBillTest, ChecksItsFieldsInOrder) {
   for (const Case& c : cases) {
     ShopServicesWorld world;
     world.open();
-    auto* bill = world.choose<BillServiceForm>(ShopServiceKind::billPay);
+    auto* bill = world.choose<BillPage>(ShopServiceKind::billPay);
     const std::array<ServiceField*, 5> fields{bill->billRefField(), bill->companyField(), bill->customerField(),
                                               bill->phoneField(), bill->amountField()};
     for (size_t i = 0; i < fields.size(); ++i) fields[i]->setText(c.fields[i]);
@@ -206,7 +206,7 @@ TEST(ShopServicesBillTest, ChecksItsFieldsInOrder) {
 TEST(ShopServicesBillTest, ShowsTheBreakdownAtZeroAndAddsTheBill) {
   ShopServicesWorld world;
   world.open();
-  auto* bill = world.choose<BillServiceForm>(ShopServiceKind::billPay);
+  auto* bill = world.choose<BillPage>(ShopServiceKind::billPay);
   EXPECT_EQ(world.shown().message, std::optional<std::string>("ชำระบิล\nกรอกเลขบิล / บริษัท / ยอด"));
   ASSERT_EQ(world.shown().lines.size(), 2u);
   EXPECT_EQ(world.shown().lines[0].name, "ยอดบิล");
@@ -239,7 +239,7 @@ TEST(ShopServicesRightsTest, WithoutTheSellRightNothingIsRecordedOrConfirmed) {
                                              .staffRole = StaffRole::cashier,
                                              .permissions = StaffPermissionSet{}});
   world.open();
-  auto* topup = world.choose<TopupServiceForm>(ShopServiceKind::topup);
+  auto* topup = world.choose<TopupPage>(ShopServiceKind::topup);
   topup->phoneField()->setText("0812345678");
   topup->amountField()->setText("100");
   topup->addToCart();

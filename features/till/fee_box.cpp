@@ -1,4 +1,4 @@
-#include "features/till/shop_service_fee_box.hpp"
+#include "features/till/fee_box.hpp"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +11,7 @@
 
 namespace tamberlo {
 
-ServiceFeeBox::ServiceFeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind,
+FeeBox::FeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind,
                              QWidget* parent)
     : QFrame(parent), settings_(settings), amountLabel_(amountLabel), kind_(kind), grid_(new QGridLayout(this)) {
   setObjectName("service_fee_box");
@@ -22,13 +22,13 @@ ServiceFeeBox::ServiceFeeBox(StateHolder<ShopSettings>& settings, const QString&
   rebuild();
 }
 
-void ServiceFeeBox::setMoney(double amount, double fee) {
+void FeeBox::setMoney(double amount, double fee) {
   amount_ = amount;
   fee_ = fee;
   rebuild();
 }
 
-void ServiceFeeBox::rebuild() {
+void FeeBox::rebuild() {
   while (QLayoutItem* item = grid_->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -58,7 +58,7 @@ void ServiceFeeBox::rebuild() {
   add("รวมรับจากลูกค้า", amount_ + charge.feeTotal, true);
 }
 
-QStringList ServiceFeeBox::rowTexts() const {
+QStringList FeeBox::rowTexts() const {
   QStringList rows;
   for (int r = 0; r < grid_->rowCount(); ++r) {
     auto* name = grid_->itemAtPosition(r, 0) ? qobject_cast<QLabel*>(grid_->itemAtPosition(r, 0)->widget()) : nullptr;

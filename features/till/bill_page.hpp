@@ -8,24 +8,24 @@
 
 namespace tamberlo {
 
-class ServiceFeeBox;
+class FeeBox;
 class ServiceField;
 
 // The payment of a bill: reference, company, customer, phone and amount,
 // then two cart lines.
-class BillServiceForm : public QWidget {
+class BillPage : public QWidget {
   Q_OBJECT
 
  public:
-  BillServiceForm(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent = nullptr);
-  ~BillServiceForm() override;
+  BillPage(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent = nullptr);
+  ~BillPage() override;
 
   ServiceField* billRefField() const { return billRef_; }
   ServiceField* companyField() const { return company_; }
   ServiceField* customerField() const { return customer_; }
   ServiceField* phoneField() const { return phone_; }
   ServiceField* amountField() const { return amount_; }
-  ServiceFeeBox* feeBox() const { return feeBox_; }
+  FeeBox* feeBox() const { return feeBox_; }
   void addToCart();
 
  private:
@@ -41,7 +41,7 @@ class BillServiceForm : public QWidget {
   ServiceField* customer_;
   ServiceField* phone_;
   ServiceField* amount_;
-  ServiceFeeBox* feeBox_;
+  FeeBox* feeBox_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

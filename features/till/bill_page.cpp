@@ -1,11 +1,11 @@
-#include "features/till/bill_service_form.hpp"
+#include "features/till/bill_page.hpp"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "domain/models/record_text.hpp"
+#include "features/till/fee_box.hpp"
 #include "features/till/shop_service_cart.hpp"
-#include "features/till/shop_service_fee_box.hpp"
 #include "features/till/shop_service_fields.hpp"
 #include "features/till/shop_services_actions.hpp"
 #include "features/till/shop_services_display.hpp"
@@ -16,7 +16,7 @@
 
 namespace tamberlo {
 
-BillServiceForm::BillServiceForm(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent)
+BillPage::BillPage(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent)
     : QWidget(parent),
       services_(services),
       fees_(std::move(fees)),
@@ -25,7 +25,7 @@ BillServiceForm::BillServiceForm(ShopServicesContext& services, ShopServiceFees 
       customer_(new ServiceField("ชื่อลูกค้า", {}, "bill_customer")),
       phone_(new ServiceField("เบอร์ติดต่อ / เบอร์ในบิล", {ServiceFieldRule::Kind::digits, 10}, "bill_phone")),
       amount_(new ServiceField("ยอดบิล (บาท)", {ServiceFieldRule::Kind::decimal}, "bill_amount")),
-      feeBox_(new ServiceFeeBox(services.hub.shopSettingsProvider, "ยอดบิล", ShopServiceKind::billPay)) {
+      feeBox_(new FeeBox(services.hub.shopSettingsProvider, "ยอดบิล", ShopServiceKind::billPay)) {
   setObjectName("shop_services_bill");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
@@ -68,16 +68,16 @@ BillServiceForm::BillServiceForm(ShopServicesContext& services, ShopServiceFees 
   });
 }
 
-BillServiceForm::~BillServiceForm() { *alive_ = false; }
+BillPage::~BillPage() { *alive_ = false; }
 
-double BillServiceForm::amount() const { return parseServiceAmount(amount_->text()); }
+double BillPage::amount() const { return parseServiceAmount(amount_->text()); }
 
-void BillServiceForm::changed() {
+void BillPage::changed() {
   feeBox_->setMoney(amount(), fees_.billPayFee);
   syncCustomerDisplay();
 }
 
-void BillServiceForm::syncCustomerDisplay() {
+void BillPage::syncCustomerDisplay() {
   const std::string company = trimWhitespace(company_->text());
   const std::string ref = trimWhitespace(billRef_->text());
   std::string detail;
@@ -94,7 +94,7 @@ void BillServiceForm::syncCustomerDisplay() {
                               .showBreakdown = true});
 }
 
-void BillServiceForm::pickContact() {
+void BillPage::pickContact() {
   std::weak_ptr<bool> alive = alive_;
   services_.hooks.openContactPicker(this, ShopServiceKind::billPay)
       .then([this, alive](const std::optional<ServiceContact>& contact) {
@@ -108,7 +108,7 @@ void BillServiceForm::pickContact() {
       });
 }
 
-void BillServiceForm::addToCart() {
+void BillPage::addToCart() {
   const std::string ref = trimWhitespace(billRef_->text());
   const std::string company = trimWhitespace(company_->text());
   const std::string customer = trimWhitespace(customer_->text());

@@ -13,11 +13,11 @@ namespace tamberlo {
 // The money of a service: the amount under its label, the fee before VAT
 // (or without VAT), the fee VAT when there is one, and what the customer
 // pays. Follows the shop's fee table and VAT rate.
-class ServiceFeeBox : public QFrame {
+class FeeBox : public QFrame {
   Q_OBJECT
 
  public:
-  ServiceFeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind,
+  FeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind,
                 QWidget* parent = nullptr);
 
   void setMoney(double amount, double fee);

@@ -1,4 +1,4 @@
-#include "features/till/topup_service_form.hpp"
+#include "features/till/topup_page.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,8 +7,8 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/till/fee_box.hpp"
 #include "features/till/shop_service_cart.hpp"
-#include "features/till/shop_service_fee_box.hpp"
 #include "features/till/shop_service_fields.hpp"
 #include "features/till/shop_services_actions.hpp"
 #include "features/till/till_notice.hpp"
@@ -30,13 +30,13 @@ std::string topupAmountText(double amount) {
 
 }  // namespace
 
-TopupServiceForm::TopupServiceForm(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent)
+TopupPage::TopupPage(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent)
     : QWidget(parent),
       services_(services),
       fees_(std::move(fees)),
       phone_(new ServiceField("เบอร์ที่ต้องการเติม", {ServiceFieldRule::Kind::digits, 10}, "topup_phone")),
       amount_(new ServiceField("ยอดเติม (บาท)", {ServiceFieldRule::Kind::decimal}, "topup_amount")),
-      feeBox_(new ServiceFeeBox(services.hub.shopSettingsProvider, "ยอดเติม", ShopServiceKind::topup)),
+      feeBox_(new FeeBox(services.hub.shopSettingsProvider, "ยอดเติม", ShopServiceKind::topup)),
       ticker_(services.scheduler) {
   setObjectName("shop_services_topup");
   auto* column = new QVBoxLayout(this);
@@ -84,26 +84,26 @@ TopupServiceForm::TopupServiceForm(ShopServicesContext& services, ShopServiceFee
   ticker_.start([this] { pollReplies(); });
 }
 
-TopupServiceForm::~TopupServiceForm() { *alive_ = false; }
+TopupPage::~TopupPage() { *alive_ = false; }
 
-double TopupServiceForm::amount() const { return parseServiceAmount(amount_->text()); }
+double TopupPage::amount() const { return parseServiceAmount(amount_->text()); }
 
-void TopupServiceForm::changed() {
+void TopupPage::changed() {
   feeBox_->setMoney(amount(), fees_.topupFee(amount()));
   syncCustomerDisplay();
 }
 
-void TopupServiceForm::chooseNetwork(const std::string& network) {
+void TopupPage::chooseNetwork(const std::string& network) {
   network_ = network;
   refreshChips();
   syncCustomerDisplay();
 }
 
-void TopupServiceForm::refreshChips() {
+void TopupPage::refreshChips() {
   for (QPushButton* chip : chips_) chip->setChecked(chip->text().toStdString() == network_);
 }
 
-void TopupServiceForm::syncCustomerDisplay() {
+void TopupPage::syncCustomerDisplay() {
   TillProviders& hub = services_.hub;
   const ShopSettings& settings = hub.shopSettingsProvider.value();
   const double value = amount();
@@ -128,7 +128,7 @@ void TopupServiceForm::syncCustomerDisplay() {
   hub.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, total, charge.feeVat));
 }
 
-void TopupServiceForm::pollReplies() {
+void TopupPage::pollReplies() {
   if (checking_) return;
   checking_ = true;
   std::weak_ptr<bool> alive = alive_;
@@ -156,7 +156,7 @@ void TopupServiceForm::pollReplies() {
       });
 }
 
-void TopupServiceForm::pickContact() {
+void TopupPage::pickContact() {
   std::weak_ptr<bool> alive = alive_;
   services_.hooks.openContactPicker(this, ShopServiceKind::topup)
       .then([this, alive](const std::optional<ServiceContact>& contact) {
@@ -170,7 +170,7 @@ void TopupServiceForm::pickContact() {
       });
 }
 
-void TopupServiceForm::addToCart() {
+void TopupPage::addToCart() {
   const std::string phone = trimWhitespace(phone_->text());
   const double value = amount();
   if (qs(phone).size() < 9) {

@@ -11,24 +11,24 @@ class QPushButton;
 
 namespace tamberlo {
 
-class ServiceFeeBox;
+class FeeBox;
 class ServiceField;
 
 // The mobile top-up: network, phone and amount, typed here or by the
 // customer on the display, then two cart lines.
-class TopupServiceForm : public QWidget {
+class TopupPage : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr const char* kNetworks[] = {"AIS", "DTAC", "True", "MyCat"};
 
-  TopupServiceForm(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent = nullptr);
-  ~TopupServiceForm() override;
+  TopupPage(ShopServicesContext& services, ShopServiceFees fees, QWidget* parent = nullptr);
+  ~TopupPage() override;
 
   ServiceField* phoneField() const { return phone_; }
   ServiceField* amountField() const { return amount_; }
   const std::string& network() const { return network_; }
-  ServiceFeeBox* feeBox() const { return feeBox_; }
+  FeeBox* feeBox() const { return feeBox_; }
   void chooseNetwork(const std::string& network);
   void addToCart();
 
@@ -45,7 +45,7 @@ class TopupServiceForm : public QWidget {
   std::string network_ = "AIS";
   ServiceField* phone_;
   ServiceField* amount_;
-  ServiceFeeBox* feeBox_;
+  FeeBox* feeBox_;
   std::vector<QPushButton*> chips_;
   ServiceReplyTicker ticker_;
   bool checking_ = false;
