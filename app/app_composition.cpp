@@ -16,6 +16,7 @@
 #include "features/till/till_calculator_dialog.hpp"
 #include "features/till/till_page.hpp"
 #include "features/admin/accounting_share_page.hpp"
+#include "features/admin/service_contact_picker.hpp"
 #include "features/admin/settings_printers_page.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
@@ -69,6 +70,19 @@ SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders
       },
       .warmupNotifications = [&hub] { return hub.systemNotificationServiceProvider().warmup(); },
   };
+}
+
+// The counter services' saved contacts and the till's ID card reader.
+ShopServicesHooks counterServiceHooks(TillProviders& hub) {
+  return {.pickContact =
+              [&hub](QWidget* context, ShopServiceKind kind) {
+                const auto& session = hub.sessionProvider.value();
+                return showServiceContactPicker(context, hub.serviceContactStoreProvider(),
+                                                session ? session->storeId : "", kind);
+              },
+          .readCard = [&hub](const ThaiIdCardReaderConfig& config) {
+            return hub.thaiIdCardReaderProvider().readCard(config);
+          }};
 }
 
 }  // namespace
@@ -386,7 +400,8 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
                            [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
                        .go = go,
                        .push = push,
-                       .header = {.sync = tillSyncSources()}});
+                       .header = {.sync = tillSyncSources()},
+                       .shopServices = counterServiceHooks(hub_)});
 }
 
 TillSyncSources AppComposition::tillSyncSources() {

@@ -20,6 +20,7 @@ CustomerDisplayPage::CustomerDisplayPage(LocalCustomerDisplayBridge& bridge, Sta
                                          CustomerDisplayServices services, QWidget* parent)
     : QWidget(parent), bridge_(bridge), settings_(settings), services_(std::move(services)), snapshot_(bridge.current()) {
   setObjectName("CustomerDisplayPage");
+  services_.bridge = &bridge_;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -8,16 +8,20 @@
 namespace tamberlo {
 
 class AssetBundle;
+class LocalCustomerDisplayBridge;
 
 // What the display's stateful parts run on besides the snapshot and the
 // settings: timers, the local time, the shipped pictures, this device's
-// payment QR pictures and the platform's reduced-motion setting.
+// payment QR pictures, the platform's reduced-motion setting and the bridge
+// the customer's answers go back through.
 struct CustomerDisplayServices {
   Scheduler& scheduler;
   const Clock& clock;
   const AssetBundle& assets;
   PaymentQrLookup paymentQrs;
   StateHolder<bool>& reducedMotion;
+  // The page's own bridge, set by the page; none writes no answer.
+  LocalCustomerDisplayBridge* bridge = nullptr;
 };
 
 }  // namespace tamberlo

@@ -3,12 +3,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "features/customer_display/customer_transfer_entry.hpp"
 #include "features/customer_display/display_colors.hpp"
 #include "features/customer_display/idle_promo_panel.hpp"
-#include "features/customer_display/input_panel_stand_in.hpp"
+#include "features/customer_display/member_phone_pad.hpp"
 #include "features/customer_display/payment_qr_panel.hpp"
+#include "features/customer_display/service_consent_panel.hpp"
 #include "features/customer_display/status_body.hpp"
 #include "features/customer_display/thank_you_body.hpp"
+#include "features/customer_display/topup_entry_panel.hpp"
 #include "features/customer_display/transfer_request.hpp"
 
 namespace tamberlo {
@@ -43,7 +46,7 @@ std::string hostKeyOf(const CustomerDisplaySnapshot& snapshot, bool hasPictures)
       return toName(snapshot.mode);
     case Mode::serviceTransfer: {
       const auto request = decodeTransferRequest(snapshot.promptPayPayload);
-      return request ? "transfer:" + transferRequestId(*request) : "";
+      return request && isCustomerTransferRequest(*request) ? "transfer:" + transferRequestId(*request) : "";
     }
     default:
       return "";
@@ -80,8 +83,14 @@ bool StatusPanel::refreshHost(const CustomerDisplaySnapshot& snapshot, const std
     qr->setInputs(paymentQrInputs(snapshot));
   } else if (auto* thanks = qobject_cast<ThankYouBody*>(body_)) {
     thanks->setSnapshot(snapshot);
-  } else if (auto* input = qobject_cast<InputPanelStandIn*>(body_)) {
-    input->setMessage(snapshot.message);
+  } else if (auto* pad = qobject_cast<MemberPhonePad*>(body_)) {
+    pad->setPrompt(snapshot.message);
+  } else if (auto* consent = qobject_cast<ServiceConsentPanel*>(body_)) {
+    consent->setNotice(snapshot.message);
+  } else if (qobject_cast<TopupEntryPanel*>(body_)) {
+    // The customer's entries stay whatever the till re-sends.
+  } else if (auto* entry = qobject_cast<CustomerTransferEntry*>(body_)) {
+    entry->setRequest(*decodeTransferRequest(snapshot.promptPayPayload));
   } else {
     return false;
   }
@@ -109,14 +118,18 @@ QWidget* StatusPanel::statusBody(const CustomerDisplaySnapshot& snapshot,
     case Mode::service:
       return serviceBody(snapshot);
     case Mode::memberPhone:
-      return new InputPanelStandIn("_MemberPhonePad", snapshot.message);
+      return new MemberPhonePad(services_, snapshot.message);
     case Mode::serviceConsent:
-      return new InputPanelStandIn("_ServiceConsentPanel", snapshot.message);
+      return new ServiceConsentPanel(services_, snapshot.message);
     case Mode::serviceTopup:
-      return new InputPanelStandIn("_TopupEntryPanel", std::nullopt);
-    case Mode::serviceTransfer:
-      if (!decodeTransferRequest(snapshot.promptPayPayload)) return transferWaitBody();
-      return new InputPanelStandIn("CustomerTransferEntry", snapshot.message);
+      return new TopupEntryPanel(services_);
+    case Mode::serviceTransfer: {
+      // A request without an id, or for no field of the four, could never
+      // be answered: the customer waits instead of typing in vain.
+      auto request = decodeTransferRequest(snapshot.promptPayPayload);
+      if (!request || !isCustomerTransferRequest(*request)) return transferWaitBody();
+      return new CustomerTransferEntry(services_, std::move(*request));
+    }
   }
   return shoppingBody(services_.assets, logo);
 }

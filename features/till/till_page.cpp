@@ -9,6 +9,7 @@
 
 #include "domain/models/build_settings.hpp"
 #include "features/till/customer_display_header_button.hpp"
+#include "features/till/shop_services_overlay.hpp"
 #include "features/till/status_header_button.hpp"
 #include "features/till/sync_header_button.hpp"
 #include "features/till/till_cart_panel.hpp"
@@ -45,7 +46,8 @@ TillPage::TillPage(TillPageServices services, QWidget* parent)
     : QWidget(parent),
       s_(std::move(services)),
       field_(new TillSearchField(this)),
-      displayWindow_(s_.hub.methodChannels) {
+      displayWindow_(s_.hub.methodChannels),
+      shopServices_{s_.hub, s_.scheduler, s_.shopServices, s_.go} {
   setObjectName("till_page");
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -72,6 +74,8 @@ TillPage::~TillPage() {
   // Disposal, in order: lifecycle observer, focus callback, debounce, key
   // filter, the scan stamps.
   *alive_ = false;
+  // Its forms run on the page's services context.
+  delete servicesOverlay_.data();
   disconnect(qApp, nullptr, this, nullptr);
   displayWindow_.listenPrimaryWindowFocus({});
   queryTimer_.cancel();
@@ -137,6 +141,7 @@ void TillPage::watchProviders() {
     });
   }));
   bindToLifetime(this, s_.hub.shopServicesOverlayOpenProvider.listen([this, alive](bool open) {
+    showShopServices(open);
     if (open) return;
     s_.scheduler.post([this, alive] {
       if (alive.lock()) focusForScanner();
@@ -170,6 +175,24 @@ void TillPage::watchProviders() {
 void TillPage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (content_) content_->setGeometry(rect());
+  if (servicesOverlay_) servicesOverlay_->setGeometry(rect());
+}
+
+void TillPage::showShopServices(bool open) {
+  if (!open) {
+    // Later: the overlay's own button may be what closed it.
+    if (servicesOverlay_) {
+      servicesOverlay_->hide();
+      servicesOverlay_->deleteLater();
+    }
+    servicesOverlay_ = nullptr;
+    return;
+  }
+  if (servicesOverlay_) return;
+  servicesOverlay_ = new ShopServicesOverlay(shopServices_, this);
+  servicesOverlay_->setGeometry(rect());
+  servicesOverlay_->show();
+  servicesOverlay_->raise();
 }
 
 void TillPage::rebuildLayout(bool force) {
@@ -202,6 +225,7 @@ void TillPage::rebuildLayout(bool force) {
   content_->setParent(this);
   content_->setGeometry(rect());
   content_->show();
+  if (servicesOverlay_) servicesOverlay_->raise();
   if (hadFocus) field_->setFocus();
 }
 

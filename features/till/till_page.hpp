@@ -12,6 +12,7 @@
 #include "features/till/till_category_strip.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_page_layout.hpp"
+#include "features/till/shop_services_overlay.hpp"
 #include "features/till/till_page_services.hpp"
 #include "features/till/till_scan_key_guard.hpp"
 #include "features/till/till_scan_keys.hpp"
@@ -45,6 +46,7 @@ class TillPage : public QWidget {
   TillLayoutKind layoutKind() const { return layout_.kind; }
   const TillPageLayout& pageLayout() const { return layout_; }
   TillShelf* shelf() const { return shelf_; }
+  ShopServicesOverlay* shopServicesOverlay() const { return servicesOverlay_; }
 
   // The page's operations, as its keys, buttons and rail call them.
   void focusForScanner();
@@ -116,6 +118,7 @@ class TillPage : public QWidget {
   void pushHeldBill(const HeldBill& bill);
   void pushWelcomeIfNeeded();
   void restoreCartOnDisplay();
+  void showShopServices(bool open);
 
   TillPageServices s_;
   TillSearchField* field_;
@@ -135,6 +138,8 @@ class TillPage : public QWidget {
   QPointer<QWidget> judgedReceiver_;
   bool judgedHandled_ = false;
   CustomerDisplayWindowOpener displayWindow_;
+  ShopServicesContext shopServices_;
+  QPointer<ShopServicesOverlay> servicesOverlay_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -6,6 +6,7 @@
 #include "core/format/display_money.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/held_bills.hpp"
+#include "features/till/shop_services_actions.hpp"
 #include "features/till/thai_help_split.hpp"
 #include "features/till/till_cart_panel.hpp"
 #include "features/till/till_controller.hpp"
@@ -233,7 +234,7 @@ void TillPage::runTillMenu(TillMenu entry) {
       focusForScanner();
       break;
     case TillMenu::services:
-      s_.hub.shopServicesOverlayOpenProvider.set(true);
+      openShopServicesSheet(s_.hub);
       break;
     case TillMenu::history:
       catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });

@@ -8,6 +8,7 @@
 #include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_page_openers.hpp"
+#include "features/till/shop_services_context.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
@@ -41,6 +42,8 @@ struct TillPageServices {
   std::function<void(const std::string& location)> push;
   // The header tools' sync sources and device probes.
   TillHeaderServices header;
+  // The counter services' contact picker and card read.
+  ShopServicesHooks shopServices;
 };
 
 }  // namespace tamberlo

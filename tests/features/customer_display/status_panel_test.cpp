@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "features/customer_display/idle_promo_panel.hpp"
-#include "features/customer_display/input_panel_stand_in.hpp"
+#include "features/customer_display/customer_transfer_entry.hpp"
+#include "features/customer_display/member_phone_pad.hpp"
+#include "features/customer_display/service_consent_panel.hpp"
+#include "features/customer_display/topup_entry_panel.hpp"
 #include "features/customer_display/payment_qr_panel.hpp"
 #include "features/customer_display/shop_logo.hpp"
 #include "features/customer_display/thank_you_badge.hpp"
@@ -148,42 +151,58 @@ TEST_F(StatusPanelTest, LineFriendShowsTheLinkOnlyWhenGiven) {
   EXPECT_EQ(texts(), (QStringList{"แอดไลน์ร้าน", "https://line.me/x"}));
 }
 
-TEST_F(StatusPanelTest, WaitsForATransferPayloadThatIsNoObject) {
-  for (const char* payload : {"[1, 2]", "not json", "\"text\""}) {
+TEST_F(StatusPanelTest, WaitsForATransferRequestItCannotAnswer) {
+  // Not an object, no id, or no field of the four: the bridge would take no reply.
+  for (const char* payload : {"[1, 2]", "not json", "\"text\"", "{}", R"({"field":"amount"})",
+                              R"({"requestId":"r1","field":"iban"})", R"({"requestId":"","field":"bank"})"}) {
     show({.mode = Mode::serviceTransfer, .promptPayPayload = payload});
     EXPECT_EQ(texts(), QStringList{"รอข้อมูลจากจอร้าน"}) << payload;
+    EXPECT_EQ(panel->hostKey(), "") << payload;
   }
-  show({.mode = Mode::serviceTransfer});
-  EXPECT_EQ(panel->body()->objectName(), "CustomerTransferEntry");
+  show({.mode = Mode::serviceTransfer, .promptPayPayload = R"({"requestId":"r1","field":"accountNo"})"});
+  EXPECT_NE(qobject_cast<CustomerTransferEntry*>(panel->body()), nullptr);
 }
 
 TEST_F(StatusPanelTest, KeepsATransferEntryForTheSameRequestOnly) {
-  show({.mode = Mode::serviceTransfer, .promptPayPayload = R"({"requestId":"r1","amount":"100"})"});
-  QWidget* entry = panel->body();
+  show({.mode = Mode::serviceTransfer, .promptPayPayload = R"({"requestId":"r1","field":"amount","value":"100"})"});
+  auto* entry = qobject_cast<CustomerTransferEntry*>(panel->body());
+  ASSERT_NE(entry, nullptr);
   EXPECT_EQ(panel->hostKey(), "transfer:r1");
-  show({.mode = Mode::serviceTransfer, .promptPayPayload = R"({"requestId":"r1","amount":"150"})"});
+  entry->pressKey("5");
+  show({.mode = Mode::serviceTransfer,
+        .promptPayPayload = R"({"requestId":"r1","field":"amount","value":"150","bank":"ธนาคารออมสิน"})"});
   EXPECT_EQ(panel->body(), entry);
-  show({.mode = Mode::serviceTransfer, .promptPayPayload = R"({"requestId":"r2"})"});
+  EXPECT_EQ(entry->value(), "1005");
+  EXPECT_EQ(textOf(entry, "transfer_entry_bank"), "ธนาคารออมสิน");
+  show({.mode = Mode::serviceTransfer, .promptPayPayload = R"({"requestId":"r2","field":"amount","value":"150"})"});
   EXPECT_NE(panel->body(), entry);
   EXPECT_EQ(panel->hostKey(), "transfer:r2");
+  EXPECT_EQ(qobject_cast<CustomerTransferEntry*>(panel->body())->value(), "150");
 }
 
-TEST_F(StatusPanelTest, PlacesANamedStandInForEachInputPanel) {
-  const std::vector<std::pair<Mode, QString>> cases{{Mode::memberPhone, "_MemberPhonePad"},
-                                                    {Mode::serviceConsent, "_ServiceConsentPanel"},
-                                                    {Mode::serviceTopup, "_TopupEntryPanel"}};
-  for (const auto& [mode, name] : cases) {
-    show({.mode = mode, .message = "กรอกเบอร์สมาชิก"});
-    auto* standIn = qobject_cast<InputPanelStandIn*>(panel->body());
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->objectName(), name);
-    EXPECT_EQ(standIn->message(), mode == Mode::serviceTopup ? "" : "กรอกเบอร์สมาชิก");
-  }
+TEST_F(StatusPanelTest, KeepsEachInputPanelWhileItsModeStays) {
   show({.mode = Mode::memberPhone, .message = "ก"});
-  QWidget* pad = panel->body();
+  auto* pad = qobject_cast<MemberPhonePad*>(panel->body());
+  ASSERT_NE(pad, nullptr);
+  pad->press("0");
   show({.mode = Mode::memberPhone, .message = "ข"});
   EXPECT_EQ(panel->body(), pad);
-  EXPECT_EQ(qobject_cast<InputPanelStandIn*>(pad)->message(), "ข");
+  EXPECT_EQ(pad->digits(), "0");
+  EXPECT_EQ(textOf(pad, "member_phone_title"), "ข");
+
+  show({.mode = Mode::serviceTopup});
+  auto* topup = qobject_cast<TopupEntryPanel*>(panel->body());
+  ASSERT_NE(topup, nullptr);
+  topup->chooseNetwork("True");
+  show({.mode = Mode::serviceTopup, .message = "เติมเงินมือถือ\nAIS · เบอร์ 0812345678"});
+  EXPECT_EQ(panel->body(), topup);
+  EXPECT_EQ(topup->network(), "True");
+
+  show({.mode = Mode::serviceConsent, .message = "แจ้งความเป็นส่วนตัว"});
+  EXPECT_NE(qobject_cast<ServiceConsentPanel*>(panel->body()), nullptr);
+  show({.mode = Mode::memberPhone, .message = "ก"});
+  EXPECT_NE(panel->body(), pad);
+  EXPECT_EQ(qobject_cast<MemberPhonePad*>(panel->body())->digits(), "");
 }
 
 }  // namespace

@@ -112,7 +112,8 @@ class TillPageWorld {
                         .scanInventoryAlerts = scanAlerts,
                         .go = [this](const std::string& l) { locations.push_back(l); },
                         .push = [this](const std::string& l) { pushed.push_back(l); },
-                        .header = header});
+                        .header = header,
+                        .shopServices = shopServices});
     harness.mount(wrap ? wrap(page) : static_cast<QWidget*>(page));
     harness.settle();
     harness.advance(std::chrono::milliseconds(1));
@@ -160,6 +161,8 @@ class TillPageWorld {
   TillCentralImages centralImages;
   // The header tools' sync sources and device probes.
   TillHeaderServices header;
+  // Set before mount(): the counter services' contact picker and card read.
+  ShopServicesHooks shopServices;
   // Set before mount(): what the page is shown inside.
   std::function<QWidget*(QWidget* page)> wrap;
   // Set before mount(): the real screens a test opens from the page.

@@ -1,0 +1,102 @@
+#include "features/customer_display/member_phone_pad.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "domain/models/record_text.hpp"
+#include "features/customer_display/display_keypad.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
+#include "ui/pos_fonts.hpp"
+#include "ui/qt_text.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr const char* kPhonePadPlaceholder = "0XX-XXX-XXXX";
+
+}  // namespace
+
+MemberPhonePad::MemberPhonePad(CustomerDisplayServices& services, const std::optional<std::string>& prompt,
+                               QWidget* parent)
+    : QWidget(parent), services_(services) {
+  setObjectName("_MemberPhonePad");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  title_ = new QLabel;
+  title_->setObjectName("member_phone_title");
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setWordWrap(true);
+  title_->setStyleSheet("color: white;");
+  column->addWidget(title_);
+  number_ = new QLabel;
+  number_->setObjectName("member_phone_number");
+  number_->setAlignment(Qt::AlignCenter);
+  number_->setMaximumWidth(420);
+  number_->setMinimumHeight(64);
+  column->addWidget(number_, 0, Qt::AlignHCenter);
+  sentLine_ = new QLabel("ส่งเบอร์แล้ว — รอแคชเชียร์ยืนยัน");
+  sentLine_->setObjectName("member_phone_sent");
+  sentLine_->setAlignment(Qt::AlignCenter);
+  sentLine_->setStyleSheet("color: white; font-size: 18px; font-weight: 700;");
+  column->addWidget(sentLine_);
+  keypad_ = new DisplayKeypad({{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"ลบ", "0", "ตกลง"}},
+                              [this](const QString& key) { press(key); });
+  keypad_->setStrong("ตกลง");
+  keypad_->setMaximumWidth(360);
+  column->addWidget(keypad_, 1, Qt::AlignHCenter);
+  keypad_->setMinimumWidth(300);
+  setPrompt(prompt);
+  refresh();
+}
+
+void MemberPhonePad::setPrompt(const std::optional<std::string>& prompt) {
+  const bool given = prompt && !trimWhitespace(*prompt).empty();
+  const QString text = given ? qs(*prompt) : QString("พิมพ์เบอร์โทรศัพท์ของคุณ");
+  // At most two lines.
+  title_->setText(text.section('\n', 0, 1));
+}
+
+void MemberPhonePad::press(const QString& key) {
+  if (key == "ตกลง") {
+    confirm();
+    return;
+  }
+  if (sent_) return;
+  if (key == "ลบ") {
+    if (!digits_.isEmpty()) digits_.chop(1);
+  } else if (digits_.size() < kMaxDigits) {
+    digits_ += key;
+  }
+  refresh();
+}
+
+void MemberPhonePad::confirm() {
+  if (sent_) return;
+  QString digits;
+  for (QChar c : digits_) {
+    if (c.isDigit()) digits += c;
+  }
+  if (digits.size() < 9) return;
+  sent_ = true;
+  refresh();
+  if (services_.bridge) services_.bridge->submitMemberPhone(digits.toStdString());
+}
+
+void MemberPhonePad::refresh() {
+  const bool compact = height() > 0 && height() < 500;
+  title_->setFont(posFont(compact ? 18 : 24, 800));
+  const QString numberSize = QString::number(compact ? 26 : 32);
+  number_->setText(digits_.isEmpty() ? kPhonePadPlaceholder : digits_);
+  number_->setStyleSheet("background: white; border-radius: 14px; padding: 8px 24px; font-size: " + numberSize +
+                         "px; font-weight: 800; color: " + (digits_.isEmpty() ? "#9AA3AF" : "#172139") + ";");
+  sentLine_->setVisible(sent_);
+  keypad_->setKeysEnabled(!sent_);
+}
+
+void MemberPhonePad::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  refresh();
+}
+
+}  // namespace tamberlo
