@@ -3,29 +3,56 @@
 #include <unordered_map>
 
 #include "core/shell_errors.hpp"
+#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
+namespace {
 
-Future<std::vector<Sale>> loadReportSalesPages(ReportSalesPageReader readPage, std::string shopId) {
+// Above this many sales the pages are merged on a worker: moving a year of
+// sales on the loop takes too long.
+constexpr size_t kReportPagesMergedOnLoop = 2000;
+
+// The shop's sales, one per id: at the place of its first copy, as its last.
+std::vector<Sale> mergedPages(std::vector<std::vector<Sale>> pages, const std::string& shopId) {
+  size_t total = 0;
+  for (const auto& page : pages) total += page.size();
   std::vector<Sale> sales;
+  sales.reserve(total);
   std::unordered_map<std::string, size_t> indexById;
-  std::optional<DocumentSnapshot> cursor;
-  while (true) {
-    const ReportSalesPage page = co_await readPage(cursor);
-    for (const Sale& sale : page.sales) {
+  indexById.reserve(total);
+  for (auto& page : pages) {
+    for (Sale& sale : page) {
       if (sale.storeId != shopId) continue;
       if (const auto it = indexById.find(sale.id); it != indexById.end()) {
-        sales[it->second] = sale;
+        sales[it->second] = std::move(sale);
       } else {
         indexById.emplace(sale.id, sales.size());
-        sales.push_back(sale);
+        sales.push_back(std::move(sale));
       }
     }
+  }
+  return sales;
+}
+
+}  // namespace
+
+Future<std::vector<Sale>> loadReportSalesPages(Scheduler& scheduler, ReportSalesPageReader readPage,
+                                               std::string shopId) {
+  std::vector<std::vector<Sale>> pages;
+  size_t total = 0;
+  std::optional<DocumentSnapshot> cursor;
+  while (true) {
+    ReportSalesPage page = co_await readPage(cursor);
+    total += page.sales.size();
+    pages.push_back(std::move(page.sales));
     if (!page.cursor) break;
     if (cursor && page.cursor->path == cursor->path) throw StateError("อ่านใบเสร็จย้อนหลังไม่คืบหน้า");
-    cursor = page.cursor;
+    cursor = std::move(page.cursor);
   }
-  co_return sales;
+  const std::shared_ptr<std::vector<Sale>> merged =
+      co_await offLoopWhen(total > kReportPagesMergedOnLoop, scheduler,
+                           [pages = std::move(pages), shopId]() mutable { return mergedPages(std::move(pages), shopId); });
+  co_return std::move(*merged);
 }
 
 }  // namespace tamberlo

@@ -5,7 +5,9 @@
 #include <deque>
 
 #include "core/shell_errors.hpp"
+#include "platform/async/manual_scheduler.hpp"
 #include "tests/support/sale_queue_world.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -33,7 +35,12 @@ struct ScriptedPages {
   }
 };
 
-TEST(LoadReportSalesPagesTest, FollowsCursorsAndKeepsOneSalePerIdOfTheShop) {
+class LoadReportSalesPagesTest : public ::testing::Test {
+ protected:
+  ManualScheduler loop;
+};
+
+TEST_F(LoadReportSalesPagesTest, FollowsCursorsAndKeepsOneSalePerIdOfTheShop) {
   Sale later = sampleSale("a", kShop);
   later.total = 99;
   ScriptedPages script{.pages = {
@@ -42,7 +49,7 @@ TEST(LoadReportSalesPagesTest, FollowsCursorsAndKeepsOneSalePerIdOfTheShop) {
                            {.sales = {}, .cursor = std::nullopt},
                        }};
 
-  const std::vector<Sale> sales = loadReportSalesPages(script.reader(), kShop).get();
+  const std::vector<Sale> sales = loadReportSalesPages(loop, script.reader(), kShop).get();
 
   ASSERT_EQ(sales.size(), 2u);
   EXPECT_EQ(sales[0].id, "a");
@@ -51,18 +58,41 @@ TEST(LoadReportSalesPagesTest, FollowsCursorsAndKeepsOneSalePerIdOfTheShop) {
   EXPECT_EQ(script.cursors, (std::vector<std::optional<std::string>>{std::nullopt, "x", "a"}));
 }
 
-TEST(LoadReportSalesPagesTest, ARepeatedCursorFailsInsteadOfLooping) {
+TEST_F(LoadReportSalesPagesTest, ARepeatedCursorFailsInsteadOfLooping) {
   ScriptedPages script{.pages = {
                            {.sales = {sampleSale("a", kShop)}, .cursor = cursorAt("a")},
                            {.sales = {sampleSale("a", kShop)}, .cursor = cursorAt("a")},
                        }};
-  auto loaded = loadReportSalesPages(script.reader(), kShop);
+  auto loaded = loadReportSalesPages(loop, script.reader(), kShop);
   ASSERT_TRUE(loaded.hasError());
   try {
     loaded.get();
   } catch (const StateError& e) {
     EXPECT_EQ(std::string(e.what()), "อ่านใบเสร็จย้อนหลังไม่คืบหน้า");
   }
+}
+
+// Past the loop's share the pages are merged on a worker, by the same rules.
+TEST_F(LoadReportSalesPagesTest, ALargeLoadMergesTheSameWay) {
+  ScriptedPages script;
+  for (int p = 0; p < 5; ++p) {
+    ReportSalesPage page{.cursor = cursorAt("p" + std::to_string(p))};
+    for (int i = 0; i < 500; ++i) page.sales.push_back(sampleSale("s" + std::to_string(p * 500 + i), kShop));
+    page.sales.push_back(sampleSale("x" + std::to_string(p), "0899999999"));
+    script.pages.push_back(std::move(page));
+  }
+  Sale later = sampleSale("s7", kShop);
+  later.total = 99;
+  script.pages.push_back({.sales = {later}, .cursor = std::nullopt});
+
+  auto loaded = loadReportSalesPages(loop, script.reader(), kShop);
+  ASSERT_TRUE(testing::advanceUntilDone(loop, loaded));
+
+  const std::vector<Sale>& sales = loaded.get();
+  ASSERT_EQ(sales.size(), 2500u);
+  EXPECT_EQ(sales[7].id, "s7");
+  EXPECT_EQ(sales[7].total, 99);
+  EXPECT_EQ(sales.back().id, "s2499");
 }
 
 }  // namespace
