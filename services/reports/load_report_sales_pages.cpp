@@ -13,15 +13,17 @@ namespace {
 constexpr size_t kReportPagesMergedOnLoop = 2000;
 
 // The shop's sales, one per id: at the place of its first copy, as its last.
-std::vector<Sale> mergedPages(std::vector<std::vector<Sale>> pages, const std::string& shopId) {
+// The pages are this load's alone, so their sales move.
+std::vector<Sale> mergedPages(const std::vector<std::shared_ptr<std::vector<Sale>>>& pages,
+                              const std::string& shopId) {
   size_t total = 0;
-  for (const auto& page : pages) total += page.size();
+  for (const auto& page : pages) total += page->size();
   std::vector<Sale> sales;
   sales.reserve(total);
   std::unordered_map<std::string, size_t> indexById;
   indexById.reserve(total);
-  for (auto& page : pages) {
-    for (Sale& sale : page) {
+  for (const auto& page : pages) {
+    for (Sale& sale : *page) {
       if (sale.storeId != shopId) continue;
       if (const auto it = indexById.find(sale.id); it != indexById.end()) {
         sales[it->second] = std::move(sale);
@@ -36,22 +38,28 @@ std::vector<Sale> mergedPages(std::vector<std::vector<Sale>> pages, const std::s
 
 }  // namespace
 
+// Each page's sales are awaited after the next page is asked for, so that
+// reading documents and turning them into sales overlap.
 Future<std::vector<Sale>> loadReportSalesPages(Scheduler& scheduler, ReportSalesPageReader readPage,
                                                std::string shopId) {
-  std::vector<std::vector<Sale>> pages;
+  std::vector<std::shared_ptr<std::vector<Sale>>> pages;
   size_t total = 0;
   std::optional<DocumentSnapshot> cursor;
+  Future<ReportSalesPage> asked = readPage(cursor);
   while (true) {
-    ReportSalesPage page = co_await readPage(cursor);
-    total += page.sales.size();
-    pages.push_back(std::move(page.sales));
+    const ReportSalesPage page = co_await asked;
+    if (page.cursor) {
+      if (cursor && page.cursor->path == cursor->path) throw StateError("อ่านใบเสร็จย้อนหลังไม่คืบหน้า");
+      cursor = page.cursor;
+      asked = readPage(cursor);
+    }
+    pages.push_back(co_await page.sales);
+    total += pages.back()->size();
     if (!page.cursor) break;
-    if (cursor && page.cursor->path == cursor->path) throw StateError("อ่านใบเสร็จย้อนหลังไม่คืบหน้า");
-    cursor = std::move(page.cursor);
   }
   const std::shared_ptr<std::vector<Sale>> merged =
       co_await offLoopWhen(total > kReportPagesMergedOnLoop, scheduler,
-                           [pages = std::move(pages), shopId]() mutable { return mergedPages(std::move(pages), shopId); });
+                           [pages = std::move(pages), shopId] { return mergedPages(pages, shopId); });
   co_return std::move(*merged);
 }
 

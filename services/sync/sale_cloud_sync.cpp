@@ -194,7 +194,7 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::s
                                                       std::optional<DocumentSnapshot> cursor) {
   if (!cursor) {
     const bool refused = co_await refusedShop(shopId);
-    if (refused) co_return ReportSalesPage{};
+    if (refused) co_return ReportSalesPage{.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(std::make_shared<std::vector<Sale>>())};
     if (shop.empty() || !cloudAvailable()) throw StateError("คลาวด์ยังไม่พร้อม");
     co_await services_.appCheck.ensureAppCheckReady();
   }
@@ -221,15 +221,19 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::s
   if (count == static_cast<size_t>(kReportPageSize)) next = snapshot->docs.back();
   // A large page's receipts become sales on a worker, which also frees the
   // decoded documents.
-  const std::shared_ptr<ParsedReceipts> parsed = co_await offLoopWhen(
+  const Future<std::shared_ptr<ParsedReceipts>> parsing = offLoopWhen(
       count > kParseOnLoopLimit, services_.scheduler, [snapshot = std::move(snapshot), shop]() mutable {
         const std::shared_ptr<const QuerySnapshot> held = std::move(snapshot);
         return parseReceipts(held->docs, shop);
       });
-  logSkipped(*parsed);
-  // A report is never built from a partial read.
-  if (parsed->sales.size() < count) throw StateError("มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
-  co_return ReportSalesPage{.sales = std::move(parsed->sales), .cursor = std::move(next)};
+  co_return ReportSalesPage{
+      .sales = parsing.then([this, count](const std::shared_ptr<ParsedReceipts>& parsed) {
+        logSkipped(*parsed);
+        // A report is never built from a partial read.
+        if (parsed->sales.size() < count) throw StateError("มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
+        return std::shared_ptr<std::vector<Sale>>(parsed, &parsed->sales);
+      }),
+      .cursor = std::move(next)};
 }
 
 }  // namespace tamberlo

@@ -20,17 +20,25 @@ DocumentSnapshot cursorAt(const std::string& id) {
   return DocumentSnapshot{.path = CollectionPath("shopSales/0891234567/receipts").doc(id), .exists = true};
 }
 
+struct ScriptedPage {
+  std::vector<Sale> sales;
+  std::optional<DocumentSnapshot> cursor;
+};
+
 // Answers the pages in order and notes the cursor of each call.
 struct ScriptedPages {
-  std::deque<ReportSalesPage> pages;
+  std::deque<ScriptedPage> pages;
   std::vector<std::optional<std::string>> cursors;
 
   ReportSalesPageReader reader() {
     return [this](const std::optional<DocumentSnapshot>& cursor) {
       cursors.push_back(cursor ? std::optional(cursor->id()) : std::nullopt);
-      ReportSalesPage page = pages.front();
+      ScriptedPage page = pages.front();
       pages.pop_front();
-      return Future<ReportSalesPage>::value(page);
+      return Future<ReportSalesPage>::value(
+          {.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(
+               std::make_shared<std::vector<Sale>>(std::move(page.sales))),
+           .cursor = std::move(page.cursor)});
     };
   }
 };
@@ -72,11 +80,35 @@ TEST_F(LoadReportSalesPagesTest, ARepeatedCursorFailsInsteadOfLooping) {
   }
 }
 
+// The next page is asked for while this page's receipts are still being
+// turned into sales.
+TEST_F(LoadReportSalesPagesTest, AsksForTheNextPageBeforeThisPagesSalesAreIn) {
+  Promise<std::shared_ptr<std::vector<Sale>>> firstSales;
+  std::vector<std::optional<std::string>> cursors;
+  auto loaded = loadReportSalesPages(
+      loop,
+      [&](const std::optional<DocumentSnapshot>& cursor) {
+        cursors.push_back(cursor ? std::optional(cursor->id()) : std::nullopt);
+        if (!cursor) return Future<ReportSalesPage>::value({.sales = firstSales.future(), .cursor = cursorAt("a")});
+        return Future<ReportSalesPage>::value(
+            {.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(
+                 std::make_shared<std::vector<Sale>>(std::vector<Sale>{sampleSale("b", kShop)}))});
+      },
+      kShop);
+  EXPECT_EQ(cursors, (std::vector<std::optional<std::string>>{std::nullopt, "a"}));
+  EXPECT_FALSE(loaded.isDone());
+
+  firstSales.setValue(std::make_shared<std::vector<Sale>>(std::vector<Sale>{sampleSale("a", kShop)}));
+  ASSERT_TRUE(loaded.isDone());
+  ASSERT_EQ(loaded.get().size(), 2u);
+  EXPECT_EQ(loaded.get()[1].id, "b");
+}
+
 // Past the loop's share the pages are merged on a worker, by the same rules.
 TEST_F(LoadReportSalesPagesTest, ALargeLoadMergesTheSameWay) {
   ScriptedPages script;
   for (int p = 0; p < 5; ++p) {
-    ReportSalesPage page{.cursor = cursorAt("p" + std::to_string(p))};
+    ScriptedPage page{.cursor = cursorAt("p" + std::to_string(p))};
     for (int i = 0; i < 500; ++i) page.sales.push_back(sampleSale("s" + std::to_string(p * 500 + i), kShop));
     page.sales.push_back(sampleSale("x" + std::to_string(p), "0899999999"));
     script.pages.push_back(std::move(page));
