@@ -160,8 +160,9 @@ struct ReadFigures {
 };
 
 // One read of the whole history, timed: wall time, the loop's and the
-// process's CPU, the longest turn and what the read leaves on the heap
-// (the reading client's cache; SQLite's page cache is full before).
+// process's CPU, the longest turn and what the heap grew by while the
+// answer is held (for a bare read, the reading client's cache: SQLite's
+// page cache is full before).
 template <class T>
 ReadFigures timedRead(benchmark::State& state, Cloud& cloud, const char* what, const std::function<Future<T>()>& start) {
   const double heapBefore = bench::heapMegabytes();
@@ -176,7 +177,7 @@ ReadFigures timedRead(benchmark::State& state, Cloud& cloud, const char* what, c
   for (const auto& over : cloud.loop.takeLongTurns()) {
     std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
   }
-  std::printf("%s: the heap grew by %.0f MB\n", what, bench::heapMegabytes() - heapBefore);
+  std::printf("%s: the heap grew by %.0f MB while the answer is held\n", what, bench::heapMegabytes() - heapBefore);
   return {.seconds = spent.count(), .longestMs = turn.wallMs};
 }
 
@@ -276,6 +277,7 @@ void BM_ReportsWholeHistoryRead(benchmark::State& state) {
     testing::CloudTill till(cloud.loop, cloud.store, clock, logger, cloud.folder / "till");
     SaleCloudSync sync(till.services(), [](const Sale&) { return Future<void>::done(); });
     for (const char* what : {"first report read", "report read"}) {
+      const double heapBefore = bench::heapMegabytes();
       std::optional<Future<std::vector<Sale>>> read;
       const ReadFigures figures = timedRead<std::vector<Sale>>(state, cloud, what, [&] {
         read = sync.pullAllForReports(kShop);
@@ -284,6 +286,12 @@ void BM_ReportsWholeHistoryRead(benchmark::State& state) {
       if (read->isDone() && !read->hasError() && read->get().size() != static_cast<size_t>(kReceipts)) {
         state.SkipWithError("sales missing");
       }
+      // What is freed off the loop is gone before the heap is read.
+      read.reset();
+      waitForBackgroundWork(&cloud.loop);
+      cloud.loop.runUntilIdle();
+      std::printf("%s: the heap holds %.0f MB more once the sales are dropped (the till's cache)\n", what,
+                  bench::heapMegabytes() - heapBefore);
       const bool repeat = std::string(what) == "report read";
       state.counters[repeat ? "read_s" : "first_read_s"] = figures.seconds;
       state.counters[repeat ? "longest_ms" : "first_longest_ms"] = figures.longestMs;

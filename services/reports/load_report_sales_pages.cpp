@@ -1,5 +1,6 @@
 #include "services/reports/load_report_sales_pages.hpp"
 
+#include <deque>
 #include <unordered_map>
 
 #include "core/shell_errors.hpp"
@@ -11,6 +12,8 @@ namespace {
 // Above this many sales the pages are merged on a worker: moving a year of
 // sales on the loop takes too long.
 constexpr size_t kReportPagesMergedOnLoop = 2000;
+// More pages converted at once would only hold more documents.
+constexpr size_t kReportPagesConvertedAtOnce = 3;
 
 // The shop's sales, one per id: at the place of its first copy, as its last.
 // The pages are this load's alone, so their sales move.
@@ -38,23 +41,29 @@ std::vector<Sale> mergedPages(const std::vector<std::shared_ptr<std::vector<Sale
 
 }  // namespace
 
-// Each page's sales are awaited after the next page is asked for, so that
-// reading documents and turning them into sales overlap.
+// The next page is asked for as soon as a page's cursor is in, while its
+// receipts are still turned into sales: reading documents and converting
+// them overlap, a few pages at a time.
 Future<std::vector<Sale>> loadReportSalesPages(Scheduler& scheduler, ReportSalesPageReader readPage,
                                                std::string shopId) {
   std::vector<std::shared_ptr<std::vector<Sale>>> pages;
+  std::deque<Future<std::shared_ptr<std::vector<Sale>>>> converting;
   size_t total = 0;
   std::optional<DocumentSnapshot> cursor;
   Future<ReportSalesPage> asked = readPage(cursor);
   while (true) {
     const ReportSalesPage page = co_await asked;
+    converting.push_back(page.sales);
     if (page.cursor) {
       if (cursor && page.cursor->path == cursor->path) throw StateError("อ่านใบเสร็จย้อนหลังไม่คืบหน้า");
       cursor = page.cursor;
       asked = readPage(cursor);
     }
-    pages.push_back(co_await page.sales);
-    total += pages.back()->size();
+    while (!converting.empty() && (!page.cursor || converting.size() > kReportPagesConvertedAtOnce)) {
+      pages.push_back(co_await converting.front());
+      converting.pop_front();
+      total += pages.back()->size();
+    }
     if (!page.cursor) break;
   }
   const std::shared_ptr<std::vector<Sale>> merged =

@@ -207,15 +207,19 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::s
   if (endExclusive) page = page.where(FieldPath("createdAt"), FilterOp::LessThan, midnightUtcText(*endExclusive, 1));
   if (cursor) page = page.startAfter(*cursor);
   CloudDocuments& documents = services_.cloud.documents;
-  // Shared, so that the retry's steps pass a pointer, not a page of
-  // documents each.
-  std::shared_ptr<const QuerySnapshot> snapshot = co_await services_.retry.call(
+  // The retry's steps pass a box, not a page of documents each, and the
+  // page is taken out of it: a cancelled time-out keeps the retry's answer
+  // until its time, which would keep every page of the history.
+  using PageBox = std::optional<QuerySnapshot>;
+  const std::shared_ptr<PageBox> box = co_await services_.retry.call(
       [&documents, page] {
         return documents.query(page, ReadSource::Server).then([](const QuerySnapshot& answer) {
-          return std::make_shared<const QuerySnapshot>(answer);
+          return std::make_shared<PageBox>(answer);
         });
       },
       {.storeId = shop});
+  auto snapshot = std::make_shared<const QuerySnapshot>(std::move(**box));
+  box->reset();
   const size_t count = snapshot->docs.size();
   std::optional<DocumentSnapshot> next;
   if (count == static_cast<size_t>(kReportPageSize)) next = snapshot->docs.back();
