@@ -9,10 +9,13 @@
 
 #include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
+#include "bench/support/heap_megabytes.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
+#include "services/sync/sale_cloud_sync.hpp"
+#include "tests/support/cloud_sync_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -151,6 +154,33 @@ double processCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+struct ReadFigures {
+  double seconds = 0;
+  double longestMs = 0;
+};
+
+// One read of the whole history, timed: wall time, the loop's and the
+// process's CPU, the longest turn and what the heap grew by while the
+// answer is held (for a bare read, the reading client's cache: SQLite's
+// page cache is full before).
+template <class T>
+ReadFigures timedRead(benchmark::State& state, Cloud& cloud, const char* what, const std::function<Future<T>()>& start) {
+  const double heapBefore = bench::heapMegabytes();
+  const auto began = std::chrono::steady_clock::now();
+  cloud.loop.takeBusyCpuMs();
+  const double processCpuStart = processCpuSeconds();
+  const bench::LoopTurn turn = cloud.longestUntilDone<T>(state, start);
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
+  std::printf("%s of %d receipts: %.2f s (target 5 s); CPU: the loop's %.2f s, the process's %.2f s\n", what,
+              kReceipts, spent.count(), cloud.loop.takeBusyCpuMs() / 1000, processCpuSeconds() - processCpuStart);
+  std::printf("%s: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, turn.wallMs, turn.cpuMs);
+  for (const auto& over : cloud.loop.takeLongTurns()) {
+    std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
+  }
+  std::printf("%s: the heap grew by %.0f MB while the answer is held\n", what, bench::heapMegabytes() - heapBefore);
+  return {.seconds = spent.count(), .longestMs = turn.wallMs};
+}
+
 // A year of receipts as the sale upload stores them, ten minutes apart.
 void storeReceipts(EmbeddedCloudStore& store, const CollectionPath& receipts) {
   const DateTime first = DateTime::utc(2025, 3, 1, 1);
@@ -204,24 +234,15 @@ void BM_CloudWholeHistoryRead(benchmark::State& state) {
                 built.count(), buildTurn.wallMs);
     cloud.loop.takeLongTurns();
     for (const char* what : {"first whole-history read", "whole-history read"}) {
-      const auto start = std::chrono::steady_clock::now();
-      cloud.loop.takeBusyCpuMs();
-      const double processCpuStart = processCpuSeconds();
       std::optional<Future<int>> read;
-      const bench::LoopTurn turn = cloud.longestUntilDone<int>(state, [&] {
+      const ReadFigures figures = timedRead<int>(state, cloud, what, [&] {
         read = readWholeHistory(cloud.client.documents(), receipts);
         return *read;
       });
-      const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
       if (read->isDone() && !read->hasError() && read->get() != kReceipts) state.SkipWithError("receipts missing");
-      std::printf("%s of %d receipts: %.2f s (target 5 s); CPU: the loop's %.2f s, the process's %.2f s\n", what,
-                  kReceipts, spent.count(), cloud.loop.takeBusyCpuMs() / 1000, processCpuSeconds() - processCpuStart);
-      std::printf("%s: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, turn.wallMs, turn.cpuMs);
-      for (const auto& over : cloud.loop.takeLongTurns()) {
-        std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
-      }
-      state.counters[std::string(what) == "whole-history read" ? "read_s" : "first_read_s"] = spent.count();
-      state.counters[std::string(what) == "whole-history read" ? "longest_ms" : "first_longest_ms"] = turn.wallMs;
+      const bool repeat = std::string(what) == "whole-history read";
+      state.counters[repeat ? "read_s" : "first_read_s"] = figures.seconds;
+      state.counters[repeat ? "longest_ms" : "first_longest_ms"] = figures.longestMs;
     }
   }
 }
@@ -238,6 +259,58 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
                       .label = "embedded cloud whole-history read: longest turn", .counter = "longest_ms",
                       .target = 16, .unit = "ms");
+
+// The report load's whole history: every page through the sale sync, each
+// receipt turned into a sale, read by a till that has not read them before,
+// then again. The collection's index is built before.
+void BM_ReportsWholeHistoryRead(benchmark::State& state) {
+  for (auto _ : state) {
+    Cloud cloud;
+    const CollectionPath receipts("shopSales/" + std::string(kShop) + "/receipts");
+    storeReceipts(cloud.store, receipts);
+    cloud.longestUntilDone<QuerySnapshot>(state, [&] {
+      return cloud.client.documents().query(
+          Query(receipts).orderBy(FieldPath("createdAt"), SortDirection::Descending).limit(1), ReadSource::Server);
+    });
+    MemoryLogger logger;
+    FixedClock clock{DateTime::local(2026, 3, 1, 10, 0, 0)};
+    testing::CloudTill till(cloud.loop, cloud.store, clock, logger, cloud.folder / "till");
+    SaleCloudSync sync(till.services(), [](const Sale&) { return Future<void>::done(); });
+    for (const char* what : {"first report read", "report read"}) {
+      const double heapBefore = bench::heapMegabytes();
+      std::optional<Future<std::vector<Sale>>> read;
+      const ReadFigures figures = timedRead<std::vector<Sale>>(state, cloud, what, [&] {
+        read = sync.pullAllForReports(kShop);
+        return *read;
+      });
+      if (read->isDone() && !read->hasError() && read->get().size() != static_cast<size_t>(kReceipts)) {
+        state.SkipWithError("sales missing");
+      }
+      // What is freed off the loop is gone before the heap is read.
+      read.reset();
+      waitForBackgroundWork(&cloud.loop);
+      cloud.loop.runUntilIdle();
+      std::printf("%s: the heap holds %.0f MB more once the sales are dropped (the till's cache)\n", what,
+                  bench::heapMegabytes() - heapBefore);
+      const bool repeat = std::string(what) == "report read";
+      state.counters[repeat ? "read_s" : "first_read_s"] = figures.seconds;
+      state.counters[repeat ? "longest_ms" : "first_longest_ms"] = figures.longestMs;
+    }
+  }
+}
+BENCHMARK(BM_ReportsWholeHistoryRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportsWholeHistoryRead/iterations:1",
+                      .label = "report whole-history read through the sale sync, 100,000 receipts, first",
+                      .counter = "first_read_s", .target = 5, .unit = "s");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportsWholeHistoryRead/iterations:1",
+                      .label = "report whole-history read through the sale sync, first: longest turn",
+                      .counter = "first_longest_ms", .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportsWholeHistoryRead/iterations:1",
+                      .label = "report whole-history read through the sale sync, 100,000 receipts",
+                      .counter = "read_s", .target = 5, .unit = "s");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportsWholeHistoryRead/iterations:1",
+                      .label = "report whole-history read through the sale sync: longest turn",
+                      .counter = "longest_ms", .target = 16, .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

@@ -5,7 +5,6 @@
 // longest turn), and a sale is completed while the period and whole-history
 // lists are watched (the longest turn of the merge).
 #include <benchmark/benchmark.h>
-#include <jemalloc/jemalloc.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/bench_targets.hpp"
+#include "bench/support/heap_megabytes.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "features/admin/reports/merged_report_sales.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -35,18 +35,6 @@ constexpr int kYearProducts = 100000;
 constexpr int kYearMembers = 10000;
 constexpr const char* kReportsShop = "0812223333";
 constexpr double kLongTurnMs = 16;
-
-// What the allocator has handed out and not had back: jemalloc's count,
-// brought up to date by advancing its epoch (glibc's mallinfo sees none of it).
-double heapMegabytes() {
-  uint64_t epoch = 1;
-  size_t size = sizeof(epoch);
-  mallctl("epoch", &epoch, &size, &epoch, size);
-  size_t allocated = 0;
-  size = sizeof(allocated);
-  mallctl("stats.allocated", &allocated, &size, nullptr, 0);
-  return static_cast<double>(allocated) / 1e6;
-}
 
 std::string productId(int i) { return "p_" + std::to_string(10000000 + i); }
 
@@ -144,13 +132,13 @@ ShopReportInputs yearInputs(const YearOfReports& year) {
 void BM_ShopReportsBuildYear(benchmark::State& state) {
   const YearOfReports& year = yearOfReports();
   for (auto _ : state) {
-    const double heapBefore = heapMegabytes();
+    const double heapBefore = bench::heapMegabytes();
     const double cpuStart = bench::threadCpuMs();
     std::vector<ShopReportTable> tables;
     {
       const ShopReports reports(yearInputs(year));
       for (const ShopReportKind kind : allShopReportKinds()) tables.push_back(reports.build(kind));
-      state.counters["added_mb"] = heapMegabytes() - heapBefore;
+      state.counters["added_mb"] = bench::heapMegabytes() - heapBefore;
     }
     state.counters["cpu_s"] = (bench::threadCpuMs() - cpuStart) / 1e3;
     size_t rows = 0;

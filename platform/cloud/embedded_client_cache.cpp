@@ -2,18 +2,17 @@
 
 #include <set>
 
+#include "platform/cloud/embedded_document_codec.hpp"
 #include "platform/cloud/embedded_document_writes.hpp"
 
 namespace tamberlo {
 
-void EmbeddedClientCache::remember(const DocumentPath& path, StoredDocument document) {
-  documents_.insert_or_assign(path, std::move(document));
+void EmbeddedClientCache::remember(const DocumentPath& path, StoredText text) {
+  documents_.insert_or_assign(path, std::move(text));
 }
 
-StoredDocument EmbeddedClientCache::replace(const DocumentPath& path, StoredDocument document) {
-  auto [it, added] = documents_.try_emplace(path);
-  std::swap(it->second, document);
-  return document;
+void EmbeddedClientCache::remember(const DocumentPath& path, const StoredDocument& document) {
+  remember(path, document.exists ? document.text : nullptr);
 }
 
 void EmbeddedClientCache::addPending(std::vector<WriteOperation> writes, Promise<void> done) {
@@ -22,7 +21,9 @@ void EmbeddedClientCache::addPending(std::vector<WriteOperation> writes, Promise
 
 std::optional<DocumentSnapshot> EmbeddedClientCache::local(const DocumentPath& path, const DateTime& now) const {
   std::optional<StoredDocument> view;
-  if (auto it = documents_.find(path); it != documents_.end()) view = it->second;
+  if (auto it = documents_.find(path); it != documents_.end()) {
+    view = it->second ? StoredDocument{.exists = true, .data = decodeDocument(*it->second)} : StoredDocument{};
+  }
   bool pending = false;
   for (const auto& entry : pending_) {
     for (const auto& write : entry.writes) {

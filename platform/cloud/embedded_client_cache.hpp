@@ -13,7 +13,9 @@
 namespace tamberlo {
 
 // What one client has seen of the store, and the writes it made while
-// offline, which wait for the store in order.
+// offline, which wait for the store in order. A document seen is kept as its
+// stored text and decoded when an offline read needs it: a till that has
+// read a year of receipts keeps their texts, not every decoded field.
 class EmbeddedClientCache {
  public:
   struct PendingWrite {
@@ -21,9 +23,9 @@ class EmbeddedClientCache {
     Promise<void> done;
   };
 
-  void remember(const DocumentPath& path, StoredDocument document);
-  // The same; answers what the cache held of it before.
-  StoredDocument replace(const DocumentPath& path, StoredDocument document);
+  // The document as last seen: its stored text, none when it does not exist.
+  void remember(const DocumentPath& path, StoredText text);
+  void remember(const DocumentPath& path, const StoredDocument& document);
   bool knows(const DocumentPath& path) const { return documents_.count(path) > 0; }
 
   void addPending(std::vector<WriteOperation> writes, Promise<void> done);
@@ -37,7 +39,7 @@ class EmbeddedClientCache {
   std::vector<DocumentSnapshot> localCollection(const CollectionPath& collection, const DateTime& now) const;
 
  private:
-  std::map<DocumentPath, StoredDocument> documents_;
+  std::map<DocumentPath, StoredText> documents_;
   std::deque<PendingWrite> pending_;
 };
 

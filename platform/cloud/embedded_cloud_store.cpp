@@ -15,9 +15,8 @@ Future<StoredDocument> EmbeddedCloudStore::readLater(DocumentPath path) {
 
 Future<std::shared_ptr<EmbeddedQueryAnswer>> EmbeddedCloudStore::queryLater(Query query) {
   return work_.later<std::shared_ptr<EmbeddedQueryAnswer>>([query = std::move(query)](EmbeddedDocumentDatabase& database) {
-    auto answer = std::make_shared<EmbeddedQueryAnswer>(EmbeddedQueryAnswer{.docs = database.query(query)});
-    answer->seen.reserve(answer->docs.size());
-    for (const auto& doc : answer->docs) answer->seen.push_back(StoredDocument{.exists = true, .data = doc.data});
+    auto answer = std::make_shared<EmbeddedQueryAnswer>();
+    answer->docs = database.query(query, &answer->texts);
     return answer;
   });
 }

@@ -17,11 +17,11 @@
 
 namespace tamberlo {
 
-// A query's documents, and each again as a client's cache keeps it: both
-// made off the loop, which only moves them.
+// A query's documents, decoded and as their stored texts, which a client's
+// cache keeps: both made off the loop, which only moves them.
 struct EmbeddedQueryAnswer {
   std::vector<DocumentSnapshot> docs;
-  std::vector<StoredDocument> seen;
+  std::vector<StoredText> texts;
 };
 
 // The embedded cloud's server side, shared by every client in the process
@@ -57,8 +57,6 @@ class EmbeddedCloudStore {
   WrittenDocuments commit(const std::vector<WriteOperation>& writes, const std::vector<ReadPrecondition>& preconditions = {});
 
   Subscription listen(ChangeListener listener);
-  // Frees `garbage` off the loop when the store's work runs there.
-  void discard(std::shared_ptr<void> garbage) { work_.discard(std::move(garbage)); }
 
   EmbeddedUserDirectory& users() { return users_; }
   EmbeddedCallables& callables() { return callables_; }

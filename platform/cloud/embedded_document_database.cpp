@@ -129,6 +129,14 @@ int64_t storedVersion(sqlite3* db, const DocumentPath& path) {
   return select.step() ? select.integer(0) : 0;
 }
 
+StoredDocument storedOf(std::string text, int64_t version) {
+  CloudMap data = decodeDocument(text);
+  return {.exists = true,
+          .data = std::move(data),
+          .version = version,
+          .text = std::make_shared<const std::string>(std::move(text))};
+}
+
 }  // namespace
 
 EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
@@ -163,7 +171,7 @@ StoredDocument EmbeddedDocumentDatabase::read(const DocumentPath& path) const {
   DocumentStatement select(db_, "SELECT data, version FROM documents WHERE path = ?1");
   select.bind(1, path.path());
   if (!select.step()) return {};
-  return {.exists = true, .data = decodeDocument(select.text(0)), .version = select.integer(1)};
+  return storedOf(select.text(0), select.integer(1));
 }
 
 std::vector<std::pair<DocumentPath, StoredDocument>> EmbeddedDocumentDatabase::list(
@@ -172,21 +180,25 @@ std::vector<std::pair<DocumentPath, StoredDocument>> EmbeddedDocumentDatabase::l
   select.bind(1, collection.path());
   std::vector<std::pair<DocumentPath, StoredDocument>> found;
   while (select.step()) {
-    found.emplace_back(
-        DocumentPath(select.text(0)),
-        StoredDocument{.exists = true, .data = decodeDocument(select.text(1)), .version = select.integer(2)});
+    found.emplace_back(DocumentPath(select.text(0)), storedOf(select.text(1), select.integer(2)));
   }
   return found;
 }
 
-std::vector<DocumentSnapshot> EmbeddedDocumentDatabase::query(const Query& query) {
+std::vector<DocumentSnapshot> EmbeddedDocumentDatabase::query(const Query& query, std::vector<StoredText>* texts) {
   const std::optional<IndexScan> scan = planIndexScan(query);
   if (!scan) {
     std::vector<DocumentSnapshot> candidates;
+    std::map<std::string, StoredText, std::less<>> textByPath;
     for (auto& [path, stored] : list(query.collection())) {
+      if (texts) textByPath.emplace(path.path(), std::move(stored.text));
       candidates.push_back(DocumentSnapshot{.path = path, .exists = true, .data = std::move(stored.data)});
     }
-    return runQuery(query, std::move(candidates));
+    std::vector<DocumentSnapshot> found = runQuery(query, std::move(candidates));
+    if (texts) {
+      for (const auto& doc : found) texts->push_back(std::move(textByPath.at(doc.path.path())));
+    }
+    return found;
   }
   if (scan->field) ensureIndexed(query.collection(), *scan->field);
   const auto orders = effectiveOrders(query);
@@ -201,8 +213,11 @@ std::vector<DocumentSnapshot> EmbeddedDocumentDatabase::query(const Query& query
     select.bind(2, scan->after->path);
   }
   while (found.size() < limit && select.step()) {
-    DocumentSnapshot doc{.path = DocumentPath(select.text(0)), .exists = true, .data = decodeDocument(select.text(1))};
-    if (answersQuery(query, orders, doc)) found.push_back(std::move(doc));
+    std::string text = select.text(1);
+    DocumentSnapshot doc{.path = DocumentPath(select.text(0)), .exists = true, .data = decodeDocument(text)};
+    if (!answersQuery(query, orders, doc)) continue;
+    found.push_back(std::move(doc));
+    if (texts) texts->push_back(std::make_shared<const std::string>(std::move(text)));
   }
   return found;
 }
@@ -304,10 +319,11 @@ StoredDocument EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write,
   DocumentStatement upsert(db_,
                    "INSERT INTO documents (path, collection, data, version) VALUES (?1, ?2, ?3, ?4) "
                    "ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version");
-  upsert.bind(1, write.path.path()).bind(2, write.path.parent().path()).bind(3, encodeDocument(data)).bind(4, version);
+  auto text = std::make_shared<const std::string>(encodeDocument(data));
+  upsert.bind(1, write.path.path()).bind(2, write.path.parent().path()).bind(3, *text).bind(4, version);
   upsert.step();
   reindex(write.path, &data);
-  return {.exists = true, .data = std::move(data), .version = version};
+  return {.exists = true, .data = std::move(data), .version = version, .text = std::move(text)};
 }
 
 }  // namespace tamberlo

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,12 +19,17 @@ struct sqlite3;
 
 namespace tamberlo {
 
-// A document as the store holds it; `version` is the commit that last wrote
-// it (0 for a document that does not exist).
+// The JSON text a document's fields are stored as (see encodeDocument),
+// shared by whoever keeps it.
+using StoredText = std::shared_ptr<const std::string>;
+
+// A document as the store holds it, decoded and as its stored text; `version`
+// is the commit that last wrote it (0 for a document that does not exist).
 struct StoredDocument {
   bool exists = false;
   CloudMap data{};
   int64_t version = 0;
+  StoredText text{};
 };
 
 // What each write of a commit left, in the order of the writes.
@@ -48,10 +54,11 @@ class EmbeddedDocumentDatabase {
   StoredDocument read(const DocumentPath& path) const;
   // The existing documents directly in `collection`.
   std::vector<std::pair<DocumentPath, StoredDocument>> list(const CollectionPath& collection) const;
-  // The query's answer (see runQuery). An ordered, limited page reads about
-  // its own documents from an index of the ordered field, which the first
-  // such query of a collection builds; throws as runQuery does.
-  std::vector<DocumentSnapshot> query(const Query& query);
+  // The query's answer (see runQuery), and each answered document's stored
+  // text into `texts` when given. An ordered, limited page reads about its
+  // own documents from an index of the ordered field, which the first such
+  // query of a collection builds; throws as runQuery does.
+  std::vector<DocumentSnapshot> query(const Query& query, std::vector<StoredText>* texts = nullptr);
 
   // Writes all of `writes` as one commit or nothing, and answers the
   // documents written. Throws CloudException: invalid-argument for more than

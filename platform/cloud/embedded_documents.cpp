@@ -180,13 +180,10 @@ Future<QuerySnapshot> EmbeddedDocuments::serverQuery(const Query& query) {
       store_.queryLater(query), [this](const std::shared_ptr<EmbeddedQueryAnswer>& found) { return takeAnswer(*found); });
 }
 
-// The answer is this client's alone: its documents move, into the cache and
-// the snapshot, and what the cache held of them before is freed off the loop.
+// The answer is this client's alone: its documents move into the snapshot,
+// their texts into the cache.
 QuerySnapshot EmbeddedDocuments::takeAnswer(EmbeddedQueryAnswer& found) {
-  for (size_t i = 0; i < found.docs.size(); ++i) {
-    found.seen[i] = cache_.replace(found.docs[i].path, std::move(found.seen[i]));
-  }
-  store_.discard(std::make_shared<std::vector<StoredDocument>>(std::move(found.seen)));
+  for (size_t i = 0; i < found.docs.size(); ++i) cache_.remember(found.docs[i].path, std::move(found.texts[i]));
   return QuerySnapshot{.docs = std::move(found.docs)};
 }
 

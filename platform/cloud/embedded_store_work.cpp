@@ -17,11 +17,6 @@ EmbeddedStoreWork::~EmbeddedStoreWork() {
   worker_.join();
 }
 
-void EmbeddedStoreWork::discard(std::shared_ptr<void> garbage) {
-  if (thread_ == EmbeddedStoreThread::Loop) return;
-  enqueue([garbage = std::move(garbage)]() mutable { garbage.reset(); });
-}
-
 void EmbeddedStoreWork::enqueue(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);

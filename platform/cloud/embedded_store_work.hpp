@@ -45,8 +45,6 @@ class EmbeddedStoreWork {
   // setting up and looking into a store, never for the program's own calls.
   template <class T>
   T now(std::function<T(EmbeddedDocumentDatabase&)> job);
-  // Frees `garbage` (large decoded documents) where the work runs.
-  void discard(std::shared_ptr<void> garbage);
 
  private:
   void enqueue(std::function<void()> work);

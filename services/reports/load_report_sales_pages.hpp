@@ -5,6 +5,7 @@
 
 #include "domain/models/sale.hpp"
 #include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
 #include "services/sync/report_sales_page.hpp"
 
 namespace tamberlo {
@@ -12,6 +13,8 @@ namespace tamberlo {
 // Every sale of the shop, one per sale id (a later page replaces an earlier
 // copy), read page by page until a page has no cursor. Fails with a
 // StateError when a page answers the cursor it was given, which would loop.
-Future<std::vector<Sale>> loadReportSalesPages(ReportSalesPageReader readPage, std::string shopId);
+// A large load is merged on a worker.
+Future<std::vector<Sale>> loadReportSalesPages(Scheduler& scheduler, ReportSalesPageReader readPage,
+                                               std::string shopId);
 
 }  // namespace tamberlo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -10,10 +11,12 @@
 
 namespace tamberlo {
 
-// One page of a report's receipt read: the sales in query order and, when
-// the page was full, the document to continue after.
+// One page of a report's receipt read: when the page was full, the document
+// to continue after, known as soon as the page's documents are in; the
+// sales in query order follow once they are read, so that the next page's
+// read may run meanwhile.
 struct ReportSalesPage {
-  std::vector<Sale> sales;
+  Future<std::shared_ptr<std::vector<Sale>>> sales;
   std::optional<DocumentSnapshot> cursor;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "services/reports/load_report_sales_pages.hpp"
 #include "services/sync/bounded_batch_sync.hpp"
 
@@ -120,8 +121,10 @@ Future<void> SaleCloudSync::writeOne(Sale sale) {
                                          SetOptions{.merge = true});
 }
 
-std::vector<Sale> SaleCloudSync::parseDocs(const std::vector<DocumentSnapshot>& docs, const std::string& shop) const {
-  std::vector<Sale> sales;
+SaleCloudSync::ParsedReceipts SaleCloudSync::parseReceipts(const std::vector<DocumentSnapshot>& docs,
+                                                          const std::string& shop) {
+  ParsedReceipts parsed;
+  parsed.sales.reserve(docs.size());
   for (const DocumentSnapshot& doc : docs) {
     try {
       if (!doc.exists || doc.data.empty()) throw StateError("no data");
@@ -130,13 +133,22 @@ std::vector<Sale> SaleCloudSync::parseDocs(const std::vector<DocumentSnapshot>& 
       if (!json.contains("storeId")) json["storeId"] = shop;
       // A receipt of another shop is left out silently.
       if (normalizePhone(textOf(json["storeId"])) != shop) continue;
-      sales.push_back(Sale::fromJson(json));
+      parsed.sales.push_back(Sale::fromJson(json));
     } catch (...) {
-      services_.logger.debug("sale cloud parse skip " + doc.id() + ": " +
-                             safeCloudDiagnostic(errorText(std::current_exception())));
+      parsed.skipped.push_back(doc.id() + ": " + safeCloudDiagnostic(errorText(std::current_exception())));
     }
   }
-  return sales;
+  return parsed;
+}
+
+std::vector<Sale> SaleCloudSync::parseDocs(const std::vector<DocumentSnapshot>& docs, const std::string& shop) const {
+  ParsedReceipts parsed = parseReceipts(docs, shop);
+  logSkipped(parsed);
+  return std::move(parsed.sales);
+}
+
+void SaleCloudSync::logSkipped(const ParsedReceipts& parsed) const {
+  for (const std::string& skipped : parsed.skipped) services_.logger.debug("sale cloud parse skip " + skipped);
 }
 
 Future<std::vector<Sale>> SaleCloudSync::pull(std::string shopId) {
@@ -164,23 +176,28 @@ Future<std::vector<Sale>> SaleCloudSync::pull(std::string shopId) {
   std::rethrow_exception(failure);
 }
 
+// The checks come with the first page: the pages' sales reach the caller
+// without another copy of the whole history on the loop.
 Future<std::vector<Sale>> SaleCloudSync::pullAllForReports(std::string shopId, std::optional<DateTime> start,
                                                            std::optional<DateTime> endExclusive) {
   const std::string shop = normalizePhone(shopId);
-  const bool refused = co_await refusedShop(shopId);
-  if (refused) co_return std::vector<Sale>{};
-  if (shop.empty() || !cloudAvailable()) throw StateError("คลาวด์ยังไม่พร้อม");
-  co_await services_.appCheck.ensureAppCheckReady();
-  co_return co_await loadReportSalesPages(
-      [this, shop, start, endExclusive](const std::optional<DocumentSnapshot>& cursor) {
-        return readReportPage(shop, start, endExclusive, cursor);
+  return loadReportSalesPages(
+      services_.scheduler, [this, shopId, shop, start, endExclusive](const std::optional<DocumentSnapshot>& cursor) {
+        return readReportPage(shopId, shop, start, endExclusive, cursor);
       },
       shop);
 }
 
-Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shop, std::optional<DateTime> start,
+Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::string shop,
+                                                      std::optional<DateTime> start,
                                                       std::optional<DateTime> endExclusive,
                                                       std::optional<DocumentSnapshot> cursor) {
+  if (!cursor) {
+    const bool refused = co_await refusedShop(shopId);
+    if (refused) co_return ReportSalesPage{.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(std::make_shared<std::vector<Sale>>())};
+    if (shop.empty() || !cloudAvailable()) throw StateError("คลาวด์ยังไม่พร้อม");
+    co_await services_.appCheck.ensureAppCheckReady();
+  }
   // The window is widened by a day on each side and compared as text (the
   // stored createdAt has no zone); the exact period is the caller's.
   Query page = Query(receiptsCol(shop))
@@ -190,14 +207,37 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shop, std::opt
   if (endExclusive) page = page.where(FieldPath("createdAt"), FilterOp::LessThan, midnightUtcText(*endExclusive, 1));
   if (cursor) page = page.startAfter(*cursor);
   CloudDocuments& documents = services_.cloud.documents;
-  const QuerySnapshot snapshot = co_await services_.retry.call(
-      [&documents, page] { return documents.query(page, ReadSource::Server); }, {.storeId = shop});
-  std::vector<Sale> sales = parseDocs(snapshot.docs, shop);
-  // A report is never built from a partial read.
-  if (sales.size() < snapshot.docs.size()) throw StateError("มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
+  // The retry's steps pass a box, not a page of documents each, and the
+  // page is taken out of it: a cancelled time-out keeps the retry's answer
+  // until its time, which would keep every page of the history.
+  using PageBox = std::optional<QuerySnapshot>;
+  const std::shared_ptr<PageBox> box = co_await services_.retry.call(
+      [&documents, page] {
+        return documents.query(page, ReadSource::Server).then([](const QuerySnapshot& answer) {
+          return std::make_shared<PageBox>(answer);
+        });
+      },
+      {.storeId = shop});
+  auto snapshot = std::make_shared<const QuerySnapshot>(std::move(**box));
+  box->reset();
+  const size_t count = snapshot->docs.size();
   std::optional<DocumentSnapshot> next;
-  if (snapshot.docs.size() == static_cast<size_t>(kReportPageSize)) next = snapshot.docs.back();
-  co_return ReportSalesPage{.sales = std::move(sales), .cursor = std::move(next)};
+  if (count == static_cast<size_t>(kReportPageSize)) next = snapshot->docs.back();
+  // A large page's receipts become sales on a worker, which also frees the
+  // decoded documents.
+  const Future<std::shared_ptr<ParsedReceipts>> parsing = offLoopWhen(
+      count > kParseOnLoopLimit, services_.scheduler, [snapshot = std::move(snapshot), shop]() mutable {
+        const std::shared_ptr<const QuerySnapshot> held = std::move(snapshot);
+        return parseReceipts(held->docs, shop);
+      });
+  co_return ReportSalesPage{
+      .sales = parsing.then([this, count](const std::shared_ptr<ParsedReceipts>& parsed) {
+        logSkipped(*parsed);
+        // A report is never built from a partial read.
+        if (parsed->sales.size() < count) throw StateError("มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
+        return std::shared_ptr<std::vector<Sale>>(parsed, &parsed->sales);
+      }),
+      .cursor = std::move(next)};
 }
 
 }  // namespace tamberlo

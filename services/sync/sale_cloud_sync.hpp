@@ -25,6 +25,8 @@ class SaleCloudSync {
 
   static constexpr int kPullLimit = 120;
   static constexpr int kReportPageSize = 500;
+  // A report page of more receipts is turned into sales on a worker.
+  static constexpr size_t kParseOnLoopLimit = 100;
 
   SaleCloudSync(CloudSyncServices services, ManagedStockSync syncManagedSaleStock)
       : services_(services), syncManagedSaleStock_(std::move(syncManagedSaleStock)) {}
@@ -51,9 +53,19 @@ class SaleCloudSync {
   Future<std::vector<std::string>> writeReceipts(std::vector<Sale> sales);
   Future<void> commitBatch(std::vector<Sale> chunk);
   Future<void> writeOne(Sale sale);
-  Future<ReportSalesPage> readReportPage(std::string shop, std::optional<DateTime> start,
+  // The sales read and, for each document that did not read, its id and why.
+  struct ParsedReceipts {
+    std::vector<Sale> sales;
+    std::vector<std::string> skipped;
+  };
+
+  // The first page (no cursor) checks the shop and the cloud first.
+  Future<ReportSalesPage> readReportPage(std::string shopId, std::string shop, std::optional<DateTime> start,
                                          std::optional<DateTime> endExclusive, std::optional<DocumentSnapshot> cursor);
+  // Safe on any thread.
+  static ParsedReceipts parseReceipts(const std::vector<DocumentSnapshot>& docs, const std::string& shop);
   std::vector<Sale> parseDocs(const std::vector<DocumentSnapshot>& docs, const std::string& shop) const;
+  void logSkipped(const ParsedReceipts& parsed) const;
   Future<bool> refusedShop(const std::string& shopId);
 
   CloudSyncServices services_;

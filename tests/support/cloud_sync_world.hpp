@@ -26,7 +26,7 @@ namespace tamberlo::testing {
 // faults), started cloud app, scope and fence markers under its own folder,
 // and a cloud retry without jitter (back-offs take half their nominal time).
 struct CloudTill {
-  CloudTill(ManualScheduler& loop, EmbeddedCloudStore& store, Clock& clock, Logger& logger,
+  CloudTill(Scheduler& loop, EmbeddedCloudStore& store, Clock& clock, Logger& logger,
             const std::filesystem::path& folder)
       : loop(loop),
         clock(clock),
@@ -55,7 +55,7 @@ struct CloudTill {
             .logger = logger};
   }
 
-  ManualScheduler& loop;
+  Scheduler& loop;
   Clock& clock;
   Logger& logger;
   EmbeddedCloudClient client;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/platform/cloud/cloud_test_support.hpp"
 
 namespace tamberlo {
@@ -116,6 +118,43 @@ TEST_F(EmbeddedFaultsTest, OfflineServerReadsFailAndDefaultReadsComeFromTheCache
   const auto listed = world.settle(till.query(Query(CollectionPath("shopProfiles"))));
   EXPECT_TRUE(listed.fromCache);
   EXPECT_EQ(listed.docs.size(), 1u);
+}
+
+// The cache keeps what it saw as stored text; offline it must read back as
+// the same values, from a query, from this till's own write, and a delete
+// seen from another till.
+TEST_F(EmbeddedFaultsTest, OfflineReadsGiveBackEveryValueKindSeenOnline) {
+  const CollectionPath receipts("shopSales/0812345678/receipts");
+  const CloudMap kinds{
+      {"int", 3},
+      {"double", 3.0},
+      {"big", int64_t{9007199254740993}},
+      {"text", "ไทย"},
+      {"at", DateTime::fromMicrosecondsSinceEpoch(1772680500123456, true)},
+      {"bytes", CloudBytes{std::string("\0\xff", 2)}},
+      {"list", CloudArray{CloudArray{1, 2.5}, CloudMap{{"x", nullptr}}}},
+      {"nan", std::numeric_limits<double>::quiet_NaN()},
+  };
+  world.settle(world.otherTill.documents().set(receipts.doc("queried"), kinds));
+  world.settle(world.otherTill.documents().set(receipts.doc("deleted"), {{"int", 1}}));
+  world.settle(till.query(Query(receipts), ReadSource::Server));
+  world.settle(till.set(receipts.doc("written"), kinds));
+  world.settle(world.otherTill.documents().remove(receipts.doc("deleted")));
+
+  faults.setOffline(true);
+  EXPECT_EQ(world.settle(till.get(receipts.doc("queried"))).data, kinds);
+  EXPECT_EQ(world.settle(till.get(receipts.doc("written"))).data, kinds);
+  const auto deleted = world.settle(till.get(receipts.doc("deleted")));
+  EXPECT_TRUE(deleted.fromCache);
+  EXPECT_FALSE(deleted.exists);
+  auto waiting = till.update(receipts.doc("queried"), {{"int", 4}});
+  const auto listed = world.settle(till.query(Query(receipts).orderBy(FieldPath("int"))));
+  ASSERT_EQ(listed.docs.size(), 2u);
+  EXPECT_EQ(listed.docs[0].id(), "written");
+  EXPECT_EQ(listed.docs[1].id(), "queried");
+  EXPECT_TRUE(listed.docs[1].hasPendingWrites);
+  EXPECT_EQ(listed.docs[1].data.at("int"), CloudValue(4));
+  EXPECT_EQ(listed.docs[1].data.at("at"), kinds.at("at"));
 }
 
 TEST_F(EmbeddedFaultsTest, OfflineWritesWaitAndReachTheStoreWhenBackOnline) {

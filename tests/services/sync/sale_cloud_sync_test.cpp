@@ -8,6 +8,7 @@
 #include "platform/cloud/write_operation.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/sale_queue_world.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -52,6 +53,12 @@ class SaleCloudSyncTest : public ::testing::Test {
   template <class T>
   T run(Future<T> future) {
     return world_.settle(std::move(future)).get();
+  }
+  // For a report read whose full pages become sales on a worker.
+  template <class T>
+  T runWithWorkers(Future<T> future) {
+    testing::advanceUntilDone(world_.loop, future);
+    return future.get();
   }
 
   CollectionPath receipts(const std::string& shop = kCloudSyncShop) const {
@@ -268,13 +275,13 @@ TEST_F(SaleCloudSyncTest, ReportReadWidensTheWindowByADayOnEachSide) {
 TEST_F(SaleCloudSyncTest, ReportReadPagesByFiveHundredAndFailsOnOneUnreadableReceipt) {
   run(sync_.pushManyIds(salesOf(1000)));
   const int64_t readsBefore = world_.till.client.usage().reads;
-  const std::vector<Sale> all = run(sync_.pullAllForReports(kCloudSyncShop));
+  const std::vector<Sale> all = runWithWorkers(sync_.pullAllForReports(kCloudSyncShop));
   EXPECT_EQ(all.size(), 1000u);
   EXPECT_EQ(world_.till.client.usage().reads - readsBefore, 1001);  // the third page is empty
 
   putReceipt("s_bad", {{"createdAt", "2026-03-01T07:00:00.000"}, {"total", "not a number"}});
   try {
-    run(sync_.pullAllForReports(kCloudSyncShop));
+    runWithWorkers(sync_.pullAllForReports(kCloudSyncShop));
     FAIL() << "a report was built from a partial read";
   } catch (const StateError& e) {
     EXPECT_EQ(std::string(e.what()), "มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
