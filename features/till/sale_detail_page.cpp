@@ -16,6 +16,7 @@
 #include "features/till/bill_void.hpp"
 #include "features/till/catalog_stock_patch.hpp"
 #include "features/till/sales_history_format.hpp"
+#include "features/till/till_icons.hpp"
 #include "features/till/till_notice.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
@@ -225,7 +226,9 @@ QWidget* SaleDetailPage::buildMemberCard(const Sale& sale) {
                       " text-align: left; padding: 0; }");
   auto* layout = new QHBoxLayout(card);
   layout->setContentsMargins(12, 10, 8, 10);
-  layout->addWidget(detailLabel("🪪", 20, pos_colors::kBrand));
+  auto* badge = new QLabel;
+  badge->setPixmap(tillIcon("person", QColor::fromRgba(pos_colors::kBrand), 24).pixmap(24, 24));
+  layout->addWidget(badge);
   auto* texts = new QVBoxLayout;
   texts->addWidget(detailLabel(!name.isEmpty() ? name : hasMember ? phone : QString("ยังไม่ได้ผูกสมาชิก"), 15,
                                pos_colors::kInk, 600));
@@ -234,7 +237,7 @@ QWidget* SaleDetailPage::buildMemberCard(const Sale& sale) {
   layout->addLayout(texts, 1);
   auto* button = new QToolButton;
   button->setObjectName(hasMember ? "sale-member-clear" : "sale-member-pick");
-  button->setText(hasMember ? "✕" : "＋");
+  button->setIcon(tillIcon(hasMember ? "close" : "add", QColor::fromRgba(pos_colors::kInk), 20));
   button->setToolTip(hasMember ? "ลบสมาชิก" : "เลือกสมาชิก");
   button->setEnabled(editable);
   layout->addWidget(button);
@@ -249,20 +252,22 @@ QWidget* SaleDetailPage::buildActions(const Sale& sale) {
   auto* row = new QWidget;
   row->setObjectName("sale-actions");
   auto* layout = new WrapLayout(row);
-  auto add = [&](const char* id, const QString& icon, const QString& label, bool enabled, auto action) {
-    auto* button = makePosButton(PosButtonKind::outlined, icon + "  " + label);
+  auto add = [&](const char* id, const char* icon, const QString& label, bool enabled, auto action) {
+    auto* button = makePosButton(PosButtonKind::outlined, label);
+    button->setIcon(tillIcon(icon, QColor::fromRgba(pos_colors::kBrand), 20));
+    button->setMinimumWidth(button->sizeHint().width() + 16);
     button->setObjectName(id);
     button->setEnabled(enabled);
     connect(button, &QPushButton::clicked, this, action);
     layout->addWidget(button);
   };
   if (!creditNote) {
-    add("sale-print-receipt", "🖨", "พิมพ์ใบเสร็จ", !busy_, [this] { printReceipt(); });
+    add("sale-print-receipt", "print", "พิมพ์ใบเสร็จ", !busy_, [this] { printReceipt(); });
     const bool mayManage = can(StaffPermission::editBill) ||
                            can(StaffPermission::voidBill);
-    add("sale-manage-bill", "⚙", "จัดการบิล", !busy_ && mayManage, [this] { manageBill(); });
+    add("sale-manage-bill", "tune", "จัดการบิล", !busy_ && mayManage, [this] { manageBill(); });
   }
-  if (sale.canEditBill()) add("sale-edit-member", "👤", "แก้สมาชิก", !busy_, [this] { editMember(); });
+  if (sale.canEditBill()) add("sale-edit-member", "person", "แก้สมาชิก", !busy_, [this] { editMember(); });
   return row;
 }
 

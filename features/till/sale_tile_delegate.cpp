@@ -1,6 +1,7 @@
 #include "features/till/sale_tile_delegate.hpp"
 
 #include <QPainter>
+#include <QAbstractItemView>
 #include <QPainterPath>
 
 #include "features/till/sales_history_format.hpp"
@@ -61,9 +62,7 @@ QString saleTileStatus(const Sale& sale) {
   return {};
 }
 
-QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), kTileHeight};
-}
+QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {1, kTileHeight}; }
 
 void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const SalesHistoryModel*>(index.model());
@@ -71,7 +70,10 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   if (!sale) return;
   QPainter& p = *painter;
   p.save();
-  const QRectF card = QRectF(option.rect).adjusted(12, 4, -12, -4);
+  // A tile spans the view, whatever width the view laid it out with.
+  QRect row = option.rect;
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) row.setWidth(view->viewport()->width());
+  const QRectF card = QRectF(row).adjusted(12, 4, -12, -4);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor::fromRgba(pos_colors::kLine), 1));
   p.setBrush(option.state & QStyle::State_MouseOver ? QColor::fromRgba(pos_colors::kTableHeading)

@@ -1,5 +1,6 @@
 #include "features/till/sales_history_page.hpp"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "features/till/sale_tile_delegate.hpp"
 #include "features/till/sales_history_format.hpp"
 #include "features/till/sales_history_model.hpp"
+#include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
@@ -78,7 +80,7 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
   setBackground(QColor::fromRgba(pos_colors::kPage));
   stack_ = static_cast<QStackedWidget*>(body());
   sync_->setObjectName("history-sync");
-  sync_->setText("⟳");
+  sync_->setIcon(tillIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
   connect(sync_, &QToolButton::clicked, this, [this] { pullShopSales(); });
 
   auto* denied = new QWidget;
@@ -140,6 +142,8 @@ QWidget* SalesHistoryPage::buildContent() {
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setMouseTracking(true);
   list_->setStyleSheet("QListView { background: transparent; }");
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setResizeMode(QListView::Adjust);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openDetail(model_->saleAt(index.row())); });
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshVisibleRows(); });
   listStack_ = new QStackedWidget;
@@ -203,9 +207,9 @@ QWidget* SalesHistoryPage::buildFilters() {
   search_->setObjectName("history-search");
   search_->setPlaceholderText("ค้นหาเลขบิล สมาชิก หรือสินค้า");
   search_->setMinimumHeight(44);
-  search_->addAction(QIcon(), QLineEdit::LeadingPosition)->setText("🔍");
-  QAction* clear = search_->addAction(QIcon(), QLineEdit::TrailingPosition);
-  clear->setText("✕");
+  search_->addAction(tillIcon("search", QColor::fromRgba(pos_colors::kSlate), 18), QLineEdit::LeadingPosition);
+  QAction* clear =
+      search_->addAction(tillIcon("close", QColor::fromRgba(pos_colors::kSlate), 18), QLineEdit::TrailingPosition);
   clear->setToolTip("ล้างการค้นหา");
   clear->setObjectName("history-search-clear");
   clear->setVisible(false);
@@ -214,7 +218,10 @@ QWidget* SalesHistoryPage::buildFilters() {
     clear->setVisible(!text.isEmpty());
     requery();
   });
-  layout->addWidget(search_);
+  searchRow_ = new QBoxLayout(QBoxLayout::TopToBottom);
+  searchRow_->setSpacing(8);
+  searchRow_->addWidget(search_, 1);
+  layout->addLayout(searchRow_);
 
   auto* chips = new QWidget;
   chips->setObjectName("history-status-filters");
@@ -236,9 +243,10 @@ QWidget* SalesHistoryPage::buildFilters() {
   chipScroll->setFrameShape(QFrame::NoFrame);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  chipScroll->setFixedHeight(chips->sizeHint().height() + 6);
+  chipScroll->setFixedHeight(chips->sizeHint().height() + 14);
   chipScroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-  layout->addWidget(chipScroll);
+  chipStrip_ = chipScroll;
+  searchRow_->addWidget(chipScroll);
   return card;
 }
 
@@ -260,6 +268,19 @@ QWidget* SalesHistoryPage::buildEmptyState() {
   layout->addWidget(emptyButton_, 0, Qt::AlignHCenter);
   layout->addStretch(1);
   return empty;
+}
+
+void SalesHistoryPage::resizeEvent(QResizeEvent* event) {
+  PosWorkspace::resizeEvent(event);
+  // A wide card puts the search and a 450-wide chip strip on one row.
+  const bool wide = width() - 24 >= 980 && QFontMetrics(search_->font()).height() <= 24;
+  searchRow_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  if (wide) {
+    chipStrip_->setFixedWidth(450);
+  } else {
+    chipStrip_->setMinimumWidth(0);
+    chipStrip_->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
 }
 
 void SalesHistoryPage::showEvent(QShowEvent* event) {
@@ -351,6 +372,8 @@ void SalesHistoryPage::apply(SalesHistoryTally tally) {
   for (HistoryKind kind : kHistoryKinds) {
     const size_t at = static_cast<size_t>(kind);
     chips_[at]->label()->setText(qs(historyKindLabel(kind)) + " " + QString::number(tally.counts[at]));
+    // The strip scrolls sideways; a chip never wraps its label.
+    chips_[at]->setMinimumWidth(chips_[at]->sizeHint().width());
   }
   count_->setText(QString::number(tally.shown.size()) + " บิล");
   net_->setText("฿" + historyMoney(satangToBaht(tally.netSatang)));
@@ -403,7 +426,8 @@ void SalesHistoryPage::updateFilters() {
 void SalesHistoryPage::updateStatus() {
   const bool busy = loading();
   sync_->setEnabled(!busy);
-  sync_->setText(busy ? "…" : "⟳");
+  sync_->setIcon(busy ? QIcon() : tillIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
+  sync_->setText(busy ? "…" : QString());
   progress_->setVisible(busy);
   const auto& cloudMessage = services_.cloudState.value().message;
   const std::optional<std::string> message = cloudMessage ? cloudMessage : message_;

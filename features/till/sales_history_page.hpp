@@ -10,6 +10,7 @@
 #include "features/till/sales_history_services.hpp"
 #include "ui/pos_workspace.hpp"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -58,6 +59,7 @@ class SalesHistoryPage : public PosWorkspace {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   SalesHistoryPage(SalesHistoryServices services, QToolButton* sync, std::function<void()> onBack, QWidget* parent);
@@ -107,6 +109,8 @@ class SalesHistoryPage : public PosWorkspace {
   QPushButton* nextDay_ = nullptr;
   QPushButton* todayButton_ = nullptr;
   QLineEdit* search_ = nullptr;
+  QBoxLayout* searchRow_ = nullptr;
+  QWidget* chipStrip_ = nullptr;
   std::array<PosChip*, 4> chips_{};
   QProgressBar* progress_ = nullptr;
   QWidget* offline_ = nullptr;
