@@ -206,6 +206,8 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
           .cloudState = reports.reportSalesState(),
           .refresh = [this] { return reportData().reportSalesSource().refresh(); },
           .memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); },
+          .printDialog = &pdfPrintDialog_,
+          .files = &fileDialogs_,
           // Stand-in until the back office's return page is built.
           .returnPage = [](QWidget* context, std::string receiptNo) {
             return pushPosPage<bool>(context, [receiptNo] {

@@ -15,6 +15,7 @@
 #include "features/till/bill_recalc.hpp"
 #include "features/till/bill_void.hpp"
 #include "features/till/catalog_stock_patch.hpp"
+#include "features/till/financial_document_actions.hpp"
 #include "features/till/sales_history_format.hpp"
 #include "features/till/till_icons.hpp"
 #include "features/till/till_notice.hpp"
@@ -202,6 +203,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
   total->setObjectName("sale-total");
   layout->addWidget(total);
   if (!voided) layout->addWidget(buildActions(sale));
+  if (creditNote || voided) layout->addWidget(new FinancialDocumentActions(services_, sale, !busy_));
   if (sale.hasReturns()) layout->addWidget(buildCreditNotes(sale));
   if (busy_) {
     auto* progress = detailLabel("กำลังดำเนินการ…", 14, pos_colors::kSlate);
@@ -296,6 +298,7 @@ QWidget* SaleDetailPage::buildCreditNotes(const Sale& sale) {
                                             qs(line.unit),
                                         13, pos_colors::kSlate));
     }
+    cardLayout->addWidget(new FinancialDocumentActions(services_, *note, !busy_));
     layout->addWidget(card);
   }
   return box;

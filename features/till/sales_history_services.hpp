@@ -16,6 +16,8 @@ class QWidget;
 
 namespace tamberlo {
 
+class FileDialogs;
+class PdfPrintDialog;
 class TillProviders;
 
 // What the sales history, the sale detail page and the bill management
@@ -29,6 +31,9 @@ struct SalesHistoryServices {
   StateHolder<ReportSalesState>& cloudState;
   std::function<Future<void>()> refresh;
   std::function<Future<std::optional<Member>>(QWidget*)> memberPicker;
+  // The system's print dialog and file dialogs for the documents.
+  PdfPrintDialog* printDialog = nullptr;
+  FileDialogs* files = nullptr;
   // The back office's return page for a receipt number.
   std::function<Future<void>(QWidget*, std::string receiptNo)> returnPage;
 };

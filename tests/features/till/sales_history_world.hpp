@@ -10,7 +10,9 @@
 #include "features/till/sales_history_model.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/features/till/till_sale_world.hpp"
+#include "tests/support/recording_pdf_print_dialog.hpp"
 #include "tests/support/sale_queue_world.hpp"
+#include "tests/support/scripted_file_dialogs.hpp"
 
 namespace tamberlo::testing {
 
@@ -52,6 +54,8 @@ class SalesHistoryWorld : public TillPageWorld {
                   return Future<void>::done();
                 },
             .memberPicker = [this](QWidget*) { return Future<std::optional<Member>>::value(pickedMember); },
+            .printDialog = &printDialog,
+            .files = &files,
             .returnPage =
                 [this](QWidget*, std::string receiptNo) {
                   returnPages.push_back(receiptNo);
@@ -97,6 +101,8 @@ class SalesHistoryWorld : public TillPageWorld {
   }
 
   ScriptedSaleServices sales;
+  RecordingPdfPrintDialog printDialog;
+  ScriptedFileDialogs files;
   StateHolder<ReportSalesState> cloudState;
   MergedReportSales merged{harness.scheduler(), hub.saleQueueProvider()};
   bool pullFails = false;
