@@ -208,6 +208,7 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
           .memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); },
           .printDialog = &pdfPrintDialog_,
           .files = &fileDialogs_,
+          .assets = &assets_,
           // Stand-in until the back office's return page is built.
           .returnPage = [](QWidget* context, std::string receiptNo) {
             return pushPosPage<bool>(context, [receiptNo] {

@@ -35,10 +35,10 @@ void announceVoid(const SalesHistoryServices& services, const Sale& voided, cons
 
 }  // namespace
 
-Future<void> cancelBill(const SalesHistoryServices& given, const BillVoidHost& givenHost, const std::string& givenId,
+Future<void> cancelBill(const SalesHistoryServices& given, const SaleDetailHost& givenHost, const std::string& givenId,
                         const std::string& givenStore) {
   const SalesHistoryServices services = given;
-  const BillVoidHost host = givenHost;
+  const SaleDetailHost host = givenHost;
   const std::string saleId = givenId;
   const std::string storeId = givenStore;
   TillProviders& hub = services.hub;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "features/till/sale_detail_host.hpp"
 #include "features/till/sales_history_services.hpp"
 #include "platform/async/future.hpp"
 
@@ -10,20 +11,12 @@ class QWidget;
 
 namespace tamberlo {
 
-// The page a void runs on: where its dialog and notices show, its busy
-// flag, and whether it is still shown.
-struct BillVoidHost {
-  QWidget* page = nullptr;
-  std::function<void(bool busy)> setBusy;
-  std::function<bool()> shown;
-};
-
 // Voids a whole stored bill after asking the reason: the voided row is
 // stored, then, only when this call voided it, the goods go back to stock,
 // the void sound plays, the shop is notified and the bill is uploaded
 // without waiting. Bills with returns, credit notes and card-terminal bills
 // are refused before the dialog; a failure of the sale queue is passed on.
-Future<void> cancelBill(const SalesHistoryServices& services, const BillVoidHost& host, const std::string& saleId,
+Future<void> cancelBill(const SalesHistoryServices& services, const SaleDetailHost& host, const std::string& saleId,
                         const std::string& storeId);
 
 }  // namespace tamberlo

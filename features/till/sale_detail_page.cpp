@@ -17,6 +17,7 @@
 #include "features/till/catalog_stock_patch.hpp"
 #include "features/till/financial_document_actions.hpp"
 #include "features/till/sales_history_format.hpp"
+#include "features/till/tax_invoice_flow.hpp"
 #include "features/till/till_icons.hpp"
 #include "features/till/till_notice.hpp"
 #include "features/till/till_providers.hpp"
@@ -270,6 +271,7 @@ QWidget* SaleDetailPage::buildActions(const Sale& sale) {
     add("sale-manage-bill", "tune", "จัดการบิล", !busy_ && mayManage, [this] { manageBill(); });
   }
   if (sale.canEditBill()) add("sale-edit-member", "person", "แก้สมาชิก", !busy_, [this] { editMember(); });
+  if (!creditNote && !sale.hasReturns()) add("sale-tax-invoice", "receipt", "ใบกำกับภาษี", !busy_, [this] { taxInvoice(); });
   return row;
 }
 
@@ -458,15 +460,25 @@ Future<void> SaleDetailPage::applyEdit(const Sale& givenStored, const BillManage
   if (stored.stockApplied) patchCatalogStock(hub, hub.stockLedgerProvider().applyLineDelta(stored, corrected));
 }
 
-Future<void> SaleDetailPage::cancelBill() {
+SaleDetailHost SaleDetailPage::host() {
   const std::weak_ptr<bool> alive = alive_;
-  co_await tamberlo::cancelBill(services_,
-                                {.page = this,
-                                 .setBusy = [this, alive](bool busy) {
-                                   if (!alive.expired()) setBusy(busy);
-                                 },
-                                 .shown = [alive] { return !alive.expired(); }},
-                                saleId_, storeId_);
+  return {.page = this,
+          .setBusy = [this, alive](bool busy) {
+            if (!alive.expired()) setBusy(busy);
+          },
+          .shown = [alive] { return !alive.expired(); }};
+}
+
+Future<void> SaleDetailPage::cancelBill() { co_await tamberlo::cancelBill(services_, host(), saleId_, storeId_); }
+
+Future<void> SaleDetailPage::taxInvoice() {
+  if (busy_) co_return;
+  const std::weak_ptr<bool> alive = alive_;
+  try {
+    co_await issueTaxInvoice(services_, host(), saleId_, storeId_);
+  } catch (...) {
+    if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
+  }
 }
 
 }  // namespace tamberlo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "domain/models/staff_permission.hpp"
+#include "features/till/sale_detail_host.hpp"
 #include "features/till/sales_history_services.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "ui/pos_workspace.hpp"
@@ -34,6 +35,7 @@ class SaleDetailPage : public PosWorkspace {
   Future<void> clearMember();
   Future<void> manageBill();
   Future<void> cancelBill();
+  Future<void> taxInvoice();
 
  private:
   struct ReprintChoice;
@@ -43,6 +45,7 @@ class SaleDetailPage : public PosWorkspace {
   QWidget* buildActions(const Sale& sale);
   QWidget* buildCreditNotes(const Sale& sale);
   void setBusy(bool busy);
+  SaleDetailHost host();
   bool shown() const { return !alive_.expired(); }
   Future<void> applyEdit(const Sale& stored, const BillManagementResult& result);
   bool can(StaffPermission permission) const;

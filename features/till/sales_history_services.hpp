@@ -16,6 +16,7 @@ class QWidget;
 
 namespace tamberlo {
 
+class AssetBundle;
 class FileDialogs;
 class PdfPrintDialog;
 class TillProviders;
@@ -34,6 +35,8 @@ struct SalesHistoryServices {
   // The system's print dialog and file dialogs for the documents.
   PdfPrintDialog* printDialog = nullptr;
   FileDialogs* files = nullptr;
+  // The program's assets, for the brand mark of the tax invoice.
+  const AssetBundle* assets = nullptr;
   // The back office's return page for a receipt number.
   std::function<Future<void>(QWidget*, std::string receiptNo)> returnPage;
 };

@@ -44,6 +44,10 @@ TEST_P(SalesHistoryScreens, HistoryDetailAndManagement) {
   ASSERT_EQ(history->model()->rowCount(), 3);
   world.openRow(history, 2);
   save(world, "sale_detail_active");
+  world.click("sale-tax-invoice");
+  save(world, "buyer_info");
+  world.harness.navigator().pop();
+  world.harness.settle();
   world.click("sale-manage-bill");
   world.click("bill-edit-toggle");
   save(world, "bill_management");

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QListView>
 #include <QPushButton>
+#include <thread>
 
 #include "features/admin/reports/merged_report_sales.hpp"
 #include "features/till/sale_detail_page.hpp"
@@ -56,6 +57,7 @@ class SalesHistoryWorld : public TillPageWorld {
             .memberPicker = [this](QWidget*) { return Future<std::optional<Member>>::value(pickedMember); },
             .printDialog = &printDialog,
             .files = &files,
+            .assets = &testAssets(),
             .returnPage =
                 [this](QWidget*, std::string receiptNo) {
                   returnPages.push_back(receiptNo);
@@ -84,6 +86,18 @@ class SalesHistoryWorld : public TillPageWorld {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(history->model()->index(row)).center());
     harness.settle();
     return harness.window().findChild<SaleDetailPage*>();
+  }
+  // Runs the page's loop, the cloud's loop and the workers until `done`.
+  template <class P>
+  void settleUntil(P done) {
+    // Workers (a PDF's fonts, the first time) take real time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      harness.settle();
+      cloud.loop.advance(std::chrono::milliseconds(100));
+      std::this_thread::yield();
+    }
+    harness.settle();
   }
   template <class W = QWidget>
   W* find(const char* name) {
