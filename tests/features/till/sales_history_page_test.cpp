@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -190,6 +191,67 @@ TEST(CancelReasonDialog, TypingDropsTheChosenChipAndBlankReasonsCannotBeConfirme
   dialog.reasonField()->setPlainText("   ");
   EXPECT_FALSE(confirm.isEnabled());
   EXPECT_TRUE(dialog.findChild<QWidget*>("cancel-service-warning"));
+}
+
+}  // namespace
+}  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+TEST(SaleDetailReprint, TheDialogAsksOnlyWhatTheShopAndTheBillOffer) {
+  struct Case {
+    const char* name;
+    std::string promptPayId;
+    std::optional<bool> printTransferQr;
+    std::vector<std::string> merchantQrs;
+    bool dialog;
+    std::optional<bool> promptPayBox;  // none: not offered
+    std::optional<QString> transferTitle;
+    bool transferTicked;
+  };
+  const std::vector<Case> cases{
+      {"no PromptPay, no transfer data", "", std::nullopt, {}, false, std::nullopt, std::nullopt, false},
+      {"PromptPay only", "0812223333", std::nullopt, {}, true, false, std::nullopt, false},
+      {"transfer stored as false", "", false, {}, true, std::nullopt, "พิมพ์ QR เงินโอนลงสลิป", false},
+      {"merchant QR", "0812223333", std::nullopt, {"qr-payload"}, true, false, "พิมพ์ QR รับชำระเงินลงสลิป", true},
+  };
+  for (const Case& c : cases) {
+    testing::SalesHistoryWorld world;
+    ShopSettings settings = world.hub.shopSettingsProvider.value();
+    settings.promptPayId = c.promptPayId;
+    settings.slipPrinter.device.enabled = true;
+    settings.slipPrinter.device.linkType = PrinterLinkType::bluetooth;  // refused at once: nothing to wait for
+    world.hub.shopSettingsProvider.set(settings);
+    Sale bill = world.bill("s1");
+    bill.printTransferQr = c.printTransferQr;
+    bill.merchantReceiptQrs = c.merchantQrs;
+    world.add(bill);
+    world.openRow(world.openHistory(), 0);
+    world.click("sale-print-receipt");
+    EXPECT_EQ(world.find("reprint-dialog") != nullptr, c.dialog) << c.name;
+    auto* promptPay = world.find<QCheckBox>("reprint-promptpay");
+    EXPECT_EQ(promptPay ? std::optional<bool>(promptPay->isChecked()) : std::nullopt, c.promptPayBox) << c.name;
+    auto* transfer = world.find<QCheckBox>("reprint-transfer");
+    EXPECT_EQ(transfer ? std::optional<QString>(transfer->text()) : std::nullopt, c.transferTitle) << c.name;
+    if (transfer) EXPECT_EQ(transfer->isChecked(), c.transferTicked) << c.name;
+    if (!c.dialog) EXPECT_TRUE(world.noticeText().startsWith("พิมพ์ใบเสร็จไม่สำเร็จ: ")) << c.name;
+  }
+}
+
+TEST(SaleDetailMember, APickedMemberIsStoredAndRemovedWithTheirNotices) {
+  testing::SalesHistoryWorld world;
+  world.add(world.bill("s1"));
+  world.pickedMember = Member{.id = "m_1", .storeId = SalesHistoryWorld::kShop, .phone = "0899999999", .name = "คุณบี"};
+  world.openRow(world.openHistory(), 0);
+  world.click("sale-member-pick");
+  EXPECT_EQ(world.noticeText(), "บันทึกสมาชิกในบิลแล้ว");
+  const SaleRow picked = world.hub.saleQueueProvider().get("s1", SalesHistoryWorld::kShop);
+  EXPECT_EQ(picked->memberName, "คุณบี");
+  EXPECT_FALSE(picked->cloudSynced);
+  world.click("sale-member-clear");
+  EXPECT_EQ(world.noticeText(), "ลบสมาชิกออกจากบิลแล้ว");
+  EXPECT_FALSE(world.hub.saleQueueProvider().get("s1", SalesHistoryWorld::kShop)->memberId);
 }
 
 }  // namespace
