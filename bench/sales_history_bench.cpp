@@ -128,7 +128,15 @@ void BM_SalesHistory100k(benchmark::State& state) {
       page = new SalesHistoryPage(world.services());
       world.navigator->push(page);
     });
+    if (std::getenv("HISTORY_BENCH_TASKS")) {
+      std::fprintf(stderr, "built: %.1f ms\n", world.loop.takeLongestTurn().wallMs);
+    }
     world.until([&] { return page->model()->rowCount() > 0; });
+    if (std::getenv("HISTORY_BENCH_TASKS")) {
+      const double waited =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      std::fprintf(stderr, "rows after %.1f ms, longest turn %.1f ms\n", waited, world.loop.takeLongestTurn().wallMs);
+    }
     world.turn([&] { world.window->repaint(); });
     firstRows = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const bench::LoopTurn openTurn = world.loop.takeLongestTurn();
