@@ -5,8 +5,6 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QKeyEvent>
-#include <cstdio>
-#include <cstdlib>
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
@@ -120,37 +118,36 @@ void BM_SalesHistory100k(benchmark::State& state) {
   HistoryWorld world;
   std::map<std::string, double> longest;
   double firstRows = 0;
+  double pageMade = 0;
+  std::map<std::string, double> longestCpu;
+  // The step's longest turn, in wall and in the loop thread's CPU time.
+  auto takeStep = [&](const std::string& step) {
+    longest[step] = world.loop.takeLongestTurn().wallMs;
+    longestCpu[step] = world.loop.takeLongestCpuMs();
+  };
   for (auto _ : state) {
     world.loop.takeLongestTurn();
+    world.loop.takeLongestCpuMs();
     const auto start = std::chrono::steady_clock::now();
     SalesHistoryPage* page = nullptr;
     world.turn([&] {
       page = new SalesHistoryPage(world.services());
       world.navigator->push(page);
     });
-    if (std::getenv("HISTORY_BENCH_TASKS")) {
-      std::fprintf(stderr, "built: %.1f ms\n", world.loop.takeLongestTurn().wallMs);
-    }
+    pageMade = world.loop.longestTurn().wallMs;
     world.until([&] { return page->model()->rowCount() > 0; });
-    if (std::getenv("HISTORY_BENCH_TASKS")) {
-      const double waited =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      std::fprintf(stderr, "rows after %.1f ms, longest turn %.1f ms\n", waited, world.loop.takeLongestTurn().wallMs);
-    }
     world.turn([&] { world.window->repaint(); });
     firstRows = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const bench::LoopTurn openTurn = world.loop.takeLongestTurn();
-    longest["open"] = openTurn.wallMs;
-    if (std::getenv("HISTORY_BENCH_TASKS")) std::fprintf(stderr, "open: %s %.1f ms\n", openTurn.task.c_str(), openTurn.wallMs);
+    takeStep("open");
 
     QScrollBar* bar = page->list()->verticalScrollBar();
     for (int step = 0; step < 20; ++step) world.turn([&] { bar->setValue(bar->value() + 400); world.window->repaint(); });
-    longest["scroll"] = world.loop.takeLongestTurn().wallMs;
+    takeStep("scroll");
 
     world.turn([&] { page->setPeriod(ReportPeriod::year(reportShopDay(world.clock.now()))); });
     world.until([&] { return !page->querying(); });
     world.turn([&] { world.window->repaint(); });
-    longest["this year"] = world.loop.takeLongestTurn().wallMs;
+    takeStep("this year");
     state.counters["year_rows"] = page->model()->rowCount();
 
     auto* search = page->findChild<QLineEdit*>("history-search");
@@ -162,14 +159,14 @@ void BM_SalesHistory100k(benchmark::State& state) {
       world.until([&] { return !page->querying(); });
     }
     world.turn([&] { world.window->repaint(); });
-    longest["search"] = world.loop.takeLongestTurn().wallMs;
+    takeStep("search");
     world.turn([&] { search->clear(); });
     world.until([&] { return !page->querying(); });
 
     world.turn([&] { page->setKind(HistoryKind::sales); });
     world.until([&] { return !page->querying(); });
     world.turn([&] { world.window->repaint(); });
-    longest["kind"] = world.loop.takeLongestTurn().wallMs;
+    takeStep("kind");
 
     const SaleRow bill = page->model()->saleAt(0);
     world.turn([&] { page->openDetail(bill); });
@@ -178,16 +175,16 @@ void BM_SalesHistory100k(benchmark::State& state) {
     world.turn([&] { voided = world.hub.saleQueueProvider().voidSale(bill->id, bill->storeId, "ทดสอบระบบ"); });
     world.until([&] { return voided.isDone() && page->model()->rowCount() > 0; });
     world.turn([&] { world.window->repaint(); });
-    const bench::LoopTurn voidTurn = world.loop.takeLongestTurn();
-    longest["open and void"] = voidTurn.wallMs;
-    if (std::getenv("HISTORY_BENCH_TASKS")) std::fprintf(stderr, "void: %s %.1f ms\n", voidTurn.task.c_str(), voidTurn.wallMs);
+    takeStep("open and void");
     state.PauseTiming();
     while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
     world.settle();
     state.ResumeTiming();
   }
   state.counters["first_rows_ms"] = firstRows;
+  state.counters["page_made_ms"] = pageMade;
   for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
+  for (const auto& [step, ms] : longestCpu) state.counters["longest_cpu_ms " + step] = ms;
   state.SetLabel("100,000 bills over 365 days, 1280 x 800 offscreen");
 }
 BENCHMARK(BM_SalesHistory100k)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -196,12 +193,25 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = 
 #define TAMBERLO_HISTORY_TURN(step)                                                                              \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
+// The same turns in the loop thread's CPU time: what the loop itself did,
+// whatever kept it off its core on a busy machine.
+#define TAMBERLO_HISTORY_CPU(step)                                                                                   \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: longest turn CPU, " step, \
+                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
 TAMBERLO_HISTORY_TURN("open");
 TAMBERLO_HISTORY_TURN("scroll");
 TAMBERLO_HISTORY_TURN("this year");
 TAMBERLO_HISTORY_TURN("search");
 TAMBERLO_HISTORY_TURN("kind");
 TAMBERLO_HISTORY_TURN("open and void");
+TAMBERLO_HISTORY_CPU("open");
+TAMBERLO_HISTORY_CPU("scroll");
+TAMBERLO_HISTORY_CPU("this year");
+TAMBERLO_HISTORY_CPU("search");
+TAMBERLO_HISTORY_CPU("kind");
+TAMBERLO_HISTORY_CPU("open and void");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: page made, longest turn",
+                      .counter = "page_made_ms", .target = 16, .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo
