@@ -11,6 +11,7 @@
 #include "features/customer_display/member_join_qr_dialog.hpp"
 #include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
+#include "features/till/sales_history_page.hpp"
 #include "features/till/thai_help_calculator.hpp"
 #include "features/till/till_cash_drawer.hpp"
 #include "features/till/till_calculator_dialog.hpp"
@@ -22,6 +23,8 @@
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
 #include "app/placeholder_page.hpp"
+#include "ui/pos_page_openers.hpp"
+#include "ui/qt_text.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
 #include "app/tamberlo_app.hpp"
@@ -209,6 +212,26 @@ PaySheetServices AppComposition::paySheetServices() {
                                     const ShopSettings& settings) { return memberCardPrinter().print(member, settings); }};
 }
 
+SalesHistoryServices AppComposition::salesHistoryServices() {
+  ReportDataHolders& reports = reportData();
+  return {.hub = hub_,
+          .scheduler = scheduler_,
+          .clock = clock_,
+          .sales = reports.reportSales(),
+          .cloudState = reports.reportSalesState(),
+          .refresh = [this] { return reportData().reportSalesSource().refresh(); },
+          .memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); },
+          .printDialog = &pdfPrintDialog_,
+          .files = &fileDialogs_,
+          .assets = &assets_,
+          // Stand-in until the back office's return page is built.
+          .returnPage = [](QWidget* context, std::string receiptNo) {
+            return pushPosPage<bool>(context, [receiptNo] {
+                     return new PlaceholderPage("คืนสินค้า", qs("SaleReturnPage(receiptNo: " + receiptNo + ", caseId: )"));
+                   }).then([](const std::optional<bool>&) {});
+          }};
+}
+
 MemberCardSlipPrinter& AppComposition::memberCardPrinter() {
   if (!memberCards_) {
     memberCards_ = std::make_unique<MemberCardSlipPrinter>(
@@ -332,6 +355,9 @@ QWidget* AppComposition::buildMainApp() {
     return new AccountingShareViewerPage(
         std::move(token), {hub_.accountingShareStoreProvider(), scheduler_, clock_, textFilesThrough(fileDialogs_)});
   });
+  app->router().useWorkspacePage("SalesHistoryPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SalesHistoryPage(salesHistoryServices(), [go] { go("/till"); });
+  });
   app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
@@ -385,6 +411,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.memberJoinQr = showMemberJoinQrDialog;
   openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
+  openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };
   return new TillPage({.hub = hub_,
                        .shelf = auth_->shelf(),
                        .menus = tillMenus_,

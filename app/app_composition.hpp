@@ -27,6 +27,7 @@
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/till/pay_sheet_services.hpp"
+#include "features/till/sales_history_services.hpp"
 #include "features/till/till_header_services.hpp"
 #include "features/till/till_menu.hpp"
 #include "features/till/till_providers.hpp"
@@ -73,6 +74,8 @@ class AppComposition {
   QWidget* window() const { return window_.get(); }
   // What the till page's pay-sheet opener gives the sheet.
   PaySheetServices paySheetServices();
+  // What the sales history and its bill pages reach.
+  SalesHistoryServices salesHistoryServices();
   MemberCardSlipPrinter& memberCardPrinter();
   // The sales, period and supplements of every report, made at first use.
   ReportDataHolders& reportData();

@@ -93,8 +93,21 @@ Future<SaleRow> MemorySaleQueue::voidSale(std::string saleId, std::string storeI
                                                  .cloudSynced = false}));
   put(voided, {});
   notify();
-  schedulePersist();
-  co_return voided;
+  // The cashier hands the money back once this answers, so the void must
+  // already be on disk; a failed write leaves the bill active everywhere.
+  std::exception_ptr failure;
+  try {
+    co_await flushPersist();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return voided;
+  if (const SaleRow* now = sales_.find(*key); now && *now == voided) {
+    put(stored, {});
+    notify();
+    schedulePersist();
+  }
+  std::rethrow_exception(failure);
 }
 
 void MemorySaleQueue::markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded) {

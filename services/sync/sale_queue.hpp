@@ -118,7 +118,9 @@ class MemorySaleQueue : public SaleQueue {
   // member is uploaded again and written at once.
   Future<void> update(Sale sale);
   // The voided copy, the bill unchanged when there is nothing to do, or null
-  // when absent. Stock is the caller's to reverse.
+  // when absent; answers once the voided row is durable, and fails with the
+  // write's message, the bill left active, when it is not. Stock is the
+  // caller's to reverse.
   Future<SaleRow> voidSale(std::string saleId, std::string storeId, std::string reason);
   // Marks a stored bill synced only while it still has the uploaded content.
   void markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded);

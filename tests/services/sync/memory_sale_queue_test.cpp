@@ -241,6 +241,30 @@ TEST_F(MemorySaleQueueTest, VoidingTwiceKeepsTheFirstVoidAndRefusedBillsStayActi
   EXPECT_EQ(stored("card").status, SaleStatus::active);
 }
 
+TEST_F(MemorySaleQueueTest, AVoidAnswersOnlyOnceStoredAndAFailedWriteLeavesTheBillActive) {
+  add(sampleSale("kept", kShop));
+  add(sampleSale("refused", kShop));
+
+  auto voiding = queue_->voidSale("kept", kShop, "ลูกค้าเปลี่ยนใจ");
+  ASSERT_TRUE(settle(voiding));
+  const auto afterKill = hydratedQueue();  // no flush: the void itself wrote the row
+  EXPECT_EQ(stored("kept", afterKill.get()).status, SaleStatus::voided);
+  EXPECT_EQ(stored("kept", afterKill.get()).cancelReason, "ลูกค้าเปลี่ยนใจ");
+
+  prefs_.failWrites(true);
+  try {
+    settle(queue_->voidSale("refused", kShop, "คีย์ผิด"));
+    ADD_FAILURE() << "a void that was not stored answered";
+  } catch (const StateError& error) {
+    EXPECT_EQ(std::string(error.what()), "บันทึกประวัติขายในเครื่องไม่สำเร็จ");
+  }
+  EXPECT_EQ(stored("refused").status, SaleStatus::active);
+  prefs_.failWrites(false);
+  const auto next = restarted();
+  EXPECT_EQ(stored("refused", next.get()).status, SaleStatus::active);
+  EXPECT_FALSE(stored("refused", next.get()).cancelReason);
+}
+
 TEST_F(MemorySaleQueueTest, TheFlagsTheseOperationsSetSurviveARestart) {
   add(sampleSale("synced", kShop));
   add(sampleSale("stock", kShop));

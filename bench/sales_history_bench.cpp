@@ -1,0 +1,217 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QKeyEvent>
+
+#include "bench/support/bench_targets.hpp"
+#include "bench/support/bench_till_page.hpp"
+#include "bench/support/timed_loop.hpp"
+#include "features/admin/reports/merged_report_sales.hpp"
+#include "features/till/sale_detail_page.hpp"
+#include "features/till/sales_history_model.hpp"
+#include "features/till/sales_history_page.hpp"
+#include "services/reports/report_shop_time.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr int kHistorySales = 100000;
+constexpr const char* kHistoryShop = "0812223333";
+
+// 100,000 bills of one shop over the 365 days up to the clock's day.
+std::vector<Sale> yearOfBills(const DateTime& now) {
+  std::vector<Sale> sales;
+  sales.reserve(kHistorySales);
+  for (int i = 0; i < kHistorySales; ++i) {
+    Sale sale;
+    sale.id = "s" + std::to_string(i);
+    sale.receiptNo = "INV-" + std::to_string(100000 + i);
+    sale.storeId = kHistoryShop;
+    sale.createdAt = now.toUtc().subtract(std::chrono::minutes(int64_t(i) * 365 * 24 * 60 / kHistorySales));
+    CartLine line;
+    line.lineId = "l" + std::to_string(i);
+    line.productId = "p" + std::to_string(i % 500);
+    line.name = "สินค้า " + std::to_string(i % 500);
+    line.qty = 1 + i % 3;
+    line.unitPrice = 10 + i % 90;
+    sale.lines = {line};
+    sale.subtotal = sale.total = line.qty * line.unitPrice;
+    if (i % 7 == 0) sale.memberName = "สมาชิก " + std::to_string(i % 1000);
+    sale.cloudSynced = true;
+    sales.push_back(std::move(sale));
+  }
+  return sales;
+}
+
+// Made first: the world's widgets need the application.
+struct HistoryApplication {
+  HistoryApplication() { bench::benchApplication(); }
+};
+
+struct HistoryWorld : HistoryApplication {
+  HistoryWorld() {
+    hub.sessionProvider.set(StoreSession{.storeId = kHistoryShop, .storeName = "ร้าน", .staffId = "st_1",
+                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    MemorySaleQueue& queue = hub.saleQueueProvider();
+    auto hydrated = queue.hydrate(kHistoryShop);
+    loop.runUntil([&] { return hydrated.isDone(); });
+    queue.mergeRemoteSales(yearOfBills(clock.now()));
+    auto flushed = queue.flushPersist();
+    loop.runUntil([&] { return flushed.isDone(); });
+    merged.bind(kHistoryShop, &cloudState, [](const Sale&) { return true; });
+    window = std::make_unique<QWidget>();
+    window->setFixedSize(1280, 800);
+    notices = new PosNoticeHost(loop, window.get());
+    navigator = new PosNavigator(loop);
+    notices->setChild(navigator);
+    notices->setGeometry(0, 0, 1280, 800);
+    window->show();
+  }
+  ~HistoryWorld() {
+    while (navigator->depth() > 0) navigator->remove(navigator->top());
+    settle();
+  }
+  SalesHistoryServices services() {
+    return {.hub = hub, .scheduler = loop, .clock = clock, .sales = merged, .cloudState = cloudState,
+            .refresh = [] { return Future<void>::done(); }};
+  }
+  void settle() {
+    loop.runUntilIdle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  // Runs Qt's events as one timed turn, then the loop until `done`.
+  void turn(const std::function<void()>& action) {
+    loop.measure([&] {
+      action();
+      QCoreApplication::sendPostedEvents();
+    });
+  }
+  void until(const std::function<bool()>& done) {
+    while (!done()) {
+      loop.runUntil([&] { return done(); }, std::chrono::milliseconds(50));
+      loop.measure([] { QCoreApplication::processEvents(); });
+    }
+  }
+
+  bench::TimedLoop loop;
+  MemoryPreferences prefs;
+  bench::BenchNoMarkers markers;
+  LocalShopCloudScope scope{markers};
+  AccountDeletionLocalFence fence{markers, scope};
+  FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
+  MemoryLogger logger;
+  TillProviders hub{prefs, fence, loop, clock, logger};
+  StateHolder<ReportSalesState> cloudState;
+  MergedReportSales merged{loop, hub.saleQueueProvider()};
+  std::unique_ptr<QWidget> window;
+  PosNoticeHost* notices = nullptr;
+  PosNavigator* navigator = nullptr;
+};
+
+// From the history button to its first rows painted, then the longest loop
+// turn of each step a cashier takes over a year of 100,000 bills.
+void BM_SalesHistory100k(benchmark::State& state) {
+  HistoryWorld world;
+  std::map<std::string, double> longest;
+  double firstRows = 0;
+  double pageMade = 0;
+  std::map<std::string, double> longestCpu;
+  // The step's longest turn, in wall and in the loop thread's CPU time.
+  auto takeStep = [&](const std::string& step) {
+    longest[step] = world.loop.takeLongestTurn().wallMs;
+    longestCpu[step] = world.loop.takeLongestCpuMs();
+  };
+  for (auto _ : state) {
+    world.loop.takeLongestTurn();
+    world.loop.takeLongestCpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    SalesHistoryPage* page = nullptr;
+    world.turn([&] {
+      page = new SalesHistoryPage(world.services());
+      world.navigator->push(page);
+    });
+    pageMade = world.loop.longestTurn().wallMs;
+    world.until([&] { return page->model()->rowCount() > 0; });
+    world.turn([&] { world.window->repaint(); });
+    firstRows = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    takeStep("open");
+
+    QScrollBar* bar = page->list()->verticalScrollBar();
+    for (int step = 0; step < 20; ++step) world.turn([&] { bar->setValue(bar->value() + 400); world.window->repaint(); });
+    takeStep("scroll");
+
+    world.turn([&] { page->setPeriod(ReportPeriod::year(reportShopDay(world.clock.now()))); });
+    world.until([&] { return !page->querying(); });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("this year");
+    state.counters["year_rows"] = page->model()->rowCount();
+
+    auto* search = page->findChild<QLineEdit*>("history-search");
+    for (QChar c : QString("INV-1234")) {
+      world.turn([&] {
+        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(search, &press);
+      });
+      world.until([&] { return !page->querying(); });
+    }
+    world.turn([&] { world.window->repaint(); });
+    takeStep("search");
+    world.turn([&] { search->clear(); });
+    world.until([&] { return !page->querying(); });
+
+    world.turn([&] { page->setKind(HistoryKind::sales); });
+    world.until([&] { return !page->querying(); });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("kind");
+
+    const SaleRow bill = page->model()->saleAt(0);
+    world.turn([&] { page->openDetail(bill); });
+    world.settle();
+    Future<SaleRow> voided = Future<SaleRow>::value(nullptr);
+    world.turn([&] { voided = world.hub.saleQueueProvider().voidSale(bill->id, bill->storeId, "ทดสอบระบบ"); });
+    world.until([&] { return voided.isDone() && page->model()->rowCount() > 0; });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("open and void");
+    state.PauseTiming();
+    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
+    world.settle();
+    state.ResumeTiming();
+  }
+  state.counters["first_rows_ms"] = firstRows;
+  state.counters["page_made_ms"] = pageMade;
+  for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
+  for (const auto& [step, ms] : longestCpu) state.counters["longest_cpu_ms " + step] = ms;
+  state.SetLabel("100,000 bills over 365 days, 1280 x 800 offscreen");
+}
+BENCHMARK(BM_SalesHistory100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: first rows painted",
+                      .counter = "first_rows_ms", .target = 100, .unit = "ms");
+#define TAMBERLO_HISTORY_TURN(step)                                                                              \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: longest turn, " step, \
+                        .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
+// The same turns in the loop thread's CPU time: what the loop itself did,
+// whatever kept it off its core on a busy machine.
+#define TAMBERLO_HISTORY_CPU(step)                                                                                   \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: longest turn CPU, " step, \
+                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
+TAMBERLO_HISTORY_TURN("open");
+TAMBERLO_HISTORY_TURN("scroll");
+TAMBERLO_HISTORY_TURN("this year");
+TAMBERLO_HISTORY_TURN("search");
+TAMBERLO_HISTORY_TURN("kind");
+TAMBERLO_HISTORY_TURN("open and void");
+TAMBERLO_HISTORY_CPU("open");
+TAMBERLO_HISTORY_CPU("scroll");
+TAMBERLO_HISTORY_CPU("this year");
+TAMBERLO_HISTORY_CPU("search");
+TAMBERLO_HISTORY_CPU("kind");
+TAMBERLO_HISTORY_CPU("open and void");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: page made, longest turn",
+                      .counter = "page_made_ms", .target = 16, .unit = "ms");
+
+}  // namespace
+}  // namespace tamberlo
