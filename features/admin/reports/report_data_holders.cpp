@@ -15,7 +15,9 @@ Future<ReportSalesList> shareLoadedSales(Scheduler& scheduler, const Future<std:
                                          const std::function<bool(const Sale&)>& keepGiven) {
   const Future<std::vector<Sale>> loading = given;
   const std::function<bool(const Sale&)> keep = keepGiven;
-  co_await loading;
+  // Waits without taking the value: awaiting the future itself copies the
+  // whole load on the loop.
+  co_await loading.then([](const std::vector<Sale>&) {});
   const bool large = loading.get().size() > MergedReportSales::kMergeOnLoopLimit;
   const std::shared_ptr<ReportSalesList> shared =
       co_await offLoopWhen(large, scheduler, [&scheduler, loading, keep, large]() -> ReportSalesList {
