@@ -19,7 +19,7 @@
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
-#include "app/placeholder_page.hpp"
+#include "features/auth/account_privacy_page.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
 #include "app/tamberlo_app.hpp"
@@ -41,10 +41,12 @@ constexpr const char* kCustomerDisplayTitle = "TAMBERLO · จอลูกค้
 // This desktop host hands the application no initial route.
 const std::string kPlatformInitialRoute = "/";
 
-// A stand-in until the privacy and account-deletion page is built.
-void pushAccountPrivacy(QWidget* from) {
+// Without coordinators: this deployment offers no in-app account deletion.
+void pushAccountPrivacy(QWidget* from, UrlLauncher& launcher, TillProviders& hub, AuthPages::Go go) {
   if (PosNavigator* navigator = PosNavigator::of(from)) {
-    navigator->push(new PlaceholderPage("ความเป็นส่วนตัว / ขอลบบัญชี", "AccountPrivacyPage"));
+    navigator->push(new AccountPrivacyPage({.launcher = launcher,
+                                            .session = hub.sessionProvider,
+                                            .backToLogin = [go] { go("/login"); }}));
   }
 }
 
@@ -324,8 +326,9 @@ QWidget* AppComposition::buildMainApp() {
 }
 
 AuthPages AppComposition::authPages() {
-  auto navigation = [](AuthPages::Go go, AuthPages::Push push) {
-    return AuthNavigation{.go = std::move(go), .push = std::move(push), .pushAccountPrivacy = pushAccountPrivacy};
+  auto navigation = [this](AuthPages::Go go, AuthPages::Push push) {
+    auto privacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); };
+    return AuthNavigation{.go = std::move(go), .push = std::move(push), .pushAccountPrivacy = std::move(privacy)};
   };
   return {.login = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
             return auth_->loginPage(navigation(std::move(go), std::move(push)));

@@ -15,183 +15,28 @@
 #include "services/auth/account_deletion_identity.hpp"
 #include "services/auth/account_deletion_rules.hpp"
 #include "services/auth/account_deletion_texts.hpp"
+#include "tests/support/account_deletion_world.hpp"
 #include "tests/support/fence_world.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
 namespace {
 
-constexpr const char* kOwnerUid = "google_owner_1";
-constexpr const char* kShopOne = "0861112222";
-constexpr const char* kShopTwo = "0893334444";
-const std::string kManifestId(64, 'a');
-const std::string kManifestDigest(64, 'd');
-const std::string kRequestId(64, 'b');
-// 2026-03-02 10:15 in UTC+7, the tests' now.
-constexpr int64_t kNowMs = 1772421300000;
+using testing::cloudTexts;
+using testing::DeletionWorld;
+using testing::FakeDeletionServer;
+using testing::kNowMs;
+using testing::kOwnerUid;
+using testing::kRequestId;
+using testing::kShopOne;
+using testing::kShopTwo;
+using testing::manifestReply;
+using testing::retentionEntry;
 
-CloudArray cloudTexts(const std::vector<std::string>& texts) { return CloudArray(texts.begin(), texts.end()); }
-
-CloudMap retentionEntry() {
-  return {{"family", "sales"}, {"reason", "ภาษีขาย"}, {"retentionDays", 30}};
-}
-
-// The manifest the fake server prepares, and each breach's starting point.
-CloudMap manifestReply() {
-  return {{"version", 2},
-          {"accountScope", "firebase_identity_and_all_owned_shops"},
-          {"manifestId", kManifestId},
-          {"manifestDigest", kManifestDigest},
-          {"expiresAtMs", kNowMs + 600000},
-          {"storeIds", cloudTexts({kShopOne, kShopTwo})},
-          {"stores", CloudArray{CloudMap{{"storeId", kShopOne}, {"name", "ร้านหนึ่ง"}},
-                                CloudMap{{"storeId", kShopTwo}, {"name", nullptr}}}},
-          {"requiresAppleRevocation", false},
-          {"blockers", CloudArray{}},
-          {"retentionSummary", CloudArray{retentionEntry()}},
-          {"linkedProviders", cloudTexts({"google.com"})},
-          {"canDelete", true}};
-}
-
-// The deletion server behind the embedded cloud's callables.
-struct FakeDeletionServer {
-  void install(EmbeddedCallables& callables) {
-    callables.add("prepareAccountDeletionManifest", [this](const CloudMap& data, const CallableCaller&) {
-      operationId = data.at("operationId").asString();
-      return Future<CloudMap>::value(manifest);
-    });
-    callables.add("requestAccountDeletion", [this](const CloudMap& data, const CallableCaller&) {
-      ++requests;
-      secret = data.at("receiptSecret").asString();
-      confirmed = data.at("confirmedStoreIds");
-      status = "pending";
-      if (loseAnswer) return Future<CloudMap>::failed(CloudException(cloud_code::kUnavailable, "lost"));
-      CloudMap reply = receiptReply();
-      reply["storeIds"] = confirmed;
-      return Future<CloudMap>::value(reply);
-    });
-    callables.add("getAccountDeletionRequest", [this](const CloudMap&, const CallableCaller&) {
-      return Future<CloudMap>::value(receiptReply());
-    });
-    callables.add("getAccountDeletionReceipt", [this](const CloudMap& data, const CallableCaller&) {
-      if (data.at("receiptSecret").asString() != secret) {
-        return Future<CloudMap>::failed(CloudException(cloud_code::kPermissionDenied, "secret",
-                                                       CloudMap{{"reason", "receipt_secret_mismatch"}}));
-      }
-      return Future<CloudMap>::value(receiptReply());
-    });
-    callables.add("cancelAccountDeletionRequest", [this](const CloudMap&, const CallableCaller&) {
-      status = "cancelled";
-      return Future<CloudMap>::value(receiptReply());
-    });
-    callables.add("finalizeAccountDeletion", [this](const CloudMap& data, const CallableCaller&) {
-      finalizedWith = data.at("providerRevocation").asString();
-      status = "completed";
-      return Future<CloudMap>::value(receiptReply());
-    });
-  }
-
-  CloudMap receiptReply() const {
-    std::vector<std::string> ids;
-    for (const CloudValue& id : confirmed.asArray()) ids.push_back(id.asString());
-    return {{"operationId", operationId},
-            {"requestId", kRequestId},
-            {"status", status},
-            {"canCancel", status == "pending"},
-            {"accountDeleted", status == "completed"},
-            {"storeScopeDigest", account_deletion::accountDeletionStoreScopeDigest(ids)},
-            {"retentionSummary", CloudArray{retentionEntry()}}};
-  }
-
-  CloudMap manifest = manifestReply();
-  std::string operationId;
-  std::string secret;
-  CloudValue confirmed = CloudArray{};
-  std::string status = "pending";
-  std::string finalizedWith;
-  bool loseAnswer = false;
-  int requests = 0;
-};
-
-// The owner's device: the embedded cloud with the fake server, the shops'
-// data in memory preferences, and scripted identity functions.
-struct DeletionWorld {
-  DeletionWorld() {
-    server.install(cloudStore.callables());
-    cloudStore.users().put({.uid = kOwnerUid, .providerIds = {"google.com"}});
-    cloudStore.users().put({.uid = "google_other", .providerIds = {"google.com"}});
-    signIn(kOwnerUid);
-    prefs.setString(pref_keys::kShopSession, std::string(R"({"storeId":")") + kShopOne + R"("})");
-    prefs.setString("tamberlo_support_v1_" + std::string(kShopTwo), "[]");
-  }
-
-  AccountDeletionParts parts() {
-    return {.preferences = prefs,
-            .protector = protector,
-            .clock = clock,
-            .random = [this](size_t n) { return Bytes(n, static_cast<uint8_t>(++randomSeed)); },
-            .currentUid = [this] { return cloud.auth().currentUser().uid; },
-            .call = [this](const std::string& name,
-                           CloudMap payload) { return cloud.functions().call(name, std::move(payload)); },
-            .reauthenticate =
-                [this](const std::string& provider, const std::string& uid) {
-                  reauthentications.push_back(provider + ":" + uid);
-                  if (afterReauthenticate) afterReauthenticate();
-                  return Future<void>::done();
-                },
-            .deleteIdentity =
-                [this](const std::string&, bool, std::function<Future<void>()> onRevoked) {
-                  ++identityDeletions;
-                  if (revokeApple) return onRevoked();
-                  return Future<void>::done();
-                },
-            .purge =
-                [this](std::string actor, std::vector<std::string> ids) {
-                  purged.push_back(actor + ":" + account_deletion::storeListText(ids));
-                  return cleanup.purge(std::move(actor), std::move(ids));
-                },
-            .signOut =
-                [this] {
-                  ++signOuts;
-                  return cloud.auth().signOut();
-                }};
-  }
-
-  void signIn(const std::string& uid) { settle(cloud.auth().signInWithCustomToken(cloudStore.users().mintCustomToken(uid))); }
-  template <class T>
-  void settle(const Future<T>& future) {
-    loop.runUntil([&] { return future.isDone(); });
-    ASSERT_TRUE(future.isDone());
-  }
-  std::string code() const { return service->error().value_or("none"); }
-  void prepareAndSubmit() {
-    settle(service->prepare("google.com"));
-    ASSERT_EQ(code(), "none");
-    settle(service->submit({kShopOne, kShopTwo}));
-    ASSERT_EQ(code(), "none");
-  }
-  std::unique_ptr<AccountDeletionService> restarted() { return std::make_unique<AccountDeletionService>(parts()); }
-
-  TempFolder temp;
+// A deletion world on a loop of its own.
+struct OwnLoopDeletionWorld {
   ManualScheduler loop;
-  FixedClock clock{DateTime::fromMillisecondsSinceEpoch(kNowMs)};
-  EmbeddedCloudStore cloudStore{loop};
-  EmbeddedCloudClient cloud{cloudStore};
-  FakeDeletionServer server;
-  MemoryPreferences prefs;
-  SecretProtector protector{AppSupportDirectory(temp.path())};
-  testing::FenceWorld fences{temp.path()};
-  AccountDeletionLocalCleanup cleanup{
-      fences.fence, prefs, loop, [](const std::set<std::string>&) { return Future<void>::done(); },
-      [](const std::set<std::string>&) { return Future<void>::done(); }};
-  int randomSeed = 0;
-  std::vector<std::string> reauthentications;
-  std::function<void()> afterReauthenticate;
-  int identityDeletions = 0;
-  bool revokeApple = false;
-  std::vector<std::string> purged;
-  int signOuts = 0;
-  std::unique_ptr<AccountDeletionService> service = std::make_unique<AccountDeletionService>(parts());
+  DeletionWorld world{loop};
 };
 
 std::string breachOf(const std::function<void()>& parse) {
@@ -318,7 +163,8 @@ TEST(AccountDeletionReceipt, EachBreachOfTheRulesIsRefused) {
 }
 
 TEST(AccountDeletionService, PreparesSubmitsAndCancels) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.prepareAndSubmit();
   EXPECT_EQ(world.reauthentications, (std::vector<std::string>{"google.com:google_owner_1"}));
   ASSERT_TRUE(world.service->receipt());
@@ -336,7 +182,8 @@ TEST(AccountDeletionService, PreparesSubmitsAndCancels) {
 }
 
 TEST(AccountDeletionService, SubmitNeedsTheManifestsOwnListAndAStoredReceipt) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.settle(world.service->prepare("google.com"));
   world.settle(world.service->submit({kShopTwo, kShopOne}));
   EXPECT_EQ(world.code(), "fresh_manifest_confirmation_required");
@@ -349,7 +196,8 @@ TEST(AccountDeletionService, SubmitNeedsTheManifestsOwnListAndAStoredReceipt) {
 }
 
 TEST(AccountDeletionService, AUserSwitchDuringPrepareDropsTheManifest) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.afterReauthenticate = [&] { world.signIn("google_other"); };
   world.settle(world.service->prepare("google.com"));
   EXPECT_EQ(world.code(), "identity_changed");
@@ -358,7 +206,8 @@ TEST(AccountDeletionService, AUserSwitchDuringPrepareDropsTheManifest) {
 }
 
 TEST(AccountDeletionService, FinalizeCompletesPurgesOnceAndSignsOut) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.prepareAndSubmit();
   world.settle(world.service->finalize());
   EXPECT_EQ(world.code(), "data_purge_not_verified");
@@ -383,7 +232,8 @@ TEST(AccountDeletionService, FinalizeCompletesPurgesOnceAndSignsOut) {
 }
 
 TEST(AccountDeletionService, CompletionWhileAnotherUserIsSignedInPurgesButKeepsThatUser) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.prepareAndSubmit();
   world.signIn("google_other");
   world.server.status = "completed";
@@ -395,7 +245,8 @@ TEST(AccountDeletionService, CompletionWhileAnotherUserIsSignedInPurgesButKeepsT
 }
 
 TEST(AccountDeletionService, AReceiptForOtherShopsIsNotPurged) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.prepareAndSubmit();
   world.server.status = "completed";
   world.server.confirmed = cloudTexts({kShopOne});
@@ -406,7 +257,8 @@ TEST(AccountDeletionService, AReceiptForOtherShopsIsNotPurged) {
 
 // The application stopped between storing the receipt and its request id.
 TEST(AccountDeletionService, ALostAnswerIsFoundAgainByOperationId) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.server.loseAnswer = true;
   world.settle(world.service->prepare("google.com"));
   world.settle(world.service->submit({kShopOne, kShopTwo}));
@@ -423,7 +275,8 @@ TEST(AccountDeletionService, ALostAnswerIsFoundAgainByOperationId) {
 // The receipt secret is the request's bearer secret: it is never stored in
 // clear, and a receipt from before that still reads.
 TEST(AccountDeletionService, TheReceiptSecretIsStoredProtected) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.prepareAndSubmit();
   auto stored = nlohmann::json::parse(*world.prefs.getString(pref_keys::kAccountDeletionReceipt));
   const std::string secret = world.service->localReceipt()->receiptSecret;
@@ -443,7 +296,8 @@ TEST(AccountDeletionService, TheReceiptSecretIsStoredProtected) {
 }
 
 TEST(AccountDeletionService, AppleRevocationMustBeRecordedBeforeFinalizing) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   world.server.manifest["requiresAppleRevocation"] = true;
   world.prepareAndSubmit();
   world.server.status = "awaiting_identity_deletion";
@@ -458,7 +312,8 @@ TEST(AccountDeletionService, AppleRevocationMustBeRecordedBeforeFinalizing) {
 // On this device the cloud authentication cannot re-authenticate with a
 // provider, so the real identity fails the way a refused sign-in does.
 TEST(AccountDeletionService, TheRealIdentityOnTheEmbeddedCloudCannotConfirm) {
-  DeletionWorld world;
+  OwnLoopDeletionWorld own;
+  DeletionWorld& world = own.world;
   CloudGoogleSignIn google(world.cloud.auth());
   AccountDeletionIdentity identity(world.cloud.auth(), google);
   AccountDeletionParts parts = world.parts();
@@ -474,7 +329,8 @@ TEST(AccountDeletionService, TheRealIdentityOnTheEmbeddedCloudCannotConfirm) {
 
 TEST(AccountDeletionService, ShopPasswordAndDemoIdentitiesAreRefused) {
   for (const char* uid : {"shop_0861112222", "demo"}) {
-    DeletionWorld world;
+    OwnLoopDeletionWorld own;
+    DeletionWorld& world = own.world;
     world.signIn(uid);
     world.settle(world.service->prepare("google.com"));
     EXPECT_EQ(world.code(), "canonical_identity_required") << uid;
