@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "core/pref_keys.hpp"
 #include "core/shop_code.hpp"
 #include "core/storage/account_deletion_exception.hpp"
@@ -55,9 +57,22 @@ void planOneValue(PurgeChanges& changes, std::string key, std::optional<std::str
   changes.add(AccountDeletionLocalCleanup::plan(one, scope, actor));
 }
 
+bool namesAScopeShop(std::string_view text, const PurgeScope& scope) {
+  return std::any_of(scope.begin(), scope.end(), [text](const std::string& code) {
+    return text.find(code) != std::string_view::npos;
+  });
+}
+
 PurgeChanges planScan(const Preferences::TextScan& scan, const PurgeScope& scope, const std::string& actor) {
   PurgeChanges changes;
   const bool read = scan([&](std::string_view key, std::string_view text) {
+    // Most rows are another shop's sales and members: one that names no
+    // shop of the scope stays, provided it is JSON, which is checked
+    // without building it.
+    if (shop_keys::isSingleRecordKey(key) && !namesAScopeShop(text, scope)) {
+      if (!nlohmann::ordered_json::accept(text)) throw AccountDeletionException("local_cleanup_data_unreadable");
+      return;
+    }
     planOneValue(changes, std::string(key), std::string(text), scope, actor);
   });
   if (!read) throw AccountDeletionException(std::string(kPurgeNotComplete));
@@ -138,11 +153,20 @@ Future<void> AccountDeletionLocalCleanup::cleanNow(std::string actor, std::set<s
       return planScan(scan, scope, actor);
     }));
   }
+  // Each part moves whole; the rows are joined on a worker, since a shop's
+  // rows one by one would hold the loop.
+  std::vector<PurgeChanges> planned;
+  planned.push_back(std::move(changes));
   for (Future<PurgeChanges>& part : parts) {
-    PurgeChanges planned = co_await part;
-    changes.append(std::move(planned));
+    PurgeChanges scanned = co_await part;
+    planned.push_back(std::move(scanned));
   }
-  addDurableTextRemovals(changes, scope);
+  changes = co_await runInBackground(scheduler_, [planned = std::move(planned), scope]() mutable {
+    PurgeChanges joined;
+    for (PurgeChanges& part : planned) joined.append(std::move(part));
+    addDurableTextRemovals(joined, scope);
+    return joined;
+  });
   const bool committed =
       co_await preferences_.commitStrings(scheduler_, std::move(changes.rewrites), std::move(changes.removals));
   if (!committed) throw AccountDeletionException(std::string(kPurgeNotComplete));

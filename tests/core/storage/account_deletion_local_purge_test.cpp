@@ -147,14 +147,14 @@ TEST(AccountDeletionLocalPurge, RefusedCommitChangesNothingAndCanBeRunAgain) {
   AccountDeletionLocalCleanup cleanup(fences.fence, prefs, loop, noStep(), noStep());
   prefs.failWrites(true);
   Future<void> refused = cleanup.purge("local-device:0812223333", {kPurgedShop});
-  loop.runUntilIdle();
+  loop.runUntil([&] { return refused.isDone(); });
   EXPECT_EQ(purgeFailureOf(refused), "local_cleanup_not_complete");
   prefs.failWrites(false);
   PreferenceTexts stored;
   for (const std::string& key : prefs.keys()) stored[key] = *prefs.getString(key);
   EXPECT_EQ(stored, testing::textsBefore(seed));
   Future<void> again = cleanup.purge("local-device:0812223333", {kPurgedShop});
-  loop.runUntilIdle();
+  loop.runUntil([&] { return again.isDone(); });
   EXPECT_EQ(purgeFailureOf(again), "no failure");
   stored.clear();
   for (const std::string& key : prefs.keys()) stored[key] = *prefs.getString(key);
@@ -162,13 +162,20 @@ TEST(AccountDeletionLocalPurge, RefusedCommitChangesNothingAndCanBeRunAgain) {
 }
 
 TEST(AccountDeletionLocalPurge, UnreadableSharedValueStopsBeforeAnythingIsRemoved) {
-  TempFolder temp;
-  PurgeWorld world(temp.path());
-  ASSERT_TRUE(world.prefs->setString("tamberlo_support_v1_" + std::string(kPurgedShop), "[]"));
-  ASSERT_TRUE(world.prefs->setInt(pref_keys::kStaffPending, 3));
-  EXPECT_EQ(purgeFailureOf(world.purgeShopA()), "local_cleanup_data_unreadable");
-  EXPECT_TRUE(world.prefs->containsKey("tamberlo_support_v1_" + std::string(kPurgedShop)));
-  EXPECT_TRUE(world.fences.fence.fencedStores().get().contains(kPurgedShop));
+  const std::function<bool(Preferences&)> breaks[] = {
+      [](Preferences& p) { return p.setInt(pref_keys::kStaffPending, 3); },
+      // A row of the other shop is judged too, though it names no purged shop.
+      [](Preferences& p) { return p.setString(std::string(pref_keys::kSaleRowPrefix) + kKeptShop + "_x", "{"); },
+  };
+  for (const auto& spoil : breaks) {
+    TempFolder temp;
+    PurgeWorld world(temp.path());
+    ASSERT_TRUE(world.prefs->setString("tamberlo_support_v1_" + std::string(kPurgedShop), "[]"));
+    ASSERT_TRUE(spoil(*world.prefs));
+    EXPECT_EQ(purgeFailureOf(world.purgeShopA()), "local_cleanup_data_unreadable");
+    EXPECT_TRUE(world.prefs->containsKey("tamberlo_support_v1_" + std::string(kPurgedShop)));
+    EXPECT_TRUE(world.fences.fence.fencedStores().get().contains(kPurgedShop));
+  }
 }
 
 // The kill test: a child purges shop A and is killed at random points.
