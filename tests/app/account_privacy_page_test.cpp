@@ -172,6 +172,20 @@ TEST(OwnerAccountDeletionPanel, ConsentThenDeleteThenYesSubmitsOnce) {
   }
 }
 
+TEST(OwnerAccountDeletionPanel, NamesTheSignedInShopWhenTheListLeavesItOut) {
+  OwnerPrivacyWorld world;
+  StoreSession session;
+  session.storeId = "0899999999";
+  world.auth.hub.sessionProvider.set(session);
+  world.openWithOwner();
+  world.tap("deletion_google");
+  EXPECT_EQ(world.text("deletion_current_shop_excluded"), "ร้าน 0899999999 ไม่อยู่ในรายชื่อนี้ และจะไม่ถูกลบจากคลาวด์");
+  session.storeId = testing::kShopOne;
+  world.auth.hub.sessionProvider.set(session);
+  world.auth.harness.settle();
+  EXPECT_EQ(world.auth.find("deletion_current_shop_excluded"), nullptr);
+}
+
 TEST(OwnerAccountDeletionPanel, AManifestRenewedWhileTheDialogIsOpenMakesYesDoNothing) {
   OwnerPrivacyWorld world;
   world.openWithOwner();
