@@ -23,6 +23,7 @@
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
 #include "app/placeholder_page.hpp"
+#include "features/auth/account_privacy_page.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/qt_text.hpp"
 #include "app/session_bootstrap.hpp"
@@ -46,10 +47,12 @@ constexpr const char* kCustomerDisplayTitle = "TAMBERLO · จอลูกค้
 // This desktop host hands the application no initial route.
 const std::string kPlatformInitialRoute = "/";
 
-// A stand-in until the privacy and account-deletion page is built.
-void pushAccountPrivacy(QWidget* from) {
+// Without coordinators: this deployment offers no in-app account deletion.
+void pushAccountPrivacy(QWidget* from, UrlLauncher& launcher, TillProviders& hub, AuthPages::Go go) {
   if (PosNavigator* navigator = PosNavigator::of(from)) {
-    navigator->push(new PlaceholderPage("ความเป็นส่วนตัว / ขอลบบัญชี", "AccountPrivacyPage"));
+    navigator->push(new AccountPrivacyPage({.launcher = launcher,
+                                            .session = hub.sessionProvider,
+                                            .backToLogin = [go] { go("/login"); }}));
   }
 }
 
@@ -383,8 +386,9 @@ QWidget* AppComposition::buildMainApp() {
 }
 
 AuthPages AppComposition::authPages() {
-  auto navigation = [](AuthPages::Go go, AuthPages::Push push) {
-    return AuthNavigation{.go = std::move(go), .push = std::move(push), .pushAccountPrivacy = pushAccountPrivacy};
+  auto navigation = [this](AuthPages::Go go, AuthPages::Push push) {
+    auto privacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); };
+    return AuthNavigation{.go = std::move(go), .push = std::move(push), .pushAccountPrivacy = std::move(privacy)};
   };
   return {.login = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
             return auth_->loginPage(navigation(std::move(go), std::move(push)));

@@ -98,6 +98,25 @@ void drawGlyph(QPainter& p, PosGlyph glyph, const QColor& color) {
       p.drawPath(shoulders);
       break;
     }
+    case PosGlyph::privacy: {
+      QPainterPath shield;
+      shield.moveTo(12, 3);
+      shield.lineTo(19, 6);
+      shield.lineTo(19, 11);
+      shield.cubicTo(19, 15.5, 16, 19.5, 12, 21);
+      shield.cubicTo(8, 19.5, 5, 15.5, 5, 11);
+      shield.lineTo(5, 6);
+      shield.closeSubpath();
+      p.drawPath(shield);
+      polyline(p, {{9, 12}, {11.2, 14.2}, {15.2, 9.8}});
+      break;
+    }
+    case PosGlyph::lock:
+      p.drawRoundedRect(QRectF(5.5, 10.5, 13, 10), 2, 2);
+      polyline(p, {{8.5, 10.5}, {8.5, 7.5}});
+      polyline(p, {{15.5, 10.5}, {15.5, 7.5}});
+      p.drawArc(QRectF(8.5, 4, 7, 7), 0, 180 * 16);
+      break;
     case PosGlyph::storefront:
       storefrontShape(p, true, color);
       break;

@@ -12,7 +12,7 @@ namespace tamberlo {
 // need no icon font.
 enum class PosGlyph {
   arrowBack, close, check, calendar, dateRange, expandMore, cropSquare, fullImage,
-  openInNew, copy, adminPanel, storefront, storefrontOutline, flask, save,
+  openInNew, copy, adminPanel, storefront, storefrontOutline, flask, save, privacy, lock,
 };
 
 void paintGlyph(QPainter& painter, PosGlyph glyph, const QRectF& box, const QColor& color);

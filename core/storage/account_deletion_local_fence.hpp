@@ -43,6 +43,12 @@ class AccountDeletionLocalFence {
   Future<std::set<std::string>> fencedStores();
   // Fences the shops for good; only the account-deletion clean-up calls it.
   Future<void> install(std::vector<std::string> storeIds);
+  // Runs `operation` alone on the chain: no guarded write or install starts
+  // until it has finished.
+  template <class T>
+  Future<T> exclusively(std::function<Future<T>()> operation) {
+    return chain_.run<T>(std::move(operation));
+  }
 
   // Calls `write` once with the text to store under `key` (the value, or the
   // value without the fenced shops' rows), or not at all when the fence

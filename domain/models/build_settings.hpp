@@ -21,6 +21,9 @@ struct BuildSettings {
   // The web back office's host name: shops other than the demo shop sign
   // in there ("https://" + host + "/#/login").
   std::string webBackOfficeHost = "tamberlo.web.app";
+  // Where an owner who lost access asks for the account back (the privacy
+  // page shows and copies it).
+  std::string supportContactEmail = "support@tamberlo.app";
   // The build's version and build number, from the project's version in
   // CMakeLists.txt; shown on the login page, the till's headers, its device
   // and sync dialogs and the customer display.

@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "bench/support/bench_sale.hpp"
+#include "bench/support/bench_targets.hpp"
+#include "bench/support/timed_loop.hpp"
+#include "core/pref_keys.hpp"
+#include "core/storage/account_deletion_local_cleanup.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+using PurgeMs = std::chrono::duration<double, std::milli>;
+
+constexpr const char* kDeletedShop = "0812223333";
+constexpr const char* kStayingShop = "0898887777";
+constexpr int kShopSales = 100000;
+constexpr int kShopMembers = 10000;
+
+constexpr const char* kPurgeRun = "BM_PurgeShopBesideAnother/iterations:1";
+TAMBERLO_BENCH_TARGET(.benchmark = kPurgeRun, .label = "purge of 100,000 sales and 10,000 members beside another shop",
+                      .counter = "purge_ms", .target = 3000, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = kPurgeRun, .label = "longest loop turn of the purge", .counter = "longest_turn_ms",
+                      .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = kPurgeRun, .label = "its thread CPU time", .counter = "longest_turn_cpu_ms",
+                      .unit = "ms");
+
+std::unique_ptr<SqlitePreferences> openPurgeBenchPreferences(const fs::path& folder, Logger& logger) {
+  return std::make_unique<SqlitePreferences>(
+      (folder / "prefs.sqlite").string(), logger, std::chrono::seconds(5),
+      std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix)});
+}
+
+// One shop's sales and members as rows, the way its stores keep them.
+void seedShop(Preferences& prefs, const std::string& shop) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.reserve(kShopSales + kShopMembers);
+  for (int i = 0; i < kShopSales; ++i) {
+    Sale sale = bench::benchSale(shop + "-s" + std::to_string(i), "2603010" + std::to_string(10000 + i));
+    sale.storeId = shop;
+    rows.emplace_back(std::string(pref_keys::kSaleRowPrefix) + shop + "_" + std::to_string(i), sale.toJson().dump());
+  }
+  for (int i = 0; i < kShopMembers; ++i) {
+    const nlohmann::ordered_json member = {{"id", "m_" + std::to_string(i)},
+                                           {"storeId", shop},
+                                           {"phone", "08" + std::to_string(10000000 + i)},
+                                           {"name", "ลูกค้า " + std::to_string(i)},
+                                           {"points", 24}};
+    rows.emplace_back(std::string(pref_keys::kMemberRowPrefix) + shop + "_" + std::to_string(i), member.dump());
+  }
+  prefs.setStrings(rows);
+  prefs.setString("tamberlo_shop_profile_v1_" + shop, "{}");
+}
+
+void BM_PurgeShopBesideAnother(benchmark::State& state) {
+  const fs::path folder = fs::temp_directory_path() / ("tamberlo_purge_bench_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  MemoryLogger logger;
+  {
+    auto prefs = openPurgeBenchPreferences(folder, logger);
+    seedShop(*prefs, kDeletedShop);
+    seedShop(*prefs, kStayingShop);
+  }
+  double purgeMs = 0;
+  for (auto _ : state) {
+    bench::TimedLoop loop;
+    FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
+                                                 secureRandomBytes);
+    FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers,
+                                                 secureRandomBytes);
+    LocalShopCloudScope scope(scopeStorage);
+    AccountDeletionLocalFence fence(fenceStorage, scope);
+    auto prefs = openPurgeBenchPreferences(folder, logger);
+    auto noStep = [](const std::set<std::string>&) { return Future<void>::done(); };
+    AccountDeletionLocalCleanup cleanup(fence, *prefs, loop, noStep, noStep);
+    loop.takeLongestTurn();
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<Future<void>> done;
+    // The purge starts in a turn of the loop, as a panel's tap would.
+    loop.post([&] { done = cleanup.purge("bench-owner", {kDeletedShop}); });
+    loop.runUntil([&] { return done && done->isDone(); }, std::chrono::minutes(5));
+    purgeMs = PurgeMs(std::chrono::steady_clock::now() - start).count();
+    if (!done || !done->isDone() || done->hasError()) state.SkipWithError("the purge did not complete");
+    if (prefs->containsKey(std::string(pref_keys::kSaleRowPrefix) + kDeletedShop + "_0") ||
+        !prefs->containsKey(std::string(pref_keys::kSaleRowPrefix) + kStayingShop + "_0")) {
+      state.SkipWithError("the purge removed the wrong rows");
+    }
+    const bench::LoopTurn longest = loop.takeLongestTurn();
+    state.counters["purge_ms"] = purgeMs;
+    state.counters["longest_turn_ms"] = longest.wallMs;
+    state.counters["longest_turn_cpu_ms"] = longest.cpuMs;
+    state.SetLabel(longest.task);
+  }
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_PurgeShopBesideAnother)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tamberlo
