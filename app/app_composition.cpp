@@ -11,6 +11,7 @@
 #include "features/customer_display/member_join_qr_dialog.hpp"
 #include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
+#include "features/till/shift_flow.hpp"
 #include "features/till/thai_help_calculator.hpp"
 #include "features/till/till_cash_drawer.hpp"
 #include "features/till/till_calculator_dialog.hpp"
@@ -352,6 +353,9 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.memberJoinQr = showMemberJoinQrDialog;
   openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
+  const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().loadStation(); }};
+  openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
+  openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };
   return new TillPage({.hub = hub_,
                        .shelf = auth_->shelf(),
                        .menus = tillMenus_,

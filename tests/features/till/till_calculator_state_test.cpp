@@ -29,7 +29,7 @@ struct KeysCase {
   std::string expression;
 };
 
-class TillCalculatorKeysTest : public testing::TestWithParam<KeysCase> {};
+class TillCalculatorKeysTest : public ::testing::TestWithParam<KeysCase> {};
 
 TEST_P(TillCalculatorKeysTest, ShowsTheDisplayAndTheExpressionLine) {
   TillCalculatorState state;
@@ -40,7 +40,7 @@ TEST_P(TillCalculatorKeysTest, ShowsTheDisplayAndTheExpressionLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TillCalculatorKeysTest,
-    testing::Values(
+    ::testing::Values(
         KeysCase{"ChainsLeftToRight", "2+3*4=", "20", "5 × 4 ="},
         KeysCase{"ChainShownWhilePending", "2+3*", "5", "5 ×"},
         KeysCase{"DivisionByZeroGivesZero", "8/0=", "0", "8 ÷ 0 ="},
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"ClearForgetsThePending", "2+3C4=", "4", ""},
         KeysCase{"BackspaceToZeroLeavesNoSecondOperand", "5+7b*", "0", "0 ×"},
         KeysCase{"NegativeZeroShowsZero", "1s*0=", "0", "-1 × 0 ="}),
-    [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
 
 TEST(TillCalculatorStateTest, EveryChangeIsToldAndIgnoredKeysAreNot) {
   TillCalculatorState state;
