@@ -9,6 +9,7 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
+#include "features/till/custom_price_dialog.hpp"
 #include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
 #include "features/till/shift_flow.hpp"
@@ -353,6 +354,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.memberJoinQr = showMemberJoinQrDialog;
   openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
+  openers.customPrice = showCustomPriceDialog;
   const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().loadStation(); }};
   openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
   openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };

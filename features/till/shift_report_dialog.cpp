@@ -1,15 +1,13 @@
 #include "features/till/shift_report_dialog.hpp"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "features/till/shift_close_figures.hpp"
 #include "features/till/shift_sheet_parts.hpp"
+#include "features/till/till_dialog_scroll.hpp"
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_page_openers.hpp"
-#include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 
@@ -26,18 +24,7 @@ Future<void> showShiftReportDialog(QWidget* context, CashShift shift, DateTime n
              if (difference) label->setObjectName("shift_report_difference");
              column->addWidget(label);
            }
-           auto* scroll = new QScrollArea;
-           scroll->setObjectName("shift_report_scroll");
-           scroll->setFrameShape(QFrame::NoFrame);
-           scroll->setWidgetResizable(true);
-           scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-           scroll->viewport()->setAutoFillBackground(false);
-           scroll->setWidget(content);
-           content->ensurePolished();
-           content->layout()->activate();
-           const int most = std::max(160, static_cast<int>(WindowMetricsSource::at(context).size.height()) - 220);
-           scroll->setFixedHeight(std::min(most, content->sizeHint().height()));
-           auto* frame = new PosDialogFrame("สรุปปิดกะ", scroll);
+           auto* frame = new PosDialogFrame("สรุปปิดกะ", tillDialogScroll(content, context));
            frame->setObjectName("shift_report_dialog");
            frame->setMaximumWidth(480);
            frame->addButton("ตกลง")->setObjectName("shift_report_ok");
