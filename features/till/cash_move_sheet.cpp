@@ -9,7 +9,9 @@
 #include "core/error_text.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/amount_field.hpp"
-#include "features/till/shift_sheet_parts.hpp"
+#include "features/till/shift_close_figures.hpp"
+#include "features/till/till_busy_button.hpp"
+#include "features/till/till_sheet_parts.hpp"
 #include "features/till/till_providers.hpp"
 #include "features/till/till_wrapped_label.hpp"
 #include "features/till/typed_amount.hpp"
@@ -24,8 +26,8 @@ namespace tamberlo {
 CashMoveSheet::CashMoveSheet(const ShiftFlowServices& services, CashShift shift)
     : services_(services), shift_(std::move(shift)) {
   setObjectName("cash_move_sheet");
-  QVBoxLayout* column = shift_sheet::scrollingColumn(this);
-  column->addWidget(shift_sheet::header("เบิกกะเงิน", "cash_move_close", [this] { shift_sheet::close(this); }));
+  QVBoxLayout* column = till_sheet::scrollingColumn(this);
+  column->addWidget(till_sheet::header("เบิกกะเงิน", "cash_move_close", [this] { till_sheet::close(this); }));
   column->addWidget(wrappedLabel("เบิกออกหรือใส่เงินเข้ากะที่เปิดอยู่", 13, 400, pos_colors::kSlate));
   auto* choice = new QHBoxLayout;
   choice->setSpacing(0);
@@ -44,9 +46,9 @@ CashMoveSheet::CashMoveSheet(const ShiftFlowServices& services, CashShift shift)
   amount_ = makeAmountField("cash_move_amount");
   column->addWidget(amount_);
   column->addWidget(wrappedLabel("หมายเหตุ (ถ้ามี)", 12, 600, pos_colors::kSlate));
-  note_ = shift_sheet::noteField("cash_move_note");
+  note_ = till_sheet::noteField("cash_move_note");
   column->addWidget(note_);
-  submit_ = new ShiftBusyButton(services_.scheduler, "บันทึกเบิกออก");
+  submit_ = new TillBusyButton(services_.scheduler, "บันทึกเบิกออก");
   submit_->setObjectName("cash_move_submit");
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(submit_);
@@ -90,7 +92,7 @@ void CashMoveSheet::submit() {
                                 {.actor = actor, .amount = amount});
         if (!*alive) return;
         auto messenger = PosNotice::maybeOf(this);
-        shift_sheet::close(this, stored);
+        till_sheet::close(this, stored);
         if (messenger) {
           messenger->showSnackBar({.text = qs((out ? "เบิกออก " : "ใส่เข้า ") + shiftMoney(amount) + " บาท")});
         }

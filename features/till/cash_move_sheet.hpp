@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace tamberlo {
 
-class ShiftBusyButton;
+class TillBusyButton;
 
 // `_CashMoveSheet`: cash taken out of the open shift's drawer (the default)
 // or put into it. Pops with the shift as stored after the move.
@@ -39,7 +39,7 @@ class CashMoveSheet : public QWidget {
   QPushButton* inButton_;
   QLineEdit* amount_;
   QPlainTextEdit* note_;
-  ShiftBusyButton* submit_;
+  TillBusyButton* submit_;
 };
 
 }  // namespace tamberlo

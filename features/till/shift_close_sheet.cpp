@@ -13,6 +13,8 @@
 #include "features/till/cash_move_sheet.hpp"
 #include "features/till/shift_close_figures.hpp"
 #include "features/till/shift_sheet_parts.hpp"
+#include "features/till/till_busy_button.hpp"
+#include "features/till/till_sheet_parts.hpp"
 #include "features/till/till_providers.hpp"
 #include "features/till/till_wrapped_label.hpp"
 #include "features/till/typed_amount.hpp"
@@ -28,8 +30,8 @@ namespace tamberlo {
 ShiftCloseSheet::ShiftCloseSheet(const ShiftFlowServices& services, CashShift shift, int station)
     : services_(services), shift_(std::move(shift)), station_(station) {
   setObjectName("shift_close_sheet");
-  QVBoxLayout* column = shift_sheet::scrollingColumn(this);
-  column->addWidget(shift_sheet::header("ปิดกะ • สรุปยอด", "shift_close_close", [this] { shift_sheet::close(this); }));
+  QVBoxLayout* column = till_sheet::scrollingColumn(this);
+  column->addWidget(till_sheet::header("ปิดกะ • สรุปยอด", "shift_close_close", [this] { till_sheet::close(this); }));
   column->addWidget(wrappedLabel(qs("เปิดโดย " + shift_.openedByName + " · " + shiftDateTime(shift_.openedAt)), 13, 400,
                                  pos_colors::kSlate));
   cashMove_ = makePosButton(PosButtonKind::outlined, "เบิกกะเงิน");
@@ -49,9 +51,9 @@ ShiftCloseSheet::ShiftCloseSheet(const ShiftFlowServices& services, CashShift sh
   difference_->hide();
   column->addWidget(difference_);
   column->addWidget(wrappedLabel("หมายเหตุ (ถ้ามี)", 12, 600, pos_colors::kSlate));
-  note_ = shift_sheet::noteField("shift_close_note");
+  note_ = till_sheet::noteField("shift_close_note");
   column->addWidget(note_);
-  submit_ = new ShiftBusyButton(services_.scheduler, "ปิดกะ");
+  submit_ = new TillBusyButton(services_.scheduler, "ปิดกะ");
   submit_->setObjectName("shift_close_submit");
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(submit_);
@@ -140,7 +142,7 @@ void ShiftCloseSheet::submit() {
         log.logShopNotification("นับเงิน " + shiftMoney(counted) + " บาท" + (note.empty() ? "" : " · " + note), "ปิดกะ",
                                 ShopNotificationType::shiftToggle, {.actor = actor, .amount = counted});
         // The opener shows the report once the form has gone.
-        if (*alive) shift_sheet::close(this, closed);
+        if (*alive) till_sheet::close(this, closed);
       })
       .onError([this, alive](std::exception_ptr error) {
         if (!*alive) return;

@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
-class ShiftBusyButton;
+class TillBusyButton;
 
 // `_CloseShiftSheet`: the shift's live figures, its cash moves, the count
 // and its difference. Pops with the closed shift.
@@ -50,7 +50,7 @@ class ShiftCloseSheet : public QWidget {
   QLineEdit* counted_;
   QLabel* difference_;
   QPlainTextEdit* note_;
-  ShiftBusyButton* submit_;
+  TillBusyButton* submit_;
 };
 
 }  // namespace tamberlo

@@ -9,7 +9,8 @@
 #include "core/error_text.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/amount_field.hpp"
-#include "features/till/shift_sheet_parts.hpp"
+#include "features/till/till_busy_button.hpp"
+#include "features/till/till_sheet_parts.hpp"
 #include "features/till/till_providers.hpp"
 #include "features/till/till_wrapped_label.hpp"
 #include "features/till/typed_amount.hpp"
@@ -35,8 +36,8 @@ ShiftOpenSheet::ShiftOpenSheet(TillProviders& hub, Scheduler& scheduler) : hub_(
   setObjectName("shift_open_sheet");
   const auto& session = hub_.sessionProvider.value();
   staffName_ = session ? session->staffName : kNoSessionOpener;
-  QVBoxLayout* column = shift_sheet::scrollingColumn(this);
-  column->addWidget(shift_sheet::header("เปิดกะ • ใส่เงินตั้งต้น", "shift_open_close", [this] { shift_sheet::close(this); }));
+  QVBoxLayout* column = till_sheet::scrollingColumn(this);
+  column->addWidget(till_sheet::header("เปิดกะ • ใส่เงินตั้งต้น", "shift_open_close", [this] { till_sheet::close(this); }));
   column->addWidget(wrappedLabel("เงินในลิ้นชักของกะนี้", 13, 400, pos_colors::kSlate));
   column->addWidget(fieldCaption("คนเปิดกะ"));
   opener_ = new QComboBox;
@@ -55,7 +56,7 @@ ShiftOpenSheet::ShiftOpenSheet(TillProviders& hub, Scheduler& scheduler) : hub_(
   cash_ = makeAmountField("shift_open_cash", "0");
   column->addWidget(cash_);
   column->addSpacing(6);
-  submit_ = new ShiftBusyButton(scheduler, "เปิดกะ");
+  submit_ = new TillBusyButton(scheduler, "เปิดกะ");
   submit_->setObjectName("shift_open_submit");
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(submit_);
@@ -136,7 +137,7 @@ void ShiftOpenSheet::submit() {
                                 {.actor = name, .amount = cash});
         if (!*alive) return;
         auto messenger = PosNotice::maybeOf(this);
-        shift_sheet::close(this);
+        till_sheet::close(this);
         if (messenger) messenger->showSnackBar({.text = qs("เปิดกะแล้ว · เงินตั้งต้น " + shiftMoney(cash))});
       })
       .onError([this, alive](std::exception_ptr error) {

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace tamberlo {
 
-class ShiftBusyButton;
+class TillBusyButton;
 class TillProviders;
 
 // `_OpenShiftSheet`: who opens the shift, when, and the opening float.
@@ -43,7 +43,7 @@ class ShiftOpenSheet : public QWidget {
   QComboBox* opener_;
   QPushButton* time_;
   QLineEdit* cash_;
-  ShiftBusyButton* submit_;
+  TillBusyButton* submit_;
 };
 
 }  // namespace tamberlo
