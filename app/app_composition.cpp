@@ -12,6 +12,7 @@
 #include "features/till/custom_price_dialog.hpp"
 #include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
+#include "features/till/quick_add_product_sheet.hpp"
 #include "features/till/shift_flow.hpp"
 #include "features/till/thai_help_calculator.hpp"
 #include "features/till/till_cash_drawer.hpp"
@@ -355,6 +356,19 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
   openers.customPrice = showCustomPriceDialog;
+  const QuickAddServices quickAdd{
+      .hub = hub_,
+      .scheduler = scheduler_,
+      .ensureCentralReady = [this] { return auth_->platformStoreProvider().ensureReady(); },
+      .lookupCentral = [this](const std::string& code) { return auth_->centralImages().lookupCentralProductByBarcode(code); },
+      .storePatch = [this](std::string storeId, Product product) { return auth_->patches().upsert(storeId, product); },
+      .logNewProduct = [this](const Product& product) { saleCompletion_.alerts().logNewProductNotification(product); },
+      .contributeToCentral =
+          [this](Product product) { return auth_->centralImages().contributeProductEditToCentral(product); },
+      .pictures = &productImages_};
+  openers.quickAddProduct = [quickAdd](QWidget* context, std::string code) {
+    return openQuickAddProductSheet(context, quickAdd, std::move(code));
+  };
   const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().loadStation(); }};
   openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
   openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };
