@@ -51,6 +51,15 @@ void pushAccountPrivacy(QWidget* from) {
   }
 }
 
+// A stand-in until the member's points page is built: a titled page on
+// the root navigator, done once it has closed.
+Future<void> openMemberPointsSheet(QWidget* context, std::string) {
+  PosNavigator* root = PosNavigator::rootOf(context);
+  if (!root) return Future<void>::done();
+  return root->pushFor<bool>(new PlaceholderPage("แต้ม / เงินเซนต์ / ประวัติ", "MemberPointsSheet"))
+      .then([](const std::optional<bool>&) {});
+}
+
 std::string appSupportFile(const AppSupportDirectory& appSupport, const char* name) {
   std::error_code ignored;
   std::filesystem::create_directories(appSupport.path(), ignored);
@@ -189,7 +198,8 @@ PaySheetServices AppComposition::paySheetServices() {
           .images = &productImages_,
           .memberPicker =
               [this](QWidget* context) {
-                return openMemberPicker(context, hub_, scheduler_, {.listenCustomerDisplay = true});
+                return openMemberPicker(context, hub_, scheduler_,
+                                        {.listenCustomerDisplay = true, .pointsSheet = openMemberPointsSheet});
               },
           .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
           .memberJoinQr = showMemberJoinQrDialog,
@@ -353,7 +363,9 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
     return showThaiHelpCalculator(context, std::move(callbacks));
   };
   openers.memberJoinQr = showMemberJoinQrDialog;
-  openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
+  openers.memberPicker = [this](QWidget* context) {
+    return openMemberPicker(context, hub_, scheduler_, {.pointsSheet = openMemberPointsSheet});
+  };
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
   openers.customPrice = showCustomPriceDialog;
   const QuickAddServices quickAdd{

@@ -9,6 +9,7 @@
 #include "core/error_text.hpp"
 #include "domain/models/record_text.hpp"
 #include "features/till/amount_field.hpp"
+#include "features/till/shift_close_figures.hpp"
 #include "features/till/till_busy_button.hpp"
 #include "features/till/till_sheet_parts.hpp"
 #include "features/till/till_providers.hpp"
