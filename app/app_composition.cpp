@@ -9,7 +9,9 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
+#include "domain/models/build_settings.hpp"
 #include "features/till/custom_price_dialog.hpp"
+#include "features/till/delivery_map_page.hpp"
 #include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
 #include "features/till/quick_add_product_sheet.hpp"
@@ -378,6 +380,19 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
       .contributeToCentral =
           [this](Product product) { return auth_->centralImages().contributeProductEditToCentral(product); },
       .pictures = &productImages_};
+  const DeliveryMapServices delivery{
+      .hub = hub_,
+      .scheduler = scheduler_,
+      .tiles = productImages_,
+      .location = deviceLocation_,
+      .loadSettings = [this](std::string storeId) { return shopSettings_.delivery().load(std::move(storeId)); },
+      .loadCouriers = [this](std::string storeId) { return auth_->couriers().load(std::move(storeId)); },
+      .go = go,
+      .tileBase = buildSettings().mapTileBase,
+      .userAgent = buildSettings().mapUserAgent};
+  openers.deliveryMap = [delivery](QWidget* context, double fee) {
+    return openDeliveryMapSheet(context, delivery, fee);
+  };
   openers.quickAddProduct = [quickAdd](QWidget* context, std::string code) {
     return openQuickAddProductSheet(context, quickAdd, std::move(code));
   };

@@ -28,6 +28,7 @@ class ShopSettingsComposition {
   ShopSettingsHydration& hydration() { return hydration_; }
   TillStationStore& stations() { return stations_; }
   SecretProtector& protector() { return protector_; }
+  DeliverySettingsStore& delivery() { return delivery_; }
   // The start-up step: hydrates the restored session's settings.
   Future<void> hydrateShopSettings(const StoreSession& session);
 

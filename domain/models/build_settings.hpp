@@ -21,6 +21,10 @@ struct BuildSettings {
   // The web back office's host name: shops other than the demo shop sign
   // in there ("https://" + host + "/#/login").
   std::string webBackOfficeHost = "tamberlo.web.app";
+  // The street map's tile service ("{z}/{x}/{y}.png" below it), the public
+  // OpenStreetMap tiles, and the User-Agent its usage policy asks for.
+  std::string mapTileBase = "https://tile.openstreetmap.org";
+  std::string mapUserAgent = "tamberlo/" + projectVersion() + " (point of sale)";
   // The build's version and build number, from the project's version in
   // CMakeLists.txt; shown on the login page, the till's headers, its device
   // and sync dialogs and the customer display.
