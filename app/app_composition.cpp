@@ -9,9 +9,14 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
+#include "domain/models/build_settings.hpp"
+#include "features/till/custom_price_dialog.hpp"
+#include "features/till/delivery_map_page.hpp"
 #include "features/till/member_picker.hpp"
 #include "features/till/pay_sheet_opener.hpp"
 #include "features/till/sales_history_page.hpp"
+#include "features/till/quick_add_product_sheet.hpp"
+#include "features/till/shift_flow.hpp"
 #include "features/till/thai_help_calculator.hpp"
 #include "features/till/till_cash_drawer.hpp"
 #include "features/till/till_calculator_dialog.hpp"
@@ -54,6 +59,15 @@ void pushAccountPrivacy(QWidget* from, UrlLauncher& launcher, TillProviders& hub
                                             .session = hub.sessionProvider,
                                             .backToLogin = [go] { go("/login"); }}));
   }
+}
+
+// A stand-in until the member's points page is built: a titled page on
+// the root navigator, done once it has closed.
+Future<void> openMemberPointsSheet(QWidget* context, std::string) {
+  PosNavigator* root = PosNavigator::rootOf(context);
+  if (!root) return Future<void>::done();
+  return root->pushFor<bool>(new PlaceholderPage("แต้ม / เงินเซนต์ / ประวัติ", "MemberPointsSheet"))
+      .then([](const std::optional<bool>&) {});
 }
 
 std::string appSupportFile(const AppSupportDirectory& appSupport, const char* name) {
@@ -207,7 +221,8 @@ PaySheetServices AppComposition::paySheetServices() {
           .images = &productImages_,
           .memberPicker =
               [this](QWidget* context) {
-                return openMemberPicker(context, hub_, scheduler_, {.listenCustomerDisplay = true});
+                return openMemberPicker(context, hub_, scheduler_,
+                                        {.listenCustomerDisplay = true, .pointsSheet = openMemberPointsSheet});
               },
           .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
           .memberJoinQr = showMemberJoinQrDialog,
@@ -413,9 +428,41 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
     return showThaiHelpCalculator(context, std::move(callbacks));
   };
   openers.memberJoinQr = showMemberJoinQrDialog;
-  openers.memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); };
+  openers.memberPicker = [this](QWidget* context) {
+    return openMemberPicker(context, hub_, scheduler_, {.pointsSheet = openMemberPointsSheet});
+  };
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
   openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };
+  openers.customPrice = showCustomPriceDialog;
+  const QuickAddServices quickAdd{
+      .hub = hub_,
+      .scheduler = scheduler_,
+      .ensureCentralReady = [this] { return auth_->platformStoreProvider().ensureReady(); },
+      .lookupCentral = [this](const std::string& code) { return auth_->centralImages().lookupCentralProductByBarcode(code); },
+      .storePatch = [this](std::string storeId, Product product) { return auth_->patches().upsert(storeId, product); },
+      .logNewProduct = [this](const Product& product) { saleCompletion_.alerts().logNewProductNotification(product); },
+      .contributeToCentral =
+          [this](Product product) { return auth_->centralImages().contributeProductEditToCentral(product); },
+      .pictures = &productImages_};
+  const DeliveryMapServices delivery{
+      .hub = hub_,
+      .scheduler = scheduler_,
+      .tiles = productImages_,
+      .location = deviceLocation_,
+      .loadSettings = [this](std::string storeId) { return shopSettings_.delivery().load(std::move(storeId)); },
+      .loadCouriers = [this](std::string storeId) { return auth_->couriers().load(std::move(storeId)); },
+      .go = go,
+      .tileBase = buildSettings().mapTileBase,
+      .userAgent = buildSettings().mapUserAgent};
+  openers.deliveryMap = [delivery](QWidget* context, double fee) {
+    return openDeliveryMapSheet(context, delivery, fee);
+  };
+  openers.quickAddProduct = [quickAdd](QWidget* context, std::string code) {
+    return openQuickAddProductSheet(context, quickAdd, std::move(code));
+  };
+  const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().loadStation(); }};
+  openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
+  openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };
   return new TillPage({.hub = hub_,
                        .shelf = auth_->shelf(),
                        .menus = tillMenus_,

@@ -52,6 +52,7 @@
 #include "services/print/member_card_slip_printer.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "platform/http/qt_http_client.hpp"
+#include "services/hardware/qt_device_location.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 
@@ -140,6 +141,7 @@ class AppComposition {
   DeviceMerchantQrStore merchantQrs_;
   // Product thumbnails of the pay sheet.
   QtHttpClient productImages_;
+  QtDeviceLocation deviceLocation_;
   MemberCloudComposition memberCloud_;
   // Made at the first card print, over the hub's printer transport.
   std::unique_ptr<MemberCardSlipPrinter> memberCards_;

@@ -57,6 +57,7 @@ class AuthComposition {
   ShelfState& shelf() { return shelf_; }
   CatalogBootstrap& catalog() { return catalog_; }
   ShopProductPatchStore& patches() { return patches_; }
+  DeliveryCourierStore& couriers() { return couriers_; }
   SignInProviders signInProviders();
   // The program's one platform store; the first call starts its hydration.
   PlatformStore& platformStoreProvider();

@@ -29,6 +29,7 @@ class ShopSettingsComposition {
   TillStationStore& stations() { return stations_; }
   ShopPrinterSettingsStore& printers() { return printers_; }
   SecretProtector& protector() { return protector_; }
+  DeliverySettingsStore& delivery() { return delivery_; }
   // The start-up step: hydrates the restored session's settings.
   Future<void> hydrateShopSettings(const StoreSession& session);
 

@@ -43,7 +43,7 @@ tamberlo_layer(core DIRS core LINK domain
 
 tamberlo_layer(services DIRS services niimbot_print
   LINK core Qt6::Gui Qt6::Network Qt6::PrintSupport Qt6::Svg Qt6::Multimedia
-       Qt6::TextToSpeech Qt6::Bluetooth Qt6::Pdf zint_lib PkgConfig::QRENCODE
+       Qt6::TextToSpeech Qt6::Bluetooth Qt6::Pdf Qt6::Positioning zint_lib PkgConfig::QRENCODE
        PkgConfig::PCSCLITE
   PCH ${TAMBERLO_STD_PCH})
 

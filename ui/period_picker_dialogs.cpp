@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -39,11 +40,25 @@ QLabel* fieldLabel(const QString& text) {
 
 }  // namespace
 
-QWidget* makeDatePickerDialog(const CivilDate& initial, const CivilDate& lastDate) {
-  QCalendarWidget* c = calendar("pos_date_picker_calendar", PeriodSelection::kFirstDay, lastDate, initial);
+QWidget* makeDatePickerDialog(const CivilDate& initial, const CivilDate& lastDate, const CivilDate& firstDate) {
+  QCalendarWidget* c = calendar("pos_date_picker_calendar", firstDate, lastDate, initial);
   auto* frame = new PosDialogFrame("เลือกวันที่", c);
   frame->addButton("ยกเลิก")->setObjectName("pos_picker_cancel");
   frame->addButton("เลือก", [c] { return std::any(toCivil(c->selectedDate())); })->setObjectName("pos_picker_confirm");
+  return frame;
+}
+
+QWidget* makeTimePickerDialog(const ClockTime& initial) {
+  auto* time = new QTimeEdit(QTime(initial.hour, initial.minute));
+  time->setObjectName("pos_time_picker");
+  time->setDisplayFormat("HH:mm");
+  time->setMinimumHeight(44);
+  PosTheme::thai(QColor::fromRgba(0xFF172139), 20, 700).applyTo(time);
+  auto* frame = new PosDialogFrame("เลือกเวลา", time);
+  frame->addButton("ยกเลิก")->setObjectName("pos_picker_cancel");
+  frame->addButton("เลือก", [time] {
+         return std::any(ClockTime{time->time().hour(), time->time().minute()});
+       })->setObjectName("pos_picker_confirm");
   return frame;
 }
 

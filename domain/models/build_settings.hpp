@@ -24,6 +24,10 @@ struct BuildSettings {
   // Where an owner who lost access asks for the account back (the privacy
   // page shows and copies it).
   std::string supportContactEmail = "support@tamberlo.app";
+  // The street map's tile service ("{z}/{x}/{y}.png" below it), the public
+  // OpenStreetMap tiles, and the User-Agent its usage policy asks for.
+  std::string mapTileBase = "https://tile.openstreetmap.org";
+  std::string mapUserAgent = "tamberlo/" + projectVersion() + " (point of sale)";
   // The build's version and build number, from the project's version in
   // CMakeLists.txt; shown on the login page, the till's headers, its device
   // and sync dialogs and the customer display.

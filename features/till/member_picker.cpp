@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/till/member_picker_list.hpp"
 #include "features/till/member_picker_rules.hpp"
 #include "features/till/till_providers.hpp"
 #include "features/till/till_state_operations.hpp"
@@ -51,14 +51,16 @@ class MemberPickerForm : public QWidget {
     stack_->addWidget(buildRegister());
     // Read once, the holder loads the shop's members and publishes them.
     hub_.memberStoreProvider();
-    bindToLifetime(this, hub_.membersProvider.listen([this](const auto&) { refreshList(); }));
-    refreshList();
+    bindToLifetime(this, hub_.membersProvider.listen([this](const auto& members) { takeMembers(members); }));
+    takeMembers(hub_.membersProvider.value());
     if (options_.listenCustomerDisplay) schedulePoll();
   }
   ~MemberPickerForm() override {
     *alive_ = false;
     poll_.cancel();
   }
+
+  MemberPickerListModel& model() { return *model_; }
 
  private:
   QWidget* heading(const QString& title) {
@@ -88,18 +90,13 @@ class MemberPickerForm : public QWidget {
     search_->setMinimumHeight(44);
     connect(search_, &QLineEdit::textChanged, this, [this] { refreshList(); });
     column->addWidget(search_);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet("QScrollArea, #member_picker_list { background: transparent; }");
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* listBox = new QWidget;
-    listBox->setObjectName("member_picker_list");
-    list_ = new QVBoxLayout(listBox);
-    list_->setContentsMargins(0, 0, 0, 0);
-    list_->setSpacing(0);
-    scroll->setWidget(listBox);
-    column->addWidget(scroll, 1);
+    empty_ = wrappedLabel("", 13, 400, pos_colors::kSlate);
+    empty_->setObjectName("member_picker_empty");
+    column->addWidget(empty_);
+    list_ = new MemberPickerList(model_);
+    connect(list_, &MemberPickerList::chosen, this, [this](int row) { finish(model_->memberAt(row)); });
+    connect(list_, &MemberPickerList::pointsAsked, this, [this](int row) { openPoints(model_->memberAt(row).id); });
+    column->addWidget(list_, 1);
     auto* registerMode = makePosButton(PosButtonKind::outlined, "สมัครสมาชิกใหม่");
     registerMode->setObjectName("member_picker_register_mode");
     registerMode->setMinimumHeight(44);
@@ -145,30 +142,23 @@ class MemberPickerForm : public QWidget {
     return page;
   }
 
+  void takeMembers(const std::vector<Member>& members) {
+    model_->setMembers(members);
+    refreshList();
+  }
+
+  // Only the places move with a keystroke; the rows paint what is visible.
   void refreshList() {
-    while (QLayoutItem* item = list_->takeAt(0)) {
-      if (QWidget* widget = item->widget()) widget->deleteLater();
-      delete item;
-    }
-    const auto& members = hub_.membersProvider.value();
-    const auto found = member_picker::filtered(members, search_->text().toStdString());
-    if (found.empty()) {
-      list_->addWidget(wrappedLabel(members.empty() ? "ยังไม่มีสมาชิก — กดสมัครด้านล่าง" : "ไม่พบสมาชิกที่ตรงกับคำค้น", 13, 400,
-                             pos_colors::kSlate));
-    }
-    for (const auto& member : found) {
-      const std::string name = trimWhitespace(member.name.value_or(""));
-      auto* row = makePosButton(PosButtonKind::text,
-                                qs((name.empty() ? member.phone : name) + "\n" + member.phone + " · แต้ม " +
-                                   std::to_string(member.points) + " · เซนต์ " +
-                                   formatDisplayMoney(member.creditBalance)));
-      row->setObjectName(qs("member_picker_row_" + member.id));
-      row->setStyleSheet("text-align:left; padding:6px 8px; color:#172139;");
-      row->setMinimumHeight(52);
-      connect(row, &QPushButton::clicked, this, [this, member] { finish(member); });
-      list_->addWidget(row);
-    }
-    list_->addStretch(1);
+    model_->setRows(member_picker::filteredIndexes(model_->members(), search_->text().toStdString()));
+    const bool none = model_->rowCount() == 0;
+    empty_->setText(model_->members().empty() ? "ยังไม่มีสมาชิก — กดสมัครด้านล่าง" : "ไม่พบสมาชิกที่ตรงกับคำค้น");
+    empty_->setVisible(none);
+    list_->setVisible(!none);
+  }
+
+  // The picker stays open under the points page.
+  void openPoints(const std::string& memberId) {
+    if (options_.pointsSheet) options_.pointsSheet(this, memberId);
   }
 
   void startRegistering() {
@@ -210,20 +200,26 @@ class MemberPickerForm : public QWidget {
     });
   }
 
+  // A tick while a poll still waits is skipped, so a reply is taken once.
   void schedulePoll() {
     poll_ = scheduler_.after(kPollEvery, [this, alive = alive_] {
-      if (*alive) pollCustomerPhone();
+      if (!*alive) return;
+      if (!polling_) pollCustomerPhone();
+      schedulePoll();
     });
   }
 
   void pollCustomerPhone() {
+    polling_ = true;
     auto alive = alive_;
-    hub_.customerDisplayBridgeProvider().consumeMemberPhoneReply().then(
-        [this, alive](const std::optional<std::string>& reply) {
-          if (!*alive) return;
-          if (reply) takePhoneReply(*reply);
-          if (*alive) schedulePoll();
-        });
+    Future<std::optional<std::string>> reply = options_.phoneReplies
+                                                   ? options_.phoneReplies()
+                                                   : hub_.customerDisplayBridgeProvider().consumeMemberPhoneReply();
+    reply.then([this, alive](const std::optional<std::string>& phone) {
+      if (!*alive) return;
+      polling_ = false;
+      if (phone) takePhoneReply(*phone);
+    });
   }
 
   void takePhoneReply(const std::string& reply) {
@@ -246,10 +242,13 @@ class MemberPickerForm : public QWidget {
   MemberPickerOptions options_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool registering_ = false;
+  bool polling_ = false;
   TimerHandle poll_;
+  MemberPickerListModel* model_ = new MemberPickerListModel(this);
   QStackedLayout* stack_ = nullptr;
   QLineEdit* search_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  QLabel* empty_ = nullptr;
+  MemberPickerList* list_ = nullptr;
   QLabel* caption_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLineEdit* phone_ = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "domain/models/member.hpp"
 #include "platform/async/future.hpp"
@@ -15,6 +17,11 @@ class TillProviders;
 struct MemberPickerOptions {
   // Takes the phone number the customer types on the customer display.
   bool listenCustomerDisplay = false;
+  // The member's points, credit and history page, over the picker; each
+  // row's trailing button opens it. Done once that page has closed.
+  std::function<Future<void>(QWidget* context, std::string memberId)> pointsSheet;
+  // The phone the customer typed, consumed; the customer display's by default.
+  std::function<Future<std::optional<std::string>>()> phoneReplies;
 };
 
 // Pushes the member form titled "สมาชิก": search the shop's members or

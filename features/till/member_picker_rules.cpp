@@ -26,15 +26,22 @@ bool holds(const std::string& field, const std::string& query) {
 
 }  // namespace
 
-std::vector<Member> filtered(const std::vector<Member>& members, const std::string& query) {
+std::vector<size_t> filteredIndexes(const std::vector<Member>& members, const std::string& query) {
   const std::string q = asciiLowerCase(trimWhitespace(query));
-  if (q.empty()) return members;
-  std::vector<Member> found;
-  for (const auto& member : members) {
-    if (holds(member.name.value_or(""), q) || holds(member.phone, q) || holds(member.barcode, q)) {
-      found.push_back(member);
+  std::vector<size_t> found;
+  found.reserve(q.empty() ? members.size() : 0);
+  for (size_t i = 0; i < members.size(); ++i) {
+    const Member& member = members[i];
+    if (q.empty() || holds(member.name.value_or(""), q) || holds(member.phone, q) || holds(member.barcode, q)) {
+      found.push_back(i);
     }
   }
+  return found;
+}
+
+std::vector<Member> filtered(const std::vector<Member>& members, const std::string& query) {
+  std::vector<Member> found;
+  for (size_t i : filteredIndexes(members, query)) found.push_back(members[i]);
   return found;
 }
 

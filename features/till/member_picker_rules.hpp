@@ -14,6 +14,8 @@ namespace member_picker {
 // The members whose name, phone or barcode holds the trimmed query, any
 // case; every member for an empty query. The list's order is kept.
 std::vector<Member> filtered(const std::vector<Member>& members, const std::string& query);
+// The same, as places in the list.
+std::vector<size_t> filteredIndexes(const std::vector<Member>& members, const std::string& query);
 
 // The first member whose phone digits equal the customer's reply, end with
 // it, or are its end; a phone without digits never matches.

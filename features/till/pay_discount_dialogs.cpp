@@ -6,13 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <memory>
 
 #include "core/format/display_money.hpp"
 #include "features/till/pay_discount_rules.hpp"
+#include "features/till/till_dialog_scroll.hpp"
 #include "features/till/till_field_taps.hpp"
 #include "features/till/till_wrapped_label.hpp"
 #include "ui/focus_when_shown.hpp"
@@ -22,29 +21,11 @@
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_text_style.hpp"
 #include "ui/qt_text.hpp"
-#include "ui/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
 
 using pay_discount::DiscountMode;
-
-// The content in a scroll view no taller than the window allows.
-QWidget* scrolling(QWidget* content, QWidget* context) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  content->setObjectName("pay_dialog_content");
-  scroll->setStyleSheet("QScrollArea, #pay_dialog_content { background: transparent; }");
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  content->ensurePolished();
-  content->layout()->activate();
-  const int most = std::max(120, static_cast<int>(WindowMetricsSource::at(context).size.height()) - 220);
-  scroll->setFixedHeight(std::min(most, content->sizeHint().height()));
-  return scroll;
-}
 
 }  // namespace
 
@@ -63,7 +44,7 @@ Future<std::optional<std::string>> showPayCouponDialog(QWidget* context, const s
     field->setMinimumHeight(44);
     selectAllOnTap(field, [](const QString& text) { return pay_discount::readsAsZero(text.toStdString()); });
     column->addWidget(field);
-    auto* frame = new PosDialogFrame("ใช้คูปองส่วนลด", scrolling(content, context));
+    auto* frame = new PosDialogFrame("ใช้คูปองส่วนลด", tillDialogScroll(content, context));
     frame->setObjectName("pay_coupon_dialog");
     frame->setMinimumWidth(360);
     frame->setMaximumWidth(480);
@@ -143,7 +124,7 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
     QObject::connect(field, &QLineEdit::textChanged, content, [=] { refresh(); });
     refresh();
 
-    auto* frame = new PosDialogFrame("เพิ่มส่วนลด", scrolling(content, context));
+    auto* frame = new PosDialogFrame("เพิ่มส่วนลด", tillDialogScroll(content, context));
     frame->setObjectName("pay_discount_dialog");
     frame->setMinimumWidth(360);
     frame->setMaximumWidth(480);

@@ -12,6 +12,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/member_row_store.hpp"
+#include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -86,7 +87,7 @@ TEST(MemberPickerRestartTest, ARegisteredMemberIsFoundAfterARestartAndItsPhoneIs
   again.find<QLineEdit>("member_picker_search")->setText("มานี");
   again.world.harness.settle();
   again.world.harness.savePng("member_picker_after_restart");
-  again.world.harness.click(again.find(("member_picker_row_" + first.id).c_str()));
+  ASSERT_TRUE(tapMemberRow(again.world.harness.window(), first.id));
   ASSERT_TRUE(again.loop().runUntil([&] { return searched.isDone(); }, 10s));
   ASSERT_TRUE(searched.get());
   EXPECT_EQ(searched.get()->id, first.id);

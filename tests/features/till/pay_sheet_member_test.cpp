@@ -11,6 +11,7 @@
 #include "core/shell_errors.hpp"
 #include "features/customer_display/member_join_qr_card.hpp"
 #include "features/till/pay_member_wrap.hpp"
+#include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/pay_sheet_world.hpp"
 
 namespace tamberlo {
@@ -18,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::PaySheetWorld;
+using testing::tapMemberRow;
 
 bool has(const std::vector<PosSoundEvent>& events, PosSoundEvent event) {
   return std::find(events.begin(), events.end(), event) != events.end();
@@ -47,7 +49,8 @@ TEST_F(PaySheetMember, ChoosingInThePickerSetsTheMemberAndBringsTheCartViewBack)
   EXPECT_FALSE(w.sheet->keysAttached());
   EXPECT_TRUE(w.find<QWidget>("member_picker_search")->hasFocus());
   w.harness.savePng("member_picker");
-  w.click("member_picker_row_m_1");
+  ASSERT_TRUE(tapMemberRow(w.harness.window(), "m_1"));
+  w.step(std::chrono::milliseconds(0));
   w.step(400ms);
   EXPECT_EQ(w.state().memberId, std::optional<std::string>("m_1"));
   EXPECT_EQ(w.state().memberPoints, std::optional<int64_t>(120));
