@@ -12,6 +12,7 @@
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "core/storage/serial_chain.hpp"
+#include "platform/async/scheduler.hpp"
 #include "platform/storage/preferences.hpp"
 
 namespace tamberlo {
@@ -32,6 +33,11 @@ class AccountDeletionLocalFence {
  public:
   AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope)
       : storage_(storage), scope_(scope) {}
+  // Reads large texts of shop rows on a worker thread, answering through
+  // `worker`, so that a guarded write costs the loop the same at any size.
+  // Without it (tools, tests of small values) they are read in place.
+  AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope, Scheduler& worker)
+      : storage_(storage), scope_(scope), worker_(&worker) {}
 
   // Fails with "store_deleted" for a fenced shop. The id must be a shop code.
   Future<void> assertLocalWritable(std::string storeId);
@@ -62,10 +68,12 @@ class AccountDeletionLocalFence {
   Future<bool> fenced(std::string storeId);
   // The value without the fenced shops' rows; nullopt when it stays as it is.
   Future<std::optional<std::string>> strippedText(std::string key, std::shared_ptr<const std::string> value);
+  bool scansOffLoop(std::string_view key, const std::string& value) const;
   Future<void> installNow(std::vector<std::string> storeIds);
 
   AccountDeletionFenceStorage& storage_;
   LocalShopCloudScope& scope_;
+  Scheduler* worker_ = nullptr;
   std::set<std::string> knownFenced_;
   SerialChain chain_;
 };

@@ -113,7 +113,9 @@ class AccountingShareStore {
  private:
   Future<void> load();
   void put(const AccountingShare& share);
-  Future<void> persistLocal();
+  // Writes each share under its own key; false when storage refused.
+  Future<bool> persistShares(std::vector<std::string> tokens);
+  Future<void> moveFormerShares(std::vector<std::string> tokens);
   // `staleParts`: part documents an earlier version of the share used,
   // removed after the new version is written.
   Future<bool> publishCloud(AccountingShare share, size_t staleParts = 0);

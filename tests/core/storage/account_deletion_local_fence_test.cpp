@@ -209,5 +209,60 @@ TEST_F(FenceTest, FencedStoresLoadsMarkersOfEarlierRuns) {
   EXPECT_TRUE(nextRun.isKnownFenced(kFenced));
 }
 
+// Large texts are read on a worker thread; the fence keeps its word at any
+// size.
+class LargeValueFenceTest : public FenceTest {
+ protected:
+  // Rows of the open shop, padded past what the fence reads on the loop.
+  static std::string openRows() {
+    std::string rows;
+    for (int i = 0; i < 4000; ++i) {
+      rows += R"({"id":"m_)" + std::to_string(i) + R"(","name":"สมชาย ใจดี","storeId":"0612345678"},)";
+    }
+    return rows;
+  }
+  Future<bool> writeLarge(const std::string& key, const std::string& value) {
+    Future<bool> written = deletionGuardedSetString(largeFence_, prefs_, key, value);
+    loop_.runUntil([&written] { return written.isDone(); }, std::chrono::seconds(30));
+    return written;
+  }
+  AccountDeletionLocalFence largeFence_{fenceStorage_, scope_, loop_};
+};
+
+TEST_F(LargeValueFenceTest, RowsOfAFencedShopAreStrippedAndTheRestWrittenAsItIs) {
+  const std::string open = openRows();
+  const std::string fencedRow = R"({"id":"m_x","storeId":"0891234567"})";
+  // A row naming its owner twice belongs to the last one, as the parser reads it.
+  const std::string namedTwice = R"({"id":"m_y","storeId":"0612345678","storeId":"0891234567"})";
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"open shop only", "[" + open + R"({"id":"end"}])", "[" + open + R"({"id":"end"}])"},
+      {"fenced row in the middle", "[" + open + fencedRow + "," + open + R"({"id":"end"}])",
+       "[" + open + open + R"({"id":"end"}])"},
+      {"owner named twice", "[" + open + namedTwice + "]", "[" + open.substr(0, open.size() - 1) + "]"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.value.size(), 100'000u);
+    const Future<bool> written = writeLarge("tamberlo_members_v1", c.value);
+    ASSERT_FALSE(written.hasError()) << c.name << ": " << failureOf(written);
+    EXPECT_TRUE(written.get()) << c.name;
+    EXPECT_EQ(prefs_.getString("tamberlo_members_v1"), c.stored) << c.name;
+  }
+}
+
+TEST_F(LargeValueFenceTest, AFencedShopsLargeRecordAndAnUnreadableListAreNotWritten) {
+  const std::string padding(100'000, 'x');
+  const Future<bool> record =
+      writeLarge("tamberlo_sale_row_v1_a", R"({"storeId":"0891234567","note":")" + padding + "\"}");
+  EXPECT_EQ(failureOf(record), "store_deleted");
+  const Future<bool> unreadable = writeLarge("tamberlo_members_v1", "[" + openRows() + "{not json");
+  EXPECT_EQ(failureOf(unreadable), "local_cleanup_data_unreadable");
+  EXPECT_TRUE(prefs_.keys().empty());
+}
+
 }  // namespace
 }  // namespace tamberlo
