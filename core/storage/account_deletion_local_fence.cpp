@@ -77,8 +77,8 @@ bool AccountDeletionLocalFence::scansOffLoop(std::string_view key, const std::st
          shop_keys::holdsShopRows(pref_keys::withCurrentPrefix(key));
 }
 
-Future<std::optional<std::string>> AccountDeletionLocalFence::strippedText(std::string key,
-                                                                         std::shared_ptr<const std::string> value) {
+Future<std::shared_ptr<std::string>> AccountDeletionLocalFence::strippedText(std::string key,
+                                                                           std::shared_ptr<const std::string> value) {
   const bool offLoop = scansOffLoop(key, *value);
   auto scan = [key, value] { return shopScopesOf(key, *value); };
   std::vector<std::string> scopes;
@@ -92,13 +92,13 @@ Future<std::optional<std::string>> AccountDeletionLocalFence::strippedText(std::
     const bool isFenced = co_await fenced(code);
     if (isFenced) fencedCodes.insert(code);
   }
-  if (fencedCodes.empty()) co_return std::nullopt;
-  auto strip = [key, value, fencedCodes]() -> std::optional<std::string> {
+  if (fencedCodes.empty()) co_return nullptr;
+  auto strip = [key, value, fencedCodes]() -> std::shared_ptr<std::string> {
     const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, *value}}, fencedCodes, kCleanupActor);
     const CleanupPlan::Entry* entry = plan.find(key);
-    if (entry == nullptr) return std::nullopt;
+    if (entry == nullptr) return nullptr;
     if (!entry->newText) throw AccountDeletionException("store_deleted");
-    return *entry->newText;
+    return std::make_shared<std::string>(*entry->newText);
   };
   if (!offLoop) co_return strip();
   co_return co_await runInBackground(*worker_, std::move(strip));
@@ -107,7 +107,7 @@ Future<std::optional<std::string>> AccountDeletionLocalFence::strippedText(std::
 Future<bool> deletionGuardedSetString(AccountDeletionLocalFence& fence, Preferences& preferences, std::string key,
                                       std::string value) {
   const std::string target = key;
-  return fence.guardedText<bool>(std::move(key), std::move(value), [&preferences, target](const std::string& text) {
+  return fence.guardedText<bool>(std::move(key), std::move(value), [&preferences, target](std::string text) {
     return Future<bool>::value(preferences.setString(target, text));
   });
 }

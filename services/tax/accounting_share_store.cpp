@@ -101,22 +101,22 @@ std::string AccountingShareStore::publicUrl(const std::string& token) {
   return buildSettings().webBackOfficeOrigin + "/share/tax/" + token;
 }
 
-void AccountingShareStore::put(const AccountingShare& share) {
-  if (!shares_.contains(share.token)) order_.push_back(share.token);
-  shares_[share.token] = share;
+void AccountingShareStore::put(SharedShare share) {
+  if (!shares_.contains(share->token)) order_.push_back(share->token);
+  shares_[share->token] = std::move(share);
 }
 
 std::optional<AccountingShare> AccountingShareStore::byToken(const std::string& token) const {
   auto it = shares_.find(token);
   if (it == shares_.end()) return std::nullopt;
-  return it->second;
+  return *it->second;
 }
 
 std::vector<AccountingShare> AccountingShareStore::forStore(const std::string& storeId) const {
   const std::string shop = normalizePhone(storeId);
   std::vector<AccountingShare> out;
   for (const auto& token : order_) {
-    const auto& share = shares_.at(token);
+    const auto& share = *shares_.at(token);
     if (normalizePhone(share.storeId) == shop) out.push_back(share);
   }
   std::stable_sort(out.begin(), out.end(),
@@ -139,19 +139,19 @@ Future<void> AccountingShareStore::load() {
     // A busy shop's shares run to megabytes: read off the loop.
     const Clock& clock = clock_;
     auto read = co_await runInBackground(scheduler_, [stored = std::move(stored), former, &clock] {
-      StoredShares out;
-      for (const auto& text : stored) addStoredShare(out.current, Json::parse(*text, nullptr, false), clock);
-      if (former) out.former = formerShares(*former, clock);
+      auto out = std::make_shared<StoredShares>();
+      for (const auto& text : stored) addStoredShare(out->current, Json::parse(*text, nullptr, false), clock);
+      if (former) out->former = formerShares(*former, clock);
       return out;
     });
-    for (const auto& share : read.current) put(share);
-    if (read.former) {
+    for (auto& share : read->current) put(std::make_shared<const AccountingShare>(std::move(share)));
+    if (read->former) {
       std::vector<std::string> moved;
       // A share's own key is newer than the former list.
-      for (const auto& share : *read.former) {
+      for (auto& share : *read->former) {
         if (shares_.contains(share.token)) continue;
-        put(share);
         moved.push_back(share.token);
+        put(std::make_shared<const AccountingShare>(std::move(share)));
       }
       co_await moveFormerShares(std::move(moved));
     }
@@ -169,14 +169,14 @@ Future<void> AccountingShareStore::moveFormerShares(std::vector<std::string> tok
 }
 
 Future<bool> AccountingShareStore::persistShares(std::vector<std::string> tokens) {
-  std::vector<AccountingShare> shares;
+  std::vector<SharedShare> shares;
   for (const auto& token : tokens) shares.push_back(shares_.at(token));
   if (shares.empty()) co_return true;
   // Sealed texts run to megabytes: encoded off the loop, stored by a commit
   // that does not hold it.
   auto entries = co_await runInBackground(scheduler_, [shares = std::move(shares)] {
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const auto& share : shares) out.emplace_back(shareKey(share), share.toJson().dump());
+    auto out = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    for (const auto& share : shares) out->emplace_back(shareKey(*share), share->toJson().dump());
     return out;
   });
   CommitStrings commit = [&preferences = preferences_,
@@ -184,7 +184,8 @@ Future<bool> AccountingShareStore::persistShares(std::vector<std::string> tokens
     return preferences.commitStrings(scheduler, std::move(batch), {});
   };
   try {
-    co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(entries), "accounting share not stored");
+    co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(*entries),
+                                          "accounting share not stored");
   } catch (const StateError& e) {
     logger_.debug(std::string("accounting share local write failed: ") + e.what());
     co_return false;
@@ -243,7 +244,7 @@ Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest requ
   share.note = supplement ? "เอกสารภาษีซื้อเพิ่มเติมของรอบเดิม · " + std::to_string(purchases.size()) + " รายการ\n" + note
                           : note;
   // The files and their sealing take far longer than a turn of the loop.
-  share = co_await runInBackground(
+  const SharedShare sealed = co_await runInBackground(
       scheduler_, [share, sales = std::move(sales), purchases = std::move(purchases), password = request.password,
                    iterations = iterations_]() mutable {
         AccountingShareTexts texts;
@@ -253,17 +254,18 @@ Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest requ
         }
         if (share.includePurchaseTax) texts.purchaseTaxCsv = PurchaseTaxCsv::exportEntries(purchases);
         AccountingShareSeal::seal(share, texts, password, iterations);
-        return share;
+        return std::make_shared<const AccountingShare>(std::move(share));
       });
-  put(share);
+  put(sealed);
   notify();
-  co_await persistShares({share.token});
-  const bool published = co_await publishCloud(share);
-  share.cloudPublished = published;
-  put(share);
-  co_await persistShares({share.token});
+  co_await persistShares({sealed->token});
+  const bool published = co_await publishCloud(sealed);
+  auto done = std::make_shared<AccountingShare>(*sealed);
+  done->cloudPublished = published;
+  put(done);
+  co_await persistShares({done->token});
   notify();
-  co_return share;
+  co_return *done;
 }
 
 Future<void> AccountingShareStore::revoke(std::string token) {
@@ -281,7 +283,7 @@ Future<void> AccountingShareStore::revoke(std::string token) {
   put(share);
   notify();
   co_await persistShares({share.token});
-  const bool published = co_await publishCloud(share, staleParts);
+  const bool published = co_await publishCloud(shares_.at(share.token), staleParts);
   share.cloudPublished = published;
   put(share);
   if (!published) lastError_ = kRevokeNotPublished;
@@ -289,8 +291,8 @@ Future<void> AccountingShareStore::revoke(std::string token) {
   notify();
 }
 
-Future<bool> AccountingShareStore::publishCloud(AccountingShare share, size_t staleParts) {
-  if (DemoShop::isDemo(share.storeId) || !cloud_.appExists()) co_return false;
+Future<bool> AccountingShareStore::publishCloud(SharedShare share, size_t staleParts) {
+  if (DemoShop::isDemo(share->storeId) || !cloud_.appExists()) co_return false;
   try {
     co_await writeCloud(share, staleParts);
     co_return true;
@@ -300,21 +302,22 @@ Future<bool> AccountingShareStore::publishCloud(AccountingShare share, size_t st
   co_return false;
 }
 
-Future<void> AccountingShareStore::writeCloud(AccountingShare share, size_t staleParts) {
-  auto layout = co_await runInBackground(scheduler_, [share] { return Layout::of(share); });
+Future<void> AccountingShareStore::writeCloud(SharedShare share, size_t staleParts) {
+  const auto layout =
+      co_await runInBackground(scheduler_, [share] { return std::make_shared<const Layout>(Layout::of(*share)); });
   auto& documents = cloud_.documents;
-  const CloudRetryOptions options{.label = "accountingShare.publish", .storeId = share.storeId};
+  const CloudRetryOptions options{.label = "accountingShare.publish", .storeId = share->storeId};
   // Parts first: a reader never finds the share without its texts.
-  for (size_t i = 0; i < layout.parts.size(); ++i) {
-    const DocumentPath path(Layout::partPath(share.token, i));
-    CloudMap data = cloudMapFromJson(layout.parts[i]);
+  for (size_t i = 0; i < layout->parts.size(); ++i) {
+    const DocumentPath path(Layout::partPath(share->token, i));
+    CloudMap data = cloudMapFromJson(layout->parts[i]);
     co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data); }, options);
   }
-  const DocumentPath path(Layout::sharePath(share.token));
-  CloudMap data = cloudMapFromJson(layout.share);
+  const DocumentPath path(Layout::sharePath(share->token));
+  CloudMap data = cloudMapFromJson(layout->share);
   co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data); }, options);
-  for (size_t i = layout.parts.size(); i < staleParts; ++i) {
-    const DocumentPath stale(Layout::partPath(share.token, i));
+  for (size_t i = layout->parts.size(); i < staleParts; ++i) {
+    const DocumentPath stale(Layout::partPath(share->token, i));
     co_await cloud_.retry.call([&documents, stale] { return documents.remove(stale); }, options);
   }
 }
@@ -384,7 +387,8 @@ Future<void> AccountingShareStore::syncNow(std::string storeId) {
     for (const auto& share : forStore(storeId)) {
       if (share.cloudPublished) continue;
       auto stale = staleParts.find(share.token);
-      const bool published = co_await publishCloud(share, stale == staleParts.end() ? 0 : stale->second);
+      const size_t oldParts = stale == staleParts.end() ? 0 : stale->second;
+      const bool published = co_await publishCloud(shares_.at(share.token), oldParts);
       if (!published) throw StateError(kPublishFailed);
       put(share.copyWith(true));
       changed.push_back(share.token);

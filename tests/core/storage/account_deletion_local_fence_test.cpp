@@ -6,6 +6,7 @@
 
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -207,6 +208,29 @@ TEST_F(FenceTest, FencedStoresLoadsMarkersOfEarlierRuns) {
   loop_.runUntilIdle();
   EXPECT_EQ(fenced.get(), std::set<std::string>{kFenced});
   EXPECT_TRUE(nextRun.isKnownFenced(kFenced));
+}
+
+TEST_F(FenceTest, ManyTextsCommitTogetherWithoutTheRefusedOnes) {
+  const std::string other = "tamberlo_promotions_v1_" + std::string(kOtherFencedShop);
+  const std::string fenced = "tamberlo_promotions_v1_" + std::string(kFenced);
+  // The refused entry comes last: the others go round again, their texts whole.
+  const Future<std::vector<bool>> written = deletionGuardedSetStrings(
+      fence_, prefs_,
+      {{other, "kept"},
+       {"tamberlo_members_v1", R"([{"storeId":"0891234567"},{"storeId":"0612345678"}])"},
+       {fenced, "refused"}},
+      "not stored");
+  loop_.runUntilIdle();
+  EXPECT_EQ(written.get(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(prefs_.getString(other), "kept");
+  EXPECT_EQ(prefs_.getString("tamberlo_members_v1"), R"([{"storeId":"0612345678"}])");
+  EXPECT_FALSE(prefs_.containsKey(fenced));
+
+  prefs_.failWrites(true);
+  const Future<std::vector<bool>> failed = deletionGuardedSetStrings(fence_, prefs_, {{other, "new"}}, "not stored");
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(failed), "not stored");
+  EXPECT_EQ(prefs_.getString(other), "kept");
 }
 
 // Large texts are read on a worker thread; the fence keeps its word at any
