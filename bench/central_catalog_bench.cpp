@@ -275,6 +275,9 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "c
                       .counter = "lookup_longest_miss_us", .target = 1000, .unit = "us");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: mean lookup",
                       .counter = "lookup_mean_us", .unit = "us");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
+                      .label = "central 1M: longest lookup, thread CPU", .counter = "lookup_longest_cpu_us",
+                      .unit = "us");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: catalogue and map (estimate)",
                       .counter = "catalogue_estimate_mb", .unit = "MB");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: resident growth",

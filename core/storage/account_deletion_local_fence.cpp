@@ -18,7 +18,7 @@ constexpr std::string_view kCleanupActor = "local-fence";
 
 std::string fenceKey(const std::string& code) { return std::string(kAccountDeletionFenceMarkers.prefix) + code; }
 
-// Texts this long are read on a worker when the fence has one: parsing
+// Texts this long are read on a worker when the fence has a loop: parsing
 // takes about a millisecond for each 100 KB.
 constexpr size_t kLoopScanBytes = 64 * 1024;
 
@@ -73,7 +73,7 @@ Future<void> AccountDeletionLocalFence::installNow(std::vector<std::string> stor
 }
 
 bool AccountDeletionLocalFence::scansOffLoop(std::string_view key, const std::string& value) const {
-  return worker_ != nullptr && value.size() >= kLoopScanBytes &&
+  return loop_ != nullptr && value.size() >= kLoopScanBytes &&
          shop_keys::holdsShopRows(pref_keys::withCurrentPrefix(key));
 }
 
@@ -83,7 +83,7 @@ Future<std::shared_ptr<std::string>> AccountDeletionLocalFence::strippedText(std
   auto scan = [key, value] { return shopScopesOf(key, *value); };
   std::vector<std::string> scopes;
   if (offLoop) {
-    scopes = co_await runInBackground(*worker_, std::move(scan));
+    scopes = co_await runInBackground(*loop_, std::move(scan));
   } else {
     scopes = scan();
   }
@@ -101,7 +101,7 @@ Future<std::shared_ptr<std::string>> AccountDeletionLocalFence::strippedText(std
     return std::make_shared<std::string>(*entry->newText);
   };
   if (!offLoop) co_return strip();
-  co_return co_await runInBackground(*worker_, std::move(strip));
+  co_return co_await runInBackground(*loop_, std::move(strip));
 }
 
 Future<bool> deletionGuardedSetString(AccountDeletionLocalFence& fence, Preferences& preferences, std::string key,

@@ -33,11 +33,12 @@ class AccountDeletionLocalFence {
  public:
   AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope)
       : storage_(storage), scope_(scope) {}
-  // Reads large texts of shop rows on a worker thread, answering through
-  // `worker`, so that a guarded write costs the loop the same at any size.
-  // Without it (tools, tests of small values) they are read in place.
-  AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope, Scheduler& worker)
-      : storage_(storage), scope_(scope), worker_(&worker) {}
+  // Reads large texts of shop rows on a worker thread, its answer coming
+  // back through `loop`, so that a guarded write costs the loop the same at
+  // any size. Without it (tools, tests of small values) they are read in
+  // place.
+  AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope, Scheduler& loop)
+      : storage_(storage), scope_(scope), loop_(&loop) {}
 
   // Fails with "store_deleted" for a fenced shop. The id must be a shop code.
   Future<void> assertLocalWritable(std::string storeId);
@@ -74,7 +75,7 @@ class AccountDeletionLocalFence {
 
   AccountDeletionFenceStorage& storage_;
   LocalShopCloudScope& scope_;
-  Scheduler* worker_ = nullptr;
+  Scheduler* loop_ = nullptr;
   std::set<std::string> knownFenced_;
   SerialChain chain_;
 };
