@@ -118,7 +118,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
       scopeStorage_(appSupport_, kLocalShopScopeMarkers, secureRandomBytes),
       fenceStorage_(appSupport_, kAccountDeletionFenceMarkers, secureRandomBytes),
       scope_(scopeStorage_),
-      fence_(fenceStorage_, scope_),
+      fence_(fenceStorage_, scope_, scheduler_),
       migration_(preferences_, fence_, logger_),
       cloudStore_(scheduler_, appSupportFile(appSupport_, "cloud.sqlite"), EmbeddedStoreThread::Worker),
       cloudClient_(cloudStore_),

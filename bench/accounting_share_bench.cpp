@@ -58,7 +58,7 @@ struct ShareBenchDevice {
         fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
-        fence(fenceStorage, scope),
+        fence(fenceStorage, scope, loop),
         retry(loop, logger, scope, [] { return 0.0; }),
         store(preferences, fence, loop, clock, logger,
               AccountingShareCloud{client.documents(), retry, scope, [] { return true; }}) {}

@@ -101,7 +101,7 @@ struct CentralDevice {
       : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
-        fence(fenceStorage, scope),
+        fence(fenceStorage, scope, loop),
         client(cloud),
         startup(app, client.appCheck(), loop, logger, CloudOptions{}),
         access(startup, client.auth(), loop),
@@ -228,14 +228,17 @@ void BM_CentralCatalog(benchmark::State& state) {
       state.counters["job_pulled"] = job.get().pulled;
       state.counters["job_contributed"] = job.get().contributed;
 
-      double longestHit = 0, longestMiss = 0, totalUs = 0;
+      double longestHit = 0, longestMiss = 0, totalUs = 0, longestCpu = 0;
       constexpr int kLookups = 2000;
       for (int i = 0; i < kLookups; ++i) {
         const bool hit = i % 2 == 0;
         const std::string code = hit ? "0" + shopBarcode(i * 7 % (kShopProducts / 2)) : "999" + std::to_string(i);
+        const double cpu0 = bench::threadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         const auto found = device.images.lookupCentralProductByBarcode(code);
         const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        // Wall time far above the thread's own CPU time is the machine, not the lookup.
+        longestCpu = std::max(longestCpu, (bench::threadCpuMs() - cpu0) * 1e3);
         if (found.has_value() != hit) {
           state.SkipWithError("a lookup answered wrong");
           break;
@@ -246,6 +249,7 @@ void BM_CentralCatalog(benchmark::State& state) {
       state.counters["lookup_mean_us"] = totalUs / kLookups;
       state.counters["lookup_longest_hit_us"] = longestHit;
       state.counters["lookup_longest_miss_us"] = longestMiss;
+      state.counters["lookup_longest_cpu_us"] = longestCpu;
       device.turnUntil([] { return false; }, std::chrono::seconds(1));
     }
     fs::remove_all(folder);
@@ -271,6 +275,9 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "c
                       .counter = "lookup_longest_miss_us", .target = 1000, .unit = "us");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: mean lookup",
                       .counter = "lookup_mean_us", .unit = "us");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
+                      .label = "central 1M: longest lookup, thread CPU", .counter = "lookup_longest_cpu_us",
+                      .unit = "us");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: catalogue and map (estimate)",
                       .counter = "catalogue_estimate_mb", .unit = "MB");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: resident growth",

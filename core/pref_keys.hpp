@@ -74,6 +74,8 @@ inline constexpr std::string_view kMemberPointCardPrefix = "member_point_card_v1
 // The last image-cache command a device report ran: this + code + "_" +
 // device id.
 inline constexpr std::string_view kImageCacheCommandPrefix = "tamberlo_image_cache_command_";
+// An accounting share: this + code + "_" + the share's token.
+inline constexpr std::string_view kAccountingSharePrefix = "tamberlo_accounting_share_v1_";
 
 // Per-shop families whose keys go on after the code: prefix + code +
 // separator + anything.
@@ -85,6 +87,7 @@ inline constexpr std::array kPerShopContinuedPrefixes = {
     ContinuedShopPrefix{kReceiptSeqPrefix, '_'},
     ContinuedShopPrefix{kMemberPointCardPrefix, ':'},
     ContinuedShopPrefix{kImageCacheCommandPrefix, '_'},
+    ContinuedShopPrefix{kAccountingSharePrefix, '_'},
 };
 
 // Shared lists: one JSON array holding the rows of every shop.
@@ -105,6 +108,8 @@ inline constexpr std::string_view kNotifications = "tamberlo_notifications_v1";
 inline constexpr std::string_view kAfterSales = "tamberlo_after_sales_v1";
 inline constexpr std::string_view kTaxBuyers = "tamberlo_tax_buyers_v1";
 inline constexpr std::string_view kCashShifts = "tamberlo_cash_shifts_v1";
+// The accounting shares' former form, one array of every shop's; read once
+// and moved into keys of kAccountingSharePrefix.
 inline constexpr std::string_view kAccountingShares = "tamberlo_accounting_shares_v1";
 inline constexpr std::string_view kStaff = "tamberlo_staff_v1";
 

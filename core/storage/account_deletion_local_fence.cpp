@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "core/pref_keys.hpp"
 #include "core/shop_code.hpp"
 #include "core/storage/account_deletion_exception.hpp"
 #include "core/storage/account_deletion_local_cleanup.hpp"
 #include "core/storage/shop_keys.hpp"
+#include "core/storage/shop_scopes.hpp"
+#include "platform/async/background.hpp"
 
 namespace tamberlo {
-
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -20,65 +18,9 @@ constexpr std::string_view kCleanupActor = "local-fence";
 
 std::string fenceKey(const std::string& code) { return std::string(kAccountDeletionFenceMarkers.prefix) + code; }
 
-// Shop codes in the order found, each once.
-class CodeList {
- public:
-  void add(const std::optional<std::string>& code) {
-    if (code && isShopCode(*code) && std::find(codes_.begin(), codes_.end(), *code) == codes_.end()) {
-      codes_.push_back(*code);
-    }
-  }
-  void addText(const ordered_json& value) {
-    if (value.is_string()) add(value.get<std::string>());
-  }
-  std::vector<std::string> take() { return std::move(codes_); }
-
- private:
-  std::vector<std::string> codes_;
-};
-
-void addStaffPendingCodes(CodeList& codes, const ordered_json& pending) {
-  for (const char* name : {"dirtyByStore", "deletedByStore"}) {
-    auto part = pending.find(name);
-    if (part == pending.end() || !part->is_object()) continue;
-    for (auto it = part->begin(); it != part->end(); ++it) codes.add(it.key());
-  }
-  auto known = pending.find("knownStores");
-  if (known != pending.end() && known->is_array()) {
-    for (const auto& code : *known) codes.addText(code);
-  }
-  auto deleted = pending.find("deleted");
-  if (deleted != pending.end() && deleted->is_object()) {
-    for (const auto& code : *deleted) codes.addText(code);
-  }
-}
-
-// The shops a write of `value` under `key` concerns. Only keys that hold
-// rows of shops have their value parsed.
-std::vector<std::string> scopesOf(std::string_view rawKey, const std::string& value) {
-  const std::string key = pref_keys::withCurrentPrefix(rawKey);
-  CodeList codes;
-  codes.add(shop_keys::shopCodeNamedByKey(key));
-  if (!shop_keys::holdsShopRows(key)) return codes.take();
-
-  ordered_json json;
-  try {
-    json = ordered_json::parse(value);
-  } catch (const ordered_json::exception&) {
-    throw AccountDeletionException("local_cleanup_data_unreadable");
-  }
-  if (json.is_array()) {
-    for (const auto& row : json) codes.add(shop_keys::rowOwner(row));
-  } else if (json.is_object()) {
-    codes.add(shop_keys::rowOwner(json));
-    if (key == pref_keys::kMemberDeletions) {
-      for (auto it = json.begin(); it != json.end(); ++it) codes.add(it.key());
-    } else if (key == pref_keys::kStaffPending) {
-      addStaffPendingCodes(codes, json);
-    }
-  }
-  return codes.take();
-}
+// Texts this long are read on a worker when the fence has a loop: parsing
+// takes about a millisecond for each 100 KB.
+constexpr size_t kLoopScanBytes = 64 * 1024;
 
 }  // namespace
 
@@ -130,25 +72,42 @@ Future<void> AccountDeletionLocalFence::installNow(std::vector<std::string> stor
   }
 }
 
-Future<std::optional<std::string>> AccountDeletionLocalFence::strippedText(std::string key,
-                                                                         std::shared_ptr<const std::string> value) {
+bool AccountDeletionLocalFence::scansOffLoop(std::string_view key, const std::string& value) const {
+  return loop_ != nullptr && value.size() >= kLoopScanBytes &&
+         shop_keys::holdsShopRows(pref_keys::withCurrentPrefix(key));
+}
+
+Future<std::shared_ptr<std::string>> AccountDeletionLocalFence::strippedText(std::string key,
+                                                                           std::shared_ptr<const std::string> value) {
+  const bool offLoop = scansOffLoop(key, *value);
+  auto scan = [key, value] { return shopScopesOf(key, *value); };
+  std::vector<std::string> scopes;
+  if (offLoop) {
+    scopes = co_await runInBackground(*loop_, std::move(scan));
+  } else {
+    scopes = scan();
+  }
   std::set<std::string> fencedCodes;
-  for (const std::string& code : scopesOf(key, *value)) {
+  for (const std::string& code : scopes) {
     const bool isFenced = co_await fenced(code);
     if (isFenced) fencedCodes.insert(code);
   }
-  if (fencedCodes.empty()) co_return std::nullopt;
-  const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, *value}}, fencedCodes, kCleanupActor);
-  const CleanupPlan::Entry* entry = plan.find(key);
-  if (entry == nullptr) co_return std::nullopt;
-  if (!entry->newText) throw AccountDeletionException("store_deleted");
-  co_return *entry->newText;
+  if (fencedCodes.empty()) co_return nullptr;
+  auto strip = [key, value, fencedCodes]() -> std::shared_ptr<std::string> {
+    const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, *value}}, fencedCodes, kCleanupActor);
+    const CleanupPlan::Entry* entry = plan.find(key);
+    if (entry == nullptr) return nullptr;
+    if (!entry->newText) throw AccountDeletionException("store_deleted");
+    return std::make_shared<std::string>(*entry->newText);
+  };
+  if (!offLoop) co_return strip();
+  co_return co_await runInBackground(*loop_, std::move(strip));
 }
 
 Future<bool> deletionGuardedSetString(AccountDeletionLocalFence& fence, Preferences& preferences, std::string key,
                                       std::string value) {
   const std::string target = key;
-  return fence.guardedText<bool>(std::move(key), std::move(value), [&preferences, target](const std::string& text) {
+  return fence.guardedText<bool>(std::move(key), std::move(value), [&preferences, target](std::string text) {
     return Future<bool>::value(preferences.setString(target, text));
   });
 }

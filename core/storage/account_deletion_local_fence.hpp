@@ -12,6 +12,7 @@
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "core/storage/serial_chain.hpp"
+#include "platform/async/scheduler.hpp"
 #include "platform/storage/preferences.hpp"
 
 namespace tamberlo {
@@ -32,6 +33,12 @@ class AccountDeletionLocalFence {
  public:
   AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope)
       : storage_(storage), scope_(scope) {}
+  // Reads large texts of shop rows on a worker thread, its answer coming
+  // back through `loop`, so that a guarded write costs the loop the same at
+  // any size. Without it (tools, tests of small values) they are read in
+  // place.
+  AccountDeletionLocalFence(AccountDeletionFenceStorage& storage, LocalShopCloudScope& scope, Scheduler& loop)
+      : storage_(storage), scope_(scope), loop_(&loop) {}
 
   // Fails with "store_deleted" for a fenced shop. The id must be a shop code.
   Future<void> assertLocalWritable(std::string storeId);
@@ -54,24 +61,27 @@ class AccountDeletionLocalFence {
   // value without the fenced shops' rows), or not at all when the fence
   // refuses; the caller gets what `write` answers.
   template <class T>
-  Future<T> guardedText(std::string key, std::string value, std::function<Future<T>(const std::string&)> write) {
-    // Shared, never copied: a shop's text can be tens of megabytes.
-    auto text = std::make_shared<const std::string>(std::move(value));
+  Future<T> guardedText(std::string key, std::string value, std::function<Future<T>(std::string)> write) {
+    // Moved, never copied: a shop's text can be tens of megabytes. Once
+    // read, it is handed on to `write`.
+    auto text = std::make_shared<std::string>(std::move(value));
     return chain_.run<T>([this, key = std::move(key), text, write = std::move(write)] {
-      return strippedText(key, text).then([write, text](const std::optional<std::string>& stripped) {
-        return write(stripped ? *stripped : *text);
+      return strippedText(key, text).then([write, text](const std::shared_ptr<std::string>& stripped) {
+        return write(stripped ? std::move(*stripped) : std::move(*text));
       });
     });
   }
 
  private:
   Future<bool> fenced(std::string storeId);
-  // The value without the fenced shops' rows; nullopt when it stays as it is.
-  Future<std::optional<std::string>> strippedText(std::string key, std::shared_ptr<const std::string> value);
+  // The value without the fenced shops' rows; null when it stays as it is.
+  Future<std::shared_ptr<std::string>> strippedText(std::string key, std::shared_ptr<const std::string> value);
+  bool scansOffLoop(std::string_view key, const std::string& value) const;
   Future<void> installNow(std::vector<std::string> storeIds);
 
   AccountDeletionFenceStorage& storage_;
   LocalShopCloudScope& scope_;
+  Scheduler* loop_ = nullptr;
   std::set<std::string> knownFenced_;
   SerialChain chain_;
 };

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
@@ -11,6 +12,15 @@ namespace tamberlo {
 namespace {
 
 using Batch = std::vector<std::pair<std::string, std::string>>;
+
+// The checked texts with their keys, in entry order.
+Batch batchOf(const std::vector<std::string>& keys, std::vector<std::optional<std::string>>& checked) {
+  Batch batch;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (checked[i]) batch.emplace_back(keys[i], std::move(*checked[i]));
+  }
+  return batch;
+}
 
 }  // namespace
 
@@ -30,20 +40,25 @@ Future<std::vector<bool>> deletionGuardedCommitStrings(AccountDeletionLocalFence
                                                        std::string failure) {
   // Shared with the fence's chain, which may outlive this call.
   const auto commitNow = std::make_shared<CommitStrings>(std::move(commit));
+  auto keys = std::make_shared<std::vector<std::string>>();
+  for (const auto& entry : entries) keys->push_back(entry.first);
   std::vector<bool> refused(entries.size(), false);
   std::vector<size_t> pending;
   for (size_t i = 0; i < entries.size(); ++i) pending.push_back(i);
   while (!pending.empty()) {
-    auto batch = std::make_shared<Batch>();
+    // The texts the fence let through, by entry, moved rather than copied
+    // (they can be tens of megabytes); a later round starts from them.
+    auto checked = std::make_shared<std::vector<std::optional<std::string>>>(entries.size());
     std::vector<Future<bool>> guarded;
     for (size_t n = 0; n < pending.size(); ++n) {
+      const size_t entry = pending[n];
       const bool last = n + 1 == pending.size();
-      const std::string& key = entries[pending[n]].first;
-      std::function<Future<bool>(const std::string&)> store = [commitNow, batch, last, key](const std::string& text) {
-        batch->emplace_back(key, text);
-        return last ? (*commitNow)(std::move(*batch)) : Future<bool>::value(true);
+      std::function<Future<bool>(std::string)> store = [commitNow, keys, checked, entry, last](std::string text) {
+        (*checked)[entry] = std::move(text);
+        return last ? (*commitNow)(batchOf(*keys, *checked)) : Future<bool>::value(true);
       };
-      guarded.push_back(fence.guardedText<bool>(key, entries[pending[n]].second, std::move(store)));
+      auto& [key, text] = entries[entry];
+      guarded.push_back(fence.guardedText<bool>(key, std::move(text), std::move(store)));
     }
     std::vector<size_t> letThrough;
     bool committed = false;
@@ -60,7 +75,9 @@ Future<std::vector<bool>> deletionGuardedCommitStrings(AccountDeletionLocalFence
       letThrough.push_back(pending[n]);
       committed = n + 1 == pending.size();
     }
-    pending = committed ? std::vector<size_t>() : std::move(letThrough);
+    if (committed) break;
+    for (size_t entry : letThrough) entries[entry].second = std::move(*(*checked)[entry]);
+    pending = std::move(letThrough);
   }
   co_return refused;
 }

@@ -143,15 +143,19 @@ Future<void> CatalogContributionStore::persist() {
       if (!co_await saving) throw std::runtime_error("not stored");
     } else {
       // A large shop's queue: written out and committed off the loop.
-      Future<std::shared_ptr<const std::string>> writing = runInBackground(
-          parts_.scheduler, [rows = std::move(rows)] { return std::make_shared<const std::string>(contributionListText(rows)); });
-      std::shared_ptr<const std::string> text = co_await writing;
+      // The text is moved on to the store, never copied on the loop.
+      Future<std::shared_ptr<std::string>> writing = runInBackground(parts_.scheduler, [rows = std::move(rows)] {
+        return std::make_shared<std::string>(contributionListText(rows));
+      });
+      std::shared_ptr<std::string> text = co_await writing;
       CommitStrings commit = [&preferences = parts_.preferences,
                               &scheduler = parts_.scheduler](std::vector<std::pair<std::string, std::string>> batch) {
         return preferences.commitStrings(scheduler, std::move(batch), {});
       };
-      Future<std::vector<bool>> committing = deletionGuardedCommitStrings(
-          parts_.fence, std::move(commit), {{std::string(pref_keys::kCatalogContributions), *text}}, "not stored");
+      std::vector<std::pair<std::string, std::string>> entries;
+      entries.emplace_back(pref_keys::kCatalogContributions, std::move(*text));
+      Future<std::vector<bool>> committing =
+          deletionGuardedCommitStrings(parts_.fence, std::move(commit), std::move(entries), "not stored");
       co_await committing;
     }
   } catch (...) {

@@ -59,12 +59,13 @@ bool CentralImages::stillFor(const Screen& screen, const std::string& storeId) c
   return screenPresent(screen) && sessionShop() == storeId;
 }
 
-std::vector<std::string> CentralImages::productIds() const {
-  const CatalogIndex& index = parts_.catalog.catalogIndexProvider();
-  std::vector<std::string> ids;
-  ids.reserve(index.length());
-  for (const Product& product : index.products()) ids.push_back(product.id);
-  return ids;
+// Listing the ids walks the whole index: on a turn of its own, the walk over
+// them starting on the next.
+Future<std::shared_ptr<const ProductIdList>> CentralImages::listProductIds() {
+  co_await nextLoopTurn(parts_.scheduler);
+  auto ids = std::make_shared<const ProductIdList>(parts_.catalog.catalogIndexProvider());
+  co_await nextLoopTurn(parts_.scheduler);
+  co_return ids;
 }
 
 Future<AutoImageSyncResult> CentralImages::autoSyncCentralImages(Screen screen,
@@ -139,10 +140,12 @@ Future<int> CentralImages::applyCachedProductImages(Screen screen) {
   if (!stillFor(screen, storeId) || cache->empty()) co_return 0;
   CatalogIndex& index = parts_.catalog.catalogIndexProvider();
   index.bindStore(storeId);
+  const auto ids = co_await listProductIds();
+  if (!stillFor(screen, storeId)) co_return 0;
   const DateTime now = parts_.clock.now();
   LoopSlice slice(parts_.scheduler);
   int changed = 0;
-  for (const std::string& id : productIds()) {
+  for (const std::string_view id : *ids) {
     if (slice.spent()) {
       co_await slice.yield();
       if (!stillFor(screen, storeId)) break;
@@ -183,11 +186,13 @@ Future<int> CentralImages::pullCentralImagesForMissing(Screen screen) {
     *origin = decodeOrigin(*originText);
   }
 
+  const auto ids = co_await listProductIds();
+  if (!stillFor(screen, storeId)) co_return 0;
   const DateTime now = parts_.clock.now();
   auto changedPhotos = std::make_shared<BarcodePhotos>();
   LoopSlice slice(parts_.scheduler);
   int changed = 0;
-  for (const std::string& id : productIds()) {
+  for (const std::string_view id : *ids) {
     if (slice.spent()) {
       co_await slice.yield();
       if (!stillFor(screen, storeId)) co_return 0;
@@ -233,16 +238,19 @@ Future<void> CentralImages::storeOrigin(std::string storeId, std::shared_ptr<con
     co_await writing;
     co_return;
   }
-  Future<std::shared_ptr<const std::string>> encoding = runInBackground(parts_.scheduler, [origin] {
-    return std::make_shared<const std::string>(origin->dump(-1, ' ', false, OriginJson::error_handler_t::replace));
+  Future<std::shared_ptr<std::string>> encoding = runInBackground(parts_.scheduler, [origin] {
+    return std::make_shared<std::string>(origin->dump(-1, ' ', false, OriginJson::error_handler_t::replace));
   });
-  const std::shared_ptr<const std::string> text = co_await encoding;
+  const std::shared_ptr<std::string> text = co_await encoding;
   CommitStrings commit = [&preferences = parts_.preferences,
                           &scheduler = parts_.scheduler](std::vector<std::pair<std::string, std::string>> batch) {
     return preferences.commitStrings(scheduler, std::move(batch), {});
   };
+  // Moved on to the store, never copied on the loop.
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.emplace_back(key, std::move(*text));
   Future<std::vector<bool>> committing =
-      deletionGuardedCommitStrings(parts_.fence, std::move(commit), {{key, *text}}, "origin not stored");
+      deletionGuardedCommitStrings(parts_.fence, std::move(commit), std::move(entries), "origin not stored");
   co_await committing;
 }
 
@@ -250,8 +258,10 @@ Future<void> CentralImages::storeOrigin(std::string storeId, std::shared_ptr<con
 Future<void> CentralImages::mergeShopPhotos(std::string storeId, Screen screen) {
   const CatalogIndex& index = parts_.catalog.catalogIndexProvider();
   auto photos = std::make_shared<BarcodePhotos>();
+  const auto ids = co_await listProductIds();
+  if (!stillFor(screen, storeId)) co_return;
   LoopSlice slice(parts_.scheduler);
-  for (const std::string& id : productIds()) {
+  for (const std::string_view id : *ids) {
     if (slice.spent()) {
       co_await slice.yield();
       if (!stillFor(screen, storeId)) co_return;
@@ -295,8 +305,10 @@ Future<CentralSyncResult> CentralImages::contributeShopCatalogToCentral(Screen s
   const CatalogIndex& index = parts_.catalog.catalogIndexProvider();
   std::vector<CatalogContribution> made;
   made.reserve(index.length());
+  const auto ids = co_await listProductIds();
+  if (!stillFor(screen, storeId)) co_return CentralSyncResult{};
   LoopSlice slice(parts_.scheduler);
-  for (const std::string& id : productIds()) {
+  for (const std::string_view id : *ids) {
     if (slice.spent()) {
       co_await slice.yield();
       if (!stillFor(screen, storeId)) co_return CentralSyncResult{};

@@ -19,6 +19,7 @@
 #include "services/catalog/catalog_contribution_store.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/platform_store.hpp"
+#include "services/catalog/product_id_list.hpp"
 #include "services/catalog/product_image_cache.hpp"
 
 namespace tamberlo {
@@ -91,7 +92,7 @@ class CentralImages {
   Future<AutoImageSyncResult> runAutoSync(Screen screen, bool contribute);
   std::string sessionShop() const;
   bool stillFor(const Screen& screen, const std::string& storeId) const;
-  std::vector<std::string> productIds() const;
+  Future<std::shared_ptr<const ProductIdList>> listProductIds();
   CatalogContribution contributionOf(const Product& product, const StoreSession& session,
                                      const std::string& source) const;
   Future<void> storeOrigin(std::string storeId, std::shared_ptr<const nlohmann::json> origin);

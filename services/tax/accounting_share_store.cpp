@@ -7,6 +7,7 @@
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "domain/models/build_settings.hpp"
 #include "domain/models/record_text.hpp"
 #include "platform/async/background.hpp"
@@ -46,6 +47,35 @@ std::string newShareToken() {
   return token;
 }
 
+std::string shareKey(const AccountingShare& share) {
+  return std::string(pref_keys::kAccountingSharePrefix) + share.storeId + "_" + share.token;
+}
+
+struct StoredShares {
+  std::vector<AccountingShare> current;
+  // None when the former list does not read: it is then left as it is.
+  std::optional<std::vector<AccountingShare>> former;
+};
+
+// One share that does not read costs only itself: the next write would
+// otherwise lose the others.
+void addStoredShare(std::vector<AccountingShare>& out, const Json& element, const Clock& clock) {
+  if (!element.is_object()) return;
+  try {
+    auto share = AccountingShare::fromJson(element, clock);
+    if (!share.token.empty()) out.push_back(std::move(share));
+  } catch (const std::exception&) {
+  }
+}
+
+std::optional<std::vector<AccountingShare>> formerShares(const std::string& stored, const Clock& clock) {
+  const auto list = Json::parse(stored, nullptr, false);
+  if (!list.is_array()) return std::nullopt;
+  std::vector<AccountingShare> out;
+  for (const auto& element : list) addStoredShare(out, element, clock);
+  return out;
+}
+
 }  // namespace
 
 AccountingShareStore::AccountingShareStore(Preferences& preferences, AccountDeletionLocalFence& fence,
@@ -71,22 +101,22 @@ std::string AccountingShareStore::publicUrl(const std::string& token) {
   return buildSettings().webBackOfficeOrigin + "/share/tax/" + token;
 }
 
-void AccountingShareStore::put(const AccountingShare& share) {
-  if (!shares_.contains(share.token)) order_.push_back(share.token);
-  shares_[share.token] = share;
+void AccountingShareStore::put(SharedShare share) {
+  if (!shares_.contains(share->token)) order_.push_back(share->token);
+  shares_[share->token] = std::move(share);
 }
 
 std::optional<AccountingShare> AccountingShareStore::byToken(const std::string& token) const {
   auto it = shares_.find(token);
   if (it == shares_.end()) return std::nullopt;
-  return it->second;
+  return *it->second;
 }
 
 std::vector<AccountingShare> AccountingShareStore::forStore(const std::string& storeId) const {
   const std::string shop = normalizePhone(storeId);
   std::vector<AccountingShare> out;
   for (const auto& token : order_) {
-    const auto& share = shares_.at(token);
+    const auto& share = *shares_.at(token);
     if (normalizePhone(share.storeId) == shop) out.push_back(share);
   }
   std::stable_sort(out.begin(), out.end(),
@@ -101,27 +131,29 @@ Future<void> AccountingShareStore::hydrate() {
 
 Future<void> AccountingShareStore::load() {
   try {
-    const std::string stored = preferences_.getString(pref_keys::kAccountingShares).value_or("");
+    std::vector<std::shared_ptr<const std::string>> stored;
+    for (const std::string& key : preferences_.keysWithPrefix(pref_keys::kAccountingSharePrefix)) {
+      if (auto text = preferences_.getSharedString(key)) stored.push_back(std::move(text));
+    }
+    const auto former = preferences_.getSharedString(pref_keys::kAccountingShares);
     // A busy shop's shares run to megabytes: read off the loop.
     const Clock& clock = clock_;
-    auto read = co_await runInBackground(scheduler_, [stored, &clock] {
-      std::vector<AccountingShare> out;
-      if (stored.empty()) return out;
-      auto list = Json::parse(stored);
-      if (!list.is_array()) throw StateError("stored shares are not a list");
-      for (const auto& element : list) {
-        if (!element.is_object()) continue;
-        // One share that does not read costs only itself: the next write
-        // would otherwise store the list without the others.
-        try {
-          out.push_back(AccountingShare::fromJson(element, clock));
-        } catch (const std::exception&) {
-        }
-      }
+    auto read = co_await runInBackground(scheduler_, [stored = std::move(stored), former, &clock] {
+      auto out = std::make_shared<StoredShares>();
+      for (const auto& text : stored) addStoredShare(out->current, Json::parse(*text, nullptr, false), clock);
+      if (former) out->former = formerShares(*former, clock);
       return out;
     });
-    for (const auto& share : read) {
-      if (!share.token.empty()) put(share);
+    for (auto& share : read->current) put(std::make_shared<const AccountingShare>(std::move(share)));
+    if (read->former) {
+      std::vector<std::string> moved;
+      // A share's own key is newer than the former list.
+      for (auto& share : *read->former) {
+        if (shares_.contains(share.token)) continue;
+        moved.push_back(share.token);
+        put(std::make_shared<const AccountingShare>(std::move(share)));
+      }
+      co_await moveFormerShares(std::move(moved));
     }
   } catch (...) {
     logger_.debug("accounting share hydrate failed: " + errorText(std::current_exception()));
@@ -130,15 +162,35 @@ Future<void> AccountingShareStore::load() {
   notify();
 }
 
-Future<void> AccountingShareStore::persistLocal() {
-  std::vector<AccountingShare> shares;
-  for (const auto& token : order_) shares.push_back(shares_.at(token));
-  const std::string text = co_await runInBackground(scheduler_, [shares = std::move(shares)] {
-    Json list = Json::array();
-    for (const auto& share : shares) list.push_back(share.toJson());
-    return list.dump();
+// The former list goes once every share in it has its own key.
+Future<void> AccountingShareStore::moveFormerShares(std::vector<std::string> tokens) {
+  const bool stored = co_await persistShares(std::move(tokens));
+  if (stored) preferences_.remove(pref_keys::kAccountingShares);
+}
+
+Future<bool> AccountingShareStore::persistShares(std::vector<std::string> tokens) {
+  std::vector<SharedShare> shares;
+  for (const auto& token : tokens) shares.push_back(shares_.at(token));
+  if (shares.empty()) co_return true;
+  // Sealed texts run to megabytes: encoded off the loop, stored by a commit
+  // that does not hold it.
+  auto entries = co_await runInBackground(scheduler_, [shares = std::move(shares)] {
+    auto out = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
+    for (const auto& share : shares) out->emplace_back(shareKey(*share), share->toJson().dump());
+    return out;
   });
-  co_await deletionGuardedSetString(fence_, preferences_, std::string(pref_keys::kAccountingShares), text);
+  CommitStrings commit = [&preferences = preferences_,
+                          &scheduler = scheduler_](std::vector<std::pair<std::string, std::string>> batch) {
+    return preferences.commitStrings(scheduler, std::move(batch), {});
+  };
+  try {
+    co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(*entries),
+                                          "accounting share not stored");
+  } catch (const StateError& e) {
+    logger_.debug(std::string("accounting share local write failed: ") + e.what());
+    co_return false;
+  }
+  co_return true;
 }
 
 Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest request) {
@@ -192,7 +244,7 @@ Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest requ
   share.note = supplement ? "เอกสารภาษีซื้อเพิ่มเติมของรอบเดิม · " + std::to_string(purchases.size()) + " รายการ\n" + note
                           : note;
   // The files and their sealing take far longer than a turn of the loop.
-  share = co_await runInBackground(
+  const SharedShare sealed = co_await runInBackground(
       scheduler_, [share, sales = std::move(sales), purchases = std::move(purchases), password = request.password,
                    iterations = iterations_]() mutable {
         AccountingShareTexts texts;
@@ -202,17 +254,18 @@ Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest requ
         }
         if (share.includePurchaseTax) texts.purchaseTaxCsv = PurchaseTaxCsv::exportEntries(purchases);
         AccountingShareSeal::seal(share, texts, password, iterations);
-        return share;
+        return std::make_shared<const AccountingShare>(std::move(share));
       });
-  put(share);
+  put(sealed);
   notify();
-  co_await persistLocal();
-  const bool published = co_await publishCloud(share);
-  share.cloudPublished = published;
-  put(share);
-  co_await persistLocal();
+  co_await persistShares({sealed->token});
+  const bool published = co_await publishCloud(sealed);
+  auto done = std::make_shared<AccountingShare>(*sealed);
+  done->cloudPublished = published;
+  put(done);
+  co_await persistShares({done->token});
   notify();
-  co_return share;
+  co_return *done;
 }
 
 Future<void> AccountingShareStore::revoke(std::string token) {
@@ -229,17 +282,17 @@ Future<void> AccountingShareStore::revoke(std::string token) {
   share.purchaseTaxCsv.clear();
   put(share);
   notify();
-  co_await persistLocal();
-  const bool published = co_await publishCloud(share, staleParts);
+  co_await persistShares({share.token});
+  const bool published = co_await publishCloud(shares_.at(share.token), staleParts);
   share.cloudPublished = published;
   put(share);
   if (!published) lastError_ = kRevokeNotPublished;
-  co_await persistLocal();
+  co_await persistShares({share.token});
   notify();
 }
 
-Future<bool> AccountingShareStore::publishCloud(AccountingShare share, size_t staleParts) {
-  if (DemoShop::isDemo(share.storeId) || !cloud_.appExists()) co_return false;
+Future<bool> AccountingShareStore::publishCloud(SharedShare share, size_t staleParts) {
+  if (DemoShop::isDemo(share->storeId) || !cloud_.appExists()) co_return false;
   try {
     co_await writeCloud(share, staleParts);
     co_return true;
@@ -249,21 +302,22 @@ Future<bool> AccountingShareStore::publishCloud(AccountingShare share, size_t st
   co_return false;
 }
 
-Future<void> AccountingShareStore::writeCloud(AccountingShare share, size_t staleParts) {
-  auto layout = co_await runInBackground(scheduler_, [share] { return Layout::of(share); });
+Future<void> AccountingShareStore::writeCloud(SharedShare share, size_t staleParts) {
+  const auto layout =
+      co_await runInBackground(scheduler_, [share] { return std::make_shared<const Layout>(Layout::of(*share)); });
   auto& documents = cloud_.documents;
-  const CloudRetryOptions options{.label = "accountingShare.publish", .storeId = share.storeId};
+  const CloudRetryOptions options{.label = "accountingShare.publish", .storeId = share->storeId};
   // Parts first: a reader never finds the share without its texts.
-  for (size_t i = 0; i < layout.parts.size(); ++i) {
-    const DocumentPath path(Layout::partPath(share.token, i));
-    CloudMap data = cloudMapFromJson(layout.parts[i]);
+  for (size_t i = 0; i < layout->parts.size(); ++i) {
+    const DocumentPath path(Layout::partPath(share->token, i));
+    CloudMap data = cloudMapFromJson(layout->parts[i]);
     co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data); }, options);
   }
-  const DocumentPath path(Layout::sharePath(share.token));
-  CloudMap data = cloudMapFromJson(layout.share);
+  const DocumentPath path(Layout::sharePath(share->token));
+  CloudMap data = cloudMapFromJson(layout->share);
   co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data); }, options);
-  for (size_t i = layout.parts.size(); i < staleParts; ++i) {
-    const DocumentPath stale(Layout::partPath(share.token, i));
+  for (size_t i = layout->parts.size(); i < staleParts; ++i) {
+    const DocumentPath stale(Layout::partPath(share->token, i));
     co_await cloud_.retry.call([&documents, stale] { return documents.remove(stale); }, options);
   }
 }
@@ -304,6 +358,7 @@ Future<void> AccountingShareStore::syncNow(std::string storeId) {
         [&documents, query] { return documents.query(query, ReadSource::Server); },
         {.label = "accountingShare.list", .storeId = storeId});
     std::map<std::string, size_t> staleParts;
+    std::vector<std::string> changed;
     for (const auto& doc : listed.docs) {
       Json json = cloudMapToJson(doc.data);
       const auto cloudShare = AccountingShare::fromJson(json, clock_);
@@ -327,15 +382,18 @@ Future<void> AccountingShareStore::syncNow(std::string storeId) {
         }
       }
       put(taken.copyWith(true));
+      changed.push_back(taken.token);
     }
     for (const auto& share : forStore(storeId)) {
       if (share.cloudPublished) continue;
       auto stale = staleParts.find(share.token);
-      const bool published = co_await publishCloud(share, stale == staleParts.end() ? 0 : stale->second);
+      const size_t oldParts = stale == staleParts.end() ? 0 : stale->second;
+      const bool published = co_await publishCloud(shares_.at(share.token), oldParts);
       if (!published) throw StateError(kPublishFailed);
       put(share.copyWith(true));
+      changed.push_back(share.token);
     }
-    co_await persistLocal();
+    co_await persistShares(std::move(changed));
     lastSyncAt_ = clock_.now();
   } catch (...) {
     lastError_ = kSyncFailed;
@@ -371,7 +429,7 @@ Future<void> AccountingShareStore::importSharePack(AccountingShare share) {
   if (!isShareToken(share.token)) throw StateError(kBadPack);
   put(share);
   notify();
-  co_await persistLocal();
+  co_await persistShares({share.token});
 }
 
 Future<std::optional<AccountingShareTexts>> AccountingShareStore::unlock(AccountingShare share, std::string password) {

@@ -112,12 +112,17 @@ class AccountingShareStore {
 
  private:
   Future<void> load();
-  void put(const AccountingShare& share);
-  Future<void> persistLocal();
+  using SharedShare = std::shared_ptr<const AccountingShare>;
+  void put(const AccountingShare& share) { put(std::make_shared<const AccountingShare>(share)); }
+  // Shared, never copied on the loop: sealed texts run to megabytes.
+  void put(SharedShare share);
+  // Writes each share under its own key; false when storage refused.
+  Future<bool> persistShares(std::vector<std::string> tokens);
+  Future<void> moveFormerShares(std::vector<std::string> tokens);
   // `staleParts`: part documents an earlier version of the share used,
   // removed after the new version is written.
-  Future<bool> publishCloud(AccountingShare share, size_t staleParts = 0);
-  Future<void> writeCloud(AccountingShare share, size_t staleParts);
+  Future<bool> publishCloud(SharedShare share, size_t staleParts = 0);
+  Future<void> writeCloud(SharedShare share, size_t staleParts);
   Future<nlohmann::ordered_json> readParts(nlohmann::ordered_json shareDocument);
   Future<void> syncNow(std::string storeId);
   void notify();
@@ -131,7 +136,7 @@ class AccountingShareStore {
   uint32_t iterations_;
   // By token, in insertion order.
   std::vector<std::string> order_;
-  std::map<std::string, AccountingShare> shares_;
+  std::map<std::string, SharedShare> shares_;
   bool hydrated_ = false;
   bool syncing_ = false;
   std::optional<std::string> lastError_;

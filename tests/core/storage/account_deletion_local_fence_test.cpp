@@ -6,6 +6,7 @@
 
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -207,6 +208,84 @@ TEST_F(FenceTest, FencedStoresLoadsMarkersOfEarlierRuns) {
   loop_.runUntilIdle();
   EXPECT_EQ(fenced.get(), std::set<std::string>{kFenced});
   EXPECT_TRUE(nextRun.isKnownFenced(kFenced));
+}
+
+TEST_F(FenceTest, ManyTextsCommitTogetherWithoutTheRefusedOnes) {
+  const std::string other = "tamberlo_promotions_v1_" + std::string(kOtherFencedShop);
+  const std::string fenced = "tamberlo_promotions_v1_" + std::string(kFenced);
+  // The refused entry comes last: the others go round again, their texts whole.
+  const Future<std::vector<bool>> written = deletionGuardedSetStrings(
+      fence_, prefs_,
+      {{other, "kept"},
+       {"tamberlo_members_v1", R"([{"storeId":"0891234567"},{"storeId":"0612345678"}])"},
+       {fenced, "refused"}},
+      "not stored");
+  loop_.runUntilIdle();
+  EXPECT_EQ(written.get(), (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(prefs_.getString(other), "kept");
+  EXPECT_EQ(prefs_.getString("tamberlo_members_v1"), R"([{"storeId":"0612345678"}])");
+  EXPECT_FALSE(prefs_.containsKey(fenced));
+
+  prefs_.failWrites(true);
+  const Future<std::vector<bool>> failed = deletionGuardedSetStrings(fence_, prefs_, {{other, "new"}}, "not stored");
+  loop_.runUntilIdle();
+  EXPECT_EQ(failureOf(failed), "not stored");
+  EXPECT_EQ(prefs_.getString(other), "kept");
+}
+
+// Large texts are read on a worker thread; the fence keeps its word at any
+// size.
+class LargeValueFenceTest : public FenceTest {
+ protected:
+  // Rows of the open shop, padded past what the fence reads on the loop.
+  static std::string openRows() {
+    std::string rows;
+    for (int i = 0; i < 4000; ++i) {
+      rows += R"({"id":"m_)" + std::to_string(i) + R"(","name":"สมชาย ใจดี","storeId":"0612345678"},)";
+    }
+    return rows;
+  }
+  Future<bool> writeLarge(const std::string& key, const std::string& value) {
+    Future<bool> written = deletionGuardedSetString(largeFence_, prefs_, key, value);
+    loop_.runUntil([&written] { return written.isDone(); }, std::chrono::seconds(30));
+    return written;
+  }
+  AccountDeletionLocalFence largeFence_{fenceStorage_, scope_, loop_};
+};
+
+TEST_F(LargeValueFenceTest, RowsOfAFencedShopAreStrippedAndTheRestWrittenAsItIs) {
+  const std::string open = openRows();
+  const std::string fencedRow = R"({"id":"m_x","storeId":"0891234567"})";
+  // A row naming its owner twice belongs to the last one, as the parser reads it.
+  const std::string namedTwice = R"({"id":"m_y","storeId":"0612345678","storeId":"0891234567"})";
+  struct Case {
+    const char* name;
+    std::string value;
+    std::string stored;
+  };
+  const std::vector<Case> cases = {
+      {"open shop only", "[" + open + R"({"id":"end"}])", "[" + open + R"({"id":"end"}])"},
+      {"fenced row in the middle", "[" + open + fencedRow + "," + open + R"({"id":"end"}])",
+       "[" + open + open + R"({"id":"end"}])"},
+      {"owner named twice", "[" + open + namedTwice + "]", "[" + open.substr(0, open.size() - 1) + "]"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.value.size(), 100'000u);
+    const Future<bool> written = writeLarge("tamberlo_members_v1", c.value);
+    ASSERT_FALSE(written.hasError()) << c.name << ": " << failureOf(written);
+    EXPECT_TRUE(written.get()) << c.name;
+    EXPECT_EQ(prefs_.getString("tamberlo_members_v1"), c.stored) << c.name;
+  }
+}
+
+TEST_F(LargeValueFenceTest, AFencedShopsLargeRecordAndAnUnreadableListAreNotWritten) {
+  const std::string padding(100'000, 'x');
+  const Future<bool> record =
+      writeLarge("tamberlo_sale_row_v1_a", R"({"storeId":"0891234567","note":")" + padding + "\"}");
+  EXPECT_EQ(failureOf(record), "store_deleted");
+  const Future<bool> unreadable = writeLarge("tamberlo_members_v1", "[" + openRows() + "{not json");
+  EXPECT_EQ(failureOf(unreadable), "local_cleanup_data_unreadable");
+  EXPECT_TRUE(prefs_.keys().empty());
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ const std::map<std::string, std::string> kContinuations = {
     {"kReceiptSeqPrefix", "_2"},
     {"kMemberPointCardPrefix", ":m_1"},
     {"kImageCacheCommandPrefix", "_device"},
+    {"kAccountingSharePrefix", "_0123456789abcdef0123456789abcdef"},
 };
 
 // The per-shop prefixes whose key for the covered shop the plan keeps.

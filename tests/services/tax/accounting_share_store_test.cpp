@@ -5,6 +5,7 @@
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
+#include "core/storage/account_deletion_local_cleanup.hpp"
 #include "platform/codec/base64.hpp"
 #include "services/sync/ensure_cloud_payload_fits.hpp"
 #include "services/reports/sales_csv.hpp"
@@ -40,6 +41,10 @@ PurchaseTaxEntry sharePurchase(const std::string& id, const std::string& supplie
   e.amountExVat = 1000;
   e.vatAmount = 70;
   return e;
+}
+
+std::string shareKey(const AccountingShare& share) {
+  return std::string(pref_keys::kAccountingSharePrefix) + share.storeId + "_" + share.token;
 }
 
 struct ShareDevice {
@@ -168,7 +173,7 @@ TEST_F(AccountingShareStoreTest, SealedTextsHoldThePeriodsSalesAndOpenByteForByt
   EXPECT_FALSE(settle(a.store.unlock(share, "AB12")));
 
   // Nothing readable rests anywhere: device, cloud, share file.
-  const std::string local = *world_.a.preferences.getString(pref_keys::kAccountingShares);
+  const std::string local = *world_.a.preferences.getString(shareKey(share));
   const std::string cloud = world_.document(AccountingShareCloudLayout::sharePath(share.token)).dump();
   const std::string pack = share.toJson().dump(2);
   for (const std::string* text : {&local, &cloud, &pack}) {
@@ -304,6 +309,56 @@ TEST_F(AccountingShareStoreTest, TheViewerFetchesFromTheCloudWhenThereIsOne) {
   testing::advanceUntilDone(world_.loop, bad);
   ASSERT_TRUE(bad.hasError());
   EXPECT_EQ(errorText(bad.exception()), AccountingShareStore::kBadPack);
+}
+
+TEST_F(AccountingShareStoreTest, TheFormerListIsReadAndMovedIntoOneKeyPerShare) {
+  auto share = [&] {
+    ShareDevice a(world_, world_.a, false);
+    return settle(a.store.create(request()));
+  }();
+  const std::string stored = *world_.a.preferences.getString(shareKey(share));
+  ASSERT_TRUE(world_.a.preferences.remove(shareKey(share)));
+  // Devices of the former version hold every shop's shares in one list.
+  world_.a.preferences.setString(pref_keys::kAccountingShares, "[" + stored + R"(,{"token":7},"x"])");
+
+  ShareDevice reopened(world_, world_.a, false);
+  settle(reopened.store.hydrate());
+  ASSERT_EQ(reopened.store.forStore(kShareShop).size(), 1u) << "a share that does not read is skipped alone";
+  EXPECT_EQ(open(reopened.store, reopened.store.forStore(kShareShop)[0], "ab12").purchaseTaxCsv,
+            open(reopened.store, share, "ab12").purchaseTaxCsv);
+  EXPECT_EQ(world_.a.preferences.getString(shareKey(share)), stored);
+  EXPECT_FALSE(world_.a.preferences.containsKey(pref_keys::kAccountingShares));
+
+  // A former list that does not read is kept as it is.
+  world_.b.preferences.setString(pref_keys::kAccountingShares, "[{broken");
+  ShareDevice other(world_, world_.b, false);
+  settle(other.store.hydrate());
+  EXPECT_TRUE(other.store.forStore(kShareShop).empty());
+  EXPECT_EQ(world_.b.preferences.getString(pref_keys::kAccountingShares), "[{broken");
+}
+
+TEST_F(AccountingShareStoreTest, ADeletedShopsSharesLeaveWithItsCleanUpAndStayOut) {
+  ShareDevice a(world_, world_.a, false);
+  const auto share = settle(a.store.create(request()));
+  auto other = request();
+  other.storeId = "0898887777";
+  const auto otherShare = settle(a.store.create(other));
+
+  PreferenceSnapshot snapshot;
+  for (const auto& key : world_.a.preferences.keys()) snapshot.emplace_back(key, world_.a.preferences.getString(key));
+  const CleanupPlan plan = AccountDeletionLocalCleanup::plan(snapshot, {kShareShop}, "test");
+  const CleanupPlan::Entry* removed = plan.find(shareKey(share));
+  ASSERT_NE(removed, nullptr);
+  EXPECT_FALSE(removed->newText);
+  EXPECT_EQ(plan.find(shareKey(otherShare)), nullptr);
+
+  // Once fenced, the shop's share is never written again.
+  settle(world_.a.fence.install({kShareShop}));
+  world_.a.preferences.remove(shareKey(share));
+  settle(a.store.revoke(share.token));
+  EXPECT_FALSE(world_.a.preferences.containsKey(shareKey(share)));
+  settle(a.store.revoke(otherShare.token));
+  EXPECT_NE(world_.a.preferences.getString(shareKey(otherShare))->find("revokedAt"), std::string::npos);
 }
 
 TEST_F(AccountingShareStoreTest, AShareOfEightThousandSalesPublishesInPartsAndOpensElsewhere) {
