@@ -151,7 +151,8 @@ TEST_F(AccountingShareStoreTest, CreateRefusesInOrder) {
 
 TEST_F(AccountingShareStoreTest, SealedTextsHoldThePeriodsSalesAndOpenByteForByte) {
   ShareDevice a(world_, world_.a);
-  auto r = request("  ab12 ");
+  // Thai in the password: a hex-only one can turn up by chance in the token.
+  auto r = request("  ab12ลับ ");
   auto share = settle(a.store.create(r));
   EXPECT_TRUE(share.cloudPublished);
   EXPECT_EQ(share.token.size(), 32u);
@@ -163,21 +164,21 @@ TEST_F(AccountingShareStoreTest, SealedTextsHoldThePeriodsSalesAndOpenByteForByt
   EXPECT_EQ(share.toJson()["v"], 2);
   EXPECT_EQ(share.purchaseIds, (std::vector<std::string>{"pt_1"}));
 
-  const auto texts = open(a.store, share, "ab12");
+  const auto texts = open(a.store, share, "ab12ลับ");
   const std::vector<SaleRow> taken{r.sales[0], r.sales[1]};
   EXPECT_EQ(texts.salesReceiptsCsv, SalesCsv::exportReceipts(taken)) << "the last moment is in; after, voided and other shops out";
   EXPECT_EQ(texts.salesLinesCsv, SalesCsv::exportLines(taken));
   EXPECT_EQ(texts.purchaseTaxCsv, PurchaseTaxCsv::exportEntries(r.purchases));
-  EXPECT_TRUE(AccountingShareStore::verifyPassword(share, " ab12\t"));
-  EXPECT_FALSE(AccountingShareStore::verifyPassword(share, "ab13"));
-  EXPECT_FALSE(settle(a.store.unlock(share, "AB12")));
+  EXPECT_TRUE(AccountingShareStore::verifyPassword(share, " ab12ลับ\t"));
+  EXPECT_FALSE(AccountingShareStore::verifyPassword(share, "ab13ลับ"));
+  EXPECT_FALSE(settle(a.store.unlock(share, "AB12ลับ")));
 
   // Nothing readable rests anywhere: device, cloud, share file.
   const std::string local = *world_.a.preferences.getString(shareKey(share));
   const std::string cloud = world_.document(AccountingShareCloudLayout::sharePath(share.token)).dump();
   const std::string pack = share.toJson().dump(2);
   for (const std::string* text : {&local, &cloud, &pack}) {
-    for (const char* secret : {"R-IN-1", "ผู้ขายลับ", "ab12", "น้ำดื่ม"}) {
+    for (const char* secret : {"R-IN-1", "ผู้ขายลับ", "ab12ลับ", "น้ำดื่ม"}) {
       EXPECT_EQ(text->find(secret), std::string::npos) << secret;
     }
   }
