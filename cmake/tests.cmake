@@ -29,6 +29,7 @@ set(test_layer_niimbot_print services)
 set(test_layer_ui test_widgets)
 set(test_layer_features features test_widgets)
 set(test_layer_app startup test_widgets)
+set(test_layer_runner runner_host)
 
 # One precompiled header per layer (and per layer with widgets), shared by
 # its test programs; the donor links what they link, so the flags match.
