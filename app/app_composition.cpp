@@ -8,6 +8,7 @@
 
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
+#include "app/quit_on_close.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
 #include "domain/models/build_settings.hpp"
 #include "features/till/custom_price_dialog.hpp"
@@ -542,6 +543,7 @@ void AppComposition::showRoot(QWidget* root, const QString& title) {
     if (free.width() < kWindowWidth || free.height() < kWindowHeight) frame = free;
   }
   window_->setGeometry(frame);
+  quitOnClose(*window_);
   window_->show();
 }
 
