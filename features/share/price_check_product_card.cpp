@@ -75,7 +75,8 @@ PriceCheckProductCard::~PriceCheckProductCard() { *generation_ = -1; }
 
 void PriceCheckProductCard::showProduct(const Json& product) {
   ++*generation_;
-  const bool openPrice = product.value("openPrice", false) == true;
+  const auto open = product.find("openPrice");
+  const bool openPrice = open != product.end() && open->is_boolean() && open->get<bool>();
   const auto listPrice = product.find("listPrice");
   const bool promoted = listPrice != product.end() && !listPrice->is_null();
   name_->setText(qs(productText(product, "name")));

@@ -50,7 +50,7 @@ class PriceCheckRouteTest : public ::testing::Test {
     products_["8850003"] = {{"name", "ผักสดชั่งกิโล"}, {"barcode", "8850003"}, {"price", 0},
                             {"listPrice", 20}, {"openPrice", true}, {"unit", "กก."}, {"imageUrl", ""}};
     products_["8850004"] = {{"name", "สบู่ก้อน"}, {"barcode", "8850004"}, {"price", 20}, {"listPrice", nullptr},
-                            {"unit", "ก้อน"}, {"imageUrl", pictures_.base() + "/gone.png"}};
+                            {"openPrice", "no"}, {"unit", "ก้อน"}, {"imageUrl", pictures_.base() + "/gone.png"}};
     pictures_.miss("/gone.png");
   }
   ~PriceCheckRouteTest() override {
@@ -227,6 +227,7 @@ TEST_F(PriceCheckRouteTest, ListPriceOpenPriceAndPictureFailures) {
   type("8850004");
   EXPECT_FALSE(visible<QLabel>("priceCheckListPrice")) << "a null list price is none";
   EXPECT_FALSE(visible<QLabel>("priceCheckPromotion"));
+  EXPECT_EQ(text("priceCheckPrice"), "฿20") << "only a true flag is an open price";
   runUntil([&] { return card->showsCartIcon(); });
   EXPECT_TRUE(card->showsCartIcon()) << "a picture the host does not have";
 }
