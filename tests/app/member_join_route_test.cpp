@@ -11,6 +11,7 @@
 
 #include "app/route_pages.hpp"
 #include "core/router/location_resolver.hpp"
+#include "core/shell_errors.hpp"
 #include "platform/codec/base64.hpp"
 #include "tests/support/member_cloud_world.hpp"
 #include "tests/support/scripted_file_dialogs.hpp"
@@ -98,7 +99,12 @@ class MemberJoinRouteTest : public ::testing::Test {
                                                                      .client = &rest_});
                    },
                .joins = till_.joins,
-               .cardLink = [this](const Member& member) { return till_.pointCards.prepare(member); },
+               .cardLink =
+                   [this](const Member& member) {
+                     ++cardLinks_;
+                     if (failCardLinks_-- > 0) return Future<std::string>::failed(StateError("ออฟไลน์"));
+                     return till_.pointCards.prepare(member);
+                   },
                .dialogs = dialogs_,
                .scheduler = harness.scheduler()});
         }};
@@ -159,6 +165,8 @@ class MemberJoinRouteTest : public ::testing::Test {
   ScriptedFileDialogs dialogs_;
   QtUrlLauncher launcher_;
   MemberJoinPage* page_ = nullptr;
+  int failCardLinks_ = 0;  // card links that fail before they succeed
+  int cardLinks_ = 0;
   // Virtual time per turn; small where a read's 4 s limit must not strike.
   std::chrono::milliseconds step_{50};
 };
@@ -251,6 +259,7 @@ TEST_F(MemberJoinRouteTest, OneSignUpDrawsTheCardOnceAndSavesIt) {
   page_->submit();
   runUntil([this] { return page_->cardPng().has_value() || page_->cardMessage().has_value(); });
   EXPECT_EQ(signUps(), 1u) << "one request however often it is pressed";
+  EXPECT_EQ(cardLinks_, 1) << "the card is drawn once";
   ASSERT_TRUE(page_->member());
   EXPECT_EQ(page_->member()->phone, "66812345678");
   EXPECT_EQ(text("memberJoinJoined"), "สมัครสำเร็จ · สมใจ ใจดี");
@@ -278,6 +287,22 @@ TEST_F(MemberJoinRouteTest, OneSignUpDrawsTheCardOnceAndSavesIt) {
   EXPECT_TRUE(visible<QPushButton>("memberJoinCardRetry"));
   EXPECT_TRUE(visible<QLabel>("memberJoinCard")) << "the card stays";
   EXPECT_EQ(signUps(), 1u);
+}
+
+TEST_F(MemberJoinRouteTest, AFailedCardOffersTheRetryAndTheRetryDrawsIt) {
+  failCardLinks_ = 1;
+  open(std::string("/m/") + kMemberShop);
+  fill("สมใจ", "0812345678");
+  submitAndWait();
+  EXPECT_EQ(text("memberJoinCardMessage"), MemberJoinPage::kCardFailed);
+  EXPECT_FALSE(visible<QLabel>("memberJoinCard"));
+  EXPECT_FALSE(visible<QPushButton>("memberJoinSave"));
+  harness.click(visible<QPushButton>("memberJoinCardRetry"));
+  runUntil([this] { return page_->cardPng().has_value(); });
+  EXPECT_TRUE(visible<QLabel>("memberJoinCard"));
+  EXPECT_FALSE(visible<QLabel>("memberJoinCardMessage"));
+  EXPECT_EQ(cardLinks_, 2);
+  EXPECT_EQ(signUps(), 1u) << "the retry draws, it does not sign up again";
 }
 
 TEST_F(MemberJoinRouteTest, ABrandingAfterTheSignUpStillRenamesAndAFreshVisitSignsUpAgain) {
