@@ -96,6 +96,10 @@ foreach(dir IN LISTS test_dirs)
     set(pcsc_properties FIXTURES_REQUIRED pcscd RESOURCE_LOCK pcscd)
     add_dependencies(${name} pcscd_fixture)
   endif()
+  # The app tests start the host program.
+  if(name STREQUAL "tests_app")
+    add_dependencies(${name} tamberlo)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
