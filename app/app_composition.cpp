@@ -8,6 +8,7 @@
 
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
+#include "app/quit_on_close.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
 #include "domain/models/build_settings.hpp"
 #include "features/till/custom_price_dialog.hpp"
@@ -25,6 +26,8 @@
 #include "features/admin/service_contact_picker.hpp"
 #include "features/admin/settings_printers_page.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
+#include "features/share/member_join_page.hpp"
+#include "features/share/price_check_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
 #include "app/placeholder_page.hpp"
@@ -373,6 +376,26 @@ QWidget* AppComposition::buildMainApp() {
     return new AccountingShareViewerPage(
         std::move(token), {hub_.accountingShareStoreProvider(), scheduler_, clock_, textFilesThrough(fileDialogs_)});
   });
+  app->router().useMemberJoinPage([this](std::optional<std::string> storeId, std::optional<std::string> shop) {
+    return new MemberJoinPage(
+        std::move(storeId), std::move(shop),
+        {.loadBranding =
+             [this](std::string id) {
+               return MemberJoinBranding::load(std::move(id), {.projectId = deploymentCloudOptions().projectId,
+                                                               .scheduler = scheduler_,
+                                                               .logger = logger_,
+                                                               .client = &productImages_});
+             },
+         .joins = memberCloud_.joins(),
+         .cardLink = [this](const Member& member) { return memberCloud_.pointCards().prepare(member); },
+         .dialogs = fileDialogs_,
+         .scheduler = scheduler_});
+  });
+  app->router().usePriceCheckPage([this](PriceCheckQuery link) {
+    return new PriceCheckPage(std::move(link), {.api = priceChecks_.priceCheckApiProvider(),
+                                                .scheduler = scheduler_,
+                                                .pictures = &productImages_});
+  });
   app->router().useWorkspacePage("SalesHistoryPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return new SalesHistoryPage(salesHistoryServices(), [go] { go("/till"); });
   });
@@ -520,6 +543,7 @@ void AppComposition::showRoot(QWidget* root, const QString& title) {
     if (free.width() < kWindowWidth || free.height() < kWindowHeight) frame = free;
   }
   window_->setGeometry(frame);
+  quitOnClose(*window_);
   window_->show();
 }
 

@@ -1,6 +1,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app/app_composition.hpp"
 #include "ui/pos_fonts.hpp"
@@ -11,13 +15,43 @@ namespace {
 // The folder beside the program that holds "assets".
 QString dataFolder() { return QDir(QCoreApplication::applicationDirPath()).filePath("data"); }
 
+// The toolkit's messages while it opens the window system. Failing to open
+// it ends the run with one line and exit code 1 rather than an abort; the
+// toolkit's own lines are held back and, once it is open, passed on.
+std::vector<std::pair<QtMsgType, QString>>& heldStartupMessages() {
+  static std::vector<std::pair<QtMsgType, QString>> held;
+  return held;
+}
+
+void holdStartupMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "tamberlo: cannot open a window: %s\n", qPrintable(message.section('\n', 0, 0)));
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  heldStartupMessages().emplace_back(type, message);
+}
+
+void passHeldMessages(QtMessageHandler previous) {
+  qInstallMessageHandler(previous);
+  for (const auto& [type, message] : std::exchange(heldStartupMessages(), {})) {
+    if (previous) {
+      previous(type, QMessageLogContext(), message);
+    } else {
+      std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+  }
+}
+
 // Binds the toolkit: one application object with the shop's fonts and theme.
 // The application reads no arguments of its own.
 int runEntry(bool customerDisplay) {
   int qtArgc = 1;
   static char programName[] = "tamberlo";
   char* qtArgv[] = {programName, nullptr};
+  const QtMessageHandler previous = qInstallMessageHandler(holdStartupMessage);
   QApplication app(qtArgc, qtArgv);
+  passHeldMessages(previous);
   tamberlo::registerPosFonts(QDir(dataFolder()).filePath("assets"));
   tamberlo::PosTheme::apply(app);
   tamberlo::AppComposition composition(dataFolder(), tamberlo::AppSupportDirectory::standard());

@@ -69,6 +69,8 @@ RoutePageContext AppRouter::pageContext() {
           .back = [this] { back(); },
           .authPages = authPages_,
           .accountingShareViewerPage = accountingShareViewerPage_,
+          .memberJoinPage = memberJoinPage_,
+          .priceCheckPage = priceCheckPage_,
           .workspacePages = workspacePages_};
 }
 

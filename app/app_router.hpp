@@ -44,6 +44,8 @@ class AppRouter : public QWidget {
   void useAccountingShareViewerPage(decltype(RoutePageContext::accountingShareViewerPage) page) {
     accountingShareViewerPage_ = std::move(page);
   }
+  void useMemberJoinPage(decltype(RoutePageContext::memberJoinPage) page) { memberJoinPage_ = std::move(page); }
+  void usePriceCheckPage(decltype(RoutePageContext::priceCheckPage) page) { priceCheckPage_ = std::move(page); }
   // The real page of a workspace name, in place of its stand-in.
   void useWorkspacePage(const std::string& name, RoutePageContext::WorkspaceBuilder builder) {
     workspacePages_[name] = std::move(builder);
@@ -79,6 +81,8 @@ class AppRouter : public QWidget {
   std::function<QWidget*()> customerDisplayPage_;
   decltype(RoutePageContext::tillPage) tillPage_;
   decltype(RoutePageContext::accountingShareViewerPage) accountingShareViewerPage_;
+  decltype(RoutePageContext::memberJoinPage) memberJoinPage_;
+  decltype(RoutePageContext::priceCheckPage) priceCheckPage_;
   std::map<std::string, RoutePageContext::WorkspaceBuilder> workspacePages_;
   AuthPages authPages_;
   PosNavigator* navigator_;

@@ -98,10 +98,22 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
       return placeholder("ข้อมูลภาษีสำหรับสำนักงานบัญชี",
                          qs("AccountingShareViewerPage(token: " + match.param("token") + ")"), context);
     case RoutePage::memberJoin:
+      if (context.memberJoinPage) {
+        const auto shop = location.query.find("shop");
+        return context.memberJoinPage(match.param("storeId"), shop == location.query.end()
+                                                                 ? std::nullopt
+                                                                 : std::optional(shop->second));
+      }
       return placeholder("สมัครสมาชิก", qs("MemberJoinPage(storeId: " + match.param("storeId") +
                                              ", shop: " + location.queryValue("shop") + ")"),
                          context);
     case RoutePage::priceCheck:
+      if (context.priceCheckPage) {
+        return context.priceCheckPage({.storeId = match.param("storeId"),
+                                       .token = location.queryValue("key"),
+                                       .shortCode = match.param("shortCode"),
+                                       .publicStoreId = match.param("storePhone")});
+      }
       return placeholder("เช็กราคา", qs("PriceCheckPage(storeId: " + match.param("storeId") + ", token: " +
                                          location.queryValue("key") + ", shortCode: " + match.param("shortCode") +
                                          ", publicStoreId: " + match.param("storePhone") + ")"),

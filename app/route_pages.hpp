@@ -9,6 +9,7 @@
 
 #include "core/router/location_resolver.hpp"
 #include "core/router/route_match.hpp"
+#include "services/catalog/price_check_api.hpp"
 
 namespace tamberlo {
 
@@ -43,6 +44,11 @@ struct RoutePageContext {
   // The public accounting-share viewer, given the link's token (none on
   // "/share/tax"); the stand-in without one.
   std::function<QWidget*(std::optional<std::string> token)> accountingShareViewerPage;
+  // The public member sign-up page, given the link's shop id and its
+  // "shop" query; the stand-in without one.
+  std::function<QWidget*(std::optional<std::string> storeId, std::optional<std::string> shop)> memberJoinPage;
+  // The public price check, given the link's key; the stand-in without one.
+  std::function<QWidget*(PriceCheckQuery link)> priceCheckPage;
   // The back-office pages built so far, by workspace name, given the
   // route's state and the router's `go`; the other names show stand-ins.
   using WorkspaceBuilder =

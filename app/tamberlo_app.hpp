@@ -21,7 +21,7 @@ class TamberloApp : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* kTitle = "TAMBERLO";
+  static constexpr const char* kTitle = "tamberlo";
 
   TamberloApp(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
               const std::string& initialLocation, const AppRuntimes& runtimes,

@@ -29,6 +29,7 @@ set(test_layer_niimbot_print services)
 set(test_layer_ui test_widgets)
 set(test_layer_features features test_widgets)
 set(test_layer_app startup test_widgets)
+set(test_layer_runner runner_host)
 
 # One precompiled header per layer (and per layer with widgets), shared by
 # its test programs; the donor links what they link, so the flags match.
@@ -94,6 +95,10 @@ foreach(dir IN LISTS test_dirs)
   if(rel MATCHES "pcsc$")
     set(pcsc_properties FIXTURES_REQUIRED pcscd RESOURCE_LOCK pcscd)
     add_dependencies(${name} pcscd_fixture)
+  endif()
+  # The app tests start the host program.
+  if(name STREQUAL "tests_app")
+    add_dependencies(${name} tamberlo)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

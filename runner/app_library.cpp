@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace tamberlo::runner {
 
@@ -15,7 +16,7 @@ std::filesystem::path programFolder() {
 
 std::filesystem::path appLibraryPath() { return programFolder() / "data" / "app.so"; }
 
-int runAppLibrary(const std::filesystem::path& library, int argc, char** argv) {
+int runAppLibrary(const std::filesystem::path& library, const std::vector<std::string>& arguments) {
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     std::fprintf(stderr, "tamberlo: cannot load %s: %s\n", library.c_str(), dlerror());
@@ -27,7 +28,10 @@ int runAppLibrary(const std::filesystem::path& library, int argc, char** argv) {
     std::fprintf(stderr, "tamberlo: %s has no entry point\n", library.c_str());
     return 1;
   }
-  return entry(argc, argv);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return entry(static_cast<int>(arguments.size()), argv.data());
 }
 
 }  // namespace tamberlo::runner

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tamberlo::runner {
 
@@ -16,6 +17,6 @@ std::filesystem::path appLibraryPath();
 // Loads the application library and runs its entry point with the given
 // arguments. Returns the entry point's exit code, or 1 with a message on
 // stderr when the library cannot be loaded.
-int runAppLibrary(const std::filesystem::path& library, int argc, char** argv);
+int runAppLibrary(const std::filesystem::path& library, const std::vector<std::string>& arguments);
 
 }  // namespace tamberlo::runner

@@ -13,8 +13,10 @@ class PosContentFrame : public QWidget {
   explicit PosContentFrame(QWidget* child, std::optional<int> maxWidth = std::nullopt, QWidget* parent = nullptr);
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  private:
   QWidget* child_;

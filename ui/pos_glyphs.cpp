@@ -117,6 +117,27 @@ void drawGlyph(QPainter& p, PosGlyph glyph, const QColor& color) {
       polyline(p, {{15.5, 10.5}, {15.5, 7.5}});
       p.drawArc(QRectF(8.5, 4, 7, 7), 0, 180 * 16);
       break;
+    case PosGlyph::cart:
+      polyline(p, {{2.5, 4}, {5.5, 4}, {8, 15.5}, {18.5, 15.5}, {20.5, 7.5}, {6.5, 7.5}});
+      p.drawEllipse(QPointF(9, 19.5), 1.5, 1.5);
+      p.drawEllipse(QPointF(17.5, 19.5), 1.5, 1.5);
+      break;
+    case PosGlyph::search:
+      p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+      polyline(p, {{15, 15}, {20.5, 20.5}});
+      break;
+    case PosGlyph::scanner:
+      polyline(p, {{3, 8}, {3, 4}, {7, 4}});
+      polyline(p, {{17, 4}, {21, 4}, {21, 8}});
+      polyline(p, {{21, 16}, {21, 20}, {17, 20}});
+      polyline(p, {{7, 20}, {3, 20}, {3, 16}});
+      for (double x : {7.0, 10.0, 12.5, 16.0}) polyline(p, {{x, 8}, {x, 16}});
+      break;
+    case PosGlyph::download:
+      polyline(p, {{12, 3.5}, {12, 15}});
+      polyline(p, {{7.5, 10.5}, {12, 15}, {16.5, 10.5}});
+      polyline(p, {{4.5, 19.5}, {19.5, 19.5}});
+      break;
     case PosGlyph::storefront:
       storefrontShape(p, true, color);
       break;

@@ -13,6 +13,7 @@ namespace tamberlo {
 enum class PosGlyph {
   arrowBack, close, check, calendar, dateRange, expandMore, cropSquare, fullImage,
   openInNew, copy, adminPanel, storefront, storefrontOutline, flask, save, privacy, lock,
+  cart, search, scanner, download,
 };
 
 void paintGlyph(QPainter& painter, PosGlyph glyph, const QRectF& box, const QColor& color);

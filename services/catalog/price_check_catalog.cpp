@@ -24,22 +24,22 @@ bool isPriceCheckBarcodeChar(char c) {
 // The barcode trimmed when it matches ^[0-9A-Za-z._-]{1,64}$, else empty.
 std::string publishableBarcode(std::string_view barcode) {
   std::string trimmed = trimWhitespace(barcode);
-  if (trimmed.empty() || trimmed.size() > kPriceCheckMaxBarcode) return {};
-  for (char c : trimmed) {
-    if (!isPriceCheckBarcodeChar(c)) return {};
-  }
-  return trimmed;
+  return isPriceCheckBarcode(trimmed) ? trimmed : std::string();
 }
 
 // As publishableBarcode, without building a text for a barcode that needs
 // no trimming: a large catalogue is counted on the loop.
 bool barcodePublishable(std::string_view barcode) {
-  bool plain = !barcode.empty() && barcode.size() <= kPriceCheckMaxBarcode;
-  for (size_t i = 0; plain && i < barcode.size(); ++i) plain = isPriceCheckBarcodeChar(barcode[i]);
-  return plain || !publishableBarcode(barcode).empty();
+  return isPriceCheckBarcode(barcode) || !publishableBarcode(barcode).empty();
 }
 
 }  // namespace
+
+bool isPriceCheckBarcode(std::string_view code) {
+  bool plain = !code.empty() && code.size() <= kPriceCheckMaxBarcode;
+  for (size_t i = 0; plain && i < code.size(); ++i) plain = isPriceCheckBarcodeChar(code[i]);
+  return plain;
+}
 
 bool isPriceCheckShopPhone(std::string_view id) {
   if (id.size() != 10 || id.front() != '0') return false;

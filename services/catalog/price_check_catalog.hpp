@@ -18,6 +18,10 @@ namespace tamberlo {
 // code and, as such, the public path of the shop's price check.
 bool isPriceCheckShopPhone(std::string_view id);
 
+// Whether a code matches ^[0-9A-Za-z._-]{1,64}$, the barcodes a price check
+// publishes and looks up.
+bool isPriceCheckBarcode(std::string_view code);
+
 // What a customer may see of one product on the public price check.
 struct PriceCheckRow {
   std::string id;

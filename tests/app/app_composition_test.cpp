@@ -46,7 +46,7 @@ TEST(AppComposition, AFreshInstallOpensTheLoginPageInTheTitledWindow) {
 
   ASSERT_TRUE(runLoopUntil([&] { return started.isDone() && loginPage(composition->window()); }));
   EXPECT_FALSE(started.hasError());
-  EXPECT_EQ(composition->window()->windowTitle(), TamberloApp::kTitle);
+  EXPECT_EQ(composition->window()->windowTitle(), "tamberlo");
   const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
   const bool fits = free.width() >= 1280 && free.height() >= 720;
   EXPECT_EQ(composition->window()->size(), fits ? QSize(1280, 720) : free.size());
