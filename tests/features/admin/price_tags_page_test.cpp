@@ -246,7 +246,8 @@ TEST(AdminPriceTagsPageTest, PicksProductsByScanTapAndCopies) {
 
   world.harness.click(world.named<QPushButton>("price_tag_form"));
   world.harness.savePng("price_tags_1280x720");
-  EXPECT_EQ(world.pushed, std::vector<std::string>{"/admin/settings/price-tag-form"});
+  world.harness.click(world.named<QToolButton>("price_tag_printer"));
+  EXPECT_EQ(world.pushed, (std::vector<std::string>{"/admin/settings/price-tag-form", "/admin/price-tags/printer"}));
 }
 
 TEST(AdminPriceTagsPageTest, ClearRemovesAFinishedCard) {
