@@ -61,6 +61,18 @@ QIcon printerIcon(const QColor& color) {
   return QIcon(pixmap);
 }
 
+// A magnifier drawn in lines, in front of the search text.
+QIcon searchIcon(const QColor& color) {
+  QPixmap pixmap(48, 48);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
+  painter.drawEllipse(QRectF(8, 8, 22, 22));
+  painter.drawLine(QPointF(27, 27), QPointF(40, 40));
+  return QIcon(pixmap);
+}
+
 QString priceTagMoney(const Product& product) {
   const double price = product.enablePromo && product.promoPrice > 0 ? product.promoPrice : product.price;
   return qs(formatDisplayMoney(price));
@@ -147,7 +159,7 @@ QWidget* AdminPriceTagsPage::buildHeader() {
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด");
   search_->setObjectName("price_tag_search");
   search_->setMinimumHeight(44);
-  search_->addAction(new QAction("⌕", search_), QLineEdit::LeadingPosition);
+  search_->addAction(searchIcon(pos_colors::color(pos_colors::kSlate)), QLineEdit::LeadingPosition);
   connect(search_, &QLineEdit::textEdited, this, [this] {
     selection_.clearHidden();
     rebuild();
