@@ -24,6 +24,7 @@
 #include "features/till/till_page.hpp"
 #include "features/admin/accounting_share_page.hpp"
 #include "features/admin/service_contact_picker.hpp"
+#include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
@@ -401,6 +402,13 @@ QWidget* AppComposition::buildMainApp() {
   });
   app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
+  });
+  app->router().useWorkspacePage("AdminPriceTagsPage", [this, app](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminPriceTagsPage({.hub = hub_,
+                                   .scheduler = scheduler_,
+                                   .fileDialogs = fileDialogs_,
+                                   .printDialog = pdfPrintDialog_,
+                                   .push = [app](const std::string& location) { app->router().push(location); }});
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
