@@ -40,6 +40,7 @@
 #include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
+#include "features/admin/admin_page.hpp"
 #include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -379,6 +380,7 @@ QWidget* AppComposition::buildMainApp() {
   app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
+  useAdminHub(app->router());
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
         stickerOnly ? "sticker-printer" : "SettingsPrintersPage",
@@ -398,6 +400,20 @@ QWidget* AppComposition::buildMainApp() {
         });
   }
   return app;
+}
+
+void AppComposition::useAdminHub(AppRouter& router) {
+  router.useAdminHub([this, &router](QWidget* detail) -> QWidget* {
+    auto go = [&router](const std::string& location) { router.go(location); };
+    return new AdminPage({.hub = hub_,
+                          .pendingTillMenu = tillMenus_.pendingTillMenuProvider,
+                          .currentPath = [&router] { return router.current().location.path; },
+                          .go = go,
+                          .push = [&router](const std::string& location) { router.push(location); },
+                          .pushAccountPrivacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); },
+                          .signOutShop = [this] { auth_->signOut(); }},
+                         detail);
+  });
 }
 
 AuthPages AppComposition::authPages() {

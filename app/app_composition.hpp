@@ -58,6 +58,8 @@
 
 namespace tamberlo {
 
+class AppRouter;
+
 // The composition root of the program: builds the platform objects, the
 // shared state and the start-up of either entry point, and owns them for
 // the whole run.
@@ -95,6 +97,7 @@ class AppComposition {
   TillSyncSources tillSyncSources();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
+  void useAdminHub(AppRouter& router);
   AuthPages authPages();
   // What the record stores' cloud calls go through.
   CloudSyncServices recordCloud();
