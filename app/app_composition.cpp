@@ -41,6 +41,7 @@
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
 #include "features/admin/admin_page.hpp"
+#include "features/admin/admin_staff_page.hpp"
 #include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -381,6 +382,12 @@ QWidget* AppComposition::buildMainApp() {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
   useAdminHub(app->router());
+  app->router().useWorkspacePage("AdminStaffPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminStaffPage({.hub = hub_,
+                               .scheduler = scheduler_,
+                               .saveShopSession = [this](StoreSession session) { return sessions_.saveShop(std::move(session)); },
+                               .leave = [go] { go("/admin"); }});
+  });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
         stickerOnly ? "sticker-printer" : "SettingsPrintersPage",
