@@ -41,6 +41,7 @@
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
 #include "features/admin/admin_page.hpp"
+#include "features/admin/admin_service_contacts_page.hpp"
 #include "features/admin/admin_staff_page.hpp"
 #include "ui/pos_navigator.hpp"
 
@@ -382,6 +383,9 @@ QWidget* AppComposition::buildMainApp() {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
   useAdminHub(app->router());
+  app->router().useWorkspacePage("AdminServiceContactsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminServiceContactsPage({.hub = hub_, .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
+  });
   app->router().useWorkspacePage("AdminStaffPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return new AdminStaffPage({.hub = hub_,
                                .scheduler = scheduler_,
