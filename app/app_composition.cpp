@@ -41,6 +41,8 @@
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
 #include "features/admin/admin_page.hpp"
+#include "features/admin/system_support_page.hpp"
+#include "platform/crypto/secure_random.hpp"
 #include "features/admin/admin_service_contacts_page.hpp"
 #include "features/admin/admin_staff_page.hpp"
 #include "ui/pos_navigator.hpp"
@@ -383,6 +385,20 @@ QWidget* AppComposition::buildMainApp() {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
   useAdminHub(app->router());
+  app->router().useWorkspacePage("SystemSupportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(cloudClient_.documents());
+    auto makeStore = [this] {
+      return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = preferences_,
+                                                                    .fence = fence_,
+                                                                    .scope = scope_,
+                                                                    .cloud = *supportCloud_,
+                                                                    .scheduler = scheduler_,
+                                                                    .clock = clock_,
+                                                                    .random = secureRandomBytes});
+    };
+    return SystemSupportPage::forSession(
+        {.hub = hub_, .scheduler = scheduler_, .makeStore = makeStore, .leave = [go] { go("/admin"); }});
+  });
   app->router().useWorkspacePage("AdminServiceContactsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return new AdminServiceContactsPage({.hub = hub_, .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
   });

@@ -21,6 +21,7 @@
 #include "core/cloud/cloud_retry.hpp"
 #include "app/auth_composition.hpp"
 #include "app/route_pages.hpp"
+#include "services/support/firestore_support_cloud.hpp"
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "app/sale_completion_composition.hpp"
@@ -154,6 +155,8 @@ class AppComposition {
   SaleCompletionComposition saleCompletion_;
   // The till screen's rail order; its shelf is the sign-in's.
   TillMenuProviders tillMenus_;
+  // The support pages' cloud, made when the first opens.
+  std::unique_ptr<FirestoreSupportCloud> supportCloud_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   PriceCheckProviders priceChecks_;
   // Republishes the signed-in shop's price check while the main window runs.
