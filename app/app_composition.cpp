@@ -44,6 +44,11 @@
 #include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
+#include "features/admin/admin_page.hpp"
+#include "features/admin/system_support_page.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "features/admin/admin_service_contacts_page.hpp"
+#include "features/admin/admin_staff_page.hpp"
 #include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -410,6 +415,30 @@ QWidget* AppComposition::buildMainApp() {
                                    .printDialog = pdfPrintDialog_,
                                    .push = [app](const std::string& location) { app->router().push(location); }});
   });
+  useAdminHub(app->router());
+  app->router().useWorkspacePage("SystemSupportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(cloudClient_.documents());
+    auto makeStore = [this] {
+      return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = preferences_,
+                                                                    .fence = fence_,
+                                                                    .scope = scope_,
+                                                                    .cloud = *supportCloud_,
+                                                                    .scheduler = scheduler_,
+                                                                    .clock = clock_,
+                                                                    .random = secureRandomBytes});
+    };
+    return SystemSupportPage::forSession(
+        {.hub = hub_, .scheduler = scheduler_, .makeStore = makeStore, .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("AdminServiceContactsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminServiceContactsPage({.hub = hub_, .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("AdminStaffPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminStaffPage({.hub = hub_,
+                               .scheduler = scheduler_,
+                               .saveShopSession = [this](StoreSession session) { return sessions_.saveShop(std::move(session)); },
+                               .leave = [go] { go("/admin"); }});
+  });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
         stickerOnly ? "sticker-printer" : "SettingsPrintersPage",
@@ -429,6 +458,20 @@ QWidget* AppComposition::buildMainApp() {
         });
   }
   return app;
+}
+
+void AppComposition::useAdminHub(AppRouter& router) {
+  router.useAdminHub([this, &router](QWidget* detail) -> QWidget* {
+    auto go = [&router](const std::string& location) { router.go(location); };
+    return new AdminPage({.hub = hub_,
+                          .pendingTillMenu = tillMenus_.pendingTillMenuProvider,
+                          .currentPath = [&router] { return router.current().location.path; },
+                          .go = go,
+                          .push = [&router](const std::string& location) { router.push(location); },
+                          .pushAccountPrivacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); },
+                          .signOutShop = [this] { auth_->signOut(); }},
+                         detail);
+  });
 }
 
 AuthPages AppComposition::authPages() {

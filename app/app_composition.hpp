@@ -21,6 +21,7 @@
 #include "core/cloud/cloud_retry.hpp"
 #include "app/auth_composition.hpp"
 #include "app/route_pages.hpp"
+#include "services/support/firestore_support_cloud.hpp"
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "app/sale_completion_composition.hpp"
@@ -57,6 +58,8 @@
 #include "services/settings/device_payment_qr_store.hpp"
 
 namespace tamberlo {
+
+class AppRouter;
 
 // The composition root of the program: builds the platform objects, the
 // shared state and the start-up of either entry point, and owns them for
@@ -95,6 +98,7 @@ class AppComposition {
   TillSyncSources tillSyncSources();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
+  void useAdminHub(AppRouter& router);
   AuthPages authPages();
   // What the record stores' cloud calls go through.
   CloudSyncServices recordCloud();
@@ -151,6 +155,8 @@ class AppComposition {
   SaleCompletionComposition saleCompletion_;
   // The till screen's rail order; its shelf is the sign-in's.
   TillMenuProviders tillMenus_;
+  // The support pages' cloud, made when the first opens.
+  std::unique_ptr<FirestoreSupportCloud> supportCloud_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   PriceCheckProviders priceChecks_;
   // Republishes the signed-in shop's price check while the main window runs.

@@ -26,7 +26,9 @@ AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& url
       navigator_(new PosNavigator(scheduler, this)),
       keyboardObserver_(std::make_unique<PosKeyboardNavigatorObserver>(*navigator_, scheduler)) {
   // A workspace page pushed outside the back office still shows in its hub.
-  navigator_->setWorkspaceHub([](QWidget* detail) { return workspacePage("AdminPage", RouteMatch{}, detail); });
+  navigator_->setWorkspaceHub([this](QWidget* detail) {
+    return adminHub_ ? adminHub_(detail) : workspacePage("AdminPage", RouteMatch{}, detail);
+  });
   subscriptions_.push_back(inputs_.session.listen([this](const auto&) { refresh(); }));
   subscriptions_.push_back(inputs_.staffPermissions.listen([this](const auto&) { refresh(); }));
   subscriptions_.push_back(inputs_.catalogReady.listen([this](const auto&) { refresh(); }));
@@ -71,7 +73,8 @@ RoutePageContext AppRouter::pageContext() {
           .accountingShareViewerPage = accountingShareViewerPage_,
           .memberJoinPage = memberJoinPage_,
           .priceCheckPage = priceCheckPage_,
-          .workspacePages = workspacePages_};
+          .workspacePages = workspacePages_,
+          .adminHub = adminHub_};
 }
 
 void AppRouter::back() { go(previous_.empty() ? "/till" : previous_); }

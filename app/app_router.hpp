@@ -51,6 +51,10 @@ class AppRouter : public QWidget {
     workspacePages_[name] = std::move(builder);
   }
 
+  // The back-office hub around the pages of the shell, in place of its
+  // stand-in.
+  void useAdminHub(decltype(RoutePageContext::adminHub) hub) { adminHub_ = std::move(hub); }
+
   // Replaces what is on screen with the page of `location`.
   void go(const std::string& location, QVariant extra = {});
   // Puts the page of `location` on top; its back button returns to the
@@ -84,6 +88,7 @@ class AppRouter : public QWidget {
   decltype(RoutePageContext::memberJoinPage) memberJoinPage_;
   decltype(RoutePageContext::priceCheckPage) priceCheckPage_;
   std::map<std::string, RoutePageContext::WorkspaceBuilder> workspacePages_;
+  decltype(RoutePageContext::adminHub) adminHub_;
   AuthPages authPages_;
   PosNavigator* navigator_;
   std::unique_ptr<PosKeyboardNavigatorObserver> keyboardObserver_;

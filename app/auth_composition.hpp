@@ -73,9 +73,10 @@ class AuthComposition {
   QWidget* demoDaily(QWidget* child, std::function<void()> onReset);
   // The maintenance notice and device reports around the main window's pages.
   QWidget* system(QWidget* child);
+  // Ends the shop session on this device and removes the stored one.
+  void signOut();
 
  private:
-  void signOut();
 
   AuthCompositionParts parts_;
   ShopAuthStore accounts_;

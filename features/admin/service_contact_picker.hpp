@@ -13,7 +13,8 @@ namespace tamberlo {
 
 class ServiceContactStore;
 
-// "เลือกผู้ติดต่อ": the shop's saved contacts of one service kind, by title;
+// "เลือกผู้ติดต่อ": the shop's saved contacts of one service kind, searched and
+// following the store (none listed for an empty shop id);
 // answers the one tapped, none on back. Without a navigator answers none.
 Future<std::optional<ServiceContact>> showServiceContactPicker(QWidget* context, ServiceContactStore& store,
                                                                const std::string& storeId, ShopServiceKind kind);
