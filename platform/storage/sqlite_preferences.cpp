@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -591,6 +592,8 @@ std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view
     scans.push_back([path = path_, prefix = std::string(prefix), lower, upper](const TextVisitor& visit) {
       sqlite3* db = nullptr;
       const bool opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+      // Closed however the scan ends: a visitor may throw to stop it.
+      const std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection(db, sqlite3_close_v2);
       bool read = false;
       if (opened) {
         sqlite3_busy_timeout(db, 5000);
@@ -612,7 +615,6 @@ std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view
           read = rc == SQLITE_DONE;
         }
       }
-      sqlite3_close_v2(db);
       return read;
     });
     if (upper == std::numeric_limits<int64_t>::max()) break;

@@ -222,6 +222,25 @@ TEST_F(SqlitePreferencesTest, TextsAfterACursorAreScannedInPartsInStoreOrder) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
+// A visitor may stop a scan by throwing; the scan's connection still closes
+// (each open connection holds a descriptor of the file).
+TEST_F(SqlitePreferencesTest, AScanStoppedByItsVisitorClosesItsConnection) {
+  SqlitePreferences prefs(file(), log_, 5s, {"row_"});
+  storeRowsAndOthers(prefs);
+  const auto openFiles = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  scanned(prefs.textScans("row_", 0, 1));  // the store's own files are open from here on
+  const auto before = openFiles();
+  for (int round = 0; round < 3; ++round) {
+    const auto scans = prefs.textScans("row_", 0, 1);
+    ASSERT_EQ(scans.size(), 1u);
+    EXPECT_THROW(scans.front()([](std::string_view, std::string_view) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+  }
+  EXPECT_EQ(openFiles(), before);
+}
+
 TEST_F(SqlitePreferencesTest, SeveralTextsAreStoredTogetherOrNotAtAll) {
   SqlitePreferences prefs(file(), log_, 0ms);
   ASSERT_TRUE(prefs.setString("a", "old"));
