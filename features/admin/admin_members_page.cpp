@@ -107,7 +107,8 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   auto* actions = new QWidget;
   actions->setMinimumWidth(kActionRowMinWidth);
   auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
+  // Room under the buttons for the sideways scroll bar of a narrow page.
+  row->setContentsMargins(1, 1, 1, 18);
   row->setSpacing(8);
   row->addWidget(memberAction("QR สมัครสมาชิก", "members_join_qr", true), 1);
   row->addWidget(memberAction("นำเข้าสมาชิก", "members_import", true), 1);
@@ -120,7 +121,7 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   actionScroll->setFrameShape(QFrame::NoFrame);
   actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  actionScroll->setFixedHeight(60);
+  actionScroll->setFixedHeight(64);
   actionScroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
   layout->addWidget(actionScroll);
 

@@ -98,7 +98,7 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   const std::pair<const char*, const char*> modes[] = {{"set", "กำหนด"}, {"add", "เติม"}, {"sub", "หัก"}};
   for (const auto& [mode, label] : modes) {
     auto* button = makePosButton(PosButtonKind::outlined, label);
-    button->setCheckable(true);
+    styleModeButton(button);
     button->setObjectName(QString("credit_mode_") + mode);
     button->setChecked(mode_ == mode);
     const std::string chosen = mode;

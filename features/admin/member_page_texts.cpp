@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include <QPushButton>
+
 #include "domain/models/record_text.hpp"
 #include "ui/pos_notice.hpp"
 #include "ui/pos_notice_messenger.hpp"
@@ -33,6 +35,11 @@ void memberPageNotice(const QWidget* context, const QString& text) {
     messenger->hideCurrentSnackBar();
     messenger->showSnackBar(SnackBar::plain(text));
   }
+}
+
+void styleModeButton(QPushButton* button) {
+  button->setCheckable(true);
+  button->setStyleSheet("QPushButton:checked { background: #FFF0F3; border: 2px solid #C51436; color: #C51436; }");
 }
 
 std::string failureMessage(std::exception_ptr error) {

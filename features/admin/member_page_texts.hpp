@@ -7,6 +7,7 @@
 #include "domain/models/member.hpp"
 #include "platform/time/date_time.hpp"
 
+class QPushButton;
 class QWidget;
 
 namespace tamberlo {
@@ -20,6 +21,8 @@ std::string memberDayText(const DateTime& at);
 std::string signedDifference(const std::string& difference, bool negative);
 // A 4-second notice through the page's notice host; nothing without one.
 void memberPageNotice(const QWidget* context, const QString& text);
+// A mode button of the points and credit pages; the chosen one stands out.
+void styleModeButton(QPushButton* button);
 // "พิมพ์...ไม่สำเร็จ: " messages: a printer's state error alone, else the description.
 std::string failureMessage(std::exception_ptr error);
 

@@ -134,7 +134,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   const std::pair<const char*, const char*> modes[] = {{"set", "กำหนด"}, {"add", "เพิ่ม"}, {"sub", "ลด"}};
   for (const auto& [mode, label] : modes) {
     auto* button = makePosButton(PosButtonKind::outlined, label);
-    button->setCheckable(true);
+    styleModeButton(button);
     button->setObjectName(QString("points_mode_") + mode);
     button->setChecked(mode_ == mode);
     const std::string chosen = mode;
