@@ -18,7 +18,24 @@ namespace {
 constexpr int kCardButton = 40;
 constexpr const char* kCardTip = "พิมพ์บัตร";
 
-std::string lowerCased(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+// Thai has no case: text of ASCII and Thai letters is lowered byte by byte,
+// anything else through Qt.
+std::string lowerCased(const std::string& text) {
+  std::string lowered = text;
+  for (size_t i = 0; i < lowered.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(lowered[i]);
+    if (byte < 0x80) {
+      if (byte >= 'A' && byte <= 'Z') lowered[i] = static_cast<char>(byte - 'A' + 'a');
+      continue;
+    }
+    const bool thai = byte == 0xE0 && i + 2 < lowered.size() &&
+                      (static_cast<unsigned char>(lowered[i + 1]) == 0xB8 ||
+                       static_cast<unsigned char>(lowered[i + 1]) == 0xB9);
+    if (!thai) return QString::fromStdString(text).toLower().toStdString();
+    i += 2;
+  }
+  return lowered;
+}
 
 // A badge: a card with a stripe.
 void paintCardBadge(QPainter& painter, const QRect& box, bool hovered) {
@@ -46,26 +63,26 @@ void paintAvatar(QPainter& painter, const QRectF& box) {
 
 }  // namespace
 
-std::vector<size_t> AdminMemberListModel::filtered(const std::vector<Member>& members, const std::string& query) {
-  const std::string wanted = lowerCased(QString::fromStdString(query).trimmed().toStdString());
-  std::vector<size_t> rows;
-  rows.reserve(members.size());
-  for (size_t i = 0; i < members.size(); ++i) {
-    const Member& m = members[i];
-    if (wanted.empty() || lowerCased(m.name.value_or("")).find(wanted) != std::string::npos ||
-        lowerCased(m.phone).find(wanted) != std::string::npos ||
-        lowerCased(m.barcode).find(wanted) != std::string::npos) {
-      rows.push_back(i);
-    }
-  }
-  return rows;
-}
-
-void AdminMemberListModel::show(const std::vector<Member>& members, std::vector<size_t> matching) {
+void AdminMemberListModel::setMembers(const std::vector<Member>& members) {
   beginResetModel();
   members_ = members;
-  rows_ = std::move(matching);
+  keys_.clear();
+  keys_.reserve(members_.size());
+  for (const Member& m : members_) keys_.push_back(lowerCased(m.name.value_or("") + "\n" + m.phone + "\n" + m.barcode));
+  rows_.clear();
   endResetModel();
+}
+
+// A query never holds "\n", so no match spans two texts.
+size_t AdminMemberListModel::filter(const std::string& query) {
+  const std::string wanted = lowerCased(QString::fromStdString(query).trimmed().toStdString());
+  beginResetModel();
+  rows_.clear();
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (wanted.empty() || keys_[i].find(wanted) != std::string::npos) rows_.push_back(i);
+  }
+  endResetModel();
+  return rows_.size();
 }
 
 const Member& AdminMemberListModel::memberAt(int row) const {

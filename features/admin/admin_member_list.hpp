@@ -20,11 +20,12 @@ class AdminMemberListModel : public QAbstractListModel {
 
   using QAbstractListModel::QAbstractListModel;
 
-  // The members that match `query` (trimmed, lower-cased) by name, phone or
-  // card code as text, in their given order.
-  static std::vector<size_t> filtered(const std::vector<Member>& members, const std::string& query);
-
-  void show(const std::vector<Member>& members, std::vector<size_t> matching);
+  // Holds the shop's members and their lower-cased search texts, once per
+  // change of the list.
+  void setMembers(const std::vector<Member>& members);
+  // Lists the members that match `query` (trimmed, lower-cased) by name,
+  // phone or card code as text; answers how many.
+  size_t filter(const std::string& query);
   const Member& memberAt(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -34,6 +35,8 @@ class AdminMemberListModel : public QAbstractListModel {
 
  private:
   std::vector<Member> members_;
+  // Name, phone and card code of each member, lower-cased, "\n" between.
+  std::vector<std::string> keys_;
   std::vector<size_t> rows_;
 };
 

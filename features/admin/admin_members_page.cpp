@@ -96,6 +96,7 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(44);
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+  model_.setMembers(services_.hub.membersProvider.value());
   layout->addWidget(search_);
   pointRules_ = makePosButton(PosButtonKind::outlined, "");
   pointRules_->setObjectName("member_point_rules");
@@ -146,7 +147,10 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   setFloatingActionButton(addButton);
 
   TillProviders& hub = services_.hub;
-  bindToLifetime(this, hub.membersProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, hub.membersProvider.listen([this](const std::vector<Member>& members) {
+    model_.setMembers(members);
+    rebuild();
+  }));
   bindToLifetime(this, hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
   bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
   rebuild();
@@ -168,10 +172,8 @@ QPushButton* AdminMembersPage::memberAction(const QString& label, const char* na
 
 void AdminMembersPage::rebuild() {
   TillProviders& hub = services_.hub;
-  const std::vector<Member>& members = hub.membersProvider.value();
-  std::vector<size_t> matching = AdminMemberListModel::filtered(members, search_->text().toStdString());
-  count_->setText(QString::number(matching.size()) + " รายการ");
-  model_.show(members, std::move(matching));
+  const size_t matching = model_.filter(search_->text().toStdString());
+  count_->setText(QString::number(matching) + " รายการ");
   listOrEmpty_->setCurrentIndex(model_.rowCount() == 0 ? 1 : 0);
   pointRules_->setVisible(hub.staffPermissionsProvider().value().contains(StaffPermission::pointsSettings));
   pointRules_->setText(hub.isShopOwnerProvider().value() ? "ตั้งค่าแต้ม" : "กติกาแต้มของร้าน");
@@ -347,42 +349,43 @@ void AdminMembersPage::downloadSample() {
 void AdminMembersPage::showJoinQr() {
   const auto& session = services_.hub.sessionProvider.value();
   if (!session || !services_.joinUrl) return;
-  QPointer<AdminMembersPage> self(this);
-  services_.joinUrl(session->storeId).onComplete([self](const Future<std::string>& url) {
+  std::string link;
+  try {
+    link = services_.joinUrl(session->storeId);
+  } catch (const std::exception&) {
     // A shop on this device only has no sign-up page: nothing opens.
-    if (!self || url.hasError()) return;
-    const std::string link = url.get();
-    const std::vector<std::uint8_t> png = PromptPayQr::toPng(link, kJoinQrPng);
-    showFormDialog<bool>(self, [link, png]() -> QWidget* {
-      auto* content = new QWidget;
-      auto* layout = new QVBoxLayout(content);
-      auto* hint = membersText("ให้ลูกค้าสแกนด้วยมือถือเพื่อสมัครเอง", 15, pos_colors::kInk);
-      hint->setAlignment(Qt::AlignCenter);
-      layout->addWidget(hint);
-      QPixmap picture;
-      picture.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
-      auto* image = new QLabel;
-      image->setObjectName("members_join_qr_image");
-      image->setPixmap(picture.scaled(kJoinQrShown, kJoinQrShown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-      image->setFixedSize(kJoinQrShown, kJoinQrShown);
-      layout->addWidget(image, 0, Qt::AlignHCenter);
-      auto* linkText = membersText(qs(link), 12, pos_colors::kSlate);
-      linkText->setObjectName("members_join_qr_link");
-      linkText->setAlignment(Qt::AlignCenter);
-      linkText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-      layout->addWidget(linkText);
-      auto* copy = makePosButton(PosButtonKind::text, "คัดออกลิงก์");
-      copy->setObjectName("members_join_qr_copy");
-      QObject::connect(copy, &QPushButton::clicked, copy, [copy, link] {
-        QApplication::clipboard()->setText(qs(link));
-        memberPageNotice(copy, "คัดออกลิงก์แล้ว");
-      });
-      layout->addWidget(copy, 0, Qt::AlignHCenter);
-      auto* frame = new PosDialogFrame("QR สมัครสมาชิกร้าน", scrollingDialogText(content));
-      frame->setObjectName("members_join_qr_dialog");
-      frame->addButton("ปิด");
-      return frame;
+    return;
+  }
+  const std::vector<std::uint8_t> png = PromptPayQr::toPng(link, kJoinQrPng);
+  showFormDialog<bool>(this, [link, png]() -> QWidget* {
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* hint = membersText("ให้ลูกค้าสแกนด้วยมือถือเพื่อสมัครเอง", 15, pos_colors::kInk);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint);
+    QPixmap picture;
+    picture.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
+    auto* image = new QLabel;
+    image->setObjectName("members_join_qr_image");
+    image->setPixmap(picture.scaled(kJoinQrShown, kJoinQrShown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    image->setFixedSize(kJoinQrShown, kJoinQrShown);
+    layout->addWidget(image, 0, Qt::AlignHCenter);
+    auto* linkText = membersText(qs(link), 12, pos_colors::kSlate);
+    linkText->setObjectName("members_join_qr_link");
+    linkText->setAlignment(Qt::AlignCenter);
+    linkText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(linkText);
+    auto* copy = makePosButton(PosButtonKind::text, "คัดออกลิงก์");
+    copy->setObjectName("members_join_qr_copy");
+    QObject::connect(copy, &QPushButton::clicked, copy, [copy, link] {
+      QApplication::clipboard()->setText(qs(link));
+      memberPageNotice(copy, "คัดออกลิงก์แล้ว");
     });
+    layout->addWidget(copy, 0, Qt::AlignHCenter);
+    auto* frame = new PosDialogFrame("QR สมัครสมาชิกร้าน", scrollingDialogText(content));
+    frame->setObjectName("members_join_qr_dialog");
+    frame->addButton("ปิด");
+    return frame;
   });
 }
 

@@ -24,8 +24,8 @@ struct MemberPagesServices {
   std::function<Future<void>(const Member&, const ShopSettings&)> printCardSlip;
   // The card PDF in the system print dialog.
   std::function<Future<void>(std::vector<Member>, const ShopSettings&)> previewCardPdf;
-  // The shop's public member sign-up link.
-  std::function<Future<std::string>(std::string storeId)> joinUrl;
+  // The shop's public member sign-up link; throws for a shop kept on this device.
+  std::function<std::string(std::string storeId)> joinUrl;
   TextFiles files;
   // Puts a route over the members page.
   std::function<void(const std::string& location)> push;

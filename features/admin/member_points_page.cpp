@@ -216,13 +216,16 @@ std::optional<Member> MemberPointsPage::member() const {
 
 // Filtered once per change of the history, not per rebuild.
 void MemberPointsPage::refreshHistory() {
-  history_.clear();
+  std::vector<MemberPointsEvent> mine;
   for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
-    if (event.memberId == memberId_) history_.push_back(event);
+    if (event.memberId == memberId_) mine.push_back(event);
   }
-  std::stable_sort(history_.begin(), history_.end(), [](const auto& a, const auto& b) {
+  std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
     return a.createdAt.isAfter(b.createdAt);
   });
+  // Another member's change leaves the rows as they are.
+  if (mine == history_ && !history_.empty()) return;
+  history_ = std::move(mine);
   showHistory();
 }
 

@@ -44,7 +44,7 @@ class MembersPageWorld : public SharePageWorld {
               return Future<void>::done();
             },
             .previewCardPdf = {},
-            .joinUrl = [](std::string storeId) { return Future<std::string>::value("https://tamberlo.test/m/" + storeId); },
+            .joinUrl = [](std::string storeId) { return "https://tamberlo.test/m/" + storeId; },
             .files = files(),
             .push = [this](const std::string& location) { pushed.push_back(location); },
             .back = [] {}};
