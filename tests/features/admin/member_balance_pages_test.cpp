@@ -209,3 +209,39 @@ TEST_F(MemberCreditPageTest, TheFieldOpensWithTheBalanceAndTheHistoryRowReadsThe
 
 }  // namespace
 }  // namespace tamberlo::testing
+
+namespace tamberlo::testing {
+namespace {
+
+TEST_F(MemberCreditPageTest, EverySaveLogsANotificationTitledByTheSign) {
+  const struct {
+    double start;
+    const char* mode;
+    const char* amount;
+    const char* note;
+    const char* title;
+    double size;
+    const char* bodyEnd;
+  } cases[] = {{100, "credit_mode_sub", "150", "", "ตัดเงินเซนต์", 100, "Somchai · คงเหลือ 0 บาท"},
+               {0, "credit_mode_add", "50", "โอน", "เติมเงินเซนต์", 50, "Somchai · โอน · คงเหลือ 50 บาท"},
+               {20, "credit_mode_set", "20", "", "เติมเงินเซนต์", 0, "Somchai · คงเหลือ 20 บาท"}};
+  for (const auto& c : cases) {
+    MembersPageWorld fresh;
+    fresh.hold({shopMember("m_a", "Somchai", "0811112222", 0, c.start)});
+    fresh.openCredit("m_a");
+    fresh.tap(c.mode);
+    fresh.type("credit_amount", c.amount);
+    fresh.type("credit_note", c.note);
+    fresh.tap("credit_save");
+    fresh.settleFor(5);
+    const auto logged = fresh.hub.notificationStoreProvider().forStore(SharePageWorld::kShop);
+    ASSERT_EQ(logged.size(), 1u) << c.title;
+    EXPECT_EQ(logged.front().title, c.title);
+    EXPECT_EQ(logged.front().type, ShopNotificationType::creditPay);
+    EXPECT_DOUBLE_EQ(logged.front().amount.value_or(-1), c.size);
+    EXPECT_EQ(logged.front().body, c.bodyEnd);
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo::testing

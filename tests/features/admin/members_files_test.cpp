@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "services/catalog/member_csv.hpp"
+#include "services/print/member_card_pdf.hpp"
+#include "tests/support/recording_pdf_print_dialog.hpp"
 #include "tests/features/admin/members_page_world.hpp"
 
 namespace tamberlo::testing {
@@ -144,6 +146,39 @@ TEST_F(MembersFilesTest, AnImportStampsOnlyTheMembersTheFileNames) {
   EXPECT_EQ(world.held("m_b").updatedAt, untouched.updatedAt);
   EXPECT_EQ(world.held("m_b").cloudSynced, untouched.cloudSynced);
   EXPECT_NE(world.held("m_a").updatedAt, untouched.updatedAt);
+}
+
+}  // namespace
+}  // namespace tamberlo::testing
+
+
+namespace tamberlo::testing {
+namespace {
+
+TEST(MembersCardPdfTest, TheCardPdfGoesToThePrintDialogOrTellsTheCardsMessage) {
+  MembersPageWorld world;
+  world.hold({shopMember("m_a", "Somchai", "0811112222"), shopMember("m_b", "สั้น", "12")});
+  RecordingPdfPrintDialog dialog;
+  MemberPagesServices services = world.services();
+  services.previewCardPdf = [&](std::vector<Member> members, const ShopSettings& settings) {
+    return MemberCardPdf::previewPrint(
+        std::move(members), settings,
+        [](const Member& m) { return Future<std::string>::value("https://tamberlo.test/p/" + m.id); }, dialog);
+  };
+  world.page = world.harness.mount(new AdminMembersPage(services));
+  world.harness.settle();
+  world.page->printMemberCard(world.held("m_a"));
+  world.harness.settle();
+  world.tap("member_card_pdf");
+  world.harness.advance(std::chrono::seconds(1));
+  ASSERT_EQ(dialog.requests.size(), 1u);
+  world.page->printMemberCard(world.held("m_b"));
+  world.harness.settle();
+  world.tap("member_card_pdf");
+  world.harness.advance(std::chrono::seconds(1));
+  EXPECT_EQ(dialog.requests.size(), 1u);
+  EXPECT_TRUE(world.noticeText().startsWith("พิมพ์บัตรไม่สำเร็จ: ")) << world.noticeText().toStdString();
+  EXPECT_GT(world.noticeText().size(), QString("พิมพ์บัตรไม่สำเร็จ: ").size());
 }
 
 }  // namespace
