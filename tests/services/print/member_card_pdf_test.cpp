@@ -44,13 +44,13 @@ TEST(MemberCardPdfTest, OneCardSizedPagePerMemberAndCopy) {
   // Qt keeps a page's size in whole points: 85.6 × 53.98 mm is written as 243 × 153.
   EXPECT_NEAR(info.pageSize.width(), 242.6457, 0.5);
   EXPECT_NEAR(info.pageSize.height(), 153.0142, 0.5);
-  for (int page = 0; page < 2; ++page) {
+  for (int page = 1; page <= 2; ++page) {
     const QImage card = testing::pdfPage(pdf.get(), page, 150);
     // The card fills the page: its frame's dark stroke near each edge.
     int dark = 0;
     for (int x = 0; x < card.width(); ++x) dark += qGray(card.pixel(x, card.height() / 2)) < 128;
     EXPECT_GT(dark, 2) << page;
-    testing::saveReviewShot(card, QString("member_card_pdf_%1").arg(page));
+    testing::saveReviewShot(card, QString("member_card_pdf_%1.png").arg(page));
   }
   auto copies = MemberCardPdf::build({members[0]}, cardSettings(), cardLink, 99);
   scheduler.runUntilIdle();
