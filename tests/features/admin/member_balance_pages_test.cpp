@@ -245,3 +245,32 @@ TEST_F(MemberCreditPageTest, EverySaveLogsANotificationTitledByTheSign) {
 
 }  // namespace
 }  // namespace tamberlo::testing
+
+namespace tamberlo::testing {
+namespace {
+
+// The hub's own points slip printer, with the slip printer switched off.
+TEST(MemberPointsSlipTest, SaveAndPrintWithTheHubsPrinterOffKeepsTheChange) {
+  MembersPageWorld world;
+  ShopSettings settings = world.hub.shopSettingsProvider.value();
+  settings.slipPrinter.device.enabled = false;
+  world.hub.shopSettingsProvider.set(settings);
+  world.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
+  MemberPagesServices services = world.services();
+  services.printPointsSlip = [&](const MemberPointsEvent& event, const Member& member, const ShopSettings& at) {
+    return world.hub.memberPointsSlipPrinterProvider().print(event, member, at);
+  };
+  openMemberPointsSheet(world.base(), services, "m_a");
+  world.harness.settle();
+  world.tap("points_mode_add");
+  world.type("points_amount", "5");
+  world.tap("points_save_print");
+  world.settleFor(10);
+  EXPECT_EQ(world.held("m_a").points, 15);
+  EXPECT_EQ(world.noticeText(),
+            "บันทึกแต้มแล้ว · พิมพ์สลิปไม่สำเร็จ: กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ · "
+            "พิมพ์ซ้ำได้จากประวัติ");
+}
+
+}  // namespace
+}  // namespace tamberlo::testing
