@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "tests/features/admin/members_page_world.hpp"
 
@@ -270,6 +272,47 @@ TEST(MemberPointsSlipTest, SaveAndPrintWithTheHubsPrinterOffKeepsTheChange) {
   EXPECT_EQ(world.noticeText(),
             "บันทึกแต้มแล้ว · พิมพ์สลิปไม่สำเร็จ: กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ · "
             "พิมพ์ซ้ำได้จากประวัติ");
+}
+
+}  // namespace
+}  // namespace tamberlo::testing
+
+namespace tamberlo::testing {
+namespace {
+
+TEST(MemberPointsSlipTest, AHistoryRowsSlipGoesToTheLanPrinter) {
+  QTcpServer printer;
+  ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
+  QByteArray received;
+  QObject::connect(&printer, &QTcpServer::newConnection, [&] {
+    QTcpSocket* peer = printer.nextPendingConnection();
+    QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
+  });
+  MembersPageWorld world;
+  ShopSettings settings = world.hub.shopSettingsProvider.value();
+  settings.slipPrinter.device.enabled = true;
+  settings.slipPrinter.device.host = "127.0.0.1";
+  settings.slipPrinter.device.port = printer.serverPort();
+  world.hub.shopSettingsProvider.set(settings);
+  world.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
+  MemberPagesServices services = world.services();
+  services.printPointsSlip = [&](const MemberPointsEvent& event, const Member& member, const ShopSettings& at) {
+    return world.hub.memberPointsSlipPrinterProvider().print(event, member, at);
+  };
+  openMemberPointsSheet(world.base(), services, "m_a");
+  world.harness.settle();
+  world.tap("points_save");
+  auto* page = world.visibleOf<MemberPointsPage>();
+  ASSERT_EQ(page->history().size(), 1u);
+  world.tap(("points_print_" + page->history().front().id).c_str());
+  for (int turn = 0; turn < 4000 && world.noticeText() != "ส่งสลิปรายการแต้มไปยังเครื่องพิมพ์แล้ว"; ++turn) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    world.harness.advance(std::chrono::milliseconds(5));
+  }
+  for (int turn = 0; turn < 200; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(world.noticeText(), "ส่งสลิปรายการแต้มไปยังเครื่องพิมพ์แล้ว");
+  EXPECT_TRUE(received.startsWith(QByteArray("\x1b\x40", 2)));
+  EXPECT_FALSE(received.contains(QByteArray("\x1b\x70", 2)));  // the drawer stays shut
 }
 
 }  // namespace
