@@ -147,10 +147,7 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   setFloatingActionButton(addButton);
 
   TillProviders& hub = services_.hub;
-  bindToLifetime(this, hub.membersProvider.listen([this](const std::vector<Member>& members) {
-    model_.setMembers(members);
-    rebuild();
-  }));
+  bindToLifetime(this, hub.membersProvider.listen([this](const std::vector<Member>& members) { membersChanged(members); }));
   bindToLifetime(this, hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
   bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
   rebuild();
@@ -168,6 +165,23 @@ QPushButton* AdminMembersPage::memberAction(const QString& label, const char* na
     if (which == "members_sample") downloadSample();
   });
   return button;
+}
+
+void AdminMembersPage::membersChanged(const std::vector<Member>& members) {
+  if (!isVisible()) {
+    stale_ = true;
+    return;
+  }
+  model_.setMembers(members);
+  rebuild();
+}
+
+void AdminMembersPage::showEvent(QShowEvent* event) {
+  PosWorkspace::showEvent(event);
+  if (!stale_) return;
+  stale_ = false;
+  model_.setMembers(services_.hub.membersProvider.value());
+  rebuild();
 }
 
 void AdminMembersPage::rebuild() {

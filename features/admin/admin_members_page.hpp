@@ -39,7 +39,12 @@ class AdminMembersPage : public PosWorkspace {
 
   AdminMemberListModel& model() { return model_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  // A list change under a pushed page waits until the page shows again.
+  void membersChanged(const std::vector<Member>& members);
   void rebuild();
   void addMember(const AddMemberInput& input);
   void applyImport(const std::vector<MemberCsvRow>& rows);
@@ -54,6 +59,7 @@ class AdminMembersPage : public PosWorkspace {
   QLabel* count_ = nullptr;
   QStackedWidget* listOrEmpty_ = nullptr;
   AdminMemberList* list_ = nullptr;
+  bool stale_ = false;
 };
 
 }  // namespace tamberlo
