@@ -23,6 +23,9 @@
 #include "features/till/till_calculator_dialog.hpp"
 #include "features/till/till_page.hpp"
 #include "features/admin/accounting_share_page.hpp"
+#include "features/admin/admin_members_page.hpp"
+#include "features/admin/member_points_page.hpp"
+#include "features/admin/settings_points_page.hpp"
 #include "features/admin/service_contact_picker.hpp"
 #include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
@@ -42,6 +45,7 @@
 #include "core/pref_keys.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "services/payments/bootstrap_edc_terminals.hpp"
+#include "services/print/member_card_pdf.hpp"
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
 #include "features/admin/admin_page.hpp"
@@ -68,15 +72,6 @@ void pushAccountPrivacy(QWidget* from, UrlLauncher& launcher, TillProviders& hub
                                             .session = hub.sessionProvider,
                                             .backToLogin = [go] { go("/login"); }}));
   }
-}
-
-// A stand-in until the member's points page is built: a titled page on
-// the root navigator, done once it has closed.
-Future<void> openMemberPointsSheet(QWidget* context, std::string) {
-  PosNavigator* root = PosNavigator::rootOf(context);
-  if (!root) return Future<void>::done();
-  return root->pushFor<bool>(new PlaceholderPage("แต้ม / เงินเซนต์ / ประวัติ", "MemberPointsSheet"))
-      .then([](const std::optional<bool>&) {});
 }
 
 std::string appSupportFile(const AppSupportDirectory& appSupport, const char* name) {
@@ -231,7 +226,7 @@ PaySheetServices AppComposition::paySheetServices() {
           .memberPicker =
               [this](QWidget* context) {
                 return openMemberPicker(context, hub_, scheduler_,
-                                        {.listenCustomerDisplay = true, .pointsSheet = openMemberPointsSheet});
+                                        {.listenCustomerDisplay = true, .pointsSheet = memberPointsSheet()});
               },
           .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
           .memberJoinQr = showMemberJoinQrDialog,
@@ -257,6 +252,30 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
                      return new PlaceholderPage("คืนสินค้า", qs("SaleReturnPage(receiptNo: " + receiptNo + ", caseId: )"));
                    }).then([](const std::optional<bool>&) {});
           }};
+}
+
+MemberPagesServices AppComposition::memberPagesServices() {
+  return {.hub = hub_,
+          .printPointsSlip = [this](const MemberPointsEvent& event, const Member& member,
+                                    const ShopSettings& settings) {
+            return hub_.memberPointsSlipPrinterProvider().print(event, member, settings);
+          },
+          .printCardSlip = [this](const Member& member,
+                                  const ShopSettings& settings) { return memberCardPrinter().print(member, settings); },
+          .previewCardPdf = [this](std::vector<Member> members,
+                                   const ShopSettings& settings) {
+            return MemberCardPdf::previewPrint(
+                std::move(members), settings,
+                [this](const Member& member) { return memberCloud_.pointCards().prepare(member); }, pdfPrintDialog_);
+          },
+          .joinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
+          .files = textFilesThrough(fileDialogs_)};
+}
+
+std::function<Future<void>(QWidget*, std::string)> AppComposition::memberPointsSheet() {
+  return [this](QWidget* context, std::string memberId) {
+    return openMemberPointsSheet(context, memberPagesServices(), std::move(memberId));
+  };
 }
 
 MemberCardSlipPrinter& AppComposition::memberCardPrinter() {
@@ -439,6 +458,22 @@ QWidget* AppComposition::buildMainApp() {
                                .saveShopSession = [this](StoreSession session) { return sessions_.saveShop(std::move(session)); },
                                .leave = [go] { go("/admin"); }});
   });
+  app->router().useWorkspacePage("AdminMembersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+    MemberPagesServices services = memberPagesServices();
+    services.push = [router](const std::string& location) { router->push(location); };
+    services.back = [router] { router->back(); };
+    return new AdminMembersPage(std::move(services));
+  });
+  app->router().useWorkspacePage("SettingsPointsPage", [this, router = &app->router()](
+                                                           const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsPointsPage({.hub = hub_,
+                                   .scheduler = scheduler_,
+                                   .persistShopSettings = [this](ShopSettings next) {
+                                     return shopSettings_.hydration().persistShopSettings(std::move(next));
+                                   },
+                                   .go = std::move(go),
+                                   .back = [router] { router->back(); }});
+  });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
         stickerOnly ? "sticker-printer" : "SettingsPrintersPage",
@@ -503,7 +538,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   };
   openers.memberJoinQr = showMemberJoinQrDialog;
   openers.memberPicker = [this](QWidget* context) {
-    return openMemberPicker(context, hub_, scheduler_, {.pointsSheet = openMemberPointsSheet});
+    return openMemberPicker(context, hub_, scheduler_, {.pointsSheet = memberPointsSheet()});
   };
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
   openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };

@@ -24,6 +24,7 @@
 #include "services/support/firestore_support_cloud.hpp"
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
+#include "features/admin/member_pages_services.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
@@ -81,6 +82,10 @@ class AppComposition {
   // What the sales history and its bill pages reach.
   SalesHistoryServices salesHistoryServices();
   MemberCardSlipPrinter& memberCardPrinter();
+  // What the members, points and credit pages reach beyond the hub.
+  MemberPagesServices memberPagesServices();
+  // The member picker's way to a member's points page.
+  std::function<Future<void>(QWidget*, std::string)> memberPointsSheet();
   // The sales, period and supplements of every report, made at first use.
   ReportDataHolders& reportData();
   // What pages pick and save the user's files through.

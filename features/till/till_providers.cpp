@@ -323,6 +323,13 @@ EscPosTransport& TillProviders::escPosTransportProvider() {
   return *transport_;
 }
 
+MemberPointsSlipPrinter& TillProviders::memberPointsSlipPrinterProvider() {
+  if (!memberPointsSlips_) {
+    memberPointsSlips_ = std::make_unique<MemberPointsSlipPrinter>(sendThrough(escPosTransportProvider()), scheduler_);
+  }
+  return *memberPointsSlips_;
+}
+
 ReceiptPrinter& TillProviders::receiptPrinterProvider() {
   if (!receiptPrinter_) {
     receiptPrinter_ = createReceiptPrinter(

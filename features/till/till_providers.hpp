@@ -42,6 +42,7 @@
 #include "services/print/printer_probe.hpp"
 #include "services/print/usb_esc_pos_service.hpp"
 #include "services/print/lan_esc_pos_service.hpp"
+#include "services/print/member_points_slip_printer.hpp"
 #include "services/print/payment_qr_picture.hpp"
 #include "services/print/receipt_printer.hpp"
 #include "services/promo/promotion_store.hpp"
@@ -164,6 +165,8 @@ class TillProviders {
   void usePaymentQrPictures(PaymentQrPictureLoader load) { paymentQrPictures_ = std::move(load); }
   // Reads the settings current at each print.
   ReceiptPrinter& receiptPrinterProvider();
+  // One slip per change of a member's points, through the transport.
+  MemberPointsSlipPrinter& memberPointsSlipPrinterProvider();
   // The device checks of the till's status header.
   PrinterProbe& printerProbeProvider();
   // Both label printers over Bluetooth go through methodChannels and are
@@ -276,6 +279,7 @@ class TillProviders {
   std::unique_ptr<EscPosTransport> transport_;
   PaymentQrPictureLoader paymentQrPictures_;
   std::unique_ptr<ReceiptPrinter> receiptPrinter_;
+  std::unique_ptr<MemberPointsSlipPrinter> memberPointsSlips_;
   UsbEscPosService usbPrinters_;
   std::unique_ptr<PrinterProbe> printerProbe_;
   std::shared_ptr<const PdfPageSource> pdfPages_;

@@ -15,6 +15,8 @@
 
 #include "app/tamberlo_app.hpp"
 #include "domain/models/build_settings.hpp"
+#include "features/admin/admin_members_page.hpp"
+#include "features/admin/settings_points_page.hpp"
 #include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -103,6 +105,43 @@ TEST(AppComposition, TheDemoTillsDrawerButtonAnswersTheDemoText) {
     return QString();
   };
   EXPECT_TRUE(runProgramUntil([&] { return noticeText() == "เดโม่ · จำลองเปิดลิ้นชักเงินแล้ว"; })) << noticeText().toStdString();
+  composition.reset();
+}
+
+// The members page and the points rule page are the routes' own pages.
+TEST(AppComposition, TheMembersRouteAndItsPointsRuleButtonOpenTheirPages) {
+  testing::testApplication();
+  TempFolder appSupport;
+  auto composition = std::make_unique<AppComposition>(testing::sourceDir(), AppSupportDirectory(appSupport.path()));
+  auto started = composition->runMain();
+  QWidget* window = nullptr;
+  ASSERT_TRUE(runProgramUntil([&] { return started.isDone() && (window = composition->window()) && loginPage(window); }));
+  const auto shown = [&](const char* name) {
+    QWidget* widget = window->findChild<QWidget*>(name);
+    return widget && widget->isVisible() ? widget : nullptr;
+  };
+  const auto click = [&](const char* name) {
+    QWidget* widget = nullptr;
+    if (!runProgramUntil([&] { return (widget = shown(name)) != nullptr; })) return false;
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    return true;
+  };
+  window->resize(1280, 720);
+  ASSERT_TRUE(click("login_demo"));
+  ASSERT_TRUE(click("staff_row_st_demo_owner"));
+  auto* pin = qobject_cast<QLineEdit*>(shown("staff_pin_field"));
+  ASSERT_NE(pin, nullptr);
+  QTest::keyClicks(pin, QString::fromStdString(buildSettings().demoOwnerPin));
+  QTest::keyClick(pin, Qt::Key_Return);
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  window->findChild<TamberloApp*>()->router().go("/admin/members");
+  ASSERT_TRUE(click("member_point_rules"));
+  EXPECT_TRUE(runProgramUntil([&] {
+    for (auto* page : window->findChildren<SettingsPointsPage*>()) {
+      if (page->isVisible()) return true;
+    }
+    return false;
+  }));
   composition.reset();
 }
 

@@ -1,0 +1,55 @@
+#include "features/admin/member_page_texts.hpp"
+
+#include <cstdio>
+#include <exception>
+
+#include <QPushButton>
+
+#include "domain/models/record_text.hpp"
+#include "ui/pos_notice.hpp"
+#include "ui/pos_notice_messenger.hpp"
+#include "ui/snack_bar.hpp"
+
+namespace tamberlo {
+
+std::string memberDisplayName(const Member& member) {
+  const std::string name = trimWhitespace(member.name.value_or(""));
+  return name.empty() ? member.phone : name;
+}
+
+std::string memberWhenText(const DateTime& at) {
+  const DateTime::Fields f = at.toLocal().fields();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", f.day, f.month, f.year, f.hour, f.minute);
+  return text;
+}
+
+std::string memberDayText(const DateTime& at) { return memberWhenText(at).substr(0, 10); }
+
+std::string signedDifference(const std::string& difference, bool negative) {
+  return negative ? difference : "+" + difference;
+}
+
+void memberPageNotice(const QWidget* context, const QString& text) {
+  if (auto messenger = PosNotice::maybeOf(context)) {
+    messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(SnackBar::plain(text));
+  }
+}
+
+void styleModeButton(QPushButton* button) {
+  button->setCheckable(true);
+  button->setStyleSheet("QPushButton:checked { background: #FFF0F3; border: 2px solid #C51436; color: #C51436; }");
+}
+
+std::string failureMessage(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "domain/models/member.hpp"
+#include "platform/time/date_time.hpp"
+
+class QPushButton;
+class QWidget;
+
+namespace tamberlo {
+
+// The member's trimmed name when not blank, else the phone.
+std::string memberDisplayName(const Member& member);
+// Local time as "dd/MM/yyyy HH:mm" and "dd/MM/yyyy".
+std::string memberWhenText(const DateTime& at);
+std::string memberDayText(const DateTime& at);
+// "+" and the difference when it is 0 or more, else the difference with its sign.
+std::string signedDifference(const std::string& difference, bool negative);
+// A 4-second notice through the page's notice host; nothing without one.
+void memberPageNotice(const QWidget* context, const QString& text);
+// A mode button of the points and credit pages; the chosen one stands out.
+void styleModeButton(QPushButton* button);
+// "พิมพ์...ไม่สำเร็จ: " messages: a printer's state error alone, else the description.
+std::string failureMessage(std::exception_ptr error);
+
+}  // namespace tamberlo

@@ -1,0 +1,113 @@
+#pragma once
+// The members pages over a till hub on an embedded cloud, with scripted
+// files and a recording slip printer.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/shell_errors.hpp"
+#include "features/admin/admin_members_page.hpp"
+#include "features/admin/member_credit_page.hpp"
+#include "features/admin/member_points_page.hpp"
+#include "tests/support/share_page_world.hpp"
+
+namespace tamberlo::testing {
+
+inline Member shopMember(std::string id, std::optional<std::string> name, std::string phone, int64_t points = 0,
+                         double credit = 0) {
+  Member member;
+  member.id = std::move(id);
+  member.storeId = SharePageWorld::kShop;
+  member.name = std::move(name);
+  member.phone = std::move(phone);
+  member.points = points;
+  member.creditBalance = credit;
+  return member;
+}
+
+class MembersPageWorld : public SharePageWorld {
+ public:
+  explicit MembersPageWorld(QSize size = {1280, 720}) : SharePageWorld(size) { signIn(); }
+
+  MemberPagesServices services() {
+    return {.hub = hub,
+            .printPointsSlip =
+                [this](const MemberPointsEvent& event, const Member& member, const ShopSettings&) -> Future<bool> {
+              printedSlips.push_back(event.id + "/" + member.id);
+              if (slipFailure) return Future<bool>::failed(StateError(*slipFailure));
+              if (holdSlip) return heldSlip.future();
+              return Future<bool>::value(true);
+            },
+            .printCardSlip = [this](const Member& member, const ShopSettings&) -> Future<void> {
+              printedCards.push_back(member);
+              if (slipFailure) return Future<void>::failed(StateError(*slipFailure));
+              return Future<void>::done();
+            },
+            .previewCardPdf = {},
+            .joinUrl = [](std::string storeId) { return "https://tamberlo.test/m/" + storeId; },
+            .files = files(),
+            .push = [this](const std::string& location) { pushed.push_back(location); },
+            .back = [] {}};
+  }
+
+  void hold(const std::vector<Member>& members) {
+    for (const Member& m : members) hub.memberStoreProvider().upsertMember(m);
+    harness.settle();
+  }
+  const Member& held(const std::string& id) {
+    for (const Member& m : hub.membersProvider.value()) {
+      if (m.id == id) return m;
+    }
+    throw std::logic_error("no member " + id);
+  }
+  AdminMembersPage* openMembers() {
+    page = harness.mount(new AdminMembersPage(services()));
+    harness.settle();
+    return page;
+  }
+  // A page under the pushed ones, as the members page or the till would be.
+  QWidget* base() {
+    if (!base_) base_ = harness.mount(new QWidget);
+    return base_;
+  }
+  MemberPointsPage* openPoints(const std::string& memberId) {
+    openMemberPointsSheet(page ? static_cast<QWidget*>(page) : base(), services(), memberId);
+    harness.settle();
+    return visibleOf<MemberPointsPage>();
+  }
+  MemberCreditPage* openCredit(const std::string& memberId) {
+    openMemberCreditSheet(page ? static_cast<QWidget*>(page) : base(), services(), memberId);
+    harness.settle();
+    return visibleOf<MemberCreditPage>();
+  }
+  template <class W>
+  W* visibleOf() {
+    for (W* w : harness.window().findChildren<W*>()) {
+      if (w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+  void type(const char* name, const QString& text) {
+    auto* field = visible<QLineEdit>(name);
+    if (!field) throw std::logic_error(std::string("no field ") + name);
+    field->setText(text);
+    harness.settle();
+  }
+  void tap(const char* name) {
+    QWidget* widget = visible<QWidget>(name);
+    if (!widget) throw std::logic_error(std::string("no widget ") + name);
+    harness.click(widget);
+    harness.settle();
+  }
+
+  AdminMembersPage* page = nullptr;
+  QWidget* base_ = nullptr;
+  std::vector<std::string> printedSlips;
+  std::vector<Member> printedCards;
+  std::optional<std::string> slipFailure;
+  bool holdSlip = false;
+  Promise<bool> heldSlip;
+  std::vector<std::string> pushed;
+};
+
+}  // namespace tamberlo::testing

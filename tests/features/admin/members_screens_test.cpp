@@ -1,0 +1,83 @@
+// The members pages at a phone's and a desktop's size, for review.
+#include <gtest/gtest.h>
+
+#include "features/admin/settings_points_page.hpp"
+#include "tests/features/admin/members_page_world.hpp"
+
+namespace tamberlo::testing {
+namespace {
+
+constexpr QSize kReviewSizes[] = {{390, 844}, {1920, 1080}};
+
+QString shotName(const char* name, QSize size) {
+  return QString("%1_%2x%3").arg(name).arg(size.width()).arg(size.height());
+}
+
+void seedMembers(MembersPageWorld& world) {
+  world.hold({shopMember("m_a", "สมชาย ใจดี", "0811112222", 120, 1250.5),
+              shopMember("m_b", "มานี มีนา", "0898765432", 3),
+              shopMember("m_c", std::nullopt, "0810003333", 0, 40)});
+}
+
+TEST(MembersScreensTest, MembersAndAddForm) {
+  for (const QSize size : kReviewSizes) {
+    MembersPageWorld world(size);
+    seedMembers(world);
+    world.openMembers();
+    world.harness.savePng(shotName("members", size));
+    world.tap("members_add");
+    world.type("add_member_phone", "081 234-5678");
+    world.type("add_member_name", "ลูกค้าใหม่");
+    world.harness.savePng(shotName("member_add", size));
+  }
+}
+
+TEST(MembersScreensTest, PointsWithHistoryAndCredit) {
+  for (const QSize size : kReviewSizes) {
+    MembersPageWorld world(size);
+    seedMembers(world);
+    world.openPoints("m_a");
+    world.type("points_reason", "ของแถม");
+    world.tap("points_save");
+    world.tap("points_mode_add");
+    world.type("points_amount", "30");
+    world.tap("points_save");
+    world.harness.advance(std::chrono::seconds(5));
+    world.harness.savePng(shotName("member_points", size));
+    world.harness.navigator().pop();
+    world.harness.settle();
+    world.openCredit("m_a");
+    world.tap("credit_mode_add");
+    world.harness.savePng(shotName("member_credit", size));
+  }
+}
+
+TEST(MembersScreensTest, PointsRuleForTheOwnerAndAViewer) {
+  for (const bool owner : {true, false}) {
+    for (const QSize size : kReviewSizes) {
+      MembersPageWorld world(size);
+      ShopSettings settings = world.hub.shopSettingsProvider.value();
+      settings.pointsPerBaht = 0.04;
+      world.hub.shopSettingsProvider.set(settings);
+      if (!owner) {
+        StoreSession admin = *world.hub.sessionProvider.value();
+        admin.staffRole = StaffRole::admin;
+        admin.staffId = "st_2";
+        world.hub.sessionProvider.set(admin);
+        world.harness.settle();
+      }
+      world.hub.staffPermissionsProvider().set({StaffPermission::members, StaffPermission::pointsSettings});
+      world.hub.isShopOwnerProvider().set(owner);
+      world.harness.mount(new SettingsPointsPage({.hub = world.hub,
+                                                  .scheduler = world.harness.scheduler(),
+                                                  .persistShopSettings = [](ShopSettings) {
+                                                    return Future<bool>::value(true);
+                                                  }}));
+      world.harness.settle();
+      world.harness.savePng(shotName(owner ? "points_rule" : "points_rule_viewer", size));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo::testing
