@@ -5,6 +5,9 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <optional>
 
 #include "bench/support/bench_targets.hpp"
@@ -18,6 +21,9 @@
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "services/tax/tax_buyer_store.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/pos_chip.hpp"
+#include "ui/pos_theme.hpp"
 #include "features/admin/reports/merged_report_sales.hpp"
 #include "features/till/buyer_info_page.hpp"
 #include "features/till/sale_detail_page.hpp"
@@ -116,9 +122,8 @@ struct HistoryWorld : HistoryApplication {
     while (navigator->depth() > 0) navigator->remove(navigator->top());
     settle();
   }
-  SalesHistoryServices services() { return services(merged); }
-  SalesHistoryServices services(MergedReportSales& sales) {
-    return {.hub = hub, .scheduler = loop, .clock = clock, .sales = sales, .cloudState = cloudState,
+  SalesHistoryServices services() {
+    return {.hub = hub, .scheduler = loop, .clock = clock, .sales = merged, .cloudState = cloudState,
             .refresh = [] { return Future<void>::done(); }};
   }
   void settle() {
@@ -170,13 +175,23 @@ void BM_SalesHistory100k(benchmark::State& state) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
   };
-  // A till has drawn its own page, its fonts and styles loaded, before its
-  // history button is pressed: the first page of the process is not timed.
+  // A till has drawn its own page, its Thai fonts and styles loaded, before
+  // its history button is pressed: the bench draws the kit's widgets first.
   {
-    MergedReportSales unbound{world.loop, world.hub.saleQueueProvider()};  // no shop: merges nothing
-    delete new SalesHistoryPage(world.services(unbound));
+    QWidget drawn(world.window.get());
+    auto* layout = new QVBoxLayout(&drawn);
+    auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
+    PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
+    layout->addWidget(label);
+    layout->addWidget(new QLineEdit("ค้นหาสินค้า"));
+    layout->addWidget(new PosChip("ทั้งหมด"));
+    layout->addWidget(makePosButton(PosButtonKind::outlined, "ชำระเงิน"));
+    drawn.setGeometry(0, 0, 400, 300);
+    drawn.show();
     world.settle();
+    drawn.repaint();
   }
+  world.settle();
   for (auto _ : state) {
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();
