@@ -5,11 +5,27 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/timed_loop.hpp"
+#include "core/cloud/cloud_access_refresher.hpp"
+#include "core/cloud/cloud_retry.hpp"
+#include "core/cloud/cloud_startup.hpp"
+#include "core/cloud/in_process_cloud_app.hpp"
+#include "platform/cloud/embedded_cloud_client.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+#include "services/tax/tax_buyer_store.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/pos_chip.hpp"
+#include "ui/pos_theme.hpp"
 #include "features/admin/reports/merged_report_sales.hpp"
+#include "features/till/buyer_info_page.hpp"
 #include "features/till/sale_detail_page.hpp"
 #include "features/till/sales_history_model.hpp"
 #include "features/till/sales_history_page.hpp"
@@ -40,11 +56,43 @@ std::vector<Sale> yearOfBills(const DateTime& now) {
     sale.lines = {line};
     sale.subtotal = sale.total = line.qty * line.unitPrice;
     if (i % 7 == 0) sale.memberName = "สมาชิก " + std::to_string(i % 1000);
+    if (i % 50 == 0) {  // 2,000 tax invoices of 1,000 buyers for the form's import
+      sale.buyerName = "บริษัท ผู้ซื้อ " + std::to_string(i % 1000);
+      sale.buyerTaxId = std::to_string(1000000000000LL + i % 1000);
+      sale.buyerAddress = "99 ถนนสุขุมวิท กรุงเทพฯ";
+    }
     sale.cloudSynced = true;
     sales.push_back(std::move(sale));
   }
   return sales;
 }
+
+// The shop's book of tax-invoice buyers, synced with an embedded cloud on
+// the bench's loop.
+struct BenchBuyerBook {
+  BenchBuyerBook(Scheduler& loop, Clock& clock, Logger& logger, Preferences& prefs, LocalShopCloudScope& scope,
+                 AccountDeletionLocalFence& fence)
+      : store(loop),
+        client(store),
+        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
+        access(startup, client.auth(), loop),
+        retry(loop, logger, scope, [] { return 0.0; }),
+        sync(CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
+                               .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
+                               .clock = clock, .logger = logger}),
+        book(prefs, fence, sync, clock, logger) {
+    app.initialize({});
+  }
+
+  EmbeddedCloudStore store;
+  EmbeddedCloudClient client;
+  InProcessCloudApp app;
+  CloudStartup startup;
+  CloudAccessRefresher access;
+  CloudRetry retry;
+  ShopCloudSync sync;
+  TaxBuyerStore book;
+};
 
 // Made first: the world's widgets need the application.
 struct HistoryApplication {
@@ -107,6 +155,7 @@ struct HistoryWorld : HistoryApplication {
   TillProviders hub{prefs, fence, loop, clock, logger};
   StateHolder<ReportSalesState> cloudState;
   MergedReportSales merged{loop, hub.saleQueueProvider()};
+  BenchBuyerBook buyers{loop, clock, logger, prefs, scope, fence};
   std::unique_ptr<QWidget> window;
   PosNoticeHost* notices = nullptr;
   PosNavigator* navigator = nullptr;
@@ -119,25 +168,53 @@ void BM_SalesHistory100k(benchmark::State& state) {
   std::map<std::string, double> longest;
   double firstRows = 0;
   double pageMade = 0;
+  double mergedMs = 0;
   std::map<std::string, double> longestCpu;
   // The step's longest turn, in wall and in the loop thread's CPU time.
   auto takeStep = [&](const std::string& step) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
   };
+  // A till has drawn its own page, its Thai fonts and styles loaded, before
+  // its history button is pressed: the bench draws the kit's widgets first.
+  {
+    QWidget drawn(world.window.get());
+    auto* layout = new QVBoxLayout(&drawn);
+    auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
+    PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
+    layout->addWidget(label);
+    layout->addWidget(new QLineEdit("ค้นหาสินค้า"));
+    layout->addWidget(new PosChip("ทั้งหมด"));
+    layout->addWidget(makePosButton(PosButtonKind::outlined, "ชำระเงิน"));
+    drawn.setGeometry(0, 0, 400, 300);
+    drawn.show();
+    world.settle();
+    drawn.repaint();
+  }
+  world.settle();
   for (auto _ : state) {
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();
     const auto start = std::chrono::steady_clock::now();
     SalesHistoryPage* page = nullptr;
+    std::optional<double> mergedAt;
+    Subscription mergedWatch;
     world.turn([&] {
       page = new SalesHistoryPage(world.services());
       world.navigator->push(page);
+      mergedWatch = world.merged.listen([&](const ReportSalesList& list) {
+        if (!mergedAt && list && !list->empty()) {
+          mergedAt = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+      });
     });
     pageMade = world.loop.longestTurn().wallMs;
     world.until([&] { return page->model()->rowCount() > 0; });
     world.turn([&] { world.window->repaint(); });
     firstRows = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    // Opening lasts until the whole history is indexed.
+    world.until([&] { return mergedAt.has_value() && !page->querying(); });
+    mergedMs = *mergedAt;
     takeStep("open");
 
     QScrollBar* bar = page->list()->verticalScrollBar();
@@ -176,6 +253,19 @@ void BM_SalesHistory100k(benchmark::State& state) {
     world.until([&] { return voided.isDone() && page->model()->rowCount() > 0; });
     world.turn([&] { world.window->repaint(); });
     takeStep("open and void");
+
+    // The tax invoice's buyer form over the same 100,000 stored sales.
+    BuyerInfoPage* form = nullptr;
+    world.turn([&] {
+      form = new BuyerInfoPage({world.buyers.book, world.hub.saleQueueProvider(), world.loop,
+                                kHistoryShop},
+                               BuyerInfo{});
+      world.navigator->push(form);
+    });
+    world.turn([&] { world.window->repaint(); });
+    world.until([&] { return !form->loading(); });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("tax invoice form");
     state.PauseTiming();
     while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
     world.settle();
@@ -183,6 +273,7 @@ void BM_SalesHistory100k(benchmark::State& state) {
   }
   state.counters["first_rows_ms"] = firstRows;
   state.counters["page_made_ms"] = pageMade;
+  state.counters["merged_list_ms"] = mergedMs;
   for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
   for (const auto& [step, ms] : longestCpu) state.counters["longest_cpu_ms " + step] = ms;
   state.SetLabel("100,000 bills over 365 days, 1280 x 800 offscreen");
@@ -190,6 +281,9 @@ void BM_SalesHistory100k(benchmark::State& state) {
 BENCHMARK(BM_SalesHistory100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: first rows painted",
                       .counter = "first_rows_ms", .target = 100, .unit = "ms");
+// The first rows wait for the merged report list, so it has their budget.
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: report list merged",
+                      .counter = "merged_list_ms", .target = 100, .unit = "ms");
 #define TAMBERLO_HISTORY_TURN(step)                                                                              \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
@@ -204,12 +298,14 @@ TAMBERLO_HISTORY_TURN("this year");
 TAMBERLO_HISTORY_TURN("search");
 TAMBERLO_HISTORY_TURN("kind");
 TAMBERLO_HISTORY_TURN("open and void");
+TAMBERLO_HISTORY_TURN("tax invoice form");
 TAMBERLO_HISTORY_CPU("open");
 TAMBERLO_HISTORY_CPU("scroll");
 TAMBERLO_HISTORY_CPU("this year");
 TAMBERLO_HISTORY_CPU("search");
 TAMBERLO_HISTORY_CPU("kind");
 TAMBERLO_HISTORY_CPU("open and void");
+TAMBERLO_HISTORY_CPU("tax invoice form");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: page made, longest turn",
                       .counter = "page_made_ms", .target = 16, .unit = "ms");
 

@@ -98,7 +98,7 @@ SaleDetailPage::SaleDetailPage(SalesHistoryServices services, std::string saleId
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-  bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { rebuild(); }));
+  bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { onQueue(); }));
   bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
 }
@@ -123,8 +123,14 @@ void SaleDetailPage::setBusy(bool busy) {
   rebuild();
 }
 
+void SaleDetailPage::onQueue() {
+  // Rows are never changed in place: the same row is the same bill.
+  if (sale() != shownRow_) rebuild();
+}
+
 void SaleDetailPage::rebuild() {
   const SaleRow bill = sale();
+  shownRow_ = bill;
   if (appBar_) appBar_->titleLabel()->setText(bill ? qs(bill->receiptNo) : QString("รายละเอียดบิล"));
   QWidget* content = nullptr;
   if (!bill) {

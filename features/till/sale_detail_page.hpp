@@ -40,6 +40,8 @@ class SaleDetailPage : public PosWorkspace {
  private:
   struct ReprintChoice;
   void rebuild();
+  // A queue change rebuilds only when this bill's row changed.
+  void onQueue();
   QWidget* buildBill(const Sale& sale);
   QWidget* buildMemberCard(const Sale& sale);
   QWidget* buildActions(const Sale& sale);
@@ -54,6 +56,7 @@ class SaleDetailPage : public PosWorkspace {
   std::string saleId_;
   std::string storeId_;
   bool busy_ = false;
+  SaleRow shownRow_;
   PosChromeAppBar* appBar_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);

@@ -58,16 +58,38 @@ std::string SalesHistoryIndex::searchKey(const Sale& sale) {
   return key;
 }
 
+void SalesHistoryIndex::add(const SaleRow& sale, std::string_view storeId) {
+  if (sale && sale->storeId == storeId) entries_.push_back({sale, reportShopDay(sale->createdAt), searchKey(*sale)});
+}
+
 SalesHistoryIndex SalesHistoryIndex::build(const std::vector<SaleRow>& merged, std::string_view storeId) {
   SalesHistoryIndex index;
   if (storeId.empty()) return index;
-  for (const SaleRow& sale : merged) {
-    if (!sale || sale->storeId != storeId) continue;
-    index.entries_.push_back({sale, reportShopDay(sale->createdAt), searchKey(*sale)});
-  }
-  std::stable_sort(index.entries_.begin(), index.entries_.end(), [](const Entry& a, const Entry& b) {
+  index.entries_.reserve(merged.size());
+  for (const SaleRow& sale : merged) index.add(sale, storeId);
+  const auto newer = [](const Entry& a, const Entry& b) {
     return a.sale->createdAt.microsecondsSinceEpoch() > b.sale->createdAt.microsecondsSinceEpoch();
+  };
+  // The merged list comes newest first already; sorting it again is a year's waste.
+  if (!std::is_sorted(index.entries_.begin(), index.entries_.end(), newer)) {
+    std::stable_sort(index.entries_.begin(), index.entries_.end(), newer);
+  }
+  return index;
+}
+
+std::optional<SalesHistoryIndex> SalesHistoryIndex::buildPeriod(const std::vector<SaleRow>& newestFirst,
+                                                                std::string_view storeId, const ReportPeriod& period,
+                                                                size_t limit) {
+  if (storeId.empty() || !period.start() || !period.end()) return std::nullopt;
+  const auto after = std::partition_point(newestFirst.begin(), newestFirst.end(), [&](const SaleRow& sale) {
+    return sale && reportShopDay(sale->createdAt) > *period.end();
   });
+  const auto before = std::partition_point(after, newestFirst.end(), [&](const SaleRow& sale) {
+    return sale && reportShopDay(sale->createdAt) >= *period.start();
+  });
+  if (static_cast<size_t>(before - after) > limit) return std::nullopt;
+  SalesHistoryIndex index;
+  for (auto it = after; it != before; ++it) index.add(*it, storeId);
   return index;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,12 @@ class SalesHistoryIndex {
   // Keeps the bills whose storeId equals `storeId` exactly; none for an
   // empty shop code.
   static SalesHistoryIndex build(const std::vector<SaleRow>& merged, std::string_view storeId);
+  // The bills of one period only, found by halving a list kept newest first
+  // (as the merged list is): a short period's bills without indexing the
+  // whole history. None when the period holds more than `limit` rows.
+  static std::optional<SalesHistoryIndex> buildPeriod(const std::vector<SaleRow>& newestFirst,
+                                                      std::string_view storeId, const ReportPeriod& period,
+                                                      size_t limit);
   // The lower-cased text a search looks in.
   static std::string searchKey(const Sale& sale);
 
@@ -45,6 +52,8 @@ class SalesHistoryIndex {
   std::pair<size_t, size_t> range(const ReportPeriod& period) const;
 
  private:
+  void add(const SaleRow& sale, std::string_view storeId);
+
   std::vector<Entry> entries_;
 };
 

@@ -83,13 +83,8 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
   sync_->setIcon(tillIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
   connect(sync_, &QToolButton::clicked, this, [this] { pullShopSales(); });
 
-  auto* denied = new QWidget;
-  auto* deniedLayout = new QVBoxLayout(denied);
-  auto* deniedText = historyLabel("ไม่มีสิทธิ์ดูประวัติการขาย", 16, pos_colors::kSlate);
-  deniedText->setAlignment(Qt::AlignCenter);
-  deniedLayout->addWidget(deniedText);
-  stack_->addWidget(denied);
-  stack_->addWidget(buildContent());
+  content_ = buildContent();
+  stack_->addWidget(content_);
 
   bindToLifetime(this, services_.hub.staffPermissionsProvider().listen([this](const auto&) { onPermissions(); }));
   bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { onList(); }));
@@ -122,16 +117,23 @@ QWidget* SalesHistoryPage::buildContent() {
   progress_->setTextVisible(false);
   progress_->setFixedHeight(3);
   topLayout->addWidget(progress_);
-  offline_ = new QWidget;
-  auto* offlineLayout = new QHBoxLayout(offline_);
-  offlineLayout->setContentsMargins(4, 0, 4, 0);
-  offlineLayout->addWidget(historyLabel("☁̸", 16, pos_colors::kSlate));
-  offlineLayout->addWidget(historyLabel("แสดงข้อมูลในเครื่อง · กดซิงค์เพื่อลองใหม่", 13, pos_colors::kSlate), 1);
-  offline_->setObjectName("history-offline");
-  topLayout->addWidget(offline_);
+  topLayout_ = topLayout;
   layout->addWidget(top);
 
   model_ = new SalesHistoryModel(this);
+  listStack_ = new QStackedWidget;
+  emptyState_ = buildEmptyState();
+  listStack_->addWidget(emptyState_);
+  layout->addWidget(listStack_, 1);
+  // Until its rows come the list is hidden: it is made after the first frame.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive] {
+    if (!alive.expired()) buildList();
+  });
+  return content;
+}
+
+void SalesHistoryPage::buildList() {
   list_ = new QListView;
   list_->setObjectName("history-list");
   list_->setModel(model_);
@@ -146,11 +148,28 @@ QWidget* SalesHistoryPage::buildContent() {
   list_->setResizeMode(QListView::Adjust);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openDetail(model_->saleAt(index.row())); });
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshVisibleRows(); });
-  listStack_ = new QStackedWidget;
   listStack_->addWidget(list_);
-  listStack_->addWidget(buildEmptyState());
-  layout->addWidget(listStack_, 1);
-  return content;
+  updateEmptyState();
+}
+
+// Made when first needed: most pages never show them.
+QWidget* SalesHistoryPage::buildDenied() {
+  auto* denied = new QWidget;
+  auto* deniedLayout = new QVBoxLayout(denied);
+  auto* deniedText = historyLabel("ไม่มีสิทธิ์ดูประวัติการขาย", 16, pos_colors::kSlate);
+  deniedText->setAlignment(Qt::AlignCenter);
+  deniedLayout->addWidget(deniedText);
+  return denied;
+}
+
+QWidget* SalesHistoryPage::buildOffline() {
+  auto* offline = new QWidget;
+  auto* offlineLayout = new QHBoxLayout(offline);
+  offlineLayout->setContentsMargins(4, 0, 4, 0);
+  offlineLayout->addWidget(historyLabel("☁̸", 16, pos_colors::kSlate));
+  offlineLayout->addWidget(historyLabel("แสดงข้อมูลในเครื่อง · กดซิงค์เพื่อลองใหม่", 13, pos_colors::kSlate), 1);
+  offline->setObjectName("history-offline");
+  return offline;
 }
 
 QWidget* SalesHistoryPage::buildSummary() {
@@ -313,7 +332,11 @@ bool SalesHistoryPage::loading() const { return pulling_ || services_.cloudState
 
 void SalesHistoryPage::onPermissions() {
   const bool allowed = services_.hub.staffPermissionsProvider().value().contains(StaffPermission::viewHistory);
-  stack_->setCurrentIndex(allowed ? 1 : 0);
+  if (!allowed && !denied_) {
+    denied_ = buildDenied();
+    stack_->addWidget(denied_);
+  }
+  stack_->setCurrentWidget(allowed ? content_ : denied_);
   sync_->setVisible(allowed);
 }
 
@@ -325,16 +348,23 @@ void SalesHistoryPage::onList() {
   indexedStore_ = storeId;
   const uint64_t generation = ++indexGeneration_;
   if (!list || list->size() <= kIndexOnLoopLimit) {
+    indexedPeriod_.reset();
     useIndex(std::make_shared<const SalesHistoryIndex>(SalesHistoryIndex::build(list ? *list : std::vector<SaleRow>{},
                                                                                 storeId)));
     return;
   }
   querying_ = true;
+  // A short period's bills show at once; the whole index follows from a worker.
+  if (auto head = SalesHistoryIndex::buildPeriod(*list, storeId, period_, kIndexOnLoopLimit)) {
+    indexedPeriod_ = period_;
+    useIndex(std::make_shared<const SalesHistoryIndex>(std::move(*head)));
+  }
   std::weak_ptr<bool> alive = alive_;
   runInBackground(services_.scheduler, [list, storeId] {
     return std::make_shared<const SalesHistoryIndex>(SalesHistoryIndex::build(*list, storeId));
   }).onComplete([this, alive, generation](const Future<std::shared_ptr<const SalesHistoryIndex>>& built) {
     if (alive.expired() || generation != indexGeneration_ || built.hasError()) return;
+    indexedPeriod_.reset();
     useIndex(built.get());
   });
 }
@@ -347,15 +377,19 @@ void SalesHistoryPage::useIndex(std::shared_ptr<const SalesHistoryIndex> index) 
 void SalesHistoryPage::requery() {
   if (!search_) return;
   const uint64_t generation = ++queryGeneration_;
-  scan_ = std::make_unique<SalesHistoryScan>(index_, period_, search_->text().toStdString(), kind_);
   querying_ = true;
+  if (indexedPeriod_ && *indexedPeriod_ != period_) {
+    scan_.reset();  // the whole index answers once built
+    return;
+  }
+  scan_ = std::make_unique<SalesHistoryScan>(index_, period_, search_->text().toStdString(), kind_);
   runScan(generation);
 }
 
 void SalesHistoryPage::runScan(uint64_t generation) {
   if (generation != queryGeneration_ || !scan_) return;
   if (scan_->step(kScanPerTurn)) {
-    querying_ = indexedList_ != services_.sales.value();
+    querying_ = indexedPeriod_.has_value() || indexedList_ != services_.sales.value();
     apply(scan_->take());
     scan_.reset();
     return;
@@ -382,7 +416,7 @@ void SalesHistoryPage::apply(SalesHistoryTally tally) {
 }
 
 void SalesHistoryPage::refreshVisibleRows() {
-  if (!model_ || model_->rowCount() == 0) return;
+  if (!list_ || model_->rowCount() == 0) return;
   const QModelIndex first = list_->indexAt(QPoint(1, 1));
   const QModelIndex last = list_->indexAt(QPoint(1, list_->viewport()->height() - 2));
   MemorySaleQueue& queue = services_.hub.saleQueueProvider();
@@ -431,6 +465,11 @@ void SalesHistoryPage::updateStatus() {
   progress_->setVisible(busy);
   const auto& cloudMessage = services_.cloudState.value().message;
   const std::optional<std::string> message = cloudMessage ? cloudMessage : message_;
+  if (message && !offline_) {
+    offline_ = buildOffline();
+    topLayout_->addWidget(offline_);
+  }
+  if (!offline_) return;
   offline_->setVisible(message.has_value() && !busy);
   offline_->setToolTip(message ? qs(*message) : QString());
 }
@@ -438,7 +477,8 @@ void SalesHistoryPage::updateStatus() {
 void SalesHistoryPage::updateEmptyState() {
   if (!model_) return;
   const bool empty = model_->rowCount() == 0;
-  listStack_->setCurrentIndex(empty ? 1 : 0);
+  if (!empty && !list_) return;  // shown once the list is made
+  listStack_->setCurrentWidget(empty ? emptyState_ : list_);
   if (!empty) return;
   const QString selection = qs(period_.selectionLabel());
   if (loading()) {

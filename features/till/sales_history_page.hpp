@@ -53,6 +53,7 @@ class SalesHistoryPage : public PosWorkspace {
 
   const ReportPeriod& period() const { return period_; }
   SalesHistoryModel* model() const { return model_; }
+  // Made on the turn after the page.
   QListView* list() const { return list_; }
   // Whether a query or an index build is still running.
   bool querying() const { return querying_; }
@@ -67,6 +68,9 @@ class SalesHistoryPage : public PosWorkspace {
   QWidget* buildSummary();
   QWidget* buildFilters();
   QWidget* buildEmptyState();
+  QWidget* buildDenied();
+  QWidget* buildOffline();
+  void buildList();
   // Pops the page when it was pushed, else leaves through `leave`.
   void goBack(const std::function<void()>& leave);
   void onPermissions();
@@ -94,6 +98,9 @@ class SalesHistoryPage : public PosWorkspace {
   ReportSalesList indexedList_;
   std::string indexedStore_;
   std::shared_ptr<const SalesHistoryIndex> index_ = std::make_shared<const SalesHistoryIndex>();
+  // The one period the index holds while the whole history is still being
+  // indexed; none once it holds every bill.
+  std::optional<ReportPeriod> indexedPeriod_;
   std::unique_ptr<SalesHistoryScan> scan_;
   uint64_t indexGeneration_ = 0;
   uint64_t queryGeneration_ = 0;
@@ -101,6 +108,9 @@ class SalesHistoryPage : public PosWorkspace {
   SalesHistoryTally shown_;
 
   QStackedWidget* stack_ = nullptr;
+  QWidget* content_ = nullptr;
+  QWidget* denied_ = nullptr;
+  QBoxLayout* topLayout_ = nullptr;
   QToolButton* sync_ = nullptr;
   QLabel* count_ = nullptr;
   QLabel* net_ = nullptr;
@@ -117,6 +127,7 @@ class SalesHistoryPage : public PosWorkspace {
   QStackedWidget* listStack_ = nullptr;
   QListView* list_ = nullptr;
   SalesHistoryModel* model_ = nullptr;
+  QWidget* emptyState_ = nullptr;
   QLabel* emptyTitle_ = nullptr;
   QLabel* emptyText_ = nullptr;
   QPushButton* emptyButton_ = nullptr;

@@ -12,6 +12,20 @@ bool cloudCopyStands(const Sale& local, const Sale& cloud, const ReportSalesMerg
          !(local.status == SaleStatus::voided && cloud.status != SaleStatus::voided);
 }
 
+// A stable sort on each row's time taken once: a year of rows sorts without
+// reaching into every sale at each comparison.
+std::vector<SaleRow> newestFirst(std::vector<SaleRow> rows) {
+  std::vector<std::pair<int64_t, size_t>> order;
+  order.reserve(rows.size());
+  for (size_t at = 0; at < rows.size(); ++at) order.emplace_back(-rows[at]->createdAt.microsecondsSinceEpoch(), at);
+  if (std::is_sorted(order.begin(), order.end())) return rows;
+  std::sort(order.begin(), order.end());
+  std::vector<SaleRow> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& [time, at] : order) sorted.push_back(std::move(rows[at]));
+  return sorted;
+}
+
 }  // namespace
 
 std::vector<SaleRow> mergeReportSales(const ReportSalesMergeInputs& inputs) {
@@ -26,24 +40,26 @@ std::vector<SaleRow> mergeReportSales(const ReportSalesMergeInputs& inputs) {
       merged[it->second] = sale;
     }
   };
+  merged.reserve(inputs.local.size() + (inputs.cloud ? inputs.cloud->size() : 0));
   if (inputs.cloud) {
-    merged.reserve(inputs.cloud->size());
     indexById.reserve(inputs.cloud->size());
     for (const SaleRow& sale : *inputs.cloud) {
       if (sale->storeId == inputs.shopId) place(sale);
     }
   }
+  // The queue keeps one row per shop and id, so only the cloud's ids are
+  // looked up: a year of local rows needs no table of its own.
   for (const SaleRow& local : inputs.local) {
     if (local->storeId != inputs.shopId) continue;
     if (inputs.keepLocal && !inputs.keepLocal(*local)) continue;
     const auto it = indexById.find(local->id);
-    if (it != indexById.end() && cloudCopyStands(*local, *merged[it->second], inputs)) continue;
-    place(local);
+    if (it == indexById.end()) {
+      merged.push_back(local);
+    } else if (!cloudCopyStands(*local, *merged[it->second], inputs)) {
+      merged[it->second] = local;
+    }
   }
-  std::stable_sort(merged.begin(), merged.end(), [](const SaleRow& a, const SaleRow& b) {
-    return a->createdAt.microsecondsSinceEpoch() > b->createdAt.microsecondsSinceEpoch();
-  });
-  return merged;
+  return newestFirst(std::move(merged));
 }
 
 }  // namespace tamberlo

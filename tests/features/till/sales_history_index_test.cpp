@@ -115,5 +115,37 @@ TEST(SalesHistoryIndex, APeriodIsARangeOfShopDaysOfTheSessionShopOnly) {
   EXPECT_TRUE(indexOf({billAt("d5", 5, 10, 10)}, "")->entries().empty());
 }
 
+TEST(SalesHistoryIndex, APeriodAloneIsFoundInTheNewestFirstListAndAnswersAsTheWholeIndex) {
+  Sale elsewhere = billAt("x", 5, 10, 10);
+  elsewhere.storeId = "66812223333";
+  Sale voided = billAt("d5v", 5, 11, 30);
+  voided.status = SaleStatus::voided;
+  std::vector<SaleRow> newestFirst;
+  for (const Sale& sale : {billAt("d7", 7, 9, 10), billAt("d6", 6, 0, 10), billAt("d5b", 5, 23, 20), elsewhere,
+                           voided, billAt("d5a", 5, 0, 40), billAt("d4", 4, 8, 10)}) {
+    newestFirst.push_back(std::make_shared<const Sale>(sale));
+  }
+  const auto whole = std::make_shared<const SalesHistoryIndex>(SalesHistoryIndex::build(newestFirst, kIndexShop));
+
+  auto day = SalesHistoryIndex::buildPeriod(newestFirst, kIndexShop, kMarch5, 10);
+  ASSERT_TRUE(day.has_value());
+  const auto part = std::make_shared<const SalesHistoryIndex>(std::move(*day));
+  EXPECT_EQ(part->entries().size(), 3u);
+  for (HistoryKind kind : kHistoryKinds) {
+    const SalesHistoryTally fromPart = query(part, kMarch5, "", kind);
+    const SalesHistoryTally fromWhole = query(whole, kMarch5, "", kind);
+    EXPECT_EQ(idsOf(fromPart), idsOf(fromWhole)) << historyKindName(kind);
+    EXPECT_EQ(fromPart.counts, fromWhole.counts) << historyKindName(kind);
+    EXPECT_EQ(fromPart.netSatang, fromWhole.netSatang) << historyKindName(kind);
+  }
+  EXPECT_FALSE(SalesHistoryIndex::buildPeriod(newestFirst, kIndexShop, kMarch5, 3)) << "over the limit";
+  EXPECT_FALSE(SalesHistoryIndex::buildPeriod(newestFirst, kIndexShop, ReportPeriod::allTime(), 100))
+      << "an open period";
+  const auto april = SalesHistoryIndex::buildPeriod(newestFirst, kIndexShop,
+                                                    ReportPeriod(CivilDate{2026, 4, 1}, CivilDate{2026, 4, 30}), 10);
+  ASSERT_TRUE(april.has_value());
+  EXPECT_TRUE(april->entries().empty());
+}
+
 }  // namespace
 }  // namespace tamberlo

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include "features/till/bill_management_page.hpp"
@@ -86,6 +87,31 @@ TEST_F(SalesHistoryPageTest, TheHistoryButtonListsTodaysBillsWithTheirNetAndChip
   EXPECT_TRUE(world_.find("history-previous-day")->isHidden());
 }
 
+TEST_F(SalesHistoryPageTest, WithoutTheRightThePageSaysSoAndShowsTheBillsOnceGranted) {
+  world_.add(world_.bill("s1"));
+  SalesHistoryPage* history = world_.openHistory();
+  ASSERT_TRUE(history);
+  auto& rights = world_.hub.staffPermissionsProvider();
+  StaffPermissionSet without = rights.value();
+  without.erase(StaffPermission::viewHistory);
+  const StaffPermissionSet with = rights.value();
+  rights.set(without);
+  world_.harness.settle();
+  EXPECT_TRUE(world_.find("history-sync")->isHidden());
+  EXPECT_FALSE(world_.find("history-search")->isVisible());
+  bool saysSo = false;
+  for (QLabel* label : history->findChildren<QLabel*>()) {
+    saysSo = saysSo || (label->isVisible() && label->text() == "ไม่มีสิทธิ์ดูประวัติการขาย");
+  }
+  EXPECT_TRUE(saysSo);
+
+  rights.set(with);
+  world_.harness.settle();
+  EXPECT_FALSE(world_.find("history-sync")->isHidden());
+  EXPECT_TRUE(world_.find("history-list")->isVisible());
+  EXPECT_EQ(history->model()->rowCount(), 1);
+}
+
 TEST_F(SalesHistoryPageTest, AFailedPullKeepsTheLocalBillsAndShowsTheCloudOffRow) {
   world_.add(world_.bill("local"));
   world_.pullFails = true;
@@ -129,6 +155,22 @@ TEST_F(SalesHistoryPageTest, AVoidTurnsTheDetailVoidedAndReturnsTheStockOnce) {
   world_.harness.settle();
   EXPECT_EQ(world_.hub.stockLedgerProvider().of("p_water"), 7);
   EXPECT_EQ(world_.sales.pushed.size(), 1u);
+}
+
+TEST_F(SalesHistoryPageTest, TheDetailIsRebuiltForItsOwnBillOnlyNotForEveryQueueChange) {
+  world_.add(world_.bill("s1", 20));
+  SalesHistoryPage* history = world_.openHistory();
+  ASSERT_TRUE(world_.openRow(history, 0));
+  const QPointer<QWidget> shown = world_.find("sale-detail");
+  ASSERT_TRUE(shown);
+
+  world_.add(world_.bill("s2", 30));
+  EXPECT_EQ(world_.find("sale-detail"), shown.data()) << "another bill left the detail as it was";
+
+  world_.harness.waitFor(world_.hub.saleQueueProvider().voidSale("s1", SalesHistoryWorld::kShop, "ทดสอบ"));
+  world_.harness.settle();
+  EXPECT_TRUE(world_.find("sale-void-box"));
+  EXPECT_NE(world_.find("sale-detail"), shown.data());
 }
 
 TEST_F(SalesHistoryPageTest, AFailedVoidWriteShowsTheQueueMessageAndChangesNothing) {

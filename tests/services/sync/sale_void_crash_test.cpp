@@ -5,11 +5,17 @@
 #include <random>
 #include <set>
 
+#include <unistd.h>
+
 #include "core/pref_keys.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
+#include "services/returns/sync_managed_sale_stock.hpp"
+#include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/sale_queue.hpp"
+#include "tests/support/cloud_documents.hpp"
+#include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/crash_child.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -20,6 +26,8 @@ namespace {
 using testing::sampleSale;
 
 constexpr const char* kVoidChildVariable = "TAMBERLO_SALE_VOID_CRASH_CHILD";
+constexpr const char* kOfflineVoidChildVariable = "TAMBERLO_SALE_OFFLINE_VOID_CRASH_CHILD";
+constexpr const char* kUploadedBill = "b1";
 constexpr const char* kVoidCommitLine = "#commit";
 constexpr const char* kVoidShop = "0812223333";
 
@@ -107,6 +115,122 @@ TEST(SaleVoidCrashTest, AnAnsweredVoidIsNeverFoundActiveAfterAKill) {
     for (const auto& [id, count] : stored) ASSERT_EQ(count, 1) << "round " << round << " doubled " << id;
   }
   EXPECT_GE(acked.size(), 24u);
+}
+
+// The child of the offline case: a till without its cloud voids the bill
+// that went up before, then waits to be killed.
+TEST(SaleVoidCrashChild, VoidsTheUploadedBillOffline) {
+  const auto setting = testing::crashChildSetting(kOfflineVoidChildVariable);
+  if (!setting) GTEST_SKIP() << "runs only as the child of the offline void crash test";
+  MemoryLogger logger;
+  VoidReportingPreferences prefs(setting->folder, logger, setting->fd);
+  ManualScheduler loop;
+  testing::SaleQueueWorld world(setting->folder);
+  auto queue = world.queue(prefs, loop, logger);
+  auto hydrated = queue->hydrate(kVoidShop);
+  loop.runUntil([&] { return hydrated.isDone(); });
+  auto voided = queue->voidSale(kUploadedBill, kVoidShop, voidReasonFor(kUploadedBill));
+  loop.runUntil([&] { return voided.isDone(); });
+  ASSERT_FALSE(voided.hasError());
+  testing::acknowledgeToParent(setting->fd, std::string("v:") + kUploadedBill);
+  for (;;) pause();
+}
+
+// One round of the offline case: the shop's shared stock of the bill's
+// product, the bill sold and uploaded, then voided by a killed child.
+class OfflineVoidRound {
+ public:
+  OfflineVoidRound() {
+    const std::string shop = kVoidShop;
+    testing::putCloudDocument(cloud_.store, "shopSales/" + shop,
+                              {{"storeId", shop}, {"stockManagedSince", {{"p_water", "2026-03-01T00:00:00.000Z"}}}});
+    testing::putCloudDocument(
+        cloud_.store, "shopProductPatches/" + shop,
+        {{"storeId", shop},
+         {"patches", {{"p_water", {{"id", "p_water"}, {"storeId", shop}, {"stock", 10.0}, {"stockManaged", true}}}}}});
+    auto queue = openQueue();
+    cloud_.settle(queue->enqueue(sampleSale(kUploadedBill, kVoidShop))).get();
+    upload(*queue);
+    cloud_.settle(queue->flushPersist()).get();
+    queue.reset();
+    prefs_.reset();
+  }
+
+  std::unique_ptr<MemorySaleQueue> openQueue() {
+    prefs_ = std::make_unique<SqlitePreferences>(voidDatabaseIn(folder()).string(), logger_, std::chrono::seconds(5),
+                                                 std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix)});
+    auto queue = queues_.queue(*prefs_, cloud_.loop, logger_);
+    cloud_.settle(queue->hydrate(kVoidShop)).get();
+    return queue;
+  }
+  // The regular upload: what is pending goes up, what went up is marked.
+  void upload(MemorySaleQueue& queue) {
+    std::vector<Sale> sales;
+    for (const SaleRow& row : cloud_.settle(queue.pending()).get()) sales.push_back(*row);
+    auto written = cloud_.settle(sync_.pushManyIds(sales));
+    if (written.isDone() && !written.hasError()) queue.markSyncedMany(written.get(), kVoidShop, sales);
+  }
+  const std::filesystem::path& folder() const { return folder_; }
+  double sharedStock() const {
+    return testing::cloudDocument(cloud_.store, std::string("shopProductPatches/") + kVoidShop)["patches"]["p_water"]
+        ["stock"];
+  }
+  nlohmann::ordered_json receipt() const {
+    return testing::cloudDocument(cloud_.store,
+                                  std::string("shopSales/") + kVoidShop + "/receipts/" + kUploadedBill);
+  }
+  size_t receipts() const {
+    return cloud_.store.list(CollectionPath(std::string("shopSales/") + kVoidShop + "/receipts")).size();
+  }
+  EmbeddedFaults& faults() { return cloud_.till.client.faults(); }
+
+ private:
+  static std::filesystem::path madeFolder(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    return folder;
+  }
+
+  testing::CloudSyncWorld cloud_;
+  MemoryLogger logger_;
+  std::filesystem::path folder_ = madeFolder(cloud_.temp.path() / "queue");
+  testing::SaleQueueWorld queues_{folder_};
+  std::unique_ptr<SqlitePreferences> prefs_;
+  SaleCloudSync sync_{cloud_.till.services(),
+                      [this](const Sale& sale) { return syncManagedSaleStock(cloud_.till.services(), sale); }};
+};
+
+TEST(SaleVoidCrashTest, AVoidMadeOfflineStaysPendingGoesUpOnceAndReturnsSharedStockOnce) {
+  if (std::getenv(kOfflineVoidChildVariable) != nullptr) GTEST_SKIP();
+  std::mt19937 random(20260306);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    OfflineVoidRound world;
+    ASSERT_EQ(world.sharedStock(), 8.0);
+    std::set<std::string> acked;
+    // Killed after the void's write, before or after its answer.
+    const size_t wanted = std::uniform_int_distribution<size_t>(1, 2)(random);
+    const testing::CrashChildRun run{kOfflineVoidChildVariable, "SaleVoidCrashChild.VoidsTheUploadedBillOffline"};
+    ASSERT_NO_FATAL_FAILURE(testing::killCrashChildAfter(run, world.folder(), round, wanted, acked));
+
+    auto queue = world.openQueue();
+    const SaleRow restarted = queue->get(kUploadedBill, kVoidShop);
+    ASSERT_TRUE(restarted);
+    ASSERT_EQ(restarted->status, SaleStatus::voided);
+    EXPECT_EQ(queue->pendingCount(), 1);
+
+    world.faults().setOffline(true);
+    world.upload(*queue);
+    EXPECT_EQ(queue->pendingCount(), 1) << "the bill stays pending while the cloud is offline";
+    EXPECT_EQ(world.sharedStock(), 8.0);
+
+    world.faults().setOffline(false);
+    world.upload(*queue);
+    world.upload(*queue);
+    EXPECT_EQ(queue->pendingCount(), 0);
+    EXPECT_EQ(world.receipts(), 1u);
+    EXPECT_EQ(world.receipt()["status"], "voided");
+    EXPECT_EQ(world.sharedStock(), 10.0) << "the shared stock rises once";
+  }
 }
 
 }  // namespace
