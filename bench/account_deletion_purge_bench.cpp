@@ -31,6 +31,8 @@ constexpr int kShopMembers = 10000;
 constexpr const char* kPurgeRun = "BM_PurgeShopBesideAnother/iterations:1";
 TAMBERLO_BENCH_TARGET(.benchmark = kPurgeRun, .label = "purge of 100,000 sales and 10,000 members beside another shop",
                       .counter = "purge_ms", .target = 3000, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = kPurgeRun, .label = "CPU time of every thread during the purge",
+                      .counter = "purge_cpu_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = kPurgeRun, .label = "longest loop turn of the purge", .counter = "longest_turn_ms",
                       .target = 16, .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = kPurgeRun, .label = "its thread CPU time", .counter = "longest_turn_cpu_ms",
@@ -86,12 +88,14 @@ void BM_PurgeShopBesideAnother(benchmark::State& state) {
     auto noStep = [](const std::set<std::string>&) { return Future<void>::done(); };
     AccountDeletionLocalCleanup cleanup(fence, *prefs, loop, noStep, noStep);
     loop.takeLongestTurn();
+    const double cpuStart = bench::processCpuMs();
     const auto start = std::chrono::steady_clock::now();
     std::optional<Future<void>> done;
     // The purge starts in a turn of the loop, as a panel's tap would.
     loop.post([&] { done = cleanup.purge("bench-owner", {kDeletedShop}); });
     loop.runUntil([&] { return done && done->isDone(); }, std::chrono::minutes(5));
     purgeMs = PurgeMs(std::chrono::steady_clock::now() - start).count();
+    const double purgeCpuMs = bench::processCpuMs() - cpuStart;
     if (!done || !done->isDone() || done->hasError()) state.SkipWithError("the purge did not complete");
     if (prefs->containsKey(std::string(pref_keys::kSaleRowPrefix) + kDeletedShop + "_0") ||
         !prefs->containsKey(std::string(pref_keys::kSaleRowPrefix) + kStayingShop + "_0")) {
@@ -99,6 +103,7 @@ void BM_PurgeShopBesideAnother(benchmark::State& state) {
     }
     const bench::LoopTurn longest = loop.takeLongestTurn();
     state.counters["purge_ms"] = purgeMs;
+    state.counters["purge_cpu_ms"] = purgeCpuMs;
     state.counters["longest_turn_ms"] = longest.wallMs;
     state.counters["longest_turn_cpu_ms"] = longest.cpuMs;
     state.SetLabel(longest.task);

@@ -8,6 +8,7 @@
 #include "core/shop_code.hpp"
 #include "core/storage/account_deletion_exception.hpp"
 #include "core/storage/shop_keys.hpp"
+#include "platform/codec/fast_json_read.hpp"
 
 namespace tamberlo {
 
@@ -121,8 +122,12 @@ std::optional<std::string> filteredStaffPending(const std::optional<std::string>
   return rewritten;
 }
 
+// A store keeps a hundred thousand of these: only the owner is read.
 bool singleRecordInScope(const std::optional<std::string>& text, const Scope& scope) {
-  return ownedByScope(decode(text), scope);
+  if (!text) unreadable();
+  const ordered_json owner = readJsonMembersFast(*text, {"storeId", "shopId"});
+  if (owner.is_discarded()) unreadable();
+  return ownedByScope(owner, scope);
 }
 
 // A legacy key is judged as its current twin and listed under its own name.

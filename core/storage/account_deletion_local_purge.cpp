@@ -9,6 +9,7 @@
 #include "core/storage/account_deletion_local_cleanup.hpp"
 #include "core/storage/shop_keys.hpp"
 #include "platform/async/usable_cores.hpp"
+#include "platform/codec/fast_json_read.hpp"
 
 namespace tamberlo {
 
@@ -70,7 +71,7 @@ PurgeChanges planScan(const Preferences::TextScan& scan, const PurgeScope& scope
     // shop of the scope stays, provided it is JSON, which is checked
     // without building it.
     if (shop_keys::isSingleRecordKey(key) && !namesAScopeShop(text, scope)) {
-      if (!nlohmann::ordered_json::accept(text)) throw AccountDeletionException("local_cleanup_data_unreadable");
+      if (!acceptJsonFast(text)) throw AccountDeletionException("local_cleanup_data_unreadable");
       return;
     }
     planOneValue(changes, std::string(key), std::string(text), scope, actor);

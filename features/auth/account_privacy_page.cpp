@@ -59,7 +59,7 @@ AccountPrivacyPage::AccountPrivacyPage(AccountPrivacyParts parts, QWidget* paren
 AccountPrivacyPage::~AccountPrivacyPage() {
   if (p_.ownerDeletion) p_.ownerDeletion->dispose();
   if (p_.localDeletion) p_.localDeletion->dispose();
-  // The panels watch the services, which go with this page's members.
+  // The panels watch the services, which may go with this page.
   delete ownerPanel_;
   delete localPanel_;
 }

@@ -25,8 +25,9 @@ struct AccountPrivacyParts {
   // Moves to "/login".
   std::function<void()> backToLogin;
   // Without one, the panel is left out (this deployment makes none).
-  std::unique_ptr<AccountDeletionCoordinator> ownerDeletion;
-  std::unique_ptr<LocalAccountDeletionCoordinator> localDeletion;
+  // Shared: a running operation keeps its coordinator once the page closes.
+  std::shared_ptr<AccountDeletionCoordinator> ownerDeletion;
+  std::shared_ptr<LocalAccountDeletionCoordinator> localDeletion;
 };
 
 // The privacy policy, the account deletion panels and how to ask for a

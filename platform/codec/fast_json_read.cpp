@@ -2,6 +2,8 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
+
 namespace tamberlo {
 namespace {
 
@@ -63,10 +65,48 @@ Json convert(element value) {
 
 Json jsonOfElement(element value) { return convert(value); }
 
-Json readJsonFast(std::string_view text) {
+namespace {
+
+// The document lives in the thread's parser until its next parse.
+bool parseJsonFast(std::string_view text, element& root) {
   thread_local simdjson::dom::parser parser;
+  return parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS;
+}
+
+bool isNamedJsonMember(std::string_view key, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), key) != names.end();
+}
+
+Json namedJsonMembers(const Json& value, std::initializer_list<std::string_view> names) {
+  if (value.is_discarded() || !value.is_object()) return value.is_discarded() ? value : Json(nullptr);
+  Json out = Json::object();
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (isNamedJsonMember(it.key(), names)) out[it.key()] = *it;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool acceptJsonFast(std::string_view text) {
   element root;
-  if (parser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS) return convert(root);
+  return parseJsonFast(text, root) || Json::accept(text);
+}
+
+Json readJsonMembersFast(std::string_view text, std::initializer_list<std::string_view> names) {
+  element root;
+  if (!parseJsonFast(text, root)) return namedJsonMembers(Json::parse(text, nullptr, false), names);
+  if (!root.is_object()) return Json(nullptr);
+  Json out = Json::object();
+  for (const auto field : root.get_object().value_unsafe()) {
+    if (isNamedJsonMember(field.key, names)) out[std::string(field.key)] = convert(field.value);
+  }
+  return out;
+}
+
+Json readJsonFast(std::string_view text) {
+  element root;
+  if (parseJsonFast(text, root)) return convert(root);
   // What simdjson refuses but nlohmann may take (numbers beyond 64 bits,
   // "-0") or refuses too: nlohmann's answer stands.
   return Json::parse(text, nullptr, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -19,5 +20,12 @@ namespace tamberlo {
 nlohmann::ordered_json readJsonFast(std::string_view text);
 // The same for one value of a document simdjson has parsed.
 nlohmann::ordered_json jsonOfElement(simdjson::dom::element value);
+// Whether the text is JSON, as nlohmann's accept says, without building it.
+bool acceptJsonFast(std::string_view text);
+// Only the named members of a JSON object text, each with its last value,
+// so that a large record is judged by a field or two without building it
+// whole: an empty object when none is there, null for JSON that is not an
+// object, and a discarded value for text that is not JSON.
+nlohmann::ordered_json readJsonMembersFast(std::string_view text, std::initializer_list<std::string_view> names);
 
 }  // namespace tamberlo

@@ -63,6 +63,7 @@ Future<void> AccountDeletionIdentity::deleteIdentity(std::string uid, bool requi
 }
 
 Future<void> AccountDeletionCoordinator::selectIdentity(std::string provider) {
+  const std::shared_ptr<const AccountDeletionCoordinator> keep = weak_from_this().lock();
   const CloudUser current = auth_.currentUser();
   if (socialIdentity(current) && linkedTo(current, provider)) co_return;
   std::optional<SocialAuthResult> result;

@@ -35,10 +35,17 @@ class AccountDeletionIdentity {
 
 // Holds the owner's deletion for its panel and picks the identity it is
 // about.
-class AccountDeletionCoordinator {
+class AccountDeletionCoordinator : public std::enable_shared_from_this<AccountDeletionCoordinator> {
  public:
   AccountDeletionCoordinator(CloudAuth& auth, SocialAuthService& social, AccountDeletionParts parts)
       : service(std::move(parts)), auth_(auth), social_(social) {}
+  // One that outlives the operations it runs.
+  static std::shared_ptr<AccountDeletionCoordinator> make(CloudAuth& auth, SocialAuthService& social,
+                                                          AccountDeletionParts parts) {
+    auto made = std::make_shared<AccountDeletionCoordinator>(auth, social, std::move(parts));
+    made->service.keepWhileRunning(made);
+    return made;
+  }
 
   // Signs in with the wanted provider unless such an identity is signed in
   // already; "canonical_identity_required" when none results.

@@ -89,6 +89,7 @@ void AccountDeletionService::dispose() {
 }
 
 Future<void> AccountDeletionService::run(std::function<Future<void>()> action) {
+  const std::shared_ptr<const void> keep = owner_.lock();
   if (busy_ || disposed_) co_return;
   busy_ = true;
   error_.reset();

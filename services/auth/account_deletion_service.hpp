@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ class AccountDeletionService {
   AccountDeletionService(const AccountDeletionService&) = delete;
   AccountDeletionService& operator=(const AccountDeletionService&) = delete;
 
+  // What holds this service: kept alive by every running operation, which
+  // still refers to the service once its page has closed.
+  void keepWhileRunning(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
+
   const std::optional<AccountDeletionManifest>& manifest() const { return manifest_; }
   const std::optional<AccountDeletionReceipt>& receipt() const { return receipt_; }
   const std::optional<AccountDeletionLocalReceipt>& localReceipt() const { return localReceipt_; }
@@ -89,6 +94,7 @@ class AccountDeletionService {
   std::string operationId_;
   bool busy_ = false;
   bool disposed_ = false;
+  std::weak_ptr<const void> owner_;
   std::optional<std::string> error_;
   EventStream<> changed_;
 };

@@ -74,6 +74,7 @@ void LocalAccountDeletionService::writeReceipt(const char* status) {
 }
 
 Future<void> LocalAccountDeletionService::restore() {
+  const std::shared_ptr<const void> keep = owner_.lock();
   try {
     const ReceiptState state = co_await readReceipt();
     pending_ = state.exists;
@@ -113,6 +114,7 @@ Future<void> LocalAccountDeletionService::removeNow(std::string password) {
 }
 
 Future<void> LocalAccountDeletionService::remove(std::string password) {
+  const std::shared_ptr<const void> keep = owner_.lock();
   if (busy_ || disposed_ || completed_) co_return;
   busy_ = true;
   error_.reset();

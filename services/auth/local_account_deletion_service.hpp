@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,10 @@ class LocalAccountDeletionService {
   LocalAccountDeletionService(const LocalAccountDeletionService&) = delete;
   LocalAccountDeletionService& operator=(const LocalAccountDeletionService&) = delete;
 
+  // What holds this service: kept alive by every running operation, which
+  // still refers to the service once its page has closed.
+  void keepWhileRunning(std::weak_ptr<const void> owner) { owner_ = std::move(owner); }
+
   static std::string receiptKey(std::string_view storeId);
 
   const std::string& storeId() const { return storeId_; }
@@ -78,6 +83,7 @@ class LocalAccountDeletionService {
   bool disposed_ = false;
   std::optional<std::string> error_;
   EventStream<> changed_;
+  std::weak_ptr<const void> owner_;
 };
 
 // Holds the device-only removal of one shop for its panel.
@@ -85,6 +91,12 @@ class LocalAccountDeletionCoordinator {
  public:
   LocalAccountDeletionCoordinator(std::string storeId, LocalAccountDeletionParts parts)
       : service(std::move(storeId), std::move(parts)) {}
+  // One that outlives the operations it runs.
+  static std::shared_ptr<LocalAccountDeletionCoordinator> make(std::string storeId, LocalAccountDeletionParts parts) {
+    auto made = std::make_shared<LocalAccountDeletionCoordinator>(std::move(storeId), std::move(parts));
+    made->service.keepWhileRunning(made);
+    return made;
+  }
   void dispose() { service.dispose(); }
 
   LocalAccountDeletionService service;

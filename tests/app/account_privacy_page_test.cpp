@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "domain/models/build_settings.hpp"
@@ -28,8 +29,8 @@ QString sizeName(QSize size) { return QString("%1x%2").arg(size.width()).arg(siz
 // composition root pushes it; coordinators only where a test gives them.
 struct PrivacyWorld {
   struct Coordinators {
-    std::unique_ptr<AccountDeletionCoordinator> owner;
-    std::unique_ptr<LocalAccountDeletionCoordinator> local;
+    std::shared_ptr<AccountDeletionCoordinator> owner;
+    std::shared_ptr<LocalAccountDeletionCoordinator> local;
   };
 
   explicit PrivacyWorld(QSize size = kDesktop) : auth(size) {}
@@ -131,7 +132,7 @@ struct OwnerPrivacyWorld : PrivacyWorld {
                    CloudMap{{"storeId", testing::kShopTwo}, {"name", ""}}};
   }
   void openWithOwner() {
-    auto coordinator = std::make_unique<AccountDeletionCoordinator>(deletion.cloud.auth(), social, deletion.parts());
+    auto coordinator = AccountDeletionCoordinator::make(deletion.cloud.auth(), social, deletion.parts());
     service = &coordinator->service;
     open({.owner = std::move(coordinator)});
   }
@@ -222,8 +223,8 @@ TEST(OwnerAccountDeletionPanel, CompletedButNotCleanedOffersOnlyACheckOfTheState
 // A device-only shop with its removal parts over the harness's loop.
 struct LocalPrivacyWorld : PrivacyWorld {
   explicit LocalPrivacyWorld(QSize size = kDesktop) : PrivacyWorld(size) {}
-  void openWithLocal() {
-    open({.local = std::make_unique<LocalAccountDeletionCoordinator>(
+  AccountPrivacyPage* openWithLocal() {
+    auto coordinator = LocalAccountDeletionCoordinator::make(
               "0823334444", LocalAccountDeletionParts{
                                 .preferences = prefs,
                                 .texts = texts,
@@ -233,8 +234,13 @@ struct LocalPrivacyWorld : PrivacyWorld {
                                       return Future<std::optional<LocalAccountCredential>>::value(LocalAccountCredential{
                                           .storeId = "0823334444", .passwordHash = ShopAuthStore::hashPassword("1234")});
                                     },
-                                .purge = [](std::string, std::vector<std::string>) { return Future<void>::done(); }})});
+                                .purge = [this](std::string, std::vector<std::string>) { return purge(); }});
+    local = coordinator;
+    return open({.local = std::move(coordinator)});
   }
+
+  std::function<Future<void>()> purge = [] { return Future<void>::done(); };
+  std::weak_ptr<LocalAccountDeletionCoordinator> local;
 
   MemoryPreferences prefs;
   testing::FenceWorld fences{auth.temp.path()};
@@ -256,6 +262,35 @@ TEST(LocalAccountDeletionPanel, AnEmptyPasswordIsPassedOnAndFailsAsAWrongOne) {
     EXPECT_EQ(world.text("local_deletion_error"), "รหัสผ่านร้านไม่ถูกต้อง หรือบัญชีนี้ต้องยืนยันกับคลาวด์");
     EXPECT_FALSE(world.prefs.containsKey(LocalAccountDeletionService::receiptKey("0823334444")));
   }
+}
+
+// The removal's coroutine refers to its service after every wait: closing
+// the page while it runs must not free the coordinator under it.
+TEST(LocalAccountDeletionPanel, ARemovalRunningWhenThePageClosesKeepsItsCoordinatorUntilItEnds) {
+  LocalPrivacyWorld world;
+  Promise<void> purged;
+  world.purge = [&purged] { return purged.future(); };
+  QPointer<AccountPrivacyPage> page = world.openWithLocal();
+  ASSERT_NE(page, nullptr);
+  world.tap("local_deletion_open");
+  auto* password = world.auth.find<QLineEdit>("local_deletion_password");
+  ASSERT_NE(password, nullptr);
+  password->setText("1234");
+  world.tap("local_deletion_confirm");
+  ASSERT_FALSE(world.local.expired());
+  ASSERT_TRUE(world.local.lock()->service.busy());
+
+  PosNavigator::of(page)->pop();
+  world.auth.harness.settle();
+  ASSERT_TRUE(page.isNull());
+  EXPECT_FALSE(world.local.expired());
+
+  purged.setValue();
+  world.auth.harness.settle();
+  EXPECT_TRUE(world.local.expired());
+  const auto receipt = world.prefs.getString(LocalAccountDeletionService::receiptKey("0823334444"));
+  ASSERT_TRUE(receipt.has_value());
+  EXPECT_NE(receipt->find("\"completed\""), std::string::npos) << *receipt;
 }
 
 }  // namespace

@@ -46,6 +46,19 @@ TEST(FastJsonRead, GivesWhatTheProjectParserGives) {
     EXPECT_EQ(got.is_discarded(), expected.is_discarded()) << text;
     if (!expected.is_discarded()) EXPECT_EQ(withKinds(got), withKinds(expected)) << text;
   }
+  // Only a record's named members are read, judged as nlohmann judges the whole.
+  for (const char* text : texts) {
+    const Json expected = Json::parse(text, nullptr, false);
+    EXPECT_EQ(acceptJsonFast(text), !expected.is_discarded()) << text;
+    const Json members = readJsonMembersFast(text, {"a", "none"});
+    EXPECT_EQ(members.is_discarded(), expected.is_discarded()) << text;
+    if (expected.is_discarded()) continue;
+    Json wanted = expected.is_object() ? Json::object() : Json(nullptr);
+    for (const char* name : {"a", "none"}) {
+      if (expected.is_object() && expected.contains(name)) wanted[name] = expected[name];
+    }
+    EXPECT_EQ(withKinds(members), withKinds(wanted)) << text;
+  }
   // An integer "-0" is the number 0, only its kind is unsigned.
   EXPECT_EQ(readJsonFast("[-0]"), Json::parse("[-0]"));
   EXPECT_EQ(readJsonFast("[-0]").dump(), "[0]");
