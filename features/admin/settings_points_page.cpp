@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "features/admin/allow_staff_setting.hpp"
+#include "features/admin/setting_access_rules.hpp"
 #include "features/admin/member_page_texts.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"

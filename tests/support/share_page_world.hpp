@@ -2,6 +2,7 @@
 // The accounting-share pages over a till hub whose record stores reach an
 // embedded cloud, with scripted file pick and save.
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <optional>
