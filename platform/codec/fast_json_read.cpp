@@ -97,8 +97,10 @@ Json readJsonMembersFast(std::string_view text, std::initializer_list<std::strin
   element root;
   if (!parseJsonFast(text, root)) return namedJsonMembers(Json::parse(text, nullptr, false), names);
   if (!root.is_object()) return Json(nullptr);
+  // Held by value: iterating the result's own object would outlive it.
+  const simdjson::dom::object object = root.get_object().value_unsafe();
   Json out = Json::object();
-  for (const auto field : root.get_object().value_unsafe()) {
+  for (const auto field : object) {
     if (isNamedJsonMember(field.key, names)) out[std::string(field.key)] = convert(field.value);
   }
   return out;

@@ -166,7 +166,8 @@ class OfflineVoidRound {
   // The regular upload: what is pending goes up, what went up is marked.
   void upload(MemorySaleQueue& queue) {
     std::vector<Sale> sales;
-    for (const SaleRow& row : cloud_.settle(queue.pending()).get()) sales.push_back(*row);
+    const auto pending = cloud_.settle(queue.pending());  // held: get() refers into it
+    for (const SaleRow& row : pending.get()) sales.push_back(*row);
     auto written = cloud_.settle(sync_.pushManyIds(sales));
     if (written.isDone() && !written.hasError()) queue.markSyncedMany(written.get(), kVoidShop, sales);
   }
