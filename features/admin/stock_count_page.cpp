@@ -60,6 +60,15 @@ QLabel* stockCountLabel(const QString& text, int size, QRgb colour) {
   return label;
 }
 
+// Logging a notification never fails a save.
+template <class F>
+void logSafely(F log) {
+  try {
+    log();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 struct StockCountPage::Parts {
@@ -525,16 +534,20 @@ Future<void> StockCountPage::runApply() {
     writes.push_back({copy, hasCount});
     applied.push_back(sheet_.lineOf(productId, "", sheet_.lineAt(productId).value_or(now)));
     if (sheet_.priceEdits().contains(productId) && std::fabs(newPrice - oldPrice) > 0.0001) {
-      log.logShopNotification(name + " · " + StockCountSheet::strip(oldPrice) + " → " +
-                                  StockCountSheet::strip(newPrice) + " บาท",
-                              "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = newPrice});
+      logSafely([&] {
+        log.logShopNotification(name + " · " + StockCountSheet::strip(oldPrice) + " → " +
+                                    StockCountSheet::strip(newPrice) + " บาท",
+                                "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = newPrice});
+      });
     }
   }
   touchCatalog(services_.hub.catalog);
   const size_t countedLines = sheet_.counted().size();
   if (countedLines > 0) {
-    log.logShopNotification("บันทึกการนับสต็อก " + std::to_string(countedLines) + " รายการ (หลายเครื่อง)",
-                            "ปรับจำนวนสต็อก", ShopNotificationType::stockAdjust);
+    logSafely([&] {
+      log.logShopNotification("บันทึกการนับสต็อก " + std::to_string(countedLines) + " รายการ (หลายเครื่อง)",
+                              "ปรับจำนวนสต็อก", ShopNotificationType::stockAdjust);
+    });
     std::vector<std::string> countedIds;
     for (const auto& [productId, qty] : sheet_.counted()) countedIds.push_back(productId);
     services_.alerts.checkAndLogLowStock(countedIds, shop);

@@ -108,12 +108,13 @@ TEST_F(StockCountPageTest, ARefusedProductKeepsItsLineAndTheRefusalIsTheNotice) 
   EXPECT_EQ(draft.find("p2")->qty, 8);
 }
 
+// B's page lies under A's; each saves while on top.
 TEST_F(StockCountPageTest, ACountIsAppliedOnceAcrossDevices) {
+  StockCountPage* onB = world.open(world.b);
   StockCountPage* onA = world.open(world.a);
   world.type(onA, "p1", Column::counted, "7");
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
-  StockCountPage* onB = world.open(world.b);
   onB->pullDraft(false);
   world.settleFor(10);
   EXPECT_EQ(onB->sheet().counted().at("p1"), 7) << "B holds A's line on its page";
@@ -122,14 +123,19 @@ TEST_F(StockCountPageTest, ACountIsAppliedOnceAcrossDevices) {
   world.type(onB, "p3", Column::counted, "1");
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
-  world.cloud.b.client.faults().clear();
 
   world.save(onA);
   EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p1"), 7);
   const std::string firstAdjustment = adjustmentOf(world.a, "p1");
   // A till sale on B after A's save.
   world.b.hub.stockLedgerProvider().set("p1", 6);
+  // B's queued write lands without A's marks; A's next pull puts them back.
+  world.cloud.b.client.faults().clear();
+  world.settleFor(10);
+  onA->pullDraft(true);
+  world.settleFor(10);
 
+  world.closeTop();
   onB->pullDraft(false);
   world.settleFor(10);
   EXPECT_FALSE(onB->sheet().counted().contains("p1")) << "A's applied line left B's page";
@@ -142,17 +148,18 @@ TEST_F(StockCountPageTest, ACountIsAppliedOnceAcrossDevices) {
 }
 
 TEST_F(StockCountPageTest, AClearThatFailsStillAppliesTheCountOnce) {
+  StockCountPage* onB = world.open(world.b);
   StockCountPage* onA = world.open(world.a);
   world.type(onA, "p1", Column::counted, "7");
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
-  StockCountPage* onB = world.open(world.b);
   onB->pullDraft(false);
   world.settleFor(10);
 
-  world.cloud.a.client.faults().completeLateNext(20, std::chrono::minutes(5));
-  world.save(onA);
+  // The clear reaches the cloud only after its time-out.
+  world.save(onA, [&] { world.cloud.a.client.faults().completeLateNext(20, std::chrono::minutes(5)); });
   world.cloud.a.client.faults().clear();
+  world.settleFor(600);
   EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p1"), 7);
   world.b.hub.stockLedgerProvider().set("p1", 6);
 
@@ -160,6 +167,7 @@ TEST_F(StockCountPageTest, AClearThatFailsStillAppliesTheCountOnce) {
   onA->pullDraft(false);
   world.settleFor(10);
   EXPECT_TRUE(world.cloud.document(kCountDoc)["applied"].contains("p1"));
+  world.closeTop();
   onB->pullDraft(false);
   world.settleFor(10);
   EXPECT_FALSE(onB->sheet().hasEdits());

@@ -139,10 +139,11 @@ class StockCountWorld {
     return false;
   }
   // Saves (the page may lie under another), answers "บันทึก" and waits for the end.
-  void save(StockCountPage* page) {
+  void save(StockCountPage* page, const std::function<void()>& afterConfirm = {}) {
     cloud.clock.advance(std::chrono::seconds(1));
     page->apply();
     for (int i = 0; i < 100 && !clickDialogButton("บันทึก"); ++i) settleFor(1);
+    if (afterConfirm) afterConfirm();
     for (int i = 0; i < 200 && page->saving(); ++i) settleFor(1);
     settleFor(5);
   }
