@@ -31,6 +31,7 @@
 #include "ui/pos_page_openers.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/snack_bar.hpp"
+#include "ui/wrap_layout.hpp"
 #include "domain/models/record_text.hpp"
 
 namespace tamberlo {
@@ -125,8 +126,8 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   statusLayout->addWidget(status_);
   layout->addWidget(statusBox);
 
-  auto* chips = new QHBoxLayout;
-  chips->setSpacing(6);
+  auto* chipRow = new QWidget;
+  auto* chips = new WrapLayout(chipRow, 6, 6);
   scannedChip_ = new PosChip("");
   scannedChip_->setCheckable(true);
   scannedChip_->setObjectName("stockCountScannedOnly");
@@ -140,8 +141,7 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
     filterChips_.push_back(chip);
     chips->addWidget(chip);
   }
-  chips->addStretch(1);
-  layout->addLayout(chips);
+  layout->addWidget(chipRow);
 
   const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
   model_ = new StockCountListModel(index, sheet_, this);
@@ -163,7 +163,7 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   list_->verticalHeader()->setDefaultSectionSize(52);
   list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  list_->horizontalHeader()->setStretchLastSection(false);
+  list_->horizontalHeader()->setMinimumSectionSize(48);
   empty_ = stockCountLabel("", 15, pos_colors::kSlate);
   empty_->setAlignment(Qt::AlignCenter);
   listStack_ = new QStackedWidget;
@@ -219,12 +219,15 @@ void StockCountPage::setStatus(const std::string& text) {
 
 void StockCountPage::resizeEvent(QResizeEvent* event) {
   PosWorkspace::resizeEvent(event);
-  // The name takes what the number columns leave.
-  const int width = list_->viewport()->width();
-  const int numbers = std::max(64, (width - 160) / 6);
+  // The name takes what the number columns leave; the count is the widest.
+  const int numbers = std::clamp((width() - 190) / 7, 52, 130);
   for (int column = 1; column < StockCountListModel::kColumns; ++column) list_->setColumnWidth(column, numbers);
-  list_->setColumnWidth(StockCountListModel::counted, numbers + numbers / 3);
-  list_->setColumnWidth(0, std::max(140, width - numbers * 6 - numbers / 3));
+  list_->setColumnWidth(StockCountListModel::counted, numbers * 2);
+  // Narrow: the name keeps a readable width and the numbers scroll sideways.
+  const bool fits = width() - 24 - numbers * 7 >= 140;
+  list_->horizontalHeader()->setSectionResizeMode(StockCountListModel::name,
+                                                  fits ? QHeaderView::Stretch : QHeaderView::Interactive);
+  if (!fits) list_->setColumnWidth(StockCountListModel::name, 140);
 }
 
 // ---- list ----
