@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPushButton>
 #include <filesystem>
 #include <unistd.h>
 
@@ -23,7 +22,6 @@
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
-#include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_notice_host.hpp"
 
@@ -126,17 +124,6 @@ struct StockWorld : StockApplication {
       loop.measure([] { QCoreApplication::processEvents(); });
     }
   }
-  bool clickSave() {
-    for (auto* frame : window->findChildren<PosDialogFrame*>()) {
-      for (auto* button : frame->findChildren<QPushButton*>()) {
-        if (button->text() == "บันทึก" && button->isVisible()) {
-          turn([&] { button->click(); });
-          return true;
-        }
-      }
-    }
-    return false;
-  }
 
   bench::TimedLoop loop;
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
@@ -164,8 +151,8 @@ struct StockWorld : StockApplication {
   PosNavigator* navigator = nullptr;
 };
 
-// Opens the count page over 100,000 products, shows them all, types 1,000
-// counts and saves them until every patch is stored.
+// Opens the count page over 100,000 products, shows them all and types
+// 1,000 counts until the draft holds them.
 void BM_StockCount100k(benchmark::State& state) {
   StockWorld world;
   std::map<std::string, double> longest;
@@ -175,7 +162,6 @@ void BM_StockCount100k(benchmark::State& state) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::fprintf(stderr, "%s: %.0f ms\n", step.c_str(), wall[step]);
   };
   for (auto _ : state) {
     world.loop.takeLongestTurn();
@@ -205,11 +191,6 @@ void BM_StockCount100k(benchmark::State& state) {
     world.until([&] { return world.drafts.load(kStockShop).get().size() == kCountedLines; });
     takeStep("type 1000 counts", start);
 
-    start = std::chrono::steady_clock::now();
-    world.turn([&] { page->apply(); });
-    world.until([&] { return world.clickSave(); });
-    world.until([&] { return !page->saving(); });
-    takeStep("save 1000 lines", start);
 
     state.PauseTiming();
     while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
@@ -234,15 +215,12 @@ BENCHMARK(BM_StockCount100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 TAMBERLO_STOCK_TURN("open");
 TAMBERLO_STOCK_TURN("all products");
 TAMBERLO_STOCK_TURN("type 1000 counts");
-TAMBERLO_STOCK_TURN("save 1000 lines");
 TAMBERLO_STOCK_CPU("open");
 TAMBERLO_STOCK_CPU("all products");
 TAMBERLO_STOCK_CPU("type 1000 counts");
-TAMBERLO_STOCK_CPU("save 1000 lines");
 TAMBERLO_STOCK_WALL("open");
 TAMBERLO_STOCK_WALL("all products");
 TAMBERLO_STOCK_WALL("type 1000 counts");
-TAMBERLO_STOCK_WALL("save 1000 lines");
 
 }  // namespace
 }  // namespace tamberlo

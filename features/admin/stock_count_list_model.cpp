@@ -28,6 +28,9 @@ StockCountListModel::StockCountListModel(const CatalogIndex& index, const StockC
 void StockCountListModel::setIds(std::vector<std::string> ids) {
   beginResetModel();
   ids_ = std::move(ids);
+  rows_.clear();
+  rows_.reserve(ids_.size());
+  for (size_t row = 0; row < ids_.size(); ++row) rows_.emplace(ids_[row], static_cast<int>(row));
   endResetModel();
 }
 
@@ -37,10 +40,8 @@ void StockCountListModel::refresh() {
 }
 
 int StockCountListModel::rowOf(const std::string& productId) const {
-  for (size_t row = 0; row < ids_.size(); ++row) {
-    if (ids_[row] == productId) return static_cast<int>(row);
-  }
-  return -1;
+  const auto found = rows_.find(productId);
+  return found == rows_.end() ? -1 : found->second;
 }
 
 int StockCountListModel::rowCount(const QModelIndex& parent) const {

@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tamberlo {
@@ -43,6 +44,7 @@ class StockCountListModel : public QAbstractTableModel {
   const CatalogIndex& index_;
   const StockCountSheet& sheet_;
   std::vector<std::string> ids_;
+  std::unordered_map<std::string, int> rows_;
 };
 
 // The count, cost and price fields: digits and "." only, "—" as hint, the

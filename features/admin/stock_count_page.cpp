@@ -445,16 +445,16 @@ Future<void> StockCountPage::pushLines() {
   const std::string by = actor();
   const DateTime at = services_.clock.now();
   std::vector<std::pair<std::string, uint64_t>> written;
-  std::vector<Future<void>> writes;
+  std::vector<StockCountDraftLine> lines;
   for (const std::string& productId : locallyEdited_) {
     sheet_.setLineAt(productId, at);
     sheet_.setCountedBy(productId, by);
     written.emplace_back(productId, editSerial_[productId]);
     // An empty line removes the product's line from the draft.
-    writes.push_back(services_.drafts.upsertLine(shop, sheet_.lineOf(productId, by, at)));
+    lines.push_back(sheet_.lineOf(productId, by, at));
   }
   std::weak_ptr<bool> alive = alive_;
-  for (Future<void>& write : writes) co_await write;
+  co_await services_.drafts.upsertLines(shop, std::move(lines));
   if (alive.expired() || !*alive.lock()) co_return;
   for (const auto& [productId, serial] : written) {
     if (editSerial_[productId] == serial) locallyEdited_.erase(productId);

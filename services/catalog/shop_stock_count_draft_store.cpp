@@ -165,14 +165,20 @@ Future<void> ShopStockCountDraftStore::change(std::string shop, std::function<St
 }
 
 Future<void> ShopStockCountDraftStore::upsertLine(std::string storeId, StockCountDraftLine line) {
+  return upsertLines(std::move(storeId), {std::move(line)});
+}
+
+Future<void> ShopStockCountDraftStore::upsertLines(std::string storeId, std::vector<StockCountDraftLine> lines) {
   const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
-  const std::string productId = line.productId;
-  if (shop.empty() || productId.empty()) return Future<void>::done();
-  return change(shop, [productId, line](StockCountDraft draft) {
-    if (line.isEmpty()) {
-      draft.erase(productId);
-    } else {
-      draft.set(productId, line);
+  std::erase_if(lines, [](const StockCountDraftLine& line) { return line.productId.empty(); });
+  if (shop.empty() || lines.empty()) return Future<void>::done();
+  return change(shop, [lines = std::move(lines)](StockCountDraft draft) {
+    for (const StockCountDraftLine& line : lines) {
+      if (line.isEmpty()) {
+        draft.erase(line.productId);
+      } else {
+        draft.set(line.productId, line);
+      }
     }
     return draft;
   });

@@ -33,6 +33,8 @@ class ShopStockCountDraftStore {
   Future<StockCountDraft> load(std::string storeId);
   // Sets the product's line, or removes it when the line is empty; then pushes.
   Future<void> upsertLine(std::string storeId, StockCountDraftLine line);
+  // Many lines as one change and one push.
+  Future<void> upsertLines(std::string storeId, std::vector<StockCountDraftLine> lines);
   Future<void> saveAll(std::string storeId, StockCountDraft draft);
   // Removes the local record and pushes an empty draft.
   Future<void> clear(std::string storeId);
