@@ -29,6 +29,8 @@
 #include "features/admin/service_contact_picker.hpp"
 #include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
+#include "features/admin/stock_count_page.hpp"
+#include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
 #include "features/share/price_check_page.hpp"
@@ -473,6 +475,17 @@ QWidget* AppComposition::buildMainApp() {
                                    },
                                    .go = std::move(go),
                                    .back = [router] { router->back(); }});
+  });
+  app->router().useWorkspacePage("AdminStockCountPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    if (!stockCountDrafts_) stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(recordCloud(), preferences_);
+    return new StockCountPage({.hub = hub_,
+                               .patches = auth_->patches(),
+                               .drafts = *stockCountDrafts_,
+                               .alerts = saleCompletion_.alerts(),
+                               .scheduler = scheduler_,
+                               .clock = clock_,
+                               .files = textFilesThrough(fileDialogs_),
+                               .go = std::move(go)});
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(

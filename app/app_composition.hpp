@@ -35,6 +35,7 @@
 #include "features/till/till_providers.hpp"
 #include "services/catalog/price_check_catalog_sync.hpp"
 #include "services/catalog/price_check_providers.hpp"
+#include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
@@ -168,6 +169,8 @@ class AppComposition {
   std::unique_ptr<PriceCheckCatalogSync> priceCheckSync_;
   // The one local shop account store, the catalogue load and the sign-in screens.
   std::unique_ptr<AuthComposition> auth_;
+  // Made at the first stock count page.
+  std::unique_ptr<ShopStockCountDraftStore> stockCountDrafts_;
   // What the report supplements read through, and the report holders.
   std::optional<StoreCloud> reportCloud_;
   std::unique_ptr<ReportDataHolders> reportData_;

@@ -21,6 +21,7 @@ inline constexpr std::string_view kProductPatchesPrefix = "tamberlo_product_patc
 inline constexpr std::string_view kShelfOrderPrefix = "tamberlo_shelf_order_v1_";
 inline constexpr std::string_view kCategoryOrderPrefix = "tamberlo_category_order_v1_";
 inline constexpr std::string_view kStockCountDraftPrefix = "tamberlo_stock_count_draft_v1_";
+inline constexpr std::string_view kStockCountAppliedPrefix = "tamberlo_stock_count_applied_v1_";
 inline constexpr std::string_view kPromotionsPrefix = "tamberlo_promotions_v1_";
 inline constexpr std::string_view kPurchaseTaxesPrefix = "tamberlo_purchaseTaxes_v1_";
 inline constexpr std::string_view kDeliveryMapPrefix = "tamberlo_delivery_map_v1_";
@@ -62,7 +63,7 @@ inline constexpr std::array kPerShopPrefixes = {
     kPendingReturnPrefix,     kBeamPendingPrefix,       kDevicePaymentQrPrefix,
     kDeviceMerchantQrPrefix,  kSaleCloudBackfillPrefix, kInventoryAlertDedupePrefix,
     kLineTokenPrefix,         kTillMenuOrderPrefix,     kEdcSettingsPrefix,
-    kEdcSettingsUnpushedPrefix, kLegacyPrinterSettingsPrefix,
+    kEdcSettingsUnpushedPrefix, kLegacyPrinterSettingsPrefix, kStockCountAppliedPrefix,
 };
 
 // Product-patch deletion marks: kProductPatchesPrefix + code + this + anything.

@@ -126,6 +126,15 @@ Future<void> ShopProductPatchStore::upsert(std::string storeId, Product product,
 Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product product, bool stockAdjustment,
                                                 bool vatConfigured) {
   ProductPatchSet set = co_await readLocal(shop);
+  assignUpsert(set, product, stockAdjustment, vatConfigured);
+  // A stock edit sets the level: the ledger's stored one goes with it.
+  std::vector<std::string> stockEdited;
+  if (stockAdjustment) stockEdited.push_back(product.id);
+  co_await saveAll(shop, std::move(set), false, std::move(stockEdited));
+}
+
+void ShopProductPatchStore::assignUpsert(ProductPatchSet& set, const Product& product, bool stockAdjustment,
+                                         bool vatConfigured) {
   const ProductPatch* existing = set.find(product.id);
   if (existing && patchStoreFlag(*existing, "deleted")) throw StateError("สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
   ProductPatch patch = product.toJson();
@@ -137,10 +146,48 @@ Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product produc
   }
   if (vatConfigured || (existing && patchStoreFlag(*existing, "vatConfigured"))) patch["vatConfigured"] = true;
   set.assign(product.id, std::move(patch));
-  // A stock edit sets the level: the ledger's stored one goes with it.
+}
+
+Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(std::string storeId,
+                                                                  std::vector<ProductPatchUpsert> items) {
+  const std::string shop = normalized(storeId);
+  if (shop.empty() || items.empty()) co_return ProductPatchUpsertResult{};
+  ProductPatchUpsertResult result;
+  std::exception_ptr failure;
+  try {
+    result = co_await onLocalChain<ProductPatchUpsertResult>(
+        shop, [this, shop, items] { return upsertAllLocal(shop, items); });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    ProductPatchUpsertResult refusedAll{.message = errorText(failure)};
+    for (const ProductPatchUpsert& item : items) refusedAll.refused.push_back(item.product.id);
+    co_return refusedAll;
+  }
+  // The push runs on by itself; its failures stay in the store's log.
+  pushToCloud(shop);
+  co_return result;
+}
+
+Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(std::string shop,
+                                                                       std::vector<ProductPatchUpsert> items) {
+  ProductPatchSet set = co_await readLocal(shop);
+  ProductPatchUpsertResult result;
   std::vector<std::string> stockEdited;
-  if (stockAdjustment) stockEdited.push_back(product.id);
+  for (const ProductPatchUpsert& item : items) {
+    if (trimWhitespace(item.product.id).empty()) continue;
+    try {
+      assignUpsert(set, item.product, item.stockAdjustment, false);
+    } catch (const StateError& refusal) {
+      if (result.refused.empty()) result.message = refusal.what();
+      result.refused.push_back(item.product.id);
+      continue;
+    }
+    if (item.stockAdjustment) stockEdited.push_back(item.product.id);
+  }
   co_await saveAll(shop, std::move(set), false, std::move(stockEdited));
+  co_return result;
 }
 
 Future<void> ShopProductPatchStore::archive(std::string storeId, Product product) {

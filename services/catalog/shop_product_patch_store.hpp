@@ -15,6 +15,18 @@
 
 namespace tamberlo {
 
+// One product of a batch write, with upsert's stock-adjustment flag.
+struct ProductPatchUpsert {
+  Product product;
+  bool stockAdjustment = false;
+};
+
+// The products a batch write did not store, with the reason of the first.
+struct ProductPatchUpsertResult {
+  std::vector<std::string> refused;
+  std::string message;
+};
+
 // The photo work of a push and a pull; without it photos travel inside the
 // patches as they are.
 struct ProductPatchPhotos {
@@ -38,6 +50,10 @@ class ShopProductPatchStore {
   // Decoded off the loop: a large shop's set is tens of megabytes.
   Future<ProductPatchSet> loadAll(std::string storeId);
   Future<void> upsert(std::string storeId, Product product, bool stockAdjustment = false, bool vatConfigured = false);
+  // Each product by upsert's rules, in one write of the set; completes once
+  // the set is stored on the device, the push started behind it. Never
+  // fails: what was not stored comes back refused.
+  Future<ProductPatchUpsertResult> upsertAll(std::string storeId, std::vector<ProductPatchUpsert> items);
   Future<void> pushToCloud(std::string storeId, bool throwOnFailure = false);
   Future<ShopCloudSyncResult> pullFromCloud(std::string storeId);
   // The caller takes the product out of the index and pushes.
@@ -63,6 +79,9 @@ class ShopProductPatchStore {
   Future<void> writeLocal(std::string shop, ProductPatchSet set, std::vector<std::string> stockEdited);
   Future<void> saveAll(std::string shop, ProductPatchSet set, bool push, std::vector<std::string> stockEdited = {});
   Future<void> upsertLocal(std::string shop, Product product, bool stockAdjustment, bool vatConfigured);
+  Future<ProductPatchUpsertResult> upsertAllLocal(std::string shop, std::vector<ProductPatchUpsert> items);
+  // Throws StateError for a product deleted meanwhile.
+  static void assignUpsert(ProductPatchSet& set, const Product& product, bool stockAdjustment, bool vatConfigured);
   Future<void> archiveLocal(std::string shop, Product product);
   Future<void> restoreLocal(std::string shop, Product product);
   Future<void> cacheLocal(std::string shop, ProductPatchSet committed);

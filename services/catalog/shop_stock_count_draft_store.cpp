@@ -54,6 +54,73 @@ std::string ShopStockCountDraftStore::keyOf(std::string_view storeId) {
   return std::string(pref_keys::kStockCountDraftPrefix) + ShopCloudSync::normalizeStoreId(storeId);
 }
 
+std::string ShopStockCountDraftStore::appliedKeyOf(std::string_view storeId) {
+  return std::string(pref_keys::kStockCountAppliedPrefix) + ShopCloudSync::normalizeStoreId(storeId);
+}
+
+const StockCountAppliedMarks& ShopStockCountDraftStore::marksOf(const std::string& shop) {
+  const auto found = marks_.find(shop);
+  if (found != marks_.end()) return found->second;
+  StockCountAppliedMarks marks;
+  if (const std::optional<std::string> text = preferences_.getString(appliedKeyOf(shop))) {
+    try {
+      marks = StockCountAppliedMarks::fromJson(ordered_json::parse(*text));
+    } catch (...) {
+      services_.logger.debug("stock count marks load failed: " + errorText(std::current_exception()));
+    }
+  }
+  return marks_.emplace(shop, std::move(marks)).first->second;
+}
+
+Future<void> ShopStockCountDraftStore::writeMarks(std::string shop, StockCountAppliedMarks marks) {
+  if (marks == marksOf(shop)) co_return;
+  marks_[shop] = marks;
+  const bool saved =
+      co_await deletionGuardedSetString(services_.fence, preferences_, appliedKeyOf(shop), marks.toJson().dump());
+  if (!saved) throw StateError("บันทึกใบนับสต็อกในเครื่องไม่สำเร็จ");
+}
+
+StockCountDraft ShopStockCountDraftStore::withoutApplied(const std::string& shop, StockCountDraft draft) {
+  const StockCountAppliedMarks& marks = marksOf(shop);
+  if (marks.empty()) return draft;
+  StockCountDraft kept;
+  for (const auto& [productId, line] : draft.entries()) {
+    if (!marks.covers(line)) kept.set(productId, line);
+  }
+  return kept;
+}
+
+ordered_json ShopStockCountDraftStore::cloudDocument(const std::string& shop) {
+  ordered_json document = {{"lines", draftLinesJson(readLocal(shop))}};
+  const StockCountAppliedMarks& marks = marksOf(shop);
+  if (!marks.empty()) document["applied"] = marks.toJson();
+  return document;
+}
+
+Future<StockCountAppliedMarks> ShopStockCountDraftStore::appliedMarks(std::string storeId) {
+  const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
+  if (shop.empty()) return Future<StockCountAppliedMarks>::value({});
+  return Future<StockCountAppliedMarks>::value(marksOf(shop));
+}
+
+Future<void> ShopStockCountDraftStore::markApplied(std::string storeId, std::vector<StockCountDraftLine> applied) {
+  const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
+  if (shop.empty()) co_return;
+  std::exception_ptr failure;
+  try {
+    co_await changes_[shop].run<void>([this, shop, applied]() -> Future<void> {
+      StockCountAppliedMarks marks = marksOf(shop);
+      for (const StockCountDraftLine& line : applied) marks.add(line.productId, line.at);
+      co_await writeMarks(shop, std::move(marks));
+      co_await writeLocal(shop, readLocal(shop));
+    });
+    co_await pushToCloud(shop);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) services_.logger.debug("stock count draft save failed: " + errorText(failure));
+}
+
 StockCountDraft ShopStockCountDraftStore::readLocal(const std::string& shop) const {
   const std::optional<std::string> text = preferences_.getString(keyOf(shop));
   if (!text || text->empty()) return {};
@@ -74,7 +141,7 @@ Future<StockCountDraft> ShopStockCountDraftStore::load(std::string storeId) {
 }
 
 Future<void> ShopStockCountDraftStore::writeLocal(std::string shop, StockCountDraft draft) {
-  const ordered_json lines = draftLinesJson(draft);
+  const ordered_json lines = draftLinesJson(withoutApplied(shop, std::move(draft)));
   // An empty draft is no record at all.
   if (lines.empty()) {
     preferences_.remove(keyOf(shop));
@@ -98,14 +165,20 @@ Future<void> ShopStockCountDraftStore::change(std::string shop, std::function<St
 }
 
 Future<void> ShopStockCountDraftStore::upsertLine(std::string storeId, StockCountDraftLine line) {
+  return upsertLines(std::move(storeId), {std::move(line)});
+}
+
+Future<void> ShopStockCountDraftStore::upsertLines(std::string storeId, std::vector<StockCountDraftLine> lines) {
   const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
-  const std::string productId = line.productId;
-  if (shop.empty() || productId.empty()) return Future<void>::done();
-  return change(shop, [productId, line](StockCountDraft draft) {
-    if (line.isEmpty()) {
-      draft.erase(productId);
-    } else {
-      draft.set(productId, line);
+  std::erase_if(lines, [](const StockCountDraftLine& line) { return line.productId.empty(); });
+  if (shop.empty() || lines.empty()) return Future<void>::done();
+  return change(shop, [lines = std::move(lines)](StockCountDraft draft) {
+    for (const StockCountDraftLine& line : lines) {
+      if (line.isEmpty()) {
+        draft.erase(line.productId);
+      } else {
+        draft.set(line.productId, line);
+      }
     }
     return draft;
   });
@@ -123,7 +196,7 @@ Future<void> ShopStockCountDraftStore::pushToCloud(std::string storeId) {
   const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
   if (shop.empty()) return Future<void>::done();
   return pushes_[shop].run<void>([this, shop] {
-    return sync_.pushMapDoc(kStockCountDraftDoc, {{"lines", draftLinesJson(readLocal(shop))}}, shop);
+    return sync_.pushMapDoc(kStockCountDraftDoc, cloudDocument(shop), shop);
   });
 }
 
@@ -141,13 +214,23 @@ Future<void> ShopStockCountDraftStore::applyCloud(std::string shop, ordered_json
   const auto lines = cloud.find("lines");
   if (lines == cloud.end() || !lines->is_object()) co_return;
   const StockCountDraft fromCloud = draftFromLines(*lines, services_.clock.now(), true);
+  const auto applied = cloud.find("applied");
+  const StockCountAppliedMarks cloudMarks =
+      applied == cloud.end() ? StockCountAppliedMarks{} : StockCountAppliedMarks::fromJson(*applied);
   // Merged with the draft as it is once the read is back, inside the chain,
   // so lines entered meanwhile stay.
   auto pushBack = std::make_shared<bool>(false);
-  co_await changes_[shop].run<void>([this, shop, fromCloud, pushBack]() -> Future<void> {
-    const StockCountDraft local = readLocal(shop);
-    *pushBack = cloudLacksLocal(local, fromCloud);
-    return writeLocal(shop, merge(local, fromCloud)).onError([this](std::exception_ptr error) {
+  co_await changes_[shop].run<void>([this, shop, fromCloud, cloudMarks, pushBack]() -> Future<void> {
+    StockCountAppliedMarks marks = marksOf(shop);
+    marks.addAll(cloudMarks);
+    const bool cloudLacksMarks = marks.hasMarksMissingFrom(cloudMarks);
+    co_await writeMarks(shop, std::move(marks)).onError([this](std::exception_ptr error) {
+      services_.logger.debug("stock count draft save failed: " + errorText(error));
+    });
+    const bool cloudHoldsApplied = withoutApplied(shop, fromCloud).size() != fromCloud.size();
+    const StockCountDraft local = withoutApplied(shop, readLocal(shop));
+    *pushBack = cloudLacksMarks || cloudHoldsApplied || cloudLacksLocal(local, fromCloud);
+    co_await writeLocal(shop, merge(local, fromCloud)).onError([this](std::exception_ptr error) {
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
   });
@@ -160,7 +243,7 @@ Future<ShopCloudSyncResult> ShopStockCountDraftStore::pullFromCloud(std::string 
   ShopMapPull callbacks;
   callbacks.apply = [this, shop](ShopDocRow cloud) { return applyCloud(shop, std::move(cloud)); };
   // Always holding "lines", so a missing document always gets the draft.
-  callbacks.localMap = [this, shop] { return ShopDocRow{{"lines", draftLinesJson(readLocal(shop))}}; };
+  callbacks.localMap = [this, shop] { return ShopDocRow(cloudDocument(shop)); };
   callbacks.pushLocal = [this, shop] { return pushToCloud(shop); };
   return sync_.pullMapDoc(kStockCountDraftDoc, shop, std::move(callbacks));
 }

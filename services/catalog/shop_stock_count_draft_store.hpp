@@ -6,6 +6,7 @@
 
 #include "core/storage/serial_chain.hpp"
 #include "platform/storage/preferences.hpp"
+#include "services/catalog/stock_count_applied_marks.hpp"
 #include "services/catalog/stock_count_draft.hpp"
 #include "services/sync/cloud_sync_services.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
@@ -17,7 +18,10 @@ namespace tamberlo {
 // replaces; a pull merges by line time, the newer line winning and a tie
 // going to the cloud. One shop's changes run one after another, so quick
 // lines never overwrite each other; so do its pushes, each sending the draft
-// as it is when it starts. Nothing here fails: problems leave a debug line.
+// as it is when it starts. Lines a save applied are marked, here and beside
+// the cloud's lines, and every merge drops the lines a mark covers, so a
+// count is applied once even when a clear does not reach every device.
+// Nothing here fails: problems leave a debug line.
 class ShopStockCountDraftStore {
  public:
   ShopStockCountDraftStore(CloudSyncServices services, Preferences& preferences);
@@ -29,9 +33,16 @@ class ShopStockCountDraftStore {
   Future<StockCountDraft> load(std::string storeId);
   // Sets the product's line, or removes it when the line is empty; then pushes.
   Future<void> upsertLine(std::string storeId, StockCountDraftLine line);
+  // Many lines as one change and one push.
+  Future<void> upsertLines(std::string storeId, std::vector<StockCountDraftLine> lines);
   Future<void> saveAll(std::string storeId, StockCountDraft draft);
   // Removes the local record and pushes an empty draft.
   Future<void> clear(std::string storeId);
+  // Marks the lines a save applied and drops the lines the marks cover,
+  // keeping lines entered since; then pushes.
+  Future<void> markApplied(std::string storeId, std::vector<StockCountDraftLine> applied);
+  Future<StockCountAppliedMarks> appliedMarks(std::string storeId);
+  static std::string appliedKeyOf(std::string_view storeId);
   Future<ShopCloudSyncResult> pullFromCloud(std::string storeId);
   Future<void> pushToCloud(std::string storeId);
 
@@ -41,6 +52,11 @@ class ShopStockCountDraftStore {
 
  private:
   StockCountDraft readLocal(const std::string& shop) const;
+  // Kept in memory once read: every write filters by them.
+  const StockCountAppliedMarks& marksOf(const std::string& shop);
+  Future<void> writeMarks(std::string shop, StockCountAppliedMarks marks);
+  StockCountDraft withoutApplied(const std::string& shop, StockCountDraft draft);
+  nlohmann::ordered_json cloudDocument(const std::string& shop);
   // Removes the key when no line remains.
   Future<void> writeLocal(std::string shop, StockCountDraft draft);
   // Edits the stored draft in the shop's chain, then pushes; failures are
@@ -53,6 +69,7 @@ class ShopStockCountDraftStore {
   ShopCloudSync sync_;
   std::unordered_map<std::string, SerialChain> changes_;
   std::unordered_map<std::string, SerialChain> pushes_;
+  std::unordered_map<std::string, StockCountAppliedMarks> marks_;
 };
 
 }  // namespace tamberlo

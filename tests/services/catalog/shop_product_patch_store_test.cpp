@@ -142,6 +142,23 @@ TEST_F(ShopProductPatchStoreTest, ArchivedProductRefusesUpsertUntilRestored) {
   EXPECT_THROW(settle(a.store.archive(" ", p)), StateError);
 }
 
+TEST_F(ShopProductPatchStoreTest, ABatchWriteStoresEachByUpsertsRulesAndRefusesTheDeleted) {
+  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "หนึ่ง", 4), true));
+  const auto firstAdjustment = local(a).find("p_1")->at("stockAdjustmentId");
+  settle(a.store.archive(kPatchShop, patchProduct("p_3", "สาม")));
+
+  const ProductPatchUpsertResult result = settle(a.store.upsertAll(
+      kPatchShop, {{patchProduct("p_1", "หนึ่ง", 4), false}, {patchProduct("p_2", "สอง", 9), true},
+                   {patchProduct("p_3", "สาม", 1), true}}));
+  EXPECT_EQ(result.refused, std::vector<std::string>{"p_3"});
+  EXPECT_EQ(result.message, "สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
+  const ProductPatchSet set = local(a);
+  EXPECT_EQ(set.find("p_1")->at("stockAdjustmentId"), firstAdjustment) << "no count: the previous adjustment stays";
+  EXPECT_TRUE(set.find("p_2")->contains("stockAdjustmentId"));
+  EXPECT_EQ(set.find("p_2")->at("stock"), 9);
+  EXPECT_TRUE(set.find("p_3")->at("deleted").get<bool>());
+}
+
 TEST_F(ShopProductPatchStoreTest, EqualTimesKeepTheDevicesPatchOnPushAndTheCloudsOnPull) {
   world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
   settle(a.store.upsert(kPatchShop, patchProduct("p_1", "ชื่อเครื่อง")));

@@ -211,5 +211,53 @@ TEST_F(ShopStockCountDraftStoreTest, ANewStoreOverTheSameFileLoadsTheDraft) {
   EXPECT_EQ(*draft.find("p1"), line);
 }
 
+TEST_F(ShopStockCountDraftStoreTest, AppliedLinesAreMarkedAndDroppedWhileNewerLinesStay) {
+  const StockCountDraftLine applied = countedLine("p1", 5, later(1));
+  settle(a.upsertLine(kDraftShop, applied));
+  settle(a.upsertLine(kDraftShop, countedLine("p2", 6, later(2))));
+  settle(a.upsertLine(kDraftShop, countedLine("p3", 7, later(3))));
+  StockCountDraftLine oldP2 = countedLine("p2", 6, later(1));
+  settle(a.markApplied(kDraftShop, {applied, oldP2}));
+  EXPECT_EQ(draftKeys(loaded(a)), (std::vector<std::string>{"p2", "p3"})) << "p2's line is newer than its mark";
+  const ordered_json document = world.document(kDraftDoc);
+  EXPECT_EQ(document["lines"].size(), 2u);
+  EXPECT_EQ(document["applied"]["p1"], applied.at.toIso8601String());
+
+  settle(a.upsertLine(kDraftShop, applied));
+  EXPECT_EQ(draftKeys(loaded(a)).size(), 2u) << "an applied line written again is dropped";
+  ShopStockCountDraftStore reopened(world.a.till.services(), world.a.preferences);
+  EXPECT_EQ(*settle(reopened.appliedMarks(kDraftShop)).find("p1"), applied.at) << "the marks are stored";
+}
+
+TEST_F(ShopStockCountDraftStoreTest, AClearThatMissesTheCloudIsCarriedByTheNextPull) {
+  const StockCountDraftLine line = countedLine("p1", 5, later(1));
+  settle(a.upsertLine(kDraftShop, line));
+  world.a.client.faults().failNext(5, "unavailable");
+  settle(a.markApplied(kDraftShop, {line}));
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 1u) << "the cloud still holds the applied line";
+  world.a.client.faults().clear();
+
+  EXPECT_TRUE(settle(a.pullFromCloud(kDraftShop)).ok);
+  EXPECT_TRUE(loaded(a).empty()) << "the pulled line is covered by the device's mark";
+  EXPECT_EQ(world.document(kDraftDoc)["lines"], ordered_json::object());
+  EXPECT_TRUE(world.document(kDraftDoc)["applied"].contains("p1")) << "the pull pushed the missing mark";
+}
+
+TEST_F(ShopStockCountDraftStoreTest, AnotherDeviceDropsTheAppliedLinesButKeepsItsOwn) {
+  const StockCountDraftLine fromA = countedLine("p1", 5, later(1), "เอ");
+  settle(a.upsertLine(kDraftShop, fromA));
+  EXPECT_TRUE(settle(b.pullFromCloud(kDraftShop)).ok);
+  world.b.client.faults().setOffline(true);
+  settle(b.upsertLine(kDraftShop, countedLine("p9", 2, later(2), "บี")));
+  world.b.client.faults().clear();
+
+  settle(a.markApplied(kDraftShop, {fromA}));
+  EXPECT_TRUE(settle(b.pullFromCloud(kDraftShop)).ok);
+  EXPECT_EQ(draftKeys(loaded(b)), std::vector<std::string>{"p9"}) << "A's applied line left B; B's own line stays";
+  EXPECT_NE(settle(b.appliedMarks(kDraftShop)).find("p1"), nullptr);
+  EXPECT_TRUE(settle(a.pullFromCloud(kDraftShop)).ok);
+  EXPECT_EQ(draftKeys(loaded(a)), std::vector<std::string>{"p9"}) << "the line A never saw reaches it";
+}
+
 }  // namespace
 }  // namespace tamberlo

@@ -1,0 +1,226 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <unistd.h>
+
+#include "bench/support/bench_targets.hpp"
+#include "bench/support/bench_till_page.hpp"
+#include "bench/support/timed_loop.hpp"
+#include "core/cloud/cloud_access_refresher.hpp"
+#include "core/cloud/cloud_retry.hpp"
+#include "core/cloud/cloud_startup.hpp"
+#include "core/cloud/in_process_cloud_app.hpp"
+#include "core/storage/durable_text_store.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "features/admin/stock_count_list_model.hpp"
+#include "features/admin/stock_count_page.hpp"
+#include "platform/cloud/embedded_cloud_client.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "services/catalog/inventory_alerts.hpp"
+#include "services/catalog/shop_product_patch_store.hpp"
+#include "services/catalog/shop_stock_count_draft_store.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+#include "ui/pos_navigator.hpp"
+#include "ui/pos_notice_host.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr int kStockProducts = 100000;
+constexpr int kCountedLines = 1000;
+constexpr const char* kStockShop = "0812223333";
+
+// Made first: the world's widgets need the application, and its stores a folder.
+struct StockApplication {
+  StockApplication() {
+    bench::benchApplication();
+    std::filesystem::create_directories(folder);
+  }
+  ~StockApplication() { std::filesystem::remove_all(folder); }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tamberlo-stock-bench-" + std::to_string(::getpid()));
+};
+
+// One back-office device on an embedded cloud, everything on one timed loop.
+struct StockWorld : StockApplication {
+  StockWorld()
+      : client(cloudStore),
+        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
+        access(startup, client.auth(), loop),
+        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
+        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
+        scope(scopeStorage),
+        fence(fenceStorage, scope),
+        retry(loop, logger, scope, [] { return 0.0; }),
+        services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
+                 .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
+        listSync(services),
+        hub(preferences, fence, loop, clock, logger),
+        durable(preferences, fence),
+        patches(services, durable, preferences),
+        drafts(services, preferences),
+        alerts({.session = [this] { return hub.sessionProvider.value(); },
+                .catalog = [this] { return &hub.catalog.catalogIndexProvider(); },
+                .stock = [this] { return &hub.stockLedgerProvider(); },
+                .notifications = hub.shopNotificationLogProvider(),
+                .preferences = preferences,
+                .fence = fence,
+                .clock = clock,
+                .logger = logger}) {
+    app.initialize({});
+    hub.attachStoreCloud(StoreCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence,
+                                    .clock = clock, .logger = logger, .appExists = [] { return true; },
+                                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
+                                    .refreshAccess = [] { return Future<bool>::value(false); }},
+                         listSync, [] { return nullptr; });
+    hub.sessionProvider.set(StoreSession{.storeId = kStockShop, .storeName = "ร้าน", .staffId = "st_1",
+                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    CatalogIndex& index = hub.catalog.catalogIndexProvider();
+    index.bindStore(kStockShop);
+    std::vector<Product> products;
+    products.reserve(kStockProducts);
+    for (int i = 0; i < kStockProducts; ++i) {
+      Product p;
+      p.id = "p_" + std::to_string(i);
+      p.storeId = kStockShop;
+      p.name = "สินค้า " + std::to_string((i * 7919) % kStockProducts);
+      p.price = 10 + i % 90;
+      p.cost = 6 + i % 50;
+      p.stock = i % 40;
+      p.barcodes = {std::to_string(8850000000000LL + i)};
+      products.push_back(std::move(p));
+    }
+    index.replaceAll(products);
+    hub.stockLedgerProvider().hydrateFrom(products);
+    window = std::make_unique<QWidget>();
+    window->setFixedSize(1280, 800);
+    notices = new PosNoticeHost(loop, window.get());
+    navigator = new PosNavigator(loop);
+    notices->setChild(navigator);
+    notices->setGeometry(0, 0, 1280, 800);
+    window->show();
+  }
+  ~StockWorld() {
+    while (navigator->depth() > 0) navigator->remove(navigator->top());
+    settle();
+  }
+  void settle() {
+    loop.runUntilIdle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  void turn(const std::function<void()>& action) {
+    loop.measure([&] {
+      action();
+      QCoreApplication::sendPostedEvents();
+    });
+  }
+  void until(const std::function<bool()>& done) {
+    while (!done()) {
+      loop.runUntil([&] { return done(); }, std::chrono::milliseconds(50));
+      loop.advance(std::chrono::milliseconds(50));
+      loop.measure([] { QCoreApplication::processEvents(); });
+    }
+  }
+
+  bench::TimedLoop loop;
+  FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
+  MemoryLogger logger;
+  MemoryPreferences preferences;
+  EmbeddedCloudStore cloudStore{loop};
+  EmbeddedCloudClient client;
+  InProcessCloudApp app;
+  CloudStartup startup;
+  CloudAccessRefresher access;
+  FileAccountDeletionFenceStorage fenceStorage;
+  FileAccountDeletionFenceStorage scopeStorage;
+  LocalShopCloudScope scope;
+  AccountDeletionLocalFence fence;
+  CloudRetry retry;
+  CloudSyncServices services;
+  ShopCloudSync listSync;
+  TillProviders hub;
+  DurableTextStore durable;
+  ShopProductPatchStore patches;
+  ShopStockCountDraftStore drafts;
+  InventoryAlerts alerts;
+  std::unique_ptr<QWidget> window;
+  PosNoticeHost* notices = nullptr;
+  PosNavigator* navigator = nullptr;
+};
+
+// Opens the count page over 100,000 products, shows them all and types
+// 1,000 counts until the draft holds them.
+void BM_StockCount100k(benchmark::State& state) {
+  StockWorld world;
+  std::map<std::string, double> longest;
+  std::map<std::string, double> longestCpu;
+  std::map<std::string, double> wall;
+  auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
+    longest[step] = world.loop.takeLongestTurn().wallMs;
+    longestCpu[step] = world.loop.takeLongestCpuMs();
+    wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    world.loop.takeLongestTurn();
+    world.loop.takeLongestCpuMs();
+    auto start = std::chrono::steady_clock::now();
+    StockCountPage* page = nullptr;
+    world.turn([&] {
+      page = new StockCountPage({.hub = world.hub, .patches = world.patches, .drafts = world.drafts,
+                                 .alerts = world.alerts, .scheduler = world.loop, .clock = world.clock,
+                                 .files = {}, .go = [](const std::string&) {}});
+      world.navigator->push(page);
+    });
+    world.settle();
+    takeStep("open", start);
+
+    start = std::chrono::steady_clock::now();
+    world.turn([&] { page->setScannedOnly(false); });
+    world.until([&] { return !page->sorting() && page->model()->rowCount() == kStockProducts; });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("all products", start);
+
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCountedLines; ++i) {
+      world.turn([&] { page->editField("p_" + std::to_string(i * 97), StockCountListModel::counted, std::to_string(i % 13)); });
+    }
+    world.loop.advance(std::chrono::milliseconds(800));
+    world.until([&] { return world.drafts.load(kStockShop).get().size() == kCountedLines; });
+    takeStep("type 1000 counts", start);
+
+
+    state.PauseTiming();
+    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
+    world.settle();
+    state.ResumeTiming();
+  }
+  for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
+  for (const auto& [step, ms] : longestCpu) state.counters["longest_cpu_ms " + step] = ms;
+  for (const auto& [step, ms] : wall) state.counters["wall_ms " + step] = ms;
+  state.SetLabel("100,000 products, 1,000 counted lines, 1280 x 800 offscreen");
+}
+BENCHMARK(BM_StockCount100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+#define TAMBERLO_STOCK_TURN(step)                                                                                \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_StockCount100k/iterations:1", .label = "stock count: longest turn, " step, \
+                        .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_STOCK_CPU(step)                                                                                     \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_StockCount100k/iterations:1", .label = "stock count: longest turn CPU, " step, \
+                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_STOCK_WALL(step)                                                                          \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_StockCount100k/iterations:1", .label = "stock count: wall, " step, \
+                        .counter = "wall_ms " step, .unit = "ms")
+TAMBERLO_STOCK_TURN("open");
+TAMBERLO_STOCK_TURN("all products");
+TAMBERLO_STOCK_TURN("type 1000 counts");
+TAMBERLO_STOCK_CPU("open");
+TAMBERLO_STOCK_CPU("all products");
+TAMBERLO_STOCK_CPU("type 1000 counts");
+TAMBERLO_STOCK_WALL("open");
+TAMBERLO_STOCK_WALL("all products");
+TAMBERLO_STOCK_WALL("type 1000 counts");
+
+}  // namespace
+}  // namespace tamberlo

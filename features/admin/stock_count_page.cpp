@@ -1,0 +1,604 @@
+#include "features/admin/stock_count_page.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "features/admin/stock_count_list_model.hpp"
+#include "features/till/till_providers.hpp"
+#include "platform/async/background.hpp"
+#include "platform/state/qt_subscription.hpp"
+#include "services/catalog/inventory_alerts.hpp"
+#include "services/catalog/shop_product_patch_store.hpp"
+#include "services/catalog/shop_stock_count_draft_store.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/elided_label.hpp"
+#include "ui/pos_chip.hpp"
+#include "ui/pos_chrome_app_bar.hpp"
+#include "ui/pos_colors.hpp"
+#include "ui/pos_dialog_frame.hpp"
+#include "ui/pos_notice.hpp"
+#include "ui/pos_notice_messenger.hpp"
+#include "ui/pos_page_openers.hpp"
+#include "ui/qt_text.hpp"
+#include "ui/snack_bar.hpp"
+#include "ui/wrap_layout.hpp"
+#include "domain/models/record_text.hpp"
+
+namespace tamberlo {
+namespace {
+
+// Names compared in lower case, plain character-code order.
+std::string stockCountSortKey(const std::string& name) {
+  std::string key = name;
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+std::vector<std::string> idsByName(std::vector<std::pair<std::string, std::string>> keyed) {
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> ids;
+  ids.reserve(keyed.size());
+  for (auto& [key, id] : keyed) ids.push_back(std::move(id));
+  return ids;
+}
+
+QLabel* stockCountLabel(const QString& text, int size, QRgb colour) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setStyleSheet(QString("color: #%1; font-size: %2px;").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).arg(size));
+  return label;
+}
+
+// Logging a notification never fails a save.
+template <class F>
+void logSafely(F log) {
+  try {
+    log();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+struct StockCountPage::Parts {
+  QWidget* appBar = nullptr;
+  QWidget* body = nullptr;
+  QToolButton* pull = nullptr;
+  QToolButton* exportButton = nullptr;
+};
+
+StockCountPage::Parts StockCountPage::buildParts(const StockCountPageServices& services) {
+  Parts parts;
+  parts.pull = makePosIconButton(QIcon(), "ดึงร่างจากเครื่องอื่น");
+  parts.pull->setText("⟳");
+  parts.pull->setObjectName("stockCountPull");
+  parts.exportButton = makePosIconButton(QIcon(), "Export");
+  parts.exportButton->setText("⤓");
+  parts.exportButton->setObjectName("stockCountExport");
+  auto go = services.go;
+  parts.appBar = new PosChromeAppBar(kTitle, {.onBack = [go] { go("/admin/products"); },
+                                              .actions = {parts.pull, parts.exportButton}});
+  parts.body = new QWidget;
+  return parts;
+}
+
+StockCountPage::StockCountPage(StockCountPageServices services, QWidget* parent)
+    : StockCountPage(services, buildParts(services), parent) {}
+
+StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWidget* parent)
+    : PosWorkspace(parts.appBar, parts.body, parent),
+      services_(std::move(services)),
+      sheet_(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider()),
+      pull_(parts.pull),
+      export_(parts.exportButton) {
+  auto* layout = new QVBoxLayout(parts.body);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(8);
+
+  search_ = new QLineEdit;
+  search_->setObjectName("stockCountSearch");
+  search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด หรือยิงบาร์โค้ดแล้วกด Enter");
+  search_->setClearButtonEnabled(true);
+  search_->setMinimumHeight(44);
+  layout->addWidget(search_);
+  connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+  connect(search_, &QLineEdit::returnPressed, this, [this] { scanProduct(search_->text().toStdString()); });
+
+  auto* statusBox = new QFrame;
+  statusBox->setObjectName("stockCountStatusBox");
+  statusBox->setStyleSheet("#stockCountStatusBox { background: #EEF4FF; border-radius: 8px; }");
+  auto* statusLayout = new QHBoxLayout(statusBox);
+  statusLayout->setContentsMargins(10, 6, 10, 6);
+  status_ = stockCountLabel(kDefaultStatus, 13, pos_colors::kSlate);
+  status_->setObjectName("stockCountStatus");
+  statusLayout->addWidget(status_);
+  layout->addWidget(statusBox);
+
+  auto* chipRow = new QWidget;
+  auto* chips = new WrapLayout(chipRow, 6, 6);
+  scannedChip_ = new PosChip("");
+  scannedChip_->setCheckable(true);
+  scannedChip_->setObjectName("stockCountScannedOnly");
+  connect(scannedChip_, &QAbstractButton::clicked, this, [this] { setScannedOnly(!scannedOnly_); });
+  chips->addWidget(scannedChip_);
+  for (const StockCountFilter filter : {StockCountFilter::all, StockCountFilter::counted, StockCountFilter::variance}) {
+    auto* chip = new PosChip("");
+    chip->setCheckable(true);
+    chip->setObjectName(QString("stockCountFilter%1").arg(static_cast<int>(filter)));
+    connect(chip, &QAbstractButton::clicked, this, [this, filter] { setFilter(filter); });
+    filterChips_.push_back(chip);
+    chips->addWidget(chip);
+  }
+  layout->addWidget(chipRow);
+
+  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  model_ = new StockCountListModel(index, sheet_, this);
+  list_ = new QTableView;
+  list_->setObjectName("stockCountList");
+  list_->setModel(model_);
+  list_->setItemDelegate(new StockCountFieldDelegate(
+      [this](const QModelIndex& at, const QString& text) {
+        if (at.row() < static_cast<int>(model_->ids().size())) {
+          editField(model_->ids()[at.row()], at.column(), text.toStdString());
+        }
+      },
+      list_));
+  list_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                         QAbstractItemView::AnyKeyPressed);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setWordWrap(true);
+  list_->verticalHeader()->hide();
+  list_->verticalHeader()->setDefaultSectionSize(52);
+  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  list_->horizontalHeader()->setMinimumSectionSize(48);
+  empty_ = stockCountLabel("", 15, pos_colors::kSlate);
+  empty_->setAlignment(Qt::AlignCenter);
+  listStack_ = new QStackedWidget;
+  listStack_->addWidget(list_);
+  listStack_->addWidget(empty_);
+  layout->addWidget(listStack_, 1);
+
+  save_ = makePosButton(PosButtonKind::filled, "");
+  save_->setObjectName("stockCountSave");
+  save_->setMinimumHeight(48);
+  layout->addWidget(save_);
+  connect(save_, &QPushButton::clicked, this, [this] { apply(); });
+  connect(pull_, &QToolButton::clicked, this, [this] { pullDraft(false); });
+  connect(export_, &QToolButton::clicked, this, [this] { exportSheet(); });
+
+  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
+  rebuild();
+  search_->setFocus();
+  bootstrapDraft();
+  armRefresh();
+}
+
+StockCountPage::~StockCountPage() {
+  *alive_ = false;
+  writeTimer_.cancel();
+  refreshTimer_.cancel();
+  // What was typed in the last moments still reaches the draft.
+  pushLines();
+}
+
+std::string StockCountPage::storeId() const {
+  const auto& session = services_.hub.sessionProvider.value();
+  return session ? session->storeId : std::string();
+}
+
+std::string StockCountPage::actor() const {
+  const auto& session = services_.hub.sessionProvider.value();
+  if (!session) return "เครื่องนี้";
+  const std::string staff = trimWhitespace(session->staffName);
+  return staff.empty() ? session->storeName : staff;
+}
+
+void StockCountPage::notice(const QString& text) {
+  if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
+}
+
+QString StockCountPage::statusText() const { return status_->text(); }
+
+void StockCountPage::setStatus(const std::string& text) {
+  statusText_ = text;
+  status_->setText(text.empty() ? QString(kDefaultStatus) : qs(text));
+}
+
+void StockCountPage::resizeEvent(QResizeEvent* event) {
+  PosWorkspace::resizeEvent(event);
+  // The name takes what the number columns leave; the count is the widest.
+  const int numbers = std::clamp((width() - 190) / 7, 52, 130);
+  for (int column = 1; column < StockCountListModel::kColumns; ++column) list_->setColumnWidth(column, numbers);
+  list_->setColumnWidth(StockCountListModel::counted, numbers * 2);
+  // Narrow: the name keeps a readable width and the numbers scroll sideways.
+  const bool fits = width() - 24 - numbers * 7 >= 140;
+  list_->horizontalHeader()->setSectionResizeMode(StockCountListModel::name,
+                                                  fits ? QHeaderView::Stretch : QHeaderView::Interactive);
+  if (!fits) list_->setColumnWidth(StockCountListModel::name, 140);
+}
+
+// ---- list ----
+
+std::vector<std::string> StockCountPage::sortedByName(std::vector<std::string> ids) const {
+  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(ids.size());
+  for (std::string& id : ids) {
+    if (const Product* product = index.byId(id)) keyed.emplace_back(stockCountSortKey(product->name), std::move(id));
+  }
+  return idsByName(std::move(keyed));
+}
+
+void StockCountPage::sortAllOffLoop() {
+  if (sorting_) return;
+  sorting_ = true;
+  const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+  // Only the names and ids are taken on the loop; the sort runs on a worker.
+  std::vector<std::pair<std::string, std::string>> keyed;
+  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  keyed.reserve(index.length());
+  for (const Product& product : index.products()) keyed.emplace_back(product.name, product.id);
+  std::weak_ptr<bool> alive = alive_;
+  runInBackground(services_.scheduler, [keyed = std::move(keyed)]() mutable {
+    for (auto& [name, id] : keyed) name = stockCountSortKey(name);
+    return std::make_shared<const std::vector<std::string>>(idsByName(std::move(keyed)));
+  }).onComplete([this, alive, revision](const Future<std::shared_ptr<const std::vector<std::string>>>& sorted) {
+    if (alive.expired() || !*alive.lock()) return;
+    sorting_ = false;
+    if (!sorted.hasError()) {
+      sortedAll_ = sorted.get();
+      sortedRevision_ = revision;
+    }
+    rebuild();
+  });
+}
+
+std::vector<std::string> StockCountPage::items() {
+  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const std::string text = trimWhitespace(search_->text().toStdString());
+  std::vector<std::string> ids;
+  if (scannedOnly_) {
+    std::unordered_set<std::string> listed;
+    const auto& scanned = sheet_.scannedIds();
+    for (auto it = scanned.rbegin(); it != scanned.rend(); ++it) {
+      if (index.byId(*it) != nullptr && listed.insert(*it).second) ids.push_back(*it);
+    }
+    if (!text.empty()) {
+      for (const Product& product : index.search(text, kSearchLimit)) {
+        if (listed.insert(product.id).second) ids.push_back(product.id);
+      }
+    }
+  } else if (text.empty()) {
+    const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+    if (!sortedAll_ || sortedRevision_ != revision) sortAllOffLoop();
+    // The previous order stands in until the new one is swapped in.
+    if (sortedAll_) ids = *sortedAll_;
+    std::erase_if(ids, [&](const std::string& id) { return index.byId(id) == nullptr; });
+  } else {
+    for (const Product& product : index.search(text, kSearchLimit)) ids.push_back(product.id);
+    ids = sortedByName(std::move(ids));
+  }
+  return sheet_.filtered(std::move(ids), filter_);
+}
+
+void StockCountPage::rebuild() {
+  std::vector<std::string> ids = items();
+  if (ids != model_->ids()) {
+    model_->setIds(std::move(ids));
+  } else {
+    model_->refresh();
+  }
+  const bool empty = model_->ids().empty();
+  empty_->setText(scannedOnly_ ? "ค้นหาหรือยิงบาร์โค้ดเพื่อเพิ่มสินค้าที่ต้องการนับ" : "ไม่พบสินค้า");
+  listStack_->setCurrentIndex(empty ? 1 : 0);
+  updateChrome();
+}
+
+void StockCountPage::updateChrome() {
+  scannedChip_->label()->setText(QString("เฉพาะที่สแกน (%1)").arg(sheet_.scannedIds().size()));
+  scannedChip_->setChecked(scannedOnly_);
+  const QString labels[] = {"ทั้งหมด", QString("นับแล้ว (%1)").arg(sheet_.counted().size()),
+                            QString("มีส่วนต่าง (%1)").arg(sheet_.varianceCount())};
+  for (size_t i = 0; i < filterChips_.size(); ++i) {
+    filterChips_[i]->label()->setText(labels[i]);
+    filterChips_[i]->setChecked(static_cast<int>(filter_) == static_cast<int>(i));
+  }
+  save_->setText(saving_ ? "กำลังบันทึก…" : QString("บันทึก (%1)").arg(sheet_.editCount()));
+  save_->setEnabled(!saving_ && sheet_.hasEdits());
+  pull_->setEnabled(!pullShown_);
+  pull_->setText(pullShown_ ? "…" : "⟳");
+}
+
+void StockCountPage::setScannedOnly(bool on) {
+  scannedOnly_ = on;
+  search_->clear();
+  rebuild();
+}
+
+void StockCountPage::setFilter(StockCountFilter filter) {
+  filter_ = filter;
+  rebuild();
+}
+
+void StockCountPage::scanProduct(const std::string& code) {
+  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  const std::string trimmedCode = trimWhitespace(code);
+  if (const Product* product = index.byBarcode(trimmedCode); product != nullptr && !trimmedCode.empty()) {
+    sheet_.addScanned(product->id);
+    search_->clear();
+    search_->setFocus();
+    rebuild();
+    return;
+  }
+  search_->setText(qs(trimmedCode));
+  if (trimmedCode.empty() || index.search(trimmedCode, 1).empty()) notice("ไม่พบสินค้าสำหรับบาร์โค้ดนี้");
+}
+
+void StockCountPage::editField(const std::string& productId, int column, const std::string& text) {
+  bool accepted = false;
+  if (column == StockCountListModel::counted) accepted = sheet_.setCounted(productId, text);
+  if (column == StockCountListModel::cost) accepted = sheet_.setCost(productId, text);
+  if (column == StockCountListModel::price) accepted = sheet_.setPrice(productId, text);
+  if (!accepted) return;
+  schedulePushLine(productId);
+  const int row = model_->rowOf(productId);
+  if (row >= 0) {
+    emit model_->dataChanged(model_->index(row, 0), model_->index(row, StockCountListModel::kColumns - 1));
+  }
+  updateChrome();
+}
+
+// ---- draft sharing ----
+
+void StockCountPage::armRefresh() {
+  std::weak_ptr<bool> alive = alive_;
+  refreshTimer_ = services_.scheduler.after(kRefreshEvery, [this, alive] {
+    if (alive.expired() || !*alive.lock()) return;
+    pullDraft(true);
+    armRefresh();
+  });
+}
+
+Future<void> StockCountPage::bootstrapDraft() {
+  const std::string shop = storeId();
+  std::weak_ptr<bool> alive = alive_;
+  const StockCountDraft draft = co_await services_.drafts.load(shop);
+  const StockCountAppliedMarks marks = co_await services_.drafts.appliedMarks(shop);
+  if (alive.expired() || !*alive.lock()) co_return;
+  applyDraft(draft, marks);
+  if (!shop.empty()) {
+    setStatus(sheet_.editCount() < 1 ? kDefaultStatus
+                                     : "แชร์ร่าง " + std::to_string(sheet_.editCount()) + " รายการข้ามเครื่องแล้ว");
+  }
+  co_await pullDraft(true);
+}
+
+Future<void> StockCountPage::pullDraft(bool silent) {
+  if (storeId().empty() || pullRunning_) return Future<void>::done();
+  currentPull_ = runPull(silent);
+  return currentPull_;
+}
+
+Future<void> StockCountPage::runPull(bool silent) {
+  const std::string shop = storeId();
+  std::weak_ptr<bool> alive = alive_;
+  pullRunning_ = true;
+  pullShown_ = !silent;
+  updateChrome();
+  std::exception_ptr failure;
+  StockCountDraft draft;
+  StockCountAppliedMarks marks;
+  try {
+    co_await services_.drafts.pullFromCloud(shop);
+    draft = co_await services_.drafts.load(shop);
+    marks = co_await services_.drafts.appliedMarks(shop);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (alive.expired() || !*alive.lock()) co_return;
+  pullRunning_ = false;
+  pullShown_ = false;
+  if (failure) {
+    if (!silent) setStatus("ดึงร่างจากคลาวด์ไม่สำเร็จ");
+  } else {
+    applyDraft(draft, marks);
+    setStatus(draft.empty() ? kDefaultStatus
+                            : "ร่างร่วม " + std::to_string(draft.size()) + " รายการ · ดึงล่าสุดแล้ว");
+  }
+  updateChrome();
+}
+
+void StockCountPage::applyDraft(const StockCountDraft& draft, const StockCountAppliedMarks& marks) {
+  // What a save applied leaves this page too, unless typed here since.
+  sheet_.dropApplied(marks, locallyEdited_);
+  for (const std::string& productId : sheet_.applyDraftLines(draft, locallyEdited_)) sheet_.addScanned(productId);
+  rebuild();
+}
+
+void StockCountPage::schedulePushLine(const std::string& productId) {
+  locallyEdited_.insert(productId);
+  editSerial_[productId] = ++nextSerial_;
+  writeTimer_.cancel();
+  std::weak_ptr<bool> alive = alive_;
+  writeTimer_ = services_.scheduler.after(kWriteDelay, [this, alive] {
+    if (alive.expired() || !*alive.lock()) return;
+    pushLines();
+  });
+}
+
+Future<void> StockCountPage::pushLines() {
+  const std::string shop = storeId();
+  if (shop.empty() || locallyEdited_.empty()) co_return;
+  const std::string by = actor();
+  const DateTime at = services_.clock.now();
+  std::vector<std::pair<std::string, uint64_t>> written;
+  std::vector<StockCountDraftLine> lines;
+  for (const std::string& productId : locallyEdited_) {
+    sheet_.setLineAt(productId, at);
+    sheet_.setCountedBy(productId, by);
+    written.emplace_back(productId, editSerial_[productId]);
+    // An empty line removes the product's line from the draft.
+    lines.push_back(sheet_.lineOf(productId, by, at));
+  }
+  std::weak_ptr<bool> alive = alive_;
+  co_await services_.drafts.upsertLines(shop, std::move(lines));
+  if (alive.expired() || !*alive.lock()) co_return;
+  for (const auto& [productId, serial] : written) {
+    if (editSerial_[productId] == serial) locallyEdited_.erase(productId);
+  }
+}
+
+// ---- save ----
+
+void StockCountPage::apply() {
+  // Busy from the first tap: a second one never runs a second save.
+  if (saving_) return;
+  if (!sheet_.hasEdits()) {
+    notice("ยังไม่ได้แก้สต็อกหรือราคา");
+    return;
+  }
+  saving_ = true;
+  updateChrome();
+  runApply();
+}
+
+Future<bool> StockCountPage::confirmSave() {
+  const QString text = QString("จะอัปเดต %1 รายการจากร่างร่วมทุกเครื่อง (สต็อก / ต้นทุน / ราคาขาย) แล้วล้างร่าง — ดำเนินการต่อ?")
+                           .arg(sheet_.editCount());
+  const std::optional<bool> answer = co_await showFormDialog<bool>(this, [text]() -> QWidget* {
+    auto* frame = new PosDialogFrame("บันทึกการนับสต็อก", stockCountLabel(text, 15, pos_colors::kInk));
+    frame->addButton("ยกเลิก", [] { return std::any(false); });
+    QPushButton* save = frame->addButton("บันทึก", [] { return std::any(true); });
+    save->setObjectName("stockCountConfirm");
+    save->setStyleSheet(QString("color: #%1;").arg(pos_colors::kError & 0xFFFFFF, 6, 16, QChar('0')));
+    return frame;
+  });
+  co_return answer.value_or(false);
+}
+
+Future<void> StockCountPage::runApply() {
+  std::weak_ptr<bool> alive = alive_;
+  auto open = [alive] { return !alive.expired() && *alive.lock(); };
+  // Every typed line reaches the draft, and the other devices' lines reach
+  // this page, before the count is asked for.
+  co_await pushLines();
+  if (!open()) co_return;
+  co_await currentPull_;
+  if (!open()) co_return;
+  co_await pullDraft(true);
+  if (!open()) co_return;
+  bool confirmed = false;
+  try {
+    confirmed = co_await confirmSave();
+  } catch (...) {
+  }
+  if (!open()) co_return;
+  if (!confirmed) {
+    saving_ = false;
+    updateChrome();
+    co_return;
+  }
+
+  const std::string shop = storeId();
+  CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  StockLedger& ledger = services_.hub.stockLedgerProvider();
+  ShopNotificationLog& log = services_.hub.shopNotificationLogProvider();
+  const DateTime now = services_.clock.now();
+  const std::vector<std::string> ids = sheet_.editedIds();
+  std::vector<ProductPatchUpsert> writes;
+  std::vector<StockCountDraftLine> applied;
+  for (const std::string& productId : ids) {
+    const Product* product = index.byId(productId);
+    if (product == nullptr) continue;
+    const auto counted = sheet_.counted().find(productId);
+    const bool hasCount = counted != sheet_.counted().end();
+    if (hasCount) ledger.set(productId, counted->second);
+    const double oldPrice = product->price;
+    const double newPrice = sheet_.priceOf(*product);
+    Product copy = product->copyWith({.price = newPrice,
+                                      .cost = sheet_.costOf(*product),
+                                      .stock = hasCount ? counted->second : ledger.of(productId),
+                                      .updatedAt = now});
+    const std::string name = product->name;
+    index.upsert(copy);
+    writes.push_back({copy, hasCount});
+    applied.push_back(sheet_.lineOf(productId, "", sheet_.lineAt(productId).value_or(now)));
+    if (sheet_.priceEdits().contains(productId) && std::fabs(newPrice - oldPrice) > 0.0001) {
+      logSafely([&] {
+        log.logShopNotification(name + " · " + StockCountSheet::strip(oldPrice) + " → " +
+                                    StockCountSheet::strip(newPrice) + " บาท",
+                                "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = newPrice});
+      });
+    }
+  }
+  touchCatalog(services_.hub.catalog);
+  const size_t countedLines = sheet_.counted().size();
+  if (countedLines > 0) {
+    logSafely([&] {
+      log.logShopNotification("บันทึกการนับสต็อก " + std::to_string(countedLines) + " รายการ (หลายเครื่อง)",
+                              "ปรับจำนวนสต็อก", ShopNotificationType::stockAdjust);
+    });
+    std::vector<std::string> countedIds;
+    for (const auto& [productId, qty] : sheet_.counted()) countedIds.push_back(productId);
+    services_.alerts.checkAndLogLowStock(countedIds, shop);
+  }
+
+  // Stored on the device before the draft is cleared; a refused product
+  // keeps its line in the draft and on the page.
+  ProductPatchUpsertResult stored;
+  if (!shop.empty()) stored = co_await services_.patches.upsertAll(shop, writes);
+  const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
+  std::erase_if(applied, [&](const StockCountDraftLine& line) { return refused.contains(line.productId); });
+  if (!shop.empty()) co_await services_.drafts.markApplied(shop, applied);
+  if (!open()) co_return;
+
+  // Lines typed or pulled since the collection stay.
+  for (const StockCountDraftLine& line : applied) {
+    if (locallyEdited_.contains(line.productId)) continue;
+    const std::optional<DateTime> at = sheet_.lineAt(line.productId);
+    if (at && at->isAfter(line.at)) continue;
+    sheet_.forget(line.productId);
+  }
+  // An open field shows the cleared value once it closes.
+  list_->setCurrentIndex({});
+  saving_ = false;
+  setStatus("บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
+  rebuild();
+  notice(refused.empty() ? QString("บันทึกแล้ว %1 รายการ").arg(applied.size()) : qs(stored.message));
+}
+
+// ---- export ----
+
+void StockCountPage::exportSheet() {
+  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  std::vector<std::pair<std::string, const Product*>> keyed;
+  keyed.reserve(index.length());
+  for (const Product& product : index.products()) keyed.emplace_back(stockCountSortKey(product.name), &product);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const Product*> sorted;
+  sorted.reserve(keyed.size());
+  for (const auto& [key, product] : keyed) sorted.push_back(product);
+  const std::string text = sheet_.exportCsv(sorted);
+  if (!services_.files.download) return;
+  std::weak_ptr<bool> alive = alive_;
+  services_.files.download("stock_count.csv", text)
+      .onComplete([this, alive](const Future<std::optional<std::string>>& saved) {
+        if (alive.expired() || !*alive.lock() || saved.hasError() || !saved.get()) return;
+        notice("Export ใบนับสต็อกแล้ว");
+      });
+}
+
+}  // namespace tamberlo
