@@ -14,21 +14,15 @@
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr int kAddMemberWidth = 480;
 
-QLabel* addMemberText(const QString& text, int size, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size).applyTo(label);
-  return label;
-}
-
 QLabel* errorText(const char* name) {
-  auto* label = addMemberText("", 12, pos_colors::kBrand);
+  auto* label = posWrappedLabel("", 12, pos_colors::kBrand);
   label->setObjectName(name);
   label->hide();
   return label;
@@ -46,7 +40,7 @@ AddMemberDialog::AddMemberDialog(QWidget* parent) : QWidget(parent) {
   setMaximumWidth(kAddMemberWidth);
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(6);
-  layout->addWidget(addMemberText("เบอร์โทร", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("เบอร์โทร", 13, pos_colors::kSlate));
   phone_ = new QLineEdit;
   phone_->setObjectName("add_member_phone");
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -54,11 +48,11 @@ AddMemberDialog::AddMemberDialog(QWidget* parent) : QWidget(parent) {
   layout->addWidget(phone_);
   phoneError_ = errorText("add_member_phone_error");
   layout->addWidget(phoneError_);
-  layout->addWidget(addMemberText("ชื่อ (ไม่บังคับ)", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("ชื่อ (ไม่บังคับ)", 13, pos_colors::kSlate));
   name_ = new QLineEdit;
   name_->setObjectName("add_member_name");
   layout->addWidget(name_);
-  layout->addWidget(addMemberText("แต้มเริ่มต้น", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("แต้มเริ่มต้น", 13, pos_colors::kSlate));
   auto* row = new QHBoxLayout;
   auto* minus = makePosButton(PosButtonKind::outlined, "−");
   minus->setObjectName("add_member_minus");
@@ -74,7 +68,7 @@ AddMemberDialog::AddMemberDialog(QWidget* parent) : QWidget(parent) {
   row->addWidget(points_, 1);
   row->addWidget(plus);
   layout->addLayout(row);
-  layout->addWidget(addMemberText("ไม่ใส่แต้มเริ่มต้น = 0 แต้ม", 12, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("ไม่ใส่แต้มเริ่มต้น = 0 แต้ม", 12, pos_colors::kSlate));
   pointsError_ = errorText("add_member_points_error");
   layout->addWidget(pointsError_);
   auto* save = makePosButton(PosButtonKind::filled, "บันทึก");

@@ -29,19 +29,13 @@
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr int kJoinQrPng = 512;
 constexpr int kJoinQrShown = 220;
-
-QLabel* membersText(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
-  return label;
-}
 
 Member newShopMember(const std::string& storeId, const std::string& phone, const std::string& name, int64_t points,
                      const DateTime& now) {
@@ -126,12 +120,12 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   actionScroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
   layout->addWidget(actionScroll);
 
-  count_ = membersText("", 12, pos_colors::kSlate, 700);
+  count_ = posWrappedLabel("", 12, pos_colors::kSlate, 700);
   count_->setObjectName("members_count");
   layout->addWidget(count_);
   listOrEmpty_ = new QStackedWidget;
   list_ = new AdminMemberList(&model_);
-  auto* empty = membersText("ยังไม่มีสมาชิก — กดเพิ่มได้เลย", 15, pos_colors::kSlate);
+  auto* empty = posWrappedLabel("ยังไม่มีสมาชิก — กดเพิ่มได้เลย", 15, pos_colors::kSlate);
   empty->setObjectName("members_empty");
   empty->setAlignment(Qt::AlignCenter);
   listOrEmpty_->addWidget(list_);
@@ -262,7 +256,7 @@ void AdminMembersPage::importMembers() {
     }
     const std::vector<MemberCsvRow> rows = read.rows;
     showFormDialog<bool>(self, [count = rows.size()]() -> QWidget* {
-      auto* text = membersText(qs("พบ " + std::to_string(count) +
+      auto* text = posWrappedLabel(qs("พบ " + std::to_string(count) +
                                   " รายการในไฟล์\n• ถ้าเบอร์ซ้ำ จะอัปเดตชื่อ/แต้มของเดิม\n• เบอร์ใหม่จะถูกเพิ่มเป็นสมาชิก"),
                                15, pos_colors::kInk);
       auto* frame = new PosDialogFrame("นำเข้าสมาชิก", scrollingDialogText(text));
@@ -374,7 +368,7 @@ void AdminMembersPage::showJoinQr() {
   showFormDialog<bool>(this, [link, png]() -> QWidget* {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
-    auto* hint = membersText("ให้ลูกค้าสแกนด้วยมือถือเพื่อสมัครเอง", 15, pos_colors::kInk);
+    auto* hint = posWrappedLabel("ให้ลูกค้าสแกนด้วยมือถือเพื่อสมัครเอง", 15, pos_colors::kInk);
     hint->setAlignment(Qt::AlignCenter);
     layout->addWidget(hint);
     QPixmap picture;
@@ -384,7 +378,7 @@ void AdminMembersPage::showJoinQr() {
     image->setPixmap(picture.scaled(kJoinQrShown, kJoinQrShown, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     image->setFixedSize(kJoinQrShown, kJoinQrShown);
     layout->addWidget(image, 0, Qt::AlignHCenter);
-    auto* linkText = membersText(qs(link), 12, pos_colors::kSlate);
+    auto* linkText = posWrappedLabel(qs(link), 12, pos_colors::kSlate);
     linkText->setObjectName("members_join_qr_link");
     linkText->setAlignment(Qt::AlignCenter);
     linkText->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -23,16 +23,10 @@
 #include "ui/pos_record_tile.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
-
-QLabel* creditText(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
-  return label;
-}
 
 std::string creditSourceLabel(const std::string& source) {
   if (source == "import") return "นำเข้า";
@@ -90,7 +84,7 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   layout->setSpacing(10);
   scroll->setWidget(content);
 
-  balance_ = creditText("", 14, pos_colors::kSlate, 700);
+  balance_ = posWrappedLabel("", 14, pos_colors::kSlate, 700);
   balance_->setObjectName("credit_balance");
   layout->addWidget(balance_);
   auto* modeRow = new QHBoxLayout;
@@ -107,13 +101,13 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
     modeRow->addWidget(button, 1);
   }
   layout->addLayout(modeRow);
-  amountLabel_ = creditText("", 13, pos_colors::kSlate);
+  amountLabel_ = posWrappedLabel("", 13, pos_colors::kSlate);
   layout->addWidget(amountLabel_);
   amount_ = new QLineEdit;
   amount_->setObjectName("credit_amount");
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   layout->addWidget(amount_);
-  layout->addWidget(creditText("หมายเหตุ (ถ้ามี)", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("หมายเหตุ (ถ้ามี)", 13, pos_colors::kSlate));
   note_ = new QLineEdit;
   note_->setObjectName("credit_note");
   layout->addWidget(note_);
@@ -124,12 +118,12 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
   layout->addWidget(saveButton_);
   auto* heading = new QHBoxLayout;
-  heading->addWidget(creditText("ประวัติเงินเซนต์", 16, pos_colors::kInk, 700), 1);
-  historyCount_ = creditText("", 13, pos_colors::kSlate);
+  heading->addWidget(posWrappedLabel("ประวัติเงินเซนต์", 16, pos_colors::kInk, 700), 1);
+  historyCount_ = posWrappedLabel("", 13, pos_colors::kSlate);
   historyCount_->setObjectName("credit_history_count");
   heading->addWidget(historyCount_);
   layout->addLayout(heading);
-  historyEmpty_ = creditText("ยังไม่มีประวัติเงินเซนต์", 14, pos_colors::kSlate);
+  historyEmpty_ = posWrappedLabel("ยังไม่มีประวัติเงินเซนต์", 14, pos_colors::kSlate);
   historyEmpty_->setAlignment(Qt::AlignCenter);
   layout->addWidget(historyEmpty_);
   historyLayout_ = new QVBoxLayout;

@@ -24,6 +24,7 @@
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/elided_label.hpp"
+#include "ui/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -31,13 +32,6 @@ namespace {
 constexpr int kPointsBarSideBySide = 520;
 constexpr QRgb kPointsGreenPale = 0xFFDCFCE7;
 constexpr QRgb kPointsRedPale = 0xFFFEE2E2;
-
-QLabel* pointsText(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
-  return label;
-}
 
 std::string pointsSourceLabel(const std::string& source) {
   if (source == "import") return "นำเข้าไฟล์";
@@ -95,7 +89,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   auto* holder = new QWidget;
   auto* outer = new QVBoxLayout(holder);
   outer->setContentsMargins(16, 12, 16, 16);
-  missing_ = pointsText("ไม่พบสมาชิก", 16, pos_colors::kSlate);
+  missing_ = posWrappedLabel("ไม่พบสมาชิก", 16, pos_colors::kSlate);
   missing_->setAlignment(Qt::AlignCenter);
   missing_->setObjectName("points_missing");
   outer->addWidget(missing_);
@@ -107,17 +101,17 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   outer->addStretch(1);
   scroll->setWidget(holder);
 
-  phone_ = pointsText("", 14, pos_colors::kSlate);
+  phone_ = posWrappedLabel("", 14, pos_colors::kSlate);
   phone_->setAlignment(Qt::AlignHCenter);
   layout->addWidget(phone_);
   auto* card = new QFrame;
   card->setObjectName("points_balance_card");
   card->setStyleSheet("#points_balance_card { background: white; border: 1px solid #DCE2EB; border-radius: 14px; }");
   auto* cardLayout = new QVBoxLayout(card);
-  auto* caption = pointsText("แต้มปัจจุบัน", 14, pos_colors::kSlate);
+  auto* caption = posWrappedLabel("แต้มปัจจุบัน", 14, pos_colors::kSlate);
   caption->setAlignment(Qt::AlignHCenter);
   cardLayout->addWidget(caption);
-  balance_ = pointsText("0", 36, pos_colors::kBrand, 800);
+  balance_ = posWrappedLabel("0", 36, pos_colors::kBrand, 800);
   balance_->setAlignment(Qt::AlignHCenter);
   balance_->setObjectName("points_balance");
   cardLayout->addWidget(balance_);
@@ -128,7 +122,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   cardLayout->addWidget(firstDate_, 0, Qt::AlignHCenter);
   layout->addWidget(card);
 
-  layout->addWidget(pointsText("แก้ไขแต้ม", 16, pos_colors::kInk, 700));
+  layout->addWidget(posWrappedLabel("แก้ไขแต้ม", 16, pos_colors::kInk, 700));
   auto* modeRow = new QHBoxLayout;
   modes_ = new QButtonGroup(this);
   const std::pair<const char*, const char*> modes[] = {{"set", "กำหนด"}, {"add", "เพิ่ม"}, {"sub", "ลด"}};
@@ -143,14 +137,14 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
     modeRow->addWidget(button, 1);
   }
   layout->addLayout(modeRow);
-  pointsLabel_ = pointsText("แต้มใหม่", 13, pos_colors::kSlate);
+  pointsLabel_ = posWrappedLabel("แต้มใหม่", 13, pos_colors::kSlate);
   layout->addWidget(pointsLabel_);
   points_ = new QLineEdit;
   points_->setObjectName("points_amount");
   points_->setInputMethodHints(Qt::ImhDigitsOnly);
   points_->installEventFilter(new ZeroSelector(points_));
   layout->addWidget(points_);
-  layout->addWidget(pointsText("เหตุผล (ไม่บังคับ)", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("เหตุผล (ไม่บังคับ)", 13, pos_colors::kSlate));
   reason_ = new QLineEdit;
   reason_->setObjectName("points_reason");
   reason_->setPlaceholderText("เช่น ปรับยอดโปรโมชัน / ของแถม");
@@ -162,12 +156,12 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   layout->addWidget(eventDateButton_);
 
   auto* heading = new QHBoxLayout;
-  heading->addWidget(pointsText("ประวัติการใช้ / แก้ไขแต้ม", 16, pos_colors::kInk, 700), 1);
-  historyCount_ = pointsText("", 13, pos_colors::kSlate);
+  heading->addWidget(posWrappedLabel("ประวัติการใช้ / แก้ไขแต้ม", 16, pos_colors::kInk, 700), 1);
+  historyCount_ = posWrappedLabel("", 13, pos_colors::kSlate);
   historyCount_->setObjectName("points_history_count");
   heading->addWidget(historyCount_);
   layout->addLayout(heading);
-  historyEmpty_ = pointsText("ยังไม่มีประวัติแต้ม\nบันทึกการแก้ไขด้านล่างเพื่อเริ่มต้น", 14, pos_colors::kSlate);
+  historyEmpty_ = posWrappedLabel("ยังไม่มีประวัติแต้ม\nบันทึกการแก้ไขด้านล่างเพื่อเริ่มต้น", 14, pos_colors::kSlate);
   historyEmpty_->setAlignment(Qt::AlignCenter);
   historyEmpty_->setObjectName("points_history_empty");
   layout->addWidget(historyEmpty_);

@@ -21,6 +21,7 @@
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -28,13 +29,6 @@ namespace {
 constexpr const char* kDefaultBahtPerPoint = "25";
 constexpr double kPreviewAmounts[] = {100, 250, 1000};
 constexpr const char* kPreviewLabels[] = {"ซื้อ 100 บาท", "ซื้อ 250 บาท", "ซื้อ 1,000 บาท"};
-
-QLabel* ruleText(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
-  return label;
-}
 
 QFrame* ruleBox(const char* name, const char* style) {
   auto* box = new QFrame;
@@ -67,13 +61,13 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   layout->setSpacing(12);
   scroll->setWidget(content);
 
-  viewerNotice_ = ruleText("ใช้กติกาแต้มที่เจ้าของร้านตั้งค่า · พนักงานเปลี่ยนการตั้งค่าไม่ได้", 14, 0xFFB54708, 600);
+  viewerNotice_ = posWrappedLabel("ใช้กติกาแต้มที่เจ้าของร้านตั้งค่า · พนักงานเปลี่ยนการตั้งค่าไม่ได้", 14, 0xFFB54708, 600);
   viewerNotice_->setObjectName("points_owner_settings_notice");
   layout->addWidget(viewerNotice_);
   auto* info = ruleBox("points_rule_info", "background: #FFF0F3; border-radius: 14px;");
   auto* infoRow = new QHBoxLayout(info);
-  infoRow->addWidget(ruleText("★", 20, pos_colors::kBrand, 700), 0, Qt::AlignTop);
-  infoRow->addWidget(ruleText("เมื่อเปิดใช้งาน ระบบจะสะสมแต้มให้อัตโนมัติหลังขายสำเร็จ ถ้าตะกร้ามีสมาชิก และสินค้านั้นเปิด “สะสมแต้ม”",
+  infoRow->addWidget(posWrappedLabel("★", 20, pos_colors::kBrand, 700), 0, Qt::AlignTop);
+  infoRow->addWidget(posWrappedLabel("เมื่อเปิดใช้งาน ระบบจะสะสมแต้มให้อัตโนมัติหลังขายสำเร็จ ถ้าตะกร้ามีสมาชิก และสินค้านั้นเปิด “สะสมแต้ม”",
                               14, pos_colors::kInk),
                      1);
   layout->addWidget(info);
@@ -83,7 +77,7 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   switch_ = new QCheckBox("เปิดสะสมแต้มเมื่อขาย");
   switch_->setObjectName("points_enabled");
   PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 16, 700).applyTo(switch_);
-  switchSubtitle_ = ruleText("", 13, pos_colors::kSlate);
+  switchSubtitle_ = posWrappedLabel("", 13, pos_colors::kSlate);
   switchLayout->addWidget(switch_);
   switchLayout->addWidget(switchSubtitle_);
   layout->addWidget(switchBox);
@@ -91,7 +85,7 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
     if (!syncing_) setEnabledSwitch(on);
   });
 
-  layout->addWidget(ruleText("ทุก ๆ กี่บาท ได้ 1 แต้ม", 14, pos_colors::kInk, 600));
+  layout->addWidget(posWrappedLabel("ทุก ๆ กี่บาท ได้ 1 แต้ม", 14, pos_colors::kInk, 600));
   auto* fieldRow = new QHBoxLayout;
   bahtPerPoint_ = new QLineEdit;
   bahtPerPoint_->setObjectName("points_baht_per_point");
@@ -99,9 +93,9 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   bahtPerPoint_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.,]*"), bahtPerPoint_));
   bahtPerPoint_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   fieldRow->addWidget(bahtPerPoint_, 1);
-  fieldRow->addWidget(ruleText("บาท / 1 แต้ม", 14, pos_colors::kSlate));
+  fieldRow->addWidget(posWrappedLabel("บาท / 1 แต้ม", 14, pos_colors::kSlate));
   layout->addLayout(fieldRow);
-  layout->addWidget(ruleText("ตัวอย่าง: ใส่ 25 = ซื้อครบ 25 บาท ได้ 1 แต้ม", 12, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("ตัวอย่าง: ใส่ 25 = ซื้อครบ 25 บาท ได้ 1 แต้ม", 12, pos_colors::kSlate));
   connect(bahtPerPoint_, &QLineEdit::textChanged, this, [this] {
     if (!syncing_) rebuild();
   });
@@ -109,17 +103,17 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   preview_ = new QWidget;
   auto* previewLayout = new QVBoxLayout(preview_);
   previewLayout->setContentsMargins(0, 0, 0, 0);
-  previewLayout->addWidget(ruleText("ตัวอย่าง", 15, pos_colors::kInk, 700));
+  previewLayout->addWidget(posWrappedLabel("ตัวอย่าง", 15, pos_colors::kInk, 700));
   for (int i = 0; i < 3; ++i) {
     auto* row = ruleBox("points_preview_row", "background: white; border: 1px solid #DCE2EB; border-radius: 12px;");
     auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->addWidget(ruleText(kPreviewLabels[i], 14, pos_colors::kInk), 1);
-    previewRows_[i] = ruleText("", 14, pos_colors::kBrand, 700);
+    rowLayout->addWidget(posWrappedLabel(kPreviewLabels[i], 14, pos_colors::kInk), 1);
+    previewRows_[i] = posWrappedLabel("", 14, pos_colors::kBrand, 700);
     previewRows_[i]->setObjectName(QString("points_preview_%1").arg(i));
     rowLayout->addWidget(previewRows_[i]);
     previewLayout->addWidget(row);
   }
-  previewNote_ = ruleText("", 12, pos_colors::kSlate);
+  previewNote_ = posWrappedLabel("", 12, pos_colors::kSlate);
   previewNote_->setObjectName("points_preview_note");
   previewLayout->addWidget(previewNote_);
   layout->addWidget(preview_);
