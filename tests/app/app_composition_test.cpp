@@ -69,80 +69,71 @@ bool runProgramUntil(F done) {
   return done();
 }
 
-// The till the program builds has its drawer button wired: in the demo shop
-// it answers the demo text.
-TEST(AppComposition, TheDemoTillsDrawerButtonAnswersTheDemoText) {
-  testing::testApplication();
-  TempFolder appSupport;
-  auto composition = std::make_unique<AppComposition>(testing::sourceDir(), AppSupportDirectory(appSupport.path()));
-  auto started = composition->runMain();
-  QWidget* window = nullptr;
-  ASSERT_TRUE(runProgramUntil([&] { return started.isDone() && (window = composition->window()) && loginPage(window); }));
-  const auto shown = [&](const char* name) {
-    QWidget* widget = window->findChild<QWidget*>(name);
+// The program started on its own data folder, at the login page.
+class ProgramAtLogin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::testApplication();
+    composition_ = std::make_unique<AppComposition>(testing::sourceDir(), AppSupportDirectory(appSupport_.path()));
+    auto started = composition_->runMain();
+    ASSERT_TRUE(runProgramUntil([&] { return started.isDone() && (window_ = composition_->window()) && loginPage(window_); }));
+    window_->resize(1280, 720);  // a desktop till, whose rail holds the drawer entry
+  }
+  void TearDown() override { composition_.reset(); }
+
+  QWidget* shown(const char* name) const {
+    QWidget* widget = window_->findChild<QWidget*>(name);
     return widget && widget->isVisible() ? widget : nullptr;
-  };
-  const auto click = [&](const char* name) {
+  }
+  bool click(const char* name) const {
     QWidget* widget = nullptr;
     if (!runProgramUntil([&] { return (widget = shown(name)) != nullptr; })) return false;
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     return true;
-  };
-  window->resize(1280, 720);  // a desktop till, whose rail holds the drawer entry
-  ASSERT_TRUE(click("login_demo"));
-  ASSERT_TRUE(click("staff_row_st_demo_owner"));
-  auto* pin = qobject_cast<QLineEdit*>(shown("staff_pin_field"));
-  ASSERT_NE(pin, nullptr);
-  QTest::keyClicks(pin, QString::fromStdString(buildSettings().demoOwnerPin));
-  QTest::keyClick(pin, Qt::Key_Return);
+  }
+  // Into the demo shop as its owner, up to the PIN's Enter.
+  void signInToTheDemoShop() const {
+    ASSERT_TRUE(click("login_demo"));
+    ASSERT_TRUE(click("staff_row_st_demo_owner"));
+    auto* pin = qobject_cast<QLineEdit*>(shown("staff_pin_field"));
+    ASSERT_NE(pin, nullptr);
+    QTest::keyClicks(pin, QString::fromStdString(buildSettings().demoOwnerPin));
+    QTest::keyClick(pin, Qt::Key_Return);
+  }
+
+  TempFolder appSupport_;
+  std::unique_ptr<AppComposition> composition_;
+  QWidget* window_ = nullptr;
+};
+
+// The till the program builds has its drawer button wired: in the demo shop
+// it answers the demo text.
+TEST_F(ProgramAtLogin, TheDemoTillsDrawerButtonAnswersTheDemoText) {
+  signInToTheDemoShop();
   const bool tillShown = click("till_menu_drawer");
-  window->grab().save(QDir(testing::binaryDir()).filePath("screenshots/startup_demo_till.png"), "PNG");
+  window_->grab().save(QDir(testing::binaryDir()).filePath("screenshots/startup_demo_till.png"), "PNG");
   ASSERT_TRUE(tillShown);
   const auto noticeText = [&] {
-    for (PosNoticeCard* card : window->findChildren<PosNoticeCard*>()) {
+    for (PosNoticeCard* card : window_->findChildren<PosNoticeCard*>()) {
       if (card->isVisible()) return card->content()->text();
     }
     return QString();
   };
   EXPECT_TRUE(runProgramUntil([&] { return noticeText() == "เดโม่ · จำลองเปิดลิ้นชักเงินแล้ว"; })) << noticeText().toStdString();
-  composition.reset();
 }
 
 // The members page and the points rule page are the routes' own pages.
-TEST(AppComposition, TheMembersRouteAndItsPointsRuleButtonOpenTheirPages) {
-  testing::testApplication();
-  TempFolder appSupport;
-  auto composition = std::make_unique<AppComposition>(testing::sourceDir(), AppSupportDirectory(appSupport.path()));
-  auto started = composition->runMain();
-  QWidget* window = nullptr;
-  ASSERT_TRUE(runProgramUntil([&] { return started.isDone() && (window = composition->window()) && loginPage(window); }));
-  const auto shown = [&](const char* name) {
-    QWidget* widget = window->findChild<QWidget*>(name);
-    return widget && widget->isVisible() ? widget : nullptr;
-  };
-  const auto click = [&](const char* name) {
-    QWidget* widget = nullptr;
-    if (!runProgramUntil([&] { return (widget = shown(name)) != nullptr; })) return false;
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    return true;
-  };
-  window->resize(1280, 720);
-  ASSERT_TRUE(click("login_demo"));
-  ASSERT_TRUE(click("staff_row_st_demo_owner"));
-  auto* pin = qobject_cast<QLineEdit*>(shown("staff_pin_field"));
-  ASSERT_NE(pin, nullptr);
-  QTest::keyClicks(pin, QString::fromStdString(buildSettings().demoOwnerPin));
-  QTest::keyClick(pin, Qt::Key_Return);
+TEST_F(ProgramAtLogin, TheMembersRouteAndItsPointsRuleButtonOpenTheirPages) {
+  signInToTheDemoShop();
   ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
-  window->findChild<TamberloApp*>()->router().go("/admin/members");
+  window_->findChild<TamberloApp*>()->router().go("/admin/members");
   ASSERT_TRUE(click("member_point_rules"));
   EXPECT_TRUE(runProgramUntil([&] {
-    for (auto* page : window->findChildren<SettingsPointsPage*>()) {
+    for (auto* page : window_->findChildren<SettingsPointsPage*>()) {
       if (page->isVisible()) return true;
     }
     return false;
   }));
-  composition.reset();
 }
 
 }  // namespace
