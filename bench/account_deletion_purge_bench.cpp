@@ -78,12 +78,13 @@ void BM_PurgeShopBesideAnother(benchmark::State& state) {
   double purgeMs = 0;
   for (auto _ : state) {
     bench::TimedLoop loop;
+    // Markers are written on a worker, as in the program.
     FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
-                                                 secureRandomBytes);
+                                                 secureRandomBytes, loop);
     FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers,
-                                                 secureRandomBytes);
+                                                 secureRandomBytes, loop);
     LocalShopCloudScope scope(scopeStorage);
-    AccountDeletionLocalFence fence(fenceStorage, scope);
+    AccountDeletionLocalFence fence(fenceStorage, scope, loop);
     auto prefs = openPurgeBenchPreferences(folder, logger);
     auto noStep = [](const std::set<std::string>&) { return Future<void>::done(); };
     AccountDeletionLocalCleanup cleanup(fence, *prefs, loop, noStep, noStep);

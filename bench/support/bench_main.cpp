@@ -57,6 +57,8 @@ class FigureReporter : public benchmark::BenchmarkReporter {
         }
       }
       if (!named) printLine(run.benchmark_name(), realTimeIn(run, "us"), "us", 0);
+      // A benchmark labels its run with what took longest, to say where to look.
+      if (named && !run.report_label.empty()) std::printf("  (%s)\n", run.report_label.c_str());
     }
     std::fflush(stdout);
   }

@@ -1,6 +1,7 @@
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 
 #include "core/shop_code.hpp"
+#include "platform/async/background.hpp"
 #include "platform/codec/hex.hpp"
 #include "platform/files/durable_write.hpp"
 #include "platform/files/file_entries.hpp"
@@ -63,12 +64,19 @@ FileAccountDeletionFenceStorage::FileAccountDeletionFenceStorage(AppSupportDirec
                                                                  RandomBytes random)
     : appSupport_(std::move(appSupport)), kind_(kind), random_(std::move(random)) {}
 
+FileAccountDeletionFenceStorage::FileAccountDeletionFenceStorage(AppSupportDirectory appSupport, MarkerKind kind,
+                                                                 RandomBytes random, Scheduler& loop)
+    : appSupport_(std::move(appSupport)), kind_(kind), random_(std::move(random)), loop_(&loop) {}
+
 Future<std::optional<std::string>> FileAccountDeletionFenceStorage::read(const std::string& key) {
   return settled([&] { return readNow(key); });
 }
 
 Future<void> FileAccountDeletionFenceStorage::write(const std::string& key, const std::string& value) {
-  return settled([&] { writeNow(key, value); });
+  if (loop_ == nullptr) return settled([&] { writeNow(key, value); });
+  // The worker writes through a copy of its own, so it never outlives what it uses.
+  FileAccountDeletionFenceStorage inPlace(appSupport_, kind_, random_);
+  return runInBackground(*loop_, [inPlace = std::move(inPlace), key, value] { inPlace.writeNow(key, value); });
 }
 
 Future<std::set<std::string>> FileAccountDeletionFenceStorage::keys() {

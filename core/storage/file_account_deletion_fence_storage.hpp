@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/storage/account_deletion_fence_storage.hpp"
+#include "platform/async/scheduler.hpp"
 #include "platform/codec/bytes.hpp"
 #include "platform/files/app_support_directory.hpp"
 
@@ -26,7 +27,12 @@ class FileAccountDeletionFenceStorage : public AccountDeletionFenceStorage {
  public:
   using RandomBytes = std::function<Bytes(size_t)>;
 
+  // Without a loop (tools, tests) a marker is written in place.
   FileAccountDeletionFenceStorage(AppSupportDirectory appSupport, MarkerKind kind, RandomBytes random);
+  // Writes a marker on a worker, its answer coming back through `loop`: a
+  // durable write waits for the disk twice, too long for a turn of the loop.
+  FileAccountDeletionFenceStorage(AppSupportDirectory appSupport, MarkerKind kind, RandomBytes random,
+                                  Scheduler& loop);
 
   Future<std::optional<std::string>> read(const std::string& key) override;
   Future<void> write(const std::string& key, const std::string& value) override;
@@ -43,6 +49,7 @@ class FileAccountDeletionFenceStorage : public AccountDeletionFenceStorage {
   AppSupportDirectory appSupport_;
   MarkerKind kind_;
   RandomBytes random_;
+  Scheduler* loop_ = nullptr;
 };
 
 }  // namespace tamberlo

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/async/manual_scheduler.hpp"
 #include "platform/files/file_system_error.hpp"
 #include "platform/files/text_file.hpp"
 #include "platform/time/format_error.hpp"
@@ -111,6 +112,22 @@ TEST_F(FenceStorageTest, KeysListsMarkersAndIgnoresOtherNames) {
 TEST_F(FenceStorageTest, KeysFailsOnAFolderNamedLikeAMarker) {
   fs::create_directories(folder() / "0612345678.marker");
   EXPECT_NE(failureOf(storage_.keys()).find("Unsupported fence entry"), std::string::npos);
+}
+
+// With a loop the marker is written on a worker and answers through the
+// loop; a failure arrives the same way.
+TEST_F(FenceStorageTest, WithALoopAWriteAnswersThroughTheLoop) {
+  ManualScheduler loop;
+  FileAccountDeletionFenceStorage onWorker(AppSupportDirectory(temp_.path()), kKind, countingBytes, loop);
+  Future<void> written = onWorker.write(kKey, "mark_v1");
+  ASSERT_TRUE(loop.runUntil([&] { return written.isDone(); }));
+  EXPECT_FALSE(written.hasError());
+  EXPECT_EQ(readUtf8File(markerFile()), "mark_v1");
+  EXPECT_EQ(onWorker.read(kKey).get(), "mark_v1");
+
+  Future<void> refused = onWorker.write("p_0891234568", "other");
+  ASSERT_TRUE(loop.runUntil([&] { return refused.isDone(); }));
+  EXPECT_THROW(refused.get(), FormatError);
 }
 
 }  // namespace
