@@ -23,6 +23,7 @@
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/pos_wrapped_label.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tamberlo {
@@ -31,13 +32,6 @@ namespace {
 
 constexpr QRgb kHintGreen = 0xFF027A48;
 constexpr const char* kTaxIdGuide = "พิมพ์เลขภาษีครบ — ถ้ามีในสมุดจะเติมชื่อ/ที่อยู่ให้";
-
-QLabel* buyerLabel(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
-  return label;
-}
 
 QLineEdit* buyerField(const char* name, const QString& placeholder, const std::string& text) {
   auto* field = new QLineEdit(qs(text));
@@ -92,16 +86,19 @@ BuyerInfoPage::BuyerInfoPage(BuyerInfoServices services, BuyerInfo initial, QWid
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   outer->addWidget(scroll);
+  // Given to the scroll area while empty: a filled form would be laid out
+  // there once before it has its size and once more when shown.
   auto* content = new QWidget;
+  scroll->setWidget(content);
   auto* layout = new QVBoxLayout(content);
   layout->setSpacing(8);
-  layout->addWidget(buyerLabel("ลูกค้าเคยใช้บริการแล้ว → กดปุ่มค้นหา หรือพิมพ์ชื่อ/เลขภาษี แล้วแตะเลือก", 14,
+  layout->addWidget(posWrappedLabel("ลูกค้าเคยใช้บริการแล้ว → กดปุ่มค้นหา หรือพิมพ์ชื่อ/เลขภาษี แล้วแตะเลือก", 14,
                                pos_colors::kSlate));
   pastBuyers_ = makePosButton(PosButtonKind::outlined, "ค้นหารายชื่อที่เคยใช้บริการแล้ว");
   pastBuyers_->setObjectName("buyer-past-search");
   connect(pastBuyers_, &QPushButton::clicked, this, [this] { openPastBuyerPicker(); });
   layout->addWidget(pastBuyers_);
-  layout->addWidget(buyerLabel("ค้นหาผู้ขอใบกำกับเดิม", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("ค้นหาผู้ขอใบกำกับเดิม", 13, pos_colors::kSlate));
   search_ = buyerField("buyer-search", "ชื่อบริษัท / เลขภาษี / เบอร์โทร", "");
   layout->addWidget(searchWithClear(search_));
   progress_ = new QProgressBar;
@@ -117,13 +114,13 @@ BuyerInfoPage::BuyerInfoPage(BuyerInfoServices services, BuyerInfo initial, QWid
   matchList_ = makeTaxBuyerList(matches_, [this](const TaxBuyer& buyer) { applyBuyer(buyer); });
   matchList_->setObjectName("buyer-matches");
   block->addWidget(matchList_);
-  noMatch_ = buyerLabel("ไม่พบในสมุด — ลองชื่ออื่น หรือกรอกใหม่ด้านล่าง", 13, pos_colors::kSlate);
+  noMatch_ = posWrappedLabel("ไม่พบในสมุด — ลองชื่ออื่น หรือกรอกใหม่ด้านล่าง", 13, pos_colors::kSlate);
   block->addWidget(noMatch_);
   layout->addWidget(matchesBlock_);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
   layout->addWidget(divider);
-  layout->addWidget(buyerLabel("หรือกรอกใหม่ / แก้ก่อนพิมพ์หรือดาวน์โหลด", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("หรือกรอกใหม่ / แก้ก่อนพิมพ์หรือดาวน์โหลด", 13, pos_colors::kSlate));
   layout->addWidget(buildFields());
   name_->setText(qs(initial.name));
   taxId_->setText(qs(initial.taxId));
@@ -131,7 +128,6 @@ BuyerInfoPage::BuyerInfoPage(BuyerInfoServices services, BuyerInfo initial, QWid
   branch_->setText(qs(initial.branch));
   phone_->setText(qs(initial.phone));
   layout->addStretch(1);
-  scroll->setWidget(content);
 
   connect(taxId_, &QLineEdit::textChanged, this, [this] { lookup(); });
   connect(search_, &QLineEdit::textChanged, this, [this] { refreshMatches(); });
@@ -154,7 +150,7 @@ QWidget* BuyerInfoPage::buildFields() {
   taxId_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,13}"), taxId_));
   taxId_->setInputMethodHints(Qt::ImhDigitsOnly);
   layout->addWidget(taxId_);
-  hint_ = buyerLabel(kTaxIdGuide, 12, pos_colors::kSlate);
+  hint_ = posWrappedLabel(kTaxIdGuide, 12, pos_colors::kSlate);
   hint_->setObjectName("buyer-tax-hint");
   hint_->setMaximumHeight(hint_->fontMetrics().lineSpacing() * 2 + 4);
   layout->addWidget(hint_);
@@ -172,7 +168,7 @@ QWidget* BuyerInfoPage::buildFields() {
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   connect(phone_, &QLineEdit::returnPressed, this, [this] { submit(BuyerInvoiceAction::slip); });
   layout->addWidget(phone_);
-  layout->addWidget(buyerLabel("ใบกำกับภาษีเต็ม (ต้นฉบับ + สำเนา) · เลือกรูปแบบด้านล่าง", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("ใบกำกับภาษีเต็ม (ต้นฉบับ + สำเนา) · เลือกรูปแบบด้านล่าง", 13, pos_colors::kSlate));
   const std::pair<BuyerInvoiceAction, const char*> outputs[] = {
       {BuyerInvoiceAction::slip, "พิมพ์สลิป"}, {BuyerInvoiceAction::a4, "พิมพ์ A4"}, {BuyerInvoiceAction::pdf, "ดาวน์โหลด PDF"}};
   const char* names[] = {"buyer-output-slip", "buyer-output-a4", "buyer-output-pdf"};
@@ -292,7 +288,7 @@ void BuyerInfoPage::submit(BuyerInvoiceAction action) {
 PastBuyerSearchPage::PastBuyerSearchPage(TaxBuyerStore& book, std::string storeId, QWidget* parent)
     : QWidget(parent), book_(book), storeId_(std::move(storeId)) {
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(buyerLabel("ค้นหา", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("ค้นหา", 13, pos_colors::kSlate));
   search_ = buyerField("past-buyer-search", "ชื่อบริษัท / เลขภาษี / เบอร์โทร", "");
   layout->addWidget(searchWithClear(search_));
   model_ = new TaxBuyerListModel(this);
@@ -301,7 +297,7 @@ PastBuyerSearchPage::PastBuyerSearchPage(TaxBuyerStore& book, std::string storeI
   });
   list->setObjectName("past-buyer-list");
   layout->addWidget(list, 1);
-  empty_ = buyerLabel("", 14, pos_colors::kSlate);
+  empty_ = posWrappedLabel("", 14, pos_colors::kSlate);
   empty_->setObjectName("past-buyer-empty");
   layout->addWidget(empty_);
   connect(search_, &QLineEdit::textChanged, this, [this] { refresh(); });

@@ -26,6 +26,7 @@
 #include "services/auth/shop_phone.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/pos_buttons.hpp"
+#include "ui/pos_card.hpp"
 #include "ui/pos_chip.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/elided_label.hpp"
@@ -34,6 +35,7 @@
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_period_selector.hpp"
 #include "ui/pos_theme.hpp"
+#include "ui/pos_wrapped_label.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tamberlo {
@@ -41,20 +43,6 @@ namespace tamberlo {
 namespace {
 
 constexpr CivilDate kFirstHistoryDay{2000, 1, 1};
-
-QLabel* historyLabel(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
-  return label;
-}
-
-QFrame* historyCard() {
-  auto* card = new QFrame;
-  card->setObjectName("historyCard");
-  card->setStyleSheet("QFrame#historyCard { background: white; border: 1px solid #DCE2EB; border-radius: 12px; }");
-  return card;
-}
 
 CivilDate shiftedShopDay(const CivilDate& date, int days) {
   return civilFromDays(daysFromCivil(date.year, date.month, date.day) + days);
@@ -83,8 +71,11 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
   sync_->setIcon(tillIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
   connect(sync_, &QToolButton::clicked, this, [this] { pullShopSales(); });
 
-  content_ = buildContent();
+  // The content joins the stack while still empty: the stack shows what it
+  // is given, and a whole page shown before it has a size is laid out twice.
+  content_ = new QWidget;
   stack_->addWidget(content_);
+  buildContent(content_);
 
   bindToLifetime(this, services_.hub.staffPermissionsProvider().listen([this](const auto&) { onPermissions(); }));
   bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { onList(); }));
@@ -101,8 +92,7 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
 
 SalesHistoryPage::~SalesHistoryPage() { *alive_ = false; }
 
-QWidget* SalesHistoryPage::buildContent() {
-  auto* content = new QWidget;
+void SalesHistoryPage::buildContent(QWidget* content) {
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 12, 0, 0);
   layout->setSpacing(8);
@@ -130,7 +120,6 @@ QWidget* SalesHistoryPage::buildContent() {
   services_.scheduler.post([this, alive] {
     if (!alive.expired()) buildList();
   });
-  return content;
 }
 
 void SalesHistoryPage::buildList() {
@@ -143,7 +132,7 @@ void SalesHistoryPage::buildList() {
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setMouseTracking(true);
-  list_->setStyleSheet("QListView { background: transparent; }");
+  list_->viewport()->setAutoFillBackground(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setResizeMode(QListView::Adjust);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openDetail(model_->saleAt(index.row())); });
@@ -156,7 +145,7 @@ void SalesHistoryPage::buildList() {
 QWidget* SalesHistoryPage::buildDenied() {
   auto* denied = new QWidget;
   auto* deniedLayout = new QVBoxLayout(denied);
-  auto* deniedText = historyLabel("ไม่มีสิทธิ์ดูประวัติการขาย", 16, pos_colors::kSlate);
+  auto* deniedText = posWrappedLabel("ไม่มีสิทธิ์ดูประวัติการขาย", 16, pos_colors::kSlate);
   deniedText->setAlignment(Qt::AlignCenter);
   deniedLayout->addWidget(deniedText);
   return denied;
@@ -166,29 +155,29 @@ QWidget* SalesHistoryPage::buildOffline() {
   auto* offline = new QWidget;
   auto* offlineLayout = new QHBoxLayout(offline);
   offlineLayout->setContentsMargins(4, 0, 4, 0);
-  offlineLayout->addWidget(historyLabel("☁̸", 16, pos_colors::kSlate));
-  offlineLayout->addWidget(historyLabel("แสดงข้อมูลในเครื่อง · กดซิงค์เพื่อลองใหม่", 13, pos_colors::kSlate), 1);
+  offlineLayout->addWidget(posWrappedLabel("☁̸", 16, pos_colors::kSlate));
+  offlineLayout->addWidget(posWrappedLabel("แสดงข้อมูลในเครื่อง · กดซิงค์เพื่อลองใหม่", 13, pos_colors::kSlate), 1);
   offline->setObjectName("history-offline");
   return offline;
 }
 
 QWidget* SalesHistoryPage::buildSummary() {
-  auto* card = historyCard();
+  auto* card = new PosCard;
   auto* summary = new QWidget;
   summary->setObjectName("history-summary");
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(16, 10, 16, 10);
   auto* left = new QVBoxLayout;
-  left->addWidget(historyLabel("รายการที่พบ", 13, pos_colors::kSlate));
-  count_ = historyLabel("0 บิล", 20, pos_colors::kInk, 700);
+  left->addWidget(posWrappedLabel("รายการที่พบ", 13, pos_colors::kSlate));
+  count_ = posWrappedLabel("0 บิล", 20, pos_colors::kInk, 700);
   count_->setObjectName("history-result-count");
   left->addWidget(count_);
   auto* right = new QVBoxLayout;
-  auto* netLabel = historyLabel("ยอดสุทธิ", 13, pos_colors::kSlate);
+  auto* netLabel = posWrappedLabel("ยอดสุทธิ", 13, pos_colors::kSlate);
   netLabel->setToolTip("ยอดบิลที่แสดง หักคืนสินค้า และไม่รวมบิลยกเลิก");
   netLabel->setAlignment(Qt::AlignRight);
   right->addWidget(netLabel);
-  net_ = historyLabel("฿0", 20, pos_colors::kBrand, 700);
+  net_ = posWrappedLabel("฿0", 20, pos_colors::kBrand, 700);
   net_->setObjectName("history-net-total");
   net_->setAlignment(Qt::AlignRight);
   right->addWidget(net_);
@@ -201,7 +190,7 @@ QWidget* SalesHistoryPage::buildSummary() {
 }
 
 QWidget* SalesHistoryPage::buildFilters() {
-  auto* card = historyCard();
+  auto* card = new PosCard;
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(12, 10, 12, 10);
   layout->setSpacing(8);
@@ -263,7 +252,8 @@ QWidget* SalesHistoryPage::buildFilters() {
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   chipScroll->setFixedHeight(chips->sizeHint().height() + 14);
-  chipScroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  chipScroll->viewport()->setAutoFillBackground(false);
+  chips->setAutoFillBackground(false);
   chipStrip_ = chipScroll;
   searchRow_->addWidget(chipScroll);
   return card;
@@ -275,9 +265,9 @@ QWidget* SalesHistoryPage::buildEmptyState() {
   auto* layout = new QVBoxLayout(empty);
   layout->setContentsMargins(24, 32, 24, 24);
   layout->setSpacing(8);
-  emptyTitle_ = historyLabel("", 17, pos_colors::kInk, 700);
+  emptyTitle_ = posWrappedLabel("", 17, pos_colors::kInk, 700);
   emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyText_ = historyLabel("", 14, pos_colors::kSlate);
+  emptyText_ = posWrappedLabel("", 14, pos_colors::kSlate);
   emptyText_->setAlignment(Qt::AlignCenter);
   emptyButton_ = makePosButton(PosButtonKind::outlined, "");
   emptyButton_->setObjectName("history-reset-filter");

@@ -64,7 +64,7 @@ class SalesHistoryPage : public PosWorkspace {
 
  private:
   SalesHistoryPage(SalesHistoryServices services, QToolButton* sync, std::function<void()> onBack, QWidget* parent);
-  QWidget* buildContent();
+  void buildContent(QWidget* content);
   QWidget* buildSummary();
   QWidget* buildFilters();
   QWidget* buildEmptyState();
