@@ -109,9 +109,8 @@ BeamMerchantOnboardingPanel::BeamMerchantOnboardingPanel(PaymentSettingsServices
   fieldErrors_[2] = fieldError(form, "beam_contact_phone_error");
   merchantId_ = onboardingField(form, "Beam Merchant ID (ถ้ามี)", 100, "beam_merchant_id");
   form->addWidget(posWrappedLabel("ไม่ใช่ API Key หรือรหัสผ่าน", 12, pos_colors::kSlate));
-  consent_ = new QCheckBox("ยินยอมส่งข้อมูลผู้ติดต่อและบัญชีที่ยืนยันแล้วให้ TAMBERLO ตรวจคำขอเชื่อมต่อ");
+  consent_ = settingsSwitch("ยินยอมส่งข้อมูลผู้ติดต่อและบัญชีที่ยืนยันแล้วให้ TAMBERLO ตรวจคำขอเชื่อมต่อ", form);
   consent_->setObjectName("beam_consent");
-  form->addWidget(consent_);
   submit_ = makePosButton(PosButtonKind::filled, "ส่งคำขอเชื่อมต่อของร้านนี้");
   submit_->setObjectName("beam_submit_request");
   connect(submit_, &QPushButton::clicked, this, [this] { run(true); });

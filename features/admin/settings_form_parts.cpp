@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -41,6 +42,24 @@ class ZeroSelector : public QObject {
   }
 };
 
+// A switch's title: wraps, and a tap on it toggles the switch.
+class SwitchTitle : public QLabel {
+ public:
+  SwitchTitle(const QString& text, QCheckBox* box) : QLabel(text), box_(box) {
+    setWordWrap(true);
+    setMinimumWidth(0);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QLabel::mouseReleaseEvent(event);
+    if (box_->isEnabled()) box_->click();
+  }
+
+ private:
+  QCheckBox* box_;
+};
+
 }  // namespace
 
 void settingsNotice(const QWidget* context, const QString& text, std::chrono::milliseconds duration) {
@@ -65,9 +84,17 @@ bool readSettingsNumber(const QString& text, double& value) {
 }
 
 QCheckBox* settingsSwitch(const QString& title, QVBoxLayout* into, QLabel** subtitle) {
-  auto* box = new QCheckBox(title);
-  PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15, 600).applyTo(box);
-  into->addWidget(box);
+  // The title wraps beside the box, so a long one never widens the page.
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(8);
+  auto* box = new QCheckBox;
+  layout->addWidget(box, 0, Qt::AlignTop);
+  auto* label = new SwitchTitle(title, box);
+  PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15, 600).applyTo(label);
+  layout->addWidget(label, 1);
+  into->addWidget(row);
   if (subtitle) {
     *subtitle = posWrappedLabel("", 13, pos_colors::kSlate);
     (*subtitle)->setContentsMargins(28, 0, 0, 4);
