@@ -72,8 +72,11 @@ TEST_F(PaymentChannelEditorTest, ANewChannelGetsAClockIdTheCashIconAndIsOn) {
   auto* editor = world.visibleOf<PaymentChannelEditorForm>();
   ASSERT_NE(editor, nullptr);
   const std::string id = editor->draft().id;
-  EXPECT_TRUE(id.starts_with("pay_"));
-  EXPECT_EQ(id.size(), 12u) << id;
+  // "pay_" and the injected clock's milliseconds in base 36.
+  int64_t ms = world.terminals.clock.now().millisecondsSinceEpoch();
+  std::string digits;
+  for (; ms > 0; ms /= 36) digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[ms % 36]);
+  EXPECT_EQ(id, "pay_" + digits);
   EXPECT_EQ(editor->draft().iconKey, "cash");
   EXPECT_EQ(editor->draft().kind, PaymentChannelKind::custom);
   EXPECT_TRUE(world.visible<QPushButton>("channel_kind_custom")->isChecked());
@@ -84,10 +87,13 @@ TEST_F(PaymentChannelEditorTest, ANewChannelGetsAClockIdTheCashIconAndIsOn) {
   world.tap("channel_save");
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes.back().back(), (PaymentChannel{.id = id, .name = "คูปองห้าง", .iconKey = "coupon"}));
-  // A shop channel removed: its device QR data goes first.
+  // A shop channel removed: its device QR data goes with it.
+  const std::string payload = TrueMoneyBoxQr::build(TrueMoneyBoxQr::kBillerId, kTrueMoneyMerchant, kTrueMoneyBranch);
+  world.terminals.settle(world.merchantQrs.save(id, payload, PaymentSettingsWorld::kShop));
   world.tap(("channel_edit_" + id).c_str());
   world.tap("channel_remove");
   EXPECT_EQ(channelIndex(changes.back(), id), -1);
+  EXPECT_EQ(world.terminals.settle(world.merchantQrs.load(id, PaymentSettingsWorld::kShop)), "");
 }
 
 TEST_F(PaymentChannelEditorTest, DeletingABuiltinResetsItAndTheProtectedOnesOfferNoDelete) {
