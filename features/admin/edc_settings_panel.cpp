@@ -103,6 +103,8 @@ void EdcSettingsPanel::editChannel(const PaymentChannel& channel) {
   const auto config = configFor(channel);
   if (!config || loading_ || saving_ || !sameActor()) return;
   const EdcProvider provider = config->provider;
+  PosNavigator* navigator = PosNavigator::of(this);
+  if (!navigator) return;
   std::vector<QWidget*> extras;
   if (provider == EdcProvider::beamBolt) {
     const auto& session = services_.hub.sessionProvider.value();
@@ -111,8 +113,6 @@ void EdcSettingsPanel::editChannel(const PaymentChannel& channel) {
     extras.push_back(new BeamMerchantOnboardingPanel(services_, storeId_, shopName, session && session->isAdmin));
     extras.push_back(new BeamBoltPairingPanel(services_, storeId_));
   }
-  PosNavigator* navigator = PosNavigator::of(this);
-  if (!navigator) return;
   QPointer<EdcSettingsPanel> self(this);
   auto editor = std::make_shared<QPointer<QWidget>>();
   *editor = new EdcEditPage(
