@@ -217,8 +217,13 @@ TEST_F(SettingsPaymentsPageTest, StaffCannotMoveSwitchOrChangeWhatTheOwnerSets) 
 
 TEST_F(SettingsPaymentsPageTest, TheOwnerMayMoveAChannelPastTheMerchantBoxes) {
   world.openPayments();
-  const std::vector<PaymentChannel> before = world.page->channels();
-  card()->reorder(indexOf(before, "welfare"), 0);
+  // Dragged by its handle and dropped above the first row.
+  QWidget* handle = world.visible<QWidget>("channel_handle_welfare");
+  QWidget* first = world.visible<QWidget>("channel_row_cash");
+  ASSERT_TRUE(handle && first);
+  const QPoint drop = handle->mapFromGlobal(first->mapToGlobal(QPoint(4, 2)));
+  QTest::mousePress(handle, Qt::LeftButton, {}, handle->rect().center());
+  QTest::mouseRelease(handle, Qt::LeftButton, {}, drop);
   world.settle();
   EXPECT_EQ(world.page->channels().front().id, "welfare");
   world.tap("payments_save_all");
