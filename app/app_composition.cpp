@@ -1,11 +1,14 @@
 #include "app/app_composition.hpp"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "core/demo_shop.hpp"
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "app/quit_on_close.hpp"
@@ -26,6 +29,9 @@
 #include "features/admin/admin_members_page.hpp"
 #include "features/admin/member_points_page.hpp"
 #include "features/admin/settings_points_page.hpp"
+#include "features/admin/settings_service_fees_page.hpp"
+#include "features/admin/settings_payments_page.hpp"
+#include "features/admin/settings_redirect_page.hpp"
 #include "features/admin/service_contact_picker.hpp"
 #include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
@@ -39,6 +45,7 @@
 #include "app/placeholder_page.hpp"
 #include "features/auth/account_privacy_page.hpp"
 #include "ui/pos_page_openers.hpp"
+#include "ui/demo_restricted_page.hpp"
 #include "ui/qt_text.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
@@ -63,6 +70,18 @@ namespace {
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 constexpr const char* kCustomerDisplayTitle = "TAMBERLO · จอลูกค้า";
+
+// A payment settings page pushed over another one pops; on its own it
+// returns to the back office.
+std::function<void()> paymentSettingsBack(AppRouter* router, std::function<void(const std::string&)> go) {
+  return [router, go = std::move(go)] {
+    if (router->navigator().canPop()) {
+      router->navigator().maybePop();
+    } else {
+      go("/admin");
+    }
+  };
+}
 
 // This desktop host hands the application no initial route.
 const std::string kPlatformInitialRoute = "/";
@@ -216,7 +235,6 @@ AppComposition::~AppComposition() {
 }
 
 PaySheetServices AppComposition::paySheetServices() {
-  // The back office's payment settings have no route on this build yet.
   return {.hub = hub_,
           .scheduler = scheduler_,
           .paymentQrs = paymentQrs_,
@@ -225,6 +243,14 @@ PaySheetServices AppComposition::paySheetServices() {
           .edcTerminals = edcTerminals_,
           .beamBolt = beamBolt_,
           .images = &productImages_,
+          // Only over a till whose user may open the settings: without the
+          // right the route would lead back to a second till.
+          .openPaymentSettings = [this](QWidget*) -> Future<void> {
+            if (!paymentSettingsRouter_ || !hub_.staffPermissionsProvider().value().contains(StaffPermission::settings)) {
+              return Future<void>::done();
+            }
+            return paymentSettingsRouter_->push("/admin/settings/payments");
+          },
           .memberPicker =
               [this](QWidget* context) {
                 return openMemberPicker(context, hub_, scheduler_,
@@ -254,6 +280,25 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
                      return new PlaceholderPage("คืนสินค้า", qs("SaleReturnPage(receiptNo: " + receiptNo + ", caseId: )"));
                    }).then([](const std::optional<bool>&) {});
           }};
+}
+
+PaymentSettingsServices AppComposition::paymentSettingsServices(std::function<void()> back) {
+  if (!paymentQrPicker_) paymentQrPicker_ = std::make_unique<FileDialogImagePicker>(window_.get());
+  return {.hub = hub_,
+          .scheduler = scheduler_,
+          .clock = clock_,
+          .persistShopSettings = [this](ShopSettings next) {
+            return shopSettings_.hydration().persistShopSettings(std::move(next));
+          },
+          .edcSettings = edcSettings_,
+          .beamBolt = beamBolt_,
+          .merchantQrs = merchantQrs_,
+          .paymentQrs = paymentQrs_,
+          .imagePicker = *paymentQrPicker_,
+          .imageCodec = paymentQrCodec_,
+          .beamSignUpUrl = buildSettings().beamMerchantSignUpUrl,
+          .copyText = [](const std::string& text) { QApplication::clipboard()->setText(qs(text)); },
+          .back = std::move(back)};
 }
 
 MemberPagesServices AppComposition::memberPagesServices() {
@@ -486,6 +531,30 @@ QWidget* AppComposition::buildMainApp() {
                                .clock = clock_,
                                .files = textFilesThrough(fileDialogs_),
                                .go = std::move(go)});
+  });
+  app->router().useWorkspacePage("SettingsServiceFeesPage", [this, router = &app->router()](
+                                                                const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsServiceFeesPage({.hub = hub_,
+                                        .scheduler = scheduler_,
+                                        .persistShopSettings = [this](ShopSettings next) {
+                                          return shopSettings_.hydration().persistShopSettings(std::move(next));
+                                        },
+                                        .back = paymentSettingsBack(router, go)});
+  });
+  paymentSettingsRouter_ = &app->router();
+  app->router().useWorkspacePage("SettingsPaymentsPage", [this, router = &app->router()](
+                                                             const RouteMatch&, std::function<void(const std::string&)> go) {
+    return SettingsPaymentsPage::forSession(paymentSettingsServices(paymentSettingsBack(router, go)));
+  });
+  app->router().useWorkspacePage("SettingsPromptPayPage", [this, router = &app->router()](
+                                                              const RouteMatch&, std::function<void(const std::string&)>) {
+    return new SettingsRedirectPage(scheduler_, [router] { router->replace("/admin/settings/payments"); });
+  });
+  app->router().useWorkspacePage("SettingsEdcPage", [this, router = &app->router()](
+                                                        const RouteMatch&, std::function<void(const std::string&)>) -> QWidget* {
+    const auto& session = hub_.sessionProvider.value();
+    if (DemoShop::isDemo(session ? session->storeId : std::string())) return new DemoRestrictedPage("EDC / SoftPOS");
+    return new SettingsRedirectPage(scheduler_, [router] { router->replace("/admin/settings/payments"); });
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(

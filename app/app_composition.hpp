@@ -58,6 +58,9 @@
 #include "services/hardware/qt_device_location.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
+#include "features/admin/payment_settings_services.hpp"
+#include "services/media/product_image_codec.hpp"
+#include "ui/file_dialog_image_picker.hpp"
 
 namespace tamberlo {
 
@@ -85,6 +88,8 @@ class AppComposition {
   MemberCardSlipPrinter& memberCardPrinter();
   // What the members, points and credit pages reach beyond the hub.
   MemberPagesServices memberPagesServices();
+  // What the payment settings pages reach, with their way back.
+  PaymentSettingsServices paymentSettingsServices(std::function<void()> back);
   // The member picker's way to a member's points page.
   std::function<Future<void>(QWidget*, std::string)> memberPointsSheet();
   // The sales, period and supplements of every report, made at first use.
@@ -174,6 +179,11 @@ class AppComposition {
   // What the report supplements read through, and the report holders.
   std::optional<StoreCloud> reportCloud_;
   std::unique_ptr<ReportDataHolders> reportData_;
+  // The payment settings: the router they open on from the pay sheet, and
+  // the transfer QR picture's picker (made at first use, over the window).
+  AppRouter* paymentSettingsRouter_ = nullptr;
+  ProductImageCodec paymentQrCodec_{scheduler_};
+  std::unique_ptr<FileDialogImagePicker> paymentQrPicker_;
   std::unique_ptr<QWidget> window_;
 };
 

@@ -58,8 +58,14 @@ void AppRouter::refresh() {
   show(std::move(resolved), extra_);
 }
 
-void AppRouter::push(const std::string& location, QVariant extra) {
-  navigator_->push(routePage(resolveLocation(location, inputs_.snapshot()), extra, pageContext()));
+void AppRouter::replace(const std::string& location) {
+  const std::string previous = previous_;
+  show(resolveLocation(location, inputs_.snapshot()), {});
+  previous_ = previous;
+}
+
+Future<void> AppRouter::push(const std::string& location, QVariant extra) {
+  return navigator_->push(routePage(resolveLocation(location, inputs_.snapshot()), extra, pageContext()))->finished();
 }
 
 RoutePageContext AppRouter::pageContext() {

@@ -10,6 +10,7 @@
 #include "core/router/location_resolver.hpp"
 #include "app/route_pages.hpp"
 #include "core/router/router_inputs.hpp"
+#include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/subscription.hpp"
 
@@ -58,8 +59,12 @@ class AppRouter : public QWidget {
   // Replaces what is on screen with the page of `location`.
   void go(const std::string& location, QVariant extra = {});
   // Puts the page of `location` on top; its back button returns to the
-  // page under it. The location on record stays the one below.
-  void push(const std::string& location, QVariant extra = {});
+  // page under it. The location on record stays the one below. Done once
+  // the page has closed.
+  Future<void> push(const std::string& location, QVariant extra = {});
+  // As go, but the location on screen is not kept for back: an old link
+  // that leads elsewhere leaves no entry of its own.
+  void replace(const std::string& location);
   // Goes to the location shown before the one on record ("/till" when
   // there was none; signed out, that leads to the login), for a page with
   // nothing beneath it.

@@ -124,9 +124,15 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
   return nullptr;
 }
 
+// The old tax settings link shows the shop profile page itself.
+const std::string& pageShownFor(const std::string& name) {
+  static const std::string shopPage = "SettingsShopPage";
+  return name == "SettingsTaxPage" ? shopPage : name;
+}
+
 // The real page of a workspace name, or null while it has none.
 QWidget* builtWorkspacePage(const std::string& name, const RouteMatch& state, const RoutePageContext& context) {
-  auto builder = context.workspacePages.find(name);
+  auto builder = context.workspacePages.find(pageShownFor(name));
   return builder == context.workspacePages.end() ? nullptr : builder->second(state, context.go);
 }
 

@@ -24,6 +24,9 @@ struct BuildSettings {
   // Where an owner who lost access asks for the account back (the privacy
   // page shows and copies it).
   std::string supportContactEmail = "support@tamberlo.app";
+  // The card-terminal provider's merchant sign-up page, which the Beam Bolt+
+  // onboarding panel copies for the owner.
+  std::string beamMerchantSignUpUrl = "https://www.beamcheckout.com/";
   // The street map's tile service ("{z}/{x}/{y}.png" below it), the public
   // OpenStreetMap tiles, and the User-Agent its usage policy asks for.
   std::string mapTileBase = "https://tile.openstreetmap.org";

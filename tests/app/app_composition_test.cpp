@@ -13,7 +13,9 @@
 #include <chrono>
 #include <thread>
 
+#include "app/app_router.hpp"
 #include "app/tamberlo_app.hpp"
+#include "ui/pos_navigator.hpp"
 #include "domain/models/build_settings.hpp"
 #include "features/admin/admin_members_page.hpp"
 #include "features/admin/settings_points_page.hpp"
@@ -134,6 +136,22 @@ TEST_F(ProgramAtLogin, TheMembersRouteAndItsPointsRuleButtonOpenTheirPages) {
     }
     return false;
   }));
+}
+
+// The pay sheet's settings link puts the payment settings over the till
+// and is done once they close.
+TEST_F(ProgramAtLogin, ThePaySheetsSettingsLinkOpensThePaymentSettingsOverTheTill) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  AppRouter& router = window_->findChild<TamberloApp*>()->router();
+  const int depth = router.navigator().depth();
+  Future<void> closed = composition_->paySheetServices().openPaymentSettings(window_);
+  ASSERT_TRUE(runProgramUntil([&] { return shown("settings_payments_demo") != nullptr; }));
+  EXPECT_EQ(router.navigator().depth(), depth + 1);
+  EXPECT_FALSE(closed.isDone());
+  router.navigator().maybePop();
+  EXPECT_TRUE(runProgramUntil([&] { return closed.isDone(); }));
+  EXPECT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
 }
 
 }  // namespace

@@ -58,6 +58,15 @@ ordered_json FakeBeamBoltFunction::attemptReply(const Attempt& attempt) const {
 
 ordered_json FakeBeamBoltFunction::answer(const ordered_json& body, int& status) {
   const std::string operation = body.value("operation", "");
+  if (operation.starts_with("onboarding_") || operation == "pair" || operation == "connection") {
+    auto scripted = panelReplies.find(operation);
+    if (scripted != panelReplies.end()) {
+      status = scripted->second.status;
+      return scripted->second.body;
+    }
+    return operation.starts_with("onboarding_") ? ordered_json{{"status", "not_requested"}}
+                                                : ordered_json{{"paired", false}};
+  }
   if (operation == "create") {
     const std::string reference = body.value("reference", "");
     auto [it, created] = attempts_.try_emplace(reference);
@@ -95,6 +104,10 @@ ordered_json FakeBeamBoltFunction::answer(const ordered_json& body, int& status)
 
 Future<HttpResponse> FakeBeamBoltFunction::send(HttpRequest request) {
   requests_.push_back(request);
+  if (holdReplies) {
+    held_.emplace_back();
+    return held_.back().future();
+  }
   int status = 200;
   const ordered_json reply = answer(ordered_json::parse(request.body), status);
   return Future<HttpResponse>::value({status, {{"content-type", "application/json"}}, reply.dump()});

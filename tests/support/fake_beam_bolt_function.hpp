@@ -36,6 +36,16 @@ class FakeBeamBoltFunction : public HttpClient {
   std::string firstStatus = "pending";
   // Whether "cancel" cancels at once (default) or the terminal stays pending.
   bool cancelConfirms = true;
+  // The answer of an operation of the settings panels ("onboarding_status",
+  // "onboarding_request", "pair", "connection"); one without a script
+  // answers {"status": "not_requested"} or {"paired": false}.
+  struct ScriptedReply {
+    int status = 200;
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  };
+  std::map<std::string, ScriptedReply> panelReplies;
+  // While set, requests are kept unanswered (their promises stay here).
+  bool holdReplies = false;
   // Merged into every approved reply; a null value removes the key.
   nlohmann::ordered_json approvalOverrides = nlohmann::ordered_json::object();
 
@@ -56,6 +66,7 @@ class FakeBeamBoltFunction : public HttpClient {
 
   std::map<std::string, Attempt> attempts_;  // by reference
   std::vector<HttpRequest> requests_;
+  std::vector<Promise<HttpResponse>> held_;
 };
 
 }  // namespace tamberlo::testing

@@ -57,6 +57,7 @@ class PaySheetWorld : public TillSaleWorld {
                                                 .edcCharges = card.service,
                                                 .edcTerminals = card.registry,
                                                 .beamBolt = card.beamApi,
+                                                .openPaymentSettings = openPaymentSettings,
                                                 .memberPicker = memberPicker,
                                                 .memberJoinUrl = joinUrl,
                                                 .memberJoinQr = showMemberJoinQrDialog,
@@ -163,6 +164,8 @@ class PaySheetWorld : public TillSaleWorld {
   QPointer<PaySheet> sheet;
   Future<void> closed = Future<void>::done();
   // The real picker, listening to the customer display.
+  // What the sheet's settings links open; none opens nothing.
+  std::function<Future<void>(QWidget*)> openPaymentSettings;
   std::function<Future<std::optional<Member>>(QWidget*)> memberPicker = [this](QWidget* context) {
     return openMemberPicker(context, hub, world.loop, {.listenCustomerDisplay = true});
   };
