@@ -266,9 +266,22 @@ void StockCountPage::sortAllOffLoop() {
   });
 }
 
-std::vector<std::string> StockCountPage::items() {
+StockCountPage::Ids StockCountPage::items() {
   const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
   const std::string text = trimWhitespace(search_->text().toStdString());
+  if (!scannedOnly_ && text.empty()) {
+    const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+    if (!sortedAll_ || sortedRevision_ != revision) sortAllOffLoop();
+    // The previous order stands in until the new one is swapped in; the
+    // whole list is shared with the model, never copied.
+    if (!sortedAll_) return std::make_shared<const std::vector<std::string>>();
+    if (filter_ == StockCountFilter::all) return sortedAll_;
+    std::vector<std::string> kept;
+    for (const std::string& id : *sortedAll_) {
+      if (sheet_.passes(id, filter_)) kept.push_back(id);
+    }
+    return std::make_shared<const std::vector<std::string>>(std::move(kept));
+  }
   std::vector<std::string> ids;
   if (scannedOnly_) {
     std::unordered_set<std::string> listed;
@@ -281,22 +294,16 @@ std::vector<std::string> StockCountPage::items() {
         if (listed.insert(product.id).second) ids.push_back(product.id);
       }
     }
-  } else if (text.empty()) {
-    const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
-    if (!sortedAll_ || sortedRevision_ != revision) sortAllOffLoop();
-    // The previous order stands in until the new one is swapped in.
-    if (sortedAll_) ids = *sortedAll_;
-    std::erase_if(ids, [&](const std::string& id) { return index.byId(id) == nullptr; });
   } else {
     for (const Product& product : index.search(text, kSearchLimit)) ids.push_back(product.id);
     ids = sortedByName(std::move(ids));
   }
-  return sheet_.filtered(std::move(ids), filter_);
+  return std::make_shared<const std::vector<std::string>>(sheet_.filtered(std::move(ids), filter_));
 }
 
 void StockCountPage::rebuild() {
-  std::vector<std::string> ids = items();
-  if (ids != model_->ids()) {
+  Ids ids = items();
+  if (ids != model_->sharedIds() && *ids != model_->ids()) {
     model_->setIds(std::move(ids));
   } else {
     model_->refresh();
@@ -354,10 +361,7 @@ void StockCountPage::editField(const std::string& productId, int column, const s
   if (column == StockCountListModel::price) accepted = sheet_.setPrice(productId, text);
   if (!accepted) return;
   schedulePushLine(productId);
-  const int row = model_->rowOf(productId);
-  if (row >= 0) {
-    emit model_->dataChanged(model_->index(row, 0), model_->index(row, StockCountListModel::kColumns - 1));
-  }
+  model_->refresh();
   updateChrome();
 }
 

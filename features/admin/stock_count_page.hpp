@@ -92,7 +92,8 @@ class StockCountPage : public PosWorkspace {
   std::string actor() const;
   void notice(const QString& text);
   void rebuild();
-  std::vector<std::string> items();
+  using Ids = std::shared_ptr<const std::vector<std::string>>;
+  Ids items();
   std::vector<std::string> sortedByName(std::vector<std::string> ids) const;
   void sortAllOffLoop();
   void updateChrome();
