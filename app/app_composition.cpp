@@ -32,6 +32,7 @@
 #include "features/admin/stock_count_page.hpp"
 #include "features/admin/expiry_report_page.hpp"
 #include "features/admin/sunk_cost_page.hpp"
+#include "features/admin/pack_stock_page.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
@@ -502,6 +503,10 @@ QWidget* AppComposition::buildMainApp() {
                                   .clock = clock_,
                                   .pictures = &productImages_,
                                   .back = [go] { go("/admin/products"); }});
+  });
+  app->router().useWorkspacePage("AdminPackStockPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminPackStockPage(
+        {.hub = hub_, .patches = auth_->patches(), .clock = clock_, .back = [go] { go("/admin/products"); }});
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
