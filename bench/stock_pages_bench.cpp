@@ -1,6 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -45,6 +51,14 @@ struct StockApplication {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tamberlo-stock-bench-" + std::to_string(::getpid()));
 };
+
+// Which tasks took the loop past a frame in a step, for whoever works on them.
+void printLongTurns(bench::TimedLoop& loop, const std::string& step) {
+  for (const bench::LoopTurn& turn : loop.takeLongTurns()) {
+    std::fprintf(stderr, "long turn in %s: %.1f ms wall, %.1f ms CPU: %s\n", step.c_str(), turn.wallMs, turn.cpuMs,
+                 turn.task.c_str());
+  }
+}
 
 // One back-office device on an embedded cloud, everything on one timed loop.
 struct StockWorld : StockApplication {
@@ -105,6 +119,20 @@ struct StockWorld : StockApplication {
     notices->setChild(navigator);
     notices->setGeometry(0, 0, 1280, 800);
     window->show();
+    warmUpWidgets();
+  }
+  // The program has drawn screens before a back-office page opens: fonts,
+  // Thai shaping and the theme's styles are loaded once, outside the figures.
+  void warmUpWidgets() {
+    QWidget sample;
+    auto* layout = new QVBoxLayout(&sample);
+    layout->addWidget(new QLabel("ทดสอบ ภาษาไทย สินค้า ๑๒๓"));
+    layout->addWidget(new QLineEdit("ค้นหา"));
+    layout->addWidget(new QPushButton("บันทึก"));
+    layout->addWidget(new QTableView);
+    sample.resize(640, 480);
+    sample.show();
+    sample.grab();
   }
   ~StockWorld() {
     while (navigator->depth() > 0) navigator->remove(navigator->top());
@@ -137,6 +165,9 @@ struct StockWorld : StockApplication {
     preferences.setStrings(rows);
     Future<void> hydrated = hub.saleQueueProvider().hydrate(kStockShop);
     loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(5));
+    // What the hydration left to do is done before anything is measured.
+    loop.advance(std::chrono::seconds(5));
+    loop.runUntilIdle();
   }
   void settle() {
     loop.runUntilIdle();
@@ -187,11 +218,13 @@ struct StockWorld : StockApplication {
 // 1,000 counts until the draft holds them.
 void BM_StockCount100k(benchmark::State& state) {
   StockWorld world;
+  world.loop.keepTurnsOver(16);
   std::map<std::string, double> longest;
   std::map<std::string, double> longestCpu;
   std::map<std::string, double> wall;
   auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
+    printLongTurns(world.loop, step);
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
@@ -279,11 +312,13 @@ TAMBERLO_STOCK_WALL("save 1000 lines");
 // selects each range.
 void BM_SunkCost100k(benchmark::State& state) {
   StockWorld world;
+  world.loop.keepTurnsOver(16);
   std::map<std::string, double> longest;
   std::map<std::string, double> longestCpu;
   std::map<std::string, double> wall;
   auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
+    printLongTurns(world.loop, step);
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };

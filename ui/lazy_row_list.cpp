@@ -1,102 +1,88 @@
 #include "ui/lazy_row_list.hpp"
 
-#include <QAbstractListModel>
 #include <QPainter>
-#include <QStyledItemDelegate>
+#include <QScrollBar>
 
 #include "ui/pos_colors.hpp"
 
 namespace tamberlo {
 
-// Rows without data: the list only needs their number.
-class LazyRowCountModel : public QAbstractListModel {
- public:
-  using QAbstractListModel::QAbstractListModel;
-  void reset(int count) {
-    beginResetModel();
-    count_ = count;
-    endResetModel();
-  }
-  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : count_; }
-  QVariant data(const QModelIndex&, int) const override { return {}; }
-
- private:
-  int count_ = 0;
-};
-
-namespace {
-
-class LazyRowDelegate : public QStyledItemDelegate {
- public:
-  explicit LazyRowDelegate(LazyRowList* list) : QStyledItemDelegate(list), list_(list) {}
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return QSize(0, list_->rowHeight());
-  }
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
-                      pos_colors::color(pos_colors::kLine));
-  }
-
- private:
-  LazyRowList* list_;
-};
-
-}  // namespace
-
 LazyRowList::LazyRowList(int rowHeight, RowFactory factory, QWidget* parent)
-    : QListView(parent), model_(new LazyRowCountModel(this)), factory_(std::move(factory)), rowHeight_(rowHeight) {
-  setModel(model_);
-  setItemDelegate(new LazyRowDelegate(this));
-  setUniformItemSizes(true);
-  // Rows follow the width when the list narrows or widens.
-  setResizeMode(QListView::Adjust);
+    : QAbstractScrollArea(parent), factory_(std::move(factory)), rowHeight_(rowHeight) {
   setFrameShape(QFrame::NoFrame);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setFocusPolicy(Qt::NoFocus);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
 }
 
 void LazyRowList::showRows(int count) {
-  model_->reset(count);
+  for (auto& [row, widget] : built_) {
+    widget->hide();
+    widget->deleteLater();
+  }
+  built_.clear();
+  count_ = count;
+  updateRange();
+  verticalScrollBar()->setValue(0);
   fillVisibleRows();
+  viewport()->update();
 }
 
-int LazyRowList::count() const { return model_->rowCount(); }
+QWidget* LazyRowList::rowWidget(int row) const {
+  const auto found = built_.find(row);
+  return found == built_.end() ? nullptr : found->second;
+}
 
-void LazyRowList::setRowHeight(int height) {
-  if (height == rowHeight_) return;
-  rowHeight_ = height;
-  showRows(count());
+void LazyRowList::updateRange() {
+  const int total = count_ * rowHeight_;
+  verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
+  verticalScrollBar()->setPageStep(viewport()->height());
+  verticalScrollBar()->setSingleStep(rowHeight_ / 2);
 }
 
 void LazyRowList::fillVisibleRows() {
-  executeDelayedItemsLayout();
-  const int height = viewport()->height();
-  for (int y = 0; y < height;) {
-    const QModelIndex index = indexAt(QPoint(1, y));
-    if (!index.isValid()) break;
-    if (!indexWidget(index)) setIndexWidget(index, factory_(index.row()));
-    y = visualRect(index).bottom() + 1;
+  const int top = verticalScrollBar()->value();
+  const int first = count_ == 0 ? 0 : std::min(count_, top / rowHeight_);
+  const int last = std::min(count_, (top + viewport()->height()) / rowHeight_ + 1);
+  for (auto it = built_.begin(); it != built_.end();) {
+    if (it->first >= first && it->first < last) {
+      ++it;
+      continue;
+    }
+    it->second->deleteLater();
+    it->second->hide();
+    it = built_.erase(it);
+  }
+  const int width = viewport()->width();
+  for (int row = first; row < last; ++row) {
+    QWidget*& widget = built_[row];
+    if (widget == nullptr) {
+      widget = factory_(row);
+      widget->setParent(viewport());
+      widget->show();
+    }
+    // The divider stays clear of the row's widget.
+    widget->setGeometry(0, row * rowHeight_ - top, width, rowHeight_ - 1);
   }
 }
 
-int LazyRowList::builtRows() const {
-  int built = 0;
-  for (int row = 0; row < model_->rowCount(); ++row) built += indexWidget(model_->index(row)) ? 1 : 0;
-  return built;
-}
-
-QWidget* LazyRowList::rowWidget(int row) const { return indexWidget(model_->index(row)); }
-
 void LazyRowList::resizeEvent(QResizeEvent* event) {
-  QListView::resizeEvent(event);
+  QAbstractScrollArea::resizeEvent(event);
+  updateRange();
   fillVisibleRows();
 }
 
-void LazyRowList::scrollContentsBy(int dx, int dy) {
-  QListView::scrollContentsBy(dx, dy);
+void LazyRowList::scrollContentsBy(int, int) {
   fillVisibleRows();
+  viewport()->update();
+}
+
+void LazyRowList::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const int top = verticalScrollBar()->value();
+  const QColor line = pos_colors::color(pos_colors::kLine);
+  for (const auto& [row, widget] : built_) {
+    painter.fillRect(QRect(0, (row + 1) * rowHeight_ - top - 1, viewport()->width(), 1), line);
+  }
 }
 
 }  // namespace tamberlo

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QListView>
+#include <QAbstractScrollArea>
 #include <functional>
+#include <map>
 
 namespace tamberlo {
 
-class LazyRowCountModel;
-
-// A list of fixed-height rows that makes a row's widget only when the row
-// comes into view, so a list of any length costs what the screen shows.
-// Each row is drawn with a thin divider under it.
-class LazyRowList : public QListView {
+// A list of fixed-height rows that makes a row's widget only while the row
+// is in view: rows sit at row × height, so showing, scrolling or resizing
+// costs what the screen shows, whatever the number of rows. Each row has a
+// thin divider under it.
+class LazyRowList : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
@@ -18,25 +18,28 @@ class LazyRowList : public QListView {
 
   LazyRowList(int rowHeight, RowFactory factory, QWidget* parent = nullptr);
 
-  // Drops every built row and shows `count` rows.
+  // Drops every built row and shows `count` rows from the top.
   void showRows(int count);
-  int count() const;
-  void setRowHeight(int height);
+  int count() const { return count_; }
   int rowHeight() const { return rowHeight_; }
-  // Builds the rows now in view that have no widget yet.
+  // Builds the rows now in view and lets go of those out of it.
   void fillVisibleRows();
-  int builtRows() const;
-  // The widget of a built row, or none.
+  int builtRows() const { return static_cast<int>(built_.size()); }
+  // The widget of a row in view, or none.
   QWidget* rowWidget(int row) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  LazyRowCountModel* model_;
+  void updateRange();
+
   RowFactory factory_;
   int rowHeight_;
+  int count_ = 0;
+  std::map<int, QWidget*> built_;
 };
 
 }  // namespace tamberlo

@@ -36,7 +36,7 @@
 namespace tamberlo {
 namespace {
 
-constexpr int kPackCardHeight = 132;
+constexpr int kPackCardHeight = 152;
 
 QLabel* packLine(const QString& text, int size = 14, QRgb colour = pos_colors::kInk, int weight = 400) {
   auto* label = new QLabel(text);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "features/admin/stock_catalog_rows.hpp"
 #include "features/admin/stock_count_list_model.hpp"
 #include "features/till/barcode_search_button.hpp"
 #include "features/till/till_providers.hpp"
@@ -20,6 +21,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/loop_slice.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "ui/pos_buttons.hpp"
@@ -252,28 +254,37 @@ std::vector<std::string> StockCountPage::sortedByName(std::vector<std::string> i
   return idsByName(std::move(keyed));
 }
 
-void StockCountPage::sortAllOffLoop() {
-  if (sorting_) return;
+Future<void> StockCountPage::sortAllOffLoop() {
+  if (sorting_) co_return;
   sorting_ = true;
   const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
-  // Only the names and ids are taken on the loop; the sort runs on a worker.
-  std::vector<std::pair<std::string, std::string>> keyed;
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  keyed.reserve(index.length());
-  for (const Product& product : index.products()) keyed.emplace_back(product.name, product.id);
   std::weak_ptr<bool> alive = alive_;
-  runInBackground(services_.scheduler, [keyed = std::move(keyed)]() mutable {
-    for (auto& [name, id] : keyed) name = stockCountSortKey(name);
-    return std::make_shared<const std::vector<std::string>>(idsByName(std::move(keyed)));
-  }).onComplete([this, alive, revision](const Future<std::shared_ptr<const std::vector<std::string>>>& sorted) {
-    if (alive.expired() || !*alive.lock()) return;
-    sorting_ = false;
-    if (!sorted.hasError()) {
-      sortedAll_ = sorted.get();
-      sortedRevision_ = revision;
-    }
-    rebuild();
-  });
+  Scheduler& scheduler = services_.scheduler;
+  // The names are gathered a slice per turn, sorted on a worker, and the
+  // list a sort replaces is freed on one.
+  Future<std::shared_ptr<const StockCatalogRows>> gathering = gatherStockCatalogRows(
+      scheduler, services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider());
+  Ids sorted;
+  try {
+    const std::shared_ptr<const StockCatalogRows> rows = co_await gathering;
+    Future<Ids> sorting = runInBackground(scheduler, [&scheduler, rows]() -> Ids {
+      std::vector<std::pair<std::string, std::string>> keyed;
+      keyed.reserve(rows->size());
+      for (size_t i = 0; i < rows->size(); ++i) {
+        keyed.emplace_back(stockCountSortKey(std::string(rows->name(i))), std::string(rows->id(i)));
+      }
+      return freedOffLoop(scheduler, idsByName(std::move(keyed)));
+    });
+    sorted = co_await sorting;
+  } catch (...) {
+  }
+  if (alive.expired() || !*alive.lock()) co_return;
+  sorting_ = false;
+  if (sorted) {
+    sortedAll_ = std::move(sorted);
+    sortedRevision_ = revision;
+  }
+  rebuild();
 }
 
 StockCountPage::Ids StockCountPage::items() {
@@ -371,8 +382,21 @@ void StockCountPage::editField(const std::string& productId, int column, const s
   if (column == StockCountListModel::price) accepted = sheet_.setPrice(productId, text);
   if (!accepted) return;
   schedulePushLine(productId);
-  model_->refresh();
+  refreshRowInView(productId);
   updateChrome();
+}
+
+void StockCountPage::refreshRowInView(const std::string& productId) {
+  // Only rows on screen can show the change; the list may hold 100,000.
+  const int first = std::max(0, list_->rowAt(0));
+  int last = list_->rowAt(list_->viewport()->height() - 1);
+  if (last < 0) last = model_->rowCount() - 1;
+  const auto& ids = model_->ids();
+  for (int row = first; row <= last && row < static_cast<int>(ids.size()); ++row) {
+    if (ids[static_cast<size_t>(row)] != productId) continue;
+    emit model_->dataChanged(model_->index(row, 0), model_->index(row, StockCountListModel::kColumns - 1));
+    return;
+  }
 }
 
 // ---- draft sharing ----
@@ -586,6 +610,7 @@ Future<void> StockCountPage::runApply() {
   }
   co_await slice.yield();
   touchCatalog(hub.catalog);
+  co_await slice.yield();
   if (!countedIds.empty()) {
     logSafely([&] {
       log.logShopNotification("บันทึกการนับสต็อก " + std::to_string(countedIds.size()) + " รายการ (หลายเครื่อง)",

@@ -14,6 +14,7 @@
 #include "features/till/till_product_thumb.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
@@ -222,7 +223,10 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
   bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { refresh(); }));
   bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { refresh(); }));
   for (size_t i = 0; i < cards_.size(); ++i) styleSunkCostCard(cards_[i], cardLabels_[i], cardTexts_[i], i == selected_);
-  refresh();
+  // The first report starts on the next turn: opening the page stays one short turn.
+  services_.scheduler.post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (auto open = alive.lock(); open && *open) refresh();
+  });
 }
 
 AdminSunkCostPage::~AdminSunkCostPage() { *alive_ = false; }
@@ -235,37 +239,36 @@ void AdminSunkCostPage::refresh() {
   }
   building_ = true;
   stale_ = false;
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  const StockLedger& ledger = services_.hub.stockLedgerProvider();
-  std::vector<SunkCostProduct> products;
-  products.reserve(index.length());
-  for (const Product& product : index.products()) {
-    products.push_back({product.id, product.name, product.cost, product.price, ledger.of(product.id)});
-  }
   const DateTime now = services_.clock.now();
   const double approx = services_.hub.shopSettingsProvider.value().approxCostPercent;
   Scheduler& scheduler = services_.scheduler;
   std::weak_ptr<bool> alive = alive_;
-  services_.hub.saleQueueProvider().receiptsInSlices().then(
-      [this, alive, &scheduler, products = std::move(products), now,
-       approx](const std::shared_ptr<std::vector<SaleRow>>& sales) mutable {
-        if (alive.expired() || !*alive.lock()) return;
-        if (!sales) {
-          // The queue changed while it was copied.
-          building_ = false;
-          refresh();
-          return;
-        }
-        runInBackground(scheduler, [products = std::move(products), sales, now, approx] {
-          return std::make_shared<const SunkCostReport>(
-              buildSunkCostReport(products, sunkCostLastSales(*sales), now, approx));
-        }).then([this, alive](const std::shared_ptr<const SunkCostReport>& report) {
+  // The catalogue and the bills are copied a slice per turn; the report is
+  // worked out on a worker and freed on one.
+  auto products = gatherStockCatalogRows(scheduler, services_.hub.catalog.catalogIndexProvider(),
+                                         services_.hub.stockLedgerProvider());
+  products.then([this, alive, &scheduler, now, approx](const std::shared_ptr<const StockCatalogRows>& rows) {
+    if (alive.expired() || !*alive.lock()) return;
+    services_.hub.saleQueueProvider().receiptsInSlices().then(
+        [this, alive, &scheduler, rows, now, approx](const std::shared_ptr<std::vector<SaleRow>>& sales) {
           if (alive.expired() || !*alive.lock()) return;
-          building_ = false;
-          show(report);
-          if (stale_) refresh();
+          if (!sales) {
+            // The queue changed while it was copied.
+            building_ = false;
+            refresh();
+            return;
+          }
+          runInBackground(scheduler, [&scheduler, rows, sales, now, approx] {
+            return std::shared_ptr<const SunkCostReport>(
+                freedOffLoop(scheduler, buildSunkCostReport(*rows, sunkCostLastSales(*sales), now, approx)));
+          }).then([this, alive](const std::shared_ptr<const SunkCostReport>& report) {
+            if (alive.expired() || !*alive.lock()) return;
+            building_ = false;
+            show(report);
+            if (stale_) refresh();
+          });
         });
-      });
+  });
 }
 
 void AdminSunkCostPage::show(std::shared_ptr<const SunkCostReport> report) {

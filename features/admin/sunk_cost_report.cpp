@@ -44,27 +44,29 @@ std::optional<size_t> sunkCostBucketOf(int days) {
 
 }  // namespace
 
-SunkCostReport buildSunkCostReport(const std::vector<SunkCostProduct>& products, const SunkCostLastSales& lastSales,
+SunkCostReport buildSunkCostReport(const StockCatalogRows& products, const SunkCostLastSales& lastSales,
                                    const DateTime& now, double approxCostPercent) {
   const DateTime local = now.toLocal();
   const DateTime today = DateTime::local(local.year(), local.month(), local.day());
   SunkCostReport report;
-  for (const SunkCostProduct& product : products) {
-    const auto sold = lastSales.find(product.id);
+  for (size_t i = 0; i < products.size(); ++i) {
+    const std::string id(products.id(i));
+    const double stock = products.stock(i);
+    const auto sold = lastSales.find(id);
     const bool everSold = sold != lastSales.end();
-    if (!everSold && product.stock == 0) continue;
+    if (!everSold && stock == 0) continue;
     const int days = everSold ? sunkCostDaysSince(sold->second, today) : kNeverSoldDays;
     if (days < 1) continue;
     const std::optional<size_t> bucket = sunkCostBucketOf(days);
     if (!bucket) continue;
-    const double unitCost = product.cost > 0 ? product.cost : product.price * approxCostPercent / 100;
-    const double value = unitCost * product.stock;
+    const double unitCost = products.cost(i) > 0 ? products.cost(i) : products.price(i) * approxCostPercent / 100;
+    const double value = unitCost * stock;
     report.total += std::fabs(value);
     SunkCostRange& range = report.ranges[*bucket];
-    range.pieces += product.stock;
+    range.pieces += stock;
     range.cost += value;
-    range.rows.push_back({product.id, product.name, everSold ? std::optional(sold->second) : std::nullopt, days,
-                          product.stock, value});
+    range.rows.push_back({id, std::string(products.name(i)), everSold ? std::optional(sold->second) : std::nullopt,
+                          days, stock, value});
   }
   for (SunkCostRange& range : report.ranges) {
     std::sort(range.rows.begin(), range.rows.end(), [](const SunkCostRow& a, const SunkCostRow& b) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "domain/models/sale.hpp"
+#include "features/admin/stock_catalog_rows.hpp"
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {
@@ -28,15 +29,6 @@ inline constexpr int kNeverSoldDays = 9999;
 // The latest `createdAt` of a line per product over every bill not voided.
 using SunkCostLastSales = std::unordered_map<std::string, DateTime>;
 SunkCostLastSales sunkCostLastSales(const std::vector<std::shared_ptr<const Sale>>& sales);
-
-// What the report needs of a catalogue product, taken on the loop.
-struct SunkCostProduct {
-  std::string id;
-  std::string name;
-  double cost = 0;
-  double price = 0;
-  double stock = 0;  // the ledger's level
-};
 
 struct SunkCostRow {
   std::string productId;
@@ -63,7 +55,7 @@ struct SunkCostReport {
 int sunkCostDaysSince(const DateTime& sale, const DateTime& todayMidnight);
 
 // Products in catalogue order; `now` is the device's local time.
-SunkCostReport buildSunkCostReport(const std::vector<SunkCostProduct>& products, const SunkCostLastSales& lastSales,
+SunkCostReport buildSunkCostReport(const StockCatalogRows& products, const SunkCostLastSales& lastSales,
                                    const DateTime& now, double approxCostPercent);
 
 }  // namespace tamberlo

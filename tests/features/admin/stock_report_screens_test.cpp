@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "features/admin/expiry_report_page.hpp"
+#include "features/admin/pack_stock_page.hpp"
 #include "features/admin/sunk_cost_page.hpp"
+#include "tests/features/admin/stock_count_world.hpp"
 #include "tests/features/admin/stock_report_world.hpp"
 
 namespace tamberlo {
@@ -44,6 +46,29 @@ TEST_P(StockReportScreensTest, SunkCost) {
   page->selectRange(5);
   world.harness.resize(GetParam());
   EXPECT_FALSE(QImage(world.harness.savePng(name("sunk_cost"))).isNull());
+}
+
+TEST_P(StockReportScreensTest, PackStockListAndLinkEditor) {
+  testing::StockCountWorld world(GetParam());
+  auto product = [](const char* id, const char* name, double stock, const char* unit) {
+    return testing::StockCountWorld::product(id, name, stock).copyWith({.unit = unit});
+  };
+  world.addProducts({product("water", "น้ำดื่มตราสิงห์ ขวด 600 มล.", 40, "ขวด"),
+                     product("soda", "โซดาตราช้าง 325 มล.", 18, "ขวด"),
+                     product("crate", "น้ำดื่มตราสิงห์ ยกลัง 12 ขวด", 3, "ลัง")
+                         .copyWith({.packOfId = std::optional<std::string>("water"), .packQty = 12}),
+                     product("six", "โซดาตราช้าง แพ็ค 6 ขวด", 2, "แพ็ค")
+                         .copyWith({.packOfId = std::optional<std::string>("soda"), .packQty = 6})});
+  auto* page = new AdminPackStockPage(
+      {.hub = world.a.hub, .patches = world.a.patches, .clock = world.cloud.clock, .back = [] {}});
+  world.harness.mount(page);
+  world.settleFor(2);
+  world.harness.resize(GetParam());
+  EXPECT_FALSE(QImage(world.harness.savePng(name("pack_stock"))).isNull());
+  page->openEditLink(page->links()[0]);
+  world.settleFor(2);
+  world.harness.resize(GetParam());
+  EXPECT_FALSE(QImage(world.harness.savePng(name("pack_stock_editor"))).isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StockReportScreensTest,

@@ -33,8 +33,18 @@ Sale soldAt(const std::string& id, const std::string& productId, DateTime at, st
 
 std::shared_ptr<const Sale> shared(Sale sale) { return std::make_shared<const Sale>(std::move(sale)); }
 
-SunkCostProduct item(std::string id, double stock, double cost = 10, double price = 20) {
-  return {id, id, cost, price, stock};
+struct SunkItem {
+  std::string id;
+  double stock;
+  double cost = 10;
+  double price = 20;
+};
+SunkItem item(std::string id, double stock, double cost = 10, double price = 20) { return {id, stock, cost, price}; }
+// The catalogue rows of the items, each named by its id.
+StockCatalogRows rowsOf(const std::vector<SunkItem>& items) {
+  StockCatalogRows rows;
+  for (const SunkItem& i : items) rows.add(i.id, i.id, i.cost, i.price, i.stock);
+  return rows;
 }
 
 // Which range each product lands in, -1 for none.
@@ -59,9 +69,9 @@ TEST(SunkCostReport, ProductsFallIntoTheRangeOfTheirDaysSinceTheLastSale) {
       shared(soldAt("s8", "tomorrow", DateTime::local(2026, 3, 6, 9))),
   };
   const SunkCostReport report = buildSunkCostReport(
-      {item("yesterday", 5), item("today", 5), item("d30", 5), item("d31", 5), item("d10zero", 0),
+      rowsOf({item("yesterday", 5), item("today", 5), item("d30", 5), item("d31", 5), item("d10zero", 0),
        item("voidedOnly", 0), item("neverSold", 3), item("neverSoldZero", 0), item("otherShop", 1),
-       item("tomorrow", 4)},
+       item("tomorrow", 4)}),
       sunkCostLastSales(sales), now, 80);
   EXPECT_EQ(placesOf(report), (std::map<std::string, int>{{"yesterday", 0},
                                                          {"d30", 4},
@@ -80,7 +90,7 @@ TEST(SunkCostReport, ValuesSharesAndOrderWithinARange) {
   const DateTime now = DateTime::local(2026, 3, 5, 12);
   // Never sold: all in the open range. Cost 0 and price 50 at 80 % is 40 a piece.
   const SunkCostReport report = buildSunkCostReport(
-      {item("b", 2, 10), item("a", 2, 10), item("approx", 1, 0, 50), item("negative", -3, 10)}, {}, now, 80);
+      rowsOf({item("b", 2, 10), item("a", 2, 10), item("approx", 1, 0, 50), item("negative", -3, 10)}), {}, now, 80);
   const SunkCostRange& open = report.ranges[5];
   std::vector<std::string> order;
   for (const SunkCostRow& row : open.rows) order.push_back(row.productId);
@@ -92,7 +102,7 @@ TEST(SunkCostReport, ValuesSharesAndOrderWithinARange) {
   EXPECT_DOUBLE_EQ(open.share, 50.0 / 110 * 100);
   EXPECT_EQ(AdminSunkCostPage::cardText(open).toStdString(), "จำนวนชิ้น: 2\nต้นทุนรวม: 50\nสัดส่วน: 45.45%");
 
-  const SunkCostReport zero = buildSunkCostReport({item("z", 0), item("y", 0)},
+  const SunkCostReport zero = buildSunkCostReport(rowsOf({item("z", 0), item("y", 0)}),
                                                   sunkCostLastSales({shared(soldAt("s", "z", DateTime::local(2026, 3, 1)))}),
                                                   now, 80);
   EXPECT_EQ(zero.total, 0);
@@ -102,13 +112,13 @@ TEST(SunkCostReport, ValuesSharesAndOrderWithinARange) {
 TEST(SunkCostReport, SharesAddUpToAHundredWithoutNegativeStock) {
   const DateTime now = DateTime::local(2026, 3, 5, 12);
   std::vector<std::shared_ptr<const Sale>> sales;
-  std::vector<SunkCostProduct> products;
+  std::vector<SunkItem> products;
   for (int day = 1; day <= 40; ++day) {
     const std::string id = "p" + std::to_string(day);
     products.push_back(item(id, day % 7 + 1, day));
     sales.push_back(shared(soldAt("s" + id, id, now.subtract(std::chrono::hours(24 * day)))));
   }
-  const SunkCostReport report = buildSunkCostReport(products, sunkCostLastSales(sales), now, 80);
+  const SunkCostReport report = buildSunkCostReport(rowsOf(products), sunkCostLastSales(sales), now, 80);
   const double sum = std::accumulate(report.ranges.begin(), report.ranges.end(), 0.0,
                                      [](double total, const SunkCostRange& range) { return total + range.share; });
   EXPECT_NEAR(sum, 100, 1e-9);
