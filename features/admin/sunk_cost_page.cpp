@@ -108,8 +108,10 @@ void sunkCostColumns(QHBoxLayout* row, QWidget* position, QWidget* product, QWid
 
 void styleSunkCostCard(QPushButton* card, ElidedLabel* label, QLabel* text, bool selected) {
   card->setChecked(selected);
-  label->setTextColor(pos_colors::color(selected ? pos_colors::kWhite : pos_colors::kInk));
-  text->setStyleSheet(selected ? "color: #FFFFFF; font-size: 13px;" : "color: #172139; font-size: 13px;");
+  // Colours by palette: a style sheet per tap would polish the cards again.
+  const QColor ink = pos_colors::color(selected ? pos_colors::kWhite : pos_colors::kInk);
+  label->setTextColor(ink);
+  PosTextStyle{.color = ink}.applyTo(text);
 }
 
 // A small gold medal on its ribbon, for the marked ranges.
@@ -175,6 +177,7 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
     cardLayout->addLayout(head);
     auto* text = new QLabel(cardText({}));
     text->setObjectName("sunkCostRangeText");
+    PosTextStyle{.pixelSize = 13}.applyTo(text);
     cardLayout->addWidget(text, 1);
     for (QWidget* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(card, &QPushButton::clicked, this, [this, i] { selectRange(i); });
