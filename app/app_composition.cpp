@@ -36,6 +36,9 @@
 #include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
 #include "features/admin/stock_count_page.hpp"
+#include "features/admin/expiry_report_page.hpp"
+#include "features/admin/sunk_cost_page.hpp"
+#include "features/admin/pack_stock_page.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
@@ -555,6 +558,24 @@ QWidget* AppComposition::buildMainApp() {
     const auto& session = hub_.sessionProvider.value();
     if (DemoShop::isDemo(session ? session->storeId : std::string())) return new DemoRestrictedPage("EDC / SoftPOS");
     return new SettingsRedirectPage(scheduler_, [router] { router->replace("/admin/settings/payments"); });
+  });
+  app->router().useWorkspacePage("AdminExpiryReportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminExpiryReportPage({.hub = hub_,
+                                      .clock = clock_,
+                                      // The product editor's opener goes here once the composition holds one.
+                                      .openProduct = {},
+                                      .back = [go] { go("/admin/products"); }});
+  });
+  app->router().useWorkspacePage("AdminSunkCostPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminSunkCostPage({.hub = hub_,
+                                  .scheduler = scheduler_,
+                                  .clock = clock_,
+                                  .pictures = &productImages_,
+                                  .back = [go] { go("/admin/products"); }});
+  });
+  app->router().useWorkspacePage("AdminPackStockPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminPackStockPage(
+        {.hub = hub_, .patches = auth_->patches(), .clock = clock_, .back = [go] { go("/admin/products"); }});
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(

@@ -1,6 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -15,6 +21,8 @@
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/stock_count_list_model.hpp"
 #include "features/admin/stock_count_page.hpp"
+#include "features/admin/sunk_cost_page.hpp"
+#include "services/sync/sale_row_store.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -30,6 +38,7 @@ namespace {
 
 constexpr int kStockProducts = 100000;
 constexpr int kCountedLines = 1000;
+constexpr int kYearBills = 100000;
 constexpr const char* kStockShop = "0812223333";
 
 // Made first: the world's widgets need the application, and its stores a folder.
@@ -42,6 +51,14 @@ struct StockApplication {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("tamberlo-stock-bench-" + std::to_string(::getpid()));
 };
+
+// Which tasks took the loop past a frame in a step, for whoever works on them.
+void printLongTurns(bench::TimedLoop& loop, const std::string& step) {
+  for (const bench::LoopTurn& turn : loop.takeLongTurns()) {
+    std::fprintf(stderr, "long turn in %s: %.1f ms wall, %.1f ms CPU: %s\n", step.c_str(), turn.wallMs, turn.cpuMs,
+                 turn.task.c_str());
+  }
+}
 
 // One back-office device on an embedded cloud, everything on one timed loop.
 struct StockWorld : StockApplication {
@@ -94,6 +111,7 @@ struct StockWorld : StockApplication {
     }
     index.replaceAll(products);
     hub.stockLedgerProvider().hydrateFrom(products);
+    seedYearOfBills();
     window = std::make_unique<QWidget>();
     window->setFixedSize(1280, 800);
     notices = new PosNoticeHost(loop, window.get());
@@ -101,10 +119,55 @@ struct StockWorld : StockApplication {
     notices->setChild(navigator);
     notices->setGeometry(0, 0, 1280, 800);
     window->show();
+    warmUpWidgets();
+  }
+  // The program has drawn screens before a back-office page opens: fonts,
+  // Thai shaping and the theme's styles are loaded once, outside the figures.
+  void warmUpWidgets() {
+    QWidget sample;
+    auto* layout = new QVBoxLayout(&sample);
+    layout->addWidget(new QLabel("ทดสอบ ภาษาไทย สินค้า ๑๒๓"));
+    layout->addWidget(new QLineEdit("ค้นหา"));
+    layout->addWidget(new QPushButton("บันทึก"));
+    layout->addWidget(new QTableView);
+    sample.resize(640, 480);
+    sample.show();
+    sample.grab();
   }
   ~StockWorld() {
     while (navigator->depth() > 0) navigator->remove(navigator->top());
     settle();
+  }
+  // A year of bills (one every 315 s), three lines each, every fiftieth voided,
+  // stored as the queue keeps them and read back by its hydration.
+  void seedYearOfBills() {
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.reserve(kYearBills);
+    for (int i = 0; i < kYearBills; ++i) {
+      Sale sale;
+      sale.id = "s_" + std::to_string(i);
+      sale.receiptNo = "R" + std::to_string(100000 + i);
+      sale.storeId = kStockShop;
+      sale.createdAt = DateTime::local(2025, 3, 5).add(std::chrono::seconds(int64_t{315} * i));
+      for (int l = 0; l < 3; ++l) {
+        CartLine line;
+        line.lineId = sale.id + "-" + std::to_string(l);
+        line.productId = "p_" + std::to_string((i * 7 + l * 13) % kStockProducts);
+        line.name = "สินค้า";
+        line.qty = 1;
+        line.unitPrice = 25;
+        sale.lines.push_back(line);
+      }
+      sale.subtotal = sale.total = 75;
+      if (i % 50 == 0) sale.status = SaleStatus::voided;
+      rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(sale)), sale.toJson().dump());
+    }
+    preferences.setStrings(rows);
+    Future<void> hydrated = hub.saleQueueProvider().hydrate(kStockShop);
+    loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(5));
+    // What the hydration left to do is done before anything is measured.
+    loop.advance(std::chrono::seconds(5));
+    loop.runUntilIdle();
   }
   void settle() {
     loop.runUntilIdle();
@@ -155,11 +218,13 @@ struct StockWorld : StockApplication {
 // 1,000 counts until the draft holds them.
 void BM_StockCount100k(benchmark::State& state) {
   StockWorld world;
+  world.loop.keepTurnsOver(16);
   std::map<std::string, double> longest;
   std::map<std::string, double> longestCpu;
   std::map<std::string, double> wall;
   auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
+    printLongTurns(world.loop, step);
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
@@ -191,6 +256,24 @@ void BM_StockCount100k(benchmark::State& state) {
     world.until([&] { return world.drafts.load(kStockShop).get().size() == kCountedLines; });
     takeStep("type 1000 counts", start);
 
+    // The save: its pull, the confirmation, the ledger and catalogue, and the
+    // patch writes, until every counted product's patch is stored.
+    start = std::chrono::steady_clock::now();
+    world.turn([&] { page->apply(); });
+    world.until([&] {
+      for (auto* button : world.window->findChildren<QPushButton*>("stockCountConfirm")) {
+        if (button->isVisible()) return true;
+      }
+      return false;
+    });
+    world.turn([&] { world.window->findChild<QPushButton*>("stockCountConfirm")->click(); });
+    world.until([&] { return !page->saving(); });
+    world.until([&] {
+      const Future<ProductPatchSet> stored = world.patches.loadAll(kStockShop);
+      world.loop.runUntil([&] { return stored.isDone(); }, std::chrono::seconds(5));
+      return stored.isDone() && stored.get().size() >= kCountedLines;
+    });
+    takeStep("save 1000 lines", start);
 
     state.PauseTiming();
     while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
@@ -215,12 +298,78 @@ BENCHMARK(BM_StockCount100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 TAMBERLO_STOCK_TURN("open");
 TAMBERLO_STOCK_TURN("all products");
 TAMBERLO_STOCK_TURN("type 1000 counts");
+TAMBERLO_STOCK_TURN("save 1000 lines");
 TAMBERLO_STOCK_CPU("open");
 TAMBERLO_STOCK_CPU("all products");
 TAMBERLO_STOCK_CPU("type 1000 counts");
+TAMBERLO_STOCK_CPU("save 1000 lines");
 TAMBERLO_STOCK_WALL("open");
 TAMBERLO_STOCK_WALL("all products");
 TAMBERLO_STOCK_WALL("type 1000 counts");
+TAMBERLO_STOCK_WALL("save 1000 lines");
+
+// Opens the sunk-cost page over 100,000 products and a year of bills, then
+// selects each range.
+void BM_SunkCost100k(benchmark::State& state) {
+  StockWorld world;
+  world.loop.keepTurnsOver(16);
+  std::map<std::string, double> longest;
+  std::map<std::string, double> longestCpu;
+  std::map<std::string, double> wall;
+  auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
+    longest[step] = world.loop.takeLongestTurn().wallMs;
+    printLongTurns(world.loop, step);
+    longestCpu[step] = world.loop.takeLongestCpuMs();
+    wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    world.loop.takeLongestTurn();
+    world.loop.takeLongestCpuMs();
+    auto start = std::chrono::steady_clock::now();
+    AdminSunkCostPage* page = nullptr;
+    world.turn([&] {
+      page = new AdminSunkCostPage({.hub = world.hub, .scheduler = world.loop, .clock = world.clock, .back = [] {}});
+      world.navigator->push(page);
+    });
+    world.until([&] { return page->hasReport() && !page->building(); });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("open", start);
+
+    start = std::chrono::steady_clock::now();
+    for (size_t range : {5, 0, 1, 2, 3, 4, 5}) {
+      world.turn([&] {
+        page->selectRange(range);
+        world.window->repaint();
+      });
+    }
+    takeStep("switch ranges", start);
+
+    state.PauseTiming();
+    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
+    world.settle();
+    state.ResumeTiming();
+  }
+  for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
+  for (const auto& [step, ms] : longestCpu) state.counters["longest_cpu_ms " + step] = ms;
+  for (const auto& [step, ms] : wall) state.counters["wall_ms " + step] = ms;
+  state.SetLabel("100,000 products, 100,000 bills, 1280 x 800 offscreen");
+}
+BENCHMARK(BM_SunkCost100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+#define TAMBERLO_SUNK_TURN(step)                                                                                 \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_SunkCost100k/iterations:1", .label = "sunk cost: longest turn, " step, \
+                        .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_SUNK_CPU(step)                                                                                      \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_SunkCost100k/iterations:1", .label = "sunk cost: longest turn CPU, " step, \
+                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_SUNK_WALL(step)                                                                         \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_SunkCost100k/iterations:1", .label = "sunk cost: wall, " step, \
+                        .counter = "wall_ms " step, .unit = "ms")
+TAMBERLO_SUNK_TURN("open");
+TAMBERLO_SUNK_TURN("switch ranges");
+TAMBERLO_SUNK_CPU("open");
+TAMBERLO_SUNK_CPU("switch ranges");
+TAMBERLO_SUNK_WALL("open");
+TAMBERLO_SUNK_WALL("switch ranges");
 
 }  // namespace
 }  // namespace tamberlo

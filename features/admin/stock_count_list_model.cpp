@@ -25,27 +25,20 @@ QString stockCountUnit(const Product& product) {
 StockCountListModel::StockCountListModel(const CatalogIndex& index, const StockCountSheet& sheet, QObject* parent)
     : QAbstractTableModel(parent), index_(index), sheet_(sheet) {}
 
-void StockCountListModel::setIds(std::vector<std::string> ids) {
+void StockCountListModel::setIds(std::shared_ptr<const std::vector<std::string>> ids) {
   beginResetModel();
   ids_ = std::move(ids);
-  rows_.clear();
-  rows_.reserve(ids_.size());
-  for (size_t row = 0; row < ids_.size(); ++row) rows_.emplace(ids_[row], static_cast<int>(row));
   endResetModel();
 }
 
 void StockCountListModel::refresh() {
-  if (ids_.empty()) return;
-  emit dataChanged(index(0, 0), index(static_cast<int>(ids_.size()) - 1, kColumns - 1));
-}
-
-int StockCountListModel::rowOf(const std::string& productId) const {
-  const auto found = rows_.find(productId);
-  return found == rows_.end() ? -1 : found->second;
+  // A range of more than one cell repaints the view, whatever its length.
+  if (ids_->empty()) return;
+  emit dataChanged(index(0, 0), index(static_cast<int>(ids_->size()) - 1, kColumns - 1));
 }
 
 int StockCountListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(ids_.size());
+  return parent.isValid() ? 0 : static_cast<int>(ids_->size());
 }
 
 int StockCountListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
@@ -63,8 +56,8 @@ Qt::ItemFlags StockCountListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant StockCountListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= static_cast<int>(ids_.size())) return {};
-  const std::string& productId = ids_[index.row()];
+  if (!index.isValid() || index.row() >= static_cast<int>(ids_->size())) return {};
+  const std::string& productId = (*ids_)[index.row()];
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:

@@ -3,8 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tamberlo {
@@ -25,11 +25,12 @@ class StockCountListModel : public QAbstractTableModel {
 
   StockCountListModel(const CatalogIndex& index, const StockCountSheet& sheet, QObject* parent = nullptr);
 
-  void setIds(std::vector<std::string> ids);
-  const std::vector<std::string>& ids() const { return ids_; }
-  // Repaints every row in place (values changed, rows stayed).
+  // The rows are shared, not copied: the full list is the page's sorted one.
+  void setIds(std::shared_ptr<const std::vector<std::string>> ids);
+  const std::vector<std::string>& ids() const { return *ids_; }
+  const std::shared_ptr<const std::vector<std::string>>& sharedIds() const { return ids_; }
+  // Repaints the rows in view (values changed, rows stayed).
   void refresh();
-  int rowOf(const std::string& productId) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,8 +44,7 @@ class StockCountListModel : public QAbstractTableModel {
 
   const CatalogIndex& index_;
   const StockCountSheet& sheet_;
-  std::vector<std::string> ids_;
-  std::unordered_map<std::string, int> rows_;
+  std::shared_ptr<const std::vector<std::string>> ids_ = std::make_shared<const std::vector<std::string>>();
 };
 
 // The count, cost and price fields: digits and "." only, "—" as hint, the

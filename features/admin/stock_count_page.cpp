@@ -13,11 +13,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "features/admin/stock_catalog_rows.hpp"
 #include "features/admin/stock_count_list_model.hpp"
+#include "features/till/barcode_search_button.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/inventory_alerts.hpp"
+#include "services/catalog/loop_slice.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "ui/pos_buttons.hpp"
@@ -25,6 +29,7 @@
 #include "ui/pos_chip.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
+#include "ui/pos_glyphs.hpp"
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_notice.hpp"
 #include "ui/pos_notice_messenger.hpp"
@@ -112,7 +117,14 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด หรือยิงบาร์โค้ดแล้วกด Enter");
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(44);
-  layout->addWidget(search_);
+  search_->addAction(glyphIcon(PosGlyph::search, pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->addWidget(search_, 1);
+  // A camera scan goes where a wedge scan's Enter goes.
+  auto* scan = new BarcodeSearchButton([this](const std::string& code) { scanProduct(code); });
+  scan->setObjectName("stockCountCameraScan");
+  searchRow->addWidget(scan);
+  layout->addLayout(searchRow);
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
   connect(search_, &QLineEdit::returnPressed, this, [this] { scanProduct(search_->text().toStdString()); });
 
@@ -242,33 +254,55 @@ std::vector<std::string> StockCountPage::sortedByName(std::vector<std::string> i
   return idsByName(std::move(keyed));
 }
 
-void StockCountPage::sortAllOffLoop() {
-  if (sorting_) return;
+Future<void> StockCountPage::sortAllOffLoop() {
+  if (sorting_) co_return;
   sorting_ = true;
   const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
-  // Only the names and ids are taken on the loop; the sort runs on a worker.
-  std::vector<std::pair<std::string, std::string>> keyed;
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  keyed.reserve(index.length());
-  for (const Product& product : index.products()) keyed.emplace_back(product.name, product.id);
   std::weak_ptr<bool> alive = alive_;
-  runInBackground(services_.scheduler, [keyed = std::move(keyed)]() mutable {
-    for (auto& [name, id] : keyed) name = stockCountSortKey(name);
-    return std::make_shared<const std::vector<std::string>>(idsByName(std::move(keyed)));
-  }).onComplete([this, alive, revision](const Future<std::shared_ptr<const std::vector<std::string>>>& sorted) {
-    if (alive.expired() || !*alive.lock()) return;
-    sorting_ = false;
-    if (!sorted.hasError()) {
-      sortedAll_ = sorted.get();
-      sortedRevision_ = revision;
-    }
-    rebuild();
-  });
+  Scheduler& scheduler = services_.scheduler;
+  // The names are gathered a slice per turn, sorted on a worker, and the
+  // list a sort replaces is freed on one.
+  Future<std::shared_ptr<const StockCatalogRows>> gathering = gatherStockCatalogRows(
+      scheduler, services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider());
+  Ids sorted;
+  try {
+    const std::shared_ptr<const StockCatalogRows> rows = co_await gathering;
+    Future<Ids> sorting = runInBackground(scheduler, [&scheduler, rows]() -> Ids {
+      std::vector<std::pair<std::string, std::string>> keyed;
+      keyed.reserve(rows->size());
+      for (size_t i = 0; i < rows->size(); ++i) {
+        keyed.emplace_back(stockCountSortKey(std::string(rows->name(i))), std::string(rows->id(i)));
+      }
+      return freedOffLoop(scheduler, idsByName(std::move(keyed)));
+    });
+    sorted = co_await sorting;
+  } catch (...) {
+  }
+  if (alive.expired() || !*alive.lock()) co_return;
+  sorting_ = false;
+  if (sorted) {
+    sortedAll_ = std::move(sorted);
+    sortedRevision_ = revision;
+  }
+  rebuild();
 }
 
-std::vector<std::string> StockCountPage::items() {
+StockCountPage::Ids StockCountPage::items() {
   const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
   const std::string text = trimWhitespace(search_->text().toStdString());
+  if (!scannedOnly_ && text.empty()) {
+    const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
+    if (!sortedAll_ || sortedRevision_ != revision) sortAllOffLoop();
+    // The previous order stands in until the new one is swapped in; the
+    // whole list is shared with the model, never copied.
+    if (!sortedAll_) return std::make_shared<const std::vector<std::string>>();
+    if (filter_ == StockCountFilter::all) return sortedAll_;
+    std::vector<std::string> kept;
+    for (const std::string& id : *sortedAll_) {
+      if (sheet_.passes(id, filter_)) kept.push_back(id);
+    }
+    return std::make_shared<const std::vector<std::string>>(std::move(kept));
+  }
   std::vector<std::string> ids;
   if (scannedOnly_) {
     std::unordered_set<std::string> listed;
@@ -281,22 +315,16 @@ std::vector<std::string> StockCountPage::items() {
         if (listed.insert(product.id).second) ids.push_back(product.id);
       }
     }
-  } else if (text.empty()) {
-    const int64_t revision = services_.hub.catalog.catalogRevisionProvider.value();
-    if (!sortedAll_ || sortedRevision_ != revision) sortAllOffLoop();
-    // The previous order stands in until the new one is swapped in.
-    if (sortedAll_) ids = *sortedAll_;
-    std::erase_if(ids, [&](const std::string& id) { return index.byId(id) == nullptr; });
   } else {
     for (const Product& product : index.search(text, kSearchLimit)) ids.push_back(product.id);
     ids = sortedByName(std::move(ids));
   }
-  return sheet_.filtered(std::move(ids), filter_);
+  return std::make_shared<const std::vector<std::string>>(sheet_.filtered(std::move(ids), filter_));
 }
 
 void StockCountPage::rebuild() {
-  std::vector<std::string> ids = items();
-  if (ids != model_->ids()) {
+  Ids ids = items();
+  if (ids != model_->sharedIds() && *ids != model_->ids()) {
     model_->setIds(std::move(ids));
   } else {
     model_->refresh();
@@ -354,11 +382,21 @@ void StockCountPage::editField(const std::string& productId, int column, const s
   if (column == StockCountListModel::price) accepted = sheet_.setPrice(productId, text);
   if (!accepted) return;
   schedulePushLine(productId);
-  const int row = model_->rowOf(productId);
-  if (row >= 0) {
-    emit model_->dataChanged(model_->index(row, 0), model_->index(row, StockCountListModel::kColumns - 1));
-  }
+  refreshRowInView(productId);
   updateChrome();
+}
+
+void StockCountPage::refreshRowInView(const std::string& productId) {
+  // Only rows on screen can show the change; the list may hold 100,000.
+  const int first = std::max(0, list_->rowAt(0));
+  int last = list_->rowAt(list_->viewport()->height() - 1);
+  if (last < 0) last = model_->rowCount() - 1;
+  const auto& ids = model_->ids();
+  for (int row = first; row <= last && row < static_cast<int>(ids.size()); ++row) {
+    if (ids[static_cast<size_t>(row)] != productId) continue;
+    emit model_->dataChanged(model_->index(row, 0), model_->index(row, StockCountListModel::kColumns - 1));
+    return;
+  }
 }
 
 // ---- draft sharing ----
@@ -512,57 +550,83 @@ Future<void> StockCountPage::runApply() {
     co_return;
   }
 
+  // From here the save holds what it needs itself: it runs over several
+  // turns of the loop, and the page may close meanwhile.
   const std::string shop = storeId();
-  CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  StockLedger& ledger = services_.hub.stockLedgerProvider();
-  ShopNotificationLog& log = services_.hub.shopNotificationLogProvider();
+  TillProviders& hub = services_.hub;
+  ShopProductPatchStore& patches = services_.patches;
+  ShopStockCountDraftStore& drafts = services_.drafts;
+  InventoryAlerts& alerts = services_.alerts;
   const DateTime now = services_.clock.now();
-  const std::vector<std::string> ids = sheet_.editedIds();
-  std::vector<ProductPatchUpsert> writes;
-  std::vector<StockCountDraftLine> applied;
-  for (const std::string& productId : ids) {
-    const Product* product = index.byId(productId);
+  struct Counted {
+    std::string productId;
+    std::optional<double> count;
+    double cost = 0;
+    double price = 0;
+    bool priceEdited = false;
+    StockCountDraftLine line;
+  };
+  std::vector<Counted> counts;
+  std::vector<std::string> countedIds;
+  for (const auto& [productId, qty] : sheet_.counted()) countedIds.push_back(productId);
+  const CatalogIndex& before = hub.catalog.catalogIndexProvider();
+  for (const std::string& productId : sheet_.editedIds()) {
+    const Product* product = before.byId(productId);
     if (product == nullptr) continue;
     const auto counted = sheet_.counted().find(productId);
-    const bool hasCount = counted != sheet_.counted().end();
-    if (hasCount) ledger.set(productId, counted->second);
+    counts.push_back({productId, counted == sheet_.counted().end() ? std::nullopt : std::optional(counted->second),
+                      sheet_.costOf(*product), sheet_.priceOf(*product), sheet_.priceEdits().contains(productId),
+                      sheet_.lineOf(productId, "", sheet_.lineAt(productId).value_or(now))});
+  }
+
+  CatalogIndex& index = hub.catalog.catalogIndexProvider();
+  StockLedger& ledger = hub.stockLedgerProvider();
+  ShopNotificationLog& log = hub.shopNotificationLogProvider();
+  std::vector<ProductPatchUpsert> writes;
+  std::vector<StockCountDraftLine> applied;
+  // A thousand lines re-index a thousand products: a slice of them a turn.
+  LoopSlice slice(services_.scheduler);
+  for (const Counted& item : counts) {
+    if (slice.spent()) co_await slice.yield();
+    const Product* product = index.byId(item.productId);
+    if (product == nullptr) continue;
+    if (item.count) ledger.set(item.productId, *item.count);
     const double oldPrice = product->price;
-    const double newPrice = sheet_.priceOf(*product);
-    Product copy = product->copyWith({.price = newPrice,
-                                      .cost = sheet_.costOf(*product),
-                                      .stock = hasCount ? counted->second : ledger.of(productId),
+    Product copy = product->copyWith({.price = item.price,
+                                      .cost = item.cost,
+                                      .stock = item.count ? *item.count : ledger.of(item.productId),
                                       .updatedAt = now});
     const std::string name = product->name;
     index.upsert(copy);
-    writes.push_back({copy, hasCount});
-    applied.push_back(sheet_.lineOf(productId, "", sheet_.lineAt(productId).value_or(now)));
-    if (sheet_.priceEdits().contains(productId) && std::fabs(newPrice - oldPrice) > 0.0001) {
+    writes.push_back({copy, item.count.has_value()});
+    applied.push_back(item.line);
+    if (item.priceEdited && std::fabs(item.price - oldPrice) > 0.0001) {
       logSafely([&] {
         log.logShopNotification(name + " · " + StockCountSheet::strip(oldPrice) + " → " +
-                                    StockCountSheet::strip(newPrice) + " บาท",
-                                "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = newPrice});
+                                    StockCountSheet::strip(item.price) + " บาท",
+                                "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = item.price});
       });
     }
   }
-  touchCatalog(services_.hub.catalog);
-  const size_t countedLines = sheet_.counted().size();
-  if (countedLines > 0) {
+  co_await slice.yield();
+  touchCatalog(hub.catalog);
+  co_await slice.yield();
+  if (!countedIds.empty()) {
     logSafely([&] {
-      log.logShopNotification("บันทึกการนับสต็อก " + std::to_string(countedLines) + " รายการ (หลายเครื่อง)",
+      log.logShopNotification("บันทึกการนับสต็อก " + std::to_string(countedIds.size()) + " รายการ (หลายเครื่อง)",
                               "ปรับจำนวนสต็อก", ShopNotificationType::stockAdjust);
     });
-    std::vector<std::string> countedIds;
-    for (const auto& [productId, qty] : sheet_.counted()) countedIds.push_back(productId);
-    services_.alerts.checkAndLogLowStock(countedIds, shop);
+    alerts.checkAndLogLowStock(countedIds, shop);
   }
+  co_await slice.yield();
 
   // Stored on the device before the draft is cleared; a refused product
   // keeps its line in the draft and on the page.
   ProductPatchUpsertResult stored;
-  if (!shop.empty()) stored = co_await services_.patches.upsertAll(shop, writes);
+  if (!shop.empty()) stored = co_await patches.upsertAll(shop, writes);
   const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
   std::erase_if(applied, [&](const StockCountDraftLine& line) { return refused.contains(line.productId); });
-  if (!shop.empty()) co_await services_.drafts.markApplied(shop, applied);
+  if (!shop.empty()) co_await drafts.markApplied(shop, applied);
   if (!open()) co_return;
 
   // Lines typed or pulled since the collection stay.

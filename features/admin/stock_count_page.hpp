@@ -92,10 +92,12 @@ class StockCountPage : public PosWorkspace {
   std::string actor() const;
   void notice(const QString& text);
   void rebuild();
-  std::vector<std::string> items();
+  using Ids = std::shared_ptr<const std::vector<std::string>>;
+  Ids items();
   std::vector<std::string> sortedByName(std::vector<std::string> ids) const;
-  void sortAllOffLoop();
+  Future<void> sortAllOffLoop();
   void updateChrome();
+  void refreshRowInView(const std::string& productId);
   void setStatus(const std::string& text);
 
   Future<void> bootstrapDraft();

@@ -216,10 +216,17 @@ void StockCountSheet::forgetAll() {
 
 std::vector<std::string> StockCountSheet::filtered(std::vector<std::string> base, StockCountFilter filter) const {
   if (filter == StockCountFilter::all) return base;
-  std::erase_if(base, [&](const std::string& productId) {
-    return filter == StockCountFilter::counted ? !counted_.contains(productId) : !inVariance(productId);
-  });
+  std::erase_if(base, [&](const std::string& productId) { return !passes(productId, filter); });
   return base;
+}
+
+bool StockCountSheet::passes(const std::string& productId, StockCountFilter filter) const {
+  switch (filter) {
+    case StockCountFilter::all: return true;
+    case StockCountFilter::counted: return counted_.contains(productId);
+    case StockCountFilter::variance: return inVariance(productId);
+  }
+  return true;
 }
 
 std::string StockCountSheet::exportCsv(const std::vector<const Product*>& sorted) const {

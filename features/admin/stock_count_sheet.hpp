@@ -75,6 +75,8 @@ class StockCountSheet {
 
   // The ids a list shows, from `base` in its order.
   std::vector<std::string> filtered(std::vector<std::string> base, StockCountFilter filter) const;
+  // Whether a product passes the filter.
+  bool passes(const std::string& productId, StockCountFilter filter) const;
   // The count sheet as CSV text over `sorted` (every product, by name).
   std::string exportCsv(const std::vector<const Product*>& sorted) const;
 

@@ -154,5 +154,23 @@ TEST_F(ProgramAtLogin, ThePaySheetsSettingsLinkOpensThePaymentSettingsOverTheTil
   EXPECT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
 }
 
+// The stock pages are the routes' own pages, each with its way back.
+TEST_F(ProgramAtLogin, TheStockRoutesOpenTheirPages) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  const struct {
+    const char* path;
+    const char* page;
+  } routes[] = {{"/admin/stock-count", "stockCountSearch"},
+                {"/admin/expiry-report", "AdminExpiryReportPage"},
+                {"/admin/pack-stock", "AdminPackStockPage"},
+                {"/admin/sunk-cost", "AdminSunkCostPage"}};
+  for (const auto& route : routes) {
+    window_->findChild<TamberloApp*>()->router().go(route.path);
+    EXPECT_TRUE(runProgramUntil([&] { return shown(route.page) != nullptr; })) << route.path;
+  }
+  window_->grab().save(QDir(testing::binaryDir()).filePath("screenshots/startup_demo_sunk_cost.png"), "PNG");
+}
+
 }  // namespace
 }  // namespace tamberlo

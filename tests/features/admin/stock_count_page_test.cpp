@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolButton>
+
 #include "tests/features/admin/stock_count_world.hpp"
 
 namespace tamberlo {
@@ -190,6 +192,20 @@ TEST_F(StockCountPageTest, TheExportSavesAFileWithItsNoticeAndNoneAfterACancel) 
   page->exportSheet();
   world.settleFor(2);
   EXPECT_EQ(world.noticeText(), "");
+}
+
+TEST_F(StockCountPageTest, ACameraScanAddsTheProductAsAWedgeScanDoes) {
+  StockCountPage* page = world.open(world.a);
+  auto* camera = page->findChild<QToolButton*>("stockCountCameraScan");
+  ASSERT_NE(camera, nullptr);
+  const int depth = world.harness.navigator().depth();
+  world.harness.click(camera);
+  world.settleFor(2);
+  ASSERT_EQ(world.harness.navigator().depth(), depth + 1) << "the scanner is open";
+  world.harness.navigator().pop(std::any(std::string(" 885002 ")));
+  world.settleFor(2);
+  EXPECT_EQ(page->model()->ids(), std::vector<std::string>{"p2"});
+  EXPECT_TRUE(page->search()->text().isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+
+namespace tamberlo {
+
+// A decimal field of the pack pages: digits and "." only, the number
+// keyboard, and the whole text selected by a tap while it reads as zero.
+QLineEdit* makePackQtyField(const QString& text);
+
+// The trimmed text as a number; 0 when it does not read as one.
+double packQtyOf(const QLineEdit* field);
+
+}  // namespace tamberlo
