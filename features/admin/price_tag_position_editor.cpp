@@ -156,13 +156,16 @@ QWidget* PriceTagPositionEditor::buildNudges() {
     connect(button, &QToolButton::clicked, this, [this, x = n.x, y = n.y] { nudge(x, y); });
     layout->addWidget(button);
   }
-  layout->addSpacing(8);
+  layout->addStretch(1);
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(row);
   auto* reset = makePosButton(PosButtonKind::outlined, "คืนตำแหน่งเริ่มต้น");
   reset->setObjectName("price_tag_reset_positions");
   connect(reset, &QPushButton::clicked, this, [this] { this->reset(); });
-  layout->addWidget(reset);
-  layout->addStretch(1);
-  return row;
+  column->addWidget(reset, 0, Qt::AlignLeft);
+  return box;
 }
 
 PosChip* PriceTagPositionEditor::chip(PriceTagField field) const {

@@ -20,6 +20,7 @@
 #include "features/admin/price_check_setup_page.hpp"
 #include "features/admin/settings_price_tag_form_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
+#include "ui/pos_app_bar_icon_button.hpp"
 #include "ui/pos_back_button.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "features/admin/settings_points_page.hpp"

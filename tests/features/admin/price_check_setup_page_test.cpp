@@ -180,7 +180,9 @@ TEST(PriceCheckSetupPageTest, ThePosterReachesTheShareWithTheNameAndLink) {
   ASSERT_EQ(world.files.written().size(), 1u);
   EXPECT_EQ(world.files.written()[0].suggestedName, "qr-price-check.pdf");
   const std::string& bytes = world.files.written()[0].bytes;
-  const std::string text = testing::pdfText(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  const std::vector<std::uint8_t> pdf(bytes.begin(), bytes.end());
+  testing::saveReviewShot(testing::pdfPage(pdf, 1, 50), "price_check_poster.png");
+  const std::string text = testing::pdfText(pdf);
   EXPECT_GE(testing::occurrences(text, page->link()->shopName), 1) << text;
   EXPECT_NE(text.find(page->link()->url()), std::string::npos) << text;
   EXPECT_FALSE(page->message()->isVisibleTo(page));

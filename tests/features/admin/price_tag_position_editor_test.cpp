@@ -9,6 +9,8 @@
 #include "features/admin/price_tag_canvas.hpp"
 #include "features/admin/price_tag_grid.hpp"
 #include "features/admin/price_tag_position_editor.hpp"
+#include "services/print/price_tag_pdf.hpp"
+#include "tests/support/poppler_tools.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/pos_chip.hpp"
 
@@ -149,8 +151,9 @@ TEST(PriceTagPositionEditorTest, ResetGivesEachStylesDefaults) {
 
 TEST(PriceTagPositionEditorTest, ApplyGivesTheFreeLayoutAndClosingGivesNothing) {
   {
-    EditorWorld world;
+    EditorWorld world(QSize(1280, 720));
     world.open(PriceTagFormConfig{});
+    world.harness.savePng("price_tag_editor_1280x720");
     world.harness.click(world.harness.window().findChild<QPushButton*>("price_tag_apply_positions"));
     world.settle();
     ASSERT_TRUE(world.result.isDone());
@@ -235,6 +238,60 @@ TEST(PriceTagCanvasTest, TakesTouchesOnlyWithCallbacksAndLaterFieldsTakeThem) {
   EXPECT_EQ(selected, (std::vector<PriceTagField>{PriceTagField::price, PriceTagField::shopName}));
   EXPECT_FALSE(live->testAttribute(Qt::WA_TransparentForMouseEvents));
   EXPECT_TRUE(live->handleRect().isEmpty()) << "no handle without a resize callback";
+}
+
+// The canvas places its samples with the PDF's own routine: a product
+// holding the sample texts prints where the preview's canvas draws them.
+TEST(PriceTagCanvasTest, TheFieldsPrintWhereTheCanvasDrawsThem) {
+  PriceTagFormConfig form;
+  form.freeLayout = true;
+  form.showCategory = true;
+  form.align = PriceTagAlign::center;
+  PriceTagBoxes boxes;
+  boxes.set(PriceTagField::price, {0.45, 0.3, 0.5, 0.35});
+  boxes.set(PriceTagField::barcode, {0.05, 0.7, 0.6, 0.26});
+  form.fieldBoxes = boxes;
+  Product product;
+  product.name = "สินค้าตัวอย่าง";
+  product.categoryName = "หมวดหมู่ตัวอย่าง";
+  product.unit = "ขวด";
+  product.price = 149;
+  product.promoPrice = 129;
+  product.enablePromo = true;
+  product.barcodes = {"2000000000008"};
+  const auto pdf = PriceTagPdf::render(form, {{product, 1}}, {StickerLabelSize::mm50x30}, "ร้านตัวอย่าง");
+  const QImage printed = testing::pdfPage(pdf, 1, 254).convertToFormat(QImage::Format_Grayscale8);
+  // Page sizes are whole points: 50 mm prints a pixel wider at this resolution.
+  ASSERT_NEAR(printed.width(), 500, 1);
+  ASSERT_NEAR(printed.height(), 300, 1);
+
+  PriceTagCanvas canvas(form, 50, 30);
+  canvas.resize(printed.size());
+  const QImage drawn = canvas.grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  testing::saveReviewShot(printed, "price_tag_free_printed.png");
+  testing::saveReviewShot(drawn, "price_tag_free_canvas.png");
+  // A pixel differs when nothing within a pixel of it in the other picture
+  // comes close: the two rasterisers may put an edge a pixel apart.
+  const auto farFrom = [](const QImage& one, const QImage& other, int x, int y) {
+    const int grey = qGray(one.pixel(x, y));
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QPoint near(x + dx, y + dy);
+        if (other.rect().contains(near) && std::abs(grey - qGray(other.pixel(near))) <= 128) return false;
+      }
+    }
+    return true;
+  };
+  int inked = 0;
+  int differing = 0;
+  for (int y = 0; y < printed.height(); ++y) {
+    for (int x = 0; x < printed.width(); ++x) {
+      if (qGray(printed.pixel(x, y)) < 128 || qGray(drawn.pixel(x, y)) < 128) ++inked;
+      if (farFrom(printed, drawn, x, y) || farFrom(drawn, printed, x, y)) ++differing;
+    }
+  }
+  EXPECT_GT(inked, 10000) << "both drew their fields";
+  EXPECT_LT(differing, inked / 50) << differing << " of " << inked << " inked pixels differ";
 }
 
 }  // namespace
