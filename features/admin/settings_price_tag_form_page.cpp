@@ -60,20 +60,6 @@ PosChip* formChip(const QString& text, const QString& objectName) {
 
 }  // namespace
 
-PriceTagFormConfig SettingsPriceTagFormPage::defaultForm() {
-  PriceTagFormConfig form;
-  form.freeLayout = false;
-  form.fieldBoxes = {};
-  form.layout = PriceTagLayoutStyle::standard;
-  form.align = PriceTagAlign::left;
-  form.rotation = PriceTagRotation::degree0;
-  form.fieldOrder = PriceTagFormConfig::defaultFieldOrder();
-  form.showShopName = form.showProductName = form.showPrice = form.showUnit = true;
-  form.showBarcode = form.showBarcodeText = form.showOriginalPrice = form.showBahtSign = true;
-  form.showCategory = form.showBorder = false;
-  return form;
-}
-
 SettingsPriceTagFormPage::SettingsPriceTagFormPage(SettingsPriceTagFormPageServices services, QWidget* parent)
     : PosWorkspace(
           [this] {
@@ -318,7 +304,9 @@ void SettingsPriceTagFormPage::commitOrder(std::vector<PriceTagField> order) {
   refresh();
 }
 
-void SettingsPriceTagFormPage::applyDefaults() { patch(defaultForm()); }
+// The record's defaults are the form's: standard, left, upright, the
+// default order, every field but category shown, no boxes.
+void SettingsPriceTagFormPage::applyDefaults() { patch(PriceTagFormConfig{}); }
 
 void SettingsPriceTagFormPage::refresh() {
   const StickerPrinterConfig working = workingConfig();

@@ -40,7 +40,6 @@ class SettingsPriceTagFormPage : public PosWorkspace {
 
  public:
   static constexpr const char* kTitle = "กำหนดแบบฟอร์มป้ายราคา";
-  static PriceTagFormConfig defaultForm();
 
   explicit SettingsPriceTagFormPage(SettingsPriceTagFormPageServices services, QWidget* parent = nullptr);
   ~SettingsPriceTagFormPage() override;
