@@ -45,6 +45,7 @@ class FormPageWorld {
          .printers = printers,
          .editPositions = [this](QWidget*, const PriceTagFormConfig& form, double w, double h) {
            editorOpenedWith = {w, h};
+           if (holdEditor) return pendingEditor.future();
            PriceTagFormConfig edited = form;
            edited.freeLayout = true;
            PriceTagBoxes boxes;
@@ -98,6 +99,8 @@ class FormPageWorld {
   ShopPrinterSettingsStore printers{preferences, cloud.a.fence, deviceScope, logger};
   SettingsPriceTagFormPage* page = nullptr;
   std::optional<std::pair<double, double>> editorOpenedWith;
+  bool holdEditor = false;
+  Promise<std::optional<PriceTagFormConfig>> pendingEditor;
 };
 
 TEST(SettingsPriceTagFormPageTest, TheHotSalePresetIsOnePatchThatLaterStylesKeep) {
@@ -180,6 +183,21 @@ TEST(SettingsPriceTagFormPageTest, TheEditorGetsTheTurnedSizeAndItsFormShowsTheF
   EXPECT_FALSE(page->freeLayoutSwitch()->isVisibleTo(page)) << "the defaults drop the boxes";
   EXPECT_EQ(page->form().rotation, PriceTagRotation::degree0);
   EXPECT_EQ(page->labelSize(), StickerLabelSize::mm60x40) << "and keep the label size";
+}
+
+TEST(SettingsPriceTagFormPageTest, AnEditorResultAfterThePageClosedIsDropped) {
+  FormPageWorld world;
+  world.holdEditor = true;
+  world.open();
+  world.click("price_tag_edit_positions");
+  ASSERT_TRUE(world.editorOpenedWith);
+  world.harness.navigator().remove(world.harness.navigator().top());
+  world.settle();
+  PriceTagFormConfig edited;
+  edited.freeLayout = true;
+  world.pendingEditor.setValue(std::optional<PriceTagFormConfig>(edited));
+  world.settle();
+  EXPECT_FALSE(world.hub.shopSettingsProvider.value().stickerPrinter.form.freeLayout) << "nothing saved either";
 }
 
 TEST(SettingsPriceTagFormPageTest, ARowMovesOnlyByItsHandle) {
