@@ -196,6 +196,8 @@ void PriceCheckSetupPage::refresh() {
     if (url != qrUrl_) {
       const int side = std::min(kQrShownMax, std::max(120, card_->width() - 32));
       qr_->setPixmap(priceCheckQrPixmap(url, side));
+      // Kept square however tight the column gets.
+      qr_->setMinimumHeight(side);
       qrUrl_ = url;
     }
     url_->setText(qs(url));

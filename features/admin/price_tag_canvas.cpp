@@ -50,18 +50,6 @@ void paintExpandMark(QPainter& painter, const QRectF& box) {
 
 }  // namespace
 
-QString priceTagFieldName(PriceTagField field) {
-  switch (field) {
-    case PriceTagField::shopName: return "ชื่อร้าน";
-    case PriceTagField::category: return "หมวดหมู่";
-    case PriceTagField::productName: return "ชื่อสินค้า";
-    case PriceTagField::price: return "ราคาขาย";
-    case PriceTagField::unit: return "หน่วยนับ";
-    case PriceTagField::barcode: return "บาร์โค้ด";
-  }
-  return {};
-}
-
 PriceTagCanvas::PriceTagCanvas(PriceTagFormConfig form, double widthMm, double heightMm,
                                std::optional<PriceTagField> selected, PriceTagCanvasCallbacks callbacks,
                                QWidget* parent)

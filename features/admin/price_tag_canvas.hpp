@@ -10,9 +10,6 @@
 
 namespace tamberlo {
 
-// The display name of a field, for chips and the editor's information line.
-QString priceTagFieldName(PriceTagField field);
-
 struct PriceTagCanvasCallbacks {
   std::function<void(PriceTagField)> select;
   std::function<void(PriceTagField, PriceTagDelta)> move;

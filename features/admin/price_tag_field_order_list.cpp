@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "features/admin/price_tag_canvas.hpp"
+#include "features/admin/price_tag_names.hpp"
 #include "features/admin/printer_settings_style.hpp"
 #include "ui/pos_colors.hpp"
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "features/admin/price_tag_canvas.hpp"
+#include "features/admin/price_tag_names.hpp"
 #include "features/admin/price_tag_grid.hpp"
 #include "features/admin/printer_settings_style.hpp"
 #include "ui/pos_buttons.hpp"

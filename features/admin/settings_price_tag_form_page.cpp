@@ -10,6 +10,7 @@
 #include "features/admin/pop_or_leave.hpp"
 #include "features/admin/price_tag_field_order_list.hpp"
 #include "features/admin/price_tag_form_preview.hpp"
+#include "features/admin/price_tag_names.hpp"
 #include "features/admin/price_tag_position_editor.hpp"
 #include "features/admin/printer_settings_style.hpp"
 #include "features/admin/sticker_label_size_picker.hpp"
@@ -214,13 +215,10 @@ QWidget* SettingsPriceTagFormPage::buildLayoutChips() {
   layout->setContentsMargins(0, 0, 0, 0);
   auto* chips = new QWidget;
   auto* wrap = new WrapLayout(chips, 8, 8);
-  const std::pair<PriceTagLayoutStyle, const char*> styles[] = {{PriceTagLayoutStyle::standard, "มาตรฐาน"},
-                                                                {PriceTagLayoutStyle::priceFocus, "เน้นราคา"},
-                                                                {PriceTagLayoutStyle::compact, "กระชับ"},
-                                                                {PriceTagLayoutStyle::hotSale, "HOT SALE"}};
-  for (const auto& [layoutStyle, text] : styles) {
-    PosChip* chip = formChip(text, QString("price_tag_layout_") + toName(layoutStyle));
-    connect(chip, &PosChip::clicked, this, [this, layoutStyle = layoutStyle] {
+  for (const PriceTagLayoutStyle layoutStyle : {PriceTagLayoutStyle::standard, PriceTagLayoutStyle::priceFocus,
+                                                 PriceTagLayoutStyle::compact, PriceTagLayoutStyle::hotSale}) {
+    PosChip* chip = formChip(priceTagLayoutName(layoutStyle), QString("price_tag_layout_") + toName(layoutStyle));
+    connect(chip, &PosChip::clicked, this, [this, layoutStyle] {
       if (layoutStyle != PriceTagLayoutStyle::hotSale) {
         patch(form_.copyWith({.layout = layoutStyle}));
         return;
