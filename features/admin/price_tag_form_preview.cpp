@@ -159,7 +159,8 @@ void PriceTagFormTag::drawStacked(QPainter& painter, const QSizeF& content, doub
     return small ? compactSize : focus ? focusSize : otherSize;
   };
   const Qt::Alignment align = previewAlign(form_.align);
-  const QRectF inner = QRectF(QPointF(0, 0), content).adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
+  const QRectF inner =
+      QRectF(QPointF(0, 0), content).adjusted(kPreviewInset, kPreviewInset, -kPreviewInset, -kPreviewInset);
   struct Row {
     PriceTagField field;
     double height;
@@ -268,7 +269,9 @@ void PriceTagFormTag::drawHotSale(QPainter& painter, const QSizeF& content, cons
       // Shrunk to one line across the block.
       QFont fitted = digits;
       const double textWidth = QFontMetricsF(digits).horizontalAdvance(kPreviewBarcode);
-      if (textWidth > block.width() && textWidth > 0) fitted.setPointSizeF(digits.pointSizeF() * block.width() / textWidth);
+      if (textWidth > block.width() && textWidth > 0) {
+        fitted.setPointSizeF(digits.pointSizeF() * block.width() / textWidth);
+      }
       previewText(painter, QRectF(block.left(), block.top() + barsHeight + pt, block.width(), digitsHeight),
                   kPreviewBarcode, fitted, 0xFF000000, Qt::AlignHCenter);
     }

@@ -33,8 +33,12 @@ void PriceTagGrid::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(ink, 0.5));
     const double step = kStepMm * scale_;
     // A line on the far edge too, when the size is a whole number of steps.
-    for (double x = 0; step > 0 && x <= width() + 0.01; x += step) painter.drawLine(QPointF(x, 0), QPointF(x, height()));
-    for (double y = 0; step > 0 && y <= height() + 0.01; y += step) painter.drawLine(QPointF(0, y), QPointF(width(), y));
+    for (double x = 0; step > 0 && x <= width() + 0.01; x += step) {
+      painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+    }
+    for (double y = 0; step > 0 && y <= height() + 0.01; y += step) {
+      painter.drawLine(QPointF(0, y), QPointF(width(), y));
+    }
     painter.setPen(QPen(QColor::fromRgba(kGridOutline), 0));
     painter.drawRect(QRectF(0, 0, width() - 1, height() - 1));
     linesScale_ = scale_;

@@ -129,8 +129,8 @@ QWidget* SettingsPriceTagFormPage::buildBody() {
   previewLayout->setContentsMargins(0, 0, 0, 12);
   preview_ = new PriceTagFormPreview;
   previewLayout->addWidget(preview_);
-  auto* printNote =
-      style::label("พิมพ์เฉพาะข้อมูลลงบนสติกเกอร์ที่มีอยู่แล้ว ไม่พิมพ์พื้นสี กรอบ หรือหัว HOT SALE", 13, pos_colors::kSlate);
+  auto* printNote = style::label("พิมพ์เฉพาะข้อมูลลงบนสติกเกอร์ที่มีอยู่แล้ว ไม่พิมพ์พื้นสี กรอบ หรือหัว HOT SALE", 13,
+                                 pos_colors::kSlate);
   printNote->setAlignment(Qt::AlignCenter);
   printNote->setContentsMargins(16, 0, 16, 0);
   previewLayout->addWidget(printNote);
@@ -269,9 +269,10 @@ QWidget* SettingsPriceTagFormPage::buildOptions() {
     const char* key;
     const char* title;
     bool PriceTagFormConfig::* flag;
-  } options[] = {{"price_tag_show_original_price", "แสดงราคาเดิมเมื่อมีโปร (ขีดฆ่า)", &PriceTagFormConfig::showOriginalPrice},
-                 {"price_tag_show_baht_sign", "สัญลักษณ์ ฿", &PriceTagFormConfig::showBahtSign},
-                 {"price_tag_show_barcode_text", "ตัวเลขใต้บาร์โค้ด", &PriceTagFormConfig::showBarcodeText}};
+  } options[] = {
+      {"price_tag_show_original_price", "แสดงราคาเดิมเมื่อมีโปร (ขีดฆ่า)", &PriceTagFormConfig::showOriginalPrice},
+      {"price_tag_show_baht_sign", "สัญลักษณ์ ฿", &PriceTagFormConfig::showBahtSign},
+      {"price_tag_show_barcode_text", "ตัวเลขใต้บาร์โค้ด", &PriceTagFormConfig::showBarcodeText}};
   for (const auto& option : options) {
     QCheckBox* toggle = style::toggle(option.title, option.key);
     connect(toggle, &QCheckBox::clicked, this, [this, flag = option.flag](bool on) {

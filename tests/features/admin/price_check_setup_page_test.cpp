@@ -91,7 +91,9 @@ class PriceCheckPageWorld {
     }
     runUntilIdle();
   }
-  std::string document() { return testing::cloudDocument(cloudStore, std::string("shopPriceChecks/") + kCheckShop).dump(); }
+  std::string document() {
+    return testing::cloudDocument(cloudStore, std::string("shopPriceChecks/") + kCheckShop).dump();
+  }
   QString noticeText() {
     PosNoticeCard* card = harness.notices().currentCard();
     return card ? card->content()->text() : QString();
