@@ -14,7 +14,10 @@
 #include "tests/support/store_world.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/pos_app_bar_icon_button.hpp"
+#include "ui/pos_back_button.hpp"
 #include "ui/pos_chip.hpp"
+#include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_notice_card.hpp"
 
 namespace tamberlo {
@@ -52,7 +55,8 @@ class FormPageWorld {
            boxes.set(PriceTagField::price, {0.1, 0.2, 0.5, 0.3});
            edited.fieldBoxes = boxes;
            return Future<std::optional<PriceTagFormConfig>>::value(edited);
-         }}));
+         },
+         .leave = [this] { ++leaves; }}));
     settle();
     return page;
   }
@@ -100,6 +104,7 @@ class FormPageWorld {
   SettingsPriceTagFormPage* page = nullptr;
   std::optional<std::pair<double, double>> editorOpenedWith;
   bool holdEditor = false;
+  int leaves = 0;
   Promise<std::optional<PriceTagFormConfig>> pendingEditor;
 };
 
@@ -198,6 +203,23 @@ TEST(SettingsPriceTagFormPageTest, AnEditorResultAfterThePageClosedIsDropped) {
   world.pendingEditor.setValue(std::optional<PriceTagFormConfig>(edited));
   world.settle();
   EXPECT_FALSE(world.hub.shopSettingsProvider.value().stickerPrinter.form.freeLayout) << "nothing saved either";
+}
+
+TEST(SettingsPriceTagFormPageTest, BackPopsAPushedPageAndLeavesFromTheFirst) {
+  FormPageWorld world;
+  SettingsPriceTagFormPage* page = world.open();
+  const auto back = [&](SettingsPriceTagFormPage* shown) {
+    world.harness.click(shown->findChild<PosChromeAppBar*>()->backButton()->button());
+    world.settle();
+  };
+  back(page);
+  EXPECT_EQ(world.leaves, 1) << "nothing below to pop";
+  auto* pushed = new SettingsPriceTagFormPage({.hub = world.hub, .printers = world.printers});
+  world.harness.navigator().push(pushed);
+  world.settle();
+  back(pushed);
+  EXPECT_EQ(world.harness.navigator().depth(), 1);
+  EXPECT_EQ(world.leaves, 1);
 }
 
 TEST(SettingsPriceTagFormPageTest, ARowMovesOnlyByItsHandle) {
