@@ -34,6 +34,8 @@
 #include "features/admin/settings_redirect_page.hpp"
 #include "features/admin/service_contact_picker.hpp"
 #include "features/admin/admin_price_tags_page.hpp"
+#include "features/admin/price_check_setup_page.hpp"
+#include "features/admin/settings_price_tag_form_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
 #include "features/admin/stock_count_page.hpp"
 #include "features/admin/expiry_report_page.hpp"
@@ -483,6 +485,18 @@ QWidget* AppComposition::buildMainApp() {
                                    .fileDialogs = fileDialogs_,
                                    .printDialog = pdfPrintDialog_,
                                    .push = [app](const std::string& location) { app->router().push(location); }});
+  });
+  app->router().useWorkspacePage("SettingsPriceTagFormPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsPriceTagFormPage(
+        {.hub = hub_, .printers = shopSettings_.printers(), .leave = [go] { go("/admin/price-tags"); }});
+  });
+  app->router().useWorkspacePage("PriceCheckSetupPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new PriceCheckSetupPage({.hub = hub_,
+                                    .store = priceChecks_.priceCheckStoreProvider(),
+                                    .links = priceChecks_.priceCheckLinkProvider(),
+                                    .scheduler = scheduler_,
+                                    .fileDialogs = fileDialogs_,
+                                    .leave = [go] { go("/admin/products"); }});
   });
   useAdminHub(app->router());
   app->router().useWorkspacePage("SystemSupportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {

@@ -11,6 +11,7 @@
 
 #include "core/format/display_money.hpp"
 #include "features/admin/price_tag_list.hpp"
+#include "features/admin/price_tag_names.hpp"
 #include "features/admin/price_tag_print_run.hpp"
 #include "features/admin/printer_settings_style.hpp"
 #include "features/admin/sticker_print_progress_card.hpp"
@@ -37,16 +38,6 @@ namespace {
 namespace style = printer_settings_style;
 
 constexpr const char* kPriceTagNoProductNotice = "เลือกสินค้าอย่างน้อย 1 รายการ";
-
-QString layoutStyleName(PriceTagLayoutStyle layout) {
-  switch (layout) {
-    case PriceTagLayoutStyle::standard: return "มาตรฐาน";
-    case PriceTagLayoutStyle::priceFocus: return "เน้นราคา";
-    case PriceTagLayoutStyle::compact: return "กระชับ";
-    case PriceTagLayoutStyle::hotSale: return "HOT SALE";
-  }
-  return {};
-}
 
 // A label printer drawn in lines, for the app bar.
 QIcon printerIcon(const QColor& color) {
@@ -322,7 +313,7 @@ void AdminPriceTagsPage::rebuild() {
   const StickerPrinterConfig& config = services_.hub.shopSettingsProvider.value().stickerPrinter;
   const QString size = qs(config.sizeLabel());
   summary_->setText(selection_.selectedCount() == 0
-                        ? "แตะสินค้าเพื่อเลือกทำป้าย · " + size + " · " + layoutStyleName(config.form.layout)
+                        ? "แตะสินค้าเพื่อเลือกทำป้าย · " + size + " · " + priceTagLayoutName(config.form.layout)
                         : "เลือก " + QString::number(selection_.selectedCount()) + " สินค้า · " +
                               QString::number(selection_.labelCount()) + " ป้าย · " + size);
   const StickerSizeCheck check = StickerSizeCheck::evaluate(config);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/demo_shop.hpp"
+#include "features/admin/pop_or_leave.hpp"
 #include "features/admin/printer_settings_style.hpp"
 #include "features/admin/settings_printer_section_card.hpp"
 #include "features/admin/slip_preview_card.hpp"
@@ -44,8 +45,12 @@ QWidget* makePrintersAppBar(Scheduler& scheduler, bool stickerOnly, SettingsPrin
   auto* save = new PosAppBarSaveButton(scheduler, [page] { page->save(); });
   save->setObjectName("printersAppBarSave");
   const std::string back = stickerOnly ? "/admin/price-tags" : "/admin/settings";
+  // The sticker page is pushed over the price-tag page, whose working
+  // selection a pop keeps; the device page keeps going to its parent.
+  auto onBack = stickerOnly ? std::function<void()>([page, go, back] { popOrLeave(page, [go, back] { go(back); }); })
+                            : std::function<void()>([go = std::move(go), back] { go(back); });
   return new PosChromeAppBar(stickerOnly ? kStickerPageTitle : kPrintersPageTitle,
-                             {.onBack = [go = std::move(go), back] { go(back); }, .actions = {save}});
+                             {.onBack = std::move(onBack), .actions = {save}});
 }
 
 QString slipScaleLabel(SlipFontScale scale) {

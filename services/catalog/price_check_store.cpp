@@ -70,9 +70,26 @@ Future<void> PriceCheckStore::setEnabled(std::string shopId, bool enabled) {
 
 Future<PriceCheckLink> PriceCheckStore::publish(std::vector<Product> products, std::string shopName,
                                                 std::string shopId) {
+  std::function<Future<PriceCheckCatalog>()> build = [this, shopId, products = std::move(products)] {
+    return priceCheckCatalogOffLoop(scheduler_, shopId, products);
+  };
+  return publishBuilt(std::move(build), std::move(shopName), std::move(shopId));
+}
+
+Future<PriceCheckLink> PriceCheckStore::publish(const CatalogIndex& catalog, std::string shopName,
+                                                std::string shopId) {
+  std::function<Future<PriceCheckCatalog>()> build = [this, shopId, &catalog] {
+    return priceCheckCatalogOffLoop(scheduler_, shopId, catalog.products());
+  };
+  return publishBuilt(std::move(build), std::move(shopName), std::move(shopId));
+}
+
+Future<PriceCheckLink> PriceCheckStore::publishBuilt(std::function<Future<PriceCheckCatalog>()> build,
+                                                     std::string shopName, std::string shopId) {
   co_await scope_.requireCloud(shopId);
   DemoShop::requireCloudFeature(shopId);
-  const PriceCheckCatalog catalog = co_await priceCheckCatalogOffLoop(scheduler_, shopId, products);
+  Future<PriceCheckCatalog> building = build();
+  const PriceCheckCatalog catalog = co_await building;
   const PriceCheckLink link = co_await publishCatalog(catalog, std::move(shopName), std::move(shopId));
   co_return link;
 }

@@ -11,6 +11,7 @@
 #include "domain/models/product.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_documents.hpp"
+#include "services/catalog/catalog_index.hpp"
 #include "services/catalog/price_check_api.hpp"
 #include "services/catalog/price_check_catalog.hpp"
 #include "services/catalog/price_check_link.hpp"
@@ -33,6 +34,10 @@ class PriceCheckStore {
   // The document must exist already.
   Future<void> setEnabled(std::string shopId, bool enabled);
   Future<PriceCheckLink> publish(std::vector<Product> products, std::string shopName, std::string shopId);
+  // As publish, over the live catalogue (which must outlive the call): its
+  // rows are taken on the loop after the shop's checks, the encoding runs
+  // on a worker, so a large catalogue is never copied whole.
+  Future<PriceCheckLink> publish(const CatalogIndex& catalog, std::string shopName, std::string shopId);
   // As publish, with the catalogue already built (off the loop by its caller).
   Future<PriceCheckLink> publishCatalog(PriceCheckCatalog catalog, std::string shopName, std::string shopId);
 
@@ -42,6 +47,9 @@ class PriceCheckStore {
   // cloud client.
   DocumentPath documentOf(const std::string& shopId) const;
   Future<PriceCheckLink> shorten(PriceCheckLink link);
+  // The shop's checks, then the catalogue `build` gives, then the write.
+  Future<PriceCheckLink> publishBuilt(std::function<Future<PriceCheckCatalog>()> build, std::string shopName,
+                                      std::string shopId);
   struct PriceCheckWrite {
     DocumentPath path;
     PriceCheckCatalog catalog;

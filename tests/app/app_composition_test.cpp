@@ -18,6 +18,13 @@
 #include "ui/pos_navigator.hpp"
 #include "domain/models/build_settings.hpp"
 #include "features/admin/admin_members_page.hpp"
+#include "features/admin/admin_price_tags_page.hpp"
+#include "features/admin/price_check_setup_page.hpp"
+#include "features/admin/settings_price_tag_form_page.hpp"
+#include "features/admin/settings_printers_page.hpp"
+#include "ui/pos_app_bar_icon_button.hpp"
+#include "ui/pos_back_button.hpp"
+#include "ui/pos_chrome_app_bar.hpp"
 #include "features/admin/settings_points_page.hpp"
 #include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -170,6 +177,47 @@ TEST_F(ProgramAtLogin, TheStockRoutesOpenTheirPages) {
     EXPECT_TRUE(runProgramUntil([&] { return shown(route.page) != nullptr; })) << route.path;
   }
   window_->grab().save(QDir(testing::binaryDir()).filePath("screenshots/startup_demo_sunk_cost.png"), "PNG");
+}
+
+// The price-tag page pushes the form and sticker-printer pages; back pops
+// them, so the working selection stays and what they saved shows at once.
+TEST_F(ProgramAtLogin, ThePriceTagPagesPushTheirSettingsAndComeBackToTheSameSelection) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  window_->findChild<TamberloApp*>()->router().go("/admin/price-tags");
+  const auto visible = [&]<class P>(P*) -> P* {
+    for (P* page : window_->findChildren<P*>()) {
+      if (page->isVisible()) return page;
+    }
+    return nullptr;
+  };
+  const auto back = [&](QWidget* page) {
+    QWidget* button = page->findChild<PosChromeAppBar*>()->backButton()->button();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+  };
+  AdminPriceTagsPage* tags = nullptr;
+  ASSERT_TRUE(runProgramUntil([&] { return (tags = visible((AdminPriceTagsPage*)nullptr)) != nullptr; }));
+
+  ASSERT_TRUE(click("price_tag_form"));
+  SettingsPriceTagFormPage* form = nullptr;
+  ASSERT_TRUE(runProgramUntil([&] { return (form = visible((SettingsPriceTagFormPage*)nullptr)) != nullptr; }));
+  ASSERT_TRUE(click("price_tag_layout_hotSale"));
+  ASSERT_TRUE(click("price_tag_form_save"));
+  back(form);
+  ASSERT_TRUE(runProgramUntil([&] { return visible((AdminPriceTagsPage*)nullptr) == tags; }));
+  EXPECT_TRUE(tags->summary()->text().endsWith("HOT SALE")) << tags->summary()->text().toStdString();
+
+  QTest::keyClicks(tags->searchField(), "zz");
+  ASSERT_TRUE(click("price_tag_printer"));
+  SettingsPrintersPage* printer = nullptr;
+  ASSERT_TRUE(runProgramUntil([&] { return (printer = visible((SettingsPrintersPage*)nullptr)) != nullptr; }));
+  back(printer);
+  ASSERT_TRUE(runProgramUntil([&] { return visible((AdminPriceTagsPage*)nullptr) == tags; }))
+      << "the same page, not a fresh one";
+  EXPECT_EQ(tags->searchField()->text(), "zz") << "its working state survives the printer page";
+
+  window_->findChild<TamberloApp*>()->router().go("/admin/products/price-check");
+  EXPECT_TRUE(runProgramUntil([&] { return visible((PriceCheckSetupPage*)nullptr) != nullptr; }));
 }
 
 }  // namespace
