@@ -25,6 +25,7 @@
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "features/admin/member_pages_services.hpp"
+#include "features/admin/admin_orders_page.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
@@ -174,6 +175,8 @@ class AppComposition {
   // What the report supplements read through, and the report holders.
   std::optional<StoreCloud> reportCloud_;
   std::unique_ptr<ReportDataHolders> reportData_;
+  // The online-order inbox: nothing in this system fills it.
+  StateHolder<std::vector<OnlineOrder>> onlineOrders_;
   std::unique_ptr<QWidget> window_;
 };
 
