@@ -119,6 +119,10 @@ PromotionRuleEditor::PromotionRuleEditor(Services services, std::optional<PromoT
     if (!e->categoryIds.empty()) categoryId_ = e->categoryIds.front();
   }
 
+  // Every kind keeps the ladder's rows; only a ladder rule shows them.
+  ladder_ = ladderBlock();
+  ladder_->setParent(this);
+  ladder_->hide();
   addKindFields(layout);
   save_ = makePosButton(PosButtonKind::filled, "บันทึก");
   save_->setObjectName("promo_save");
@@ -197,7 +201,8 @@ void PromotionRuleEditor::addKindFields(QVBoxLayout* layout) {
     case PromoType::qtyLadderBill:
       layout->addWidget(productPicker("สินค้าที่นับจำนวน (ว่าง = ทั้งบิล)"));
       show("minUnitPrice");
-      layout->addWidget(ladderBlock());
+      ladder_->show();
+      layout->addWidget(ladder_);
       break;
   }
 }

@@ -87,6 +87,7 @@ class PromotionRuleEditor : public QWidget {
   QCheckBox* enabled_ = nullptr;
   std::vector<std::pair<const char*, LabelledNumberField*>> fields_;
   std::vector<LadderRow> ladderRows_;
+  QWidget* ladder_ = nullptr;
   QVBoxLayout* ladderLayout_ = nullptr;
   QPushButton* addStep_ = nullptr;
   QComboBox* category_ = nullptr;
