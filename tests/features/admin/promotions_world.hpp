@@ -109,12 +109,22 @@ class PromotionsWorld : public SharePageWorld {
     }
     throw std::logic_error("no dialog button " + text.toStdString());
   }
-  // Ticks the chooser's row of a product.
+  // Clicks the chooser's row of a product.
   void tickInChooser(const std::string& productId) {
     auto* dialog = top<ProductMultiPickDialog>();
     if (!dialog) throw std::logic_error("no multi chooser");
-    dialog->toggle(productId);
-    harness.settle();
+    clickRow(dialog->box(), productId);
+  }
+  void clickRow(ProductChooserBox* box, const std::string& productId) {
+    for (int i = 0; i < box->model()->rowCount(); ++i) {
+      if (box->model()->idAt(i) != productId) continue;
+      const QModelIndex row = box->model()->index(i);
+      box->list()->scrollTo(row);
+      QTest::mouseClick(box->list()->viewport(), Qt::LeftButton, {}, box->list()->visualRect(row).center());
+      settleFor(3);
+      return;
+    }
+    throw std::logic_error("no chooser row " + productId);
   }
   void chooseGift(const QString& query) {
     auto* dialog = top<ProductSinglePickDialog>();
