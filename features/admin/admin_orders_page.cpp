@@ -20,6 +20,7 @@ namespace {
 QToolButton* ordersSettingsAction() {
   auto* button = makePosIconButton(QIcon(), "ตั้งค่า LINE");
   button->setText("⚙");
+  button->setStyleSheet("font-size: 22px;");
   button->setObjectName("online_orders_settings");
   return button;
 }

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "features/till/barcode_search_button.hpp"
@@ -19,6 +20,15 @@ namespace {
 
 void closeChooser(QWidget* page, std::any result = {}) {
   if (PosNavigator* navigator = PosNavigator::of(page)) navigator->pop(std::move(result));
+}
+
+// The box in the middle of the page, narrower where the page is.
+QHBoxLayout* centred(QWidget* box) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(box, 100);
+  row->addStretch(1);
+  return row;
 }
 
 QString confirmText(size_t count) { return "ตกลง (" + QString::number(count) + ")"; }
@@ -49,6 +59,7 @@ ProductChooserBox::ProductChooserBox(const CatalogIndex& index, const ProductIdS
   list_->setModel(model_);
   list_->setUniformItemSizes(true);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setStyleSheet("QListView::item { border-bottom: 1px solid #DCE2EB; padding: 6px; }");
   layout->addWidget(list_, 1);
 }
@@ -60,7 +71,7 @@ ProductMultiPickDialog::ProductMultiPickDialog(const CatalogIndex& index, const 
   box_ = new ProductChooserBox(index, &sel_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(box_);
+  layout->addLayout(centred(box_));
   cancel_ = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel_->setObjectName("product_chooser_cancel");
   confirm_ = makePosButton(PosButtonKind::filled, confirmText(sel_.size()));
@@ -88,7 +99,7 @@ ProductSinglePickDialog::ProductSinglePickDialog(const CatalogIndex& index, QWid
   box_ = new ProductChooserBox(index, nullptr);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(box_);
+  layout->addLayout(centred(box_));
   cancel_ = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel_->setObjectName("product_chooser_cancel");
   connect(box_->list(), &QListView::clicked, this,

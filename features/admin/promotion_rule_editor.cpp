@@ -80,7 +80,9 @@ PromotionRuleEditor::PromotionRuleEditor(Services services, std::optional<PromoT
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 24);
   layout->setSpacing(12);
+  content->setMaximumWidth(720);
   scroll->setWidget(content);
+  scroll->setAlignment(Qt::AlignHCenter);
 
   layout->addWidget(posWrappedLabel(existing_ ? "แก้ไขโปรโมชั่น" : "เพิ่มโปรโมชั่น", 20, pos_colors::kInk, 700));
   layout->addWidget(posWrappedLabel(label(type_), 14, pos_colors::kSlate));

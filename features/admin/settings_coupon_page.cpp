@@ -82,7 +82,9 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 24);
   layout->setSpacing(12);
+  content->setMaximumWidth(720);
   scroll->setWidget(content);
+  scroll->setAlignment(Qt::AlignHCenter);
   stack_->addWidget(scroll);
 
   auto* info = couponBox("coupon_info", "background: #FFF0F3; border-radius: 14px;");
@@ -147,9 +149,13 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
   preview_ = couponBox("coupon_preview", "background: white; border: 1px dashed #C51436; border-radius: 14px;");
   auto* previewLayout = new QVBoxLayout(preview_);
   previewLayout->addWidget(posWrappedLabel("ตัวอย่างบนสลิป", 14, pos_colors::kSlate, 600));
-  previewLines_ = posWrappedLabel("", 15, pos_colors::kBrand, 700);
-  previewLines_->setObjectName("coupon_preview_lines");
-  previewLayout->addWidget(previewLines_);
+  for (QLabel*& line : previewLines_) {
+    // Short lines: unwrapped, so each keeps its full height.
+    line = new QLabel;
+    PosTheme::thai(QColor::fromRgba(pos_colors::kBrand), 15, 700).applyTo(line);
+    line->setObjectName("coupon_preview_line");
+    previewLayout->addWidget(line);
+  }
   layout->addWidget(preview_);
 
   saveButton_ = makePosButton(PosButtonKind::filled, "");
@@ -222,11 +228,17 @@ void SettingsCouponPage::rebuild() {
   preview_->setVisible(rule.enabled);
   if (!rule.enabled) return;
   const DateTime expiry = ReceiptCouponSettings::expiryFor(services_.clock.now(), rule.validDays);
-  previewLines_->setText(QStringList{"ซื้อครบ " + couponNum(rule.earnMinSpend) + " บาท",
-                                     "→ ได้คูปองลด " + couponNum(rule.discountAmount) + " บาท",
-                                     "ใช้ได้เมื่อซื้อครบ " + couponNum(rule.redeemMinSpend) + " บาท",
-                                     "หมดอายุ " + formatDate(expiry), audienceText(rule.audience)}
-                             .join('\n'));
+  const QString lines[] = {"ซื้อครบ " + couponNum(rule.earnMinSpend) + " บาท",
+                           "→ ได้คูปองลด " + couponNum(rule.discountAmount) + " บาท",
+                           "ใช้ได้เมื่อซื้อครบ " + couponNum(rule.redeemMinSpend) + " บาท",
+                           "หมดอายุ " + formatDate(expiry), audienceText(rule.audience)};
+  for (size_t i = 0; i < std::size(lines); ++i) previewLines_[i]->setText(lines[i]);
+}
+
+QString SettingsCouponPage::previewText() const {
+  QStringList lines;
+  for (const QLabel* line : previewLines_) lines << line->text();
+  return lines.join('\n');
 }
 
 void SettingsCouponPage::setSaving(bool saving) {

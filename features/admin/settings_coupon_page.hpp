@@ -47,6 +47,8 @@ class SettingsCouponPage : public PosWorkspace {
   static QString formatDate(const DateTime& date);
   bool loading() const { return loading_; }
   bool saving() const { return saving_; }
+  // The preview's lines, one per line of text.
+  QString previewText() const;
   void save();
 
  private:
@@ -69,7 +71,7 @@ class SettingsCouponPage : public PosWorkspace {
   LabelledNumberField* redeemMin_ = nullptr;
   LabelledNumberField* validDays_ = nullptr;
   QWidget* preview_ = nullptr;
-  QLabel* previewLines_ = nullptr;
+  QLabel* previewLines_[5] = {};
   QPushButton* saveButton_ = nullptr;
   QWidget* saveSpinner_ = nullptr;
 };

@@ -52,8 +52,8 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
       model_(new SkuPromoListModel(hub.catalog.catalogIndexProvider(), this)),
       list_(new QListView),
       header_(new QLabel),
-      allOn_(makePosButton(PosButtonKind::text, "⏽ เปิดทั้งหมด")),
-      allOff_(makePosButton(PosButtonKind::text, "⭘ ปิดทั้งหมด")),
+      allOn_(makePosButton(PosButtonKind::text, "⬤  เปิดทั้งหมด")),
+      allOff_(makePosButton(PosButtonKind::text, "◯  ปิดทั้งหมด")),
       headerGrid_(new QGridLayout) {
   setObjectName("sku_promo_tab");
   auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,8 @@
 // cart as the promotion engine does.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include "core/demo_shop.hpp"
 #include "features/admin/labelled_number_field.hpp"
 #include "features/till/till_controller.hpp"

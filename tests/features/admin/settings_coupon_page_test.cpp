@@ -38,7 +38,7 @@ class SettingsCouponPageTest : public ::testing::Test {
     button->click();
     world.harness.settle();
   }
-  QString preview() { return page->findChild<QLabel*>("coupon_preview_lines")->text(); }
+  QString preview() { return page->previewText(); }
   void saveAndWait() {
     tap(page->findChild<QPushButton*>("coupon_save"));
     world.runUntil([&] { return !page->saving(); });
