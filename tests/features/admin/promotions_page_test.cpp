@@ -232,7 +232,8 @@ TEST_F(SkuPromoTabTest, ThePricePageStoresThePatchThenTheIndex) {
   EXPECT_EQ(form->price()->text(), "1,250");
   form->promoSwitch()->setChecked(false);
   world.click(form->save());
-  world.settleFor(5);
+  // The patch is written off the loop.
+  world.runUntil([&] { return !world.hub.catalog.catalogIndexProvider().byId("p_c")->enablePromo; });
   const Product* cola = world.hub.catalog.catalogIndexProvider().byId("p_c");
   EXPECT_FALSE(cola->enablePromo);
   EXPECT_EQ(cola->promoPrice, 0);
@@ -244,7 +245,7 @@ TEST_F(SkuPromoTabTest, ThePricePageStoresThePatchThenTheIndex) {
   world.typeInto(form->price()->edit(), "19.5");
   form->promoSwitch()->setChecked(false);
   world.click(form->save());
-  world.settleFor(5);
+  world.runUntil([&] { return world.hub.catalog.catalogIndexProvider().byId("p_b")->promoPrice == 19.5; });
   const Product* bread = world.hub.catalog.catalogIndexProvider().byId("p_b");
   EXPECT_EQ(bread->promoPrice, 19.5);
   EXPECT_FALSE(bread->enablePromo);
@@ -263,7 +264,7 @@ TEST_F(SkuPromoTabTest, ARefusedPatchIsToldAndTheIndexStays) {
   world.typeInto(world.top<SkuPromoPriceForm>()->price()->edit(), "9");
   world.cloud.a.preferences.failWrites(true);
   world.click(world.top<SkuPromoPriceForm>()->save());
-  world.settleFor(5);
+  world.runUntil([&] { return !world.noticeText().isEmpty(); });
   EXPECT_FALSE(world.noticeText().isEmpty());
   EXPECT_EQ(world.hub.catalog.catalogIndexProvider().byId("p_b")->promoPrice, 25);
 }
@@ -274,7 +275,7 @@ TEST_F(SkuPromoTabTest, APatchDeletedElsewhereIsRefusedWithItsText) {
   world.harness.settle();
   world.typeInto(world.top<SkuPromoPriceForm>()->price()->edit(), "9");
   world.click(world.top<SkuPromoPriceForm>()->save());
-  world.settleFor(5);
+  world.runUntil([&] { return !world.noticeText().isEmpty(); });
   EXPECT_EQ(world.noticeText(), "สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
   EXPECT_EQ(world.hub.catalog.catalogIndexProvider().byId("p_b")->promoPrice, 25);
 }
