@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "domain/models/record_text.hpp"
-#include "services/catalog/catalog_index.hpp"
+#include "platform/async/scheduler.hpp"
+#include "services/catalog/catalog_providers.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tamberlo {
@@ -19,10 +20,13 @@ bool containsFolded(std::string_view text, std::string_view needle) {
 
 }  // namespace
 
-ProductMatchModel::ProductMatchModel(const CatalogIndex& index, const ProductIdSelection* ticks, QObject* parent)
-    : QAbstractListModel(parent), index_(index), ticks_(ticks) {
+ProductMatchModel::ProductMatchModel(CatalogProviders& catalog, Scheduler& scheduler, const ProductIdSelection* ticks,
+                                     QObject* parent)
+    : QAbstractListModel(parent), catalog_(catalog), scheduler_(scheduler), ticks_(ticks) {
   setQuery("");
 }
+
+ProductMatchModel::~ProductMatchModel() { *alive_ = false; }
 
 bool ProductMatchModel::matches(const Product& product, std::string_view needle) {
   if (needle.empty() || containsFolded(product.name, needle)) return true;
@@ -35,19 +39,44 @@ std::string ProductMatchModel::barcodeOf(const Product& product) {
 }
 
 void ProductMatchModel::setQuery(const std::string& query) {
-  const std::string needle = asciiLowerCase(trimWhitespace(query));
-  std::vector<std::string> ids;
-  ids.reserve(needle.empty() ? index_.length() : 0);
-  for (const Product& product : index_.products()) {
-    if (matches(product, needle)) ids.push_back(product.id);
-  }
+  needle_ = asciiLowerCase(trimWhitespace(query));
+  const uint64_t generation = ++generation_;
   beginResetModel();
-  ids_ = std::move(ids);
+  ids_.clear();
   endResetModel();
+  matching_ = true;
+  matchSlice(generation, 0);
 }
 
-void ProductMatchModel::refreshTicks() {
-  if (!ids_.empty()) emit dataChanged(index(0), index(rowCount() - 1), {Qt::CheckStateRole});
+void ProductMatchModel::matchSlice(uint64_t generation, size_t from) {
+  if (generation != generation_) return;
+  const int64_t revision = catalog_.catalogRevisionProvider.value();
+  if (revision != snapshotRevision_) {
+    // The catalogue changed under the match: start again over it.
+    snapshot_.clear();
+    snapshot_.reserve(catalog_.catalogIndexProvider().length());
+    for (const Product& product : catalog_.catalogIndexProvider().products()) snapshot_.push_back(&product);
+    snapshotRevision_ = revision;
+    if (from > 0) return setQuery(needle_);
+  }
+  const size_t to = std::min(snapshot_.size(), from + kMatchSlice);
+  std::vector<std::string> found;
+  for (size_t i = from; i < to; ++i) {
+    if (matches(*snapshot_[i], needle_)) found.push_back(snapshot_[i]->id);
+  }
+  if (!found.empty()) {
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(found.size()) - 1);
+    ids_.insert(ids_.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    endInsertRows();
+  }
+  if (to >= snapshot_.size()) {
+    matching_ = false;
+    return;
+  }
+  scheduler_.post([this, alive = std::weak_ptr<bool>(alive_), generation, to] {
+    if (!alive.expired() && *alive.lock()) matchSlice(generation, to);
+  });
 }
 
 int ProductMatchModel::rowCount(const QModelIndex& parent) const {
@@ -57,7 +86,7 @@ int ProductMatchModel::rowCount(const QModelIndex& parent) const {
 QVariant ProductMatchModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const std::string& id = idAt(index.row());
-  const Product* product = index_.byId(id);
+  const Product* product = catalog_.catalogIndexProvider().byId(id);
   switch (role) {
     case Qt::DisplayRole:
       return product ? qs(product->name) + "\n" + qs(barcodeOf(*product)) : QString();

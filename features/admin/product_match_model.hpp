@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 
 namespace tamberlo {
 
-class CatalogIndex;
+class CatalogProviders;
+class Scheduler;
 struct Product;
 
 // Product ids in the order they were ticked; re-ticking goes last.
@@ -16,19 +18,23 @@ using ProductIdSelection = InsertionOrderedMap<std::monostate>;
 
 // The products of the catalogue that a chooser's query matches, in the
 // index's order, without a limit: name or any barcode contains the query,
-// compared in lower case. Rows read the product at paint time.
+// compared in lower case. A large catalogue is matched a slice per turn of
+// the loop, the rows growing as it goes; rows read the product when painted.
 class ProductMatchModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
+  static constexpr size_t kMatchSlice = 20000;
+
   // With `ticks`, rows carry a check state from it.
-  explicit ProductMatchModel(const CatalogIndex& index, const ProductIdSelection* ticks = nullptr,
-                             QObject* parent = nullptr);
+  ProductMatchModel(CatalogProviders& catalog, Scheduler& scheduler, const ProductIdSelection* ticks = nullptr,
+                    QObject* parent = nullptr);
+  ~ProductMatchModel() override;
 
   void setQuery(const std::string& query);
+  // Whether the last query is still being matched.
+  bool matching() const { return matching_; }
   const std::string& idAt(int row) const { return ids_[static_cast<size_t>(row)]; }
-  // The ticks changed: repaint the check marks.
-  void refreshTicks();
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -40,8 +46,19 @@ class ProductMatchModel : public QAbstractListModel {
   static std::string barcodeOf(const Product& product);
 
  private:
-  const CatalogIndex& index_;
+  void matchSlice(uint64_t generation, size_t from);
+
+  CatalogProviders& catalog_;
+  Scheduler& scheduler_;
   const ProductIdSelection* ticks_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::string needle_;
+  uint64_t generation_ = 0;
+  // The products in index order as of `snapshotRevision_`; a change of the
+  // catalogue starts the match again over a new one.
+  std::vector<const Product*> snapshot_;
+  int64_t snapshotRevision_ = -1;
+  bool matching_ = false;
   std::vector<std::string> ids_;
 };
 

@@ -35,8 +35,12 @@ QString confirmText(size_t count) { return "ตกลง (" + QString::number(co
 
 }  // namespace
 
-ProductChooserBox::ProductChooserBox(const CatalogIndex& index, const ProductIdSelection* ticks, QWidget* parent)
-    : QWidget(parent), search_(new QLineEdit), list_(new QListView), model_(new ProductMatchModel(index, ticks, this)) {
+ProductChooserBox::ProductChooserBox(CatalogProviders& catalog, Scheduler& scheduler, const ProductIdSelection* ticks,
+                                     QWidget* parent)
+    : QWidget(parent),
+      search_(new QLineEdit),
+      list_(new QListView),
+      model_(new ProductMatchModel(catalog, scheduler, ticks, this)) {
   setObjectName("product_chooser_box");
   // As wide as the page allows, up to the side.
   setFixedHeight(kSide);
@@ -64,11 +68,11 @@ ProductChooserBox::ProductChooserBox(const CatalogIndex& index, const ProductIdS
   layout->addWidget(list_, 1);
 }
 
-ProductMultiPickDialog::ProductMultiPickDialog(const CatalogIndex& index, const std::vector<std::string>& chosen,
-                                               QWidget* parent)
+ProductMultiPickDialog::ProductMultiPickDialog(CatalogProviders& catalog, Scheduler& scheduler,
+                                               const std::vector<std::string>& chosen, QWidget* parent)
     : QWidget(parent) {
   for (const std::string& id : chosen) sel_.assign(id, {});
-  box_ = new ProductChooserBox(index, &sel_);
+  box_ = new ProductChooserBox(catalog, scheduler, &sel_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(centred(box_));
@@ -92,11 +96,13 @@ std::vector<std::string> ProductMultiPickDialog::selection() const {
 void ProductMultiPickDialog::toggle(const std::string& productId) {
   if (!sel_.erase(productId)) sel_.assign(productId, {});
   confirm_->setText(confirmText(sel_.size()));
-  box_->model()->refreshTicks();
+  // Rows read their tick when painted.
+  box_->list()->viewport()->update();
 }
 
-ProductSinglePickDialog::ProductSinglePickDialog(const CatalogIndex& index, QWidget* parent) : QWidget(parent) {
-  box_ = new ProductChooserBox(index, nullptr);
+ProductSinglePickDialog::ProductSinglePickDialog(CatalogProviders& catalog, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent) {
+  box_ = new ProductChooserBox(catalog, scheduler, nullptr);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(centred(box_));
@@ -107,17 +113,18 @@ ProductSinglePickDialog::ProductSinglePickDialog(const CatalogIndex& index, QWid
   connect(cancel_, &QPushButton::clicked, this, [this] { closeChooser(this); });
 }
 
-Future<std::optional<std::vector<std::string>>> pickProducts(QWidget* context, const CatalogIndex& index,
+Future<std::optional<std::vector<std::string>>> pickProducts(QWidget* context, CatalogProviders& catalog,
+                                                              Scheduler& scheduler,
                                                               const std::vector<std::string>& chosen) {
-  return pushPosPage<std::vector<std::string>>(context, [&index, chosen] {
-    auto* dialog = new ProductMultiPickDialog(index, chosen);
+  return pushPosPage<std::vector<std::string>>(context, [&catalog, &scheduler, chosen] {
+    auto* dialog = new ProductMultiPickDialog(catalog, scheduler, chosen);
     return new PosEditorPage("เลือกสินค้า", dialog, {dialog->cancel(), dialog->confirm()}, false);
   });
 }
 
-Future<std::optional<std::string>> pickGiftProduct(QWidget* context, const CatalogIndex& index) {
-  return pushPosPage<std::string>(context, [&index] {
-    auto* dialog = new ProductSinglePickDialog(index);
+Future<std::optional<std::string>> pickGiftProduct(QWidget* context, CatalogProviders& catalog, Scheduler& scheduler) {
+  return pushPosPage<std::string>(context, [&catalog, &scheduler] {
+    auto* dialog = new ProductSinglePickDialog(catalog, scheduler);
     return new PosEditorPage("เลือกของแถม", dialog, {dialog->cancel()}, false);
   });
 }

@@ -14,7 +14,8 @@ class QPushButton;
 
 namespace tamberlo {
 
-class CatalogIndex;
+class CatalogProviders;
+class Scheduler;
 
 // The 420 × 420 box of both choosers: the search field with the camera
 // scan, over the matching products.
@@ -24,7 +25,8 @@ class ProductChooserBox : public QWidget {
  public:
   static constexpr int kSide = 420;
 
-  ProductChooserBox(const CatalogIndex& index, const ProductIdSelection* ticks, QWidget* parent = nullptr);
+  ProductChooserBox(CatalogProviders& catalog, Scheduler& scheduler, const ProductIdSelection* ticks,
+                    QWidget* parent = nullptr);
 
   QLineEdit* search() const { return search_; }
   QListView* list() const { return list_; }
@@ -41,7 +43,8 @@ class ProductMultiPickDialog : public QWidget {
   Q_OBJECT
 
  public:
-  ProductMultiPickDialog(const CatalogIndex& index, const std::vector<std::string>& chosen, QWidget* parent = nullptr);
+  ProductMultiPickDialog(CatalogProviders& catalog, Scheduler& scheduler, const std::vector<std::string>& chosen,
+                         QWidget* parent = nullptr);
 
   ProductChooserBox* box() const { return box_; }
   QPushButton* confirm() const { return confirm_; }
@@ -61,7 +64,7 @@ class ProductSinglePickDialog : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ProductSinglePickDialog(const CatalogIndex& index, QWidget* parent = nullptr);
+  ProductSinglePickDialog(CatalogProviders& catalog, Scheduler& scheduler, QWidget* parent = nullptr);
 
   ProductChooserBox* box() const { return box_; }
   QPushButton* cancel() const { return cancel_; }
@@ -72,8 +75,9 @@ class ProductSinglePickDialog : public QWidget {
 };
 
 // Each pushes its chooser as a page; none when it was left without a choice.
-Future<std::optional<std::vector<std::string>>> pickProducts(QWidget* context, const CatalogIndex& index,
+Future<std::optional<std::vector<std::string>>> pickProducts(QWidget* context, CatalogProviders& catalog,
+                                                              Scheduler& scheduler,
                                                               const std::vector<std::string>& chosen);
-Future<std::optional<std::string>> pickGiftProduct(QWidget* context, const CatalogIndex& index);
+Future<std::optional<std::string>> pickGiftProduct(QWidget* context, CatalogProviders& catalog, Scheduler& scheduler);
 
 }  // namespace tamberlo

@@ -222,7 +222,7 @@ QWidget* PromotionRuleEditor::productPicker(const QString& heading) {
   pickProducts_->setObjectName("promo_pick_products");
   connect(pickProducts_, &QPushButton::clicked, this, [this] {
     QPointer<PromotionRuleEditor> self(this);
-    tamberlo::pickProducts(this, services_.hub.catalog.catalogIndexProvider(), productIds_)
+    tamberlo::pickProducts(this, services_.hub.catalog, services_.scheduler, productIds_)
         .onComplete([self](const Future<std::optional<std::vector<std::string>>>& chosen) {
           if (!self || chosen.hasError() || !chosen.get()) return;
           self->productIds_ = *chosen.get();
@@ -246,7 +246,7 @@ QWidget* PromotionRuleEditor::giftPicker() {
       "padding: 6px 12px; color: #172139; font-size: 15px; }");
   connect(giftRow_, &QPushButton::clicked, this, [this] {
     QPointer<PromotionRuleEditor> self(this);
-    pickGiftProduct(this, services_.hub.catalog.catalogIndexProvider())
+    pickGiftProduct(this, services_.hub.catalog, services_.scheduler)
         .onComplete([self](const Future<std::optional<std::string>>& chosen) {
           if (!self || chosen.hasError() || !chosen.get()) return;
           self->giftProductId_ = *chosen.get();
@@ -341,13 +341,22 @@ void PromotionRuleEditor::onCatalogChanged() {
 QStringList PromotionRuleEditor::chipNames() const {
   QStringList names;
   if (!chips_) return names;
-  for (auto* chip : chips_->findChildren<PosChip*>()) names << chip->property("productName").toString();
+  for (int i = 0; i < chips_->layout()->count(); ++i) {
+    if (auto* chip = qobject_cast<PosChip*>(chips_->layout()->itemAt(i)->widget())) {
+      names << chip->property("productName").toString();
+    }
+  }
   return names;
 }
 
 void PromotionRuleEditor::refreshChips() {
   if (!chips_) return;
-  for (auto* old : chips_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete old;
+  // Later: a chip's own delete mark may be what asked for this.
+  while (QLayoutItem* item = chips_->layout()->takeAt(0)) {
+    item->widget()->hide();
+    item->widget()->deleteLater();
+    delete item;
+  }
   const std::unordered_set<std::string> chosen(productIds_.begin(), productIds_.end());
   for (const Product& product : services_.hub.catalog.catalogIndexProvider().products()) {
     if (!chosen.contains(product.id)) continue;

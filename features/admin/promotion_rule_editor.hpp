@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace tamberlo {
 
 class LabelledNumberField;
+class Scheduler;
 class TillProviders;
 
 // The form of one promotion rule, new or edited; its kind is fixed. It
@@ -29,6 +30,7 @@ class PromotionRuleEditor : public QWidget {
  public:
   struct Services {
     TillProviders& hub;
+    Scheduler& scheduler;
     // The till's categories, worked out again at each catalogue change.
     std::function<std::vector<Category>()> categories;
   };

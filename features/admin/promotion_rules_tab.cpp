@@ -102,10 +102,11 @@ QString PromotionRulesTab::statusLine(const std::optional<std::string>& message,
   return "รอซิงค์ " + QString::number(pendingCount) + " รายการ";
 }
 
-PromotionRulesTab::PromotionRulesTab(TillProviders& hub, std::function<std::vector<Category>()> categories,
-                                     QWidget* parent)
+PromotionRulesTab::PromotionRulesTab(TillProviders& hub, Scheduler& scheduler,
+                                     std::function<std::vector<Category>()> categories, QWidget* parent)
     : QWidget(parent),
       hub_(hub),
+      scheduler_(scheduler),
       categories_(std::move(categories)),
       status_(posWrappedLabel("", 12, pos_colors::kSlate)),
       sync_(new QToolButton),
@@ -174,8 +175,12 @@ void PromotionRulesTab::showEvent(QShowEvent* event) {
 void PromotionRulesTab::rebuild() {
   PromotionStore& store = hub_.promotionStoreProvider();
   status_->setText(statusLine(store.error(), store.loaded(), store.pendingCount()));
+  // Later: a card's own switch or button may be what changed the list.
   while (QLayoutItem* item = cardsLayout_->takeAt(0)) {
-    delete item->widget();
+    if (QWidget* card = item->widget()) {
+      card->hide();
+      card->deleteLater();
+    }
     delete item;
   }
   const std::vector<Promotion>& rules = hub_.promotionsProvider().value();
@@ -220,13 +225,15 @@ QWidget* PromotionRulesTab::ruleCard(const Promotion& rule, const std::vector<Ca
 
 QStringList PromotionRulesTab::summaries() const {
   QStringList list;
-  for (auto* label : cards_->findChildren<QLabel*>("promotion_summary")) list << label->property("summary").toString();
+  for (auto* label : cards_->findChildren<QLabel*>("promotion_summary")) {
+    if (!label->parentWidget()->isHidden()) list << label->property("summary").toString();
+  }
   return list;
 }
 
 QWidget* PromotionRulesTab::card(const std::string& id) const {
   for (auto* card : cards_->findChildren<QFrame*>("promotion_card")) {
-    if (card->property("ruleId").toString() == qs(id)) return card;
+    if (!card->isHidden() && card->property("ruleId").toString() == qs(id)) return card;
   }
   return nullptr;
 }
@@ -277,7 +284,7 @@ Future<void> PromotionRulesTab::pickTypeThenEdit() {
 Future<void> PromotionRulesTab::editRule(std::optional<Promotion> existing, std::optional<PromoType> type) {
   QPointer<PromotionRulesTab> self(this);
   TillProviders& hub = hub_;
-  auto* editor = new PromotionRuleEditor({.hub = hub_, .categories = categories_}, type, existing);
+  auto* editor = new PromotionRuleEditor({.hub = hub_, .scheduler = scheduler_, .categories = categories_}, type, existing);
   Future<std::optional<Promotion>> edited =
       pushPosFullScreen<Promotion>(this, existing ? "แก้ไขโปรโมชั่น" : "เพิ่มโปรโมชั่น", editor);
   const std::optional<Promotion> rule = co_await edited;

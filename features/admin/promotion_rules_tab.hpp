@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
+class Scheduler;
 class TillProviders;
 
 // The promotion rules of the shop, one card per rule, with the store's
@@ -26,7 +27,8 @@ class PromotionRulesTab : public QWidget {
   Q_OBJECT
 
  public:
-  PromotionRulesTab(TillProviders& hub, std::function<std::vector<Category>()> categories, QWidget* parent = nullptr);
+  PromotionRulesTab(TillProviders& hub, Scheduler& scheduler, std::function<std::vector<Category>()> categories,
+                    QWidget* parent = nullptr);
 
   static QString statusLine(const std::optional<std::string>& message, bool loaded, size_t pendingCount);
 
@@ -53,6 +55,7 @@ class PromotionRulesTab : public QWidget {
   void tellRefusal(std::exception_ptr error);
 
   TillProviders& hub_;
+  Scheduler& scheduler_;
   std::function<std::vector<Category>()> categories_;
   QLabel* status_;
   QToolButton* sync_;

@@ -20,7 +20,7 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
       services_(std::move(services)),
       coupons_(makePosButton(PosButtonKind::outlined, "🎟  ตั้งค่าคูปองท้ายสลิป")),
       tabs_(new QTabWidget),
-      rules_(new PromotionRulesTab(services_.hub, services_.categories)),
+      rules_(new PromotionRulesTab(services_.hub, services_.scheduler, services_.categories)),
       sku_(new SkuPromoTab(services_.hub, services_.patches, services_.scheduler)) {
   setObjectName("promotions_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
@@ -34,13 +34,15 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
   tabs_->addTab(sku_, "ราคาโปรรายสินค้า");
   layout->addWidget(tabs_, 1);
 
-  coupons_->setObjectName("promotion_receipt_coupons");
   coupons_->setMinimumHeight(44);
   layout->insertWidget(0, coupons_);
   layout->setContentsMargins(16, 8, 16, 0);
   connect(coupons_, &QPushButton::clicked, this, [this] { openCouponSettings(); });
+  // The button and its name exist only while the right is held.
   const auto showCoupons = [this](const StaffPermissionSet& rights) {
-    coupons_->setVisible(rights.contains(StaffPermission::receiptCoupons));
+    const bool allowed = rights.contains(StaffPermission::receiptCoupons);
+    coupons_->setObjectName(allowed ? "promotion_receipt_coupons" : "");
+    coupons_->setVisible(allowed);
   };
   bindToLifetime(this, services_.hub.staffPermissionsProvider().listen(showCoupons));
   showCoupons(services_.hub.staffPermissionsProvider().value());

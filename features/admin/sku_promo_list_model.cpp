@@ -24,10 +24,6 @@ void SkuPromoListModel::setIds(std::shared_ptr<const std::vector<std::string>> i
   endResetModel();
 }
 
-void SkuPromoListModel::refresh() {
-  if (!ids_->empty()) emit dataChanged(index(0), index(rowCount() - 1));
-}
-
 int SkuPromoListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(ids_->size());
 }

@@ -24,9 +24,9 @@ class SkuPromoListModel : public QAbstractListModel {
 
   void setIds(std::shared_ptr<const std::vector<std::string>> ids);
   const std::vector<std::string>& ids() const { return *ids_; }
+  // The same list, shared rather than copied.
+  std::shared_ptr<const std::vector<std::string>> sharedIds() const { return ids_; }
   const std::string& idAt(int row) const { return (*ids_)[static_cast<size_t>(row)]; }
-  // The products changed in place: repaint the rows.
-  void refresh();
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -25,21 +25,20 @@ namespace {
 // A large catalogue is switched a chunk per turn, so the loop stays free;
 // the switch goes on to its end even when the tab closes on the way.
 void switchAllPromo(TillProviders& hub, Scheduler& scheduler, std::shared_ptr<const std::vector<std::string>> ids,
-                    size_t from, bool on, std::function<void()> done) {
+                    size_t from, bool on, int64_t switched, std::function<void(int64_t switched)> done) {
   CatalogIndex& index = hub.catalog.catalogIndexProvider();
   const size_t to = std::min(ids->size(), from + SkuPromoTab::kBulkChunk);
   for (size_t i = from; i < to; ++i) {
     const Product* product = index.byId((*ids)[i]);
-    if (product && product->enablePromo != on) index.upsert(product->copyWith({.enablePromo = on}));
+    if (product && product->enablePromo != on && index.upsert(product->copyWith({.enablePromo = on}))) ++switched;
   }
   if (to < ids->size()) {
-    scheduler.post([&hub, &scheduler, ids, to, on, done = std::move(done)]() mutable {
-      switchAllPromo(hub, scheduler, ids, to, on, std::move(done));
+    scheduler.post([&hub, &scheduler, ids, to, on, switched, done = std::move(done)]() mutable {
+      switchAllPromo(hub, scheduler, ids, to, on, switched, std::move(done));
     });
     return;
   }
-  touchCatalog(hub.catalog);
-  done();
+  done(switched);
 }
 
 }  // namespace
@@ -80,8 +79,14 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
 
   connect(allOn_, &QPushButton::clicked, this, [this] { bulkToggle(true); });
   connect(allOff_, &QPushButton::clicked, this, [this] { bulkToggle(false); });
-  bindToLifetime(this, hub_.catalog.catalogRevisionProvider.listen([this](int64_t) { onCatalogChanged(); }));
-  onCatalogChanged();
+  bindToLifetime(this, hub_.catalog.catalogRevisionProvider.listen([this](int64_t r) { onCatalogChanged(r); }));
+  // The first walk of the catalogue gets a turn of its own, after the page's.
+  sorting_ = true;
+  scheduler_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.expired() || !*alive.lock()) return;
+    sorting_ = false;
+    onCatalogChanged(hub_.catalog.catalogRevisionProvider.value());
+  });
 }
 
 SkuPromoTab::~SkuPromoTab() { *alive_ = false; }
@@ -111,37 +116,74 @@ void SkuPromoTab::resizeEvent(QResizeEvent* event) {
   if (oneLine != oneLine_) placeHeader(oneLine);
 }
 
-void SkuPromoTab::onCatalogChanged() {
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
-  size_t on = 0;
-  for (const Product& product : index.products()) on += product.enablePromo ? 1 : 0;
-  header_->setText("ราคาโปรรายสินค้า (SKU) · เปิดอยู่ " + QString::number(on) + " รายการ");
-  if (namesChanged()) sortOffLoop();
-  model_->refresh();
+void SkuPromoTab::onCatalogChanged(int64_t revision) {
+  if (known_ && known_->revision == revision) {
+    // The tab's own switch: names stay, the count moves by what it switched.
+    promoCount_ += known_->promoDelta;
+  } else {
+    rescan();
+  }
+  known_.reset();
+  header_->setText("ราคาโปรรายสินค้า (SKU) · เปิดอยู่ " + QString::number(promoCount_) + " รายการ");
+  // Rows read their product when painted: repainting the shown ones is all.
+  list_->viewport()->update();
 }
 
-bool SkuPromoTab::namesChanged() const {
+void SkuPromoTab::expectOwnChange(int64_t promoDelta) {
+  known_ = KnownChange{hub_.catalog.catalogRevisionProvider.value() + 1, promoDelta};
+}
+
+// One walk: the count, and whether the names still are those sorted.
+void SkuPromoTab::rescan() {
+  ++scans_;
   const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
-  if (index.length() != sortedFrom_.size()) return true;
+  int64_t on = 0;
+  bool same = index.length() == sortedFrom_.size();
   auto seen = sortedFrom_.begin();
   for (const Product& product : index.products()) {
-    if (seen->first != product.id || seen->second != product.name) return true;
-    ++seen;
+    on += product.enablePromo ? 1 : 0;
+    if (same) {
+      same = seen->first == product.id && seen->second == product.name;
+      ++seen;
+    }
   }
-  return false;
-}
-
-void SkuPromoTab::sortOffLoop() {
+  promoCount_ = on;
+  if (same) return;
   if (sorting_) {
     resortAfter_ = true;
     return;
   }
   sorting_ = true;
+  // Its own turn: the names are copied for the worker.
+  scheduler_.post([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.expired() && *alive.lock()) sortOffLoop();
+  });
+}
+
+void SkuPromoTab::sortOffLoop() {
+  auto copy = std::make_shared<NameCopy>();
+  copy->revision = hub_.catalog.catalogRevisionProvider.value();
   const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
-  std::vector<std::pair<std::string, std::string>> idsAndNames;
-  idsAndNames.reserve(index.length());
-  for (const Product& product : index.products()) idsAndNames.emplace_back(product.id, product.name);
-  auto from = std::make_shared<std::vector<std::pair<std::string, std::string>>>(std::move(idsAndNames));
+  copy->products.reserve(index.length());
+  for (const Product& product : index.products()) copy->products.push_back(&product);
+  copy->idsAndNames.reserve(copy->products.size());
+  copyNames(std::move(copy));
+}
+
+// The names are copied a slice per turn; a change of the catalogue on the
+// way starts the copy again.
+void SkuPromoTab::copyNames(std::shared_ptr<NameCopy> copy) {
+  if (copy->revision != hub_.catalog.catalogRevisionProvider.value()) return sortOffLoop();
+  const size_t done = copy->idsAndNames.size();
+  const size_t to = std::min(copy->products.size(), done + kNameCopySlice);
+  for (size_t i = done; i < to; ++i) copy->idsAndNames.emplace_back(copy->products[i]->id, copy->products[i]->name);
+  if (to < copy->products.size()) {
+    scheduler_.post([this, alive = std::weak_ptr<bool>(alive_), copy] {
+      if (!alive.expired() && *alive.lock()) copyNames(copy);
+    });
+    return;
+  }
+  auto from = std::make_shared<std::vector<std::pair<std::string, std::string>>>(std::move(copy->idsAndNames));
   std::weak_ptr<bool> alive = alive_;
   runInBackground(scheduler_, [from] {
     std::vector<std::pair<std::string, std::string>> namesAndIds;
@@ -155,7 +197,7 @@ void SkuPromoTab::sortOffLoop() {
       sortedFrom_ = std::move(*from);
       model_->setIds(sorted.get());
     }
-    if (std::exchange(resortAfter_, false) && namesChanged()) sortOffLoop();
+    if (std::exchange(resortAfter_, false)) rescan();
   });
 }
 
@@ -163,7 +205,9 @@ void SkuPromoTab::toggleRow(int row) {
   CatalogIndex& index = hub_.catalog.catalogIndexProvider();
   const Product* product = index.byId(model_->idAt(row));
   if (!product) return;
-  index.upsert(product->copyWith({.enablePromo = !product->enablePromo}));
+  const bool on = !product->enablePromo;
+  if (!index.upsert(product->copyWith({.enablePromo = on}))) return;
+  expectOwnChange(on ? 1 : -1);
   touchCatalog(hub_.catalog);
 }
 
@@ -178,13 +222,22 @@ void SkuPromoTab::bulkToggle(bool on) {
   allOn_->setEnabled(false);
   allOff_->setEnabled(false);
   QPointer<SkuPromoTab> self(this);
-  switchAllPromo(hub_, scheduler_, std::make_shared<const std::vector<std::string>>(model_->ids()), 0, on, [self, on] {
-    if (!self) return;
-    self->bulkRunning_ = false;
-    self->allOn_->setEnabled(true);
-    self->allOff_->setEnabled(true);
-    if (self->isVisible()) memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
-  });
+  TillProviders& hub = hub_;
+  const uint64_t scansBefore = scans_;
+  switchAllPromo(hub_, scheduler_, model_->sharedIds(), 0, on, 0,
+                 [self, &hub, on, scansBefore](int64_t switched) {
+                   // Without a walk of the catalogue in between, the count
+                   // moves by what was switched.
+                   if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
+                   touchCatalog(hub.catalog);
+                   if (!self) return;
+                   self->bulkRunning_ = false;
+                   self->allOn_->setEnabled(true);
+                   self->allOff_->setEnabled(true);
+                   if (self->isVisible()) {
+                     memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
+                   }
+                 });
 }
 
 }  // namespace tamberlo

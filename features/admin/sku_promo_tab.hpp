@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@ namespace tamberlo {
 class Scheduler;
 class ShopProductPatchStore;
 class SkuPromoListModel;
+struct Product;
 class TillProviders;
 
 // The second tab of the promotions page: every product's own promo price,
@@ -26,8 +29,10 @@ class SkuPromoTab : public QWidget {
 
  public:
   // Products switched per turn of the loop by the buttons for all.
-  static constexpr size_t kBulkChunk = 2000;
+  static constexpr size_t kBulkChunk = 500;
   static constexpr int kWideHeader = 600;
+  // Names copied per turn for the sort.
+  static constexpr size_t kNameCopySlice = 20000;
 
   SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Scheduler& scheduler, QWidget* parent = nullptr);
   ~SkuPromoTab() override;
@@ -51,9 +56,17 @@ class SkuPromoTab : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void onCatalogChanged();
-  bool namesChanged() const;
+  void onCatalogChanged(int64_t revision);
+  void rescan();
+  // The next bump is this tab's own change of that many switches.
+  void expectOwnChange(int64_t promoDelta);
+  struct NameCopy {
+    int64_t revision = 0;
+    std::vector<const Product*> products;
+    std::vector<std::pair<std::string, std::string>> idsAndNames;
+  };
   void sortOffLoop();
+  void copyNames(std::shared_ptr<NameCopy> copy);
   void placeHeader(bool oneLine);
 
   TillProviders& hub_;
@@ -71,6 +84,13 @@ class SkuPromoTab : public QWidget {
   std::vector<std::pair<std::string, std::string>> sortedFrom_;
   bool sorting_ = false;
   bool resortAfter_ = false;
+  struct KnownChange {
+    int64_t revision;
+    int64_t promoDelta;
+  };
+  std::optional<KnownChange> known_;
+  int64_t promoCount_ = 0;
+  uint64_t scans_ = 0;
   bool bulkRunning_ = false;
 };
 

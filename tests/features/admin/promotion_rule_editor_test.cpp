@@ -15,7 +15,7 @@ class PromotionRuleEditorTest : public ::testing::Test {
  public:
   PromotionRuleEditor* open(std::optional<PromoType> type, std::optional<Promotion> existing = std::nullopt) {
     editor = world.harness.mount(new PromotionRuleEditor(
-        {.hub = world.hub, .categories = [this] { return world.categories(); }}, type, std::move(existing)));
+        {.hub = world.hub, .scheduler = world.harness.scheduler(), .categories = [this] { return world.categories(); }}, type, std::move(existing)));
     world.harness.settle();
     return editor;
   }

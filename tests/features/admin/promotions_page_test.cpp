@@ -145,9 +145,10 @@ TEST_F(PromotionsPageTest, TheCouponButtonComesWithTheRightAndIsCheckedOnPress) 
   world.signInCashier({StaffPermission::promotions});
   world.openPage();
   EXPECT_FALSE(world.page->couponButton()->isVisible());
+  EXPECT_FALSE(world.page->findChild<QWidget*>("promotion_receipt_coupons"));
   world.signInCashier({StaffPermission::promotions, StaffPermission::receiptCoupons});
   world.harness.settle();
-  ASSERT_TRUE(world.page->couponButton()->isVisible());
+  ASSERT_TRUE(world.visible<QPushButton>("promotion_receipt_coupons"));
   world.click(world.page->couponButton());
   EXPECT_EQ(world.pushed, std::vector<std::string>{"/admin/settings/coupons"});
 
@@ -216,6 +217,9 @@ TEST_F(SkuPromoTabTest, SwitchesChangeTheIndexOnlyAndTheCountFollows) {
   world.click(tab->allOn());
   EXPECT_EQ(world.noticeText(), "เปิดโปรรายสินค้าทั้งหมดแล้ว");
   EXPECT_EQ(world.hub.catalog.catalogRevisionProvider.value(), revision + 1);
+  world.click(tab->allOn());
+  EXPECT_EQ(world.hub.catalog.catalogRevisionProvider.value(), revision + 2);
+  EXPECT_EQ(tab->header()->text(), "ราคาโปรรายสินค้า (SKU) · เปิดอยู่ 3 รายการ");
   world.click(tab->allOff());
   EXPECT_EQ(world.noticeText(), "ปิดโปรรายสินค้าทั้งหมดแล้ว");
   EXPECT_EQ(tab->header()->text(), "ราคาโปรรายสินค้า (SKU) · เปิดอยู่ 0 รายการ");
@@ -280,6 +284,15 @@ TEST_F(SkuPromoTabTest, APatchDeletedElsewhereIsRefusedWithItsText) {
   EXPECT_EQ(world.hub.catalog.catalogIndexProvider().byId("p_b")->promoPrice, 25);
 }
 
+TEST(SkuPromoEmptyTest, AnEmptyCatalogueShowsTheCountZero) {
+  PromotionsWorld world;
+  world.openPage();
+  world.page->tabs()->setCurrentIndex(1);
+  world.runUntil([&] { return !world.page->skuTab()->sorting(); });
+  EXPECT_EQ(world.page->skuTab()->header()->text(), "ราคาโปรรายสินค้า (SKU) · เปิดอยู่ 0 รายการ");
+  EXPECT_EQ(world.page->skuTab()->model()->rowCount(), 0);
+}
+
 class NarrowSkuPromoTabTest : public SkuPromoTabTest {
  protected:
   NarrowSkuPromoTabTest() : SkuPromoTabTest({390, 844}) {}
@@ -310,7 +323,7 @@ class ProductChooserTest : public ::testing::Test {
 };
 
 TEST_F(ProductChooserTest, MatchesNameOrAnyBarcodeInLowerCaseWithoutALimit) {
-  auto picked = pickProducts(base, world.hub.catalog.catalogIndexProvider(), {"p_gone", "p_b"});
+  auto picked = pickProducts(base, world.hub.catalog, world.harness.scheduler(), {"p_gone", "p_b"});
   world.harness.settle();
   auto* dialog = world.top<ProductMultiPickDialog>();
   ASSERT_TRUE(dialog);
@@ -337,20 +350,20 @@ TEST_F(ProductChooserTest, MatchesNameOrAnyBarcodeInLowerCaseWithoutALimit) {
 }
 
 TEST_F(ProductChooserTest, CancelLeavesTheChoiceAndZeroEmptiesIt) {
-  auto cancelled = pickProducts(base, world.hub.catalog.catalogIndexProvider(), {"p_a"});
+  auto cancelled = pickProducts(base, world.hub.catalog, world.harness.scheduler(), {"p_a"});
   world.harness.settle();
   world.top<ProductMultiPickDialog>()->toggle("p_b");
   world.click(world.top<ProductMultiPickDialog>()->cancel());
   EXPECT_FALSE(settle(cancelled));
 
-  auto emptied = pickProducts(base, world.hub.catalog.catalogIndexProvider(), {"p_a"});
+  auto emptied = pickProducts(base, world.hub.catalog, world.harness.scheduler(), {"p_a"});
   world.harness.settle();
   world.top<ProductMultiPickDialog>()->toggle("p_a");
   EXPECT_EQ(world.top<ProductMultiPickDialog>()->confirm()->text(), "ตกลง (0)");
   world.click(world.top<ProductMultiPickDialog>()->confirm());
   EXPECT_EQ(*settle(emptied), std::vector<std::string>{});
 
-  auto gift = pickGiftProduct(base, world.hub.catalog.catalogIndexProvider());
+  auto gift = pickGiftProduct(base, world.hub.catalog, world.harness.scheduler());
   world.harness.settle();
   world.chooseGift("stick");
   EXPECT_EQ(*settle(gift), "p_d");

@@ -125,6 +125,15 @@ TEST_F(SettingsCouponPageTest, WithoutTheRightTheSaveIsRefused) {
   saveAndWait();
   EXPECT_FALSE(world.noticeText().isEmpty());
   EXPECT_EQ(stored(), ReceiptCouponSettings{});
+
+  // A cashier with the right may change the rule.
+  world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop, .storeName = "ร้านป้าแดง",
+                                             .staffId = "st_2", .staffName = "มด", .staffRole = StaffRole::cashier,
+                                             .permissions = StaffPermissionSet{StaffPermission::receiptCoupons}});
+  world.harness.settle();
+  saveAndWait();
+  EXPECT_EQ(world.noticeText(), "บันทึกแล้ว · ซื้อครบ 500 ได้คูปองลด 9 บาท");
+  EXPECT_EQ(stored().discountAmount, 9);
 }
 
 TEST_F(SettingsCouponPageTest, ALocalWriteFailureIsToldAndSavingEnds) {
