@@ -25,8 +25,10 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
   setObjectName("promotions_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
   auto* layout = new QVBoxLayout(body());
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(16, 8, 16, 0);
   layout->setSpacing(8);
+  coupons_->setMinimumHeight(44);
+  layout->addWidget(coupons_);
   tabs_->setObjectName("promotion_tabs");
   tabs_->setDocumentMode(true);
   tabs_->tabBar()->setExpanding(true);
@@ -34,9 +36,6 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
   tabs_->addTab(sku_, "ราคาโปรรายสินค้า");
   layout->addWidget(tabs_, 1);
 
-  coupons_->setMinimumHeight(44);
-  layout->insertWidget(0, coupons_);
-  layout->setContentsMargins(16, 8, 16, 0);
   connect(coupons_, &QPushButton::clicked, this, [this] { openCouponSettings(); });
   // The button and its name exist only while the right is held.
   const auto showCoupons = [this](const StaffPermissionSet& rights) {

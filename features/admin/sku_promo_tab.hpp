@@ -42,7 +42,7 @@ class SkuPromoTab : public QWidget {
   QLabel* header() const { return header_; }
   QPushButton* allOn() const { return allOn_; }
   QPushButton* allOff() const { return allOff_; }
-  // Whether the name order is being worked out, or a switch for all runs.
+  // Whether the name order is being worked out.
   bool sorting() const { return sorting_; }
   bool bulkRunning() const { return bulkRunning_; }
   // Whether the buttons sit beside the text on one line.
