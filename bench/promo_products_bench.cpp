@@ -107,6 +107,8 @@ struct PromoWorld : PromoApplication {
     window->repaint();
     while (navigator->depth() > 0) navigator->remove(navigator->top());
     settle();
+    // Gone for good, so that it follows the catalogue no more.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   PromotionsPage* openPage() {
     auto* page = new PromotionsPage({.hub = hub, .patches = patches, .scheduler = loop,
