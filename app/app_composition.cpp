@@ -32,6 +32,8 @@
 #include "features/admin/settings_service_fees_page.hpp"
 #include "features/admin/settings_payments_page.hpp"
 #include "features/admin/settings_redirect_page.hpp"
+#include "features/admin/settings_coupon_page.hpp"
+#include "features/admin/promotions_page.hpp"
 #include "features/admin/service_contact_picker.hpp"
 #include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/price_check_setup_page.hpp"
@@ -537,6 +539,26 @@ QWidget* AppComposition::buildMainApp() {
                                    },
                                    .go = std::move(go),
                                    .back = [router] { router->back(); }});
+  });
+  app->router().useWorkspacePage("AdminOrdersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminOrdersPage({.onlineOrdersProvider = onlineOrders_,
+                                .push = [router](const std::string& location) { router->push(location); },
+                                .back = [router] { router->back(); }});
+  });
+  app->router().useWorkspacePage("SettingsCouponPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new SettingsCouponPage({.hub = hub_,
+                                   .coupons = receiptCoupons_,
+                                   .clock = clock_,
+                                   .scheduler = scheduler_,
+                                   .back = [router] { router->back(); }});
+  });
+  app->router().useWorkspacePage("PromotionsPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new PromotionsPage({.hub = hub_,
+                               .patches = auth_->patches(),
+                               .scheduler = scheduler_,
+                               .categories = [this] { return auth_->shelf().systemCategories(); },
+                               .push = [router](const std::string& location) { router->push(location); },
+                               .back = [router] { router->back(); }});
   });
   app->router().useWorkspacePage("AdminStockCountPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     if (!stockCountDrafts_) stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(recordCloud(), preferences_);

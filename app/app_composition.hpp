@@ -25,6 +25,7 @@
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "features/admin/member_pages_services.hpp"
+#include "features/admin/admin_orders_page.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
@@ -184,6 +185,8 @@ class AppComposition {
   AppRouter* paymentSettingsRouter_ = nullptr;
   ProductImageCodec paymentQrCodec_{scheduler_};
   std::unique_ptr<FileDialogImagePicker> paymentQrPicker_;
+  // The online-order inbox: nothing in this system fills it.
+  StateHolder<std::vector<OnlineOrder>> onlineOrders_;
   std::unique_ptr<QWidget> window_;
 };
 

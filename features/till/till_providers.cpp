@@ -173,9 +173,17 @@ void TillProviders::openPromotionStore() {
   promotionStore_ = std::make_unique<PromotionStore>(
       sessionStoreId(), storeCloud(), EntryStoreServices{preferences_, fence_, scheduler_, clock_, logger_});
   if (!promotions_) promotions_ = std::make_unique<StateHolder<std::vector<Promotion>>>();
-  promotionWatch_ = promotionStore_->listen([this] { promotions_->set(promotionStore_->items()); });
+  // Every change the store tells goes out whole: a rule's equality leaves
+  // out fields the re-pricing reads (a bundle price, a ladder, a window).
+  const auto publish = [this] {
+    promotions_->modify([this](std::vector<Promotion>& rules) {
+      rules = promotionStore_->items();
+      return true;
+    });
+  };
+  promotionWatch_ = promotionStore_->listen(publish);
   // The new shop's list replaces the old one at once, before it loads.
-  promotions_->set(promotionStore_->items());
+  publish();
   promotionStore_->hydrate();
 }
 

@@ -1,0 +1,251 @@
+// The promo-price tab and the product chooser over 100,000 products: no
+// turn of the loop may pass 16 ms.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <filesystem>
+#include <unistd.h>
+
+#include "bench/support/bench_targets.hpp"
+#include "bench/support/bench_till_page.hpp"
+#include "bench/support/timed_loop.hpp"
+#include "core/cloud/cloud_access_refresher.hpp"
+#include "core/cloud/cloud_retry.hpp"
+#include "core/cloud/cloud_startup.hpp"
+#include "core/cloud/in_process_cloud_app.hpp"
+#include "core/storage/durable_text_store.hpp"
+#include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "features/admin/product_pick_dialogs.hpp"
+#include "features/admin/promotions_page.hpp"
+#include "features/admin/sku_promo_list_model.hpp"
+#include "features/admin/sku_promo_tab.hpp"
+#include "platform/cloud/embedded_cloud_client.hpp"
+#include "platform/cloud/embedded_cloud_store.hpp"
+#include "platform/crypto/secure_random.hpp"
+#include "services/catalog/shop_product_patch_store.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
+#include "ui/pos_navigator.hpp"
+#include "ui/pos_notice_host.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr int kPromoProducts = 100000;
+constexpr const char* kPromoShop = "0812223333";
+
+struct PromoApplication {
+  PromoApplication() {
+    bench::benchApplication();
+    std::filesystem::create_directories(folder);
+  }
+  ~PromoApplication() { std::filesystem::remove_all(folder); }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("tamberlo-promo-bench-" + std::to_string(::getpid()));
+};
+
+// One back-office device on an embedded cloud, everything on one timed loop.
+struct PromoWorld : PromoApplication {
+  PromoWorld()
+      : client(cloudStore),
+        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
+        access(startup, client.auth(), loop),
+        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
+        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
+        scope(scopeStorage),
+        fence(fenceStorage, scope),
+        retry(loop, logger, scope, [] { return 0.0; }),
+        services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
+                 .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
+        listSync(services),
+        hub(preferences, fence, loop, clock, logger),
+        durable(preferences, fence),
+        patches(services, durable, preferences) {
+    app.initialize({});
+    hub.attachStoreCloud(StoreCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence,
+                                    .clock = clock, .logger = logger, .appExists = [] { return true; },
+                                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
+                                    .refreshAccess = [] { return Future<bool>::value(false); }},
+                         listSync, [] { return nullptr; });
+    hub.sessionProvider.set(StoreSession{.storeId = kPromoShop, .storeName = "ร้าน", .staffId = "st_1",
+                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    window = std::make_unique<QWidget>();
+    window->setFixedSize(1280, 800);
+    notices = new PosNoticeHost(loop, window.get());
+    navigator = new PosNavigator(loop);
+    notices->setChild(navigator);
+    notices->setGeometry(0, 0, 1280, 800);
+    window->show();
+    CatalogIndex& index = hub.catalog.catalogIndexProvider();
+    index.bindStore(kPromoShop);
+    warmUp();
+    std::vector<Product> products;
+    products.reserve(kPromoProducts);
+    for (int i = 0; i < kPromoProducts; ++i) {
+      Product p;
+      p.id = "p_" + std::to_string(i);
+      p.storeId = kPromoShop;
+      p.name = (i % 3 ? "สินค้า " : "Item ") + std::to_string((i * 7919) % kPromoProducts);
+      p.price = 10 + i % 90;
+      p.enablePromo = i % 4 == 0;
+      p.promoPrice = p.enablePromo ? p.price - 2 : 0;
+      p.barcodes = {std::to_string(8850000000000LL + i)};
+      p.categoryId = "c_" + std::to_string(i % 20);
+      products.push_back(std::move(p));
+    }
+    index.replaceAll(products);
+    touchCatalog(hub.catalog);
+  }
+  // The run's first page pays Qt's font and style start-up, which has
+  // nothing to do with the catalogue: the page opens once before it fills.
+  void warmUp() {
+    auto* page = openPage();
+    page->tabs()->setCurrentIndex(1);
+    settle();
+    window->repaint();
+    while (navigator->depth() > 0) navigator->remove(navigator->top());
+    settle();
+    // Gone for good, so that it follows the catalogue no more.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  PromotionsPage* openPage() {
+    auto* page = new PromotionsPage({.hub = hub, .patches = patches, .scheduler = loop,
+                                     .categories = [this] { return hub.catalog.categoriesProvider.value(); },
+                                     .push = [](const std::string&) {}, .back = [] {}});
+    navigator->push(page);
+    return page;
+  }
+  ~PromoWorld() {
+    while (navigator->depth() > 0) navigator->remove(navigator->top());
+    settle();
+  }
+  void settle() {
+    loop.runUntilIdle();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  void turn(const std::function<void()>& action) {
+    loop.measure([&] {
+      action();
+      QCoreApplication::sendPostedEvents();
+    });
+  }
+  void until(const std::function<bool()>& done) {
+    while (!done()) {
+      loop.runUntil([&] { return done(); }, std::chrono::milliseconds(50));
+      loop.advance(std::chrono::milliseconds(50));
+      loop.measure([] { QCoreApplication::processEvents(); });
+    }
+  }
+
+  bench::TimedLoop loop;
+  FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
+  MemoryLogger logger;
+  MemoryPreferences preferences;
+  EmbeddedCloudStore cloudStore{loop};
+  EmbeddedCloudClient client;
+  InProcessCloudApp app;
+  CloudStartup startup;
+  CloudAccessRefresher access;
+  FileAccountDeletionFenceStorage fenceStorage;
+  FileAccountDeletionFenceStorage scopeStorage;
+  LocalShopCloudScope scope;
+  AccountDeletionLocalFence fence;
+  CloudRetry retry;
+  CloudSyncServices services;
+  ShopCloudSync listSync;
+  TillProviders hub;
+  DurableTextStore durable;
+  ShopProductPatchStore patches;
+  std::unique_ptr<QWidget> window;
+  PosNoticeHost* notices = nullptr;
+  PosNavigator* navigator = nullptr;
+};
+
+// Opens the promotions page on its promo-price tab, switches rows and all
+// products, then types a barcode into the product chooser.
+void BM_PromoProducts100k(benchmark::State& state) {
+  PromoWorld world;
+  std::map<std::string, double> longest;
+  std::map<std::string, double> longestCpu;
+  std::map<std::string, double> wall;
+  auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
+    longest[step] = world.loop.takeLongestTurn().wallMs;
+    longestCpu[step] = world.loop.takeLongestCpuMs();
+    wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state) {
+    world.settle();
+    world.loop.takeLongestTurn();
+    world.loop.takeLongestCpuMs();
+    auto start = std::chrono::steady_clock::now();
+    PromotionsPage* page = nullptr;
+    world.turn([&] { page = world.openPage(); });
+    world.settle();
+    world.turn([&] { page->tabs()->setCurrentIndex(1); });
+    SkuPromoTab* tab = page->skuTab();
+    world.until([&] { return !tab->sorting() && tab->model()->rowCount() == kPromoProducts; });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("open promo tab", start);
+
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) world.turn([&] { tab->toggleRow(i * 4999); });
+    world.settle();
+    world.turn([&] { world.window->repaint(); });
+    takeStep("row switch", start);
+
+    start = std::chrono::steady_clock::now();
+    world.turn([&] { tab->bulkToggle(true); });
+    world.until([&] { return !tab->bulkRunning(); });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("all on", start);
+
+    start = std::chrono::steady_clock::now();
+    auto picked = pickProducts(page, world.hub.catalog, world.loop, {"p_1", "p_2"});
+    world.settle();
+    ProductMultiPickDialog* dialog = nullptr;
+    for (auto* d : world.window->findChildren<ProductMultiPickDialog*>()) dialog = d;
+    world.loop.takeLongestTurn();
+    world.loop.takeLongestCpuMs();
+    QLineEdit* search = dialog->box()->search();
+    const std::string typed = "885000000999";
+    ProductMatchModel* matches = dialog->box()->model();
+    for (size_t i = 1; i <= typed.size(); ++i) {
+      world.turn([&] { search->setText(QString::fromStdString(typed.substr(0, i))); });
+      world.until([&] { return !matches->matching(); });
+    }
+    world.turn([&] { search->clear(); });
+    world.until([&] { return !matches->matching(); });
+    world.turn([&] { world.window->repaint(); });
+    takeStep("chooser keystroke", start);
+
+    state.PauseTiming();
+    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
+    world.settle();
+    state.ResumeTiming();
+  }
+  for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
+  for (const auto& [step, ms] : longestCpu) state.counters["longest_cpu_ms " + step] = ms;
+  for (const auto& [step, ms] : wall) state.counters["wall_ms " + step] = ms;
+  state.SetLabel("100,000 products, 1280 x 800 offscreen");
+}
+BENCHMARK(BM_PromoProducts100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+#define TAMBERLO_PROMO_TURN(step)                                                                                   \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PromoProducts100k/iterations:1", .label = "promo prices: longest turn, " step, \
+                        .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_PROMO_CPU(step)                                                                                        \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PromoProducts100k/iterations:1", .label = "promo prices: longest turn CPU, " step, \
+                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
+TAMBERLO_PROMO_TURN("open promo tab");
+TAMBERLO_PROMO_TURN("row switch");
+TAMBERLO_PROMO_TURN("all on");
+TAMBERLO_PROMO_TURN("chooser keystroke");
+TAMBERLO_PROMO_CPU("open promo tab");
+TAMBERLO_PROMO_CPU("row switch");
+TAMBERLO_PROMO_CPU("all on");
+TAMBERLO_PROMO_CPU("chooser keystroke");
+
+}  // namespace
+}  // namespace tamberlo
