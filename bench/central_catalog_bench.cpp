@@ -16,6 +16,7 @@
 #include "core/cloud/cloud_retry.hpp"
 #include "core/cloud/cloud_startup.hpp"
 #include "core/cloud/in_process_cloud_app.hpp"
+#include "core/pref_keys.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/till/till_scheduler.hpp"
@@ -27,7 +28,7 @@
 #include "platform/crypto/digest.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
-#include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/catalog_bootstrap.hpp"
 #include "services/catalog/central_images.hpp"
 #include "services/catalog/kelmo_shop_seed.hpp"
@@ -98,14 +99,17 @@ struct NeverBusyTill : TillPriority {
 // as they would without a connection, so only the device's own work counts.
 struct CentralDevice {
   explicit CentralDevice(const fs::path& folder, const std::string& shop)
-      : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
+      : fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes, loop),
+        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes, loop),
         scope(scopeStorage),
         fence(fenceStorage, scope, loop),
         client(cloud),
         startup(app, client.appCheck(), loop, logger, CloudOptions{}),
         access(startup, client.auth(), loop),
         retry(loop, logger, scope, [] { return 0.0; }),
+        // The program's own store on a file: large texts are written on its worker.
+        preferences((folder / "preferences.sqlite").string(), logger, std::chrono::seconds(5),
+                    {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix)}),
         durable(preferences, fence),
         session(StoreSession{.storeId = shop, .storeName = "ร้านใหญ่", .staffId = "st_1", .staffRole = StaffRole::owner}) {
     app.initialize({});
@@ -151,7 +155,7 @@ struct CentralDevice {
   CloudStartup startup;
   CloudAccessRefresher access;
   CloudRetry retry;
-  MemoryPreferences preferences;
+  SqlitePreferences preferences;
   DurableTextStore durable;
   CatalogProviders catalog;
   StateHolder<std::optional<StoreSession>> session;

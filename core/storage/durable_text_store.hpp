@@ -27,7 +27,8 @@ class DurableTextStore {
   // StateError when the store does not confirm; the fence's refusal as it is.
   Future<void> writeDurableText(std::string key, std::string value);
   // As above, removing the keys in the same commit (see
-  // Preferences::commitStrings): both are stored or neither.
+  // Preferences::commitStrings): both are stored or neither. A store on a
+  // file commits on a worker, so a text of megabytes does not hold the loop.
   Future<void> writeDurableText(Scheduler& scheduler, std::string key, std::string value,
                                 std::vector<std::string> removals);
   // Not fenced: removing a deleted shop's data is always allowed.

@@ -84,14 +84,16 @@ Future<void> ProductImageCache::saveProductImageCache(std::string storeId,
                                                       std::shared_ptr<const ProductImageCacheMap> cache) {
   std::exception_ptr failure;
   try {
-    std::string text;
+    std::shared_ptr<std::string> text;
+    auto encode = [cache] { return std::make_shared<std::string>(encodeProductImageCache(*cache)); };
     if (cache->size() > 1000) {
-      Future<std::string> encoding = runInBackground(scheduler_, [cache] { return encodeProductImageCache(*cache); });
+      // Shared, so the text of megabytes is not copied on its way back.
+      Future<std::shared_ptr<std::string>> encoding = runInBackground(scheduler_, encode);
       text = co_await encoding;
     } else {
-      text = encodeProductImageCache(*cache);
+      text = encode();
     }
-    Future<void> writing = durable_.writeDurableText(imageCacheKey(storeId), std::move(text));
+    Future<void> writing = durable_.writeDurableText(scheduler_, imageCacheKey(storeId), std::move(*text), {});
     co_await writing;
   } catch (...) {
     failure = std::current_exception();
