@@ -67,6 +67,8 @@ TEST_F(SaleReturnStoreTest, TwoClientsReturningOneBillAtOnceNeverReturnAQuantity
   w.run(one);
   w.run(two);
   EXPECT_NE(one.get().creditNote.receiptNo, two.get().creditNote.receiptNo);
+  w.storeA.forgetPending(returnRequest(returnSource(), {{"a", 1}}, "aaaaaaaaaaaaaaa1"));
+  w.storeB.forgetPending(returnRequest(returnSource(), {{"a", 1}}, "bbbbbbbbbbbbbbb1"));
   EXPECT_EQ(w.receipt("s1")["returnedQuantities"]["a"], 2.0);
 
   // Two units each of the one left: the second to commit is refused.
