@@ -29,6 +29,10 @@
 #include "features/admin/service_contact_picker.hpp"
 #include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
+#include "features/admin/admin_expenses_page.hpp"
+#include "features/admin/reports/sales_adjustment_summary_page.hpp"
+#include "features/admin/admin_purchase_tax_page.hpp"
+#include "features/admin/sale_return_page.hpp"
 #include "features/admin/stock_count_page.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
@@ -36,7 +40,6 @@
 #include "features/share/price_check_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
-#include "app/placeholder_page.hpp"
 #include "features/auth/account_privacy_page.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/qt_text.hpp"
@@ -248,10 +251,10 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
           .printDialog = &pdfPrintDialog_,
           .files = &fileDialogs_,
           .assets = &assets_,
-          // Stand-in until the back office's return page is built.
-          .returnPage = [](QWidget* context, std::string receiptNo) {
-            return pushPosPage<bool>(context, [receiptNo] {
-                     return new PlaceholderPage("คืนสินค้า", qs("SaleReturnPage(receiptNo: " + receiptNo + ", caseId: )"));
+          .returnPage = [this](QWidget* context, std::string receiptNo) {
+            return pushPosPage<bool>(context, [this, receiptNo] {
+                     return new SaleReturnPage({.history = salesHistoryServices(), .patches = auth_->patches()},
+                                               receiptNo, "");
                    }).then([](const std::optional<bool>&) {});
           }};
 }
@@ -486,6 +489,27 @@ QWidget* AppComposition::buildMainApp() {
                                .clock = clock_,
                                .files = textFilesThrough(fileDialogs_),
                                .go = std::move(go)});
+  });
+  app->router().useWorkspacePage("AdminPurchaseTaxPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminPurchaseTaxPage({.hub = hub_,
+                                     .reports = reportData(),
+                                     .scheduler = scheduler_,
+                                     .clock = clock_,
+                                     .files = textFilesThrough(fileDialogs_),
+                                     .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("AdminExpensesPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminExpensesPage(
+        {.hub = hub_, .reports = reportData(), .scheduler = scheduler_, .clock = clock_, .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("SalesAdjustmentSummaryPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SalesAdjustmentSummaryPage({.hub = hub_,
+                                           .reports = reportData(),
+                                           .scheduler = scheduler_,
+                                           .clock = clock_,
+                                           .files = textFilesThrough(fileDialogs_),
+                                           .leave = [go] { go("/admin/reports"); }},
+                                          std::nullopt, "");
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
