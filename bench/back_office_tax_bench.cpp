@@ -18,6 +18,7 @@
 #include "core/cloud/in_process_cloud_app.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/admin_purchase_tax_page.hpp"
+#include "features/admin/purchase_tax_list.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/sales_adjustment_summary_page.hpp"
 #include "features/till/till_providers.hpp"

@@ -36,7 +36,7 @@ QToolButton* expensesSyncButton() {
   auto* button = new QToolButton;
   button->setObjectName("expense-sync");
   button->setToolTip("ซิงค์ค่าใช้จ่าย");
-  button->setIcon(tillIcon("sync", pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
   button->setAutoRaise(true);
   return button;
 }
@@ -65,10 +65,13 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
   chipScroll->setFrameShape(QFrame::NoFrame);
   chipScroll->setWidgetResizable(true);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setFixedHeight(48);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipScroll->setFixedHeight(52);
+  chipScroll->setStyleSheet("QScrollArea { background: transparent; }");
   auto* chipRow = new QWidget;
   auto* chips = new QHBoxLayout(chipRow);
   chips->setContentsMargins(0, 0, 0, 0);
+  chips->setSizeConstraint(QLayout::SetMinimumSize);  // chips keep their width; the row scrolls
   std::vector<std::pair<std::optional<ExpenseCategory>, QString>> choices = {{std::nullopt, "ทุกหมวด"}};
   for (ExpenseCategory category : kExpensePageCategories) choices.emplace_back(category, QString::fromUtf8(thaiLabel(category)));
   for (const auto& [category, label] : choices) {

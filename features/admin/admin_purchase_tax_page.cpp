@@ -21,6 +21,7 @@
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
+#include "ui/pos_glyphs.hpp"
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_form_page.hpp"
 #include "ui/pos_notice.hpp"
@@ -39,11 +40,11 @@ const std::vector<std::pair<PurchaseTaxSort, QString>>& purchaseTaxSorts() {
   return sorts;
 }
 
-QToolButton* purchaseTaxBarButton(const char* name, const char* icon, const QString& tip) {
+QToolButton* purchaseTaxBarButton(const char* name, const QIcon& icon, const QString& tip) {
   auto* button = new QToolButton;
   button->setObjectName(name);
   button->setToolTip(tip);
-  button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(icon);
   button->setAutoRaise(true);
   return button;
 }
@@ -75,8 +76,8 @@ PurchaseTaxEntry completedDraft(PurchaseTaxEntry stored, const PurchaseTaxEntry&
 AdminPurchaseTaxPage::AdminPurchaseTaxPage(AdminPurchaseTaxPageServices services, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("ภาษีซื้อ",
                                        {.onBack = services.leave,
-                                        .actions = {purchaseTaxBarButton("purchase-tax-sort", "sort", "เรียงรายการ"),
-                                                    purchaseTaxBarButton("purchase-tax-export", "download",
+                                        .actions = {purchaseTaxBarButton("purchase-tax-sort", tillIcon("tune", pos_colors::color(pos_colors::kInk), 22), "เรียงรายการ"),
+                                                    purchaseTaxBarButton("purchase-tax-export", glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
                                                                          "ส่งออก CSV ตามตัวกรอง")}}),
                    new QWidget, parent),
       s_(std::move(services)) {

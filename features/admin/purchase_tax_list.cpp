@@ -1,6 +1,7 @@
 #include "features/admin/purchase_tax_list.hpp"
 
 #include <QPainter>
+#include <algorithm>
 
 #include "core/format/display_money.hpp"
 #include "ui/pos_colors.hpp"
@@ -94,7 +95,7 @@ void PurchaseTaxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                     index.data(PurchaseTaxListModel::creditNoteRole).toBool());
 
   const int right = row.right() - 12;
-  const int trailing = 150;
+  const int trailing = std::min(150, row.width() / 3);
   QFont bold = PosTheme::thai(std::nullopt, 15, 700).font();
   QFont small = PosTheme::thai(std::nullopt, 12).font();
   QFont heavy = PosTheme::thai(std::nullopt, 16, 900).font();

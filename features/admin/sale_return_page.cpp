@@ -80,6 +80,7 @@ SaleReturnPage::SaleReturnPage(SaleReturnPageServices services, std::string rece
   for (const auto& [which, start] : starts) {
     const bool lines = which == Field::reason || which == Field::issuerAddress || which == Field::buyerAddress;
     auto* field = new DictationTextField(lines ? DictationKeyboard::multiline : DictationKeyboard::text, keeper_);
+    if (lines) field->editor()->setFixedHeight(72);  // two lines
     field->setText(qs(start));
     fields_[which] = field;
   }

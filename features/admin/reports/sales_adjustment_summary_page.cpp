@@ -24,6 +24,7 @@
 #include "ui/pos_chip.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
+#include "ui/pos_glyphs.hpp"
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_period_selector.hpp"
@@ -79,11 +80,11 @@ QString documentReason(const Sale& sale) {
 
 int pagesOf(size_t count) { return std::max(1, static_cast<int>((count + kAdjustmentRows - 1) / kAdjustmentRows)); }
 
-QToolButton* adjustmentBarButton(const char* name, const char* icon, const QString& tip) {
+QToolButton* adjustmentBarButton(const char* name, const QIcon& icon, const QString& tip) {
   auto* button = new QToolButton;
   button->setObjectName(name);
   button->setToolTip(tip);
-  button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(icon);
   button->setAutoRaise(true);
   return button;
 }
@@ -122,8 +123,8 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
                                                        std::string initialQuery, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("สรุปยกเลิกสินค้า / ใบลดหนี้",
                                        {.onBack = services.leave,
-                                        .actions = {adjustmentBarButton("adjustments-refresh", "sync", "ซิงค์ประวัติ"),
-                                                    adjustmentBarButton("adjustments-export", "download",
+                                        .actions = {adjustmentBarButton("adjustments-refresh", tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22), "ซิงค์ประวัติ"),
+                                                    adjustmentBarButton("adjustments-export", glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
                                                                         "ส่งออกรายงาน CSV")}}),
                    new QWidget, parent),
       s_(std::move(services)),

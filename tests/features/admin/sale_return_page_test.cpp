@@ -239,6 +239,25 @@ TEST_F(SaleReturnPageTest, AbandoningARequestWhoseCreditNoteExistsIsRefusedAndTh
   EXPECT_TRUE(w.hub.saleQueueProvider().get(page->committed()->id, SalesHistoryWorld::kShop));
 }
 
+TEST_F(SaleReturnPageTest, RightsDecideWhatThePageOffers) {
+  w.uploaded("INV-8");
+  SaleReturnPage* page = w.push("INV-8");
+  ASSERT_TRUE(page->sourceSale());
+  w.hub.staffPermissionsProvider().set({StaffPermission::orders, StaffPermission::voidBill});
+  w.harness.settle();
+  EXPECT_FALSE(w.find<QCheckBox>("return-restock-l1")->isEnabled()) << "restocking needs the stock right";
+
+  w.type("return-qty-l1", "1");
+  w.typeReason("ชำรุด");
+  w.saveAnswering("คืนเงินแล้ว · บันทึก");
+  ASSERT_TRUE(page->committed());
+  w.hub.staffPermissionsProvider().set({StaffPermission::orders});
+  EXPECT_TRUE(w.find<QLabel>("return-committed-headline")) << "the credit note just recorded stays shown";
+  w.hub.staffPermissionsProvider().set({StaffPermission::voidBill});
+  w.harness.settle();
+  EXPECT_EQ(w.textOf("return-refused"), "ต้องมีสิทธิ์จัดการคืนสินค้าและคืน/ยกเลิกบิล");
+}
+
 // The page as the staff member sees it, on a phone and on a till, for review.
 class SaleReturnScreens : public ::testing::TestWithParam<QSize> {};
 

@@ -104,6 +104,18 @@ TEST_F(AdjustmentSummaryPageTest, NoDocumentDisablesTheExport) {
   EXPECT_FALSE(w.find<QToolButton>("adjustments-export")->isEnabled());
 }
 
+TEST_F(AdjustmentSummaryPageTest, WithoutHistoryOrReportRightsOnlyTheRefusalShows) {
+  open();
+  w.hub.staffPermissionsProvider().set({StaffPermission::orders});
+  w.harness.settle();
+  EXPECT_TRUE(w.find<QLabel>("adjustments-refused")->isVisible());
+  EXPECT_FALSE(w.find<QWidget>("adjustments-scroll")->isVisible());
+  EXPECT_FALSE(w.find<QToolButton>("adjustments-export")->isVisible());
+  w.hub.staffPermissionsProvider().set({StaffPermission::viewHistory});
+  w.harness.settle();
+  EXPECT_TRUE(w.find<QWidget>("adjustments-scroll")->isVisible());
+}
+
 class AdjustmentScreens : public ::testing::TestWithParam<QSize> {};
 
 TEST_P(AdjustmentScreens, ThePage) {
