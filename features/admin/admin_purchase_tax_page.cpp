@@ -170,22 +170,22 @@ void AdminPurchaseTaxPage::rebuild() {
   }
   const ReportPeriod& period = s_.reports.reportPeriod().value();
   periodLine_->setText("วันที่เอกสาร · " + qs(period.label()));
-  std::vector<PurchaseTaxEntry> rows = filtered();
+  const std::vector<PurchaseTaxEntry>& all = s_.hub.purchaseTaxProvider().value();
+  std::vector<size_t> rows = filterPurchaseTaxIndices(all, period, search_->text().toStdString(), sort_);
   double base = 0;
   double vat = 0;
-  for (const PurchaseTaxEntry& entry : rows) {
-    base += entry.amountExVat;
-    vat += entry.vatAmount;
+  for (size_t i : rows) {
+    base += all[i].amountExVat;
+    vat += all[i].vatAmount;
   }
   totals_->setText(QString("%1 รายการ · ฐานภาษี %2 · VAT %3")
                        .arg(rows.size())
                        .arg(qs(formatDisplayMoney(base)), qs(formatDisplayMoney(vat))));
   const bool none = rows.empty();
-  empty_->setText(s_.hub.purchaseTaxProvider().value().empty() ? "กดเพิ่มรายการเพื่อบันทึกใบกำกับภาษีซื้อ"
-                                                               : "ไม่มีรายการภาษีซื้อที่ตรงกับช่วงวันที่และคำค้น");
+  empty_->setText(all.empty() ? "กดเพิ่มรายการเพื่อบันทึกใบกำกับภาษีซื้อ" : "ไม่มีรายการภาษีซื้อที่ตรงกับช่วงวันที่และคำค้น");
   empty_->setVisible(none);
   list_->setVisible(!none);
-  model_->setEntries(std::move(rows));
+  model_->setRows(all, std::move(rows));
 }
 
 std::vector<PurchaseTaxEntry> AdminPurchaseTaxPage::suppliersByTaxId(const std::string& typed,

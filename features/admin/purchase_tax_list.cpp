@@ -48,14 +48,15 @@ QString PurchaseTaxListModel::subtitleOf(const PurchaseTaxEntry& entry) {
   return parts.join(" · ");
 }
 
-void PurchaseTaxListModel::setEntries(std::vector<PurchaseTaxEntry> entries) {
+void PurchaseTaxListModel::setRows(const std::vector<PurchaseTaxEntry>& source, std::vector<size_t> rows) {
   beginResetModel();
-  entries_ = std::move(entries);
+  source_ = &source;
+  rows_ = std::move(rows);
   endResetModel();
 }
 
 int PurchaseTaxListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant PurchaseTaxListModel::data(const QModelIndex& index, int role) const {

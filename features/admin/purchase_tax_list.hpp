@@ -18,9 +18,10 @@ class PurchaseTaxListModel : public QAbstractListModel {
 
   using QAbstractListModel::QAbstractListModel;
 
-  void setEntries(std::vector<PurchaseTaxEntry> entries);
-  const PurchaseTaxEntry& entryAt(int row) const { return entries_.at(static_cast<size_t>(row)); }
-  const std::vector<PurchaseTaxEntry>& entries() const { return entries_; }
+  // The listed places of `source`, which must outlive the rows: the page
+  // lists again whenever the shop's documents change.
+  void setRows(const std::vector<PurchaseTaxEntry>& source, std::vector<size_t> rows);
+  const PurchaseTaxEntry& entryAt(int row) const { return source_->at(rows_.at(static_cast<size_t>(row))); }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -30,7 +31,8 @@ class PurchaseTaxListModel : public QAbstractListModel {
   static QString subtitleOf(const PurchaseTaxEntry& entry);
 
  private:
-  std::vector<PurchaseTaxEntry> entries_;
+  const std::vector<PurchaseTaxEntry>* source_ = nullptr;
+  std::vector<size_t> rows_;
 };
 
 // A row: the receipt badge, supplier over the details, the total (red below

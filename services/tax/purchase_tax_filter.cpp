@@ -28,21 +28,38 @@ bool inPeriod(const PurchaseTaxEntry& entry, const ReportPeriod& period) {
   return !(day < *period.start()) && !(*period.end() < day);
 }
 
+bool purchaseTaxHolds(std::string_view text, const std::string& search) {
+  return text.find(search) != std::string_view::npos;
+}
+
 bool matches(const PurchaseTaxEntry& entry, const std::string& search) {
   if (search.empty()) return true;
-  for (const std::string& field : {asciiLowerCase(entry.supplierName), asciiLowerCase(entry.invoiceNo),
-                                   entry.supplierTaxId, asciiLowerCase(entry.description), entry.branchCode}) {
-    if (field.find(search) != std::string::npos) return true;
-  }
-  return false;
+  return purchaseTaxHolds(asciiLowerCase(entry.supplierName), search) ||
+         purchaseTaxHolds(asciiLowerCase(entry.invoiceNo), search) || purchaseTaxHolds(entry.supplierTaxId, search) ||
+         purchaseTaxHolds(asciiLowerCase(entry.description), search) || purchaseTaxHolds(entry.branchCode, search);
 }
+
+int64_t createdMs(const PurchaseTaxEntry& entry) {
+  return entry.createdAt ? entry.createdAt->millisecondsSinceEpoch() : 0;  // none counts as the epoch
+}
+
+// What the two orders compare, worked out once per entry rather than at each comparison.
+struct PurchaseTaxSortKey {
+  int64_t day = 0;  // 0 for the entry order
+  int64_t created = 0;
+  const std::string* id = nullptr;
+  size_t index = 0;
+  bool operator<(const PurchaseTaxSortKey& other) const {
+    if (day != other.day) return day < other.day;
+    if (created != other.created) return created < other.created;
+    return *id < *other.id;
+  }
+};
 
 }  // namespace
 
 int comparePurchaseTaxEntryOrder(const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) {
-  const int64_t aCreated = a.createdAt ? a.createdAt->millisecondsSinceEpoch() : 0;
-  const int64_t bCreated = b.createdAt ? b.createdAt->millisecondsSinceEpoch() : 0;
-  if (const int byTime = threeWay(aCreated, bCreated)) return byTime;
+  if (const int byTime = threeWay(createdMs(a), createdMs(b))) return byTime;
   return threeWay(a.id, b.id);
 }
 
@@ -51,17 +68,32 @@ int comparePurchaseTaxEntries(const PurchaseTaxEntry& a, const PurchaseTaxEntry&
   return comparePurchaseTaxEntryOrder(a, b);
 }
 
+std::vector<size_t> filterPurchaseTaxIndices(const std::vector<PurchaseTaxEntry>& entries, const ReportPeriod& period,
+                                             std::string_view search, PurchaseTaxSort sort) {
+  const std::string query = asciiLowerCase(trimWhitespace(search));
+  std::vector<size_t> listed;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (inPeriod(entries[i], period) && matches(entries[i], query)) listed.push_back(i);
+  }
+  std::vector<PurchaseTaxSortKey> keys;
+  keys.reserve(listed.size());
+  for (size_t i : listed) {
+    const PurchaseTaxEntry& entry = entries[i];
+    const int64_t day = sort == PurchaseTaxSort::invoiceDate
+                            ? daysFromCivil(entry.invoiceDate.year(), entry.invoiceDate.month(), entry.invoiceDate.day())
+                            : 0;
+    keys.push_back({.day = day, .created = createdMs(entry), .id = &entry.id, .index = i});
+  }
+  std::stable_sort(keys.begin(), keys.end());
+  for (size_t i = 0; i < keys.size(); ++i) listed[i] = keys[i].index;
+  return listed;
+}
+
 std::vector<PurchaseTaxEntry> filterPurchaseTaxEntries(const std::vector<PurchaseTaxEntry>& entries,
                                                        const ReportPeriod& period, std::string_view search,
                                                        PurchaseTaxSort sort) {
-  const std::string query = asciiLowerCase(trimWhitespace(search));
   std::vector<PurchaseTaxEntry> listed;
-  for (const PurchaseTaxEntry& entry : entries) {
-    if (inPeriod(entry, period) && matches(entry, query)) listed.push_back(entry);
-  }
-  const auto compare = sort == PurchaseTaxSort::invoiceDate ? comparePurchaseTaxEntries : comparePurchaseTaxEntryOrder;
-  std::stable_sort(listed.begin(), listed.end(),
-                   [compare](const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) { return compare(a, b) < 0; });
+  for (size_t i : filterPurchaseTaxIndices(entries, period, search, sort)) listed.push_back(entries[i]);
   return listed;
 }
 

@@ -15,7 +15,12 @@ int comparePurchaseTaxEntries(const PurchaseTaxEntry& a, const PurchaseTaxEntry&
 // By createdAt (none counts as the epoch), then by id as text.
 int comparePurchaseTaxEntryOrder(const PurchaseTaxEntry& a, const PurchaseTaxEntry& b);
 
-// The entries in the period that match the search, older first by the sort.
+// The places in `entries` of those in the period that match the search,
+// older first by the sort; nothing is copied, so a keystroke over 10,000
+// documents stays well within a frame.
+std::vector<size_t> filterPurchaseTaxIndices(const std::vector<PurchaseTaxEntry>& entries, const ReportPeriod& period,
+                                             std::string_view search, PurchaseTaxSort sort);
+// The same entries themselves.
 std::vector<PurchaseTaxEntry> filterPurchaseTaxEntries(const std::vector<PurchaseTaxEntry>& entries,
                                                        const ReportPeriod& period, std::string_view search,
                                                        PurchaseTaxSort sort);
