@@ -71,7 +71,6 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
   auto* chipRow = new QWidget;
   auto* chips = new QHBoxLayout(chipRow);
   chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSizeConstraint(QLayout::SetMinimumSize);  // chips keep their width; the row scrolls
   std::vector<std::pair<std::optional<ExpenseCategory>, QString>> choices = {{std::nullopt, "ทุกหมวด"}};
   for (ExpenseCategory category : kExpensePageCategories) choices.emplace_back(category, QString::fromUtf8(thaiLabel(category)));
   for (const auto& [category, label] : choices) {
@@ -79,6 +78,7 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
     chip->setCheckable(true);
     chip->setObjectName(category ? QString("expense-chip-%1").arg(static_cast<int>(*category)) : "expense-chip-all");
     connect(chip, &PosChip::clicked, this, [this, category = category] { setCategory(category); });
+    chip->setFixedSize(chip->sizeHint());  // one line each; the row scrolls sideways
     chips->addWidget(chip);
     chips_.emplace_back(category, chip);
   }
