@@ -267,7 +267,10 @@ TEST_P(SaleReturnScreens, TheFormOfABill) {
   w.push("INV-20260305-0009");
   w.type("return-qty-l1", "1");
   w.typeReason("สินค้าชำรุด");
-  w.harness.savePng(QString("sale_return_%1x%2").arg(GetParam().width()).arg(GetParam().height()));
+  const QString size = QString("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+  w.harness.savePng("sale_return_" + size);
+  w.saveAnswering("คืนเงินแล้ว · บันทึก");
+  w.harness.savePng("sale_return_committed_" + size);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SaleReturnScreens, ::testing::Values(QSize(390, 844), QSize(1280, 720)));
