@@ -39,6 +39,10 @@
 #include "features/admin/price_check_setup_page.hpp"
 #include "features/admin/settings_price_tag_form_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
+#include "features/admin/admin_expenses_page.hpp"
+#include "features/admin/reports/sales_adjustment_summary_page.hpp"
+#include "features/admin/admin_purchase_tax_page.hpp"
+#include "features/admin/sale_return_page.hpp"
 #include "features/admin/stock_count_page.hpp"
 #include "features/admin/expiry_report_page.hpp"
 #include "features/admin/sunk_cost_page.hpp"
@@ -49,7 +53,6 @@
 #include "features/share/price_check_page.hpp"
 #include "features/till/till_scan_sheet.hpp"
 #include "app/icon_font.hpp"
-#include "app/placeholder_page.hpp"
 #include "features/auth/account_privacy_page.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/demo_restricted_page.hpp"
@@ -281,10 +284,10 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
           .printDialog = &pdfPrintDialog_,
           .files = &fileDialogs_,
           .assets = &assets_,
-          // Stand-in until the back office's return page is built.
-          .returnPage = [](QWidget* context, std::string receiptNo) {
-            return pushPosPage<bool>(context, [receiptNo] {
-                     return new PlaceholderPage("คืนสินค้า", qs("SaleReturnPage(receiptNo: " + receiptNo + ", caseId: )"));
+          .returnPage = [this](QWidget* context, std::string receiptNo) {
+            return pushPosPage<bool>(context, [this, receiptNo] {
+                     return new SaleReturnPage({.history = salesHistoryServices(), .patches = auth_->patches()},
+                                               receiptNo, "");
                    }).then([](const std::optional<bool>&) {});
           }};
 }
@@ -612,6 +615,27 @@ QWidget* AppComposition::buildMainApp() {
   app->router().useWorkspacePage("AdminPackStockPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return new AdminPackStockPage(
         {.hub = hub_, .patches = auth_->patches(), .clock = clock_, .back = [go] { go("/admin/products"); }});
+  });
+  app->router().useWorkspacePage("AdminPurchaseTaxPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminPurchaseTaxPage({.hub = hub_,
+                                     .reports = reportData(),
+                                     .scheduler = scheduler_,
+                                     .clock = clock_,
+                                     .files = textFilesThrough(fileDialogs_),
+                                     .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("AdminExpensesPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminExpensesPage(
+        {.hub = hub_, .reports = reportData(), .scheduler = scheduler_, .clock = clock_, .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("SalesAdjustmentSummaryPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SalesAdjustmentSummaryPage({.hub = hub_,
+                                           .reports = reportData(),
+                                           .scheduler = scheduler_,
+                                           .clock = clock_,
+                                           .files = textFilesThrough(fileDialogs_),
+                                           .leave = [go] { go("/admin/reports"); }},
+                                          std::nullopt, "");
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(

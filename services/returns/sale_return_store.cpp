@@ -272,7 +272,6 @@ Future<ReturnCommit> SaleReturnStore::commit(ReturnRequest request, StaffPermiss
   auto result = std::make_shared<std::optional<ReturnCommit>>();
   co_await database_.transaction(
       [this, request, result](ReturnTransaction& transaction) { return commitInto(transaction, request, result); });
-  preferences_.remove(key);
   co_return std::move(**result);
 }
 

@@ -30,9 +30,10 @@ struct ReturnCommit {
 // Records returns of completed bills as credit notes, each in one cloud
 // transaction that re-prices the return on the cloud copy of the bill,
 // numbers the credit note, marks the returned quantities and restocks the
-// shared stock. The request is kept on the device until its transaction is
-// known to have succeeded, so a lost reply is neither lost nor recorded
-// twice: committing the same request again returns what was recorded.
+// shared stock. The request is kept on the device until its recorder has
+// brought the device in line with the transaction and forgets it, so a lost
+// reply or a cut before then is neither lost nor recorded twice: committing
+// the same request again returns what was recorded.
 class SaleReturnStore {
  public:
   SaleReturnStore(FirestoreReturnDatabase database, LocalShopCloudScope& scope, AccountDeletionLocalFence& fence,
@@ -46,7 +47,11 @@ class SaleReturnStore {
   std::optional<ReturnRequest> pending(const std::string& storeId) const;
   // Throws ReturnError with the first rule the request breaks.
   static void validate(const ReturnRequest& request, const StaffPermissionSet& permissions);
+  // Keeps the request pending; the caller forgets it once the device holds
+  // what the commit gave back.
   Future<ReturnCommit> commit(ReturnRequest request, StaffPermissionSet permissions);
+  // Removes the pending request when it is this one.
+  void forgetPending(const ReturnRequest& request);
   // The transaction's body: reads everything, then writes.
   Future<ReturnCommit> commitInTransaction(ReturnTransaction& transaction, ReturnRequest request);
   // Forgets the pending request while no credit note of its id exists.
@@ -60,7 +65,6 @@ class SaleReturnStore {
   Future<void> requireCloudShop(const std::string& storeId);
   Future<void> commitInto(ReturnTransaction& transaction, ReturnRequest request,
                           std::shared_ptr<std::optional<ReturnCommit>> result);
-  void forgetPending(const ReturnRequest& request);
 
   FirestoreReturnDatabase database_;
   LocalShopCloudScope& scope_;

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/app_router.hpp"
 #include "app/tamberlo_app.hpp"
@@ -218,6 +220,20 @@ TEST_F(ProgramAtLogin, ThePriceTagPagesPushTheirSettingsAndComeBackToTheSameSele
 
   window_->findChild<TamberloApp*>()->router().go("/admin/products/price-check");
   EXPECT_TRUE(runProgramUntil([&] { return visible((PriceCheckSetupPage*)nullptr) != nullptr; }));
+}
+
+// The back office's tax, expense and adjustment routes are their own pages.
+TEST_F(ProgramAtLogin, ThePurchaseTaxExpensesAndAdjustmentRoutesOpenTheirPages) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  AppRouter& router = window_->findChild<TamberloApp*>()->router();
+  for (const auto& [location, page] : std::vector<std::pair<std::string, const char*>>{
+           {"/admin/purchase-tax", "AdminPurchaseTaxPage"},
+           {"/admin/expenses", "AdminExpensesPage"},
+           {"/admin/reports/adjustment-summary", "SalesAdjustmentSummaryPage"}}) {
+    router.go(location);
+    EXPECT_TRUE(runProgramUntil([&] { return shown(page) != nullptr; })) << location;
+  }
 }
 
 }  // namespace

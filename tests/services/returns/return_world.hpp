@@ -88,10 +88,13 @@ struct ReturnWorld {
     }
     return "(accepted)";
   }
+  // Commits and forgets the request, as the return flow does.
   ReturnCommit commit(SaleReturnStore& store, const ReturnRequest& request) {
     auto future = store.commit(request, returnRights());
     run(future);
-    return future.get();
+    ReturnCommit recorded = future.get();
+    store.forgetPending(request);
+    return recorded;
   }
 
   StoreWorld world;

@@ -60,6 +60,20 @@ TEST_F(SaleReturnStoreTest, ALostReplyIsRecoveredByCommittingTheSameRequestAgain
   EXPECT_FALSE(w.storeA.pending(kReturnShop));
 }
 
+// The recorder forgets the request once the device holds the commit, so a
+// cut between the two leaves it to be recorded again.
+TEST_F(SaleReturnStoreTest, ARecordedRequestStaysPendingUntilItsRecorderForgetsIt) {
+  const ReturnRequest request = returnRequest(returnSource(), {{"a", 1}});
+  auto recorded = w.storeA.commit(request, returnRights());
+  w.run(recorded);
+  ASSERT_FALSE(recorded.hasError());
+  EXPECT_TRUE(w.storeA.pending(kReturnShop));
+  w.storeA.forgetPending(returnRequest(returnSource(), {{"a", 2}}, "0000000000000009"));
+  EXPECT_TRUE(w.storeA.pending(kReturnShop)) << "another request leaves it";
+  w.storeA.forgetPending(request);
+  EXPECT_FALSE(w.storeA.pending(kReturnShop));
+}
+
 TEST_F(SaleReturnStoreTest, TwoClientsReturningOneBillAtOnceNeverReturnAQuantityTwice) {
   // One unit each: both go through, with different numbers.
   auto one = w.storeA.commit(returnRequest(returnSource(), {{"a", 1}}, "aaaaaaaaaaaaaaa1"), returnRights());
@@ -67,6 +81,8 @@ TEST_F(SaleReturnStoreTest, TwoClientsReturningOneBillAtOnceNeverReturnAQuantity
   w.run(one);
   w.run(two);
   EXPECT_NE(one.get().creditNote.receiptNo, two.get().creditNote.receiptNo);
+  w.storeA.forgetPending(returnRequest(returnSource(), {{"a", 1}}, "aaaaaaaaaaaaaaa1"));
+  w.storeB.forgetPending(returnRequest(returnSource(), {{"a", 1}}, "bbbbbbbbbbbbbbb1"));
   EXPECT_EQ(w.receipt("s1")["returnedQuantities"]["a"], 2.0);
 
   // Two units each of the one left: the second to commit is refused.
