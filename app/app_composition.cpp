@@ -55,6 +55,7 @@
 #include "platform/crypto/secure_random.hpp"
 #include "features/admin/admin_service_contacts_page.hpp"
 #include "features/admin/admin_staff_page.hpp"
+#include "features/admin/cloud_owner_pin_update.hpp"
 #include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -458,6 +459,13 @@ QWidget* AppComposition::buildMainApp() {
     return new AdminStaffPage({.hub = hub_,
                                .scheduler = scheduler_,
                                .saveShopSession = [this](StoreSession session) { return sessions_.saveShop(std::move(session)); },
+                               .ownerPinBeforeSave =
+                                   [this](StoreSession session, QWidget* editor, std::string pin, ShopStaff staff) {
+                                     return updateCloudOwnerPinBeforeStaffSave(
+                                         {.hub = hub_, .accounts = auth_->accounts(), .passwords = shopPassword_,
+                                          .sessions = sessions_},
+                                         std::move(session), editor, std::move(pin), std::move(staff));
+                                   },
                                .leave = [go] { go("/admin"); }});
   });
   app->router().useWorkspacePage("AdminMembersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
