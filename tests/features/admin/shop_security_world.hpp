@@ -12,6 +12,7 @@
 #include "platform/social/google_sign_in_client.hpp"
 #include "platform/social/native_apple_sign_in.hpp"
 #include "services/auth/social_auth_service.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/auth/secret_protector.hpp"
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_auth_store.hpp"
@@ -115,12 +116,15 @@ class ScriptedGoogleSignIn : public GoogleSignInClient {
   Future<void> initialize() override { return Future<void>::done(); }
   Future<CloudUser> authenticate() override {
     ++calls;
+    // The program's own flow, which this platform's authentication refuses.
+    if (likeThePlatform) return CloudGoogleSignIn(auth_).authenticate();
     if (!next) return Future<CloudUser>::failed(CloudException("canceled", "closed"));
     store_.users().put(*next);
     return auth_.signInWithCustomToken(store_.users().mintCustomToken(next->uid));
   }
 
   std::optional<EmbeddedUserRecord> next;
+  bool likeThePlatform = false;
   int calls = 0;
 
  private:
@@ -148,7 +152,10 @@ class ShopSecurityWorld : public SharePageWorld {
   TempFolder folder;
   SecretProtector protector{AppSupportDirectory(folder.path())};
   DeviceSettingsScope deviceScope;
-  ShopAuthStore accounts{cloud.a.preferences, cloud.a.fence, cloud.a.scope, protector, cloud.clock};
+  // The shop accounts in a file of their own, as on a till.
+  std::string accountsFile = (folder.path() / "accounts.sqlite").string();
+  std::unique_ptr<SqlitePreferences> accountPreferences = std::make_unique<SqlitePreferences>(accountsFile);
+  ShopAuthStore accounts{*accountPreferences, cloud.a.fence, cloud.a.scope, protector, cloud.clock};
   ShopPasswordAuthService passwords{ShopPasswordAuthService::cloudSteps(cloud.a.client.auth(), cloud.a.client.functions()),
                                     cloud.a.scope, harness.scheduler()};
   SessionPersistence sessions{{.preferences = cloud.a.preferences,
