@@ -27,7 +27,7 @@ constexpr const char* kPasswordMayHaveChanged =
     "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านใหม่และ OTP ปัจจุบันก่อนลองอีกครั้ง";
 constexpr const char* kPasswordChangeFailed = "เปลี่ยนรหัสผ่านไม่สำเร็จ ตรวจรหัสเดิม PIN และ OTP แล้วลองใหม่";
 
-QLineEdit* passwordLine(const char* key, const QString& placeholder) {
+QLineEdit* changePasswordLine(const char* key, const QString& placeholder) {
   QLineEdit* field = makePasswordField();
   field->setObjectName(key);
   field->setPlaceholderText(placeholder);
@@ -40,9 +40,9 @@ ChangePasswordCard::ChangePasswordCard(ShopSecurityServices services, QWidget* p
     : SettingsSectionCard("เปลี่ยนรหัสผ่านร้าน", "รหัสที่ใช้ล็อกอินด้วยเบอร์โทร (ไม่ใช่ PIN พนักงาน)", PosGlyph::lock,
                           new QWidget, parent),
       s_(services),
-      current_(passwordLine("change_password_current", "รหัสผ่านปัจจุบัน")),
-      next_(passwordLine("change_password_new", "รหัสผ่านใหม่")),
-      confirm_(passwordLine("change_password_confirm", "ยืนยันรหัสผ่านใหม่")),
+      current_(changePasswordLine("change_password_current", "รหัสผ่านปัจจุบัน")),
+      next_(changePasswordLine("change_password_new", "รหัสผ่านใหม่")),
+      confirm_(changePasswordLine("change_password_confirm", "ยืนยันรหัสผ่านใหม่")),
       nextHelp_(posWrappedLabel("", 12, pos_colors::kSlate)),
       ordinaryLogin_(new QCheckBox("เปิดใช้รหัสร้าน + รหัสผ่านโดยไม่ถาม PIN ซ้ำ")),
       save_(makePosButton(PosButtonKind::filled, "บันทึกรหัสผ่านใหม่")) {

@@ -14,7 +14,7 @@ constexpr QRgb kSectionBadgeInk = 0xFFC51436;
 constexpr QRgb kSectionTitleInk = 0xFF000000;
 constexpr QRgb kSectionSubtitleInk = 0x8C000000;  // black at 55 %
 
-QLabel* sectionBadge(PosGlyph icon) {
+QLabel* settingsSectionBadge(PosGlyph icon) {
   auto* badge = new QLabel;
   badge->setObjectName("settings_section_badge");
   badge->setFixedSize(40, 40);
@@ -44,7 +44,7 @@ SettingsSectionCard::SettingsSectionCard(const QString& title, const QString& su
   column->setSpacing(12);
   auto* head = new QHBoxLayout;
   head->setSpacing(12);
-  head->addWidget(sectionBadge(icon), 0, Qt::AlignTop);
+  head->addWidget(settingsSectionBadge(icon), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   title_->setObjectName("settings_section_title");

@@ -36,10 +36,10 @@ using namespace pos_colors;
 constexpr const char* kShopPageTitle = "ข้อมูลร้าน";
 constexpr const char* kShopHeadOffice = "สำนักงานใหญ่";
 
-bool isWhole(double value) { return std::fabs(value - std::round(value)) < 1e-9; }
+bool profileIsWhole(double value) { return std::fabs(value - std::round(value)) < 1e-9; }
 
 // The trimmed text as a finite decimal number, or none.
-std::optional<double> decimalOf(const QString& text) {
+std::optional<double> profileDecimal(const QString& text) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
@@ -54,7 +54,7 @@ class ZeroSelectOnTap : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn) {
       auto* field = static_cast<QLineEdit*>(watched);
-      const auto value = decimalOf(field->text());
+      const auto value = profileDecimal(field->text());
       if (value && *value == 0) QTimer::singleShot(0, field, [field] { field->selectAll(); });
     }
     return false;
@@ -78,7 +78,7 @@ QPlainTextEdit* profileLines(const char* key) {
 }
 
 // A field under its label with an optional help line and suffix.
-QWidget* labelled(const QString& label, QWidget* field, const QString& help = {}, const QString& suffix = {}) {
+QWidget* profileField(const QString& label, QWidget* field, const QString& help = {}, const QString& suffix = {}) {
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +96,7 @@ QWidget* labelled(const QString& label, QWidget* field, const QString& help = {}
   return box;
 }
 
-QWidget* sectionBody(std::initializer_list<QWidget*> children) {
+QWidget* profileSectionBody(std::initializer_list<QWidget*> children) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -116,11 +116,11 @@ QCheckBox* profileSwitch(const char* key, const QString& title) {
 
 QString SettingsShopPage::vatRateText(double rate) {
   const double percent = rate * 100;
-  return isWhole(percent) ? QString::number(std::round(percent), 'f', 0) : QString::number(percent, 'f', 2);
+  return profileIsWhole(percent) ? QString::number(std::round(percent), 'f', 0) : QString::number(percent, 'f', 2);
 }
 
 QString SettingsShopPage::costPercentText(double percent) {
-  return isWhole(percent) ? QString::number(std::round(percent), 'f', 0) : QString::number(percent, 'f', 1);
+  return profileIsWhole(percent) ? QString::number(std::round(percent), 'f', 0) : QString::number(percent, 'f', 1);
 }
 
 SettingsShopPage::SettingsShopPage(SettingsShopPageServices services, QWidget* parent)
@@ -185,10 +185,10 @@ QWidget* SettingsShopPage::buildOwnerView() {
   f_.costPercent = profileLine("shop_profile_cost_percent");
   f_.costPercent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   f_.costPercent->installEventFilter(new ZeroSelectOnTap(f_.costPercent));
-  column->addWidget(labelled("ต้นทุนประมาณ (% ของราคาขาย)", f_.costPercent,
+  column->addWidget(profileField("ต้นทุนประมาณ (% ของราคาขาย)", f_.costPercent,
                              "ใช้เป็นค่าเริ่มต้นตอนกำหนดราคาเอง / ประมาณกำไร", "%"));
   f_.footer = profileLines("shop_profile_footer");
-  column->addWidget(labelled("ข้อความท้ายใบเสร็จ", f_.footer));
+  column->addWidget(profileField("ข้อความท้ายใบเสร็จ", f_.footer));
 
   QPushButton* save = makePosButton(PosButtonKind::filled, "บันทึก");
   save->setObjectName("shop_profile_save");
@@ -211,9 +211,9 @@ QWidget* SettingsShopPage::shopSection() {
   f_.phone = profileLine("shop_profile_phone");
   f_.phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   return new SettingsSectionCard("ข้อมูลร้าน", "ชื่อร้านและข้อมูลติดต่อที่แสดงบนใบเสร็จ", PosGlyph::storefront,
-                                 sectionBody({labelled("ชื่อร้าน", f_.shopName),
-                                              labelled("ที่อยู่", f_.address, "แสดงบนใบเสร็จ / ใบกำกับภาษี"),
-                                              labelled("เบอร์โทร", f_.phone, "แสดงบนใบเสร็จ / ใบกำกับภาษี")}));
+                                 profileSectionBody({profileField("ชื่อร้าน", f_.shopName),
+                                              profileField("ที่อยู่", f_.address, "แสดงบนใบเสร็จ / ใบกำกับภาษี"),
+                                              profileField("เบอร์โทร", f_.phone, "แสดงบนใบเสร็จ / ใบกำกับภาษี")}));
 }
 
 QWidget* SettingsShopPage::taxSection() {
@@ -237,10 +237,10 @@ QWidget* SettingsShopPage::taxSection() {
   vatColumn->addWidget(posWrappedLabel("คำนวณภาษีมูลค่าเพิ่มในการขาย", 12, kSlate));
   return new SettingsSectionCard(
       "ภาษี / VAT", "ข้อมูลบนใบเสร็จ · คำนวณ VAT · พิมพ์ลงสลิป", PosGlyph::privacy,
-      sectionBody({labelled("ชื่อในใบกำกับภาษี / นิติบุคคล", f_.taxCompanyName, "ว่างไว้จะใช้ชื่อร้านแทน"),
-                   labelled("เลขประจำตัวผู้เสียภาษีอากร", f_.taxId, "13 หลัก ตามสรรพากร"),
-                   labelled("สาขา", f_.branchName), vatSwitch,
-                   labelled("อัตรา VAT", f_.vatRate, "ค่ามาตรฐานของไทยคือ 7", "%"), f_.pricesIncludeVat}));
+      profileSectionBody({profileField("ชื่อในใบกำกับภาษี / นิติบุคคล", f_.taxCompanyName, "ว่างไว้จะใช้ชื่อร้านแทน"),
+                   profileField("เลขประจำตัวผู้เสียภาษีอากร", f_.taxId, "13 หลัก ตามสรรพากร"),
+                   profileField("สาขา", f_.branchName), vatSwitch,
+                   profileField("อัตรา VAT", f_.vatRate, "ค่ามาตรฐานของไทยคือ 7", "%"), f_.pricesIncludeVat}));
 }
 
 QWidget* SettingsShopPage::logoSection() {
@@ -359,8 +359,8 @@ ShopSettings SettingsShopPage::settingsToSave(const ShopSettings& current,
   const std::string sessionStore = session ? QString::fromStdString(session->storeId).trimmed().toStdString() : "";
   const std::string name = trimmed(f_.shopName->text());
   const std::string branch = trimmed(f_.branchName->text());
-  const double ratePercent = std::clamp(decimalOf(f_.vatRate->text()).value_or(current.vatRate * 100), 0.0, 100.0);
-  const double cost = std::clamp(decimalOf(f_.costPercent->text()).value_or(current.approxCostPercent), 0.0, 100.0);
+  const double ratePercent = std::clamp(profileDecimal(f_.vatRate->text()).value_or(current.vatRate * 100), 0.0, 100.0);
+  const double cost = std::clamp(profileDecimal(f_.costPercent->text()).value_or(current.approxCostPercent), 0.0, 100.0);
   ShopSettings next = current.copyWith({.storeId = sessionStore.empty() ? current.storeId : sessionStore,
                                         .shopName = name.empty() ? current.shopName : name,
                                         .address = trimmed(f_.address->toPlainText()),

@@ -13,7 +13,7 @@
 namespace tamberlo {
 namespace {
 
-using SecurityError = ShopPasswordAuthException;
+using ShopSecurityError = ShopPasswordAuthException;
 
 constexpr const char* kRightsOrShopChanged = "สิทธิ์หรือข้อมูลร้านเปลี่ยน";
 constexpr const char* kEnrolledElsewhere =
@@ -54,14 +54,14 @@ Future<void> saveCloudSecurity(ShopSecurityServices s, StoreSession session, Sho
   const std::string principal = result.principalUid;
   if (!authorize() || passwords.currentUid() != principal || result.storeId != session.storeId ||
       result.ownerStaffId != session.staffId) {
-    throw SecurityError(SecurityError::kActorChanged);
+    throw ShopSecurityError(ShopSecurityError::kActorChanged);
   }
   const auto stillAllowed = [authorize, &passwords, principal] {
     return authorize() && passwords.currentUid() == principal;
   };
   Future<bool> saving = s.sessions.saveVerifiedShop(session, stillAllowed, principal, result.credentialVersion);
   const bool saved = co_await saving;
-  if (!saved || !stillAllowed()) throw SecurityError(SecurityError::kActorChanged);
+  if (!saved || !stillAllowed()) throw ShopSecurityError(ShopSecurityError::kActorChanged);
   Future<ShopAuthAccount> applying = s.accounts.applyVerifiedPasswordSecurity(
       stillAllowed, std::move(account), std::move(result), std::move(mirror.newPassword), mirror.newTotpEnabled,
       std::move(mirror.newTotpSecret));

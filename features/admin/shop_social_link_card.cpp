@@ -26,15 +26,15 @@ namespace {
 constexpr const char* kSocialCardTitle = "เข้าสู่ระบบด้วย Gmail / Apple";
 constexpr const char* kUnlinkTitle = "ยกเลิกการเชื่อมเข้าร้านบนเครื่องนี้";
 
-QString demoFixedPinText() {
+QString socialDemoPinText() {
   return "ร้านเดโม่ใช้รหัส " + QString::fromStdString(buildSettings().demoOwnerPin) +
          " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA";
 }
 
-QString trimmedText(const std::string& text) { return QString::fromStdString(text).trimmed(); }
+QString trimmedAccountText(const std::string& text) { return QString::fromStdString(text).trimmed(); }
 
 // A badge letter in place of the provider's logo.
-QLabel* providerBadge(const QString& letter) {
+QLabel* socialProviderBadge(const QString& letter) {
   QLabel* badge = posWrappedLabel(letter, 18, pos_colors::kInk, 800);
   badge->setFixedSize(36, 36);
   badge->setAlignment(Qt::AlignCenter);
@@ -47,9 +47,9 @@ QLabel* providerBadge(const QString& letter) {
 std::optional<std::string> shownSocialAddress(const std::optional<ShopAuthAccount>& account, bool google) {
   if (!account) return std::nullopt;
   if (google ? account->googleLoginUnlinked : account->appleLoginUnlinked) return std::nullopt;
-  const QString linked = trimmedText(google ? account->googleEmail : account->appleEmail);
+  const QString linked = trimmedAccountText(google ? account->googleEmail : account->appleEmail);
   if (!linked.isEmpty()) return linked.toStdString();
-  const QString email = trimmedText(account->email);
+  const QString email = trimmedAccountText(account->email);
   if (!email.isEmpty()) return email.toStdString();
   return std::nullopt;
 }
@@ -89,7 +89,7 @@ void ShopSocialLinkCard::rebuild() {
   show();
   if (session && DemoShop::isDemo(session->storeId)) {
     card_ = new SettingsSectionCard(kSocialCardTitle, "ปิดใช้งานสำหรับร้านเดโม่", PosGlyph::lock,
-                                    posWrappedLabel(demoFixedPinText(), 14, pos_colors::kInk));
+                                    posWrappedLabel(socialDemoPinText(), 14, pos_colors::kInk));
   } else {
     const auto account = session ? s_.accounts.byStoreId(session->storeId) : std::nullopt;
     auto* body = new QWidget;
@@ -119,7 +119,7 @@ void ShopSocialLinkCard::addProviderRow(QVBoxLayout* column, bool google,
   subtitle->setTextFormat(Qt::PlainText);
   subtitle->setObjectName(google ? "social_address_google" : "social_address_apple");
   column->addWidget(new PosRecordTile({.card = false,
-                                       .leading = providerBadge(google ? "G" : "A"),
+                                       .leading = socialProviderBadge(google ? "G" : "A"),
                                        .title = PosRecordTile::titleText(google ? "Google / Gmail" : "Apple"),
                                        .subtitle = subtitle,
                                        .trailing = link}));
@@ -135,7 +135,7 @@ Future<void> ShopSocialLinkCard::_link(bool google) {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (busy() || !session) co_return;
   if (DemoShop::isDemo(session->storeId)) {
-    notice(demoFixedPinText());
+    notice(socialDemoPinText());
     co_return;
   }
   if (!allowShopOwnerSetting(s_.hub, this, session)) co_return;

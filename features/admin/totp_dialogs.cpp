@@ -22,7 +22,7 @@ constexpr const char* kCloudTotpMayHaveChanged =
     "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านและ OTP ปัจจุบันก่อนลองอีกครั้ง";
 constexpr const char* kCloudTotpFailed = "บันทึกไม่สำเร็จ ตรวจรหัสผ่าน PIN และ OTP แล้วลองใหม่";
 
-QLabel* qrImage(const std::vector<std::uint8_t>& png, int side, const char* key) {
+QLabel* totpQrImage(const std::vector<std::uint8_t>& png, int side, const char* key) {
   QPixmap pixmap;
   pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
   auto* image = new QLabel;
@@ -32,14 +32,14 @@ QLabel* qrImage(const std::vector<std::uint8_t>& png, int side, const char* key)
   return image;
 }
 
-QLineEdit* titledField(QVBoxLayout* column, const QString& title, QLineEdit* field, const char* key) {
+QLineEdit* totpTitledField(QVBoxLayout* column, const QString& title, QLineEdit* field, const char* key) {
   column->addWidget(fieldTitle(title));
   field->setObjectName(key);
   column->addWidget(field);
   return field;
 }
 
-void showError(QLabel* error, const QString& text, AuthDialog* dialog) {
+void showTotpError(QLabel* error, const QString& text, AuthDialog* dialog) {
   error->setText(text);
   error->setVisible(!text.isEmpty());
   dialog->recenter();
@@ -61,9 +61,11 @@ TotpEnrollDialog::TotpEnrollDialog(std::string secret, const std::vector<std::ui
                            "3) กรอกรหัส 6 หลักเพื่อยืนยัน"}) {
     column->addWidget(dialogText(line));
   }
-  column->addWidget(qrImage(qrPng, 220, "totp_enroll_qr"), 0, Qt::AlignHCenter);
+  column->addWidget(totpQrImage(qrPng, 220, "totp_enroll_qr"), 0, Qt::AlignHCenter);
   auto* shown = new QLabel(QString::fromStdString(Totp::formatSecret(secret_)));
   shown->setObjectName("totp_enroll_secret");
+  // On a phone the groups of four go on over two lines.
+  shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
   shown->setAlignment(Qt::AlignCenter);
   QFont mono("Noto Mono");
@@ -77,7 +79,7 @@ TotpEnrollDialog::TotpEnrollDialog(std::string secret, const std::vector<std::ui
   copy->setObjectName("totp_enroll_copy");
   connect(copy, &QPushButton::clicked, this, [this] { copySecret(); });
   column->addWidget(copy, 0, Qt::AlignHCenter);
-  titledField(column, "รหัส 6 หลักจากแอป", code_, "totp_enroll_code");
+  totpTitledField(column, "รหัส 6 หลักจากแอป", code_, "totp_enroll_code");
   connect(code_, &QLineEdit::returnPressed, this, [this] { submit(); });
   focusWhenShown(code_);
   addErrorLine(column, error_, "totp_enroll_error");
@@ -114,7 +116,7 @@ void TotpEnrollDialog::submit() {
     closeWith(code);
     return;
   }
-  showError(error_, "รหัสไม่ถูกต้องหรือหมดอายุ — ลองรหัสล่าสุดจากแอป", this);
+  showTotpError(error_, "รหัสไม่ถูกต้องหรือหมดอายุ — ลองรหัสล่าสุดจากแอป", this);
 }
 
 TotpDisableDialog::TotpDisableDialog(Submit onSubmit, QWidget* parent)
@@ -122,8 +124,8 @@ TotpDisableDialog::TotpDisableDialog(Submit onSubmit, QWidget* parent)
       code_(makeDigitsField(6, false)), error_(new QLabel) {
   setObjectName("totp_disable_dialog");
   QVBoxLayout* column = dialogColumn(this, "ปิด 2FA");
-  titledField(column, "รหัสผ่านร้าน", password_, "totp_disable_password");
-  titledField(column, "รหัสจาก Authenticator", code_, "totp_disable_code");
+  totpTitledField(column, "รหัสผ่านร้าน", password_, "totp_disable_password");
+  totpTitledField(column, "รหัสจาก Authenticator", code_, "totp_disable_code");
   addErrorLine(column, error_, "totp_disable_error");
   QHBoxLayout* actions = addActionRow(column);
   cancel_ = makePosButton(PosButtonKind::text, "ยกเลิก");
@@ -161,7 +163,7 @@ Future<void> TotpDisableDialog::submit() {
     closeWith(true);
     co_return;
   }
-  showError(error_, securityFailureText(failure, "ปิด 2FA ไม่สำเร็จ"), this);
+  showTotpError(error_, securityFailureText(failure, "ปิด 2FA ไม่สำเร็จ"), this);
   setBusy(false);
 }
 
@@ -172,17 +174,17 @@ CloudTotpDialog::CloudTotpDialog(bool enable, bool totpOn, std::string newSecret
   setObjectName("cloud_totp_dialog");
   QVBoxLayout* column = dialogColumn(this, enable ? "เปิด 2FA สำหรับรหัสร้าน" : "ปิด 2FA สำหรับรหัสร้าน", 8);
   column->addWidget(dialogText("ระบบจะยืนยันข้อมูลกับเซิร์ฟเวอร์ก่อนเปลี่ยนการตั้งค่าบนเครื่อง"));
-  titledField(column, "รหัสผ่านร้านปัจจุบัน", password_, "cloud_security_password");
-  titledField(column, "PIN เจ้าของร้าน", pin_, "cloud_security_pin");
-  if (totpOn) currentCode_ = titledField(column, "OTP ปัจจุบัน", makeDigitsField(6, false), "cloud_security_current_otp");
+  totpTitledField(column, "รหัสผ่านร้านปัจจุบัน", password_, "cloud_security_password");
+  totpTitledField(column, "PIN เจ้าของร้าน", pin_, "cloud_security_pin");
+  if (totpOn) currentCode_ = totpTitledField(column, "OTP ปัจจุบัน", makeDigitsField(6, false), "cloud_security_current_otp");
   if (enable) {
-    column->addWidget(qrImage(totpQrPng(shopCode, newSecret, 220), 180, "cloud_security_qr"), 0, Qt::AlignHCenter);
+    column->addWidget(totpQrImage(totpQrPng(shopCode, newSecret, 220), 180, "cloud_security_qr"), 0, Qt::AlignHCenter);
     auto* secret = new QLabel(QString::fromStdString(newSecret));
     secret->setObjectName("cloud_security_secret");
     secret->setTextInteractionFlags(Qt::TextSelectableByMouse);
     secret->setAlignment(Qt::AlignCenter);
     column->addWidget(secret);
-    newCode_ = titledField(column, "OTP จาก QR ใหม่นี้", makeDigitsField(6, false), "cloud_security_new_otp");
+    newCode_ = totpTitledField(column, "OTP จาก QR ใหม่นี้", makeDigitsField(6, false), "cloud_security_new_otp");
   }
   addErrorLine(column, error_, "cloud_security_error");
   QHBoxLayout* actions = addActionRow(column);
@@ -212,7 +214,7 @@ Future<void> CloudTotpDialog::submit() {
   if (busy_) co_return;
   std::weak_ptr<bool> alive = alive_;
   setBusy(true);
-  showError(error_, {}, this);
+  showTotpError(error_, {}, this);
   const auto text = [](QLineEdit* field) { return field ? field->text().toStdString() : std::string(); };
   Future<void> running = submit_(text(password_), text(pin_), text(currentCode_), text(newCode_));
   std::exception_ptr failure;
@@ -226,7 +228,7 @@ Future<void> CloudTotpDialog::submit() {
     closeWith(true);
     co_return;
   }
-  showError(error_,
+  showTotpError(error_,
             shopPasswordCode(failure) == ShopPasswordAuthException::kSecurityUpdateMayHaveCompleted
                 ? kCloudTotpMayHaveChanged
                 : kCloudTotpFailed,

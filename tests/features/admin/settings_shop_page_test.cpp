@@ -49,7 +49,7 @@ class ScriptedImagePicker : public ImagePicker {
   std::optional<ImageBytes>& next_;
 };
 
-ImageBytes pngOf(QColor color, int side = 600) {
+ImageBytes logoPngOf(QColor color, int side = 600) {
   QImage image(side, side, QImage::Format_RGB32);
   image.fill(color);
   QByteArray bytes;
@@ -244,7 +244,7 @@ TEST_F(ShopProfileTest, LogoPickRemoveAndSave) {
   tap("shop_profile_pick_logo");
   EXPECT_EQ(world.noticeText(), "อ่านรูปไม่ได้ — ลองเลือกรูปอื่น");
   EXPECT_FALSE(page->hasLogo());
-  nextPick = pngOf(Qt::red);
+  nextPick = logoPngOf(Qt::red);
   tap("shop_profile_pick_logo");
   world.runUntil([&] { return page->hasLogo(); });
   ASSERT_TRUE(page->hasLogo());
@@ -278,7 +278,7 @@ TEST_F(ShopProfileTest, AFailedSaveSaysSoAndTwoTapsStartTwoSaves) {
 }
 
 TEST_F(ShopProfileTest, AStaffSwitchWhileTheLogoIsCompressedStoresNothing) {
-  world.hub.shopSettingsProvider.set(world.hub.shopSettingsProvider.value().copyWith({.logoBytes = pngOf(Qt::blue)}));
+  world.hub.shopSettingsProvider.set(world.hub.shopSettingsProvider.value().copyWith({.logoBytes = logoPngOf(Qt::blue)}));
   open();
   world.harness.click(shown("shop_profile_save"));
   signInAs("st_c1", StaffRole::cashier);
@@ -530,6 +530,10 @@ TEST_F(ShopProfileTest, LocalTwoFactorEnrolmentAcceptsNeighbouringStepsOnly) {
   EXPECT_EQ(world.noticeText(), "ปิด 2FA แล้ว");
   EXPECT_FALSE(account()->totpEnabled);
   EXPECT_EQ(account()->totpSecret, "");
+  for (const std::string& line : world.logger.lines()) {
+    EXPECT_EQ(line.find(secret), std::string::npos) << "no log line holds the secret";
+    EXPECT_EQ(line.find(kLocalPassword), std::string::npos) << "nor the password";
+  }
 }
 
 TEST_F(ShopProfileTest, ACancelledEnrolmentDropsThePendingSecret) {
