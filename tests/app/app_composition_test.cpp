@@ -17,6 +17,7 @@
 #include "domain/models/build_settings.hpp"
 #include "features/admin/admin_members_page.hpp"
 #include "features/admin/settings_points_page.hpp"
+#include "features/admin/settings_shop_page.hpp"
 #include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -134,6 +135,19 @@ TEST_F(ProgramAtLogin, TheMembersRouteAndItsPointsRuleButtonOpenTheirPages) {
     }
     return false;
   }));
+}
+
+TEST_F(ProgramAtLogin, TheShopProfileRouteOpensThePageWithTheDemoShopsCard) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  window_->findChild<TamberloApp*>()->router().go("/admin/settings/shop");
+  EXPECT_TRUE(runProgramUntil([&] {
+    for (auto* page : window_->findChildren<SettingsShopPage*>()) {
+      if (page->isVisible()) return true;
+    }
+    return false;
+  }));
+  EXPECT_TRUE(runProgramUntil([&] { return shown("demo_shop_security_card") != nullptr; }));
 }
 
 }  // namespace
