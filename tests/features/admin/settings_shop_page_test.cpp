@@ -280,7 +280,9 @@ TEST_F(ShopProfileTest, AFailedSaveSaysSoAndTwoTapsStartTwoSaves) {
 TEST_F(ShopProfileTest, AStaffSwitchWhileTheLogoIsCompressedStoresNothing) {
   world.hub.shopSettingsProvider.set(world.hub.shopSettingsProvider.value().copyWith({.logoBytes = logoPngOf(Qt::blue)}));
   open();
-  world.harness.click(shown("shop_profile_save"));
+  // Straight to the button, no loop turn between: the compressed logo can
+  // come back only after the switch.
+  shown<QPushButton>("shop_profile_save")->click();
   signInAs("st_c1", StaffRole::cashier);
   world.settleFor();
   EXPECT_TRUE(persisted.empty());
@@ -648,6 +650,51 @@ TEST_F(ShopProfileTest, GoogleSignInNeverCompletesOnThisPlatform) {
   tap("enrollment_google");
   EXPECT_EQ(dialog<EnrollmentDialog>()->errorText(),
             "เปิดใช้ไม่สำเร็จ ตรวจบัญชี Google / Apple ของเจ้าของร้านและการเชื่อมต่อ แล้วลองใหม่");
+  EXPECT_TRUE(world.server.requestsTo("enrollShopPassword").empty());
+  EXPECT_FALSE(account()->cloudPasswordEnabled);
+}
+
+TEST_F(ShopProfileTest, EnrolmentWithTwoFactorOnSendsTheSecretAndTheCode) {
+  const std::string secret = Totp::generateSecret();
+  localAccount(true, secret);
+  world.server.enrollUid = "g_owner";
+  world.server.totpEnabled = true;
+  world.server.serveEnroll();
+  world.google.next = EmbeddedUserRecord{.uid = "g_owner", .email = "owner@example.com", .providerIds = {"google.com"}};
+  open();
+  tap("shop_password_enroll");
+  type("enrollment_password", kLocalPassword);
+  type("enrollment_owner_pin", "1234");
+  type("enrollment_otp", QString::fromStdString(codeAt(secret, -2)));
+  tap("enrollment_google");
+  EXPECT_EQ(dialog<EnrollmentDialog>()->errorText(), "ตรวจรหัสผ่าน PIN เจ้าของร้าน และ OTP เดิมให้ถูกต้อง");
+  type("enrollment_otp", QString::fromStdString(codeAt(secret, 0)));
+  tap("enrollment_google");
+  const auto sent = world.server.requestsTo("enrollShopPassword");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].at("totp"),
+            CloudValue(CloudMap{{"enabled", true}, {"secret", secret}, {"code", codeAt(secret, 0)}}));
+  EXPECT_TRUE(account()->cloudPasswordEnabled);
+  EXPECT_TRUE(account()->cloudPasswordTotpEnabled);
+}
+
+TEST_F(ShopProfileTest, AStaffSwitchWhileTheSignInWaitsEnrolsNothing) {
+  localAccount();
+  world.server.enrollUid = "g_owner";
+  world.server.serveEnroll();
+  world.google.next = EmbeddedUserRecord{.uid = "g_owner", .email = "owner@example.com", .providerIds = {"google.com"}};
+  world.google.hold = true;
+  open();
+  tap("shop_password_enroll");
+  type("enrollment_password", kLocalPassword);
+  type("enrollment_owner_pin", "1234");
+  tap("enrollment_google");
+  ASSERT_TRUE(world.google.held);
+  signInAs("st_mgr", StaffRole::admin);
+  world.settleFor();
+  EXPECT_TRUE(shown("enrollment_owner_changed"));
+  world.google.release();
+  world.settleFor();
   EXPECT_TRUE(world.server.requestsTo("enrollShopPassword").empty());
   EXPECT_FALSE(account()->cloudPasswordEnabled);
 }

@@ -118,13 +118,28 @@ class ScriptedGoogleSignIn : public GoogleSignInClient {
     ++calls;
     // The program's own flow, which this platform's authentication refuses.
     if (likeThePlatform) return CloudGoogleSignIn(auth_).authenticate();
+    if (hold) {
+      held.emplace();
+      return held->future();
+    }
+    return authenticateNow();
+  }
+  Future<CloudUser> authenticateNow() {
     if (!next) return Future<CloudUser>::failed(CloudException("canceled", "closed"));
     store_.users().put(*next);
     return auth_.signInWithCustomToken(store_.users().mintCustomToken(next->uid));
   }
 
+  // Signs `next` in now and answers the held sign-in.
+  void release() {
+    Future<CloudUser> signedIn = authenticateNow();
+    signedIn.onComplete([promise = *held](const Future<CloudUser>& done) { promise.setValue(done.get()); });
+  }
+
   std::optional<EmbeddedUserRecord> next;
   bool likeThePlatform = false;
+  bool hold = false;  // the sign-in waits until release()
+  std::optional<Promise<CloudUser>> held;
   int calls = 0;
 
  private:
