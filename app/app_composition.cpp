@@ -72,6 +72,9 @@
 #include "platform/crypto/secure_random.hpp"
 #include "features/admin/admin_service_contacts_page.hpp"
 #include "features/admin/admin_staff_page.hpp"
+#include "features/admin/cloud_owner_pin_update.hpp"
+#include "features/admin/settings_shop_page.hpp"
+#include "ui/file_dialog_image_picker.hpp"
 #include "ui/pos_navigator.hpp"
 
 namespace tamberlo {
@@ -525,6 +528,13 @@ QWidget* AppComposition::buildMainApp() {
     return new AdminStaffPage({.hub = hub_,
                                .scheduler = scheduler_,
                                .saveShopSession = [this](StoreSession session) { return sessions_.saveShop(std::move(session)); },
+                               .ownerPinBeforeSave =
+                                   [this](StoreSession session, QWidget* editor, std::string pin, ShopStaff staff) {
+                                     return updateCloudOwnerPinBeforeStaffSave(
+                                         {.hub = hub_, .accounts = auth_->accounts(), .passwords = shopPassword_,
+                                          .sessions = sessions_},
+                                         std::move(session), editor, std::move(pin), std::move(staff));
+                                   },
                                .leave = [go] { go("/admin"); }});
   });
   app->router().useWorkspacePage("AdminMembersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
@@ -532,6 +542,26 @@ QWidget* AppComposition::buildMainApp() {
     services.push = [router](const std::string& location) { router->push(location); };
     services.back = [router] { router->back(); };
     return new AdminMembersPage(std::move(services));
+  });
+  app->router().useWorkspacePage("SettingsShopPage", [this, router = &app->router()](
+                                                         const RouteMatch&, std::function<void(const std::string&)>) {
+    return new SettingsShopPage(
+        {.security = {.hub = hub_,
+                      .scheduler = scheduler_,
+                      .clock = clock_,
+                      .accounts = auth_->accounts(),
+                      .passwords = shopPassword_,
+                      .sessions = sessions_,
+                      .social = auth_->social(),
+                      .notifications = hub_.systemNotificationServiceProvider()},
+         .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
+           return std::make_unique<FileDialogImagePicker>(page);
+         },
+         .codec = auth_->photoCodec(),
+         .persistShopSettings = [this](ShopSettings next, bool logoChanged) {
+           return shopSettings_.hydration().persistShopSettings(std::move(next), logoChanged);
+         },
+         .back = [router] { router->back(); }});
   });
   app->router().useWorkspacePage("SettingsPointsPage", [this, router = &app->router()](
                                                            const RouteMatch&, std::function<void(const std::string&)> go) {

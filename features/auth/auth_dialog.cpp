@@ -53,6 +53,16 @@ QLineEdit* makeDigitsField(int maxDigits, bool masked, QWidget* parent) {
   return field;
 }
 
+QLineEdit* makePasswordField(QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setEchoMode(QLineEdit::Password);
+  field->setStyleSheet("lineedit-password-character: 8226;");
+  field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                             Qt::ImhNoAutoUppercase);
+  field->setMinimumHeight(44);
+  return field;
+}
+
 QIcon passwordEyeIcon(bool struck) {
   QPixmap pixmap(48, 48);
   pixmap.fill(Qt::transparent);

@@ -45,6 +45,9 @@ QHBoxLayout* addActionRow(QVBoxLayout* column);
 // shows each as "•".
 QLineEdit* makeDigitsField(int maxDigits, bool masked, QWidget* parent = nullptr);
 
+// A secret field: each character shown as "•", no suggestions.
+QLineEdit* makePasswordField(QWidget* parent = nullptr);
+
 // The eye button of a password field; struck through while the text is hidden.
 QIcon passwordEyeIcon(bool struck);
 

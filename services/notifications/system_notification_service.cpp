@@ -15,14 +15,16 @@ bool SystemNotificationService::isOptedIn() {
   return *optedIn_;
 }
 
-Future<void> SystemNotificationService::setOptedIn(bool value) {
+Future<bool> SystemNotificationService::setOptedIn(bool value) {
   optedIn_ = value;
+  bool stored = false;
   try {
-    preferences_.setBool(pref_keys::kSystemNotifications, value);
+    stored = preferences_.setBool(pref_keys::kSystemNotifications, value);
   } catch (...) {
     // The choice holds for this run all the same.
   }
   if (value) co_await requestPermission();
+  co_return stored;
 }
 
 Future<void> SystemNotificationService::warmup() {

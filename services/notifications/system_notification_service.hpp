@@ -24,8 +24,9 @@ class SystemNotificationService {
   SystemNotificationService& operator=(const SystemNotificationService&) = delete;
 
   bool isOptedIn();
-  // Switching on asks for permission.
-  Future<void> setOptedIn(bool value);
+  // Switching on asks for permission. False when the choice could not be
+  // stored: it then holds for this run only.
+  Future<bool> setOptedIn(bool value);
   // At session start: asks for permission when opted in.
   Future<void> warmup();
   Future<bool> requestPermission();

@@ -28,6 +28,7 @@
 #include "ui/pos_back_button.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "features/admin/settings_points_page.hpp"
+#include "features/admin/settings_shop_page.hpp"
 #include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -234,6 +235,19 @@ TEST_F(ProgramAtLogin, ThePurchaseTaxExpensesAndAdjustmentRoutesOpenTheirPages) 
     router.go(location);
     EXPECT_TRUE(runProgramUntil([&] { return shown(page) != nullptr; })) << location;
   }
+}
+
+TEST_F(ProgramAtLogin, TheShopProfileRouteOpensThePageWithTheDemoShopsCard) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  window_->findChild<TamberloApp*>()->router().go("/admin/settings/shop");
+  EXPECT_TRUE(runProgramUntil([&] {
+    for (auto* page : window_->findChildren<SettingsShopPage*>()) {
+      if (page->isVisible()) return true;
+    }
+    return false;
+  }));
+  EXPECT_TRUE(runProgramUntil([&] { return shown("demo_shop_security_card") != nullptr; }));
 }
 
 }  // namespace

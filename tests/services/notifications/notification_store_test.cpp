@@ -218,9 +218,14 @@ TEST_F(NotificationStoreTest, SystemTextsAndOptIn) {
   EXPECT_TRUE(system_.isOptedIn()) << "absent means opted in";
   world_.settle(system_.warmup());
   EXPECT_EQ(bridge_.permissionAsks, 1);
-  world_.settle(system_.setOptedIn(false));
+  EXPECT_TRUE(world_.settle(system_.setOptedIn(false)));
   EXPECT_FALSE(world_.settle(system_.requestPermission()));
   EXPECT_EQ(world_.a.preferences.getBool("tamberlo_system_notifications_v1"), false);
+  world_.a.preferences.failWrites(true);
+  EXPECT_FALSE(world_.settle(system_.setOptedIn(true))) << "a choice not stored says so";
+  EXPECT_TRUE(system_.isOptedIn()) << "and holds for this run";
+  EXPECT_EQ(world_.a.preferences.getBool("tamberlo_system_notifications_v1"), false);
+  world_.a.preferences.failWrites(false);
 
   UnansweredSystemNotificationBridge desktop;
   SystemNotificationService onDesktop(world_.b.preferences, desktop);
