@@ -150,7 +150,9 @@ void ReportColumnChart::placeTexts() {
   chart()->setPlotArea(plot);
   const double columnWidth = plot.width() / columns_.size();
   auto* series = static_cast<QStackedBarSeries*>(chart()->series().front());
-  series->setBarWidth(std::clamp((columnWidth - kColumnGap) / columnWidth, 0.1, 1.0));
+  // The dashboard's bars are 24 px wide; the overview's fill their column.
+  const double barWidth = style_.magnitudes ? std::min(24.0, columnWidth - kColumnGap) : columnWidth - kColumnGap;
+  series->setBarWidth(std::clamp(barWidth / columnWidth, 0.05, 1.0));
   for (size_t i = 0; i < columns_.size(); ++i) {
     const double centre = plot.left() + (i + 0.5) * columnWidth;
     const double barTop = plot.bottom() - heights_[i] * plot.height();

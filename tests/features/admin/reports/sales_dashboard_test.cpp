@@ -41,8 +41,9 @@ TEST(SalesDashboardFiguresTest, AnEmptyPeriodHasZerosAndNoEstimate) {
 }
 
 TEST(SalesDashboardFiguresTest, ATransferBillCountsAsABillAndServiceButNotAsProductSales) {
-  Sale transfer = reportSale("t", dashboardShopTime(3, 10),
-                             {reportLine("svc_transfer_1", "โอนเงิน", 1, 500), reportLine("svc_fee_transfer_1", "ค่าธรรมเนียม", 1, 15)});
+  CartLine fee = reportLine("svc_fee_transfer_1", "ค่าธรรมเนียม", 1, 15);
+  fee.vatExempt = true;
+  Sale transfer = reportSale("t", dashboardShopTime(3, 10), {reportLine("svc_transfer_1", "โอนเงิน", 1, 500), fee});
   Sale goods = reportSale("g", dashboardShopTime(3, 11), {reportLine("p_a", "กาแฟ", 2, 50)});
   Sale future = reportSale("f", dashboardShopTime(10, 18), {reportLine("p_a", "กาแฟ", 1, 50)});
   Sale voided = reportSale("v", dashboardShopTime(4, 11), {reportLine("p_a", "กาแฟ", 1, 50)});

@@ -37,13 +37,14 @@ TEST(ShopReportPagingTest, PagesOfFiftyClampTheIndex) {
 
 class ShopReportPageTest : public ::testing::Test {
  protected:
-  // 120 bills in the month so far; every tenth sells 1,250 baht of rice.
+  // 120 bills in the month so far; every tenth is 1,250 baht of rice.
   void sell120() {
     for (int i = 0; i < 120; ++i) {
       const DateTime at = DateTime::utc(2026, 3, 1 + i % 9, 2 + i % 10, i % 60);
       world.sell(reportSale("b" + std::to_string(1000 + i), at,
-                            {i % 10 == 0 ? reportLine("p_rice", "ข้าวหอมมะลิ", 1, 1250) : reportLine("p_w", "น้ำดื่ม", 2, 10),
-                             reportLine("p_egg", "ไข่ไก่", 1, 45)}));
+                            i % 10 == 0 ? std::vector<CartLine>{reportLine("p_rice", "ข้าวหอมมะลิ", 1, 1250)}
+                                        : std::vector<CartLine>{reportLine("p_w", "น้ำดื่ม", 2, 10),
+                                                                reportLine("p_egg", "ไข่ไก่", 1, 45)}));
     }
   }
   AdminShopReportPage* open(const std::string& location) {
