@@ -20,6 +20,7 @@
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
+#include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {
 namespace {
@@ -28,7 +29,7 @@ constexpr int kReportPagesSales = 100000;
 constexpr int kReportPagesProducts = 100000;
 constexpr const char* kReportPagesShop = "0812223333";
 
-// 100,000 bills of the shop over the 365 days up to the clock's day, each
+// 100,000 bills of the shop over the 365 days of the clock's year, each
 // of two lines out of 100,000 products, a tenth with a counter service.
 std::vector<Sale> reportPagesYear(const DateTime& now) {
   std::vector<Sale> sales;
@@ -95,10 +96,8 @@ struct ReportPagesWorld : ReportPagesApplication {
         startup(app, client.appCheck(), loop, logger, CloudOptions{}),
         access(startup, client.auth(), loop),
         retry(loop, logger, scope, [] { return 0.0; }),
-        saleCloud(CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
-                                    .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
-                                    .clock = clock, .logger = logger},
-                  {}),
+        saleCloud(syncServices(), {}),
+        listSync(syncServices()),
         storeCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence, .clock = clock,
                    .logger = logger, .appExists = [] { return true; },
                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
@@ -111,6 +110,7 @@ struct ReportPagesWorld : ReportPagesApplication {
                  .scheduler = loop,
                  .clock = clock}) {
     app.initialize({});
+    hub.attachStoreCloud(storeCloud, listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kReportPagesShop, .storeName = "ร้าน", .staffId = "st_1",
                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
     MemorySaleQueue& queue = hub.saleQueueProvider();
@@ -123,7 +123,7 @@ struct ReportPagesWorld : ReportPagesApplication {
     hub.catalog.catalogIndexProvider().replaceAll(reportPagesCatalog());
     hub.catalog.catalogRevisionProvider.set(1);
     const CivilDate today = reportShopDay(clock.now());
-    reports.reportPeriod().set(ReportPeriod(addDays(today, -364), today));
+    reports.reportPeriod().set(ReportPeriod::year(today));
     window = std::make_unique<QWidget>();
     window->setFixedSize(1280, 800);
     notices = new PosNoticeHost(loop, window.get());
@@ -135,6 +135,10 @@ struct ReportPagesWorld : ReportPagesApplication {
   ~ReportPagesWorld() {
     while (navigator->depth() > 0) navigator->remove(navigator->top());
     settle();
+  }
+  CloudSyncServices syncServices() {
+    return {.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
+            .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger};
   }
   ReportPageServices services() {
     return {.hub = hub, .reports = reports, .scheduler = loop, .clock = clock, .files = {},
@@ -178,7 +182,7 @@ struct ReportPagesWorld : ReportPagesApplication {
   bench::BenchNoMarkers markers;
   LocalShopCloudScope scope{markers};
   AccountDeletionLocalFence fence{markers, scope};
-  FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
+  FixedClock clock{DateTime::utc(2026, 12, 31, 16, 0)};  // 23:00 on the last day, shop time
   MemoryLogger logger;
   TillProviders hub{prefs, fence, loop, clock, logger};
   EmbeddedCloudStore store;
@@ -188,6 +192,7 @@ struct ReportPagesWorld : ReportPagesApplication {
   CloudAccessRefresher access;
   CloudRetry retry;
   SaleCloudSync saleCloud;
+  ShopCloudSync listSync;
   StoreCloud storeCloud;
   ReportDataHolders reports;
   std::unique_ptr<QWidget> window;
@@ -256,26 +261,34 @@ void BM_ReportPagesYear(benchmark::State& state) {
   }
   for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
   for (const auto& [step, ms] : longestCpu) state.counters["longest_cpu_ms " + step] = ms;
-  state.SetLabel("100,000 bills over 365 days, 100,000 products, 1280 x 800 offscreen");
+  state.SetLabel("100,000 bills over the year period, 100,000 products, 1280 x 800 offscreen");
 }
 BENCHMARK(BM_ReportPagesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-#define TAMBERLO_REPORT_PAGES_FIGURE(label, counter, target) \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportPagesYear/iterations:1", .label = label, .counter = counter, \
-                        .target = target, .unit = "ms")
+#define TAMBERLO_REPORT_PAGES_FIGURE(name, figure, goal)                                                    \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportPagesYear/iterations:1", .label = name, .counter = figure, \
+                        .target = goal, .unit = "ms")
 TAMBERLO_REPORT_PAGES_FIGURE("overview: figures shown", "overview_shown_ms", 1000);
 TAMBERLO_REPORT_PAGES_FIGURE("profit: figures shown", "profit_shown_ms", 1000);
 TAMBERLO_REPORT_PAGES_FIGURE("receipts: table shown", "receipts_shown_ms", 1000);
 TAMBERLO_REPORT_PAGES_FIGURE("profit: slowest keystroke's rows", "profit_keystroke_ms", 100);
 TAMBERLO_REPORT_PAGES_FIGURE("receipts: slowest keystroke's rows", "receipts_keystroke_ms", 100);
-#define TAMBERLO_REPORT_PAGES_TURN(step)                                                    \
-  TAMBERLO_REPORT_PAGES_FIGURE("longest turn, " step, "longest_turn_ms " step, 16);        \
+// Each step's longest turn in wall time, and in the loop thread's CPU time
+// (what the loop itself did, whatever kept it off its core).
+#define TAMBERLO_REPORT_PAGES_TURN(step) \
+  TAMBERLO_REPORT_PAGES_FIGURE("longest turn, " step, "longest_turn_ms " step, 16)
+#define TAMBERLO_REPORT_PAGES_CPU(step) \
   TAMBERLO_REPORT_PAGES_FIGURE("longest turn CPU, " step, "longest_cpu_ms " step, 16)
 TAMBERLO_REPORT_PAGES_TURN("overview");
 TAMBERLO_REPORT_PAGES_TURN("profit");
 TAMBERLO_REPORT_PAGES_TURN("profit search");
 TAMBERLO_REPORT_PAGES_TURN("receipts");
 TAMBERLO_REPORT_PAGES_TURN("receipts search");
+TAMBERLO_REPORT_PAGES_CPU("overview");
+TAMBERLO_REPORT_PAGES_CPU("profit");
+TAMBERLO_REPORT_PAGES_CPU("profit search");
+TAMBERLO_REPORT_PAGES_CPU("receipts");
+TAMBERLO_REPORT_PAGES_CPU("receipts search");
 
 }  // namespace
 }  // namespace tamberlo

@@ -146,11 +146,20 @@ void AdminSalesOverviewPage::schedule() {
 }
 
 void AdminSalesOverviewPage::recompute() {
+  std::weak_ptr<bool> alive = alive_;
+  waitingFacts_ = true;
+  costCopy_.of(s_.scheduler, s_.hub.catalog).onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
+    if (alive.lock()) computeWith(facts.get());
+  });
+}
+
+void AdminSalesOverviewPage::computeWith(SharedReportCatalogFacts facts) {
+  waitingFacts_ = false;
   SalesOverviewInputs inputs;
   try {
     inputs = {.sales = s_.reports.periodReportSales().value(),
               .period = s_.reports.reportPeriod().value(),
-              .costs = costCopy_.of(s_.hub.catalog),
+              .costs = std::move(facts),
               .approxCostPercent = s_.hub.shopSettingsProvider.value().approxCostPercent,
               .now = s_.clock.now()};
     if (const std::optional<CashShift> open = s_.hub.shiftStoreProvider().active()) inputs.openShiftAt = open->openedAt;
@@ -273,10 +282,14 @@ QWidget* AdminSalesOverviewPage::periodPanel() const {
   auto* chart = new ReportColumnChart(std::move(columns));
   chart->setObjectName("overview_period_chart");
   parts.push_back(reportScrollingChart(chart, f.days.size()));
+  std::vector<ReportDataRowItem> rows;
   for (const OverviewDaySales& day : f.days) {
-    parts.push_back(new ReportDataRow(qs(overviewBucketDetail(shownPeriod_, day.bucket)),
-                                      QString("%1 บิล").arg(day.bills), overviewMoney(day.total)));
+    rows.push_back({qs(overviewBucketDetail(shownPeriod_, day.bucket)), QString("%1 บิล").arg(day.bills),
+                    overviewMoney(day.total)});
   }
+  auto* list = new ReportDataRowList(std::move(rows));
+  list->setObjectName("overview_period_rows");
+  parts.push_back(list);
   const QString subtitle = f.activeSales == 0
                                ? "ยังไม่มีบิลในเครื่อง — ขายที่หน้าขายแล้วข้อมูลจะโชว์ที่นี่ (เก็บไว้แม้รีเฟรช)"
                                : "รวม " + overviewMoney(sum);

@@ -29,12 +29,13 @@ class AdminSalesOverviewPage : public PosWorkspace {
 
   // The download action.
   Future<void> exportCsv();
-  bool computing() const { return work_.running(); }
+  bool computing() const { return waitingFacts_ || work_.running(); }
   const std::optional<SalesOverviewFigures>& figures() const { return figures_; }
 
  private:
   void schedule();
   void recompute();
+  void computeWith(SharedReportCatalogFacts facts);
   void show(SalesOverviewFigures figures);
   void showFailure(const QString& message);
   void clearReport();
@@ -50,6 +51,7 @@ class AdminSalesOverviewPage : public PosWorkspace {
   std::optional<SalesOverviewFigures> figures_;
   ReportPeriod shownPeriod_ = ReportPeriod::allTime();
   ReportCatalogFactsCopy costCopy_;
+  bool waitingFacts_ = false;
   bool scheduled_ = false;
   ReportWorkerResult<SalesOverviewFigures> work_{s_.scheduler};
   std::vector<Subscription> watches_;

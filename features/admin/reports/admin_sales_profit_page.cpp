@@ -168,7 +168,16 @@ void AdminSalesProfitPage::schedule() {
 }
 
 void AdminSalesProfitPage::recompute() {
-  costs_ = costCopy_.of(s_.hub.catalog);
+  std::weak_ptr<bool> alive = alive_;
+  waitingFacts_ = true;
+  costCopy_.of(s_.scheduler, s_.hub.catalog).onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
+    if (alive.lock()) computeWith(facts.get());
+  });
+}
+
+void AdminSalesProfitPage::computeWith(SharedReportCatalogFacts facts) {
+  waitingFacts_ = false;
+  costs_ = std::move(facts);
   approxCostPercent_ = s_.hub.shopSettingsProvider.value().approxCostPercent;
   SalesProfitInputs inputs{.sales = s_.reports.periodReportSales().value(),
                            .period = s_.reports.reportPeriod().value(),

@@ -30,7 +30,7 @@ class AdminSalesProfitPage : public PosWorkspace {
  public:
   explicit AdminSalesProfitPage(ReportPageServices services, QWidget* parent = nullptr);
 
-  bool computing() const { return work_.running(); }
+  bool computing() const { return waitingFacts_ || work_.running(); }
   const SalesProfitFigures& figures() const { return figures_; }
   // Opens a closed receipt, closes an open one.
   void toggle(int row);
@@ -39,11 +39,13 @@ class AdminSalesProfitPage : public PosWorkspace {
  private:
   void schedule();
   void recompute();
+  void computeWith(SharedReportCatalogFacts facts);
   void show(SalesProfitFigures figures);
 
   ReportPageServices s_;
   SalesProfitFigures figures_;
   ReportCatalogFactsCopy costCopy_;
+  bool waitingFacts_ = false;
   std::shared_ptr<const ReportCatalogFacts> costs_;
   double approxCostPercent_ = 0;
   std::set<std::string> open_;

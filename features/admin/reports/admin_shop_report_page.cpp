@@ -23,6 +23,7 @@
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
+#include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
 #include "ui/pos_theme.hpp"
@@ -171,8 +172,18 @@ void AdminShopReportPage::research() {
         shownTable_ = std::move(searched.table);
         searched_ = std::move(searched.rows);
         present();
+        if (!index_ || index_->table != shownTable_) prebuildIndex();
       },
       [](std::exception_ptr error) { std::rethrow_exception(error); });
+}
+
+void AdminShopReportPage::prebuildIndex() {
+  // Made while the table is read, so the first keystroke only filters.
+  indexWork_.run([table = shownTable_] { return buildShopReportSearchIndex(table); },
+                 [this](ShopReportSearchIndex index) {
+                   if (index.table == provider_.table().value()) index_ = std::move(index);
+                 },
+                 [](std::exception_ptr error) { std::rethrow_exception(error); });
 }
 
 void AdminShopReportPage::showPage(size_t index) {
@@ -247,23 +258,15 @@ void AdminShopReportPage::showItems(int shownRow) {
   const QString items = itemColumn >= 0 ? qs(shopReportCellText(row[itemColumn])) : QString();
   const QString receipt = receiptColumn >= 0 ? qs(shopReportCellText(row[receiptColumn])) : QString();
   showFormDialog<bool>(this, [items, receipt]() -> QWidget* {
-    auto* box = new QWidget;
-    box->setObjectName("shop_report_items");
-    box->setMinimumWidth(520);
-    auto* column = new QVBoxLayout(box);
-    column->addWidget(shopReportText("รายการในใบเสร็จ " + receipt, 17, 700, pos_colors::kInk, "shop_report_items_title"));
     auto* text = new QPlainTextEdit(items);
     text->setObjectName("shop_report_items_text");
     text->setReadOnly(true);
-    text->setMinimumHeight(240);
-    column->addWidget(text);
-    auto* close = makePosButton(PosButtonKind::text, "ปิด");
-    close->setObjectName("shop_report_items_close");
-    QObject::connect(close, &QPushButton::clicked, box, [box] {
-      if (PosNavigator* navigator = PosNavigator::of(box)) navigator->pop();
-    });
-    column->addWidget(close, 0, Qt::AlignRight);
-    return box;
+    text->setMinimumSize(300, 240);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* frame = new PosDialogFrame("รายการในใบเสร็จ " + receipt, text);
+    frame->setObjectName("shop_report_items");
+    frame->addButton("ปิด")->setObjectName("shop_report_items_close");
+    return frame;
   });
 }
 

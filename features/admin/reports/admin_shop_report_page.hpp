@@ -50,8 +50,8 @@ class AdminShopReportPage : public PosWorkspace {
     std::vector<size_t> rows;
   };
 
-  void researchLater();
   void research();
+  void prebuildIndex();
   void present();
   void fillTable();
 
@@ -76,6 +76,7 @@ class AdminShopReportPage : public PosWorkspace {
   QLabel* empty_;
   QToolButton* export_;
   ReportWorkerResult<Searched> search_{s_.scheduler};
+  ReportWorkerResult<ShopReportSearchIndex> indexWork_{s_.scheduler};
   Subscription tableWatch_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QString>
+#include <QListView>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QLabel;
 
@@ -27,6 +29,30 @@ class ReportDataRow : public QWidget {
   QLabel* title_;
   QLabel* middle_;
   QLabel* value_;
+};
+
+// One row of a panel as a list draws it: as ReportDataRow looks.
+struct ReportDataRowItem {
+  QString title;
+  QString middle;
+  QString value;
+  std::optional<QColor> dot;
+};
+
+// Many data rows in one list that paints the rows in view only, as tall as
+// its rows: a year of buckets makes no widget per row.
+class ReportDataRowList : public QListView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRowHeight = 30;
+
+  explicit ReportDataRowList(std::vector<ReportDataRowItem> rows, QWidget* parent = nullptr);
+
+  const std::vector<ReportDataRowItem>& rows() const { return rows_; }
+
+ private:
+  std::vector<ReportDataRowItem> rows_;
 };
 
 // A small centred grey text for an empty panel.

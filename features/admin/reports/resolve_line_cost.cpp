@@ -4,25 +4,48 @@
 
 #include "services/catalog/catalog_index.hpp"
 #include "services/catalog/catalog_providers.hpp"
+#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
 
-std::shared_ptr<const ReportCatalogFacts> reportCatalogFacts(const CatalogIndex& catalog) {
-  auto costs = std::make_shared<ReportCatalogFacts>();
-  costs->reserve(catalog.length());
-  for (const Product& product : catalog.products()) {
-    costs->emplace(product.id, ReportCatalogEntry{product.cost, product.categoryId, product.categoryName});
+namespace {
+
+constexpr size_t kReportFactsPerTurn = 5000;
+
+}  // namespace
+
+Future<SharedReportCatalogFacts> reportCatalogFactsInSlices(Scheduler& scheduler, const CatalogProviders& catalog) {
+  for (;;) {
+    const int64_t revision = catalog.catalogRevisionProvider.value();
+    const CatalogIndex& index = catalog.catalogIndexProvider();
+    std::shared_ptr<ReportCatalogFacts> facts = freedOffLoop(scheduler, ReportCatalogFacts{});
+    facts->reserve(index.length());
+    const auto view = index.products();
+    bool changed = false;
+    size_t inTurn = 0;
+    for (auto it = view.begin(); it != view.end(); ++it) {
+      const Product& product = *it;
+      facts->emplace(product.id, ReportCatalogEntry{product.cost, product.categoryId, product.categoryName});
+      if (++inTurn < kReportFactsPerTurn) continue;
+      inTurn = 0;
+      co_await nextLoopTurn(scheduler);
+      // The index's entries may have moved: copy again from the start.
+      if (catalog.catalogRevisionProvider.value() != revision) {
+        changed = true;
+        break;
+      }
+    }
+    if (!changed) co_return facts;
   }
-  return costs;
 }
 
-std::shared_ptr<const ReportCatalogFacts> ReportCatalogFactsCopy::of(const CatalogProviders& catalog) {
+Future<SharedReportCatalogFacts> ReportCatalogFactsCopy::of(Scheduler& scheduler, const CatalogProviders& catalog) {
   const int64_t revision = catalog.catalogRevisionProvider.value();
-  if (!costs_ || revision != revision_) {
-    costs_ = reportCatalogFacts(catalog.catalogIndexProvider());
+  if (!copy_ || revision != revision_ || copy_->hasError()) {
+    copy_ = reportCatalogFactsInSlices(scheduler, catalog);
     revision_ = revision;
   }
-  return costs_;
+  return *copy_;
 }
 
 double resolveLineCost(const ReportCatalogFacts& catalog, const CartLine& line, double approxCostPercent) {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "domain/models/cart_line.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
 
 namespace tamberlo {
 
@@ -21,15 +23,19 @@ struct ReportCatalogEntry {
   std::optional<std::string> categoryName;
 };
 using ReportCatalogFacts = std::unordered_map<std::string, ReportCatalogEntry>;
-std::shared_ptr<const ReportCatalogFacts> reportCatalogFacts(const CatalogIndex& catalog);
+using SharedReportCatalogFacts = std::shared_ptr<const ReportCatalogFacts>;
+
+// The facts of every product, copied a slice per loop turn so 100,000
+// products never hold the loop; a catalogue change meanwhile starts over.
+Future<SharedReportCatalogFacts> reportCatalogFactsInSlices(Scheduler& scheduler, const CatalogProviders& catalog);
 
 // A page's copy of the facts, made again only when the catalogue changed.
 class ReportCatalogFactsCopy {
  public:
-  std::shared_ptr<const ReportCatalogFacts> of(const CatalogProviders& catalog);
+  Future<SharedReportCatalogFacts> of(Scheduler& scheduler, const CatalogProviders& catalog);
 
  private:
-  std::shared_ptr<const ReportCatalogFacts> costs_;
+  std::optional<Future<SharedReportCatalogFacts>> copy_;
   int64_t revision_ = -1;
 };
 

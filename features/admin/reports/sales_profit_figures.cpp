@@ -3,18 +3,19 @@
 #include <cmath>
 
 #include "domain/models/record_text.hpp"
+#include "features/admin/reports/shop_report_search.hpp"
 
 namespace tamberlo {
 namespace {
 
 bool profitMatches(const Sale& sale, const std::string& q) {
   if (q.empty()) return true;
-  const auto holds = [&q](const std::string& text) { return text.find(q) != std::string::npos; };
-  if (holds(asciiLowerCase(sale.receiptNo))) return true;
-  if (sale.memberName && holds(asciiLowerCase(*sale.memberName))) return true;
-  if (sale.memberPhone && holds(*sale.memberPhone)) return true;
+  if (reportTextHolds(sale.receiptNo, q)) return true;
+  if (sale.memberName && reportTextHolds(*sale.memberName, q)) return true;
+  // The phone as it is, not lower-cased.
+  if (sale.memberPhone && sale.memberPhone->find(q) != std::string::npos) return true;
   for (const CartLine& line : sale.lines) {
-    if (holds(asciiLowerCase(line.name))) return true;
+    if (reportTextHolds(line.name, q)) return true;
   }
   return false;
 }

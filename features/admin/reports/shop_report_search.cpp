@@ -14,6 +14,13 @@ constexpr size_t kShopReportPageRows = 50;
 
 }  // namespace
 
+bool reportTextHolds(std::string_view text, std::string_view lowerNeedle) {
+  if (lowerNeedle.empty()) return true;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                     [&lower](char a, char b) { return lower(a) == b; }) != text.end();
+}
+
 std::string shopReportCellText(const ReportCell& cell) {
   switch (cell.kind()) {
     case ReportCell::Kind::empty:

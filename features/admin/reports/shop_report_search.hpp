@@ -2,11 +2,17 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/reports/shop_report_builds.hpp"
 
 namespace tamberlo {
+
+// Whether the text holds the needle (already lower case) with ASCII letters
+// compared caseless: no copy of the text, so a search over a year of bills
+// allocates nothing per bill.
+bool reportTextHolds(std::string_view text, std::string_view lowerNeedle);
 
 // One lower-cased text per row of a table, its cells as the page shows them
 // joined by a blank; built once per table, while a search is set.

@@ -156,12 +156,21 @@ void ShopSalesDashboard::schedule() {
 }
 
 void ShopSalesDashboard::recompute() {
+  std::weak_ptr<bool> alive = alive_;
+  waitingFacts_ = true;
+  catalogCopy_.of(s_.scheduler, s_.hub.catalog).onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
+    if (alive.lock()) computeWith(facts.get());
+  });
+}
+
+void ShopSalesDashboard::computeWith(SharedReportCatalogFacts facts) {
+  waitingFacts_ = false;
   auto names = std::make_shared<std::unordered_map<std::string, std::string>>();
   for (const Category& category : s_.hub.catalog.categoriesProvider.value()) names->emplace(category.id, category.name);
   DashboardInputs inputs{.sales = sales_->sales().value(),
                          .chart = chart_,
                          .now = s_.clock.now(),
-                         .catalog = catalogCopy_.of(s_.hub.catalog),
+                         .catalog = std::move(facts),
                          .categories = std::move(names),
                          .approxCostPercent = s_.hub.shopSettingsProvider.value().approxCostPercent};
   work_.run([inputs = std::move(inputs)] { return computeSalesDashboard(inputs); },

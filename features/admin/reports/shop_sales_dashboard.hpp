@@ -38,7 +38,7 @@ class ShopSalesDashboard : public QWidget {
   void setChartStyle(DashboardChartStyle style);
   DashboardChartStyle chartStyle() const { return style_; }
   void refresh();
-  bool computing() const { return work_.running(); }
+  bool computing() const { return waitingFacts_ || work_.running(); }
   const std::optional<DashboardFigures>& figures() const { return figures_; }
   PosPeriodSelector* picker() const { return picker_; }
 
@@ -46,6 +46,7 @@ class ShopSalesDashboard : public QWidget {
   void watchRange();
   void schedule();
   void recompute();
+  void computeWith(SharedReportCatalogFacts facts);
   void showState();
   void show(DashboardFigures figures);
   // "วันนี้" for today, else the period's label.
@@ -59,6 +60,7 @@ class ShopSalesDashboard : public QWidget {
   std::optional<DashboardSales> sales_;
   std::optional<DashboardFigures> figures_;
   ReportCatalogFactsCopy catalogCopy_;
+  bool waitingFacts_ = false;
   PosPeriodSelector* picker_;
   QToolButton* refresh_;
   QProgressBar* progress_;

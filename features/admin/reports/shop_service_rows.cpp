@@ -5,6 +5,7 @@
 
 #include "core/format/spreadsheet_formula_guard.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/admin/reports/shop_report_search.hpp"
 #include "services/reports/sales_csv.hpp"
 
 namespace tamberlo {
@@ -76,7 +77,7 @@ std::vector<ShopServiceRow> shownShopServiceRows(const std::vector<SaleRow>& sal
   std::vector<ShopServiceRow> shown;
   for (ShopServiceRow& row : shopServiceRowsFromSales(sales)) {
     if (!period.contains(row.sale->createdAt) || (kind && *kind != row.kind)) continue;
-    const auto found = [&q](const std::string& text) { return asciiLowerCase(text).find(q) != std::string::npos; };
+    const auto found = [&q](const std::string& text) { return reportTextHolds(text, q); };
     const bool matches = q.empty() || found(row.sale->receiptNo) || found(row.sale->soldBy) ||
                          found(thaiName(row.kind)) || std::any_of(row.names.begin(), row.names.end(), found);
     if (matches) shown.push_back(std::move(row));

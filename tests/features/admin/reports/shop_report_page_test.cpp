@@ -115,13 +115,16 @@ TEST_F(ShopReportPageTest, TheItemListOpensInADialogTitledWithItsReceipt) {
   const QString number = table->item(0, receipt)->text();
   emit table->cellClicked(0, items);
   world.settleFor(3);
-  ASSERT_TRUE(world.visible<QLabel>("shop_report_items_title"));
-  EXPECT_EQ(world.visible<QLabel>("shop_report_items_title")->text(), "รายการในใบเสร็จ " + number);
+  QWidget* dialog = world.visible<QWidget>("shop_report_items");
+  ASSERT_TRUE(dialog);
+  bool titled = false;
+  for (QLabel* label : dialog->findChildren<QLabel*>()) titled = titled || label->text() == "รายการในใบเสร็จ " + number;
+  EXPECT_TRUE(titled);
   EXPECT_TRUE(world.visible<QPlainTextEdit>("shop_report_items_text")->toPlainText().contains("ไข่ไก่"));
   world.harness.savePng("shop_report_receipts_dialog_1280x720");
   world.harness.click(world.visible<QWidget>("shop_report_items_close"));
   world.settleFor(3);
-  EXPECT_FALSE(world.visible<QLabel>("shop_report_items_title"));
+  EXPECT_FALSE(world.visible<QWidget>("shop_report_items"));
 }
 
 TEST_F(ShopReportPageTest, TheExportHoldsEverySearchedRowOnEveryPage) {
