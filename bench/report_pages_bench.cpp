@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <map>
 
 #include "bench/support/bench_targets.hpp"
@@ -21,6 +24,9 @@
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/pos_chip.hpp"
+#include "ui/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -218,6 +224,22 @@ void BM_ReportPagesYear(benchmark::State& state) {
   // to any report.
   Subscription keep = world.reports.periodReportSales().listen([](const ReportSalesList&) {});
   world.until([&] { return world.reports.periodReportSales().value()->size() == kReportPagesSales; });
+  // A till has drawn its own pages, its Thai fonts and styles loaded, before
+  // the back office's reports open: the bench draws the kit's parts first.
+  {
+    QWidget drawn(world.window.get());
+    auto* layout = new QVBoxLayout(&drawn);
+    auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
+    PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
+    layout->addWidget(label);
+    layout->addWidget(new QLineEdit("ค้นหาสินค้า"));
+    layout->addWidget(new PosChip("ทั้งหมด"));
+    layout->addWidget(makePosButton(PosButtonKind::outlined, "ชำระเงิน"));
+    drawn.setGeometry(0, 0, 400, 300);
+    drawn.show();
+    world.settle();
+    drawn.repaint();
+  }
   world.settle();
   for (auto _ : state) {
     world.loop.takeLongestTurn();

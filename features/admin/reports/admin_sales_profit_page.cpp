@@ -184,8 +184,25 @@ void AdminSalesProfitPage::computeWith(SharedReportCatalogFacts facts) {
                            .search = search_->text().toStdString(),
                            .costs = costs_,
                            .approxCostPercent = approxCostPercent_};
-  work_.run([inputs = std::move(inputs)] { return computeSalesProfit(inputs); },
-            [this](SalesProfitFigures figures) { show(std::move(figures)); },
+  // A keystroke filters the receipts already costed; anything else costs
+  // them again.
+  const bool sameBase = base_ && baseSales_ == inputs.sales && basePeriod_ == inputs.period &&
+                        baseCosts_ == inputs.costs && baseApprox_ == inputs.approxCostPercent;
+  if (sameBase) {
+    work_.run([base = base_, search = inputs.search] { return searchSalesProfit(base, search); },
+              [this](SalesProfitFigures figures) { show(std::move(figures)); },
+              [](std::exception_ptr error) { std::rethrow_exception(error); });
+    return;
+  }
+  work_.run([inputs] { return computeSalesProfit(inputs); },
+            [this, inputs](SalesProfitFigures figures) {
+              base_ = figures.base;
+              baseSales_ = inputs.sales;
+              basePeriod_ = inputs.period;
+              baseCosts_ = inputs.costs;
+              baseApprox_ = inputs.approxCostPercent;
+              show(std::move(figures));
+            },
             [](std::exception_ptr error) { std::rethrow_exception(error); });
 }
 

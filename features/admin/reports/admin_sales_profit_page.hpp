@@ -49,6 +49,12 @@ class AdminSalesProfitPage : public PosWorkspace {
   std::shared_ptr<const ReportCatalogFacts> costs_;
   double approxCostPercent_ = 0;
   std::set<std::string> open_;
+  // The costed receipts searches filter, and what they were made from.
+  std::shared_ptr<const SalesProfitBase> base_;
+  ReportSalesList baseSales_;
+  ReportPeriod basePeriod_ = ReportPeriod::allTime();
+  SharedReportCatalogFacts baseCosts_;
+  double baseApprox_ = 0;
   QLabel* note_;
   QLineEdit* search_;
   QVBoxLayout* figureBox_;

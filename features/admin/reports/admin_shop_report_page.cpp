@@ -159,8 +159,10 @@ void AdminShopReportPage::setSearch(const QString& text) {
 void AdminShopReportPage::research() {
   const SharedShopReportTable table = provider_.table().value();
   if (!table) return;
-  // The index is made once per table, and only while a search is set.
   std::optional<ShopReportSearchIndex> index = index_ && index_->table == table ? index_ : std::nullopt;
+  // The index is made once per table: a search waits for the one under way.
+  waitingIndex_ = !searchText_.empty() && !index && indexWork_.running() && indexedTable_ == table;
+  if (waitingIndex_) return;
   search_.run(
       [table, index, search = searchText_]() mutable {
         if (!search.empty() && !index) index = buildShopReportSearchIndex(table);
@@ -179,9 +181,12 @@ void AdminShopReportPage::research() {
 
 void AdminShopReportPage::prebuildIndex() {
   // Made while the table is read, so the first keystroke only filters.
+  indexedTable_ = shownTable_;
   indexWork_.run([table = shownTable_] { return buildShopReportSearchIndex(table); },
                  [this](ShopReportSearchIndex index) {
-                   if (index.table == provider_.table().value()) index_ = std::move(index);
+                   if (index.table != provider_.table().value()) return;
+                   index_ = std::move(index);
+                   if (waitingIndex_) research();
                  },
                  [](std::exception_ptr error) { std::rethrow_exception(error); });
 }

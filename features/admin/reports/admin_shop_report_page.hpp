@@ -32,7 +32,7 @@ class AdminShopReportPage : public PosWorkspace {
   AdminShopReportPage(ReportPageServices services, ShopReportKind kind, QWidget* parent = nullptr);
 
   ShopReportKind kind() const { return kind_; }
-  bool busy() const { return provider_.building() || search_.running(); }
+  bool busy() const { return provider_.building() || search_.running() || waitingIndex_; }
   size_t searchedRows() const { return searched_.size(); }
   const ShopReportPaging& paging() const { return paging_; }
 
@@ -61,6 +61,8 @@ class AdminShopReportPage : public PosWorkspace {
   std::string searchText_;
   size_t pageIndex_ = 0;
   std::optional<ShopReportSearchIndex> index_;
+  SharedShopReportTable indexedTable_;  // the table the index under way is for
+  bool waitingIndex_ = false;
   SharedShopReportTable shownTable_;
   std::vector<size_t> searched_;
   ShopReportPaging paging_{1, 0, 0, 0};

@@ -125,10 +125,16 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
     sub->setData(0, columns_[i].subLabel);
     subLabels_.push_back(sub);
   }
+  // Only the looks this chart uses: every bar is an item of Qt Charts.
   auto* series = new QStackedBarSeries;
   series->append(filled);
-  series->append(stubs);
-  series->append(marked);
+  if (style_.magnitudes) {
+    delete stubs;
+    series->append(marked);
+  } else {
+    delete marked;
+    series->append(stubs);
+  }
   chart()->addSeries(series);
   attachHiddenAxes(chart(), series, static_cast<int>(columns_.size()), Qt::Vertical);
 }

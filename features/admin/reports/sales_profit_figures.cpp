@@ -27,25 +27,43 @@ double profitLineCost(const Sale& sale, const CartLine& line, const ReportCatalo
   return resolveLineCost(costs, line, approxCostPercent);
 }
 
-SalesProfitFigures computeSalesProfit(const SalesProfitInputs& inputs) {
-  SalesProfitFigures figures;
-  if (!inputs.sales) return figures;
-  const std::string q = asciiLowerCase(trimWhitespace(inputs.search));
+std::shared_ptr<const SalesProfitBase> computeSalesProfitBase(const SalesProfitInputs& inputs) {
+  auto base = std::make_shared<SalesProfitBase>();
+  if (!inputs.sales) return base;
   const ReportCatalogFacts noCosts;
   const ReportCatalogFacts& costs = inputs.costs ? *inputs.costs : noCosts;
   for (const SaleRow& row : *inputs.sales) {
     const Sale& sale = *row;
-    if (sale.status == SaleStatus::voided || !inputs.period.contains(sale.createdAt) || !profitMatches(sale, q)) continue;
-    figures.serviceTotal += sale.shopServiceTotal();
-    if (sale.hasShopService()) figures.serviceBills.push_back(row);
+    if (sale.status == SaleStatus::voided || !inputs.period.contains(sale.createdAt)) continue;
+    if (sale.hasShopService()) base->serviceBills.push_back(row);
     if (std::abs(sale.retailTotal()) <= 1e-9) continue;
     ProfitReceipt receipt{row};
     for (const CartLine& line : sale.lines) receipt.cost += profitLineCost(sale, line, costs, inputs.approxCostPercent);
+    base->receipts.push_back(std::move(receipt));
+  }
+  return base;
+}
+
+SalesProfitFigures searchSalesProfit(std::shared_ptr<const SalesProfitBase> base, const std::string& search) {
+  SalesProfitFigures figures;
+  const std::string q = asciiLowerCase(trimWhitespace(search));
+  for (const ProfitReceipt& receipt : base->receipts) {
+    if (!profitMatches(*receipt.sale, q)) continue;
     figures.revenue += receipt.revenue();
     figures.cost += receipt.cost;
-    figures.receipts.push_back(std::move(receipt));
+    figures.receipts.push_back(receipt);
   }
+  for (const SaleRow& bill : base->serviceBills) {
+    if (!profitMatches(*bill, q)) continue;
+    figures.serviceTotal += bill->shopServiceTotal();
+    figures.serviceBills.push_back(bill);
+  }
+  figures.base = std::move(base);
   return figures;
+}
+
+SalesProfitFigures computeSalesProfit(const SalesProfitInputs& inputs) {
+  return searchSalesProfit(computeSalesProfitBase(inputs), inputs.search);
 }
 
 }  // namespace tamberlo

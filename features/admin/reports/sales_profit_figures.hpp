@@ -27,6 +27,13 @@ struct SalesProfitInputs {
   double approxCostPercent = 0;
 };
 
+// Every receipt of the period with its cost and every bill with counter
+// services, before a search: a keystroke only filters these.
+struct SalesProfitBase {
+  std::vector<ProfitReceipt> receipts;
+  std::vector<SaleRow> serviceBills;
+};
+
 // Goods sold, their cost and profit, receipt by receipt, the counter
 // services apart: over the active sales of the period that match the search.
 struct SalesProfitFigures {
@@ -35,12 +42,16 @@ struct SalesProfitFigures {
   double cost = 0;
   std::vector<SaleRow> serviceBills;
   double serviceTotal = 0;
+  std::shared_ptr<const SalesProfitBase> base;  // what the figures were searched from
 
   double profit() const { return revenue - cost; }
   double margin() const { return revenue > 0 ? profit() / revenue * 100 : 0; }
 };
 
 SalesProfitFigures computeSalesProfit(const SalesProfitInputs& inputs);
+// The search text is left aside here.
+std::shared_ptr<const SalesProfitBase> computeSalesProfitBase(const SalesProfitInputs& inputs);
+SalesProfitFigures searchSalesProfit(std::shared_ptr<const SalesProfitBase> base, const std::string& search);
 
 // The cost of a line as the receipt counts it: 0 for a service or a line a
 // credit note does not put back into stock.
