@@ -12,6 +12,12 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "app/quit_on_close.hpp"
+#include "features/admin/reports/admin_reports_page.hpp"
+#include "features/admin/reports/admin_sales_dashboard_page.hpp"
+#include "features/admin/reports/admin_sales_overview_page.hpp"
+#include "features/admin/reports/admin_sales_profit_page.hpp"
+#include "features/admin/reports/admin_shop_report_page.hpp"
+#include "features/admin/reports/admin_shop_services_report_page.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
 #include "domain/models/build_settings.hpp"
 #include "features/till/custom_price_dialog.hpp"
@@ -666,6 +672,33 @@ QWidget* AppComposition::buildMainApp() {
                                            .files = textFilesThrough(fileDialogs_),
                                            .leave = [go] { go("/admin/reports"); }},
                                           std::nullopt, "");
+  });
+  auto reportServices = [this, router = &app->router()](std::function<void(const std::string&)> go) {
+    return ReportPageServices{.hub = hub_,
+                              .reports = reportData(),
+                              .scheduler = scheduler_,
+                              .clock = clock_,
+                              .files = textFilesThrough(fileDialogs_),
+                              .go = std::move(go),
+                              .push = [router](const std::string& location) { router->push(location); }};
+  };
+  app->router().useWorkspacePage("AdminReportsPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminReportsPage(reportServices(std::move(go)));
+  });
+  app->router().useWorkspacePage("AdminSalesOverviewPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminSalesOverviewPage(reportServices(std::move(go)));
+  });
+  app->router().useWorkspacePage("AdminSalesProfitPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminSalesProfitPage(reportServices(std::move(go)));
+  });
+  app->router().useWorkspacePage("AdminShopServicesReportPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminShopServicesReportPage(reportServices(std::move(go)));
+  });
+  app->router().useWorkspacePage("AdminSalesDashboardPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminSalesDashboardPage(reportServices(std::move(go)));
+  });
+  app->router().useWorkspacePage("AdminShopReportPage", [reportServices](const RouteMatch& match, std::function<void(const std::string&)> go) {
+    return new AdminShopReportPage(reportServices(std::move(go)), shopReportKindFromName(match.param("kind")));
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(

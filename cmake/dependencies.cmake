@@ -1,5 +1,5 @@
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network PrintSupport Svg
-  Multimedia TextToSpeech Bluetooth Pdf Positioning Test)
+  Multimedia TextToSpeech Bluetooth Pdf Positioning Charts Test)
 find_package(nlohmann_json REQUIRED)
 find_package(SQLite3 REQUIRED)
 # Bulk reads of stored records.

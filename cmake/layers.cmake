@@ -50,7 +50,7 @@ tamberlo_layer(services DIRS services niimbot_print
 tamberlo_layer(ui DIRS ui LINK services Qt6::Widgets
   PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 
-tamberlo_layer(features DIRS features LINK ui ZXing::ZXing PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
+tamberlo_layer(features DIRS features LINK ui Qt6::Charts ZXing::ZXing PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 # Defines a macro that must come before the barcode library's headers.
 set_source_files_properties(features/till/till_scan_decoder.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 

@@ -9,14 +9,17 @@ namespace tamberlo {
 
 ReportPeriodSelector::ReportPeriodSelector(ReportDataHolders& reports, const Clock& clock, QWidget* parent)
     : QWidget(parent) {
+  setObjectName("report_period_selector");
   StateHolder<ReportPeriod>& period = reports.reportPeriod();
-  picker_ = new PosPeriodSelector(clock, period.value(),
-                                  {.onChanged = [&period](const ReportPeriod& chosen) { period.set(chosen); },
-                                   .keyPrefix = "report"});
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(picker_);
-  watch_ = period.listen([this](const ReportPeriod& chosen) { picker_->setPeriod(chosen); });
+  picker_ = new PosPeriodSelector(
+      clock, period.value(),
+      {.onChanged = [&period](const ReportPeriod& chosen) { period.set(chosen); }, .keyPrefix = "report"});
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(picker_);
+  watch_ = period.listen([this](const ReportPeriod& next) { picker_->setPeriod(next); });
 }
+
+int ReportPeriodSelector::heightForWidth(int width) const { return picker_->heightForWidth(width); }
 
 }  // namespace tamberlo

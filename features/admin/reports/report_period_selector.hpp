@@ -10,13 +10,19 @@ namespace tamberlo {
 class PosPeriodSelector;
 class ReportDataHolders;
 
-// Stand-in: the least form the back-office pages use, until the report pages complete it.
-// The shared period picker bound to the report period every report page follows.
+// The shared report period as the full period picker (keys "report…"):
+// every period chosen replaces the shared one, so every report page and
+// the period's cloud history follow.
 class ReportPeriodSelector : public QWidget {
   Q_OBJECT
 
  public:
   ReportPeriodSelector(ReportDataHolders& reports, const Clock& clock, QWidget* parent = nullptr);
+
+  PosPeriodSelector* picker() const { return picker_; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
 
  private:
   PosPeriodSelector* picker_;

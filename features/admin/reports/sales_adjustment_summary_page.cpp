@@ -163,7 +163,7 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   selector_ = new PosPeriodSelector(s_.clock, period_, {.onChanged = [this](const ReportPeriod& p) { setPeriod(p); },
                                                         .keyPrefix = "adjustments"});
   column->addWidget(selector_);
-  column->addWidget(new ReportDataStatus(s_.reports, true));
+  column->addWidget(new ReportDataStatus(s_.reports, true, std::nullopt));
   column->addWidget(posWrappedLabel("กรองตามวันที่ยกเลิกบิล / วันที่ออกใบลดหนี้ หากไม่มีวันที่ยกเลิก ใช้วันที่ขายแทน", 12,
                                     pos_colors::kSlate));
   query_ = new QLineEdit(qs(initialQuery));

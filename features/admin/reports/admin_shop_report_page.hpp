@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "features/admin/reports/report_page_services.hpp"
+#include "features/admin/reports/report_worker_result.hpp"
+#include "features/admin/reports/shop_report_search.hpp"
+#include "features/admin/reports/shop_report_table_provider.hpp"
+#include "platform/async/future.hpp"
+#include "ui/pos_workspace.hpp"
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+
+namespace tamberlo {
+
+class ReportDataStatus;
+
+// One detailed report of the shop for the shared period: its table, a
+// search over every cell, pages of 50, the receipts' item lists, a refresh
+// of the cloud data and a CSV of every searched row. Tables, the search
+// index and each search run on a worker.
+class AdminShopReportPage : public PosWorkspace {
+  Q_OBJECT
+
+ public:
+  AdminShopReportPage(ReportPageServices services, ShopReportKind kind, QWidget* parent = nullptr);
+
+  ShopReportKind kind() const { return kind_; }
+  bool busy() const { return provider_.building() || search_.running() || waitingIndex_; }
+  size_t searchedRows() const { return searched_.size(); }
+  const ShopReportPaging& paging() const { return paging_; }
+
+  void setSearch(const QString& text);
+  void showPage(size_t index);
+  void refresh();
+  Future<void> exportCsv();
+  // The item list of a shown row of the receipts table.
+  void showItems(int shownRow);
+
+ private:
+  struct Searched {
+    SharedShopReportTable table;
+    std::optional<ShopReportSearchIndex> index;
+    std::vector<size_t> rows;
+  };
+
+  void research();
+  void prebuildIndex();
+  void present();
+  void fillTable();
+
+  ReportPageServices s_;
+  ShopReportKind kind_;
+  ShopReportTableProvider provider_;
+  std::string searchText_;
+  size_t pageIndex_ = 0;
+  std::optional<ShopReportSearchIndex> index_;
+  SharedShopReportTable indexedTable_;  // the table the index under way is for
+  bool waitingIndex_ = false;
+  SharedShopReportTable shownTable_;
+  std::vector<size_t> searched_;
+  ShopReportPaging paging_{1, 0, 0, 0};
+  ReportDataStatus* status_;
+  QLabel* note_;
+  QLineEdit* searchField_;
+  QLabel* count_;
+  QTableWidget* table_;
+  QWidget* pager_;
+  QToolButton* previous_;
+  QToolButton* next_;
+  QLabel* pageText_;
+  QLabel* empty_;
+  QToolButton* export_;
+  ReportWorkerResult<Searched> search_{s_.scheduler};
+  ReportWorkerResult<ShopReportSearchIndex> indexWork_{s_.scheduler};
+  Subscription tableWatch_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tamberlo

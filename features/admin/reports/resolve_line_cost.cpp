@@ -1,0 +1,61 @@
+#include "features/admin/reports/resolve_line_cost.hpp"
+
+#include <algorithm>
+
+#include "services/catalog/catalog_index.hpp"
+#include "services/catalog/catalog_providers.hpp"
+#include "services/catalog/off_loop.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr size_t kReportFactsPerTurn = 5000;
+
+}  // namespace
+
+Future<SharedReportCatalogFacts> reportCatalogFactsInSlices(Scheduler& scheduler, const CatalogProviders& catalog) {
+  for (;;) {
+    const int64_t revision = catalog.catalogRevisionProvider.value();
+    const CatalogIndex& index = catalog.catalogIndexProvider();
+    std::shared_ptr<ReportCatalogFacts> facts = freedOffLoop(scheduler, ReportCatalogFacts{});
+    facts->reserve(index.length());
+    const auto view = index.products();
+    bool changed = false;
+    size_t inTurn = 0;
+    for (auto it = view.begin(); it != view.end(); ++it) {
+      const Product& product = *it;
+      facts->emplace(product.id, ReportCatalogEntry{product.cost, product.categoryId, product.categoryName});
+      if (++inTurn < kReportFactsPerTurn) continue;
+      inTurn = 0;
+      co_await nextLoopTurn(scheduler);
+      // The index's entries may have moved: copy again from the start.
+      if (catalog.catalogRevisionProvider.value() != revision) {
+        changed = true;
+        break;
+      }
+    }
+    if (!changed) co_return facts;
+  }
+}
+
+Future<SharedReportCatalogFacts> ReportCatalogFactsCopy::of(Scheduler& scheduler, const CatalogProviders& catalog) {
+  const int64_t revision = catalog.catalogRevisionProvider.value();
+  if (!copy_ || revision != revision_ || copy_->hasError()) {
+    copy_ = reportCatalogFactsInSlices(scheduler, catalog);
+    revision_ = revision;
+  }
+  return *copy_;
+}
+
+double resolveLineCost(const ReportCatalogFacts& catalog, const CartLine& line, double approxCostPercent) {
+  if (line.isShopService()) return 0;
+  if (line.unitCost > 0) return line.unitCost * line.qty;
+  if (const auto it = catalog.find(line.productId); it != catalog.end() && it->second.cost > 0) {
+    return it->second.cost * line.qty;
+  }
+  const double price = line.costBasisUnitPrice.value_or(line.unitPrice);
+  return price * std::clamp(approxCostPercent, 0.0, 100.0) / 100 * line.qty;
+}
+
+}  // namespace tamberlo

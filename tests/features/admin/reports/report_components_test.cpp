@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "features/admin/reports/report_card_grid.hpp"
+#include "features/admin/reports/report_data_status.hpp"
+#include "features/admin/reports/report_period_selector.hpp"
+#include "tests/features/admin/reports/report_pages_world.hpp"
+#include "ui/pos_period_selector.hpp"
+
+namespace tamberlo {
+namespace {
+
+using testing::ReportPagesWorld;
+
+TEST(ReportCardGridTest, ColumnsAndTileWidthsFollowTheWidth) {
+  struct Case {
+    double width;
+    double minTile;
+    int maxColumns;
+    int columns;
+    double tile;
+  };
+  const Case cases[] = {{240, 240, 3, 1, 240},       {743, 240, 3, 2, 365.5},   {744, 240, 3, 3, 240},
+                        {1000, 240, 3, 3, 1000.0 / 3 - 8}, {100, 240, 3, 1, 100}, {812, 400, 2, 2, 400}};
+  for (const Case& c : cases) {
+    const ReportCardGridLayout layout = reportCardGridLayout(c.width, c.minTile, c.maxColumns);
+    EXPECT_EQ(layout.columns, c.columns) << c.width;
+    EXPECT_NEAR(layout.tileWidth, c.tile, 1e-9) << c.width;
+  }
+}
+
+TEST(ReportCardGridTest, AShortLastRowKeepsTheTileWidth) {
+  testing::testApplication();
+  std::vector<QWidget*> parts;
+  for (int i = 0; i < 4; ++i) {
+    auto* part = new QLabel("x");
+    part->setFixedHeight(50);
+    parts.push_back(part);
+  }
+  ReportCardGrid grid(parts, 240, 3);
+  grid.resize(744, grid.heightForWidth(744));
+  grid.show();
+  QApplication::processEvents();
+  EXPECT_EQ(grid.height(), 50 + 12 + 50);
+  EXPECT_EQ(parts[3]->geometry(), QRect(0, 62, 240, 50));
+  EXPECT_EQ(parts[2]->geometry().left(), 504);
+}
+
+class ReportDataStatusTest : public ::testing::Test {
+ protected:
+  ReportPagesWorld world;
+};
+
+TEST_F(ReportDataStatusTest, NoLineBeforeAnyLoadAndNoneForAKindWithoutSalesOrSupplement) {
+  ReportDataStatus period(world.reports, false, std::nullopt);
+  world.settleFor();
+  EXPECT_TRUE(period.lines().isEmpty());  // nobody signed in: nothing loads, nothing failed
+  world.signIn();
+  ReportDataStatus purchaseTax(world.reports, false, ShopReportKind::purchaseTax);
+  world.settleFor();
+  EXPECT_TRUE(purchaseTax.lines().isEmpty());
+  EXPECT_FALSE(purchaseTax.showsProgress());
+}
+
+TEST_F(ReportDataStatusTest, ALoadedHistoryCountsTheSourcesCloudReceipts) {
+  world.signIn();
+  ReportDataStatus status(world.reports, false, std::nullopt);
+  world.runUntil([&] { return world.reports.periodReportSalesState().value().loadedAt.has_value(); });
+  world.settleFor(2);
+  EXPECT_EQ(status.lines(), QStringList{"โหลดประวัติคลาวด์ครบแล้ว 0 บิล · รวมรายการในเครื่องที่ยังรอซิงค์"});
+}
+
+TEST_F(ReportDataStatusTest, ARefreshAfterAFailureShowsProgressAndNotTheFailure) {
+  world.signIn();
+  ReportDataStatus status(world.reports, true, std::nullopt);
+  world.settleFor();
+  StateHolder<ReportSalesState>& state = world.reports.reportSalesState();
+  state.set({.message = std::string(ReportSalesSource::kLoadFailedMessage)});
+  EXPECT_EQ(status.lines(), QStringList{ReportSalesSource::kLoadFailedMessage});
+  state.set({.loading = true});
+  EXPECT_EQ(status.lines(), QStringList{"กำลังโหลดใบเสร็จย้อนหลังจากคลาวด์ · ยอดยังอาจไม่ครบ"});
+  EXPECT_TRUE(status.showsProgress());
+}
+
+TEST_F(ReportDataStatusTest, AMembersKindTellsOfItsSupplementWhileItLoads) {
+  world.signIn();
+  ReportDataStatus status(world.reports, false, ShopReportKind::memberBalances);
+  EXPECT_EQ(status.lines(), QStringList{"กำลังโหลดสมาชิก ค่าใช้จ่าย กะ และการเบิกสินค้าจากคลาวด์"});
+  Future<ReportSupplement> supplement = world.reports.reportSupplementForKind(ShopReportKind::memberBalances);
+  world.settle(supplement);
+  world.settleFor(2);
+  // memberBalances reads no sales: no sales line follows the supplement's.
+  EXPECT_EQ(status.lines(), supplement.hasError()
+                                ? QStringList{"ข้อมูลประกอบจากคลาวด์ยังไม่ครบ แสดงรายการที่มีในเครื่อง"}
+                                : QStringList{});
+}
+
+TEST_F(ReportDataStatusTest, TheSelectorReplacesTheSharedPeriodAndFollowsIt) {
+  ReportPeriodSelector first(world.reports, world.cloud.clock);
+  ReportPeriodSelector second(world.reports, world.cloud.clock);
+  first.picker()->selectUnit(ReportPeriodUnit::year);
+  EXPECT_EQ(world.reports.reportPeriod().value(), ReportPeriod::year({2026, 3, 1}));
+  EXPECT_EQ(second.picker()->period(), ReportPeriod::year({2026, 3, 1}));
+}
+
+}  // namespace
+}  // namespace tamberlo
