@@ -30,6 +30,10 @@
 #include "features/admin/admin_price_tags_page.hpp"
 #include "features/admin/settings_printers_page.hpp"
 #include "features/admin/stock_count_page.hpp"
+#include "features/admin/admin_products_page.hpp"
+#include "features/admin/products_stock_hub_page.hpp"
+#include "features/admin/stock_withdraw_page.hpp"
+#include "ui/file_dialog_image_picker.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
@@ -254,6 +258,25 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
                      return new PlaceholderPage("คืนสินค้า", qs("SaleReturnPage(receiptNo: " + receiptNo + ", caseId: )"));
                    }).then([](const std::optional<bool>&) {});
           }};
+}
+
+ProductEditServices AppComposition::productEditServices() {
+  return {.hub = hub_,
+          .patches = auth_->patches(),
+          .alerts = saleCompletion_.alerts(),
+          .scheduler = scheduler_,
+          .codec = auth_->photoCodec(),
+          .picker = std::make_shared<FileDialogImagePicker>(window_.get()),
+          .pictures = &productImages_,
+          .systemCategories = [this] { return auth_->shelf().systemCategories(); },
+          .hydratePlatform = [this] { return auth_->platformStoreProvider().hydrate(); },
+          .lookupCentral = [this](const std::string& code) {
+            return auth_->centralImages().lookupCentralProductByBarcode(code);
+          },
+          .contributeToCentral = [this](Product product) {
+            return auth_->centralImages().contributeProductEditToCentral(std::move(product));
+          },
+          .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }};
 }
 
 MemberPagesServices AppComposition::memberPagesServices() {
@@ -487,6 +510,23 @@ QWidget* AppComposition::buildMainApp() {
                                .files = textFilesThrough(fileDialogs_),
                                .go = std::move(go)});
   });
+  app->router().useWorkspacePage("ProductsStockHubPage", [app](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new ProductsStockHubPage([app](const std::string& location) { app->router().push(location); });
+  });
+  app->router().useWorkspacePage("AdminProductsPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminProductsPage({.hub = hub_,
+                                  .patches = auth_->patches(),
+                                  .scheduler = scheduler_,
+                                  .files = textFilesThrough(fileDialogs_),
+                                  .pictures = &productImages_,
+                                  .openEditor = [this](QWidget* context, std::optional<Product> product) {
+                                    return openProductEditor(context, productEditServices(), std::move(product));
+                                  },
+                                  .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }});
+  });
+  app->router().useWorkspacePage("AdminStockWithdrawPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminStockWithdrawPage({.hub = hub_, .alerts = saleCompletion_.alerts(), .scheduler = scheduler_});
+  });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
         stickerOnly ? "sticker-printer" : "SettingsPrintersPage",
@@ -556,6 +596,16 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
   openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };
   openers.customPrice = showCustomPriceDialog;
+  // Only the session shop's products, for staff with the products right.
+  openers.productEdit = [this](QWidget* context, Product product) {
+    const auto& session = hub_.sessionProvider.value();
+    const Product* current = hub_.catalog.catalogIndexProvider().byId(product.id);
+    if (!session || !current || current->storeId != session->storeId ||
+        !hub_.staffPermissionsProvider().value().contains(StaffPermission::products)) {
+      return Future<void>::done();
+    }
+    return openProductEditor(context, productEditServices(), *current).then([](bool) {});
+  };
   const QuickAddServices quickAdd{
       .hub = hub_,
       .scheduler = scheduler_,

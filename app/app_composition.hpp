@@ -25,6 +25,7 @@
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
 #include "features/admin/member_pages_services.hpp"
+#include "features/admin/product_edit_page.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
@@ -85,6 +86,8 @@ class AppComposition {
   MemberCardSlipPrinter& memberCardPrinter();
   // What the members, points and credit pages reach beyond the hub.
   MemberPagesServices memberPagesServices();
+  // What the product editor reaches, wherever it is opened from.
+  ProductEditServices productEditServices();
   // The member picker's way to a member's points page.
   std::function<Future<void>(QWidget*, std::string)> memberPointsSheet();
   // The sales, period and supplements of every report, made at first use.

@@ -64,6 +64,7 @@ class AuthComposition {
   // The program's one contribution queue, hydrating from the start.
   CatalogContributionStore& catalogContributionStoreProvider() { return contributions_; }
   CentralImages& centralImages() { return centralImages_; }
+  ProductImageCodec& photoCodec() { return photoCodec_; }
   KelmoShopSeed& kelmoSeed() { return kelmoSeed_; }
 
   QWidget* loginPage(AuthNavigation navigation);

@@ -28,10 +28,6 @@ Future<void> DurableTextStore::writeDurableText(std::string key, std::string val
 
 Future<void> DurableTextStore::writeDurableText(Scheduler& scheduler, std::string key, std::string value,
                                                 std::vector<std::string> removals) {
-  if (removals.empty()) {
-    co_await writeDurableText(std::move(key), std::move(value));
-    co_return;
-  }
   CommitStrings commit = [&preferences = preferences_, &scheduler,
                           removals = std::move(removals)](std::vector<std::pair<std::string, std::string>> batch) {
     return preferences.commitStrings(scheduler, std::move(batch), removals);

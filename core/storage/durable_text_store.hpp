@@ -26,8 +26,9 @@ class DurableTextStore {
   Future<std::shared_ptr<const std::string>> readLargeDurableText(const std::string& key);
   // StateError when the store does not confirm; the fence's refusal as it is.
   Future<void> writeDurableText(std::string key, std::string value);
-  // As above, removing the keys in the same commit (see
-  // Preferences::commitStrings): both are stored or neither.
+  // As above through Preferences::commitStrings, off the loop where the
+  // store commits so, removing the keys in the same commit: both are stored
+  // or neither.
   Future<void> writeDurableText(Scheduler& scheduler, std::string key, std::string value,
                                 std::vector<std::string> removals);
   // Not fenced: removing a deleted shop's data is always allowed.

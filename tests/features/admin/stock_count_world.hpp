@@ -2,6 +2,7 @@
 // Stock count pages of two devices of one shop over one embedded cloud: each
 // device has its own hub, patch store and draft store; the pages share one
 // window, B's page pushed over A's.
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>

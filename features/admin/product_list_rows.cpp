@@ -1,0 +1,180 @@
+#include "features/admin/product_list_rows.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+
+#include "domain/models/record_text.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+bool productListDigitQuery(std::string_view text) {
+  return text.size() >= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool holdsBarcodeDigits(const ProductListEntry& entry, const std::string& digits) {
+  return std::any_of(entry.barcodeKeys.begin(), entry.barcodeKeys.end(),
+                     [&](const std::string& key) { return key.find(digits) != std::string::npos; });
+}
+
+template <class Less>
+std::vector<uint32_t> orderBy(const std::vector<ProductListEntry>& entries, Less less) {
+  std::vector<uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return less(entries[a], entries[b]); });
+  return order;
+}
+
+// Each key made once, not at every comparison.
+template <class Key>
+std::vector<uint32_t> byTextKey(const std::vector<ProductListEntry>& entries, Key key) {
+  std::vector<std::string> keys;
+  keys.reserve(entries.size());
+  for (const ProductListEntry& entry : entries) keys.push_back(key(entry));
+  std::vector<uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  return order;
+}
+
+std::vector<uint32_t> ascendingOrder(const std::vector<ProductListEntry>& entries, ProductSort sort) {
+  switch (sort) {
+    case ProductSort::updatedAt:
+      return orderBy(entries, [](const auto& a, const auto& b) { return a.updatedAt < b.updatedAt; });
+    case ProductSort::name:
+      return byTextKey(entries, [](const ProductListEntry& e) { return asciiLowerCase(e.name); });
+    case ProductSort::cost:
+      return orderBy(entries, [](const auto& a, const auto& b) { return a.cost < b.cost; });
+    case ProductSort::price:
+      return orderBy(entries, [](const auto& a, const auto& b) { return a.price < b.price; });
+    case ProductSort::stock:
+      return orderBy(entries, [](const auto& a, const auto& b) { return a.stock < b.stock; });
+    case ProductSort::unit:
+      return byTextKey(entries, [](const ProductListEntry& e) { return asciiLowerCase(e.unit); });
+  }
+  return {};
+}
+
+}  // namespace
+
+const char* productSortLabel(ProductSort sort) {
+  switch (sort) {
+    case ProductSort::updatedAt: return "วันที่แก้ไข";
+    case ProductSort::name: return "ชื่อ";
+    case ProductSort::cost: return "ราคาต้นทุน";
+    case ProductSort::price: return "ราคาขาย";
+    case ProductSort::stock: return "สต็อก";
+    case ProductSort::unit: return "หน่วย";
+  }
+  return "";
+}
+
+bool productSortStartsAscending(ProductSort sort) { return sort == ProductSort::name || sort == ProductSort::unit; }
+
+std::string productCategoryKey(const Product& product) {
+  const std::string id = trimWhitespace(product.categoryId.value_or(""));
+  if (!id.empty()) return "id:" + id;
+  const std::string name = trimWhitespace(product.categoryName.value_or(""));
+  if (!name.empty()) return "name:" + name;
+  return "uncategorized";
+}
+
+std::optional<size_t> ProductListCatalog::take(const CatalogIndex& index, const StockLedger& ledger, size_t from,
+                                               size_t count) {
+  auto products = index.products();
+  auto it = products.begin();
+  std::advance(it, std::min(from, index.length()));
+  size_t taken = 0;
+  if (entries_.capacity() < index.length()) entries_.reserve(index.length());
+  for (; it != products.end() && taken < count; ++it, ++taken) {
+    const Product& p = *it;
+    ProductListEntry entry{.id = p.id,
+                           .name = p.name,
+                           .categoryKey = productCategoryKey(p),
+                           .categoryLabel = trimWhitespace(p.categoryName.value_or("")),
+                           .unit = p.unit,
+                           .firstBarcode = p.barcodes.empty() ? "" : p.barcodes.front(),
+                           .price = p.price,
+                           .cost = p.cost,
+                           .stock = ledger.of(p.id),
+                           .updatedAt = p.updatedAt ? p.updatedAt->microsecondsSinceEpoch() : 0,
+                           .hasVat = p.hasVat,
+                           .hasImage = p.imageUrl && !p.imageUrl->empty()};
+    entry.searchText = asciiLowerCase(p.name) + "\n" + asciiLowerCase(p.id);
+    for (const std::string& code : p.barcodes) {
+      const std::string trimmed = trimWhitespace(code);
+      if (trimmed.empty()) continue;
+      entry.searchText += "\n" + asciiLowerCase(trimmed);
+      entry.barcodeKeys.push_back(trimmed);
+      entry.barcodeKeys.emplace_back(CatalogIndex::normalizeBarcode(trimmed));
+    }
+    entries_.push_back(std::move(entry));
+  }
+  if (it == products.end()) return std::nullopt;
+  return from + taken;
+}
+
+std::vector<ProductCategoryOption> ProductListCatalog::categoryOptions() const {
+  std::map<std::string, std::string> labels;
+  for (const ProductListEntry& entry : entries_) {
+    labels[entry.categoryKey] = entry.categoryLabel.empty() ? "ไม่มีหมวดหมู่" : entry.categoryLabel;
+  }
+  std::vector<ProductCategoryOption> sorted;
+  for (auto& [key, label] : labels) sorted.push_back({key, label});
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.label < b.label; });
+  sorted.insert(sorted.begin(), ProductCategoryOption{"", "ทั้งหมด"});
+  return sorted;
+}
+
+const std::vector<uint32_t>& ProductListCatalog::ascending(ProductSort sort) const {
+  const size_t slot = size_t(sort);
+  std::call_once(sorted_[slot], [&] { orders_[slot] = ascendingOrder(entries_, sort); });
+  return orders_[slot];
+}
+
+std::vector<uint32_t> productListRows(const ProductListCatalog& catalog, const ProductListQuery& query) {
+  const auto& entries = catalog.entries();
+  const std::string needle = asciiLowerCase(trimWhitespace(query.search));
+  auto inCategory = [&](const ProductListEntry& entry) {
+    return query.categoryKey.empty() || entry.categoryKey == query.categoryKey;
+  };
+  std::function<bool(const ProductListEntry&)> matches = [](const ProductListEntry&) { return true; };
+  if (query.exactId) {
+    const std::string id = *query.exactId;
+    matches = [id](const ProductListEntry& entry) { return entry.id == id; };
+  } else if (!needle.empty()) {
+    bool digitsHit = false;
+    if (productListDigitQuery(needle)) {
+      digitsHit = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return holdsBarcodeDigits(e, needle); });
+    }
+    if (digitsHit) {
+      matches = [needle](const ProductListEntry& entry) { return holdsBarcodeDigits(entry, needle); };
+    } else {
+      matches = [needle](const ProductListEntry& entry) { return entry.searchText.find(needle) != std::string::npos; };
+    }
+  }
+  const std::vector<uint32_t>& order = catalog.ascending(query.sort);
+  std::vector<uint32_t> rows;
+  auto keep = [&](uint32_t i) {
+    if (inCategory(entries[i]) && matches(entries[i])) rows.push_back(i);
+  };
+  if (query.ascending) {
+    for (uint32_t i : order) keep(i);
+  } else {
+    for (auto it = order.rbegin(); it != order.rend(); ++it) keep(*it);
+  }
+  return rows;
+}
+
+std::vector<ProductCategoryOption> withChosenCategory(std::vector<ProductCategoryOption> options,
+                                                     const std::string& chosen) {
+  if (chosen.empty()) return options;
+  const bool held = std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.key == chosen; });
+  if (!held) options.push_back({chosen, "หมวดหมู่ที่เลือก (ไม่มีสินค้า)"});
+  return options;
+}
+
+}  // namespace tamberlo
