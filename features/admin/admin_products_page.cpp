@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScroller>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "features/admin/product_import.hpp"
 #include "features/admin/product_list_model.hpp"
 #include "features/admin/product_page_kit.hpp"
+#include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
@@ -42,8 +44,9 @@ std::string productsFailureText(const std::exception_ptr& error) {
   }
 }
 
-QPushButton* productsToolButton(const QString& text, const char* name) {
+QPushButton* productsToolButton(const QString& text, const char* name, const char* icon) {
   auto* button = makePosButton(PosButtonKind::outlined, text);
+  button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kBrand), 18));
   button->setObjectName(name);
   button->setMinimumHeight(40);
   return button;
@@ -80,7 +83,8 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   searchRow->addWidget(search_, 1);
   scan_ = new QToolButton;
   scan_->setObjectName("product_search_scan");
-  scan_->setText("📷");
+  scan_->setIcon(tillIcon("qr", pos_colors::color(pos_colors::kInk), 22));
+  scan_->setIconSize(QSize(22, 22));
   scan_->setToolTip("สแกนด้วยกล้อง");
   scan_->setMinimumSize(46, 46);
   connect(scan_, &QToolButton::clicked, this, [this] { scanSearch(); });
@@ -90,9 +94,9 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   auto* tools = new QWidget;
   auto* wrap = new WrapLayout(tools, 8, 8);
   wrap->setContentsMargins(16, 0, 16, 0);
-  auto* import = productsToolButton("⇪ นำเข้าข้อมูล", "product_import");
-  auto* exportButton = productsToolButton("⇩ ส่งออกสินค้า", "product_export");
-  auto* sample = productsToolButton("📄 ไฟล์ตัวอย่าง", "product_sample");
+  auto* import = productsToolButton("นำเข้าข้อมูล", "product_import", "arrow_up");
+  auto* exportButton = productsToolButton("ส่งออกสินค้า", "product_export", "arrow_down");
+  auto* sample = productsToolButton("ไฟล์ตัวอย่าง", "product_sample", "receipt");
   connect(import, &QPushButton::clicked, this, [this] { importProducts(); });
   connect(exportButton, &QPushButton::clicked, this, [this] { exportProducts(); });
   connect(sample, &QPushButton::clicked, this, [this] { downloadSample(); });
@@ -116,9 +120,10 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   auto* chipScroll = new QScrollArea;
   chipScroll->setFrameShape(QFrame::NoFrame);
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
   chipScroll->setWidgetResizable(true);
-  chipScroll->setFixedHeight(54);
+  chipScroll->setFixedHeight(52);
   chipScroll->setStyleSheet("QScrollArea{background:transparent;}");
   auto* chipBox = new QWidget;
   chipBox->setStyleSheet("background:transparent;");
@@ -161,7 +166,8 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   stack_->addWidget(empty_);
   column->addWidget(stack_, 1);
 
-  auto* add = makePosButton(PosButtonKind::filled, "＋ เพิ่มสินค้า");
+  auto* add = makePosButton(PosButtonKind::filled, "เพิ่มสินค้า");
+  add->setIcon(tillIcon("plus", Qt::white, 20));
   add->setObjectName("product_add");
   add->setMinimumHeight(52);
   add->setMinimumWidth(180);

@@ -38,6 +38,7 @@
 #include "ui/product_image_crop_page.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/snack_bar.hpp"
+#include "ui/wrap_layout.hpp"
 
 namespace tamberlo {
 
@@ -95,9 +96,16 @@ ProductEditPage::ProductEditPage(ProductEditServices services, std::optional<Pro
   columns_->addWidget(photoCard_, 0);
   columns_->addWidget(fields_, 0);
   scroll->setWidget(scrolled);
-  auto* outer = new QVBoxLayout(body());
+  // Wide, the photo stays on the left while the fields scroll.
+  photoSide_ = new QWidget;
+  auto* side = new QVBoxLayout(photoSide_);
+  side->setContentsMargins(16, 16, 0, 16);
+  photoSide_->hide();
+  auto* outer = new QHBoxLayout(body());
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
+  outer->setSpacing(0);
+  outer->addWidget(photoSide_, 4);
+  outer->addWidget(scroll, 6);
   setBottomBar(buildBottomBar());
   photoCard_->setPhoto(form_.photo, photoBytes_);
   refreshCategoryNames();
@@ -209,9 +217,8 @@ QWidget* ProductEditPage::buildExpiryBox() {
 
 QWidget* ProductEditPage::buildUnitChips() {
   auto* box = new QWidget;
-  auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(0, 2, 0, 6);
-  grid->setSpacing(6);
+  auto* wrap = new WrapLayout(box, 6, 6);
+  wrap->setContentsMargins(0, 2, 0, 6);
   int index = 0;
   for (const char* unit : unitChoices()) {
     auto* chip = new PosChip(QString::fromUtf8(unit));
@@ -219,7 +226,7 @@ QWidget* ProductEditPage::buildUnitChips() {
     chip->setCheckable(true);
     connect(chip, &PosChip::clicked, this, [this, unit] { unit_->setText(QString::fromUtf8(unit)); });
     unitChips_.push_back(chip);
-    grid->addWidget(chip, index / 4, index % 4);
+    wrap->addWidget(chip);
     ++index;
   }
   return box;
@@ -342,7 +349,6 @@ void ProductEditPage::resizeEvent(QResizeEvent* event) {
   columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   columns_->setStretch(0, wide ? 4 : 0);
   columns_->setStretch(1, wide ? 6 : 0);
-  columns_->setAlignment(photoCard_, wide ? Qt::AlignTop : Qt::Alignment());
   photoCard_->setWide(wide);
 }
 

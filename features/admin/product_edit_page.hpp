@@ -137,6 +137,7 @@ class ProductEditPage : public PosWorkspace {
 
   QBoxLayout* columns_ = nullptr;
   ProductPhotoCard* photoCard_ = nullptr;
+  QWidget* photoSide_ = nullptr;
   QWidget* fields_ = nullptr;
   QLineEdit* barcode_ = nullptr;
   QLineEdit* name_ = nullptr;

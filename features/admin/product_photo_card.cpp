@@ -60,7 +60,7 @@ class ProductPhotoCard::Preview : public QWidget {
     }
     p.setPen(pos_colors::color(pos_colors::kSlate));
     p.setFont(PosTheme::thai(std::nullopt, 14, 600).font());
-    const QString text = card_->failed_ ? "⚠ โหลดรูปไม่ได้" : (card_->hasPhoto_ ? "" : "＋\nเพิ่มรูปสินค้า");
+    const QString text = card_->failed_ ? "⚠ โหลดรูปไม่ได้" : (card_->hasPhoto_ ? "" : "+\nเพิ่มรูปสินค้า");
     p.drawText(rect(), Qt::AlignCenter, text);
   }
 

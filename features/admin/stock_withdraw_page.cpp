@@ -324,7 +324,7 @@ StockWithdrawEditor::StockWithdrawEditor(StockWithdrawServices services, Commit 
     ++i;
   }
   column->addWidget(chips);
-  auto* add = makePosButton(PosButtonKind::outlined, "＋ เพิ่มสินค้า");
+  auto* add = makePosButton(PosButtonKind::outlined, "+ เพิ่มสินค้า");
   add->setObjectName("withdraw_add_product");
   add->setMinimumHeight(46);
   connect(add, &QPushButton::clicked, this, [this] { pickProduct(); });
