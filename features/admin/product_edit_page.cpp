@@ -346,9 +346,14 @@ void ProductEditPage::resizeEvent(QResizeEvent* event) {
   const bool wide = body()->width() >= kWideFrom;
   if (wide == wide_) return;
   wide_ = wide;
-  columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-  columns_->setStretch(0, wide ? 4 : 0);
-  columns_->setStretch(1, wide ? 6 : 0);
+  if (wide) {
+    columns_->removeWidget(photoCard_);
+    photoSide_->layout()->addWidget(photoCard_);
+  } else {
+    photoSide_->layout()->removeWidget(photoCard_);
+    columns_->insertWidget(0, photoCard_);
+  }
+  photoSide_->setVisible(wide);
   photoCard_->setWide(wide);
 }
 

@@ -112,8 +112,9 @@ void ProductPhotoCard::arrange() {
                      static_cast<QWidget*>(remove_), static_cast<QWidget*>(removeIcon_)}) {
     w->setParent(this);
   }
+  row_->setVisible(!wide_);
   if (wide_) {
-    preview_->setMinimumHeight(260);
+    preview_->setMinimumHeight(160);
     preview_->setMaximumHeight(QWIDGETSIZE_MAX);
     layout_->addWidget(preview_, 1);
     for (QWidget* w : {gallery_, camera_, crop_, remove_}) layout_->addWidget(w);
