@@ -70,7 +70,7 @@ struct ListWorld : ListApplication {
         fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
-        fence(fenceStorage, scope),
+        fence(fenceStorage, scope, loop),
         retry(loop, logger, scope, [] { return 0.0; }),
         services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
                  .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
@@ -183,6 +183,9 @@ struct ListWorld : ListApplication {
 struct Steps {
   std::map<std::string, double> longest, longestCpu, wall;
   void take(ListWorld& world, const std::string& step, std::chrono::steady_clock::time_point start) {
+    for (const bench::LoopTurn& turn : world.loop.takeLongTurns()) {
+      std::fprintf(stderr, "long turn in %s: %.1f ms (cpu %.1f) %s\n", step.c_str(), turn.wallMs, turn.cpuMs, turn.task.c_str());
+    }
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -194,13 +197,18 @@ struct Steps {
   }
 };
 
-// Saves one product through the editor and waits until its patch is stored.
-void saveThroughEditor(ListWorld& world, const Product& product) {
-  std::optional<Future<bool>> saved;
+// Opens the editor on a product and types a new price, as a step of its own.
+ProductEditPage* openEditorOn(ListWorld& world, const Product& product, std::optional<Future<bool>>& saved) {
   world.turn([&] { saved = openProductEditor(world.navigator, world.editServices(), product); });
   world.settle();
   auto* editor = world.window->findChild<ProductEditPage*>();
   world.turn([&] { editor->findChild<QLineEdit*>("product_price")->setText("77"); });
+  world.settle();
+  return editor;
+}
+
+// Saves through the editor and waits until the patch is stored.
+void saveThroughEditor(ListWorld& world, ProductEditPage* editor, const std::optional<Future<bool>>& saved) {
   world.turn([&] { editor->save(); });
   world.until([&] { return saved->isDone(); });
 }
@@ -210,6 +218,7 @@ void saveThroughEditor(ListWorld& world, const Product& product) {
 // editor save over 100,000 stored patches.
 void BM_ProductList100k(benchmark::State& state) {
   ListWorld world(kListProducts);
+  world.loop.keepTurnsOver(12);
   Steps steps;
   for (auto _ : state) {
     world.loop.takeLongestTurn();
@@ -220,8 +229,14 @@ void BM_ProductList100k(benchmark::State& state) {
       page = new AdminProductsPage({.hub = world.hub, .patches = world.patches, .scheduler = world.loop});
       world.navigator->push(page);
     });
+    const auto since = [&start] {
+      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::fprintf(stderr, "open: page built %.1f ms\n", since());
     world.until([&] { return page->model()->rowCount() > 0; });
+    std::fprintf(stderr, "open: rows in the model %.1f ms\n", since());
     world.turn([&] { world.window->repaint(); });
+    std::fprintf(stderr, "open: painted %.1f ms\n", since());
     steps.take(world, "open, first rows", start);
     world.until([&] { return page->settled(); });
 
@@ -265,7 +280,11 @@ void BM_ProductList100k(benchmark::State& state) {
     steps.take(world, "scroll to end", start);
 
     start = std::chrono::steady_clock::now();
-    saveThroughEditor(world, *world.hub.catalog.catalogIndexProvider().byId("p_4242"));
+    std::optional<Future<bool>> saved;
+    ProductEditPage* editor = openEditorOn(world, *world.hub.catalog.catalogIndexProvider().byId("p_4242"), saved);
+    steps.take(world, "editor open", start);
+    start = std::chrono::steady_clock::now();
+    saveThroughEditor(world, editor, saved);
     steps.take(world, "editor save", start);
     world.until([&] { return page->settled(); });
 
@@ -282,12 +301,16 @@ BENCHMARK(BM_ProductList100k)->Unit(benchmark::kMillisecond)->Iterations(1);
 // An editor save's wall time with 10,000 stored patches.
 void BM_ProductSave10kPatches(benchmark::State& state) {
   ListWorld world(10000);
+  world.loop.keepTurnsOver(12);
   Steps steps;
   for (auto _ : state) {
+    std::optional<Future<bool>> saved;
+    ProductEditPage* editor = openEditorOn(world, *world.hub.catalog.catalogIndexProvider().byId("p_77"), saved);
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();
+    world.loop.takeLongTurns();
     const auto start = std::chrono::steady_clock::now();
-    saveThroughEditor(world, *world.hub.catalog.catalogIndexProvider().byId("p_77"));
+    saveThroughEditor(world, editor, saved);
     steps.take(world, "editor save", start);
     state.PauseTiming();
     while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
@@ -312,6 +335,8 @@ TAMBERLO_LIST_TURN("category");
 TAMBERLO_LIST_TURN("sort flip");
 TAMBERLO_LIST_TURN("scroll to end");
 TAMBERLO_LIST_TURN("editor save");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: longest turn, editor open",
+                      .counter = "longest_turn_ms editor open", .unit = "ms");
 TAMBERLO_LIST_CPU("search");
 TAMBERLO_LIST_CPU("category");
 TAMBERLO_LIST_CPU("sort flip");

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <numeric>
 #include <unordered_set>
 
 #include "core/format/display_money.hpp"
@@ -147,7 +148,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   summary_->setContentsMargins(16, 0, 16, 0);
   column->addWidget(summary_);
 
-  model_ = new ProductListModel(*thumbs_, this);
+  model_ = new ProductListModel(services_.scheduler, *thumbs_, this);
   thumbs_->ready = [this](const std::string&) {
     if (model_->rowCount() > 0) emit model_->dataChanged(model_->index(0), model_->index(model_->rowCount() - 1));
   };
@@ -176,10 +177,26 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
 
   bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](int64_t) { keepCatalogue(); }));
   refreshChips();
+  showNewestFirst();
   keepCatalogue();
 }
 
-AdminProductsPage::~AdminProductsPage() { *alive_ = false; }
+void AdminProductsPage::showNewestFirst() {
+  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
+  if (index.length() <= kTakenPerTurn) return;
+  std::shared_ptr<const ProductListCatalog> newest = ProductListCatalog::newestOf(
+      index, services_.hub.stockLedgerProvider(), services_.hub.catalog.catalogRevisionProvider.value(), kFirstRows);
+  std::vector<uint32_t> rows(newest->entries().size());
+  std::iota(rows.begin(), rows.end(), 0);
+  model_->setRows(std::move(newest), std::move(rows));
+  showSummary(index.length());
+  stack_->setCurrentWidget(list_);
+}
+
+AdminProductsPage::~AdminProductsPage() {
+  *alive_ = false;
+  releaseOffLoop(services_.scheduler, std::move(catalog_));
+}
 
 std::string AdminProductsPage::storeId() const {
   const auto& session = services_.hub.sessionProvider.value();
@@ -196,7 +213,11 @@ bool AdminProductsPage::settled() const {
 void AdminProductsPage::keepCatalogue() {
   auto building = std::make_shared<ProductListCatalog>(services_.hub.catalog.catalogRevisionProvider.value());
   building_ = building;
-  takeSlice(std::move(building), 0);
+  // A turn of its own: a change of the catalogue may come inside another's.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive, building] {
+    if (alive.lock()) takeSlice(building, 0);
+  });
 }
 
 void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building, size_t from) {
@@ -214,17 +235,22 @@ void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building, 
     });
     return;
   }
-  building_.reset();
-  catalog_ = building;
+  // The keys, the options and the current order are made on a worker; the
+  // rows shown stay until the kept catalogue is swapped in.
   std::weak_ptr<bool> alive = alive_;
-  std::shared_ptr<const ProductListCatalog> kept = building;
-  runInBackground(services_.scheduler, [kept] { return kept->categoryOptions(); })
-      .onComplete([this, alive, kept](const Future<std::vector<ProductCategoryOption>>& done) {
-        if (!alive.lock() || kept != catalog_ || done.hasError()) return;
-        catalogueOptions_ = done.get();
-        refreshOptions();
-      });
-  refilter();
+  const ProductSort sort = query_.sort;
+  runInBackground(services_.scheduler, [building, sort] {
+    building->finish();
+    building->ascending(sort);
+    return std::make_shared<std::vector<ProductCategoryOption>>(building->categoryOptions());
+  }).onComplete([this, alive, building](const Future<std::shared_ptr<std::vector<ProductCategoryOption>>>& done) {
+    if (!alive.lock() || building != building_ || done.hasError()) return;
+    building_.reset();
+    releaseOffLoop(services_.scheduler, std::exchange(catalog_, building));
+    catalogueOptions_ = std::move(*done.get());
+    refreshOptions();
+    refilter();
+  });
 }
 
 void AdminProductsPage::refilter() {
@@ -252,11 +278,15 @@ void AdminProductsPage::refilter() {
 void AdminProductsPage::showRows(std::vector<uint32_t> rows) {
   const size_t count = rows.size();
   model_->setRows(catalog_, std::move(rows));
-  summary_->setText(qs("เรียง: " + std::string(productSortLabel(query_.sort)) + " · " +
-                       (query_.ascending ? "น้อย → มาก" : "มาก → น้อย") + " · " + std::to_string(count) + " รายการ"));
+  showSummary(count);
   const bool filtered = !query_.categoryKey.empty() || !trimWhitespace(query_.search).empty();
   empty_->setText(filtered ? "ไม่พบสินค้าตามเงื่อนไขที่เลือก" : "ยังไม่มีสินค้า");
   stack_->setCurrentWidget(count == 0 ? static_cast<QWidget*>(empty_) : list_);
+}
+
+void AdminProductsPage::showSummary(size_t count) {
+  summary_->setText(qs("เรียง: " + std::string(productSortLabel(query_.sort)) + " · " +
+                       (query_.ascending ? "น้อย → มาก" : "มาก → น้อย") + " · " + std::to_string(count) + " รายการ"));
 }
 
 QString AdminProductsPage::summaryText() const { return summary_->text(); }

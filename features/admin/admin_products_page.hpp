@@ -52,7 +52,9 @@ class AdminProductsPage : public PosWorkspace {
   Q_OBJECT
 
  public:
-  static constexpr size_t kTakenPerTurn = 4000;
+  static constexpr size_t kTakenPerTurn = 1000;
+  // Shown at once on a large catalogue, before the whole is kept.
+  static constexpr size_t kFirstRows = 40;
 
   explicit AdminProductsPage(AdminProductsServices services, QWidget* parent = nullptr);
   ~AdminProductsPage() override;
@@ -78,10 +80,12 @@ class AdminProductsPage : public PosWorkspace {
   bool importing() const { return importing_; }
 
  private:
+  void showNewestFirst();
   void keepCatalogue();
   void takeSlice(std::shared_ptr<ProductListCatalog> building, size_t from);
   void refilter();
   void showRows(std::vector<uint32_t> rows);
+  void showSummary(size_t count);
   void refreshOptions();
   void refreshChips();
   void notice(const QString& text);

@@ -1,7 +1,6 @@
 #include "features/admin/product_edit_page.hpp"
 
 #include <QCompleter>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStringListModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -108,10 +108,6 @@ ProductEditPage::ProductEditPage(ProductEditServices services, std::optional<Pro
   outer->addWidget(scroll, 6);
   setBottomBar(buildBottomBar());
   photoCard_->setPhoto(form_.photo, photoBytes_);
-  refreshCategoryNames();
-  bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](int64_t) { refreshCategoryNames(); }));
-  bindToLifetime(this, services_.hub.catalog.categoriesProvider.listen(
-                           [this](const std::vector<Category>&) { refreshCategoryNames(); }));
   refresh();
 }
 
@@ -125,9 +121,11 @@ QLineEdit* ProductEditPage::textField(const char* name, const QString& label, co
   field->setPlaceholderText(hint);
   field->setMinimumHeight(46);
   field->setFont(PosTheme::thai(std::nullopt, 15).font());
-  connect(field, &QLineEdit::textChanged, this, [this, text](const QString& value) {
+  // Only the unit, cost and price texts redraw the page (chips, profit hint).
+  const bool redraws = text == &ProductEditForm::unit || text == &ProductEditForm::cost || text == &ProductEditForm::price;
+  connect(field, &QLineEdit::textChanged, this, [this, text, redraws](const QString& value) {
     form_.*text = value.toStdString();
-    refresh();
+    if (redraws) refresh();
   });
   into->addWidget(field);
   if (!helper.isEmpty()) into->addWidget(productLabel(helper, 12, pos_colors::kSlate));
@@ -184,6 +182,8 @@ QWidget* ProductEditPage::buildFields() {
   categoryCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
   categoryCompleter_->setFilterMode(Qt::MatchContains);
   category_->setCompleter(categoryCompleter_);
+  // An empty field offers every name.
+  category_->installEventFilter(this);
   source_ = textField("product_source", "ที่มาของสินค้า", "เช่น รับจากแม็คโคร / ตลาดไท", &ProductEditForm::source, column);
   column->addSpacing(6);
   column->addWidget(buildToggles());
@@ -355,6 +355,19 @@ void ProductEditPage::resizeEvent(QResizeEvent* event) {
   }
   photoSide_->setVisible(wide);
   photoCard_->setWide(wide);
+}
+
+bool ProductEditPage::eventFilter(QObject* watched, QEvent* event) {
+  // The till's list is read when the field is entered: making it walks the
+  // whole catalogue, too much for every change of it.
+  if (watched == category_ && event->type() == QEvent::FocusIn) {
+    refreshCategoryNames();
+    if (category_->text().trimmed().isEmpty()) {
+      categoryCompleter_->setCompletionPrefix("");
+      QTimer::singleShot(0, category_, [completer = categoryCompleter_] { completer->complete(); });
+    }
+  }
+  return PosWorkspace::eventFilter(watched, event);
 }
 
 void ProductEditPage::refreshCategoryNames() {

@@ -97,9 +97,9 @@ class ProductEditPage : public PosWorkspace {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  struct Snapshot;
   QWidget* buildFields();
   QWidget* buildBottomBar();
   QLineEdit* textField(const char* name, const QString& label, const QString& hint, std::string ProductEditForm::*text,

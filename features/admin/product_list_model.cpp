@@ -93,13 +93,26 @@ void ProductThumbs::keep(const std::string& productId, Held held) {
   }
 }
 
-ProductListModel::ProductListModel(ProductThumbs& thumbs, QObject* parent) : QAbstractListModel(parent), thumbs_(thumbs) {}
+void releaseOffLoop(Scheduler& scheduler, std::shared_ptr<const ProductListCatalog> catalog) {
+  if (!catalog) return;
+  runInBackground(scheduler, [catalog = std::move(catalog)]() mutable {
+    catalog.reset();
+    return true;
+  });
+}
+
+ProductListModel::ProductListModel(Scheduler& scheduler, ProductThumbs& thumbs, QObject* parent)
+    : QAbstractListModel(parent), scheduler_(scheduler), thumbs_(thumbs) {}
+
+ProductListModel::~ProductListModel() { releaseOffLoop(scheduler_, std::move(catalog_)); }
 
 void ProductListModel::setRows(std::shared_ptr<const ProductListCatalog> catalog, std::vector<uint32_t> rows) {
+  std::shared_ptr<const ProductListCatalog> before = std::move(catalog_);
   beginResetModel();
   catalog_ = std::move(catalog);
-  rows_ = std::move(rows);
+  rows_.swap(rows);
   endResetModel();
+  releaseOffLoop(scheduler_, std::move(before));
 }
 
 const ProductListEntry& ProductListModel::entryAt(int row) const { return catalog_->entries()[rows_[size_t(row)]]; }
@@ -122,7 +135,7 @@ QString ProductListModel::subtitleOf(const ProductListEntry& entry) {
   if (entry.cost > 0) parts.push_back("ต้นทุน " + formatDisplayMoney(entry.cost));
   if (!entry.categoryLabel.empty()) parts.push_back(entry.categoryLabel);
   if (!entry.unit.empty()) parts.push_back(entry.unit);
-  if (!entry.firstBarcode.empty()) parts.push_back(entry.firstBarcode);
+  if (!entry.barcodes.empty()) parts.push_back(entry.barcodes.front());
   parts.push_back("สต็อก " + formatDisplayMoney(entry.stock));
   if (entry.hasVat) parts.push_back("VAT");
   std::string text;
@@ -190,6 +203,9 @@ ProductListView::ProductListView(ProductListModel* model, QWidget* parent) : QLi
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // A list of the whole catalogue is laid out a batch a turn.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(500);
   setStyleSheet("QListView { background: transparent; }");
 }
 

@@ -55,6 +55,10 @@ class ProductThumbs {
   std::unordered_set<std::string> loading_;
 };
 
+// Lets go of a kept catalogue on a worker: freeing 100,000 entries is too
+// long for a turn of the loop.
+void releaseOffLoop(Scheduler& scheduler, std::shared_ptr<const ProductListCatalog> catalog);
+
 // The rows of the product list over one kept catalogue; the view asks only
 // for the rows in sight.
 class ProductListModel : public QAbstractListModel {
@@ -63,7 +67,8 @@ class ProductListModel : public QAbstractListModel {
  public:
   enum Role { entryRole = Qt::UserRole + 1, thumbRole };
 
-  ProductListModel(ProductThumbs& thumbs, QObject* parent = nullptr);
+  ProductListModel(Scheduler& scheduler, ProductThumbs& thumbs, QObject* parent = nullptr);
+  ~ProductListModel() override;
 
   void setRows(std::shared_ptr<const ProductListCatalog> catalog, std::vector<uint32_t> rows);
   const ProductListEntry& entryAt(int row) const;
@@ -74,6 +79,7 @@ class ProductListModel : public QAbstractListModel {
   static QString subtitleOf(const ProductListEntry& entry);
 
  private:
+  Scheduler& scheduler_;
   ProductThumbs& thumbs_;
   std::shared_ptr<const ProductListCatalog> catalog_;
   std::vector<uint32_t> rows_;

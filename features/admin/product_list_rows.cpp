@@ -11,6 +11,14 @@ namespace tamberlo {
 
 namespace {
 
+std::string categoryKeyOf(const std::optional<std::string>& categoryId, const std::optional<std::string>& categoryName) {
+  const std::string id = trimWhitespace(categoryId.value_or(""));
+  if (!id.empty()) return "id:" + id;
+  const std::string name = trimWhitespace(categoryName.value_or(""));
+  if (!name.empty()) return "name:" + name;
+  return "uncategorized";
+}
+
 bool productListDigitQuery(std::string_view text) {
   return text.size() >= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -74,13 +82,7 @@ const char* productSortLabel(ProductSort sort) {
 
 bool productSortStartsAscending(ProductSort sort) { return sort == ProductSort::name || sort == ProductSort::unit; }
 
-std::string productCategoryKey(const Product& product) {
-  const std::string id = trimWhitespace(product.categoryId.value_or(""));
-  if (!id.empty()) return "id:" + id;
-  const std::string name = trimWhitespace(product.categoryName.value_or(""));
-  if (!name.empty()) return "name:" + name;
-  return "uncategorized";
-}
+std::string productCategoryKey(const Product& product) { return categoryKeyOf(product.categoryId, product.categoryName); }
 
 std::optional<size_t> ProductListCatalog::take(const CatalogIndex& index, const StockLedger& ledger, size_t from,
                                                size_t count) {
@@ -91,30 +93,64 @@ std::optional<size_t> ProductListCatalog::take(const CatalogIndex& index, const 
   if (entries_.capacity() < index.length()) entries_.reserve(index.length());
   for (; it != products.end() && taken < count; ++it, ++taken) {
     const Product& p = *it;
-    ProductListEntry entry{.id = p.id,
-                           .name = p.name,
-                           .categoryKey = productCategoryKey(p),
-                           .categoryLabel = trimWhitespace(p.categoryName.value_or("")),
-                           .unit = p.unit,
-                           .firstBarcode = p.barcodes.empty() ? "" : p.barcodes.front(),
-                           .price = p.price,
-                           .cost = p.cost,
-                           .stock = ledger.of(p.id),
-                           .updatedAt = p.updatedAt ? p.updatedAt->microsecondsSinceEpoch() : 0,
-                           .hasVat = p.hasVat,
-                           .hasImage = p.imageUrl && !p.imageUrl->empty()};
-    entry.searchText = asciiLowerCase(p.name) + "\n" + asciiLowerCase(p.id);
-    for (const std::string& code : p.barcodes) {
+    entries_.push_back(ProductListEntry{.id = p.id,
+                                        .name = p.name,
+                                        .categoryId = p.categoryId,
+                                        .categoryName = p.categoryName,
+                                        .unit = p.unit,
+                                        .barcodes = p.barcodes,
+                                        .price = p.price,
+                                        .cost = p.cost,
+                                        .stock = ledger.of(p.id),
+                                        .updatedAt = p.updatedAt ? p.updatedAt->microsecondsSinceEpoch() : 0,
+                                        .hasVat = p.hasVat,
+                                        .hasImage = p.imageUrl && !p.imageUrl->empty()});
+  }
+  if (it == products.end()) return std::nullopt;
+  return from + taken;
+}
+
+std::shared_ptr<ProductListCatalog> ProductListCatalog::newestOf(const CatalogIndex& index, const StockLedger& ledger,
+                                                                int64_t revision, size_t count) {
+  std::vector<std::pair<int64_t, const Product*>> stamped;
+  stamped.reserve(index.length());
+  for (const Product& p : index.products()) stamped.emplace_back(p.updatedAt ? p.updatedAt->microsecondsSinceEpoch() : 0, &p);
+  const size_t kept = std::min(count, stamped.size());
+  auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
+  std::partial_sort(stamped.begin(), stamped.begin() + std::ptrdiff_t(kept), stamped.end(), newer);
+  auto catalog = std::make_shared<ProductListCatalog>(revision);
+  for (size_t i = 0; i < kept; ++i) {
+    const Product& p = *stamped[i].second;
+    catalog->entries_.push_back(ProductListEntry{.id = p.id,
+                                                .name = p.name,
+                                                .categoryId = p.categoryId,
+                                                .categoryName = p.categoryName,
+                                                .unit = p.unit,
+                                                .barcodes = p.barcodes,
+                                                .price = p.price,
+                                                .cost = p.cost,
+                                                .stock = ledger.of(p.id),
+                                                .updatedAt = stamped[i].first,
+                                                .hasVat = p.hasVat,
+                                                .hasImage = p.imageUrl && !p.imageUrl->empty()});
+  }
+  catalog->finish();
+  return catalog;
+}
+
+void ProductListCatalog::finish() {
+  for (ProductListEntry& entry : entries_) {
+    entry.categoryLabel = trimWhitespace(entry.categoryName.value_or(""));
+    entry.categoryKey = categoryKeyOf(entry.categoryId, entry.categoryName);
+    entry.searchText = asciiLowerCase(entry.name) + "\n" + asciiLowerCase(entry.id);
+    for (const std::string& code : entry.barcodes) {
       const std::string trimmed = trimWhitespace(code);
       if (trimmed.empty()) continue;
       entry.searchText += "\n" + asciiLowerCase(trimmed);
       entry.barcodeKeys.push_back(trimmed);
       entry.barcodeKeys.emplace_back(CatalogIndex::normalizeBarcode(trimmed));
     }
-    entries_.push_back(std::move(entry));
   }
-  if (it == products.end()) return std::nullopt;
-  return from + taken;
 }
 
 std::vector<ProductCategoryOption> ProductListCatalog::categoryOptions() const {

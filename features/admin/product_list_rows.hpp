@@ -26,22 +26,26 @@ bool productSortStartsAscending(ProductSort sort);
 std::string productCategoryKey(const Product& product);
 
 // One product of the list as the catalogue held it when the list was kept.
+// The loop copies the product's own fields; the keys are made on a worker.
 struct ProductListEntry {
   std::string id;
   std::string name;
-  std::string categoryKey;
-  std::string categoryLabel;  // trimmed categoryName, "" when none
+  std::optional<std::string> categoryId;
+  std::optional<std::string> categoryName;
   std::string unit;
-  std::string firstBarcode;
-  // Lower-cased name, id and barcodes, "\n" between.
-  std::string searchText;
-  std::vector<std::string> barcodeKeys;  // barcodes without leading zeros
+  std::vector<std::string> barcodes;
   double price = 0;
   double cost = 0;
   double stock = 0;  // the ledger's
   int64_t updatedAt = 0;  // microseconds; the epoch without a date
   bool hasVat = false;
   bool hasImage = false;
+
+  std::string categoryKey;
+  std::string categoryLabel;  // trimmed categoryName, "" when none
+  // Lower-cased name, id and barcodes, "\n" between.
+  std::string searchText;
+  std::vector<std::string> barcodeKeys;  // trimmed barcodes, with and without leading zeros
 };
 
 struct ProductCategoryOption {
@@ -60,8 +64,15 @@ class ProductListCatalog {
   int64_t revision() const { return revision_; }
   const std::vector<ProductListEntry>& entries() const { return entries_; }
   // Appends up to `count` products from `from` in index order; the next
-  // position, or none past the last.
+  // position, or none past the last. Loop only.
   std::optional<size_t> take(const CatalogIndex& index, const StockLedger& ledger, size_t from, size_t count);
+  // Makes every entry's keys; on a worker, once all are taken.
+  void finish();
+  // The `count` most recently edited products alone, newest first, taken
+  // in one pass that copies only them: the first rows of a page opening on
+  // a large catalogue, shown until the whole is kept.
+  static std::shared_ptr<ProductListCatalog> newestOf(const CatalogIndex& index, const StockLedger& ledger,
+                                                      int64_t revision, size_t count);
   // "ทั้งหมด" first, then the categories by label.
   std::vector<ProductCategoryOption> categoryOptions() const;
   const std::vector<uint32_t>& ascending(ProductSort sort) const;

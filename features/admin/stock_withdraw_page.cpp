@@ -1,6 +1,7 @@
 #include "features/admin/stock_withdraw_page.hpp"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -30,6 +31,7 @@
 #include "ui/pos_record_tile.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/wrap_layout.hpp"
 
 namespace tamberlo {
 
@@ -310,18 +312,15 @@ StockWithdrawEditor::StockWithdrawEditor(StockWithdrawServices services, Commit 
   column->addWidget(productLabel("เบิกสินค้าใช้ในร้าน", 20, pos_colors::kInk, 800));
   column->addWidget(productLabel("เหตุผล", 13, pos_colors::kSlate, 600));
   auto* chips = new QWidget;
-  auto* chipGrid = new QGridLayout(chips);
-  chipGrid->setContentsMargins(0, 0, 0, 0);
-  chipGrid->setSpacing(8);
-  int i = 0;
+  auto* chipRow = new WrapLayout(chips, 8, 8);
+  chipRow->setContentsMargins(0, 0, 0, 0);
   for (StockWithdrawReason reason : kWithdrawReasons) {
     auto* chip = new PosChip(withdrawLabel(reason));
     chip->setObjectName(QString("withdraw_reason_%1").arg(toName(reason)));
     chip->setCheckable(true);
     connect(chip, &PosChip::clicked, this, [this, reason] { setReason(reason); });
     chips_.push_back(chip);
-    chipGrid->addWidget(chip, i / 3, i % 3);
-    ++i;
+    chipRow->addWidget(chip);
   }
   column->addWidget(chips);
   auto* add = makePosButton(PosButtonKind::outlined, "+ เพิ่มสินค้า");
@@ -364,10 +363,7 @@ void StockWithdrawEditor::setReason(StockWithdrawReason reason) {
 
 void StockWithdrawEditor::refreshChips() {
   for (size_t i = 0; i < chips_.size(); ++i) {
-    const bool chosen = kWithdrawReasons[i] == reason_;
-    chips_[i]->setChecked(chosen);
-    chips_[i]->setStyleSheet(chosen ? "background:#172139;color:#FFFFFF;border-radius:16px;" : "");
-    PosTheme::thai(pos_colors::color(chosen ? pos_colors::kWhite : pos_colors::kInk), 14, 600).applyTo(chips_[i]->label());
+    chips_[i]->setChecked(kWithdrawReasons[i] == reason_);
   }
 }
 
