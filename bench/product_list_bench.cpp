@@ -229,14 +229,8 @@ void BM_ProductList100k(benchmark::State& state) {
       page = new AdminProductsPage({.hub = world.hub, .patches = world.patches, .scheduler = world.loop});
       world.navigator->push(page);
     });
-    const auto since = [&start] {
-      return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
-    std::fprintf(stderr, "open: page built %.1f ms\n", since());
     world.until([&] { return page->model()->rowCount() > 0; });
-    std::fprintf(stderr, "open: rows in the model %.1f ms\n", since());
     world.turn([&] { world.window->repaint(); });
-    std::fprintf(stderr, "open: painted %.1f ms\n", since());
     steps.take(world, "open, first rows", start);
     world.until([&] { return page->settled(); });
 

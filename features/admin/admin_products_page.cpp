@@ -135,6 +135,8 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
     auto* chip = new PosChip(QString::fromUtf8(productSortLabel(sort)));
     chip->setObjectName(QString("product_sort_%1").arg(int(sort)));
     chip->setCheckable(true);
+    // Full width each: the row scrolls rather than squeezing its chips.
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(chip, &PosChip::clicked, this, [this, sort] { selectSort(sort); });
     chips->addWidget(chip);
     sortChips_.push_back(chip);
