@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "features/admin/product_list_model.hpp"
 #include "features/admin/product_photo_card.hpp"
@@ -64,10 +65,12 @@ TEST_P(ProductPagesScreensTest, EveryPageRendersAtThePhoneAndDesktopSizes) {
   world.settleFor(5);
   EXPECT_FALSE(world.harness.savePng("product_edit" + suffix).isEmpty());
   auto* scroll = editor->findChild<QScrollArea*>("product_edit_scroll");
-  scroll->ensureWidgetVisible(editor->vatNotice(), 0, 40);
   scroll->ensureWidgetVisible(editor->tierCard(), 0, 40);
   world.settleFor(3);
   EXPECT_FALSE(world.harness.savePng("product_edit" + suffix + "_tiers").isEmpty());
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  world.settleFor(3);
+  EXPECT_FALSE(world.harness.savePng("product_edit" + suffix + "_vat").isEmpty());
 
   world.open("ProductsStockHubPage", world.a);
   EXPECT_FALSE(world.harness.savePng("products_hub" + suffix).isEmpty());
