@@ -233,6 +233,7 @@ void BM_ProductList100k(benchmark::State& state) {
     world.turn([&] { world.window->repaint(); });
     steps.take(world, "open, first rows", start);
     world.until([&] { return page->settled(); });
+    steps.take(world, "open, whole list kept", start);
 
     start = std::chrono::steady_clock::now();
     for (const char* text : {"ส", "สิ", "สินค้า 12", "สินค้า 123", "88500000", "8850000001234"}) {
@@ -324,6 +325,8 @@ BENCHMARK(BM_ProductSave10kPatches)->Unit(benchmark::kMillisecond)->Iterations(1
                         .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: first rows shown",
                       .counter = "wall_ms open, first rows", .target = 100, .unit = "ms");
+TAMBERLO_LIST_TURN("open, whole list kept");
+TAMBERLO_LIST_CPU("open, whole list kept");
 TAMBERLO_LIST_TURN("search");
 TAMBERLO_LIST_TURN("category");
 TAMBERLO_LIST_TURN("sort flip");

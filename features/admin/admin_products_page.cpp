@@ -151,9 +151,8 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   column->addWidget(summary_);
 
   model_ = new ProductListModel(services_.scheduler, *thumbs_, this);
-  thumbs_->ready = [this](const std::string&) {
-    if (model_->rowCount() > 0) emit model_->dataChanged(model_->index(0), model_->index(model_->rowCount() - 1));
-  };
+  // A thumbnail that arrives only needs the rows in sight drawn again.
+  thumbs_->ready = [this](const std::string&) { list_->viewport()->update(); };
   list_ = new ProductListView(model_);
   // Room at the end for the floating button.
   list_->setStyleSheet("QListView { background: transparent; padding-bottom: 84px; }");
@@ -218,22 +217,26 @@ void AdminProductsPage::keepCatalogue() {
   // A turn of its own: a change of the catalogue may come inside another's.
   std::weak_ptr<bool> alive = alive_;
   services_.scheduler.post([this, alive, building] {
-    if (alive.lock()) takeSlice(building, 0);
+    if (alive.lock()) takeSlice(building);
   });
 }
 
-void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building, size_t from) {
+void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building) {
   if (building != building_) return;
   if (building->revision() != services_.hub.catalog.catalogRevisionProvider.value()) {
     keepCatalogue();
     return;
   }
-  const std::optional<size_t> next = building->take(services_.hub.catalog.catalogIndexProvider(),
-                                                    services_.hub.stockLedgerProvider(), from, kTakenPerTurn);
-  if (next) {
+  const ProductListCatalog::Taken taken = building->take(services_.hub.catalog.catalogIndexProvider(),
+                                                         services_.hub.stockLedgerProvider(), kTakenPerTurn);
+  if (taken == ProductListCatalog::Taken::stale) {
+    keepCatalogue();
+    return;
+  }
+  if (taken == ProductListCatalog::Taken::more) {
     std::weak_ptr<bool> alive = alive_;
-    services_.scheduler.post([this, alive, building, at = *next] {
-      if (alive.lock()) takeSlice(building, at);
+    services_.scheduler.post([this, alive, building] {
+      if (alive.lock()) takeSlice(building);
     });
     return;
   }

@@ -52,7 +52,7 @@ class AdminProductsPage : public PosWorkspace {
   Q_OBJECT
 
  public:
-  static constexpr size_t kTakenPerTurn = 1000;
+  static constexpr size_t kTakenPerTurn = 2000;
   // Shown at once on a large catalogue, before the whole is kept.
   static constexpr size_t kFirstRows = 40;
 
@@ -82,7 +82,7 @@ class AdminProductsPage : public PosWorkspace {
  private:
   void showNewestFirst();
   void keepCatalogue();
-  void takeSlice(std::shared_ptr<ProductListCatalog> building, size_t from);
+  void takeSlice(std::shared_ptr<ProductListCatalog> building);
   void refilter();
   void showRows(std::vector<uint32_t> rows);
   void showSummary(size_t count);

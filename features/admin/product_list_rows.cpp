@@ -84,15 +84,14 @@ bool productSortStartsAscending(ProductSort sort) { return sort == ProductSort::
 
 std::string productCategoryKey(const Product& product) { return categoryKeyOf(product.categoryId, product.categoryName); }
 
-std::optional<size_t> ProductListCatalog::take(const CatalogIndex& index, const StockLedger& ledger, size_t from,
-                                               size_t count) {
-  auto products = index.products();
-  auto it = products.begin();
-  std::advance(it, std::min(from, index.length()));
-  size_t taken = 0;
-  if (entries_.capacity() < index.length()) entries_.reserve(index.length());
-  for (; it != products.end() && taken < count; ++it, ++taken) {
-    const Product& p = *it;
+ProductListCatalog::Taken ProductListCatalog::take(const CatalogIndex& index, const StockLedger& ledger, size_t count) {
+  if (!walk_) {
+    walk_ = std::make_unique<Walk>(index);
+    entries_.reserve(index.length());
+  }
+  if (index.length() != walk_->length) return Taken::stale;
+  for (size_t taken = 0; walk_->at != walk_->products.end() && taken < count; ++walk_->at, ++taken) {
+    const Product& p = *walk_->at;
     entries_.push_back(ProductListEntry{.id = p.id,
                                         .name = p.name,
                                         .categoryId = p.categoryId,
@@ -106,8 +105,9 @@ std::optional<size_t> ProductListCatalog::take(const CatalogIndex& index, const 
                                         .hasVat = p.hasVat,
                                         .hasImage = p.imageUrl && !p.imageUrl->empty()});
   }
-  if (it == products.end()) return std::nullopt;
-  return from + taken;
+  if (walk_->at != walk_->products.end()) return Taken::more;
+  walk_.reset();
+  return Taken::done;
 }
 
 std::shared_ptr<ProductListCatalog> ProductListCatalog::newestOf(const CatalogIndex& index, const StockLedger& ledger,

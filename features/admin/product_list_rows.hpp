@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,12 @@ class ProductListCatalog {
 
   int64_t revision() const { return revision_; }
   const std::vector<ProductListEntry>& entries() const { return entries_; }
-  // Appends up to `count` products from `from` in index order; the next
-  // position, or none past the last. Loop only.
-  std::optional<size_t> take(const CatalogIndex& index, const StockLedger& ledger, size_t from, size_t count);
+  // Appends the next `count` products in index order, resuming where the
+  // last call stopped. Loop only, and only while the index is the one of
+  // this revision: a changed length answers `stale` and the caller starts
+  // again.
+  enum class Taken { more, done, stale };
+  Taken take(const CatalogIndex& index, const StockLedger& ledger, size_t count);
   // Makes every entry's keys; on a worker, once all are taken.
   void finish();
   // The `count` most recently edited products alone, newest first, taken
@@ -78,7 +82,17 @@ class ProductListCatalog {
   const std::vector<uint32_t>& ascending(ProductSort sort) const;
 
  private:
+  // Where the copy stands: the index's view and an iterator into it. Its
+  // list nodes stay put while the index only changes values in place.
+  struct Walk {
+    explicit Walk(const CatalogIndex& index) : products(index.products()), at(products.begin()), length(index.length()) {}
+    decltype(std::declval<const CatalogIndex&>().products()) products;
+    std::ranges::iterator_t<decltype(products)> at;
+    size_t length;
+  };
+
   int64_t revision_;
+  std::unique_ptr<Walk> walk_;
   std::vector<ProductListEntry> entries_;
   mutable std::array<std::once_flag, 6> sorted_;
   mutable std::array<std::vector<uint32_t>, 6> orders_;
