@@ -117,6 +117,10 @@ TEST_F(StockWithdrawPageTest, AWithdrawalLowersStockAsksWhenShortAndIsListed) {
   EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_tea"), -1);
   EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_cup"), 0);
   EXPECT_EQ(world.a.hub.catalog.catalogIndexProvider().byId("p_tea")->stock, -1);
+  // The moved levels outlive the run.
+  const auto levels = world.settle(world.a.hub.stockLevelStoreProvider().load(kProductShop));
+  ASSERT_TRUE(levels->contains("p_tea"));
+  EXPECT_EQ(levels->at("p_tea").level, -1);
   EXPECT_EQ(world.noticeText(), "เบิกแล้ว 2 รายการ · รวม 6 ชิ้น");
   ASSERT_EQ(page->history()->rowCount(), 1);
   const StockWithdraw& stored = page->history()->at(0);
