@@ -203,9 +203,6 @@ ProductListView::ProductListView(ProductListModel* model, QWidget* parent) : QLi
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  // A list of the whole catalogue is laid out a batch a turn.
-  setLayoutMode(QListView::Batched);
-  setBatchSize(500);
   setStyleSheet("QListView { background: transparent; }");
 }
 
