@@ -53,6 +53,10 @@
 #include "features/admin/expiry_report_page.hpp"
 #include "features/admin/sunk_cost_page.hpp"
 #include "features/admin/pack_stock_page.hpp"
+#include "features/admin/admin_products_page.hpp"
+#include "features/admin/products_stock_hub_page.hpp"
+#include "features/admin/stock_withdraw_page.hpp"
+#include "ui/file_dialog_image_picker.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
@@ -318,6 +322,36 @@ PaymentSettingsServices AppComposition::paymentSettingsServices(std::function<vo
           .beamSignUpUrl = buildSettings().beamMerchantSignUpUrl,
           .copyText = [](const std::string& text) { QApplication::clipboard()->setText(qs(text)); },
           .back = std::move(back)};
+}
+
+// Only the session shop's products, for staff with the products right.
+Future<void> AppComposition::openShopProductEditor(QWidget* context, const std::string& productId) {
+  const auto& session = hub_.sessionProvider.value();
+  const Product* current = hub_.catalog.catalogIndexProvider().byId(productId);
+  if (!session || !current || current->storeId != session->storeId ||
+      !hub_.staffPermissionsProvider().value().contains(StaffPermission::products)) {
+    return Future<void>::done();
+  }
+  return openProductEditor(context, productEditServices(), *current).then([](bool) {});
+}
+
+ProductEditServices AppComposition::productEditServices() {
+  return {.hub = hub_,
+          .patches = auth_->patches(),
+          .alerts = saleCompletion_.alerts(),
+          .scheduler = scheduler_,
+          .codec = auth_->photoCodec(),
+          .picker = std::make_shared<FileDialogImagePicker>(window_.get()),
+          .pictures = &productImages_,
+          .systemCategories = [this] { return auth_->shelf().systemCategories(); },
+          .hydratePlatform = [this] { return auth_->platformStoreProvider().hydrate(); },
+          .lookupCentral = [this](const std::string& code) {
+            return auth_->centralImages().lookupCentralProductByBarcode(code);
+          },
+          .contributeToCentral = [this](Product product) {
+            return auth_->centralImages().contributeProductEditToCentral(std::move(product));
+          },
+          .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }};
 }
 
 MemberPagesServices AppComposition::memberPagesServices() {
@@ -637,8 +671,9 @@ QWidget* AppComposition::buildMainApp() {
   app->router().useWorkspacePage("AdminExpiryReportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
     return new AdminExpiryReportPage({.hub = hub_,
                                       .clock = clock_,
-                                      // The product editor's opener goes here once the composition holds one.
-                                      .openProduct = {},
+                                      .openProduct = [this](QWidget* context, const std::string& productId) {
+                                        return openShopProductEditor(context, productId);
+                                      },
                                       .back = [go] { go("/admin/products"); }});
   });
   app->router().useWorkspacePage("AdminSunkCostPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
@@ -699,6 +734,23 @@ QWidget* AppComposition::buildMainApp() {
   });
   app->router().useWorkspacePage("AdminShopReportPage", [reportServices](const RouteMatch& match, std::function<void(const std::string&)> go) {
     return new AdminShopReportPage(reportServices(std::move(go)), shopReportKindFromName(match.param("kind")));
+  });
+  app->router().useWorkspacePage("ProductsStockHubPage", [app](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new ProductsStockHubPage([app](const std::string& location) { app->router().push(location); });
+  });
+  app->router().useWorkspacePage("AdminProductsPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminProductsPage({.hub = hub_,
+                                  .patches = auth_->patches(),
+                                  .scheduler = scheduler_,
+                                  .files = textFilesThrough(fileDialogs_),
+                                  .pictures = &productImages_,
+                                  .openEditor = [this](QWidget* context, std::optional<Product> product) {
+                                    return openProductEditor(context, productEditServices(), std::move(product));
+                                  },
+                                  .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }});
+  });
+  app->router().useWorkspacePage("AdminStockWithdrawPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminStockWithdrawPage({.hub = hub_, .alerts = saleCompletion_.alerts(), .scheduler = scheduler_});
   });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
@@ -769,6 +821,9 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
   openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };
   openers.customPrice = showCustomPriceDialog;
+  openers.productEdit = [this](QWidget* context, const Product& product) {
+    return openShopProductEditor(context, product.id);
+  };
   const QuickAddServices quickAdd{
       .hub = hub_,
       .scheduler = scheduler_,

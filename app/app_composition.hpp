@@ -26,6 +26,7 @@
 #include "app/member_cloud_composition.hpp"
 #include "features/admin/member_pages_services.hpp"
 #include "features/admin/admin_orders_page.hpp"
+#include "features/admin/product_edit_page.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
@@ -91,6 +92,9 @@ class AppComposition {
   MemberPagesServices memberPagesServices();
   // What the payment settings pages reach, with their way back.
   PaymentSettingsServices paymentSettingsServices(std::function<void()> back);
+  // What the product editor reaches, wherever it is opened from.
+  ProductEditServices productEditServices();
+  Future<void> openShopProductEditor(QWidget* context, const std::string& productId);
   // The member picker's way to a member's points page.
   std::function<Future<void>(QWidget*, std::string)> memberPointsSheet();
   // The sales, period and supplements of every report, made at first use.

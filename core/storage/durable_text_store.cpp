@@ -32,8 +32,11 @@ Future<void> DurableTextStore::writeDurableText(Scheduler& scheduler, std::strin
                           removals = std::move(removals)](std::vector<std::pair<std::string, std::string>> batch) {
     return preferences.commitStrings(scheduler, std::move(batch), removals);
   };
-  const std::vector<bool> refused = co_await deletionGuardedCommitStrings(
-      fence_, std::move(commit), {{std::move(key), std::move(value)}}, kLocalTextNotSaved);
+  // Moved in: an initializer list would copy a text of tens of megabytes.
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.emplace_back(std::move(key), std::move(value));
+  const std::vector<bool> refused =
+      co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(entries), kLocalTextNotSaved);
   if (refused.front()) throw AccountDeletionException("store_deleted");
 }
 

@@ -125,12 +125,9 @@ Future<void> ShopProductPatchStore::upsert(std::string storeId, Product product,
 
 Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product product, bool stockAdjustment,
                                                 bool vatConfigured) {
-  ProductPatchSet set = co_await readLocal(shop);
-  assignUpsert(set, product, stockAdjustment, vatConfigured);
-  // A stock edit sets the level: the ledger's stored one goes with it.
-  std::vector<std::string> stockEdited;
-  if (stockAdjustment) stockEdited.push_back(product.id);
-  co_await saveAll(shop, std::move(set), false, std::move(stockEdited));
+  const ProductPatchUpsertResult result = co_await upsertAllLocal(
+      shop, {ProductPatchUpsert{.product = product, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}});
+  if (!result.refused.empty()) throw StateError(result.message);
 }
 
 void ShopProductPatchStore::assignUpsert(ProductPatchSet& set, const Product& product, bool stockAdjustment,
@@ -172,22 +169,59 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(std::string st
 
 Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(std::string shop,
                                                                        std::vector<ProductPatchUpsert> items) {
-  ProductPatchSet set = co_await readLocal(shop);
-  ProductPatchUpsertResult result;
-  std::vector<std::string> stockEdited;
-  for (const ProductPatchUpsert& item : items) {
-    if (trimWhitespace(item.product.id).empty()) continue;
-    try {
-      assignUpsert(set, item.product, item.stockAdjustment, false);
-    } catch (const StateError& refusal) {
-      if (result.refused.empty()) result.message = refusal.what();
-      result.refused.push_back(item.product.id);
-      continue;
-    }
-    if (item.stockAdjustment) stockEdited.push_back(item.product.id);
+  struct Changed {
+    ProductPatchUpsertResult result;
+    std::vector<std::string> stockEdited;
+    std::string encoded;
+  };
+  std::shared_ptr<const std::string> text = co_await durable_.readLargeDurableText(keyOf(shop));
+  Future<std::shared_ptr<Changed>> changing =
+      runInBackground(services_.scheduler, [text = std::move(text), items = std::move(items)]() mutable {
+        ProductPatchSet set = text ? ProductPatchSet::decode(*text) : ProductPatchSet();
+        text.reset();
+        auto changed = std::make_shared<Changed>();
+        for (const ProductPatchUpsert& item : items) {
+          if (trimWhitespace(item.product.id).empty()) continue;
+          try {
+            assignUpsert(set, item.product, item.stockAdjustment, item.vatConfigured);
+          } catch (const StateError& refusal) {
+            if (changed->result.refused.empty()) changed->result.message = refusal.what();
+            changed->result.refused.push_back(item.product.id);
+            continue;
+          }
+          if (item.stockAdjustment) changed->stockEdited.push_back(item.product.id);
+        }
+        changed->encoded = set.encode();
+        return changed;
+      });
+  std::shared_ptr<Changed> changed = co_await changing;
+  co_await commitEncoded(shop, std::move(changed->encoded), std::move(changed->stockEdited));
+  co_return changed->result;
+}
+
+Future<void> ShopProductPatchStore::commitEncoded(std::string shop, std::string encoded,
+                                                  std::vector<std::string> stockEdited) {
+  // Held past the commit, which drops the store's copy on the loop.
+  std::shared_ptr<const std::string> replaced = preferences_.getSharedString(keyOf(shop));
+  std::exception_ptr failure;
+  try {
+    co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(encoded),
+                                       StockLevelStore::keysFor(shop, stockEdited));
+  } catch (...) {
+    failure = std::current_exception();
   }
-  co_await saveAll(shop, std::move(set), false, std::move(stockEdited));
-  co_return result;
+  if (replaced) runInBackground(services_.scheduler, [replaced = std::move(replaced)]() mutable {
+    replaced.reset();
+    return true;
+  });
+  if (failure) {
+    try {
+      preferences_.reload();
+    } catch (...) {
+    }
+    services_.logger.debug("product patches local save failed: " + errorTypeName(failure));
+    std::rethrow_exception(failure);
+  }
 }
 
 Future<void> ShopProductPatchStore::archive(std::string storeId, Product product) {

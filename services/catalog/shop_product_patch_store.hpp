@@ -15,10 +15,11 @@
 
 namespace tamberlo {
 
-// One product of a batch write, with upsert's stock-adjustment flag.
+// One product of a batch write, with upsert's two flags.
 struct ProductPatchUpsert {
   Product product;
   bool stockAdjustment = false;
+  bool vatConfigured = false;
 };
 
 // The products a batch write did not store, with the reason of the first.
@@ -52,7 +53,9 @@ class ShopProductPatchStore {
   Future<void> upsert(std::string storeId, Product product, bool stockAdjustment = false, bool vatConfigured = false);
   // Each product by upsert's rules, in one write of the set; completes once
   // the set is stored on the device, the push started behind it. Never
-  // fails: what was not stored comes back refused.
+  // fails: what was not stored comes back refused. The set is read, changed
+  // and encoded as one worker job and committed off the loop, so a save in
+  // a large shop holds the loop for no part of it.
   Future<ProductPatchUpsertResult> upsertAll(std::string storeId, std::vector<ProductPatchUpsert> items);
   Future<void> pushToCloud(std::string storeId, bool throwOnFailure = false);
   Future<ShopCloudSyncResult> pullFromCloud(std::string storeId);
@@ -80,6 +83,8 @@ class ShopProductPatchStore {
   Future<void> saveAll(std::string shop, ProductPatchSet set, bool push, std::vector<std::string> stockEdited = {});
   Future<void> upsertLocal(std::string shop, Product product, bool stockAdjustment, bool vatConfigured);
   Future<ProductPatchUpsertResult> upsertAllLocal(std::string shop, std::vector<ProductPatchUpsert> items);
+  // Stores an encoded set; the text it replaces is freed on a worker.
+  Future<void> commitEncoded(std::string shop, std::string encoded, std::vector<std::string> stockEdited);
   // Throws StateError for a product deleted meanwhile.
   static void assignUpsert(ProductPatchSet& set, const Product& product, bool stockAdjustment, bool vatConfigured);
   Future<void> archiveLocal(std::string shop, Product product);

@@ -133,7 +133,7 @@ TEST_F(PackStockTest, ThePageBreaksPacksAndStoresTheChangeAsPatches) {
   EXPECT_EQ(field->text(), "1");
   field->setText("2");
   world.harness.click(world.harness.window().findChild<QPushButton*>("packBreakConfirm"));
-  world.settleFor(5);
+  ASSERT_TRUE(world.settleUntil([&] { return stored("water") && stored("water")->stock == 34; }));
   EXPECT_EQ(world.noticeText(), "แตก 2 ลัง → ได้ 24 ขวด");
   EXPECT_EQ(ledger().of("water"), 34);
   EXPECT_EQ(page->list()->rowWidget(0)->findChild<QLabel*>("packStocks")->text(), "สต็อกลัง: 1    สต็อกขวด: 34");
@@ -193,7 +193,7 @@ TEST_F(PackStockTest, TheEditorLinksThroughThePickerAndTheLinkIsStored) {
   sheet->setUnit("ลัง");
   sheet->qtyField()->setText("12");
   world.harness.click(sheet->saveButton());
-  world.settleFor(5);
+  ASSERT_TRUE(world.settleUntil([&] { return stored("water") && stored("water")->breakPackId; }));
   EXPECT_EQ(world.noticeText(), "ผูกแล้ว · 1 ลัง = 12 ขวด");
   EXPECT_EQ(packIds(page->links()), std::vector<std::string>{"crate2"});
   const std::optional<Product> pack = stored("crate2");
@@ -207,7 +207,7 @@ TEST_F(PackStockTest, TheEditorLinksThroughThePickerAndTheLinkIsStored) {
   page->unlink(*index().byId("crate2"));
   world.settleFor(2);
   ASSERT_TRUE(world.clickDialogButton("ยกเลิกการผูก"));
-  world.settleFor(5);
+  ASSERT_TRUE(world.settleUntil([&] { return !stored("water")->breakPackId; }));
   EXPECT_TRUE(page->links().empty());
   EXPECT_EQ(stored("crate2")->packQty, 0);
   EXPECT_FALSE(stored("water")->breakPackId);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -120,6 +122,12 @@ class StockCountWorld {
       harness.advance(std::chrono::milliseconds(20));
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+  }
+  // As settleFor, until `done` holds: a device write lands on a worker.
+  bool settleUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) settleFor(1);
+    return done();
   }
   // Page time only: the write and refresh timers.
   void pageTime(std::chrono::milliseconds d) { harness.advance(d); }

@@ -1,0 +1,224 @@
+#include "features/admin/product_list_model.hpp"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/format/display_money.hpp"
+#include "core/format/slip_money.hpp"
+#include "platform/async/background.hpp"
+#include "platform/http/http_client.hpp"
+#include "ui/pos_colors.hpp"
+#include "ui/pos_fonts.hpp"
+#include "ui/qt_text.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+size_t sourceKey(const std::string& source) { return std::hash<std::string>()(source); }
+
+void paintBoxIcon(QPainter& painter, const QRectF& box) {
+  painter.setPen(QPen(pos_colors::color(pos_colors::kSlate), 1.6));
+  painter.setBrush(Qt::NoBrush);
+  const QRectF body = box.adjusted(box.width() * 0.28, box.height() * 0.34, -box.width() * 0.28, -box.height() * 0.26);
+  painter.drawRect(body);
+  painter.drawLine(QPointF(body.left(), body.top()), QPointF(body.center().x(), body.top() - box.height() * 0.1));
+  painter.drawLine(QPointF(body.right(), body.top()), QPointF(body.center().x(), body.top() - box.height() * 0.1));
+  painter.drawLine(QPointF(body.center().x(), body.top()), QPointF(body.center().x(), body.bottom()));
+}
+
+}  // namespace
+
+ProductThumbs::ProductThumbs(Scheduler& scheduler, HttpClient* http, ImageOf imageOf)
+    : scheduler_(scheduler), http_(http), imageOf_(std::move(imageOf)) {}
+
+ProductThumbs::~ProductThumbs() { *alive_ = false; }
+
+QImage ProductThumbs::decode(const QByteArray& bytes) {
+  QImage image;
+  if (!image.loadFromData(bytes)) return {};
+  const QSize cover = image.size().scaled(kSide, kSide, Qt::KeepAspectRatioByExpanding);
+  QImage scaled = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return scaled.copy((scaled.width() - kSide) / 2, (scaled.height() - kSide) / 2, kSide, kSide);
+}
+
+QImage ProductThumbs::get(const std::string& productId) {
+  const std::string source = imageOf_(productId);
+  if (source.empty()) return {};
+  const size_t key = sourceKey(source);
+  if (auto held = held_.find(productId); held != held_.end() && held->second.source == key) return held->second.image;
+  if (loading_.insert(productId).second) load(productId, source, key);
+  return {};
+}
+
+void ProductThumbs::load(const std::string& productId, const std::string& source, size_t key) {
+  std::weak_ptr<bool> alive = alive_;
+  auto finish = [this, alive, productId, key](const Future<QImage>& done) {
+    if (!alive.lock()) return;
+    loading_.erase(productId);
+    Held held{.source = key};
+    if (done.hasError() || done.get().isNull()) held.failed = true;
+    else held.image = done.get();
+    keep(productId, std::move(held));
+    if (ready) ready(productId);
+  };
+  if (source.starts_with("data:")) {
+    runInBackground(scheduler_, [source] {
+      const size_t comma = source.rfind(',');
+      return decode(QByteArray::fromBase64(QByteArray::fromStdString(source.substr(comma + 1))));
+    }).onComplete(finish);
+    return;
+  }
+  if (!http_) {
+    keep(productId, Held{.source = key, .failed = true});
+    loading_.erase(productId);
+    return;
+  }
+  Scheduler& scheduler = scheduler_;
+  http_->send(HttpRequest{.url = source})
+      .then([&scheduler](const HttpResponse& response) {
+        if (response.status < 200 || response.status >= 300) throw std::runtime_error("thumbnail status");
+        return runInBackground(scheduler, [body = response.body] { return decode(QByteArray::fromStdString(body)); });
+      })
+      .onComplete(finish);
+}
+
+void ProductThumbs::keep(const std::string& productId, Held held) {
+  if (held_.insert_or_assign(productId, std::move(held)).second) order_.push_back(productId);
+  while (held_.size() > kKept && !order_.empty()) {
+    held_.erase(order_.front());
+    order_.pop_front();
+  }
+}
+
+void releaseOffLoop(Scheduler& scheduler, std::shared_ptr<const ProductListCatalog> catalog) {
+  if (!catalog) return;
+  runInBackground(scheduler, [catalog = std::move(catalog)]() mutable {
+    catalog.reset();
+    return true;
+  });
+}
+
+ProductListModel::ProductListModel(Scheduler& scheduler, ProductThumbs& thumbs, QObject* parent)
+    : QAbstractListModel(parent), scheduler_(scheduler), thumbs_(thumbs) {}
+
+ProductListModel::~ProductListModel() { releaseOffLoop(scheduler_, std::move(catalog_)); }
+
+void ProductListModel::setRows(std::shared_ptr<const ProductListCatalog> catalog, std::vector<uint32_t> rows) {
+  std::shared_ptr<const ProductListCatalog> before = std::move(catalog_);
+  beginResetModel();
+  catalog_ = std::move(catalog);
+  rows_.swap(rows);
+  endResetModel();
+  releaseOffLoop(scheduler_, std::move(before));
+}
+
+const ProductListEntry& ProductListModel::entryAt(int row) const { return catalog_->entries()[rows_[size_t(row)]]; }
+
+int ProductListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const ProductListEntry& entry = entryAt(index.row());
+  switch (role) {
+    case Qt::DisplayRole: return qs(entry.name);
+    case entryRole: return QVariant::fromValue(static_cast<const void*>(&entry));
+    case thumbRole: return entry.hasImage ? QVariant(thumbs_.get(entry.id)) : QVariant();
+    default: return {};
+  }
+}
+
+QString ProductListModel::subtitleOf(const ProductListEntry& entry) {
+  std::vector<std::string> parts{formatDisplayMoney(entry.price)};
+  if (entry.cost > 0) parts.push_back("ต้นทุน " + formatDisplayMoney(entry.cost));
+  if (!entry.categoryLabel.empty()) parts.push_back(entry.categoryLabel);
+  if (!entry.unit.empty()) parts.push_back(entry.unit);
+  if (!entry.barcodes.empty()) parts.push_back(entry.barcodes.front());
+  parts.push_back("สต็อก " + formatDisplayMoney(entry.stock));
+  if (entry.hasVat) parts.push_back("VAT");
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : " · ") + part;
+  return qs(text);
+}
+
+void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* entry = static_cast<const ProductListEntry*>(index.data(ProductListModel::entryRole).value<const void*>());
+  if (!entry) return;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QRect tile = option.rect.adjusted(12, 4, -12, -4);
+  const bool hovered = option.state & QStyle::State_MouseOver;
+  painter->setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
+  painter->setBrush(hovered ? pos_colors::color(pos_colors::kTableHeading) : QColor(Qt::white));
+  painter->drawRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+  const QRectF thumb(tile.left() + 12, tile.top() + (tile.height() - 44) / 2.0, 44, 44);
+  QPainterPath clip;
+  clip.addRoundedRect(thumb, 10, 10);
+  painter->fillPath(clip, pos_colors::color(pos_colors::kPage));
+  const QImage image = index.data(ProductListModel::thumbRole).value<QImage>();
+  if (!image.isNull()) {
+    painter->save();
+    painter->setClipPath(clip);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(thumb, image);
+    painter->restore();
+  } else {
+    paintBoxIcon(*painter, thumb);
+  }
+  painter->setFont(posFont(18, 800));
+  const QString price = qs("฿" + formatSlipMoney(entry->price));
+  const QString left = qs("คงเหลือ " + formatDisplayMoney(entry->stock));
+  const int trailingWidth = std::max(painter->fontMetrics().horizontalAdvance(price),
+                                     QFontMetrics(posFont(12)).horizontalAdvance(left)) + 4;
+  const QRect trailing(tile.right() - 12 - trailingWidth, tile.top(), trailingWidth, tile.height());
+  painter->setPen(pos_colors::color(pos_colors::kInk));
+  painter->drawText(trailing.adjusted(0, 0, 0, -tile.height() / 2 + 6), Qt::AlignRight | Qt::AlignBottom, price);
+  painter->setFont(posFont(12));
+  painter->setPen(pos_colors::color(pos_colors::kSlate));
+  painter->drawText(trailing.adjusted(0, tile.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop, left);
+  const QRect text(int(thumb.right()) + 12, tile.top() + 8, trailing.left() - int(thumb.right()) - 24, tile.height() - 16);
+  painter->setPen(pos_colors::color(pos_colors::kInk));
+  painter->setFont(posFont(15, 700));
+  painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+                    painter->fontMetrics().elidedText(qs(entry->name), Qt::ElideRight, text.width()));
+  painter->setPen(pos_colors::color(pos_colors::kSlate));
+  painter->setFont(posFont(13));
+  painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    painter->fontMetrics().elidedText(ProductListModel::subtitleOf(*entry), Qt::ElideRight, text.width()));
+  painter->restore();
+}
+
+QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), kRowHeight};
+}
+
+ProductListView::ProductListView(ProductListModel* model, QWidget* parent) : QListView(parent) {
+  setObjectName("product_list");
+  setModel(model);
+  setItemDelegate(new ProductRowDelegate(this));
+  setUniformItemSizes(true);
+  setMouseTracking(true);
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setStyleSheet("QListView { background: transparent; }");
+}
+
+void ProductListView::mouseReleaseEvent(QMouseEvent* event) {
+  QListView::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid()) emit opened(index.row());
+}
+
+void ProductListView::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+    emit opened(currentIndex().row());
+    return;
+  }
+  QListView::keyPressEvent(event);
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,114 @@
+#include "features/admin/product_page_kit.hpp"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+#include "features/admin/product_edit_form.hpp"
+#include "ui/pos_colors.hpp"
+#include "ui/pos_dialog_frame.hpp"
+#include "ui/pos_notice.hpp"
+#include "ui/pos_notice_messenger.hpp"
+#include "ui/pos_page_openers.hpp"
+#include "ui/pos_theme.hpp"
+#include "ui/pos_wrapped_label.hpp"
+#include "ui/qt_text.hpp"
+#include "ui/snack_bar.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+// Selects a zero on a tap, after the field has placed its cursor.
+class ZeroSelector : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)) {
+      const QString text = field->text();
+      if (!text.trimmed().isEmpty() && readProductNumber(text.toStdString()) == 0) {
+        QTimer::singleShot(0, field, [field] { field->selectAll(); });
+      }
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void productPageNotice(const QWidget* context, const QString& text, std::chrono::milliseconds duration) {
+  if (auto messenger = PosNotice::maybeOf(context)) {
+    messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(SnackBar::plain(text, duration));
+  }
+}
+
+Future<bool> askProductQuestion(QWidget* context, const QString& title, const QString& text, const QString& confirm,
+                                const char* objectName) {
+  return showFormDialog<bool>(context,
+                              [title, text, confirm, objectName]() -> QWidget* {
+                                auto* frame = new PosDialogFrame(title, posWrappedLabel(text, 15, pos_colors::kInk));
+                                frame->setObjectName(objectName);
+                                frame->addButton("ยกเลิก", [] { return std::any(false); });
+                                frame->addButton(confirm, [] { return std::any(true); });
+                                return frame;
+                              })
+      .then([](const std::optional<bool>& answer) { return answer.value_or(false); });
+}
+
+void makeDecimalField(QLineEdit* field) {
+  field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), field));
+  field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  field->installEventFilter(new ZeroSelector(field));
+}
+
+QLabel* productLabel(const QString& text, int size, QRgb color, int weight) {
+  auto* label = new QLabel(text);
+  PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
+  return label;
+}
+
+ProductOptionToggle::ProductOptionToggle(const QString& label, bool on, QWidget* parent) : QAbstractButton(parent) {
+  setText(label);
+  setCheckable(true);
+  setChecked(on);
+  setCursor(Qt::PointingHandCursor);
+  setFont(PosTheme::thai(std::nullopt, 15, 600).font());
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize ProductOptionToggle::sizeHint() const { return {240, 52}; }
+
+void ProductOptionToggle::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(box, 12, 12);
+  p.fillPath(shape, pos_colors::color(pos_colors::kWhite));
+  p.setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
+  p.drawPath(shape);
+  const QRectF track(width() - 60, height() / 2.0 - 14, 46, 28);
+  const bool on = isChecked();
+  QColor trackColor = pos_colors::color(on ? pos_colors::kBrand : pos_colors::kDisabledFill);
+  if (!isEnabled()) trackColor.setAlphaF(0.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(trackColor);
+  p.drawRoundedRect(track, 14, 14);
+  p.setBrush(Qt::white);
+  const double knob = 22;
+  const double x = on ? track.right() - knob - 3 : track.left() + 3;
+  p.drawEllipse(QRectF(x, track.top() + 3, knob, knob));
+  p.setPen(pos_colors::color(pos_colors::kInk));
+  p.setFont(font());
+  p.drawText(QRectF(14, 0, track.left() - 24, height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
+}
+
+}  // namespace tamberlo
