@@ -18,6 +18,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/media/image_picker.hpp"
+#include "tests/support/scripted_image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
@@ -28,20 +29,6 @@
 #include "ui/pos_notice_host.hpp"
 
 namespace tamberlo::testing {
-
-// Answers the scripted pictures in order; a cancel when none is left.
-class ScriptedImagePicker : public ImagePicker {
- public:
-  Future<std::optional<ImageBytes>> pickImage(ImageSource, const ImagePickRequest& request) override {
-    requests.push_back(request);
-    if (answers.empty()) return Future<std::optional<ImageBytes>>::value(std::nullopt);
-    auto next = answers.front();
-    answers.pop_front();
-    return Future<std::optional<ImageBytes>>::value(next);
-  }
-  std::deque<std::optional<ImageBytes>> answers;
-  std::vector<ImagePickRequest> requests;
-};
 
 // Hands the picked bytes back as the compressed picture, on the loop.
 class PassThroughImageCodec : public ProductImageCodec {

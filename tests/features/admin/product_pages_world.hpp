@@ -27,6 +27,7 @@
 #include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
+#include "tests/support/scripted_image_picker.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/pos_dialog_frame.hpp"
@@ -37,20 +38,6 @@
 namespace tamberlo::testing {
 
 inline constexpr const char* kProductShop = "0893334444";
-
-// Answers each pick with the next scripted picture (none: cancelled).
-class ScriptedImagePicker : public ImagePicker {
- public:
-  Future<std::optional<ImageBytes>> pickImage(ImageSource source, const ImagePickRequest&) override {
-    sources.push_back(source);
-    if (answers.empty()) return Future<std::optional<ImageBytes>>::value(std::nullopt);
-    auto next = answers.front();
-    answers.pop_front();
-    return Future<std::optional<ImageBytes>>::value(next);
-  }
-  std::deque<std::optional<ImageBytes>> answers;
-  std::vector<ImageSource> sources;
-};
 
 // A real JPEG of the given size and colour.
 inline ImageBytes jpegBytes(int width, int height, QColor colour = QColor(200, 40, 60)) {

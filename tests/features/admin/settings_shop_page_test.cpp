@@ -36,9 +36,9 @@ constexpr const char* kLocalPassword = "secret1";
 constexpr const char* kLineToken = "line-token-do-not-show";
 
 // Answers the next pick; none is a cancel.
-class ScriptedImagePicker : public ImagePicker {
+class ShopLogoPicker : public ImagePicker {
  public:
-  explicit ScriptedImagePicker(std::optional<ImageBytes>& next) : next_(next) {}
+  explicit ShopLogoPicker(std::optional<ImageBytes>& next) : next_(next) {}
   Future<std::optional<ImageBytes>> pickImage(ImageSource, const ImagePickRequest& request) override {
     asked = request;
     return Future<std::optional<ImageBytes>>::value(next_);
@@ -114,7 +114,7 @@ class ShopProfileTest : public ::testing::Test {
     page = world.harness.mount(new SettingsShopPage(
         {.security = world.security(),
          .makePicker = [this](QWidget*) -> std::unique_ptr<ImagePicker> {
-           auto picker = std::make_unique<ScriptedImagePicker>(nextPick);
+           auto picker = std::make_unique<ShopLogoPicker>(nextPick);
            pickers.push_back(picker.get());
            return picker;
          },
@@ -173,7 +173,7 @@ class ShopProfileTest : public ::testing::Test {
   ProductImageCodec codec{world.harness.scheduler()};
   SettingsShopPage* page = nullptr;
   std::optional<ImageBytes> nextPick;
-  std::vector<ScriptedImagePicker*> pickers;
+  std::vector<ShopLogoPicker*> pickers;
   std::vector<std::pair<ShopSettings, bool>> persisted;
   bool persistAnswer = true;
 };
