@@ -1,5 +1,7 @@
 #include "services/catalog/central_images.hpp"
 
+#include "services/catalog/off_loop.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include "core/demo_shop.hpp"
@@ -177,7 +179,8 @@ Future<int> CentralImages::pullCentralImagesForMissing(Screen screen) {
 
   const std::string originKey = pref_keys::perShop(pref_keys::kCentralImageOriginPrefix, storeId);
   auto originText = parts_.preferences.getSharedString(originKey);
-  auto origin = std::make_shared<OriginJson>(OriginJson::object());
+  // A shop's origin record and photos run to 100,000 entries: freed on a worker.
+  auto origin = freedOffLoop(parts_.scheduler, OriginJson::object());
   if (originText && originText->size() > kLoopOriginChars) {
     Future<OriginJson> decoding = runInBackground(parts_.scheduler, [originText] { return decodeOrigin(*originText); });
     *origin = co_await decoding;
@@ -189,7 +192,7 @@ Future<int> CentralImages::pullCentralImagesForMissing(Screen screen) {
   const auto ids = co_await listProductIds();
   if (!stillFor(screen, storeId)) co_return 0;
   const DateTime now = parts_.clock.now();
-  auto changedPhotos = std::make_shared<BarcodePhotos>();
+  auto changedPhotos = freedOffLoop(parts_.scheduler, BarcodePhotos());
   LoopSlice slice(parts_.scheduler);
   int changed = 0;
   for (const std::string_view id : *ids) {
@@ -257,7 +260,7 @@ Future<void> CentralImages::storeOrigin(std::string storeId, std::shared_ptr<con
 // The photos of every product of the shop, into its cache.
 Future<void> CentralImages::mergeShopPhotos(std::string storeId, Screen screen) {
   const CatalogIndex& index = parts_.catalog.catalogIndexProvider();
-  auto photos = std::make_shared<BarcodePhotos>();
+  auto photos = freedOffLoop(parts_.scheduler, BarcodePhotos());
   const auto ids = co_await listProductIds();
   if (!stillFor(screen, storeId)) co_return;
   LoopSlice slice(parts_.scheduler);
