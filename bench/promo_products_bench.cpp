@@ -11,6 +11,7 @@
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
+#include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
@@ -121,24 +122,9 @@ struct PromoWorld : PromoApplication {
     while (navigator->depth() > 0) navigator->remove(navigator->top());
     settle();
   }
-  void settle() {
-    loop.runUntilIdle();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-  void turn(const std::function<void()>& action) {
-    loop.measure([&] {
-      action();
-      QCoreApplication::sendPostedEvents();
-    });
-  }
-  void until(const std::function<bool()>& done) {
-    while (!done()) {
-      loop.runUntil([&] { return done(); }, std::chrono::milliseconds(50));
-      loop.advance(std::chrono::milliseconds(50));
-      loop.measure([] { QCoreApplication::processEvents(); });
-    }
-  }
+  void settle() { bench::settlePage(loop); }
+  void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
+  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done); }
 
   bench::TimedLoop loop;
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};

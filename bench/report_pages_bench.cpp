@@ -10,6 +10,7 @@
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
+#include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
@@ -150,23 +151,9 @@ struct ReportPagesWorld : ReportPagesApplication {
     return {.hub = hub, .reports = reports, .scheduler = loop, .clock = clock, .files = {},
             .go = [](const std::string&) {}, .push = [](const std::string&) {}};
   }
-  void settle() {
-    loop.runUntilIdle();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-  void turn(const std::function<void()>& action) {
-    loop.measure([&] {
-      action();
-      QCoreApplication::sendPostedEvents();
-    });
-  }
-  void until(const std::function<bool()>& done) {
-    while (!done()) {
-      loop.runUntil([&] { return done(); }, std::chrono::milliseconds(50));
-      loop.measure([] { QCoreApplication::processEvents(); });
-    }
-  }
+  void settle() { bench::settlePage(loop); }
+  void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
+  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(50), std::chrono::milliseconds(0)); }
   // Types the text key by key; the slowest keystroke's rows, in ms.
   double type(QLineEdit* field, const QString& text, const std::function<bool()>& settled) {
     double slowest = 0;

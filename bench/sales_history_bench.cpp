@@ -12,6 +12,7 @@
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
+#include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
@@ -126,24 +127,10 @@ struct HistoryWorld : HistoryApplication {
     return {.hub = hub, .scheduler = loop, .clock = clock, .sales = merged, .cloudState = cloudState,
             .refresh = [] { return Future<void>::done(); }};
   }
-  void settle() {
-    loop.runUntilIdle();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
+  void settle() { bench::settlePage(loop); }
   // Runs Qt's events as one timed turn, then the loop until `done`.
-  void turn(const std::function<void()>& action) {
-    loop.measure([&] {
-      action();
-      QCoreApplication::sendPostedEvents();
-    });
-  }
-  void until(const std::function<bool()>& done) {
-    while (!done()) {
-      loop.runUntil([&] { return done(); }, std::chrono::milliseconds(50));
-      loop.measure([] { QCoreApplication::processEvents(); });
-    }
-  }
+  void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
+  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(50), std::chrono::milliseconds(0)); }
 
   bench::TimedLoop loop;
   MemoryPreferences prefs;
