@@ -55,6 +55,7 @@
 #include "features/admin/sunk_cost_page.hpp"
 #include "features/admin/pack_stock_page.hpp"
 #include "features/admin/admin_notifications_page.hpp"
+#include "features/admin/admin_tax_buyers_page.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
@@ -727,6 +728,10 @@ QWidget* AppComposition::buildMainApp() {
   app->router().useWorkspacePage("AdminCouponReportPage", [this, reportServices](
                                                              const RouteMatch&, std::function<void(const std::string&)> go) {
     return new AdminCouponReportPage(reportServices(std::move(go)), receiptCoupons_);
+  });
+  app->router().useWorkspacePage("AdminTaxBuyersPage", [this, router = &app->router()](
+                                                          const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminTaxBuyersPage({.hub = hub_, .scheduler = scheduler_, .leave = [router] { router->back(); }});
   });
   return app;
 }
