@@ -72,6 +72,13 @@ class NotificationsPageTest : public ::testing::Test {
   AdminNotificationsPage* page = nullptr;
 };
 
+TEST_F(NotificationsPageTest, TheRouteNamesThisPage) {
+  const auto resolved = resolveLocation("/admin/notifications", RedirectState{world.hub.sessionProvider.value(),
+                                                             world.hub.staffPermissionsProvider().value(), true});
+  ASSERT_TRUE(resolved.match);
+  EXPECT_EQ(resolved.match->workspaceName, "AdminNotificationsPage");
+}
+
 TEST_F(NotificationsPageTest, PillsCountUnreadPerChipAndTheLineCountsTheShownOnes) {
   log(ShopNotificationType::lowStock);
   log(ShopNotificationType::voidReceipt);

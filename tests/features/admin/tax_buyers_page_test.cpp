@@ -63,6 +63,13 @@ class TaxBuyersPageTest : public ::testing::Test {
   AdminTaxBuyersPage* page = nullptr;
 };
 
+TEST_F(TaxBuyersPageTest, TheRouteNamesThisPage) {
+  const auto resolved = resolveLocation("/admin/tax-buyers", RedirectState{world.hub.sessionProvider.value(),
+                                                             world.hub.staffPermissionsProvider().value(), true});
+  ASSERT_TRUE(resolved.match);
+  EXPECT_EQ(resolved.match->workspaceName, "AdminTaxBuyersPage");
+}
+
 TEST_F(TaxBuyersPageTest, TheEditorAddsABuyerAndChecksItsTwoRequiredFields) {
   open();
   EXPECT_EQ(world.noticeText(), "");  // the silent pull after the first frame
