@@ -41,7 +41,8 @@ std::vector<size_t> filterCoupons(const std::vector<IssuedCoupon>& coupons, cons
 // Quotes become apostrophes, line feeds blanks, trimmed, and quoted when it
 // holds a comma.
 std::string couponCsvCell(std::string_view text);
-// The byte-order mark, the header and one line per coupon, each ending in LF.
+// The byte-order mark, the header and one line per coupon, each ending in LF;
+// days and times in shop time.
 std::string couponReportCsv(const std::vector<IssuedCoupon>& coupons, const std::vector<size_t>& rows,
                             const Clock& clock);
 // "coupons-<filter>-<period>-<yyyyMMdd-HHmm>.csv", the stamp in local time.
