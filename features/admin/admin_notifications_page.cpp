@@ -169,7 +169,8 @@ void AdminNotificationsPage::updateChips() {
     QPushButton* chip = chips_[i];
     QLabel* pill = chipPills_[i];
     chip->setChecked(selected);
-    const QString label = i == 0 ? QString("ทั้งหมด") : QString(notificationTypeLabel(static_cast<ShopNotificationType>(i - 1)));
+    const QString label =
+        i == 0 ? QString("ทั้งหมด") : QString(notificationTypeLabel(static_cast<ShopNotificationType>(i - 1)));
     pill->setText(QString::number(count));
     pill->setVisible(count > 0);
     // Room at the chip's end for its pill.
@@ -222,7 +223,8 @@ void AdminNotificationsPage::confirmClear() {
     auto* frame = new PosDialogFrame("ล้างประวัติแจ้งเตือน?", text);
     frame->setObjectName("notifications_clear_dialog");
     frame->addButton("ยกเลิก", [] { return std::any(false); });
-    setFilledButtonColor(frame->addButton("ล้าง", [] { return std::any(true); }), pos_colors::color(pos_colors::kBrand));
+    QPushButton* clear = frame->addButton("ล้าง", [] { return std::any(true); });
+    setFilledButtonColor(clear, pos_colors::color(pos_colors::kBrand));
     return frame;
   }).onComplete([self](const Future<std::optional<bool>>& answer) {
     if (!self || answer.hasError() || !answer.get().value_or(false)) return;

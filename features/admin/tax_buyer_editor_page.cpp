@@ -30,7 +30,8 @@ std::string trimmedText(const QString& text) { return text.trimmed().toStdString
 }  // namespace
 
 TaxBuyerEditorPage::TaxBuyerEditorPage(Scheduler& scheduler, const std::optional<TaxBuyer>& existing, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขผู้ขอใบกำกับภาษี" : "เพิ่มผู้ขอใบกำกับภาษี"), new QWidget, parent) {
+    : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขผู้ขอใบกำกับภาษี" : "เพิ่มผู้ขอใบกำกับภาษี"), new QWidget,
+                   parent) {
   setObjectName("TaxBuyerEditorPage");
   auto* outer = new QVBoxLayout(body());
   outer->setContentsMargins(0, 0, 0, 0);

@@ -64,10 +64,10 @@ constexpr CouponChipSpec kCouponChips[] = {
 
 void styleCouponChip(QPushButton* chip, QRgb rgb, bool selected) {
   const QColor color = QColor::fromRgba(rgb);
+  const QString tint = QString("rgba(%1,%2,%3,30)").arg(color.red()).arg(color.green()).arg(color.blue());
   chip->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 12px;"
                               " padding: 6px 14px; font-size: 14px; font-weight: 700; min-width: 64px; }")
-                          .arg(selected ? QString("rgba(%1,%2,%3,30)").arg(color.red()).arg(color.green()).arg(color.blue())
-                                        : QString("#FFFFFF"))
+                          .arg(selected ? tint : QString("#FFFFFF"))
                           .arg(color.name())
                           .arg(selected ? 2 : 1)
                           .arg(selected ? color.name() : QString("#DCE2EB")));

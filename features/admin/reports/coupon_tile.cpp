@@ -47,7 +47,8 @@ QString CouponTile::endLine(const IssuedCoupon& c) {
   return "หมดอายุ " + couponTileDate(c.expiresAt, false);
 }
 
-CouponTile::CouponTile(const IssuedCoupon& coupon, const Clock& clock, QWidget* parent) : PosCard(pos_colors::kWhite, pos_colors::kLine, 14, parent) {
+CouponTile::CouponTile(const IssuedCoupon& coupon, const Clock& clock, QWidget* parent)
+    : PosCard(pos_colors::kWhite, pos_colors::kLine, 14, parent) {
   setObjectName(qs("coupon_tile_" + coupon.code));
   const CouponStatus status = couponStatus(coupon, clock);
   const QColor color = QColor::fromRgba(couponStatusColor(status));

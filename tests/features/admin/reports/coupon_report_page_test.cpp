@@ -60,8 +60,8 @@ class CouponReportTest : public ::testing::Test {
     world.settle(list.store(ReportPagesWorld::kShop, std::move(coupons)));
   }
   AdminCouponReportPage* open() {
-    const auto resolved = resolveLocation("/admin/reports/coupons", RedirectState{world.hub.sessionProvider.value(),
-                                                                                 world.hub.staffPermissionsProvider().value(), true});
+    const RedirectState state{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true};
+    const auto resolved = resolveLocation("/admin/reports/coupons", state);
     EXPECT_TRUE(resolved.match && resolved.match->workspaceName == "AdminCouponReportPage");
     page = new AdminCouponReportPage(world.services(), store);
     world.harness.mount(page);
