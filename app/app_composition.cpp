@@ -12,6 +12,7 @@
 #include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
 #include "app/quit_on_close.hpp"
+#include "features/admin/reports/admin_coupon_report_page.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
 #include "features/admin/reports/admin_sales_dashboard_page.hpp"
 #include "features/admin/reports/admin_sales_overview_page.hpp"
@@ -57,6 +58,8 @@
 #include "features/admin/products_stock_hub_page.hpp"
 #include "features/admin/stock_withdraw_page.hpp"
 #include "ui/file_dialog_image_picker.hpp"
+#include "features/admin/admin_notifications_page.hpp"
+#include "features/admin/admin_tax_buyers_page.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
@@ -770,6 +773,18 @@ QWidget* AppComposition::buildMainApp() {
               stickerOnly);
         });
   }
+  app->router().useWorkspacePage("AdminNotificationsPage", [this, router = &app->router()](
+                                                              const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminNotificationsPage({.hub = hub_, .back = [router] { router->back(); }});
+  });
+  app->router().useWorkspacePage("AdminCouponReportPage", [this, reportServices](
+                                                             const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminCouponReportPage(reportServices(std::move(go)), receiptCoupons_);
+  });
+  app->router().useWorkspacePage("AdminTaxBuyersPage", [this, router = &app->router()](
+                                                          const RouteMatch&, std::function<void(const std::string&)>) {
+    return new AdminTaxBuyersPage({.hub = hub_, .scheduler = scheduler_, .leave = [router] { router->back(); }});
+  });
   return app;
 }
 
