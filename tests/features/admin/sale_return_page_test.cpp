@@ -10,6 +10,7 @@
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "tests/features/till/sales_history_world.hpp"
 #include "ui/pos_dialog_frame.hpp"
+#include "ui/pos_page_openers.hpp"
 
 namespace tamberlo {
 namespace {
