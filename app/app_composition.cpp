@@ -79,7 +79,10 @@
 #include "features/admin/admin_service_contacts_page.hpp"
 #include "features/admin/admin_staff_page.hpp"
 #include "features/admin/cloud_owner_pin_update.hpp"
+#include "features/admin/settings_couriers_page.hpp"
+#include "features/admin/settings_customer_display_page.hpp"
 #include "features/admin/settings_shop_page.hpp"
+#include "features/admin/settings_sound_page.hpp"
 #include "ui/file_dialog_image_picker.hpp"
 #include "ui/pos_navigator.hpp"
 
@@ -718,6 +721,27 @@ QWidget* AppComposition::buildMainApp() {
               stickerOnly);
         });
   }
+  app->router().useWorkspacePage("SettingsSoundPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsSoundPage({.settings = hub_.soundSettingsProvider(),
+                                  .sounds = hub_.posSoundServiceProvider(),
+                                  .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("SettingsCouriersPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsCouriersPage(
+        {.hub = hub_, .couriers = auth_->couriers(), .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("SettingsCustomerDisplayPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsCustomerDisplayPage(
+        {.hub = hub_,
+         .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
+           return std::make_unique<FileDialogImagePicker>(page);
+         },
+         .codec = auth_->photoCodec(),
+         .persistShopSettings = [this](ShopSettings next) {
+           return shopSettings_.hydration().persistShopSettings(std::move(next));
+         },
+         .leave = [go] { go("/admin"); }});
+  });
   return app;
 }
 
