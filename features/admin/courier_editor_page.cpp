@@ -87,6 +87,7 @@ CourierEditorPage::CourierEditorPage(const DeliveryCourierStore& store, std::str
   for (QPushButton* segment : {percent_, fixed_}) {
     segment->setCheckable(true);
     segment->setMinimumHeight(44);
+    segment->setStyleSheet("QPushButton:checked { background: #FFF0F3; color: #C8102E; border: 2px solid #C8102E; }");
     group->addButton(segment);
     segments->addWidget(segment, 1);
   }

@@ -122,16 +122,19 @@ void SettingsCouriersPage::rebuild() {
 
 QWidget* SettingsCouriersPage::courierCard(const DeliveryCourier& courier) {
   QLabel* name = PosRecordTile::titleText(qs(courier.name));
+  // Struck through as rich text: the tile sets its texts' fonts again when it fits them.
   if (!courier.active) {
-    QFont font = name->font();
-    font.setStrikeOut(true);
-    name->setFont(font);
+    name->setTextFormat(Qt::RichText);
+    name->setText("<s>" + qs(courier.name).toHtmlEscaped() + "</s>");
+    name->setStyleSheet("color: #6B7280;");
   }
   auto* menuButton = new QToolButton;
   menuButton->setObjectName(qs("courier_menu_" + courier.id));
   menuButton->setText("⋮");
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
+  menuButton->setStyleSheet("QToolButton { font-size: 20px; padding: 2px 4px; }"
+                            " QToolButton::menu-indicator { image: none; width: 0; }");
   auto* menu = new QMenu(menuButton);
   menu->addAction("แก้ไข", this, [this, courier] { edit(courier); });
   menu->addAction(courier.active ? "ปิดใช้งาน" : "เปิดใช้งาน", this, [this, courier] { toggleActive(courier); });
