@@ -79,6 +79,7 @@
 #include "features/admin/admin_service_contacts_page.hpp"
 #include "features/admin/admin_staff_page.hpp"
 #include "features/admin/cloud_owner_pin_update.hpp"
+#include "features/admin/online_order_settings_page.hpp"
 #include "features/admin/settings_couriers_page.hpp"
 #include "features/admin/settings_customer_display_page.hpp"
 #include "features/admin/settings_shop_page.hpp"
@@ -741,6 +742,20 @@ QWidget* AppComposition::buildMainApp() {
            return shopSettings_.hydration().persistShopSettings(std::move(next));
          },
          .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("OnlineOrderSettingsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
+    const auto& session = hub_.sessionProvider.value();
+    if (DemoShop::isDemo(session ? session->storeId : std::string())) {
+      return new DemoRestrictedPage("เชื่อมต่อ LINE และออเดอร์ออนไลน์");
+    }
+    return new OnlineOrderSettingsPage({.hub = hub_,
+                                        .scheduler = scheduler_,
+                                        .urls = urlLauncher_,
+                                        .build = buildSettings(),
+                                        .persistShopSettings = [this](ShopSettings next) {
+                                          return shopSettings_.hydration().persistShopSettings(std::move(next));
+                                        },
+                                        .leave = [go] { go("/admin"); }});
   });
   return app;
 }
