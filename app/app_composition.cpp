@@ -86,7 +86,11 @@
 #include "features/admin/admin_service_contacts_page.hpp"
 #include "features/admin/admin_staff_page.hpp"
 #include "features/admin/cloud_owner_pin_update.hpp"
+#include "features/admin/online_order_settings_page.hpp"
+#include "features/admin/settings_couriers_page.hpp"
+#include "features/admin/settings_customer_display_page.hpp"
 #include "features/admin/settings_shop_page.hpp"
+#include "features/admin/settings_sound_page.hpp"
 #include "ui/file_dialog_image_picker.hpp"
 #include "ui/pos_navigator.hpp"
 
@@ -784,6 +788,41 @@ QWidget* AppComposition::buildMainApp() {
   app->router().useWorkspacePage("AdminTaxBuyersPage", [this, router = &app->router()](
                                                           const RouteMatch&, std::function<void(const std::string&)>) {
     return new AdminTaxBuyersPage({.hub = hub_, .scheduler = scheduler_, .leave = [router] { router->back(); }});
+  });
+  app->router().useWorkspacePage("SettingsSoundPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsSoundPage({.settings = hub_.soundSettingsProvider(),
+                                  .sounds = hub_.posSoundServiceProvider(),
+                                  .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("SettingsCouriersPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsCouriersPage(
+        {.hub = hub_, .couriers = auth_->couriers(), .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("SettingsCustomerDisplayPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new SettingsCustomerDisplayPage(
+        {.hub = hub_,
+         .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
+           return std::make_unique<FileDialogImagePicker>(page);
+         },
+         .codec = auth_->photoCodec(),
+         .persistShopSettings = [this](ShopSettings next) {
+           return shopSettings_.hydration().persistShopSettings(std::move(next));
+         },
+         .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("OnlineOrderSettingsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
+    const auto& session = hub_.sessionProvider.value();
+    if (DemoShop::isDemo(session ? session->storeId : std::string())) {
+      return new DemoRestrictedPage("เชื่อมต่อ LINE และออเดอร์ออนไลน์");
+    }
+    return new OnlineOrderSettingsPage({.hub = hub_,
+                                        .scheduler = scheduler_,
+                                        .urls = urlLauncher_,
+                                        .build = buildSettings(),
+                                        .persistShopSettings = [this](ShopSettings next) {
+                                          return shopSettings_.hydration().persistShopSettings(std::move(next));
+                                        },
+                                        .leave = [go] { go("/admin"); }});
   });
   return app;
 }

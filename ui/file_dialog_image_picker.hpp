@@ -13,6 +13,7 @@ class FileDialogImagePicker : public ImagePicker {
  public:
   explicit FileDialogImagePicker(QWidget* parent) : parent_(parent) {}
   Future<std::optional<ImageBytes>> pickImage(ImageSource source, const ImagePickRequest& request) override;
+  Future<std::vector<PickedImageFile>> pickMultiImage(const ImagePickRequest& request, int limit) override;
 
  private:
   QPointer<QWidget> parent_;

@@ -31,6 +31,13 @@ struct BuildSettings {
   // OpenStreetMap tiles, and the User-Agent its usage policy asks for.
   std::string mapTileBase = "https://tile.openstreetmap.org";
   std::string mapUserAgent = "tamberlo/" + projectVersion() + " (point of sale)";
+  // LINE's sites: the add-friend short links ("/R/ti/p/@id" below it), the
+  // LIFF links ("/" + LIFF id), the Official Account Manager and the
+  // developers' site (its console at "/console/").
+  std::string lineShortLinkBase = "https://line.me";
+  std::string lineLiffBase = "https://liff.line.me";
+  std::string lineOfficialAccountManagerUrl = "https://manager.line.biz/";
+  std::string lineDevelopersBase = "https://developers.line.biz";
   // The build's version and build number, from the project's version in
   // CMakeLists.txt; shown on the login page, the till's headers, its device
   // and sync dialogs and the customer display.

@@ -24,16 +24,19 @@ void SoundSettingsController::hydrate() {
   }
 }
 
-void SoundSettingsController::save(const ShopSoundSettings& settings) {
+bool SoundSettingsController::save(const ShopSoundSettings& settings) {
   state_.set(settings);
   try {
     // The device's own settings, not a shop's rows: the deletion fence has
     // nothing to guard here.
     if (!preferences_.setString(pref_keys::kPosSoundSettings, settings.toJson().dump())) {
       logger_.debug("sound settings save failed: the preferences store refused the write");
+      return false;
     }
+    return true;
   } catch (const std::exception& e) {
     logger_.debug(std::string("sound settings save failed: ") + e.what());
+    return false;
   }
 }
 

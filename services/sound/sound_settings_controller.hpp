@@ -23,8 +23,9 @@ class SoundSettingsController {
   // Reads the stored settings; a stored volume of 0.01 or less with sounds
   // on reads as full volume. Unreadable text leaves the state as it was.
   void hydrate();
-  // The new settings hold at once; a failed write is only logged.
-  void save(const ShopSoundSettings& settings);
+  // The new settings hold at once; answers whether they were also stored
+  // (a failed write is logged and reverts at the next start).
+  bool save(const ShopSoundSettings& settings);
 
  private:
   Preferences& preferences_;

@@ -53,13 +53,13 @@ TEST_F(SoundSettingsControllerTest, SaveHoldsAtOnceAndSurvivesAFailedWrite) {
   changed.speakChange = false;
   std::vector<std::optional<std::string>> storedWhenTold;
   auto watch = controller.listen([&](const ShopSoundSettings&) { storedWhenTold.push_back(prefs.getString(kKey)); });
-  controller.save(changed);
+  EXPECT_TRUE(controller.save(changed));
   EXPECT_EQ(storedWhenTold, std::vector<std::optional<std::string>>{std::nullopt}) << "heard before the write";
   EXPECT_EQ(*prefs.getString(kKey), changed.toJson().dump());
 
   prefs.failWrites(true);
   changed.speakThankYou = false;
-  controller.save(changed);
+  EXPECT_FALSE(controller.save(changed)) << "the page says the save failed";
   EXPECT_FALSE(controller.value().speakThankYou);
   EXPECT_TRUE(logger.contains("sound settings save failed: "));
 }
