@@ -208,12 +208,10 @@ std::optional<Member> MemberPointsPage::member() const {
   return std::nullopt;
 }
 
-// Filtered once per change of the history, not per rebuild.
+// Read from the index once per change of the history, not per rebuild.
 void MemberPointsPage::refreshHistory() {
   std::vector<MemberPointsEvent> mine;
-  for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
-    if (event.memberId == memberId_) mine.push_back(event);
-  }
+  for (const auto& event : services_.hub.memberPointsHistoryIndex().of(memberId_)) mine.push_back(*event);
   std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
     return a.createdAt.isAfter(b.createdAt);
   });
@@ -332,12 +330,7 @@ void MemberPointsPage::save(bool printSlip) {
     return;
   }
   std::optional<MemberPointsEvent> newEvent;
-  for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
-    if (event.memberId == saved->id) {
-      newEvent = event;
-      break;
-    }
-  }
+  if (const auto& mine = services_.hub.memberPointsHistoryIndex().of(saved->id); !mine.empty()) newEvent = *mine.front();
   Member stored = *saved;
   if (chosenFirstDate_ && !(saved->firstTxnAt && saved->firstTxnAt->isAtSameMomentAs(*chosenFirstDate_))) {
     stored.firstTxnAt = chosenFirstDate_;
