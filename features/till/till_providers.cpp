@@ -331,6 +331,16 @@ EscPosTransport& TillProviders::escPosTransportProvider() {
   return *transport_;
 }
 
+MemberCardSlipPrinter& TillProviders::memberCardSlipPrinterProvider() {
+  if (!memberCardSlips_) {
+    auto prepare = memberCloud_ ? memberCloud_->preparePointCard : nullptr;
+    if (!prepare) prepare = offlineMemberCloud().preparePointCard;
+    memberCardSlips_ = std::make_unique<MemberCardSlipPrinter>(sendThrough(escPosTransportProvider()),
+                                                               std::move(prepare), scheduler_);
+  }
+  return *memberCardSlips_;
+}
+
 const MemberHistoryIndex<MemberPointsEvent>& TillProviders::memberPointsHistoryIndex() {
   pointsIndex_.update(memberPointsHistoryProvider.value());
   return pointsIndex_;
