@@ -208,10 +208,12 @@ std::optional<Member> MemberPointsPage::member() const {
   return std::nullopt;
 }
 
-// Read from the index once per change of the history, not per rebuild.
+// Filtered once per change of the history, not per rebuild.
 void MemberPointsPage::refreshHistory() {
   std::vector<MemberPointsEvent> mine;
-  for (const auto& event : services_.hub.memberPointsHistoryIndex().of(memberId_)) mine.push_back(*event);
+  for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
+    if (event.memberId == memberId_) mine.push_back(event);
+  }
   std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
     return a.createdAt.isAfter(b.createdAt);
   });
@@ -330,7 +332,12 @@ void MemberPointsPage::save(bool printSlip) {
     return;
   }
   std::optional<MemberPointsEvent> newEvent;
-  if (const auto& mine = services_.hub.memberPointsHistoryIndex().of(saved->id); !mine.empty()) newEvent = *mine.front();
+  for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
+    if (event.memberId == saved->id) {
+      newEvent = event;
+      break;
+    }
+  }
   Member stored = *saved;
   if (chosenFirstDate_ && !(saved->firstTxnAt && saved->firstTxnAt->isAtSameMomentAs(*chosenFirstDate_))) {
     stored.firstTxnAt = chosenFirstDate_;

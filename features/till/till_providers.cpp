@@ -341,16 +341,6 @@ MemberCardSlipPrinter& TillProviders::memberCardSlipPrinterProvider() {
   return *memberCardSlips_;
 }
 
-const MemberHistoryIndex<MemberPointsEvent>& TillProviders::memberPointsHistoryIndex() {
-  pointsIndex_.update(memberPointsHistoryProvider.value());
-  return pointsIndex_;
-}
-
-const MemberHistoryIndex<MemberCreditEvent>& TillProviders::memberCreditHistoryIndex() {
-  creditIndex_.update(memberCreditHistoryProvider.value());
-  return creditIndex_;
-}
-
 MemberPointsSlipPrinter& TillProviders::memberPointsSlipPrinterProvider() {
   if (!memberPointsSlips_) {
     memberPointsSlips_ = std::make_unique<MemberPointsSlipPrinter>(sendThrough(escPosTransportProvider()), scheduler_);

@@ -15,7 +15,6 @@
 #include "features/till/till_sale_services.hpp"
 #include "features/till/member_store_holder.hpp"
 #include "services/catalog/member_event_list.hpp"
-#include "services/catalog/member_history_index.hpp"
 #include "features/till/till_sync_state.hpp"
 #include "domain/models/member_balance_event.hpp"
 #include "domain/models/promotion.hpp"
@@ -96,9 +95,6 @@ class TillProviders {
   // Newest first, the events shared with the member store.
   StateHolder<MemberEventList<MemberPointsEvent>> memberPointsHistoryProvider;
   StateHolder<MemberEventList<MemberCreditEvent>> memberCreditHistoryProvider;
-  // The two histories by member, brought to the holders' lists at each read.
-  const MemberHistoryIndex<MemberPointsEvent>& memberPointsHistoryIndex();
-  const MemberHistoryIndex<MemberCreditEvent>& memberCreditHistoryIndex();
   StateHolder<std::vector<std::string>> promoGiftHintsProvider;
   StateHolder<std::optional<std::string>> tillFlashMessageProvider;
   StateHolder<double> deliveryFeeProvider{0.0};
@@ -289,8 +285,6 @@ class TillProviders {
   std::unique_ptr<ReceiptPrinter> receiptPrinter_;
   std::unique_ptr<MemberPointsSlipPrinter> memberPointsSlips_;
   std::unique_ptr<MemberCardSlipPrinter> memberCardSlips_;
-  MemberHistoryIndex<MemberPointsEvent> pointsIndex_;
-  MemberHistoryIndex<MemberCreditEvent> creditIndex_;
   UsbEscPosService usbPrinters_;
   std::unique_ptr<PrinterProbe> printerProbe_;
   std::shared_ptr<const PdfPageSource> pdfPages_;
