@@ -289,7 +289,9 @@ PaySheetServices AppComposition::paySheetServices() {
           .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
           .memberJoinQr = showMemberJoinQrDialog,
           .printMemberCard = [this](const Member& member,
-                                    const ShopSettings& settings) { return memberCardPrinter().print(member, settings); }};
+                                    const ShopSettings& settings) {
+            return hub_.memberCardSlipPrinterProvider().print(member, settings);
+          }};
 }
 
 SalesHistoryServices AppComposition::salesHistoryServices() {
@@ -368,7 +370,9 @@ MemberPagesServices AppComposition::memberPagesServices() {
             return hub_.memberPointsSlipPrinterProvider().print(event, member, settings);
           },
           .printCardSlip = [this](const Member& member,
-                                  const ShopSettings& settings) { return memberCardPrinter().print(member, settings); },
+                                  const ShopSettings& settings) {
+            return hub_.memberCardSlipPrinterProvider().print(member, settings);
+          },
           .previewCardPdf = [this](std::vector<Member> members,
                                    const ShopSettings& settings) {
             return MemberCardPdf::previewPrint(
@@ -383,15 +387,6 @@ std::function<Future<void>(QWidget*, std::string)> AppComposition::memberPointsS
   return [this](QWidget* context, std::string memberId) {
     return openMemberPointsSheet(context, memberPagesServices(), std::move(memberId));
   };
-}
-
-MemberCardSlipPrinter& AppComposition::memberCardPrinter() {
-  if (!memberCards_) {
-    memberCards_ = std::make_unique<MemberCardSlipPrinter>(
-        sendThrough(hub_.escPosTransportProvider()),
-        [this](const Member& member) { return memberCloud_.pointCards().prepare(member); }, scheduler_);
-  }
-  return *memberCards_;
 }
 
 ReportDataHolders& AppComposition::reportData() {

@@ -54,7 +54,6 @@
 #include "services/payments/edc_charge_service.hpp"
 #include "services/payments/edc_settings_store.hpp"
 #include "services/payments/edc_terminal_registry.hpp"
-#include "services/print/member_card_slip_printer.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/hardware/qt_device_location.hpp"
@@ -87,7 +86,6 @@ class AppComposition {
   PaySheetServices paySheetServices();
   // What the sales history and its bill pages reach.
   SalesHistoryServices salesHistoryServices();
-  MemberCardSlipPrinter& memberCardPrinter();
   // What the members, points and credit pages reach beyond the hub.
   MemberPagesServices memberPagesServices();
   // What the payment settings pages reach, with their way back.
@@ -163,8 +161,6 @@ class AppComposition {
   QtHttpClient productImages_;
   QtDeviceLocation deviceLocation_;
   MemberCloudComposition memberCloud_;
-  // Made at the first card print, over the hub's printer transport.
-  std::unique_ptr<MemberCardSlipPrinter> memberCards_;
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;
   // What a completed sale reaches: its upload, stations, coupons and alerts.

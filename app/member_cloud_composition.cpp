@@ -26,6 +26,7 @@ MemberCloudHookup MemberCloudComposition::hookup() {
                  std::function<void(std::exception_ptr)> onError) {
             return joins_.watchPending(storeId, std::move(onPending), std::move(onError));
           },
+      .preparePointCard = [this](const Member& member) { return pointCards_.prepare(member); },
   };
 }
 

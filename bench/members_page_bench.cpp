@@ -107,6 +107,10 @@ void BM_MembersPageWalk(benchmark::State& state) {
   const fs::path folder = benchFolder("tamberlo_members_page_");
   {
     BenchTill till(folder);
+    // The store is up before the lists, as after a sign-in: the first save
+    // is then a save, not the store's start.
+    till.hub.memberStoreProvider();
+    till.loop.runUntilIdle();
     seed(till.hub);
     PosNavigator navigator(till.loop);
     navigator.resize(1280, 720);

@@ -23,6 +23,7 @@
 #include "platform/uuid/uuid.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/pos_buttons.hpp"
+#include "ui/pos_record_tile.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_dialog_frame.hpp"
@@ -402,17 +403,19 @@ void AdminMembersPage::printMemberCard(const Member& member) {
   showFormDialog<bool>(this, []() -> QWidget* {
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
+    content->setMinimumWidth(260);
     auto* frame = new PosDialogFrame("พิมพ์บัตรสมาชิก", content);
     frame->setObjectName("member_card_choice");
     const std::tuple<const char*, const char*, const char*, bool> options[] = {
         {"member_card_slip", "พิมพ์เครื่องปริ้นสลิป", "ใช้เครื่องพิมพ์สลิป USB/LAN ที่ตั้งค่าไว้ · 58/80 มม.", true},
         {"member_card_pdf", "พิมพ์บัตร / PDF", "เปิดหน้าต่างพิมพ์บัตรขนาด 85.6 × 54 มม.", false}};
+    // Tiles rather than buttons: a phone's width wraps the subtitles.
     for (const auto& [name, title, subtitle, slip] : options) {
-      auto* button = makePosButton(PosButtonKind::outlined, QString(title) + "\n" + subtitle);
-      button->setObjectName(name);
-      button->setMinimumHeight(64);
-      QObject::connect(button, &QPushButton::clicked, frame, [frame, slip = slip] { frame->close(slip); });
-      layout->addWidget(button);
+      auto* tile = new PosRecordTile({.title = PosRecordTile::titleText(title),
+                                      .subtitle = PosRecordTile::subtitleText(subtitle),
+                                      .onTap = [frame, slip = slip] { frame->close(slip); }});
+      tile->setObjectName(name);
+      layout->addWidget(tile);
     }
     return frame;
   }).onComplete([self, member](const Future<std::optional<bool>>& choice) {

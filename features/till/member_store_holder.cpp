@@ -24,6 +24,7 @@ MemberCloudHookup offlineMemberCloud() {
       .watchPending = [](const std::string&, std::function<void(bool)>, std::function<void(std::exception_ptr)>) {
         return Subscription();
       },
+      .preparePointCard = [notReady](const Member&) { return Future<std::string>::error(notReady()); },
   };
 }
 

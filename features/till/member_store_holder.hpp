@@ -25,6 +25,8 @@ using WatchPendingJoins = std::function<Subscription(const std::string& storeId,
 struct MemberCloudHookup {
   MemberCloudOperations operations;
   WatchPendingJoins watchPending;
+  // The member's point card link, as the printed card's QR carries it.
+  std::function<Future<std::string>(const Member&)> preparePointCard;
 };
 
 // The hook-up of a till without a cloud client: every cloud step fails

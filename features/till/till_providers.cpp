@@ -331,6 +331,16 @@ EscPosTransport& TillProviders::escPosTransportProvider() {
   return *transport_;
 }
 
+MemberCardSlipPrinter& TillProviders::memberCardSlipPrinterProvider() {
+  if (!memberCardSlips_) {
+    auto prepare = memberCloud_ ? memberCloud_->preparePointCard : nullptr;
+    if (!prepare) prepare = offlineMemberCloud().preparePointCard;
+    memberCardSlips_ = std::make_unique<MemberCardSlipPrinter>(sendThrough(escPosTransportProvider()),
+                                                               std::move(prepare), scheduler_);
+  }
+  return *memberCardSlips_;
+}
+
 MemberPointsSlipPrinter& TillProviders::memberPointsSlipPrinterProvider() {
   if (!memberPointsSlips_) {
     memberPointsSlips_ = std::make_unique<MemberPointsSlipPrinter>(sendThrough(escPosTransportProvider()), scheduler_);

@@ -42,6 +42,7 @@
 #include "services/print/printer_probe.hpp"
 #include "services/print/usb_esc_pos_service.hpp"
 #include "services/print/lan_esc_pos_service.hpp"
+#include "services/print/member_card_slip_printer.hpp"
 #include "services/print/member_points_slip_printer.hpp"
 #include "services/print/payment_qr_picture.hpp"
 #include "services/print/receipt_printer.hpp"
@@ -167,6 +168,9 @@ class TillProviders {
   ReceiptPrinter& receiptPrinterProvider();
   // One slip per change of a member's points, through the transport.
   MemberPointsSlipPrinter& memberPointsSlipPrinterProvider();
+  // Member cards as pictures on the slip printer, through the transport;
+  // the card links come from the member cloud's hook-up.
+  MemberCardSlipPrinter& memberCardSlipPrinterProvider();
   // The device checks of the till's status header.
   PrinterProbe& printerProbeProvider();
   // Both label printers over Bluetooth go through methodChannels and are
@@ -280,6 +284,7 @@ class TillProviders {
   PaymentQrPictureLoader paymentQrPictures_;
   std::unique_ptr<ReceiptPrinter> receiptPrinter_;
   std::unique_ptr<MemberPointsSlipPrinter> memberPointsSlips_;
+  std::unique_ptr<MemberCardSlipPrinter> memberCardSlips_;
   UsbEscPosService usbPrinters_;
   std::unique_ptr<PrinterProbe> printerProbe_;
   std::shared_ptr<const PdfPageSource> pdfPages_;

@@ -148,6 +148,28 @@ TEST_F(ProgramAtLogin, TheMembersRouteAndItsPointsRuleButtonOpenTheirPages) {
   }));
 }
 
+// The hub's members tile opens the members page, with its way back to the hub.
+TEST_F(ProgramAtLogin, TheHubsMembersTileOpensTheMembersPage) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  window_->findChild<TamberloApp*>()->router().go("/admin");
+  ASSERT_TRUE(click("admin_tile_สมาชิก · แต้ม · เงินเซนต์"));
+  const auto membersShown = [&] {
+    for (auto* page : window_->findChildren<AdminMembersPage*>()) {
+      if (page->isVisible()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(runProgramUntil(membersShown));
+  QWidget* back = nullptr;
+  for (auto* button : window_->findChildren<QWidget*>("admin_back")) {
+    if (button->isVisible()) back = button;
+  }
+  ASSERT_NE(back, nullptr);
+  QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+  EXPECT_TRUE(runProgramUntil([&] { return !membersShown() && shown("admin_tile_สมาชิก · แต้ม · เงินเซนต์"); }));
+}
+
 // The pay sheet's settings link puts the payment settings over the till
 // and is done once they close.
 TEST_F(ProgramAtLogin, ThePaySheetsSettingsLinkOpensThePaymentSettingsOverTheTill) {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "services/catalog/member_csv.hpp"
 #include "services/print/member_card_pdf.hpp"
@@ -179,6 +181,64 @@ TEST(MembersCardPdfTest, TheCardPdfGoesToThePrintDialogOrTellsTheCardsMessage) {
   EXPECT_EQ(dialog.requests.size(), 1u);
   EXPECT_TRUE(world.noticeText().startsWith("พิมพ์บัตรไม่สำเร็จ: ")) << world.noticeText().toStdString();
   EXPECT_GT(world.noticeText().size(), QString("พิมพ์บัตรไม่สำเร็จ: ").size());
+}
+
+}  // namespace
+}  // namespace tamberlo::testing
+
+namespace tamberlo::testing {
+namespace {
+
+// The hub's card printer takes the card link from the member cloud's
+// hook-up and sends the picture to the LAN slip printer.
+TEST(MembersCardSlipTest, TheHubsCardPrinterSendsTheCardOrTellsWhyNot) {
+  struct Case {
+    const char* name;
+    bool cardLinks;
+    QString notice;
+  };
+  const Case cases[] = {
+      {"with card links", true, "ส่งบัตรสมาชิกไปยังเครื่องพิมพ์สลิปแล้ว"},
+      {"without a cloud", false, "พิมพ์บัตรไม่สำเร็จ: คลาวด์ยังไม่พร้อม"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    QObject::connect(&printer, &QTcpServer::newConnection, [&] {
+      QTcpSocket* peer = printer.nextPendingConnection();
+      QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
+    });
+    MembersPageWorld world;
+    if (c.cardLinks) {
+      MemberCloudHookup hookup = offlineMemberCloud();
+      hookup.preparePointCard = [](const Member& m) { return Future<std::string>::value("https://tamberlo.test/p/" + m.id); };
+      world.hub.useMemberCloud(std::move(hookup));
+    }
+    ShopSettings settings = world.hub.shopSettingsProvider.value();
+    settings.slipPrinter.device.enabled = true;
+    settings.slipPrinter.device.host = "127.0.0.1";
+    settings.slipPrinter.device.port = printer.serverPort();
+    world.hub.shopSettingsProvider.set(settings);
+    world.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
+    MemberPagesServices services = world.services();
+    services.printCardSlip = [&](const Member& member, const ShopSettings& at) {
+      return world.hub.memberCardSlipPrinterProvider().print(member, at);
+    };
+    world.page = world.harness.mount(new AdminMembersPage(services));
+    world.harness.settle();
+    world.page->printMemberCard(world.held("m_a"));
+    world.harness.settle();
+    world.tap("member_card_slip");
+    for (int turn = 0; turn < 4000 && world.noticeText() != c.notice; ++turn) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      world.harness.advance(std::chrono::milliseconds(5));
+    }
+    for (int turn = 0; turn < 200 && c.cardLinks; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(world.noticeText(), c.notice);
+    EXPECT_EQ(received.startsWith(QByteArray("\x1b\x40", 2)), c.cardLinks);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "features/admin/settings_points_page.hpp"
+#include "services/print/member_card_pdf.hpp"
 #include "tests/features/admin/members_page_world.hpp"
+#include "tests/support/poppler_tools.hpp"
+#include "tests/support/recording_pdf_print_dialog.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -76,6 +79,36 @@ TEST(MembersScreensTest, PointsRuleForTheOwnerAndAViewer) {
       world.harness.settle();
       world.harness.savePng(shotName(owner ? "points_rule" : "points_rule_viewer", size));
     }
+  }
+}
+
+// The join QR, the card print choice and the card PDF as pdftoppm draws it.
+TEST(MembersScreensTest, JoinQrCardChoiceAndCardPdf) {
+  for (const QSize size : {QSize(390, 844), QSize(1280, 720)}) {
+    MembersPageWorld world(size);
+    seedMembers(world);
+    RecordingPdfPrintDialog dialog;
+    MemberPagesServices services = world.services();
+    services.previewCardPdf = [&](std::vector<Member> members, const ShopSettings& settings) {
+      return MemberCardPdf::previewPrint(
+          std::move(members), settings,
+          [](const Member& m) { return Future<std::string>::value("https://tamberlo.test/p/" + m.id); }, dialog);
+    };
+    world.page = world.harness.mount(new AdminMembersPage(services));
+    world.harness.settle();
+    world.tap("members_join_qr");
+    world.harness.savePng(shotName("member_join_qr", size));
+    for (QPushButton* button : world.harness.window().findChildren<QPushButton*>()) {
+      if (button->isVisible() && button->text() == "ปิด") world.harness.click(button);
+    }
+    world.harness.settle();
+    world.page->printMemberCard(world.held("m_a"));
+    world.harness.settle();
+    world.harness.savePng(shotName("member_card_choice", size));
+    world.tap("member_card_pdf");
+    world.harness.advance(std::chrono::seconds(1));
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    saveReviewShot(pdfPage(dialog.requests[0].pdf, 1, 150), shotName("member_card_pdf", size) + ".png");
   }
 }
 
