@@ -8,6 +8,7 @@
 #include "features/admin/admin_hub_tile.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/report_intro.hpp"
+#include "features/admin/reports/report_scroll_column.hpp"
 #include "features/till/till_icons.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
@@ -97,14 +98,8 @@ AdminReportsPage::AdminReportsPage(ReportPageServices services, QWidget* parent)
       s_(std::move(services)) {
   setObjectName("AdminReportsPage");
   connect(findChild<QToolButton*>("reports_refresh"), &QToolButton::clicked, this, [this] { refresh(); });
-  auto* scroll = new QScrollArea;
+  auto [scroll, column] = makeReportScrollColumn(QMargins(16, 16, 16, 24), 14, true);
   scroll->setObjectName("reports_hub_scroll");
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 16, 16, 24);
-  column->setSpacing(14);
   column->addWidget(new ReportIntro("รายงานของร้าน", "ติดตามยอดขาย สินค้า สมาชิก และภาษีในที่เดียว"));
   auto* heading = new QLabel("เลือกประเภทรายงาน");
   PosTheme::thai(pos_colors::color(pos_colors::kInk), 17, 700).applyTo(heading);
@@ -118,7 +113,6 @@ AdminReportsPage::AdminReportsPage(ReportPageServices services, QWidget* parent)
   }
   column->addWidget(new AdminHubTileGrid(std::move(tiles), 3));
   column->addStretch(1);
-  scroll->setWidget(content);
   auto* bodyColumn = new QVBoxLayout(body());
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);

@@ -19,6 +19,7 @@
 #include "features/admin/reports/report_notice.hpp"
 #include "features/admin/reports/report_panel.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
+#include "features/admin/reports/report_scroll_column.hpp"
 #include "features/admin/reports/report_stat_card.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
@@ -103,21 +104,13 @@ AdminSalesOverviewPage::AdminSalesOverviewPage(ReportPageServices services, QWid
       s_(std::move(services)) {
   setObjectName("AdminSalesOverviewPage");
   connect(findChild<QToolButton*>("overview_export"), &QToolButton::clicked, this, [this] { exportCsv(); });
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 12, 16, 24);
-  column->setSpacing(12);
+  auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 24), 12);
   column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
   column->addWidget(new ReportDataStatus(s_.reports, false, std::nullopt));
   report_ = new QVBoxLayout;
   report_->setSpacing(12);
   column->addLayout(report_);
   column->addStretch(1);
-  scroll->setWidget(content);
   auto* bodyColumn = new QVBoxLayout(body());
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);

@@ -14,6 +14,7 @@
 #include "features/admin/reports/report_data_status.hpp"
 #include "features/admin/reports/report_figure_tile.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
+#include "features/admin/reports/report_scroll_column.hpp"
 #include "features/admin/reports/report_tile_list.hpp"
 #include "features/till/till_providers.hpp"
 #include "ui/pos_buttons.hpp"
@@ -101,14 +102,7 @@ AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget*
                    new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminSalesProfitPage");
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(10);
+  auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 16), 10);
   note_ = profitText("", 12, 600, pos_colors::kSlate, "profit_note");
   column->addWidget(note_);
   column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
@@ -142,7 +136,6 @@ AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget*
   serviceList_->setMinimumHeight(300);
   serviceColumn->addWidget(serviceList_);
   column->addWidget(services_);
-  scroll->setWidget(content);
   auto* bodyColumn = new QVBoxLayout(body());
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);

@@ -19,6 +19,7 @@
 #include "features/admin/reports/report_notice.hpp"
 #include "features/admin/reports/report_panel.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
+#include "features/admin/reports/report_scroll_column.hpp"
 #include "features/till/till_icons.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
@@ -85,14 +86,7 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   connect(findChild<QToolButton*>("shop_report_refresh"), &QToolButton::clicked, this, [this] { refresh(); });
   export_ = findChild<QToolButton*>("shop_report_export");
   connect(export_, &QToolButton::clicked, this, [this] { exportCsv(); });
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(10);
+  auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 16), 10);
   auto* periodBox = new QWidget;
   auto* periodColumn = new QVBoxLayout(periodBox);
   periodColumn->setContentsMargins(0, 0, 0, 0);
@@ -141,7 +135,6 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   empty_ = reportEmptyText("ไม่มีข้อมูลในช่วงวันที่เลือก", "shop_report_empty");
   column->addWidget(empty_);
   column->addStretch(0);
-  scroll->setWidget(content);
   auto* bodyColumn = new QVBoxLayout(body());
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);

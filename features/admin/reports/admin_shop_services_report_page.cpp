@@ -15,6 +15,7 @@
 #include "features/admin/reports/report_figure_tile.hpp"
 #include "features/admin/reports/report_notice.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
+#include "features/admin/reports/report_scroll_column.hpp"
 #include "features/admin/reports/report_tile_list.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/pos_chip.hpp"
@@ -75,14 +76,7 @@ AdminShopServicesReportPage::AdminShopServicesReportPage(ReportPageServices serv
       s_(std::move(services)) {
   setObjectName("AdminShopServicesReportPage");
   connect(findChild<QToolButton*>("services_export"), &QToolButton::clicked, this, [this] { exportCsv(); });
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(10);
+  auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 16), 10);
   column->addWidget(servicesText("เติมเงิน · โอนเงิน · ชำระบิล — ไม่รวมในยอดขายสินค้าและภาษี · ต้นทุน 0", 12, 600,
                                  pos_colors::kSlate, "services_note"));
   column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
@@ -102,7 +96,6 @@ AdminShopServicesReportPage::AdminShopServicesReportPage(ReportPageServices serv
   list_->setObjectName("services_list");
   list_->setMinimumHeight(460);
   column->addWidget(list_, 1);
-  scroll->setWidget(content);
   auto* bodyColumn = new QVBoxLayout(body());
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);

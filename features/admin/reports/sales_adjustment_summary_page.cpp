@@ -16,6 +16,7 @@
 #include "core/format/slip_money.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/report_data_status.hpp"
+#include "features/admin/reports/report_scroll_column.hpp"
 #include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
@@ -151,15 +152,9 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   refused_->setObjectName("adjustments-refused");
   refused_->setAlignment(Qt::AlignCenter);
   outer->addWidget(refused_);
-  auto* scroll = new QScrollArea;
+  auto [scroll, column] = makeReportScrollColumn(QMargins(16, 8, 16, 24), 10, true);
   scroll->setObjectName("adjustments-scroll");
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   content_ = scroll;
-  auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(16, 8, 16, 24);
-  column->setSpacing(10);
   selector_ = new PosPeriodSelector(s_.clock, period_, {.onChanged = [this](const ReportPeriod& p) { setPeriod(p); },
                                                         .keyPrefix = "adjustments"});
   column->addWidget(selector_);
@@ -252,7 +247,6 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   productColumn->addWidget(productsEmpty_);
   column->addWidget(section("สรุปตามสินค้า", "รวมทั้งช่วงวันที่และการค้นหา", "adjustments-products-section", productBox));
   column->addStretch();
-  scroll->setWidget(box);
   outer->addWidget(scroll, 1);
 
   watches_.push_back(s_.hub.staffPermissionsProvider().listen([this](const auto&) { render(); }));
