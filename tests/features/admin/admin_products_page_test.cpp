@@ -49,6 +49,12 @@ class AdminProductsPageTest : public ::testing::Test {
     world.runUntil([page] { return !page->importing() && page->settled(); });
   }
 
+  // A sort is applied on a worker: the chip's tap, then until it shows.
+  void sortBy(AdminProductsPage* page, const char* chip) {
+    world.click(chip);
+    ASSERT_TRUE(world.runUntil([page] { return page->settled(); }));
+  }
+
   ProductPagesWorld world;
 };
 
@@ -58,14 +64,14 @@ TEST_F(AdminProductsPageTest, TheRouteOpensNewestFirstAndTheSortChipsTurnAsTheyS
   ASSERT_TRUE(page);
   EXPECT_EQ(shownIds(page), (std::vector<std::string>{"p_new", "p_old", "p_none"})) << "no date sorts as the oldest";
   EXPECT_EQ(page->summaryText(), "เรียง: วันที่แก้ไข · มาก → น้อย · 3 รายการ");
-  world.click("product_sort_0");
+  sortBy(page, "product_sort_0");
   EXPECT_EQ(shownIds(page), (std::vector<std::string>{"p_none", "p_old", "p_new"}));
-  world.click("product_sort_0");
+  sortBy(page, "product_sort_0");
   EXPECT_EQ(page->summaryText(), "เรียง: วันที่แก้ไข · มาก → น้อย · 3 รายการ");
-  world.click("product_sort_1");
+  sortBy(page, "product_sort_1");
   EXPECT_EQ(page->summaryText(), "เรียง: ชื่อ · น้อย → มาก · 3 รายการ");
   EXPECT_EQ(shownIds(page), (std::vector<std::string>{"p_new", "p_old", "p_none"}));
-  world.click("product_sort_3");
+  sortBy(page, "product_sort_3");
   EXPECT_FALSE(page->query().ascending) << "price starts descending";
 }
 
