@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -65,6 +69,15 @@ struct PrivacyWorld {
     auth.click(name);
     auth.harness.advance(std::chrono::milliseconds(400));
     auth.harness.settle();
+  }
+  // Settles until `done`: the local clean-up plans on worker threads.
+  bool settleUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      auth.harness.settle();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return done();
   }
 
   AuthWorld auth;
@@ -209,12 +222,14 @@ TEST(OwnerAccountDeletionPanel, CompletedButNotCleanedOffersOnlyACheckOfTheState
   world.deletion.server.status = "completed";
   world.deletion.prefs.failWrites(true);
   world.tap("account_deletion_refresh");
+  ASSERT_TRUE(world.settleUntil([&] { return world.auth.find("account_deletion_error") != nullptr; }));
   EXPECT_EQ(world.text("account_deletion_status"), "ลบบัญชีแล้ว · กำลังลบข้อมูลในเครื่อง");
   EXPECT_NE(world.auth.find("account_deletion_refresh"), nullptr);
   EXPECT_EQ(world.auth.find("deletion_back_login"), nullptr);
   EXPECT_EQ(world.text("account_deletion_error"), "ลบบัญชีแล้ว แต่ข้อมูลในเครื่องยังลบไม่ครบ กดตรวจสถานะเพื่อลองต่อ");
   world.deletion.prefs.failWrites(false);
   world.tap("account_deletion_refresh");
+  ASSERT_TRUE(world.settleUntil([&] { return world.auth.find("deletion_back_login") != nullptr; }));
   EXPECT_EQ(world.text("account_deletion_status"), "ลบบัญชีและข้อมูลตามขอบเขตที่ยืนยันแล้ว");
   world.tap("deletion_back_login");
   EXPECT_EQ(world.auth.went, (std::vector<std::string>{"/login"}));
