@@ -108,10 +108,11 @@ void sunkCostColumns(QHBoxLayout* row, QWidget* position, QWidget* product, QWid
 
 void styleSunkCostCard(QPushButton* card, ElidedLabel* label, QLabel* text, bool selected) {
   card->setChecked(selected);
-  // Colours by palette: a style sheet per tap would polish the cards again.
   const QColor ink = pos_colors::color(selected ? pos_colors::kWhite : pos_colors::kInk);
   label->setTextColor(ink);
-  PosTextStyle{.color = ink}.applyTo(text);
+  // The line's own colour rule: under the program's style sheet a palette
+  // colour inside the styled card does not hold.
+  text->setStyleSheet(QString("color: %1;").arg(ink.name()));
 }
 
 // A small gold medal on its ribbon, for the marked ranges.
