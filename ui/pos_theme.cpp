@@ -12,12 +12,12 @@ namespace {
 
 using namespace pos_colors;
 
-struct RoleSpec {
+struct RoleType {
   int size;
   int weight;
 };
 
-RoleSpec roleSpec(PosTextRole role) {
+RoleType roleType(PosTextRole role) {
   switch (role) {
     case PosTextRole::displayLarge: return {57, 400};
     case PosTextRole::displayMedium: return {45, 400};
@@ -169,7 +169,7 @@ PosTextStyle PosTheme::thai(std::optional<QColor> color, std::optional<int> pixe
 }
 
 PosTextStyle PosTheme::textStyle(PosTextRole role) {
-  const RoleSpec roleStyle = roleSpec(role);
+  const RoleType roleStyle = roleType(role);
   std::optional<QColor> c;
   if (isBodyOrDisplay(role)) c = color(kInk);
   return thai(c, roleStyle.size, roleStyle.weight);

@@ -122,18 +122,18 @@ SettingsCustomerDisplayPage::SettingsCustomerDisplayPage(SettingsCustomerDisplay
   column->addWidget(displayText("รูปบนจอตอนรอซื้อ", 18, 800));
   column->addWidget(displayText("แสดงเต็มพื้นที่แดงตอน「กำลังเลือกซื้อสินค้า」\nมีหลายรูปจะสลับอัตโนมัติประมาณทุก 5 วินาที", 13,
                                 400, pos_colors::kSlate));
-  QVBoxLayout* spec = nullptr;
-  QWidget* specCard = settingsCard(&spec, "display_spec_card");
-  spec->addWidget(displayText("ชนิดไฟล์และขนาดที่แนะนำ", 15, 800));
+  QVBoxLayout* fileHints = nullptr;
+  QWidget* fileHintsCard = settingsCard(&fileHints, "display_file_hints_card");
+  fileHints->addWidget(displayText("ชนิดไฟล์และขนาดที่แนะนำ", 15, 800));
   for (const char* line : {"ไฟล์: JPG / JPEG / PNG / WebP", "สัดส่วน: แนวนอน 16:9 (แนะนำ 1920×1080)",
                            "ขนาดขั้นต่ำที่ใช้ได้: 1280×720", "ขนาดไฟล์: ไม่เกิน 2 MB ต่อรูป (บีบอัดอัตโนมัติ)",
                            "จำนวน: สูงสุด 6 รูป"}) {
     auto* row = new QHBoxLayout;
     row->addWidget(displayText("●", 10, 700, pos_colors::kBrand), 0, Qt::AlignTop);
     row->addWidget(displayText(line, 13, 500), 1);
-    spec->addLayout(row);
+    fileHints->addLayout(row);
   }
-  column->addWidget(specCard);
+  column->addWidget(fileHintsCard);
   preview_ = new QStackedWidget;
   preview_->addWidget(emptyPreview());
   auto* stripScroll = new QScrollArea;

@@ -49,13 +49,13 @@ QLabel* couponReportText(const QString& text, int size, int weight, QRgb color) 
   return label;
 }
 
-struct CouponChipSpec {
+struct CouponChipEntry {
   CouponFilter filter;
   const char* label;
   QRgb color;
 };
 
-constexpr CouponChipSpec kCouponChips[] = {
+constexpr CouponChipEntry kCouponChips[] = {
     {CouponFilter::all, "ทั้งหมด", kCouponAllColor},
     {CouponFilter::usable, "ใช้ได้", 0xFF1B7A4A},
     {CouponFilter::redeemed, "ใช้แล้ว", 0xFF3D5A80},
@@ -115,11 +115,11 @@ AdminCouponReportPage::AdminCouponReportPage(ReportPageServices services, Receip
   column->addWidget(errorLine_);
   auto* chipBox = new QWidget;
   auto* chipRow = new WrapLayout(chipBox, 8, 8);
-  for (const CouponChipSpec& spec : kCouponChips) {
+  for (const CouponChipEntry& entry : kCouponChips) {
     auto* chip = new QPushButton;
-    chip->setObjectName(QString("coupon_chip_") + couponFilterFileWord(spec.filter));
+    chip->setObjectName(QString("coupon_chip_") + couponFilterFileWord(entry.filter));
     chip->setCursor(Qt::PointingHandCursor);
-    connect(chip, &QPushButton::clicked, this, [this, filter = spec.filter] { setFilter(filter); });
+    connect(chip, &QPushButton::clicked, this, [this, filter = entry.filter] { setFilter(filter); });
     chipRow->addWidget(chip);
     chips_.push_back(chip);
   }
@@ -183,9 +183,9 @@ void AdminCouponReportPage::rebuild() {
   shown_ = filterCoupons(coupons_, s_.reports.reportPeriod().value(), filter_, search_->text().toStdString(), s_.clock);
   const CouponCounts counts = countCoupons(coupons_, s_.clock);
   for (size_t i = 0; i < chips_.size(); ++i) {
-    const CouponChipSpec& spec = kCouponChips[i];
-    chips_[i]->setText(QString("%1\n%2").arg(spec.label).arg(counts.of(spec.filter)));
-    styleCouponChip(chips_[i], spec.color, spec.filter == filter_);
+    const CouponChipEntry& entry = kCouponChips[i];
+    chips_[i]->setText(QString("%1\n%2").arg(entry.label).arg(counts.of(entry.filter)));
+    styleCouponChip(chips_[i], entry.color, entry.filter == filter_);
   }
   errorLine_->setText(error_);
   errorLine_->setVisible(!error_.isEmpty());

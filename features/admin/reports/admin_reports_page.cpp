@@ -62,8 +62,8 @@ QToolButton* makeReportExportButton(const char* key, const QString& tooltip) {
   return button;
 }
 
-std::vector<ReportHubTileSpec> reportHubTiles() {
-  std::vector<ReportHubTileSpec> tiles{
+std::vector<ReportHubEntry> reportHubTiles() {
+  std::vector<ReportHubEntry> tiles{
       {"dashboard", "แดชบอร์ดการขาย", "ยอดขาย · กำไร · สินค้าขายดี · ช่องทางชำระเงิน", "/admin/reports/dashboard"},
       {"assignment_return", "สรุปยกเลิกสินค้า / ใบลดหนี้", "ยกเลิกทั้งบิล · คืนรายสินค้า · ยอดลดหนี้ · VAT ที่ลด",
        "/admin/reports/adjustment-summary"},
@@ -75,7 +75,7 @@ std::vector<ReportHubTileSpec> reportHubTiles() {
                                                    : "เลือกวัน/ช่วงวันที่ · ค้นหา · Export CSV",
                      "/admin/reports/detail/" + std::string(toName(kind))});
   }
-  const std::vector<ReportHubTileSpec> rest{
+  const std::vector<ReportHubEntry> rest{
       {"bar_chart", "รายงานยอดขาย", "ยอดขายสินค้า · ไม่รวมบริการหน้าร้าน", "/admin/reports/sales"},
       {"insights", "สรุปยอดขาย · ต้นทุน · กำไร", "สินค้าเท่านั้น · ไม่รวมเติมเงิน/โอน/ชำระบิล", "/admin/reports/profit"},
       {"phone_android", "รายงานบริการหน้าร้าน", "เติมเงิน · โอนเงิน · ชำระบิล · ค่าบริการ · Export CSV",
@@ -105,10 +105,10 @@ AdminReportsPage::AdminReportsPage(ReportPageServices services, QWidget* parent)
   PosTheme::thai(pos_colors::color(pos_colors::kInk), 17, 700).applyTo(heading);
   column->addWidget(heading);
   std::vector<QWidget*> tiles;
-  for (const ReportHubTileSpec& spec : reportHubTiles()) {
-    auto* tile = new AdminHubTile(spec.icon, spec.title, spec.subtitle,
-                                  [push = s_.push, route = spec.route] { push(route); });
-    if (spec.route == "/admin/reports/dashboard") tile->setObjectName("reports_sales_dashboard");
+  for (const ReportHubEntry& entry : reportHubTiles()) {
+    auto* tile = new AdminHubTile(entry.icon, entry.title, entry.subtitle,
+                                  [push = s_.push, route = entry.route] { push(route); });
+    if (entry.route == "/admin/reports/dashboard") tile->setObjectName("reports_sales_dashboard");
     tiles.push_back(tile);
   }
   column->addWidget(new AdminHubTileGrid(std::move(tiles), 3));

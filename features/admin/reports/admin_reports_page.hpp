@@ -12,7 +12,7 @@ class QToolButton;
 namespace tamberlo {
 
 // One tile of the reports hub.
-struct ReportHubTileSpec {
+struct ReportHubEntry {
   std::string icon;
   QString title;
   QString subtitle;
@@ -22,7 +22,7 @@ struct ReportHubTileSpec {
 // The hub's tiles in order: the dashboard, the adjustment summary, one per
 // detailed kind but after-sales, then the sales, profit, service, coupon,
 // contact and tax pages.
-std::vector<ReportHubTileSpec> reportHubTiles();
+std::vector<ReportHubEntry> reportHubTiles();
 
 // The back office's reports hub: a banner, a heading and a tile per report;
 // a tile pushes its report on top of the hub. Its one action reloads the

@@ -56,7 +56,7 @@ class ReportPagesTest : public ::testing::Test {
 };
 
 TEST_F(ReportPagesTest, TheHubListsThirtyTilesWithoutAfterSales) {
-  const std::vector<ReportHubTileSpec> tiles = reportHubTiles();
+  const std::vector<ReportHubEntry> tiles = reportHubTiles();
   ASSERT_EQ(tiles.size(), 30u);
   EXPECT_EQ(tiles[0].route, "/admin/reports/dashboard");
   EXPECT_EQ(tiles[1].route, "/admin/reports/adjustment-summary");
@@ -67,7 +67,7 @@ TEST_F(ReportPagesTest, TheHubListsThirtyTilesWithoutAfterSales) {
   EXPECT_EQ(tiles[19].subtitle, "เลือกวัน/ช่วงวันที่ · ค้นหา · Export CSV");
   EXPECT_EQ(tiles[21].route, "/admin/reports/sales");
   EXPECT_EQ(tiles[29].route, "/admin/tax-buyers");
-  for (const ReportHubTileSpec& tile : tiles) EXPECT_EQ(tile.route.find("afterSales"), std::string::npos);
+  for (const ReportHubEntry& tile : tiles) EXPECT_EQ(tile.route.find("afterSales"), std::string::npos);
 }
 
 TEST_F(ReportPagesTest, HubTilesPushTheirReportAndTheBackButtonGoesToTheBackOffice) {
