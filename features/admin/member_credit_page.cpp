@@ -87,20 +87,8 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   balance_ = posWrappedLabel("", 14, pos_colors::kSlate, 700);
   balance_->setObjectName("credit_balance");
   layout->addWidget(balance_);
-  auto* modeRow = new QHBoxLayout;
   modes_ = new QButtonGroup(this);
-  const std::pair<const char*, const char*> modes[] = {{"set", "กำหนด"}, {"add", "เติม"}, {"sub", "หัก"}};
-  for (const auto& [mode, label] : modes) {
-    auto* button = makePosButton(PosButtonKind::outlined, label);
-    styleModeButton(button);
-    button->setObjectName(QString("credit_mode_") + mode);
-    button->setChecked(mode_ == mode);
-    const std::string chosen = mode;
-    connect(button, &QPushButton::clicked, this, [this, chosen] { setMode(chosen); });
-    modes_->addButton(button);
-    modeRow->addWidget(button, 1);
-  }
-  layout->addLayout(modeRow);
+  layout->addLayout(memberModeRow(modes_, "credit_mode_", {"กำหนด", "เติม", "หัก"}, mode_, [this](const std::string& mode) { setMode(mode); }));
   amountLabel_ = posWrappedLabel("", 13, pos_colors::kSlate);
   layout->addWidget(amountLabel_);
   amount_ = new QLineEdit;

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <exception>
 
+#include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 #include "domain/models/record_text.hpp"
+#include "ui/pos_buttons.hpp"
 #include "ui/pos_notice.hpp"
 #include "ui/pos_notice_messenger.hpp"
 #include "ui/snack_bar.hpp"
@@ -37,9 +40,22 @@ void memberPageNotice(const QWidget* context, const QString& text) {
   }
 }
 
-void styleModeButton(QPushButton* button) {
-  button->setCheckable(true);
-  button->setStyleSheet("QPushButton:checked { background: #FFF0F3; border: 2px solid #C51436; color: #C51436; }");
+QHBoxLayout* memberModeRow(QButtonGroup* group, const char* keyPrefix, const std::array<const char*, 3>& labels,
+                           const std::string& current, std::function<void(const std::string&)> choose) {
+  static constexpr std::array<const char*, 3> kModes = {"set", "add", "sub"};
+  auto* row = new QHBoxLayout;
+  for (size_t i = 0; i < kModes.size(); ++i) {
+    const std::string mode = kModes[i];
+    auto* button = makePosButton(PosButtonKind::outlined, labels[i]);
+    button->setCheckable(true);
+    button->setStyleSheet("QPushButton:checked { background: #FFF0F3; border: 2px solid #C51436; color: #C51436; }");
+    button->setObjectName(QString(keyPrefix) + mode.c_str());
+    button->setChecked(current == mode);
+    QObject::connect(button, &QPushButton::clicked, button, [choose, mode] { choose(mode); });
+    group->addButton(button);
+    row->addWidget(button, 1);
+  }
+  return row;
 }
 
 std::string failureMessage(std::exception_ptr error) {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "domain/models/member.hpp"
 #include "platform/time/date_time.hpp"
 
-class QPushButton;
+class QButtonGroup;
+class QHBoxLayout;
 class QWidget;
 
 namespace tamberlo {
@@ -21,8 +24,10 @@ std::string memberDayText(const DateTime& at);
 std::string signedDifference(const std::string& difference, bool negative);
 // A 4-second notice through the page's notice host; nothing without one.
 void memberPageNotice(const QWidget* context, const QString& text);
-// A mode button of the points and credit pages; the chosen one stands out.
-void styleModeButton(QPushButton* button);
+// The points and credit pages' three mode buttons ("set", "add", "sub"),
+// keyed prefix + mode, in `group`; the chosen one stands out.
+QHBoxLayout* memberModeRow(QButtonGroup* group, const char* keyPrefix, const std::array<const char*, 3>& labels,
+                           const std::string& current, std::function<void(const std::string&)> choose);
 // "พิมพ์...ไม่สำเร็จ: " messages: a printer's state error alone, else the description.
 std::string failureMessage(std::exception_ptr error);
 

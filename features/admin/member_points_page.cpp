@@ -123,20 +123,8 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   layout->addWidget(card);
 
   layout->addWidget(posWrappedLabel("แก้ไขแต้ม", 16, pos_colors::kInk, 700));
-  auto* modeRow = new QHBoxLayout;
   modes_ = new QButtonGroup(this);
-  const std::pair<const char*, const char*> modes[] = {{"set", "กำหนด"}, {"add", "เพิ่ม"}, {"sub", "ลด"}};
-  for (const auto& [mode, label] : modes) {
-    auto* button = makePosButton(PosButtonKind::outlined, label);
-    styleModeButton(button);
-    button->setObjectName(QString("points_mode_") + mode);
-    button->setChecked(mode_ == mode);
-    const std::string chosen = mode;
-    connect(button, &QPushButton::clicked, this, [this, chosen] { setMode(chosen); });
-    modes_->addButton(button);
-    modeRow->addWidget(button, 1);
-  }
-  layout->addLayout(modeRow);
+  layout->addLayout(memberModeRow(modes_, "points_mode_", {"กำหนด", "เพิ่ม", "ลด"}, mode_, [this](const std::string& mode) { setMode(mode); }));
   pointsLabel_ = posWrappedLabel("แต้มใหม่", 13, pos_colors::kSlate);
   layout->addWidget(pointsLabel_);
   points_ = new QLineEdit;
