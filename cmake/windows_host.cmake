@@ -46,8 +46,7 @@ ExternalProject_Add(windows_host
     ${windows_gtest} ${windows_launcher}
   BUILD_COMMAND ${CMAKE_COMMAND} --build ${windows_build_dir} -j 2
   BUILD_ALWAYS ON
-  INSTALL_COMMAND ""
-  USES_TERMINAL_BUILD ON)
+  INSTALL_COMMAND "")
 
 if(windows_tests)
   set(wine_session ${PROJECT_SOURCE_DIR}/tests/runner/windows/wine_session.sh)

@@ -23,9 +23,6 @@ log="$folder/wine_session.log"
 case "$command" in
   start)
     mkdir -p "$folder"
-    if [ -f "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null; then
-      kill "$(cat "$pid_file")" || true
-    fi
     rm -f "$display_file"
     # Xvfb picks a free display and writes its number to descriptor 3; it
     # keeps none of this script's output open, so the test run can end.
@@ -58,8 +55,13 @@ case "$command" in
     ;;
   stop)
     wineserver -k >>"$log" 2>&1 || true
+    # Only the screen this session started, should its number have gone to
+    # another process since.
     if [ -f "$pid_file" ]; then
-      kill "$(cat "$pid_file")" 2>/dev/null || true
+      pid=$(cat "$pid_file")
+      if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "Xvfb" ]; then
+        kill "$pid" || true
+      fi
       rm -f "$pid_file" "$display_file"
     fi
     ;;
