@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/windows/command_line.hpp"
 #include "runner/windows/plugin_registrant.hpp"
 #include "tests/runner/windows/host_test_support.hpp"
 
@@ -79,14 +80,6 @@ std::vector<std::string> EventKinds(const std::vector<std::string>& lines) {
   return kinds;
 }
 
-std::string Utf8(const std::wstring& wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 TEST(HostProcessTest, RunsHiddenUntilTheFirstFrameAndEndsWithZeroWhenClosed) {
   const Installation installation(L"standin_engine.dll");
   StandInLog log;
@@ -104,7 +97,7 @@ TEST(HostProcessTest, RunsHiddenUntilTheFirstFrameAndEndsWithZeroWhenClosed) {
   EXPECT_TRUE(lines[0].ends_with(" visible=0")) << lines[0];
   EXPECT_EQ(lines[1], "project data\\assets data\\icudtl.dat data\\app.so entrypoint=");
   // Resolved against the program's folder, not the working folder.
-  EXPECT_EQ(lines[2], "app-library " + Utf8(installation.folder()) + "\\data\\app.so found=1");
+  EXPECT_EQ(lines[2], "app-library " + WideToUtf8(installation.folder().c_str()) + "\\data\\app.so found=1");
   for (size_t i = 0; i < kPluginNames.size(); ++i) {
     EXPECT_EQ(lines[3 + i], std::string("registrar ") + kPluginNames[i]);
   }
