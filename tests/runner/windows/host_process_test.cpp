@@ -43,9 +43,33 @@ class Installation {
   TemporaryFolder folder_;
 };
 
+// Waits for the process to end, as its debugger when it runs under one.
+std::optional<DWORD> WaitForExit(const PROCESS_INFORMATION& process, bool debugged) {
+  if (debugged) {
+    DEBUG_EVENT event;
+    while (WaitForDebugEvent(&event, kRunTimeoutMs)) {
+      if (event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT) CloseHandle(event.u.CreateProcessInfo.hFile);
+      if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) CloseHandle(event.u.LoadDll.hFile);
+      const bool exited = event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT;
+      const DWORD status = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT ? DBG_EXCEPTION_NOT_HANDLED : DBG_CONTINUE;
+      ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
+      if (exited) break;
+    }
+  }
+  if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "tamberlo.exe did not end";
+    TerminateProcess(process.hProcess, 99);
+    return std::nullopt;
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  return code;
+}
+
 // Runs the program with the arguments after its name, in a working folder
 // whose own data\app.so is an incomplete engine: it must never be loaded.
-std::optional<DWORD> RunProgram(const Installation& installation, const std::wstring& arguments) {
+std::optional<DWORD> RunProgram(const Installation& installation, const std::wstring& arguments,
+                                DWORD creationFlags = 0) {
   TemporaryFolder working;
   fs::create_directories(working.path() + L"\\data");
   fs::copy_file(BuildFolder() + L"\\standin_engine_incomplete.dll", working.path() + L"\\data\\app.so");
@@ -54,20 +78,12 @@ std::optional<DWORD> RunProgram(const Installation& installation, const std::wst
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(installation.program().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      working.path().c_str(), &startup, &process)) {
+  if (!CreateProcessW(installation.program().c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
+                      nullptr, working.path().c_str(), &startup, &process)) {
     ADD_FAILURE() << "tamberlo.exe does not start: " << GetLastError();
     return std::nullopt;
   }
-  std::optional<DWORD> exitCode;
-  if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0) {
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    exitCode = code;
-  } else {
-    ADD_FAILURE() << "tamberlo.exe did not end";
-    TerminateProcess(process.hProcess, 99);
-  }
+  const std::optional<DWORD> exitCode = WaitForExit(process, creationFlags & DEBUG_ONLY_THIS_PROCESS);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return exitCode;
@@ -157,6 +173,35 @@ TEST(HostProcessTest, WithoutAnEngineOrItsViewItEndsWithOneAndNoWindowIsEverShow
     if (!lines.empty()) {
       EXPECT_TRUE(lines[0].ends_with(" visible=0")) << lines[0];
     }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo::windows
+
+namespace tamberlo::windows {
+namespace {
+
+// Started without a console (Wine hands the parent's console to a child of
+// any kind, so the attaching case cannot be told apart here).
+TEST(HostProcessTest, WithoutAConsoleANewOneOpensOnlyUnderADebugger) {
+  struct Case {
+    const char* name;
+    DWORD creationFlags;
+    bool opensConsole;
+  };
+  const Case cases[] = {
+      {"no debugger", DETACHED_PROCESS, false},
+      {"under a debugger", DETACHED_PROCESS | DEBUG_ONLY_THIS_PROCESS, true},
+  };
+  const Installation installation(L"standin_engine.dll");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInLog log;
+    ScopedSetting close(L"TAMBERLO_STANDIN_CLOSE", L"1");
+    EXPECT_EQ(RunProgram(installation, L"", c.creationFlags), std::optional<DWORD>(0));
+    // The engine is asked to follow the new console's streams.
+    EXPECT_EQ(log.linesStartingWith("resync").size(), c.opensConsole ? 1u : 0u);
   }
 }
 
