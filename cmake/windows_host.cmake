@@ -24,7 +24,7 @@ endif()
 
 set(windows_launcher)
 if(CCACHE_PROGRAM)
-  set(windows_launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM} -DCMAKE_C_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
+  set(windows_launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
 endif()
 set(windows_gtest)
 if(windows_tests)
