@@ -46,6 +46,8 @@ endfunction()
 # ctest lists each test case by name (discovery) and runs each case in a
 # process of its own; linking is what grows with every program.
 file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
+# The Windows host's tests are built with its own tool chain (cmake/windows_host.cmake).
+list(FILTER test_srcs EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/runner/windows/")
 set(test_dirs)
 foreach(src IN LISTS test_srcs)
   get_filename_component(dir ${src} DIRECTORY)
