@@ -242,6 +242,8 @@ TEST_F(ShopProfileTest, LogoPickRemoveAndSave) {
   EXPECT_FALSE(page->hasLogo()) << "a cancel gives none";
   nextPick = ImageBytes{1, 2, 3};
   tap("shop_profile_pick_logo");
+  // The picture is read on a worker.
+  world.runUntil([&] { return !world.noticeText().isEmpty(); });
   EXPECT_EQ(world.noticeText(), "อ่านรูปไม่ได้ — ลองเลือกรูปอื่น");
   EXPECT_FALSE(page->hasLogo());
   nextPick = logoPngOf(Qt::red);
