@@ -87,6 +87,7 @@
 #include "features/admin/admin_staff_page.hpp"
 #include "features/admin/cloud_owner_pin_update.hpp"
 #include "features/admin/online_order_settings_page.hpp"
+#include "features/admin/settings_location_page.hpp"
 #include "features/admin/settings_couriers_page.hpp"
 #include "features/admin/settings_customer_display_page.hpp"
 #include "features/admin/settings_shop_page.hpp"
@@ -804,6 +805,22 @@ QWidget* AppComposition::buildMainApp() {
            return shopSettings_.hydration().persistShopSettings(std::move(next));
          },
          .leave = [go] { go("/admin"); }});
+  });
+  app->router().useWorkspacePage("SettingsLocationPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
+    const auto& session = hub_.sessionProvider.value();
+    if (DemoShop::isDemo(session ? session->storeId : std::string())) {
+      return new DemoRestrictedPage("ตำแหน่งร้านและแผนที่จริง");
+    }
+    return new SettingsLocationPage({.hub = hub_,
+                                     .delivery = shopSettings_.delivery(),
+                                     .scheduler = scheduler_,
+                                     .location = deviceLocation_,
+                                     .shopLocationMapTilesProvider = shopLocationMapTilesProvider_,
+                                     .urls = urlLauncher_,
+                                     .persistShopSettings = [this](ShopSettings next) {
+                                       return shopSettings_.hydration().persistShopSettings(std::move(next));
+                                     },
+                                     .leave = [go] { go("/admin"); }});
   });
   app->router().useWorkspacePage("OnlineOrderSettingsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
     const auto& session = hub_.sessionProvider.value();

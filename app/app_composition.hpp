@@ -27,6 +27,8 @@
 #include "features/admin/member_pages_services.hpp"
 #include "features/admin/admin_orders_page.hpp"
 #include "features/admin/product_edit_page.hpp"
+#include "features/admin/shop_location_map_picker.hpp"
+#include "domain/models/build_settings.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
@@ -160,6 +162,11 @@ class AppComposition {
   // Product thumbnails of the pay sheet.
   QtHttpClient productImages_;
   QtDeviceLocation deviceLocation_;
+  // The shop map picker's tiles: the build's tile service through the HTTP client.
+  ShopLocationMapTiles shopLocationMapTilesProvider_ = [this] {
+    return MapTileSource{.http = &productImages_, .base = buildSettings().mapTileBase,
+                         .userAgent = buildSettings().mapUserAgent};
+  };
   MemberCloudComposition memberCloud_;
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;

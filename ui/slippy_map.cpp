@@ -12,14 +12,14 @@ namespace {
 
 using web_mercator::kTileSize;
 
-constexpr int kMinZoom = 2;
-constexpr int kMaxZoom = 19;
 constexpr double kTapSlop = 6;
 
 }  // namespace
 
 SlippyMap::SlippyMap(HttpClient& http, std::string tileBase, std::string userAgent, QWidget* parent)
-    : QWidget(parent), http_(http), tileBase_(std::move(tileBase)), userAgent_(std::move(userAgent)) {
+    : SlippyMap(MapTileSource{.http = &http, .base = std::move(tileBase), .userAgent = std::move(userAgent)}, parent) {}
+
+SlippyMap::SlippyMap(MapTileSource tiles, QWidget* parent) : QWidget(parent), source_(std::move(tiles)) {
   setObjectName("slippy_map");
   setMinimumHeight(160);
   setMouseTracking(false);
@@ -28,10 +28,26 @@ SlippyMap::SlippyMap(HttpClient& http, std::string tileBase, std::string userAge
 
 SlippyMap::~SlippyMap() { *alive_ = false; }
 
+void SlippyMap::setTileSource(MapTileSource tiles) {
+  source_ = std::move(tiles);
+  *layer_ = false;
+  layer_ = std::make_shared<bool>(true);
+  tiles_.clear();
+  asked_.clear();
+  update();
+}
+
+void SlippyMap::setZoomRange(int minZoom, int maxZoom) {
+  minZoom_ = minZoom;
+  maxZoom_ = std::max(minZoom, maxZoom);
+  moveCamera(centre_, zoom_);
+}
+
 void SlippyMap::moveCamera(const GeoPoint& centre, int zoom) {
   centre_ = centre;
-  zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+  zoom_ = std::clamp(zoom, minZoom_, maxZoom_);
   update();
+  emit cameraChanged();
 }
 
 void SlippyMap::setMarkers(std::vector<Marker> markers) {
@@ -65,22 +81,37 @@ QString SlippyMap::tileKey(int z, int x, int y) const { return QString("%1/%2/%3
 void SlippyMap::requestTile(int z, int x, int y) {
   const QString key = tileKey(z, x, y);
   if (!asked_.insert(key).second) return;
-  HttpRequest request{.url = tileBase_ + "/" + key.toStdString() + ".png"};
-  request.headers["User-Agent"] = userAgent_;
-  http_.send(std::move(request))
-      .then([this, alive = alive_, key](const HttpResponse& response) {
-        if (!*alive || response.status != 200) return;
+  if (!source_.http) return;
+  HttpRequest request{.url = source_.base + "/" + key.toStdString() + ".png"};
+  request.headers["User-Agent"] = source_.userAgent;
+  source_.http->send(std::move(request))
+      .then([this, alive = alive_, layer = layer_, key](const HttpResponse& response) {
+        if (!*alive || !*layer) return;
         QPixmap tile;
-        if (tile.loadFromData(reinterpret_cast<const uchar*>(response.body.data()),
-                              static_cast<uint>(response.body.size()))) {
+        if (response.status == 200 && tile.loadFromData(reinterpret_cast<const uchar*>(response.body.data()),
+                                                        static_cast<uint>(response.body.size()))) {
           tiles_.insert(key, tile);
           update();
+        } else {
+          tileFailed(layer);
         }
       })
-      .onError([this, alive = alive_, key](std::exception_ptr) {
+      .onError([this, alive = alive_, layer = layer_, key](std::exception_ptr) {
+        if (!*alive || !*layer) return;
         // Asked again on a later paint.
-        if (*alive) asked_.erase(key);
+        asked_.erase(key);
+        tileFailed(layer);
       });
+}
+
+void SlippyMap::tileFailed(const std::shared_ptr<bool>& layer) {
+  if (onTileError_ && *layer) onTileError_();
+}
+
+void SlippyMap::tellReady() {
+  if (toldReady_ || !isReady()) return;
+  toldReady_ = true;
+  if (onReady_) onReady_();
 }
 
 void SlippyMap::paintEvent(QPaintEvent*) {
@@ -127,6 +158,13 @@ void SlippyMap::paintEvent(QPaintEvent*) {
 void SlippyMap::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   shownOnce_ = true;
+  tellReady();
+}
+
+void SlippyMap::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit cameraChanged();
+  tellReady();
 }
 
 void SlippyMap::mousePressEvent(QMouseEvent* event) {
@@ -144,6 +182,7 @@ void SlippyMap::mouseMoveEvent(QMouseEvent* event) {
   centre_ = web_mercator::pointAt(world, zoom_);
   lastDrag_ = event->position();
   update();
+  emit cameraChanged();
 }
 
 void SlippyMap::mouseReleaseEvent(QMouseEvent* event) {
@@ -157,6 +196,11 @@ void SlippyMap::wheelEvent(QWheelEvent* event) {
   const int step = event->angleDelta().y() > 0 ? 1 : event->angleDelta().y() < 0 ? -1 : 0;
   if (step != 0) moveCamera(centre_, zoom_ + step);
   event->accept();
+}
+
+void SlippyMap::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  moveCamera(pointAtScreen(event->position()), zoom_ + 1);
 }
 
 }  // namespace tamberlo

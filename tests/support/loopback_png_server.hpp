@@ -10,8 +10,8 @@
 namespace tamberlo::testing {
 
 // A loopback HTTP peer that answers every GET with a small PNG (or a 404
-// for the paths it is told to miss) and records the paths and headers it
-// was asked for.
+// for the paths it is told to miss, or for all while told to) and records
+// the paths and headers it was asked for.
 class LoopbackPngServer {
  public:
   explicit LoopbackPngServer(QColor colour = QColor(40, 160, 90)) {
@@ -30,6 +30,7 @@ class LoopbackPngServer {
   const std::vector<std::string>& paths() const { return paths_; }
   const std::vector<QByteArray>& requests() const { return requests_; }
   void miss(std::string path) { misses_.push_back(std::move(path)); }
+  void missAll(bool all) { missAll_ = all; }
   const QByteArray& png() const { return png_; }
 
  private:
@@ -43,7 +44,7 @@ class LoopbackPngServer {
       paths_.push_back(path);
       requests_.push_back(*buffer);
       buffer->clear();
-      const bool missed = std::find(misses_.begin(), misses_.end(), path) != misses_.end();
+      const bool missed = missAll_ || std::find(misses_.begin(), misses_.end(), path) != misses_.end();
       const QByteArray body = missed ? QByteArray("missing") : png_;
       socket->write((missed ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n") +
                     QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
@@ -61,6 +62,7 @@ class LoopbackPngServer {
   std::vector<std::string> paths_;
   std::vector<QByteArray> requests_;
   std::vector<std::string> misses_;
+  bool missAll_ = false;
 };
 
 }  // namespace tamberlo::testing
