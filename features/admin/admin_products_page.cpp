@@ -74,7 +74,10 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   searchRow->setContentsMargins(16, 0, 16, 0);
   search_ = new QLineEdit;
   search_->setObjectName("product_search");
-  search_->setPlaceholderText("🔍 ค้นหาชื่อ / บาร์โค้ด");
+  // The icon is drawn: no font here has the emoji, and text without a font
+  // makes every repaint ask the font configuration again.
+  search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด");
+  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   search_->setMinimumHeight(46);
   search_->setFont(PosTheme::thai(std::nullopt, 15).font());
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -155,7 +158,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   thumbs_->ready = [this](const std::string&) { list_->viewport()->update(); };
   list_ = new ProductListView(model_);
   // Room at the end for the floating button.
-  list_->setStyleSheet("QListView { background: transparent; padding-bottom: 84px; }");
+  list_->setStyleSheet("#product_list { background: transparent; padding-bottom: 84px; }");
   connect(list_, &ProductListView::opened, this, [this](int row) {
     const Product* product = services_.hub.catalog.catalogIndexProvider().byId(model_->entryAt(row).id);
     if (product) openEditor(*product);
@@ -344,8 +347,13 @@ void AdminProductsPage::openEditor(std::optional<Product> product) {
   std::weak_ptr<bool> alive = alive_;
   services_.openEditor(this, std::move(product)).onComplete([this, alive](const Future<bool>& done) {
     if (!alive.lock() || done.hasError() || !done.get()) return;
-    keepCatalogue();
-    notice("บันทึกสินค้าแล้ว");
+    // A turn of its own: the editor's save ends its turn with a notice of
+    // its own, and two notice cards in one turn are too long a turn.
+    services_.scheduler.post([this, alive] {
+      if (!alive.lock()) return;
+      keepCatalogue();
+      notice("บันทึกสินค้าแล้ว");
+    });
   });
 }
 

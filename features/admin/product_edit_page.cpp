@@ -599,6 +599,10 @@ Future<void> ProductEditPage::runSave() {
     }
     co_return;
   }
+  // What follows the write is spread over turns of its own: with the store's
+  // own completion, the notifications, the notice and the closing page are
+  // too long for one.
+  co_await nextLoopTurn(services.scheduler);
   if (services.contributeToCentral) services.contributeToCentral(record);
   services.hub.posSoundServiceProvider().play(PosSoundEvent::saveOk);
   if (!original) {
@@ -610,6 +614,7 @@ Future<void> ProductEditPage::runSave() {
   }
   services.alerts.checkAndLogLowStock({record.id}, storeId);
   if (InventoryAlerts::productIsNearExpiry(record, now)) services.alerts.scanAndLogNearExpiry(storeId);
+  co_await nextLoopTurn(services.scheduler);
   if (!alive.lock()) co_return;
   const bool tiered = record.enableWholesale && !record.wholesaleTiers.empty();
   notice(tiered ? qs("บันทึกแล้ว (ราคาส่ง " + std::to_string(record.wholesaleTiers.size()) + " เรท)")

@@ -1,9 +1,11 @@
 #include "features/admin/product_list_model.hpp"
 
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 
 #include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
@@ -194,20 +196,156 @@ QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   return {option.rect.width(), kRowHeight};
 }
 
-ProductListView::ProductListView(ProductListModel* model, QWidget* parent) : QListView(parent) {
+ProductListView::ProductListView(ProductListModel* model, QWidget* parent) : QAbstractItemView(parent) {
   setObjectName("product_list");
   setModel(model);
   setItemDelegate(new ProductRowDelegate(this));
-  setUniformItemSizes(true);
   setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_Hover);
   setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setStyleSheet("QListView { background: transparent; }");
+  setStyleSheet("#product_list { background: transparent; }");
+}
+
+int ProductListView::rowCount() const { return model()->rowCount(); }
+
+int ProductListView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+int ProductListView::rowAt(int y) const {
+  const int content = y + verticalOffset();
+  if (content < 0) return -1;
+  const int row = content / ProductRowDelegate::kRowHeight;
+  return row < rowCount() ? row : -1;
+}
+
+QRect ProductListView::visualRect(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != model()) return {};
+  const int height = ProductRowDelegate::kRowHeight;
+  return {0, index.row() * height - verticalOffset(), viewport()->width(), height};
+}
+
+QModelIndex ProductListView::indexAt(const QPoint& point) const {
+  if (point.x() < 0 || point.x() >= viewport()->width()) return {};
+  const int row = rowAt(point.y());
+  return row < 0 ? QModelIndex() : model()->index(row, 0);
+}
+
+void ProductListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const QRect rect = visualRect(index);
+  if (!rect.isValid()) return;
+  QScrollBar* bar = verticalScrollBar();
+  const int height = ProductRowDelegate::kRowHeight;
+  const int top = index.row() * height;
+  const int shown = viewport()->height();
+  switch (hint) {
+    case PositionAtTop: bar->setValue(top); break;
+    case PositionAtBottom: bar->setValue(top + height - shown); break;
+    case PositionAtCenter: bar->setValue(top - (shown - height) / 2); break;
+    case EnsureVisible:
+      if (rect.top() < 0) bar->setValue(top);
+      else if (rect.bottom() >= shown) bar->setValue(top + height - shown);
+      break;
+  }
+}
+
+QModelIndex ProductListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+  const int count = rowCount();
+  if (count == 0) return {};
+  const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+  const int page = std::max(1, viewport()->height() / ProductRowDelegate::kRowHeight);
+  int row = current;
+  switch (action) {
+    case MoveUp:
+    case MovePrevious: row = current - 1; break;
+    case MoveDown:
+    case MoveNext: row = current + 1; break;
+    case MovePageUp: row = current - page; break;
+    case MovePageDown: row = current + page; break;
+    case MoveHome: row = 0; break;
+    case MoveEnd: row = count - 1; break;
+    default: return currentIndex();
+  }
+  return model()->index(std::clamp(row, 0, count - 1), 0);
+}
+
+void ProductListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+  const QRect area = rect.normalized();
+  const int first = rowAt(std::max(area.top(), 0));
+  const int last = rowAt(std::min(area.bottom(), viewport()->height() - 1));
+  if (first < 0 || last < 0) {
+    selectionModel()->select(QItemSelection(), flags);
+    return;
+  }
+  selectionModel()->select(QItemSelection(model()->index(first, 0), model()->index(last, 0)), flags);
+}
+
+QRegion ProductListView::visualRegionForSelection(const QItemSelection& selection) const {
+  QRegion region;
+  for (const QItemSelectionRange& range : selection) {
+    region += visualRect(model()->index(range.top(), 0))
+                  .united(visualRect(model()->index(range.bottom(), 0)))
+                  .intersected(viewport()->rect());
+  }
+  return region;
+}
+
+void ProductListView::updateGeometries() {
+  QScrollBar* bar = verticalScrollBar();
+  const int shown = viewport()->height();
+  bar->setRange(0, std::max(0, rowCount() * ProductRowDelegate::kRowHeight - shown));
+  bar->setPageStep(shown);
+  bar->setSingleStep(ProductRowDelegate::kRowHeight / 4);
+  QAbstractItemView::updateGeometries();
+}
+
+void ProductListView::scrollContentsBy(int dx, int dy) {
+  setHovered(-1);
+  QAbstractItemView::scrollContentsBy(dx, dy);
+}
+
+bool ProductListView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: setHovered(rowAt(static_cast<QHoverEvent*>(event)->position().toPoint().y())); break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave: setHovered(-1); break;
+    default: break;
+  }
+  return QAbstractItemView::viewportEvent(event);
+}
+
+void ProductListView::setHovered(int row) {
+  if (row == hovered_) return;
+  const int before = std::exchange(hovered_, row);
+  for (int changed : {before, row}) {
+    if (changed >= 0) viewport()->update(visualRect(model()->index(changed, 0)));
+  }
+}
+
+void ProductListView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const int height = ProductRowDelegate::kRowHeight;
+  const QRect area = event->rect();
+  const int first = std::max(0, (area.top() + verticalOffset()) / height);
+  const int last = std::min(rowCount() - 1, (area.bottom() + verticalOffset()) / height);
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QStyle::State plain = option.state;
+  for (int row = first; row <= last; ++row) {
+    const QModelIndex index = model()->index(row, 0);
+    option.rect = visualRect(index);
+    option.state = plain;
+    if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+    if (row == hovered_) option.state |= QStyle::State_MouseOver;
+    itemDelegate()->paint(&painter, option, index);
+  }
 }
 
 void ProductListView::mouseReleaseEvent(QMouseEvent* event) {
-  QListView::mouseReleaseEvent(event);
+  QAbstractItemView::mouseReleaseEvent(event);
   if (event->button() != Qt::LeftButton) return;
   const QModelIndex index = indexAt(event->position().toPoint());
   if (index.isValid()) emit opened(index.row());
@@ -218,7 +356,7 @@ void ProductListView::keyPressEvent(QKeyEvent* event) {
     emit opened(currentIndex().row());
     return;
   }
-  QListView::keyPressEvent(event);
+  QAbstractItemView::keyPressEvent(event);
 }
 
 }  // namespace tamberlo

@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QImage>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <list>
@@ -97,18 +97,43 @@ class ProductRowDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-class ProductListView : public QListView {
+// The rows at one fixed height, row r at r × kRowHeight: a reset, a scroll
+// or a resize costs only the rows in sight. A QListView lays out every row
+// after each reset, too long a turn for 100,000 rows.
+class ProductListView : public QAbstractItemView {
   Q_OBJECT
 
  public:
   explicit ProductListView(ProductListModel* model, QWidget* parent = nullptr);
 
+  QRect visualRect(const QModelIndex& index) const override;
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  QModelIndex indexAt(const QPoint& point) const override;
+
  signals:
   void opened(int row);
 
  protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  int horizontalOffset() const override { return 0; }
+  int verticalOffset() const override;
+  bool isIndexHidden(const QModelIndex&) const override { return false; }
+  void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+  void updateGeometries() override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  int rowCount() const;
+  // The row under a height of the viewport, or -1.
+  int rowAt(int y) const;
+  void setHovered(int row);
+
+  int hovered_ = -1;
 };
 
 }  // namespace tamberlo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QScrollBar>
 
 #include "features/admin/product_import.hpp"
 #include "features/admin/product_list_model.hpp"
@@ -149,6 +150,41 @@ TEST_F(AdminProductsPageTest, TheEditorOpensFromARowAndASaveEndsWithTheNotice) {
   world.harness.click(world.editor()->findChild<PosChromeAppBar*>()->backButton()->button());
   world.settleFor(5);
   EXPECT_NE(world.noticeText(), "บันทึกสินค้าแล้ว") << "back shows no notice";
+}
+
+// Rows sit at fixed heights: after a scroll a tap opens the row under it,
+// and the keys move along the rows and open the current one.
+TEST_F(AdminProductsPageTest, ARowTappedAfterAScrollOrChosenByKeysOpensItsOwnProduct) {
+  std::vector<Product> products;
+  for (int i = 1; i <= 28; ++i) products.push_back(productAt("p_" + std::to_string(i), "ชา " + std::to_string(i), i));
+  world.addProducts(products, &world.a);
+  AdminProductsPage* page = open();
+  ASSERT_EQ(page->model()->rowCount(), 28);
+  ProductListView* list = page->list();
+  QScrollBar* bar = list->verticalScrollBar();
+  EXPECT_EQ(bar->maximum(), 28 * ProductRowDelegate::kRowHeight - list->viewport()->height());
+  bar->setValue(bar->maximum());
+  const QModelIndex last = page->model()->index(27);
+  EXPECT_EQ(list->indexAt(list->visualRect(last).center()), last);
+  EXPECT_EQ(list->indexAt(QPoint(4, list->visualRect(last).bottom() + 1)), QModelIndex()) << "below the last row";
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(last).center());
+  world.settleFor(3);
+  ASSERT_TRUE(world.editor());
+  EXPECT_EQ(world.editor()->form().name, page->model()->entryAt(27).name);
+  world.harness.click(world.editor()->findChild<PosChromeAppBar*>()->backButton()->button());
+  world.settleFor(5);
+  ASSERT_FALSE(world.editor());
+
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(list->currentIndex().row(), 2);
+  EXPECT_GE(list->visualRect(list->currentIndex()).top(), 0) << "the current row is scrolled into sight";
+  QTest::keyClick(list, Qt::Key_Return);
+  world.settleFor(3);
+  ASSERT_TRUE(world.editor());
+  EXPECT_EQ(world.editor()->form().name, page->model()->entryAt(2).name);
 }
 
 TEST_F(AdminProductsPageTest, ImportAppliesStoresAndReportsTheRows) {
