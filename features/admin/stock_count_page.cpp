@@ -2,19 +2,17 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "features/admin/stock_catalog_rows.hpp"
-#include "features/admin/stock_count_list_model.hpp"
+#include "features/admin/stock_count_card.hpp"
 #include "features/till/barcode_search_button.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
@@ -26,6 +24,7 @@
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/elided_label.hpp"
+#include "ui/lazy_row_list.hpp"
 #include "ui/pos_chip.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
@@ -155,27 +154,9 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   }
   layout->addWidget(chipRow);
 
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  model_ = new StockCountListModel(index, sheet_, this);
-  list_ = new QTableView;
+  list_ = new LazyRowList(StockCountCard::rowHeight(false), [this](int row) { return buildCard(row); });
   list_->setObjectName("stockCountList");
-  list_->setModel(model_);
-  list_->setItemDelegate(new StockCountFieldDelegate(
-      [this](const QModelIndex& at, const QString& text) {
-        if (at.row() < static_cast<int>(model_->ids().size())) {
-          editField(model_->ids()[at.row()], at.column(), text.toStdString());
-        }
-      },
-      list_));
-  list_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
-                         QAbstractItemView::AnyKeyPressed);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setWordWrap(true);
-  list_->verticalHeader()->hide();
-  list_->verticalHeader()->setDefaultSectionSize(52);
-  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  list_->horizontalHeader()->setMinimumSectionSize(48);
+  list_->setRowHeightRule([](int width) { return StockCountCard::rowHeight(width >= StockCountCard::kWideFrom); });
   empty_ = stockCountLabel("", 15, pos_colors::kSlate);
   empty_->setAlignment(Qt::AlignCenter);
   listStack_ = new QStackedWidget;
@@ -196,6 +177,24 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   search_->setFocus();
   bootstrapDraft();
   armRefresh();
+}
+
+QWidget* StockCountPage::buildCard(int row) {
+  return new StockCountCard(
+      services_.hub.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
+      list_->viewport()->width() >= StockCountCard::kWideFrom,
+      [this](const std::string& productId, StockCountCard::Field field, const QString& text) {
+        editField(productId, field, text.toStdString());
+      });
+}
+
+StockCountCard* StockCountPage::cardOf(const std::string& productId) const {
+  StockCountCard* found = nullptr;
+  list_->forEachBuiltRow([&](int, QWidget* widget) {
+    auto* card = static_cast<StockCountCard*>(widget);
+    if (card->productId() == productId) found = card;
+  });
+  return found;
 }
 
 StockCountPage::~StockCountPage() {
@@ -227,19 +226,6 @@ QString StockCountPage::statusText() const { return status_->text(); }
 void StockCountPage::setStatus(const std::string& text) {
   statusText_ = text;
   status_->setText(text.empty() ? QString(kDefaultStatus) : qs(text));
-}
-
-void StockCountPage::resizeEvent(QResizeEvent* event) {
-  PosWorkspace::resizeEvent(event);
-  // The name takes what the number columns leave; the count is the widest.
-  const int numbers = std::clamp((width() - 190) / 7, 52, 130);
-  for (int column = 1; column < StockCountListModel::kColumns; ++column) list_->setColumnWidth(column, numbers);
-  list_->setColumnWidth(StockCountListModel::counted, numbers * 2);
-  // Narrow: the name keeps a readable width and the numbers scroll sideways.
-  const bool fits = width() - 24 - numbers * 7 >= 140;
-  list_->horizontalHeader()->setSectionResizeMode(StockCountListModel::name,
-                                                  fits ? QHeaderView::Stretch : QHeaderView::Interactive);
-  if (!fits) list_->setColumnWidth(StockCountListModel::name, 140);
 }
 
 // ---- list ----
@@ -324,12 +310,17 @@ StockCountPage::Ids StockCountPage::items() {
 
 void StockCountPage::rebuild() {
   Ids ids = items();
-  if (ids != model_->sharedIds() && *ids != model_->ids()) {
-    model_->setIds(std::move(ids));
+  if (ids != ids_ && *ids != *ids_) {
+    showCards(std::move(ids));
   } else {
-    model_->refresh();
+    // The same rows: the cards in view take the new values in place.
+    list_->forEachBuiltRow([](int, QWidget* widget) {
+      auto* card = static_cast<StockCountCard*>(widget);
+      card->refresh();
+      card->syncFields();
+    });
   }
-  const bool empty = model_->ids().empty();
+  const bool empty = ids_->empty();
   empty_->setText(scannedOnly_ ? "ค้นหาหรือยิงบาร์โค้ดเพื่อเพิ่มสินค้าที่ต้องการนับ" : "ไม่พบสินค้า");
   listStack_->setCurrentIndex(empty ? 1 : 0);
   updateChrome();
@@ -375,27 +366,35 @@ void StockCountPage::scanProduct(const std::string& code) {
   if (trimmedCode.empty() || index.search(trimmedCode, 1).empty()) notice("ไม่พบสินค้าสำหรับบาร์โค้ดนี้");
 }
 
-void StockCountPage::editField(const std::string& productId, int column, const std::string& text) {
+void StockCountPage::editField(const std::string& productId, StockCountCard::Field field, const std::string& text) {
   bool accepted = false;
-  if (column == StockCountListModel::counted) accepted = sheet_.setCounted(productId, text);
-  if (column == StockCountListModel::cost) accepted = sheet_.setCost(productId, text);
-  if (column == StockCountListModel::price) accepted = sheet_.setPrice(productId, text);
+  if (field == StockCountCard::counted) accepted = sheet_.setCounted(productId, text);
+  if (field == StockCountCard::cost) accepted = sheet_.setCost(productId, text);
+  if (field == StockCountCard::price) accepted = sheet_.setPrice(productId, text);
   if (!accepted) return;
   schedulePushLine(productId);
-  refreshRowInView(productId);
+  // The field being typed in keeps its text; the rest of the card follows.
+  if (StockCountCard* card = cardOf(productId)) {
+    card->refresh();
+    card->syncFields(true);
+  }
   updateChrome();
 }
 
-void StockCountPage::refreshRowInView(const std::string& productId) {
-  // Only rows on screen can show the change; the list may hold 100,000.
-  const int first = std::max(0, list_->rowAt(0));
-  int last = list_->rowAt(list_->viewport()->height() - 1);
-  if (last < 0) last = model_->rowCount() - 1;
-  const auto& ids = model_->ids();
-  for (int row = first; row <= last && row < static_cast<int>(ids.size()); ++row) {
-    if (ids[static_cast<size_t>(row)] != productId) continue;
-    emit model_->dataChanged(model_->index(row, 0), model_->index(row, StockCountListModel::kColumns - 1));
-    return;
+void StockCountPage::showCards(Ids ids) {
+  // A field being typed in keeps the focus when its product stays in view.
+  std::optional<std::pair<std::string, int>> typing;
+  list_->forEachBuiltRow([&](int, QWidget* widget) {
+    auto* card = static_cast<StockCountCard*>(widget);
+    for (const StockCountCard::Field field : {StockCountCard::counted, StockCountCard::cost, StockCountCard::price}) {
+      if (card->field(field)->hasFocus()) typing = {{card->productId(), field}};
+    }
+  });
+  ids_ = std::move(ids);
+  list_->showRows(static_cast<int>(ids_->size()));
+  if (!typing) return;
+  if (StockCountCard* card = cardOf(typing->first)) {
+    card->field(static_cast<StockCountCard::Field>(typing->second))->setFocus();
   }
 }
 
@@ -490,6 +489,7 @@ Future<void> StockCountPage::pushLines() {
     written.emplace_back(productId, editSerial_[productId]);
     // An empty line removes the product's line from the draft.
     lines.push_back(sheet_.lineOf(productId, by, at));
+    if (StockCountCard* card = cardOf(productId)) card->refresh();
   }
   std::weak_ptr<bool> alive = alive_;
   co_await services_.drafts.upsertLines(shop, std::move(lines));
@@ -636,8 +636,6 @@ Future<void> StockCountPage::runApply() {
     if (at && at->isAfter(line.at)) continue;
     sheet_.forget(line.productId);
   }
-  // An open field shows the cleared value once it closes.
-  list_->setCurrentIndex({});
   saving_ = false;
   setStatus("บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
   rebuild();

@@ -153,6 +153,25 @@ TEST_F(PackStockTest, ThePageBreaksPacksAndStoresTheChangeAsPatches) {
   }
 }
 
+TEST_F(PackStockTest, ABreakConfirmedAfterThePageClosedStillMovesTheStockWithoutANotice) {
+  AdminPackStockPage* page = open();
+  world.harness.click(page->list()->rowWidget(0)->findChild<QPushButton*>("packBreak_crate"));
+  world.settleFor(2);
+  ASSERT_EQ(world.harness.navigator().depth(), 2);
+  // A sale meanwhile rebuilds the cards; the break keeps the row it was opened with.
+  touchCatalog(world.a.hub.catalog);
+  world.harness.navigator().remove(world.harness.navigator().routes().front());
+  world.settleFor(2);
+  world.harness.window().findChild<QLineEdit*>("packBreakQty")->setText("1");
+  world.harness.click(world.harness.window().findChild<QPushButton*>("packBreakConfirm"));
+  ASSERT_TRUE(world.settleUntil([&] { return stored("water") && stored("water")->stock == 22; }));
+  EXPECT_EQ(ledger().of("crate"), 2);
+  EXPECT_EQ(ledger().of("water"), 22);
+  EXPECT_EQ(index().byId("water")->stock, 22);
+  EXPECT_EQ(stored("crate")->stock, 2);
+  EXPECT_TRUE(world.noticeText().isEmpty());
+}
+
 TEST_F(PackStockTest, TheEditorLinksThroughThePickerAndTheLinkIsStored) {
   index().remove("crate");
   index().remove("six");
