@@ -23,6 +23,8 @@
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "ui/pos_buttons.hpp"
+#include "ui/pos_card.hpp"
+#include "ui/pos_wrapped_label.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/lazy_row_list.hpp"
 #include "ui/pos_chip.hpp"
@@ -41,6 +43,8 @@
 namespace tamberlo {
 namespace {
 
+constexpr QRgb kStockCountStatusTint = 0xFFEEF4FF;
+
 // Names compared in lower case, plain character-code order.
 std::string stockCountSortKey(const std::string& name) {
   std::string key = name;
@@ -56,13 +60,6 @@ std::vector<std::string> idsByName(std::vector<std::pair<std::string, std::strin
   ids.reserve(keyed.size());
   for (auto& [key, id] : keyed) ids.push_back(std::move(id));
   return ids;
-}
-
-QLabel* stockCountLabel(const QString& text, int size, QRgb colour) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  label->setStyleSheet(QString("color: #%1; font-size: %2px;").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).arg(size));
-  return label;
 }
 
 // Logging a notification never fails a save.
@@ -127,16 +124,26 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
   connect(search_, &QLineEdit::returnPressed, this, [this] { scanProduct(search_->text().toStdString()); });
 
-  auto* statusBox = new QFrame;
+  // Painted, not styled: a style sheet here restyles the box at every push.
+  auto* statusBox = new PosCard(kStockCountStatusTint, kStockCountStatusTint, 8);
   statusBox->setObjectName("stockCountStatusBox");
-  statusBox->setStyleSheet("#stockCountStatusBox { background: #EEF4FF; border-radius: 8px; }");
   auto* statusLayout = new QHBoxLayout(statusBox);
   statusLayout->setContentsMargins(10, 6, 10, 6);
-  status_ = stockCountLabel(kDefaultStatus, 13, pos_colors::kSlate);
+  status_ = posWrappedLabel(kDefaultStatus, 13, pos_colors::kSlate);
   status_->setObjectName("stockCountStatus");
   statusLayout->addWidget(status_);
   layout->addWidget(statusBox);
 
+  search_->setFocus();
+  // The chips, the list and the save button come in the next turn: a page
+  // opening in one turn lays out and styles all of it at once.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive, layout] {
+    if (auto open = alive.lock(); open && *open) buildLower(layout);
+  });
+}
+
+void StockCountPage::buildLower(QVBoxLayout* layout) {
   auto* chipRow = new QWidget;
   auto* chips = new WrapLayout(chipRow, 6, 6);
   scannedChip_ = new PosChip("");
@@ -157,12 +164,13 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   list_ = new LazyRowList(StockCountCard::rowHeight(false), [this](int row) { return buildCard(row); });
   list_->setObjectName("stockCountList");
   list_->setRowHeightRule([](int width) { return StockCountCard::rowHeight(width >= StockCountCard::kWideFrom); });
-  empty_ = stockCountLabel("", 15, pos_colors::kSlate);
+  empty_ = posWrappedLabel("", 15, pos_colors::kSlate);
   empty_->setAlignment(Qt::AlignCenter);
+  // Put in place empty, then filled: a filled stack is laid out twice.
   listStack_ = new QStackedWidget;
+  layout->addWidget(listStack_, 1);
   listStack_->addWidget(list_);
   listStack_->addWidget(empty_);
-  layout->addWidget(listStack_, 1);
 
   save_ = makePosButton(PosButtonKind::filled, "");
   save_->setObjectName("stockCountSave");
@@ -174,7 +182,6 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
 
   bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
-  search_->setFocus();
   bootstrapDraft();
   armRefresh();
 }
@@ -189,6 +196,7 @@ QWidget* StockCountPage::buildCard(int row) {
 }
 
 StockCountCard* StockCountPage::cardOf(const std::string& productId) const {
+  if (list_ == nullptr) return nullptr;
   StockCountCard* found = nullptr;
   list_->forEachBuiltRow([&](int, QWidget* widget) {
     auto* card = static_cast<StockCountCard*>(widget);
@@ -309,6 +317,7 @@ StockCountPage::Ids StockCountPage::items() {
 }
 
 void StockCountPage::rebuild() {
+  if (list_ == nullptr) return;
   Ids ids = items();
   if (ids != ids_ && *ids != *ids_) {
     showCards(std::move(ids));
@@ -327,6 +336,7 @@ void StockCountPage::rebuild() {
 }
 
 void StockCountPage::updateChrome() {
+  if (save_ == nullptr) return;
   scannedChip_->label()->setText(QString("เฉพาะที่สแกน (%1)").arg(sheet_.scannedIds().size()));
   scannedChip_->setChecked(scannedOnly_);
   const QString labels[] = {"ทั้งหมด", QString("นับแล้ว (%1)").arg(sheet_.counted().size()),
@@ -517,7 +527,7 @@ Future<bool> StockCountPage::confirmSave() {
   const QString text = QString("จะอัปเดต %1 รายการจากร่างร่วมทุกเครื่อง (สต็อก / ต้นทุน / ราคาขาย) แล้วล้างร่าง — ดำเนินการต่อ?")
                            .arg(sheet_.editCount());
   const std::optional<bool> answer = co_await showFormDialog<bool>(this, [text]() -> QWidget* {
-    auto* frame = new PosDialogFrame("บันทึกการนับสต็อก", stockCountLabel(text, 15, pos_colors::kInk));
+    auto* frame = new PosDialogFrame("บันทึกการนับสต็อก", posWrappedLabel(text, 15, pos_colors::kInk));
     frame->addButton("ยกเลิก", [] { return std::any(false); });
     QPushButton* save = frame->addButton("บันทึก", [] { return std::any(true); });
     save->setObjectName("stockCountConfirm");
@@ -537,6 +547,9 @@ Future<void> StockCountPage::runApply() {
   co_await currentPull_;
   if (!open()) co_return;
   co_await pullDraft(true);
+  if (!open()) co_return;
+  // The pulled lines are shown in one turn and the question asked in the next.
+  co_await nextLoopTurn(services_.scheduler);
   if (!open()) co_return;
   bool confirmed = false;
   try {

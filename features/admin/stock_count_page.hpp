@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tamberlo {
 
@@ -87,6 +88,8 @@ class StockCountPage : public PosWorkspace {
   struct Parts;
   StockCountPage(StockCountPageServices services, Parts parts, QWidget* parent);
   static Parts buildParts(const StockCountPageServices& services);
+  // The chips, list and save button, and the draft sharing.
+  void buildLower(QVBoxLayout* layout);
 
   std::string storeId() const;
   std::string actor() const;
@@ -116,14 +119,14 @@ class StockCountPage : public PosWorkspace {
   StockCountSheet sheet_;
   QLineEdit* search_;
   QLabel* status_;
-  PosChip* scannedChip_;
+  PosChip* scannedChip_ = nullptr;
   std::vector<PosChip*> filterChips_;
-  QStackedWidget* listStack_;
-  QLabel* empty_;
-  LazyRowList* list_;
+  QStackedWidget* listStack_ = nullptr;
+  QLabel* empty_ = nullptr;
+  LazyRowList* list_ = nullptr;
   // The listed ids; the full list is the sorted one, shared, never copied.
   Ids ids_ = std::make_shared<const std::vector<std::string>>();
-  QPushButton* save_;
+  QPushButton* save_ = nullptr;
   QToolButton* pull_;
   QToolButton* export_;
 

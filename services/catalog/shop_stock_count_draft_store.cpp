@@ -253,9 +253,13 @@ Future<void> ShopStockCountDraftStore::applyCloud(std::string shop, ordered_json
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
     const bool cloudHoldsApplied = withoutApplied(shop, fromCloud).size() != fromCloud.size();
-    const StockCountDraft local = withoutApplied(shop, readLocal(shop));
+    const StockCountDraft stored = readLocal(shop);
+    const StockCountDraft local = withoutApplied(shop, stored);
     *pushBack = cloudLacksMarks || cloudHoldsApplied || cloudLacksLocal(local, fromCloud);
-    co_await writeLocal(shop, merge(local, fromCloud)).onError([this](std::exception_ptr error) {
+    StockCountDraft merged = merge(local, fromCloud);
+    // A pull that brings nothing new leaves the record as it is.
+    if (merged == local && local.size() == stored.size()) co_return;
+    co_await writeLocal(shop, std::move(merged)).onError([this](std::exception_ptr error) {
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
   });
