@@ -263,6 +263,8 @@ void BM_StockCount100k(benchmark::State& state) {
 
     state.PauseTiming();
     while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
+    // The page's last draft write and its push finish before the world goes.
+    world.loop.advance(std::chrono::seconds(5));
     world.settle();
     state.ResumeTiming();
   }
