@@ -20,7 +20,7 @@
 #include "core/cloud/in_process_cloud_app.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
-#include "features/admin/stock_count_list_model.hpp"
+#include "features/admin/stock_count_card.hpp"
 #include "features/admin/stock_count_page.hpp"
 #include "features/admin/sunk_cost_page.hpp"
 #include "services/sync/sale_row_store.hpp"
@@ -230,13 +230,13 @@ void BM_StockCount100k(benchmark::State& state) {
 
     start = std::chrono::steady_clock::now();
     world.turn([&] { page->setScannedOnly(false); });
-    world.until([&] { return !page->sorting() && page->model()->rowCount() == kStockProducts; });
+    world.until([&] { return !page->sorting() && static_cast<int>(page->listedIds().size()) == kStockProducts; });
     world.turn([&] { world.window->repaint(); });
     takeStep("all products", start);
 
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCountedLines; ++i) {
-      world.turn([&] { page->editField("p_" + std::to_string(i * 97), StockCountListModel::counted, std::to_string(i % 13)); });
+      world.turn([&] { page->editField("p_" + std::to_string(i * 97), StockCountCard::counted, std::to_string(i % 13)); });
     }
     world.loop.advance(std::chrono::milliseconds(800));
     world.until([&] { return world.drafts.load(kStockShop).get().size() == kCountedLines; });
@@ -263,6 +263,8 @@ void BM_StockCount100k(benchmark::State& state) {
 
     state.PauseTiming();
     while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
+    // The page's last draft write and its push finish before the world goes.
+    world.loop.advance(std::chrono::seconds(5));
     world.settle();
     state.ResumeTiming();
   }

@@ -32,6 +32,10 @@ QWidget* LazyRowList::rowWidget(int row) const {
   return found == built_.end() ? nullptr : found->second;
 }
 
+void LazyRowList::forEachBuiltRow(const std::function<void(int row, QWidget* widget)>& visit) const {
+  for (const auto& [row, widget] : built_) visit(row, widget);
+}
+
 void LazyRowList::updateRange() {
   const int total = count_ * rowHeight_;
   verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
@@ -65,8 +69,25 @@ void LazyRowList::fillVisibleRows() {
   }
 }
 
+void LazyRowList::setRowHeightRule(std::function<int(int width)> rule) {
+  rowHeightRule_ = std::move(rule);
+  applyRowHeightRule();
+  fillVisibleRows();
+}
+
+void LazyRowList::applyRowHeightRule() {
+  if (!rowHeightRule_) return;
+  const int height = std::max(1, rowHeightRule_(viewport()->width()));
+  if (height == rowHeight_) return;
+  const int topRow = verticalScrollBar()->value() / rowHeight_;
+  rowHeight_ = height;
+  updateRange();
+  verticalScrollBar()->setValue(topRow * rowHeight_);
+}
+
 void LazyRowList::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  applyRowHeightRule();
   updateRange();
   fillVisibleRows();
 }

@@ -22,11 +22,16 @@ class LazyRowList : public QAbstractScrollArea {
   void showRows(int count);
   int count() const { return count_; }
   int rowHeight() const { return rowHeight_; }
+  // Rows whose height follows the width (a layout that changes at a width):
+  // the rule is asked at every resize, and the top row stays in view.
+  void setRowHeightRule(std::function<int(int width)> rule);
   // Builds the rows now in view and lets go of those out of it.
   void fillVisibleRows();
   int builtRows() const { return static_cast<int>(built_.size()); }
   // The widget of a row in view, or none.
   QWidget* rowWidget(int row) const;
+  // Each row in view with its widget, top to bottom.
+  void forEachBuiltRow(const std::function<void(int row, QWidget* widget)>& visit) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,8 +40,10 @@ class LazyRowList : public QAbstractScrollArea {
 
  private:
   void updateRange();
+  void applyRowHeightRule();
 
   RowFactory factory_;
+  std::function<int(int width)> rowHeightRule_;
   int rowHeight_;
   int count_ = 0;
   std::map<int, QWidget*> built_;

@@ -125,6 +125,8 @@ QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
   border: 2px solid #C51436; padding: 10px 12px;
 }
+QLineEdit[posSize="compact"] { padding: 4px 8px; min-height: 0px; border-radius: 10px; }
+QLineEdit[posSize="compact"]:focus { padding: 3px 7px; }
 QLineEdit[posError="true"], QPlainTextEdit[posError="true"] { border: 1.5px solid #9F1239; }
 QLineEdit[posError="true"]:focus, QPlainTextEdit[posError="true"]:focus { border: 2px solid #9F1239; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {

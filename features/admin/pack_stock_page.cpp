@@ -226,18 +226,20 @@ Future<void> AdminPackStockPage::openEditLink(const PackLinkRow& row) {
   co_await pushPosFullScreen<bool>(this, "แก้ไขการผูกแพ็ค", sheet);
 }
 
-void AdminPackStockPage::store(const PackStockChange& change) {
-  touchCatalog(services_.hub.catalog);
-  const auto& session = services_.hub.sessionProvider.value();
+void AdminPackStockPage::store(const PackStockPageServices& services, const PackStockChange& change,
+                               std::weak_ptr<bool> alive, QWidget* page) {
+  touchCatalog(services.hub.catalog);
+  const auto& session = services.hub.sessionProvider.value();
   if (!session || session->storeId.empty() || change.written.empty()) return;
   // Stored as the product editor stores its changes, so a catalogue load
   // keeps them and sales move the piece stock after a restart.
   std::vector<ProductPatchUpsert> writes;
   for (const Product& product : change.written) writes.push_back({product, change.stockAdjustment});
-  std::weak_ptr<bool> alive = alive_;
-  services_.patches.upsertAll(session->storeId, std::move(writes))
-      .then([this, alive](const ProductPatchUpsertResult& stored) {
-        if (auto open = alive.lock(); open && *open && !stored.refused.empty()) notice(stored.message);
+  services.patches.upsertAll(session->storeId, std::move(writes))
+      .then([page, alive](const ProductPatchUpsertResult& stored) {
+        if (auto open = alive.lock(); open && *open && !stored.refused.empty()) {
+          static_cast<AdminPackStockPage*>(page)->notice(stored.message);
+        }
       })
       .onError([](std::exception_ptr) {});
 }
@@ -245,7 +247,7 @@ void AdminPackStockPage::store(const PackStockChange& change) {
 void AdminPackStockPage::saveLink(const Product& pack, const Product& piece, double qty, const std::string& unit) {
   const PackStockChange change = linkPack(services_.hub.catalog.catalogIndexProvider(), pack, piece, qty, unit,
                                           services_.clock.now());
-  if (!change.written.empty()) store(change);
+  if (!change.written.empty()) store(services_, change, alive_, this);
   notice(change.notice);
 }
 
@@ -259,18 +261,23 @@ Future<void> AdminPackStockPage::unlink(const Product& pack) {
     return frame;
   });
   if (answer != true || alive.expired() || !*alive.lock()) co_return;
-  store(unlinkPack(services_.hub.catalog.catalogIndexProvider(), pack, services_.clock.now()));
+  store(services_, unlinkPack(services_.hub.catalog.catalogIndexProvider(), pack, services_.clock.now()), alive_, this);
 }
 
-Future<void> AdminPackStockPage::breakPack(const PackLinkRow& row) {
+Future<void> AdminPackStockPage::breakPack(const PackLinkRow& given) {
+  // The card that passed the row may be rebuilt while the break page is open.
+  const PackLinkRow row = given;
+  const PackStockPageServices services = services_;
   std::weak_ptr<bool> alive = alive_;
+  auto open = [alive] { return !alive.expired() && *alive.lock(); };
   const std::optional<double> packs = co_await askPacksToBreak(this, row);
-  // Closed meanwhile: nothing moves and nothing is shown.
-  if (!packs || alive.expired() || !*alive.lock()) co_return;
-  const PackStockChange change = breakPacks(services_.hub.catalog.catalogIndexProvider(),
-                                            services_.hub.stockLedgerProvider(), row, *packs, services_.clock.now());
-  if (!change.written.empty()) store(change);
-  notice(change.notice);
+  if (!packs) co_return;
+  // A break confirmed after this page has closed still moves the stock; only
+  // its notice is dropped, and nothing of the page is touched.
+  const PackStockChange change = breakPacks(services.hub.catalog.catalogIndexProvider(),
+                                            services.hub.stockLedgerProvider(), row, *packs, services.clock.now());
+  if (!change.written.empty()) store(services, change, alive, this);
+  if (open()) notice(change.notice);
 }
 
 }  // namespace tamberlo

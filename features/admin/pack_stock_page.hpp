@@ -59,7 +59,9 @@ class AdminPackStockPage : public PosWorkspace {
  private:
   void rebuild();
   QWidget* buildCard(int row);
-  void store(const PackStockChange& change);
+  // Runs on after the page has closed: it holds what it needs itself.
+  static void store(const PackStockPageServices& services, const PackStockChange& change, std::weak_ptr<bool> alive,
+                    QWidget* page);
   void notice(const std::string& text);
   bool open() const { return *alive_; }
 

@@ -2,19 +2,17 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "features/admin/stock_catalog_rows.hpp"
-#include "features/admin/stock_count_list_model.hpp"
+#include "features/admin/stock_count_card.hpp"
 #include "features/till/barcode_search_button.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
@@ -25,7 +23,10 @@
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 #include "ui/pos_buttons.hpp"
+#include "ui/pos_card.hpp"
+#include "ui/pos_wrapped_label.hpp"
 #include "ui/elided_label.hpp"
+#include "ui/lazy_row_list.hpp"
 #include "ui/pos_chip.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
@@ -42,6 +43,8 @@
 namespace tamberlo {
 namespace {
 
+constexpr QRgb kStockCountStatusTint = 0xFFEEF4FF;
+
 // Names compared in lower case, plain character-code order.
 std::string stockCountSortKey(const std::string& name) {
   std::string key = name;
@@ -57,13 +60,6 @@ std::vector<std::string> idsByName(std::vector<std::pair<std::string, std::strin
   ids.reserve(keyed.size());
   for (auto& [key, id] : keyed) ids.push_back(std::move(id));
   return ids;
-}
-
-QLabel* stockCountLabel(const QString& text, int size, QRgb colour) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  label->setStyleSheet(QString("color: #%1; font-size: %2px;").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).arg(size));
-  return label;
 }
 
 // Logging a notification never fails a save.
@@ -128,16 +124,26 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
   connect(search_, &QLineEdit::returnPressed, this, [this] { scanProduct(search_->text().toStdString()); });
 
-  auto* statusBox = new QFrame;
+  // Painted, not styled: a style sheet here restyles the box at every push.
+  auto* statusBox = new PosCard(kStockCountStatusTint, kStockCountStatusTint, 8);
   statusBox->setObjectName("stockCountStatusBox");
-  statusBox->setStyleSheet("#stockCountStatusBox { background: #EEF4FF; border-radius: 8px; }");
   auto* statusLayout = new QHBoxLayout(statusBox);
   statusLayout->setContentsMargins(10, 6, 10, 6);
-  status_ = stockCountLabel(kDefaultStatus, 13, pos_colors::kSlate);
+  status_ = posWrappedLabel(kDefaultStatus, 13, pos_colors::kSlate);
   status_->setObjectName("stockCountStatus");
   statusLayout->addWidget(status_);
   layout->addWidget(statusBox);
 
+  search_->setFocus();
+  // The chips, the list and the save button come in the next turn: a page
+  // opening in one turn lays out and styles all of it at once.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive, layout] {
+    if (auto open = alive.lock(); open && *open) buildLower(layout);
+  });
+}
+
+void StockCountPage::buildLower(QVBoxLayout* layout) {
   auto* chipRow = new QWidget;
   auto* chips = new WrapLayout(chipRow, 6, 6);
   scannedChip_ = new PosChip("");
@@ -155,33 +161,16 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   }
   layout->addWidget(chipRow);
 
-  const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  model_ = new StockCountListModel(index, sheet_, this);
-  list_ = new QTableView;
+  list_ = new LazyRowList(StockCountCard::rowHeight(false), [this](int row) { return buildCard(row); });
   list_->setObjectName("stockCountList");
-  list_->setModel(model_);
-  list_->setItemDelegate(new StockCountFieldDelegate(
-      [this](const QModelIndex& at, const QString& text) {
-        if (at.row() < static_cast<int>(model_->ids().size())) {
-          editField(model_->ids()[at.row()], at.column(), text.toStdString());
-        }
-      },
-      list_));
-  list_->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
-                         QAbstractItemView::AnyKeyPressed);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setWordWrap(true);
-  list_->verticalHeader()->hide();
-  list_->verticalHeader()->setDefaultSectionSize(52);
-  list_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  list_->horizontalHeader()->setMinimumSectionSize(48);
-  empty_ = stockCountLabel("", 15, pos_colors::kSlate);
+  list_->setRowHeightRule([](int width) { return StockCountCard::rowHeight(width >= StockCountCard::kWideFrom); });
+  empty_ = posWrappedLabel("", 15, pos_colors::kSlate);
   empty_->setAlignment(Qt::AlignCenter);
+  // Put in place empty, then filled: a filled stack is laid out twice.
   listStack_ = new QStackedWidget;
+  layout->addWidget(listStack_, 1);
   listStack_->addWidget(list_);
   listStack_->addWidget(empty_);
-  layout->addWidget(listStack_, 1);
 
   save_ = makePosButton(PosButtonKind::filled, "");
   save_->setObjectName("stockCountSave");
@@ -193,9 +182,27 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
 
   bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
-  search_->setFocus();
   bootstrapDraft();
   armRefresh();
+}
+
+QWidget* StockCountPage::buildCard(int row) {
+  return new StockCountCard(
+      services_.hub.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
+      list_->viewport()->width() >= StockCountCard::kWideFrom,
+      [this](const std::string& productId, StockCountCard::Field field, const QString& text) {
+        editField(productId, field, text.toStdString());
+      });
+}
+
+StockCountCard* StockCountPage::cardOf(const std::string& productId) const {
+  if (list_ == nullptr) return nullptr;
+  StockCountCard* found = nullptr;
+  list_->forEachBuiltRow([&](int, QWidget* widget) {
+    auto* card = static_cast<StockCountCard*>(widget);
+    if (card->productId() == productId) found = card;
+  });
+  return found;
 }
 
 StockCountPage::~StockCountPage() {
@@ -227,19 +234,6 @@ QString StockCountPage::statusText() const { return status_->text(); }
 void StockCountPage::setStatus(const std::string& text) {
   statusText_ = text;
   status_->setText(text.empty() ? QString(kDefaultStatus) : qs(text));
-}
-
-void StockCountPage::resizeEvent(QResizeEvent* event) {
-  PosWorkspace::resizeEvent(event);
-  // The name takes what the number columns leave; the count is the widest.
-  const int numbers = std::clamp((width() - 190) / 7, 52, 130);
-  for (int column = 1; column < StockCountListModel::kColumns; ++column) list_->setColumnWidth(column, numbers);
-  list_->setColumnWidth(StockCountListModel::counted, numbers * 2);
-  // Narrow: the name keeps a readable width and the numbers scroll sideways.
-  const bool fits = width() - 24 - numbers * 7 >= 140;
-  list_->horizontalHeader()->setSectionResizeMode(StockCountListModel::name,
-                                                  fits ? QHeaderView::Stretch : QHeaderView::Interactive);
-  if (!fits) list_->setColumnWidth(StockCountListModel::name, 140);
 }
 
 // ---- list ----
@@ -323,19 +317,26 @@ StockCountPage::Ids StockCountPage::items() {
 }
 
 void StockCountPage::rebuild() {
+  if (list_ == nullptr) return;
   Ids ids = items();
-  if (ids != model_->sharedIds() && *ids != model_->ids()) {
-    model_->setIds(std::move(ids));
+  if (ids != ids_ && *ids != *ids_) {
+    showCards(std::move(ids));
   } else {
-    model_->refresh();
+    // The same rows: the cards in view take the new values in place.
+    list_->forEachBuiltRow([](int, QWidget* widget) {
+      auto* card = static_cast<StockCountCard*>(widget);
+      card->refresh();
+      card->syncFields();
+    });
   }
-  const bool empty = model_->ids().empty();
+  const bool empty = ids_->empty();
   empty_->setText(scannedOnly_ ? "ค้นหาหรือยิงบาร์โค้ดเพื่อเพิ่มสินค้าที่ต้องการนับ" : "ไม่พบสินค้า");
   listStack_->setCurrentIndex(empty ? 1 : 0);
   updateChrome();
 }
 
 void StockCountPage::updateChrome() {
+  if (save_ == nullptr) return;
   scannedChip_->label()->setText(QString("เฉพาะที่สแกน (%1)").arg(sheet_.scannedIds().size()));
   scannedChip_->setChecked(scannedOnly_);
   const QString labels[] = {"ทั้งหมด", QString("นับแล้ว (%1)").arg(sheet_.counted().size()),
@@ -375,27 +376,35 @@ void StockCountPage::scanProduct(const std::string& code) {
   if (trimmedCode.empty() || index.search(trimmedCode, 1).empty()) notice("ไม่พบสินค้าสำหรับบาร์โค้ดนี้");
 }
 
-void StockCountPage::editField(const std::string& productId, int column, const std::string& text) {
+void StockCountPage::editField(const std::string& productId, StockCountCard::Field field, const std::string& text) {
   bool accepted = false;
-  if (column == StockCountListModel::counted) accepted = sheet_.setCounted(productId, text);
-  if (column == StockCountListModel::cost) accepted = sheet_.setCost(productId, text);
-  if (column == StockCountListModel::price) accepted = sheet_.setPrice(productId, text);
+  if (field == StockCountCard::counted) accepted = sheet_.setCounted(productId, text);
+  if (field == StockCountCard::cost) accepted = sheet_.setCost(productId, text);
+  if (field == StockCountCard::price) accepted = sheet_.setPrice(productId, text);
   if (!accepted) return;
   schedulePushLine(productId);
-  refreshRowInView(productId);
+  // The field being typed in keeps its text; the rest of the card follows.
+  if (StockCountCard* card = cardOf(productId)) {
+    card->refresh();
+    card->syncFields(true);
+  }
   updateChrome();
 }
 
-void StockCountPage::refreshRowInView(const std::string& productId) {
-  // Only rows on screen can show the change; the list may hold 100,000.
-  const int first = std::max(0, list_->rowAt(0));
-  int last = list_->rowAt(list_->viewport()->height() - 1);
-  if (last < 0) last = model_->rowCount() - 1;
-  const auto& ids = model_->ids();
-  for (int row = first; row <= last && row < static_cast<int>(ids.size()); ++row) {
-    if (ids[static_cast<size_t>(row)] != productId) continue;
-    emit model_->dataChanged(model_->index(row, 0), model_->index(row, StockCountListModel::kColumns - 1));
-    return;
+void StockCountPage::showCards(Ids ids) {
+  // A field being typed in keeps the focus when its product stays in view.
+  std::optional<std::pair<std::string, int>> typing;
+  list_->forEachBuiltRow([&](int, QWidget* widget) {
+    auto* card = static_cast<StockCountCard*>(widget);
+    for (const StockCountCard::Field field : {StockCountCard::counted, StockCountCard::cost, StockCountCard::price}) {
+      if (card->field(field)->hasFocus()) typing = {{card->productId(), field}};
+    }
+  });
+  ids_ = std::move(ids);
+  list_->showRows(static_cast<int>(ids_->size()));
+  if (!typing) return;
+  if (StockCountCard* card = cardOf(typing->first)) {
+    card->field(static_cast<StockCountCard::Field>(typing->second))->setFocus();
   }
 }
 
@@ -490,6 +499,7 @@ Future<void> StockCountPage::pushLines() {
     written.emplace_back(productId, editSerial_[productId]);
     // An empty line removes the product's line from the draft.
     lines.push_back(sheet_.lineOf(productId, by, at));
+    if (StockCountCard* card = cardOf(productId)) card->refresh();
   }
   std::weak_ptr<bool> alive = alive_;
   co_await services_.drafts.upsertLines(shop, std::move(lines));
@@ -517,7 +527,7 @@ Future<bool> StockCountPage::confirmSave() {
   const QString text = QString("จะอัปเดต %1 รายการจากร่างร่วมทุกเครื่อง (สต็อก / ต้นทุน / ราคาขาย) แล้วล้างร่าง — ดำเนินการต่อ?")
                            .arg(sheet_.editCount());
   const std::optional<bool> answer = co_await showFormDialog<bool>(this, [text]() -> QWidget* {
-    auto* frame = new PosDialogFrame("บันทึกการนับสต็อก", stockCountLabel(text, 15, pos_colors::kInk));
+    auto* frame = new PosDialogFrame("บันทึกการนับสต็อก", posWrappedLabel(text, 15, pos_colors::kInk));
     frame->addButton("ยกเลิก", [] { return std::any(false); });
     QPushButton* save = frame->addButton("บันทึก", [] { return std::any(true); });
     save->setObjectName("stockCountConfirm");
@@ -537,6 +547,9 @@ Future<void> StockCountPage::runApply() {
   co_await currentPull_;
   if (!open()) co_return;
   co_await pullDraft(true);
+  if (!open()) co_return;
+  // The pulled lines are shown in one turn and the question asked in the next.
+  co_await nextLoopTurn(services_.scheduler);
   if (!open()) co_return;
   bool confirmed = false;
   try {
@@ -636,8 +649,6 @@ Future<void> StockCountPage::runApply() {
     if (at && at->isAfter(line.at)) continue;
     sheet_.forget(line.productId);
   }
-  // An open field shows the cleared value once it closes.
-  list_->setCurrentIndex({});
   saving_ = false;
   setStatus("บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
   rebuild();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/io/text_files.hpp"
+#include "features/admin/stock_count_card.hpp"
 #include "features/admin/stock_count_sheet.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/timer_handle.hpp"
@@ -17,18 +18,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tamberlo {
 
 class Clock;
 class InventoryAlerts;
+class LazyRowList;
 class PosChip;
 class Scheduler;
 class ShopProductPatchStore;
 class ShopStockCountDraftStore;
-class StockCountListModel;
 class TillProviders;
 
 struct StockCountPageServices {
@@ -64,14 +65,17 @@ class StockCountPage : public PosWorkspace {
   void setScannedOnly(bool on);
   void setFilter(StockCountFilter filter);
   // The typed text of one field, as the field passes it on.
-  void editField(const std::string& productId, int column, const std::string& text);
+  void editField(const std::string& productId, StockCountCard::Field field, const std::string& text);
   Future<void> pullDraft(bool silent = false);
   void apply();
   void exportSheet();
 
   const StockCountSheet& sheet() const { return sheet_; }
-  StockCountListModel* model() const { return model_; }
-  QTableView* list() const { return list_; }
+  // The listed products, in list order.
+  const std::vector<std::string>& listedIds() const { return *ids_; }
+  LazyRowList* list() const { return list_; }
+  // The card of a listed product in view, or none.
+  StockCountCard* cardOf(const std::string& productId) const;
   QLineEdit* search() const { return search_; }
   QPushButton* saveButton() const { return save_; }
   QToolButton* pullButton() const { return pull_; }
@@ -80,13 +84,12 @@ class StockCountPage : public PosWorkspace {
   // Whether the sorted full list is being built.
   bool sorting() const { return sorting_; }
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
   struct Parts;
   StockCountPage(StockCountPageServices services, Parts parts, QWidget* parent);
   static Parts buildParts(const StockCountPageServices& services);
+  // The chips, list and save button, and the draft sharing.
+  void buildLower(QVBoxLayout* layout);
 
   std::string storeId() const;
   std::string actor() const;
@@ -94,10 +97,11 @@ class StockCountPage : public PosWorkspace {
   void rebuild();
   using Ids = std::shared_ptr<const std::vector<std::string>>;
   Ids items();
+  void showCards(Ids ids);
+  QWidget* buildCard(int row);
   std::vector<std::string> sortedByName(std::vector<std::string> ids) const;
   Future<void> sortAllOffLoop();
   void updateChrome();
-  void refreshRowInView(const std::string& productId);
   void setStatus(const std::string& text);
 
   Future<void> bootstrapDraft();
@@ -113,15 +117,16 @@ class StockCountPage : public PosWorkspace {
   StockCountPageServices services_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   StockCountSheet sheet_;
-  StockCountListModel* model_;
   QLineEdit* search_;
   QLabel* status_;
-  PosChip* scannedChip_;
+  PosChip* scannedChip_ = nullptr;
   std::vector<PosChip*> filterChips_;
-  QStackedWidget* listStack_;
-  QLabel* empty_;
-  QTableView* list_;
-  QPushButton* save_;
+  QStackedWidget* listStack_ = nullptr;
+  QLabel* empty_ = nullptr;
+  LazyRowList* list_ = nullptr;
+  // The listed ids; the full list is the sorted one, shared, never copied.
+  Ids ids_ = std::make_shared<const std::vector<std::string>>();
+  QPushButton* save_ = nullptr;
   QToolButton* pull_;
   QToolButton* export_;
 

@@ -1,5 +1,7 @@
 #include "services/catalog/shop_stock_count_draft_store.hpp"
 
+#include <algorithm>
+
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
@@ -91,7 +93,16 @@ StockCountDraft ShopStockCountDraftStore::withoutApplied(const std::string& shop
 }
 
 ordered_json ShopStockCountDraftStore::cloudDocument(const std::string& shop) {
-  ordered_json document = {{"lines", draftLinesJson(readLocal(shop))}};
+  ordered_json document = ordered_json::object();
+  // The lines as this store last wrote them, while the record still holds
+  // that text: a push after each change then reads nothing back.
+  const auto written = writtenLines_.find(shop);
+  const std::optional<std::string> text = written == writtenLines_.end() ? std::nullopt : preferences_.getString(keyOf(shop));
+  if (text && *text == written->second.text) {
+    document["lines"] = *written->second.lines;
+  } else {
+    document["lines"] = draftLinesJson(readLocal(shop));
+  }
   const StockCountAppliedMarks& marks = marksOf(shop);
   if (!marks.empty()) document["applied"] = marks.toJson();
   return document;
@@ -121,13 +132,24 @@ Future<void> ShopStockCountDraftStore::markApplied(std::string storeId, std::vec
   if (failure) services_.logger.debug("stock count draft save failed: " + errorText(failure));
 }
 
-StockCountDraft ShopStockCountDraftStore::readLocal(const std::string& shop) const {
-  const std::optional<std::string> text = preferences_.getString(keyOf(shop));
+StockCountDraft ShopStockCountDraftStore::readLocal(const std::string& shop) {
+  std::optional<std::string> text = preferences_.getString(keyOf(shop));
   if (!text || text->empty()) return {};
+  // A count of a thousand lines is read at every change and every push: the
+  // text read last is kept with its lines, and the same text reads the same.
+  if (const auto kept = localCopies_.find(shop); kept != localCopies_.end() && kept->second.text == *text) {
+    return kept->second.draft;
+  }
   try {
     const ordered_json json = ordered_json::parse(*text);
     if (!json.is_object()) return {};
-    return draftFromLines(json, services_.clock.now(), false);
+    const DateTime now = services_.clock.now();
+    StockCountDraft draft = draftFromLines(json, now, false);
+    // A line without a readable time takes the time of each reading.
+    const bool timed = std::none_of(draft.entries().begin(), draft.entries().end(),
+                                    [&now](const StockCountDraft::Entry& entry) { return entry.second.at == now; });
+    if (timed) localCopies_[shop] = {std::move(*text), draft};
+    return draft;
   } catch (...) {
     services_.logger.debug("stock count draft load failed: " + errorText(std::current_exception()));
     return {};
@@ -141,13 +163,16 @@ Future<StockCountDraft> ShopStockCountDraftStore::load(std::string storeId) {
 }
 
 Future<void> ShopStockCountDraftStore::writeLocal(std::string shop, StockCountDraft draft) {
-  const ordered_json lines = draftLinesJson(withoutApplied(shop, std::move(draft)));
+  auto lines = std::make_shared<const ordered_json>(draftLinesJson(withoutApplied(shop, std::move(draft))));
+  writtenLines_.erase(shop);
   // An empty draft is no record at all.
-  if (lines.empty()) {
+  if (lines->empty()) {
     preferences_.remove(keyOf(shop));
     co_return;
   }
-  const bool saved = co_await deletionGuardedSetString(services_.fence, preferences_, keyOf(shop), lines.dump());
+  std::string text = lines->dump();
+  writtenLines_[shop] = {text, lines};
+  const bool saved = co_await deletionGuardedSetString(services_.fence, preferences_, keyOf(shop), std::move(text));
   if (!saved) throw StateError("บันทึกใบนับสต็อกในเครื่องไม่สำเร็จ");
 }
 
@@ -228,9 +253,13 @@ Future<void> ShopStockCountDraftStore::applyCloud(std::string shop, ordered_json
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
     const bool cloudHoldsApplied = withoutApplied(shop, fromCloud).size() != fromCloud.size();
-    const StockCountDraft local = withoutApplied(shop, readLocal(shop));
+    const StockCountDraft stored = readLocal(shop);
+    const StockCountDraft local = withoutApplied(shop, stored);
     *pushBack = cloudLacksMarks || cloudHoldsApplied || cloudLacksLocal(local, fromCloud);
-    co_await writeLocal(shop, merge(local, fromCloud)).onError([this](std::exception_ptr error) {
+    StockCountDraft merged = merge(local, fromCloud);
+    // A pull that brings nothing new leaves the record as it is.
+    if (merged == local && local.size() == stored.size()) co_return;
+    co_await writeLocal(shop, std::move(merged)).onError([this](std::exception_ptr error) {
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,7 +52,7 @@ class ShopStockCountDraftStore {
   static StockCountDraft merge(const StockCountDraft& local, const StockCountDraft& cloud);
 
  private:
-  StockCountDraft readLocal(const std::string& shop) const;
+  StockCountDraft readLocal(const std::string& shop);
   // Kept in memory once read: every write filters by them.
   const StockCountAppliedMarks& marksOf(const std::string& shop);
   Future<void> writeMarks(std::string shop, StockCountAppliedMarks marks);
@@ -70,6 +71,16 @@ class ShopStockCountDraftStore {
   std::unordered_map<std::string, SerialChain> changes_;
   std::unordered_map<std::string, SerialChain> pushes_;
   std::unordered_map<std::string, StockCountAppliedMarks> marks_;
+  struct LocalCopy {
+    std::string text;
+    StockCountDraft draft;
+  };
+  std::unordered_map<std::string, LocalCopy> localCopies_;
+  struct WrittenLines {
+    std::string text;
+    std::shared_ptr<const nlohmann::ordered_json> lines;
+  };
+  std::unordered_map<std::string, WrittenLines> writtenLines_;
 };
 
 }  // namespace tamberlo

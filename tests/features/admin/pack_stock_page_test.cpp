@@ -7,6 +7,7 @@
 
 #include "features/admin/pack_link_sheet.hpp"
 #include "features/admin/pack_product_picker.hpp"
+#include "features/till/catalog_stock_patch.hpp"
 #include "tests/features/admin/stock_count_world.hpp"
 #include "ui/lazy_row_list.hpp"
 
@@ -151,6 +152,42 @@ TEST_F(PackStockTest, ThePageBreaksPacksAndStoresTheChangeAsPatches) {
     world.settleFor(2);
     EXPECT_EQ(ledger().of("crate"), 1) << text;
   }
+}
+
+TEST_F(PackStockTest, ASaleWhileThePageIsOpenShowsAtOnce) {
+  AdminPackStockPage* page = open();
+  // A bill of one crate, taken off stock as the till's bill pages do: every
+  // move of the ledger bumps the catalogue revision the page rebuilds on.
+  Sale sale;
+  sale.id = "s1";
+  sale.storeId = testing::kCountShop;
+  CartLine line;
+  line.lineId = "s1-0";
+  line.productId = "crate";
+  line.qty = 1;
+  sale.lines.push_back(line);
+  patchCatalogStock(world.a.hub, ledger().applySale(sale));
+  world.settleFor(2);
+  EXPECT_EQ(page->list()->rowWidget(0)->findChild<QLabel*>("packStocks")->text(), "สต็อกลัง: 2    สต็อกขวด: -2");
+}
+
+TEST_F(PackStockTest, ABreakConfirmedAfterThePageClosedStillMovesTheStockWithoutANotice) {
+  AdminPackStockPage* page = open();
+  world.harness.click(page->list()->rowWidget(0)->findChild<QPushButton*>("packBreak_crate"));
+  world.settleFor(2);
+  ASSERT_EQ(world.harness.navigator().depth(), 2);
+  // A sale meanwhile rebuilds the cards; the break keeps the row it was opened with.
+  touchCatalog(world.a.hub.catalog);
+  world.harness.navigator().remove(world.harness.navigator().routes().front());
+  world.settleFor(2);
+  world.harness.window().findChild<QLineEdit*>("packBreakQty")->setText("1");
+  world.harness.click(world.harness.window().findChild<QPushButton*>("packBreakConfirm"));
+  ASSERT_TRUE(world.settleUntil([&] { return stored("water") && stored("water")->stock == 22; }));
+  EXPECT_EQ(ledger().of("crate"), 2);
+  EXPECT_EQ(ledger().of("water"), 22);
+  EXPECT_EQ(index().byId("water")->stock, 22);
+  EXPECT_EQ(stored("crate")->stock, 2);
+  EXPECT_TRUE(world.noticeText().isEmpty());
 }
 
 TEST_F(PackStockTest, TheEditorLinksThroughThePickerAndTheLinkIsStored) {

@@ -10,7 +10,6 @@ namespace tamberlo {
 namespace {
 
 using testing::StockCountWorld;
-using Column = StockCountListModel::Column;
 constexpr const char* kCountDoc = "shopStockCountDraft/0891112222";
 
 class StockCountPageTest : public ::testing::Test {
@@ -31,30 +30,30 @@ class StockCountPageTest : public ::testing::Test {
 
 TEST_F(StockCountPageTest, ScannedOnlyListsTheLastScanFirstAndAppendsSearchHits) {
   StockCountPage* page = world.open(world.a);
-  EXPECT_TRUE(page->model()->ids().empty());
+  EXPECT_TRUE(page->listedIds().empty());
   for (const char* code : {"885001", "885002", "885001"}) page->scanProduct(code);
-  EXPECT_EQ(page->model()->ids(), (std::vector<std::string>{"p2", "p1"})) << "a rescan keeps its place";
+  EXPECT_EQ(page->listedIds(), (std::vector<std::string>{"p2", "p1"})) << "a rescan keeps its place";
   page->search()->setText("Apple");
-  EXPECT_EQ(page->model()->ids(), (std::vector<std::string>{"p2", "p1", "p3"}));
-  world.type(page, "p3", Column::counted, "4");
+  EXPECT_EQ(page->listedIds(), (std::vector<std::string>{"p2", "p1", "p3"}));
+  world.type(page, "p3", StockCountCard::counted, "4");
   page->search()->clear();
-  EXPECT_EQ(page->model()->ids(), (std::vector<std::string>{"p3", "p2", "p1"})) << "a count keeps it listed";
+  EXPECT_EQ(page->listedIds(), (std::vector<std::string>{"p3", "p2", "p1"})) << "a count keeps it listed";
 
   page->scanProduct("");
   EXPECT_EQ(world.noticeText(), "ไม่พบสินค้าสำหรับบาร์โค้ดนี้");
   page->setScannedOnly(false);
   world.settleFor(10);
-  EXPECT_EQ(page->model()->ids(), (std::vector<std::string>{"p3", "p1", "p2"})) << "every product by name, off the loop";
+  EXPECT_EQ(page->listedIds(), (std::vector<std::string>{"p3", "p1", "p2"})) << "every product by name, off the loop";
   page->setFilter(StockCountFilter::variance);
-  EXPECT_EQ(page->model()->ids(), std::vector<std::string>{"p3"});
+  EXPECT_EQ(page->listedIds(), std::vector<std::string>{"p3"});
   EXPECT_EQ(page->saveButton()->text(), "บันทึก (1)");
 }
 
 TEST_F(StockCountPageTest, EveryLineTypedInABurstIsWrittenAtTheTimerAndOnClose) {
   StockCountPage* page = world.open(world.a);
-  world.type(page, "p1", Column::counted, "1");
-  world.type(page, "p1", Column::counted, "12");
-  world.type(page, "p2", Column::price, "25");
+  world.type(page, "p1", StockCountCard::counted, "1");
+  world.type(page, "p1", StockCountCard::counted, "12");
+  world.type(page, "p2", StockCountCard::price, "25");
   world.pageTime(std::chrono::milliseconds(600));
   EXPECT_TRUE(world.draftOf(world.a).empty()) << "700 ms after the last change";
   world.pageTime(std::chrono::milliseconds(150));
@@ -65,7 +64,7 @@ TEST_F(StockCountPageTest, EveryLineTypedInABurstIsWrittenAtTheTimerAndOnClose) 
   EXPECT_EQ(draft.find("p1")->by, "เอ");
   EXPECT_EQ(draft.find("p2")->price, 25);
 
-  world.type(page, "p3", Column::counted, "2");
+  world.type(page, "p3", StockCountCard::counted, "2");
   world.closeTop();
   EXPECT_EQ(world.draftOf(world.a).find("p3")->qty, 2) << "a write pending at close is made at once";
   EXPECT_EQ(world.cloud.document(kCountDoc)["lines"].size(), 3u);
@@ -73,8 +72,8 @@ TEST_F(StockCountPageTest, EveryLineTypedInABurstIsWrittenAtTheTimerAndOnClose) 
 
 TEST_F(StockCountPageTest, ADoubleTapSavesOnceAndTheCountIsStoredBeforeTheDraftClears) {
   StockCountPage* page = world.open(world.a);
-  world.type(page, "p1", Column::counted, "7");
-  world.type(page, "p2", Column::price, "25");
+  world.type(page, "p1", StockCountCard::counted, "7");
+  world.type(page, "p2", StockCountCard::price, "25");
   world.harness.click(page->saveButton());
   world.harness.click(page->saveButton());
   EXPECT_TRUE(page->saving());
@@ -99,8 +98,8 @@ TEST_F(StockCountPageTest, ADoubleTapSavesOnceAndTheCountIsStoredBeforeTheDraftC
 TEST_F(StockCountPageTest, ARefusedProductKeepsItsLineAndTheRefusalIsTheNotice) {
   world.settle(world.a.patches.archive(testing::kCountShop, StockCountWorld::product("p2", "ไข่ไก่", 30)));
   StockCountPage* page = world.open(world.a);
-  world.type(page, "p1", Column::counted, "7");
-  world.type(page, "p2", Column::counted, "8");
+  world.type(page, "p1", StockCountCard::counted, "7");
+  world.type(page, "p2", StockCountCard::counted, "8");
   world.save(page);
   EXPECT_EQ(world.noticeText(), "สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
   EXPECT_EQ(page->sheet().counted().size(), 1u);
@@ -114,7 +113,7 @@ TEST_F(StockCountPageTest, ARefusedProductKeepsItsLineAndTheRefusalIsTheNotice) 
 TEST_F(StockCountPageTest, ACountIsAppliedOnceAcrossDevices) {
   StockCountPage* onB = world.open(world.b);
   StockCountPage* onA = world.open(world.a);
-  world.type(onA, "p1", Column::counted, "7");
+  world.type(onA, "p1", StockCountCard::counted, "7");
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
   onB->pullDraft(false);
@@ -122,7 +121,7 @@ TEST_F(StockCountPageTest, ACountIsAppliedOnceAcrossDevices) {
   EXPECT_EQ(onB->sheet().counted().at("p1"), 7) << "B holds A's line on its page";
   // B's offline line, which A never sees before its save.
   world.cloud.b.client.faults().setOffline(true);
-  world.type(onB, "p3", Column::counted, "1");
+  world.type(onB, "p3", StockCountCard::counted, "1");
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
 
@@ -152,7 +151,7 @@ TEST_F(StockCountPageTest, ACountIsAppliedOnceAcrossDevices) {
 TEST_F(StockCountPageTest, AClearThatFailsStillAppliesTheCountOnce) {
   StockCountPage* onB = world.open(world.b);
   StockCountPage* onA = world.open(world.a);
-  world.type(onA, "p1", Column::counted, "7");
+  world.type(onA, "p1", StockCountCard::counted, "7");
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
   onB->pullDraft(false);
@@ -204,7 +203,7 @@ TEST_F(StockCountPageTest, ACameraScanAddsTheProductAsAWedgeScanDoes) {
   ASSERT_EQ(world.harness.navigator().depth(), depth + 1) << "the scanner is open";
   world.harness.navigator().pop(std::any(std::string(" 885002 ")));
   world.settleFor(2);
-  EXPECT_EQ(page->model()->ids(), std::vector<std::string>{"p2"});
+  EXPECT_EQ(page->listedIds(), std::vector<std::string>{"p2"});
   EXPECT_TRUE(page->search()->text().isEmpty());
 }
 

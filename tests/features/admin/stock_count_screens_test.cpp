@@ -17,9 +17,18 @@ TEST_P(StockCountScreensTest, ACountInProgress) {
                      StockCountWorld::product("p3", "Apple", 5, "885003")});
   StockCountPage* page = world.open(world.a);
   for (const char* code : {"885003", "885002", "885001"}) page->scanProduct(code);
-  world.type(page, "p1", StockCountListModel::counted, "12");
-  world.type(page, "p2", StockCountListModel::counted, "30");
-  world.type(page, "p2", StockCountListModel::price, "6.5");
+  world.settleFor(2);
+  // Typed with keys into the cards, as staff type.
+  for (const auto& [productId, field, keys] :
+       {std::tuple{"p1", StockCountCard::counted, "12"}, std::tuple{"p2", StockCountCard::counted, "30"},
+        std::tuple{"p2", StockCountCard::price, "6.5"}}) {
+    StockCountCard* card = page->cardOf(productId);
+    ASSERT_NE(card, nullptr) << productId;
+    QLineEdit* typed = card->field(field);
+    world.harness.click(typed);
+    typed->selectAll();
+    QTest::keyClicks(typed, keys);
+  }
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
   world.harness.resize(size);
@@ -29,7 +38,7 @@ TEST_P(StockCountScreensTest, ACountInProgress) {
   EXPECT_EQ(page->saveButton()->text(), "บันทึก (2)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, StockCountScreensTest, ::testing::Values(QSize(390, 844), QSize(1920, 1080)));
+INSTANTIATE_TEST_SUITE_P(Sizes, StockCountScreensTest, ::testing::Values(QSize(390, 844), QSize(1280, 720), QSize(1920, 1080)));
 
 }  // namespace
 }  // namespace tamberlo

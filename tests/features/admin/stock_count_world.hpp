@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
 #include <chrono>
 #include <functional>
@@ -14,7 +13,7 @@
 #include <thread>
 
 #include "core/storage/durable_text_store.hpp"
-#include "features/admin/stock_count_list_model.hpp"
+#include "features/admin/stock_count_card.hpp"
 #include "features/admin/stock_count_page.hpp"
 #include "features/till/till_providers.hpp"
 #include "services/catalog/inventory_alerts.hpp"
@@ -132,9 +131,9 @@ class StockCountWorld {
   // Page time only: the write and refresh timers.
   void pageTime(std::chrono::milliseconds d) { harness.advance(d); }
 
-  void type(StockCountPage* page, const std::string& productId, int column, const std::string& text) {
+  void type(StockCountPage* page, const std::string& productId, StockCountCard::Field field, const std::string& text) {
     cloud.clock.advance(std::chrono::seconds(1));
-    page->editField(productId, column, text);
+    page->editField(productId, field, text);
   }
   bool clickDialogButton(const QString& text) {
     for (auto* frame : harness.window().findChildren<PosDialogFrame*>()) {

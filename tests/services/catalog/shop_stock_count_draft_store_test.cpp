@@ -77,6 +77,21 @@ TEST_F(ShopStockCountDraftStoreTest, ALocalRecordWithOneBadLineLoadsEmpty) {
   EXPECT_TRUE(settle(a.load(" ")).empty());
 }
 
+TEST_F(ShopStockCountDraftStoreTest, EachReadSeesTheStoredTextAndAnUntimedLineTakesTheTimeOfReading) {
+  const std::string key = ShopStockCountDraftStore::keyOf(kDraftShop);
+  settle(a.upsertLine(kDraftShop, countedLine("p1", 5, later(1))));
+  EXPECT_EQ(loaded(a).find("p1")->qty, 5);
+  world.a.preferences.setString(key, R"({"p1":{"id":"p1","qty":6,"at":"2026-03-10T08:00:00.000"}})");
+  EXPECT_EQ(loaded(a).find("p1")->qty, 6) << "a record changed under the store is read again";
+  settle(a.pushToCloud(kDraftShop));
+  EXPECT_EQ(world.document(kDraftDoc)["lines"]["p1"]["qty"], 6) << "and pushed as it now reads";
+
+  world.a.preferences.setString(key, R"({"p2":{"id":"p2","qty":1,"at":"later"}})");
+  const DateTime first = loaded(a).find("p2")->at;
+  world.clock.advance(std::chrono::seconds(30));
+  EXPECT_EQ(loaded(a).find("p2")->at, first.add(std::chrono::seconds(30)));
+}
+
 TEST_F(ShopStockCountDraftStoreTest, MergeTakesTheCloudLineUnlessTheLocalOneIsStrictlyNewer) {
   const DateTime at = world.clock.now();
   StockCountDraft local;
