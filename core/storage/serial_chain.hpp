@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/async/future.hpp"
@@ -41,9 +42,14 @@ class SerialChain {
   // fails, when the operation has finished.
   void enqueue(std::function<Future<void>()> start);
 
-  std::optional<Future<void>> tail_;
-  uint64_t tailId_ = 0;
-  uint64_t nextId_ = 0;
+  struct Queue {
+    std::optional<Future<void>> tail;
+    uint64_t tailId = 0;
+    uint64_t nextId = 0;
+  };
+  // Held apart from the chain: an operation that finishes after its owner
+  // and the chain are gone still settles, and finds no queue to empty.
+  std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
 };
 
 }  // namespace tamberlo
