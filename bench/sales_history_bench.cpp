@@ -250,7 +250,12 @@ void BM_SalesHistory100k(benchmark::State& state) {
       world.navigator->push(form);
     });
     world.turn([&] { world.window->repaint(); });
-    world.until([&] { return !form->loading(); });
+    // Until the past buyers are imported and the newest listed: the import
+    // starts after the form's first frame, when the loading flag is still off.
+    world.until([&] {
+      auto* matches = form->findChild<QListView*>("buyer-matches");
+      return matches && matches->model()->rowCount() > 0 && !form->loading();
+    });
     world.turn([&] { world.window->repaint(); });
     takeStep("tax invoice form");
     state.PauseTiming();

@@ -82,15 +82,16 @@ BuyerInfoPage::BuyerInfoPage(BuyerInfoServices services, BuyerInfo initial, QWid
     : QWidget(parent), services_(std::move(services)) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  outer->addWidget(scroll);
-  // Given to the scroll area while empty: a filled form would be laid out
-  // there once before it has its size and once more when shown.
-  auto* content = new QWidget;
-  scroll->setWidget(content);
-  auto* layout = new QVBoxLayout(content);
+  scroll_ = new QScrollArea;
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll_);
+  // Put in the scroll area on the turn after the form is shown. Pushing
+  // restyles the whole tree under the application's style sheet, and a
+  // scroll area holding it measures every wrapped Thai label again at each
+  // step; the push and the form's first layout would then share one turn.
+  content_ = new QWidget;
+  auto* layout = new QVBoxLayout(content_);
   layout->setSpacing(8);
   layout->addWidget(posWrappedLabel("ลูกค้าเคยใช้บริการแล้ว → กดปุ่มค้นหา หรือพิมพ์ชื่อ/เลขภาษี แล้วแตะเลือก", 14,
                                pos_colors::kSlate));
@@ -133,13 +134,26 @@ BuyerInfoPage::BuyerInfoPage(BuyerInfoServices services, BuyerInfo initial, QWid
   connect(search_, &QLineEdit::textChanged, this, [this] { refreshMatches(); });
   bindToLifetime(this, services_.book.listen([this] { refreshMatches(); }));
   refreshMatches();
-  std::weak_ptr<bool> alive = life_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) bootDirectory();
-  });
 }
 
-BuyerInfoPage::~BuyerInfoPage() { life_.reset(); }
+BuyerInfoPage::~BuyerInfoPage() {
+  life_.reset();
+  if (!scroll_->widget()) delete content_;
+}
+
+void BuyerInfoPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  std::weak_ptr<bool> alive = life_;
+  services_.scheduler.post([this, alive] {
+    if (alive.expired()) return;
+    scroll_->setWidget(content_);
+    services_.scheduler.post([this, alive] {
+      if (!alive.expired()) bootDirectory();
+    });
+  });
+}
 
 QWidget* BuyerInfoPage::buildFields() {
   auto* fields = new QWidget;

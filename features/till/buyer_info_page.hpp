@@ -15,6 +15,7 @@ class QListView;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 
 namespace tamberlo {
 
@@ -45,14 +46,17 @@ class BuyerInfoPage : public QWidget {
   BuyerInfoPage(BuyerInfoServices services, BuyerInfo initial, QWidget* parent = nullptr);
   ~BuyerInfoPage() override;
 
-  // Imports the shop's past buyers and looks the tax id up; runs after the
-  // first frame.
+  // Imports the shop's past buyers and looks the tax id up; runs once the
+  // form's fields are in place, after its first frame.
   Future<void> bootDirectory();
   void lookup();
   void applyBuyer(const TaxBuyer& buyer, std::optional<QString> hint = std::nullopt, bool preserveTaxInput = false);
   void submit(BuyerInvoiceAction action);
   bool loading() const { return loading_; }
   QString hint() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* buildFields();
@@ -61,6 +65,8 @@ class BuyerInfoPage : public QWidget {
   void setLoading(bool loading);
 
   BuyerInfoServices services_;
+  QScrollArea* scroll_ = nullptr;
+  QWidget* content_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLineEdit* taxId_ = nullptr;
   QPlainTextEdit* address_ = nullptr;
@@ -76,6 +82,7 @@ class BuyerInfoPage : public QWidget {
   QListView* matchList_ = nullptr;
   std::optional<QString> hintText_;
   bool loading_ = false;
+  bool shown_ = false;
   bool booted_ = false;
   std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
 };
