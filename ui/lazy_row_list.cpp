@@ -70,6 +70,22 @@ void LazyRowList::updateRows(int count) {
   viewport()->update();
 }
 
+void LazyRowList::updateRow(int row) {
+  if (uniformHeight_ == 0) {
+    const auto at = static_cast<size_t>(row);
+    const int delta = heightOf_(row) - (tops_[at + 1] - tops_[at]);
+    for (size_t next = at + 1; next < tops_.size(); ++next) tops_[next] += delta;
+  }
+  if (const auto found = built_.find(row); found != built_.end()) {
+    found->second->hide();
+    found->second->deleteLater();
+    built_.erase(found);
+  }
+  updateRange();
+  fillVisibleRows();
+  viewport()->update();
+}
+
 QWidget* LazyRowList::rowWidget(int row) const {
   const auto found = built_.find(row);
   return found == built_.end() ? nullptr : found->second;
@@ -89,8 +105,10 @@ int LazyRowList::rowAt(int y) const {
   return std::min(count_, static_cast<int>(after - tops_.begin()) - 1);
 }
 
+// Measured only once shown: wrapped texts at a hidden list's default width
+// take many lines to lay out, for nothing.
 void LazyRowList::measureHeader() {
-  if (!header_) return;
+  if (!header_ || !isVisible()) return;
   const int width = viewport()->width();
   const int height = header_->hasHeightForWidth() ? header_->heightForWidth(width) : -1;
   headerHeight_ = height >= 0 ? height : header_->sizeHint().height();
@@ -145,6 +163,13 @@ bool LazyRowList::eventFilter(QObject* watched, QEvent* event) {
 
 void LazyRowList::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  measureHeader();
+  updateRange();
+  fillVisibleRows();
+}
+
+void LazyRowList::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
   measureHeader();
   updateRange();
   fillVisibleRows();

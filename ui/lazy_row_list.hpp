@@ -33,6 +33,8 @@ class LazyRowList : public QAbstractScrollArea {
   // Drops every built row and shows `count` rows, their heights read again,
   // where the list stood.
   void updateRows(int count);
+  // One row's height or content changed: only that row is made again.
+  void updateRow(int row);
   int count() const { return count_; }
   // Where a row starts in the scrolled content, below the header.
   int rowTop(int row) const;
@@ -45,6 +47,7 @@ class LazyRowList : public QAbstractScrollArea {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void paintEvent(QPaintEvent* event) override;
 

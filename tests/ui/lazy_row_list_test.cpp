@@ -67,6 +67,14 @@ TEST_F(VariableRowsTest, UpdatingKeepsThePlaceAndReadsTheHeightsAgain) {
   EXPECT_EQ(list->rowTop(302) - list->rowTop(301), 300);
   EXPECT_EQ(builtRows(), (std::vector<int>{300, 301})) << "row 301 now fills the rest of the view";
 
+  tall = 302;  // one row grows: only it is made again, the rows under it move
+  const int before = made;
+  list->updateRow(302);
+  EXPECT_EQ(list->rowTop(303) - list->rowTop(302), 300);
+  EXPECT_EQ(list->rowTop(304) - list->rowTop(303), 20);
+  scrollTo(list->rowTop(302));
+  EXPECT_EQ(made - before, 1) << "row 302, scrolled into view";
+
   list->updateRows(3);  // fewer rows: the place is kept within the new range
   EXPECT_EQ(list->verticalScrollBar()->value(), 0);
   EXPECT_EQ(builtRows(), (std::vector<int>{0, 1, 2}));
