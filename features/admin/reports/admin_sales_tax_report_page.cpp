@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/report_data_status.hpp"
@@ -185,7 +186,7 @@ AdminSalesTaxReportPage::AdminSalesTaxReportPage(ReportPageServices services, QW
   watches_.push_back(s_.reports.reportSales().listen([later](const ReportSalesList&) { later(); }));
   watches_.push_back(s_.hub.sessionProvider.listen([later](const auto&) { later(); }));
   watches_.push_back(s_.hub.shopSettingsProvider.listen([this](const ShopSettings&) { showModeLine(); }));
-  present(figures_);
+  present(shown_, openVersion_);
   recompute();
 }
 
@@ -251,35 +252,54 @@ void AdminSalesTaxReportPage::recompute() {
                         .search = search_->text().toStdString(),
                         .shopId = session ? session->storeId : std::string()};
   // A year of figures is also freed off the loop when the next replaces it.
-  work_.run([inputs = std::move(inputs), &scheduler = s_.scheduler] {
-              return std::shared_ptr<const SalesTaxFigures>(freedOffLoop(scheduler, computeSalesTaxFigures(inputs)));
-            },
-            [this](std::shared_ptr<const SalesTaxFigures> figures) { present(std::move(figures)); },
-            [](std::exception_ptr error) { std::rethrow_exception(error); });
+  work_.run(
+      [inputs = std::move(inputs), open = expanded_, &scheduler = s_.scheduler] {
+        SalesTaxShown shown{.figures = computeSalesTaxFigures(inputs)};
+        const std::vector<SaleRow>& sales = shown.figures.taxSales;
+        shown.closedHeights.reserve(sales.size());
+        for (size_t row = 0; row < sales.size(); ++row) {
+          shown.closedHeights.push_back(SalesTaxReceiptCard::heightFor(*sales[row], false) + kSalesTaxCardGap);
+          if (open.count(sales[row]->id) > 0) shown.openRows.push_back(static_cast<int>(row));
+        }
+        return std::shared_ptr<const SalesTaxShown>(freedOffLoop(scheduler, std::move(shown)));
+      },
+      [this, version = openVersion_](std::shared_ptr<const SalesTaxShown> shown) { present(std::move(shown), version); },
+      [](std::exception_ptr error) { std::rethrow_exception(error); });
 }
 
-void AdminSalesTaxReportPage::present(std::shared_ptr<const SalesTaxFigures> figures) {
-  figures_ = std::move(figures);
+void AdminSalesTaxReportPage::present(std::shared_ptr<const SalesTaxShown> shown, uint64_t openVersion) {
+  shown_ = std::move(shown);
+  const SalesTaxFigures& figures = shown_->figures;
+  openRows_ = shown_->openRows;
+  if (openVersion != openVersion_) {
+    // A card was tapped while these were made (rare): find the open rows here.
+    openRows_.clear();
+    for (size_t row = 0; row < figures.taxSales.size(); ++row) {
+      if (isExpanded(figures.taxSales[row]->id)) openRows_.push_back(static_cast<int>(row));
+    }
+  }
   showModeLine();
-  const auto values = salesTaxStatFigures(*figures_);
+  const auto values = salesTaxStatFigures(figures);
   for (size_t i = 0; i < stats_.size(); ++i) stats_[i]->setFigure(values[i].first, values[i].second);
-  const bool any = !figures_->taxSales.empty();
+  const bool any = !figures.taxSales.empty();
   heading_->setText(any ? "รายละเอียดตามใบเสร็จ" : "ยังไม่มีใบเสร็จในช่วงนี้");
   empty_->setVisible(!any);
-  list_->updateRows(static_cast<int>(figures_->taxSales.size()));
+  list_->updateRows(static_cast<int>(figures.taxSales.size()));
 }
 
 void AdminSalesTaxReportPage::showModeLine() {
-  modeLine_->setText(salesTaxModeLine(s_.hub.shopSettingsProvider.value(), figures_->excludedAmount));
+  modeLine_->setText(salesTaxModeLine(s_.hub.shopSettingsProvider.value(), shown_->figures.excludedAmount));
 }
 
 int AdminSalesTaxReportPage::receiptRowHeight(int row) const {
-  const Sale& view = *figures_->taxSales[static_cast<size_t>(row)];
-  return SalesTaxReceiptCard::heightFor(view, isExpanded(view.id)) + kSalesTaxCardGap;
+  if (openRows_.empty() || !std::binary_search(openRows_.begin(), openRows_.end(), row)) {
+    return shown_->closedHeights[static_cast<size_t>(row)];
+  }
+  return SalesTaxReceiptCard::heightFor(*shown_->figures.taxSales[static_cast<size_t>(row)], true) + kSalesTaxCardGap;
 }
 
 QWidget* AdminSalesTaxReportPage::receiptRow(int row) {
-  const SaleRow& view = figures_->taxSales[static_cast<size_t>(row)];
+  const SaleRow& view = shown_->figures.taxSales[static_cast<size_t>(row)];
   auto* line = new QWidget;
   auto* box = new QVBoxLayout(line);
   box->setContentsMargins(kSalesTaxMargin, 0, kSalesTaxMargin, kSalesTaxCardGap);
@@ -288,10 +308,18 @@ QWidget* AdminSalesTaxReportPage::receiptRow(int row) {
 }
 
 void AdminSalesTaxReportPage::toggle(int row) {
-  if (row < 0 || row >= static_cast<int>(figures_->taxSales.size())) return;
-  const std::string& id = figures_->taxSales[static_cast<size_t>(row)]->id;
-  if (!expanded_.erase(id)) expanded_.insert(id);
-  list_->updateRows(static_cast<int>(figures_->taxSales.size()));
+  const std::vector<SaleRow>& sales = shown_->figures.taxSales;
+  if (row < 0 || row >= static_cast<int>(sales.size())) return;
+  const std::string& id = sales[static_cast<size_t>(row)]->id;
+  const auto at = std::lower_bound(openRows_.begin(), openRows_.end(), row);
+  if (expanded_.erase(id) > 0) {
+    if (at != openRows_.end() && *at == row) openRows_.erase(at);
+  } else {
+    expanded_.insert(id);
+    openRows_.insert(at, row);
+  }
+  ++openVersion_;
+  list_->updateRow(row);
 }
 
 void AdminSalesTaxReportPage::openAdjustmentSummary() {
@@ -313,7 +341,8 @@ void AdminSalesTaxReportPage::openAdjustmentSummary() {
 
 Future<void> AdminSalesTaxReportPage::exportCsv() {
   // The figures as they stand at the tap.
-  const std::shared_ptr<const SalesTaxFigures> figures = figures_;
+  const std::shared_ptr<const SalesTaxShown> shown = shown_;
+  const SalesTaxFigures* figures = &shown->figures;
   if (figures->taxSales.empty() && figures->summary->documents().empty()) {
     showReportNotice(this, "ยังไม่มีใบเสร็จในช่วงนี้ให้ Export");
     co_return;
@@ -331,7 +360,7 @@ Future<void> AdminSalesTaxReportPage::exportCsv() {
                            reportFileStamp(s_.clock.now()) + ".csv";
   // A year of receipts is written off the loop.
   Future<std::string> text =
-      runInBackground(s_.scheduler, [figures, choice] { return salesTaxExportText(*figures, choice); });
+      runInBackground(s_.scheduler, [shown, choice] { return salesTaxExportText(shown->figures, choice); });
   co_await text.then([](const std::string&) {});
   if (!alive.lock() || !s_.files.download) co_return;
   Future<std::optional<std::string>> saved = s_.files.download(name, text.get());
