@@ -13,6 +13,7 @@
 #include "app/app_router.hpp"
 #include "app/quit_on_close.hpp"
 #include "features/admin/reports/admin_coupon_report_page.hpp"
+#include "features/admin/reports/admin_sales_tax_report_page.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
 #include "features/admin/reports/admin_sales_dashboard_page.hpp"
 #include "features/admin/reports/admin_sales_overview_page.hpp"
@@ -780,6 +781,10 @@ QWidget* AppComposition::buildMainApp() {
   app->router().useWorkspacePage("AdminCouponReportPage", [this, reportServices](
                                                              const RouteMatch&, std::function<void(const std::string&)> go) {
     return new AdminCouponReportPage(reportServices(std::move(go)), receiptCoupons_);
+  });
+  app->router().useWorkspacePage("AdminSalesTaxReportPage", [reportServices](
+                                                               const RouteMatch&, std::function<void(const std::string&)> go) {
+    return new AdminSalesTaxReportPage(reportServices(std::move(go)));
   });
   app->router().useWorkspacePage("AdminTaxBuyersPage", [this, router = &app->router()](
                                                           const RouteMatch&, std::function<void(const std::string&)>) {

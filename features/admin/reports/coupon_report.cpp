@@ -5,6 +5,7 @@
 
 #include "core/format/fixed_decimal.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/admin/reports/report_file_stamp.hpp"
 #include "services/reports/report_shop_time.hpp"
 
 namespace tamberlo {
@@ -150,11 +151,8 @@ std::string couponReportCsv(const std::vector<IssuedCoupon>& coupons, const std:
 }
 
 std::string couponReportFileName(CouponFilter filter, const ReportPeriod& period, const DateTime& now) {
-  const DateTime local = now.toLocal();
-  char stamp[20];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d", local.year(), local.month(), local.day(), local.hour(),
-                local.minute());
-  return std::string("coupons-") + couponFilterFileWord(filter) + "-" + period.fileLabel() + "-" + stamp + ".csv";
+  return std::string("coupons-") + couponFilterFileWord(filter) + "-" + period.fileLabel() + "-" +
+         reportFileStamp(now) + ".csv";
 }
 
 }  // namespace tamberlo

@@ -8,6 +8,7 @@
 
 #include "features/admin/card_row_list.hpp"
 #include "features/admin/reports/coupon_tile.hpp"
+#include "platform/storage/memory_preferences.hpp"
 #include "services/promo/issued_coupon_list.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
@@ -228,6 +229,45 @@ TEST_F(CouponReportTest, RefreshReloadsAndTheActionsWaitForTheLoad) {
   world.runUntil([this] { return !page->loading(); });
   EXPECT_TRUE(refresh->isEnabled());
   EXPECT_EQ(page->coupons().size(), 1u);
+}
+
+// The store answers from the device whatever the cloud does; it fails only
+// when the device's preferences store cannot read (an SQLite error there).
+class FailingReadPreferences : public MemoryPreferences {
+ public:
+  std::optional<std::string> getString(std::string_view key) const override {
+    if (failReads) throw std::runtime_error("disk I/O error");
+    return MemoryPreferences::getString(key);
+  }
+  bool failReads = false;
+};
+
+TEST_F(CouponReportTest, AFailedLoadSaysSoAndKeepsThePreviousList) {
+  FailingReadPreferences preferences;
+  IssuedCouponList list(preferences, world.cloud.a.fence);
+  world.settle(list.store(ReportPagesWorld::kShop, {usable("KEEP1")}));
+  ReceiptCouponStore failing(preferences, world.cloud.a.cloud);
+  page = new AdminCouponReportPage(world.services(), failing);
+  world.harness.mount(page);
+  world.runUntil([this] { return !page->loading(); });
+  world.reports.reportPeriod().set(ReportPeriod::allTime());
+  auto* error = page->findChild<QLabel*>("coupon_error");
+  EXPECT_FALSE(error->isVisible());
+  ASSERT_EQ(codes(*page), std::vector<std::string>{"KEEP1"});
+
+  preferences.failReads = true;
+  world.harness.click(page->findChild<QToolButton*>("coupon_refresh"));
+  world.runUntil([this] { return !page->loading(); });
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->text(), "โหลดรายการคูปองไม่สำเร็จ");
+  EXPECT_EQ(codes(*page), std::vector<std::string>{"KEEP1"});
+  EXPECT_EQ(countLine(), "แสดง 1 รายการ");
+
+  preferences.failReads = false;
+  world.harness.click(page->findChild<QToolButton*>("coupon_refresh"));
+  world.runUntil([this] { return !page->loading(); });
+  EXPECT_FALSE(error->isVisible());
+  world.harness.navigator().remove(world.harness.navigator().top());  // before its store goes
 }
 
 TEST_F(CouponReportTest, ManyCouponsBuildOnlyTheTilesInView) {

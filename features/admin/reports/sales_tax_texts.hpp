@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QRgb>
+#include <QString>
+
+#include "domain/models/sale.hpp"
+#include "domain/models/shop_settings.hpp"
+
+namespace tamberlo {
+
+// Colours of the sales-tax report: VAT amounts, VAT-able and non-VAT lines.
+inline constexpr QRgb kSalesTaxVatRed = 0xFFC51436;
+inline constexpr QRgb kSalesTaxVatGreen = 0xFF15803D;
+inline constexpr QRgb kSalesTaxNoVatAmber = 0xFFB45309;
+
+// "#,##0.##" with western digits: 1250 → "1,250", 12.50 → "12.5".
+QString salesTaxMoney(double amount);
+// "d/M/yyyy HH:mm" in shop time (UTC+7).
+QString salesTaxTime(const DateTime& instant);
+// How the shop charges VAT, and what the report leaves out.
+QString salesTaxModeLine(const ShopSettings& settings, double excludedAmount);
+// A receipt card's title and subtitle, from its tax-filing view.
+QString salesTaxReceiptTitle(const Sale& view);
+QString salesTaxReceiptSubtitle(const Sale& view);
+
+}  // namespace tamberlo
