@@ -26,7 +26,6 @@ class LazyRowList : public QAbstractScrollArea {
   // Lays `header` over the first rows' place, as tall as its height for the
   // list's width, following its layout's changes. The list owns it.
   void setHeader(QWidget* header);
-  QWidget* header() const { return header_; }
 
   // Drops every built row and shows `count` rows from the top.
   void showRows(int count);
