@@ -135,6 +135,8 @@ struct CentralDevice {
   void report(benchmark::State& state, const char* phase, const std::string& prefix) {
     const bench::LoopTurn turn = loop.takeLongestTurn();
     state.counters[prefix + "_longest_turn_ms"] = turn.wallMs;
+    // Far below the wall time, the loop thread waited rather than worked.
+    state.counters[prefix + "_longest_turn_cpu_ms"] = turn.cpuMs;
     state.counters[prefix + "_busy_ms"] = loop.takeBusyMs();
     for (const auto& t : loop.takeLongTurns()) {
       std::printf("central %s: turn of %.1f ms wall, %.1f ms thread CPU, in %s\n", phase, t.wallMs, t.cpuMs,
@@ -262,6 +264,9 @@ void BM_CentralCatalog(benchmark::State& state) {
 BENCHMARK(BM_CentralCatalog)->Iterations(1)->Unit(benchmark::kMillisecond);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: ensureReady longest turn",
                       .counter = "ensure_ready_longest_turn_ms", .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
+                      .label = "central 1M: ensureReady longest turn, thread CPU",
+                      .counter = "ensure_ready_longest_turn_cpu_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: ensureReady wall time",
                       .counter = "ensure_ready_wall_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: ensureReady loop busy",
@@ -269,6 +274,9 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "c
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
                       .label = "central 1M, shop 100k: automatic job longest turn", .counter = "job_longest_turn_ms",
                       .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
+                      .label = "central 1M, shop 100k: automatic job longest turn, thread CPU",
+                      .counter = "job_longest_turn_cpu_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
                       .label = "central 1M, shop 100k: automatic job wall time", .counter = "job_wall_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
@@ -356,6 +364,9 @@ void BM_PartnerSeed(benchmark::State& state) {
 BENCHMARK(BM_PartnerSeed)->Iterations(1)->Unit(benchmark::kMillisecond);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_PartnerSeed/iterations:1", .label = "partner seed 12k: longest turn",
                       .counter = "partner_longest_turn_ms", .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_PartnerSeed/iterations:1",
+                      .label = "partner seed 12k: longest turn, thread CPU", .counter = "partner_longest_turn_cpu_ms",
+                      .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_PartnerSeed/iterations:1", .label = "partner seed 12k: wall time to ready",
                       .counter = "partner_wall_ms", .unit = "ms");
 

@@ -1,6 +1,37 @@
 #include "platform/storage/preferences.hpp"
 
+#include <type_traits>
+
 namespace tamberlo {
+namespace {
+
+bool setValue(Preferences& preferences, std::string_view key, const PreferenceValue& value) {
+  return std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::string>) {
+          return preferences.setString(key, v);
+        } else if constexpr (std::is_same_v<V, bool>) {
+          return preferences.setBool(key, v);
+        } else if constexpr (std::is_same_v<V, int64_t>) {
+          return preferences.setInt(key, v);
+        } else if constexpr (std::is_same_v<V, double>) {
+          return preferences.setDouble(key, v);
+        } else {
+          return preferences.setStringList(key, v);
+        }
+      },
+      value);
+}
+
+bool removeAll(Preferences& preferences, const std::vector<std::string>& removals) {
+  for (const std::string& key : removals) {
+    if (preferences.containsKey(key) && !preferences.remove(key)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::shared_ptr<const std::string> Preferences::getSharedString(std::string_view key) const {
   std::optional<std::string> text = getString(key);
@@ -32,10 +63,15 @@ std::vector<Preferences::TextScan> Preferences::textScans(std::string_view, int6
 Future<bool> Preferences::commitStrings(Scheduler&, std::vector<std::pair<std::string, std::string>> entries,
                                        std::vector<std::string> removals) {
   if (!entries.empty() && !setStrings(entries)) return Future<bool>::value(false);
-  for (const std::string& key : removals) {
-    if (containsKey(key) && !remove(key)) return Future<bool>::value(false);
+  return Future<bool>::value(removeAll(*this, removals));
+}
+
+Future<bool> Preferences::commitValues(Scheduler&, std::vector<std::pair<std::string, PreferenceValue>> entries,
+                                      std::vector<std::string> removals) {
+  for (const auto& [key, value] : entries) {
+    if (!setValue(*this, key, value)) return Future<bool>::value(false);
   }
-  return Future<bool>::value(true);
+  return Future<bool>::value(removeAll(*this, removals));
 }
 
 }  // namespace tamberlo

@@ -11,6 +11,7 @@
 
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/storage/preference_value.hpp"
 
 namespace tamberlo {
 
@@ -72,6 +73,10 @@ class Preferences {
   // through the scheduler; the others answer at once.
   virtual Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
                                      std::vector<std::string> removals);
+  // As commitStrings, for values of every type, each stored as its own type
+  // (an int read back by getInt).
+  virtual Future<bool> commitValues(Scheduler& scheduler, std::vector<std::pair<std::string, PreferenceValue>> entries,
+                                    std::vector<std::string> removals);
 };
 
 }  // namespace tamberlo

@@ -3,15 +3,32 @@
 #include <sqlite3.h>
 
 #include "platform/storage/sqlite_statement.hpp"
+#include "platform/storage/sqlite_value.hpp"
 
 namespace tamberlo {
 namespace {
 
 // The same statements as the loop's connection, whose triggers stamp rows.
-constexpr const char* kUpsertText =
-    "INSERT INTO preferences(key, type, value) VALUES(?1, 'string', ?2)"
+constexpr const char* kCommitUpsert =
+    "INSERT INTO preferences(key, type, value) VALUES(?1, ?2, ?3)"
     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
-constexpr const char* kRemoveText = "DELETE FROM preferences WHERE key = ?1";
+constexpr const char* kCommitRemove = "DELETE FROM preferences WHERE key = ?1";
+
+// A text of megabytes is bound in place, not copied.
+bool upsertRow(SqliteStatement& upsert, const std::string& key, const std::string& text) {
+  return upsert.step({key, "string", text});
+}
+
+bool upsertRow(SqliteStatement& upsert, const std::string& key, const PreferenceValue& value) {
+  sqlite3_stmt* stmt = upsert.get();
+  sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+  sqlite3_bind_text(stmt, 2, sqliteTypeName(value), -1, SQLITE_STATIC);
+  bindSqliteValue(stmt, 3, value);
+  const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  return done;
+}
 
 }  // namespace
 
@@ -36,14 +53,15 @@ std::optional<int64_t> SqliteCommitConnection::clockNow() {
   return sqlite3_column_int64(read.get(), 0);
 }
 
-bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, std::string>>& entries,
+template <class Value>
+bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>>& entries,
                                  const std::vector<std::string>& removals, Clock& clock) {
-  SqliteStatement upsert(db_, kUpsertText);
-  SqliteStatement remove(db_, kRemoveText);
+  SqliteStatement upsert(db_, kCommitUpsert);
+  SqliteStatement remove(db_, kCommitRemove);
   const std::optional<int64_t> before = clockNow();
   if (!upsert || !remove || !before) return false;
   for (const auto& [key, value] : entries) {
-    if (!upsert.step({key, value})) return false;
+    if (!upsertRow(upsert, key, value)) return false;
   }
   for (const std::string& key : removals) {
     if (!remove.step({key})) return false;
@@ -54,8 +72,10 @@ bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, std::s
   return sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std::string>>& entries,
-                                    const std::vector<std::string>& removals, std::string& error, Clock& clock) {
+template <class Value>
+bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
+                                           const std::vector<std::string>& removals, std::string& error,
+                                           Clock& clock) {
   const std::lock_guard lock(mutex_);
   if (!open(error)) return false;
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -65,6 +85,16 @@ bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std
   error = sqlite3_errmsg(db_);
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
+}
+
+bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std::string>>& entries,
+                                    const std::vector<std::string>& removals, std::string& error, Clock& clock) {
+  return commitEntries(entries, removals, error, clock);
+}
+
+bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, PreferenceValue>>& entries,
+                                    const std::vector<std::string>& removals, std::string& error, Clock& clock) {
+  return commitEntries(entries, removals, error, clock);
 }
 
 }  // namespace tamberlo

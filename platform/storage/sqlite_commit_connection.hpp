@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/storage/preference_value.hpp"
+
 struct sqlite3;
 
 namespace tamberlo {
@@ -29,15 +31,22 @@ class SqliteCommitConnection {
     int64_t after = 0;
   };
 
-  // Stores the texts and removes the keys in one transaction, durable when
-  // it answers true; on false nothing changed and `error` says why.
+  // Stores the values and removes the keys in one transaction, durable when
+  // it answers true; on false nothing changed and `error` says why. Each
+  // value keeps its type; a text is stored as one.
   bool commit(const std::vector<std::pair<std::string, std::string>>& entries,
+              const std::vector<std::string>& removals, std::string& error, Clock& clock);
+  bool commit(const std::vector<std::pair<std::string, PreferenceValue>>& entries,
               const std::vector<std::string>& removals, std::string& error, Clock& clock);
 
  private:
   bool open(std::string& error);
-  bool run(const std::vector<std::pair<std::string, std::string>>& entries,
-           const std::vector<std::string>& removals, Clock& clock);
+  template <class Value>
+  bool commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
+                     const std::vector<std::string>& removals, std::string& error, Clock& clock);
+  template <class Value>
+  bool run(const std::vector<std::pair<std::string, Value>>& entries, const std::vector<std::string>& removals,
+           Clock& clock);
   std::optional<int64_t> clockNow();
 
   std::string path_;

@@ -11,6 +11,7 @@
 #include "platform/async/background.hpp"
 #include "platform/log/stderr_logger.hpp"
 #include "platform/storage/sqlite_statement.hpp"
+#include "platform/storage/sqlite_value.hpp"
 
 namespace tamberlo {
 namespace {
@@ -102,28 +103,19 @@ std::string columnText(sqlite3_stmt* stmt, int column) {
   return text == nullptr ? std::string() : std::string(text, sqlite3_column_bytes(stmt, column));
 }
 
-const char* typeName(const StoredValue& value) {
-  static constexpr const char* kNames[] = {"string", "bool", "int", "double", "string_list"};
-  return kNames[value.index()];
-}
+StoredValue storedOf(std::string text) { return textValue(std::move(text)); }
 
-void bindValue(sqlite3_stmt* s, int index, const StoredValue& value) {
-  std::visit(
-      [&](const auto& v) {
+StoredValue storedOf(PreferenceValue value) {
+  return std::visit(
+      [](auto&& v) -> StoredValue {
         using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, SharedText>) {
-          bindText(s, index, *v);
-        } else if constexpr (std::is_same_v<V, bool>) {
-          sqlite3_bind_int(s, index, v ? 1 : 0);
-        } else if constexpr (std::is_same_v<V, int64_t>) {
-          sqlite3_bind_int64(s, index, v);
-        } else if constexpr (std::is_same_v<V, double>) {
-          sqlite3_bind_double(s, index, v);  // NaN is stored as NULL
+        if constexpr (std::is_same_v<V, std::string>) {
+          return textValue(std::move(v));
         } else {
-          bindText(s, index, nlohmann::ordered_json(v).dump());
+          return StoredValue(std::move(v));
         }
       },
-      value);
+      std::move(value));
 }
 
 // Columns: key, type, value.
@@ -391,8 +383,8 @@ bool SqlitePreferences::dropRemovedKeys() {
 bool SqlitePreferences::upsert(std::string_view key, const StoredValue& value) {
   ResetOnExit reset{upsert_};
   bindText(upsert_, 1, key);
-  bindText(upsert_, 2, typeName(value));
-  bindValue(upsert_, 3, value);
+  bindText(upsert_, 2, sqliteTypeName(value));
+  bindSqliteValue(upsert_, 3, value);
   return sqlite3_step(upsert_) == SQLITE_DONE;
 }
 
@@ -439,12 +431,12 @@ bool SqlitePreferences::remove(std::string_view key) {
   return true;
 }
 
-Future<bool> SqlitePreferences::commitStrings(Scheduler& scheduler,
-                                             std::vector<std::pair<std::string, std::string>> entries,
-                                             std::vector<std::string> removals) {
+template <class Value>
+Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<std::pair<std::string, Value>> entries,
+                                              std::vector<std::string> removals) {
   if (db_ == nullptr) return Future<bool>::value(false);
   struct Commit {
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<std::pair<std::string, Value>> entries;
     std::vector<std::string> removals;
     std::string error;
     SqliteCommitConnection::Clock clock;
@@ -462,11 +454,23 @@ Future<bool> SqlitePreferences::commitStrings(Scheduler& scheduler,
           logger_.debug("Preferences write failed for " + path_ + ": " + commit->error);
           return false;
         }
-        for (auto& [key, value] : commit->entries) remember(key, textValue(std::move(value)));
+        for (auto& [key, value] : commit->entries) remember(key, storedOf(std::move(value)));
         for (const std::string& key : commit->removals) cache_.erase(key);
         takeOwnCommit(commit->clock);
         return true;
       });
+}
+
+Future<bool> SqlitePreferences::commitStrings(Scheduler& scheduler,
+                                             std::vector<std::pair<std::string, std::string>> entries,
+                                             std::vector<std::string> removals) {
+  return commitOffLoop(scheduler, std::move(entries), std::move(removals));
+}
+
+Future<bool> SqlitePreferences::commitValues(Scheduler& scheduler,
+                                            std::vector<std::pair<std::string, PreferenceValue>> entries,
+                                            std::vector<std::string> removals) {
+  return commitOffLoop(scheduler, std::move(entries), std::move(removals));
 }
 
 // The copy now holds the commit: when no row was stamped by anyone else

@@ -65,8 +65,13 @@ class SqlitePreferences : public Preferences {
   // commit on the loop.
   Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
                              std::vector<std::string> removals) override;
+  Future<bool> commitValues(Scheduler& scheduler, std::vector<std::pair<std::string, PreferenceValue>> entries,
+                            std::vector<std::string> removals) override;
 
  private:
+  template <class Value>
+  Future<bool> commitOffLoop(Scheduler& scheduler, std::vector<std::pair<std::string, Value>> entries,
+                             std::vector<std::string> removals);
   void open(std::chrono::milliseconds busyTimeout);
   bool schemaIsCurrent();
   void close();

@@ -64,13 +64,15 @@ void readElements(const Json& list, Read read, std::vector<T>& into) {
   }
 }
 
+// The list as the stored text; none when a row cannot be written.
 template <class T>
-void writeList(Preferences& preferences, std::string_view key, const std::vector<T>& rows) {
+std::optional<std::string> listText(const std::vector<T>& rows) {
   try {
     Json list = Json::array();
     for (const T& row : rows) list.push_back(row.toJson());
-    preferences.setString(key, list.dump());
+    return list.dump();
   } catch (const std::exception&) {
+    return std::nullopt;
   }
 }
 
@@ -154,10 +156,9 @@ Future<void> PlatformStore::doHydrate() {
     Future<int> loading = loadFennockSeedCatalog();
     const int loaded = co_await loading;
     if (loaded > 0) {
-      if (!parts_.preferences.setInt(pref_keys::kCentralSeedVersion, kSeedVersion)) {
-        throw StateError("central seed version not written");
-      }
-      parts_.preferences.remove(pref_keys::kPlatformCatalog);
+      Future<bool> recording = recordSeedLoaded();
+      const bool recorded = co_await recording;
+      if (!recorded) throw StateError("central seed version not written");
     } else if (centralCount() == 0) {
       storeBuiltInProducts();
       persistCatalog();
@@ -239,8 +240,8 @@ Future<void> PlatformStore::ensureReady() {
     Future<int> loading = loadFennockSeedCatalog();
     const int loaded = co_await loading;
     if (loaded > 0) {
-      parts_.preferences.setInt(pref_keys::kCentralSeedVersion, kSeedVersion);
-      parts_.preferences.remove(pref_keys::kPlatformCatalog);
+      Future<bool> recording = recordSeedLoaded();
+      co_await recording;  // a failure changes nothing here
       notify();
     }
   }
@@ -300,6 +301,19 @@ Future<int> PlatformStore::runSeedLoad() {
   co_return outcome->stored;
 }
 
+// Two commits on a worker, since a synced commit on the loop waits on the
+// disk: the version, whose failure is answered, and the catalogue key's
+// removal, whose failure is not.
+Future<bool> PlatformStore::recordSeedLoaded() {
+  Scheduler& scheduler = parts_.scheduler;
+  Future<bool> version =
+      parts_.preferences.commitValues(scheduler, {{std::string(pref_keys::kCentralSeedVersion), int64_t{kSeedVersion}}}, {});
+  Future<void> removal = writeInOrder({}, {std::string(pref_keys::kPlatformCatalog)});
+  const bool stored = co_await version;
+  co_await removal;
+  co_return stored;
+}
+
 Future<void> PlatformStore::refreshApprovedCatalog() {
   if (pull_) return *pull_;
   if (lastPull_ && parts_.scheduler.now() - *lastPull_ < kApprovedFreshFor) return Future<void>::done();
@@ -355,7 +369,10 @@ Future<void> PlatformStore::pullApprovedCatalog() {
       putCentral(product);
       cache.push_back(product.toJson());
     }
-    parts_.preferences.setString(pref_keys::kApprovedCentral, cache.dump());
+    // Pulls run one at a time, so their cache writes land in order.
+    Future<bool> caching =
+        parts_.preferences.commitStrings(parts_.scheduler, {{std::string(pref_keys::kApprovedCentral), cache.dump()}}, {});
+    co_await caching;  // a failure is ignored
     lastPull_ = parts_.scheduler.now();
   } catch (...) {
     failure = std::current_exception();
@@ -491,11 +508,36 @@ void PlatformStore::persistCatalog() {
   if (centralCount() > kMaxStoredCatalogRows) return;
   std::vector<CentralProduct> rows;
   forEachCentral([&](const CentralProduct& p) { rows.push_back(p); });
-  writeList(parts_.preferences, pref_keys::kPlatformCatalog, rows);
+  writeText(pref_keys::kPlatformCatalog, listText(rows));
 }
 
-void PlatformStore::persistShops() { writeList(parts_.preferences, pref_keys::kPlatformShops, shops_); }
-void PlatformStore::persistBranches() { writeList(parts_.preferences, pref_keys::kPlatformBranches, branches_); }
+Future<void> PlatformStore::persistShops() { return writeText(pref_keys::kPlatformShops, listText(shops_)); }
+Future<void> PlatformStore::persistBranches() { return writeText(pref_keys::kPlatformBranches, listText(branches_)); }
+
+Future<void> PlatformStore::writeText(std::string_view key, std::optional<std::string> text) {
+  if (!text) return Future<void>::done();
+  return writeInOrder({{std::string(key), std::move(*text)}}, {});
+}
+
+// A synced commit on the loop would wait on the disk, so each commits on the
+// store's worker; one after another, so an older list never lands over a
+// newer one.
+Future<void> PlatformStore::writeInOrder(std::vector<std::pair<std::string, std::string>> entries,
+                                         std::vector<std::string> removals) {
+  writes_ = commitAfter(writes_, std::move(entries), std::move(removals));
+  return writes_;
+}
+
+Future<void> PlatformStore::commitAfter(Future<void> before, std::vector<std::pair<std::string, std::string>> entries,
+                                        std::vector<std::string> removals) {
+  co_await before;  // never fails
+  try {
+    Future<bool> committing = parts_.preferences.commitStrings(parts_.scheduler, std::move(entries), std::move(removals));
+    co_await committing;  // a failure is ignored
+  } catch (const std::exception& error) {
+    parts_.logger.debug(std::string("platform store: write failed: ") + error.what());
+  }
+}
 
 std::vector<PlatformShop> PlatformStore::shops() const {
   std::vector<PlatformShop> sorted = shops_;
@@ -554,8 +596,7 @@ Future<void> PlatformStore::upsertShop(PlatformShop shop) {
     *found = std::move(shop);
   }
   notify();
-  persistShops();
-  return Future<void>::done();
+  return persistShops();
 }
 
 Future<void> PlatformStore::upsertBranch(PlatformBranch branch) {
@@ -572,8 +613,7 @@ Future<void> PlatformStore::upsertBranch(PlatformBranch branch) {
     *found = std::move(branch);
   }
   notify();
-  persistBranches();
-  return Future<void>::done();
+  return persistBranches();
 }
 
 }  // namespace tamberlo

@@ -111,6 +111,9 @@ class PlatformStore {
   void restoreSampleDirectory();
   void storeBuiltInProducts();
   Future<int> runSeedLoad();
+  // The seed version and the catalogue key after a seed load; answers
+  // whether the version was stored.
+  Future<bool> recordSeedLoaded();
   Future<void> pullApprovedCatalog();
   void readApprovedCache();
   Future<std::vector<CentralProduct>> pullApprovedPages();
@@ -123,8 +126,14 @@ class PlatformStore {
   void finishMap(std::shared_ptr<const CentralBarcodeMap> map, uint64_t version);
   bool cloudReady() const;
   void persistCatalog();
-  void persistShops();
-  void persistBranches();
+  Future<void> persistShops();
+  Future<void> persistBranches();
+  Future<void> writeText(std::string_view key, std::optional<std::string> text);
+  // Commits after the writes before it; answers once done, never failing.
+  Future<void> writeInOrder(std::vector<std::pair<std::string, std::string>> entries,
+                            std::vector<std::string> removals);
+  Future<void> commitAfter(Future<void> before, std::vector<std::pair<std::string, std::string>> entries,
+                           std::vector<std::string> removals);
   void notify() { revision_.update([](int64_t r) { return r + 1; }); }
 
   PlatformStoreParts parts_;
@@ -141,6 +150,7 @@ class PlatformStore {
   std::optional<std::chrono::milliseconds> lastPull_;
   std::optional<Future<void>> hydration_;
   std::optional<Future<int>> seedLoad_;
+  Future<void> writes_ = Future<void>::done();
   std::shared_ptr<const CentralBarcodeMap> map_;
   uint64_t centralVersion_ = 0;
   uint64_t mapVersion_ = 0;

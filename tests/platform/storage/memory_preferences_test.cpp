@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/async/manual_scheduler.hpp"
+
 namespace tamberlo {
 namespace {
 
@@ -43,6 +45,24 @@ TEST(MemoryPreferences, RefusedWritesChangeNothing) {
   prefs.failWrites(false);
   EXPECT_TRUE(prefs.setString("kept", "new"));
   EXPECT_EQ(prefs.getString("kept"), "new");
+}
+
+TEST(MemoryPreferences, CommittedValuesAnswerAtOnceWithTheirTypes) {
+  ManualScheduler loop;
+  MemoryPreferences prefs;
+  prefs.setString("gone", "x");
+  Future<bool> committed = prefs.commitValues(loop, {{"version", int64_t{3}}, {"flag", false}}, {"gone"});
+  ASSERT_TRUE(committed.isDone());
+  EXPECT_TRUE(committed.get());
+  EXPECT_EQ(prefs.getInt("version"), 3);
+  EXPECT_EQ(prefs.getBool("flag"), false);
+  EXPECT_FALSE(prefs.containsKey("gone"));
+
+  prefs.failWrites(true);
+  Future<bool> refused = prefs.commitValues(loop, {{"version", int64_t{4}}}, {});
+  ASSERT_TRUE(refused.isDone());
+  EXPECT_FALSE(refused.get());
+  EXPECT_EQ(prefs.getInt("version"), 3);
 }
 
 }  // namespace

@@ -337,6 +337,50 @@ TEST_F(SqlitePreferencesTest, CommitOnAWorkerAnswersOnceDurableOrChangesNothing)
   EXPECT_EQ(prefs.getString("row_1"), "r");
 }
 
+// Typed values commit on the worker too, and each reads back, from this
+// store and from a reopened one, with its own type only.
+TEST_F(SqlitePreferencesTest, ValuesCommittedOnAWorkerKeepTheirTypes) {
+  ManualScheduler loop;
+  SqlitePreferences prefs(file(), log_, 0ms);
+  ASSERT_TRUE(prefs.setString("gone", "x"));
+  ASSERT_TRUE(prefs.setString("version", "old text"));
+
+  Future<bool> committed = prefs.commitValues(
+      loop,
+      {{"version", int64_t{3}}, {"flag", true}, {"rate", 0.25}, {"name", std::string("ร้าน")},
+       {"tags", std::vector<std::string>{"a", "ข"}}},
+      {"gone"});
+  EXPECT_FALSE(committed.isDone());
+  ASSERT_TRUE(loop.runUntil([&] { return committed.isDone(); }, 10s));
+  EXPECT_TRUE(committed.get());
+  auto expectTyped = [](const Preferences& p) {
+    EXPECT_EQ(p.getInt("version"), 3);
+    EXPECT_EQ(p.getString("version"), std::nullopt);
+    EXPECT_EQ(p.getBool("flag"), true);
+    EXPECT_EQ(p.getDouble("rate"), 0.25);
+    EXPECT_EQ(p.getString("name"), "ร้าน");
+    EXPECT_EQ(p.getStringList("tags"), (std::vector<std::string>{"a", "ข"}));
+    EXPECT_FALSE(p.containsKey("gone"));
+  };
+  expectTyped(prefs);
+  {
+    SqlitePreferences reopened(file(), log_);
+    expectTyped(reopened);
+  }
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Future<bool> refused = prefs.commitValues(loop, {{"version", int64_t{4}}}, {"flag"});
+  ASSERT_TRUE(loop.runUntil([&] { return refused.isDone(); }, 10s));
+  EXPECT_FALSE(refused.get());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  prefs.reload();
+  EXPECT_EQ(prefs.getInt("version"), 3);
+  EXPECT_EQ(prefs.getBool("flag"), true);
+}
+
 TEST_F(SqlitePreferencesTest, FileThatCannotBeOpenedAnswersFalse) {
   SqlitePreferences prefs((dir_ / "missing" / "prefs.sqlite").string(), log_);
   EXPECT_FALSE(prefs.isOpen());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "core/pref_keys.hpp"
@@ -9,6 +12,7 @@
 #include "domain/models/build_settings.hpp"
 #include "platform/codec/gzip.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/auth/shop_account_seeds.hpp"
 #include "tests/support/cloud_documents.hpp"
 #include "tests/support/cloud_sync_world.hpp"
@@ -37,7 +41,7 @@ struct PlatformWorld : testing::CloudSyncWorld {
   explicit PlatformWorld(Json rows = seedRows(3)) : seed(seedBytes(rows)) {}
 
   PlatformStore& make() {
-    store = std::make_unique<PlatformStore>(PlatformStoreParts{.preferences = prefs,
+    store = std::make_unique<PlatformStore>(PlatformStoreParts{.preferences = storeOn ? *storeOn : prefs,
                                                                .scheduler = loop,
                                                                .clock = clock,
                                                                .logger = logger,
@@ -69,6 +73,7 @@ struct PlatformWorld : testing::CloudSyncWorld {
   int64_t reads() const { return till.client.usage().reads; }
 
   MemoryPreferences prefs;
+  Preferences* storeOn = nullptr;  // in place of prefs
   Bytes seed;
   bool seedMissing = false;
   std::unique_ptr<PlatformStore> store;
@@ -134,6 +139,59 @@ TEST(PlatformStore, ABrokenSeedKeepsWhatWasReadAndAFailedOneFallsBackToTheBuiltI
   EXPECT_EQ(ids, (std::vector<std::string>{"c4", "c1", "c2", "c3"}));  // by name, code units
   EXPECT_TRUE(w.prefs.containsKey(pref_keys::kPlatformCatalog));
   EXPECT_FALSE(w.prefs.containsKey(pref_keys::kCentralSeedVersion));
+}
+
+// Only the seed version's write fails hydration; ensureReady goes on past a
+// refused write and still tells its listeners of the new seed.
+TEST(PlatformStore, ARefusedSeedVersionFailsHydrationButNotEnsureReady) {
+  {
+    PlatformWorld w;
+    w.prefs.failWrites(true);
+    PlatformStore& store = w.make();
+    Future<void> hydration = store.hydrate();
+    ASSERT_TRUE(testing::advanceUntilDone(w.loop, hydration));
+    EXPECT_TRUE(hydration.hasError());
+  }
+  PlatformWorld w;
+  PlatformStore& store = w.make();
+  w.settledVoid(store.hydrate());
+  w.prefs.failWrites(true);
+  int loads = 0;
+  auto subscription = store.listen([&] { ++loads; });
+  w.settledVoid(store.ensureReady());  // three rows: the seed is loaded again
+  EXPECT_GT(loads, 0);
+}
+
+// The file's worker holds the version as a number, as devices already do,
+// and of shop lists written one after another, the later one.
+TEST(PlatformStore, TheFileHoldsTheSeedVersionAsANumberAndTheLatestShops) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tamberlo_platform_store_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "prefs.sqlite").string();
+  size_t shopsHeld = 0;
+  {
+    PlatformWorld w;
+    SqlitePreferences sqlite(file, w.logger);
+    ASSERT_TRUE(sqlite.setString(pref_keys::kPlatformCatalog, "[]"));
+    w.storeOn = &sqlite;
+    PlatformStore& store = w.make();
+    w.settledVoid(store.hydrate());
+    for (int i = 0; i < 20; ++i) store.upsertShop({.id = "shop_" + std::to_string(i), .createdAt = w.clock.now()});
+    w.settledVoid(store.upsertShop({.id = "shop_last", .createdAt = w.clock.now()}));
+    shopsHeld = store.shops().size();
+    w.store.reset();
+  }
+  MemoryLogger logger;
+  SqlitePreferences reopened(file, logger);
+  EXPECT_EQ(reopened.getInt(pref_keys::kCentralSeedVersion), 3);
+  EXPECT_FALSE(reopened.containsKey(pref_keys::kPlatformCatalog));
+  const Json shops = Json::parse(reopened.getString(pref_keys::kPlatformShops).value_or("[]"));
+  ASSERT_FALSE(shops.empty());
+  EXPECT_EQ(shops.back()["id"], "shop_last");
+  EXPECT_EQ(shops.size(), shopsHeld);
+  fs::remove_all(dir);
 }
 
 TEST(PlatformStore, StoredKeysStopAtTheFirstBrokenOneAndRestoreOnlyThePartnerShop) {
