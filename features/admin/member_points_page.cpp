@@ -196,11 +196,11 @@ std::optional<Member> MemberPointsPage::member() const {
   return std::nullopt;
 }
 
-// Filtered once per change of the history, not per rebuild.
+// Read once per change of the history, not per rebuild.
 void MemberPointsPage::refreshHistory() {
   std::vector<MemberPointsEvent> mine;
-  for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
-    if (event.memberId == memberId_) mine.push_back(event);
+  for (const auto& event : services_.hub.memberPointsHistoryProvider.value().eventsOf(memberId_)) {
+    mine.push_back(*event);
   }
   std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
     return a.createdAt.isAfter(b.createdAt);
