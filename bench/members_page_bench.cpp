@@ -6,17 +6,22 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <unistd.h>
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
+#include "bench/support/timed_loop.hpp"
 #include "features/admin/admin_members_page.hpp"
 #include "features/admin/member_action_page.hpp"
 #include "features/admin/member_credit_page.hpp"
 #include "features/admin/member_points_page.hpp"
+#include "services/catalog/member_row_store.hpp"
+#include "ui/pos_fonts.hpp"
 #include "ui/pos_navigator.hpp"
+#include "ui/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -36,14 +41,28 @@ QApplication& application() {
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QApplication app(argc, argv);
+  // The program's faces and theme: its style sheet styles every widget made.
+  static const bool themed = [] {
+    registerPosFonts(QStringLiteral(TAMBERLO_BENCH_ASSETS));
+    PosTheme::apply(app);
+    return true;
+  }();
+  (void)themed;
   return app;
 }
 
-void seed(TillProviders& hub) {
-  std::vector<Member> all;
-  all.reserve(kMembers);
-  MemberEventList<MemberPointsEvent>::Events points;
-  MemberEventList<MemberCreditEvent>::Events credit;
+// The shop's year as the member store keeps it on the device, one row per
+// member and per event, for the store to load as after a sign-in.
+struct Seeded {
+  size_t points = 0;
+  size_t credit = 0;
+};
+
+Seeded seed(Preferences& preferences) {
+  Seeded seeded;
+  auto put = [&](MemberRowKind kind, const std::string& id, const nlohmann::ordered_json& row) {
+    preferences.setString(MemberRowStore::keyFor(kind, bench::kShop, id), row.dump());
+  };
   const DateTime start = DateTime::local(2025, 3, 1, 9, 0, 0);
   for (int i = 0; i < kMembers; ++i) {
     Member member;
@@ -53,36 +72,37 @@ void seed(TillProviders& hub) {
     member.phone = (i % 10 == 0 ? "089" : "081") + std::to_string(1000000 + i);
     member.barcode = member.phone;
     member.points = i % 500;
-    all.push_back(std::move(member));
+    member.createdAt = start;
+    member.updatedAt = start;
+    put(MemberRowKind::Member, member.id, member.toJson());
   }
-  // Newest first, as the holder keeps them.
   for (int day = 364; day >= 0; --day) {
     const int perDay = kMembers * kPointsPerMember / 365;
     for (int k = 0; k < perDay; ++k) {
-      auto event = std::make_shared<MemberPointsEvent>();
+      MemberPointsEvent event;
       const int who = (day * perDay + k) % kMembers;
-      event->id = "pe_" + std::to_string(day) + "_" + std::to_string(k);
-      event->memberId = "m_" + std::to_string(who);
-      event->storeId = bench::kShop;
-      event->before = k % 50;
-      event->after = k % 50 + 3;
-      event->createdAt = start.add(std::chrono::hours(24 * day));
-      event->source = "sale";
-      points.push_back(std::move(event));
+      event.id = "pe_" + std::to_string(day) + "_" + std::to_string(k);
+      event.memberId = "m_" + std::to_string(who);
+      event.storeId = bench::kShop;
+      event.before = k % 50;
+      event.after = k % 50 + 3;
+      event.createdAt = start.add(std::chrono::hours(24 * day));
+      event.source = "sale";
+      put(MemberRowKind::Points, event.id, event.toJson());
+      ++seeded.points;
       if (k % (kPointsPerMember / kCreditPerMember + 1) == 0) {
-        auto change = std::make_shared<MemberCreditEvent>();
-        change->id = "ce_" + std::to_string(day) + "_" + std::to_string(k);
-        change->memberId = "m_" + std::to_string(who);
-        change->storeId = bench::kShop;
-        change->after = 40;
-        change->createdAt = start.add(std::chrono::hours(24 * day));
-        credit.push_back(std::move(change));
+        MemberCreditEvent change;
+        change.id = "ce_" + std::to_string(day) + "_" + std::to_string(k);
+        change.memberId = event.memberId;
+        change.storeId = bench::kShop;
+        change.after = 40;
+        change.createdAt = event.createdAt;
+        put(MemberRowKind::Credit, change.id, change.toJson());
+        ++seeded.credit;
       }
     }
   }
-  hub.membersProvider.set(std::move(all));
-  hub.memberPointsHistoryProvider.set(MemberEventList<MemberPointsEvent>(std::move(points)));
-  hub.memberCreditHistoryProvider.set(MemberEventList<MemberCreditEvent>(std::move(credit)));
+  return seeded;
 }
 
 fs::path benchFolder(const char* name) {
@@ -107,28 +127,40 @@ void BM_MembersPageWalk(benchmark::State& state) {
   const fs::path folder = benchFolder("tamberlo_members_page_");
   {
     BenchTill till(folder);
-    // The store is up before the lists, as after a sign-in: the first save
-    // is then a save, not the store's start.
+    // The shop's members and histories come from the member store, listed
+    // as after a sign-in, before the first page opens.
+    const Seeded seeded = seed(till.preferences);
     till.hub.memberStoreProvider();
-    till.loop.runUntilIdle();
-    seed(till.hub);
+    till.loop.runUntil([&] {
+      return till.hub.membersProvider.value().size() == kMembers &&
+             till.hub.memberPointsHistoryProvider.value().size() == seeded.points &&
+             till.hub.memberCreditHistoryProvider.value().size() == seeded.credit;
+    });
     PosNavigator navigator(till.loop);
     navigator.resize(1280, 720);
     navigator.show();
     QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);
     double worst = 0;
+    double worstCpu = 0;
     double firstRows = 0;
+    double firstRowsCpu = 0;
     std::map<std::string, double> worstOf;
-    auto step = [&](const std::function<void()>& work, const char* name = "") {
+    // Each step's wall time, and its thread's CPU time, which shows whether
+    // a long step did the work or waited for the machine.
+    auto step = [&](const std::function<void()>& work, const char* name) {
+      const double cpuBegin = bench::threadCpuMs();
       const auto begin = std::chrono::steady_clock::now();
       work();
       till.loop.runUntilIdle();
       QCoreApplication::processEvents();
       navigator.render(&frame);
       const double ms = Ms(std::chrono::steady_clock::now() - begin).count();
+      const double cpu = bench::threadCpuMs() - cpuBegin;
       worst = std::max(worst, ms);
-      worstOf[name] = std::max(worstOf[name], ms);
-      return ms;
+      worstCpu = std::max(worstCpu, cpu);
+      worstOf[std::string(name) + "_ms"] = std::max(worstOf[std::string(name) + "_ms"], ms);
+      worstOf[std::string(name) + "_cpu_ms"] = std::max(worstOf[std::string(name) + "_cpu_ms"], cpu);
+      return std::pair{ms, cpu};
     };
     const MemberPagesServices services{.hub = till.hub,
                                        .printPointsSlip = {},
@@ -140,10 +172,12 @@ void BM_MembersPageWalk(benchmark::State& state) {
                                        .back = {}};
     for (auto _ : state) {
       AdminMembersPage* page = nullptr;
-      firstRows = std::max(firstRows, step([&] {
+      const auto [rows, rowsCpu] = step([&] {
         page = new AdminMembersPage(services);
         navigator.push(page);
-      }));
+      }, "open");
+      firstRows = std::max(firstRows, rows);
+      firstRowsCpu = std::max(firstRowsCpu, rowsCpu);
       auto* search = visibleOf<QLineEdit>(navigator, "members_search");
       for (const char key : {'0', '8', '9'}) {
         step([&, key] {
@@ -167,9 +201,12 @@ void BM_MembersPageWalk(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(frame.constBits());
     state.counters["worst_step_ms"] = worst;
+    state.counters["worst_step_cpu_ms"] = worstCpu;
     state.counters["first_rows_ms"] = firstRows;
+    state.counters["first_rows_cpu_ms"] = firstRowsCpu;
     for (const auto& [name, ms] : worstOf) {
-      if (*name.c_str()) state.counters[name + "_ms"] = ms;
+      state.counters[name] = ms;
+      std::printf("  worst %-16s %6.1f ms\n", name.c_str(), ms);
     }
     state.SetLabel("10,000 members, 100,000 point and 30,000 credit changes, 1280 x 720, offscreen");
   }

@@ -147,8 +147,8 @@ void MemberCreditPage::rebuild() {
 // The holder keeps its events newest first; only this member's are kept.
 void MemberCreditPage::refreshHistory() {
   history_.clear();
-  for (const MemberCreditEvent& event : services_.hub.memberCreditHistoryProvider.value()) {
-    if (event.memberId == memberId_) history_.push_back(event);
+  for (const auto& event : services_.hub.memberCreditHistoryProvider.value().eventsOf(memberId_)) {
+    history_.push_back(*event);
   }
   while (QLayoutItem* item = historyLayout_->takeAt(0)) {
     if (QWidget* old = item->widget()) {

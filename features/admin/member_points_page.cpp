@@ -196,11 +196,11 @@ std::optional<Member> MemberPointsPage::member() const {
   return std::nullopt;
 }
 
-// Filtered once per change of the history, not per rebuild.
+// Read once per change of the history, not per rebuild.
 void MemberPointsPage::refreshHistory() {
   std::vector<MemberPointsEvent> mine;
-  for (const MemberPointsEvent& event : services_.hub.memberPointsHistoryProvider.value()) {
-    if (event.memberId == memberId_) mine.push_back(event);
+  for (const auto& event : services_.hub.memberPointsHistoryProvider.value().eventsOf(memberId_)) {
+    mine.push_back(*event);
   }
   std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
     return a.createdAt.isAfter(b.createdAt);
@@ -212,21 +212,42 @@ void MemberPointsPage::refreshHistory() {
 }
 
 void MemberPointsPage::showHistory() {
-  while (QLayoutItem* item = historyLayout_->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->deleteLater();
-    }
-    delete item;
-  }
-  printButtons_.clear();
-  for (const MemberPointsEvent& event : history_) historyLayout_->addWidget(historyRow(event));
   historyCount_->setText(QString::number(history_.size()) + " รายการ");
   historyEmpty_->setVisible(history_.empty());
+  if (!shown_) return;
+  // Events never change, so the row of an event still listed is kept.
+  std::multimap<std::string, HistoryRow> previous = std::move(rows_);
+  rows_.clear();
+  while (QLayoutItem* item = historyLayout_->takeAt(0)) delete item;
+  printButtons_.clear();
+  for (const MemberPointsEvent& event : history_) {
+    HistoryRow row;
+    if (auto found = previous.find(event.id); found != previous.end()) {
+      row = found->second;
+      previous.erase(found);
+    } else {
+      row = historyRow(event);
+    }
+    row.print->setText(printing_ == event.id ? "…" : "พิมพ์");
+    historyLayout_->addWidget(row.tile);
+    printButtons_.push_back(row.print);
+    rows_.emplace(event.id, row);
+  }
+  for (auto& [id, row] : previous) {
+    row.tile->hide();
+    row.tile->deleteLater();
+  }
   refreshEnabled();
 }
 
-QWidget* MemberPointsPage::historyRow(const MemberPointsEvent& event) {
+void MemberPointsPage::showEvent(QShowEvent* event) {
+  PosWorkspace::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  showHistory();
+}
+
+MemberPointsPage::HistoryRow MemberPointsPage::historyRow(const MemberPointsEvent& event) {
   const int64_t difference = event.after - event.before;
   auto* avatar = new QLabel(difference >= 0 ? "↑" : "↓");
   avatar->setFixedSize(36, 36);
@@ -239,19 +260,19 @@ QWidget* MemberPointsPage::historyRow(const MemberPointsEvent& event) {
   std::string subtitle = memberWhenText(event.createdAt) + " · " + pointsSourceLabel(event.source);
   if (!event.staffName.value_or("").empty()) subtitle += " · " + *event.staffName;
   if (!event.reason.value_or("").empty()) subtitle += " · " + *event.reason;
-  auto* print = makePosButton(PosButtonKind::filled, printing_ == event.id ? "…" : "พิมพ์");
+  auto* print = makePosButton(PosButtonKind::filled, "พิมพ์");
   print->setToolTip("พิมพ์สลิป");
   print->setObjectName(qs("points_print_" + event.id));
   const MemberPointsEvent copy = event;
   connect(print, &QPushButton::clicked, this, [this, copy] {
     if (const std::optional<Member> found = member()) printEvent(*found, copy);
   });
-  printButtons_.emplace_back(print);
   auto* titleLabel = PosRecordTile::titleText(qs(title));
-  return new PosRecordTile({.leading = avatar,
-                            .title = titleLabel,
-                            .subtitle = PosRecordTile::subtitleText(qs(subtitle)),
-                            .trailing = print});
+  return {new PosRecordTile({.leading = avatar,
+                             .title = titleLabel,
+                             .subtitle = PosRecordTile::subtitleText(qs(subtitle)),
+                             .trailing = print}),
+          print};
 }
 
 void MemberPointsPage::rebuild() {

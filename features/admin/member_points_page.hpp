@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ class MemberPointsPage : public PosWorkspace {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::optional<Member> member() const;
@@ -49,7 +51,11 @@ class MemberPointsPage : public PosWorkspace {
   void showHistory();
   void refreshEnabled();
   void setMode(const std::string& mode);
-  QWidget* historyRow(const MemberPointsEvent& event);
+  struct HistoryRow {
+    QWidget* tile;
+    QPointer<QPushButton> print;
+  };
+  HistoryRow historyRow(const MemberPointsEvent& event);
 
   MemberPagesServices services_;
   TillStateAccess till_;
@@ -80,6 +86,11 @@ class MemberPointsPage : public PosWorkspace {
   QPushButton* saveButton_ = nullptr;
   QPushButton* savePrintButton_ = nullptr;
   std::vector<QPointer<QPushButton>> printButtons_;
+  // The rows shown, by event id: a change of the history makes rows only
+  // for events not shown yet. None are made before the page is first shown,
+  // so that they are styled once, where the page sits.
+  std::multimap<std::string, HistoryRow> rows_;
+  bool shown_ = false;
 };
 
 // Pushes the member's points page on the root navigator; done once it has closed.

@@ -105,6 +105,12 @@ struct Listed {
   MemberEventList<MemberCreditEvent>::Events credit;
 };
 
+// The shop's histories listed, each member's events gathered.
+struct IndexedHistories {
+  MemberEventList<MemberPointsEvent> points;
+  MemberEventList<MemberCreditEvent> credit;
+};
+
 // The shop's events, shared with the store.
 template <class Event>
 void addShopEvents(const MemberStore::History<Event>& history, size_t from, size_t to, const std::string& code,
@@ -279,20 +285,27 @@ Future<void> MemberStoreHolder::listOffLoop() {
     const auto stale = [&] { return moved() || store_->historyVersion() != histories.version; };
     // A list left stale is freed off the loop too.
     const std::shared_ptr<Listed> listed = freedOffLoop(scheduler_, Listed{});
+    std::shared_ptr<IndexedHistories> indexed;
     if (listHistories) {
       const auto points = [this]() -> const auto& { return store_->history(); };
       const auto credit = [this]() -> const auto& { return store_->creditHistory(); };
       co_await addShopEventsInSlices(scheduler_, points, code, listed->points, stale);
       co_await addShopEventsInSlices(scheduler_, credit, code, listed->credit, stale);
+      if (*disposed) co_return;
+      if (stale()) continue;
+      // Gathered before they are shown, so that no page walks the year.
+      indexed = co_await runInBackground(scheduler_, [&scheduler = scheduler_, listed] {
+        return freedOffLoop(scheduler, IndexedHistories{MemberEventList<MemberPointsEvent>::indexed(std::move(listed->points)),
+                                                        MemberEventList<MemberCreditEvent>::indexed(std::move(listed->credit))});
+      });
     }
     if (*disposed) co_return;
     if (stale()) continue;
     listedMembers_ = ListedMembers{code, version};
     setFreeingOffLoop(targets_.members, std::move(*members), scheduler_);
-    if (listHistories) {
+    if (indexed) {
       listedHistories_ = histories;
-      setHistories(MemberEventList<MemberPointsEvent>(std::move(listed->points)),
-                   MemberEventList<MemberCreditEvent>(std::move(listed->credit)));
+      setHistories(std::move(indexed->points), std::move(indexed->credit));
     }
     break;
   }

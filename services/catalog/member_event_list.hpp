@@ -4,7 +4,10 @@
 #include <deque>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace tamberlo {
 
@@ -12,6 +15,11 @@ namespace tamberlo {
 // once made, so they are shared with the store and between copies: adding
 // one in front costs that one event, and two lists holding the same events
 // compare by pointer before by value.
+//
+// A long list can carry each member's events gathered (`indexed`), so one
+// member's history is found without walking a year of the shop's: the
+// gathering covers the events the list held then, and those put in front
+// since are few and found by a walk of the front.
 template <class Event>
 class MemberEventList {
  public:
@@ -54,6 +62,32 @@ class MemberEventList {
   MemberEventList() = default;
   explicit MemberEventList(Events events) : events_(std::move(events)) {}
 
+  // The list with each member's events gathered. It walks every event:
+  // a long list is gathered on a worker thread.
+  static MemberEventList indexed(Events events) {
+    MemberEventList list(std::move(events));
+    auto byMember = std::make_shared<ByMember>();
+    for (const Shared& event : list.events_) byMember->events[event->memberId].push_back(event);
+    byMember->count = list.events_.size();
+    list.byMember_ = std::move(byMember);
+    return list;
+  }
+  bool isIndexed() const { return byMember_ != nullptr; }
+
+  // The member's events, in the list's order.
+  std::vector<Shared> eventsOf(const std::string& memberId) const {
+    std::vector<Shared> mine;
+    const size_t front = events_.size() - (byMember_ ? byMember_->count : 0);
+    for (size_t i = 0; i < front; ++i) {
+      if (events_[i]->memberId == memberId) mine.push_back(events_[i]);
+    }
+    if (!byMember_) return mine;
+    if (auto found = byMember_->events.find(memberId); found != byMember_->events.end()) {
+      mine.insert(mine.end(), found->second.begin(), found->second.end());
+    }
+    return mine;
+  }
+
   size_t size() const { return events_.size(); }
   bool empty() const { return events_.empty(); }
   const Event& operator[](size_t i) const { return *events_[i]; }
@@ -63,12 +97,15 @@ class MemberEventList {
   const Events& shared() const { return events_; }
 
   void pushFront(Event event) { events_.push_front(std::make_shared<const Event>(std::move(event))); }
-  // Puts `events` in place of the first `count`.
+  // Puts `events` in place of the first `count`. Taking away gathered
+  // events drops the gathering: the list is then walked whole.
   void replaceFront(size_t count, const Events& events) {
+    if (byMember_ && count > events_.size() - byMember_->count) byMember_.reset();
     events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(count));
     events_.insert(events_.begin(), events.begin(), events.end());
   }
 
+  // The gathering is not part of the value.
   friend bool operator==(const MemberEventList& a, const MemberEventList& b) {
     if (a.events_.size() != b.events_.size()) return false;
     auto other = b.events_.begin();
@@ -80,7 +117,15 @@ class MemberEventList {
   }
 
  private:
+  // Each member's events among the list's last `count`, shared by copies
+  // of the list and never changed.
+  struct ByMember {
+    std::unordered_map<std::string, std::vector<Shared>> events;
+    size_t count = 0;
+  };
+
   Events events_;
+  std::shared_ptr<const ByMember> byMember_;
 };
 
 }  // namespace tamberlo

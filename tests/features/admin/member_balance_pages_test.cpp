@@ -98,6 +98,35 @@ TEST_F(MemberPointsPageTest, TheHistoryIsNewestFirstByDateWhateverTheHoldersOrde
   EXPECT_EQ(world.visible<QLabel>("points_history_count")->text(), "2 รายการ");
 }
 
+// A save adds the new event's row and keeps the others, in the page's
+// order: rows are not made again for every change of the history.
+TEST_F(MemberPointsPageTest, ASaveAddsOneRowAndKeepsTheRowsShown) {
+  MemberPointsPage* page = open(10);
+  saveWith("points_mode_add", "5");
+  saveWith("points_mode_add", "7");
+  const auto printButtons = [&] {
+    std::vector<QPushButton*> buttons;
+    for (const MemberPointsEvent& event : page->history()) {
+      buttons.push_back(page->findChild<QPushButton*>(QString::fromStdString("points_print_" + event.id)));
+    }
+    return buttons;
+  };
+  const std::vector<QPushButton*> before = printButtons();
+  ASSERT_EQ(before.size(), 2u);
+  saveWith("points_mode_add", "1");
+  world.harness.settle();
+  const std::vector<QPushButton*> after = printButtons();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[1], before[0]);
+  EXPECT_EQ(after[2], before[1]);
+  for (QPushButton* button : after) {
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "พิมพ์");
+  }
+  EXPECT_EQ(world.visible<QLabel>("points_history_count")->text(), "3 รายการ");
+}
+
 TEST_F(MemberPointsPageTest, SaveAndPrintWithTheSlipPrinterOffKeepsTheChangeAndSaysSo) {
   open(10);
   world.slipFailure = "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ";

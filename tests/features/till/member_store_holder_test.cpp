@@ -109,6 +109,49 @@ TEST_F(MemberStoreHolderTest, AListMadeOffTheLoopForAShopLeftSinceIsDropped) {
   EXPECT_TRUE(std::all_of(listed.begin(), listed.end(), [](const auto& e) { return e.storeId == kShopB; }));
 }
 
+// A long history comes with each member's events gathered, so a page finds
+// one member's without a walk of the shop's; an event the store adds later
+// is found with them, in front.
+TEST_F(MemberStoreHolderTest, ALongHistoryIsListedWithEachMembersEventsGathered) {
+  for (int i = 0; i < 300; ++i) {
+    auto e = balanceEvent<MemberPointsEvent>("pe_" + std::to_string(i), "m_" + std::to_string(i % 3), i, i + 1);
+    e.storeId = kShopA;
+    prefs.setString(MemberRowStore::keyFor(MemberRowKind::Points, kShopA, e.id), e.toJson().dump());
+  }
+  loop.runUntil([&] { return hub.memberStoreProvider().hydrated(); });
+  hub.sessionProvider.set(sessionOf(kShopA));
+  loop.runUntil([&] { return hub.memberPointsHistoryProvider.value().size() == 300; });
+  const auto& listed = hub.memberPointsHistoryProvider.value();
+  ASSERT_TRUE(listed.isIndexed());
+  const auto walked = [&](const std::string& memberId) {
+    std::vector<std::string> ids;
+    for (const MemberPointsEvent& e : hub.memberPointsHistoryProvider.value()) {
+      if (e.memberId == memberId) ids.push_back(e.id);
+    }
+    return ids;
+  };
+  const auto found = [&](const std::string& memberId) {
+    std::vector<std::string> ids;
+    for (const auto& e : hub.memberPointsHistoryProvider.value().eventsOf(memberId)) ids.push_back(e->id);
+    return ids;
+  };
+  EXPECT_EQ(found("m_1").size(), 100u);
+  EXPECT_EQ(found("m_1"), walked("m_1"));
+
+  Member m = sampleMember("m_1", 1);
+  m.storeId = kShopA;
+  auto later = balanceEvent<MemberPointsEvent>("pe_later", "m_1", 300, 301);
+  later.storeId = kShopA;
+  hub.memberStoreProvider().upsertMember(m, later);
+  loop.runUntilIdle();
+  ASSERT_EQ(hub.memberPointsHistoryProvider.value().size(), 301u);
+  EXPECT_TRUE(hub.memberPointsHistoryProvider.value().isIndexed());
+  ASSERT_EQ(found("m_1").size(), 101u);
+  EXPECT_EQ(found("m_1").front(), "pe_later");
+  EXPECT_EQ(found("m_1"), walked("m_1"));
+  EXPECT_EQ(found("m_2"), walked("m_2"));
+}
+
 // Many members are sorted on a worker thread, with the same rule: a list
 // made for a shop left since is dropped, and the one kept is in the
 // store's order.
