@@ -23,6 +23,7 @@
 #include "features/admin/reports/report_stat_card.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/reports/sales_csv.hpp"
 #include "ui/pos_buttons.hpp"
@@ -178,9 +179,16 @@ void AdminSalesOverviewPage::clearReport() {
   }
 }
 
+void AdminSalesOverviewPage::dropFigures() {
+  // They hold a copy of every product bill of the period: freeing a year of
+  // them takes the loop too long.
+  if (figures_) freedOffLoop(s_.scheduler, std::move(*figures_));
+  figures_.reset();
+}
+
 void AdminSalesOverviewPage::showFailure(const QString& message) {
   clearReport();
-  figures_.reset();
+  dropFigures();
   panelsLeft_.clear();
   auto* title = new QLabel("เปิดรายงานไม่สำเร็จ");
   title->setObjectName("overview_failed");
@@ -192,6 +200,7 @@ void AdminSalesOverviewPage::showFailure(const QString& message) {
 
 void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
   clearReport();
+  dropFigures();
   figures_ = std::move(figures);
   shownPeriod_ = s_.reports.reportPeriod().value();
   const QString periodLabel = shownPeriod_.isAllTime() ? "ทั้งหมด" : qs(shownPeriod_.label());

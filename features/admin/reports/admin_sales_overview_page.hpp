@@ -43,6 +43,7 @@ class AdminSalesOverviewPage : public PosWorkspace {
   void show(SalesOverviewFigures figures);
   void showFailure(const QString& message);
   void clearReport();
+  void dropFigures();
   void addPanelNextTurn(uint64_t shown);
   QWidget* cards() const;
   QWidget* shiftPanel() const;

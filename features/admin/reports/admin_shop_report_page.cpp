@@ -110,11 +110,7 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   table_->verticalHeader()->hide();
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table_->setMinimumHeight(420);
-  // The program's style sheet draws the table white and framed; its own
-  // sheet would restyle every cell each time the page is put in place.
-  QPalette shades = table_->palette();
-  shades.setColor(QPalette::AlternateBase, pos_colors::color(0xFFF7F9FC));
-  table_->setPalette(shades);
+  table_->setStyleSheet("QTableWidget { background: white; alternate-background-color: #F7F9FC; border: 1px solid #DCE2EB; }");
   connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) {
     if (kind_ == ShopReportKind::receipts && shownTable_ && column == columnOf(*shownTable_, kItemListColumn)) {
       showItems(row);
