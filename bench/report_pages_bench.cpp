@@ -153,7 +153,9 @@ struct ReportPagesWorld : ReportPagesApplication {
   }
   void settle() { bench::settlePage(loop); }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
-  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(50), std::chrono::milliseconds(0)); }
+  // Short slices: a page built over several turns queues its next part on
+  // Qt, which runs between slices, as the program's loop interleaves them.
+  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(5), std::chrono::milliseconds(0)); }
   // Types the text key by key; the slowest keystroke's rows, in ms.
   double type(QLineEdit* field, const QString& text, const std::function<bool()>& settled) {
     double slowest = 0;
@@ -239,6 +241,23 @@ void BM_ReportPagesYear(benchmark::State& state) {
     state.counters["overview_shown_ms"] = msSince(start);
     takeStep("overview");
 
+    // A custom range of 365 days, not a calendar year: one bar a day with
+    // bills, 364 of them.
+    const CivilDate today = reportShopDay(world.clock.now());
+    world.turn([&] { world.reports.reportPeriod().set(ReportPeriod(addDays(today, -365), addDays(today, -1))); });
+    world.until([&] { return overview->figures() && overview->figures()->days.size() > 91 && !overview->computing(); });
+    world.turn([&] { world.window->repaint(); });
+    state.counters["overview_365_bars"] = static_cast<double>(overview->figures()->days.size());
+    takeStep("overview 365 days");
+    // Back to the year, the year's list in place and shown before the next page.
+    world.turn([&] { world.reports.reportPeriod().set(ReportPeriod::year(today)); });
+    world.until([&] { return world.reports.periodReportSales().value()->size() == kReportPagesSales; });
+    world.settle();
+    world.until([&] { return overview->figures() && overview->figures()->days.size() == 12 && !overview->computing(); });
+    world.settle();
+    world.loop.takeLongestTurn();
+    world.loop.takeLongestCpuMs();
+
     start = std::chrono::steady_clock::now();
     AdminSalesProfitPage* profit = nullptr;
     world.turn([&] { world.navigator->push(profit = new AdminSalesProfitPage(world.services())); });
@@ -289,11 +308,13 @@ TAMBERLO_REPORT_PAGES_FIGURE("receipts: slowest keystroke's rows", "receipts_key
 #define TAMBERLO_REPORT_PAGES_CPU(step) \
   TAMBERLO_REPORT_PAGES_FIGURE("longest turn CPU, " step, "longest_cpu_ms " step, 16)
 TAMBERLO_REPORT_PAGES_TURN("overview");
+TAMBERLO_REPORT_PAGES_TURN("overview 365 days");
 TAMBERLO_REPORT_PAGES_TURN("profit");
 TAMBERLO_REPORT_PAGES_TURN("profit search");
 TAMBERLO_REPORT_PAGES_TURN("receipts");
 TAMBERLO_REPORT_PAGES_TURN("receipts search");
 TAMBERLO_REPORT_PAGES_CPU("overview");
+TAMBERLO_REPORT_PAGES_CPU("overview 365 days");
 TAMBERLO_REPORT_PAGES_CPU("profit");
 TAMBERLO_REPORT_PAGES_CPU("profit search");
 TAMBERLO_REPORT_PAGES_CPU("receipts");

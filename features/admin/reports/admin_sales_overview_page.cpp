@@ -23,6 +23,7 @@
 #include "features/admin/reports/report_stat_card.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/reports/sales_csv.hpp"
 #include "ui/pos_buttons.hpp"
@@ -178,9 +179,17 @@ void AdminSalesOverviewPage::clearReport() {
   }
 }
 
+void AdminSalesOverviewPage::dropFigures() {
+  // They hold a copy of every product bill of the period: freeing a year of
+  // them takes the loop too long.
+  if (figures_) freedOffLoop(s_.scheduler, std::move(*figures_));
+  figures_.reset();
+}
+
 void AdminSalesOverviewPage::showFailure(const QString& message) {
   clearReport();
-  figures_.reset();
+  dropFigures();
+  panelsLeft_.clear();
   auto* title = new QLabel("เปิดรายงานไม่สำเร็จ");
   title->setObjectName("overview_failed");
   PosTheme::thai(pos_colors::color(pos_colors::kInk), 22, 800).applyTo(title);
@@ -191,6 +200,7 @@ void AdminSalesOverviewPage::showFailure(const QString& message) {
 
 void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
   clearReport();
+  dropFigures();
   figures_ = std::move(figures);
   shownPeriod_ = s_.reports.reportPeriod().value();
   const QString periodLabel = shownPeriod_.isAllTime() ? "ทั้งหมด" : qs(shownPeriod_.label());
@@ -205,10 +215,30 @@ void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
   profit->setObjectName("overview_open_profit");
   connect(profit, &QPushButton::clicked, this, [push = s_.push] { push("/admin/reports/profit"); });
   report_->addWidget(profit, 0, Qt::AlignRight);
-  report_->addWidget(shiftPanel());
-  report_->addWidget(periodPanel());
-  report_->addWidget(new ReportCardGrid({paymentPanel(), productPanel()}, 400, 2));
-  report_->addWidget(creditPanel());
+  // The panels follow one a turn, each laid out and painted before the
+  // next is made: the whole report at once is more than a frame.
+  panelsLeft_ = {[this] { return shiftPanel(); }, [this] { return periodPanel(); },
+                 [this] { return new ReportCardGrid({paymentPanel(), productPanel()}, 400, 2); },
+                 [this] { return creditPanel(); }};
+  addPanelNextTurn(++shown_);
+}
+
+void AdminSalesOverviewPage::addPanelNextTurn(uint64_t shown) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, shown] {
+        if (shown != shown_ || panelsLeft_.empty()) return;
+        const std::function<QWidget*()> panel = std::move(panelsLeft_.front());
+        panelsLeft_.pop_front();
+        try {
+          report_->addWidget(panel());
+        } catch (const std::exception& error) {
+          showFailure(qs(error.what()));
+          return;
+        }
+        if (!panelsLeft_.empty()) addPanelNextTurn(shown);
+      },
+      Qt::QueuedConnection);
 }
 
 QWidget* AdminSalesOverviewPage::cards() const {
@@ -249,7 +279,9 @@ QWidget* AdminSalesOverviewPage::shiftPanel() const {
     if (!history.empty()) {
       auto* divider = new QFrame;
       divider->setFrameShape(QFrame::HLine);
-      divider->setStyleSheet("color: #DCE2EB;");
+      QPalette line = divider->palette();
+      line.setColor(QPalette::WindowText, pos_colors::color(pos_colors::kLine));
+      divider->setPalette(line);
       rows.push_back(divider);
     }
   }

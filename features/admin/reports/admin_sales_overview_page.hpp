@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,7 +32,8 @@ class AdminSalesOverviewPage : public PosWorkspace {
 
   // The download action.
   Future<void> exportCsv();
-  bool computing() const { return waitingFacts_ || work_.running(); }
+  // True until the figures are computed and every panel is in place.
+  bool computing() const { return waitingFacts_ || work_.running() || !panelsLeft_.empty(); }
   const std::optional<SalesOverviewFigures>& figures() const { return figures_; }
 
  private:
@@ -39,6 +43,8 @@ class AdminSalesOverviewPage : public PosWorkspace {
   void show(SalesOverviewFigures figures);
   void showFailure(const QString& message);
   void clearReport();
+  void dropFigures();
+  void addPanelNextTurn(uint64_t shown);
   QWidget* cards() const;
   QWidget* shiftPanel() const;
   QWidget* periodPanel() const;
@@ -50,6 +56,10 @@ class AdminSalesOverviewPage : public PosWorkspace {
   QVBoxLayout* report_;
   std::optional<SalesOverviewFigures> figures_;
   ReportPeriod shownPeriod_ = ReportPeriod::allTime();
+  // The panels of the shown figures not yet in place, and which showing
+  // they belong to.
+  std::deque<std::function<QWidget*()>> panelsLeft_;
+  uint64_t shown_ = 0;
   ReportCatalogFactsCopy costCopy_;
   bool waitingFacts_ = false;
   bool scheduled_ = false;

@@ -113,8 +113,7 @@ AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget*
   column->addLayout(figureBox_);
   heading_ = profitText("", 15, 700, pos_colors::kInk, "profit_heading");
   column->addWidget(heading_);
-  empty_ = reportEmptyText("ขายที่หน้าขายแล้วสรุปจะโชว์ที่นี่\nกำไร = ยอดขาย − ต้นทุนสินค้า", "profit_empty");
-  empty_->setStyleSheet("background: white; border: 1px solid #DCE2EB; border-radius: 14px; padding: 18px;");
+  empty_ = reportEmptyCard("ขายที่หน้าขายแล้วสรุปจะโชว์ที่นี่\nกำไร = ยอดขาย − ต้นทุนสินค้า", "profit_empty");
   column->addWidget(empty_);
   receipts_ = new ReportTileList;
   receipts_->setObjectName("profit_receipts");

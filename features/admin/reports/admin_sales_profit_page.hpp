@@ -59,7 +59,7 @@ class AdminSalesProfitPage : public PosWorkspace {
   QLineEdit* search_;
   QVBoxLayout* figureBox_;
   QLabel* heading_;
-  QLabel* empty_;
+  QWidget* empty_;
   ReportTileList* receipts_;
   QWidget* services_;
   QLabel* servicesLine_;

@@ -88,9 +88,8 @@ AdminShopServicesReportPage::AdminShopServicesReportPage(ReportPageServices serv
   column->addLayout(figures_);
   heading_ = servicesText("", 15, 700, pos_colors::kInk, "services_heading");
   column->addWidget(heading_);
-  empty_ = reportEmptyText("เมื่อทำรายการเติมเงิน โอนเงิน หรือชำระบิลที่หน้าขาย\nสรุปจะโชว์ที่นี่แยกจากรายงานขายและภาษี",
+  empty_ = reportEmptyCard("เมื่อทำรายการเติมเงิน โอนเงิน หรือชำระบิลที่หน้าขาย\nสรุปจะโชว์ที่นี่แยกจากรายงานขายและภาษี",
                            "services_empty");
-  empty_->setStyleSheet("background: white; border: 1px solid #DCE2EB; border-radius: 14px; padding: 18px;");
   column->addWidget(empty_);
   list_ = new ReportTileList;
   list_->setObjectName("services_list");

@@ -46,7 +46,7 @@ class AdminShopServicesReportPage : public PosWorkspace {
   QLineEdit* search_;
   QVBoxLayout* figures_;
   QLabel* heading_;
-  QLabel* empty_;
+  QWidget* empty_;
   ReportTileList* list_;
   std::vector<QAbstractButton*> chips_;
   ReportWorkerResult<std::vector<ShopServiceRow>> work_{s_.scheduler};

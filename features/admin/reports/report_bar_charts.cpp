@@ -59,10 +59,20 @@ QGraphicsSimpleTextItem* chartText(QChart* chart, const QString& text, int size,
   return item;
 }
 
+// The full text's width is measured once: a text that fits is placed
+// without shaping it again, which a long range does for hundreds.
 void centreText(QGraphicsSimpleTextItem* item, double centreX, double top, double maxWidth) {
-  const QFontMetricsF metrics(item->font());
   const QString full = item->data(0).toString();
-  item->setText(metrics.elidedText(full, Qt::ElideRight, std::max(8.0, maxWidth)));
+  if (!item->data(1).isValid()) item->setData(1, QFontMetricsF(item->font()).horizontalAdvance(full));
+  const double fullWidth = item->data(1).toDouble();
+  const double room = std::max(8.0, maxWidth);
+  if (fullWidth <= room) {
+    if (item->text() != full) item->setText(full);
+    item->setPos(centreX - fullWidth / 2, top);
+    return;
+  }
+  const QFontMetricsF metrics(item->font());
+  item->setText(metrics.elidedText(full, Qt::ElideRight, room));
   item->setPos(centreX - metrics.horizontalAdvance(item->text()) / 2, top);
 }
 

@@ -5,13 +5,37 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/elided_label.hpp"
+#include "ui/pos_card.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_theme.hpp"
 
 namespace tamberlo {
+namespace {
+
+// The row's colour mark, painted: no style sheet to restyle the panel it
+// sits in.
+class ReportRowDot : public QWidget {
+ public:
+  explicit ReportRowDot(QColor colour) : colour_(colour) { setFixedSize(10, 10); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour_);
+    painter.drawEllipse(QRectF(rect()));
+  }
+
+ private:
+  QColor colour_;
+};
+
+}  // namespace
 
 ReportDataRow::ReportDataRow(const QString& title, const QString& middle, const QString& value,
                              std::optional<QColor> dot, QWidget* parent)
@@ -20,12 +44,7 @@ ReportDataRow::ReportDataRow(const QString& title, const QString& middle, const 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 4, 0, 4);
   row->setSpacing(8);
-  if (dot) {
-    auto* mark = new QLabel;
-    mark->setFixedSize(10, 10);
-    mark->setStyleSheet(QString("background: %1; border-radius: 5px;").arg(dot->name()));
-    row->addWidget(mark, 0, Qt::AlignVCenter);
-  }
+  if (dot) row->addWidget(new ReportRowDot(*dot), 0, Qt::AlignVCenter);
   title_ = new QLabel(title);
   title_->setWordWrap(true);
   title_->setMaximumHeight(44);
@@ -115,7 +134,7 @@ ReportDataRowList::ReportDataRowList(std::vector<ReportDataRowItem> rows, QWidge
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFixedHeight(static_cast<int>(rows_.size()) * kRowHeight + 2);
-  setStyleSheet("QListView { background: transparent; }");
+  viewport()->setAutoFillBackground(false);
 }
 
 QLabel* reportEmptyText(const QString& text, const char* key) {
@@ -125,6 +144,14 @@ QLabel* reportEmptyText(const QString& text, const char* key) {
   label->setAlignment(Qt::AlignCenter);
   PosTheme::thai(pos_colors::color(pos_colors::kSlate), 13, 500).applyTo(label);
   return label;
+}
+
+QWidget* reportEmptyCard(const QString& text, const char* key) {
+  auto* card = new PosCard(pos_colors::kWhite, pos_colors::kLine, 14);
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(19, 19, 19, 19);
+  column->addWidget(reportEmptyText(text, key));
+  return card;
 }
 
 }  // namespace tamberlo

@@ -58,4 +58,7 @@ class ReportDataRowList : public QListView {
 // A small centred grey text for an empty panel.
 QLabel* reportEmptyText(const QString& text, const char* key = "report_empty");
 
+// The empty text of a whole list, on a white rounded card.
+QWidget* reportEmptyCard(const QString& text, const char* key);
+
 }  // namespace tamberlo

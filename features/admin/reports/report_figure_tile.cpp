@@ -24,11 +24,10 @@ QLabel* figureText(const QString& text, int size, int weight, QColor colour, con
 
 ReportFigureTile::ReportFigureTile(const QString& caption, const QString& value, const QString& note, QColor colour,
                                    QWidget* parent)
-    : QFrame(parent) {
+    : PosCard(pos_colors::kWhite, pos_colors::kLine, 14, parent) {
   setObjectName("report_figure_tile");
-  setStyleSheet("tamberlo--ReportFigureTile { background: white; border: 1px solid #DCE2EB; border-radius: 14px; }");
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(14, 12, 14, 12);
+  column->setContentsMargins(15, 13, 15, 13);  // the padding inside the painted 1 px border
   column->setSpacing(2);
   caption_ = figureText(caption, 12, 600, pos_colors::color(pos_colors::kSlate), "report_figure_caption");
   value_ = figureText(value, 22, 800, colour.isValid() ? colour : pos_colors::color(pos_colors::kInk),

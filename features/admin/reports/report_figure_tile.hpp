@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QColor>
-#include <QFrame>
 #include <QString>
+
+#include "ui/pos_card.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +12,7 @@ namespace tamberlo {
 
 // A figure of the profit and services pages: a one-line caption, the value
 // in large bold type (dark unless coloured) and a one-line note.
-class ReportFigureTile : public QFrame {
+class ReportFigureTile : public PosCard {
   Q_OBJECT
 
  public:

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "features/till/till_icons.hpp"
@@ -10,13 +11,42 @@
 
 namespace tamberlo {
 
+namespace {
+
+// Painted by hand: a style sheet here would restyle the whole card it sits
+// in each time a page puts the card in place.
+class ReportIconBox : public QWidget {
+ public:
+  ReportIconBox(QIcon icon, QColor fill, int box, int iconSize)
+      : icon_(std::move(icon)), fill_(fill), iconSize_(iconSize) {
+    setFixedSize(box, box);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (fill_.alpha() > 0) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(fill_);
+      const qreal radius = width() / 4;
+      painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+    const int left = (width() - iconSize_) / 2;
+    const int top = (height() - iconSize_) / 2;
+    icon_.paint(&painter, QRect(left, top, iconSize_, iconSize_));
+  }
+
+ private:
+  QIcon icon_;
+  QColor fill_;
+  int iconSize_;
+};
+
+}  // namespace
+
 QWidget* reportIconBox(const std::string& icon, QColor color, QColor fill, int box, int iconSize) {
-  auto* label = new QLabel;
-  label->setFixedSize(box, box);
-  label->setAlignment(Qt::AlignCenter);
-  label->setPixmap(tillIcon(icon, color, iconSize).pixmap(iconSize, iconSize));
-  label->setStyleSheet(QString("background: %1; border-radius: %2px;").arg(fill.name(QColor::HexArgb)).arg(box / 4));
-  return label;
+  return new ReportIconBox(tillIcon(icon, color, iconSize), fill, box, iconSize);
 }
 
 namespace {

@@ -12,11 +12,10 @@ namespace tamberlo {
 
 ReportStatCard::ReportStatCard(const QString& label, const QString& value, const std::string& icon, bool emphasised,
                                QWidget* parent)
-    : QFrame(parent) {
+    : PosCard(pos_colors::kWhite, pos_colors::kLine, 16, parent) {
   setObjectName("report_stat_card");
-  setStyleSheet("tamberlo--ReportStatCard { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }");
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(14, 14, 14, 14);
+  row->setContentsMargins(15, 15, 15, 15);  // 14 of padding inside the painted 1 px border
   row->setSpacing(12);
   row->addWidget(reportIconBox(icon, pos_colors::color(pos_colors::kBrand), pos_colors::color(pos_colors::kBrandPale),
                                44, 24));

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QFrame>
 #include <QString>
 #include <string>
+
+#include "ui/pos_card.hpp"
 
 class QLabel;
 
@@ -10,7 +11,7 @@ namespace tamberlo {
 
 // One key figure: a tinted icon square at the left, the label above the
 // value; an emphasised card shows its value larger and in brand red.
-class ReportStatCard : public QFrame {
+class ReportStatCard : public PosCard {
   Q_OBJECT
 
  public:

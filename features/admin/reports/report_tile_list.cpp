@@ -135,7 +135,7 @@ ReportTileList::ReportTileList(QWidget* parent) : QListView(parent) {
   // Sizes are measured in batches over loop turns, never a year at once.
   setLayoutMode(QListView::Batched);
   setBatchSize(200);
-  setStyleSheet("QListView { background: transparent; }");
+  viewport()->setAutoFillBackground(false);
   setMouseTracking(false);
   connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
     if (onTap_) onTap_(index.row());

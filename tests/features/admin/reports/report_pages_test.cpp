@@ -3,12 +3,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "features/admin/admin_hub_tile.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
 #include "features/admin/reports/report_stat_card.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
 #include "ui/pos_back_button.hpp"
+#include "ui/elided_label.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_period_selector.hpp"
 
@@ -131,6 +133,52 @@ TEST_F(ReportPagesTest, TheOverviewShowsThePeriodsProductFiguresAndCredit) {
   world.harness.resize({390, 844});
   world.settleFor(4);
   world.harness.savePng("sales_overview_390x844");
+}
+
+// A clock that can be made to fail, for a report whose build throws.
+class FailingClock : public Clock {
+ public:
+  explicit FailingClock(const Clock& real) : real_(real) {}
+  DateTime now() const override {
+    if (failing) throw std::runtime_error("อ่านเวลาเครื่องไม่ได้");
+    return real_.now();
+  }
+  bool failing = false;
+
+ private:
+  const Clock& real_;
+};
+
+TEST_F(ReportPagesTest, AFailedBuildShowsItsMessageKeepsTheWayBackAndAGoodOneReplacesIt) {
+  world.signIn();
+  sellAMonth();
+  FailingClock clock(world.cloud.clock);
+  const ReportPageServices base = world.services();
+  auto* page = new AdminSalesOverviewPage({.hub = base.hub, .reports = base.reports, .scheduler = base.scheduler,
+                                           .clock = clock, .files = base.files, .go = base.go, .push = base.push});
+  clock.failing = true;
+  world.harness.mount(page);
+  ASSERT_TRUE(world.runUntil([&] { return world.visible<QLabel>("overview_failed") != nullptr; }));
+  EXPECT_EQ(world.visible<QLabel>("overview_failed")->text(), "เปิดรายงานไม่สำเร็จ");
+  EXPECT_EQ(world.visible<QLabel>("overview_failed_message")->text(), "อ่านเวลาเครื่องไม่ได้");
+  EXPECT_FALSE(page->figures());
+  EXPECT_FALSE(world.visible<QWidget>("overview_cards"));
+  EXPECT_EQ(page->findChild<PosChromeAppBar*>()->titleLabel()->text(), "รายงานยอดขาย");
+  world.harness.resize({390, 844});
+  world.settleFor(2);
+  world.harness.savePng("sales_overview_failed_390x844");
+  world.harness.click(world.visible<QAbstractButton>("pos_back_button"));
+  EXPECT_EQ(world.went, (std::vector<std::string>{"/admin/reports"}));
+
+  // The next change builds the report again, in place of the failure.
+  clock.failing = false;
+  world.reports.reportPeriod().set(ReportPeriod::month(CivilDate{2026, 3, 1}));
+  ASSERT_TRUE(world.runUntil([&] { return page->figures().has_value() && !page->computing(); }));
+  world.settleFor(2);
+  EXPECT_EQ(page->figures()->bills, 40);
+  EXPECT_EQ(cardValue("จำนวนบิล"), "40");
+  EXPECT_FALSE(world.visible<QLabel>("overview_failed"));
+  EXPECT_FALSE(world.visible<QLabel>("overview_failed_message"));
 }
 
 TEST_F(ReportPagesTest, APeriodChosenOnOneReportHoldsOnTheNext) {
