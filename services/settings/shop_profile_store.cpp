@@ -180,25 +180,26 @@ Future<bool> ShopProfileStore::saveLocal(ShopSettings settings) {
   if (id.empty()) co_return false;
   try {
     auto shared = std::make_shared<const ShopSettings>(std::move(settings));
+    // Shared, so the megabyte texts are moved on, never copied on the loop.
     auto encode = [shared, profileKey = key(id)] {
       std::string text = ShopProfileCodec::encodeProfile(*shared).dump();
-      Texts entries;
-      entries.emplace_back(profileKey, text);
-      entries.emplace_back(std::string(pref_keys::kShopProfileDeviceLast), std::move(text));
+      auto entries = std::make_shared<Texts>();
+      entries->emplace_back(profileKey, text);
+      entries->emplace_back(std::string(pref_keys::kShopProfileDeviceLast), std::move(text));
       return entries;
     };
-    Texts entries;
+    std::shared_ptr<Texts> entries;
     if (pictureBytes(*shared) < kLoopCodecBytes) {
       entries = encode();
     } else {
-      Future<Texts> encoding = runInBackground(cloud_.scheduler, std::move(encode));
+      Future<std::shared_ptr<Texts>> encoding = runInBackground(cloud_.scheduler, std::move(encode));
       entries = co_await encoding;
     }
     CommitStrings commit = [&preferences = preferences_, &scheduler = cloud_.scheduler](Texts batch) {
       return preferences.commitStrings(scheduler, std::move(batch), {});
     };
     const std::vector<bool> refused = co_await deletionGuardedCommitStrings(cloud_.fence, std::move(commit),
-                                                                            std::move(entries), kLocalSaveFailed);
+                                                                            std::move(*entries), kLocalSaveFailed);
     if (refused.front()) co_return false;
     if (!DemoShop::isDemo(shared->storeId)) co_await tokens_.write(id, shared->lineChannelAccessToken);
     co_return true;
@@ -215,10 +216,10 @@ Future<bool> ShopProfileStore::save(ShopSettings settings, bool logoChanged) {
     co_return false;
   }
   settings.storeId = id;
-  const ShopSettings protectedSettings = protectDemoProfile(settings);
+  ShopSettings protectedSettings = protectDemoProfile(settings);
   const bool ok = co_await saveLocal(protectedSettings);
   if (ok) {
-    co_await pushToCloud(protectedSettings, logoChanged);
+    co_await pushToCloud(std::move(protectedSettings), logoChanged);
   } else {
     cloud_.logger.debug("shop profile save failed: prefs rejected write");
   }
@@ -238,21 +239,32 @@ Future<void> ShopProfileStore::pushToCloud(ShopSettings settings, bool logoChang
       cloud_.logger.debug("shop profile pushToCloud skipped (" + id + "): nothing cloud-worthy yet");
       co_return;
     }
-    const ordered_json document{
-        {"storeId", id},
-        {"updatedAt", localNow()},
-        {"profile", ShopProfileCodec::encodeCloudProfile(settings, logoChanged)},
-        {"promptPayId", settings.promptPayId},
-        {"promptPayName", settings.promptPayName},
-        {"shopName", settings.shopName},
+    // Built on a worker when the pictures make it large, as the local text.
+    auto shared = std::make_shared<const ShopSettings>(std::move(settings));
+    auto build = [shared, id, logoChanged, now = localNow()] {
+      const ShopSettings& s = *shared;
+      return std::make_shared<const CloudMap>(cloudMapFromJson(ordered_json{
+          {"storeId", id},
+          {"updatedAt", now},
+          {"profile", ShopProfileCodec::encodeCloudProfile(s, logoChanged)},
+          {"promptPayId", s.promptPayId},
+          {"promptPayName", s.promptPayName},
+          {"shopName", s.shopName},
+      }));
     };
+    std::shared_ptr<const CloudMap> data;
+    if (pictureBytes(*shared) < kLoopCodecBytes) {
+      data = build();
+    } else {
+      Future<std::shared_ptr<const CloudMap>> building = runInBackground(cloud_.scheduler, std::move(build));
+      data = co_await building;
+    }
     CloudDocuments& documents = cloud_.cloud.documents;
     AccountDeletionLocalFence& fence = cloud_.fence;
-    const CloudMap data = cloudMapFromJson(document);
     co_await cloud_.retry.call(
         [&documents, &fence, id, data] {
           return fence.assertCloudWritable(id).then(
-              [&documents, id, data] { return documents.set(profilePath(id), data, {.merge = true}); });
+              [&documents, id, data] { return documents.set(profilePath(id), *data, {.merge = true}); });
         },
         {.label = "shopProfile.push", .storeId = id});
     publishMemberBranding(id, std::nullopt);
