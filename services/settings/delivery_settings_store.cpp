@@ -76,16 +76,21 @@ Future<DeliveryMapSettings> DeliverySettingsStore::load(std::optional<std::strin
   co_return local;
 }
 
+Future<void> DeliverySettingsStore::storeText(std::string key, std::string text) {
+  const bool stored = co_await deletionGuardedSetString(cloud_.fence, preferences_, std::move(key), std::move(text));
+  if (!stored) throw StateError(kNotStored);
+}
+
 Future<void> DeliverySettingsStore::saveLocal(std::string id, DeliveryMapSettings settings, Authorize authorize) {
   requireAuthorized(authorize);
   requireAuthorized(authorize);
   const std::string text = settings.toJson().dump();
-  if (!id.empty()) co_await deletionGuardedSetString(cloud_.fence, preferences_, key(id), text);
+  if (!id.empty()) co_await storeText(key(id), text);
   if (DemoShop::isDemo(id)) co_return;
   requireAuthorized(authorize);
-  co_await deletionGuardedSetString(cloud_.fence, preferences_, std::string(pref_keys::kDeliveryMap), text);
+  co_await storeText(std::string(pref_keys::kDeliveryMap), text);
   requireAuthorized(authorize);
-  co_await deletionGuardedSetString(cloud_.fence, preferences_, std::string(pref_keys::kDeliveryMapOwner), id);
+  co_await storeText(std::string(pref_keys::kDeliveryMapOwner), id);
 }
 
 Future<void> DeliverySettingsStore::save(DeliveryMapSettings settings, Authorize authorize,

@@ -4,8 +4,10 @@
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "domain/models/record_text.hpp"
 #include "domain/models/shop_name_rules.hpp"
+#include "platform/async/background.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
@@ -21,6 +23,18 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kBrandingTimeout{4000};
 constexpr const char* kDemoSourceKey = "tamberlo_shop_profile_v1_store_demo";
+constexpr const char* kLocalSaveFailed = "prefs rejected write";
+// Profiles whose pictures (or whose texts) are this large are encoded and
+// decoded on a worker: building or reading them takes milliseconds.
+constexpr size_t kLoopCodecBytes = 32 * 1024;
+
+using Texts = std::vector<std::pair<std::string, std::string>>;
+
+size_t pictureBytes(const ShopSettings& settings) {
+  size_t bytes = settings.logoBytes ? settings.logoBytes->size() : 0;
+  for (const auto& picture : settings.customerDisplayImages) bytes += picture.size();
+  return bytes;
+}
 
 DocumentPath profilePath(const std::string& id) {
   return DocumentPath(std::string(ShopProfileStore::kCollection) + "/" + id);
@@ -83,22 +97,30 @@ ShopSettings ShopProfileStore::mergeCloudProfile(const ordered_json& json, const
   return merged;
 }
 
-Future<ShopSettings> ShopProfileStore::decodeLocal(ordered_json json, std::string storeId) {
-  const std::optional<std::string> found = tokenIn(json);
-  ShopSettings settings = ShopProfileCodec::decodeProfile(json, storeId);
+ShopProfileStore::StoredProfile ShopProfileStore::readStored(ordered_json json, const std::string& storeId) {
+  StoredProfile stored{.settings = ShopProfileCodec::decodeProfile(json, storeId), .token = tokenIn(json)};
+  if (stored.token) stored.json = std::move(json);
+  return stored;
+}
+
+Future<ShopSettings> ShopProfileStore::decodeLocal(StoredProfile stored, std::string storeId) {
+  ShopSettings settings = std::move(stored.settings);
   if (DemoShop::isDemo(storeId)) co_return settings;
-  if (found && co_await tokens_.write(storeId, *found)) {
+  if (stored.token && co_await tokens_.write(storeId, *stored.token)) {
     // Moved: the profile value keeps no copy of it.
-    json.erase(ShopProfileCodec::kTokenKey);
-    co_await deletionGuardedSetString(cloud_.fence, preferences_, key(storeId), json.dump());
+    stored.json->erase(ShopProfileCodec::kTokenKey);
+    co_await deletionGuardedSetString(cloud_.fence, preferences_, key(storeId), stored.json->dump());
   }
-  settings.lineChannelAccessToken = found ? *found : tokens_.read(storeId);
+  settings.lineChannelAccessToken = stored.token ? *stored.token : tokens_.read(storeId);
   co_return settings;
 }
 
+// Only a text naming the token is parsed: this copy is as large as the
+// profile.
 Future<void> ShopProfileStore::scrubDeviceLast() {
-  const auto text = preferences_.getString(pref_keys::kShopProfileDeviceLast);
-  auto json = text ? parseObject(*text) : std::nullopt;
+  const auto text = preferences_.getSharedString(pref_keys::kShopProfileDeviceLast);
+  if (!text || text->find(ShopProfileCodec::kTokenKey) == std::string::npos) co_return;
+  auto json = parseObject(*text);
   const auto found = json ? tokenIn(*json) : std::nullopt;
   if (!found) co_return;
   const std::string owner = normalizePhone(textOf(*json, "storeId"));
@@ -128,25 +150,58 @@ Future<std::optional<ShopSettings>> ShopProfileStore::load(std::string storeId) 
   if (id.empty()) co_return std::nullopt;
   try {
     co_await scrubDeviceLast();
-    const auto text = preferences_.getString(key(id));
-    const auto json = text ? parseObject(*text) : std::nullopt;
-    if (!json) co_return std::nullopt;
-    co_return co_await decodeLocal(*json, id);
+    const std::shared_ptr<const std::string> text = preferences_.getSharedString(key(id));
+    if (!text) co_return std::nullopt;
+    auto read = [text, id]() -> std::optional<StoredProfile> {
+      auto json = parseObject(*text);
+      if (!json) return std::nullopt;
+      return readStored(std::move(*json), id);
+    };
+    std::optional<StoredProfile> stored;
+    if (text->size() < kLoopCodecBytes) {
+      stored = read();
+    } else {
+      Future<std::optional<StoredProfile>> reading = runInBackground(cloud_.scheduler, std::move(read));
+      stored = co_await reading;
+    }
+    if (!stored) co_return std::nullopt;
+    co_return co_await decodeLocal(std::move(*stored), id);
   } catch (const std::exception& e) {
     cloud_.logger.debug(std::string("shop profile load failed: ") + e.what());
   }
   co_return std::nullopt;
 }
 
+// Committed with the device-last copy in one write off the loop: both
+// stored, or neither. With its pictures the text is over a megabyte, so it
+// is encoded on a worker then.
 Future<bool> ShopProfileStore::saveLocal(ShopSettings settings) {
   const std::string id = normalizePhone(settings.storeId);
   if (id.empty()) co_return false;
   try {
-    const std::string text = ShopProfileCodec::encodeProfile(settings).dump();
-    const bool kept = co_await deletionGuardedSetString(cloud_.fence, preferences_, key(id), text);
-    if (!kept) co_return false;
-    co_await deletionGuardedSetString(cloud_.fence, preferences_, std::string(pref_keys::kShopProfileDeviceLast), text);
-    if (!DemoShop::isDemo(settings.storeId)) co_await tokens_.write(id, settings.lineChannelAccessToken);
+    auto shared = std::make_shared<const ShopSettings>(std::move(settings));
+    // Shared, so the megabyte texts are moved on, never copied on the loop.
+    auto encode = [shared, profileKey = key(id)] {
+      std::string text = ShopProfileCodec::encodeProfile(*shared).dump();
+      auto entries = std::make_shared<Texts>();
+      entries->emplace_back(profileKey, text);
+      entries->emplace_back(std::string(pref_keys::kShopProfileDeviceLast), std::move(text));
+      return entries;
+    };
+    std::shared_ptr<Texts> entries;
+    if (pictureBytes(*shared) < kLoopCodecBytes) {
+      entries = encode();
+    } else {
+      Future<std::shared_ptr<Texts>> encoding = runInBackground(cloud_.scheduler, std::move(encode));
+      entries = co_await encoding;
+    }
+    CommitStrings commit = [&preferences = preferences_, &scheduler = cloud_.scheduler](Texts batch) {
+      return preferences.commitStrings(scheduler, std::move(batch), {});
+    };
+    const std::vector<bool> refused = co_await deletionGuardedCommitStrings(cloud_.fence, std::move(commit),
+                                                                            std::move(*entries), kLocalSaveFailed);
+    if (refused.front()) co_return false;
+    if (!DemoShop::isDemo(shared->storeId)) co_await tokens_.write(id, shared->lineChannelAccessToken);
     co_return true;
   } catch (const std::exception& e) {
     cloud_.logger.debug(std::string("shop profile local save failed: ") + e.what());
@@ -161,10 +216,10 @@ Future<bool> ShopProfileStore::save(ShopSettings settings, bool logoChanged) {
     co_return false;
   }
   settings.storeId = id;
-  const ShopSettings protectedSettings = protectDemoProfile(settings);
+  ShopSettings protectedSettings = protectDemoProfile(settings);
   const bool ok = co_await saveLocal(protectedSettings);
   if (ok) {
-    co_await pushToCloud(protectedSettings, logoChanged);
+    co_await pushToCloud(std::move(protectedSettings), logoChanged);
   } else {
     cloud_.logger.debug("shop profile save failed: prefs rejected write");
   }
@@ -184,21 +239,32 @@ Future<void> ShopProfileStore::pushToCloud(ShopSettings settings, bool logoChang
       cloud_.logger.debug("shop profile pushToCloud skipped (" + id + "): nothing cloud-worthy yet");
       co_return;
     }
-    const ordered_json document{
-        {"storeId", id},
-        {"updatedAt", localNow()},
-        {"profile", ShopProfileCodec::encodeCloudProfile(settings, logoChanged)},
-        {"promptPayId", settings.promptPayId},
-        {"promptPayName", settings.promptPayName},
-        {"shopName", settings.shopName},
+    // Built on a worker when the pictures make it large, as the local text.
+    auto shared = std::make_shared<const ShopSettings>(std::move(settings));
+    auto build = [shared, id, logoChanged, now = localNow()] {
+      const ShopSettings& s = *shared;
+      return std::make_shared<const CloudMap>(cloudMapFromJson(ordered_json{
+          {"storeId", id},
+          {"updatedAt", now},
+          {"profile", ShopProfileCodec::encodeCloudProfile(s, logoChanged)},
+          {"promptPayId", s.promptPayId},
+          {"promptPayName", s.promptPayName},
+          {"shopName", s.shopName},
+      }));
     };
+    std::shared_ptr<const CloudMap> data;
+    if (pictureBytes(*shared) < kLoopCodecBytes) {
+      data = build();
+    } else {
+      Future<std::shared_ptr<const CloudMap>> building = runInBackground(cloud_.scheduler, std::move(build));
+      data = co_await building;
+    }
     CloudDocuments& documents = cloud_.cloud.documents;
     AccountDeletionLocalFence& fence = cloud_.fence;
-    const CloudMap data = cloudMapFromJson(document);
     co_await cloud_.retry.call(
         [&documents, &fence, id, data] {
           return fence.assertCloudWritable(id).then(
-              [&documents, id, data] { return documents.set(profilePath(id), data, {.merge = true}); });
+              [&documents, id, data] { return documents.set(profilePath(id), *data, {.merge = true}); });
         },
         {.label = "shopProfile.push", .storeId = id});
     publishMemberBranding(id, std::nullopt);

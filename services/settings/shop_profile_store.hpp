@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -54,9 +55,18 @@ class ShopProfileStore {
 
  private:
   Future<bool> saveLocal(ShopSettings settings);
-  // Decoded over no base with the device's token; a token found in the JSON
-  // is moved to the vault first. Throws as the codec.
-  Future<ShopSettings> decodeLocal(nlohmann::ordered_json json, std::string storeId);
+  // A stored profile as read (off the loop when large): decoded over no
+  // base, with the token an older version left in it and then the JSON too.
+  struct StoredProfile {
+    ShopSettings settings;
+    std::optional<std::string> token;
+    std::optional<nlohmann::ordered_json> json;
+  };
+  // Throws as the codec.
+  static StoredProfile readStored(nlohmann::ordered_json json, const std::string& storeId);
+  // With the device's token; a token found in the JSON is moved to the
+  // vault first.
+  Future<ShopSettings> decodeLocal(StoredProfile stored, std::string storeId);
   // A token left in the device-last copy by an older version moves to the
   // vault of its shop.
   Future<void> scrubDeviceLast();

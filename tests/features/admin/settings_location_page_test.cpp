@@ -97,6 +97,20 @@ TEST_F(SettingsLocationPageTest, ARefusedRatesSaveSaysSoAndKeepsTheCurrentRates)
   EXPECT_EQ(w.notice(), "บันทึกเรทค่าส่งไม่สำเร็จ — ลองใหม่");
 }
 
+TEST_F(SettingsLocationPageTest, ARatesWriteTheDeviceRefusesSaysSoAndKeepsTheForm) {
+  w.open();
+  w.type("location_per_km", "15");
+  w.share.cloud.a.preferences.failWrites(true);
+  w.click("location_save_rates");
+  w.share.runUntil([&] { return !w.page->savingRates(); });
+  w.settle();
+  w.share.cloud.a.preferences.failWrites(false);
+  EXPECT_EQ(w.notice(), "บันทึกเรทค่าส่งไม่สำเร็จ — ลองใหม่");
+  EXPECT_DOUBLE_EQ(w.page->currentRates().perKm, 10);
+  EXPECT_EQ(w.visible<QLineEdit>("location_per_km")->text(), "15") << "the form keeps what was typed";
+  EXPECT_FALSE(w.share.cloud.a.preferences.containsKey(DeliverySettingsStore::key(SharePageWorld::kShop)));
+}
+
 // The current position, from each answer of the device.
 TEST_F(SettingsLocationPageTest, SavingTheCurrentPositionGivesEachOutcomeItsNotice) {
   const struct {

@@ -97,6 +97,23 @@ TEST_F(DeliverySettingsStoreTest, OnlyTheOwnerSaves) {
   EXPECT_TRUE(world.document(std::string("shopProfiles/") + kShopA).is_null());
 }
 
+TEST_F(DeliverySettingsStoreTest, ARefusedLocalWriteFailsTheSaveAndNothingIsPushed) {
+  for (const std::string refused : {DeliverySettingsStore::key(kShopA), std::string(pref_keys::kDeliveryMap),
+                                    std::string(pref_keys::kDeliveryMapOwner)}) {
+    SCOPED_TRACE(refused);
+    auto device = world.device("refusing", std::make_unique<testing::RefusingPreferences>(refused));
+    std::string error;
+    try {
+      world.settle(device->delivery.save(rates(45), [] { return true; }, std::string(kShopA)));
+    } catch (const StateError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, DeliverySettingsStore::kNotStored);
+    EXPECT_FALSE(device->preferences->containsKey(refused));
+    EXPECT_TRUE(world.document(std::string("shopProfiles/") + kShopA).is_null());
+  }
+}
+
 TEST_F(DeliverySettingsStoreTest, TheDemoShopKeepsItsRatesOnItsOwnKey) {
   const std::string demo = "081234567820260310";
   world.settle(till().delivery.save(rates(45), nullptr, demo));

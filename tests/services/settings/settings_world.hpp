@@ -28,12 +28,19 @@
 
 namespace tamberlo::testing {
 
-// Memory preferences that refuse every write of one key.
+// Memory preferences that refuse every write of one key (a batch holding
+// it stores nothing).
 class RefusingPreferences : public MemoryPreferences {
  public:
   explicit RefusingPreferences(std::string refusedKey) : refused_(std::move(refusedKey)) {}
   bool setString(std::string_view key, std::string_view value) override {
     return key != refused_ && MemoryPreferences::setString(key, value);
+  }
+  bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
+    for (const auto& entry : entries) {
+      if (entry.first == refused_) return false;
+    }
+    return MemoryPreferences::setStrings(entries);
   }
 
  private:
@@ -123,10 +130,16 @@ struct SettingsWorld {
     return std::make_unique<SettingsDevice>(folder, cloud, loop, clock, std::move(prefs));
   }
 
-  // Runs the loop until the future is done and answers its value.
+  // Runs the loop until the future is done and answers its value, waiting
+  // a little at each step for what worker threads (a SQLite commit, a large
+  // profile's encoding) post back.
   template <class T>
   T settle(const Future<T>& future) {
-    for (int i = 0; i < 600 && !future.isDone(); ++i) loop.advance(std::chrono::milliseconds(100));
+    const auto done = [&future] { return future.isDone(); };
+    for (int i = 0; i < 600 && !done(); ++i) {
+      loop.advance(std::chrono::milliseconds(100));
+      if (!done()) loop.runUntil(done, std::chrono::milliseconds(10));
+    }
     if (!future.isDone()) throw std::logic_error("future still pending");
     return future.get();
   }

@@ -291,6 +291,51 @@ TEST_F(ShopProfileStoreTest, ADeviceOnlyShopWithoutAProfileGetsNothingWithoutRec
   EXPECT_FALSE(world.settle(store().loadOrRecover(false, "ร้านป้าแดง", kProfileShop)));
 }
 
+TEST_F(ShopProfileStoreTest, ASavedProfileWithItsPicturesReadsBackAfterReopeningTheFile) {
+  world.a->till.client.faults().setOffline(true);
+  auto device = world.device("sqlite", true);
+  const ShopSettings saved = named("ร้านป้าแดง").copyWith(
+      {.logoBytes = png(64, 64), .customerDisplayImages = std::vector<Bytes>{png(40, 30), png(30, 40)},
+       .lineChannelAccessToken = "tok-SECRET"});
+  ASSERT_TRUE(world.settle(device->profiles.save(saved)));
+  const std::string key = ShopProfileStore::key(kProfileShop);
+  // Stored as the codec writes it, the device-last copy the same text.
+  EXPECT_EQ(device->preferences->getString(key), ShopProfileCodec::encodeProfile(saved).dump());
+  device.reset();
+  device = world.device("sqlite", true);
+  EXPECT_EQ(device->preferences->getString(pref_keys::kShopProfileDeviceLast), device->preferences->getString(key));
+  const auto loaded = world.settle(device->profiles.load(kProfileShop));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->shopName, "ร้านป้าแดง");
+  EXPECT_EQ(loaded->logoBytes, saved.logoBytes);
+  EXPECT_EQ(loaded->customerDisplayImages, saved.customerDisplayImages);
+  EXPECT_EQ(loaded->lineChannelAccessToken, "tok-SECRET");
+}
+
+TEST_F(ShopProfileStoreTest, ARefusedLocalWriteAnswersFalseAndStoresNeitherKeyNorToken) {
+  struct Case {
+    const char* name;
+    std::string refusedKey;  // refused by the store; "" for a fenced shop
+  };
+  const std::vector<Case> cases = {
+      {"the store refuses the profile", ShopProfileStore::key(kProfileShop)},
+      {"the store refuses the device-last copy", std::string(pref_keys::kShopProfileDeviceLast)},
+      {"the shop is fenced", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto device = world.device(c.name, std::make_unique<testing::RefusingPreferences>(c.refusedKey));
+    device->till.client.faults().setOffline(true);
+    if (c.refusedKey.empty()) world.settle(device->till.fence.install({kProfileShop}));
+    const ShopSettings settings = named("ร้านป้าแดง").copyWith({.lineChannelAccessToken = "tok-NEW"});
+    EXPECT_FALSE(world.settle(device->profiles.save(settings)));
+    EXPECT_FALSE(device->preferences->containsKey(ShopProfileStore::key(kProfileShop)));
+    EXPECT_FALSE(device->preferences->containsKey(pref_keys::kShopProfileDeviceLast));
+    EXPECT_EQ(device->tokens.read(kProfileShop), "");
+    EXPECT_TRUE(device->logger.contains("shop profile save failed: prefs rejected write"));
+  }
+}
+
 TEST_F(ShopProfileStoreTest, RequiringTheCloudRaisesWhenItIsNotReady) {
   auto failed = store().pullFromCloud("", std::nullopt, true);
   EXPECT_THROW(world.settle(failed), StateError);
