@@ -19,6 +19,7 @@
 #include "features/admin/reports/sales_tax_receipt_card.hpp"
 #include "features/admin/reports/sales_tax_stat.hpp"
 #include "features/admin/reports/sales_tax_texts.hpp"
+#include "features/till/sales_history_format.hpp"
 #include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
@@ -61,7 +62,7 @@ constexpr SalesTaxStatEntry kSalesTaxBreakdown[] = {
 constexpr SalesTaxStatEntry kSalesTaxLines[] = {{"ยอดรายการมี VAT", kSalesTaxVatGreen},
                                                 {"ไม่มี VAT / ยกเว้น", kSalesTaxNoVatAmber}};
 
-QString salesTaxCents(int64_t cents) { return salesTaxMoney(static_cast<double>(cents) / 100.0); }
+QString salesTaxCents(int64_t cents) { return historyMoney(static_cast<double>(cents) / 100.0); }
 
 // Value and hint of every figure, in the order of the entries above.
 std::vector<std::pair<QString, QString>> salesTaxStatFigures(const SalesTaxFigures& f) {
@@ -78,8 +79,8 @@ std::vector<std::pair<QString, QString>> salesTaxStatFigures(const SalesTaxFigur
           {salesTaxCents(s.netBeforeVatCents()), "รวมยอดยกเว้น VAT"},
           {salesTaxCents(s.cancelledTaxCents()), QString("%1 บิล · ไม่หักซ้ำ").arg(s.cancelled().size())},
           {salesTaxCents(s.cancelledVatCents()), "ตัดออกจากยอดขายแล้ว"},
-          {salesTaxMoney(f.vatable.sum), QString::number(f.vatable.count) + beforeBillDiscount},
-          {salesTaxMoney(f.exempt.sum), QString::number(f.exempt.count) + beforeBillDiscount}};
+          {historyMoney(f.vatable.sum), QString::number(f.vatable.count) + beforeBillDiscount},
+          {historyMoney(f.exempt.sum), QString::number(f.exempt.count) + beforeBillDiscount}};
 }
 
 QToolButton* salesTaxExportButton() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "features/admin/reports/sales_tax_texts.hpp"
+#include "features/till/sales_history_format.hpp"
 #include "features/till/till_icons.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/pos_record_tile.hpp"
@@ -123,8 +124,8 @@ QWidget* receiptTrailing(const Sale& view, bool expanded) {
   row->setSpacing(6);
   auto* amounts = new QVBoxLayout;
   amounts->setSpacing(0);
-  amounts->addWidget(receiptValue(salesTaxMoney(view.total), 15, 800, pos_colors::kInk, "sales_tax_card_total"));
-  amounts->addWidget(receiptValue("VAT " + salesTaxMoney(view.vatAmount), 12, 600, kSalesTaxVatRed, "sales_tax_card_vat"));
+  amounts->addWidget(receiptValue(historyMoney(view.total), 15, 800, pos_colors::kInk, "sales_tax_card_total"));
+  amounts->addWidget(receiptValue("VAT " + historyMoney(view.vatAmount), 12, 600, kSalesTaxVatRed, "sales_tax_card_vat"));
   row->addLayout(amounts);
   auto* chevron = new QLabel;
   chevron->setObjectName(expanded ? "sales_tax_card_less" : "sales_tax_card_more");
@@ -145,13 +146,13 @@ QWidget* receiptLineRow(const CartLine& line) {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
   texts->addWidget(receiptText(qs(line.name), 13, 700, pos_colors::kInk, "sales_tax_line_name"));
-  QString detail = salesTaxMoney(line.qty) + " " + qs(line.unit) + " × " + salesTaxMoney(line.unitPrice);
-  if (line.discount > 0) detail += " (−" + salesTaxMoney(line.discount) + ")";
+  QString detail = historyMoney(line.qty) + " " + qs(line.unit) + " × " + historyMoney(line.unitPrice);
+  if (line.discount > 0) detail += " (−" + historyMoney(line.discount) + ")";
   texts->addWidget(receiptText(detail, 12, 400, pos_colors::kSlate, "sales_tax_line_detail"));
   row->addLayout(texts, 1);
   auto* right = new QVBoxLayout;
   right->setSpacing(0);
-  right->addWidget(receiptValue(salesTaxMoney(line.lineAmount()), 13, 700, pos_colors::kInk, "sales_tax_line_amount"));
+  right->addWidget(receiptValue(historyMoney(line.lineAmount()), 13, 700, pos_colors::kInk, "sales_tax_line_amount"));
   right->addWidget(line.vatExempt ? new SalesTaxChip("ไม่มี VAT", kSalesTaxNoVatAmber, true)
                                   : new SalesTaxChip("มี VAT", kSalesTaxVatGreen, true),
                    0, Qt::AlignRight);
@@ -181,10 +182,10 @@ QWidget* receiptDetails(const Sale& view) {
   column->addSpacing(kReceiptGap);
   auto* chips = new QHBoxLayout;
   chips->setSpacing(6);
-  chips->addWidget(new SalesTaxChip("มี VAT " + salesTaxMoney(receiptSum(view, false)), kSalesTaxVatGreen, false));
-  chips->addWidget(new SalesTaxChip("ไม่มี VAT " + salesTaxMoney(receiptSum(view, true)), kSalesTaxNoVatAmber, false));
+  chips->addWidget(new SalesTaxChip("มี VAT " + historyMoney(receiptSum(view, false)), kSalesTaxVatGreen, false));
+  chips->addWidget(new SalesTaxChip("ไม่มี VAT " + historyMoney(receiptSum(view, true)), kSalesTaxNoVatAmber, false));
   if (view.discount > 0) {
-    chips->addWidget(new SalesTaxChip("ส่วนลด " + salesTaxMoney(view.discount), pos_colors::kSlate, false));
+    chips->addWidget(new SalesTaxChip("ส่วนลด " + historyMoney(view.discount), pos_colors::kSlate, false));
   }
   chips->addStretch(1);
   column->addLayout(chips);
@@ -203,10 +204,10 @@ QWidget* receiptDetails(const Sale& view) {
   column->addSpacing(kReceiptGap);
   column->addWidget(receiptDivider());
   column->addSpacing(kReceiptGap);
-  column->addWidget(receiptKv("ยอดก่อนหักส่วนลด", salesTaxMoney(view.subtotal), "sales_tax_kv_subtotal"));
-  if (view.discount > 0) column->addWidget(receiptKv("ส่วนลด", "-" + salesTaxMoney(view.discount), "sales_tax_kv_discount"));
-  column->addWidget(receiptKv("ภาษีมูลค่าเพิ่ม", salesTaxMoney(view.vatAmount), "sales_tax_kv_vat", kSalesTaxVatRed));
-  column->addWidget(receiptKv("ยอดสุทธิ", salesTaxMoney(view.total), "sales_tax_kv_total", pos_colors::kInk, true));
+  column->addWidget(receiptKv("ยอดก่อนหักส่วนลด", historyMoney(view.subtotal), "sales_tax_kv_subtotal"));
+  if (view.discount > 0) column->addWidget(receiptKv("ส่วนลด", "-" + historyMoney(view.discount), "sales_tax_kv_discount"));
+  column->addWidget(receiptKv("ภาษีมูลค่าเพิ่ม", historyMoney(view.vatAmount), "sales_tax_kv_vat", kSalesTaxVatRed));
+  column->addWidget(receiptKv("ยอดสุทธิ", historyMoney(view.total), "sales_tax_kv_total", pos_colors::kInk, true));
   return details;
 }
 

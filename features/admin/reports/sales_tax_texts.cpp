@@ -2,23 +2,10 @@
 
 #include <cmath>
 
-#include "core/format/display_money.hpp"
-#include "services/reports/report_shop_time.hpp"
+#include "features/till/sales_history_format.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tamberlo {
-
-QString salesTaxMoney(double amount) { return qs(formatDisplayMoney(amount)); }
-
-QString salesTaxTime(const DateTime& instant) {
-  const DateTime shop = reportShopTime(instant);
-  return QString("%1/%2/%3 %4:%5")
-      .arg(shop.day())
-      .arg(shop.month())
-      .arg(shop.year())
-      .arg(shop.hour(), 2, 10, QChar('0'))
-      .arg(shop.minute(), 2, 10, QChar('0'));
-}
 
 QString salesTaxModeLine(const ShopSettings& settings, double excludedAmount) {
   const QString rate = QString::number(static_cast<long long>(std::round(settings.vatRate * 100)));
@@ -26,7 +13,7 @@ QString salesTaxModeLine(const ShopSettings& settings, double excludedAmount) {
                  : settings.pricesIncludeVat ? "ราคารวม VAT " + rate + "%"
                                              : "ราคาแยก VAT " + rate + "%";
   line += " · ไม่รวมยอดโอน/เติม/บิลและค่าบริการที่ไม่คิด VAT";
-  if (excludedAmount > 0) line += " " + salesTaxMoney(excludedAmount) + " บาท";
+  if (excludedAmount > 0) line += " " + historyMoney(excludedAmount) + " บาท";
   return line;
 }
 
@@ -35,7 +22,7 @@ QString salesTaxReceiptTitle(const Sale& view) {
 }
 
 QString salesTaxReceiptSubtitle(const Sale& view) {
-  QString text = salesTaxTime(view.createdAt) + " · " + QString::number(view.lines.size()) + " รายการ";
+  QString text = historyTime(view.createdAt) + " · " + QString::number(view.lines.size()) + " รายการ";
   if (view.returnInfo) text += " · อ้างอิง " + qs(view.returnInfo->sourceReceiptNo);
   if (view.buyerTaxId && !view.buyerTaxId->empty()) text += " · มีใบกำกับ";
   return text;

@@ -13,10 +13,6 @@ inline constexpr QRgb kSalesTaxVatRed = 0xFFC51436;
 inline constexpr QRgb kSalesTaxVatGreen = 0xFF15803D;
 inline constexpr QRgb kSalesTaxNoVatAmber = 0xFFB45309;
 
-// "#,##0.##" with western digits: 1250 → "1,250", 12.50 → "12.5".
-QString salesTaxMoney(double amount);
-// "d/M/yyyy HH:mm" in shop time (UTC+7).
-QString salesTaxTime(const DateTime& instant);
 // How the shop charges VAT, and what the report leaves out.
 QString salesTaxModeLine(const ShopSettings& settings, double excludedAmount);
 // A receipt card's title and subtitle, from its tax-filing view.
