@@ -78,11 +78,12 @@ TEST_F(StockCountPageTest, ADoubleTapSavesOnceAndTheCountIsStoredBeforeTheDraftC
   world.harness.click(page->saveButton());
   EXPECT_TRUE(page->saving());
   EXPECT_FALSE(page->saveButton()->isEnabled());
-  world.settleFor(10);
-  EXPECT_TRUE(world.clickDialogButton("บันทึก"));
-  world.settleFor(20);
+  // The pull and the device writes land from workers.
+  bool confirmed = false;
+  EXPECT_TRUE(world.settleUntil([&] { return confirmed = confirmed || world.clickDialogButton("บันทึก"); }));
+  EXPECT_TRUE(world.settleUntil([&] { return !page->saving(); }));
+  world.settleFor(5);
   EXPECT_FALSE(world.clickDialogButton("บันทึก")) << "one dialog";
-  EXPECT_FALSE(page->saving());
   EXPECT_EQ(world.noticeText(), "บันทึกแล้ว 2 รายการ");
   EXPECT_EQ(page->statusText(), "บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
   EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p1"), 7);
