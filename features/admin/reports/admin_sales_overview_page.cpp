@@ -21,6 +21,7 @@
 #include "features/admin/reports/report_period_selector.hpp"
 #include "features/admin/reports/report_scroll_column.hpp"
 #include "features/admin/reports/report_stat_card.hpp"
+#include "features/admin/reports/report_burst.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "services/catalog/off_loop.hpp"
@@ -129,14 +130,7 @@ AdminSalesOverviewPage::AdminSalesOverviewPage(ReportPageServices services, QWid
 AdminSalesOverviewPage::~AdminSalesOverviewPage() { *alive_ = false; }
 
 void AdminSalesOverviewPage::schedule() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  s_.scheduler.post([this, alive] {
-    if (!alive.lock()) return;
-    scheduled_ = false;
-    recompute();
-  });
+  postOncePerBurst(s_.scheduler, scheduled_, alive_, [this] { recompute(); });
 }
 
 void AdminSalesOverviewPage::recompute() {

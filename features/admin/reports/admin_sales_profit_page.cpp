@@ -16,6 +16,7 @@
 #include "features/admin/reports/report_period_selector.hpp"
 #include "features/admin/reports/report_scroll_column.hpp"
 #include "features/admin/reports/report_tile_list.hpp"
+#include "features/admin/reports/report_burst.hpp"
 #include "features/till/till_providers.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
@@ -149,14 +150,7 @@ AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget*
 }
 
 void AdminSalesProfitPage::schedule() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  s_.scheduler.post([this, alive] {
-    if (!alive.lock()) return;
-    scheduled_ = false;
-    recompute();
-  });
+  postOncePerBurst(s_.scheduler, scheduled_, alive_, [this] { recompute(); });
 }
 
 void AdminSalesProfitPage::recompute() {

@@ -19,6 +19,7 @@
 #include "features/admin/reports/sales_tax_receipt_card.hpp"
 #include "features/admin/reports/sales_tax_stat.hpp"
 #include "features/admin/reports/sales_tax_texts.hpp"
+#include "features/admin/reports/report_burst.hpp"
 #include "features/till/sales_history_format.hpp"
 #include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
@@ -235,14 +236,7 @@ QWidget* AdminSalesTaxReportPage::buildHeader() {
 // Changes of the holders come in bursts (a period change moves the period,
 // then its sales): one computation for the burst.
 void AdminSalesTaxReportPage::schedule() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  s_.scheduler.post([this, alive] {
-    if (!alive.lock()) return;
-    scheduled_ = false;
-    recompute();
-  });
+  postOncePerBurst(s_.scheduler, scheduled_, alive_, [this] { recompute(); });
 }
 
 void AdminSalesTaxReportPage::recompute() {

@@ -2,6 +2,7 @@
 
 #include "features/admin/reports/report_catalog_products.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
+#include "features/admin/reports/report_burst.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "services/reports/merge_report_records.hpp"
@@ -175,14 +176,7 @@ void ShopReportTableProvider::refresh() {
 }
 
 void ShopReportTableProvider::stale() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  s_.scheduler.post([this, alive] {
-    if (!alive.lock()) return;
-    scheduled_ = false;
-    gather(++generation_);
-  });
+  postOncePerBurst(s_.scheduler, scheduled_, alive_, [this] { gather(++generation_); });
 }
 
 Future<void> ShopReportTableProvider::gather(uint64_t generation) {

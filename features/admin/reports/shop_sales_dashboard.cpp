@@ -16,6 +16,7 @@
 #include "features/admin/reports/report_line_chart.hpp"
 #include "features/admin/reports/report_panel.hpp"
 #include "features/admin/reports/report_stat_card.hpp"
+#include "features/admin/reports/report_burst.hpp"
 #include "features/till/till_providers.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/pos_chip.hpp"
@@ -145,14 +146,7 @@ void ShopSalesDashboard::showState() {
 }
 
 void ShopSalesDashboard::schedule() {
-  if (scheduled_) return;
-  scheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  s_.scheduler.post([this, alive] {
-    if (!alive.lock()) return;
-    scheduled_ = false;
-    recompute();
-  });
+  postOncePerBurst(s_.scheduler, scheduled_, alive_, [this] { recompute(); });
 }
 
 void ShopSalesDashboard::recompute() {
