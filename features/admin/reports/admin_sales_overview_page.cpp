@@ -15,6 +15,7 @@
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/report_data_row.hpp"
 #include "features/admin/reports/report_data_status.hpp"
+#include "features/admin/reports/report_file_stamp.hpp"
 #include "features/admin/reports/report_intro.hpp"
 #include "features/admin/reports/report_notice.hpp"
 #include "features/admin/reports/report_panel.hpp"
@@ -425,10 +426,7 @@ Future<void> AdminSalesOverviewPage::exportCsv() {
   co_await chosen.then([](const std::optional<std::string>&) {});
   if (!alive.lock() || !chosen.get()) co_return;
   const bool receipts = *chosen.get() == "receipts";
-  const DateTime now = s_.clock.now();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d", now.year(), now.month(), now.day(), now.hour(),
-                now.minute());
+  const std::string stamp = reportFileStamp(s_.clock.now());
   const std::string fileName =
       std::string(receipts ? "sales-receipts-" : "sales-lines-") + period.fileLabel() + "-" + stamp + ".csv";
   // A year of receipts is written off the loop.
