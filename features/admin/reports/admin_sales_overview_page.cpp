@@ -108,8 +108,13 @@ AdminSalesOverviewPage::AdminSalesOverviewPage(ReportPageServices services, QWid
   setObjectName("AdminSalesOverviewPage");
   connect(findChild<QToolButton*>("overview_export"), &QToolButton::clicked, this, [this] { exportCsv(); });
   auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 24), 12);
-  column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
-  column->addWidget(new ReportDataStatus(s_.reports, false, std::nullopt));
+  // The selector and the status line follow a turn after the push, so the
+  // page's first turn is its bar and frame alone.
+  s_.scheduler.post([this, column, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
+    column->insertWidget(0, new ReportPeriodSelector(s_.reports, s_.clock));
+    column->insertWidget(1, new ReportDataStatus(s_.reports, false, std::nullopt));
+  });
   report_ = new QVBoxLayout;
   report_->setSpacing(12);
   column->addLayout(report_);
@@ -219,19 +224,23 @@ void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
 }
 
 void AdminSalesOverviewPage::addPanelNextTurn(uint64_t shown) {
+  // Qt's next pass shows, lays out and paints what was added; the next
+  // panel is made in a loop turn after that pass, never inside it.
   QMetaObject::invokeMethod(
       this,
       [this, shown] {
-        if (shown != shown_ || panelsLeft_.empty()) return;
-        const std::function<QWidget*()> panel = std::move(panelsLeft_.front());
-        panelsLeft_.pop_front();
-        try {
-          report_->addWidget(panel());
-        } catch (const std::exception& error) {
-          showFailure(qs(error.what()));
-          return;
-        }
-        if (!panelsLeft_.empty()) addPanelNextTurn(shown);
+        s_.scheduler.post([this, shown, alive = std::weak_ptr<bool>(alive_)] {
+          if (!alive.lock() || shown != shown_ || panelsLeft_.empty()) return;
+          const std::function<QWidget*()> panel = std::move(panelsLeft_.front());
+          panelsLeft_.pop_front();
+          try {
+            report_->addWidget(panel());
+          } catch (const std::exception& error) {
+            showFailure(qs(error.what()));
+            return;
+          }
+          if (!panelsLeft_.empty()) addPanelNextTurn(shown);
+        });
       },
       Qt::QueuedConnection);
 }
