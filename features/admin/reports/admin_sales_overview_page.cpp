@@ -15,6 +15,7 @@
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/report_data_row.hpp"
 #include "features/admin/reports/report_data_status.hpp"
+#include "features/admin/reports/report_file_stamp.hpp"
 #include "features/admin/reports/report_intro.hpp"
 #include "features/admin/reports/report_notice.hpp"
 #include "features/admin/reports/report_panel.hpp"
@@ -107,8 +108,13 @@ AdminSalesOverviewPage::AdminSalesOverviewPage(ReportPageServices services, QWid
   setObjectName("AdminSalesOverviewPage");
   connect(findChild<QToolButton*>("overview_export"), &QToolButton::clicked, this, [this] { exportCsv(); });
   auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 24), 12);
-  column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
-  column->addWidget(new ReportDataStatus(s_.reports, false, std::nullopt));
+  // The selector and the status line follow a turn after the push, so the
+  // page's first turn is its bar and frame alone.
+  s_.scheduler.post([this, column, alive = std::weak_ptr<bool>(alive_)] {
+    if (!alive.lock()) return;
+    column->insertWidget(0, new ReportPeriodSelector(s_.reports, s_.clock));
+    column->insertWidget(1, new ReportDataStatus(s_.reports, false, std::nullopt));
+  });
   report_ = new QVBoxLayout;
   report_->setSpacing(12);
   column->addLayout(report_);
@@ -218,19 +224,23 @@ void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
 }
 
 void AdminSalesOverviewPage::addPanelNextTurn(uint64_t shown) {
+  // Qt's next pass shows, lays out and paints what was added; the next
+  // panel is made in a loop turn after that pass, never inside it.
   QMetaObject::invokeMethod(
       this,
       [this, shown] {
-        if (shown != shown_ || panelsLeft_.empty()) return;
-        const std::function<QWidget*()> panel = std::move(panelsLeft_.front());
-        panelsLeft_.pop_front();
-        try {
-          report_->addWidget(panel());
-        } catch (const std::exception& error) {
-          showFailure(qs(error.what()));
-          return;
-        }
-        if (!panelsLeft_.empty()) addPanelNextTurn(shown);
+        s_.scheduler.post([this, shown, alive = std::weak_ptr<bool>(alive_)] {
+          if (!alive.lock() || shown != shown_ || panelsLeft_.empty()) return;
+          const std::function<QWidget*()> panel = std::move(panelsLeft_.front());
+          panelsLeft_.pop_front();
+          try {
+            report_->addWidget(panel());
+          } catch (const std::exception& error) {
+            showFailure(qs(error.what()));
+            return;
+          }
+          if (!panelsLeft_.empty()) addPanelNextTurn(shown);
+        });
       },
       Qt::QueuedConnection);
 }
@@ -425,10 +435,7 @@ Future<void> AdminSalesOverviewPage::exportCsv() {
   co_await chosen.then([](const std::optional<std::string>&) {});
   if (!alive.lock() || !chosen.get()) co_return;
   const bool receipts = *chosen.get() == "receipts";
-  const DateTime now = s_.clock.now();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d", now.year(), now.month(), now.day(), now.hour(),
-                now.minute());
+  const std::string stamp = reportFileStamp(s_.clock.now());
   const std::string fileName =
       std::string(receipts ? "sales-receipts-" : "sales-lines-") + period.fileLabel() + "-" + stamp + ".csv";
   // A year of receipts is written off the loop.

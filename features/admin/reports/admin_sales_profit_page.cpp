@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "core/format/display_money.hpp"
 #include "features/admin/reports/report_card_grid.hpp"
@@ -18,6 +19,7 @@
 #include "features/admin/reports/report_tile_list.hpp"
 #include "features/admin/reports/report_burst.hpp"
 #include "features/till/till_providers.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
@@ -201,7 +203,8 @@ void AdminSalesProfitPage::toggle(int row) {
 }
 
 void AdminSalesProfitPage::show(SalesProfitFigures figures) {
-  figures_ = std::move(figures);
+  // A year of receipts takes the loop too long to free.
+  freedOffLoop(s_.scheduler, std::exchange(figures_, std::move(figures)));
   // The lists count the new rows before anything lays them out.
   receipts_->tiles().reset(static_cast<int>(figures_.receipts.size()), [this](int row) {
     const ProfitReceipt& receipt = figures_.receipts[row];

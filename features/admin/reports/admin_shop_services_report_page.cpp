@@ -12,6 +12,7 @@
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/report_data_row.hpp"
 #include "features/admin/reports/report_data_status.hpp"
+#include "features/admin/reports/report_file_stamp.hpp"
 #include "features/admin/reports/report_figure_tile.hpp"
 #include "features/admin/reports/report_notice.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
@@ -192,10 +193,7 @@ Future<void> AdminShopServicesReportPage::exportCsv() {
     showReportNotice(this, "ยังไม่มีรายการบริการในช่วงนี้");
     co_return;
   }
-  const DateTime now = s_.clock.now();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d", now.year(), now.month(), now.day(), now.hour(),
-                now.minute());
+  const std::string stamp = reportFileStamp(s_.clock.now());
   const std::string fileName = "shop-services-" + s_.reports.reportPeriod().value().fileLabel() + "-" + stamp + ".csv";
   std::weak_ptr<bool> alive = alive_;
   Future<std::string> text = runInBackground(s_.scheduler, [rows] { return shopServicesCsv(rows); });

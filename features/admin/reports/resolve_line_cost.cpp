@@ -1,7 +1,10 @@
 #include "features/admin/reports/resolve_line_cost.hpp"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "platform/async/background.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/off_loop.hpp"
@@ -10,7 +13,20 @@ namespace tamberlo {
 
 namespace {
 
-constexpr size_t kReportFactsPerTurn = 5000;
+// Copying is a slice per turn on the loop, where the index lives; hashing
+// the copies into the map, and reserving it, happen on a worker.
+constexpr size_t kReportFactsPerTurn = 1000;
+
+using ReportCatalogFactList = std::vector<std::pair<std::string, ReportCatalogEntry>>;
+
+ReportCatalogFacts reportFactsMap(ReportCatalogFactList& list) {
+  ReportCatalogFacts facts;
+  facts.reserve(list.size());
+  for (auto& [id, entry] : list) facts.emplace(std::move(id), std::move(entry));
+  list.clear();
+  list.shrink_to_fit();
+  return facts;
+}
 
 }  // namespace
 
@@ -18,14 +34,15 @@ Future<SharedReportCatalogFacts> reportCatalogFactsInSlices(Scheduler& scheduler
   for (;;) {
     const int64_t revision = catalog.catalogRevisionProvider.value();
     const CatalogIndex& index = catalog.catalogIndexProvider();
-    std::shared_ptr<ReportCatalogFacts> facts = freedOffLoop(scheduler, ReportCatalogFacts{});
-    facts->reserve(index.length());
+    auto list = freedOffLoop(scheduler, ReportCatalogFactList{});
+    // Untouched pages cost nothing until written: the list never moves.
+    list->reserve(index.length());
     const auto view = index.products();
     bool changed = false;
     size_t inTurn = 0;
     for (auto it = view.begin(); it != view.end(); ++it) {
       const Product& product = *it;
-      facts->emplace(product.id, ReportCatalogEntry{product.cost, product.categoryId, product.categoryName});
+      list->emplace_back(product.id, ReportCatalogEntry{product.cost, product.categoryId, product.categoryName});
       if (++inTurn < kReportFactsPerTurn) continue;
       inTurn = 0;
       co_await nextLoopTurn(scheduler);
@@ -35,7 +52,11 @@ Future<SharedReportCatalogFacts> reportCatalogFactsInSlices(Scheduler& scheduler
         break;
       }
     }
-    if (!changed) co_return facts;
+    if (changed) continue;
+    Future<std::shared_ptr<ReportCatalogFacts>> built = runInBackground(
+        scheduler, [&scheduler, list] { return freedOffLoop(scheduler, reportFactsMap(*list)); });
+    co_await built.then([](const std::shared_ptr<ReportCatalogFacts>&) {});
+    co_return built.get();
   }
 }
 

@@ -5,8 +5,10 @@
 
 #include "features/admin/reports/report_card_grid.hpp"
 #include "features/admin/reports/report_data_status.hpp"
+#include "features/admin/reports/report_file_stamp.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
+#include "tests/support/scoped_time_zone.hpp"
 #include "ui/pos_period_selector.hpp"
 
 namespace tamberlo {
@@ -29,6 +31,20 @@ TEST(ReportCardGridTest, ColumnsAndTileWidthsFollowTheWidth) {
     EXPECT_EQ(layout.columns, c.columns) << c.width;
     EXPECT_NEAR(layout.tileWidth, c.tile, 1e-9) << c.width;
   }
+}
+
+// The stamp reads the device's own clock face, whichever way the instant
+// was made: in Bangkok these evenings UTC are already the next day.
+TEST(ReportFileStampTest, StampsTheLocalDayAndTimeOfTheInstant) {
+  testing::ScopedTimeZone bangkok("Asia/Bangkok");
+  const struct {
+    DateTime at;
+    const char* stamp;
+  } cases[] = {{DateTime::utc(2026, 3, 10, 18, 5), "20260311-0105"},
+               {DateTime::utc(2026, 12, 31, 17, 0), "20270101-0000"},
+               {DateTime::utc(2026, 3, 10, 16, 59), "20260310-2359"},
+               {DateTime::local(2026, 3, 10, 9, 0), "20260310-0900"}};
+  for (const auto& c : cases) EXPECT_EQ(reportFileStamp(c.at), c.stamp) << c.at.toIso8601String();
 }
 
 TEST(ReportCardGridTest, AShortLastRowKeepsTheTileWidth) {

@@ -9,6 +9,7 @@
 #include "features/admin/reports/report_period_selector.hpp"
 #include "features/admin/reports/report_stat_card.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
+#include "tests/support/scoped_time_zone.hpp"
 #include "ui/pos_back_button.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
@@ -251,6 +252,33 @@ TEST_F(ReportPagesTest, TheServicesFileReadsBackQuotedAndGuardedAndACancelShowsN
   world.harness.resize({390, 844});
   world.settleFor(4);
   world.harness.savePng("shop_services_390x844");
+}
+
+// After 17:00 UTC the shop's evening is past midnight: both exports stamp
+// the local day and time, as the other reports' files do.
+TEST_F(ReportPagesTest, ExportFileNamesStampTheLocalTimePastMidnightUtc) {
+  testing::ScopedTimeZone bangkok("Asia/Bangkok");
+  world.signIn();
+  world.sell(reportSale("R-1", pagesShopTime(5, 9), {reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100),
+                                                     reportLine("p_1", "กาแฟเย็น", 1, 35)}));
+  world.cloud.clock.set(DateTime::utc(2026, 3, 10, 18, 5));
+  AdminSalesOverviewPage* page = overview();
+  Future<void> exported = page->exportCsv();
+  world.runUntil([&] { return world.visible<QPushButton>("overview_export_lines") != nullptr; });
+  world.harness.click(world.visible<QPushButton>("overview_export_lines"));
+  world.runUntil([&] { return exported.isDone(); });
+  auto* services = static_cast<AdminShopServicesReportPage*>(world.open("/admin/reports/shop-services"));
+  world.runUntil([&] { return services->rows().size() == 1 && !services->computing(); });
+  Future<void> servicesExported = services->exportCsv();
+  world.runUntil([&] { return servicesExported.isDone(); });
+  const auto& files = world.dialogs.written();
+  ASSERT_EQ(files.size(), 2u);
+  const std::string stamp = "-20260311-0105.csv";
+  for (const FileSaveRequest& file : files) {
+    EXPECT_EQ(file.suggestedName.substr(file.suggestedName.size() - stamp.size()), stamp) << file.suggestedName;
+  }
+  EXPECT_EQ(files[0].suggestedName.rfind("sales-lines-", 0), 0u) << files[0].suggestedName;
+  EXPECT_EQ(files[1].suggestedName.rfind("shop-services-", 0), 0u) << files[1].suggestedName;
 }
 
 TEST_F(ReportPagesTest, AnExportOfNoServicesShowsTheNotice) {
