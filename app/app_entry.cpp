@@ -8,6 +8,7 @@
 
 #include "app/app_composition.hpp"
 #include "ui/pos_fonts.hpp"
+#include "ui/pos_render_warmup.hpp"
 #include "ui/pos_theme.hpp"
 
 namespace {
@@ -57,6 +58,7 @@ int runEntry(bool customerDisplay) {
   tamberlo::AppComposition composition(dataFolder(), tamberlo::AppSupportDirectory::standard());
   auto started = customerDisplay ? composition.runCustomerDisplay() : composition.runMain();
   (void)started;  // never fails: every step catches its own failure
+  tamberlo::startPosRenderWarmup();
   return app.exec();
 }
 

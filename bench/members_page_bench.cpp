@@ -21,6 +21,7 @@
 #include "services/catalog/member_row_store.hpp"
 #include "ui/pos_fonts.hpp"
 #include "ui/pos_navigator.hpp"
+#include "ui/pos_render_warmup.hpp"
 #include "ui/pos_theme.hpp"
 
 namespace tamberlo {
@@ -45,6 +46,8 @@ QApplication& application() {
   static const bool themed = [] {
     registerPosFonts(QStringLiteral(TAMBERLO_BENCH_ASSETS));
     PosTheme::apply(app);
+    // Where the program is once its idle start is over.
+    warmPosRenderingNow();
     return true;
   }();
   (void)themed;

@@ -21,6 +21,7 @@
 #include "ui/pos_fonts.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_notice_host.hpp"
+#include "ui/pos_render_warmup.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/window_metrics_source.hpp"
 
@@ -35,6 +36,8 @@ inline QApplication& benchApplication() {
     auto* a = new QApplication(argc, argv);
     registerPosFonts(QFileInfo(__FILE__).dir().filePath("../../assets"));
     PosTheme::apply(*a);
+    // Where the program is once its idle start is over.
+    warmPosRenderingNow();
     return a;
   }();
   return *app;
