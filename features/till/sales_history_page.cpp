@@ -73,9 +73,15 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
 
   // The content joins the stack while still empty: the stack shows what it
   // is given, and a whole page shown before it has a size is laid out twice.
+  // It is filled on the next turn, once the page has its parent: a tree
+  // built before the push is styled again when the push reparents it.
   content_ = new QWidget;
   stack_->addWidget(content_);
-  buildContent(content_);
+  model_ = new SalesHistoryModel(this);
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive] {
+    if (!alive.expired()) fillContent();
+  });
 
   bindToLifetime(this, services_.hub.staffPermissionsProvider().listen([this](const auto&) { onPermissions(); }));
   bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { onList(); }));
@@ -85,12 +91,23 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
     updateEmptyState();
   }));
   bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { refreshVisibleRows(); }));
-  updateFilters();
   onPermissions();
   onList();
 }
 
 SalesHistoryPage::~SalesHistoryPage() { *alive_ = false; }
+
+void SalesHistoryPage::fillContent() {
+  // Hidden while filled, so its children show and lay out once, together.
+  const bool shown = !content_->isHidden();
+  content_->hide();
+  buildContent(content_);
+  placeSearchRow();
+  updateFilters();
+  updateEmptyState();
+  if (shown) content_->show();
+  requery();
+}
 
 void SalesHistoryPage::buildContent(QWidget* content) {
   auto* layout = new QVBoxLayout(content);
@@ -110,7 +127,6 @@ void SalesHistoryPage::buildContent(QWidget* content) {
   topLayout_ = topLayout;
   layout->addWidget(top);
 
-  model_ = new SalesHistoryModel(this);
   listStack_ = new QStackedWidget;
   emptyState_ = buildEmptyState();
   listStack_->addWidget(emptyState_);
@@ -281,6 +297,11 @@ QWidget* SalesHistoryPage::buildEmptyState() {
 
 void SalesHistoryPage::resizeEvent(QResizeEvent* event) {
   PosWorkspace::resizeEvent(event);
+  placeSearchRow();
+}
+
+void SalesHistoryPage::placeSearchRow() {
+  if (!searchRow_) return;
   // A wide card puts the search and a 450-wide chip strip on one row.
   const bool wide = width() - 24 >= 980 && QFontMetrics(search_->font()).height() <= 24;
   searchRow_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -417,7 +438,7 @@ void SalesHistoryPage::refreshVisibleRows() {
 void SalesHistoryPage::setPeriod(const ReportPeriod& period) {
   if (period == period_) return;
   period_ = period;
-  selector_->setPeriod(period_);
+  if (selector_) selector_->setPeriod(period_);
   updateFilters();
   requery();
 }
@@ -435,6 +456,7 @@ void SalesHistoryPage::setKind(HistoryKind kind) {
 }
 
 void SalesHistoryPage::updateFilters() {
+  if (!selector_) return;
   const bool oneDay = singleDay(period_);
   previousDay_->setVisible(oneDay);
   nextDay_->setVisible(oneDay);
@@ -452,6 +474,7 @@ void SalesHistoryPage::updateStatus() {
   sync_->setEnabled(!busy);
   sync_->setIcon(busy ? QIcon() : tillIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
   sync_->setText(busy ? "…" : QString());
+  if (!progress_) return;
   progress_->setVisible(busy);
   const auto& cloudMessage = services_.cloudState.value().message;
   const std::optional<std::string> message = cloudMessage ? cloudMessage : message_;
@@ -465,7 +488,7 @@ void SalesHistoryPage::updateStatus() {
 }
 
 void SalesHistoryPage::updateEmptyState() {
-  if (!model_) return;
+  if (!listStack_) return;
   const bool empty = model_->rowCount() == 0;
   if (!empty && !list_) return;  // shown once the list is made
   listStack_->setCurrentWidget(empty ? emptyState_ : list_);

@@ -53,7 +53,7 @@ class SalesHistoryPage : public PosWorkspace {
 
   const ReportPeriod& period() const { return period_; }
   SalesHistoryModel* model() const { return model_; }
-  // Made on the turn after the page.
+  // Made on a turn after the page's content.
   QListView* list() const { return list_; }
   // Whether a query or an index build is still running.
   bool querying() const { return querying_; }
@@ -64,7 +64,9 @@ class SalesHistoryPage : public PosWorkspace {
 
  private:
   SalesHistoryPage(SalesHistoryServices services, QToolButton* sync, std::function<void()> onBack, QWidget* parent);
+  void fillContent();
   void buildContent(QWidget* content);
+  void placeSearchRow();
   QWidget* buildSummary();
   QWidget* buildFilters();
   QWidget* buildEmptyState();
