@@ -37,6 +37,10 @@ std::string lowerCased(const std::string& text) {
   return lowered;
 }
 
+std::string searchKeyOf(const Member& m) {
+  return lowerCased(m.name.value_or("") + "\n" + m.phone + "\n" + m.barcode);
+}
+
 // A badge: a card with a stripe.
 void paintCardBadge(QPainter& painter, const QRect& box, bool hovered) {
   const QColor brand = pos_colors::color(pos_colors::kBrand);
@@ -63,12 +67,24 @@ void paintAvatar(QPainter& painter, const QRectF& box) {
 
 }  // namespace
 
+// A change of a few members, as after a save, copies only those and makes
+// only their keys again: a shop's whole list is too long to copy on a turn.
 void AdminMemberListModel::setMembers(const std::vector<Member>& members) {
   beginResetModel();
-  members_ = members;
-  keys_.clear();
-  keys_.reserve(members_.size());
-  for (const Member& m : members_) keys_.push_back(lowerCased(m.name.value_or("") + "\n" + m.phone + "\n" + m.barcode));
+  if (members.size() != members_.size()) {
+    members_ = members;
+    keys_.clear();
+    keys_.reserve(members_.size());
+    for (const Member& m : members_) keys_.push_back(searchKeyOf(m));
+  } else {
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (members_[i] == members[i]) continue;
+      const bool sameKey = members_[i].name == members[i].name && members_[i].phone == members[i].phone &&
+                           members_[i].barcode == members[i].barcode;
+      members_[i] = members[i];
+      if (!sameKey) keys_[i] = searchKeyOf(members_[i]);
+    }
+  }
   rows_.clear();
   endResetModel();
 }

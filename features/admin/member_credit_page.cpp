@@ -49,17 +49,12 @@ std::optional<double> readCredit(const QString& text) {
 QWidget* creditRow(const MemberCreditEvent& event) {
   const double difference = event.after - event.before;
   const bool down = difference < 0;
-  auto* avatar = new QLabel(down ? "↓" : "↑");
-  avatar->setFixedSize(36, 36);
-  avatar->setAlignment(Qt::AlignCenter);
-  avatar->setStyleSheet(down ? "background: #FEE2E2; border-radius: 18px; color: #B42318; font-weight: 700;"
-                             : "background: #DCFCE7; border-radius: 18px; color: #027A48; font-weight: 700;");
   const std::string title = formatDisplayMoney(event.before) + " → " + formatDisplayMoney(event.after) + "  (" +
                             signedDifference(down ? "-" + formatDisplayMoney(-difference) : formatDisplayMoney(difference), down) + ")";
   std::string subtitle = memberWhenText(event.createdAt) + " · " + creditSourceLabel(event.source);
   if (!event.staffName.value_or("").empty()) subtitle += " · " + *event.staffName;
   if (!event.reason.value_or("").empty()) subtitle += " · " + *event.reason;
-  return new PosRecordTile({.leading = avatar,
+  return new PosRecordTile({.leading = new MemberChangeAvatar(down),
                             .title = PosRecordTile::titleText(qs(title)),
                             .subtitle = PosRecordTile::subtitleText(qs(subtitle))});
 }
@@ -117,6 +112,7 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   historyLayout_ = new QVBoxLayout;
   historyLayout_->setSpacing(8);
   layout->addLayout(historyLayout_);
+  rows_.emplace(historyLayout_);
   layout->addStretch(1);
 
   const std::optional<Member> found = member();
@@ -150,16 +146,21 @@ void MemberCreditPage::refreshHistory() {
   for (const auto& event : services_.hub.memberCreditHistoryProvider.value().eventsOf(memberId_)) {
     history_.push_back(*event);
   }
-  while (QLayoutItem* item = historyLayout_->takeAt(0)) {
-    if (QWidget* old = item->widget()) {
-      old->hide();
-      old->deleteLater();
-    }
-    delete item;
-  }
-  for (const MemberCreditEvent& event : history_) historyLayout_->addWidget(creditRow(event));
+  showHistory();
+}
+
+void MemberCreditPage::showHistory() {
+  std::vector<std::string> ids;
+  ids.reserve(history_.size());
+  for (const MemberCreditEvent& event : history_) ids.push_back(event.id);
+  rows_->show(ids, [this](size_t i) { return creditRow(history_[i]); });
   historyCount_->setText(QString::number(history_.size()) + " รายการ");
   historyEmpty_->setVisible(history_.empty());
+}
+
+void MemberCreditPage::showEvent(QShowEvent* event) {
+  PosWorkspace::showEvent(event);
+  if (rows_->firstShow()) showHistory();
 }
 
 void MemberCreditPage::setMode(const std::string& mode) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "features/admin/member_history_rows.hpp"
 #include "features/admin/member_pages_services.hpp"
 #include "features/till/till_state_operations.hpp"
 #include "ui/pos_workspace.hpp"
@@ -30,10 +31,14 @@ class MemberCreditPage : public PosWorkspace {
   void save();
   const std::vector<MemberCreditEvent>& history() const { return history_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   std::optional<Member> member() const;
   void rebuild();
   void refreshHistory();
+  void showHistory();
   void setMode(const std::string& mode);
 
   MemberPagesServices services_;
@@ -52,6 +57,7 @@ class MemberCreditPage : public PosWorkspace {
   QLabel* historyCount_ = nullptr;
   QLabel* historyEmpty_ = nullptr;
   QVBoxLayout* historyLayout_ = nullptr;
+  std::optional<MemberHistoryRows> rows_;
 };
 
 // Pushes the member's credit page on the root navigator; done once it has closed.

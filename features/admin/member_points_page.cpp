@@ -30,8 +30,6 @@ namespace tamberlo {
 namespace {
 
 constexpr int kPointsBarSideBySide = 520;
-constexpr QRgb kPointsGreenPale = 0xFFDCFCE7;
-constexpr QRgb kPointsRedPale = 0xFFFEE2E2;
 
 std::string pointsSourceLabel(const std::string& source) {
   if (source == "import") return "นำเข้าไฟล์";
@@ -156,6 +154,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   historyLayout_ = new QVBoxLayout;
   historyLayout_->setSpacing(8);
   layout->addLayout(historyLayout_);
+  rows_.emplace(historyLayout_);
 
   bar_ = new QFrame;
   bar_->setObjectName("points_bar");
@@ -214,47 +213,26 @@ void MemberPointsPage::refreshHistory() {
 void MemberPointsPage::showHistory() {
   historyCount_->setText(QString::number(history_.size()) + " รายการ");
   historyEmpty_->setVisible(history_.empty());
-  if (!shown_) return;
-  // Events never change, so the row of an event still listed is kept.
-  std::multimap<std::string, HistoryRow> previous = std::move(rows_);
-  rows_.clear();
-  while (QLayoutItem* item = historyLayout_->takeAt(0)) delete item;
+  std::vector<std::string> ids;
+  ids.reserve(history_.size());
+  for (const MemberPointsEvent& event : history_) ids.push_back(event.id);
+  rows_->show(ids, [this](size_t i) { return historyRow(history_[i]); });
   printButtons_.clear();
-  for (const MemberPointsEvent& event : history_) {
-    HistoryRow row;
-    if (auto found = previous.find(event.id); found != previous.end()) {
-      row = found->second;
-      previous.erase(found);
-    } else {
-      row = historyRow(event);
-    }
-    row.print->setText(printing_ == event.id ? "…" : "พิมพ์");
-    historyLayout_->addWidget(row.tile);
-    printButtons_.push_back(row.print);
-    rows_.emplace(event.id, row);
-  }
-  for (auto& [id, row] : previous) {
-    row.tile->hide();
-    row.tile->deleteLater();
+  for (size_t i = 0; i < rows_->rows().size(); ++i) {
+    auto* print = rows_->rows()[i]->findChild<QPushButton*>();
+    print->setText(printing_ == history_[i].id ? "…" : "พิมพ์");
+    printButtons_.push_back(print);
   }
   refreshEnabled();
 }
 
 void MemberPointsPage::showEvent(QShowEvent* event) {
   PosWorkspace::showEvent(event);
-  if (shown_) return;
-  shown_ = true;
-  showHistory();
+  if (rows_->firstShow()) showHistory();
 }
 
-MemberPointsPage::HistoryRow MemberPointsPage::historyRow(const MemberPointsEvent& event) {
+QWidget* MemberPointsPage::historyRow(const MemberPointsEvent& event) {
   const int64_t difference = event.after - event.before;
-  auto* avatar = new QLabel(difference >= 0 ? "↑" : "↓");
-  avatar->setFixedSize(36, 36);
-  avatar->setAlignment(Qt::AlignCenter);
-  avatar->setStyleSheet(QString("background: %1; border-radius: 18px; color: %2; font-weight: 700;")
-                            .arg(QColor::fromRgba(difference >= 0 ? kPointsGreenPale : kPointsRedPale).name(),
-                                 difference >= 0 ? "#027A48" : "#B42318"));
   const std::string title = std::to_string(event.before) + " → " + std::to_string(event.after) + "  (" +
                             signedDifference(std::to_string(difference), difference < 0) + ")";
   std::string subtitle = memberWhenText(event.createdAt) + " · " + pointsSourceLabel(event.source);
@@ -267,12 +245,10 @@ MemberPointsPage::HistoryRow MemberPointsPage::historyRow(const MemberPointsEven
   connect(print, &QPushButton::clicked, this, [this, copy] {
     if (const std::optional<Member> found = member()) printEvent(*found, copy);
   });
-  auto* titleLabel = PosRecordTile::titleText(qs(title));
-  return {new PosRecordTile({.leading = avatar,
-                             .title = titleLabel,
-                             .subtitle = PosRecordTile::subtitleText(qs(subtitle)),
-                             .trailing = print}),
-          print};
+  return new PosRecordTile({.leading = new MemberChangeAvatar(difference < 0),
+                            .title = PosRecordTile::titleText(qs(title)),
+                            .subtitle = PosRecordTile::subtitleText(qs(subtitle)),
+                            .trailing = print});
 }
 
 void MemberPointsPage::rebuild() {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QPointer>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "features/admin/member_history_rows.hpp"
 #include "features/admin/member_pages_services.hpp"
 #include "features/till/till_state_operations.hpp"
 #include "ui/pos_workspace.hpp"
@@ -51,11 +51,7 @@ class MemberPointsPage : public PosWorkspace {
   void showHistory();
   void refreshEnabled();
   void setMode(const std::string& mode);
-  struct HistoryRow {
-    QWidget* tile;
-    QPointer<QPushButton> print;
-  };
-  HistoryRow historyRow(const MemberPointsEvent& event);
+  QWidget* historyRow(const MemberPointsEvent& event);
 
   MemberPagesServices services_;
   TillStateAccess till_;
@@ -86,11 +82,7 @@ class MemberPointsPage : public PosWorkspace {
   QPushButton* saveButton_ = nullptr;
   QPushButton* savePrintButton_ = nullptr;
   std::vector<QPointer<QPushButton>> printButtons_;
-  // The rows shown, by event id: a change of the history makes rows only
-  // for events not shown yet. None are made before the page is first shown,
-  // so that they are styled once, where the page sits.
-  std::multimap<std::string, HistoryRow> rows_;
-  bool shown_ = false;
+  std::optional<MemberHistoryRows> rows_;
 };
 
 // Pushes the member's points page on the root navigator; done once it has closed.

@@ -72,6 +72,39 @@ TEST_F(MembersPageTest, TheSearchMatchesNamePhoneAndCardCodeAsTextAndTheRowsAreR
   EXPECT_EQ(world.page->model().index(0, 0).data(Qt::DisplayRole).toString(), "0810003333");
 }
 
+// The list keeps its copy of the members between changes: a change shows in
+// the rows and the search whether the page was in view or under another.
+TEST(MembersPageChangeTest, AChangedMemberIsListedAndFoundByItsNewTexts) {
+  for (const bool underAnother : {false, true}) {
+    MembersPageWorld world;
+    world.hold({shopMember("m_a", "Somchai", "0811112222"), shopMember("m_b", "มานี", "0898765432"),
+                shopMember("m_c", "Chai", "0810003333")});
+    world.openMembers();
+    if (underAnother) world.openCredit("m_c");
+    Member renumbered = world.held("m_a");
+    renumbered.phone = renumbered.barcode = "0899990000";
+    world.hold({renumbered, world.held("m_b").copyWith({.name = "มานพ", .points = 7})});
+    if (underAnother) {
+      world.harness.navigator().pop();
+      world.harness.settle();
+    }
+    const struct {
+      const char* query;
+      std::vector<std::string> ids;
+    } cases[] = {{"มานพ", {"m_b"}}, {"มานี", {}}, {"0899990000", {"m_a"}}, {"0811112222", {}}, {"chai", {"m_a", "m_c"}}};
+    for (const auto& c : cases) {
+      world.type("members_search", c.query);
+      std::vector<std::string> got;
+      for (int row = 0; row < world.page->model().rowCount(); ++row) got.push_back(world.page->model().memberAt(row).id);
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, c.ids) << c.query << (underAnother ? " under another page" : "");
+    }
+    world.type("members_search", "มานพ");
+    EXPECT_EQ(world.page->model().index(0, 0).data(AdminMemberListModel::subtitleRole).toString(),
+              "0898765432 · แต้ม 7 · เงินเซนต์ 0");
+  }
+}
+
 TEST_F(MembersPageTest, TheAddFormCleansThePhoneAndRefusesADuplicate) {
   world.openMembers();
   addThroughForm("081 234-5678", "   ");
