@@ -116,6 +116,7 @@ AdminNotificationsPage::AdminNotificationsPage(AdminNotificationsPageServices se
     chips->addWidget(chip);
     chips_.push_back(chip);
     chipPills_.push_back(unreadPill(chip));
+    chipShown_.push_back(-1);
   }
   chips->addStretch();
   chipScroll->setWidget(chipRow);
@@ -169,6 +170,10 @@ void AdminNotificationsPage::updateChips() {
     QPushButton* chip = chips_[i];
     QLabel* pill = chipPills_[i];
     chip->setChecked(selected);
+    // A chip is measured again only when its count or selection moved.
+    const int shown = count * 2 + (selected ? 1 : 0);
+    if (chipShown_[i] == shown) continue;
+    chipShown_[i] = shown;
     const QString label =
         i == 0 ? QString("ทั้งหมด") : QString(notificationTypeLabel(static_cast<ShopNotificationType>(i - 1)));
     pill->setText(QString::number(count));

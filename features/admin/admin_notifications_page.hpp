@@ -58,6 +58,7 @@ class AdminNotificationsPage : public PosWorkspace {
   QWidget* clear_ = nullptr;
   std::vector<QPushButton*> chips_;
   std::vector<QLabel*> chipPills_;
+  std::vector<int> chipShown_;  // each chip's count and selection as last measured
   QLabel* unreadLine_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   CardRowList* list_ = nullptr;

@@ -1,13 +1,11 @@
 #include "features/admin/notification_card.hpp"
 
-#include <QGridLayout>
-#include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <cstdio>
 
 #include "core/format/display_money.hpp"
 #include "services/reports/report_shop_time.hpp"
-#include "ui/elided_label.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
 
@@ -16,19 +14,25 @@ namespace {
 
 constexpr QRgb kUnreadCardBorder = 0xFFE8C4C0;
 constexpr QRgb kUnreadDotRed = 0xFFDC2626;
+constexpr int kPadX = 14;
+constexpr int kPadY = 10;
+constexpr int kLabelWidth = 92;
+constexpr int kColumnGap = 8;
+constexpr int kRowGap = 4;
+constexpr int kDot = 8;
 
-QWidget* notificationRowLabel(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setFixedWidth(92);
-  PosTheme::thai(pos_colors::color(pos_colors::kSlate), 13, 600).applyTo(label);
-  return label;
+const char* const kNotificationRowLabels[NotificationCard::kRows] = {"หัวข้อ", "เวลา",  "เนื้อหา",
+                                                                     "ยอดเงิน", "โดย", "เลขที่ใบเสร็จ"};
+
+// The fonts are made once: a card is made for every row that scrolls in.
+const QFont& notificationLabelFont() {
+  static const QFont font = PosTheme::thai(std::nullopt, 13, 600).font();
+  return font;
 }
-
-ElidedLabel* notificationRowValue(const QString& text, bool unread) {
-  auto* value = new ElidedLabel(text, 1);
-  PosTheme::thai(pos_colors::color(pos_colors::kInk), 13, unread ? 800 : 500).applyTo(value);
-  return value;
+const QFont& notificationValueFont(bool unread) {
+  static const QFont bold = PosTheme::thai(std::nullopt, 13, 800).font();
+  static const QFont plain = PosTheme::thai(std::nullopt, 13, 500).font();
+  return unread ? bold : plain;
 }
 
 }  // namespace
@@ -49,34 +53,44 @@ QString NotificationCard::timeText(const DateTime& at) {
 
 NotificationCard::NotificationCard(const ShopNotification& n, std::function<void()> onTap, QWidget* parent)
     : PosCard(pos_colors::kWhite, n.read ? pos_colors::kWhite : kUnreadCardBorder, 14, parent),
-      onTap_(std::move(onTap)) {
+      onTap_(std::move(onTap)),
+      unread_(!n.read),
+      values_{valueText(n.title), timeText(n.createdAt), valueText(n.body),
+              amountText(n.amount), valueText(n.actor), valueText(n.receiptNo)} {
   setObjectName(qs("notification_card_" + n.id));
+  setAccessibleName(values_[0]);
   setCursor(Qt::PointingHandCursor);
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(14, 10, 14, 10);
-  grid->setHorizontalSpacing(8);
-  grid->setVerticalSpacing(4);
-  const std::pair<const char*, QString> rows[] = {
-      {"หัวข้อ", valueText(n.title)},        {"เวลา", timeText(n.createdAt)},
-      {"เนื้อหา", valueText(n.body)},        {"ยอดเงิน", amountText(n.amount)},
-      {"โดย", valueText(n.actor)},           {"เลขที่ใบเสร็จ", valueText(n.receiptNo)},
-  };
-  int row = 0;
-  for (const auto& [label, value] : rows) {
-    grid->addWidget(notificationRowLabel(label), row, 0);
-    auto* shown = notificationRowValue(value, !n.read);
-    shown->setObjectName(QString("notification_value_%1").arg(row));
-    grid->addWidget(shown, row, 1);
-    ++row;
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void NotificationCard::paintEvent(QPaintEvent* event) {
+  PosCard::paintEvent(event);
+  QPainter painter(this);
+  const QRect content = rect().adjusted(kPadX, kPadY, -kPadX, -kPadY);
+  const int valueLeft = content.left() + kLabelWidth + kColumnGap;
+  // The dot keeps its column at the right of an unread card's rows.
+  const int valueRight = unread_ ? content.right() - kDot - kColumnGap : content.right();
+  const double pitch = (content.height() - (kRows - 1) * kRowGap) / static_cast<double>(kRows);
+  const QFontMetrics valueMetrics(notificationValueFont(unread_));
+  for (int row = 0; row < kRows; ++row) {
+    const int top = content.top() + static_cast<int>(row * (pitch + kRowGap));
+    const QRect label(content.left(), top, kLabelWidth, static_cast<int>(pitch));
+    const QRect value(valueLeft, top, std::max(0, valueRight - valueLeft + 1), static_cast<int>(pitch));
+    painter.setFont(notificationLabelFont());
+    painter.setPen(pos_colors::color(pos_colors::kSlate));
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, kNotificationRowLabels[row]);
+    painter.setFont(notificationValueFont(unread_));
+    painter.setPen(pos_colors::color(pos_colors::kInk));
+    painter.drawText(value, Qt::AlignLeft | Qt::AlignVCenter,
+                     valueMetrics.elidedText(values_[static_cast<size_t>(row)], Qt::ElideRight, value.width()));
+    if (unread_ && row == 0) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor::fromRgba(kUnreadDotRed));
+      painter.drawEllipse(QRectF(content.right() - kDot + 1, label.center().y() - kDot / 2.0 + 0.5, kDot, kDot));
+      painter.setRenderHint(QPainter::Antialiasing, false);
+    }
   }
-  if (!n.read) {
-    dot_ = new QLabel;
-    dot_->setObjectName("notification_unread_dot");
-    dot_->setFixedSize(8, 8);
-    dot_->setStyleSheet(QString("background: %1; border-radius: 4px;").arg(QColor::fromRgba(kUnreadDotRed).name()));
-    grid->addWidget(dot_, 0, 2, Qt::AlignVCenter);
-  }
-  grid->setColumnStretch(1, 1);
 }
 
 void NotificationCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,19 +1,22 @@
 #pragma once
 
+#include <QString>
+#include <array>
 #include <functional>
 
 #include "domain/models/shop_notification.hpp"
 #include "ui/pos_card.hpp"
 
-class QLabel;
-
 namespace tamberlo {
 
 // One notification as six label–value rows; an unread one has a light red
-// border, bold values and a red dot after its title.
+// border, bold values and a red dot after its title. Painted by hand, with
+// no widget inside: a new notification shifts every card on screen, and the
+// cards are made again each time.
 class NotificationCard : public PosCard {
  public:
   static constexpr int kHeight = 176;
+  static constexpr int kRows = 6;
 
   NotificationCard(const ShopNotification& notification, std::function<void()> onTap, QWidget* parent = nullptr);
 
@@ -22,14 +25,20 @@ class NotificationCard : public PosCard {
   static QString amountText(const std::optional<double>& amount);
   static QString timeText(const DateTime& at);
 
-  QLabel* unreadDot() const { return dot_; }
+  bool unread() const { return unread_; }
+  // A row's value as the card shows it before eliding.
+  QString value(int row) const { return values_.at(static_cast<size_t>(row)); }
+
+  QSize sizeHint() const override { return {240, kHeight}; }
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   std::function<void()> onTap_;
-  QLabel* dot_ = nullptr;
+  bool unread_;
+  std::array<QString, kRows> values_;
 };
 
 }  // namespace tamberlo

@@ -179,32 +179,59 @@ AdminSalesTaxReportPage::AdminSalesTaxReportPage(ReportPageServices services, QW
   list_ = new LazyRowList([this](int row) { return receiptRowHeight(row); }, [this](int row) { return receiptRow(row); });
   list_->setObjectName("sales_tax_receipts");
   column->addWidget(list_);
-  list_->setHeader(buildHeader());
 
-  connect(search_, &QLineEdit::textChanged, this, [this] { recompute(); });
   auto later = [this] { schedule(); };
   watches_.push_back(s_.reports.reportPeriod().listen([later](const ReportPeriod&) { later(); }));
   watches_.push_back(s_.reports.periodReportSales().listen([later](const ReportSalesList&) { later(); }));
   watches_.push_back(s_.reports.reportSales().listen([later](const ReportSalesList&) { later(); }));
   watches_.push_back(s_.hub.sessionProvider.listen([later](const auto&) { later(); }));
   watches_.push_back(s_.hub.shopSettingsProvider.listen([this](const ShopSettings&) { showModeLine(); }));
-  present(shown_, openVersion_);
   recompute();
+  buildNextPartLater();
 }
 
 AdminSalesTaxReportPage::~AdminSalesTaxReportPage() { *alive_ = false; }
 
-QWidget* AdminSalesTaxReportPage::buildHeader() {
+// The page in one turn is more than a frame, and what is made before the
+// navigator takes the page is styled again once there: each part is made
+// in a turn of its own, straight into its place.
+void AdminSalesTaxReportPage::buildNextPartLater() {
+  s_.scheduler.post([this, weak = std::weak_ptr<bool>(alive_)] {
+    if (!weak.lock()) return;
+    switch (++parts_) {
+      case 1:
+        buildTop();
+        break;
+      case 2:
+        buildFigures();
+        showFigures();
+        break;
+      default:
+        showRows();
+        return;
+    }
+    buildNextPartLater();
+  });
+}
+
+void AdminSalesTaxReportPage::buildTop() {
   auto* header = new QWidget;
-  auto* column = new QVBoxLayout(header);
-  column->setContentsMargins(kSalesTaxMargin, 12, kSalesTaxMargin, 12);
-  column->setSpacing(10);
+  headerColumn_ = new QVBoxLayout(header);
+  headerColumn_->setContentsMargins(kSalesTaxMargin, 12, kSalesTaxMargin, 12);
+  headerColumn_->setSpacing(10);
+  list_->setHeader(header);
   modeLine_ = salesTaxText("", 13, 600, pos_colors::kSlate, "sales_tax_mode");
-  column->addWidget(modeLine_);
-  column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
-  column->addWidget(new ReportDataStatus(s_.reports, false, std::nullopt));
+  headerColumn_->addWidget(modeLine_);
+  showModeLine();
+  headerColumn_->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
+  headerColumn_->addWidget(new ReportDataStatus(s_.reports, false, std::nullopt));
   search_ = makeReportSearchField("ค้นหาเลขใบเสร็จ · สินค้า · ผู้ซื้อ", "sales_tax_search");
-  column->addWidget(search_);
+  headerColumn_->addWidget(search_);
+  connect(search_, &QLineEdit::textChanged, this, [this] { recompute(); });
+}
+
+void AdminSalesTaxReportPage::buildFigures() {
+  QVBoxLayout* column = headerColumn_;
   column->addWidget(salesTaxStatGroup(kSalesTaxNet, std::size(kSalesTaxNet), false, stats_));
   column->addWidget(salesTaxStatGroup(kSalesTaxBreakdown, std::size(kSalesTaxBreakdown), true, stats_));
   column->addWidget(new ReportDataStatus(s_.reports, true, std::nullopt));
@@ -230,7 +257,6 @@ QWidget* AdminSalesTaxReportPage::buildHeader() {
   }
   empty_ = empty;
   column->addWidget(empty_);
-  return header;
 }
 
 // Changes of the holders come in bursts (a period change moves the period,
@@ -244,7 +270,7 @@ void AdminSalesTaxReportPage::recompute() {
   SalesTaxInputs inputs{.periodSales = s_.reports.periodReportSales().value(),
                         .allSales = s_.reports.reportSales().value(),
                         .period = s_.reports.reportPeriod().value(),
-                        .search = search_->text().toStdString(),
+                        .search = search_ ? search_->text().toStdString() : std::string(),
                         .shopId = session ? session->storeId : std::string()};
   // A year of figures is also freed off the loop when the next replaces it.
   work_.run(
@@ -273,16 +299,24 @@ void AdminSalesTaxReportPage::present(std::shared_ptr<const SalesTaxShown> shown
       if (isExpanded(figures.taxSales[row]->id)) openRows_.push_back(static_cast<int>(row));
     }
   }
+  if (parts_ >= 2) showFigures();
+  if (parts_ >= kParts) showRows();
+}
+
+void AdminSalesTaxReportPage::showFigures() {
+  const SalesTaxFigures& figures = shown_->figures;
   showModeLine();
   const auto values = salesTaxStatFigures(figures);
   for (size_t i = 0; i < stats_.size(); ++i) stats_[i]->setFigure(values[i].first, values[i].second);
   const bool any = !figures.taxSales.empty();
   heading_->setText(any ? "รายละเอียดตามใบเสร็จ" : "ยังไม่มีใบเสร็จในช่วงนี้");
   empty_->setVisible(!any);
-  list_->updateRows(static_cast<int>(figures.taxSales.size()));
 }
 
+void AdminSalesTaxReportPage::showRows() { list_->updateRows(static_cast<int>(shown_->figures.taxSales.size())); }
+
 void AdminSalesTaxReportPage::showModeLine() {
+  if (!modeLine_) return;
   modeLine_->setText(salesTaxModeLine(s_.hub.shopSettingsProvider.value(), shown_->figures.excludedAmount));
 }
 
@@ -314,7 +348,7 @@ void AdminSalesTaxReportPage::toggle(int row) {
     openRows_.insert(at, row);
   }
   ++openVersion_;
-  list_->updateRow(row);
+  if (row < list_->count()) list_->updateRow(row);
 }
 
 void AdminSalesTaxReportPage::openAdjustmentSummary() {

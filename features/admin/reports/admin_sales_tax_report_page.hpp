@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tamberlo {
 
@@ -35,7 +36,9 @@ struct SalesTaxShown {
 // credit notes and voided bills that adjust them, the VAT-able and non-VAT
 // goods, and a card per receipt, with three CSV exports. Its figures are
 // made on a worker from the report holders whenever they, the period or
-// the search change; opened cards stay open while the page lives.
+// the search change; opened cards stay open while the page lives. It opens
+// in parts, one a loop turn: the bar, the header's top, the figures, then
+// the cards.
 class AdminSalesTaxReportPage : public PosWorkspace {
   Q_OBJECT
 
@@ -43,7 +46,8 @@ class AdminSalesTaxReportPage : public PosWorkspace {
   explicit AdminSalesTaxReportPage(ReportPageServices services, QWidget* parent = nullptr);
   ~AdminSalesTaxReportPage() override;
 
-  bool computing() const { return scheduled_ || work_.running(); }
+  // True until every part is in place and the latest figures are shown.
+  bool computing() const { return parts_ < kParts || scheduled_ || work_.running(); }
   const SalesTaxFigures& figures() const { return shown_->figures; }
   // Opens a closed receipt card, closes an open one.
   void toggle(int row);
@@ -54,10 +58,15 @@ class AdminSalesTaxReportPage : public PosWorkspace {
   void openAdjustmentSummary();
 
  private:
-  QWidget* buildHeader();
+  static constexpr int kParts = 3;
+  void buildNextPartLater();
+  void buildTop();
+  void buildFigures();
   void schedule();
   void recompute();
   void present(std::shared_ptr<const SalesTaxShown> shown, uint64_t openVersion);
+  void showFigures();
+  void showRows();
   void showModeLine();
   QWidget* receiptRow(int row);
   int receiptRowHeight(int row) const;
@@ -68,12 +77,14 @@ class AdminSalesTaxReportPage : public PosWorkspace {
   std::vector<int> openRows_;  // the rows of expanded_ in the shown figures, in order
   uint64_t openVersion_ = 0;   // counts the taps, so a result made before one is known
   bool scheduled_ = false;
+  int parts_ = 0;  // the parts in place after the bar: top, figures, cards
 
   QToolButton* export_ = nullptr;
   LazyRowList* list_ = nullptr;
   QLabel* modeLine_ = nullptr;
   QLineEdit* search_ = nullptr;
   std::vector<SalesTaxStat*> stats_;
+  QVBoxLayout* headerColumn_ = nullptr;
   QLabel* heading_ = nullptr;
   QWidget* empty_ = nullptr;
   ReportWorkerResult<std::shared_ptr<const SalesTaxShown>> work_{s_.scheduler};

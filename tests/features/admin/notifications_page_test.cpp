@@ -8,7 +8,6 @@
 #include "features/admin/card_row_list.hpp"
 #include "features/admin/notification_card.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
-#include "ui/elided_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -134,8 +133,8 @@ TEST_F(NotificationsPageTest, TappingMarksOnlyAnUnreadCard) {
   world.harness.resize({700, 720});  // one column: row 0 is the newest (unread)
   world.settleFor(3);
   ASSERT_NE(card(0), nullptr);
-  EXPECT_NE(card(0)->unreadDot(), nullptr);
-  EXPECT_EQ(card(1)->unreadDot(), nullptr);
+  EXPECT_TRUE(card(0)->unread());
+  EXPECT_FALSE(card(1)->unread());
 
   QTest::mouseClick(card(1), Qt::LeftButton);
   world.settleFor(3);
@@ -144,7 +143,7 @@ TEST_F(NotificationsPageTest, TappingMarksOnlyAnUnreadCard) {
   QTest::mouseClick(card(0), Qt::LeftButton);
   world.settleFor(3);
   EXPECT_EQ(unreadInStore(), 0);
-  EXPECT_EQ(card(0)->unreadDot(), nullptr);
+  EXPECT_FALSE(card(0)->unread());
   EXPECT_FALSE(label("notifications_title_pill")->isVisible());
   EXPECT_FALSE(chipPill(0)->isVisible());
   EXPECT_FALSE(label("notifications_unread_line")->isVisible());
@@ -229,8 +228,8 @@ TEST_F(NotificationsPageTest, CardValuesFormatAmountsTimesAndBlanks) {
   log(ShopNotificationType::creditPay, kReportShop, false, 1500);
   open();
   ASSERT_NE(card(0), nullptr);
-  EXPECT_EQ(card(0)->findChild<ElidedLabel*>("notification_value_3")->text(), "1,500 บาท");
-  EXPECT_EQ(card(0)->findChild<ElidedLabel*>("notification_value_5")->text(), "—");
+  EXPECT_EQ(card(0)->value(3), "1,500 บาท");
+  EXPECT_EQ(card(0)->value(5), "—");
 }
 
 class NotificationsScreens : public NotificationsPageTest, public ::testing::WithParamInterface<QSize> {
