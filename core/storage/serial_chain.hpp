@@ -18,11 +18,14 @@ class SerialChain {
   template <class T>
   Future<T> run(std::function<Future<T>()> operation) {
     Promise<T> out;
-    enqueue([operation = std::move(operation), out]() -> Future<void> {
-      Future<T> result = startCatching(operation);
+    // Held until the operation's future settles: a coroutine lambda keeps
+    // its captures in the lambda, which must outlive every suspension.
+    auto held = std::make_shared<std::function<Future<T>()>>(std::move(operation));
+    enqueue([held, out]() -> Future<void> {
+      Future<T> result = startCatching(*held);
       result.forwardTo(out);
       Promise<void> settled;
-      result.onComplete([settled](const Future<T>&) { settled.setValue(); });
+      result.onComplete([settled, held](const Future<T>&) { settled.setValue(); });
       return settled.future();
     });
     return out.future();

@@ -53,5 +53,40 @@ TEST(SerialChainTest, AnOperationFinishingAfterTheChainIsGoneStillAnswers) {
   EXPECT_EQ(later->get(), 2);
 }
 
+// A coroutine lambda reads its captures after each suspension; the chain
+// must keep the lambda until the operation has finished.
+TEST(SerialChainTest, ACoroutineOperationKeepsItsCapturesAcrossItsWaits) {
+  struct Flag {
+    bool* destroyed;
+    ~Flag() { *destroyed = true; }
+  };
+  SerialChain chain;
+  Promise<void> first;
+  Promise<int> second;
+  bool firstGone = false;
+  bool secondGone = false;
+  std::vector<bool> goneOnResume;
+  // The second is queued behind the first and started from its completion.
+  Future<int> a = chain.run<int>(
+      [held = std::shared_ptr<Flag>(new Flag{&firstGone}), &first, &firstGone, &goneOnResume]() -> Future<int> {
+        (void)held;
+        co_await first.future();
+        goneOnResume.push_back(firstGone);
+        co_return 1;
+      });
+  Future<int> b = chain.run<int>(
+      [held = std::shared_ptr<Flag>(new Flag{&secondGone}), &second, &secondGone, &goneOnResume]() -> Future<int> {
+        (void)held;
+        const int value = co_await second.future();
+        goneOnResume.push_back(secondGone);
+        co_return value;
+      });
+  first.setValue();
+  second.setValue(2);
+  EXPECT_EQ(goneOnResume, (std::vector<bool>{false, false}));
+  EXPECT_EQ(a.get(), 1);
+  EXPECT_EQ(b.get(), 2);
+}
+
 }  // namespace
 }  // namespace tamberlo
