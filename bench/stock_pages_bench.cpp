@@ -178,7 +178,8 @@ struct StockWorld : StockApplication {
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
   MemoryPreferences preferences;
-  EmbeddedCloudStore cloudStore{loop};
+  // As the program keeps it: a file, its SQLite work on its own thread.
+  EmbeddedCloudStore cloudStore{loop, (folder / "cloud.sqlite").string(), EmbeddedStoreThread::Worker};
   EmbeddedCloudClient client;
   InProcessCloudApp app;
   CloudStartup startup;

@@ -1,17 +1,14 @@
 #include "features/admin/pack_qty_field.hpp"
 
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
-#include "ui/select_zero_on_tap.hpp"
+#include "features/admin/product_page_kit.hpp"
 
 namespace tamberlo {
 
 QLineEdit* makePackQtyField(const QString& text) {
   auto* field = new QLineEdit(text);
-  field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), field));
-  selectZeroOnTap(field);
+  makeDecimalField(field);
   return field;
 }
 

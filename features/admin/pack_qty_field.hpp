@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace tamberlo {
 
-// A decimal field of the pack pages: digits and "." only, the number
+// A decimal field of the pack pages (`makeDecimalField`): digits and "." kept, the number
 // keyboard, and the whole text selected by a tap while it reads as zero.
 QLineEdit* makePackQtyField(const QString& text);
 

@@ -1,14 +1,11 @@
 #include "features/admin/product_page_kit.hpp"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpressionValidator>
-#include <QTimer>
 
-#include "features/admin/product_edit_form.hpp"
+#include "ui/decimal_characters.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_notice.hpp"
@@ -17,31 +14,10 @@
 #include "ui/pos_theme.hpp"
 #include "ui/pos_wrapped_label.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/select_zero_on_tap.hpp"
 #include "ui/snack_bar.hpp"
 
 namespace tamberlo {
-
-namespace {
-
-// Selects a zero on a tap, after the field has placed its cursor.
-class ZeroSelector : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn)) {
-      const QString text = field->text();
-      if (!text.trimmed().isEmpty() && readProductNumber(text.toStdString()) == 0) {
-        QTimer::singleShot(0, field, [field] { field->selectAll(); });
-      }
-    }
-    return false;
-  }
-};
-
-}  // namespace
 
 void productPageNotice(const QWidget* context, const QString& text, std::chrono::milliseconds duration) {
   if (auto messenger = PosNotice::maybeOf(context)) {
@@ -64,9 +40,9 @@ Future<bool> askProductQuestion(QWidget* context, const QString& title, const QS
 }
 
 void makeDecimalField(QLineEdit* field) {
-  field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), field));
+  keepDecimalCharacters(field);
   field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  field->installEventFilter(new ZeroSelector(field));
+  selectZeroOnTap(field);
 }
 
 QLabel* productLabel(const QString& text, int size, QRgb color, int weight) {

@@ -8,6 +8,7 @@
 #include "domain/models/record_text.hpp"
 #include "features/admin/stock_count_sheet.hpp"
 #include "services/catalog/catalog_index.hpp"
+#include "ui/decimal_characters.hpp"
 #include "ui/elided_label.hpp"
 #include "ui/pos_card.hpp"
 #include "ui/pos_colors.hpp"
@@ -83,14 +84,6 @@ StockCountCard::StockCountCard(const CatalogIndex& index, const StockCountSheet&
   syncFields();
 }
 
-QString StockCountCard::digitsOnly(const QString& text) {
-  QString kept;
-  for (const QChar c : text) {
-    if ((c >= '0' && c <= '9') || c == '.') kept += c;
-  }
-  return kept;
-}
-
 QLineEdit* StockCountCard::makeField(Field which) {
   auto* field = new QLineEdit;
   field->setObjectName(which == counted ? "stockCountCounted" : which == cost ? "stockCountCost" : "stockCountPrice");
@@ -103,10 +96,9 @@ QLineEdit* StockCountCard::makeField(Field which) {
   // The decimal keypad.
   field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   selectZeroOnTap(field);
-  connect(field, &QLineEdit::textEdited, this, [this, field, which](const QString& text) {
-    const QString kept = digitsOnly(text);
-    if (kept != text) field->setText(kept);
-    if (onText_) onText_(productId_, which, kept);
+  keepDecimalCharacters(field);
+  connect(field, &QLineEdit::textEdited, this, [this, field, which] {
+    if (onText_) onText_(productId_, which, field->text());
   });
   fields_[which] = field;
   return field;

@@ -43,9 +43,6 @@ class StockCountCard : public QWidget {
   // it reads as the sheet's value, or always with `keepFocused`.
   void syncFields(bool keepFocused = false);
 
-  // The text with every character but 0-9 and "." dropped.
-  static QString digitsOnly(const QString& text);
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

@@ -107,7 +107,20 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   auto* layout = new QVBoxLayout(parts.body);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(8);
+  // The page opens over three turns: the frame with its app bar, which the
+  // navigator's push restyles; then the search and status; then the chips,
+  // list and save button. In one turn all of it is laid out and styled at once.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive, layout] {
+    if (auto open = alive.lock(); !open || !*open) return;
+    buildUpper(layout);
+    services_.scheduler.post([this, alive, layout] {
+      if (auto open = alive.lock(); open && *open) buildLower(layout);
+    });
+  });
+}
 
+void StockCountPage::buildUpper(QVBoxLayout* layout) {
   search_ = new QLineEdit;
   search_->setObjectName("stockCountSearch");
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด หรือยิงบาร์โค้ดแล้วกด Enter");
@@ -135,12 +148,6 @@ StockCountPage::StockCountPage(StockCountPageServices services, Parts parts, QWi
   layout->addWidget(statusBox);
 
   search_->setFocus();
-  // The chips, the list and the save button come in the next turn: a page
-  // opening in one turn lays out and styles all of it at once.
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive, layout] {
-    if (auto open = alive.lock(); open && *open) buildLower(layout);
-  });
 }
 
 void StockCountPage::buildLower(QVBoxLayout* layout) {
@@ -229,7 +236,7 @@ void StockCountPage::notice(const QString& text) {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
-QString StockCountPage::statusText() const { return status_->text(); }
+QString StockCountPage::statusText() const { return status_ ? status_->text() : QString(kDefaultStatus); }
 
 void StockCountPage::setStatus(const std::string& text) {
   statusText_ = text;
@@ -353,7 +360,7 @@ void StockCountPage::updateChrome() {
 
 void StockCountPage::setScannedOnly(bool on) {
   scannedOnly_ = on;
-  search_->clear();
+  if (search_ != nullptr) search_->clear();
   rebuild();
 }
 
@@ -363,6 +370,7 @@ void StockCountPage::setFilter(StockCountFilter filter) {
 }
 
 void StockCountPage::scanProduct(const std::string& code) {
+  if (search_ == nullptr) return;
   const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
   const std::string trimmedCode = trimWhitespace(code);
   if (const Product* product = index.byBarcode(trimmedCode); product != nullptr && !trimmedCode.empty()) {
@@ -637,9 +645,13 @@ Future<void> StockCountPage::runApply() {
   // keeps its line in the draft and on the page.
   ProductPatchUpsertResult stored;
   if (!shop.empty()) stored = co_await patches.upsertAll(shop, writes);
+  // The patch store's commit, the marks and the page's rebuild each grow
+  // with the lines: a turn each.
+  co_await slice.yield();
   const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
   std::erase_if(applied, [&](const StockCountDraftLine& line) { return refused.contains(line.productId); });
   if (!shop.empty()) co_await drafts.markApplied(shop, applied);
+  co_await slice.yield();
   if (!open()) co_return;
 
   // Lines typed or pulled since the collection stay.

@@ -88,6 +88,8 @@ class StockCountPage : public PosWorkspace {
   struct Parts;
   StockCountPage(StockCountPageServices services, Parts parts, QWidget* parent);
   static Parts buildParts(const StockCountPageServices& services);
+  // The search row and the status box.
+  void buildUpper(QVBoxLayout* layout);
   // The chips, list and save button, and the draft sharing.
   void buildLower(QVBoxLayout* layout);
 
@@ -117,8 +119,8 @@ class StockCountPage : public PosWorkspace {
   StockCountPageServices services_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   StockCountSheet sheet_;
-  QLineEdit* search_;
-  QLabel* status_;
+  QLineEdit* search_ = nullptr;
+  QLabel* status_ = nullptr;
   PosChip* scannedChip_ = nullptr;
   std::vector<PosChip*> filterChips_;
   QStackedWidget* listStack_ = nullptr;

@@ -220,9 +220,14 @@ Future<void> ShopStockCountDraftStore::clear(std::string storeId) { return saveA
 Future<void> ShopStockCountDraftStore::pushToCloud(std::string storeId) {
   const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
   if (shop.empty()) return Future<void>::done();
-  return pushes_[shop].run<void>([this, shop] {
-    return sync_.pushMapDoc(kStockCountDraftDoc, cloudDocument(shop), shop);
-  });
+  return pushes_[shop].run<void>([this, shop] { return pushDocument(shop); });
+}
+
+Future<void> ShopStockCountDraftStore::pushDocument(std::string shop) {
+  const std::weak_ptr<bool> alive = alive_;
+  co_await nextLoopTurn(services_.scheduler);
+  if (alive.expired()) co_return;
+  co_await sync_.pushMapDoc(kStockCountDraftDoc, cloudDocument(shop), shop);
 }
 
 StockCountDraft ShopStockCountDraftStore::merge(const StockCountDraft& local, const StockCountDraft& cloud) {

@@ -64,9 +64,14 @@ class ShopStockCountDraftStore {
   // logged, never passed on.
   Future<void> change(std::string shop, std::function<StockCountDraft(StockCountDraft)> edit);
   Future<void> applyCloud(std::string shop, nlohmann::ordered_json cloud);
+  // The push in the shop's push chain, a turn after the change that asked
+  // for it: a thousand lines are written in one turn and sent in the next.
+  Future<void> pushDocument(std::string shop);
 
   CloudSyncServices services_;
   Preferences& preferences_;
+  // Gone with the store: a push waiting for its turn then sends nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   ShopCloudSync sync_;
   std::unordered_map<std::string, SerialChain> changes_;
   std::unordered_map<std::string, SerialChain> pushes_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 #include "domain/models/json_error.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
@@ -118,6 +119,18 @@ TEST_F(ShopStockCountDraftStoreTest, TwoQuickLinesOnOneDeviceAreBothKept) {
   EXPECT_EQ(document["schema"], "stock_count_draft_v1");
   EXPECT_EQ(document["storeId"], kDraftShop);
   EXPECT_EQ(document["lines"].size(), 2u) << "the last push carries both";
+}
+
+TEST_F(ShopStockCountDraftStoreTest, ALineIsStoredAtOnceAndAStoreGoneBeforeItsPushSendsNothing) {
+  auto leaving = std::make_unique<ShopStockCountDraftStore>(world.a.till.services(), world.a.preferences);
+  auto written = leaving->upsertLine(kDraftShop, countedLine("p1", 5, later(1)));
+  EXPECT_EQ(draftKeys(loaded(a)), std::vector<std::string>{"p1"}) << "stored in the change's own turn";
+  leaving.reset();
+  world.loop.advance(std::chrono::seconds(10));
+  EXPECT_TRUE(world.document(kDraftDoc).is_null()) << "the push waited for its turn and its store was gone";
+  EXPECT_EQ(draftKeys(loaded(a)), std::vector<std::string>{"p1"});
+  settle(a.pushToCloud(kDraftShop));
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 1u) << "the next push carries the line";
 }
 
 TEST_F(ShopStockCountDraftStoreTest, ALineEnteredWhileAPullReadsIsKept) {
