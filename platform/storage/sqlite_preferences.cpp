@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,8 @@ constexpr const char* kSchemaObjects =
 constexpr const char* kUpsert =
     "INSERT INTO preferences(key, type, value) VALUES(?1, ?2, ?3)"
     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+constexpr const char* kClockValue = "SELECT value FROM preference_clock";
 
 constexpr const char* kLookup = "SELECT key, type, value FROM preferences WHERE key = ?1";
 
@@ -141,6 +144,31 @@ std::optional<StoredValue> readValue(sqlite3_stmt* stmt) {
     return StoredValue(std::move(items));
   }
   return std::nullopt;
+}
+
+// Runs `write` in a transaction of its own, answering the change clock just
+// before and after it; nullopt, with nothing changed, when a step failed
+// (`failed` is told which, while the connection still holds its error).
+std::optional<SqliteCommitConnection::Clock> writeInTransaction(sqlite3* db, const std::function<bool()>& write,
+                                                                const std::function<void()>& failed) {
+  auto clockNow = [db]() -> std::optional<int64_t> {
+    SqliteStatement stmt(db, kClockValue);
+    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
+    return sqlite3_column_int64(stmt.get(), 0);
+  };
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    failed();
+    return std::nullopt;
+  }
+  const std::optional<int64_t> before = clockNow();
+  std::optional<int64_t> after;
+  if (!before || !write() || !(after = clockNow()) ||
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    failed();
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return std::nullopt;
+  }
+  return SqliteCommitConnection::Clock{.before = *before, .after = *after};
 }
 
 }  // namespace
@@ -307,7 +335,7 @@ void SqlitePreferences::reload() {
 // Keys come from ranges of the key index that skip the uncached prefixes,
 // so a large uncached collection costs nothing here.
 bool SqlitePreferences::loadAll() {
-  const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
+  const std::optional<int64_t> clock = queryInt(kClockValue);
   if (!clock || lookup_ == nullptr) return false;
   std::vector<std::pair<int64_t, std::string>> stored;
   for (const auto& [lower, upper] : cachedRanges()) {
@@ -333,7 +361,7 @@ bool SqlitePreferences::loadAll() {
 }
 
 bool SqlitePreferences::loadChanged() {
-  const std::optional<int64_t> clock = queryInt("SELECT value FROM preference_clock");
+  const std::optional<int64_t> clock = queryInt(kClockValue);
   SqliteStatement stmt(db_, "SELECT key, type, value FROM preferences WHERE stamp > ?1 ORDER BY seq");
   if (!clock || !stmt) return false;
   sqlite3_bind_int64(stmt.get(), 1, clockSeen_);
@@ -388,30 +416,30 @@ bool SqlitePreferences::upsert(std::string_view key, const StoredValue& value) {
   return sqlite3_step(upsert_) == SQLITE_DONE;
 }
 
+// Each write is a transaction that reads the change clock around it: when
+// no other writer stamped a row since the last load, the rows it stamps are
+// in the copy already, and the next reload need not fetch them again.
 bool SqlitePreferences::put(std::string_view key, StoredValue value) {
   if (db_ == nullptr) return false;
-  if (!upsert(key, value)) {
-    fail("write");
-    return false;
-  }
+  const auto clock = writeInTransaction(db_, [&] { return upsert(key, value); }, [this] { fail("write"); });
+  if (!clock) return false;
   remember(key, std::move(value));
+  if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
 }
 
 bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
-  if (db_ == nullptr || !execute("BEGIN IMMEDIATE")) return false;
-  for (const auto& [key, value] : entries) {
-    if (!upsert(key, textValue(value))) {
-      fail("write");
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
+  if (db_ == nullptr) return false;
+  auto write = [&] {
+    for (const auto& [key, value] : entries) {
+      if (!upsert(key, textValue(value))) return false;
     }
-  }
-  if (!execute("COMMIT")) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  }
+    return true;
+  };
+  const auto clock = writeInTransaction(db_, write, [this] { fail("write"); });
+  if (!clock) return false;
   for (const auto& [key, value] : entries) remember(key, textValue(value));
+  if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
 }
 
@@ -474,13 +502,14 @@ Future<bool> SqlitePreferences::commitValues(Scheduler& scheduler,
 }
 
 // The copy now holds the commit: when no row was stamped by anyone else
-// before or since, the next reload has nothing to fetch, and skipping it
-// spares a count of every row.
+// before it, the next reload need not fetch its rows; when none was since
+// either, that reload has nothing to fetch, and skipping it spares a count
+// of every row.
 void SqlitePreferences::takeOwnCommit(SqliteCommitConnection::Clock clock) {
   if (!loaded_ || clock.before != clockSeen_) return;
-  const std::optional<int64_t> version = queryInt("PRAGMA data_version");
-  if (!version || queryInt("SELECT value FROM preference_clock") != clock.after) return;
   clockSeen_ = clock.after;
+  const std::optional<int64_t> version = queryInt("PRAGMA data_version");
+  if (!version || queryInt(kClockValue) != clock.after) return;
   dataVersion_ = *version;
 }
 

@@ -6,6 +6,7 @@
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/record_text.hpp"
+#include "platform/async/background.hpp"
 #include "services/bridge/transfer_amount_satang.hpp"
 
 namespace tamberlo {
@@ -20,6 +21,15 @@ const std::string kSyncChannel = "tamberlo/customer_display_sync";
 const std::string kSnapshotKey(pref_keys::kCustomerDisplay);
 const std::string kReplyKey(pref_keys::kCustomerDisplayReply);
 constexpr size_t kMinPhoneDigits = 9;
+// A snapshot whose pictures are this large is encoded and committed on a
+// worker: its text is hundreds of kilobytes.
+constexpr size_t kLoopCodecBytes = 32 * 1024;
+
+bool carriesPictures(const CustomerDisplaySnapshot& snapshot) {
+  size_t bytes = snapshot.shopLogoB64 ? snapshot.shopLogoB64->size() : 0;
+  if (snapshot.qrImageB64) bytes += snapshot.qrImageB64->size();
+  return bytes >= kLoopCodecBytes;
+}
 
 // The text at key, or "" when it is missing or not a text.
 std::string textAt(const Json& reply, const char* key) {
@@ -127,6 +137,8 @@ void LocalCustomerDisplayBridge::pullExternal() {
 
 void LocalCustomerDisplayBridge::adopt(const std::optional<std::string>& text) {
   if (!text || text->empty() || *text == lastText_) return;
+  // The store still holds an older push of this bridge, soon overwritten.
+  if (settledPush_ != pushes_) return;
   const Json json = Json::parse(*text);
   if (!json.is_object()) return;
   CustomerDisplaySnapshot snapshot = CustomerDisplaySnapshot::fromJson(json);
@@ -143,29 +155,68 @@ void LocalCustomerDisplayBridge::finishPull() {
   }
 }
 
-void LocalCustomerDisplayBridge::pushLean(const CustomerDisplaySnapshot& snapshot) {
-  current_ = snapshot;
+void LocalCustomerDisplayBridge::pushLean(CustomerDisplaySnapshot snapshot) {
+  current_ = std::move(snapshot);
   try {
     snapshots_.add(current_);
   } catch (const std::exception& e) {
     logger_.debug(std::string("customer display listener failed: ") + e.what());
   }
-  persist(current_);
+  persist(std::make_shared<const CustomerDisplaySnapshot>(current_));
 }
 
-void LocalCustomerDisplayBridge::persist(const CustomerDisplaySnapshot& snapshot) {
+// Each push queues a write on the chain, so writes land in push order; a
+// write takes the newest push, and the writes queued behind it find none.
+void LocalCustomerDisplayBridge::persist(std::shared_ptr<const CustomerDisplaySnapshot> snapshot) {
+  unwritten_ = Unwritten{.snapshot = std::move(snapshot), .at = clock_.now(), .push = ++pushes_};
   Logger& logger = logger_;
-  auto logFailure = [&logger](std::exception_ptr error) {
-    logger.debug("customer display persist failed: " + errorText(error));
-  };
+  std::weak_ptr<LocalCustomerDisplayBridge*> weak = self_;
+  writes_
+      .run<void>([weak] {
+        const auto self = weak.lock();
+        return self ? (*self)->writeNewest() : Future<void>::done();
+      })
+      .onError([&logger](std::exception_ptr error) {
+        logger.debug("customer display persist failed: " + errorText(error));
+      });
+}
+
+Future<void> LocalCustomerDisplayBridge::writeNewest() {
+  if (!unwritten_) co_return;
+  const Unwritten next = *std::exchange(unwritten_, std::nullopt);
+  const std::weak_ptr<LocalCustomerDisplayBridge*> weak = self_;
+  std::exception_ptr failure;
   try {
-    std::string text = snapshot.encode(clock_);
-    lastText_ = text;
-    notifyCustomerDisplayWrite(kSnapshotKey, text);
-    durable_.writeDurableText(kSnapshotKey, std::move(text)).onError(logFailure);
+    // Stamped with the time of its push, wherever it is encoded.
+    const FixedClock pushedAt(next.at);
+    const bool offLoop = carriesPictures(*next.snapshot);
+    std::string text;
+    if (offLoop) {
+      Future<std::string> encoding =
+          runInBackground(scheduler_, [snapshot = next.snapshot, pushedAt] { return snapshot->encode(pushedAt); });
+      text = co_await encoding;
+      if (!weak.lock()) co_return;
+    } else {
+      text = next.snapshot->encode(pushedAt);
+    }
+    co_await writeText(std::move(text), offLoop);
   } catch (...) {
-    logFailure(std::current_exception());
+    failure = std::current_exception();
   }
+  if (!weak.lock()) co_return;
+  settledPush_ = next.push;
+  if (!failure) co_return;
+  // What the store kept is older than what this bridge shows: never taken
+  // back from it.
+  if (const auto stored = preferences_.getSharedString(kSnapshotKey)) lastText_ = *stored;
+  std::rethrow_exception(failure);
+}
+
+Future<void> LocalCustomerDisplayBridge::writeText(std::string text, bool offLoop) {
+  lastText_ = text;
+  notifyCustomerDisplayWrite(kSnapshotKey, text);
+  if (!offLoop) return durable_.writeDurableText(kSnapshotKey, std::move(text));
+  return durable_.writeDurableText(scheduler_, kSnapshotKey, std::move(text), {});
 }
 
 void LocalCustomerDisplayBridge::notifyCustomerDisplayWrite(const std::string& key, const std::string& value) {

@@ -9,6 +9,7 @@
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/durable_text_store.hpp"
+#include "core/storage/serial_chain.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/channel/method_channels.hpp"
 #include "platform/log/logger.hpp"
@@ -37,8 +38,9 @@ class LocalCustomerDisplayBridge {
   // The last snapshot pushed or read; the idle one at first.
   const CustomerDisplaySnapshot& current() const { return current_; }
   // Never throws: listeners hear it before this returns; the stored copy is
-  // written in the background and a failure only logged.
-  void pushLean(const CustomerDisplaySnapshot& snapshot);
+  // written in the background and a failure only logged. Writes land in
+  // push order, and one that waits is replaced by a newer push.
+  void pushLean(CustomerDisplaySnapshot snapshot);
   EventStream<CustomerDisplaySnapshot>& snapshots() { return snapshots_; }
   // A reply may be waiting: told on a later turn of the loop.
   EventStream<>& replySignals() { return *replySignals_; }
@@ -72,7 +74,9 @@ class LocalCustomerDisplayBridge {
   void pullExternal();
   void adopt(const std::optional<std::string>& text);
   void finishPull();
-  void persist(const CustomerDisplaySnapshot& snapshot);
+  void persist(std::shared_ptr<const CustomerDisplaySnapshot> snapshot);
+  Future<void> writeNewest();
+  Future<void> writeText(std::string text, bool offLoop);
   void writeReply(const nlohmann::ordered_json& reply);
   std::optional<nlohmann::ordered_json> readReply();
   void removeReply();
@@ -92,6 +96,19 @@ class LocalCustomerDisplayBridge {
   CustomerDisplaySnapshot current_;
   // The snapshot text last written or adopted: never adopted again.
   std::string lastText_;
+  // The newest push not yet taken by a write, with its time.
+  struct Unwritten {
+    std::shared_ptr<const CustomerDisplaySnapshot> snapshot;
+    DateTime at;
+    uint64_t push = 0;
+  };
+  std::optional<Unwritten> unwritten_;
+  // Pushes counted, and the last one whose write has ended: while they
+  // differ the store holds an older snapshot of this bridge's own, which is
+  // not adopted back.
+  uint64_t pushes_ = 0;
+  uint64_t settledPush_ = 0;
+  SerialChain writes_;
   bool pulling_ = false;
   bool pullAgain_ = false;
   TimerHandle pollTimer_;

@@ -216,7 +216,7 @@ Future<bool> ShopProfileStore::save(ShopSettings settings, bool logoChanged) {
     co_return false;
   }
   settings.storeId = id;
-  ShopSettings protectedSettings = protectDemoProfile(settings);
+  ShopSettings protectedSettings = DemoShop::isDemo(id) ? protectDemoProfile(settings) : std::move(settings);
   const bool ok = co_await saveLocal(protectedSettings);
   if (ok) {
     co_await pushToCloud(std::move(protectedSettings), logoChanged);

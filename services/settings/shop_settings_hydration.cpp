@@ -244,15 +244,17 @@ Future<bool> ShopSettingsHydration::persistShopSettings(ShopSettings settings, b
   const std::string shop = normalizePhone(session->storeId);
   const std::string target = normalizePhone(settings.storeId);
   if (!target.empty() && target != shop) co_return false;
-  const ShopSettings current = holders_.settings.value();
+  // Read before the first wait only: not copied, it is as large as the
+  // pictures.
+  const ShopSettings& current = holders_.settings.value();
   const bool owner = holders_.isShopOwner && holders_.isShopOwner();
   if (!owner && changesOwnerOnlyFields(current, settings, logoChanged)) co_return false;
 
   settings.storeId = trimWhitespace(session->storeId);
-  ShopSettings saved = protectDemoProfile(settings);
   // Only the owner changes the token, and only by editing it: everyone
   // else's saves, and saves over settings published without it, keep it.
   const bool tokenEdited = settings.lineChannelAccessToken != current.lineChannelAccessToken;
+  ShopSettings saved = DemoShop::isDemo(settings.storeId) ? protectDemoProfile(settings) : std::move(settings);
   if ((!owner || !tokenEdited) && !DemoShop::isDemo(saved.storeId)) {
     saved.lineChannelAccessToken = services_.profiles.storedToken(shop);
   }

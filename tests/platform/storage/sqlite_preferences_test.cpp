@@ -107,6 +107,42 @@ TEST_F(SqlitePreferencesTest, ReloadFollowsEveryKindOfChangeByAnotherConnection)
   EXPECT_EQ(reader.getString("mine"), "r");
 }
 
+// This store's own writes, on the loop or on a worker, spare the next
+// reload their rows but never hide another connection's, made before them
+// or after.
+TEST_F(SqlitePreferencesTest, OwnWritesNeverHideAnotherConnectionsWrites) {
+  ManualScheduler loop;
+  SqlitePreferences mine(file(), log_);
+  SqlitePreferences other(file(), log_);
+  auto commit = [&](std::vector<std::pair<std::string, std::string>> entries) {
+    Future<bool> committed = mine.commitStrings(loop, std::move(entries), {});
+    EXPECT_TRUE(loop.runUntil([&] { return committed.isDone(); }, 10s));
+    EXPECT_TRUE(committed.get());
+  };
+
+  ASSERT_TRUE(mine.setString("mine", "1"));
+  commit({{"big", std::string(1 << 20, 'x')}});
+  ASSERT_TRUE(other.setString("theirs", "1"));
+  ASSERT_TRUE(mine.setString("mine", "2"));
+  commit({{"big", "y"}});
+  ASSERT_TRUE(other.setString("after", "1"));
+  mine.reload();
+  EXPECT_EQ(mine.getString("theirs"), "1");
+  EXPECT_EQ(mine.getString("after"), "1");
+
+  ASSERT_TRUE(mine.setStrings({{"mine", "3"}, {"also", "1"}}));
+  commit({{"big", "z"}});
+  ASSERT_TRUE(other.setString("mine", "theirs"));
+  ASSERT_TRUE(other.remove("also"));
+  mine.reload();
+  EXPECT_EQ(mine.getString("mine"), "theirs");
+  EXPECT_FALSE(mine.containsKey("also"));
+  EXPECT_EQ(mine.getString("big"), "z");
+  other.reload();
+  EXPECT_EQ(other.getString("big"), "z");
+  EXPECT_TRUE(log_.lines().empty());
+}
+
 TEST_F(SqlitePreferencesTest, ValuesUnderAnUncachedPrefixAreReadFromTheFile) {
   const std::vector<std::string> rows{"row_"};
   SqlitePreferences writer(file(), log_, 5s, rows);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,19 @@ const std::string kSyncChannel = "tamberlo/customer_display_sync";
 const CustomerDisplaySnapshot kCart{.mode = CustomerDisplayMode::cart,
                                     .lines = {{.name = "น้ำดื่ม", .qty = 2, .listPrice = 10}},
                                     .totalHint = 20};
+
+// A cart whose logo makes it a snapshot written off the loop.
+CustomerDisplaySnapshot cartWithLogo(double total) {
+  CustomerDisplaySnapshot snapshot = kCart;
+  snapshot.totalHint = total;
+  snapshot.shopLogoB64 = std::string(48 * 1024, 'A');
+  return snapshot;
+}
+
+// The total of a stored snapshot text.
+double storedTotal(const std::optional<std::string>& text) {
+  return text ? CustomerDisplaySnapshot::fromJson(Json::parse(*text)).totalHint : -1;
+}
 
 template <class T>
 T resultOf(const Future<T>& future) {
@@ -96,6 +110,21 @@ TEST_F(TwoProcessBridgeTest, ADisplayStartedLaterShowsTheLastSnapshotAtOnce) {
   Side late{file, loop, clock, logger};
   EXPECT_EQ(late.bridge.current(), kCart);
   EXPECT_EQ(late.seen.size(), 0u) << "hydrated before anyone listened";
+}
+
+// Snapshots with pictures are written on workers: after a burst the store
+// holds the newest, for another connection and for this one.
+TEST_F(TwoProcessBridgeTest, AfterABurstOfPicturePushesTheNewestIsStored) {
+  for (double total : {10.0, 20.0, 30.0}) till.bridge.pushLean(cartWithLogo(total));
+  EXPECT_EQ(till.seen.size(), 3u) << "each is told at once";
+  ASSERT_TRUE(loop.runUntil([&] { return storedTotal(till.prefs.getString(kSnapshotKey)) == 30; }, 10s));
+  loop.advance(800ms);
+  ASSERT_EQ(display.seen.size(), 1u);
+  EXPECT_EQ(display.seen[0], cartWithLogo(30));
+  EXPECT_EQ(till.bridge.current(), cartWithLogo(30)) << "no older push of its own is taken back";
+  Side late{file, loop, clock, logger};
+  EXPECT_EQ(late.bridge.current(), cartWithLogo(30));
+  EXPECT_TRUE(logger.lines().empty());
 }
 
 TEST_F(TwoProcessBridgeTest, StoredTextsThatAreNoSnapshotChangeNothing) {
@@ -286,6 +315,88 @@ TEST_F(BridgeTest, AfterDisposeNothingIsToldButPushesPersist) {
   EXPECT_EQ(bridge.current(), kCart);
   EXPECT_TRUE(prefs.containsKey(kSnapshotKey));
   EXPECT_EQ(loop.pending(), 0u) << "no poll is left";
+}
+
+
+// Preferences whose commits wait until the test lets each one land.
+class GatedPreferences : public MemoryPreferences {
+ public:
+  Future<bool> commitStrings(Scheduler&, std::vector<std::pair<std::string, std::string>> entries,
+                             std::vector<std::string>) override {
+    commits.push_back({std::move(entries), Promise<bool>()});
+    return commits.back().done.future();
+  }
+  // Stores the commit's texts, or refuses them.
+  void land(size_t commit, bool stored) {
+    if (stored) setStrings(commits[commit].entries);
+    commits[commit].done.setValue(stored);
+  }
+  double totalOf(size_t commit) const { return storedTotal(commits[commit].entries.at(0).second); }
+
+  struct Commit {
+    std::vector<std::pair<std::string, std::string>> entries;
+    Promise<bool> done;
+  };
+  std::deque<Commit> commits;
+};
+
+// One write at a time, in push order; pushes made while one is on its way
+// leave only the newest to write, and the store's older text is never taken
+// back meanwhile.
+TEST_F(BridgeTest, PicturePushesAreWrittenOneAtATimeNewestLast) {
+  GatedPreferences gated;
+  LocalCustomerDisplayBridge bridge(gated, fence.fence, loop, clock, logger, channels);
+  std::vector<double> told;
+  auto watch = bridge.snapshots().listen([&](const CustomerDisplaySnapshot& s) { told.push_back(s.totalHint); });
+
+  bridge.pushLean(cartWithLogo(10));
+  ASSERT_TRUE(loop.runUntil([&] { return gated.commits.size() == 1; }, 10s));
+  EXPECT_EQ(gated.totalOf(0), 10);
+  bridge.pushLean(cartWithLogo(20));
+  bridge.pushLean(cartWithLogo(30));
+  loop.runUntilIdle();
+  EXPECT_EQ(gated.commits.size(), 1u) << "nothing starts before the first write has landed";
+
+  gated.land(0, true);
+  ASSERT_TRUE(loop.runUntil([&] { return gated.commits.size() == 2; }, 10s));
+  EXPECT_EQ(gated.totalOf(1), 30) << "the waiting push was replaced by the newest";
+  loop.advance(800ms);
+  EXPECT_EQ(bridge.current(), cartWithLogo(30)) << "the stored older push is not taken back";
+
+  gated.land(1, true);
+  loop.runUntilIdle();
+  EXPECT_EQ(gated.commits.size(), 2u);
+  EXPECT_EQ(storedTotal(gated.getString(kSnapshotKey)), 30);
+  loop.advance(800ms);
+  EXPECT_EQ(told, (std::vector<double>{10, 20, 30}));
+  LocalCustomerDisplayBridge reader(gated, fence.fence, loop, clock, logger, channels);
+  EXPECT_EQ(reader.current(), cartWithLogo(30));
+  EXPECT_TRUE(logger.lines().empty());
+}
+
+// A refused write is logged; what the store kept is not taken back, and the
+// next push is written.
+TEST_F(BridgeTest, ARefusedPictureWriteLeavesTheChainGoing) {
+  GatedPreferences gated;
+  LocalCustomerDisplayBridge bridge(gated, fence.fence, loop, clock, logger, channels);
+  bridge.pushLean(cartWithLogo(10));
+  ASSERT_TRUE(loop.runUntil([&] { return gated.commits.size() == 1; }, 10s));
+  gated.land(0, true);
+  loop.runUntilIdle();
+
+  bridge.pushLean(cartWithLogo(20));
+  ASSERT_TRUE(loop.runUntil([&] { return gated.commits.size() == 2; }, 10s));
+  gated.land(1, false);
+  loop.runUntilIdle();
+  EXPECT_TRUE(logger.contains("customer display persist failed: บันทึกข้อมูลในเครื่องไม่สำเร็จ"));
+  loop.advance(1600ms);
+  EXPECT_EQ(bridge.current(), cartWithLogo(20)) << "the older stored push stays unshown";
+
+  bridge.pushLean(cartWithLogo(30));
+  ASSERT_TRUE(loop.runUntil([&] { return gated.commits.size() == 3; }, 10s));
+  gated.land(2, true);
+  loop.runUntilIdle();
+  EXPECT_EQ(storedTotal(gated.getString(kSnapshotKey)), 30);
 }
 
 }  // namespace
