@@ -215,10 +215,34 @@ Future<void> CatalogContributionStore::runFlush() {
 }
 
 void CatalogContributionStore::writeSent() {
-  // A failed write only costs a resend, which finds the document and writes nothing.
-  parts_.preferences.setStringList(pref_keys::kCatalogContributionsSent, sentOrder_);
   sentDirty_ = false;
   sentWrittenAt_ = parts_.scheduler.now();
+  if (sentCommitting_) {
+    sentCommitAgain_ = true;
+    return;
+  }
+  commitSent();
+}
+
+// A synced commit on the loop would wait on the disk: the store commits on
+// its worker. A failed write only costs a resend, which finds the document
+// and writes nothing; the list is written again with the next send.
+Future<void> CatalogContributionStore::commitSent() {
+  sentCommitting_ = true;
+  do {
+    sentCommitAgain_ = false;
+    bool stored = false;
+    try {
+      std::vector<std::pair<std::string, PreferenceValue>> entries;
+      entries.emplace_back(pref_keys::kCatalogContributionsSent, sentOrder_);
+      Future<bool> committing = parts_.preferences.commitValues(parts_.scheduler, std::move(entries), {});
+      stored = co_await committing;
+    } catch (const std::exception& error) {
+      parts_.logger.debug(std::string("catalog contributions: sent list not stored: ") + error.what());
+    }
+    if (!stored) sentDirty_ = true;
+  } while (sentCommitAgain_);
+  sentCommitting_ = false;
 }
 
 Future<void> CatalogContributionStore::sendCentralSubmission(CentralSubmission submission) {

@@ -76,6 +76,7 @@ class CatalogContributionStore {
   Future<void> runFlush();
   void store(CatalogContribution contribution);
   void writeSent();
+  Future<void> commitSent();
   void notify() { revision_.update([](int64_t r) { return r + 1; }); }
 
   CatalogContributionStoreParts parts_;
@@ -88,6 +89,10 @@ class CatalogContributionStore {
   std::unordered_set<std::string> sent_;
   bool sentDirty_ = false;
   std::optional<std::chrono::milliseconds> sentWrittenAt_;
+  // One sent-list commit at a time, the next taking the list as it is then,
+  // so an older list never lands over a newer one.
+  bool sentCommitting_ = false;
+  bool sentCommitAgain_ = false;
   std::optional<Future<void>> hydration_;
   StateHolder<int64_t> revision_{0};
 };

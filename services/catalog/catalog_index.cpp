@@ -1,5 +1,7 @@
 #include "services/catalog/catalog_index.hpp"
 
+#include <atomic>
+
 #include <algorithm>
 
 #include "domain/models/record_text.hpp"
@@ -104,7 +106,14 @@ void CatalogIndex::remove(const std::string& productId) {
   dropProductSlot(slot);
 }
 
+uint64_t CatalogIndex::newLayout() {
+  // Indexes are also built on workers.
+  static std::atomic<uint64_t> next{0};
+  return ++next;
+}
+
 void CatalogIndex::dropProductSlot(uint32_t slot) {
+  layout_ = newLayout();
   productSlots_[slot] = nullptr;
   ++droppedProductSlots_;
   renumberWhenSparse(productSlots_, droppedProductSlots_, productGrams_,
@@ -136,6 +145,7 @@ void CatalogIndex::replaceAll(const std::vector<Product>& products) {
   byId_.clear();
   idByBarcode_.clear();
   idsByCategory_.clear();
+  layout_ = newLayout();
   productSlots_.clear();
   barcodeSlots_.clear();
   droppedProductSlots_ = 0;

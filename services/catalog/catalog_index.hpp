@@ -72,6 +72,17 @@ class CatalogIndex {
   }
   size_t length() const { return byId_.size(); }
 
+  // The products by place, for a walk a turn at a time: while `layout()`
+  // holds, each place keeps its product (or stays empty) and new products
+  // take places after the last, in the order products() gives them. It
+  // changes when a product leaves its place or the whole index is replaced.
+  size_t placeCount() const { return productSlots_.size(); }
+  const Product* atPlace(size_t place) const {
+    const Indexed* indexed = productSlots_[place];
+    return indexed ? &indexed->product : nullptr;
+  }
+  uint64_t layout() const { return layout_; }
+
   // The barcode with leading zeros dropped ("0" when only zeros), of an
   // already trimmed code; a view into it.
   static std::string_view normalizeBarcode(std::string_view trimmed);
@@ -110,6 +121,9 @@ class CatalogIndex {
   std::vector<Indexed*> productSlots_;
   std::vector<BarcodeEntry*> barcodeSlots_;
   size_t droppedProductSlots_ = 0;
+  // Unique across indexes, so one moved in over another shows as a change.
+  static uint64_t newLayout();
+  uint64_t layout_ = newLayout();
   size_t droppedBarcodeSlots_ = 0;
   TrigramIndex productGrams_;
   TrigramIndex barcodeGrams_;

@@ -22,6 +22,9 @@ namespace {
 // up one by one, far too slow for a shop's tens of thousands of barcodes.
 using OriginJson = nlohmann::json;
 
+// A walk over cold memory: a short slice leaves room for a page fault.
+constexpr std::chrono::milliseconds kIdSlice{4};
+
 // Origin records above this many characters are read and written off the loop.
 constexpr size_t kLoopOriginChars = 200000;
 
@@ -61,13 +64,31 @@ bool CentralImages::stillFor(const Screen& screen, const std::string& storeId) c
   return screenPresent(screen) && sessionShop() == storeId;
 }
 
-// Listing the ids walks the whole index: on a turn of its own, the walk over
-// them starting on the next.
+// Listing the ids walks the whole index, cold in the cache: a slice a turn,
+// over the products as they stood when it began. A product leaving its place
+// meanwhile starts the list again. The walk over them starts on the next turn.
 Future<std::shared_ptr<const ProductIdList>> CentralImages::listProductIds() {
-  co_await nextLoopTurn(parts_.scheduler);
-  auto ids = std::make_shared<const ProductIdList>(parts_.catalog.catalogIndexProvider());
-  co_await nextLoopTurn(parts_.scheduler);
-  co_return ids;
+  const CatalogIndex& index = parts_.catalog.catalogIndexProvider();
+  for (;;) {
+    co_await nextLoopTurn(parts_.scheduler);
+    const uint64_t layout = index.layout();
+    const size_t count = index.placeCount();
+    auto ids = std::make_shared<ProductIdList>();
+    ids->reserve(count);
+    LoopSlice slice(parts_.scheduler, kIdSlice);
+    bool moved = false;
+    for (size_t place = 0; place < count; ++place) {
+      if (slice.spent()) {
+        co_await slice.yield();
+        moved = index.layout() != layout;
+        if (moved) break;
+      }
+      if (const Product* product = index.atPlace(place)) ids->add(product->id);
+    }
+    if (moved) continue;
+    co_await nextLoopTurn(parts_.scheduler);
+    co_return ids;
+  }
 }
 
 Future<AutoImageSyncResult> CentralImages::autoSyncCentralImages(Screen screen,

@@ -7,6 +7,7 @@
 #include "platform/codec/data_url.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/time/format_error.hpp"
+#include "services/catalog/central_submission.hpp"
 #include "services/sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
@@ -17,16 +18,6 @@ constexpr size_t kMaxProductIdChars = 200;
 constexpr int kThumbnailSide = 128;
 constexpr int kThumbnailBytes = 3072;
 constexpr std::array<std::string_view, 3> kMediaTypes = {"image/jpeg", "image/png", "image/webp"};
-
-// Characters as the shop's other devices count them: UTF-16 code units.
-size_t utf16Length(std::string_view text) {
-  size_t units = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++units;
-    if ((c & 0xF8) == 0xF0) ++units;
-  }
-  return units;
-}
 
 std::string textAt(const ProductPatch& json, const char* key) {
   auto found = json.find(key);

@@ -14,6 +14,7 @@ namespace tamberlo {
 // copying 100,000 ids as a string each would cost the loop about 12 ms.
 class ProductIdList {
  public:
+  ProductIdList() = default;
   explicit ProductIdList(const CatalogIndex& index) {
     // One pass: the walk over the index's nodes is the cost.
     ends_.reserve(index.length());
@@ -21,6 +22,12 @@ class ProductIdList {
       text_ += product.id;
       ends_.push_back(text_.size());
     }
+  }
+
+  void reserve(size_t count) { ends_.reserve(count); }
+  void add(std::string_view id) {
+    text_ += id;
+    ends_.push_back(text_.size());
   }
 
   class Iterator {

@@ -4,8 +4,10 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
+#include "platform/async/background_work.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "tests/support/cloud_documents.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/worker_wait.hpp"
@@ -33,7 +35,7 @@ struct ContributionWorld : testing::CloudSyncWorld {
   ContributionWorld() { reopen(); }
 
   CatalogContributionStore& reopen() {
-    store = std::make_unique<CatalogContributionStore>(CatalogContributionStoreParts{.preferences = prefs,
+    store = std::make_unique<CatalogContributionStore>(CatalogContributionStoreParts{.preferences = storeOn ? *storeOn : prefs,
                                                                                      .documents = till.client.documents(),
                                                                                      .scope = till.scope,
                                                                                      .fence = till.fence,
@@ -59,8 +61,13 @@ struct ContributionWorld : testing::CloudSyncWorld {
   }
 
   MemoryPreferences prefs;
+  Preferences* storeOn = nullptr;
   std::unique_ptr<CatalogContributionStore> store;
 };
+
+std::string submissionIdOf(const CatalogContribution& contribution) {
+  return centralSubmissionId(*centralSubmission(contribution));
+}
 
 TEST(CentralSubmission, CutsTrimsAndRefusesAsTheCatalogueAccepts) {
   struct Case {
@@ -210,6 +217,57 @@ TEST(CatalogContributionStore, RequestsDuringAFlushAreServedByTheFlushAfterIt) {
   ASSERT_TRUE(testing::advanceUntilDone(w.loop, second));
   w.loop.advance(60s);
   EXPECT_EQ(w.submissions(), 2u);
+}
+
+// A refused write of the sent list keeps what this run sent and is made
+// good by the next write: after a restart nothing is sent twice.
+TEST(CatalogContributionStore, ARefusedSentListWriteIsMadeGoodByTheNextOne) {
+  ContributionWorld w;
+  w.prefs.failWrites(true);
+  w.done(w.store->upsert(contributionOf("8850001", "หนึ่ง")));
+  EXPECT_EQ(w.submissions(), 1u);
+  EXPECT_TRUE(w.store->sent(submissionIdOf(contributionOf("8850001", "หนึ่ง"))));
+  EXPECT_FALSE(w.prefs.containsKey(pref_keys::kCatalogContributionsSent));
+
+  w.prefs.failWrites(false);
+  w.done(w.store->upsert(contributionOf("8850002", "สอง")));
+  const int64_t writes = w.till.client.usage().writes;
+  EXPECT_EQ(w.prefs.getStringList(pref_keys::kCatalogContributionsSent),
+            (std::vector<std::string>{submissionIdOf(contributionOf("8850001", "หนึ่ง")),
+                                      submissionIdOf(contributionOf("8850002", "สอง"))}));
+  CatalogContributionStore& reopened = w.reopen();
+  EXPECT_TRUE(reopened.sent(submissionIdOf(contributionOf("8850002", "สอง"))));
+  EXPECT_EQ(w.till.client.usage().writes, writes);
+}
+
+// The file's worker commits the sent list while the flush goes on sending:
+// of the lists written one after another, the file keeps the last, whole.
+TEST(CatalogContributionStore, TheFileKeepsTheLatestSentListOfALongFlush) {
+  ContributionWorld w;
+  SqlitePreferences file((w.temp.path() / "prefs.sqlite").string(), w.logger);
+  w.storeOn = &file;
+  w.reopen();
+  w.till.client.faults().setDelay(300ms);
+  std::vector<CatalogContribution> rows;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 30; ++i) {
+    rows.push_back(contributionOf("88500" + std::to_string(10 + i), "สินค้า " + std::to_string(i)));
+    ids.push_back(submissionIdOf(rows.back()));
+  }
+  Future<void> queued = w.store->upsertAll(rows);
+  ASSERT_TRUE(testing::advanceUntil(w.loop, [&] {
+    return queued.isDone() && w.store->sent(ids.back()) &&
+           file.getStringList(pref_keys::kCatalogContributionsSent).value_or(std::vector<std::string>()).size() ==
+               ids.size();
+  }));
+  EXPECT_EQ(w.submissions(), ids.size());
+  // The last commit's answer reaches the store before it goes.
+  waitForBackgroundWork(&w.loop);
+  w.loop.advance(1s);
+  w.store.reset();
+
+  SqlitePreferences reopened((w.temp.path() / "prefs.sqlite").string(), w.logger);
+  EXPECT_EQ(reopened.getStringList(pref_keys::kCatalogContributionsSent), ids);
 }
 
 }  // namespace

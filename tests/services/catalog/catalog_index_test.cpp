@@ -228,5 +228,45 @@ TEST(CatalogIndexSearchLimitTest, DigitQueryTakesBarcodesInKeyOrderUpToTheLimit)
   EXPECT_EQ(shortQuery.back().id, "p_name_only");
 }
 
+// A walk by place meets the products in the order products() gives them;
+// the layout holds while every product keeps its place, and changes when
+// one leaves it or another index is moved in.
+TEST(CatalogIndexTest, PlacesFollowTheProductsWhileTheLayoutHolds) {
+  const auto byPlace = [](const CatalogIndex& index) {
+    std::vector<std::string> ids;
+    for (size_t place = 0; place < index.placeCount(); ++place) {
+      if (const Product* p = index.atPlace(place)) ids.push_back(p->id);
+    }
+    return ids;
+  };
+  const auto inOrder = [](const CatalogIndex& index) {
+    std::vector<std::string> ids;
+    for (const Product& p : index.products()) ids.push_back(p.id);
+    return ids;
+  };
+  CatalogIndex index;
+  index.replaceAll({item("a", "หนึ่ง"), item("b", "สอง"), item("c", "สาม")});
+  const uint64_t layout = index.layout();
+  index.upsert(item("b", "สองใหม่"));
+  index.upsert(item("d", "สี่"));
+  EXPECT_EQ(index.layout(), layout);
+  EXPECT_EQ(byPlace(index), (std::vector<std::string>{"a", "b", "c", "d"}));
+
+  index.remove("a");
+  EXPECT_NE(index.layout(), layout);
+  index.upsert(item("a", "หนึ่งอีก"));
+  EXPECT_EQ(byPlace(index), inOrder(index));
+
+  uint64_t before = index.layout();
+  index.replaceAll({item("x", "ใหม่")});
+  EXPECT_NE(index.layout(), before);
+  before = index.layout();
+  CatalogIndex built = index.withoutProducts();
+  built.replaceAll({item("y", "อื่น")});
+  index = std::move(built);
+  EXPECT_NE(index.layout(), before);
+  EXPECT_EQ(byPlace(index), std::vector<std::string>{"y"});
+}
+
 }  // namespace
 }  // namespace tamberlo
