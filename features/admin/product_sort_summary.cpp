@@ -11,7 +11,7 @@ namespace tamberlo {
 
 namespace {
 
-constexpr int kGap = 4;
+constexpr int kArrowGap = 4;
 
 }  // namespace
 
@@ -34,7 +34,7 @@ int ProductSortSummary::arrowSide() const { return fontMetrics().height() * 3 / 
 QSize ProductSortSummary::sizeHint() const {
   const QFontMetrics metrics = fontMetrics();
   const QMargins m = contentsMargins();
-  const int width = metrics.horizontalAdvance(before_) + metrics.horizontalAdvance(after_) + arrowSide() + 2 * kGap;
+  const int width = metrics.horizontalAdvance(before_) + metrics.horizontalAdvance(after_) + arrowSide() + 2 * kArrowGap;
   return {width + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
 }
 
@@ -53,10 +53,10 @@ void ProductSortSummary::paintEvent(QPaintEvent*) {
   int x = area.left();
   painter.drawText(QRect(x, area.top(), area.width(), area.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(before_, Qt::ElideRight, area.width()));
-  x += metrics.horizontalAdvance(before_) + kGap;
+  x += metrics.horizontalAdvance(before_) + kArrowGap;
   if (x + side > area.right()) return;
   paintGlyph(painter, PosGlyph::arrowForward, QRectF(x, area.top() + (area.height() - side) / 2.0, side, side), ink);
-  x += side + kGap;
+  x += side + kArrowGap;
   const int rest = area.right() + 1 - x;
   if (rest <= 0) return;
   painter.drawText(QRect(x, area.top(), rest, area.height()), Qt::AlignLeft | Qt::AlignVCenter,

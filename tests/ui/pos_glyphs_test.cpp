@@ -64,6 +64,7 @@ TEST(PosGlyphsTest, EachIconDrawsInItsColourInsideItsBoxAndNoTwoAlike) {
 TEST(PosGlyphsTest, AChipTakesAnIconLaterAndGivesItsRoomBackWithout) {
   testing::testApplication();
   PosChip chip("ชื่อ");
+  chip.show();
   const int plain = chip.sizeHint().width();
   chip.resize(chip.sizeHint());
   const int labelLeft = chip.label()->geometry().left();
