@@ -133,7 +133,15 @@ struct ListWorld : ListApplication {
     while (navigator->depth() > 0) navigator->remove(navigator->top());
     settle();
   }
-  void settle() { bench::settlePage(loop); }
+  // Runs what is due, then Qt's layout, polish and paint as one timed turn:
+  // what a page builds over posted turns is drawn in a turn of its own.
+  void settle() {
+    loop.runUntilIdle();
+    loop.measure([] {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    });
+  }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
   void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(20), std::chrono::milliseconds(20)); }
   ProductEditServices editServices() {
@@ -325,6 +333,7 @@ TAMBERLO_LIST_CPU("category");
 TAMBERLO_LIST_CPU("sort flip");
 TAMBERLO_LIST_CPU("scroll to end");
 TAMBERLO_LIST_CPU("editor save");
+TAMBERLO_LIST_CPU("editor open");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: editor save wall, 100,000 patches",
                       .counter = "wall_ms editor save", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductSave10kPatches/iterations:1", .label = "editor save wall, 10,000 patches",

@@ -51,7 +51,20 @@ int PosChip::heightForWidth(int width) const {
   return std::max(kMinHeight, label_->heightForWidth(textWidth) + 2 * kPadY);
 }
 
-void PosChip::resizeEvent(QResizeEvent*) {
+void PosChip::setGlyph(std::optional<PosGlyph> icon) {
+  if (icon == icon_) return;
+  const bool spaceChanged = icon.has_value() != icon_.has_value();
+  icon_ = icon;
+  if (spaceChanged) {
+    placeLabel();
+    updateGeometry();
+  }
+  update();
+}
+
+void PosChip::resizeEvent(QResizeEvent*) { placeLabel(); }
+
+void PosChip::placeLabel() {
   const int x = kPadX + iconSpace();
   label_->setGeometry(x, kPadY, std::max(0, width() - x - kPadX), height() - 2 * kPadY);
 }

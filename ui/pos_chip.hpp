@@ -19,6 +19,9 @@ class PosChip : public QAbstractButton {
           int maxLines = 0, QWidget* parent = nullptr);
 
   ElidedLabel* label() const { return label_; }
+  std::optional<PosGlyph> glyph() const { return icon_; }
+  // Another icon (or none) in front of the label; the chip's size follows.
+  void setGlyph(std::optional<PosGlyph> icon);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -30,6 +33,7 @@ class PosChip : public QAbstractButton {
 
  private:
   int iconSpace() const;
+  void placeLabel();
 
   std::optional<PosGlyph> icon_;
   QColor iconColor_;

@@ -39,6 +39,18 @@ void storefrontShape(QPainter& p, bool filled, const QColor& color) {
   if (filled) p.fillRect(door, color); else p.drawRect(door);
 }
 
+// A four-pointed star around `centre`, its points `reach` away.
+QPainterPath sparklePath(const QPointF& centre, double reach) {
+  const double waist = reach * 0.12;
+  QPainterPath star;
+  star.moveTo(centre.x(), centre.y() - reach);
+  star.quadTo(centre.x() + waist, centre.y() - waist, centre.x() + reach, centre.y());
+  star.quadTo(centre.x() + waist, centre.y() + waist, centre.x(), centre.y() + reach);
+  star.quadTo(centre.x() - waist, centre.y() + waist, centre.x() - reach, centre.y());
+  star.quadTo(centre.x() - waist, centre.y() - waist, centre.x(), centre.y() - reach);
+  return star;
+}
+
 void drawGlyph(QPainter& p, PosGlyph glyph, const QColor& color) {
   switch (glyph) {
     case PosGlyph::arrowBack:
@@ -163,6 +175,66 @@ void drawGlyph(QPainter& p, PosGlyph glyph, const QColor& color) {
       p.drawRoundedRect(QRectF(4, 4, 16, 16), 2, 2);
       p.drawRect(QRectF(8, 4, 7, 5));
       p.drawEllipse(QPointF(12, 14.5), 2.5, 2.5);
+      break;
+    case PosGlyph::arrowUpward:
+      polyline(p, {{12, 20}, {12, 4.5}});
+      polyline(p, {{5.5, 11}, {12, 4.5}, {18.5, 11}});
+      break;
+    case PosGlyph::arrowDownward:
+      polyline(p, {{12, 4}, {12, 19.5}});
+      polyline(p, {{5.5, 13}, {12, 19.5}, {18.5, 13}});
+      break;
+    case PosGlyph::arrowForward:
+      polyline(p, {{4, 12}, {19.5, 12}});
+      polyline(p, {{13, 5.5}, {19.5, 12}, {13, 18.5}});
+      break;
+    case PosGlyph::bin:
+      polyline(p, {{4, 6.5}, {20, 6.5}});
+      polyline(p, {{9, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {15, 6.5}});
+      polyline(p, {{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}});
+      polyline(p, {{10, 10}, {10, 17}});
+      polyline(p, {{14, 10}, {14, 17}});
+      break;
+    case PosGlyph::sparkle:
+      p.fillPath(sparklePath(QPointF(10, 13), 8), color);
+      p.fillPath(sparklePath(QPointF(18.5, 5.5), 3.5), color);
+      break;
+    case PosGlyph::schedule:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      polyline(p, {{12, 7}, {12, 12}, {16, 14}});
+      break;
+    case PosGlyph::sortByAlpha:
+      polyline(p, {{3, 15}, {6.5, 5}, {10, 15}});
+      polyline(p, {{4.3, 11.5}, {8.7, 11.5}});
+      polyline(p, {{13, 5}, {20, 5}, {13, 15}, {20, 15}});
+      polyline(p, {{7, 19.5}, {17, 19.5}});
+      break;
+    case PosGlyph::payments:
+      p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 2, 2);
+      p.drawEllipse(QPointF(12, 12), 2.6, 2.6);
+      polyline(p, {{6, 9.5}, {6, 14.5}});
+      polyline(p, {{18, 9.5}, {18, 14.5}});
+      break;
+    case PosGlyph::sell: {
+      QPainterPath tag;
+      tag.moveTo(3, 12);
+      tag.lineTo(11, 4);
+      tag.lineTo(20, 4);
+      tag.lineTo(20, 13);
+      tag.lineTo(12, 21);
+      tag.closeSubpath();
+      p.drawPath(tag);
+      p.drawEllipse(QPointF(16, 8), 1.5, 1.5);
+      break;
+    }
+    case PosGlyph::inventory:
+      p.drawRect(QRectF(4, 9, 16, 11));
+      polyline(p, {{3, 5}, {21, 5}, {21, 9}, {3, 9}, {3, 5}});
+      polyline(p, {{10, 13}, {14, 13}});
+      break;
+    case PosGlyph::ruler:
+      p.drawRoundedRect(QRectF(2.5, 8, 19, 8), 1.5, 1.5);
+      for (double x : {6.5, 10.5, 14.5, 18.5}) polyline(p, {{x, 8}, {x, x == 10.5 || x == 18.5 ? 13.0 : 11.0}});
       break;
   }
 }

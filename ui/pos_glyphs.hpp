@@ -14,6 +14,7 @@ enum class PosGlyph {
   arrowBack, close, check, calendar, dateRange, expandMore, cropSquare, fullImage,
   openInNew, copy, adminPanel, storefront, storefrontOutline, flask, save, privacy, lock,
   cart, search, scanner, download,
+  arrowUpward, arrowDownward, arrowForward, bin, sparkle, schedule, sortByAlpha, payments, sell, inventory, ruler,
 };
 
 void paintGlyph(QPainter& painter, PosGlyph glyph, const QRectF& box, const QColor& color);

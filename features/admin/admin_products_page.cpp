@@ -18,6 +18,7 @@
 #include "features/admin/product_import.hpp"
 #include "features/admin/product_list_model.hpp"
 #include "features/admin/product_page_kit.hpp"
+#include "features/admin/product_sort_summary.hpp"
 #include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
@@ -51,6 +52,18 @@ QPushButton* productsToolButton(const QString& text, const char* name, const cha
   button->setObjectName(name);
   button->setMinimumHeight(40);
   return button;
+}
+
+PosGlyph sortIcon(ProductSort sort) {
+  switch (sort) {
+    case ProductSort::updatedAt: return PosGlyph::schedule;
+    case ProductSort::name: return PosGlyph::sortByAlpha;
+    case ProductSort::cost: return PosGlyph::payments;
+    case ProductSort::price: return PosGlyph::sell;
+    case ProductSort::stock: return PosGlyph::inventory;
+    case ProductSort::unit: return PosGlyph::ruler;
+  }
+  return PosGlyph::schedule;
 }
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
@@ -135,7 +148,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   chips->setContentsMargins(16, 4, 16, 4);
   chips->setSpacing(8);
   for (ProductSort sort : kProductSorts) {
-    auto* chip = new PosChip(QString::fromUtf8(productSortLabel(sort)));
+    auto* chip = new PosChip(QString::fromUtf8(productSortLabel(sort)), sortIcon(sort));
     chip->setObjectName(QString("product_sort_%1").arg(int(sort)));
     chip->setCheckable(true);
     // Full width each: the row scrolls rather than squeezing its chips.
@@ -148,8 +161,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   chipScroll->setWidget(chipBox);
   column->addWidget(chipScroll);
 
-  summary_ = productLabel("", 13, pos_colors::kSlate, 600);
-  summary_->setObjectName("product_summary");
+  summary_ = new ProductSortSummary;
   summary_->setContentsMargins(16, 0, 16, 0);
   column->addWidget(summary_);
 
@@ -293,8 +305,7 @@ void AdminProductsPage::showRows(std::vector<uint32_t> rows) {
 }
 
 void AdminProductsPage::showSummary(size_t count) {
-  summary_->setText(qs("เรียง: " + std::string(productSortLabel(query_.sort)) + " · " +
-                       (query_.ascending ? "น้อย → มาก" : "มาก → น้อย") + " · " + std::to_string(count) + " รายการ"));
+  summary_->showSort(productSortLabel(query_.sort), query_.ascending, count);
 }
 
 QString AdminProductsPage::summaryText() const { return summary_->text(); }
@@ -316,10 +327,8 @@ void AdminProductsPage::refreshChips() {
   for (size_t i = 0; i < sortChips_.size(); ++i) {
     const bool current = kProductSorts[i] == query_.sort;
     sortChips_[i]->setChecked(current);
-    QString label = QString::fromUtf8(productSortLabel(kProductSorts[i]));
-    if (current) label = (query_.ascending ? "↑ " : "↓ ") + label;
-    sortChips_[i]->label()->setText(label);
-    sortChips_[i]->updateGeometry();
+    sortChips_[i]->setGlyph(current ? (query_.ascending ? PosGlyph::arrowUpward : PosGlyph::arrowDownward)
+                                    : sortIcon(kProductSorts[i]));
   }
 }
 

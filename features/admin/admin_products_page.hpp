@@ -24,6 +24,7 @@ class HttpClient;
 class PosChip;
 class ProductListModel;
 class ProductListView;
+class ProductSortSummary;
 class ProductThumbs;
 class Scheduler;
 class ShopProductPatchStore;
@@ -52,7 +53,7 @@ class AdminProductsPage : public PosWorkspace {
   Q_OBJECT
 
  public:
-  static constexpr size_t kTakenPerTurn = 2000;
+  static constexpr size_t kTakenPerTurn = 1000;
   // Shown at once on a large catalogue, before the whole is kept.
   static constexpr size_t kFirstRows = 40;
 
@@ -111,7 +112,7 @@ class AdminProductsPage : public PosWorkspace {
   QToolButton* scan_;
   QComboBox* category_;
   std::vector<PosChip*> sortChips_;
-  QLabel* summary_;
+  ProductSortSummary* summary_;
   QStackedWidget* stack_;
   QLabel* empty_;
   ProductListModel* model_;

@@ -26,9 +26,11 @@
 #include "core/shell_errors.hpp"
 #include "ui/period_picker_dialogs.hpp"
 #include "ui/pos_buttons.hpp"
+#include "ui/pos_card.hpp"
 #include "ui/pos_chip.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
+#include "ui/pos_glyphs.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_notice.hpp"
 #include "ui/pos_notice_messenger.hpp"
@@ -45,6 +47,7 @@ namespace tamberlo {
 namespace {
 
 constexpr double kPriceChangeTolerance = 0.0001;
+const QColor kDeleteRed = QColor::fromRgb(0xB42318);
 
 std::string messageOf(const std::exception_ptr& error) {
   try {
@@ -58,10 +61,10 @@ std::string messageOf(const std::exception_ptr& error) {
 
 QString thaiExpiryDay(const DateTime& date) { return qs(InventoryAlerts::thaiDay(date)); }
 
+// Painted, not styled: a style sheet on a card restyles every field in it.
 QFrame* editCard() {
-  auto* card = new QFrame;
+  auto* card = new PosCard(pos_colors::kWhite, pos_colors::kLine, 14);
   card->setObjectName("product_edit_card");
-  card->setStyleSheet("#product_edit_card{background:#FFFFFF;border:1px solid #DCE2EB;border-radius:14px;}");
   return card;
 }
 
@@ -80,11 +83,6 @@ ProductEditPage::ProductEditPage(ProductEditServices services, std::optional<Pro
       form_(ProductEditForm::of(product_, product_ ? services_.hub.stockLedgerProvider().of(product_->id) : 0)) {
   setObjectName("ProductEditPage");
   setBackground(pos_colors::color(pos_colors::kPage));
-  photoCard_ = new ProductPhotoCard(services_.pictures, {.camera = [this] { pickPhoto(true); },
-                                                        .gallery = [this] { pickPhoto(false); },
-                                                        .crop = [this] { cropPhoto(); },
-                                                        .remove = [this] { removePhoto(); }});
-  fields_ = buildFields();
   auto* scroll = new QScrollArea;
   scroll->setObjectName("product_edit_scroll");
   scroll->setWidgetResizable(true);
@@ -93,8 +91,6 @@ ProductEditPage::ProductEditPage(ProductEditServices services, std::optional<Pro
   columns_ = new QBoxLayout(QBoxLayout::TopToBottom, scrolled);
   columns_->setContentsMargins(16, 16, 16, 24);
   columns_->setSpacing(16);
-  columns_->addWidget(photoCard_, 0);
-  columns_->addWidget(fields_, 0);
   scroll->setWidget(scrolled);
   // Wide, the photo stays on the left while the fields scroll.
   photoSide_ = new QWidget;
@@ -107,7 +103,50 @@ ProductEditPage::ProductEditPage(ProductEditServices services, std::optional<Pro
   outer->addWidget(photoSide_, 4);
   outer->addWidget(scroll, 6);
   setBottomBar(buildBottomBar());
+  refresh();
+  // The form comes in two more turns, into a page already on screen: built
+  // whole here it is styled again when pushed, and one turn lays out and
+  // styles all of it.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive] {
+    if (!alive.lock()) return;
+    buildUpper();
+    services_.scheduler.post([this, alive] {
+      if (alive.lock()) buildLower();
+    });
+  });
+}
+
+void ProductEditPage::buildUpper() {
+  photoCard_ = new ProductPhotoCard(services_.pictures, {.camera = [this] { pickPhoto(true); },
+                                                        .gallery = [this] { pickPhoto(false); },
+                                                        .crop = [this] { cropPhoto(); },
+                                                        .remove = [this] { removePhoto(); }});
+  fields_ = buildFields();
+  columns_->addWidget(fields_, 0);
+  placePhoto();
   photoCard_->setPhoto(form_.photo, photoBytes_);
+  refresh();
+}
+
+void ProductEditPage::buildLower() {
+  unit_ = textField("product_unit", "หน่วยสินค้า", "เช่น ชิ้น / แพ็ค / ขวด", &ProductEditForm::unit, fieldColumn_,
+                    "พิมพ์เองได้ หรือกดเลือกด้านล่าง");
+  fieldColumn_->addWidget(buildUnitChips());
+  category_ = textField("product_category", "หมวดหมู่สินค้า", "หมวดหมู่สินค้า", &ProductEditForm::category,
+                        fieldColumn_, "พิมพ์ชื่อใหม่ได้ ถ้ายังไม่มีจะสร้างให้อัตโนมัติ");
+  categoryNames_ = new QStringListModel(this);
+  categoryCompleter_ = new QCompleter(categoryNames_, this);
+  categoryCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
+  categoryCompleter_->setFilterMode(Qt::MatchContains);
+  category_->setCompleter(categoryCompleter_);
+  // An empty field offers every name.
+  category_->installEventFilter(this);
+  source_ = textField("product_source", "ที่มาของสินค้า", "เช่น รับจากแม็คโคร / ตลาดไท", &ProductEditForm::source,
+                      fieldColumn_);
+  fieldColumn_->addSpacing(6);
+  fieldColumn_->addWidget(buildToggles());
+  built_ = true;
   refresh();
 }
 
@@ -135,20 +174,24 @@ QLineEdit* ProductEditPage::textField(const char* name, const QString& label, co
 QWidget* ProductEditPage::buildFields() {
   auto* card = editCard();
   auto* column = new QVBoxLayout(card);
+  fieldColumn_ = column;
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(6);
   barcode_ = textField("product_barcode", "บาร์โค้ด", "บาร์โค้ด", &ProductEditForm::barcode, column);
-  generate_ = makePosButton(PosButtonKind::outlined, "✦ สร้างบาร์โค้ดอัตโนมัติ");
+  generate_ = makePosButton(PosButtonKind::outlined, "สร้างบาร์โค้ดอัตโนมัติ");
+  generate_->setIcon(glyphIcon(PosGlyph::sparkle, pos_colors::color(pos_colors::kBrand), 18));
   generate_->setObjectName("generate_product_barcode");
   generate_->setMinimumHeight(44);
   connect(generate_, &QPushButton::clicked, this, [this] { generateBarcode(); });
   column->addWidget(generate_);
   auto* tools = new QHBoxLayout;
   auto* scan = makePosButton(PosButtonKind::outlined, "สแกน");
+  scan->setIcon(glyphIcon(PosGlyph::scanner, pos_colors::color(pos_colors::kBrand), 18));
   scan->setObjectName("product_scan_barcode");
   scan->setMinimumHeight(44);
   connect(scan, &QPushButton::clicked, this, [this] { scanBarcode(); });
   auto* lookup = makePosButton(PosButtonKind::outlined, "ค้นหาข้อมูลสินค้า");
+  lookup->setIcon(glyphIcon(PosGlyph::search, pos_colors::color(pos_colors::kBrand), 18));
   lookup->setObjectName("product_lookup_info");
   lookup->setMinimumHeight(44);
   connect(lookup, &QPushButton::clicked, this, [this] { lookupProductInfo(); });
@@ -172,21 +215,6 @@ QWidget* ProductEditPage::buildFields() {
   stock_ = textField("product_stock", "สต็อก", "0", &ProductEditForm::stock, column);
   makeDecimalField(stock_);
   column->addWidget(buildExpiryBox());
-  unit_ = textField("product_unit", "หน่วยสินค้า", "เช่น ชิ้น / แพ็ค / ขวด", &ProductEditForm::unit, column,
-                    "พิมพ์เองได้ หรือกดเลือกด้านล่าง");
-  column->addWidget(buildUnitChips());
-  category_ = textField("product_category", "หมวดหมู่สินค้า", "หมวดหมู่สินค้า", &ProductEditForm::category, column,
-                        "พิมพ์ชื่อใหม่ได้ ถ้ายังไม่มีจะสร้างให้อัตโนมัติ");
-  categoryNames_ = new QStringListModel(this);
-  categoryCompleter_ = new QCompleter(categoryNames_, this);
-  categoryCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
-  categoryCompleter_->setFilterMode(Qt::MatchContains);
-  category_->setCompleter(categoryCompleter_);
-  // An empty field offers every name.
-  category_->installEventFilter(this);
-  source_ = textField("product_source", "ที่มาของสินค้า", "เช่น รับจากแม็คโคร / ตลาดไท", &ProductEditForm::source, column);
-  column->addSpacing(6);
-  column->addWidget(buildToggles());
   return card;
 }
 
@@ -200,10 +228,9 @@ QWidget* ProductEditPage::buildExpiryBox() {
   expiryText_->setObjectName("product_expiry_text");
   texts->addWidget(expiryText_);
   row->addLayout(texts, 1);
-  auto* clear = new QToolButton;
+  auto* clear = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ล้างวันหมดอายุ");
   clear->setObjectName("product_expiry_clear");
-  clear->setText("✕");
-  clear->setToolTip("ล้างวันหมดอายุ");
+  clear->setIconSize(QSize(20, 20));
   clear->setMinimumSize(40, 40);
   connect(clear, &QToolButton::clicked, this, [this] { setExpiry(std::nullopt); });
   expiryClear_ = clear;
@@ -233,9 +260,8 @@ QWidget* ProductEditPage::buildUnitChips() {
 }
 
 QWidget* ProductEditPage::buildTierCard() {
-  auto* card = editCard();
+  auto* card = new PosCard(0xFFFFF8F9, 0xFFF5C2CC, 12);
   card->setObjectName("product_tier_card");
-  card->setStyleSheet("#product_tier_card{background:#FFF8F9;border:1px solid #F5C2CC;border-radius:12px;}");
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(6);
@@ -326,7 +352,8 @@ QWidget* ProductEditPage::buildBottomBar() {
   column->setContentsMargins(16, 8, 16, 12);
   column->setSpacing(8);
   if (product_ && canDelete()) {
-    deleteButton_ = makePosButton(PosButtonKind::outlined, "🗑 ลบสินค้า");
+    deleteButton_ = makePosButton(PosButtonKind::outlined, "ลบสินค้า");
+    deleteButton_->setIcon(glyphIcon(PosGlyph::bin, kDeleteRed, 18));
     deleteButton_->setObjectName("product_delete");
     deleteButton_->setMinimumHeight(44);
     deleteButton_->setStyleSheet("QPushButton{color:#B42318;border-color:#B42318;}");
@@ -346,15 +373,20 @@ void ProductEditPage::resizeEvent(QResizeEvent* event) {
   const bool wide = body()->width() >= kWideFrom;
   if (wide == wide_) return;
   wide_ = wide;
-  if (wide) {
+  placePhoto();
+}
+
+void ProductEditPage::placePhoto() {
+  if (!photoCard_) return;
+  if (wide_) {
     columns_->removeWidget(photoCard_);
     photoSide_->layout()->addWidget(photoCard_);
   } else {
     photoSide_->layout()->removeWidget(photoCard_);
     columns_->insertWidget(0, photoCard_);
   }
-  photoSide_->setVisible(wide);
-  photoCard_->setWide(wide);
+  photoSide_->setVisible(wide_);
+  photoCard_->setWide(wide_);
 }
 
 bool ProductEditPage::eventFilter(QObject* watched, QEvent* event) {
@@ -379,11 +411,25 @@ void ProductEditPage::refreshCategoryNames() {
 }
 
 void ProductEditPage::refresh() {
+  const bool blocked = saving_ || photoBusy_;
+  saveButton_->setEnabled(!blocked);
+  saveButton_->setText(saving_ ? "กำลังบันทึก…" : "บันทึก");
+  if (deleteButton_) deleteButton_->setEnabled(!blocked);
+  if (photoCard_) refreshUpper(blocked);
+  if (built_) refreshLower();
+}
+
+void ProductEditPage::refreshUpper(bool blocked) {
   profit_->follow(form_.cost, form_.price);
-  const QString unit = qs(form_.unit).trimmed();
-  for (size_t i = 0; i < unitChips_.size(); ++i) unitChips_[i]->setChecked(unit == QString::fromUtf8(unitChoices()[i]));
   expiryText_->setText(form_.expiresAt ? thaiExpiryDay(*form_.expiresAt) : "ไม่ระบุ");
   expiryClear_->setVisible(form_.expiresAt.has_value());
+  generate_->setEnabled(!saving_);
+  photoCard_->setBusy(blocked);
+}
+
+void ProductEditPage::refreshLower() {
+  const QString unit = qs(form_.unit).trimmed();
+  for (size_t i = 0; i < unitChips_.size(); ++i) unitChips_[i]->setChecked(unit == QString::fromUtf8(unitChoices()[i]));
   tierCard_->setVisible(form_.enableWholesale);
   promoBox_->setVisible(form_.enablePromo);
   vatNotice_->setVisible(product_ && !product_->hasVat && !product_->vatExempt && !form_.vatChosen);
@@ -392,12 +438,6 @@ void ProductEditPage::refresh() {
     vatToggle_->setChecked(form_.vatExempt);
   }
   refreshTiers();
-  const bool blocked = saving_ || photoBusy_;
-  saveButton_->setEnabled(!blocked);
-  saveButton_->setText(saving_ ? "กำลังบันทึก…" : "บันทึก");
-  if (deleteButton_) deleteButton_->setEnabled(!blocked);
-  generate_->setEnabled(!saving_);
-  photoCard_->setBusy(blocked);
 }
 
 void ProductEditPage::refreshTiers() {
@@ -419,9 +459,9 @@ void ProductEditPage::refreshTiers() {
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(productLabel(qs("ตั้งแต่ " + productNumberText(tier.minQty) + " ชิ้น"), 14, pos_colors::kInk, 700));
     line->addWidget(productLabel(qs("ราคาส่ง " + productNumberText(tier.price) + " / ชิ้น"), 14, pos_colors::kSlate), 1);
-    auto* bin = new QToolButton;
+    auto* bin = makePosIconButton(glyphIcon(PosGlyph::bin, pos_colors::color(pos_colors::kSlate), 20), QString());
     bin->setObjectName("product_tier_remove");
-    bin->setText("🗑");
+    bin->setIconSize(QSize(20, 20));
     connect(bin, &QToolButton::clicked, this, [this, tier] {
       form_.removeTier(tier);
       refresh();
@@ -432,6 +472,11 @@ void ProductEditPage::refreshTiers() {
 }
 
 void ProductEditPage::setTextOf(QLineEdit* field, const std::string& text) { field->setText(qs(text)); }
+
+void ProductEditPage::setFormText(std::string ProductEditForm::*text, QLineEdit* field, const std::string& value) {
+  if (field) setTextOf(field, value);
+  else form_.*text = value;
+}
 
 void ProductEditPage::notice(const QString& text, std::chrono::milliseconds duration) {
   productPageNotice(this, text, duration);
@@ -540,7 +585,7 @@ Future<void> ProductEditPage::runSave() {
     co_return;
   }
   setSaving(true);
-  if (form_.enableWholesale && form_.addTier()) {
+  if (form_.enableWholesale && tierQty_ && form_.addTier()) {
     const QSignalBlocker quietQty(tierQty_), quietPrice(tierPrice_);
     tierQty_->clear();
     tierPrice_->clear();
@@ -749,8 +794,11 @@ Future<void> ProductEditPage::runLookup() {
     co_return;
   }
   if (!trimWhitespace(found->name).empty()) setTextOf(name_, trimWhitespace(found->name));
-  if (!trimWhitespace(found->category).empty()) setTextOf(category_, trimWhitespace(found->category));
-  if (!trimWhitespace(found->unit).empty()) setTextOf(unit_, trimWhitespace(found->unit));
+  // The category and unit fields may still be coming: the form keeps the text for them.
+  if (!trimWhitespace(found->category).empty()) {
+    setFormText(&ProductEditForm::category, category_, trimWhitespace(found->category));
+  }
+  if (!trimWhitespace(found->unit).empty()) setFormText(&ProductEditForm::unit, unit_, trimWhitespace(found->unit));
   if (found->imageUrl && !trimWhitespace(*found->imageUrl).empty()) {
     form_.photo = *found->imageUrl;
     photoBytes_.reset();

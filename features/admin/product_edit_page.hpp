@@ -100,6 +100,9 @@ class ProductEditPage : public PosWorkspace {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void buildUpper();
+  void buildLower();
+  void placePhoto();
   QWidget* buildFields();
   QWidget* buildBottomBar();
   QLineEdit* textField(const char* name, const QString& label, const QString& hint, std::string ProductEditForm::*text,
@@ -112,10 +115,13 @@ class ProductEditPage : public PosWorkspace {
   void pickExpiry();
   void refreshCategoryNames();
   void refresh();
+  void refreshUpper(bool blocked);
+  void refreshLower();
   void refreshTiers();
   void setSaving(bool saving);
   void setPhotoBusy(bool busy);
   void setTextOf(QLineEdit* field, const std::string& text);
+  void setFormText(std::string ProductEditForm::*text, QLineEdit* field, const std::string& value);
   void notice(const QString& text, std::chrono::milliseconds duration = std::chrono::seconds(4));
   Future<void> runSave();
   Future<void> runArchive();
@@ -133,12 +139,15 @@ class ProductEditPage : public PosWorkspace {
   bool saving_ = false;
   bool photoBusy_ = false;
   bool wide_ = false;
+  // The whole form is on the page (it comes over the turns after the push).
+  bool built_ = false;
   std::optional<QByteArray> photoBytes_;
 
   QBoxLayout* columns_ = nullptr;
   ProductPhotoCard* photoCard_ = nullptr;
   QWidget* photoSide_ = nullptr;
   QWidget* fields_ = nullptr;
+  QVBoxLayout* fieldColumn_ = nullptr;
   QLineEdit* barcode_ = nullptr;
   QLineEdit* name_ = nullptr;
   QLineEdit* cost_ = nullptr;

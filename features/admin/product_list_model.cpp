@@ -21,6 +21,13 @@ namespace {
 
 size_t sourceKey(const std::string& source) { return std::hash<std::string>()(source); }
 
+// What a row draws of its entry.
+bool drawsTheSame(const ProductListEntry& a, const ProductListEntry& b) {
+  return a.id == b.id && a.name == b.name && a.price == b.price && a.cost == b.cost && a.stock == b.stock &&
+         a.categoryLabel == b.categoryLabel && a.unit == b.unit && a.barcodes == b.barcodes && a.hasVat == b.hasVat &&
+         a.hasImage == b.hasImage;
+}
+
 void paintBoxIcon(QPainter& painter, const QRectF& box) {
   painter.setPen(QPen(pos_colors::color(pos_colors::kSlate), 1.6));
   painter.setBrush(Qt::NoBrush);
@@ -108,7 +115,27 @@ ProductListModel::ProductListModel(Scheduler& scheduler, ProductThumbs& thumbs, 
 
 ProductListModel::~ProductListModel() { releaseOffLoop(scheduler_, std::move(catalog_)); }
 
+bool ProductListModel::continues(const ProductListCatalog& catalog, const std::vector<uint32_t>& rows) const {
+  if (!catalog_ || rows_.empty() || rows_.size() > kLongestContinued || rows.size() < rows_.size()) return false;
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    if (!drawsTheSame(catalog_->entries()[rows_[i]], catalog.entries()[rows[i]])) return false;
+  }
+  return true;
+}
+
 void ProductListModel::setRows(std::shared_ptr<const ProductListCatalog> catalog, std::vector<uint32_t> rows) {
+  if (continues(*catalog, rows)) {
+    // The rows shown stay as they are: only the new ones are announced, so
+    // the rows in sight are not drawn again.
+    const int first = rowCount();
+    const int last = int(rows.size()) - 1;
+    std::shared_ptr<const ProductListCatalog> before = std::exchange(catalog_, std::move(catalog));
+    if (last >= first) beginInsertRows({}, first, last);
+    rows_.swap(rows);
+    if (last >= first) endInsertRows();
+    releaseOffLoop(scheduler_, std::move(before));
+    return;
+  }
   std::shared_ptr<const ProductListCatalog> before = std::move(catalog_);
   beginResetModel();
   catalog_ = std::move(catalog);
@@ -299,6 +326,14 @@ void ProductListView::updateGeometries() {
   bar->setPageStep(shown);
   bar->setSingleStep(ProductRowDelegate::kRowHeight / 4);
   QAbstractItemView::updateGeometries();
+}
+
+void ProductListView::rowsInserted(const QModelIndex& parent, int start, int end) {
+  QAbstractItemView::rowsInserted(parent, start, end);
+  updateGeometries();
+  // Rows put after those in sight leave the picture as it is.
+  const int top = start * ProductRowDelegate::kRowHeight - verticalOffset();
+  if (top < viewport()->height()) viewport()->update(QRect(0, std::max(0, top), viewport()->width(), viewport()->height()));
 }
 
 void ProductListView::scrollContentsBy(int dx, int dy) {

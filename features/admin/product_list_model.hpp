@@ -70,6 +70,12 @@ class ProductListModel : public QAbstractListModel {
   ProductListModel(Scheduler& scheduler, ProductThumbs& thumbs, QObject* parent = nullptr);
   ~ProductListModel() override;
 
+  // The most rows shown that a new list is compared with: the rows shown
+  // first on opening, which the whole list then continues.
+  static constexpr size_t kLongestContinued = 256;
+
+  // A new list whose first rows draw as the rows shown is announced as rows
+  // added after them; any other replaces the rows shown (a reset).
   void setRows(std::shared_ptr<const ProductListCatalog> catalog, std::vector<uint32_t> rows);
   const ProductListEntry& entryAt(int row) const;
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -79,6 +85,8 @@ class ProductListModel : public QAbstractListModel {
   static QString subtitleOf(const ProductListEntry& entry);
 
  private:
+  bool continues(const ProductListCatalog& catalog, const std::vector<uint32_t>& rows) const;
+
   Scheduler& scheduler_;
   ProductThumbs& thumbs_;
   std::shared_ptr<const ProductListCatalog> catalog_;
@@ -124,6 +132,7 @@ class ProductListView : public QAbstractItemView {
   void paintEvent(QPaintEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void rowsInserted(const QModelIndex& parent, int start, int end) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -12,6 +12,7 @@
 #include "platform/http/http_client.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
+#include "ui/pos_glyphs.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
 
@@ -76,10 +77,8 @@ ProductPhotoCard::ProductPhotoCard(HttpClient* http, Actions actions, QWidget* p
   camera_ = button("ถ่ายรูป", "product_photo_camera", actions.camera);
   crop_ = button("ครอบรูป", "product_photo_crop", actions.crop);
   remove_ = button("ลบรูป", "product_photo_remove", actions.remove);
-  removeIcon_ = new QToolButton;
+  removeIcon_ = makePosIconButton(glyphIcon(PosGlyph::bin, pos_colors::color(pos_colors::kInk)), "ลบรูป");
   removeIcon_->setObjectName("product_photo_remove_icon");
-  removeIcon_->setText("🗑");
-  removeIcon_->setToolTip("ลบรูป");
   removeIcon_->setMinimumSize(44, 44);
   connect(removeIcon_, &QToolButton::clicked, this, [remove = actions.remove] { remove(); });
   row_ = new QWidget;

@@ -269,6 +269,35 @@ TEST_F(ProductEditPageTest, AnArchiveIsRefusedForACartLineAndCanBeUndoneOnTheSam
   EXPECT_FALSE(world.patchesOf(world.a).find("p_tea")->at("deleted").get<bool>());
 }
 
+TEST_F(ProductEditPageTest, TheFormArrivesOverTheTurnsAfterThePushAndAPageLeftAtOnceBuildsNothing) {
+  Product tea = ProductPagesWorld::product("p_tea", "ชา");
+  tea.unit = "ขวด";
+  world.addProducts({tea}, &world.a);
+  openProductEditor(world.root(), world.editServices(world.a), tea);
+  QApplication::sendPostedEvents();
+  auto* first = world.harness.window().findChild<ProductEditPage*>();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->saveButton());
+  EXPECT_FALSE(first->findChild<QLineEdit*>("product_unit")) << "the form comes after the push";
+  world.harness.navigator().remove(world.harness.navigator().top());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  world.settleFor(3);
+  EXPECT_FALSE(world.harness.window().findChild<ProductEditPage*>());
+
+  world.openEditor(world.a, tea);
+  EXPECT_EQ(world.visible<QLineEdit>("product_name")->text(), "ชา");
+  EXPECT_EQ(world.visible<QLineEdit>("product_unit")->text(), "ขวด");
+  EXPECT_TRUE(world.visible<QWidget>("toggle_vat_exempt"));
+  // The shop's labels, with drawn icons instead of emoji.
+  auto* remove = world.visible<QPushButton>("product_delete");
+  ASSERT_TRUE(remove);
+  EXPECT_EQ(remove->text(), "ลบสินค้า");
+  EXPECT_FALSE(remove->icon().isNull());
+  auto* generate = world.visible<QPushButton>("generate_product_barcode");
+  EXPECT_EQ(generate->text(), "สร้างบาร์โค้ดอัตโนมัติ");
+  EXPECT_FALSE(generate->icon().isNull());
+}
+
 TEST_F(ProductEditPageTest, BarcodeToolsScanMakeAndLookUp) {
   Product tea = ProductPagesWorld::product("p_tea", "ชา", 20, "885001");
   world.addProducts({tea}, &world.a);
