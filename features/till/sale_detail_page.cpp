@@ -29,7 +29,7 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_dialog_frame.hpp"
 #include "ui/pos_page_openers.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/pos_wrapped_label.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/wrap_layout.hpp"
 
@@ -40,19 +40,12 @@ namespace {
 constexpr QRgb kDetailRed = 0xFFB42318;
 constexpr QRgb kDetailGrey = 0xFF8A94A6;
 
-QLabel* detailLabel(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
-  return label;
-}
-
 QWidget* detailKeyValue(const QString& key, const QString& value, bool emphasised = false) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 2, 0, 2);
-  layout->addWidget(detailLabel(key, emphasised ? 17 : 14, pos_colors::kInk, emphasised ? 700 : 400), 1);
-  auto* shown = detailLabel(value, emphasised ? 19 : 14, emphasised ? kDetailRed : pos_colors::kInk,
+  layout->addWidget(posWrappedLabel(key, emphasised ? 17 : 14, pos_colors::kInk, emphasised ? 700 : 400), 1);
+  auto* shown = posWrappedLabel(value, emphasised ? 19 : 14, emphasised ? kDetailRed : pos_colors::kInk,
                             emphasised ? 700 : 400);
   shown->setAlignment(Qt::AlignRight);
   layout->addWidget(shown);
@@ -98,9 +91,18 @@ SaleDetailPage::SaleDetailPage(SalesHistoryServices services, std::string saleId
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  // The push styles and lays out an empty scroll area; the bill is built
+  // on the next turn, once the page has its parent and its size.
+  scroll_->setWidget(new QWidget);
   bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { onQueue(); }));
   bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
+  const std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive] {
+    if (alive.expired()) return;
+    filled_ = true;
+    rebuild();
+  });
 }
 
 SaleDetailPage::~SaleDetailPage() { life_.reset(); }
@@ -132,14 +134,19 @@ void SaleDetailPage::rebuild() {
   const SaleRow bill = sale();
   shownRow_ = bill;
   if (appBar_) appBar_->titleLabel()->setText(bill ? qs(bill->receiptNo) : QString("รายละเอียดบิล"));
+  if (!filled_) return;
   QWidget* content = nullptr;
   if (!bill) {
-    content = detailLabel("ไม่พบบิลนี้", 16, pos_colors::kSlate);
+    content = posWrappedLabel("ไม่พบบิลนี้", 16, pos_colors::kSlate);
     static_cast<QLabel*>(content)->setAlignment(Qt::AlignCenter);
     content->setObjectName("sale-not-found");
   } else {
     content = buildBill(*bill);
   }
+  // Given its width before the swap, the new tree is laid out once, when the
+  // scroll area shows it, not first at its own size hint and then again.
+  content->resize(scroll_->viewport()->width(), content->height());
+  // Later: a button of the old bill may be the one being clicked.
   if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
   scroll_->setWidget(content);
 }
@@ -152,19 +159,19 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 32);
   layout->setSpacing(8);
-  auto* number = detailLabel(qs(sale.receiptNo), 24, voided ? kDetailGrey : kDetailRed, 700);
+  auto* number = posWrappedLabel(qs(sale.receiptNo), 24, voided ? kDetailGrey : kDetailRed, 700);
   number->setObjectName("sale-receipt-no");
   layout->addWidget(number);
-  layout->addWidget(detailLabel(historyTime(sale.createdAt), 14, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel(historyTime(sale.createdAt), 14, pos_colors::kSlate));
   if (creditNote) {
-    auto* note = detailLabel("ใบลดหนี้ · อ้างอิง " + qs(sale.returnInfo->sourceReceiptNo) + "\n" +
+    auto* note = posWrappedLabel("ใบลดหนี้ · อ้างอิง " + qs(sale.returnInfo->sourceReceiptNo) + "\n" +
                                  qs(sale.returnInfo->reason),
                              14, kDetailRed, 600);
     note->setObjectName("sale-credit-note");
     layout->addWidget(note);
   }
   if (sale.hasReturns()) {
-    auto* note = detailLabel("บิลนี้มีใบลดหนี้ " + QString::number(sale.refundDocumentIds.size()) +
+    auto* note = posWrappedLabel("บิลนี้มีใบลดหนี้ " + QString::number(sale.refundDocumentIds.size()) +
                                  " ฉบับ · คงยอดบิลเดิมไว้ในประวัติ",
                              14, pos_colors::kSlate);
     note->setObjectName("sale-refunds-note");
@@ -174,7 +181,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
     QString text = "ยกเลิกแล้ว";
     if (sale.cancelledAt) text += " · " + historyTime(*sale.cancelledAt);
     text += "\nเหตุผล: " + (sale.cancelReason ? qs(*sale.cancelReason) : QString("-"));
-    auto* box = detailLabel(text, 14, kDetailRed, 600);
+    auto* box = posWrappedLabel(text, 14, kDetailRed, 600);
     box->setObjectName("sale-void-box");
     box->setStyleSheet("QLabel { background: #FEF3F2; border: 1px solid #FDA29B; border-radius: 10px; padding: 10px; }");
     layout->addWidget(box);
@@ -186,10 +193,10 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
     rowLayout->setContentsMargins(0, 2, 0, 2);
     const double qty = creditNote ? std::fabs(line.qty) : line.qty;
     const double amount = line.unitPrice * line.qty - line.discount;
-    rowLayout->addWidget(detailLabel((creditNote ? "คืน " : "") + qs(line.name) + " × " + billNumber(qty, true), 14,
+    rowLayout->addWidget(posWrappedLabel((creditNote ? "คืน " : "") + qs(line.name) + " × " + billNumber(qty, true), 14,
                                      pos_colors::kInk),
                          1);
-    auto* value = detailLabel(historyMoney(creditNote ? std::fabs(amount) : amount), 14, pos_colors::kInk);
+    auto* value = posWrappedLabel(historyMoney(creditNote ? std::fabs(amount) : amount), 14, pos_colors::kInk);
     value->setAlignment(Qt::AlignRight);
     rowLayout->addWidget(value);
     layout->addWidget(row);
@@ -213,7 +220,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
   if (creditNote || voided) layout->addWidget(new FinancialDocumentActions(services_, sale, !busy_));
   if (sale.hasReturns()) layout->addWidget(buildCreditNotes(sale));
   if (busy_) {
-    auto* progress = detailLabel("กำลังดำเนินการ…", 14, pos_colors::kSlate);
+    auto* progress = posWrappedLabel("กำลังดำเนินการ…", 14, pos_colors::kSlate);
     progress->setObjectName("sale-busy");
     progress->setAlignment(Qt::AlignCenter);
     layout->addWidget(progress);
@@ -239,9 +246,9 @@ QWidget* SaleDetailPage::buildMemberCard(const Sale& sale) {
   badge->setPixmap(tillIcon("person", QColor::fromRgba(pos_colors::kBrand), 24).pixmap(24, 24));
   layout->addWidget(badge);
   auto* texts = new QVBoxLayout;
-  texts->addWidget(detailLabel(!name.isEmpty() ? name : hasMember ? phone : QString("ยังไม่ได้ผูกสมาชิก"), 15,
+  texts->addWidget(posWrappedLabel(!name.isEmpty() ? name : hasMember ? phone : QString("ยังไม่ได้ผูกสมาชิก"), 15,
                                pos_colors::kInk, 600));
-  texts->addWidget(detailLabel(hasMember && !phone.isEmpty() ? phone : QString("กดเพื่อใส่สมาชิกลงบิลย้อนหลัง"), 13,
+  texts->addWidget(posWrappedLabel(hasMember && !phone.isEmpty() ? phone : QString("กดเพื่อใส่สมาชิกลงบิลย้อนหลัง"), 13,
                                pos_colors::kSlate));
   layout->addLayout(texts, 1);
   auto* button = new QToolButton;
@@ -286,7 +293,7 @@ QWidget* SaleDetailPage::buildCreditNotes(const Sale& sale) {
   box->setObjectName("sale-credit-notes");
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 8, 0, 0);
-  layout->addWidget(detailLabel("เอกสารคืน / ยกเลิกรายสินค้า", 15, pos_colors::kInk, 700));
+  layout->addWidget(posWrappedLabel("เอกสารคืน / ยกเลิกรายสินค้า", 15, pos_colors::kInk, 700));
   const ReportSalesList& list = services_.sales.value();
   if (!list) return box;
   for (const SaleRow& note : *list) {
@@ -297,12 +304,12 @@ QWidget* SaleDetailPage::buildCreditNotes(const Sale& sale) {
     card->setObjectName("sale-credit-note-card");
     card->setStyleSheet("QFrame#sale-credit-note-card { background: white; border: 1px solid #DCE2EB; border-radius: 10px; }");
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(detailLabel(qs(note->receiptNo) + " · " + historyTime(note->createdAt), 14, pos_colors::kInk, 600));
-    cardLayout->addWidget(detailLabel(qs(note->returnInfo->reason) + " · คืน " + historyMoney(std::fabs(note->total)) +
+    cardLayout->addWidget(posWrappedLabel(qs(note->receiptNo) + " · " + historyTime(note->createdAt), 14, pos_colors::kInk, 600));
+    cardLayout->addWidget(posWrappedLabel(qs(note->returnInfo->reason) + " · คืน " + historyMoney(std::fabs(note->total)) +
                                           " บาท",
                                       13, pos_colors::kSlate));
     for (const CartLine& line : note->lines) {
-      cardLayout->addWidget(detailLabel(qs(line.name) + " × " + billNumber(std::fabs(line.qty), true) + " " +
+      cardLayout->addWidget(posWrappedLabel(qs(line.name) + " × " + billNumber(std::fabs(line.qty), true) + " " +
                                             qs(line.unit),
                                         13, pos_colors::kSlate));
     }
@@ -337,7 +344,7 @@ Future<void> SaleDetailPage::printReceipt() {
         box->setObjectName(id);
         box->setChecked(on);
         layout->addWidget(box);
-        layout->addWidget(detailLabel(subtitle, 12, pos_colors::kSlate));
+        layout->addWidget(posWrappedLabel(subtitle, 12, pos_colors::kSlate));
         return box;
       };
       QCheckBox* promptPay = nullptr;

@@ -56,6 +56,8 @@ class SaleDetailPage : public PosWorkspace {
   std::string saleId_;
   std::string storeId_;
   bool busy_ = false;
+  // Off until the turn after the page is made: only the title follows changes.
+  bool filled_ = false;
   SaleRow shownRow_;
   PosChromeAppBar* appBar_ = nullptr;
   QScrollArea* scroll_ = nullptr;

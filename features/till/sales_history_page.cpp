@@ -102,11 +102,33 @@ void SalesHistoryPage::fillContent() {
   const bool shown = !content_->isHidden();
   content_->hide();
   buildContent(content_);
+  updateFilters();
+  if (shown) content_->show();
+  // The search, the chips and the list follow on the next turn.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive] {
+    if (!alive.expired()) fillSearch();
+  });
+}
+
+void SalesHistoryPage::fillSearch() {
+  const bool shown = !content_->isHidden();
+  content_->hide();
+  filtersLayout_->addLayout(buildSearchRow());
+  listStack_ = new QStackedWidget;
+  emptyState_ = buildEmptyState();
+  listStack_->addWidget(emptyState_);
+  contentLayout_->addWidget(listStack_, 1);
   placeSearchRow();
   updateFilters();
   updateEmptyState();
   if (shown) content_->show();
   requery();
+  // Until its rows come the list is hidden: it is made after the first frame.
+  std::weak_ptr<bool> alive = alive_;
+  services_.scheduler.post([this, alive] {
+    if (!alive.expired()) buildList();
+  });
 }
 
 void SalesHistoryPage::buildContent(QWidget* content) {
@@ -126,16 +148,7 @@ void SalesHistoryPage::buildContent(QWidget* content) {
   topLayout->addWidget(progress_);
   topLayout_ = topLayout;
   layout->addWidget(top);
-
-  listStack_ = new QStackedWidget;
-  emptyState_ = buildEmptyState();
-  listStack_->addWidget(emptyState_);
-  layout->addWidget(listStack_, 1);
-  // Until its rows come the list is hidden: it is made after the first frame.
-  std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive] {
-    if (!alive.expired()) buildList();
-  });
+  contentLayout_ = layout;
 }
 
 void SalesHistoryPage::buildList() {
@@ -226,7 +239,11 @@ QWidget* SalesHistoryPage::buildFilters() {
                                      .compact = true,
                                      .trailing = {previousDay_, nextDay_, todayButton_}});
   layout->addWidget(selector_);
+  filtersLayout_ = layout;
+  return card;
+}
 
+QBoxLayout* SalesHistoryPage::buildSearchRow() {
   search_ = new QLineEdit;
   search_->setObjectName("history-search");
   search_->setPlaceholderText("ค้นหาเลขบิล สมาชิก หรือสินค้า");
@@ -245,7 +262,6 @@ QWidget* SalesHistoryPage::buildFilters() {
   searchRow_ = new QBoxLayout(QBoxLayout::TopToBottom);
   searchRow_->setSpacing(8);
   searchRow_->addWidget(search_, 1);
-  layout->addLayout(searchRow_);
 
   auto* chips = new QWidget;
   chips->setObjectName("history-status-filters");
@@ -272,7 +288,7 @@ QWidget* SalesHistoryPage::buildFilters() {
   chips->setAutoFillBackground(false);
   chipStrip_ = chipScroll;
   searchRow_->addWidget(chipScroll);
-  return card;
+  return searchRow_;
 }
 
 QWidget* SalesHistoryPage::buildEmptyState() {
@@ -465,7 +481,9 @@ void SalesHistoryPage::updateFilters() {
     nextDay_->setEnabled(*period_.start() < today());
   }
   todayButton_->setVisible(!(oneDay && *period_.start() == today()));
-  for (HistoryKind kind : kHistoryKinds) chips_[static_cast<size_t>(kind)]->setChecked(kind == kind_);
+  if (search_) {
+    for (HistoryKind kind : kHistoryKinds) chips_[static_cast<size_t>(kind)]->setChecked(kind == kind_);
+  }
   updateStatus();
 }
 

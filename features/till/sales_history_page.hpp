@@ -65,10 +65,12 @@ class SalesHistoryPage : public PosWorkspace {
  private:
   SalesHistoryPage(SalesHistoryServices services, QToolButton* sync, std::function<void()> onBack, QWidget* parent);
   void fillContent();
+  void fillSearch();
   void buildContent(QWidget* content);
   void placeSearchRow();
   QWidget* buildSummary();
   QWidget* buildFilters();
+  QBoxLayout* buildSearchRow();
   QWidget* buildEmptyState();
   QWidget* buildDenied();
   QWidget* buildOffline();
@@ -112,7 +114,9 @@ class SalesHistoryPage : public PosWorkspace {
   QStackedWidget* stack_ = nullptr;
   QWidget* content_ = nullptr;
   QWidget* denied_ = nullptr;
+  QBoxLayout* contentLayout_ = nullptr;
   QBoxLayout* topLayout_ = nullptr;
+  QBoxLayout* filtersLayout_ = nullptr;
   QToolButton* sync_ = nullptr;
   QLabel* count_ = nullptr;
   QLabel* net_ = nullptr;
