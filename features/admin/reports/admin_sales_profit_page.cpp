@@ -103,26 +103,78 @@ ReportTile serviceBillTile(const Sale& sale) {
 AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("สรุปยอดขาย · ต้นทุน · กำไร", {.onBack = [go = services.go] { go("/admin/reports"); }}),
                    new QWidget, parent),
-      s_(std::move(services)) {
+      s_(std::move(services)),
+      figures_(freedOffLoop(s_.scheduler, SalesProfitFigures{})) {
   setObjectName("AdminSalesProfitPage");
   auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 16), 10);
+  column_ = column;
   note_ = profitText("", 12, 600, pos_colors::kSlate, "profit_note");
-  column->addWidget(note_);
-  column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
-  column->addWidget(new ReportDataStatus(s_.reports, false, std::nullopt));
+  column_->addWidget(note_);
+  showNote();
+  auto* bodyColumn = new QVBoxLayout(body());
+  bodyColumn->setContentsMargins(0, 0, 0, 0);
+  bodyColumn->addWidget(scroll);
+  // The page's first turn is its bar, frame and note; the rest follows a
+  // part a turn, in the column's order, each shown and painted before the
+  // next is made: the whole page at once is more than a frame.
+  partsLeft_ = {[this] { addSelector(); }, [this] { addFigures(); }, [this] { addReceipts(); },
+                [this] { addServices(); }};
+  addPartNextTurn();
+  // The first catalogue slice is a turn of its own too.
+  schedule();
+  auto later = [this] { schedule(); };
+  watches_.push_back(s_.reports.periodReportSales().listen([later](const ReportSalesList&) { later(); }));
+  watches_.push_back(s_.reports.reportPeriod().listen([later](const ReportPeriod&) { later(); }));
+  watches_.push_back(s_.hub.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
+  watches_.push_back(s_.hub.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
+}
+
+void AdminSalesProfitPage::addPartNextTurn() {
+  // Qt's next pass shows, lays out and paints what was added; the next part
+  // is made in a loop turn after that pass, never inside it.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        s_.scheduler.post([this, alive = std::weak_ptr<bool>(alive_)] {
+          if (!alive.lock() || partsLeft_.empty()) return;
+          const std::function<void()> part = std::move(partsLeft_.front());
+          partsLeft_.pop_front();
+          part();
+          if (!partsLeft_.empty()) addPartNextTurn();
+        });
+      },
+      Qt::QueuedConnection);
+}
+
+void AdminSalesProfitPage::addSelector() {
+  column_->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
+  column_->addWidget(new ReportDataStatus(s_.reports, false, std::nullopt));
+}
+
+void AdminSalesProfitPage::addFigures() {
   search_ = makeReportSearchField("ค้นหาเลขใบเสร็จ · สินค้า · สมาชิก", "profit_search");
-  column->addWidget(search_);
+  column_->addWidget(search_);
+  connect(search_, &QLineEdit::textChanged, this, [this] { recompute(); });
   figureBox_ = new QVBoxLayout;
-  column->addLayout(figureBox_);
+  column_->addLayout(figureBox_);
   heading_ = profitText("", 15, 700, pos_colors::kInk, "profit_heading");
-  column->addWidget(heading_);
+  column_->addWidget(heading_);
   empty_ = reportEmptyCard("ขายที่หน้าขายแล้วสรุปจะโชว์ที่นี่\nกำไร = ยอดขาย − ต้นทุนสินค้า", "profit_empty");
-  column->addWidget(empty_);
+  column_->addWidget(empty_);
+  showFigures();
+}
+
+void AdminSalesProfitPage::addReceipts() {
   receipts_ = new ReportTileList;
   receipts_->setObjectName("profit_receipts");
   receipts_->setMinimumHeight(460);
   receipts_->setOnTap([this](int row) { toggle(row); });
-  column->addWidget(receipts_, 1);
+  column_->addWidget(receipts_, 1);
+  resetReceipts();
+  receipts_->setVisible(!figures_->receipts.empty());
+}
+
+void AdminSalesProfitPage::addServices() {
   services_ = new QWidget;
   auto* serviceColumn = new QVBoxLayout(services_);
   serviceColumn->setContentsMargins(0, 8, 0, 0);
@@ -137,18 +189,9 @@ AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget*
   serviceList_->setObjectName("profit_service_bills");
   serviceList_->setMinimumHeight(300);
   serviceColumn->addWidget(serviceList_);
-  column->addWidget(services_);
-  auto* bodyColumn = new QVBoxLayout(body());
-  bodyColumn->setContentsMargins(0, 0, 0, 0);
-  bodyColumn->addWidget(scroll);
-  connect(search_, &QLineEdit::textChanged, this, [this] { recompute(); });
-  auto later = [this] { schedule(); };
-  watches_.push_back(s_.reports.periodReportSales().listen([later](const ReportSalesList&) { later(); }));
-  watches_.push_back(s_.reports.reportPeriod().listen([later](const ReportPeriod&) { later(); }));
-  watches_.push_back(s_.hub.shopSettingsProvider.listen([later](const ShopSettings&) { later(); }));
-  watches_.push_back(s_.hub.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
-  show({});
-  recompute();
+  column_->addWidget(services_);
+  resetServices();
+  showServices();
 }
 
 void AdminSalesProfitPage::schedule() {
@@ -169,7 +212,7 @@ void AdminSalesProfitPage::computeWith(SharedReportCatalogFacts facts) {
   approxCostPercent_ = s_.hub.shopSettingsProvider.value().approxCostPercent;
   SalesProfitInputs inputs{.sales = s_.reports.periodReportSales().value(),
                            .period = s_.reports.reportPeriod().value(),
-                           .search = search_->text().toStdString(),
+                           .search = search_ ? search_->text().toStdString() : std::string(),
                            .costs = costs_,
                            .approxCostPercent = approxCostPercent_};
   // A keystroke filters the receipts already costed; anything else costs
@@ -177,14 +220,18 @@ void AdminSalesProfitPage::computeWith(SharedReportCatalogFacts facts) {
   const bool sameBase = base_ && baseSales_ == inputs.sales && basePeriod_ == inputs.period &&
                         baseCosts_ == inputs.costs && baseApprox_ == inputs.approxCostPercent;
   if (sameBase) {
-    work_.run([base = base_, search = inputs.search] { return searchSalesProfit(base, search); },
-              [this](SalesProfitFigures figures) { show(std::move(figures)); },
+    work_.run([&scheduler = s_.scheduler, base = base_, search = inputs.search]() -> SharedProfitFigures {
+                return freedOffLoop(scheduler, searchSalesProfit(base, search));
+              },
+              [this](SharedProfitFigures figures) { show(std::move(figures)); },
               [](std::exception_ptr error) { std::rethrow_exception(error); });
     return;
   }
-  work_.run([inputs] { return computeSalesProfit(inputs); },
-            [this, inputs](SalesProfitFigures figures) {
-              base_ = figures.base;
+  work_.run([&scheduler = s_.scheduler, inputs]() -> SharedProfitFigures {
+              return freedOffLoop(scheduler, computeSalesProfit(inputs));
+            },
+            [this, inputs](SharedProfitFigures figures) {
+              base_ = figures->base;
               baseSales_ = inputs.sales;
               basePeriod_ = inputs.period;
               baseCosts_ = inputs.costs;
@@ -195,33 +242,38 @@ void AdminSalesProfitPage::computeWith(SharedReportCatalogFacts facts) {
 }
 
 void AdminSalesProfitPage::toggle(int row) {
-  if (row < 0 || row >= static_cast<int>(figures_.receipts.size())) return;
-  const std::string& id = figures_.receipts[row].sale->id;
+  if (row < 0 || row >= static_cast<int>(figures_->receipts.size())) return;
+  const std::string& id = figures_->receipts[row].sale->id;
   if (!open_.erase(id)) open_.insert(id);
+  if (!receipts_) return;
   receipts_->tiles().changed(row);
   receipts_->doItemsLayout();
 }
 
-void AdminSalesProfitPage::show(SalesProfitFigures figures) {
-  // A year of receipts takes the loop too long to free.
-  freedOffLoop(s_.scheduler, std::exchange(figures_, std::move(figures)));
+void AdminSalesProfitPage::show(SharedProfitFigures figures) {
+  figures_ = std::move(figures);
   // The lists count the new rows before anything lays them out.
-  receipts_->tiles().reset(static_cast<int>(figures_.receipts.size()), [this](int row) {
-    const ProfitReceipt& receipt = figures_.receipts[row];
-    static const ReportCatalogFacts noCosts;
-    return receiptTile(receipt, isOpen(receipt.sale->id), costs_ ? *costs_ : noCosts, approxCostPercent_);
-  });
-  serviceList_->tiles().reset(static_cast<int>(figures_.serviceBills.size()),
-                              [this](int row) { return serviceBillTile(*figures_.serviceBills[row]); });
+  if (receipts_) resetReceipts();
+  if (services_) resetServices();
+  showNote();
+  if (figureBox_) showFigures();
+  if (receipts_) receipts_->setVisible(!figures_->receipts.empty());
+  if (services_) showServices();
+}
+
+void AdminSalesProfitPage::showNote() {
   const double approx = s_.hub.shopSettingsProvider.value().approxCostPercent;
   note_->setText("ยอดขายและกำไรไม่รวมบริการหน้าร้าน (เติมเงิน · โอน · ชำระบิล) เพื่อใช้ยื่นภาษี · ต้นทุนจากราคาต้นทุนสินค้า · "
                  "ถ้าไม่มีใช้ประมาณการ " +
                  QString::number(static_cast<long long>(std::round(approx))) + "%");
+}
+
+void AdminSalesProfitPage::showFigures() {
   while (QLayoutItem* item = figureBox_->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  const SalesProfitFigures& f = figures_;
+  const SalesProfitFigures& f = *figures_;
   const int count = static_cast<int>(f.receipts.size());
   auto* grid = new ReportCardGrid(
       {new ReportFigureTile("ยอดขาย", profitMoney(f.revenue), QString("%1 ใบเสร็จ").arg(count),
@@ -236,7 +288,23 @@ void AdminSalesProfitPage::show(SalesProfitFigures figures) {
   figureBox_->addWidget(grid);
   heading_->setText(count > 0 ? "รายละเอียดตามใบเสร็จ" : "ยังไม่มีใบเสร็จในช่วงนี้");
   empty_->setVisible(count == 0);
-  receipts_->setVisible(count > 0);
+}
+
+void AdminSalesProfitPage::resetReceipts() {
+  receipts_->tiles().reset(static_cast<int>(figures_->receipts.size()), [this](int row) {
+    const ProfitReceipt& receipt = figures_->receipts[row];
+    static const ReportCatalogFacts noCosts;
+    return receiptTile(receipt, isOpen(receipt.sale->id), costs_ ? *costs_ : noCosts, approxCostPercent_);
+  });
+}
+
+void AdminSalesProfitPage::resetServices() {
+  serviceList_->tiles().reset(static_cast<int>(figures_->serviceBills.size()),
+                              [this](int row) { return serviceBillTile(*figures_->serviceBills[row]); });
+}
+
+void AdminSalesProfitPage::showServices() {
+  const SalesProfitFigures& f = *figures_;
   services_->setVisible(!f.serviceBills.empty());
   servicesLine_->setText("รวม " + profitMoney(f.serviceTotal) +
                          QString(" · %1 บิล · ต้นทุน 0 (ไม่นำเข้ากำไรสินค้าและภาษี)").arg(f.serviceBills.size()));
