@@ -11,6 +11,7 @@
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/catalog/off_loop.hpp"
 #include "services/settings/demo_profile.hpp"
 #include "services/settings/member_join_branding.hpp"
 #include "services/settings/shop_profile_codec.hpp"
@@ -58,6 +59,40 @@ std::string textOf(const ordered_json& object, const char* key) {
   auto found = object.find(key);
   if (found == object.end() || found->is_null()) return "";
   return trimWhitespace(found->is_string() ? found->get<std::string>() : found->dump());
+}
+
+// The bytes of a value's texts and raw data, nested ones included.
+size_t textBytes(const CloudValue& value);
+
+size_t textBytes(const CloudMap& map) {
+  size_t bytes = 0;
+  for (const auto& [name, value] : map) bytes += name.size() + textBytes(value);
+  return bytes;
+}
+
+size_t textBytes(const CloudValue& value) {
+  switch (value.type()) {
+    case CloudValue::Type::String:
+      return value.asString().size();
+    case CloudValue::Type::Bytes:
+      return value.asBytes().bytes.size();
+    case CloudValue::Type::Map:
+      return textBytes(value.asMap());
+    case CloudValue::Type::Array: {
+      size_t bytes = 0;
+      for (const CloudValue& item : value.asArray()) bytes += textBytes(item);
+      return bytes;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The member-branding document of a profile document, when it has one.
+std::optional<CloudMap> brandingOf(const std::string& storeId, const ordered_json& document) {
+  const auto projection = MemberJoinBranding::projectionFromCanonical(storeId, document);
+  if (!projection) return std::nullopt;
+  return cloudMapFromJson(*projection);
 }
 
 std::optional<std::string> tokenIn(const ordered_json& json) {
@@ -278,19 +313,26 @@ Future<void> ShopProfileStore::publishMemberBranding(std::string storeId, std::o
   try {
     co_await cloud_.scope.requireCloud(storeId);
     CloudDocuments& documents = cloud_.cloud.documents;
-    if (!canonical) {
-      const DocumentSnapshot snapshot = co_await withTimeout(
+    std::optional<CloudMap> branding;
+    if (canonical) {
+      branding = brandingOf(storeId, *canonical);
+    } else {
+      DocumentSnapshot snapshot = co_await withTimeout(
           cloud_.scheduler, documents.get(profilePath(storeId), ReadSource::Server), kBrandingTimeout,
           "memberBranding.read");
       if (!snapshot.exists) co_return;
-      canonical = cloudMapToJson(snapshot.data);
+      // The profile's pictures make it a megabyte: read on a worker then.
+      const bool large = textBytes(snapshot.data) >= kLoopCodecBytes;
+      const auto data = freedOffLoop(cloud_.scheduler, std::move(snapshot.data));
+      Future<std::shared_ptr<std::optional<CloudMap>>> reading = offLoopWhen(
+          large, cloud_.scheduler, [storeId, data] { return brandingOf(storeId, cloudMapToJson(*data)); });
+      branding = std::move(*co_await reading);
     }
-    const auto projection = MemberJoinBranding::projectionFromCanonical(storeId, *canonical);
-    if (!projection) co_return;
+    if (!branding) co_return;
     co_await cloud_.scope.requireCloud(storeId);
     co_await withTimeout(cloud_.scheduler,
                          documents.set(DocumentPath(std::string(kBrandingCollection) + "/" + storeId),
-                                       cloudMapFromJson(*projection)),
+                                       std::move(*branding)),
                          kBrandingTimeout, "memberBranding.write");
   } catch (const std::exception& e) {
     cloud_.logger.debug("member branding publish unavailable (" + kindOf(e) + ")");

@@ -207,6 +207,23 @@ TEST_F(ShopProfileStoreTest, APushWithoutALogoChangeKeepsTheCloudLogoAndOtherWri
   EXPECT_EQ(branding["memberLogoBase64"], thumb);
 }
 
+TEST_F(ShopProfileStoreTest, AProfileWithLargePicturesPublishesTheSameBranding) {
+  // Over the size read on a worker: the branding lands from there.
+  const ShopSettings saved = named("ร้านป้าแดง").copyWith(
+      {.logoBytes = png(320, 320), .customerDisplayImages = std::vector<Bytes>{Bytes(40 * 1024, 0x5A)}});
+  EXPECT_TRUE(world.settle(store().save(saved, true)));
+  const std::string path = std::string("shopMemberBranding/") + kProfileShop;
+  const auto published = [&] { return !world.document(path).is_null(); };
+  for (int i = 0; i < 600 && !published(); ++i) {
+    world.loop.advance(std::chrono::milliseconds(100));
+    world.loop.runUntil(published, std::chrono::milliseconds(10));
+  }
+  const ordered_json branding = world.document(path);
+  EXPECT_EQ(branding["shopName"], "ร้านป้าแดง");
+  EXPECT_EQ(branding["memberLogoBase64"], cloudDoc()["profile"]["memberLogoBase64"]);
+  EXPECT_EQ(branding["storeId"], kProfileShop);
+}
+
 TEST_F(ShopProfileStoreTest, TheBrandingPublishGivesUpAfterFourSecondsWithoutFailingTheSave) {
   // Every call takes 5 s: the push waits it out, the branding read does not.
   world.a->till.client.faults().setDelay(std::chrono::milliseconds(5000));
