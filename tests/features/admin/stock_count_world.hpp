@@ -10,12 +10,12 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/stock_count_card.hpp"
 #include "features/admin/stock_count_page.hpp"
 #include "features/till/till_providers.hpp"
+#include "platform/async/background_work.hpp"
 #include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
@@ -119,7 +119,10 @@ class StockCountWorld {
     for (int i = 0; i < rounds; ++i) {
       cloud.loop.advance(std::chrono::milliseconds(100));
       harness.advance(std::chrono::milliseconds(20));
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      // What workers still owe the loops is posted before the next round,
+      // however busy the machine.
+      waitForBackgroundWork(&cloud.loop);
+      waitForBackgroundWork(&harness.scheduler());
     }
   }
   // As settleFor, until `done` holds: a device write lands on a worker.
