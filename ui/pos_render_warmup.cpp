@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <latch>

@@ -1,8 +1,7 @@
 #include "services/catalog/catalog_index.hpp"
 
-#include <atomic>
-
 #include <algorithm>
+#include <atomic>
 
 #include "domain/models/record_text.hpp"
 
