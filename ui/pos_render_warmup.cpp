@@ -27,8 +27,15 @@ const QString& sampleText() {
 constexpr int kWeights[] = {400, 500, 600, 700, 800, 900};
 constexpr int kLargeSizes[] = {40, 44, 48, 56, 64, 72};
 
+// Qt's font cache drops, every few seconds, the faces no font holds: the
+// warmed fonts stay held for the whole run, so their faces stay loaded.
+void keepLoaded(std::shared_ptr<const std::vector<QFont>> fonts) {
+  static auto* kept = new std::vector<std::shared_ptr<const std::vector<QFont>>>;
+  kept->push_back(std::move(fonts));
+}
+
 void warmFrom(std::shared_ptr<const std::vector<QFont>> fonts, size_t next) {
-  if (next >= fonts->size()) return;
+  if (next >= fonts->size()) return keepLoaded(std::move(fonts));
   warmFont((*fonts)[next]);
   QTimer::singleShot(0, [fonts = std::move(fonts), next] { warmFrom(fonts, next + 1); });
 }
@@ -78,7 +85,9 @@ void startPosRenderWarmup() {
 
 void warmPosRenderingNow() {
   keepRasterThreadsStarted();
-  for (const QFont& font : posWarmupFonts()) warmFont(font);
+  auto fonts = std::make_shared<const std::vector<QFont>>(posWarmupFonts());
+  for (const QFont& font : *fonts) warmFont(font);
+  keepLoaded(std::move(fonts));
 }
 
 }  // namespace tamberlo

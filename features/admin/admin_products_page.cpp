@@ -231,27 +231,30 @@ void AdminProductsPage::keepCatalogue() {
   building_ = building;
   // A turn of its own: a change of the catalogue may come inside another's.
   std::weak_ptr<bool> alive = alive_;
-  services_.scheduler.post([this, alive, building] {
-    if (alive.lock()) takeSlice(building);
+  services_.scheduler.post([this, alive, building]() mutable {
+    if (alive.lock()) takeSlice(std::move(building));
   });
 }
 
 void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building) {
-  if (building != building_) return;
+  // A copy given up part-way can hold most of the catalogue: freed aside.
+  auto giveUp = [&] { releaseOffLoop(services_.scheduler, std::move(building)); };
+  if (building != building_) return giveUp();
   if (building->revision() != services_.hub.catalog.catalogRevisionProvider.value()) {
     keepCatalogue();
-    return;
+    return giveUp();
   }
   const ProductListCatalog::Taken taken = building->take(services_.hub.catalog.catalogIndexProvider(),
-                                                         services_.hub.stockLedgerProvider(), kTakenPerTurn);
+                                                         services_.hub.stockLedgerProvider(), kTakenPerTurn,
+                                                         std::chrono::steady_clock::now() + kTakeTime);
   if (taken == ProductListCatalog::Taken::stale) {
     keepCatalogue();
-    return;
+    return giveUp();
   }
   if (taken == ProductListCatalog::Taken::more) {
     std::weak_ptr<bool> alive = alive_;
-    services_.scheduler.post([this, alive, building] {
-      if (alive.lock()) takeSlice(building);
+    services_.scheduler.post([this, alive, building]() mutable {
+      if (alive.lock()) takeSlice(std::move(building));
     });
     return;
   }
@@ -263,8 +266,9 @@ void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building) 
     building->finish();
     building->ascending(sort);
     return std::make_shared<std::vector<ProductCategoryOption>>(building->categoryOptions());
-  }).onComplete([this, alive, building](const Future<std::shared_ptr<std::vector<ProductCategoryOption>>>& done) {
-    if (!alive.lock() || building != building_ || done.hasError()) return;
+  }).onComplete([this, alive, building, &scheduler = services_.scheduler](
+                    const Future<std::shared_ptr<std::vector<ProductCategoryOption>>>& done) mutable {
+    if (!alive.lock() || building != building_ || done.hasError()) return releaseOffLoop(scheduler, std::move(building));
     building_.reset();
     releaseOffLoop(services_.scheduler, std::exchange(catalog_, building));
     catalogueOptions_ = std::move(*done.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,7 @@ class AdminProductsPage : public PosWorkspace {
 
  public:
   static constexpr size_t kTakenPerTurn = 1000;
+  static constexpr auto kTakeTime = std::chrono::milliseconds(6);
   // Shown at once on a large catalogue, before the whole is kept.
   static constexpr size_t kFirstRows = 40;
 

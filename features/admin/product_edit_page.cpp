@@ -645,11 +645,12 @@ Future<void> ProductEditPage::runSave() {
     co_return;
   }
   // What follows the write is spread over turns of its own: with the store's
-  // own completion, the notifications, the notice and the closing page are
-  // too long for one.
+  // own completion, the sound, the notifications, and the notice with the
+  // closing page are too long for one.
   co_await nextLoopTurn(services.scheduler);
   if (services.contributeToCentral) services.contributeToCentral(record);
   services.hub.posSoundServiceProvider().play(PosSoundEvent::saveOk);
+  co_await nextLoopTurn(services.scheduler);
   if (!original) {
     services.alerts.logNewProductNotification(record);
   } else if (std::abs(original->price - record.price) > kPriceChangeTolerance) {

@@ -84,13 +84,16 @@ bool productSortStartsAscending(ProductSort sort) { return sort == ProductSort::
 
 std::string productCategoryKey(const Product& product) { return categoryKeyOf(product.categoryId, product.categoryName); }
 
-ProductListCatalog::Taken ProductListCatalog::take(const CatalogIndex& index, const StockLedger& ledger, size_t count) {
+ProductListCatalog::Taken ProductListCatalog::take(const CatalogIndex& index, const StockLedger& ledger, size_t count,
+                                                   std::chrono::steady_clock::time_point until) {
   if (!walk_) {
     walk_ = std::make_unique<Walk>(index);
     entries_.reserve(index.length());
   }
   if (index.length() != walk_->length) return Taken::stale;
+  // The clock is read every 64 products: a slow machine copies fewer a turn.
   for (size_t taken = 0; walk_->at != walk_->products.end() && taken < count; ++walk_->at, ++taken) {
+    if (taken % 64 == 63 && std::chrono::steady_clock::now() >= until) break;
     const Product& p = *walk_->at;
     entries_.push_back(ProductListEntry{.id = p.id,
                                         .name = p.name,

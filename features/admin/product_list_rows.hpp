@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,12 +65,13 @@ class ProductListCatalog {
 
   int64_t revision() const { return revision_; }
   const std::vector<ProductListEntry>& entries() const { return entries_; }
-  // Appends the next `count` products in index order, resuming where the
-  // last call stopped. Loop only, and only while the index is the one of
-  // this revision: a changed length answers `stale` and the caller starts
-  // again.
+  // Appends the next `count` products in index order, fewer once `until`
+  // has passed, resuming where the last call stopped. Loop only, and only
+  // while the index is the one of this revision: a changed length answers
+  // `stale` and the caller starts again.
   enum class Taken { more, done, stale };
-  Taken take(const CatalogIndex& index, const StockLedger& ledger, size_t count);
+  Taken take(const CatalogIndex& index, const StockLedger& ledger, size_t count,
+             std::chrono::steady_clock::time_point until = std::chrono::steady_clock::time_point::max());
   // Makes every entry's keys; on a worker, once all are taken.
   void finish();
   // The `count` most recently edited products alone, newest first, taken
