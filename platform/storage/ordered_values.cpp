@@ -1,5 +1,7 @@
 #include "platform/storage/ordered_values.hpp"
 
+#include <utility>
+
 namespace tamberlo {
 
 const StoredValue* OrderedValues::find(std::string_view key) const {
@@ -7,15 +9,13 @@ const StoredValue* OrderedValues::find(std::string_view key) const {
   return it == values_.end() ? nullptr : &it->second.value;
 }
 
-void OrderedValues::put(std::string_view key, StoredValue value) {
+std::optional<StoredValue> OrderedValues::put(std::string_view key, StoredValue value) {
   auto it = values_.find(key);
-  if (it != values_.end()) {
-    it->second.value = std::move(value);
-    return;
-  }
+  if (it != values_.end()) return std::exchange(it->second.value, std::move(value));
   const uint64_t place = nextPlace_++;
   it = values_.emplace(std::string(key), Entry{std::move(value), place}).first;
   order_.emplace(place, &it->first);
+  return std::nullopt;
 }
 
 void OrderedValues::erase(std::string_view key) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@ class OrderedValues {
   OrderedValues& operator=(OrderedValues&&) noexcept = default;
 
   const StoredValue* find(std::string_view key) const;
-  void put(std::string_view key, StoredValue value);
+  // Gives back the value it replaces, for the caller to free where it likes.
+  std::optional<StoredValue> put(std::string_view key, StoredValue value);
   void erase(std::string_view key);
   void clear();
   size_t size() const { return values_.size(); }

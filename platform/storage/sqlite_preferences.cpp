@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/async/background.hpp"
+#include "platform/async/worker_threads.hpp"
 #include "platform/log/stderr_logger.hpp"
 #include "platform/storage/sqlite_statement.hpp"
 #include "platform/storage/sqlite_value.hpp"
@@ -261,8 +262,9 @@ bool SqlitePreferences::uncached(std::string_view key) const {
   return false;
 }
 
-void SqlitePreferences::remember(std::string_view key, StoredValue value) {
-  if (!uncached(key)) cache_.put(key, std::move(value));
+std::optional<StoredValue> SqlitePreferences::remember(std::string_view key, StoredValue value) {
+  if (uncached(key)) return std::nullopt;
+  return cache_.put(key, std::move(value));
 }
 
 // The key ranges the cache holds: every key but those under an uncached
@@ -482,7 +484,16 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
           logger_.debug("Preferences write failed for " + path_ + ": " + commit->error);
           return false;
         }
-        for (auto& [key, value] : commit->entries) remember(key, storedOf(std::move(value)));
+        // What a commit replaces can be a shop's whole list of ids or texts
+        // of megabytes: freed on a worker.
+        std::vector<StoredValue> replaced;
+        for (auto& [key, value] : commit->entries) {
+          if (auto old = remember(key, storedOf(std::move(value)))) replaced.push_back(std::move(*old));
+        }
+        if (!replaced.empty()) {
+          auto* doomed = new std::vector<StoredValue>(std::move(replaced));
+          runOnWorker([doomed] { delete doomed; });
+        }
         for (const std::string& key : commit->removals) cache_.erase(key);
         takeOwnCommit(commit->clock);
         return true;

@@ -82,7 +82,8 @@ class SqlitePreferences : public Preferences {
   bool dropRemovedKeys();
   bool upsert(std::string_view key, const StoredValue& value);
   bool put(std::string_view key, StoredValue value);
-  void remember(std::string_view key, StoredValue value);
+  // Gives back the cached value it replaces.
+  std::optional<StoredValue> remember(std::string_view key, StoredValue value);
   bool uncached(std::string_view key) const;
   std::vector<std::pair<std::string, std::string>> cachedRanges() const;
   std::optional<std::vector<std::pair<int64_t, std::string>>> keysInRange(std::string_view lower,

@@ -79,7 +79,10 @@ bool CatalogIndex::upsert(const Product& product) {
   if (!accepts(product) || archived_.contains(product.id)) return false;
   auto keys = searchKeysOf(product);
   if (Indexed* old = byId_.find(product.id)) {
-    dropKeys(old->product);
+    // Unchanged codes keep their keys where they are: dropped and added
+    // again at every save, they would leave the slots to be renumbered
+    // over the whole catalogue every few thousand saves.
+    dropKeys(old->product, old->product.barcodes != product.barcodes);
     old->product = product;
     // A change of stock or price leaves the searched texts alone.
     if (old->searchKeys != keys) {
@@ -99,7 +102,7 @@ bool CatalogIndex::upsert(const Product& product) {
 void CatalogIndex::remove(const std::string& productId) {
   const Indexed* old = byId_.find(productId);
   if (!old) return;
-  dropKeys(old->product);
+  dropKeys(old->product, true);
   const uint32_t slot = old->slot;
   byId_.erase(productId);
   dropProductSlot(slot);
@@ -163,13 +166,17 @@ void CatalogIndex::leaveRoomToChange() {
   barcodeGrams_.leaveRoom();
 }
 
-void CatalogIndex::dropKeys(const Product& product) {
+void CatalogIndex::dropBarcodeKeys(const Product& product) {
   for (const auto& barcode : product.barcodes) {
     std::string storage;
     std::string_view trimmed = trimmedCode(barcode, storage);
     if (trimmed.empty()) continue;
     for (std::string_view key : {trimmed, normalizeBarcode(trimmed)}) dropBarcodeKey(key, product.id);
   }
+}
+
+void CatalogIndex::dropKeys(const Product& product, bool barcodes) {
+  if (barcodes) dropBarcodeKeys(product);
   if (!product.categoryId) return;
   auto category = idsByCategory_.find(*product.categoryId);
   if (category == idsByCategory_.end()) return;

@@ -102,7 +102,9 @@ class CatalogIndex {
   using IdSet = InsertionOrderedMap<std::monostate>;
   using BarcodeEntry = InsertionOrderedMap<BarcodeKey>::Entry;
 
-  void dropKeys(const Product& product);
+  // The category's key always, the barcodes' when `barcodes`.
+  void dropKeys(const Product& product, bool barcodes);
+  void dropBarcodeKeys(const Product& product);
   void addKeys(const Product& product);
   void setBarcodeKey(std::string_view key, const std::string& productId);
   void dropBarcodeKey(std::string_view key, const std::string& productId);

@@ -214,6 +214,9 @@ Future<int> CentralImages::pullCentralImagesForMissing(Screen screen) {
   if (!stillFor(screen, storeId)) co_return 0;
   const DateTime now = parts_.clock.now();
   auto changedPhotos = freedOffLoop(parts_.scheduler, BarcodePhotos());
+  // Room made once: grown a step at a time, the list would be moved whole
+  // inside a slice.
+  changedPhotos->reserve(ids->size());
   LoopSlice slice(parts_.scheduler);
   int changed = 0;
   for (const std::string_view id : *ids) {
@@ -284,6 +287,7 @@ Future<void> CentralImages::mergeShopPhotos(std::string storeId, Screen screen) 
   auto photos = freedOffLoop(parts_.scheduler, BarcodePhotos());
   const auto ids = co_await listProductIds();
   if (!stillFor(screen, storeId)) co_return;
+  photos->reserve(ids->size());
   LoopSlice slice(parts_.scheduler);
   for (const std::string_view id : *ids) {
     if (slice.spent()) {

@@ -46,6 +46,7 @@ class ProductIdList {
   };
   Iterator begin() const { return Iterator(*this, 0); }
   Iterator end() const { return Iterator(*this, ends_.size()); }
+  size_t size() const { return ends_.size(); }
 
   std::string_view at(size_t i) const {
     const size_t from = i == 0 ? 0 : ends_[i - 1];

@@ -84,6 +84,22 @@ TEST(CatalogIndexTest, RemovingAProductLeavesKeysAnotherProductTookOver) {
   EXPECT_EQ(index.length(), 1u);
 }
 
+// Saving a product again with the same codes keeps its keys in place, and
+// still takes back a code another product took over meanwhile.
+TEST(CatalogIndexTest, SavingAgainWithTheSameCodesKeepsTheirKeys) {
+  CatalogIndex index;
+  index.upsert(item("p_first", "แรก", {"8850111", "8850222"}));
+  index.upsert(item("p_second", "สอง", {"8850111"}));
+  for (int i = 0; i < 3000; ++i) index.upsert(item("p_first", "แรก " + std::to_string(i), {"8850111", "8850222"}));
+  EXPECT_EQ(foundId(index, "8850111"), "p_first");
+  EXPECT_EQ(foundId(index, "08850222"), "p_first");
+  EXPECT_EQ(indexIdsOf(index.search("8850222")), std::vector<std::string>{"p_first"});
+  EXPECT_EQ(indexIdsOf(index.search("แรก 2999")), std::vector<std::string>{"p_first"});
+  index.remove("p_first");
+  EXPECT_EQ(foundId(index, "8850111"), "<none>");
+  EXPECT_EQ(foundId(index, "8850222"), "<none>");
+}
+
 TEST(CatalogIndexTest, ReplacingAProductDropsItsOldBarcodes) {
   CatalogIndex index;
   index.upsert(item("p_1", "น้ำ", {"111"}));
