@@ -5,10 +5,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTextLayout>
 #include <QToolTip>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_colors.hpp"
@@ -111,8 +114,8 @@ void MemberHistoryList::layOut(int width) const {
   laidWidth_ = width;
   const int actionWidth = buttonLook_ ? kHistoryActionGap + buttonLook_->sizeHint().width() : 0;
   const int actionHeight = buttonLook_ ? buttonLook_->sizeHint().height() : 0;
-  const int textWidth = width - kHistoryMargin.left() - kHistoryMargin.right() - kHistoryPadding.left() - kHistoryPadding.right() - kHistoryMark -
-                        kHistoryMarkGap - actionWidth;
+  const int textWidth = width - kHistoryMargin.left() - kHistoryMargin.right() - kHistoryPadding.left() -
+                        kHistoryPadding.right() - kHistoryMark - kHistoryMarkGap - actionWidth;
   const QFont titleFont = PosTheme::listTileTitle().font(font());
   const QFont subtitleFont = PosTheme::listTileSubtitle().font(font());
   tops_.assign(1, 0);
@@ -128,8 +131,10 @@ void MemberHistoryList::layOut(int width) const {
     Laid& laid = *laid_[i];
     laid.titleHeight = wrapHistoryText(laid.title, textWidth);
     laid.subtitleHeight = wrapHistoryText(laid.subtitle, textWidth);
-    const int content = std::max({kHistoryMark, laid.titleHeight + kHistoryTextGap + laid.subtitleHeight, actionHeight});
-    const int height = kHistoryMargin.top() + kHistoryPadding.top() + content + kHistoryPadding.bottom() + kHistoryMargin.bottom();
+    const int content =
+        std::max({kHistoryMark, laid.titleHeight + kHistoryTextGap + laid.subtitleHeight, actionHeight});
+    const int height =
+        kHistoryMargin.top() + kHistoryPadding.top() + content + kHistoryPadding.bottom() + kHistoryMargin.bottom();
     tops_.push_back(tops_.back() + height + (i + 1 < rows_.size() ? kHistoryRowGap : 0));
   }
 }
@@ -154,10 +159,10 @@ void MemberHistoryList::resizeEvent(QResizeEvent* event) {
 QRect MemberHistoryList::actionRect(size_t row) const {
   if (!buttonLook_) return {};
   layOut(width());
-  const QRect card = historyCardOf(tops_[row], tops_[row + 1], width(), row + 1 == rows_.size()).marginsRemoved(kHistoryPadding);
+  const QRect card =
+      historyCardOf(tops_[row], tops_[row + 1], width(), row + 1 == rows_.size()).marginsRemoved(kHistoryPadding);
   const QSize size = buttonLook_->sizeHint();
-  return QRect(card.right() + 1 - size.width(), card.center().y() - size.height() / 2, size.width(),
-               size.height());
+  return QRect(card.right() + 1 - size.width(), card.center().y() - size.height() / 2, size.width(), size.height());
 }
 
 int MemberHistoryList::actionAt(const QPoint& point) const {
@@ -198,9 +203,10 @@ void MemberHistoryList::paintRow(QPainter& painter, size_t row) const {
   painter.drawPath(path);
 
   const QRect content = card.marginsRemoved(kHistoryPadding);
-  paintHistoryMark(painter, QRect(content.left(), content.center().y() - kHistoryMark / 2, kHistoryMark, kHistoryMark), rows_[row].down);
+  paintHistoryMark(painter, QRect(content.left(), content.center().y() - kHistoryMark / 2, kHistoryMark, kHistoryMark),
+                   rows_[row].down);
 
-  // The texts sit in the middle of the row, as a label pair in a tile does.
+  // The spare height is shared around the two texts as a tile's two labels share it.
   const Laid& laid = *laid_[row];
   const int textLeft = content.left() + kHistoryMark + kHistoryMarkGap;
   const int textsHeight = laid.titleHeight + kHistoryTextGap + laid.subtitleHeight;
@@ -248,7 +254,8 @@ void MemberHistoryList::mouseReleaseEvent(QMouseEvent* event) {
   const int pressed = std::exchange(pressed_, -1);
   if (pressed < 0) return QWidget::mouseReleaseEvent(event);
   update(actionRect(pressed));
-  if (event->button() == Qt::LeftButton && actionsEnabled_ && actionRect(pressed).contains(event->position().toPoint())) {
+  if (event->button() == Qt::LeftButton && actionsEnabled_ &&
+      actionRect(pressed).contains(event->position().toPoint())) {
     // The tap may change the rows: the id is copied first.
     const std::string id = rows_[pressed].id;
     action_->onTap(id);
