@@ -11,6 +11,7 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/record_text.hpp"
+#include "features/admin/member_history_list.hpp"
 #include "features/admin/member_page_texts.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
@@ -20,7 +21,6 @@
 #include "ui/pos_colors.hpp"
 #include "ui/pos_glyphs.hpp"
 #include "ui/pos_navigator.hpp"
-#include "ui/pos_record_tile.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/pos_wrapped_label.hpp"
@@ -46,7 +46,7 @@ std::optional<double> readCredit(const QString& text) {
   return value;
 }
 
-QWidget* creditRow(const MemberCreditEvent& event) {
+MemberHistoryList::Row creditHistoryRow(const MemberCreditEvent& event) {
   const double difference = event.after - event.before;
   const bool down = difference < 0;
   const std::string title = formatDisplayMoney(event.before) + " → " + formatDisplayMoney(event.after) + "  (" +
@@ -54,9 +54,7 @@ QWidget* creditRow(const MemberCreditEvent& event) {
   std::string subtitle = memberWhenText(event.createdAt) + " · " + creditSourceLabel(event.source);
   if (!event.staffName.value_or("").empty()) subtitle += " · " + *event.staffName;
   if (!event.reason.value_or("").empty()) subtitle += " · " + *event.reason;
-  return new PosRecordTile({.leading = new MemberChangeAvatar(down),
-                            .title = PosRecordTile::titleText(qs(title)),
-                            .subtitle = PosRecordTile::subtitleText(qs(subtitle))});
+  return {.id = event.id, .title = qs(title), .subtitle = qs(subtitle), .down = down};
 }
 
 }  // namespace
@@ -109,10 +107,8 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   historyEmpty_ = posWrappedLabel("ยังไม่มีประวัติเงินเซนต์", 14, pos_colors::kSlate);
   historyEmpty_->setAlignment(Qt::AlignCenter);
   layout->addWidget(historyEmpty_);
-  historyLayout_ = new QVBoxLayout;
-  historyLayout_->setSpacing(8);
-  layout->addLayout(historyLayout_);
-  rows_.emplace(historyLayout_);
+  historyList_ = new MemberHistoryList;
+  layout->addWidget(historyList_);
   layout->addStretch(1);
 
   const std::optional<Member> found = member();
@@ -150,17 +146,12 @@ void MemberCreditPage::refreshHistory() {
 }
 
 void MemberCreditPage::showHistory() {
-  std::vector<std::string> ids;
-  ids.reserve(history_.size());
-  for (const MemberCreditEvent& event : history_) ids.push_back(event.id);
-  rows_->show(ids, [this](size_t i) { return creditRow(history_[i]); });
+  std::vector<MemberHistoryList::Row> rows;
+  rows.reserve(history_.size());
+  for (const MemberCreditEvent& event : history_) rows.push_back(creditHistoryRow(event));
+  historyList_->setRows(std::move(rows));
   historyCount_->setText(QString::number(history_.size()) + " รายการ");
   historyEmpty_->setVisible(history_.empty());
-}
-
-void MemberCreditPage::showEvent(QShowEvent* event) {
-  PosWorkspace::showEvent(event);
-  if (rows_->firstShow()) showHistory();
 }
 
 void MemberCreditPage::setMode(const std::string& mode) {

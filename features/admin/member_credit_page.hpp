@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "features/admin/member_history_rows.hpp"
 #include "features/admin/member_pages_services.hpp"
 #include "features/till/till_state_operations.hpp"
 #include "ui/pos_workspace.hpp"
@@ -12,12 +11,11 @@
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QVBoxLayout;
 
 namespace tamberlo {
 
+class MemberHistoryList;
 class PosChromeAppBar;
 
 // One member's store credit ("เงินเซนต์"): set, top up or reduce it with a
@@ -30,9 +28,6 @@ class MemberCreditPage : public PosWorkspace {
 
   void save();
   const std::vector<MemberCreditEvent>& history() const { return history_; }
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   std::optional<Member> member() const;
@@ -56,8 +51,7 @@ class MemberCreditPage : public PosWorkspace {
   QPushButton* saveButton_ = nullptr;
   QLabel* historyCount_ = nullptr;
   QLabel* historyEmpty_ = nullptr;
-  QVBoxLayout* historyLayout_ = nullptr;
-  std::optional<MemberHistoryRows> rows_;
+  MemberHistoryList* historyList_ = nullptr;
 };
 
 // Pushes the member's credit page on the root navigator; done once it has closed.

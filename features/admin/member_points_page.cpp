@@ -5,11 +5,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <algorithm>
 
 #include "domain/models/record_text.hpp"
+#include "features/admin/member_history_list.hpp"
 #include "features/admin/member_page_texts.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
@@ -20,7 +22,6 @@
 #include "ui/pos_glyphs.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_page_openers.hpp"
-#include "ui/pos_record_tile.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/elided_label.hpp"
@@ -36,6 +37,16 @@ std::string pointsSourceLabel(const std::string& source) {
   if (source == "sale") return "จากการขาย";
   if (source == "adjust") return "ปรับแต้ม";
   return "แก้ไขเอง";
+}
+
+MemberHistoryList::Row pointsHistoryRow(const MemberPointsEvent& event) {
+  const int64_t difference = event.after - event.before;
+  const std::string title = std::to_string(event.before) + " → " + std::to_string(event.after) + "  (" +
+                            signedDifference(std::to_string(difference), difference < 0) + ")";
+  std::string subtitle = memberWhenText(event.createdAt) + " · " + pointsSourceLabel(event.source);
+  if (!event.staffName.value_or("").empty()) subtitle += " · " + *event.staffName;
+  if (!event.reason.value_or("").empty()) subtitle += " · " + *event.reason;
+  return {.id = event.id, .title = qs(title), .subtitle = qs(subtitle), .down = difference < 0};
 }
 
 // A whole number of at least 0 from the field, commas ignored.
@@ -151,10 +162,13 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   historyEmpty_->setAlignment(Qt::AlignCenter);
   historyEmpty_->setObjectName("points_history_empty");
   layout->addWidget(historyEmpty_);
-  historyLayout_ = new QVBoxLayout;
-  historyLayout_->setSpacing(8);
-  layout->addLayout(historyLayout_);
-  rows_.emplace(historyLayout_);
+  historyList_ = new MemberHistoryList(MemberHistoryList::Action{
+      .text = "พิมพ์",
+      .busyText = "…",
+      .tooltip = "พิมพ์สลิป",
+      .keyPrefix = "points_print_",
+      .onTap = [this](const std::string& id) { printEventOf(id); }});
+  layout->addWidget(historyList_);
 
   bar_ = new QFrame;
   bar_->setObjectName("points_bar");
@@ -213,42 +227,18 @@ void MemberPointsPage::refreshHistory() {
 void MemberPointsPage::showHistory() {
   historyCount_->setText(QString::number(history_.size()) + " รายการ");
   historyEmpty_->setVisible(history_.empty());
-  std::vector<std::string> ids;
-  ids.reserve(history_.size());
-  for (const MemberPointsEvent& event : history_) ids.push_back(event.id);
-  rows_->show(ids, [this](size_t i) { return historyRow(history_[i]); });
-  printButtons_.clear();
-  for (size_t i = 0; i < rows_->rows().size(); ++i) {
-    auto* print = rows_->rows()[i]->findChild<QPushButton*>();
-    print->setText(printing_ == history_[i].id ? "…" : "พิมพ์");
-    printButtons_.push_back(print);
+  std::vector<MemberHistoryList::Row> rows;
+  rows.reserve(history_.size());
+  for (const MemberPointsEvent& event : history_) rows.push_back(pointsHistoryRow(event));
+  historyList_->setRows(std::move(rows));
+}
+
+void MemberPointsPage::printEventOf(const std::string& eventId) {
+  const std::optional<Member> found = member();
+  if (!found) return;
+  for (const MemberPointsEvent& event : history_) {
+    if (event.id == eventId) return printEvent(*found, event);
   }
-  refreshEnabled();
-}
-
-void MemberPointsPage::showEvent(QShowEvent* event) {
-  PosWorkspace::showEvent(event);
-  if (rows_->firstShow()) showHistory();
-}
-
-QWidget* MemberPointsPage::historyRow(const MemberPointsEvent& event) {
-  const int64_t difference = event.after - event.before;
-  const std::string title = std::to_string(event.before) + " → " + std::to_string(event.after) + "  (" +
-                            signedDifference(std::to_string(difference), difference < 0) + ")";
-  std::string subtitle = memberWhenText(event.createdAt) + " · " + pointsSourceLabel(event.source);
-  if (!event.staffName.value_or("").empty()) subtitle += " · " + *event.staffName;
-  if (!event.reason.value_or("").empty()) subtitle += " · " + *event.reason;
-  auto* print = makePosButton(PosButtonKind::filled, "พิมพ์");
-  print->setToolTip("พิมพ์สลิป");
-  print->setObjectName(qs("points_print_" + event.id));
-  const MemberPointsEvent copy = event;
-  connect(print, &QPushButton::clicked, this, [this, copy] {
-    if (const std::optional<Member> found = member()) printEvent(*found, copy);
-  });
-  return new PosRecordTile({.leading = new MemberChangeAvatar(difference < 0),
-                            .title = PosRecordTile::titleText(qs(title)),
-                            .subtitle = PosRecordTile::subtitleText(qs(subtitle)),
-                            .trailing = print});
 }
 
 void MemberPointsPage::rebuild() {
@@ -272,9 +262,7 @@ void MemberPointsPage::refreshEnabled() {
   const bool idle = !saving_ && !printing_;
   saveButton_->setEnabled(idle);
   savePrintButton_->setEnabled(idle);
-  for (const auto& button : printButtons_) {
-    if (button) button->setEnabled(idle);
-  }
+  historyList_->setActionsEnabled(idle);
 }
 
 void MemberPointsPage::setMode(const std::string& mode) {
@@ -343,13 +331,15 @@ void MemberPointsPage::save(bool printSlip) {
 void MemberPointsPage::printEvent(const Member& member, const MemberPointsEvent& event, bool savedNow) {
   if (printing_ || !services_.printPointsSlip) return;
   printing_ = event.id;
-  showHistory();
+  historyList_->setBusy(printing_);
+  refreshEnabled();
   QPointer<MemberPointsPage> self(this);
   auto finish = [self](const QString& text) {
     if (!self) return;
     if (!text.isEmpty()) memberPageNotice(self, text);
     self->printing_.reset();
-    self->showHistory();
+    self->historyList_->setBusy(std::nullopt);
+    self->refreshEnabled();
   };
   Future<bool> sent = [&] {
     try {

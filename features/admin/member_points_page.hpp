@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QPointer>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "features/admin/member_history_rows.hpp"
 #include "features/admin/member_pages_services.hpp"
 #include "features/till/till_state_operations.hpp"
 #include "ui/pos_workspace.hpp"
@@ -15,11 +13,11 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class QScrollArea;
 
 namespace tamberlo {
 
+class MemberHistoryList;
 class PosChromeAppBar;
 
 // One member's points: the balance, a hand change with reason and date,
@@ -42,16 +40,15 @@ class MemberPointsPage : public PosWorkspace {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   std::optional<Member> member() const;
   void rebuild();
   void refreshHistory();
   void showHistory();
+  void printEventOf(const std::string& eventId);
   void refreshEnabled();
   void setMode(const std::string& mode);
-  QWidget* historyRow(const MemberPointsEvent& event);
 
   MemberPagesServices services_;
   TillStateAccess till_;
@@ -76,13 +73,11 @@ class MemberPointsPage : public PosWorkspace {
   QPushButton* eventDateButton_ = nullptr;
   QLabel* historyCount_ = nullptr;
   QLabel* historyEmpty_ = nullptr;
-  QVBoxLayout* historyLayout_ = nullptr;
+  MemberHistoryList* historyList_ = nullptr;
   QWidget* bar_ = nullptr;
   QBoxLayout* barLayout_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   QPushButton* savePrintButton_ = nullptr;
-  std::vector<QPointer<QPushButton>> printButtons_;
-  std::optional<MemberHistoryRows> rows_;
 };
 
 // Pushes the member's points page on the root navigator; done once it has closed.

@@ -57,9 +57,10 @@ TEST_F(MemberPointsPageTest, AnUnchangedSaveRecordsAPlusZeroRowWithTheDefaultRea
   EXPECT_EQ(page->history().front().reason, std::optional<std::string>("แก้ไขโดยร้าน"));
   EXPECT_EQ(page->history().front().source, "manual");
   EXPECT_EQ(world.visible<QLabel>("points_history_count")->text(), "1 รายการ");
-  bool plusZero = false;
-  for (QLabel* label : page->findChildren<QLabel*>()) plusZero |= label->text() == "10 → 10  (+0)";
-  EXPECT_TRUE(plusZero);
+  const auto* list = world.visibleOf<MemberHistoryList>();
+  ASSERT_EQ(list->rows().size(), 1u);
+  EXPECT_EQ(list->rows().front().title, "10 → 10  (+0)");
+  EXPECT_FALSE(list->rows().front().down);
   EXPECT_TRUE(world.held("m_a").firstTxnAt.has_value()) << "the first save gives the event date";
 }
 
@@ -98,31 +99,30 @@ TEST_F(MemberPointsPageTest, TheHistoryIsNewestFirstByDateWhateverTheHoldersOrde
   EXPECT_EQ(world.visible<QLabel>("points_history_count")->text(), "2 รายการ");
 }
 
-// A save adds the new event's row and keeps the others, in the page's
-// order: rows are not made again for every change of the history.
-TEST_F(MemberPointsPageTest, ASaveAddsOneRowAndKeepsTheRowsShown) {
+// A save puts the new event's row on top, in the page's order, each row
+// with its own print button inside the list and below the row above.
+TEST_F(MemberPointsPageTest, ASaveAddsItsRowOnTopEachWithItsPrintButton) {
   MemberPointsPage* page = open(10);
   saveWith("points_mode_add", "5");
-  saveWith("points_mode_add", "7");
-  const auto printButtons = [&] {
-    std::vector<QPushButton*> buttons;
-    for (const MemberPointsEvent& event : page->history()) {
-      buttons.push_back(page->findChild<QPushButton*>(QString::fromStdString("points_print_" + event.id)));
-    }
-    return buttons;
-  };
-  const std::vector<QPushButton*> before = printButtons();
-  ASSERT_EQ(before.size(), 2u);
+  saveWith("points_mode_sub", "7");
   saveWith("points_mode_add", "1");
   world.harness.settle();
-  const std::vector<QPushButton*> after = printButtons();
-  ASSERT_EQ(after.size(), 3u);
-  EXPECT_EQ(after[1], before[0]);
-  EXPECT_EQ(after[2], before[1]);
-  for (QPushButton* button : after) {
-    ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->isVisible());
-    EXPECT_EQ(button->text(), "พิมพ์");
+  ASSERT_EQ(page->history().size(), 3u);
+  const auto* list = world.visibleOf<MemberHistoryList>();
+  ASSERT_EQ(list->rows().size(), 3u);
+  const char* titles[] = {"8 → 9  (+1)", "15 → 8  (-7)", "10 → 15  (+5)"};
+  int above = -1;
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(list->rows()[i].id, page->history()[i].id);
+    EXPECT_EQ(list->rows()[i].title, titles[i]);
+    EXPECT_EQ(list->rows()[i].down, i == 1);
+    const auto [shown, action] = world.rowAction("points_print_" + page->history()[i].id);
+    ASSERT_EQ(shown, list);
+    EXPECT_EQ(action.text, "พิมพ์");
+    EXPECT_TRUE(action.enabled);
+    EXPECT_TRUE(list->rect().contains(action.rect)) << i;
+    EXPECT_GT(action.rect.top(), above) << i;
+    above = action.rect.bottom();
   }
   EXPECT_EQ(world.visible<QLabel>("points_history_count")->text(), "3 รายการ");
 }
@@ -154,12 +154,20 @@ TEST_F(MemberPointsPageTest, WhileASlipPrintsEveryPrintAndSaveButtonIsDisabled) 
   world.tap(("points_print_" + first).c_str());
   for (const char* name : {"points_save", "points_save_print"}) EXPECT_FALSE(world.visible<QPushButton>(name)->isEnabled());
   for (const std::string& id : {first, second}) {
-    EXPECT_FALSE(world.visible<QPushButton>(("points_print_" + id).c_str())->isEnabled());
+    const auto [list, action] = world.rowAction("points_print_" + id);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(action.enabled);
+    EXPECT_EQ(action.text, id == first ? "…" : "พิมพ์");
   }
+  world.tap(("points_print_" + second).c_str());
+  EXPECT_EQ(world.printedSlips.size(), 1u) << "a disabled row button prints nothing";
   world.heldSlip.setValue(true);
   world.harness.settle();
   EXPECT_EQ(world.noticeText(), "ส่งสลิปรายการแต้มไปยังเครื่องพิมพ์แล้ว");
   EXPECT_TRUE(world.visible<QPushButton>("points_save")->isEnabled());
+  const auto [list, action] = world.rowAction("points_print_" + first);
+  EXPECT_TRUE(action.enabled);
+  EXPECT_EQ(action.text, "พิมพ์");
 }
 
 TEST_F(MemberPointsPageTest, TheBarStacksItsButtonsBelow520) {
@@ -232,9 +240,10 @@ TEST_F(MemberCreditPageTest, TheFieldOpensWithTheBalanceAndTheHistoryRowReadsThe
   EXPECT_EQ(world.noticeText(), "บันทึกเงินเซนต์แล้ว · ยอด 0 บาท");
   MemberCreditPage* again = world.openCredit("m_a");
   ASSERT_EQ(again->history().size(), 1u);
-  bool row = false;
-  for (QLabel* label : again->findChildren<QLabel*>()) row |= label->text() == "1,250.5 → 0  (-1,250.5)";
-  EXPECT_TRUE(row);
+  const auto* list = again->findChild<MemberHistoryList*>();
+  ASSERT_EQ(list->rows().size(), 1u);
+  EXPECT_EQ(list->rows().front().title, "1,250.5 → 0  (-1,250.5)");
+  EXPECT_TRUE(list->rows().front().down);
   world.harness.savePng("member_credit_1280x720");
 }
 

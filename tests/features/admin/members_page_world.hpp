@@ -8,6 +8,7 @@
 #include "core/shell_errors.hpp"
 #include "features/admin/admin_members_page.hpp"
 #include "features/admin/member_credit_page.hpp"
+#include "features/admin/member_history_list.hpp"
 #include "features/admin/member_points_page.hpp"
 #include "tests/support/share_page_world.hpp"
 
@@ -93,11 +94,24 @@ class MembersPageWorld : public SharePageWorld {
     field->setText(text);
     harness.settle();
   }
+  // A widget by its name, or a history row's painted button by its key.
   void tap(const char* name) {
-    QWidget* widget = visible<QWidget>(name);
-    if (!widget) throw std::logic_error(std::string("no widget ") + name);
-    harness.click(widget);
+    if (QWidget* widget = visible<QWidget>(name)) {
+      harness.click(widget);
+    } else if (const auto [list, action] = rowAction(name); list) {
+      QTest::mouseClick(list, Qt::LeftButton, {}, action.rect.center());
+    } else {
+      throw std::logic_error(std::string("no widget ") + name);
+    }
     harness.settle();
+  }
+  // The history row button named `key` on a page in view, with its list.
+  std::pair<MemberHistoryList*, MemberHistoryList::ActionState> rowAction(const std::string& key) {
+    for (auto* list : harness.window().findChildren<MemberHistoryList*>()) {
+      if (!list->isVisible()) continue;
+      if (const auto action = list->action(QString::fromStdString(key))) return {list, *action};
+    }
+    return {nullptr, {}};
   }
 
   AdminMembersPage* page = nullptr;
