@@ -1,7 +1,11 @@
 #include "services/catalog/product_patch_set.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <latch>
+#include <optional>
 
+#include "platform/async/usable_cores.hpp"
 #include "platform/async/worker_threads.hpp"
 #include "platform/time/format_error.hpp"
 
@@ -109,6 +113,68 @@ class PatchSetReader : public nlohmann::json_sax<ProductPatch> {
   ProductPatch* element_ = nullptr;
 };
 
+// The entries of a JSON object's text in `parts` runs of whole entries, cut
+// at top-level commas; none when the text is not one object as far as its
+// brackets and strings show.
+std::optional<std::vector<std::string_view>> splitObjectEntries(std::string_view text, size_t parts) {
+  size_t at = text.find_first_not_of(" \t\r\n");
+  if (at == std::string_view::npos || text[at] != '{') return std::nullopt;
+  const size_t open = at;
+  std::vector<size_t> commas;
+  int depth = 0;
+  bool inString = false;
+  size_t close = std::string_view::npos;
+  for (; at < text.size() && close == std::string_view::npos; ++at) {
+    const char c = text[at];
+    if (inString) {
+      if (c == '\\') ++at;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    switch (c) {
+      case '"': inString = true; break;
+      case '{': case '[': ++depth; break;
+      case '}': case ']':
+        if (--depth == 0) close = at;
+        break;
+      case ',':
+        if (depth == 1) commas.push_back(at);
+        break;
+      default: break;
+    }
+  }
+  if (close == std::string_view::npos || text.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::vector<std::string_view> runs;
+  size_t from = open + 1;
+  for (size_t part = 1; part < parts && !commas.empty(); ++part) {
+    const size_t cut = commas[std::min(commas.size() - 1, commas.size() * part / parts)];
+    if (cut <= from) continue;
+    runs.push_back(text.substr(from, cut - from));
+    from = cut + 1;
+  }
+  runs.push_back(text.substr(from, close - from));
+  // An empty run is a stray comma: the whole reading finds it.
+  for (std::string_view run : runs) {
+    if (run.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
+  }
+  return runs;
+}
+
+// Runs `work(0)` … `work(count - 1)` on worker threads and waits for all.
+void inParallel(size_t count, const std::function<void(size_t)>& work) {
+  std::latch done(std::ptrdiff_t(count - 1));
+  for (size_t i = 1; i < count; ++i) {
+    runOnWorker([&work, &done, i] {
+      work(i);
+      done.count_down();
+    });
+  }
+  work(0);
+  done.wait();
+}
+
 }  // namespace
 
 const ProductPatch* ProductPatchSet::find(std::string_view productId) const {
@@ -140,7 +206,7 @@ void ProductPatchSet::assign(const std::string& productId, ProductPatch patch) {
   else data.entries[found->second].second = std::move(patch);
 }
 
-ProductPatchSet ProductPatchSet::decode(std::string_view text) {
+ProductPatchSet ProductPatchSet::decodeWhole(std::string_view text) {
   ProductPatchSet set;
   PatchSetReader reader(set);
   bool read = ProductPatch::sax_parse(text, &reader);
@@ -149,15 +215,60 @@ ProductPatchSet ProductPatchSet::decode(std::string_view text) {
   return set;
 }
 
+// A large set is read in parts on several threads, each part an object of
+// its own; anything amiss is read again whole, for the exact error.
+ProductPatchSet ProductPatchSet::decode(std::string_view text) {
+  const size_t parts = std::min(usableCores(), kMostParts);
+  if (text.size() < kPartedText || parts < 2) return decodeWhole(text);
+  const std::optional<std::vector<std::string_view>> split = splitObjectEntries(text, parts);
+  if (!split) return decodeWhole(text);
+  std::vector<std::optional<ProductPatchSet>> read(split->size());
+  inParallel(split->size(), [&](size_t i) {
+    try {
+      read[i] = decodeWhole("{" + std::string((*split)[i]) + "}");
+    } catch (const FormatError&) {
+    }
+  });
+  if (std::any_of(read.begin(), read.end(), [](const auto& part) { return !part; })) return decodeWhole(text);
+  ProductPatchSet set = std::move(*read.front());
+  for (size_t i = 1; i < read.size(); ++i) set.takeAll(*read[i]);
+  return set;
+}
+
+void ProductPatchSet::takeAll(ProductPatchSet& other) {
+  Data& from = other.own();
+  for (auto& [id, patch] : from.entries) assign(id, std::move(patch));
+}
+
 std::string ProductPatchSet::encode() const {
-  std::string text = "{";
-  for (const auto& [id, patch] : *this) {
+  const size_t parts = std::min(usableCores(), kMostParts);
+  const size_t count = size();
+  if (count < kPartedEntries || parts < 2) return "{" + encodeRange(0, count) + "}";
+  std::vector<std::string> texts(parts);
+  inParallel(parts, [&](size_t i) { texts[i] = encodeRange(count * i / parts, count * (i + 1) / parts); });
+  size_t length = 2 + parts;
+  for (const std::string& part : texts) length += part.size();
+  std::string text;
+  text.reserve(length);
+  text += '{';
+  for (const std::string& part : texts) {
+    if (part.empty()) continue;
     if (text.size() > 1) text += ',';
+    text += part;
+  }
+  text += '}';
+  return text;
+}
+
+std::string ProductPatchSet::encodeRange(size_t from, size_t to) const {
+  std::string text;
+  for (size_t i = from; i < to; ++i) {
+    const auto& [id, patch] = data_->entries[i];
+    if (i > from) text += ',';
     text += ProductPatch(id).dump();
     text += ':';
     text += patch.dump();
   }
-  text += '}';
   return text;
 }
 

@@ -47,6 +47,7 @@ class ProductPatchSet {
   // anything but a JSON object, "ข้อมูลสินค้าในเครื่องไม่ครบ" for an entry with
   // an empty key or a value that is not an object. Built entry by entry,
   // without the set as one JSON object.
+  // A large text is read, and a large set written, on several threads.
   static ProductPatchSet decode(std::string_view text);
   std::string encode() const;
   // The length of encode(), one patch's text at a time.
@@ -65,6 +66,14 @@ class ProductPatchSet {
     std::vector<Entry> entries;
     std::unordered_map<std::string, size_t> positions;
   };
+  static constexpr size_t kPartedText = 1 << 20;
+  static constexpr size_t kPartedEntries = 2000;
+  static constexpr size_t kMostParts = 8;
+
+  static ProductPatchSet decodeWhole(std::string_view text);
+  // Moves every entry of `other` in, as assign() would one by one.
+  void takeAll(ProductPatchSet& other);
+  std::string encodeRange(size_t from, size_t to) const;
   Data& own();
   // A large set is freed on a thread of its own, wherever its last copy ends.
   static std::shared_ptr<Data> shared(Data data);
