@@ -162,6 +162,9 @@ std::optional<std::vector<std::string_view>> splitObjectEntries(std::string_view
   return runs;
 }
 
+// Half the cores at most: the rest stay free for the loop and for painting.
+size_t partsToUse() { return std::min(usableCores() / 2, size_t(4)); }
+
 // Runs `work(0)` … `work(count - 1)` on worker threads and waits for all.
 void inParallel(size_t count, const std::function<void(size_t)>& work) {
   std::latch done(std::ptrdiff_t(count - 1));
@@ -218,7 +221,7 @@ ProductPatchSet ProductPatchSet::decodeWhole(std::string_view text) {
 // A large set is read in parts on several threads, each part an object of
 // its own; anything amiss is read again whole, for the exact error.
 ProductPatchSet ProductPatchSet::decode(std::string_view text) {
-  const size_t parts = std::min(usableCores(), kMostParts);
+  const size_t parts = partsToUse();
   if (text.size() < kPartedText || parts < 2) return decodeWhole(text);
   const std::optional<std::vector<std::string_view>> split = splitObjectEntries(text, parts);
   if (!split) return decodeWhole(text);
@@ -241,7 +244,7 @@ void ProductPatchSet::takeAll(ProductPatchSet& other) {
 }
 
 std::string ProductPatchSet::encode() const {
-  const size_t parts = std::min(usableCores(), kMostParts);
+  const size_t parts = partsToUse();
   const size_t count = size();
   if (count < kPartedEntries || parts < 2) return "{" + encodeRange(0, count) + "}";
   std::vector<std::string> texts(parts);

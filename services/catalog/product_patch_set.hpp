@@ -68,7 +68,6 @@ class ProductPatchSet {
   };
   static constexpr size_t kPartedText = 1 << 20;
   static constexpr size_t kPartedEntries = 2000;
-  static constexpr size_t kMostParts = 8;
 
   static ProductPatchSet decodeWhole(std::string_view text);
   // Moves every entry of `other` in, as assign() would one by one.
