@@ -1,8 +1,10 @@
 #include "ui/pos_render_warmup.hpp"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
 #include <QThreadPool>
 #include <QTimer>
 #include <latch>
@@ -66,6 +68,8 @@ void warmFont(const QFont& font) {
   painter.drawText(QPointF(0, metrics.ascent()), sampleText());
 }
 
+void warmStyleIcons() { (void)QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton); }
+
 void keepRasterThreadsStarted() {
   QThreadPool* pool = QThreadPool::globalInstance();
   // Only threads started after this keep running idle.
@@ -80,11 +84,15 @@ void keepRasterThreadsStarted() {
 
 void startPosRenderWarmup() {
   keepRasterThreadsStarted();
-  warmFrom(std::make_shared<const std::vector<QFont>>(posWarmupFonts()), 0);
+  QTimer::singleShot(0, [] {
+    warmStyleIcons();
+    warmFrom(std::make_shared<const std::vector<QFont>>(posWarmupFonts()), 0);
+  });
 }
 
 void warmPosRenderingNow() {
   keepRasterThreadsStarted();
+  warmStyleIcons();
   auto fonts = std::make_shared<const std::vector<QFont>>(posWarmupFonts());
   for (const QFont& font : *fonts) warmFont(font);
   keepLoaded(std::move(fonts));

@@ -1,7 +1,8 @@
 #pragma once
-// What Qt does the first time it draws text or a large fill: it matches and
-// opens fonts (fontconfig, FreeType, Thai shaping) and starts the raster
-// engine's helper threads. Left to the first page that needs them, those
+// What Qt does the first time it draws text or a large fill, or gives a
+// field its clear button: it matches and opens fonts (fontconfig, FreeType,
+// Thai shaping), starts the raster engine's helper threads and reads the
+// icon theme. Left to the first page that needs them, those
 // costs land in one of its turns; done ahead in small idle steps, no page
 // pays for them.
 #include <QFont>
@@ -15,11 +16,16 @@ std::vector<QFont> posWarmupFonts();
 // Shapes and draws sample text of every script the pages show in `font`.
 void warmFont(const QFont& font);
 
+// Looks up the style's icons that fields show (a line edit's clear button):
+// the first lookup reads the icon theme's folders.
+void warmStyleIcons();
+
 // Keeps the raster engine's helper threads started for the whole run: they
 // otherwise stop after 30 s idle and are started again inside a paint.
 void keepRasterThreadsStarted();
 
-// The program's start: the threads now, then one font per idle turn.
+// The program's start: the threads now, then the style's icons and one font
+// per idle turn.
 void startPosRenderWarmup();
 
 // Everything at once, where nothing else waits (a benchmark standing where

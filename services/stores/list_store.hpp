@@ -13,7 +13,9 @@
 
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
+#include "core/storage/deletion_guarded_strings.hpp"
 #include "core/storage/serial_chain.hpp"
+#include "platform/async/background.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
@@ -179,13 +181,17 @@ class ListStore {
   // The local write after a pull; a failure here fails the pull.
   virtual Future<void> persistPulled(std::string) { return persistLocal(); }
 
-  // The whole list under the key; every failure is dropped, the rows stay in
-  // memory and go out with the next write.
+  // The whole list under the key, encoded and stored off the loop; the
+  // writes queue in call order, so the newest list lands last. Every failure
+  // is dropped, the rows stay in memory and go out with the next write.
   Future<void> persistLocal() {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const auto& row : rows_) list.push_back(row.toJson());
+    auto snapshot = std::make_shared<const std::vector<Row>>(rows_);
+    std::weak_ptr<bool> alive = alive_;
     try {
-      co_await deletionGuardedSetString(fence_, preferences_, kind_.key, list.dump());
+      co_await localWrites_.template run<void>([this, alive, snapshot]() -> Future<void> {
+        if (alive.expired() || !*alive.lock()) return Future<void>::done();
+        return writeList(snapshot);
+      });
     } catch (...) {
     }
   }
@@ -292,6 +298,22 @@ class ListStore {
     if (!written) throw StateError(kListStoreLocalRefused);
   }
 
+  Future<void> writeList(std::shared_ptr<const std::vector<Row>> snapshot) {
+    Scheduler& scheduler = sync_.scheduler();
+    std::weak_ptr<bool> alive = alive_;
+    std::string text = co_await runInBackground(scheduler, [snapshot = std::move(snapshot)] {
+      nlohmann::ordered_json list = nlohmann::ordered_json::array();
+      for (const auto& row : *snapshot) list.push_back(row.toJson());
+      return list.dump();
+    });
+    if (alive.expired() || !*alive.lock()) co_return;
+    CommitStrings commit = [&preferences = preferences_, &scheduler](std::vector<std::pair<std::string, std::string>> entries) {
+      return preferences.commitStrings(scheduler, std::move(entries), {});
+    };
+    co_await deletionGuardedCommitStrings(fence_, std::move(commit), {{kind_.key, std::move(text)}},
+                                          kListStoreLocalRefused);
+  }
+
   Future<void> load() {
     try {
       auto stored = preferences_.getString(kind_.key);
@@ -325,6 +347,7 @@ class ListStore {
   std::vector<Row> rows_;
   std::optional<Future<void>> hydration_;
   StateHolder<uint64_t> changes_{0};
+  SerialChain localWrites_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -71,6 +71,8 @@ class ShopCloudSync {
   static std::string normalizeStoreId(std::string_view shopId);
   // Whether the process's cloud client exists.
   bool available() const { return services_.cloudAvailable(); }
+  // The loop the pushes answer on; stores that work off it answer there too.
+  Scheduler& scheduler() const { return services_.scheduler; }
 
   // Replaces the document with the rows that have an id. Demo and device-only
   // shops are skipped silently; other failures leave a debug line and are

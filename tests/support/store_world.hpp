@@ -8,6 +8,7 @@
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
+#include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
@@ -77,7 +78,11 @@ struct StoreWorld {
   // Runs the loop until the future is done and answers its value.
   template <class T>
   T settle(const Future<T>& future) {
-    for (int i = 0; i < 200 && !future.isDone(); ++i) loop.advance(std::chrono::milliseconds(500));
+    for (int i = 0; i < 200 && !future.isDone(); ++i) {
+      loop.advance(std::chrono::milliseconds(500));
+      // What workers still owe the loop is posted before the next round.
+      if (!future.isDone()) waitForBackgroundWork(&loop);
+    }
     if (!future.isDone()) throw std::logic_error("future still pending");
     return future.get();
   }

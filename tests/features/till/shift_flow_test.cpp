@@ -13,6 +13,7 @@
 #include "features/till/cash_move_sheet.hpp"
 #include "features/till/shift_close_sheet.hpp"
 #include "features/till/shift_open_sheet.hpp"
+#include "platform/async/background_work.hpp"
 #include "services/settings/till_station_store.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/sale_queue_world.hpp"
@@ -42,6 +43,9 @@ class ShiftFlowTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) {
       world.harness.settle();
       world.cloud.loop.runUntilIdle();
+      // The stores write their lists on workers: what those owe the loop is
+      // posted before the next round.
+      waitForBackgroundWork(&world.cloud.loop);
     }
     world.harness.settle();
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "services/notifications/store_notification_log.hpp"
 #include "services/notifications/system_notification_format.hpp"
 #include "tests/support/store_world.hpp"
@@ -28,6 +30,25 @@ struct RecordingBridge : SystemNotificationBridge {
   };
   std::vector<Shown> shown;
   int permissionAsks = 0;
+};
+
+// Holds each commit until the test lets it land or refuses it.
+struct HeldPreferences : MemoryPreferences {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  Future<bool> commitStrings(Scheduler&, Entries entries, std::vector<std::string>) override {
+    held.push_back({std::move(entries), Promise<bool>()});
+    return held.back().landed.future();
+  }
+  void release(bool store) {
+    Held write = std::move(held.front());
+    held.pop_front();
+    write.landed.setValue(store && setStrings(write.entries));
+  }
+  struct Held {
+    Entries entries;
+    Promise<bool> landed;
+  };
+  std::deque<Held> held;
 };
 
 class NotificationStoreTest : public ::testing::Test {
@@ -124,6 +145,29 @@ TEST_F(NotificationStoreTest, OneShopsCapLeavesTheOthersRowsAndDocument) {
   ASSERT_EQ(store->forStore(kOtherShop).size(), 1u);
   EXPECT_EQ(world_.document(otherPath), otherBefore);
   EXPECT_EQ(world_.document(std::string("shopNotifications/") + kShop)["items"].size(), 500u);
+}
+
+TEST_F(NotificationStoreTest, ListWritesLandInCallOrderAndARefusedOneIsDropped) {
+  HeldPreferences preferences;
+  NotificationStore store(preferences, world_.a.fence, world_.a.listSync, system_, world_.clock, world_.a.logger);
+  world_.settle(store.hydrate());
+  auto first = store.add({.storeId = kShop, .title = "1"});
+  auto second = store.add({.storeId = kShop, .title = "2"});
+  ASSERT_TRUE(world_.loop.runUntil([&] { return !preferences.held.empty(); }));
+  EXPECT_FALSE(world_.loop.runUntil([&] { return preferences.held.size() > 1; }, std::chrono::milliseconds(200)))
+      << "the newer list waits for the older one to land";
+
+  preferences.release(false);
+  EXPECT_EQ(world_.settle(first).title, "1") << "a refused write fails no add, as before";
+  EXPECT_FALSE(preferences.getString("tamberlo_notifications_v1"));
+  ASSERT_TRUE(world_.loop.runUntil([&] { return !preferences.held.empty(); }));
+  preferences.release(true);
+  world_.settle(second);
+  const Json stored = Json::parse(preferences.getString("tamberlo_notifications_v1").value_or("[]"));
+  ASSERT_EQ(stored.size(), 2u) << "the newest list landed last, with the row the refused write held";
+  EXPECT_EQ(stored[0]["title"], "2");
+  EXPECT_EQ(stored[1]["title"], "1");
+  EXPECT_EQ(store.items().size(), 2u);
 }
 
 TEST_F(NotificationStoreTest, ReadMarksAndClearsReachTheCloud) {

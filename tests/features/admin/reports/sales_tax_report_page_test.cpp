@@ -11,6 +11,7 @@
 
 #include "features/admin/reports/sales_adjustment_summary_page.hpp"
 #include "features/admin/reports/sales_tax_receipt_card.hpp"
+#include "features/admin/reports/sales_tax_receipt_details.hpp"
 #include "features/admin/reports/sales_tax_stat.hpp"
 #include "services/reports/sales_csv.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
@@ -214,19 +215,22 @@ TEST_F(SalesTaxReportTest, TallyLinesBeforeTheBillDiscountAndShowTheOpenCard) {
   QWidget* open = card(0);
   ASSERT_NE(open, nullptr);
   EXPECT_TRUE(page->isExpanded("d1"));
+  const auto* details = open->findChild<SalesTaxReceiptDetails*>();
+  ASSERT_NE(details, nullptr);
   QStringList chips;
-  for (QWidget* chip : open->findChildren<QWidget*>("sales_tax_chip")) chips << chip->accessibleName();
-  EXPECT_EQ(chips, (QStringList{"มี VAT 26", "ไม่มี VAT 10", "ส่วนลด 6", "มี VAT", "ไม่มี VAT"}));
-  EXPECT_EQ(open->findChild<ElidedLabel*>("sales_tax_card_buyer")->text(), "ผู้ขอใบกำกับ: บริษัท ก · 0105551234567");
-  const auto lines = open->findChildren<QWidget*>("sales_tax_line");
-  ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0]->findChild<ElidedLabel*>("sales_tax_line_detail")->text(), "3 ขวด × 10 (−4)");
-  EXPECT_EQ(lines[0]->findChild<QLabel*>("sales_tax_line_amount")->text(), "26");
-  const auto value = [open](const char* key) { return open->findChild<QWidget*>(key)->findChild<QLabel*>()->text(); };
-  EXPECT_EQ(value("sales_tax_kv_subtotal"), "36");
-  EXPECT_EQ(value("sales_tax_kv_discount"), "-6");
-  EXPECT_EQ(value("sales_tax_kv_vat"), "1.96");
-  EXPECT_EQ(value("sales_tax_kv_total"), "30");
+  for (const auto& chip : details->chips()) chips << chip.text;
+  EXPECT_EQ(chips, (QStringList{"มี VAT 26", "ไม่มี VAT 10", "ส่วนลด 6"}));
+  EXPECT_EQ(details->buyer(), "ผู้ขอใบกำกับ: บริษัท ก · 0105551234567");
+  const auto& lines = details->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].detail, "3 ขวด × 10 (−4)");
+  EXPECT_EQ(lines[0].amount, "26");
+  EXPECT_FALSE(lines[0].vatExempt) << "its chip says มี VAT";
+  EXPECT_TRUE(lines[1].vatExempt) << "its chip says ไม่มี VAT";
+  EXPECT_EQ(details->total("subtotal"), "36");
+  EXPECT_EQ(details->total("discount"), "-6");
+  EXPECT_EQ(details->total("vat"), "1.96");
+  EXPECT_EQ(details->total("total"), "30");
   EXPECT_EQ(open->findChild<QLabel*>("sales_tax_card_less") != nullptr, true);
 }
 
@@ -265,7 +269,8 @@ TEST_F(SalesTaxReportTest, ALineNameSearchKeepsTheWholeReceipt) {
   }
   type("ขนม");
   page->toggle(0);
-  EXPECT_EQ(card(0)->findChildren<QWidget*>("sales_tax_line").size(), 2) << "all its lines";
+  ASSERT_NE(card(0)->findChild<SalesTaxReceiptDetails*>(), nullptr);
+  EXPECT_EQ(card(0)->findChild<SalesTaxReceiptDetails*>()->lines().size(), 2u) << "all its lines";
   type("ไม่มี");
   EXPECT_EQ(page->findChild<QLabel*>("sales_tax_heading")->text(), "ยังไม่มีใบเสร็จในช่วงนี้");
   EXPECT_TRUE(page->findChild<QWidget*>("sales_tax_empty")->isVisible());
@@ -283,7 +288,8 @@ TEST_F(SalesTaxReportTest, OpenCardsStayOpenAcrossPeriodChanges) {
   EXPECT_EQ(cards(), std::vector<std::string>{"b"});
   setPeriod(ReportPeriod({2026, 3, 1}, {2026, 3, 10}));
   EXPECT_TRUE(page->isExpanded("a"));
-  EXPECT_FALSE(card(1)->findChildren<QWidget*>("sales_tax_line").empty());
+  ASSERT_NE(card(1)->findChild<SalesTaxReceiptDetails*>(), nullptr);
+  EXPECT_FALSE(card(1)->findChild<SalesTaxReceiptDetails*>()->lines().empty());
   world.harness.click(card(1)->findChild<PosRecordTile*>());
   EXPECT_FALSE(page->isExpanded("a"));
 }
