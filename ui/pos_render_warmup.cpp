@@ -1,8 +1,11 @@
 #include "ui/pos_render_warmup.hpp"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
 #include <QThreadPool>
 #include <QTimer>
 #include <latch>
@@ -37,8 +40,9 @@ void warmFrom(std::shared_ptr<const std::vector<QFont>> fonts, size_t next) {
 
 std::vector<QFont> posWarmupFonts() {
   std::vector<QFont> fonts;
-  // Body and title sizes first: they are the ones the next page needs.
-  for (int size = 10; size <= 36; ++size) {
+  // Body and title sizes first: they are the ones the next page needs
+  // (9 px for the charts' value labels).
+  for (int size = 9; size <= 36; ++size) {
     for (int weight : kWeights) fonts.push_back(posFont(size, weight));
   }
   for (int size : kLargeSizes) {
@@ -59,6 +63,11 @@ void warmFont(const QFont& font) {
   painter.drawText(QPointF(0, metrics.ascent()), sampleText());
 }
 
+void warmClearButtonIcon() {
+  const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton);
+  (void)icon.pixmap(QSize(16, 16));
+}
+
 void keepRasterThreadsStarted() {
   QThreadPool* pool = QThreadPool::globalInstance();
   // Only threads started after this keep running idle.
@@ -73,11 +82,13 @@ void keepRasterThreadsStarted() {
 
 void startPosRenderWarmup() {
   keepRasterThreadsStarted();
+  QTimer::singleShot(0, [] { warmClearButtonIcon(); });
   warmFrom(std::make_shared<const std::vector<QFont>>(posWarmupFonts()), 0);
 }
 
 void warmPosRenderingNow() {
   keepRasterThreadsStarted();
+  warmClearButtonIcon();
   for (const QFont& font : posWarmupFonts()) warmFont(font);
 }
 

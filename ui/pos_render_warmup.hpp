@@ -15,6 +15,10 @@ std::vector<QFont> posWarmupFonts();
 // Shapes and draws sample text of every script the pages show in `font`.
 void warmFont(const QFont& font);
 
+// A line edit's clear button: its icon is looked up in the desktop's icon
+// theme the first time, which reads the theme's folders.
+void warmClearButtonIcon();
+
 // Keeps the raster engine's helper threads started for the whole run: they
 // otherwise stop after 30 s idle and are started again inside a paint.
 void keepRasterThreadsStarted();
