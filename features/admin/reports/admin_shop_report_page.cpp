@@ -139,7 +139,10 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);
   connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearch(text); });
-  tableWatch_ = provider_.table().listen([this](const SharedShopReportTable&) { research(); });
+  tableWatch_ = provider_.table().listen([this](const SharedShopReportTable&) {
+    prebuildIndex();
+    research();
+  });
   present();
 }
 
@@ -167,15 +170,16 @@ void AdminShopReportPage::research() {
         shownTable_ = std::move(searched.table);
         searched_ = std::move(searched.rows);
         present();
-        if (!index_ || index_->table != shownTable_) prebuildIndex();
       },
       [](std::exception_ptr error) { std::rethrow_exception(error); });
 }
 
 void AdminShopReportPage::prebuildIndex() {
-  // Made while the table is read, so the first keystroke only filters.
-  indexedTable_ = shownTable_;
-  indexWork_.run([table = shownTable_] { return buildShopReportSearchIndex(table); },
+  // Made from the moment the table arrives, beside its first showing, so
+  // the first keystroke only filters.
+  indexedTable_ = provider_.table().value();
+  if (!indexedTable_) return;
+  indexWork_.run([table = indexedTable_] { return buildShopReportSearchIndex(table); },
                  [this](ShopReportSearchIndex index) {
                    if (index.table != provider_.table().value()) return;
                    index_ = std::move(index);
