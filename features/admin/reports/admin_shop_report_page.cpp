@@ -87,13 +87,16 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   export_ = findChild<QToolButton*>("shop_report_export");
   connect(export_, &QToolButton::clicked, this, [this] { exportCsv(); });
   auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 16), 10);
-  auto* periodBox = new QWidget;
-  auto* periodColumn = new QVBoxLayout(periodBox);
-  periodColumn->setContentsMargins(0, 0, 0, 0);
-  periodColumn->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
-  status_ = new ReportDataStatus(s_.reports, kind == ShopReportKind::cancellations, kind);
-  periodColumn->addWidget(status_);
-  column->addWidget(new ReportPanel("ช่วงเวลารายงาน", std::nullopt, "date_range", periodBox));
+  // The period panel is made in a loop turn after Qt's pass has shown the
+  // pushed page, so that pass is not also styling the selector's chips.
+  QMetaObject::invokeMethod(
+      this,
+      [this, column] {
+        s_.scheduler.post([this, column, alive = std::weak_ptr<bool>(alive_)] {
+          if (alive.lock()) column->insertWidget(0, periodPanel());
+        });
+      },
+      Qt::QueuedConnection);
   note_ = shopReportText("", 12, 400, pos_colors::kSlate, "shop_report_note");
   column->addWidget(note_);
   searchField_ = makeReportSearchField("ค้นหาในรายงาน", "shop_report_search");
@@ -144,6 +147,16 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
     research();
   });
   present();
+}
+
+QWidget* AdminShopReportPage::periodPanel() {
+  auto* periodBox = new QWidget;
+  auto* periodColumn = new QVBoxLayout(periodBox);
+  periodColumn->setContentsMargins(0, 0, 0, 0);
+  periodColumn->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
+  status_ = new ReportDataStatus(s_.reports, kind_ == ShopReportKind::cancellations, kind_);
+  periodColumn->addWidget(status_);
+  return new ReportPanel("ช่วงเวลารายงาน", std::nullopt, "date_range", periodBox);
 }
 
 void AdminShopReportPage::setSearch(const QString& text) {
@@ -248,7 +261,7 @@ void AdminShopReportPage::fillTable() {
 
 void AdminShopReportPage::refresh() {
   provider_.refresh();
-  status_->watchSupplement();
+  if (status_) status_->watchSupplement();
 }
 
 void AdminShopReportPage::showItems(int shownRow) {
