@@ -205,16 +205,6 @@ void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
   shownPeriod_ = s_.reports.reportPeriod().value();
   const QString periodLabel = shownPeriod_.isAllTime() ? "ทั้งหมด" : qs(shownPeriod_.label());
   report_->addWidget(new ReportIntro("รายงานการขาย", "ภาพรวมยอดขายสินค้า · " + periodLabel));
-  // The cards and the panels follow one a turn, each laid out and painted
-  // before the next is made: the whole report at once is more than a frame.
-  panelsLeft_ = {[this] { addSummary(); }, [this] { report_->addWidget(shiftPanel()); },
-                 [this] { report_->addWidget(periodPanel()); },
-                 [this] { report_->addWidget(new ReportCardGrid({paymentPanel(), productPanel()}, 400, 2)); },
-                 [this] { report_->addWidget(creditPanel()); }};
-  addPanelNextTurn(++shown_);
-}
-
-void AdminSalesOverviewPage::addSummary() {
   report_->addWidget(cards());
   report_->addWidget(overviewNote(figures_->service > 0
                                       ? "ไม่รวมบริการหน้าร้าน " + overviewMoney(figures_->service) +
@@ -225,6 +215,12 @@ void AdminSalesOverviewPage::addSummary() {
   profit->setObjectName("overview_open_profit");
   connect(profit, &QPushButton::clicked, this, [push = s_.push] { push("/admin/reports/profit"); });
   report_->addWidget(profit, 0, Qt::AlignRight);
+  // The panels follow one a turn, each laid out and painted before the
+  // next is made: the whole report at once is more than a frame.
+  panelsLeft_ = {[this] { return shiftPanel(); }, [this] { return periodPanel(); },
+                 [this] { return new ReportCardGrid({paymentPanel(), productPanel()}, 400, 2); },
+                 [this] { return creditPanel(); }};
+  addPanelNextTurn(++shown_);
 }
 
 void AdminSalesOverviewPage::addPanelNextTurn(uint64_t shown) {
@@ -235,10 +231,10 @@ void AdminSalesOverviewPage::addPanelNextTurn(uint64_t shown) {
       [this, shown] {
         s_.scheduler.post([this, shown, alive = std::weak_ptr<bool>(alive_)] {
           if (!alive.lock() || shown != shown_ || panelsLeft_.empty()) return;
-          const std::function<void()> panel = std::move(panelsLeft_.front());
+          const std::function<QWidget*()> panel = std::move(panelsLeft_.front());
           panelsLeft_.pop_front();
           try {
-            panel();
+            report_->addWidget(panel());
           } catch (const std::exception& error) {
             showFailure(qs(error.what()));
             return;

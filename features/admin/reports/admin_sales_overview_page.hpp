@@ -45,7 +45,6 @@ class AdminSalesOverviewPage : public PosWorkspace {
   void clearReport();
   void dropFigures();
   void addPanelNextTurn(uint64_t shown);
-  void addSummary();
   QWidget* cards() const;
   QWidget* shiftPanel() const;
   QWidget* periodPanel() const;
@@ -59,7 +58,7 @@ class AdminSalesOverviewPage : public PosWorkspace {
   ReportPeriod shownPeriod_ = ReportPeriod::allTime();
   // The panels of the shown figures not yet in place, and which showing
   // they belong to.
-  std::deque<std::function<void()>> panelsLeft_;
+  std::deque<std::function<QWidget*()>> panelsLeft_;
   uint64_t shown_ = 0;
   ReportCatalogFactsCopy costCopy_;
   bool waitingFacts_ = false;
