@@ -34,16 +34,27 @@ void PosGradientSurface::paintBrandWaves(QPainter& p, const QRectF& r) {
 }
 
 void PosGradientSurface::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = rect();
-  QPainterPath clip;
-  clip.addRoundedRect(r, radius_, radius_);
-  p.setClipPath(clip);
-  QLinearGradient gradient(r.topLeft(), r.bottomRight());
-  gradient.setStops(stops_);
-  p.fillRect(r, gradient);
-  paintBrandWaves(p, r);
+  // The antialiased clip, gradient and waves take milliseconds at a page's
+  // width: they are drawn once per size, and every later repaint (a page
+  // filling in below, a scroll) only copies them.
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = (QSizeF(size()) * ratio).toSize();
+  if (surface_.size() != pixels || surface_.devicePixelRatio() != ratio) {
+    surface_ = QPixmap(pixels);
+    surface_.setDevicePixelRatio(ratio);
+    surface_.fill(Qt::transparent);
+    QPainter p(&surface_);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    QPainterPath clip;
+    clip.addRoundedRect(r, radius_, radius_);
+    p.setClipPath(clip);
+    QLinearGradient gradient(r.topLeft(), r.bottomRight());
+    gradient.setStops(stops_);
+    p.fillRect(r, gradient);
+    paintBrandWaves(p, r);
+  }
+  QPainter(this).drawPixmap(0, 0, surface_);
 }
 
 }  // namespace tamberlo

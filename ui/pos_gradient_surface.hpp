@@ -2,6 +2,7 @@
 
 #include <QGradient>
 #include <QMargins>
+#include <QPixmap>
 #include <QWidget>
 
 namespace tamberlo {
@@ -24,6 +25,7 @@ class PosGradientSurface : public QWidget {
  private:
   double radius_;
   QGradientStops stops_;
+  QPixmap surface_;  // the painted background at the current size
 };
 
 }  // namespace tamberlo

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
@@ -46,8 +47,9 @@ void warmFrom(std::shared_ptr<const std::vector<QFont>> fonts, size_t next) {
 
 std::vector<QFont> posWarmupFonts() {
   std::vector<QFont> fonts;
-  // Body and title sizes first: they are the ones the next page needs.
-  for (int size = 10; size <= 36; ++size) {
+  // Body and title sizes first: they are the ones the next page needs
+  // (9 px for the charts' value labels).
+  for (int size = 9; size <= 36; ++size) {
     for (int weight : kWeights) fonts.push_back(posFont(size, weight));
   }
   for (int size : kLargeSizes) {
@@ -68,7 +70,10 @@ void warmFont(const QFont& font) {
   painter.drawText(QPointF(0, metrics.ascent()), sampleText());
 }
 
-void warmStyleIcons() { (void)QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton); }
+void warmStyleIcons() {
+  const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton);
+  (void)icon.pixmap(QSize(16, 16));
+}
 
 void keepRasterThreadsStarted() {
   QThreadPool* pool = QThreadPool::globalInstance();

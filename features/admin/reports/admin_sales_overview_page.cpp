@@ -224,8 +224,14 @@ void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
 }
 
 void AdminSalesOverviewPage::addPanelNextTurn(uint64_t shown) {
-  // Qt's next pass shows, lays out and paints what was added; the next
-  // panel is made in a loop turn after that pass, never inside it.
+  // Qt's next pass shows and lays out what was added, and posts its paint
+  // (and a chart's scene update) to the pass after; the next panel is made
+  // in a loop turn after both, so no pass paints one panel while showing
+  // the next.
+  QMetaObject::invokeMethod(this, [this, shown] { afterPaintPass(shown); }, Qt::QueuedConnection);
+}
+
+void AdminSalesOverviewPage::afterPaintPass(uint64_t shown) {
   QMetaObject::invokeMethod(
       this,
       [this, shown] {

@@ -45,6 +45,7 @@ class AdminSalesOverviewPage : public PosWorkspace {
   void clearReport();
   void dropFigures();
   void addPanelNextTurn(uint64_t shown);
+  void afterPaintPass(uint64_t shown);
   QWidget* cards() const;
   QWidget* shiftPanel() const;
   QWidget* periodPanel() const;

@@ -87,13 +87,16 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   export_ = findChild<QToolButton*>("shop_report_export");
   connect(export_, &QToolButton::clicked, this, [this] { exportCsv(); });
   auto [scroll, column] = makeReportScrollColumn(QMargins(16, 12, 16, 16), 10);
-  auto* periodBox = new QWidget;
-  auto* periodColumn = new QVBoxLayout(periodBox);
-  periodColumn->setContentsMargins(0, 0, 0, 0);
-  periodColumn->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
-  status_ = new ReportDataStatus(s_.reports, kind == ShopReportKind::cancellations, kind);
-  periodColumn->addWidget(status_);
-  column->addWidget(new ReportPanel("ช่วงเวลารายงาน", std::nullopt, "date_range", periodBox));
+  // The period panel is made in a loop turn after Qt's pass has shown the
+  // pushed page, so that pass is not also styling the selector's chips.
+  QMetaObject::invokeMethod(
+      this,
+      [this, column] {
+        s_.scheduler.post([this, column, alive = std::weak_ptr<bool>(alive_)] {
+          if (alive.lock()) column->insertWidget(0, periodPanel());
+        });
+      },
+      Qt::QueuedConnection);
   note_ = shopReportText("", 12, 400, pos_colors::kSlate, "shop_report_note");
   column->addWidget(note_);
   searchField_ = makeReportSearchField("ค้นหาในรายงาน", "shop_report_search");
@@ -139,8 +142,21 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);
   connect(searchField_, &QLineEdit::textChanged, this, [this](const QString& text) { setSearch(text); });
-  tableWatch_ = provider_.table().listen([this](const SharedShopReportTable&) { research(); });
+  tableWatch_ = provider_.table().listen([this](const SharedShopReportTable&) {
+    prebuildIndex();
+    research();
+  });
   present();
+}
+
+QWidget* AdminShopReportPage::periodPanel() {
+  auto* periodBox = new QWidget;
+  auto* periodColumn = new QVBoxLayout(periodBox);
+  periodColumn->setContentsMargins(0, 0, 0, 0);
+  periodColumn->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
+  status_ = new ReportDataStatus(s_.reports, kind_ == ShopReportKind::cancellations, kind_);
+  periodColumn->addWidget(status_);
+  return new ReportPanel("ช่วงเวลารายงาน", std::nullopt, "date_range", periodBox);
 }
 
 void AdminShopReportPage::setSearch(const QString& text) {
@@ -167,15 +183,16 @@ void AdminShopReportPage::research() {
         shownTable_ = std::move(searched.table);
         searched_ = std::move(searched.rows);
         present();
-        if (!index_ || index_->table != shownTable_) prebuildIndex();
       },
       [](std::exception_ptr error) { std::rethrow_exception(error); });
 }
 
 void AdminShopReportPage::prebuildIndex() {
-  // Made while the table is read, so the first keystroke only filters.
-  indexedTable_ = shownTable_;
-  indexWork_.run([table = shownTable_] { return buildShopReportSearchIndex(table); },
+  // Made from the moment the table arrives, beside its first showing, so
+  // the first keystroke only filters.
+  indexedTable_ = provider_.table().value();
+  if (!indexedTable_) return;
+  indexWork_.run([table = indexedTable_] { return buildShopReportSearchIndex(table); },
                  [this](ShopReportSearchIndex index) {
                    if (index.table != provider_.table().value()) return;
                    index_ = std::move(index);
@@ -244,7 +261,7 @@ void AdminShopReportPage::fillTable() {
 
 void AdminShopReportPage::refresh() {
   provider_.refresh();
-  status_->watchSupplement();
+  if (status_) status_->watchSupplement();
 }
 
 void AdminShopReportPage::showItems(int shownRow) {

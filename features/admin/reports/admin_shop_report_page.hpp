@@ -50,6 +50,7 @@ class AdminShopReportPage : public PosWorkspace {
     std::vector<size_t> rows;
   };
 
+  QWidget* periodPanel();
   void research();
   void prebuildIndex();
   void present();
@@ -66,7 +67,7 @@ class AdminShopReportPage : public PosWorkspace {
   SharedShopReportTable shownTable_;
   std::vector<size_t> searched_;
   ShopReportPaging paging_{1, 0, 0, 0};
-  ReportDataStatus* status_;
+  ReportDataStatus* status_ = nullptr;  // made a turn after the push
   QLabel* note_;
   QLineEdit* searchField_;
   QLabel* count_;

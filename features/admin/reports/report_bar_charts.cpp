@@ -59,11 +59,15 @@ QGraphicsSimpleTextItem* chartText(QChart* chart, const QString& text, int size,
   return item;
 }
 
-// The full text's width is measured once: a text that fits is placed
-// without shaping it again, which a long range does for hundreds.
+// The full text's width is measured once, from the item's own layout of
+// it: a text that fits is shaped once, not again to measure it, which a
+// long range does for hundreds.
 void centreText(QGraphicsSimpleTextItem* item, double centreX, double top, double maxWidth) {
   const QString full = item->data(0).toString();
-  if (!item->data(1).isValid()) item->setData(1, QFontMetricsF(item->font()).horizontalAdvance(full));
+  if (!item->data(1).isValid()) {
+    item->setText(full);
+    item->setData(1, item->boundingRect().width());
+  }
   const double fullWidth = item->data(1).toDouble();
   const double room = std::max(8.0, maxWidth);
   if (fullWidth <= room) {

@@ -26,14 +26,17 @@ class ReportWorkerResult {
     const uint64_t generation = ++generation_;
     running_ = true;
     std::weak_ptr<bool> alive = alive_;
-    runInBackground(scheduler_, std::move(work))
-        .onComplete([this, alive, generation, done = std::move(done), failed = std::move(failed)](const Future<T>& result) {
+    // The result comes boxed so that `done` takes it by moving, not copying
+    // what the future holds.
+    runInBackground(scheduler_, [work = std::move(work)] { return std::make_shared<T>(work()); })
+        .onComplete([this, alive, generation, done = std::move(done),
+                     failed = std::move(failed)](const Future<std::shared_ptr<T>>& result) {
           if (!alive.lock() || generation != generation_) return;
           running_ = false;
           if (result.hasError()) {
             failed(result.exception());
           } else {
-            done(result.get());
+            done(std::move(*result.get()));
           }
         });
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -101,23 +102,39 @@ std::vector<OverviewPaySales> overviewSalesByPayment(const std::vector<SaleRow>&
 }
 
 std::vector<OverviewProductSales> overviewTopProducts(const std::vector<SaleRow>& bills) {
-  std::vector<OverviewProductSales> groups;
-  std::unordered_map<std::string, size_t> byId;
+  // Grouped over views of the bills' own lines: names are copied for the
+  // eight shown only, not for every product sold in a year.
+  struct Group {
+    const CartLine* first;
+    double qty = 0;
+    double revenue = 0;
+  };
+  std::vector<Group> groups;
+  std::unordered_map<std::string_view, size_t> byId;
   for (const SaleRow& row : bills) {
-    const Sale& bill = *row;
-    for (const CartLine& line : bill.lines) {
+    for (const CartLine& line : row->lines) {
       auto [it, fresh] = byId.try_emplace(line.productId, groups.size());
-      if (fresh) groups.push_back({line.productId, line.name, line.unit, 0, 0});
-      OverviewProductSales& group = groups[it->second];
+      if (fresh) groups.push_back({&line});
+      Group& group = groups[it->second];
       group.qty += line.qty;
       group.revenue += line.unitPrice * line.qty - line.discount;
     }
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const OverviewProductSales& a, const OverviewProductSales& b) {
-    return a.revenue > b.revenue;
-  });
-  if (groups.size() > 8) groups.resize(8);
-  return groups;
+  // The top by revenue, equal revenues in the order first sold.
+  std::vector<size_t> order(groups.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const size_t shown = std::min<size_t>(8, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                    [&groups](size_t a, size_t b) {
+                      if (groups[a].revenue != groups[b].revenue) return groups[a].revenue > groups[b].revenue;
+                      return a < b;
+                    });
+  std::vector<OverviewProductSales> top;
+  for (size_t i = 0; i < shown; ++i) {
+    const Group& group = groups[order[i]];
+    top.push_back({group.first->productId, group.first->name, group.first->unit, group.qty, group.revenue});
+  }
+  return top;
 }
 
 SalesOverviewFigures computeSalesOverview(const SalesOverviewInputs& inputs) {
@@ -141,7 +158,9 @@ SalesOverviewFigures computeSalesOverview(const SalesOverviewInputs& inputs) {
       figures.service += sale.shopServiceTotal();
       if (!sale.cloudSynced && !DemoShop::isDemo(sale.storeId)) ++figures.pendingSync;
       if (std::abs(sale.retailTotal()) <= kOverviewZero) continue;
-      bills->push_back(std::make_shared<const Sale>(sale.forTaxFiling()));
+      // A bill without a shop service is its own tax-filing copy: it is
+      // shared, not copied (a year of copies takes the worker seconds).
+      bills->push_back(sale.hasShopService() ? std::make_shared<const Sale>(sale.forTaxFiling()) : row);
     }
   }
   for (const SaleRow& row : *bills) {

@@ -1,16 +1,53 @@
 #include "features/admin/reports/shop_report_search.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <latch>
+#include <memory>
 
 #include "core/format/display_money.hpp"
 #include "core/format/spreadsheet_formula_guard.hpp"
-#include "domain/models/record_text.hpp"
+#include "platform/async/usable_cores.hpp"
+#include "platform/async/worker_threads.hpp"
 #include "services/reports/sales_csv.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr size_t kShopReportPageRows = 50;
+// A year of receipts is over a million cells: the index is written in up
+// to this many parts at once, none smaller than the second figure.
+constexpr size_t kIndexParts = 4;
+constexpr size_t kIndexPartRows = 10000;
+
+// Appends the cell as the page shows it, ASCII letters lower-cased, with no
+// copy of a text cell.
+void appendSearchText(std::string& out, const ReportCell& cell) {
+  const size_t from = out.size();
+  if (cell.kind() == ReportCell::Kind::text) {
+    out += cell.text();
+  } else {
+    out += shopReportCellText(cell);
+  }
+  for (size_t i = from; i < out.size(); ++i) {
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  }
+}
+
+// The index texts of rows [from, to), each written in one reused buffer
+// and kept as an exact-size copy.
+void writeSearchTexts(const ShopReportTable& table, std::vector<std::string>& rows, size_t from, size_t to) {
+  std::string text;
+  for (size_t at = from; at < to; ++at) {
+    const ReportRow row = table.rows[at];
+    text.clear();
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (i > 0) text += ' ';
+      appendSearchText(text, row[i]);
+    }
+    rows[at] = text;
+  }
+}
 
 }  // namespace
 
@@ -36,15 +73,32 @@ std::string shopReportCellText(const ReportCell& cell) {
 }
 
 ShopReportSearchIndex buildShopReportSearchIndex(SharedShopReportTable table) {
-  auto rows = std::make_shared<std::vector<std::string>>();
-  rows->reserve(table->rows.size());
-  for (const ReportRow row : table->rows) {
-    std::string text;
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) text += ' ';
-      text += shopReportCellText(row[i]);
+  const size_t count = table->rows.size();
+  auto rows = std::make_shared<std::vector<std::string>>(count);
+  const size_t parts = std::clamp<size_t>(count / kIndexPartRows, 1, std::min(usableCores(), kIndexParts));
+  const size_t step = (count + parts - 1) / parts;
+  std::vector<std::exception_ptr> errors(parts);
+  // Shared, so a worker that counts down last never outlives it.
+  auto finished = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(parts));
+  // Each part writes its own range of the list; this thread takes the first.
+  const auto writePart = [&](size_t part) {
+    try {
+      writeSearchTexts(*table, *rows, part * step, std::min(count, (part + 1) * step));
+    } catch (...) {
+      errors[part] = std::current_exception();
     }
-    rows->push_back(asciiLowerCase(text));
+  };
+  for (size_t part = 1; part < parts; ++part) {
+    runOnWorker([&writePart, finished, part] {
+      writePart(part);
+      finished->count_down();
+    });
+  }
+  writePart(0);
+  finished->count_down();
+  finished->wait();
+  for (const std::exception_ptr& error : errors) {
+    if (error) std::rethrow_exception(error);
   }
   return {std::move(table), std::move(rows)};
 }
