@@ -58,7 +58,8 @@ struct CustomerDisplaySnapshot {
   nlohmann::ordered_json toJson(const Clock& clock) const;
   std::string encode(const Clock& clock) const;
 
-  CustomerDisplaySnapshot copyWith(const Patch& patch) const;
+  // The patch's texts move into the copy.
+  CustomerDisplaySnapshot copyWith(Patch patch) const;
   // The shop's name and logo.
   CustomerDisplaySnapshot withShopBranding(const ShopSettings& shop) const;
   // The last step before a push: the money block for `amount` (with the

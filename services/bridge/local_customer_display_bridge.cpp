@@ -143,8 +143,10 @@ void LocalCustomerDisplayBridge::adopt(const std::optional<std::string>& text) {
   if (!json.is_object()) return;
   CustomerDisplaySnapshot snapshot = CustomerDisplaySnapshot::fromJson(json);
   lastText_ = *text;
-  current_ = std::move(snapshot);
-  snapshots_.add(current_);
+  current_ = std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot));
+  // Kept alive for the listeners, whichever they push.
+  const auto shown = current_;
+  snapshots_.add(*shown);
 }
 
 void LocalCustomerDisplayBridge::finishPull() {
@@ -156,13 +158,15 @@ void LocalCustomerDisplayBridge::finishPull() {
 }
 
 void LocalCustomerDisplayBridge::pushLean(CustomerDisplaySnapshot snapshot) {
-  current_ = std::move(snapshot);
+  current_ = std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot));
+  // Kept alive for the listeners, whichever they push; the newest is stored.
+  const auto shown = current_;
   try {
-    snapshots_.add(current_);
+    snapshots_.add(*shown);
   } catch (const std::exception& e) {
     logger_.debug(std::string("customer display listener failed: ") + e.what());
   }
-  persist(std::make_shared<const CustomerDisplaySnapshot>(current_));
+  persist(current_);
 }
 
 // Each push queues a write on the chain, so writes land in push order; a
