@@ -15,6 +15,10 @@ void putIfSet(Json& json, const char* key, const std::optional<T>& value) {
   if (value) json[key] = *value;
 }
 
+void putIfSet(Json& json, const char* key, const std::optional<ImmutableText>& value) {
+  if (value) json[key] = value->str();
+}
+
 }  // namespace
 
 CustomerDisplaySnapshot CustomerDisplaySnapshot::fromJson(const Json& json) {
