@@ -194,16 +194,19 @@ Future<void> LocalCustomerDisplayBridge::writeNewest() {
     // Stamped with the time of its push, wherever it is encoded.
     const FixedClock pushedAt(next.at);
     const bool offLoop = carriesPictures(*next.snapshot);
-    std::string text;
+    // Shared, so that the texts come to the loop without a copy.
+    std::shared_ptr<EncodedSnapshot> encoded;
     if (offLoop) {
-      Future<std::string> encoding =
-          runInBackground(scheduler_, [snapshot = next.snapshot, pushedAt] { return snapshot->encode(pushedAt); });
-      text = co_await encoding;
+      Future<std::shared_ptr<EncodedSnapshot>> encoding =
+          runInBackground(scheduler_, [snapshot = next.snapshot, pushedAt] {
+            return std::make_shared<EncodedSnapshot>(encodeForWrite(*snapshot, pushedAt));
+          });
+      encoded = co_await encoding;
       if (!weak.lock()) co_return;
     } else {
-      text = next.snapshot->encode(pushedAt);
+      encoded = std::make_shared<EncodedSnapshot>(encodeForWrite(*next.snapshot, pushedAt));
     }
-    co_await writeText(std::move(text), offLoop);
+    co_await writeText(std::move(*encoded), offLoop);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -216,14 +219,26 @@ Future<void> LocalCustomerDisplayBridge::writeNewest() {
   std::rethrow_exception(failure);
 }
 
-Future<void> LocalCustomerDisplayBridge::writeText(std::string text, bool offLoop) {
-  lastText_ = text;
-  notifyCustomerDisplayWrite(kSnapshotKey, text);
-  if (!offLoop) return durable_.writeDurableText(kSnapshotKey, std::move(text));
-  return durable_.writeDurableText(scheduler_, kSnapshotKey, std::move(text), {});
+LocalCustomerDisplayBridge::EncodedSnapshot LocalCustomerDisplayBridge::encodeForWrite(
+    const CustomerDisplaySnapshot& snapshot, const Clock& pushedAt) {
+  EncodedSnapshot encoded{.text = snapshot.encode(pushedAt)};
+  encoded.kept = encoded.text;
+  encoded.notice = Json{{"key", kSnapshotKey}, {"value", encoded.text}};
+  return encoded;
+}
+
+Future<void> LocalCustomerDisplayBridge::writeText(EncodedSnapshot encoded, bool offLoop) {
+  lastText_ = std::move(encoded.kept);
+  notifyHost(std::move(encoded.notice));
+  if (!offLoop) return durable_.writeDurableText(kSnapshotKey, std::move(encoded.text));
+  return durable_.writeDurableText(scheduler_, kSnapshotKey, std::move(encoded.text), {});
 }
 
 void LocalCustomerDisplayBridge::notifyCustomerDisplayWrite(const std::string& key, const std::string& value) {
+  notifyHost(Json{{"key", key}, {"value", value}});
+}
+
+void LocalCustomerDisplayBridge::notifyHost(Json update) {
   Logger& logger = logger_;
   auto logFailure = [&logger](std::exception_ptr error) {
     // No host on this platform is the normal case, not a fault.
@@ -231,8 +246,7 @@ void LocalCustomerDisplayBridge::notifyCustomerDisplayWrite(const std::string& k
     return Json();
   };
   try {
-    channels_.invoke(kDisplayChannel, MethodCall{"notifyUpdate", Json{{"key", key}, {"value", value}}})
-        .onError(logFailure);
+    channels_.invoke(kDisplayChannel, MethodCall{"notifyUpdate", std::move(update)}).onError(logFailure);
   } catch (...) {
     logFailure(std::current_exception());
   }

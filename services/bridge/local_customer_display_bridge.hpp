@@ -75,8 +75,17 @@ class LocalCustomerDisplayBridge {
   void adopt(const std::optional<std::string>& text);
   void finishPull();
   void persist(std::shared_ptr<const CustomerDisplaySnapshot> snapshot);
+  // A snapshot's text ready to write, with the copies of it the write
+  // keeps and tells the host, all made where it is encoded.
+  struct EncodedSnapshot {
+    std::string text;
+    std::string kept;
+    nlohmann::ordered_json notice;
+  };
+  static EncodedSnapshot encodeForWrite(const CustomerDisplaySnapshot& snapshot, const Clock& pushedAt);
   Future<void> writeNewest();
-  Future<void> writeText(std::string text, bool offLoop);
+  Future<void> writeText(EncodedSnapshot encoded, bool offLoop);
+  void notifyHost(nlohmann::ordered_json update);
   void writeReply(const nlohmann::ordered_json& reply);
   std::optional<nlohmann::ordered_json> readReply();
   void removeReply();
