@@ -126,13 +126,16 @@ void LocalCustomerDisplayBridge::pullExternal() {
     return;
   }
   pulling_ = true;
-  Logger& logger = logger_;
-  durable_.peekDurableText(kSnapshotKey)
-      .then([this](const std::optional<std::string>& text) { adopt(text); })
-      .onError([&logger](std::exception_ptr error) {
-        logger.debug("customer display pull failed: " + errorText(error));
-      })
-      .then([this] { finishPull(); });
+  try {
+    // Looked at where it is kept: with the shop's logo the text is hundreds
+    // of kilobytes, and every poll reads it.
+    preferences_.reload();
+    const std::shared_ptr<const std::string> text = preferences_.getSharedString(kSnapshotKey);
+    if (text && *text != lastText_) adopt(*text);
+  } catch (...) {
+    logger_.debug("customer display pull failed: " + errorText(std::current_exception()));
+  }
+  finishPull();
 }
 
 void LocalCustomerDisplayBridge::adopt(const std::optional<std::string>& text) {

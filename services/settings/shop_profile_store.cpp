@@ -11,6 +11,7 @@
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/bridge/shop_logo_base64.hpp"
 #include "services/catalog/off_loop.hpp"
 #include "services/settings/demo_profile.hpp"
 #include "services/settings/member_join_branding.hpp"
@@ -237,7 +238,13 @@ Future<bool> ShopProfileStore::saveLocal(std::shared_ptr<const ShopSettings> sha
     if (pictureBytes(*shared) < kLoopCodecBytes) {
       entries = encode();
     } else {
-      Future<std::shared_ptr<Texts>> encoding = runInBackground(cloud_.scheduler, std::move(encode));
+      Future<std::shared_ptr<Texts>> encoding =
+          runInBackground(cloud_.scheduler, [shared, encode = std::move(encode)] {
+            // The display shows this logo once the save lands: its text is
+            // made here too, off the loop.
+            shopLogoBase64(*shared);
+            return encode();
+          });
       entries = co_await encoding;
     }
     CommitStrings commit = [&preferences = preferences_, &scheduler = cloud_.scheduler](Texts batch) {
