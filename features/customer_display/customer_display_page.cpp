@@ -51,7 +51,7 @@ std::optional<ShopSettings::Bytes> CustomerDisplayPage::logoOf(const CustomerDis
                                                                const ShopSettings& settings) {
   if (!snapshot.shopLogoB64) return settings.logoBytes;
   if (snapshot.shopLogoB64->empty()) return std::nullopt;
-  return base64Decode(*snapshot.shopLogoB64);
+  return base64Decode(snapshot.shopLogoB64->str());
 }
 
 void CustomerDisplayPage::paintEvent(QPaintEvent*) {

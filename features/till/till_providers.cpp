@@ -363,18 +363,23 @@ LocalCustomerDisplayBridge& TillProviders::customerDisplayBridgeProvider() {
   if (!bridge_) {
     bridge_ = std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, scheduler_, clock_, logger_,
                                                            methodChannels);
-    bridgeSettings_ = shopSettingsProvider.value();
-    settingsWatch_ = shopSettingsProvider.listen([this](const ShopSettings& next) {
-      onSettingsChanged(std::exchange(bridgeSettings_, next), next);
-    });
+    const ShopSettings& settings = shopSettingsProvider.value();
+    bridgeBranding_ = {.storeId = settings.storeId, .shopName = settings.shopName, .logoBytes = settings.logoBytes};
+    settingsWatch_ = shopSettingsProvider.listen([this](const ShopSettings& next) { onSettingsChanged(next); });
   }
   return *bridge_;
 }
 
-void TillProviders::onSettingsChanged(const ShopSettings& previous, const ShopSettings& next) {
-  const bool sameStore = previous.storeId == next.storeId;
-  if (sameStore && previous.shopName == next.shopName && previous.logoBytes == next.logoBytes) return;
-  const auto& base = sameStore ? bridge_->current() : CustomerDisplaySnapshot{};
+void TillProviders::onSettingsChanged(const ShopSettings& next) {
+  DisplayBranding& last = bridgeBranding_;
+  const bool sameStore = last.storeId == next.storeId;
+  const bool sameLogo = last.logoBytes == next.logoBytes;
+  if (sameStore && last.shopName == next.shopName && sameLogo) return;
+  last.storeId = next.storeId;
+  last.shopName = next.shopName;
+  if (!sameLogo) last.logoBytes = next.logoBytes;
+  const CustomerDisplaySnapshot idle;
+  const CustomerDisplaySnapshot& base = sameStore ? bridge_->current() : idle;
   bridge_->pushLean(base.withShopBranding(next));
 }
 

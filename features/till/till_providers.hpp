@@ -230,7 +230,7 @@ class TillProviders {
   void refreshRights();
   void openPromotionStore();
   void openPurchaseTaxStore();
-  void onSettingsChanged(const ShopSettings& previous, const ShopSettings& next);
+  void onSettingsChanged(const ShopSettings& next);
   void onSchedulerError(const std::string& label, std::exception_ptr error);
   std::string sessionStoreId() const;
 
@@ -295,7 +295,14 @@ class TillProviders {
   PrinterSocketFactory printerSockets_;
   std::unique_ptr<ThaiIdCardReaderService> cardReader_;
   std::unique_ptr<LocalCustomerDisplayBridge> bridge_;
-  ShopSettings bridgeSettings_;
+  // What the display last heard of the settings: its pushes follow only
+  // these, and the pictures of the rest are never copied here.
+  struct DisplayBranding {
+    std::string storeId;
+    std::string shopName;
+    std::optional<ShopSettings::Bytes> logoBytes;
+  };
+  DisplayBranding bridgeBranding_;
   Subscription settingsWatch_;
 
   std::unique_ptr<SoundSettingsController> soundSettings_;

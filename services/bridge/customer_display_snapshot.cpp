@@ -15,6 +15,10 @@ void putIfSet(Json& json, const char* key, const std::optional<T>& value) {
   if (value) json[key] = *value;
 }
 
+void putIfSet(Json& json, const char* key, const std::optional<ImmutableText>& value) {
+  if (value) json[key] = value->str();
+}
+
 }  // namespace
 
 CustomerDisplaySnapshot CustomerDisplaySnapshot::fromJson(const Json& json) {
@@ -77,13 +81,13 @@ Json CustomerDisplaySnapshot::toJson(const Clock& clock) const {
 
 std::string CustomerDisplaySnapshot::encode(const Clock& clock) const { return toJson(clock).dump(); }
 
-CustomerDisplaySnapshot CustomerDisplaySnapshot::copyWith(const Patch& patch) const {
+CustomerDisplaySnapshot CustomerDisplaySnapshot::copyWith(Patch patch) const {
   CustomerDisplaySnapshot copy = *this;
   if (patch.mode) copy.mode = *patch.mode;
-  if (patch.qrChannelId) copy.qrChannelId = patch.qrChannelId;
-  if (patch.message) copy.message = patch.message;
-  if (patch.shopName) copy.shopName = patch.shopName;
-  if (patch.shopLogoB64) copy.shopLogoB64 = patch.shopLogoB64;
+  if (patch.qrChannelId) copy.qrChannelId = std::move(patch.qrChannelId);
+  if (patch.message) copy.message = std::move(patch.message);
+  if (patch.shopName) copy.shopName = std::move(patch.shopName);
+  if (patch.shopLogoB64) copy.shopLogoB64 = std::move(patch.shopLogoB64);
   return copy;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/time/clock.hpp"
 #include "services/bridge/customer_display_line.hpp"
 #include "services/bridge/customer_display_mode.hpp"
+#include "services/bridge/immutable_text.hpp"
 
 namespace tamberlo {
 
@@ -23,7 +24,7 @@ struct CustomerDisplaySnapshot {
     std::optional<std::string> qrChannelId;
     std::optional<std::string> message;
     std::optional<std::string> shopName;
-    std::optional<std::string> shopLogoB64;
+    std::optional<ImmutableText> shopLogoB64;
   };
 
   CustomerDisplayMode mode = CustomerDisplayMode::idle;
@@ -36,7 +37,7 @@ struct CustomerDisplaySnapshot {
   std::optional<std::string> qrImageB64;
   std::optional<std::string> message;  // may hold several lines
   std::optional<std::string> shopName;
-  std::optional<std::string> shopLogoB64;  // "" when the shop has no logo
+  std::optional<ImmutableText> shopLogoB64;  // "" when the shop has no logo
   std::optional<double> subtotal;
   std::optional<double> vatAmount;
   std::optional<std::string> vatLabel;
@@ -58,7 +59,8 @@ struct CustomerDisplaySnapshot {
   nlohmann::ordered_json toJson(const Clock& clock) const;
   std::string encode(const Clock& clock) const;
 
-  CustomerDisplaySnapshot copyWith(const Patch& patch) const;
+  // The patch's texts move into the copy.
+  CustomerDisplaySnapshot copyWith(Patch patch) const;
   // The shop's name and logo.
   CustomerDisplaySnapshot withShopBranding(const ShopSettings& shop) const;
   // The last step before a push: the money block for `amount` (with the

@@ -126,13 +126,16 @@ void LocalCustomerDisplayBridge::pullExternal() {
     return;
   }
   pulling_ = true;
-  Logger& logger = logger_;
-  durable_.peekDurableText(kSnapshotKey)
-      .then([this](const std::optional<std::string>& text) { adopt(text); })
-      .onError([&logger](std::exception_ptr error) {
-        logger.debug("customer display pull failed: " + errorText(error));
-      })
-      .then([this] { finishPull(); });
+  try {
+    // Looked at where it is kept: with the shop's logo the text is hundreds
+    // of kilobytes, and every poll reads it.
+    preferences_.reload();
+    const std::shared_ptr<const std::string> text = preferences_.getSharedString(kSnapshotKey);
+    if (text && *text != lastText_) adopt(*text);
+  } catch (...) {
+    logger_.debug("customer display pull failed: " + errorText(std::current_exception()));
+  }
+  finishPull();
 }
 
 void LocalCustomerDisplayBridge::adopt(const std::optional<std::string>& text) {
@@ -143,8 +146,10 @@ void LocalCustomerDisplayBridge::adopt(const std::optional<std::string>& text) {
   if (!json.is_object()) return;
   CustomerDisplaySnapshot snapshot = CustomerDisplaySnapshot::fromJson(json);
   lastText_ = *text;
-  current_ = std::move(snapshot);
-  snapshots_.add(current_);
+  current_ = std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot));
+  // Kept alive for the listeners, whichever they push.
+  const auto shown = current_;
+  snapshots_.add(*shown);
 }
 
 void LocalCustomerDisplayBridge::finishPull() {
@@ -156,13 +161,15 @@ void LocalCustomerDisplayBridge::finishPull() {
 }
 
 void LocalCustomerDisplayBridge::pushLean(CustomerDisplaySnapshot snapshot) {
-  current_ = std::move(snapshot);
+  current_ = std::make_shared<const CustomerDisplaySnapshot>(std::move(snapshot));
+  // Kept alive for the listeners, whichever they push; the newest is stored.
+  const auto shown = current_;
   try {
-    snapshots_.add(current_);
+    snapshots_.add(*shown);
   } catch (const std::exception& e) {
     logger_.debug(std::string("customer display listener failed: ") + e.what());
   }
-  persist(std::make_shared<const CustomerDisplaySnapshot>(current_));
+  persist(current_);
 }
 
 // Each push queues a write on the chain, so writes land in push order; a
@@ -190,16 +197,19 @@ Future<void> LocalCustomerDisplayBridge::writeNewest() {
     // Stamped with the time of its push, wherever it is encoded.
     const FixedClock pushedAt(next.at);
     const bool offLoop = carriesPictures(*next.snapshot);
-    std::string text;
+    // Shared, so that the texts come to the loop without a copy.
+    std::shared_ptr<EncodedSnapshot> encoded;
     if (offLoop) {
-      Future<std::string> encoding =
-          runInBackground(scheduler_, [snapshot = next.snapshot, pushedAt] { return snapshot->encode(pushedAt); });
-      text = co_await encoding;
+      Future<std::shared_ptr<EncodedSnapshot>> encoding =
+          runInBackground(scheduler_, [snapshot = next.snapshot, pushedAt] {
+            return std::make_shared<EncodedSnapshot>(encodeForWrite(*snapshot, pushedAt));
+          });
+      encoded = co_await encoding;
       if (!weak.lock()) co_return;
     } else {
-      text = next.snapshot->encode(pushedAt);
+      encoded = std::make_shared<EncodedSnapshot>(encodeForWrite(*next.snapshot, pushedAt));
     }
-    co_await writeText(std::move(text), offLoop);
+    co_await writeText(std::move(*encoded), offLoop);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -212,14 +222,26 @@ Future<void> LocalCustomerDisplayBridge::writeNewest() {
   std::rethrow_exception(failure);
 }
 
-Future<void> LocalCustomerDisplayBridge::writeText(std::string text, bool offLoop) {
-  lastText_ = text;
-  notifyCustomerDisplayWrite(kSnapshotKey, text);
-  if (!offLoop) return durable_.writeDurableText(kSnapshotKey, std::move(text));
-  return durable_.writeDurableText(scheduler_, kSnapshotKey, std::move(text), {});
+LocalCustomerDisplayBridge::EncodedSnapshot LocalCustomerDisplayBridge::encodeForWrite(
+    const CustomerDisplaySnapshot& snapshot, const Clock& pushedAt) {
+  EncodedSnapshot encoded{.text = snapshot.encode(pushedAt)};
+  encoded.kept = encoded.text;
+  encoded.notice = Json{{"key", kSnapshotKey}, {"value", encoded.text}};
+  return encoded;
+}
+
+Future<void> LocalCustomerDisplayBridge::writeText(EncodedSnapshot encoded, bool offLoop) {
+  lastText_ = std::move(encoded.kept);
+  notifyHost(std::move(encoded.notice));
+  if (!offLoop) return durable_.writeDurableText(kSnapshotKey, std::move(encoded.text));
+  return durable_.writeDurableText(scheduler_, kSnapshotKey, std::move(encoded.text), {});
 }
 
 void LocalCustomerDisplayBridge::notifyCustomerDisplayWrite(const std::string& key, const std::string& value) {
+  notifyHost(Json{{"key", key}, {"value", value}});
+}
+
+void LocalCustomerDisplayBridge::notifyHost(Json update) {
   Logger& logger = logger_;
   auto logFailure = [&logger](std::exception_ptr error) {
     // No host on this platform is the normal case, not a fault.
@@ -227,8 +249,7 @@ void LocalCustomerDisplayBridge::notifyCustomerDisplayWrite(const std::string& k
     return Json();
   };
   try {
-    channels_.invoke(kDisplayChannel, MethodCall{"notifyUpdate", Json{{"key", key}, {"value", value}}})
-        .onError(logFailure);
+    channels_.invoke(kDisplayChannel, MethodCall{"notifyUpdate", std::move(update)}).onError(logFailure);
   } catch (...) {
     logFailure(std::current_exception());
   }

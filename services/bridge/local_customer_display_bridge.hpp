@@ -36,7 +36,7 @@ class LocalCustomerDisplayBridge {
   LocalCustomerDisplayBridge& operator=(const LocalCustomerDisplayBridge&) = delete;
 
   // The last snapshot pushed or read; the idle one at first.
-  const CustomerDisplaySnapshot& current() const { return current_; }
+  const CustomerDisplaySnapshot& current() const { return *current_; }
   // Never throws: listeners hear it before this returns; the stored copy is
   // written in the background and a failure only logged. Writes land in
   // push order, and one that waits is replaced by a newer push.
@@ -75,8 +75,17 @@ class LocalCustomerDisplayBridge {
   void adopt(const std::optional<std::string>& text);
   void finishPull();
   void persist(std::shared_ptr<const CustomerDisplaySnapshot> snapshot);
+  // A snapshot's text ready to write, with the copies of it the write
+  // keeps and tells the host, all made where it is encoded.
+  struct EncodedSnapshot {
+    std::string text;
+    std::string kept;
+    nlohmann::ordered_json notice;
+  };
+  static EncodedSnapshot encodeForWrite(const CustomerDisplaySnapshot& snapshot, const Clock& pushedAt);
   Future<void> writeNewest();
-  Future<void> writeText(std::string text, bool offLoop);
+  Future<void> writeText(EncodedSnapshot encoded, bool offLoop);
+  void notifyHost(nlohmann::ordered_json update);
   void writeReply(const nlohmann::ordered_json& reply);
   std::optional<nlohmann::ordered_json> readReply();
   void removeReply();
@@ -93,7 +102,9 @@ class LocalCustomerDisplayBridge {
   EventStream<CustomerDisplaySnapshot> snapshots_;
   // Shared with the posted signals, which may run after the bridge is gone.
   std::shared_ptr<EventStream<>> replySignals_ = std::make_shared<EventStream<>>();
-  CustomerDisplaySnapshot current_;
+  // Shared with the write that stores it, so a snapshot carrying pictures
+  // is never copied on the loop.
+  std::shared_ptr<const CustomerDisplaySnapshot> current_ = std::make_shared<const CustomerDisplaySnapshot>();
   // The snapshot text last written or adopted: never adopted again.
   std::string lastText_;
   // The newest push not yet taken by a write, with its time.

@@ -11,7 +11,7 @@ namespace {
 struct LastLogo {
   std::mutex mutex;
   ShopSettings::Bytes bytes;
-  std::string base64;
+  ImmutableText base64;
 };
 
 LastLogo& lastLogo() {
@@ -21,7 +21,7 @@ LastLogo& lastLogo() {
 
 }  // namespace
 
-std::string shopLogoBase64(const ShopSettings& shop) {
+ImmutableText shopLogoBase64(const ShopSettings& shop) {
   if (!shop.logoBytes || shop.logoBytes->empty()) return {};
   LastLogo& last = lastLogo();
   const std::lock_guard lock(last.mutex);

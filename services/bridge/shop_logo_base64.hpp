@@ -3,12 +3,14 @@
 #include <string>
 
 #include "domain/models/shop_settings.hpp"
+#include "services/bridge/immutable_text.hpp"
 
 namespace tamberlo {
 
 // The shop's logo as Base64 (standard alphabet, padded); "" without a logo.
 // The till pushes a snapshot on every cart change, so the last logo's text
-// is kept and a logo with the same bytes is not encoded again.
-std::string shopLogoBase64(const ShopSettings& shop);
+// is kept, shared by the snapshots, and a logo with the same bytes is not
+// encoded again.
+ImmutableText shopLogoBase64(const ShopSettings& shop);
 
 }  // namespace tamberlo

@@ -11,6 +11,7 @@
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/bridge/shop_logo_base64.hpp"
 #include "services/catalog/off_loop.hpp"
 #include "services/settings/demo_profile.hpp"
 #include "services/settings/member_join_branding.hpp"
@@ -93,6 +94,13 @@ std::optional<CloudMap> brandingOf(const std::string& storeId, const ordered_jso
   const auto projection = MemberJoinBranding::projectionFromCanonical(storeId, document);
   if (!projection) return std::nullopt;
   return cloudMapFromJson(*projection);
+}
+
+// The profile as stored under `id`: its id normalized, a demo shop's fixed
+// fields guarded.
+ShopSettings storedForm(ShopSettings settings, const std::string& id) {
+  settings.storeId = id;
+  return DemoShop::isDemo(id) ? protectDemoProfile(settings) : std::move(settings);
 }
 
 std::optional<std::string> tokenIn(const ordered_json& json) {
@@ -211,10 +219,13 @@ Future<std::optional<ShopSettings>> ShopProfileStore::load(std::string storeId) 
 // stored, or neither. With its pictures the text is over a megabyte, so it
 // is encoded on a worker then.
 Future<bool> ShopProfileStore::saveLocal(ShopSettings settings) {
-  const std::string id = normalizePhone(settings.storeId);
+  return saveLocal(std::make_shared<const ShopSettings>(std::move(settings)));
+}
+
+Future<bool> ShopProfileStore::saveLocal(std::shared_ptr<const ShopSettings> shared) {
+  const std::string id = normalizePhone(shared->storeId);
   if (id.empty()) co_return false;
   try {
-    auto shared = std::make_shared<const ShopSettings>(std::move(settings));
     // Shared, so the megabyte texts are moved on, never copied on the loop.
     auto encode = [shared, profileKey = key(id)] {
       std::string text = ShopProfileCodec::encodeProfile(*shared).dump();
@@ -227,7 +238,13 @@ Future<bool> ShopProfileStore::saveLocal(ShopSettings settings) {
     if (pictureBytes(*shared) < kLoopCodecBytes) {
       entries = encode();
     } else {
-      Future<std::shared_ptr<Texts>> encoding = runInBackground(cloud_.scheduler, std::move(encode));
+      Future<std::shared_ptr<Texts>> encoding =
+          runInBackground(cloud_.scheduler, [shared, encode = std::move(encode)] {
+            // The display shows this logo once the save lands: its text is
+            // made here too, off the loop.
+            shopLogoBase64(*shared);
+            return encode();
+          });
       entries = co_await encoding;
     }
     CommitStrings commit = [&preferences = preferences_, &scheduler = cloud_.scheduler](Texts batch) {
@@ -246,15 +263,22 @@ Future<bool> ShopProfileStore::saveLocal(ShopSettings settings) {
 
 Future<bool> ShopProfileStore::save(ShopSettings settings, bool logoChanged) {
   const std::string id = normalizePhone(settings.storeId);
+  if (!id.empty()) settings = storedForm(std::move(settings), id);
+  return save(std::make_shared<const ShopSettings>(std::move(settings)), logoChanged);
+}
+
+Future<bool> ShopProfileStore::save(std::shared_ptr<const ShopSettings> settings, bool logoChanged) {
+  const std::string id = normalizePhone(settings->storeId);
   if (id.empty()) {
     cloud_.logger.debug("shop profile save skipped: empty storeId");
     co_return false;
   }
-  settings.storeId = id;
-  ShopSettings protectedSettings = DemoShop::isDemo(id) ? protectDemoProfile(settings) : std::move(settings);
-  const bool ok = co_await saveLocal(protectedSettings);
+  if (settings->storeId != id || DemoShop::isDemo(id)) {
+    settings = std::make_shared<const ShopSettings>(storedForm(*settings, id));
+  }
+  const bool ok = co_await saveLocal(settings);
   if (ok) {
-    co_await pushToCloud(std::move(protectedSettings), logoChanged);
+    co_await pushToCloud(std::move(settings), logoChanged, false);
   } else {
     cloud_.logger.debug("shop profile save failed: prefs rejected write");
   }
@@ -262,20 +286,24 @@ Future<bool> ShopProfileStore::save(ShopSettings settings, bool logoChanged) {
 }
 
 Future<void> ShopProfileStore::pushToCloud(ShopSettings settings, bool logoChanged, bool throwOnFailure) {
-  const std::string id = normalizePhone(settings.storeId);
-  if (DemoShop::isDemo(settings.storeId)) co_return;
+  return pushToCloud(std::make_shared<const ShopSettings>(std::move(settings)), logoChanged, throwOnFailure);
+}
+
+Future<void> ShopProfileStore::pushToCloud(std::shared_ptr<const ShopSettings> shared, bool logoChanged,
+                                           bool throwOnFailure) {
+  const std::string id = normalizePhone(shared->storeId);
+  if (DemoShop::isDemo(shared->storeId)) co_return;
   try {
     if (!id.empty() && co_await cloud_.scope.isDeviceOnly(id)) co_return;
     if (id.empty() || !cloudAvailable()) {
       if (throwOnFailure) throw StateError(kCloudNotReady);
       co_return;
     }
-    if (!shouldSyncToCloud(settings)) {
+    if (!shouldSyncToCloud(*shared)) {
       cloud_.logger.debug("shop profile pushToCloud skipped (" + id + "): nothing cloud-worthy yet");
       co_return;
     }
     // Built on a worker when the pictures make it large, as the local text.
-    auto shared = std::make_shared<const ShopSettings>(std::move(settings));
     auto build = [shared, id, logoChanged, now = localNow()] {
       const ShopSettings& s = *shared;
       return std::make_shared<const CloudMap>(cloudMapFromJson(ordered_json{
@@ -294,6 +322,9 @@ Future<void> ShopProfileStore::pushToCloud(ShopSettings settings, bool logoChang
       Future<std::shared_ptr<const CloudMap>> building = runInBackground(cloud_.scheduler, std::move(build));
       data = co_await building;
     }
+    // Let go of before the push: a caller that lent the settings takes them
+    // back when this answers, while this frame still lives.
+    shared.reset();
     CloudDocuments& documents = cloud_.cloud.documents;
     AccountDeletionLocalFence& fence = cloud_.fence;
     co_await cloud_.retry.call(

@@ -38,6 +38,10 @@ class ShopProfileStore {
   Future<std::optional<ShopSettings>> load(std::string storeId);
   // Saves on the device, then pushes; true when the device kept it.
   Future<bool> save(ShopSettings settings, bool logoChanged = false);
+  // The same over settings shared with the caller, so that pictures of a
+  // megabyte are never copied on the loop; copied only when its id needs
+  // normalizing or a demo shop's fields guarding.
+  Future<bool> save(std::shared_ptr<const ShopSettings> settings, bool logoChanged = false);
   Future<void> pushToCloud(ShopSettings settings, bool logoChanged, bool throwOnFailure = false);
   Future<std::optional<ShopSettings>> pullFromCloud(std::string storeId, std::optional<ShopSettings> local,
                                                     bool requireCloudSuccess);
@@ -55,6 +59,8 @@ class ShopProfileStore {
 
  private:
   Future<bool> saveLocal(ShopSettings settings);
+  Future<bool> saveLocal(std::shared_ptr<const ShopSettings> settings);
+  Future<void> pushToCloud(std::shared_ptr<const ShopSettings> settings, bool logoChanged, bool throwOnFailure);
   // A stored profile as read (off the loop when large): decoded over no
   // base, with the token an older version left in it and then the JSON too.
   struct StoredProfile {

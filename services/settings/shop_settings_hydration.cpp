@@ -1,10 +1,13 @@
 #include "services/settings/shop_settings_hydration.hpp"
 
+#include <memory>
+
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/record_text.hpp"
 #include "domain/models/shop_name_rules.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/bridge/shop_logo_base64.hpp"
 #include "services/settings/default_shop_profile.hpp"
 #include "services/settings/demo_profile.hpp"
 
@@ -37,6 +40,30 @@ Future<void> started(const std::function<Future<void>()>& start) {
 template <class T>
 void detach(Future<T> work) {
   work.onComplete([](const Future<T>&) {});
+}
+
+// Settings a finished save was lent: moved out when nobody else still
+// holds them, copied otherwise.
+ShopSettings takeBack(std::shared_ptr<ShopSettings> lent) {
+  if (lent.use_count() == 1) return std::move(*lent);
+  return *lent;
+}
+
+// What the shop's local account keeps of its profile.
+ShopProfileFields accountFieldsOf(const ShopSettings& saved) {
+  return {.address = saved.address,
+          .branchName = saved.branchName,
+          .pricesIncludeVat = saved.pricesIncludeVat,
+          .printLogoOnSlip = saved.printLogoOnSlip,
+          .printPromptPayOnSlip = saved.printPromptPayOnSlip,
+          .printTaxOnSlip = saved.printTaxOnSlip,
+          .promptPayId = saved.promptPayId,
+          .promptPayName = saved.promptPayName,
+          .shopPhone = saved.phone,
+          .taxCompanyName = saved.taxCompanyName,
+          .taxId = saved.taxId,
+          .vatEnabled = saved.vatEnabled,
+          .vatRate = saved.vatRate};
 }
 
 std::string errorKind(const std::exception_ptr& error) {
@@ -141,7 +168,8 @@ void ShopSettingsHydration::syncCustomerDisplayShopName() {
     const std::string name = resolveCustomerDisplayShopName(
         session ? std::optional<std::string>(session->storeName) : std::nullopt, settings.shopName);
     if (name.empty()) return;
-    bridge->pushLean(bridge->current().withShopBranding(settings).copyWith({.shopName = name}));
+    // The shop's branding under the display's name, built in one copy.
+    bridge->pushLean(bridge->current().copyWith({.shopName = name, .shopLogoB64 = shopLogoBase64(settings)}));
   } catch (const std::exception& e) {
     services_.logger.debug(std::string("sync CD shopName failed: ") + e.what());
   }
@@ -259,33 +287,27 @@ Future<bool> ShopSettingsHydration::persistShopSettings(ShopSettings settings, b
     saved.lineChannelAccessToken = services_.profiles.storedToken(shop);
   }
   const bool logoChangedNow = logoChanged || saved.logoBytes != current.logoBytes;
-  const bool ok = co_await services_.profiles.save(saved, logoChangedNow);
+  // Lent to the store while it saves and taken back after: the pictures
+  // are never copied on the way.
+  auto lent = std::make_shared<ShopSettings>(std::move(saved));
+  const bool ok = co_await services_.profiles.save(std::shared_ptr<const ShopSettings>(lent), logoChangedNow);
   if (!ok) co_return false;
   const auto now = holders_.session.value();
   if (!now || now->storeId != session->storeId) co_return true;
 
-  holders_.settings.set(forViewer(saved));
+  ShopSettings stored = takeBack(std::move(lent));
+  const std::string shopName = stored.shopName;
+  const std::string storeId = stored.storeId;
+  ShopProfileFields accountFields = accountFieldsOf(stored);
+  holders_.settings.set(forViewer(std::move(stored)));
   syncCustomerDisplayShopName();
-  if (session->storeName != saved.shopName) {
-    const StoreSession renamed = session->copyWith({.storeName = saved.shopName});
+  if (session->storeName != shopName) {
+    const StoreSession renamed = session->copyWith({.storeName = shopName});
     holders_.session.set(renamed);
     if (services_.saveSession) co_await services_.saveSession(renamed);
   }
   if (ShopAuthStore* accounts = services_.accounts ? services_.accounts() : nullptr) {
-    co_await accounts->updateShopProfile(saved.shopName, saved.storeId,
-                                         {.address = saved.address,
-                                          .branchName = saved.branchName,
-                                          .pricesIncludeVat = saved.pricesIncludeVat,
-                                          .printLogoOnSlip = saved.printLogoOnSlip,
-                                          .printPromptPayOnSlip = saved.printPromptPayOnSlip,
-                                          .printTaxOnSlip = saved.printTaxOnSlip,
-                                          .promptPayId = saved.promptPayId,
-                                          .promptPayName = saved.promptPayName,
-                                          .shopPhone = saved.phone,
-                                          .taxCompanyName = saved.taxCompanyName,
-                                          .taxId = saved.taxId,
-                                          .vatEnabled = saved.vatEnabled,
-                                          .vatRate = saved.vatRate});
+    co_await accounts->updateShopProfile(shopName, storeId, std::move(accountFields));
   }
   syncCustomerDisplayShopName();
   co_return true;

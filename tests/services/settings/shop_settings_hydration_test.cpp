@@ -139,6 +139,22 @@ TEST_F(ShopSettingsHydrationTest, TheOwnersTokenSurvivesAManagersSaveAndTravelsN
   for (const std::string& line : till().logger.lines()) EXPECT_EQ(line.find(kToken), std::string::npos) << line;
 }
 
+// Pictures this large are encoded on workers while the store holds the
+// settings the save lent it; the till gets them back whole.
+TEST_F(ShopSettingsHydrationTest, ASaveOfLargePicturesKeepsThemWholeOnTheTillAndInTheStore) {
+  hydrate(sessionOf(kHydrationShop));
+  ShopSettings next = till().settings.value();
+  next.logoBytes = ShopSettings::Bytes(40 * 1024, 7);
+  for (uint8_t i = 0; i < 6; ++i) next.customerDisplayImages.push_back(ShopSettings::Bytes(40 * 1024, i));
+  ASSERT_TRUE(persist(next, true));
+  EXPECT_EQ(till().settings.value().customerDisplayImages, next.customerDisplayImages);
+  EXPECT_EQ(till().settings.value().logoBytes, next.logoBytes);
+  const std::optional<ShopSettings> stored = world.settle(till().profiles.load(kHydrationShop));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->customerDisplayImages, next.customerDisplayImages);
+  EXPECT_EQ(stored->logoBytes, next.logoBytes);
+}
+
 TEST_F(ShopSettingsHydrationTest, AFailedCouponLoadIsOnlyADebugLine) {
   till().hydration.loaders().shopReceiptCouponLoaderProvider = [](std::string) {
     return Future<void>::failed(StateError("coupon store unavailable"));
