@@ -1,8 +1,10 @@
 #include "ui/pos_render_warmup.hpp"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStyle>
 #include <QThreadPool>
 #include <QTimer>
 #include <latch>
@@ -71,13 +73,17 @@ void keepRasterThreadsStarted() {
   }
 }
 
+void warmStyleIcons() { (void)QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton); }
+
 void startPosRenderWarmup() {
   keepRasterThreadsStarted();
+  QTimer::singleShot(0, [] { warmStyleIcons(); });
   warmFrom(std::make_shared<const std::vector<QFont>>(posWarmupFonts()), 0);
 }
 
 void warmPosRenderingNow() {
   keepRasterThreadsStarted();
+  warmStyleIcons();
   for (const QFont& font : posWarmupFonts()) warmFont(font);
 }
 
