@@ -6,6 +6,35 @@
 
 namespace tamberlo {
 
+ElidedLines elidedLines(const QString& text, const QFont& font, int width, int maxLines) {
+  ElidedLines out;
+  if (text.isEmpty() || width <= 0) return out;
+  const QFontMetrics fm(font);
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  std::vector<std::pair<int, int>> spans;
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    spans.emplace_back(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  const size_t shown = maxLines > 0 ? std::min(spans.size(), static_cast<size_t>(maxLines)) : spans.size();
+  for (size_t i = 0; i < shown; ++i) {
+    const bool last = i + 1 == shown && shown < spans.size();
+    if (last) {
+      const QString rest = text.mid(spans[i].first).simplified();
+      out.lines << fm.elidedText(rest, Qt::ElideRight, width);
+      out.elided = true;
+    } else {
+      out.lines << text.mid(spans[i].first, spans[i].second).trimmed();
+    }
+  }
+  return out;
+}
+
 ElidedLabel::ElidedLabel(const QString& text, int maxLines, QWidget* parent)
     : QWidget(parent), text_(text), maxLines_(maxLines) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -36,37 +65,8 @@ void ElidedLabel::setTextColor(const QColor& color) {
   update();
 }
 
-ElidedLabel::Layout ElidedLabel::layoutFor(int width) const {
-  Layout out;
-  if (text_.isEmpty() || width <= 0) return out;
-  const QFontMetrics fm(font());
-  QTextLayout layout(text_, font());
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  std::vector<std::pair<int, int>> spans;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    spans.emplace_back(line.textStart(), line.textLength());
-  }
-  layout.endLayout();
-  const size_t shown = maxLines_ > 0 ? std::min(spans.size(), static_cast<size_t>(maxLines_)) : spans.size();
-  for (size_t i = 0; i < shown; ++i) {
-    const bool last = i + 1 == shown && shown < spans.size();
-    if (last) {
-      const QString rest = text_.mid(spans[i].first).simplified();
-      out.lines << fm.elidedText(rest, Qt::ElideRight, width);
-      out.elided = true;
-    } else {
-      out.lines << text_.mid(spans[i].first, spans[i].second).trimmed();
-    }
-  }
-  return out;
-}
-
 int ElidedLabel::heightForWidth(int width) const {
-  const int lines = std::max<qsizetype>(1, layoutFor(width).lines.size());
+  const int lines = std::max<qsizetype>(1, elidedLines(text_, font(), width, maxLines_).lines.size());
   return QFontMetrics(font()).lineSpacing() * lines;
 }
 
@@ -86,7 +86,7 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(color_.value_or(palette().color(QPalette::WindowText)));
   const QFontMetrics fm(font());
-  const QStringList lines = layoutFor(width()).lines;
+  const QStringList lines = elidedLines(text_, font(), width(), maxLines_).lines;
   const int total = fm.lineSpacing() * static_cast<int>(lines.size());
   int y = (height() - total) / 2;
   for (const QString& line : lines) {

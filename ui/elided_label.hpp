@@ -1,10 +1,21 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
 namespace tamberlo {
+
+// `text` in `font` wrapped to `width`, at most `maxLines` lines (0: no
+// limit), the last ending with an ellipsis when the rest does not fit; for
+// painted rows as for the label.
+struct ElidedLines {
+  QStringList lines;
+  bool elided = false;
+};
+ElidedLines elidedLines(const QString& text, const QFont& font, int width, int maxLines);
 
 // Text that wraps to at most `maxLines` lines (0: no limit) and ends the last
 // one with an ellipsis when it does not fit.
@@ -21,8 +32,8 @@ class ElidedLabel : public QWidget {
   void setTextColor(const QColor& color);
 
   // For the current width: the lines shown and whether the text was cut.
-  QStringList visibleLines() const { return layoutFor(width()).lines; }
-  bool isElided() const { return layoutFor(width()).elided; }
+  QStringList visibleLines() const { return elidedLines(text_, font(), width(), maxLines_).lines; }
+  bool isElided() const { return elidedLines(text_, font(), width(), maxLines_).elided; }
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -34,12 +45,6 @@ class ElidedLabel : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  struct Layout {
-    QStringList lines;
-    bool elided = false;
-  };
-  Layout layoutFor(int width) const;
-
   QString text_;
   int maxLines_;
   Qt::Alignment alignment_ = Qt::AlignLeft;

@@ -1,26 +1,23 @@
 #include "features/admin/sunk_cost_page.hpp"
 
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "core/format/display_money.hpp"
 #include "features/admin/stock_report_date.hpp"
-#include "features/till/till_product_thumb.hpp"
+#include "features/admin/sunk_cost_range_card.hpp"
+#include "features/admin/sunk_cost_row.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "services/catalog/off_loop.hpp"
-#include "platform/http/http_client.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/print/slip_formats.hpp"
-#include "ui/elided_label.hpp"
 #include "ui/lazy_row_list.hpp"
+#include "ui/pos_card.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
 #include "ui/pos_colors.hpp"
 #include "ui/pos_text_style.hpp"
@@ -30,107 +27,6 @@ namespace tamberlo {
 namespace {
 
 constexpr int kSunkCostRowHeight = 60;
-constexpr int kSunkCostThumb = 40;
-constexpr int kSunkCostDecode = 120;
-constexpr int kSunkCostPositionWidth = 44;
-
-// A 40 x 40 product picture, decoded at 120 x 120 and cropped to fill; the
-// stock-box fallback while there is none.
-class SunkCostThumb : public QWidget {
- public:
-  SunkCostThumb(const std::optional<std::string>& url, HttpClient* pictures) {
-    setFixedSize(kSunkCostThumb, kSunkCostThumb);
-    if (!url || url->empty()) return;
-    const QString address = qs(*url);
-    if (address.startsWith("data:")) {
-      if (auto image = TillProductThumb::decoded(address, QSize(kSunkCostDecode, kSunkCostDecode))) image_ = *image;
-      return;
-    }
-    if (pictures == nullptr) return;
-    pictures->send(HttpRequest{.url = *url})
-        .then([this, alive = std::weak_ptr<bool>(alive_)](const HttpResponse& response) {
-          if (alive.expired() || response.status != 200) return;
-          QImage image;
-          if (!image.loadFromData(reinterpret_cast<const uchar*>(response.body.data()),
-                                  static_cast<int>(response.body.size()))) {
-            return;
-          }
-          image_ = image.scaled(kSunkCostDecode, kSunkCostDecode, Qt::KeepAspectRatioByExpanding,
-                                Qt::SmoothTransformation);
-          update();
-        })
-        .onError([](std::exception_ptr) {});
-  }
-  bool hasImage() const { return !image_.isNull(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (image_.isNull()) {
-      paintProductImageFallback(painter, QRectF(rect()), QString());
-      return;
-    }
-    // Cropped to the square from the middle.
-    const int side = std::min(image_.width(), image_.height());
-    const QRect source((image_.width() - side) / 2, (image_.height() - side) / 2, side, side);
-    painter.drawImage(rect(), image_, source);
-  }
-
- private:
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  QImage image_;
-};
-
-QLabel* sunkCostCell(const QString& text, int weight = 400, QRgb colour = pos_colors::kInk,
-                     Qt::Alignment align = Qt::AlignCenter) {
-  auto* label = new QLabel(text);
-  label->setAlignment(align | Qt::AlignVCenter);
-  label->setWordWrap(true);
-  PosTextStyle{.color = pos_colors::color(colour), .pixelSize = 14, .weight = weight}.applyTo(label);
-  return label;
-}
-
-// Position, product (4 parts), last sale, value and stock (2 parts each).
-void sunkCostColumns(QHBoxLayout* row, QWidget* position, QWidget* product, QWidget* date, QWidget* value,
-                     QWidget* stock) {
-  row->setContentsMargins(12, 0, 12, 0);
-  row->setSpacing(8);
-  // The parts share the width whatever their texts ask for.
-  for (QWidget* cell : {product, date, value, stock}) cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  position->setFixedWidth(kSunkCostPositionWidth);
-  row->addWidget(position);
-  row->addWidget(product, 4);
-  row->addWidget(date, 2);
-  row->addWidget(value, 2);
-  row->addWidget(stock, 2);
-}
-
-void styleSunkCostCard(QPushButton* card, ElidedLabel* label, QLabel* text, bool selected) {
-  card->setChecked(selected);
-  const QColor ink = pos_colors::color(selected ? pos_colors::kWhite : pos_colors::kInk);
-  label->setTextColor(ink);
-  // The line's own colour rule: under the program's style sheet a palette
-  // colour inside the styled card does not hold.
-  text->setStyleSheet(QString("color: %1;").arg(ink.name()));
-}
-
-// A small gold medal on its ribbon, for the marked ranges.
-QPixmap sunkCostMedal() {
-  QPixmap medal(36, 36);
-  medal.setDevicePixelRatio(2);
-  medal.fill(Qt::transparent);
-  QPainter painter(&medal);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0xC5, 0x14, 0x36));
-  painter.drawPolygon(QPolygonF({QPointF(4, 0), QPointF(8, 0), QPointF(11, 7), QPointF(7, 7)}));
-  painter.setBrush(QColor(0x1D, 0x4E, 0xD8));
-  painter.drawPolygon(QPolygonF({QPointF(10, 0), QPointF(14, 0), QPointF(11, 7), QPointF(7, 7)}));
-  painter.setBrush(QColor(0xF5, 0x9E, 0x0B));
-  painter.drawEllipse(QPointF(9, 12), 5.5, 5.5);
-  return medal;
-}
 
 }  // namespace
 
@@ -153,38 +49,11 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
   cards->setContentsMargins(0, 0, 0, 0);
   cards->setSpacing(10);
   for (size_t i = 0; i < kSunkCostBuckets.size(); ++i) {
-    auto* card = new QPushButton;
+    auto* card = new SunkCostRangeCard(kSunkCostBuckets[i].label, kSunkCostBuckets[i].marked);
     card->setObjectName(QString("sunkCostRange%1").arg(i));
-    card->setCheckable(true);
-    card->setFixedSize(190, 112);
-    card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(
-        "QPushButton { background: #FFFFFF; border: 1px solid #DCE2EB; border-radius: 14px; }"
-        "QPushButton:checked { background: #172139; border-color: #172139; }");
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(12, 10, 12, 10);
-    cardLayout->setSpacing(4);
-    auto* head = new QHBoxLayout;
-    auto* label = new ElidedLabel(kSunkCostBuckets[i].label, 1);
-    label->setObjectName("sunkCostRangeLabel");
-    PosTextStyle{.pixelSize = 14, .weight = 700}.applyTo(label);
-    head->addWidget(label, 1);
-    if (kSunkCostBuckets[i].marked) {
-      auto* medal = new QLabel;
-      medal->setPixmap(sunkCostMedal());
-      medal->setObjectName("sunkCostMedal");
-      head->addWidget(medal, 0, Qt::AlignTop | Qt::AlignRight);
-    }
-    cardLayout->addLayout(head);
-    auto* text = new QLabel(cardText({}));
-    text->setObjectName("sunkCostRangeText");
-    PosTextStyle{.pixelSize = 13}.applyTo(text);
-    cardLayout->addWidget(text, 1);
-    for (QWidget* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(card, &QPushButton::clicked, this, [this, i] { selectRange(i); });
+    card->setText(cardText({}));
+    connect(card, &QAbstractButton::clicked, this, [this, i] { selectRange(i); });
     cards_.push_back(card);
-    cardLabels_.push_back(label);
-    cardTexts_.push_back(text);
     cards->addWidget(card);
   }
   cards->addStretch(1);
@@ -197,25 +66,23 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
   stripScroll->setFixedHeight(112 + 16);
   layout->addWidget(stripScroll);
 
-  auto* table = new QFrame;
+  auto* table = new PosCard(pos_colors::kWhite, pos_colors::kLine, 12);
   table->setObjectName("sunkCostTable");
-  table->setStyleSheet("#sunkCostTable { background: #FFFFFF; border: 1px solid #DCE2EB; border-radius: 12px; }");
   auto* tableLayout = new QVBoxLayout(table);
-  tableLayout->setContentsMargins(0, 0, 0, 0);
+  tableLayout->setContentsMargins(1, 1, 1, 1);
   tableLayout->setSpacing(0);
-  auto* header = new QWidget;
+  auto* header = new SunkCostHeader({.position = "ลำดับ", .product = "รายการ", .date = "ขายล่าสุด",
+                                     .value = "ต้นทุนคงเหลือ", .stock = "จำนวนคงเหลือ"});
   header->setObjectName("sunkCostHeader");
   header->setFixedHeight(44);
-  header->setAttribute(Qt::WA_StyledBackground);
-  header->setStyleSheet("#sunkCostHeader { background: #F7F9FC; border-bottom: 1px solid #DCE2EB; }");
-  sunkCostColumns(new QHBoxLayout(header), sunkCostCell("ลำดับ", 700), sunkCostCell("รายการ", 700, pos_colors::kInk, Qt::AlignLeft),
-                  sunkCostCell("ขายล่าสุด", 700), sunkCostCell("ต้นทุนคงเหลือ", 700), sunkCostCell("จำนวนคงเหลือ", 700));
   tableLayout->addWidget(header);
   list_ = new LazyRowList(kSunkCostRowHeight, [this](int row) { return buildRow(row); });
   list_->setObjectName("sunkCostList");
-  empty_ = sunkCostCell("", 400, pos_colors::kSlate);
+  empty_ = new QLabel;
   empty_->setObjectName("sunkCostEmpty");
+  empty_->setAlignment(Qt::AlignCenter);
   empty_->setWordWrap(true);
+  PosTextStyle{.color = pos_colors::color(pos_colors::kSlate), .pixelSize = 14}.applyTo(empty_);
   stack_ = new QStackedWidget;
   stack_->addWidget(list_);
   stack_->addWidget(empty_);
@@ -226,7 +93,7 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
 
   bindToLifetime(this, services_.hub.catalog.catalogRevisionProvider.listen([this](const auto&) { refresh(); }));
   bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { refresh(); }));
-  for (size_t i = 0; i < cards_.size(); ++i) styleSunkCostCard(cards_[i], cardLabels_[i], cardTexts_[i], i == selected_);
+  cards_[selected_]->setChecked(true);
   // The first report starts on the next turn: opening the page stays one short turn.
   services_.scheduler.post([this, alive = std::weak_ptr<bool>(alive_)] {
     if (auto open = alive.lock(); open && *open) refresh();
@@ -277,14 +144,14 @@ void AdminSunkCostPage::refresh() {
 
 void AdminSunkCostPage::show(std::shared_ptr<const SunkCostReport> report) {
   report_ = std::move(report);
-  for (size_t i = 0; i < cardTexts_.size(); ++i) cardTexts_[i]->setText(cardText(report_->ranges[i]));
+  for (size_t i = 0; i < cards_.size(); ++i) cards_[i]->setText(cardText(report_->ranges[i]));
   showRange();
 }
 
 void AdminSunkCostPage::selectRange(size_t range) {
   if (range >= kSunkCostBuckets.size()) return;
   selected_ = range;
-  for (size_t i = 0; i < cards_.size(); ++i) styleSunkCostCard(cards_[i], cardLabels_[i], cardTexts_[i], i == selected_);
+  for (size_t i = 0; i < cards_.size(); ++i) cards_[i]->setChecked(i == selected_);
   stripScroll_->ensureWidgetVisible(cards_[selected_], 0, 0);
   showRange();
 }
@@ -300,22 +167,13 @@ void AdminSunkCostPage::showRange() {
 QWidget* AdminSunkCostPage::buildRow(int row) {
   const SunkCostRow& item = report_->ranges[selected_].rows[static_cast<size_t>(row)];
   const Product* product = services_.hub.catalog.catalogIndexProvider().byId(item.productId);
-  auto* widget = new QWidget;
-  auto* productCell = new QWidget;
-  auto* productLayout = new QHBoxLayout(productCell);
-  productLayout->setContentsMargins(0, 0, 0, 0);
-  productLayout->setSpacing(8);
-  productLayout->addWidget(new SunkCostThumb(product ? product->imageUrl : std::nullopt, services_.pictures));
-  auto* name = new ElidedLabel(qs(item.name), 2);
-  PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 14, .weight = 600}.applyTo(name);
-  productLayout->addWidget(name, 1);
-  auto* stock = sunkCostCell(qs(quantityUpToThreeDecimals(item.stock)), 600,
-                             item.stock < 0 ? pos_colors::kError : pos_colors::kInk);
-  stock->setObjectName("sunkCostStock");
-  sunkCostColumns(new QHBoxLayout(widget), sunkCostCell(QString("%1.").arg(row + 1)), productCell,
-                  sunkCostCell(item.lastSale ? stockReportDate(*item.lastSale) : QString("ไม่เคยขาย")),
-                  sunkCostCell(qs(formatDisplayMoney(item.value))), stock);
-  return widget;
+  return new SunkCostRowView({.position = QString("%1.").arg(row + 1),
+                              .product = qs(item.name),
+                              .date = item.lastSale ? stockReportDate(*item.lastSale) : QString("ไม่เคยขาย"),
+                              .value = qs(formatDisplayMoney(item.value)),
+                              .stock = qs(quantityUpToThreeDecimals(item.stock))},
+                             pos_colors::color(item.stock < 0 ? pos_colors::kError : pos_colors::kInk),
+                             product ? product->imageUrl : std::nullopt, services_.pictures);
 }
 
 }  // namespace tamberlo

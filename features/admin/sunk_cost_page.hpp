@@ -8,17 +8,16 @@
 #include "ui/pos_workspace.hpp"
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 
 namespace tamberlo {
 
 class Clock;
-class ElidedLabel;
 class HttpClient;
 class LazyRowList;
 class Scheduler;
+class SunkCostRangeCard;
 class TillProviders;
 
 struct SunkCostPageServices {
@@ -49,7 +48,7 @@ class AdminSunkCostPage : public PosWorkspace {
   bool building() const { return building_; }
   bool hasReport() const { return static_cast<bool>(report_); }
   const SunkCostReport& report() const { return *report_; }
-  QPushButton* card(size_t range) const { return cards_[range]; }
+  SunkCostRangeCard* card(size_t range) const { return cards_[range]; }
   LazyRowList* list() const { return list_; }
   QLabel* emptyLabel() const { return empty_; }
 
@@ -67,9 +66,7 @@ class AdminSunkCostPage : public PosWorkspace {
   std::shared_ptr<const SunkCostReport> report_;
   bool building_ = false;
   bool stale_ = false;
-  std::vector<QPushButton*> cards_;
-  std::vector<ElidedLabel*> cardLabels_;
-  std::vector<QLabel*> cardTexts_;
+  std::vector<SunkCostRangeCard*> cards_;
   QScrollArea* stripScroll_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   LazyRowList* list_ = nullptr;

@@ -1,4 +1,6 @@
 #include "features/admin/sunk_cost_page.hpp"
+#include "features/admin/sunk_cost_range_card.hpp"
+#include "features/admin/sunk_cost_row.hpp"
 
 #include <gtest/gtest.h>
 
@@ -155,9 +157,9 @@ TEST_F(SunkCostPageTest, TheCardsSelectARangeAndASaleMovesAProduct) {
   EXPECT_TRUE(page->card(5)->isChecked());
   EXPECT_FALSE(page->card(0)->isChecked());
   ASSERT_EQ(page->list()->count(), 2);
-  QLabel* negative = page->list()->rowWidget(1)->findChild<QLabel*>("sunkCostStock");
-  EXPECT_EQ(negative->text(), "-2");
-  EXPECT_EQ(negative->palette().color(QPalette::WindowText), QColor::fromRgba(0xFF9F1239)) << "red";
+  auto* negative = static_cast<SunkCostRowView*>(page->list()->rowWidget(1));
+  EXPECT_EQ(negative->cells().stock, "-2");
+  EXPECT_EQ(negative->stockColor(), QColor::fromRgba(0xFF9F1239)) << "red";
 
   // A sale two days ago moves p1 to the first range.
   world.harness.waitFor(world.hub.saleQueueProvider().enqueue(soldAt("s1", "p1", DateTime::local(2026, 3, 3, 10))));
