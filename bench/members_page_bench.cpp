@@ -142,6 +142,10 @@ void BM_MembersPageWalk(benchmark::State& state) {
     PosNavigator navigator(till.loop);
     navigator.resize(1280, 720);
     navigator.show();
+    // The program's window is on screen, exposed and painted, long before
+    // the members page opens in it: its first exposure is no step's cost.
+    till.loop.runUntilIdle();
+    QCoreApplication::processEvents();
     QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);
     double worst = 0;
     double worstCpu = 0;
