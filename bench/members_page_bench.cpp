@@ -142,7 +142,13 @@ void BM_MembersPageWalk(benchmark::State& state) {
     PosNavigator navigator(till.loop);
     navigator.resize(1280, 720);
     navigator.show();
+    // The program's window is on screen, exposed and painted, long before
+    // the members page opens in it: its first exposure is no step's cost,
+    // nor is the first use of the frame the steps' repaints go to.
     QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    till.loop.runUntilIdle();
+    QCoreApplication::processEvents();
+    navigator.render(&frame);
     double worst = 0;
     double worstCpu = 0;
     double firstRows = 0;
