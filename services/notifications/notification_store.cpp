@@ -80,8 +80,7 @@ Future<void> NotificationStore::clear(std::string storeId) {
     return trimWhitespace(storeId).empty() || shops.contains(normalizePhone(row.storeId));
   });
   notify();
-  co_await persistLocal();
-  for (const auto& shop : shops) co_await pushShop(shop);
+  co_await persistAndPushShops(std::vector<std::string>(shops.begin(), shops.end()));
 }
 
 Future<ShopCloudSyncResult> NotificationStore::pullFromCloud(std::string storeId) {

@@ -55,8 +55,7 @@ Future<void> ExpenseStore::remove(std::string id) {
     list.erase(it);
   }
   notify();
-  co_await persistLocal();
-  if (shop) co_await pushShop(*shop);
+  co_await persistAndPushShops(shop ? std::vector<std::string>{*shop} : std::vector<std::string>{});
 }
 
 Future<ShopCloudSyncResult> ExpenseStore::pullFromCloud(std::string storeId) {

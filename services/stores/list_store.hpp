@@ -202,10 +202,17 @@ class ListStore {
     return sync_.pushListDoc(kind_.document, shopJson(shop), shop);
   }
 
-  Future<void> persistAndPush(const std::string& storeId) {
-    const std::string shop = storeId;
+  Future<void> persistAndPush(const std::string& storeId) { return persistAndPushShops({storeId}); }
+
+  // The local write finishes on a worker: a store gone by then pushes
+  // nothing.
+  Future<void> persistAndPushShops(std::vector<std::string> shops) {
+    std::weak_ptr<bool> alive = alive_;
     co_await persistLocal();
-    co_await pushShop(shop);
+    for (const std::string& shop : shops) {
+      if (alive.expired() || !*alive.lock()) co_return;
+      co_await pushShop(shop);
+    }
   }
 
   // The pull of one shop; `applied` hears of the rows the pull put in place.
