@@ -1,6 +1,7 @@
 #include "services/catalog/product_patch_set.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <latch>
 #include <optional>
@@ -165,17 +166,29 @@ std::optional<std::vector<std::string_view>> splitObjectEntries(std::string_view
 // Half the cores at most: the rest stay free for the loop and for painting.
 size_t partsToUse() { return std::min(usableCores() / 2, size_t(4)); }
 
-// Runs `work(0)` … `work(count - 1)` on worker threads and waits for all.
+// Runs `work(0)` … `work(count - 1)` on worker threads and waits for all;
+// then throws the first part's failure, as one pass in order would have.
 void inParallel(size_t count, const std::function<void(size_t)>& work) {
+  std::vector<std::exception_ptr> failures(count);
+  auto guarded = [&](size_t i) {
+    try {
+      work(i);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
   std::latch done(std::ptrdiff_t(count - 1));
   for (size_t i = 1; i < count; ++i) {
-    runOnWorker([&work, &done, i] {
-      work(i);
+    runOnWorker([&guarded, &done, i] {
+      guarded(i);
       done.count_down();
     });
   }
-  work(0);
+  guarded(0);
   done.wait();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 }  // namespace

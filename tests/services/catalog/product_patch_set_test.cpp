@@ -92,5 +92,13 @@ TEST(ProductPatchSetTest, ALargeBrokenTextGivesTheErrorOfAWholeReading) {
   for (const Case& c : cases) EXPECT_EQ(errorOf(c.text), c.error) << c.what;
 }
 
+// A text that is not UTF-8 fails the write, on whichever thread meets it,
+// as a write in one pass fails.
+TEST(ProductPatchSetTest, ALargeSetWithATextThatIsNotUtf8FailsItsWrite) {
+  ProductPatchSet set = largeSet(20000);
+  set.assign("p_15000", {{"id", "p_15000"}, {"name", std::string("\xff\xfe")}});
+  EXPECT_THROW(set.encode(), nlohmann::json::type_error);
+}
+
 }  // namespace
 }  // namespace tamberlo
