@@ -13,7 +13,9 @@ namespace tamberlo {
 // grows with a shop's catalogue never holds the loop past a frame.
 class LoopSlice {
  public:
-  explicit LoopSlice(Scheduler& scheduler, std::chrono::milliseconds budget = std::chrono::milliseconds(8))
+  // 6 ms: a step now and then takes a few milliseconds of its own (a page
+  // fault, a list growing), so a slice keeps room for one within a frame.
+  explicit LoopSlice(Scheduler& scheduler, std::chrono::milliseconds budget = std::chrono::milliseconds(6))
       : scheduler_(scheduler), budget_(budget), sliceEnd_(std::chrono::steady_clock::now() + budget) {}
 
   // Checks the time every 32 steps.
