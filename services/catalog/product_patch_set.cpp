@@ -114,49 +114,55 @@ class PatchSetReader : public nlohmann::json_sax<ProductPatch> {
   ProductPatch* element_ = nullptr;
 };
 
-// The entries of a JSON object's text in `parts` runs of whole entries, cut
-// at top-level commas; none when the text is not one object as far as its
-// brackets and strings show.
-std::optional<std::vector<std::string_view>> splitObjectEntries(std::string_view text, size_t parts) {
+// Where a JSON object's text opens and closes, and its top-level commas;
+// none when the text is not one object as far as its brackets and strings
+// show.
+struct ObjectShape {
+  size_t open = 0;
+  size_t close = 0;
+  std::vector<size_t> commas;
+};
+
+std::optional<ObjectShape> scanObject(std::string_view text) {
+  ObjectShape shape;
   size_t at = text.find_first_not_of(" \t\r\n");
   if (at == std::string_view::npos || text[at] != '{') return std::nullopt;
-  const size_t open = at;
-  std::vector<size_t> commas;
+  shape.open = at;
   int depth = 0;
   bool inString = false;
-  size_t close = std::string_view::npos;
-  for (; at < text.size() && close == std::string_view::npos; ++at) {
+  for (; at < text.size(); ++at) {
     const char c = text[at];
     if (inString) {
       if (c == '\\') ++at;
       else if (c == '"') inString = false;
       continue;
     }
-    switch (c) {
-      case '"': inString = true; break;
-      case '{': case '[': ++depth; break;
-      case '}': case ']':
-        if (--depth == 0) close = at;
-        break;
-      case ',':
-        if (depth == 1) commas.push_back(at);
-        break;
-      default: break;
-    }
+    if (c == '"') inString = true;
+    else if (c == '{' || c == '[') ++depth;
+    else if ((c == '}' || c == ']') && --depth == 0) break;
+    else if (c == ',' && depth == 1) shape.commas.push_back(at);
   }
-  if (close == std::string_view::npos || text.find_first_not_of(" \t\r\n", close + 1) != std::string_view::npos) {
-    return std::nullopt;
-  }
+  if (at >= text.size() || text.find_first_not_of(" \t\r\n", at + 1) != std::string_view::npos) return std::nullopt;
+  shape.close = at;
+  return shape;
+}
+
+// The object's entries in `parts` runs of whole entries, cut at top-level
+// commas; none when the text is not one object or a run is empty (a stray
+// comma: the whole reading finds it).
+std::optional<std::vector<std::string_view>> splitObjectEntries(std::string_view text, size_t parts) {
+  const std::optional<ObjectShape> shape = scanObject(text);
+  if (!shape) return std::nullopt;
+  const std::vector<size_t>& commas = shape->commas;
   std::vector<std::string_view> runs;
-  size_t from = open + 1;
+  size_t from = shape->open + 1;
   for (size_t part = 1; part < parts && !commas.empty(); ++part) {
     const size_t cut = commas[std::min(commas.size() - 1, commas.size() * part / parts)];
     if (cut <= from) continue;
     runs.push_back(text.substr(from, cut - from));
     from = cut + 1;
   }
-  runs.push_back(text.substr(from, close - from));
-  // An empty run is a stray comma: the whole reading finds it.
+  runs.push_back(text.substr(from, shape->close - from));
   for (std::string_view run : runs) {
     if (run.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
   }
