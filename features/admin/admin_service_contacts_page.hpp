@@ -12,13 +12,11 @@
 #include "platform/state/subscription.hpp"
 #include "ui/pos_workspace.hpp"
 
-class QLabel;
-class QLineEdit;
 class QToolButton;
-class QVBoxLayout;
 
 namespace tamberlo {
 
+class RecordBookColumn;
 class TillProviders;
 
 struct AdminServiceContactsPageServices {
@@ -51,10 +49,7 @@ class AdminServiceContactsPage : public PosWorkspace {
 
   AdminServiceContactsPageServices s_;
   QToolButton* pull_ = nullptr;
-  QLineEdit* search_ = nullptr;
-  QLabel* count_ = nullptr;
-  QLabel* banner_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  std::unique_ptr<RecordBookColumn> column_;
   bool busy_ = false;
   std::vector<Subscription> watches_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -3,11 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/error_text.hpp"
+#include "features/admin/record_book_column.hpp"
 #include "features/admin/tax_buyer_editor_page.hpp"
 #include "features/till/till_icons.hpp"
 #include "features/till/till_providers.hpp"
@@ -27,14 +26,6 @@
 
 namespace tamberlo {
 namespace {
-
-QLabel* taxBuyersText(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
-  return label;
-}
 
 bool sameTaxBuyerShop(const std::string& a, const std::string& b) { return normalizePhone(a) == normalizePhone(b); }
 
@@ -70,38 +61,14 @@ AdminTaxBuyersPage::AdminTaxBuyersPage(AdminTaxBuyersPageServices services, QWid
   connect(pull_, &QToolButton::clicked, this, [this] { pull(false); });
   setPulling(false);
 
-  auto* column = new QVBoxLayout(body());
-  column->setContentsMargins(16, 12, 16, 0);
-  column->setSpacing(10);
-  search_ = new QLineEdit;
-  search_->setObjectName("tax_buyers_search");
-  search_->setPlaceholderText("ค้นหาชื่อ / เลขภาษี / ที่อยู่ / เบอร์");
-  search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
-  column->addWidget(search_);
-  count_ = taxBuyersText("", 13, 600, pos_colors::kSlate);
-  count_->setObjectName("tax_buyers_count");
-  column->addWidget(count_);
-  banner_ = taxBuyersText("", 13, 600, 0xFF9A3412);
-  banner_->setObjectName("tax_buyers_banner");
-  banner_->setStyleSheet("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 10px; padding: 10px;");
-  column->addWidget(banner_);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* listBox = new QWidget;
-  list_ = new QVBoxLayout(listBox);
-  list_->setContentsMargins(0, 0, 0, 88);
-  list_->setSpacing(8);
-  scroll->setWidget(listBox);
-  column->addWidget(scroll, 1);
+  column_ = std::make_unique<RecordBookColumn>(body(), "tax_buyers", "ค้นหาชื่อ / เลขภาษี / ที่อยู่ / เบอร์");
   auto* add = makePosButton(PosButtonKind::filled, "เพิ่ม");
   add->setObjectName("tax_buyers_add");
   add->setIcon(tillIcon("person", pos_colors::color(pos_colors::kWhite), 20));
   add->setMinimumHeight(48);
   connect(add, &QPushButton::clicked, this, [this] { edit(); });
   setFloatingActionButton(add);
-  connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
+  connect(column_->search(), &QLineEdit::textChanged, this, [this] { rebuild(); });
   watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
   watches_.push_back(s_.hub.taxBuyerStoreProvider().listen([this] { rebuild(); }));
   rebuild();
@@ -144,42 +111,26 @@ Future<void> AdminTaxBuyersPage::pull(bool silent) {
 }
 
 void AdminTaxBuyersPage::rebuild() {
-  while (QLayoutItem* item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
   const auto& session = s_.hub.sessionProvider.value();
   const std::string shop = session ? session->storeId : std::string();
   TaxBuyerStore& store = s_.hub.taxBuyerStoreProvider();
-  const std::vector<TaxBuyer> buyers = store.search(shop, search_->text().toStdString());
-  count_->setText(QString("ทั้งหมด %1 รายการ · ซิงค์ข้ามเครื่องอัตโนมัติ").arg(buyers.size()));
-  const ShopCloudSyncResult& last = store.lastPull();
-  banner_->setText(qs(last.message));
-  banner_->setVisible(!last.ok && !last.message.empty());
-  if (buyers.empty()) {
-    auto* empty = taxBuyersText(shop.empty() ? "ยังไม่ได้เข้าสู่ระบบร้าน" : "ยังไม่มีผู้ขอใบกำกับภาษี", 15, 600,
-                                pos_colors::kSlate);
-    empty->setObjectName("tax_buyers_empty");
-    empty->setAlignment(Qt::AlignCenter);
-    list_->addWidget(empty);
+  std::vector<QWidget*> rows;
+  for (const TaxBuyer& buyer : store.search(shop, column_->search()->text().toStdString())) {
+    rows.push_back(buyerRow(buyer));
   }
-  for (const TaxBuyer& buyer : buyers) list_->addWidget(buyerRow(buyer));
-  list_->addStretch();
+  column_->show(rows, store.lastPull(), shop.empty() ? "ยังไม่ได้เข้าสู่ระบบร้าน" : "ยังไม่มีผู้ขอใบกำกับภาษี");
 }
 
 QWidget* AdminTaxBuyersPage::buyerRow(const TaxBuyer& buyer) {
   const QString name = qs(buyer.name);
-  auto* badge = taxBuyersText(name.isEmpty() ? "?" : QString(name.front()), 16, 800, pos_colors::kBrand);
+  QLabel* badge = recordBookBadge(name);
   badge->setObjectName("tax_buyer_badge");
-  badge->setAlignment(Qt::AlignCenter);
-  badge->setFixedSize(40, 40);
-  badge->setStyleSheet("background: #FFF0F3; border-radius: 20px;");
   auto* subtitle = new ElidedLabel(taxBuyerSubtitle(buyer), 2);
   PosTheme::thai(pos_colors::color(pos_colors::kSlate), 13, 400).applyTo(subtitle);
   auto* tile = new PosRecordTile({.leading = badge,
-                                  .title = taxBuyersText(name, 15, 800, pos_colors::kInk),
+                                  .title = recordBookText(name, 15, 800, pos_colors::kInk),
                                   .subtitle = subtitle,
-                                  .trailing = taxBuyersText("›", 20, 700, pos_colors::kSlate),
+                                  .trailing = recordBookText("›", 20, 700, pos_colors::kSlate),
                                   .onTap = [this, buyer] { edit(buyer); },
                                   .onLongPress = [this, buyer] { confirmDelete(buyer); }});
   tile->setObjectName(qs("tax_buyer_row_" + buyer.id));
@@ -229,10 +180,8 @@ void AdminTaxBuyersPage::confirmDelete(const TaxBuyer& buyer) {
   const QString text = "ลบ «" + qs(buyer.name) + "» (" + qs(buyer.taxId) + ")";
   std::weak_ptr<bool> alive = alive_;
   showFormDialog<bool>(this, [text] {
-    auto* frame = new PosDialogFrame("ลบผู้ขอใบกำกับภาษี?", taxBuyersText(text, 15, 400, pos_colors::kInk));
+    PosDialogFrame* frame = recordDeleteQuestion("ลบผู้ขอใบกำกับภาษี?", text);
     frame->setObjectName("tax_buyer_delete_dialog");
-    frame->addButton("ยกเลิก", [] { return std::any(false); });
-    setFilledButtonColor(frame->addButton("ลบ", [] { return std::any(true); }), pos_colors::color(pos_colors::kBrand));
     return frame;
   }).onComplete([this, alive, buyer, session](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false) || !sameActor(session)) return;

@@ -11,14 +11,11 @@
 #include "platform/state/subscription.hpp"
 #include "ui/pos_workspace.hpp"
 
-class QLabel;
-class QLineEdit;
-class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace tamberlo {
 
+class RecordBookColumn;
 class TillProviders;
 struct StoreSession;
 
@@ -52,11 +49,7 @@ class AdminTaxBuyersPage : public PosWorkspace {
 
   AdminTaxBuyersPageServices s_;
   QToolButton* pull_ = nullptr;
-  QStackedWidget* pullFace_ = nullptr;
-  QLineEdit* search_ = nullptr;
-  QLabel* count_ = nullptr;
-  QLabel* banner_ = nullptr;
-  QVBoxLayout* list_ = nullptr;
+  std::unique_ptr<RecordBookColumn> column_;
   bool pulling_ = false;
   std::vector<Subscription> watches_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

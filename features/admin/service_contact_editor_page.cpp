@@ -2,28 +2,17 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "ui/pos_buttons.hpp"
+#include "features/admin/record_form.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
-#include "ui/pos_colors.hpp"
 #include "ui/pos_navigator.hpp"
-#include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
-
-QLabel* contactLabel(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
-  return label;
-}
 
 void digitsOnly(QLineEdit* field, int maxDigits) {
   field->setMaxLength(maxDigits);
@@ -39,16 +28,8 @@ ServiceContactEditorPage::ServiceContactEditorPage(Scheduler& scheduler, std::op
                                                    QWidget* parent)
     : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขผู้ติดต่อบริการ" : "เพิ่มผู้ติดต่อบริการ"), new QWidget, parent) {
   setObjectName("ServiceContactEditorPage");
-  auto* outer = new QVBoxLayout(body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* formBox = new QWidget;
-  form_ = new QVBoxLayout(formBox);
-  form_->setContentsMargins(16, 16, 16, 24);
-  form_->setSpacing(6);
-  form_->addWidget(contactLabel("ประเภทบริการ *", 13, 600, pos_colors::kSlate));
+  form_ = recordFormColumn(body());
+  addRecordFormLabel(form_, "ประเภทบริการ *");
   kind_ = new QComboBox;
   kind_->setObjectName("contact_kind");
   kind_->setMinimumHeight(44);
@@ -76,19 +57,7 @@ ServiceContactEditorPage::ServiceContactEditorPage(Scheduler& scheduler, std::op
     accountName_->setText(qs(existing->accountName));
     billRef_->setText(qs(existing->billRef));
   }
-  error_ = contactLabel("", 13, 600, pos_colors::kError);
-  error_->setObjectName("contact_error");
-  error_->hide();
-  form_->addWidget(error_);
-  auto* saveButton = makePosButton(PosButtonKind::filled, "บันทึก");
-  saveButton->setObjectName("contact_save");
-  saveButton->setMinimumHeight(48);
-  connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-  form_->addSpacing(8);
-  form_->addWidget(saveButton);
-  form_->addStretch();
-  scroll->setWidget(formBox);
-  outer->addWidget(scroll);
+  error_ = endRecordForm(form_, "contact_error", 600, "contact_save", [this] { save(); });
   // The name takes the focus once the page has settled on screen.
   std::weak_ptr<bool> alive = alive_;
   scheduler.after(std::chrono::milliseconds(250), [this, alive] {
@@ -99,15 +68,7 @@ ServiceContactEditorPage::ServiceContactEditorPage(Scheduler& scheduler, std::op
 ServiceContactEditorPage::~ServiceContactEditorPage() { *alive_ = false; }
 
 QLineEdit* ServiceContactEditorPage::field(const char* key, const QString& label, const QString& hint) {
-  form_->addSpacing(4);
-  form_->addWidget(contactLabel(label, 13, 600, pos_colors::kSlate));
-  auto* edit = new QLineEdit;
-  edit->setObjectName(key);
-  edit->setPlaceholderText(hint.isEmpty() ? label : hint);
-  edit->setMinimumHeight(44);
-  edit->setFont(PosTheme::thai(std::nullopt, 15).font());
-  form_->addWidget(edit);
-  return edit;
+  return addRecordField(form_, key, label, hint.isEmpty() ? label : hint);
 }
 
 void ServiceContactEditorPage::save() {

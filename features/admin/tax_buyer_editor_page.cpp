@@ -2,28 +2,18 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <chrono>
 
-#include "ui/pos_buttons.hpp"
+#include "features/admin/record_form.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
-#include "ui/pos_colors.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_theme.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
-
-QLabel* taxBuyerFormLabel(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
-  PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
-  return label;
-}
 
 std::string trimmedText(const QString& text) { return text.trimmed().toStdString(); }
 
@@ -33,15 +23,7 @@ TaxBuyerEditorPage::TaxBuyerEditorPage(Scheduler& scheduler, const std::optional
     : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขผู้ขอใบกำกับภาษี" : "เพิ่มผู้ขอใบกำกับภาษี"), new QWidget,
                    parent) {
   setObjectName("TaxBuyerEditorPage");
-  auto* outer = new QVBoxLayout(body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* formBox = new QWidget;
-  form_ = new QVBoxLayout(formBox);
-  form_->setContentsMargins(16, 16, 16, 24);
-  form_->setSpacing(6);
+  form_ = recordFormColumn(body());
   taxId_ = field("tax_buyer_tax_id", "เลขประจำตัวผู้เสียภาษี *", "13 หลัก");
   taxId_->setMaxLength(13);
   taxId_->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,13}"), taxId_));
@@ -49,7 +31,7 @@ TaxBuyerEditorPage::TaxBuyerEditorPage(Scheduler& scheduler, const std::optional
   name_ = field("tax_buyer_name", "ชื่อผู้ซื้อ / บริษัท *");
   branch_ = field("tax_buyer_branch", "สาขา", "เช่น สำนักงานใหญ่ / สาขา 00001");
   form_->addSpacing(4);
-  form_->addWidget(taxBuyerFormLabel("ที่อยู่", 13, 600, pos_colors::kSlate));
+  addRecordFormLabel(form_, "ที่อยู่");
   address_ = new QPlainTextEdit;
   address_->setObjectName("tax_buyer_address");
   address_->setPlaceholderText("ที่อยู่");
@@ -74,19 +56,7 @@ TaxBuyerEditorPage::TaxBuyerEditorPage(Scheduler& scheduler, const std::optional
     phone_->setText(qs(existing->phone));
     note_->setText(qs(existing->note));
   }
-  error_ = taxBuyerFormLabel("", 13, 700, pos_colors::kError);
-  error_->setObjectName("tax_buyer_error");
-  error_->hide();
-  form_->addWidget(error_);
-  auto* saveButton = makePosButton(PosButtonKind::filled, "บันทึก");
-  saveButton->setObjectName("tax_buyer_save");
-  saveButton->setMinimumHeight(48);
-  connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-  form_->addSpacing(8);
-  form_->addWidget(saveButton);
-  form_->addStretch();
-  scroll->setWidget(formBox);
-  outer->addWidget(scroll);
+  error_ = endRecordForm(form_, "tax_buyer_error", 700, "tax_buyer_save", [this] { save(); });
   std::weak_ptr<bool> alive = alive_;
   scheduler.after(std::chrono::milliseconds(250), [this, alive] {
     if (alive.lock()) taxId_->setFocus();
@@ -96,15 +66,7 @@ TaxBuyerEditorPage::TaxBuyerEditorPage(Scheduler& scheduler, const std::optional
 TaxBuyerEditorPage::~TaxBuyerEditorPage() { *alive_ = false; }
 
 QLineEdit* TaxBuyerEditorPage::field(const char* key, const QString& label, const QString& hint) {
-  form_->addSpacing(4);
-  form_->addWidget(taxBuyerFormLabel(label, 13, 600, pos_colors::kSlate));
-  auto* edit = new QLineEdit;
-  edit->setObjectName(key);
-  edit->setPlaceholderText(hint);
-  edit->setMinimumHeight(44);
-  edit->setFont(PosTheme::thai(std::nullopt, 15).font());
-  form_->addWidget(edit);
-  return edit;
+  return addRecordField(form_, key, label, hint);
 }
 
 void TaxBuyerEditorPage::save() {
