@@ -25,7 +25,7 @@ QString DisplayKeypad::keyLabel(const QString& key) {
 
 std::vector<QString> displayKeysOf(const QString& row) {
   std::vector<QString> keys;
-  for (const uint codePoint : row.toUcs4()) keys.push_back(QString::fromUcs4(&codePoint, 1));
+  for (const char32_t codePoint : row.toUcs4()) keys.push_back(QString::fromUcs4(&codePoint, 1));
   return keys;
 }
 

@@ -64,15 +64,6 @@ QWidget* topupStepDots(int current) {
   return dots;
 }
 
-QWidget* limitedWidth(QWidget* child, int width) {
-  child->setMaximumWidth(width);
-  auto* holder = new QWidget;
-  auto* row = new QHBoxLayout(holder);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(child);
-  return holder;
-}
-
 }  // namespace
 
 TopupEntryPanel::TopupEntryPanel(CustomerDisplayServices& services, QWidget* parent)
