@@ -1,7 +1,5 @@
 #include "services/promo/promotion_store.hpp"
 
-#include <algorithm>
-
 #include "core/pref_keys.hpp"
 #include "services/promo/firestore_promotion_cloud.hpp"
 #include "services/promo/promotion_entries.hpp"
@@ -25,26 +23,8 @@ const EntryStoreConfig& PromotionStore::config() {
 }
 
 PromotionStore::PromotionStore(std::string storeId, StoreCloud cloud, EntryStoreServices services)
-    : entries_(EntryStore::create(std::move(storeId), config(), std::make_shared<FirestorePromotionCloud>(cloud),
-                                  services)) {
-  entriesWatch_ = entries_->listen([this] {
-    rebuildItems();
-    changes_.update([](uint64_t n) { return n + 1; });
-  });
-}
-
-PromotionStore::~PromotionStore() { entries_->dispose(); }
-
-void PromotionStore::rebuildItems() {
-  std::vector<Promotion> rules;
-  for (const auto& record : entries_->items()) rules.push_back(Promotion::fromJson(record));
-  // Byte order of UTF-8 is code-point order: no locale collation.
-  std::stable_sort(rules.begin(), rules.end(), [](const Promotion& a, const Promotion& b) { return a.name < b.name; });
-  items_ = std::move(rules);
-}
-
-Subscription PromotionStore::listen(std::function<void()> listener) {
-  return changes_.listen([listener = std::move(listener)](uint64_t) { listener(); });
-}
+    : EntryListStore(std::move(storeId), config(), std::make_shared<FirestorePromotionCloud>(cloud), std::move(services),
+                     // Byte order of UTF-8 is code-point order: no locale collation.
+                     [](const Promotion& a, const Promotion& b) { return a.name < b.name; }) {}
 
 }  // namespace tamberlo

@@ -1,7 +1,5 @@
 #include "services/tax/purchase_tax_store.hpp"
 
-#include <algorithm>
-
 #include "core/pref_keys.hpp"
 #include "services/tax/firestore_purchase_tax_cloud.hpp"
 #include "services/tax/purchase_tax_entries.hpp"
@@ -32,27 +30,9 @@ const EntryStoreConfig& PurchaseTaxStore::config() {
 }
 
 PurchaseTaxStore::PurchaseTaxStore(std::string storeId, StoreCloud cloud, EntryStoreServices services)
-    : entries_(EntryStore::create(std::move(storeId), config(), std::make_shared<FirestorePurchaseTaxCloud>(cloud),
-                                  services)) {
-  entriesWatch_ = entries_->listen([this] {
-    rebuildItems();
-    changes_.update([](uint64_t n) { return n + 1; });
-  });
-}
-
-PurchaseTaxStore::~PurchaseTaxStore() { entries_->dispose(); }
-
-void PurchaseTaxStore::rebuildItems() {
-  std::vector<PurchaseTaxEntry> entries;
-  for (const auto& record : entries_->items()) entries.push_back(PurchaseTaxEntry::fromJson(record));
-  std::stable_sort(entries.begin(), entries.end(), [](const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) {
-    return b.invoiceDate.isBefore(a.invoiceDate);
-  });
-  items_ = std::move(entries);
-}
-
-Subscription PurchaseTaxStore::listen(std::function<void()> listener) {
-  return changes_.listen([listener = std::move(listener)](uint64_t) { listener(); });
-}
+    : EntryListStore(std::move(storeId), config(), std::make_shared<FirestorePurchaseTaxCloud>(cloud),
+                     std::move(services), [](const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) {
+                       return b.invoiceDate.isBefore(a.invoiceDate);
+                     }) {}
 
 }  // namespace tamberlo

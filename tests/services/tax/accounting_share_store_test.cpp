@@ -117,7 +117,7 @@ TEST_F(AccountingShareStoreTest, CreateRefusesInOrder) {
        },
        &a.store, "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น"},
       {"three letters in blanks, also expiring at the send",
-       [this](AccountingShareRequest& r) {
+       [](AccountingShareRequest& r) {
          r.password = "  abc  ";
          r.expiresAt = r.sendAt;
        },
