@@ -6,31 +6,21 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <filesystem>
-#include <unistd.h>
 
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_device.hpp"
+#include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "core/cloud/cloud_access_refresher.hpp"
-#include "core/cloud/cloud_retry.hpp"
-#include "core/cloud/cloud_startup.hpp"
-#include "core/cloud/in_process_cloud_app.hpp"
-#include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/admin_purchase_tax_page.hpp"
 #include "features/admin/purchase_tax_list.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/sales_adjustment_summary_page.hpp"
 #include "features/till/till_providers.hpp"
-#include "platform/cloud/embedded_cloud_client.hpp"
-#include "platform/cloud/embedded_cloud_store.hpp"
-#include "platform/crypto/secure_random.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/sale_row_store.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_notice_host.hpp"
 
 namespace tamberlo {
 namespace {
@@ -71,37 +61,12 @@ Sale taxBenchSale(int i) {
   return sale;
 }
 
-struct TaxApplication {
-  TaxApplication() {
-    bench::benchApplication();
-    std::filesystem::create_directories(folder);
-  }
-  ~TaxApplication() { std::filesystem::remove_all(folder); }
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tamberlo-tax-bench-" + std::to_string(::getpid()));
-};
-
 // One back-office device with its report holders, everything on one timed loop.
-struct TaxWorld : TaxApplication {
+struct TaxWorld : bench::BenchDeviceFolder {
   TaxWorld()
-      : client(cloudStore),
-        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
-        access(startup, client.auth(), loop),
-        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
-        scope(scopeStorage),
-        fence(fenceStorage, scope),
-        retry(loop, logger, scope, [] { return 0.0; }),
-        services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-                 .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
-        listSync(services),
-        storeCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence, .clock = clock,
-                   .logger = logger, .appExists = [] { return true; },
-                   .ensureAppCheckReady = [] { return Future<bool>::value(false); },
-                   .refreshAccess = [] { return Future<bool>::value(false); }},
-        hub(preferences, fence, loop, clock, logger),
-        saleCloud(services, {}) {
-    app.initialize({});
+      : BenchDeviceFolder("tax"),
+        hub(preferences, device.fence, loop, clock, logger),
+        saleCloud(cloud.services, {}) {
     std::vector<std::pair<std::string, std::string>> rows;
     rows.reserve(kTaxSales);
     for (int i = 0; i < kTaxSales; ++i) {
@@ -109,7 +74,7 @@ struct TaxWorld : TaxApplication {
       rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(sale)), sale.toJson().dump());
     }
     preferences.setStrings(rows);
-    hub.attachStoreCloud(storeCloud, listSync, [] { return nullptr; });
+    hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kTaxShop, .storeName = "ร้าน", .staffId = "st_1",
                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
     Future<void> hydrated = hub.saleQueueProvider().hydrate(kTaxShop);
@@ -118,21 +83,10 @@ struct TaxWorld : TaxApplication {
         .session = hub.sessionProvider,
         .queue = hub.saleQueueProvider(),
         .saleCloud = saleCloud,
-        .supplements = {.cloud = storeCloud, .preferences = preferences, .members = hub.memberStoreProvider(),
+        .supplements = {.cloud = cloud.storeCloud, .preferences = preferences, .members = hub.memberStoreProvider(),
                         .scheduler = loop},
         .scheduler = loop,
         .clock = clock});
-    window = std::make_unique<QWidget>();
-    window->setFixedSize(1280, 800);
-    notices = new PosNoticeHost(loop, window.get());
-    navigator = new PosNavigator(loop);
-    notices->setChild(navigator);
-    notices->setGeometry(0, 0, 1280, 800);
-    window->show();
-  }
-  ~TaxWorld() {
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
   }
   void settle() { bench::settlePage(loop); }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
@@ -146,25 +100,12 @@ struct TaxWorld : TaxApplication {
   FixedClock clock{DateTime::local(2026, 3, 20, 12, 0)};
   MemoryLogger logger;
   MemoryPreferences preferences;
-  EmbeddedCloudStore cloudStore{loop};
-  EmbeddedCloudClient client;
-  InProcessCloudApp app;
-  CloudStartup startup;
-  CloudAccessRefresher access;
-  FileAccountDeletionFenceStorage fenceStorage;
-  FileAccountDeletionFenceStorage scopeStorage;
-  LocalShopCloudScope scope;
-  AccountDeletionLocalFence fence;
-  CloudRetry retry;
-  CloudSyncServices services;
-  ShopCloudSync listSync;
-  StoreCloud storeCloud;
+  bench::BenchDeviceFence device{folder, loop};
+  bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
   TillProviders hub;
   SaleCloudSync saleCloud;
   std::unique_ptr<ReportDataHolders> reports;
-  std::unique_ptr<QWidget> window;
-  PosNoticeHost* notices = nullptr;
-  PosNavigator* navigator = nullptr;
+  bench::BenchPageWindow pages{loop};
 };
 
 void typeInto(QLineEdit* field, const QString& text) { field->setText(field->text() + text); }
@@ -177,7 +118,7 @@ void BM_AdjustmentSearchOver100kSales(benchmark::State& state) {
       page = new SalesAdjustmentSummaryPage({.hub = world.hub, .reports = *world.reports, .scheduler = world.loop,
                                              .clock = world.clock, .files = {}, .leave = [] {}},
                                             ReportPeriod::allTime(), "");
-      world.navigator->push(page);
+      world.pages.navigator->push(page);
     });
     world.until([&] { return page->summary() && page->summary()->documents().size() == 2000; });
     world.restartTimes();
@@ -186,14 +127,13 @@ void BM_AdjustmentSearchOver100kSales(benchmark::State& state) {
     const std::shared_ptr<const SalesAdjustmentSummary> before = page->summary();
     world.turn([&] { typeInto(search, "INV-1000"); });
     world.until([&] { return page->summary() != before; });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["longest_turn_ms"] = world.loop.takeLongestTurn().wallMs;
     state.counters["longest_cpu_ms"] = world.loop.takeLongestCpuMs();
     state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["shown"] = static_cast<double>(page->shownDocuments().size());
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   state.SetLabel("100,000 sales, 2,000 voids and credit notes, 1280 x 800 offscreen");
@@ -239,13 +179,13 @@ void BM_PurchaseTaxPageOver10kDocuments(benchmark::State& state) {
     world.turn([&] {
       page = new AdminPurchaseTaxPage({.hub = world.hub, .reports = *world.reports, .scheduler = world.loop,
                                        .clock = world.clock, .files = {}, .leave = [] {}});
-      world.navigator->push(page);
+      world.pages.navigator->push(page);
     });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["longest_turn_ms open"] = world.loop.takeLongestTurn().wallMs;
     state.counters["longest_cpu_ms open"] = world.loop.takeLongestCpuMs();
     world.turn([&] { typeInto(page->findChild<QLineEdit*>("purchase-tax-search"), "1"); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["longest_turn_ms keystroke"] = world.loop.takeLongestTurn().wallMs;
     state.counters["longest_cpu_ms keystroke"] = world.loop.takeLongestCpuMs();
     world.turn([&] { world.reports->reportPeriod().set(ReportPeriod::allTime()); });
@@ -253,8 +193,7 @@ void BM_PurchaseTaxPageOver10kDocuments(benchmark::State& state) {
     state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["listed"] = page->model()->rowCount();
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   state.SetLabel("10,000 purchase tax documents, 1280 x 800 offscreen");

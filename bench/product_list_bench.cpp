@@ -5,49 +5,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <filesystem>
-#include <unistd.h>
 
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_device.hpp"
+#include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "core/cloud/cloud_access_refresher.hpp"
-#include "core/cloud/cloud_retry.hpp"
-#include "core/cloud/cloud_startup.hpp"
-#include "core/cloud/in_process_cloud_app.hpp"
 #include "core/storage/durable_text_store.hpp"
-#include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/admin_products_page.hpp"
 #include "features/admin/product_edit_page.hpp"
 #include "features/admin/product_list_model.hpp"
 #include "platform/codec/base64.hpp"
-#include "platform/cloud/embedded_cloud_client.hpp"
-#include "platform/cloud/embedded_cloud_store.hpp"
-#include "platform/crypto/secure_random.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_notice_host.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr int kListProducts = 100000;
 constexpr const char* kListShop = "0815556666";
-
-struct ListApplication {
-  ListApplication() {
-    bench::benchApplication();
-    std::filesystem::create_directories(folder);
-  }
-  ~ListApplication() { std::filesystem::remove_all(folder); }
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tamberlo-product-list-bench-" + std::to_string(::getpid()));
-};
 
 // A small JPEG as a data URL, for the products with photos.
 std::string benchPhoto() {
@@ -62,38 +42,23 @@ std::string benchPhoto() {
 
 // One back-office device with `patchCount` stored patches on a file store
 // and 100,000 products in the catalogue; everything on one timed loop.
-struct ListWorld : ListApplication {
+struct ListWorld : bench::BenchDeviceFolder {
   explicit ListWorld(int patchCount)
-      : preferences((folder / "preferences.sqlite").string(), logger, std::chrono::seconds(5), {}),
-        client(cloudStore),
-        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
-        access(startup, client.auth(), loop),
-        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
-        scope(scopeStorage),
-        fence(fenceStorage, scope, loop),
-        retry(loop, logger, scope, [] { return 0.0; }),
-        services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-                 .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
-        listSync(services),
-        hub(preferences, fence, loop, clock, logger),
-        durable(preferences, fence),
-        patches(services, durable, preferences),
+      : BenchDeviceFolder("product-list"),
+        preferences((folder / "preferences.sqlite").string(), logger, std::chrono::seconds(5), {}),
+        hub(preferences, device.fence, loop, clock, logger),
+        durable(preferences, device.fence),
+        patches(cloud.services, durable, preferences),
         alerts({.session = [this] { return hub.sessionProvider.value(); },
                 .catalog = [this] { return &hub.catalog.catalogIndexProvider(); },
                 .stock = [this] { return &hub.stockLedgerProvider(); },
                 .notifications = hub.shopNotificationLogProvider(),
                 .preferences = preferences,
-                .fence = fence,
+                .fence = device.fence,
                 .clock = clock,
                 .logger = logger}),
         codec(loop) {
-    app.initialize({});
-    hub.attachStoreCloud(StoreCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence,
-                                    .clock = clock, .logger = logger, .appExists = [] { return true; },
-                                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
-                                    .refreshAccess = [] { return Future<bool>::value(false); }},
-                         listSync, [] { return nullptr; });
+    hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kListShop, .storeName = "ร้าน", .staffId = "st_1",
                                          .staffName = "แก้ว", .isAdmin = true, .staffRole = StaffRole::owner});
     CatalogIndex& index = hub.catalog.catalogIndexProvider();
@@ -121,17 +86,6 @@ struct ListWorld : ListApplication {
     index.replaceAll(products);
     hub.stockLedgerProvider().hydrateFrom(products);
     preferences.setString(ShopProductPatchStore::keyOf(kListShop), set.encode());
-    window = std::make_unique<QWidget>();
-    window->setFixedSize(1280, 800);
-    notices = new PosNoticeHost(loop, window.get());
-    navigator = new PosNavigator(loop);
-    notices->setChild(navigator);
-    notices->setGeometry(0, 0, 1280, 800);
-    window->show();
-  }
-  ~ListWorld() {
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
   }
   // Runs what is due, then Qt's layout, polish and paint as one timed turn:
   // what a page builds over posted turns is drawn in a turn of its own.
@@ -152,26 +106,14 @@ struct ListWorld : ListApplication {
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
   SqlitePreferences preferences;
-  EmbeddedCloudStore cloudStore{loop};
-  EmbeddedCloudClient client;
-  InProcessCloudApp app;
-  CloudStartup startup;
-  CloudAccessRefresher access;
-  FileAccountDeletionFenceStorage fenceStorage;
-  FileAccountDeletionFenceStorage scopeStorage;
-  LocalShopCloudScope scope;
-  AccountDeletionLocalFence fence;
-  CloudRetry retry;
-  CloudSyncServices services;
-  ShopCloudSync listSync;
+  bench::BenchDeviceFence device{folder, loop};
+  bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
   TillProviders hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   InventoryAlerts alerts;
   ProductImageCodec codec;
-  std::unique_ptr<QWidget> window;
-  PosNoticeHost* notices = nullptr;
-  PosNavigator* navigator = nullptr;
+  bench::BenchPageWindow pages{loop};
 };
 
 struct Steps {
@@ -193,9 +135,9 @@ struct Steps {
 
 // Opens the editor on a product and types a new price, as a step of its own.
 ProductEditPage* openEditorOn(ListWorld& world, const Product& product, std::optional<Future<bool>>& saved) {
-  world.turn([&] { saved = openProductEditor(world.navigator, world.editServices(), product); });
+  world.turn([&] { saved = openProductEditor(world.pages.navigator, world.editServices(), product); });
   world.settle();
-  auto* editor = world.window->findChild<ProductEditPage*>();
+  auto* editor = world.pages.window->findChild<ProductEditPage*>();
   world.turn([&] { editor->findChild<QLineEdit*>("product_price")->setText("77"); });
   world.settle();
   return editor;
@@ -221,10 +163,10 @@ void BM_ProductList100k(benchmark::State& state) {
     AdminProductsPage* page = nullptr;
     world.turn([&] {
       page = new AdminProductsPage({.hub = world.hub, .patches = world.patches, .scheduler = world.loop});
-      world.navigator->push(page);
+      world.pages.navigator->push(page);
     });
     world.until([&] { return page->model()->rowCount() > 0; });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     steps.take(world, "open, first rows", start);
     world.until([&] { return page->settled(); });
     steps.take(world, "open, whole list kept", start);
@@ -233,7 +175,7 @@ void BM_ProductList100k(benchmark::State& state) {
     for (const char* text : {"ส", "สิ", "สินค้า 12", "สินค้า 123", "88500000", "8850000001234"}) {
       world.turn([&] { page->search()->setText(QString::fromUtf8(text)); });
       world.until([&] { return page->settled(); });
-      world.turn([&] { world.window->repaint(); });
+      world.turn([&] { world.pages.window->repaint(); });
     }
     world.turn([&] { page->search()->clear(); });
     world.until([&] { return page->settled(); });
@@ -244,14 +186,14 @@ void BM_ProductList100k(benchmark::State& state) {
     world.until([&] { return page->settled(); });
     world.turn([&] { page->selectCategory(""); });
     world.until([&] { return page->settled(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     steps.take(world, "category", start);
 
     start = std::chrono::steady_clock::now();
     for (ProductSort sort : {ProductSort::name, ProductSort::name, ProductSort::price, ProductSort::stock}) {
       world.turn([&] { page->selectSort(sort); });
       world.until([&] { return page->settled(); });
-      world.turn([&] { world.window->repaint(); });
+      world.turn([&] { world.pages.window->repaint(); });
     }
     steps.take(world, "sort flip", start);
 
@@ -260,12 +202,12 @@ void BM_ProductList100k(benchmark::State& state) {
     for (int step = 1; step <= 20; ++step) {
       world.turn([&] {
         bar->setValue(bar->maximum() * step / 20);
-        world.window->repaint();
+        world.pages.window->repaint();
       });
       world.loop.runUntil([] { return false; }, std::chrono::milliseconds(5));
       world.turn([&] { QCoreApplication::processEvents(); });
     }
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     steps.take(world, "scroll to end", start);
 
     start = std::chrono::steady_clock::now();
@@ -278,8 +220,7 @@ void BM_ProductList100k(benchmark::State& state) {
     world.until([&] { return page->settled(); });
 
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   steps.report(state);
@@ -302,8 +243,7 @@ void BM_ProductSave10kPatches(benchmark::State& state) {
     saveThroughEditor(world, editor, saved);
     steps.take(world, "editor save", start);
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   steps.report(state);

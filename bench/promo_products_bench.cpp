@@ -6,30 +6,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <filesystem>
-#include <unistd.h>
 
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_device.hpp"
+#include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "core/cloud/cloud_access_refresher.hpp"
-#include "core/cloud/cloud_retry.hpp"
-#include "core/cloud/cloud_startup.hpp"
-#include "core/cloud/in_process_cloud_app.hpp"
 #include "core/storage/durable_text_store.hpp"
-#include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/product_pick_dialogs.hpp"
 #include "features/admin/promotions_page.hpp"
 #include "features/admin/sku_promo_list_model.hpp"
 #include "features/admin/sku_promo_tab.hpp"
-#include "platform/cloud/embedded_cloud_client.hpp"
-#include "platform/cloud/embedded_cloud_store.hpp"
-#include "platform/crypto/secure_random.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_notice_host.hpp"
 
 namespace tamberlo {
 namespace {
@@ -37,48 +27,16 @@ namespace {
 constexpr int kPromoProducts = 100000;
 constexpr const char* kPromoShop = "0812223333";
 
-struct PromoApplication {
-  PromoApplication() {
-    bench::benchApplication();
-    std::filesystem::create_directories(folder);
-  }
-  ~PromoApplication() { std::filesystem::remove_all(folder); }
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tamberlo-promo-bench-" + std::to_string(::getpid()));
-};
-
 // One back-office device on an embedded cloud, everything on one timed loop.
-struct PromoWorld : PromoApplication {
+struct PromoWorld : bench::BenchDeviceFolder {
   PromoWorld()
-      : client(cloudStore),
-        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
-        access(startup, client.auth(), loop),
-        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
-        scope(scopeStorage),
-        fence(fenceStorage, scope),
-        retry(loop, logger, scope, [] { return 0.0; }),
-        services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-                 .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
-        listSync(services),
-        hub(preferences, fence, loop, clock, logger),
-        durable(preferences, fence),
-        patches(services, durable, preferences) {
-    app.initialize({});
-    hub.attachStoreCloud(StoreCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence,
-                                    .clock = clock, .logger = logger, .appExists = [] { return true; },
-                                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
-                                    .refreshAccess = [] { return Future<bool>::value(false); }},
-                         listSync, [] { return nullptr; });
+      : BenchDeviceFolder("promo"),
+        hub(preferences, device.fence, loop, clock, logger),
+        durable(preferences, device.fence),
+        patches(cloud.services, durable, preferences) {
+    hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kPromoShop, .storeName = "ร้าน", .staffId = "st_1",
                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
-    window = std::make_unique<QWidget>();
-    window->setFixedSize(1280, 800);
-    notices = new PosNoticeHost(loop, window.get());
-    navigator = new PosNavigator(loop);
-    notices->setChild(navigator);
-    notices->setGeometry(0, 0, 1280, 800);
-    window->show();
     CatalogIndex& index = hub.catalog.catalogIndexProvider();
     index.bindStore(kPromoShop);
     warmUp();
@@ -105,9 +63,8 @@ struct PromoWorld : PromoApplication {
     auto* page = openPage();
     page->tabs()->setCurrentIndex(1);
     settle();
-    window->repaint();
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
+    pages.window->repaint();
+    pages.closePages();
     // Gone for good, so that it follows the catalogue no more.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -115,12 +72,8 @@ struct PromoWorld : PromoApplication {
     auto* page = new PromotionsPage({.hub = hub, .patches = patches, .scheduler = loop,
                                      .categories = [this] { return hub.catalog.categoriesProvider.value(); },
                                      .push = [](const std::string&) {}, .back = [] {}});
-    navigator->push(page);
+    pages.navigator->push(page);
     return page;
-  }
-  ~PromoWorld() {
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
   }
   void settle() { bench::settlePage(loop); }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
@@ -130,24 +83,12 @@ struct PromoWorld : PromoApplication {
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
   MemoryPreferences preferences;
-  EmbeddedCloudStore cloudStore{loop};
-  EmbeddedCloudClient client;
-  InProcessCloudApp app;
-  CloudStartup startup;
-  CloudAccessRefresher access;
-  FileAccountDeletionFenceStorage fenceStorage;
-  FileAccountDeletionFenceStorage scopeStorage;
-  LocalShopCloudScope scope;
-  AccountDeletionLocalFence fence;
-  CloudRetry retry;
-  CloudSyncServices services;
-  ShopCloudSync listSync;
+  bench::BenchDeviceFence device{folder, loop};
+  bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
   TillProviders hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
-  std::unique_ptr<QWidget> window;
-  PosNoticeHost* notices = nullptr;
-  PosNavigator* navigator = nullptr;
+  bench::BenchPageWindow pages{loop};
 };
 
 // Opens the promotions page on its promo-price tab, switches rows and all
@@ -173,26 +114,26 @@ void BM_PromoProducts100k(benchmark::State& state) {
     world.turn([&] { page->tabs()->setCurrentIndex(1); });
     SkuPromoTab* tab = page->skuTab();
     world.until([&] { return !tab->sorting() && tab->model()->rowCount() == kPromoProducts; });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("open promo tab", start);
 
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < 20; ++i) world.turn([&] { tab->toggleRow(i * 4999); });
     world.settle();
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("row switch", start);
 
     start = std::chrono::steady_clock::now();
     world.turn([&] { tab->bulkToggle(true); });
     world.until([&] { return !tab->bulkRunning(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("all on", start);
 
     start = std::chrono::steady_clock::now();
     auto picked = pickProducts(page, world.hub.catalog, world.loop, {"p_1", "p_2"});
     world.settle();
     ProductMultiPickDialog* dialog = nullptr;
-    for (auto* d : world.window->findChildren<ProductMultiPickDialog*>()) dialog = d;
+    for (auto* d : world.pages.window->findChildren<ProductMultiPickDialog*>()) dialog = d;
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();
     QLineEdit* search = dialog->box()->search();
@@ -204,12 +145,11 @@ void BM_PromoProducts100k(benchmark::State& state) {
     }
     world.turn([&] { search->clear(); });
     world.until([&] { return !matches->matching(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("chooser keystroke", start);
 
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;

@@ -10,17 +10,12 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "core/cloud/cloud_access_refresher.hpp"
-#include "core/cloud/cloud_retry.hpp"
-#include "core/cloud/cloud_startup.hpp"
-#include "core/cloud/in_process_cloud_app.hpp"
-#include "platform/cloud/embedded_cloud_client.hpp"
-#include "platform/cloud/embedded_cloud_store.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 #include "services/tax/tax_buyer_store.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chip.hpp"
@@ -73,25 +68,9 @@ std::vector<Sale> yearOfBills(const DateTime& now) {
 struct BenchBuyerBook {
   BenchBuyerBook(Scheduler& loop, Clock& clock, Logger& logger, Preferences& prefs, LocalShopCloudScope& scope,
                  AccountDeletionLocalFence& fence)
-      : store(loop),
-        client(store),
-        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
-        access(startup, client.auth(), loop),
-        retry(loop, logger, scope, [] { return 0.0; }),
-        sync(CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
-                               .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
-                               .clock = clock, .logger = logger}),
-        book(prefs, fence, sync, clock, logger) {
-    app.initialize({});
-  }
+      : cloud(loop, clock, logger, scope, fence), book(prefs, fence, cloud.listSync, clock, logger) {}
 
-  EmbeddedCloudStore store;
-  EmbeddedCloudClient client;
-  InProcessCloudApp app;
-  CloudStartup startup;
-  CloudAccessRefresher access;
-  CloudRetry retry;
-  ShopCloudSync sync;
+  bench::BenchCloud cloud;
   TaxBuyerStore book;
 };
 
@@ -111,17 +90,6 @@ struct HistoryWorld : HistoryApplication {
     auto flushed = queue.flushPersist();
     loop.runUntil([&] { return flushed.isDone(); });
     merged.bind(kHistoryShop, &cloudState, [](const Sale&) { return true; });
-    window = std::make_unique<QWidget>();
-    window->setFixedSize(1280, 800);
-    notices = new PosNoticeHost(loop, window.get());
-    navigator = new PosNavigator(loop);
-    notices->setChild(navigator);
-    notices->setGeometry(0, 0, 1280, 800);
-    window->show();
-  }
-  ~HistoryWorld() {
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
   }
   SalesHistoryServices services() {
     return {.hub = hub, .scheduler = loop, .clock = clock, .sales = merged, .cloudState = cloudState,
@@ -143,9 +111,7 @@ struct HistoryWorld : HistoryApplication {
   StateHolder<ReportSalesState> cloudState;
   MergedReportSales merged{loop, hub.saleQueueProvider()};
   BenchBuyerBook buyers{loop, clock, logger, prefs, scope, fence};
-  std::unique_ptr<QWidget> window;
-  PosNoticeHost* notices = nullptr;
-  PosNavigator* navigator = nullptr;
+  bench::BenchPageWindow pages{loop};
 };
 
 // From the history button to its first rows painted, then the longest loop
@@ -165,7 +131,7 @@ void BM_SalesHistory100k(benchmark::State& state) {
   // A till has drawn its own page, its Thai fonts and styles loaded, before
   // its history button is pressed: the bench draws the kit's widgets first.
   {
-    QWidget drawn(world.window.get());
+    QWidget drawn(world.pages.window.get());
     auto* layout = new QVBoxLayout(&drawn);
     auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
     PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
@@ -188,7 +154,7 @@ void BM_SalesHistory100k(benchmark::State& state) {
     Subscription mergedWatch;
     world.turn([&] {
       page = new SalesHistoryPage(world.services());
-      world.navigator->push(page);
+      world.pages.navigator->push(page);
       mergedWatch = world.merged.listen([&](const ReportSalesList& list) {
         if (!mergedAt && list && !list->empty()) {
           mergedAt = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -197,7 +163,7 @@ void BM_SalesHistory100k(benchmark::State& state) {
     });
     pageMade = world.loop.longestTurn().wallMs;
     world.until([&] { return page->model()->rowCount() > 0; });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     firstRows = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     // Opening lasts until the whole history is indexed.
     world.until([&] { return mergedAt.has_value() && !page->querying(); });
@@ -205,12 +171,12 @@ void BM_SalesHistory100k(benchmark::State& state) {
     takeStep("open");
 
     QScrollBar* bar = page->list()->verticalScrollBar();
-    for (int step = 0; step < 20; ++step) world.turn([&] { bar->setValue(bar->value() + 400); world.window->repaint(); });
+    for (int step = 0; step < 20; ++step) world.turn([&] { bar->setValue(bar->value() + 400); world.pages.window->repaint(); });
     takeStep("scroll");
 
     world.turn([&] { page->setPeriod(ReportPeriod::year(reportShopDay(world.clock.now()))); });
     world.until([&] { return !page->querying(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("this year");
     state.counters["year_rows"] = page->model()->rowCount();
 
@@ -222,14 +188,14 @@ void BM_SalesHistory100k(benchmark::State& state) {
       });
       world.until([&] { return !page->querying(); });
     }
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("search");
     world.turn([&] { search->clear(); });
     world.until([&] { return !page->querying(); });
 
     world.turn([&] { page->setKind(HistoryKind::sales); });
     world.until([&] { return !page->querying(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("kind");
 
     const SaleRow bill = page->model()->saleAt(0);
@@ -238,7 +204,7 @@ void BM_SalesHistory100k(benchmark::State& state) {
     Future<SaleRow> voided = Future<SaleRow>::value(nullptr);
     world.turn([&] { voided = world.hub.saleQueueProvider().voidSale(bill->id, bill->storeId, "ทดสอบระบบ"); });
     world.until([&] { return voided.isDone() && page->model()->rowCount() > 0; });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("open and void");
 
     // The tax invoice's buyer form over the same 100,000 stored sales.
@@ -247,20 +213,19 @@ void BM_SalesHistory100k(benchmark::State& state) {
       form = new BuyerInfoPage({world.buyers.book, world.hub.saleQueueProvider(), world.loop,
                                 kHistoryShop},
                                BuyerInfo{});
-      world.navigator->push(form);
+      world.pages.navigator->push(form);
     });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     // Until the past buyers are imported and the newest listed: the import
     // starts after the form's first frame, when the loading flag is still off.
     world.until([&] {
       auto* matches = form->findChild<QListView*>("buyer-matches");
       return matches && matches->model()->rowCount() > 0 && !form->loading();
     });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("tax invoice form");
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   state.counters["first_rows_ms"] = firstRows;

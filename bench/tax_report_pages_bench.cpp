@@ -5,33 +5,27 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
 
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "core/cloud/cloud_access_refresher.hpp"
-#include "core/cloud/cloud_retry.hpp"
-#include "core/cloud/cloud_startup.hpp"
-#include "core/cloud/in_process_cloud_app.hpp"
 #include "features/admin/admin_notifications_page.hpp"
 #include "features/admin/card_row_list.hpp"
 #include "features/admin/reports/admin_coupon_report_page.hpp"
 #include "features/admin/reports/admin_sales_tax_report_page.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
-#include "platform/cloud/embedded_cloud_client.hpp"
-#include "platform/cloud/embedded_cloud_store.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chip.hpp"
 #include "ui/pos_theme.hpp"
@@ -111,27 +105,16 @@ struct TaxPagesApplication {
 // coupon store over an embedded cloud, all on the bench's timed loop.
 struct TaxPagesWorld : TaxPagesApplication {
   TaxPagesWorld()
-      : cloudStore(loop),
-        client(cloudStore),
-        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
-        access(startup, client.auth(), loop),
-        retry(loop, logger, scope, [] { return 0.0; }),
-        saleCloud(syncServices(), {}),
-        listSync(syncServices()),
-        storeCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence, .clock = clock,
-                   .logger = logger, .appExists = [] { return true; },
-                   .ensureAppCheckReady = [] { return Future<bool>::value(false); },
-                   .refreshAccess = [] { return Future<bool>::value(false); }},
+      : saleCloud(cloud.services, {}),
         reports({.session = hub.sessionProvider,
                  .queue = hub.saleQueueProvider(),
                  .saleCloud = saleCloud,
-                 .supplements = {.cloud = storeCloud, .preferences = prefs, .members = hub.memberStoreProvider(),
+                 .supplements = {.cloud = cloud.storeCloud, .preferences = prefs, .members = hub.memberStoreProvider(),
                                  .scheduler = loop},
                  .scheduler = loop,
                  .clock = clock}),
-        coupons(prefs, storeCloud) {
-    app.initialize({});
-    hub.attachStoreCloud(storeCloud, listSync, [] { return nullptr; });
+        coupons(prefs, cloud.storeCloud) {
+    hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kTaxPagesShop, .storeName = "ร้าน", .staffId = "st_1",
                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
     MemorySaleQueue& queue = hub.saleQueueProvider();
@@ -142,21 +125,6 @@ struct TaxPagesWorld : TaxPagesApplication {
     loop.runUntil([&] { return flushed.isDone(); });
     reports.reportPeriod().set(ReportPeriod::year(reportShopDay(clock.now())));
     seedCoupons();
-    window = std::make_unique<QWidget>();
-    window->setFixedSize(1280, 800);
-    notices = new PosNoticeHost(loop, window.get());
-    navigator = new PosNavigator(loop);
-    notices->setChild(navigator);
-    notices->setGeometry(0, 0, 1280, 800);
-    window->show();
-  }
-  ~TaxPagesWorld() {
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
-  }
-  CloudSyncServices syncServices() {
-    return {.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-            .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger};
   }
   // The shop's issued coupons, one a sale, in the cloud.
   void seedCoupons() {
@@ -173,9 +141,9 @@ struct TaxPagesWorld : TaxPagesApplication {
       writes.push_back(WriteOperation::set(
           DocumentPath(std::string("shopCoupons/") + kTaxPagesShop + "/issued/" + coupon.code),
           cloudMapFromJson(coupon.toJson()), {}));
-      if (writes.size() == 500) cloudStore.commit(std::exchange(writes, {}));  // a commit's most
+      if (writes.size() == 500) cloud.cloudStore.commit(std::exchange(writes, {}));  // a commit's most
     }
-    if (!writes.empty()) cloudStore.commit(writes);
+    if (!writes.empty()) cloud.cloudStore.commit(writes);
   }
   ReportPageServices services() {
     return {.hub = hub, .reports = reports, .scheduler = loop, .clock = clock, .files = {},
@@ -186,20 +154,9 @@ struct TaxPagesWorld : TaxPagesApplication {
   void until(const std::function<bool()>& done) {
     bench::pageUntil(loop, done, std::chrono::milliseconds(50), std::chrono::milliseconds(0));
   }
-  // Types the text key by key; the slowest keystroke until `settled`, in ms.
+  // The slowest keystroke until `settled`, in ms.
   double type(QLineEdit* field, const QString& text, const std::function<bool()>& settled) {
-    double slowest = 0;
-    for (QChar c : text) {
-      const auto start = std::chrono::steady_clock::now();
-      turn([&] {
-        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-      });
-      until(settled);
-      turn([&] { window->repaint(); });
-      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return slowest;
+    return bench::typeKeys(loop, *pages.window, field, text, [&] { until(settled); });
   }
 
   bench::TimedLoop loop;
@@ -210,20 +167,11 @@ struct TaxPagesWorld : TaxPagesApplication {
   FixedClock clock{DateTime::utc(2026, 12, 31, 16, 0)};  // 23:00 on the last day, shop time
   MemoryLogger logger;
   TillProviders hub{prefs, fence, loop, clock, logger};
-  EmbeddedCloudStore cloudStore;
-  EmbeddedCloudClient client;
-  InProcessCloudApp app;
-  CloudStartup startup;
-  CloudAccessRefresher access;
-  CloudRetry retry;
+  bench::BenchCloud cloud{loop, clock, logger, scope, fence};
   SaleCloudSync saleCloud;
-  ShopCloudSync listSync;
-  StoreCloud storeCloud;
   ReportDataHolders reports;
   ReceiptCouponStore coupons;
-  std::unique_ptr<QWidget> window;
-  PosNoticeHost* notices = nullptr;
-  PosNavigator* navigator = nullptr;
+  bench::BenchPageWindow pages{loop};
 };
 
 double msSince(std::chrono::steady_clock::time_point start) {
@@ -250,7 +198,7 @@ void BM_TaxReportPages(benchmark::State& state) {
   // before the back office's reports open: the bench draws the kit's parts
   // first.
   {
-    QWidget drawn(world.window.get());
+    QWidget drawn(world.pages.window.get());
     auto* layout = new QVBoxLayout(&drawn);
     auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
     PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
@@ -269,9 +217,9 @@ void BM_TaxReportPages(benchmark::State& state) {
     world.loop.takeLongestCpuMs();
     auto start = std::chrono::steady_clock::now();
     AdminSalesTaxReportPage* tax = nullptr;
-    world.turn([&] { world.navigator->push(tax = new AdminSalesTaxReportPage(world.services())); });
+    world.turn([&] { world.pages.navigator->push(tax = new AdminSalesTaxReportPage(world.services())); });
     world.until([&] { return !tax->computing() && !tax->figures().taxSales.empty(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["tax_shown_ms"] = msSince(start);
     state.counters["tax_receipts"] = static_cast<double>(tax->figures().taxSales.size());
     takeStep("sales tax open");
@@ -280,14 +228,14 @@ void BM_TaxReportPages(benchmark::State& state) {
     state.counters["tax_found"] = static_cast<double>(tax->figures().taxSales.size());
     takeStep("sales tax search");
     world.turn([&] { tax->toggle(0); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("sales tax card");
 
     start = std::chrono::steady_clock::now();
     AdminCouponReportPage* couponPage = nullptr;
-    world.turn([&] { world.navigator->push(couponPage = new AdminCouponReportPage(world.services(), world.coupons)); });
+    world.turn([&] { world.pages.navigator->push(couponPage = new AdminCouponReportPage(world.services(), world.coupons)); });
     world.until([&] { return !couponPage->loading(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["coupons_shown_ms"] = msSince(start);
     state.counters["coupons_loaded"] = static_cast<double>(couponPage->coupons().size());
     takeStep("coupons open");
@@ -306,9 +254,9 @@ void BM_TaxReportPages(benchmark::State& state) {
     world.settle();
     state.ResumeTiming();
     AdminNotificationsPage* log = nullptr;
-    world.turn([&] { world.navigator->push(log = new AdminNotificationsPage({.hub = world.hub, .back = [] {}})); });
+    world.turn([&] { world.pages.navigator->push(log = new AdminNotificationsPage({.hub = world.hub, .back = [] {}})); });
     world.settle();
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("notifications open");
     start = std::chrono::steady_clock::now();
     Future<ShopNotification> added;
@@ -318,14 +266,13 @@ void BM_TaxReportPages(benchmark::State& state) {
     });
     world.until([&] { return added.isDone(); });
     world.settle();
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["notification_shown_ms"] = msSince(start);
     state.counters["notification_rows"] = static_cast<double>(log->list()->count());
     takeStep("notification arrives");
 
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;
