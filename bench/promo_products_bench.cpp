@@ -95,10 +95,12 @@ struct PromoWorld : bench::BenchDeviceFolder {
 // products, then types a barcode into the product chooser.
 void BM_PromoProducts100k(benchmark::State& state) {
   PromoWorld world;
+  world.loop.keepTurnsOver(16);
   std::map<std::string, double> longest;
   std::map<std::string, double> longestCpu;
   std::map<std::string, double> wall;
   auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
+    bench::printLongTurns(world.loop, step);
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -108,5 +109,14 @@ class TimedLoop : public Scheduler {
   std::vector<LoopTurn> longTurns_;
   LoopTurn longest_;
 };
+
+// Prints the turns `keepTurnsOver` kept in `step`, with their tasks, for
+// whoever works on them.
+inline void printLongTurns(TimedLoop& loop, const std::string& step) {
+  for (const LoopTurn& turn : loop.takeLongTurns()) {
+    std::fprintf(stderr, "long turn in %s: %.1f ms wall, %.1f ms CPU: %s\n", step.c_str(), turn.wallMs, turn.cpuMs,
+                 turn.task.c_str());
+  }
+}
 
 }  // namespace tamberlo::bench

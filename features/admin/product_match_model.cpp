@@ -44,8 +44,12 @@ void ProductMatchModel::setQuery(const std::string& query) {
   beginResetModel();
   ids_.clear();
   endResetModel();
+  // Room for every row at once: growing a list of 100,000 ids moves it all
+  // inside one turn.
+  ids_.reserve(catalog_.catalogIndexProvider().length());
   matching_ = true;
-  matchSlice(generation, 0);
+  // The keystroke's turn already resets the view: the match starts in the next.
+  nextSlice(generation, 0);
 }
 
 void ProductMatchModel::matchSlice(uint64_t generation, size_t from) {
@@ -58,11 +62,15 @@ void ProductMatchModel::matchSlice(uint64_t generation, size_t from) {
     for (const Product& product : catalog_.catalogIndexProvider().products()) snapshot_.push_back(&product);
     snapshotRevision_ = revision;
     if (from > 0) return setQuery(needle_);
+    // The walk over the catalogue took this turn; the match starts in the next.
+    return nextSlice(generation, from);
   }
-  const size_t to = std::min(snapshot_.size(), from + kMatchSlice);
+  const auto sliceEnd = std::chrono::steady_clock::now() + kMatchSlice;
   std::vector<std::string> found;
-  for (size_t i = from; i < to; ++i) {
-    if (matches(*snapshot_[i], needle_)) found.push_back(snapshot_[i]->id);
+  size_t to = from;
+  while (to < snapshot_.size()) {
+    if (matches(*snapshot_[to], needle_)) found.push_back(snapshot_[to]->id);
+    if (++to % 256 == 0 && std::chrono::steady_clock::now() >= sliceEnd) break;
   }
   if (!found.empty()) {
     const int first = rowCount();
@@ -74,8 +82,12 @@ void ProductMatchModel::matchSlice(uint64_t generation, size_t from) {
     matching_ = false;
     return;
   }
-  scheduler_.post([this, alive = std::weak_ptr<bool>(alive_), generation, to] {
-    if (!alive.expired() && *alive.lock()) matchSlice(generation, to);
+  nextSlice(generation, to);
+}
+
+void ProductMatchModel::nextSlice(uint64_t generation, size_t from) {
+  scheduler_.post([this, alive = std::weak_ptr<bool>(alive_), generation, from] {
+    if (!alive.expired() && *alive.lock()) matchSlice(generation, from);
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,8 @@ class ProductMatchModel : public QAbstractListModel {
   Q_OBJECT
 
  public:
-  static constexpr size_t kMatchSlice = 20000;
+  // Loop time a turn of the match may take; the rest waits for the next turn.
+  static constexpr std::chrono::milliseconds kMatchSlice{6};
 
   // With `ticks`, rows carry a check state from it.
   ProductMatchModel(CatalogProviders& catalog, Scheduler& scheduler, const ProductIdSelection* ticks = nullptr,
@@ -47,6 +49,7 @@ class ProductMatchModel : public QAbstractListModel {
 
  private:
   void matchSlice(uint64_t generation, size_t from);
+  void nextSlice(uint64_t generation, size_t from);
 
   CatalogProviders& catalog_;
   Scheduler& scheduler_;

@@ -174,10 +174,13 @@ void SkuPromoTab::sortOffLoop() {
 // way starts the copy again.
 void SkuPromoTab::copyNames(std::shared_ptr<NameCopy> copy) {
   if (copy->revision != hub_.catalog.catalogRevisionProvider.value()) return sortOffLoop();
-  const size_t done = copy->idsAndNames.size();
-  const size_t to = std::min(copy->products.size(), done + kNameCopySlice);
-  for (size_t i = done; i < to; ++i) copy->idsAndNames.emplace_back(copy->products[i]->id, copy->products[i]->name);
-  if (to < copy->products.size()) {
+  const auto sliceEnd = std::chrono::steady_clock::now() + kNameCopySlice;
+  size_t i = copy->idsAndNames.size();
+  while (i < copy->products.size()) {
+    copy->idsAndNames.emplace_back(copy->products[i]->id, copy->products[i]->name);
+    if (++i % 256 == 0 && std::chrono::steady_clock::now() >= sliceEnd) break;
+  }
+  if (i < copy->products.size()) {
     scheduler_.post([this, alive = std::weak_ptr<bool>(alive_), copy] {
       if (!alive.expired() && *alive.lock()) copyNames(copy);
     });

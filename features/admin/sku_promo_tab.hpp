@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,8 +32,9 @@ class SkuPromoTab : public QWidget {
   // Products switched per turn of the loop by the buttons for all.
   static constexpr size_t kBulkChunk = 500;
   static constexpr int kWideHeader = 600;
-  // Names copied per turn for the sort.
-  static constexpr size_t kNameCopySlice = 20000;
+  // Loop time a turn of the sort's name copy may take: copying strings
+  // slows down with the machine's memory traffic, so the slice is timed.
+  static constexpr std::chrono::milliseconds kNameCopySlice{6};
 
   SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Scheduler& scheduler, QWidget* parent = nullptr);
   ~SkuPromoTab() override;

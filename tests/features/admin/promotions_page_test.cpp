@@ -335,7 +335,10 @@ TEST_F(ProductChooserTest, MatchesNameOrAnyBarcodeInLowerCaseWithoutALimit) {
       {" BREAD ", {"p_b", "p_d"}}, {"885", {"p_a", "p_d"}}, {"x1", {"p_a"}}, {"zzz", {}}, {"", {"p_a", "p_b", "p_c", "p_d"}}};
   for (const auto& [query, ids] : queries) {
     world.typeInto(box->search(), query);
-    if (query.isEmpty()) box->search()->clear();
+    if (query.isEmpty()) {
+      box->search()->clear();
+      world.harness.settle();
+    }
     EXPECT_EQ(shown(box), ids) << query.toStdString();
   }
   EXPECT_EQ(box->model()->index(2).data().toString(), "น้ำ\n");
