@@ -53,14 +53,6 @@ struct StockApplication {
       std::filesystem::temp_directory_path() / ("tamberlo-stock-bench-" + std::to_string(::getpid()));
 };
 
-// Which tasks took the loop past a frame in a step, for whoever works on them.
-void printLongTurns(bench::TimedLoop& loop, const std::string& step) {
-  for (const bench::LoopTurn& turn : loop.takeLongTurns()) {
-    std::fprintf(stderr, "long turn in %s: %.1f ms wall, %.1f ms CPU: %s\n", step.c_str(), turn.wallMs, turn.cpuMs,
-                 turn.task.c_str());
-  }
-}
-
 // One back-office device on an embedded cloud, everything on one timed loop.
 struct StockWorld : StockApplication {
   StockWorld()
@@ -211,7 +203,7 @@ void BM_StockCount100k(benchmark::State& state) {
   std::map<std::string, double> wall;
   auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
-    printLongTurns(world.loop, step);
+    bench::printLongTurns(world.loop, step);
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
@@ -307,7 +299,7 @@ void BM_SunkCost100k(benchmark::State& state) {
   std::map<std::string, double> wall;
   auto takeStep = [&](const std::string& step, std::chrono::steady_clock::time_point start) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
-    printLongTurns(world.loop, step);
+    bench::printLongTurns(world.loop, step);
     longestCpu[step] = world.loop.takeLongestCpuMs();
     wall[step] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
