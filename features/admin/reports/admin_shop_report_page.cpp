@@ -204,8 +204,14 @@ void AdminShopReportPage::prebuildIndex() {
 }
 
 void AdminShopReportPage::showPage(size_t index) {
-  if (!shownTable_) return;
   pageIndex_ = index;
+  // A search under way shows this page of its own rows.
+  if (waitingIndex_) return;
+  if (search_.running()) {
+    research();
+    return;
+  }
+  if (!shownTable_) return;
   // Another page of the same rows: no search, only its cells.
   search_.run(
       [table = shownTable_, rows = searched_, makePage = pageMaker(index)] {

@@ -96,6 +96,13 @@ TEST_F(ShopReportPageTest, SearchAndPagerOver120Rows) {
   EXPECT_EQ(page->searchedRows(), 12u);
   EXPECT_EQ(page->paging().shown, 0u);  // a new search starts on page 1
   EXPECT_EQ(world.visible<QLabel>("shop_report_count")->text().left(13), "พบ 12 รายการ ");
+  // A page chosen before a search's rows arrive is a page of those rows.
+  world.visible<QLineEdit>("shop_report_search")->setText("น้ำดื่ม");
+  page->showPage(1);
+  world.runUntil([&] { return !page->busy(); });
+  world.settleFor(1);
+  EXPECT_EQ(page->searchedRows(), 108u);
+  EXPECT_EQ(world.visible<QLabel>("shop_report_page")->text(), "หน้า 2 / 3");
   search(page, "ไม่มีแบบนี้");
   EXPECT_EQ(page->searchedRows(), 0u);
   EXPECT_TRUE(world.visible<QLabel>("shop_report_empty"));
