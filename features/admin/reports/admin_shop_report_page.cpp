@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,6 +17,7 @@
 #include "features/admin/reports/report_figure_tile.hpp"
 #include "features/admin/reports/report_notice.hpp"
 #include "features/admin/reports/report_panel.hpp"
+#include "features/admin/reports/report_contents_table.hpp"
 #include "features/admin/reports/report_period_selector.hpp"
 #include "features/admin/reports/report_scroll_column.hpp"
 #include "features/till/till_icons.hpp"
@@ -35,6 +35,8 @@ namespace {
 
 const char* const kItemListColumn = "รายการสินค้า / บริการ";
 const char* const kReceiptColumn = "เลขที่ใบเสร็จ";
+constexpr int kMaxColumnWidth = 280;
+constexpr int kMaxRowHeight = 48;
 
 int columnOf(const ShopReportTable& table, const char* name) {
   const auto it = std::find(table.header.begin(), table.header.end(), name);
@@ -56,18 +58,6 @@ QToolButton* pagerButton(const char* key, const char* icon, const QString& toolt
   button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kInk), 22));
   button->setAutoRaise(true);
   return button;
-}
-
-// A numeric column: not the first, and a number on every shown row.
-bool numericColumn(const ShopReportTable& table, const std::vector<size_t>& rows, const ShopReportPaging& paging,
-                   int column) {
-  if (column == 0 || paging.count == 0) return false;
-  for (size_t i = paging.first; i < paging.first + paging.count; ++i) {
-    const ReportRow row = table.rows[rows[i]];
-    const ReportCell::Kind kind = static_cast<size_t>(column) < row.size() ? row[column].kind() : ReportCell::Kind::empty;
-    if (kind != ReportCell::Kind::count && kind != ReportCell::Kind::figure) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -103,7 +93,7 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   column->addWidget(searchField_);
   count_ = shopReportText("", 13, 600, pos_colors::kInk, "shop_report_count");
   column->addWidget(count_);
-  table_ = new QTableWidget;
+  table_ = new ReportContentsTable;
   table_->setObjectName("shop_report_table");
   table_->setAlternatingRowColors(true);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -114,7 +104,7 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table_->setMinimumHeight(420);
   table_->setStyleSheet("QTableWidget { background: white; alternate-background-color: #F7F9FC; border: 1px solid #DCE2EB; }");
-  connect(table_, &QTableWidget::cellClicked, this, [this](int row, int column) {
+  connect(table_, &ReportContentsTable::cellClicked, this, [this](int row, int column) {
     if (kind_ == ShopReportKind::receipts && shownTable_ && column == columnOf(*shownTable_, kItemListColumn)) {
       showItems(row);
     }
@@ -132,8 +122,8 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   pagerRow->addWidget(pageText_);
   pagerRow->addWidget(next_);
   pagerRow->addStretch(1);
-  connect(previous_, &QToolButton::clicked, this, [this] { showPage(paging_.shown - 1); });
-  connect(next_, &QToolButton::clicked, this, [this] { showPage(paging_.shown + 1); });
+  connect(previous_, &QToolButton::clicked, this, [this] { showPage(shown_.paging.shown - 1); });
+  connect(next_, &QToolButton::clicked, this, [this] { showPage(shown_.paging.shown + 1); });
   column->addWidget(pager_);
   empty_ = reportEmptyText("ไม่มีข้อมูลในช่วงวันที่เลือก", "shop_report_empty");
   column->addWidget(empty_);
@@ -173,18 +163,30 @@ void AdminShopReportPage::research() {
   waitingIndex_ = !searchText_.empty() && !index && indexWork_.running() && indexedTable_ == table;
   if (waitingIndex_) return;
   search_.run(
-      [table, index, search = searchText_]() mutable {
+      [table, index, search = searchText_, makePage = pageMaker(pageIndex_)]() mutable {
         if (!search.empty() && !index) index = buildShopReportSearchIndex(table);
-        std::vector<size_t> rows = searchShopReport(*table, index ? &*index : nullptr, search);
-        return Searched{table, std::move(index), std::move(rows)};
+        auto rows = std::make_shared<const std::vector<size_t>>(searchShopReport(*table, index ? &*index : nullptr, search));
+        ShopReportShownPage page = makePage(*table, *rows);
+        return Searched{table, std::move(index), std::move(rows), std::move(page)};
       },
       [this](Searched searched) {
         if (searched.index) index_ = std::move(searched.index);
         shownTable_ = std::move(searched.table);
         searched_ = std::move(searched.rows);
+        shown_ = std::move(searched.page);
         present();
       },
       [](std::exception_ptr error) { std::rethrow_exception(error); });
+}
+
+std::function<ShopReportShownPage(const ShopReportTable&, const std::vector<size_t>&)> AdminShopReportPage::pageMaker(
+    size_t index) {
+  table_->ensurePolished();
+  return [index, receipts = kind_ == ShopReportKind::receipts, font = table_->font()](
+             const ShopReportTable& table, const std::vector<size_t>& rows) {
+    const int itemColumn = receipts ? columnOf(table, kItemListColumn) : -1;
+    return shopReportShownPage(table, rows, index, itemColumn, font, kMaxColumnWidth);
+  };
 }
 
 void AdminShopReportPage::prebuildIndex() {
@@ -203,23 +205,39 @@ void AdminShopReportPage::prebuildIndex() {
 
 void AdminShopReportPage::showPage(size_t index) {
   pageIndex_ = index;
-  present();
+  // A search under way shows this page of its own rows.
+  if (waitingIndex_) return;
+  if (search_.running()) {
+    research();
+    return;
+  }
+  if (!shownTable_) return;
+  // Another page of the same rows: no search, only its cells.
+  search_.run(
+      [table = shownTable_, rows = searched_, makePage = pageMaker(index)] {
+        return Searched{table, std::nullopt, rows, makePage(*table, *rows)};
+      },
+      [this](Searched searched) {
+        shown_ = std::move(searched.page);
+        present();
+      },
+      [](std::exception_ptr error) { std::rethrow_exception(error); });
 }
 
 void AdminShopReportPage::present() {
-  paging_ = shopReportPaging(searched_.size(), pageIndex_);
+  const ShopReportPaging& paging = shown_.paging;
   const ReportPeriod& period = s_.reports.reportPeriod().value();
-  count_->setText(QString("พบ %1 รายการ · ").arg(searched_.size()) + qs(period.label()));
+  count_->setText(QString("พบ %1 รายการ · ").arg(searched_->size()) + qs(period.label()));
   note_->setText(shownTable_ ? qs(shownTable_->note) : QString());
   note_->setVisible(shownTable_ && !shownTable_->note.empty());
-  const bool any = !searched_.empty();
+  const bool any = !searched_->empty();
   export_->setEnabled(any);
   table_->setVisible(any);
   pager_->setVisible(any);
   empty_->setVisible(!any);
-  pageText_->setText(QString("หน้า %1 / %2").arg(paging_.shown + 1).arg(paging_.pages));
-  previous_->setEnabled(paging_.shown > 0);
-  next_->setEnabled(paging_.shown + 1 < paging_.pages);
+  pageText_->setText(QString("หน้า %1 / %2").arg(paging.shown + 1).arg(paging.pages));
+  previous_->setEnabled(paging.shown > 0);
+  next_->setEnabled(paging.shown + 1 < paging.pages);
   fillTable();
 }
 
@@ -231,9 +249,10 @@ void AdminShopReportPage::fillTable() {
     return;
   }
   const ShopReportTable& table = *shownTable_;
-  const int columns = static_cast<int>(table.header.size());
+  const int columns = shown_.columns;
+  const size_t rows = shown_.paging.count;
   table_->setColumnCount(columns);
-  table_->setRowCount(static_cast<int>(paging_.count));
+  table_->setRowCount(static_cast<int>(rows));
   QStringList headers;
   for (const std::string& name : table.header) headers.push_back(qs(name));
   table_->setHorizontalHeaderLabels(headers);
@@ -242,21 +261,15 @@ void AdminShopReportPage::fillTable() {
   table_->horizontalHeader()->setFont(bold);
   const int itemColumn = kind_ == ShopReportKind::receipts ? columnOf(table, kItemListColumn) : -1;
   for (int c = 0; c < columns; ++c) {
-    const Qt::Alignment align =
-        (numericColumn(table, searched_, paging_, c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    for (size_t r = 0; r < paging_.count; ++r) {
-      const ReportRow row = table.rows[searched_[paging_.first + r]];
-      QString text = static_cast<size_t>(c) < row.size() ? qs(shopReportCellText(row[c])) : QString();
-      auto* item = new QTableWidgetItem(c == itemColumn ? text + "  ›" : text);
+    const Qt::Alignment align = (shown_.numeric[c] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    for (size_t r = 0; r < rows; ++r) {
+      auto* item = new QTableWidgetItem(shown_.cell(r, c));
       item->setTextAlignment(align);
       if (c == itemColumn) item->setToolTip("ดูรายการครบทั้งบิล");
       table_->setItem(static_cast<int>(r), c, item);
     }
   }
-  table_->resizeColumnsToContents();
-  for (int c = 0; c < columns; ++c) table_->setColumnWidth(c, std::min(280, table_->columnWidth(c)));
-  table_->resizeRowsToContents();
-  for (int r = 0; r < table_->rowCount(); ++r) table_->setRowHeight(r, std::min(48, table_->rowHeight(r)));
+  table_->fitToCells(shown_.widestRow, shown_.tallColumns, kMaxColumnWidth, kMaxRowHeight);
 }
 
 void AdminShopReportPage::refresh() {
@@ -265,9 +278,9 @@ void AdminShopReportPage::refresh() {
 }
 
 void AdminShopReportPage::showItems(int shownRow) {
-  if (!shownTable_ || shownRow < 0 || static_cast<size_t>(shownRow) >= paging_.count) return;
+  if (!shownTable_ || shownRow < 0 || static_cast<size_t>(shownRow) >= shown_.paging.count) return;
   const ShopReportTable& table = *shownTable_;
-  const ReportRow row = table.rows[searched_[paging_.first + shownRow]];
+  const ReportRow row = table.rows[(*searched_)[shown_.paging.first + shownRow]];
   const int itemColumn = columnOf(table, kItemListColumn);
   const int receiptColumn = columnOf(table, kReceiptColumn);
   const QString items = itemColumn >= 0 ? qs(shopReportCellText(row[itemColumn])) : QString();
@@ -286,9 +299,9 @@ void AdminShopReportPage::showItems(int shownRow) {
 }
 
 Future<void> AdminShopReportPage::exportCsv() {
-  if (!shownTable_ || searched_.empty()) co_return;
+  if (!shownTable_ || searched_->empty()) co_return;
   const SharedShopReportTable table = shownTable_;
-  const std::shared_ptr<const std::vector<size_t>> rows = std::make_shared<const std::vector<size_t>>(searched_);
+  const SearchedRows rows = searched_;
   const std::string fileName = "report-" + std::string(toName(kind_)) + "-" + s_.reports.reportPeriod().value().fileLabel() + ".csv";
   std::weak_ptr<bool> alive = alive_;
   Future<std::string> text = runInBackground(s_.scheduler, [table, rows] { return shopReportRowsCsv(*table, *rows); });

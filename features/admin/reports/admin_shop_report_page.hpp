@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,23 +9,25 @@
 #include "features/admin/reports/report_page_services.hpp"
 #include "features/admin/reports/report_worker_result.hpp"
 #include "features/admin/reports/shop_report_search.hpp"
+#include "features/admin/reports/shop_report_shown_page.hpp"
 #include "features/admin/reports/shop_report_table_provider.hpp"
 #include "platform/async/future.hpp"
 #include "ui/pos_workspace.hpp"
 
 class QLabel;
 class QLineEdit;
-class QTableWidget;
 class QToolButton;
 
 namespace tamberlo {
 
+class ReportContentsTable;
 class ReportDataStatus;
 
 // One detailed report of the shop for the shared period: its table, a
 // search over every cell, pages of 50, the receipts' item lists, a refresh
 // of the cloud data and a CSV of every searched row. Tables, the search
-// index and each search run on a worker.
+// index, each search and each shown page's texts and sizes are made on a
+// worker.
 class AdminShopReportPage : public PosWorkspace {
   Q_OBJECT
 
@@ -33,8 +36,8 @@ class AdminShopReportPage : public PosWorkspace {
 
   ShopReportKind kind() const { return kind_; }
   bool busy() const { return provider_.building() || search_.running() || waitingIndex_; }
-  size_t searchedRows() const { return searched_.size(); }
-  const ShopReportPaging& paging() const { return paging_; }
+  size_t searchedRows() const { return searched_->size(); }
+  const ShopReportPaging& paging() const { return shown_.paging; }
 
   void setSearch(const QString& text);
   void showPage(size_t index);
@@ -44,15 +47,19 @@ class AdminShopReportPage : public PosWorkspace {
   void showItems(int shownRow);
 
  private:
+  using SearchedRows = std::shared_ptr<const std::vector<size_t>>;
   struct Searched {
     SharedShopReportTable table;
     std::optional<ShopReportSearchIndex> index;
-    std::vector<size_t> rows;
+    SearchedRows rows;
+    ShopReportShownPage page;
   };
 
   QWidget* periodPanel();
   void research();
   void prebuildIndex();
+  // Makes the page at `index` of the rows on a worker, in the table's font.
+  std::function<ShopReportShownPage(const ShopReportTable&, const std::vector<size_t>&)> pageMaker(size_t index);
   void present();
   void fillTable();
 
@@ -65,13 +72,13 @@ class AdminShopReportPage : public PosWorkspace {
   SharedShopReportTable indexedTable_;  // the table the index under way is for
   bool waitingIndex_ = false;
   SharedShopReportTable shownTable_;
-  std::vector<size_t> searched_;
-  ShopReportPaging paging_{1, 0, 0, 0};
+  SearchedRows searched_ = std::make_shared<const std::vector<size_t>>();
+  ShopReportShownPage shown_;
   ReportDataStatus* status_ = nullptr;  // made a turn after the push
   QLabel* note_;
   QLineEdit* searchField_;
   QLabel* count_;
-  QTableWidget* table_;
+  ReportContentsTable* table_;
   QWidget* pager_;
   QToolButton* previous_;
   QToolButton* next_;

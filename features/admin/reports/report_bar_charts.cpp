@@ -3,12 +3,15 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QFontMetrics>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalStackedBarSeries>
+#include <QPaintEvent>
 #include <QScrollArea>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 #include "core/format/display_money.hpp"
 #include "ui/pos_colors.hpp"
@@ -104,6 +107,9 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
                                      QWidget* parent)
     : QChartView(bareChart(), parent), columns_(std::move(columns)), style_(style) {
   setRenderHint(QPainter::Antialiasing);
+  // Bars and texts move together on every resize: keeping a spatial index
+  // of hundreds of them costs more than the paint's scan of them.
+  scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
   setFixedHeight(style_.height);
   setFrameShape(QFrame::NoFrame);
   setStyleSheet("background: transparent;");
@@ -129,16 +135,8 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
     *filled << (!isMarked && !isStub ? share : 0);
     *stubs << (isStub ? share : 0);
     *marked << (isMarked ? share : 0);
-    auto* valueText = chartText(chart(), "", 9, 700, pos_colors::kSlate);
-    valueText->setData(0, columns_[i].valueText);
-    values_.push_back(valueText);
-    auto* label = chartText(chart(), "", 11, 700, pos_colors::kInk);
-    label->setData(0, columns_[i].label);
-    labels_.push_back(label);
-    auto* sub = chartText(chart(), "", 10, 400, pos_colors::kSlate);
-    sub->setData(0, columns_[i].subLabel);
-    subLabels_.push_back(sub);
   }
+  texts_.resize(columns_.size());
   // Only the looks this chart uses: every bar is an item of Qt Charts.
   auto* series = new QStackedBarSeries;
   series->append(filled);
@@ -155,31 +153,70 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
 
 QStringList ReportColumnChart::valueLabels() const {
   QStringList texts;
-  for (const QGraphicsSimpleTextItem* item : values_) texts.push_back(item->data(0).toString());
+  for (const ReportBarColumn& column : columns_) texts.push_back(column.valueText);
   return texts;
 }
 
 void ReportColumnChart::resizeEvent(QResizeEvent* event) {
   QChartView::resizeEvent(event);
-  placeTexts();
+  layOutPlot();
 }
 
-void ReportColumnChart::placeTexts() {
+void ReportColumnChart::paintEvent(QPaintEvent* event) {
+  // The texts the paint reaches are placed before it draws them.
+  const QRectF exposed = mapToScene(event->rect()).boundingRect();
+  placeTextsBetween(exposed.left(), exposed.right());
+  QChartView::paintEvent(event);
+}
+
+void ReportColumnChart::layOutPlot() {
   if (columns_.empty()) return;
-  const QRectF plot(0, kValueBand, width(), std::max(10.0, height() - kValueBand - kLabelBand));
-  chart()->setPlotArea(plot);
-  const double columnWidth = plot.width() / columns_.size();
+  plot_ = QRectF(0, kValueBand, width(), std::max(10.0, height() - kValueBand - kLabelBand));
+  chart()->setPlotArea(plot_);
+  const double columnWidth = plot_.width() / columns_.size();
   auto* series = static_cast<QStackedBarSeries*>(chart()->series().front());
   // The dashboard's bars are 24 px wide; the overview's fill their column.
   const double barWidth = style_.magnitudes ? std::min(24.0, columnWidth - kColumnGap) : columnWidth - kColumnGap;
   series->setBarWidth(std::clamp(barWidth / columnWidth, 0.05, 1.0));
-  for (size_t i = 0; i < columns_.size(); ++i) {
-    const double centre = plot.left() + (i + 0.5) * columnWidth;
-    const double barTop = plot.bottom() - heights_[i] * plot.height();
-    centreText(values_[i], centre, barTop - 15, columnWidth);
-    centreText(labels_[i], centre, plot.bottom() + 3, columnWidth);
-    centreText(subLabels_[i], centre, plot.bottom() + 19, columnWidth);
+  ++layout_;
+  // Texts placed for the last size are hidden until a paint places them
+  // again, so none shows where its column was.
+  for (ColumnTexts& texts : texts_) {
+    for (QGraphicsSimpleTextItem* item : {texts.value, texts.label, texts.subLabel}) {
+      if (item) item->hide();
+    }
   }
+}
+
+void ReportColumnChart::placeTextsBetween(double left, double right) {
+  if (columns_.empty() || plot_.isEmpty()) return;
+  const double columnWidth = plot_.width() / columns_.size();
+  const auto columnAt = [&](double x) {
+    return static_cast<size_t>(std::clamp(std::floor((x - plot_.left()) / columnWidth), 0.0, columns_.size() - 1.0));
+  };
+  for (size_t i = columnAt(left), last = columnAt(right); i <= last; ++i) {
+    if (texts_[i].placedFor != layout_) placeColumnTexts(i);
+  }
+}
+
+void ReportColumnChart::placeColumnTexts(size_t i) {
+  ColumnTexts& texts = texts_[i];
+  if (!texts.value) {
+    texts.value = chartText(chart(), "", 9, 700, pos_colors::kSlate);
+    texts.value->setData(0, columns_[i].valueText);
+    texts.label = chartText(chart(), "", 11, 700, pos_colors::kInk);
+    texts.label->setData(0, columns_[i].label);
+    texts.subLabel = chartText(chart(), "", 10, 400, pos_colors::kSlate);
+    texts.subLabel->setData(0, columns_[i].subLabel);
+  }
+  const double columnWidth = plot_.width() / columns_.size();
+  const double centre = plot_.left() + (i + 0.5) * columnWidth;
+  const double barTop = plot_.bottom() - heights_[i] * plot_.height();
+  centreText(texts.value, centre, barTop - 15, columnWidth);
+  centreText(texts.label, centre, plot_.bottom() + 3, columnWidth);
+  centreText(texts.subLabel, centre, plot_.bottom() + 19, columnWidth);
+  for (QGraphicsSimpleTextItem* item : {texts.value, texts.label, texts.subLabel}) item->show();
+  texts.placedFor = layout_;
 }
 
 QScrollArea* reportScrollingChart(QChartView* chart, size_t columns, int minColumnWidth) {

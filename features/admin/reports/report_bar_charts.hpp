@@ -31,7 +31,9 @@ struct ReportColumnChartStyle {
 
 // Vertical bars of equal columns, 6 px apart: the value's text in tiny
 // bold grey over each bar, the label and the grey sub-label under it. Qt
-// Charts draws the bars; the texts sit on the chart's scene over them.
+// Charts draws the bars; the texts sit on the chart's scene over them. A
+// long range scrolls, so a column's texts are made and placed when a paint
+// first reaches it at the chart's size, not for every column at once.
 class ReportColumnChart : public QChartView {
   Q_OBJECT
 
@@ -46,16 +48,28 @@ class ReportColumnChart : public QChartView {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
-  void placeTexts();
+  // A column's three texts, made on first need; `placedFor` is the layout
+  // they were last placed in.
+  struct ColumnTexts {
+    QGraphicsSimpleTextItem* value = nullptr;
+    QGraphicsSimpleTextItem* label = nullptr;
+    QGraphicsSimpleTextItem* subLabel = nullptr;
+    int placedFor = -1;
+  };
+
+  void layOutPlot();
+  void placeTextsBetween(double left, double right);
+  void placeColumnTexts(size_t column);
 
   std::vector<ReportBarColumn> columns_;
   ReportColumnChartStyle style_;
   std::vector<double> heights_;
-  std::vector<QGraphicsSimpleTextItem*> values_;
-  std::vector<QGraphicsSimpleTextItem*> labels_;
-  std::vector<QGraphicsSimpleTextItem*> subLabels_;
+  std::vector<ColumnTexts> texts_;
+  QRectF plot_;
+  int layout_ = 0;  // counts the chart's sizes
 };
 
 // A chart at least `minColumnWidth` per column wide, scrolling sideways

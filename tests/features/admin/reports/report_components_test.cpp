@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <map>
 
+#include "features/admin/reports/report_bar_charts.hpp"
 #include "features/admin/reports/report_card_grid.hpp"
 #include "features/admin/reports/report_data_status.hpp"
 #include "features/admin/reports/report_file_stamp.hpp"
@@ -62,6 +67,56 @@ TEST(ReportCardGridTest, AShortLastRowKeepsTheTileWidth) {
   EXPECT_EQ(grid.height(), 50 + 12 + 50);
   EXPECT_EQ(parts[3]->geometry(), QRect(0, 62, 240, 50));
   EXPECT_EQ(parts[2]->geometry().left(), 504);
+}
+
+// The chart's shown texts by their text, at their centres on the scene.
+std::map<QString, double> shownChartTexts(QChartView* chart) {
+  std::map<QString, double> shown;
+  for (QGraphicsItem* item : chart->scene()->items()) {
+    auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+    if (text && text->isVisible() && !text->text().isEmpty()) shown[text->text()] = text->sceneBoundingRect().center().x();
+  }
+  return shown;
+}
+
+// A long range scrolls: every label shown sits under its own column at the
+// chart's present size, wherever the view was scrolled to or resized.
+TEST(ReportColumnChartTest, TextsShownSitUnderTheirColumnsAfterScrollingAndResizing) {
+  testing::testApplication();
+  constexpr int kColumns = 40;
+  std::vector<ReportBarColumn> columns;
+  for (int i = 0; i < kColumns; ++i) {
+    columns.push_back({.value = 10.0 + i, .valueText = QString("v%1").arg(i), .label = QString("L%1").arg(i)});
+  }
+  auto* chart = new ReportColumnChart(std::move(columns));
+  std::unique_ptr<QScrollArea> scroll(reportScrollingChart(chart, kColumns));
+  const auto expectUnderColumns = [&](const char* when, std::initializer_list<int> mustShow) {
+    scroll->grab();
+    QApplication::processEvents();
+    const double columnWidth = chart->width() / double(kColumns);
+    const std::map<QString, double> shown = shownChartTexts(chart);
+    for (int i : mustShow) {
+      EXPECT_TRUE(shown.count(QString("L%1").arg(i))) << when << " L" << i;
+      EXPECT_TRUE(shown.count(QString("v%1").arg(i))) << when << " v" << i;
+    }
+    for (const auto& [text, centre] : shown) {
+      const int column = text.mid(1).toInt();
+      EXPECT_NEAR(centre, (column + 0.5) * columnWidth, 1.0) << when << " " << text.toStdString();
+    }
+  };
+  scroll->resize(400, scroll->height());
+  scroll->show();
+  QApplication::processEvents();
+  expectUnderColumns("at the start", {0, 1, 5});
+  scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+  expectUnderColumns("scrolled to the end", {34, 39});
+  scroll->resize(3200, scroll->height());
+  QApplication::processEvents();
+  EXPECT_EQ(chart->width(), 3200);
+  expectUnderColumns("widened past its least width", {0, 20, 39});
+  scroll->resize(400, scroll->height());
+  QApplication::processEvents();
+  expectUnderColumns("narrowed again", {});
 }
 
 class ReportDataStatusTest : public ::testing::Test {

@@ -83,7 +83,11 @@ TEST_F(ShopReportPageTest, SearchAndPagerOver120Rows) {
   EXPECT_EQ(world.visible<QTableWidget>("shop_report_table")->rowCount(), 50);
   world.harness.savePng("shop_report_receipts_1280x720");
   world.harness.click(next);
+  world.runUntil([&] { return !page->busy(); });
+  world.settleFor(1);
   world.harness.click(next);
+  world.runUntil([&] { return !page->busy(); });
+  world.settleFor(1);
   EXPECT_EQ(world.visible<QLabel>("shop_report_page")->text(), "หน้า 3 / 3");
   EXPECT_EQ(world.visible<QTableWidget>("shop_report_table")->rowCount(), 20);
   EXPECT_FALSE(next->isEnabled());
@@ -92,10 +96,51 @@ TEST_F(ShopReportPageTest, SearchAndPagerOver120Rows) {
   EXPECT_EQ(page->searchedRows(), 12u);
   EXPECT_EQ(page->paging().shown, 0u);  // a new search starts on page 1
   EXPECT_EQ(world.visible<QLabel>("shop_report_count")->text().left(13), "พบ 12 รายการ ");
+  // A page chosen before a search's rows arrive is a page of those rows.
+  world.visible<QLineEdit>("shop_report_search")->setText("น้ำดื่ม");
+  page->showPage(1);
+  world.runUntil([&] { return !page->busy(); });
+  world.settleFor(1);
+  EXPECT_EQ(page->searchedRows(), 108u);
+  EXPECT_EQ(world.visible<QLabel>("shop_report_page")->text(), "หน้า 2 / 3");
   search(page, "ไม่มีแบบนี้");
   EXPECT_EQ(page->searchedRows(), 0u);
   EXPECT_TRUE(world.visible<QLabel>("shop_report_empty"));
   EXPECT_FALSE(world.harness.window().findChild<QToolButton*>("shop_report_export")->isEnabled());
+}
+
+// The table is sized from a few measured cells; it must come out as sizing
+// every column and row to its contents (kept to 280 and 48 px) does, over
+// short, Thai, wrapping and many-line cells, on both kinds of table.
+TEST_F(ShopReportPageTest, TheTableIsSizedAsToItsContents) {
+  world.signIn();
+  const std::vector<std::vector<CartLine>> bills = {
+      {reportLine("p_w", "น้ำดื่ม", 2, 10)},
+      {reportLine("p_long", "ข้าวหอมมะลิตราฉัตรทองถุงใหญ่พิเศษ ห้ากิโลกรัม สำหรับร้านค้าส่งและร้านอาหาร คัดพิเศษจากทุ่งกุลาร้องไห้ หอมนุ่มทุกเม็ด", 1, 1250)},
+      {reportLine("p_w", "น้ำดื่ม", 2, 10), reportLine("p_egg", "ไข่ไก่", 1, 45), reportLine("p_x", "Xyz long latin name", 3, 7)},
+      {reportLine("p_egg", "ไข่ไก่", 12, 45.5), reportLine("p_rice", "ข้าว", 1, 123456.75)}};
+  for (int i = 0; i < 12; ++i) {
+    world.sell(reportSale("b" + std::to_string(500 + i), DateTime::utc(2026, 3, 1 + i % 9, 3, i), bills[i % bills.size()]));
+  }
+  for (const char* location : {"/admin/reports/detail/receipts", "/admin/reports/detail/daily"}) {
+    open(location);
+    auto* table = world.visible<QTableWidget>("shop_report_table");
+    ASSERT_TRUE(table) << location;
+    ASSERT_GT(table->rowCount(), 0) << location;
+    std::vector<int> widths;
+    std::vector<int> heights;
+    for (int c = 0; c < table->columnCount(); ++c) widths.push_back(table->columnWidth(c));
+    for (int r = 0; r < table->rowCount(); ++r) heights.push_back(table->rowHeight(r));
+    table->resizeColumnsToContents();
+    for (int c = 0; c < table->columnCount(); ++c) {
+      table->setColumnWidth(c, std::min(280, table->columnWidth(c)));
+      EXPECT_EQ(widths[c], table->columnWidth(c)) << location << " column " << c;
+    }
+    table->resizeRowsToContents();
+    for (int r = 0; r < table->rowCount(); ++r) {
+      EXPECT_EQ(heights[r], std::min(48, table->rowHeight(r))) << location << " row " << r;
+    }
+  }
 }
 
 TEST_F(ShopReportPageTest, TheItemListOpensInADialogTitledWithItsReceipt) {
