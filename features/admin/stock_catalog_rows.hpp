@@ -22,9 +22,13 @@ class StockLedger;
 class StockCatalogRows {
  public:
   size_t size() const { return texts_.size(); }
-  std::string_view id(size_t i) const { return text(texts_[i].offset, texts_[i], texts_[i].idLength); }
+  std::string_view id(size_t i) const {
+    const Texts& texts = texts_[i];
+    return text(texts.block, texts.offset, texts.idLength);
+  }
   std::string_view name(size_t i) const {
-    return text(texts_[i].offset + texts_[i].idLength, texts_[i], texts_[i].nameLength);
+    const Texts& texts = texts_[i];
+    return text(texts.block, texts.offset + texts.idLength, texts.nameLength);
   }
   double cost(size_t i) const { return cost_[i]; }
   double price(size_t i) const { return price_[i]; }
@@ -41,8 +45,8 @@ class StockCatalogRows {
     uint32_t idLength;
     uint32_t nameLength;
   };
-  std::string_view text(uint32_t offset, const Texts& texts, uint32_t length) const {
-    return std::string_view(blocks_[texts.block]).substr(offset, length);
+  std::string_view text(uint32_t block, uint32_t offset, uint32_t length) const {
+    return std::string_view(blocks_[block]).substr(offset, length);
   }
 
   std::vector<std::string> blocks_;
@@ -53,9 +57,10 @@ class StockCatalogRows {
 };
 
 // Gathers the rows a slice per loop turn (of about `slice` each), over the
-// products as they stood when the walk began; a product leaving its place
-// meanwhile starts the walk again. Index and ledger must outlive the
-// gathering.
+// places the products held when the walk began: a product added meanwhile
+// waits for the next gathering, one leaving its place starts the walk again,
+// and values are read as the walk reaches them. Index and ledger must
+// outlive the gathering.
 Future<std::shared_ptr<const StockCatalogRows>> gatherStockCatalogRows(
     Scheduler& scheduler, const CatalogIndex& index, const StockLedger& ledger,
     std::chrono::milliseconds slice = std::chrono::milliseconds(6));
