@@ -113,6 +113,10 @@ struct StockWorld : StockApplication {
     notices->setGeometry(0, 0, 1280, 800);
     window->show();
     warmUpWidgets();
+    // The program's window is on screen long before a back-office page
+    // opens: its first expose (the window's backing store, fresh memory
+    // filled once, 20-30 ms here) is not the page's.
+    settle();
   }
   // The program has drawn screens before a back-office page opens: fonts,
   // Thai shaping and the theme's styles are loaded once, outside the figures.

@@ -1,50 +1,71 @@
 #include "features/admin/stock_catalog_rows.hpp"
 
+#include <algorithm>
+
 #include "services/catalog/catalog_index.hpp"
 #include "services/catalog/loop_slice.hpp"
 #include "services/catalog/off_loop.hpp"
-#include "services/catalog/product_id_list.hpp"
 #include "services/catalog/stock_ledger.hpp"
 
 namespace tamberlo {
 
+namespace {
+
+// Big enough that 100,000 products take about fifty blocks, small enough
+// that starting one costs the loop little.
+constexpr size_t kTextBlock = 64 * 1024;
+
+}  // namespace
+
 void StockCatalogRows::reserve(size_t count) {
-  ends_.reserve(2 * count);
+  texts_.reserve(count);
   cost_.reserve(count);
   price_.reserve(count);
   stock_.reserve(count);
 }
 
 void StockCatalogRows::add(std::string_view id, std::string_view name, double cost, double price, double stock) {
-  text_ += id;
-  ends_.push_back(text_.size());
-  text_ += name;
-  ends_.push_back(text_.size());
+  const size_t length = id.size() + name.size();
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < length) {
+    blocks_.emplace_back().reserve(std::max(kTextBlock, length));
+  }
+  std::string& block = blocks_.back();
+  texts_.push_back({.block = static_cast<uint32_t>(blocks_.size() - 1),
+                    .offset = static_cast<uint32_t>(block.size()),
+                    .idLength = static_cast<uint32_t>(id.size()),
+                    .nameLength = static_cast<uint32_t>(name.size())});
+  block += id;
+  block += name;
   cost_.push_back(cost);
   price_.push_back(price);
   stock_.push_back(stock);
 }
 
-std::string_view StockCatalogRows::part(size_t i) const {
-  const size_t from = i == 0 ? 0 : ends_[i - 1];
-  return std::string_view(text_).substr(from, ends_[i] - from);
-}
-
 Future<std::shared_ptr<const StockCatalogRows>> gatherStockCatalogRows(Scheduler& scheduler, const CatalogIndex& index,
-                                                                       const StockLedger& ledger) {
-  // The ids in one pass; the products are then read by id, a slice a turn.
-  const auto ids = std::make_shared<const ProductIdList>(index);
-  std::shared_ptr<StockCatalogRows> rows = freedOffLoop(scheduler, StockCatalogRows{});
-  rows->reserve(index.length());
-  LoopSlice slice(scheduler);
-  co_await slice.yield();
-  for (const std::string_view id : *ids) {
-    if (slice.spent()) co_await slice.yield();
-    const Product* product = index.byId(id);
-    if (product == nullptr) continue;
-    rows->add(id, product->name, product->cost, product->price, ledger.of(product->id));
+                                                                       const StockLedger& ledger,
+                                                                       std::chrono::milliseconds slice) {
+  // The walk goes by place, cold in the cache: listing the ids first in one
+  // pass held the loop for 13-18 ms at 100,000 products.
+  for (;;) {
+    co_await nextLoopTurn(scheduler);
+    const uint64_t layout = index.layout();
+    const size_t count = index.placeCount();
+    std::shared_ptr<StockCatalogRows> rows = freedOffLoop(scheduler, StockCatalogRows{});
+    rows->reserve(index.length());
+    LoopSlice turn(scheduler, slice);
+    bool moved = false;
+    for (size_t place = 0; place < count; ++place) {
+      if (turn.spent()) {
+        co_await turn.yield();
+        moved = index.layout() != layout;
+        if (moved) break;
+      }
+      const Product* product = index.atPlace(place);
+      if (product == nullptr) continue;
+      rows->add(product->id, product->name, product->cost, product->price, ledger.of(product->id));
+    }
+    if (!moved) co_return rows;
   }
-  co_return rows;
 }
 
 }  // namespace tamberlo
