@@ -109,11 +109,13 @@ void printLongTurns(bench::TimedLoop& loop, const std::string& step) {
   }
 }
 
-// Notes when the members list first paints its rows.
+// Notes when a members list first paints its rows, wherever it is made.
 class FirstPaint : public QObject {
  public:
+  FirstPaint() { QCoreApplication::instance()->installEventFilter(this); }
+  ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) painted = true;
+    if (event->type() == QEvent::Paint && qobject_cast<AdminMemberList*>(watched->parent())) painted = true;
     return QObject::eventFilter(watched, event);
   }
   bool painted = false;
@@ -143,11 +145,18 @@ void BM_MembersPageWalk(benchmark::State& state) {
     // as after a sign-in, before the first page opens.
     const Seeded seeded = seed(till.preferences);
     till.hub.memberStoreProvider();
-    till.loop.runUntil([&] {
-      return till.hub.membersProvider.value().size() == kMembers &&
-             till.hub.memberPointsHistoryProvider.value().size() == seeded.points &&
-             till.hub.memberCreditHistoryProvider.value().size() == seeded.credit;
-    });
+    const bool listed = till.loop.runUntil(
+        [&] {
+          return till.hub.membersProvider.value().size() == kMembers &&
+                 till.hub.memberPointsHistoryProvider.value().size() == seeded.points &&
+                 till.hub.memberCreditHistoryProvider.value().size() == seeded.credit;
+        },
+        std::chrono::minutes(10));
+    if (!listed) {
+      state.SkipWithError("the member store did not list the shop's members and histories");
+      fs::remove_all(folder);
+      return;
+    }
     PosNavigator navigator(till.loop);
     navigator.resize(1280, 720);
     navigator.show();
@@ -203,12 +212,12 @@ void BM_MembersPageWalk(benchmark::State& state) {
       for (int walk = 0; walk < kWalks; ++walk) {
         // From the tap to the end of the turn that first paints the rows.
         AdminMembersPage* page = nullptr;
-        FirstPaint rowsPainted;
+        auto rowsPainted = std::make_unique<FirstPaint>();
         const double cpuBegin = bench::threadCpuMs();
         const auto begin = std::chrono::steady_clock::now();
         bool rowsSeen = false;
         afterPaintingTurn = [&] {
-          if (rowsSeen || !rowsPainted.painted) return;
+          if (rowsSeen || !rowsPainted->painted) return;
           rowsSeen = true;
           firstRows = std::max(firstRows, Ms(std::chrono::steady_clock::now() - begin).count());
           firstRowsCpu = std::max(firstRowsCpu, bench::threadCpuMs() - cpuBegin);
@@ -216,11 +225,10 @@ void BM_MembersPageWalk(benchmark::State& state) {
         step("open", [&] {
           page = new AdminMembersPage(services);
           navigator.push(page);
-          page->findChild<AdminMemberList*>()->viewport()->installEventFilter(&rowsPainted);
         });
         if (!rowsSeen) std::fprintf(stderr, "the members list was not painted\n");
         afterPaintingTurn = [] {};
-        page->findChild<AdminMemberList*>()->viewport()->removeEventFilter(&rowsPainted);
+        rowsPainted.reset();
 
         auto* search = visibleOf<QLineEdit>(navigator, "members_search");
         for (const char key : {'0', '8', '9'}) {
