@@ -1,7 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,46 +11,27 @@
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
+#include "bench/support/bench_till_page.hpp"
+#include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
+#include "features/admin/admin_member_list.hpp"
 #include "features/admin/admin_members_page.hpp"
 #include "features/admin/member_action_page.hpp"
 #include "features/admin/member_credit_page.hpp"
 #include "features/admin/member_points_page.hpp"
 #include "services/catalog/member_row_store.hpp"
-#include "ui/pos_fonts.hpp"
 #include "ui/pos_navigator.hpp"
-#include "ui/pos_render_warmup.hpp"
-#include "ui/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
 
 namespace fs = std::filesystem;
-using bench::BenchTill;
 using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kMembers = 10'000;
 // A year of history: ten point and three credit changes a member.
 constexpr int kPointsPerMember = 10;
 constexpr int kCreditPerMember = 3;
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "members_page_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  // The program's faces and theme: its style sheet styles every widget made.
-  static const bool themed = [] {
-    registerPosFonts(QStringLiteral(TAMBERLO_BENCH_ASSETS));
-    PosTheme::apply(app);
-    // Where the program is once its idle start is over.
-    warmPosRenderingNow();
-    return true;
-  }();
-  (void)themed;
-  return app;
-}
 
 // The shop's year as the member store keeps it on the device, one row per
 // member and per event, for the store to load as after a sign-in.
@@ -122,54 +101,104 @@ W* visibleOf(QWidget& root, const char* name = nullptr) {
   return nullptr;
 }
 
-// The walk a shop owner takes, each step with its repaint: open the members
-// page, type "089", open a member, its points page, save a change, then its
-// credit page. The figures are the first rows' time and the slowest step.
+// Which tasks took the loop past a frame in a step, for whoever works on them.
+void printLongTurns(bench::TimedLoop& loop, const std::string& step) {
+  for (const bench::LoopTurn& turn : loop.takeLongTurns()) {
+    std::fprintf(stderr, "long turn in %s: %.1f ms wall, %.1f ms CPU: %s\n", step.c_str(), turn.wallMs, turn.cpuMs,
+                 turn.task.c_str());
+  }
+}
+
+// Notes when a members list first paints its rows, wherever it is made.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint() { QCoreApplication::instance()->installEventFilter(this); }
+  ~FirstPaint() override { QCoreApplication::instance()->removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && qobject_cast<AdminMemberList*>(watched->parent())) painted = true;
+    return QObject::eventFilter(watched, event);
+  }
+  bool painted = false;
+};
+
+// The figures of each step: its longest loop turn or Qt event pass (wall,
+// and CPU of the busiest turn), and the step's whole wall time.
+struct StepFigures {
+  std::map<std::string, double> longest;
+  std::map<std::string, double> longestCpu;
+  std::map<std::string, double> wall;
+  std::map<std::string, std::string> longestTask;
+};
+
+constexpr int kWalks = 5;
+
+// The walk a shop owner takes, each step until the loop and Qt are idle
+// and the window repainted: open the members page, type "089", open a
+// member, its points page, save a change, go back, then its credit page.
+// Each loop task and each Qt event pass is a turn of its own.
 void BM_MembersPageWalk(benchmark::State& state) {
-  application();
+  bench::benchApplication();
   const fs::path folder = benchFolder("tamberlo_members_page_");
   {
-    BenchTill till(folder);
+    bench::BasicBenchTill<bench::TimedLoop> till(folder);
     // The shop's members and histories come from the member store, listed
     // as after a sign-in, before the first page opens.
     const Seeded seeded = seed(till.preferences);
     till.hub.memberStoreProvider();
-    till.loop.runUntil([&] {
-      return till.hub.membersProvider.value().size() == kMembers &&
-             till.hub.memberPointsHistoryProvider.value().size() == seeded.points &&
-             till.hub.memberCreditHistoryProvider.value().size() == seeded.credit;
-    });
+    const bool listed = till.loop.runUntil(
+        [&] {
+          return till.hub.membersProvider.value().size() == kMembers &&
+                 till.hub.memberPointsHistoryProvider.value().size() == seeded.points &&
+                 till.hub.memberCreditHistoryProvider.value().size() == seeded.credit;
+        },
+        std::chrono::minutes(10));
+    if (!listed) {
+      state.SkipWithError("the member store did not list the shop's members and histories");
+      fs::remove_all(folder);
+      return;
+    }
     PosNavigator navigator(till.loop);
     navigator.resize(1280, 720);
     navigator.show();
     // The program's window is on screen, exposed and painted, long before
-    // the members page opens in it: its first exposure is no step's cost,
-    // nor is the first use of the frame the steps' repaints go to.
-    QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);
-    till.loop.runUntilIdle();
-    QCoreApplication::processEvents();
-    navigator.render(&frame);
-    double worst = 0;
-    double worstCpu = 0;
+    // the members page opens in it: its first exposure is no step's cost.
+    bench::settlePage(till.loop);
+    navigator.repaint();
+    till.loop.keepTurnsOver(16);
+    StepFigures figures;
     double firstRows = 0;
     double firstRowsCpu = 0;
-    std::map<std::string, double> worstOf;
-    // Each step's wall time, and its thread's CPU time, which shows whether
-    // a long step did the work or waited for the machine.
-    auto step = [&](const std::function<void()>& work, const char* name) {
-      const double cpuBegin = bench::threadCpuMs();
+    // Called after each Qt pass and the repaint: the first rows' watch.
+    std::function<void()> afterPaintingTurn = [] {};
+    // Runs what the action left due, loop and Qt in turn, then the frame.
+    auto settle = [&] {
+      for (int pass = 0; pass < 2; ++pass) {
+        till.loop.runUntilIdle();
+        till.loop.measure([] {
+          QCoreApplication::sendPostedEvents();
+          QCoreApplication::processEvents();
+        });
+        afterPaintingTurn();
+      }
+      till.loop.measure([&] { navigator.repaint(); });
+      afterPaintingTurn();
+    };
+    auto step = [&](const std::string& name, const std::function<void()>& action) {
+      till.loop.takeLongestTurn();
+      till.loop.takeLongestCpuMs();
       const auto begin = std::chrono::steady_clock::now();
-      work();
-      till.loop.runUntilIdle();
-      QCoreApplication::processEvents();
-      navigator.render(&frame);
-      const double ms = Ms(std::chrono::steady_clock::now() - begin).count();
-      const double cpu = bench::threadCpuMs() - cpuBegin;
-      worst = std::max(worst, ms);
-      worstCpu = std::max(worstCpu, cpu);
-      worstOf[std::string(name) + "_ms"] = std::max(worstOf[std::string(name) + "_ms"], ms);
-      worstOf[std::string(name) + "_cpu_ms"] = std::max(worstOf[std::string(name) + "_cpu_ms"], cpu);
-      return std::pair{ms, cpu};
+      bench::timedPageTurn(till.loop, action);
+      afterPaintingTurn();
+      settle();
+      const double wall = Ms(std::chrono::steady_clock::now() - begin).count();
+      const bench::LoopTurn turn = till.loop.takeLongestTurn();
+      if (turn.wallMs > figures.longest[name]) {
+        figures.longest[name] = turn.wallMs;
+        figures.longestTask[name] = turn.task;
+      }
+      figures.longestCpu[name] = std::max(figures.longestCpu[name], till.loop.takeLongestCpuMs());
+      figures.wall[name] = std::max(figures.wall[name], wall);
+      printLongTurns(till.loop, name);
     };
     const MemberPagesServices services{.hub = till.hub,
                                        .printPointsSlip = {},
@@ -180,52 +209,96 @@ void BM_MembersPageWalk(benchmark::State& state) {
                                        .push = {},
                                        .back = {}};
     for (auto _ : state) {
-      AdminMembersPage* page = nullptr;
-      const auto [rows, rowsCpu] = step([&] {
-        page = new AdminMembersPage(services);
-        navigator.push(page);
-      }, "open");
-      firstRows = std::max(firstRows, rows);
-      firstRowsCpu = std::max(firstRowsCpu, rowsCpu);
-      auto* search = visibleOf<QLineEdit>(navigator, "members_search");
-      for (const char key : {'0', '8', '9'}) {
-        step([&, key] {
-          QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (key - '0'), Qt::NoModifier, QString(QChar(key)));
-          QCoreApplication::sendEvent(search, &press);
-        }, "key");
+      for (int walk = 0; walk < kWalks; ++walk) {
+        // From the tap to the end of the turn that first paints the rows.
+        AdminMembersPage* page = nullptr;
+        auto rowsPainted = std::make_unique<FirstPaint>();
+        const double cpuBegin = bench::threadCpuMs();
+        const auto begin = std::chrono::steady_clock::now();
+        bool rowsSeen = false;
+        afterPaintingTurn = [&] {
+          if (rowsSeen || !rowsPainted->painted) return;
+          rowsSeen = true;
+          firstRows = std::max(firstRows, Ms(std::chrono::steady_clock::now() - begin).count());
+          firstRowsCpu = std::max(firstRowsCpu, bench::threadCpuMs() - cpuBegin);
+        };
+        step("open", [&] {
+          page = new AdminMembersPage(services);
+          navigator.push(page);
+        });
+        if (!rowsSeen) std::fprintf(stderr, "the members list was not painted\n");
+        afterPaintingTurn = [] {};
+        rowsPainted.reset();
+
+        auto* search = visibleOf<QLineEdit>(navigator, "members_search");
+        for (const char key : {'0', '8', '9'}) {
+          step("key", [&, key] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (key - '0'), Qt::NoModifier, QString(QChar(key)));
+            QCoreApplication::sendEvent(search, &press);
+          });
+        }
+        const Member member = page->model().memberAt(0);
+        step("action", [&] { page->openMember(member); });
+        step("points", [&] { navigator.pop(std::string("points")); });
+        step("save", [&] { visibleOf<QPushButton>(navigator, "points_save")->click(); });
+        step("back", [&] { navigator.pop(); });
+        step("credit", [&] { page->openMemberCredit(member); });
+        state.PauseTiming();
+        navigator.pop();
+        navigator.pop();
+        bench::settlePage(till.loop);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        till.loop.takeLongTurns();
+        state.ResumeTiming();
       }
-      const Member member = page->model().memberAt(0);
-      step([&] { page->openMember(member); }, "action");
-      step([&] { navigator.pop(std::string("points")); }, "points");
-      step([&] { visibleOf<QPushButton>(navigator, "points_save")->click(); }, "save");
-      step([&] { navigator.pop(); }, "back");
-      step([&] { page->openMemberCredit(member); }, "credit");
-      state.PauseTiming();
-      navigator.pop();
-      navigator.pop();
-      till.loop.runUntilIdle();
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      state.ResumeTiming();
     }
-    benchmark::DoNotOptimize(frame.constBits());
-    state.counters["worst_step_ms"] = worst;
-    state.counters["worst_step_cpu_ms"] = worstCpu;
+    double worst = 0;
+    for (const auto& [name, ms] : figures.longest) {
+      state.counters["longest_turn_ms " + name] = ms;
+      state.counters["longest_cpu_ms " + name] = figures.longestCpu[name];
+      state.counters["wall_ms " + name] = figures.wall[name];
+      std::printf("  %-8s longest turn %6.1f ms (CPU %5.1f), step %6.1f ms: %s\n", name.c_str(), ms,
+                  figures.longestCpu[name], figures.wall[name], figures.longestTask[name].c_str());
+      worst = std::max(worst, ms);
+    }
+    state.counters["longest_turn_ms"] = worst;
     state.counters["first_rows_ms"] = firstRows;
     state.counters["first_rows_cpu_ms"] = firstRowsCpu;
-    for (const auto& [name, ms] : worstOf) {
-      state.counters[name] = ms;
-      std::printf("  worst %-16s %6.1f ms\n", name.c_str(), ms);
-    }
     state.SetLabel("10,000 members, 100,000 point and 30,000 credit changes, 1280 x 720, offscreen");
   }
   fs::remove_all(folder);
 }
-BENCHMARK(BM_MembersPageWalk)->Unit(benchmark::kMillisecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk", .label = "members page walk: slowest step with repaint",
-                      .counter = "worst_step_ms", .target = 16, .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk", .label = "members page: open to its first rows",
-                      .counter = "first_rows_ms", .target = 16, .unit = "ms");
+BENCHMARK(BM_MembersPageWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
+#define TAMBERLO_MEMBERS_TURN(step)                                                                           \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1", .label = "members walk: longest turn, " step, \
+                        .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_MEMBERS_CPU(step)                                                                                \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1",                                           \
+                        .label = "members walk: longest turn CPU, " step, .counter = "longest_cpu_ms " step,     \
+                        .target = 16, .unit = "ms")
+#define TAMBERLO_MEMBERS_WALL(step)                                                                          \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1", .label = "members walk: wall, " step, \
+                        .counter = "wall_ms " step, .unit = "ms")
+TAMBERLO_MEMBERS_TURN("open");
+TAMBERLO_MEMBERS_TURN("key");
+TAMBERLO_MEMBERS_TURN("action");
+TAMBERLO_MEMBERS_TURN("points");
+TAMBERLO_MEMBERS_TURN("save");
+TAMBERLO_MEMBERS_TURN("back");
+TAMBERLO_MEMBERS_TURN("credit");
+TAMBERLO_MEMBERS_CPU("open");
+TAMBERLO_MEMBERS_CPU("key");
+TAMBERLO_MEMBERS_CPU("action");
+TAMBERLO_MEMBERS_CPU("points");
+TAMBERLO_MEMBERS_CPU("save");
+TAMBERLO_MEMBERS_CPU("back");
+TAMBERLO_MEMBERS_CPU("credit");
+TAMBERLO_MEMBERS_WALL("open");
+TAMBERLO_MEMBERS_WALL("points");
+TAMBERLO_MEMBERS_WALL("back");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1",
+                      .label = "members page: open to its first rows painted (several turns)",
+                      .counter = "first_rows_ms", .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

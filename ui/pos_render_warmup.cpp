@@ -1,6 +1,7 @@
 #include "ui/pos_render_warmup.hpp"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QImage>
@@ -75,6 +76,11 @@ void warmStyleIcons() {
   (void)icon.pixmap(QSize(16, 16));
 }
 
+void warmThaiLineBreaks() {
+  const QFontMetrics metrics(posFont(14, 400));
+  (void)metrics.boundingRect(QRect(0, 0, 80, 400), Qt::TextWordWrap, QStringLiteral("สมาชิกสะสมแต้มทุกครั้งที่ซื้อสินค้า"));
+}
+
 void keepRasterThreadsStarted() {
   QThreadPool* pool = QThreadPool::globalInstance();
   // Only threads started after this keep running idle.
@@ -91,6 +97,7 @@ void startPosRenderWarmup() {
   keepRasterThreadsStarted();
   QTimer::singleShot(0, [] {
     warmStyleIcons();
+    QTimer::singleShot(0, [] { warmThaiLineBreaks(); });
     warmFrom(std::make_shared<const std::vector<QFont>>(posWarmupFonts()), 0);
   });
 }
@@ -98,6 +105,7 @@ void startPosRenderWarmup() {
 void warmPosRenderingNow() {
   keepRasterThreadsStarted();
   warmStyleIcons();
+  warmThaiLineBreaks();
   auto fonts = std::make_shared<const std::vector<QFont>>(posWarmupFonts());
   for (const QFont& font : *fonts) warmFont(font);
   keepLoaded(std::move(fonts));

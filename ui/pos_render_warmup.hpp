@@ -20,12 +20,16 @@ void warmFont(const QFont& font);
 // the first lookup reads the icon theme's folders.
 void warmStyleIcons();
 
+// Breaks Thai text into lines once: the first break loads the Thai word
+// dictionary, some 10 ms, inside whichever page first wraps Thai.
+void warmThaiLineBreaks();
+
 // Keeps the raster engine's helper threads started for the whole run: they
 // otherwise stop after 30 s idle and are started again inside a paint.
 void keepRasterThreadsStarted();
 
-// The program's start: the threads now, then the style's icons and one font
-// per idle turn.
+// The program's start: the threads now, then the style's icons, the Thai
+// line breaks and one font per idle turn.
 void startPosRenderWarmup();
 
 // Everything at once, where nothing else waits (a benchmark standing where

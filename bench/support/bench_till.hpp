@@ -28,9 +28,11 @@ namespace fs = std::filesystem;
 inline constexpr const char* kShop = "0812223333";
 inline constexpr int kLines = 200;
 
-// One till on an embedded cloud, as the app composes it, on virtual time.
-struct BenchTill {
-  explicit BenchTill(const fs::path& folder)
+// One till on an embedded cloud, as the app composes it, on virtual time;
+// a bench that times each turn of the loop gives its own `Loop`.
+template <class Loop>
+struct BasicBenchTill {
+  explicit BasicBenchTill(const fs::path& folder)
       : client(cloudStore),
         startup(app, client.appCheck(), loop, logger, CloudOptions{}),
         access(startup, client.auth(), loop),
@@ -54,7 +56,7 @@ struct BenchTill {
                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
   }
 
-  ManualScheduler loop;
+  Loop loop;
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
   MemoryPreferences preferences;
@@ -71,6 +73,7 @@ struct BenchTill {
   ShopCloudSync listSync;
   TillProviders hub;
 };
+using BenchTill = BasicBenchTill<ManualScheduler>;
 
 // 200 products over 8 categories, some with promotion prices or tiers.
 inline std::vector<Product> catalogue() {

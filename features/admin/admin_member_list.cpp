@@ -19,26 +19,34 @@ constexpr int kCardButton = 40;
 constexpr const char* kCardTip = "พิมพ์บัตร";
 
 // Thai has no case: text of ASCII and Thai letters is lowered byte by byte,
-// anything else through Qt.
-std::string lowerCased(const std::string& text) {
-  std::string lowered = text;
-  for (size_t i = 0; i < lowered.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(lowered[i]);
+// in place, anything else through Qt.
+std::string lowerCased(std::string text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      if (byte >= 'A' && byte <= 'Z') lowered[i] = static_cast<char>(byte - 'A' + 'a');
+      if (byte >= 'A' && byte <= 'Z') text[i] = static_cast<char>(byte - 'A' + 'a');
       continue;
     }
-    const bool thai = byte == 0xE0 && i + 2 < lowered.size() &&
-                      (static_cast<unsigned char>(lowered[i + 1]) == 0xB8 ||
-                       static_cast<unsigned char>(lowered[i + 1]) == 0xB9);
+    const bool thai = byte == 0xE0 && i + 2 < text.size() &&
+                      (static_cast<unsigned char>(text[i + 1]) == 0xB8 ||
+                       static_cast<unsigned char>(text[i + 1]) == 0xB9);
     if (!thai) return QString::fromStdString(text).toLower().toStdString();
     i += 2;
   }
-  return lowered;
+  return text;
 }
 
+// Made for every member each time a page opens: built in one allocation.
 std::string searchKeyOf(const Member& m) {
-  return lowerCased(m.name.value_or("") + "\n" + m.phone + "\n" + m.barcode);
+  const size_t nameSize = m.name ? m.name->size() : 0;
+  std::string key;
+  key.reserve(nameSize + m.phone.size() + m.barcode.size() + 2);
+  if (m.name) key += *m.name;
+  key += '\n';
+  key += m.phone;
+  key += '\n';
+  key += m.barcode;
+  return lowerCased(std::move(key));
 }
 
 // A badge: a card with a stripe.

@@ -82,7 +82,30 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
     qr->setObjectName("members_join_qr_icon");
     connect(qr, &QToolButton::clicked, this, [this] { showJoinQr(); });
   }
-  auto* layout = new QVBoxLayout(body());
+  auto* addButton = makePosButton(PosButtonKind::filled, "+  เพิ่มสมาชิก");
+  addButton->setObjectName("members_add");
+  addButton->setMinimumHeight(52);
+  connect(addButton, &QPushButton::clicked, this, [this] { add(); });
+  setFloatingActionButton(addButton);
+
+  // The body joins the page empty and is filled on the next turn, once the
+  // push has parented the page: a tree built before the push is styled
+  // again when the push reparents it, and one turn would do both.
+  auto* holder = new QVBoxLayout(body());
+  holder->setContentsMargins(0, 0, 0, 0);
+  content_ = new QWidget;
+  holder->addWidget(content_);
+  QPointer<AdminMembersPage> self(this);
+  services_.hub.scheduler().post([self] {
+    if (self) self->fillContent();
+  });
+}
+
+void AdminMembersPage::fillContent() {
+  // Hidden while filled, so its children show and lay out once, together.
+  const bool shown = !content_->isHidden();
+  content_->hide();
+  auto* layout = new QVBoxLayout(content_);
   layout->setContentsMargins(16, 12, 16, 0);
   layout->setSpacing(10);
   search_ = new QLineEdit;
@@ -135,17 +158,13 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   connect(list_, &AdminMemberList::opened, this, [this](int row) { openMember(model_.memberAt(row)); });
   connect(list_, &AdminMemberList::cardAsked, this, [this](int row) { printMemberCard(model_.memberAt(row)); });
 
-  auto* addButton = makePosButton(PosButtonKind::filled, "+  เพิ่มสมาชิก");
-  addButton->setObjectName("members_add");
-  addButton->setMinimumHeight(52);
-  connect(addButton, &QPushButton::clicked, this, [this] { add(); });
-  setFloatingActionButton(addButton);
-
   TillProviders& hub = services_.hub;
   bindToLifetime(this, hub.membersProvider.listen([this](const std::vector<Member>& members) { membersChanged(members); }));
   bindToLifetime(this, hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
   bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
   rebuild();
+
+  if (shown) content_->show();
 }
 
 QPushButton* AdminMembersPage::memberAction(const QString& label, const char* name, bool primary) {
@@ -200,19 +219,11 @@ void AdminMembersPage::openMember(const Member& member) {
       });
 }
 
-void AdminMembersPage::openMemberPoints(const Member& member) {
-  QPointer<AdminMembersPage> self(this);
-  openMemberPointsSheet(this, services_, member.id).onComplete([self](const Future<void>&) {
-    if (self) self->rebuild();
-  });
-}
+// What the pushed page changes reaches the list through the members'
+// listener and the show event: nothing to refilter when it closes.
+void AdminMembersPage::openMemberPoints(const Member& member) { openMemberPointsSheet(this, services_, member.id); }
 
-void AdminMembersPage::openMemberCredit(const Member& member) {
-  QPointer<AdminMembersPage> self(this);
-  openMemberCreditSheet(this, services_, member.id).onComplete([self](const Future<void>&) {
-    if (self) self->rebuild();
-  });
-}
+void AdminMembersPage::openMemberCredit(const Member& member) { openMemberCreditSheet(this, services_, member.id); }
 
 void AdminMembersPage::add() {
   if (!services_.hub.sessionProvider.value()) return;

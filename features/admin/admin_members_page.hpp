@@ -45,6 +45,7 @@ class AdminMembersPage : public PosWorkspace {
  private:
   // A list change under a pushed page waits until the page shows again.
   void membersChanged(const std::vector<Member>& members);
+  void fillContent();
   void rebuild();
   void addMember(const AddMemberInput& input);
   void applyImport(const std::vector<MemberCsvRow>& rows);
@@ -54,6 +55,7 @@ class AdminMembersPage : public PosWorkspace {
   MemberPagesServices services_;
   TillStateAccess till_;
   AdminMemberListModel model_;
+  QWidget* content_ = nullptr;
   QLineEdit* search_ = nullptr;
   QPushButton* pointRules_ = nullptr;
   QLabel* count_ = nullptr;

@@ -95,8 +95,22 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-  auto* holder = new QWidget;
-  auto* outer = new QVBoxLayout(holder);
+  // The form joins the page empty and is filled on the next turn, once the
+  // push has parented the page: a tree built before the push is styled
+  // again when the push reparents it, and one turn would do both.
+  holder_ = new QWidget;
+  scroll->setWidget(holder_);
+  QPointer<MemberPointsPage> self(this);
+  services_.hub.scheduler().post([self] {
+    if (self) self->fillContent();
+  });
+}
+
+void MemberPointsPage::fillContent() {
+  // Hidden while filled, so its children show and lay out once, together.
+  const bool shown = !holder_->isHidden();
+  holder_->hide();
+  auto* outer = new QVBoxLayout(holder_);
   outer->setContentsMargins(16, 12, 16, 16);
   missing_ = posWrappedLabel("ไม่พบสมาชิก", 16, pos_colors::kSlate);
   missing_->setAlignment(Qt::AlignCenter);
@@ -108,7 +122,6 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   layout->setSpacing(10);
   outer->addWidget(content_);
   outer->addStretch(1);
-  scroll->setWidget(holder);
 
   phone_ = posWrappedLabel("", 14, pos_colors::kSlate);
   phone_->setAlignment(Qt::AlignHCenter);
@@ -173,7 +186,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   bar_ = new QFrame;
   bar_->setObjectName("points_bar");
   bar_->setStyleSheet("#points_bar { background: white; border-top: 1px solid #DCE2EB; }");
-  barLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar_);
+  barLayout_ = new QBoxLayout(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, bar_);
   barLayout_->setContentsMargins(16, 10, 16, 10);
   saveButton_ = makePosButton(PosButtonKind::filled, "บันทึกแต้ม");
   saveButton_->setIcon(glyphIcon(PosGlyph::save, Qt::white));
@@ -198,6 +211,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   }));
   refreshHistory();
   rebuild();
+  if (shown) holder_->show();
 }
 
 MemberPointsPage::~MemberPointsPage() = default;
@@ -275,7 +289,7 @@ void MemberPointsPage::setMode(const std::string& mode) {
 
 void MemberPointsPage::resizeEvent(QResizeEvent* event) {
   PosWorkspace::resizeEvent(event);
-  barLayout_->setDirection(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  if (barLayout_) barLayout_->setDirection(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void MemberPointsPage::save(bool printSlip) {

@@ -43,6 +43,7 @@ class MemberPointsPage : public PosWorkspace {
 
  private:
   std::optional<Member> member() const;
+  void fillContent();
   void rebuild();
   void refreshHistory();
   void showHistory();
@@ -61,6 +62,7 @@ class MemberPointsPage : public PosWorkspace {
   std::vector<MemberPointsEvent> history_;
 
   PosChromeAppBar* appBar_ = nullptr;
+  QWidget* holder_ = nullptr;
   QWidget* content_ = nullptr;
   QLabel* missing_ = nullptr;
   QLabel* phone_ = nullptr;

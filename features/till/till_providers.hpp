@@ -223,6 +223,7 @@ class TillProviders {
   // Throws when none was given.
   const TillSaleServices& saleServices() const;
   Clock& clock() const { return clock_; }
+  Scheduler& scheduler() const { return scheduler_; }
   Logger& logger() const { return logger_; }
 
  private:

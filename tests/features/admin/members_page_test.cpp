@@ -8,6 +8,7 @@
 
 #include "features/admin/add_member_dialog.hpp"
 #include "features/admin/member_action_page.hpp"
+#include "features/admin/member_points_page.hpp"
 #include "tests/features/admin/members_page_world.hpp"
 
 namespace tamberlo::testing {
@@ -88,6 +89,17 @@ TEST(MembersPageChangeTest, AChangedMemberIsListedAndFoundByItsNewTexts) {
       world.harness.navigator().pop();
       world.harness.settle();
     }
+    // Shown again, the rows have the change before anything is typed.
+    std::vector<std::string> shown;
+    for (int row = 0; row < world.page->model().rowCount(); ++row) {
+      const QModelIndex index = world.page->model().index(row, 0);
+      shown.push_back((index.data(Qt::DisplayRole).toString() + " " + index.data(AdminMemberListModel::subtitleRole).toString()).toStdString());
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Chai 0810003333 · แต้ม 0 · เงินเซนต์ 0",
+                                               "Somchai 0899990000 · แต้ม 0 · เงินเซนต์ 0",
+                                               "มานพ 0898765432 · แต้ม 7 · เงินเซนต์ 0"}))
+        << (underAnother ? "under another page" : "");
     const struct {
       const char* query;
       std::vector<std::string> ids;
@@ -181,6 +193,26 @@ TEST_F(MembersPageTest, TheActionRowKeepsItsWidthAndScrollsOnAPhone) {
   world.hold({shopMember("m_a", "Somchai", "0811112222", 12, 40), shopMember("m_b", "มานี มีนา", "0898765432", 3)});
   world.openMembers();
   world.harness.savePng("members_1280x720");
+}
+
+// The pages fill their body on a later loop turn: one deleted before that
+// turn (its window closed, say) is neither filled nor listening.
+TEST(MembersPageFillTest, APageDeletedBeforeItsBodyIsFilledGoesCleanly) {
+  const struct {
+    const char* page;
+    std::function<QWidget*(MembersPageWorld&)> make;
+  } cases[] = {
+      {"members", [](MembersPageWorld& world) { return new AdminMembersPage(world.services()); }},
+      {"points", [](MembersPageWorld& world) { return new MemberPointsPage(world.services(), "m_a"); }},
+  };
+  for (const auto& c : cases) {
+    MembersPageWorld world;
+    world.hold({shopMember("m_a", "Somchai", "0811112222", 12)});
+    delete c.make(world);
+    world.harness.settle();
+    world.hold({world.held("m_a").copyWith({.points = 13})});
+    EXPECT_EQ(world.held("m_a").points, 13) << c.page;
+  }
 }
 
 TEST_F(MembersPageTest, TheActionPageShowsTheMemberAndOpensItsPointsPage) {
