@@ -133,6 +133,36 @@ TEST_F(ShopStockCountDraftStoreTest, ALineIsStoredAtOnceAndAStoreGoneBeforeItsPu
   EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 1u) << "the next push carries the line";
 }
 
+// A count of hundreds of lines is written out on a worker and set a turn
+// later: a line entered meanwhile still follows it, every read gives what
+// the record's text gives, and a store gone meanwhile still stores it.
+TEST_F(ShopStockCountDraftStoreTest, ALargeCountIsStoredWholeWithTheLinesEnteredWhileItIsWritten) {
+  std::vector<StockCountDraftLine> lines;
+  for (int i = 0; i < 300; ++i) lines.push_back(countedLine("p" + std::to_string(i), i, later(1)));
+  auto many = a.upsertLines(kDraftShop, lines);
+  // Spaces the record's text keeps and its reading trims.
+  auto late = a.upsertLine(kDraftShop, countedLine("late", 7, later(2), " นิด "));
+  settle(many);
+  settle(late);
+  const StockCountDraft draft = loaded(a);
+  ASSERT_EQ(draft.size(), 301u);
+  EXPECT_EQ(draftKeys(draft).back(), "late");
+  EXPECT_EQ(draft.find("p299")->qty, 299);
+  EXPECT_EQ(draft.find("late")->by, "นิด") << "read as its stored text reads";
+  const std::string key = ShopStockCountDraftStore::keyOf(kDraftShop);
+  EXPECT_EQ(ordered_json::parse(*world.a.preferences.getString(key)).size(), 301u);
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 301u);
+  EXPECT_EQ(settle(b.pullFromCloud(kDraftShop)), (ShopCloudSyncResult{true, "", 1}));
+  EXPECT_EQ(linesById(loaded(b)), linesById(draft));
+
+  auto leaving = std::make_unique<ShopStockCountDraftStore>(world.a.till.services(), world.a.preferences);
+  lines.push_back(countedLine("last", 1, later(3)));
+  auto written = leaving->upsertLines(kDraftShop, lines);
+  leaving.reset();
+  settle(written);
+  EXPECT_TRUE(loaded(a).find("last") != nullptr) << "stored though its store went while it was written out";
+}
+
 TEST_F(ShopStockCountDraftStoreTest, ALineEnteredWhileAPullReadsIsKept) {
   world.putDocument(kDraftDoc, {{"storeId", kDraftShop},
                                 {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
