@@ -14,8 +14,8 @@ namespace {
 using nlohmann::ordered_json;
 
 const ShopMapDoc kStockCountDraftDoc{"shopStockCountDraft", "stockCountDraft", "stock_count_draft_v1"};
-// From this many lines a draft is written out on a worker.
-constexpr size_t kLinesWrittenOffLoop = 200;
+// From this many lines a draft is written out, and a pull merged, on a worker.
+constexpr size_t kLinesOffLoop = 200;
 
 ordered_json draftLinesJson(const StockCountDraft& draft) {
   ordered_json lines = ordered_json::object();
@@ -70,6 +70,42 @@ bool cloudLacksLocal(const StockCountDraft& local, const StockCountDraft& cloud)
   return false;
 }
 
+StockCountDraft withoutMarked(const StockCountAppliedMarks& marks, StockCountDraft draft) {
+  if (marks.empty()) return draft;
+  StockCountDraft kept;
+  for (const auto& [productId, line] : draft.entries()) {
+    if (!marks.covers(line)) kept.set(productId, line);
+  }
+  return kept;
+}
+
+// What a pull makes of the cloud's document, the stored draft and the
+// device's marks: every mark of both, the merged lines, and whether the
+// record changes and the cloud needs a push.
+struct PulledDraft {
+  StockCountAppliedMarks marks;
+  StockCountDraft merged;
+  bool changed = false;
+  bool pushBack = false;
+};
+
+PulledDraft pulledDraft(const ordered_json& cloud, const StockCountDraft& stored, StockCountAppliedMarks marks,
+                        const DateTime& now) {
+  const StockCountDraft fromCloud = draftFromLines(cloud["lines"], now, true);
+  const auto applied = cloud.find("applied");
+  const StockCountAppliedMarks cloudMarks =
+      applied == cloud.end() ? StockCountAppliedMarks{} : StockCountAppliedMarks::fromJson(*applied);
+  marks.addAll(cloudMarks);
+  const bool cloudLacksMarks = marks.hasMarksMissingFrom(cloudMarks);
+  const bool cloudHoldsApplied = withoutMarked(marks, fromCloud).size() != fromCloud.size();
+  const StockCountDraft local = withoutMarked(marks, stored);
+  PulledDraft pulled{.marks = std::move(marks), .merged = ShopStockCountDraftStore::merge(local, fromCloud)};
+  pulled.pushBack = cloudLacksMarks || cloudHoldsApplied || cloudLacksLocal(local, fromCloud);
+  // A pull that brings nothing new leaves the record as it is.
+  pulled.changed = !(pulled.merged == local && local.size() == stored.size());
+  return pulled;
+}
+
 }  // namespace
 
 ShopStockCountDraftStore::ShopStockCountDraftStore(CloudSyncServices services, Preferences& preferences)
@@ -106,13 +142,7 @@ Future<void> ShopStockCountDraftStore::writeMarks(std::string shop, StockCountAp
 }
 
 StockCountDraft ShopStockCountDraftStore::withoutApplied(const std::string& shop, StockCountDraft draft) {
-  const StockCountAppliedMarks& marks = marksOf(shop);
-  if (marks.empty()) return draft;
-  StockCountDraft kept;
-  for (const auto& [productId, line] : draft.entries()) {
-    if (!marks.covers(line)) kept.set(productId, line);
-  }
-  return kept;
+  return withoutMarked(marksOf(shop), std::move(draft));
 }
 
 ordered_json ShopStockCountDraftStore::cloudDocument(const std::string& shop) {
@@ -199,7 +229,7 @@ Future<void> ShopStockCountDraftStore::writeLocal(std::string shop, StockCountDr
   const std::weak_ptr<bool> alive = alive_;
   AccountDeletionLocalFence& fence = services_.fence;
   Preferences& preferences = preferences_;
-  const bool large = kept.size() >= kLinesWrittenOffLoop;
+  const bool large = kept.size() >= kLinesOffLoop;
   const std::shared_ptr<WrittenDraft> written =
       co_await offLoopWhen(large, services_.scheduler, [kept = std::move(kept), now = services_.clock.now()] {
         return writtenDraft(kept, now);
@@ -282,29 +312,31 @@ StockCountDraft ShopStockCountDraftStore::merge(const StockCountDraft& local, co
 Future<void> ShopStockCountDraftStore::applyCloud(std::string shop, ordered_json cloud) {
   const auto lines = cloud.find("lines");
   if (lines == cloud.end() || !lines->is_object()) co_return;
-  const StockCountDraft fromCloud = draftFromLines(*lines, services_.clock.now(), true);
-  const auto applied = cloud.find("applied");
-  const StockCountAppliedMarks cloudMarks =
-      applied == cloud.end() ? StockCountAppliedMarks{} : StockCountAppliedMarks::fromJson(*applied);
+  const size_t cloudLines = lines->size();
+  // A large one is freed off the loop, wherever its last holder lets go.
+  const std::shared_ptr<const ordered_json> document =
+      cloudLines >= kLinesOffLoop ? freedOffLoop(services_.scheduler, std::move(cloud))
+                                  : std::make_shared<const ordered_json>(std::move(cloud));
   // Merged with the draft as it is once the read is back, inside the chain,
-  // so lines entered meanwhile stay.
+  // so lines entered meanwhile stay; a count of hundreds of lines is read
+  // and merged on a worker.
   const std::weak_ptr<bool> alive = alive_;
   auto pushBack = std::make_shared<bool>(false);
-  co_await changes_[shop].run<void>([this, shop, fromCloud, cloudMarks, pushBack]() -> Future<void> {
-    StockCountAppliedMarks marks = marksOf(shop);
-    marks.addAll(cloudMarks);
-    const bool cloudLacksMarks = marks.hasMarksMissingFrom(cloudMarks);
-    co_await writeMarks(shop, std::move(marks)).onError([this](std::exception_ptr error) {
+  co_await changes_[shop].run<void>([this, shop, document, cloudLines, alive, pushBack,
+                                     now = services_.clock.now()]() -> Future<void> {
+    StockCountDraft stored = readLocal(shop);
+    const bool large = std::max(cloudLines, stored.size()) >= kLinesOffLoop;
+    const std::shared_ptr<PulledDraft> pulled = co_await offLoopWhen(
+        large, services_.scheduler, [document, stored = std::move(stored), marks = marksOf(shop), now] {
+          return pulledDraft(*document, stored, marks, now);
+        });
+    if (alive.expired()) co_return;
+    *pushBack = pulled->pushBack;
+    co_await writeMarks(shop, std::move(pulled->marks)).onError([this](std::exception_ptr error) {
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
-    const bool cloudHoldsApplied = withoutApplied(shop, fromCloud).size() != fromCloud.size();
-    const StockCountDraft stored = readLocal(shop);
-    const StockCountDraft local = withoutApplied(shop, stored);
-    *pushBack = cloudLacksMarks || cloudHoldsApplied || cloudLacksLocal(local, fromCloud);
-    StockCountDraft merged = merge(local, fromCloud);
-    // A pull that brings nothing new leaves the record as it is.
-    if (merged == local && local.size() == stored.size()) co_return;
-    co_await writeLocal(shop, std::move(merged)).onError([this](std::exception_ptr error) {
+    if (!pulled->changed) co_return;
+    co_await writeLocal(shop, std::move(pulled->merged)).onError([this](std::exception_ptr error) {
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
   });
