@@ -9,6 +9,9 @@
 namespace tamberlo {
 
 void StockCatalogRows::reserve(size_t count) {
+  // Room for an id and a Thai name each, so the block seldom grows (copying
+  // megabytes) in the middle of a slice.
+  text_.reserve(48 * count);
   ends_.reserve(2 * count);
   cost_.reserve(count);
   price_.reserve(count);
