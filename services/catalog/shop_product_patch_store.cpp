@@ -368,13 +368,14 @@ Future<void> ShopProductPatchStore::transactOnce(std::string shop, ProductPatchS
 Future<CloudValue> ShopProductPatchStore::pushTransaction(Transaction& transaction, std::string shop,
                                                           ProductPatchSet outgoing) {
   const DocumentPath path = CollectionPath(kCollection).doc(shop);
-  const DocumentSnapshot snapshot = co_await transaction.get(path);
-  auto cloud = std::make_shared<ProductPatch>(ProductPatch::object());
-  if (snapshot.exists) *cloud = cloudMapToJson(snapshot.data);
-  // A large shop's set is merged and measured off the loop.
-  Future<std::shared_ptr<CloudMap>> merging = runInBackground(services_.scheduler, [cloud, outgoing] {
+  DocumentSnapshot snapshot = co_await transaction.get(path);
+  // A large shop's set is read, merged and measured off the loop, and the
+  // cloud's copy it was made from is freed there too.
+  auto read = std::make_shared<const CloudMap>(std::move(snapshot.data));
+  Future<std::shared_ptr<CloudMap>> merging = runInBackground(services_.scheduler, [read = std::move(read), outgoing] {
+    const ProductPatch cloud = read->empty() ? ProductPatch::object() : cloudMapToJson(*read);
     ProductPatchSet cloudPatches;
-    if (cloud->contains("patches")) cloudPatches = ProductPatchSet::fromObjectEntries((*cloud)["patches"]);
+    if (cloud.contains("patches")) cloudPatches = ProductPatchSet::fromObjectEntries(cloud["patches"]);
     const ProductPatchSet merged = mergeSharedStockPatches(mergeProductPatchEdits(cloudPatches, outgoing), cloudPatches);
     // Measured before it is built: a large shop's set never fits.
     ensureCloudPayloadBytesFit(std::string_view(R"({"patches":})").size() + merged.encodedSize());

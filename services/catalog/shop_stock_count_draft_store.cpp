@@ -6,6 +6,7 @@
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/record_text.hpp"
+#include "services/catalog/off_loop.hpp"
 
 namespace tamberlo {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 using nlohmann::ordered_json;
 
 const ShopMapDoc kStockCountDraftDoc{"shopStockCountDraft", "stockCountDraft", "stock_count_draft_v1"};
+// From this many lines a draft is written out, and a pull merged, on a worker.
+constexpr size_t kLinesOffLoop = 200;
 
 ordered_json draftLinesJson(const StockCountDraft& draft) {
   ordered_json lines = ordered_json::object();
@@ -25,17 +28,37 @@ ordered_json draftLinesJson(const StockCountDraft& draft) {
 // The lines of an object of line objects: keys trimmed, blank keys and
 // values that are no objects skipped, empty lines and lines without a
 // product id left out. A line of wrong types fails the whole read.
-StockCountDraft draftFromLines(const ordered_json& lines, const DateTime& now, bool productIdFromKey) {
+// `timed` tells whether every line kept has a readable time of its own.
+StockCountDraft draftFromLines(const ordered_json& lines, const DateTime& now, bool productIdFromKey,
+                               bool* timed = nullptr) {
   StockCountDraft draft;
+  if (timed != nullptr) *timed = true;
   for (const auto& [rawKey, value] : lines.items()) {
     const std::string key = trimWhitespace(rawKey);
     if (key.empty() || !value.is_object()) continue;
     StockCountDraftLine line = StockCountDraftLine::fromJson(value, now);
     if (line.productId.empty() || line.isEmpty()) continue;
+    if (timed != nullptr && !StockCountDraftLine::timeOf(value)) *timed = false;
     if (productIdFromKey) line.productId = key;
     draft.set(key, std::move(line));
   }
   return draft;
+}
+
+// A draft's record as the store writes it: its lines, their text, and the
+// draft a read of that text gives.
+struct WrittenDraft {
+  std::shared_ptr<const ordered_json> lines;
+  std::string text;
+  StockCountDraft draft;
+  bool timed = false;
+};
+
+WrittenDraft writtenDraft(const StockCountDraft& draft, const DateTime& now) {
+  auto lines = std::make_shared<const ordered_json>(draftLinesJson(draft));
+  WrittenDraft written{.lines = lines, .text = lines->dump()};
+  written.draft = draftFromLines(*lines, now, false, &written.timed);
+  return written;
 }
 
 // Whether the cloud lacks a local line or holds an older one.
@@ -45,6 +68,42 @@ bool cloudLacksLocal(const StockCountDraft& local, const StockCountDraft& cloud)
     if (there == nullptr || line.at.isAfter(there->at)) return true;
   }
   return false;
+}
+
+StockCountDraft withoutMarked(const StockCountAppliedMarks& marks, StockCountDraft draft) {
+  if (marks.empty()) return draft;
+  StockCountDraft kept;
+  for (const auto& [productId, line] : draft.entries()) {
+    if (!marks.covers(line)) kept.set(productId, line);
+  }
+  return kept;
+}
+
+// What a pull makes of the cloud's document, the stored draft and the
+// device's marks: every mark of both, the merged lines, and whether the
+// record changes and the cloud needs a push.
+struct PulledDraft {
+  StockCountAppliedMarks marks;
+  StockCountDraft merged;
+  bool changed = false;
+  bool pushBack = false;
+};
+
+PulledDraft pulledDraft(const ordered_json& cloud, const StockCountDraft& stored, StockCountAppliedMarks marks,
+                        const DateTime& now) {
+  const StockCountDraft fromCloud = draftFromLines(cloud["lines"], now, true);
+  const auto applied = cloud.find("applied");
+  const StockCountAppliedMarks cloudMarks =
+      applied == cloud.end() ? StockCountAppliedMarks{} : StockCountAppliedMarks::fromJson(*applied);
+  marks.addAll(cloudMarks);
+  const bool cloudLacksMarks = marks.hasMarksMissingFrom(cloudMarks);
+  const bool cloudHoldsApplied = withoutMarked(marks, fromCloud).size() != fromCloud.size();
+  const StockCountDraft local = withoutMarked(marks, stored);
+  PulledDraft pulled{.marks = std::move(marks), .merged = ShopStockCountDraftStore::merge(local, fromCloud)};
+  pulled.pushBack = cloudLacksMarks || cloudHoldsApplied || cloudLacksLocal(local, fromCloud);
+  // A pull that brings nothing new leaves the record as it is.
+  pulled.changed = !(pulled.merged == local && local.size() == stored.size());
+  return pulled;
 }
 
 }  // namespace
@@ -83,13 +142,7 @@ Future<void> ShopStockCountDraftStore::writeMarks(std::string shop, StockCountAp
 }
 
 StockCountDraft ShopStockCountDraftStore::withoutApplied(const std::string& shop, StockCountDraft draft) {
-  const StockCountAppliedMarks& marks = marksOf(shop);
-  if (marks.empty()) return draft;
-  StockCountDraft kept;
-  for (const auto& [productId, line] : draft.entries()) {
-    if (!marks.covers(line)) kept.set(productId, line);
-  }
-  return kept;
+  return withoutMarked(marksOf(shop), std::move(draft));
 }
 
 ordered_json ShopStockCountDraftStore::cloudDocument(const std::string& shop) {
@@ -117,6 +170,7 @@ Future<StockCountAppliedMarks> ShopStockCountDraftStore::appliedMarks(std::strin
 Future<void> ShopStockCountDraftStore::markApplied(std::string storeId, std::vector<StockCountDraftLine> applied) {
   const std::string shop = ShopCloudSync::normalizeStoreId(storeId);
   if (shop.empty()) co_return;
+  const std::weak_ptr<bool> alive = alive_;
   std::exception_ptr failure;
   try {
     co_await changes_[shop].run<void>([this, shop, applied]() -> Future<void> {
@@ -125,11 +179,12 @@ Future<void> ShopStockCountDraftStore::markApplied(std::string storeId, std::vec
       co_await writeMarks(shop, std::move(marks));
       co_await writeLocal(shop, readLocal(shop));
     });
+    if (alive.expired()) co_return;
     co_await pushToCloud(shop);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) services_.logger.debug("stock count draft save failed: " + errorText(failure));
+  if (failure && !alive.expired()) services_.logger.debug("stock count draft save failed: " + errorText(failure));
 }
 
 StockCountDraft ShopStockCountDraftStore::readLocal(const std::string& shop) {
@@ -143,11 +198,9 @@ StockCountDraft ShopStockCountDraftStore::readLocal(const std::string& shop) {
   try {
     const ordered_json json = ordered_json::parse(*text);
     if (!json.is_object()) return {};
-    const DateTime now = services_.clock.now();
-    StockCountDraft draft = draftFromLines(json, now, false);
+    bool timed = false;
+    StockCountDraft draft = draftFromLines(json, services_.clock.now(), false, &timed);
     // A line without a readable time takes the time of each reading.
-    const bool timed = std::none_of(draft.entries().begin(), draft.entries().end(),
-                                    [&now](const StockCountDraft::Entry& entry) { return entry.second.at == now; });
     if (timed) localCopies_[shop] = {std::move(*text), draft};
     return draft;
   } catch (...) {
@@ -163,30 +216,46 @@ Future<StockCountDraft> ShopStockCountDraftStore::load(std::string storeId) {
 }
 
 Future<void> ShopStockCountDraftStore::writeLocal(std::string shop, StockCountDraft draft) {
-  auto lines = std::make_shared<const ordered_json>(draftLinesJson(withoutApplied(shop, std::move(draft))));
+  StockCountDraft kept = withoutApplied(shop, std::move(draft));
   writtenLines_.erase(shop);
   // An empty draft is no record at all.
-  if (lines->empty()) {
+  if (kept.empty()) {
     preferences_.remove(keyOf(shop));
     co_return;
   }
-  std::string text = lines->dump();
-  writtenLines_[shop] = {text, lines};
-  const bool saved = co_await deletionGuardedSetString(services_.fence, preferences_, keyOf(shop), std::move(text));
+  // A count of a thousand lines takes the loop too long to write out and
+  // read back; the record is set once that is done, in the shop's chain,
+  // even when the store has gone meanwhile.
+  const std::weak_ptr<bool> alive = alive_;
+  AccountDeletionLocalFence& fence = services_.fence;
+  Preferences& preferences = preferences_;
+  const bool large = kept.size() >= kLinesOffLoop;
+  const std::shared_ptr<WrittenDraft> written =
+      co_await offLoopWhen(large, services_.scheduler, [kept = std::move(kept), now = services_.clock.now()] {
+        return writtenDraft(kept, now);
+      });
+  if (!alive.expired()) {
+    writtenLines_[shop] = {written->text, written->lines};
+    // What the next read of the record gives, so that read parses nothing.
+    if (written->timed) localCopies_[shop] = {written->text, std::move(written->draft)};
+  }
+  const bool saved = co_await deletionGuardedSetString(fence, preferences, keyOf(shop), written->text);
   if (!saved) throw StateError("บันทึกใบนับสต็อกในเครื่องไม่สำเร็จ");
 }
 
 Future<void> ShopStockCountDraftStore::change(std::string shop, std::function<StockCountDraft(StockCountDraft)> edit) {
+  const std::weak_ptr<bool> alive = alive_;
   std::exception_ptr failure;
   try {
     // The draft is read inside the chain, so a change queued behind another
     // sees that one's line.
     co_await changes_[shop].run<void>([this, shop, edit] { return writeLocal(shop, edit(readLocal(shop))); });
+    if (alive.expired()) co_return;
     co_await pushToCloud(shop);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) services_.logger.debug("stock count draft save failed: " + errorText(failure));
+  if (failure && !alive.expired()) services_.logger.debug("stock count draft save failed: " + errorText(failure));
 }
 
 Future<void> ShopStockCountDraftStore::upsertLine(std::string storeId, StockCountDraftLine line) {
@@ -243,32 +312,35 @@ StockCountDraft ShopStockCountDraftStore::merge(const StockCountDraft& local, co
 Future<void> ShopStockCountDraftStore::applyCloud(std::string shop, ordered_json cloud) {
   const auto lines = cloud.find("lines");
   if (lines == cloud.end() || !lines->is_object()) co_return;
-  const StockCountDraft fromCloud = draftFromLines(*lines, services_.clock.now(), true);
-  const auto applied = cloud.find("applied");
-  const StockCountAppliedMarks cloudMarks =
-      applied == cloud.end() ? StockCountAppliedMarks{} : StockCountAppliedMarks::fromJson(*applied);
+  const size_t cloudLines = lines->size();
+  // A large one is freed off the loop, wherever its last holder lets go.
+  const std::shared_ptr<const ordered_json> document =
+      cloudLines >= kLinesOffLoop ? freedOffLoop(services_.scheduler, std::move(cloud))
+                                  : std::make_shared<const ordered_json>(std::move(cloud));
   // Merged with the draft as it is once the read is back, inside the chain,
-  // so lines entered meanwhile stay.
+  // so lines entered meanwhile stay; a count of hundreds of lines is read
+  // and merged on a worker.
+  const std::weak_ptr<bool> alive = alive_;
   auto pushBack = std::make_shared<bool>(false);
-  co_await changes_[shop].run<void>([this, shop, fromCloud, cloudMarks, pushBack]() -> Future<void> {
-    StockCountAppliedMarks marks = marksOf(shop);
-    marks.addAll(cloudMarks);
-    const bool cloudLacksMarks = marks.hasMarksMissingFrom(cloudMarks);
-    co_await writeMarks(shop, std::move(marks)).onError([this](std::exception_ptr error) {
+  co_await changes_[shop].run<void>([this, shop, document, cloudLines, alive, pushBack,
+                                     now = services_.clock.now()]() -> Future<void> {
+    StockCountDraft stored = readLocal(shop);
+    const bool large = std::max(cloudLines, stored.size()) >= kLinesOffLoop;
+    const std::shared_ptr<PulledDraft> pulled = co_await offLoopWhen(
+        large, services_.scheduler, [document, stored = std::move(stored), marks = marksOf(shop), now] {
+          return pulledDraft(*document, stored, marks, now);
+        });
+    if (alive.expired()) co_return;
+    *pushBack = pulled->pushBack;
+    co_await writeMarks(shop, std::move(pulled->marks)).onError([this](std::exception_ptr error) {
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
-    const bool cloudHoldsApplied = withoutApplied(shop, fromCloud).size() != fromCloud.size();
-    const StockCountDraft stored = readLocal(shop);
-    const StockCountDraft local = withoutApplied(shop, stored);
-    *pushBack = cloudLacksMarks || cloudHoldsApplied || cloudLacksLocal(local, fromCloud);
-    StockCountDraft merged = merge(local, fromCloud);
-    // A pull that brings nothing new leaves the record as it is.
-    if (merged == local && local.size() == stored.size()) co_return;
-    co_await writeLocal(shop, std::move(merged)).onError([this](std::exception_ptr error) {
+    if (!pulled->changed) co_return;
+    co_await writeLocal(shop, std::move(pulled->merged)).onError([this](std::exception_ptr error) {
       services_.logger.debug("stock count draft save failed: " + errorText(error));
     });
   });
-  if (*pushBack) co_await pushToCloud(shop);
+  if (*pushBack && !alive.expired()) co_await pushToCloud(shop);
 }
 
 Future<ShopCloudSyncResult> ShopStockCountDraftStore::pullFromCloud(std::string storeId) {

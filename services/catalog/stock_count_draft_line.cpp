@@ -44,10 +44,12 @@ StockCountDraftLine StockCountDraftLine::fromJson(const ordered_json& json, cons
     if (!json["by"].is_string()) throw JsonTypeError("stock count line: by is not a text");
     line.by = trimWhitespace(json["by"].get<std::string>());
   }
-  const std::optional<DateTime> at =
-      draftKeyAbsent(json, "at") ? std::nullopt : DateTime::tryParse(draftValueText(json["at"]));
-  line.at = at.value_or(now);
+  line.at = timeOf(json).value_or(now);
   return line;
+}
+
+std::optional<DateTime> StockCountDraftLine::timeOf(const ordered_json& json) {
+  return draftKeyAbsent(json, "at") ? std::nullopt : DateTime::tryParse(draftValueText(json["at"]));
 }
 
 }  // namespace tamberlo

@@ -27,6 +27,8 @@ struct StockCountDraftLine {
   // JsonTypeError when a number or "by" has another type; an "at" that does
   // not read gives `now`.
   static StockCountDraftLine fromJson(const nlohmann::ordered_json& json, const DateTime& now);
+  // The line's "at" when it reads; none takes the time of reading.
+  static std::optional<DateTime> timeOf(const nlohmann::ordered_json& json);
 
   bool operator==(const StockCountDraftLine&) const = default;
 };

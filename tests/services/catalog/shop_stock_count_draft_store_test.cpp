@@ -133,6 +133,63 @@ TEST_F(ShopStockCountDraftStoreTest, ALineIsStoredAtOnceAndAStoreGoneBeforeItsPu
   EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 1u) << "the next push carries the line";
 }
 
+// A count of hundreds of lines is written out on a worker and set a turn
+// later: a line entered meanwhile still follows it, every read gives what
+// the record's text gives, and a store gone meanwhile still stores it.
+TEST_F(ShopStockCountDraftStoreTest, ALargeCountIsStoredWholeWithTheLinesEnteredWhileItIsWritten) {
+  std::vector<StockCountDraftLine> lines;
+  for (int i = 0; i < 300; ++i) lines.push_back(countedLine("p" + std::to_string(i), i, later(1)));
+  auto many = a.upsertLines(kDraftShop, lines);
+  // Spaces the record's text keeps and its reading trims.
+  auto late = a.upsertLine(kDraftShop, countedLine("late", 7, later(2), " นิด "));
+  settle(many);
+  settle(late);
+  const StockCountDraft draft = loaded(a);
+  ASSERT_EQ(draft.size(), 301u);
+  EXPECT_EQ(draftKeys(draft).back(), "late");
+  EXPECT_EQ(draft.find("p299")->qty, 299);
+  EXPECT_EQ(draft.find("late")->by, "นิด") << "read as its stored text reads";
+  const std::string key = ShopStockCountDraftStore::keyOf(kDraftShop);
+  EXPECT_EQ(ordered_json::parse(*world.a.preferences.getString(key)).size(), 301u);
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 301u);
+  EXPECT_EQ(settle(b.pullFromCloud(kDraftShop)), (ShopCloudSyncResult{true, "", 1}));
+  EXPECT_EQ(linesById(loaded(b)), linesById(draft));
+
+  auto leaving = std::make_unique<ShopStockCountDraftStore>(world.a.till.services(), world.a.preferences);
+  lines.push_back(countedLine("last", 1, later(3)));
+  auto written = leaving->upsertLines(kDraftShop, lines);
+  leaving.reset();
+  settle(written);
+  EXPECT_TRUE(loaded(a).find("last") != nullptr) << "stored though its store went while it was written out";
+}
+
+// A pull of hundreds of lines is read and merged on a worker, in the chain.
+TEST_F(ShopStockCountDraftStoreTest, APullOfHundredsOfLinesMergesThemWithTheLinesEnteredWhileItReads) {
+  const char* at = "2026-03-10T08:00:00.000";
+  ordered_json lines = ordered_json::object();
+  for (int i = 0; i < 300; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    lines[id] = {{"productId", id}, {"qty", i}, {"at", at}};
+  }
+  settle(a.upsertLine(kDraftShop, countedLine("mine", 1, later(1))));
+  // Another device's push replaces that one's.
+  world.putDocument(kDraftDoc, {{"storeId", kDraftShop}, {"lines", lines}, {"applied", {{"c0", at}}}});
+  world.a.client.faults().setDelay(std::chrono::seconds(2));
+  auto pulling = a.pullFromCloud(kDraftShop);
+  world.loop.advance(std::chrono::milliseconds(500));
+  auto entering = a.upsertLine(kDraftShop, countedLine("meanwhile", 2, later(2)));
+  EXPECT_TRUE(settle(pulling).ok);
+  settle(entering);
+  const StockCountDraft draft = loaded(a);
+  EXPECT_EQ(draft.size(), 301u) << "the cloud's lines but its applied one, and both of this device's";
+  EXPECT_EQ(draft.find("c0"), nullptr);
+  EXPECT_EQ(draft.find("c299")->qty, 299);
+  EXPECT_NE(draft.find("mine"), nullptr);
+  EXPECT_NE(draft.find("meanwhile"), nullptr);
+  EXPECT_EQ(*settle(a.appliedMarks(kDraftShop)).find("c0"), *DateTime::tryParse(at));
+  EXPECT_EQ(world.document(kDraftDoc)["lines"].size(), 301u) << "pushed back, without the applied line";
+}
+
 TEST_F(ShopStockCountDraftStoreTest, ALineEnteredWhileAPullReadsIsKept) {
   world.putDocument(kDraftDoc, {{"storeId", kDraftShop},
                                 {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
