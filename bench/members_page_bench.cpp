@@ -101,14 +101,6 @@ W* visibleOf(QWidget& root, const char* name = nullptr) {
   return nullptr;
 }
 
-// Which tasks took the loop past a frame in a step, for whoever works on them.
-void printLongTurns(bench::TimedLoop& loop, const std::string& step) {
-  for (const bench::LoopTurn& turn : loop.takeLongTurns()) {
-    std::fprintf(stderr, "long turn in %s: %.1f ms wall, %.1f ms CPU: %s\n", step.c_str(), turn.wallMs, turn.cpuMs,
-                 turn.task.c_str());
-  }
-}
-
 // Notes when a members list first paints its rows, wherever it is made.
 class FirstPaint : public QObject {
  public:
@@ -198,7 +190,7 @@ void BM_MembersPageWalk(benchmark::State& state) {
       }
       figures.longestCpu[name] = std::max(figures.longestCpu[name], till.loop.takeLongestCpuMs());
       figures.wall[name] = std::max(figures.wall[name], wall);
-      printLongTurns(till.loop, name);
+      bench::printLongTurns(till.loop, name);
     };
     const MemberPagesServices services{.hub = till.hub,
                                        .printPointsSlip = {},

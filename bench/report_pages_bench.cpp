@@ -1,33 +1,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <map>
 
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "core/cloud/cloud_access_refresher.hpp"
-#include "core/cloud/cloud_retry.hpp"
-#include "core/cloud/cloud_startup.hpp"
-#include "core/cloud/in_process_cloud_app.hpp"
 #include "features/admin/reports/admin_sales_overview_page.hpp"
 #include "features/admin/reports/admin_sales_profit_page.hpp"
 #include "features/admin/reports/admin_shop_report_page.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "platform/cloud/embedded_cloud_client.hpp"
-#include "platform/cloud/embedded_cloud_store.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_chip.hpp"
-#include "ui/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -98,26 +87,15 @@ struct ReportPagesApplication {
 // holders over an embedded cloud, all on the bench's timed loop.
 struct ReportPagesWorld : ReportPagesApplication {
   ReportPagesWorld()
-      : store(loop),
-        client(store),
-        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
-        access(startup, client.auth(), loop),
-        retry(loop, logger, scope, [] { return 0.0; }),
-        saleCloud(syncServices(), {}),
-        listSync(syncServices()),
-        storeCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence, .clock = clock,
-                   .logger = logger, .appExists = [] { return true; },
-                   .ensureAppCheckReady = [] { return Future<bool>::value(false); },
-                   .refreshAccess = [] { return Future<bool>::value(false); }},
+      : saleCloud(cloud.services, {}),
         reports({.session = hub.sessionProvider,
                  .queue = hub.saleQueueProvider(),
                  .saleCloud = saleCloud,
-                 .supplements = {.cloud = storeCloud, .preferences = prefs, .members = hub.memberStoreProvider(),
+                 .supplements = {.cloud = cloud.storeCloud, .preferences = prefs, .members = hub.memberStoreProvider(),
                                  .scheduler = loop},
                  .scheduler = loop,
                  .clock = clock}) {
-    app.initialize({});
-    hub.attachStoreCloud(storeCloud, listSync, [] { return nullptr; });
+    hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kReportPagesShop, .storeName = "ร้าน", .staffId = "st_1",
                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
     MemorySaleQueue& queue = hub.saleQueueProvider();
@@ -131,21 +109,6 @@ struct ReportPagesWorld : ReportPagesApplication {
     hub.catalog.catalogRevisionProvider.set(1);
     const CivilDate today = reportShopDay(clock.now());
     reports.reportPeriod().set(ReportPeriod::year(today));
-    window = std::make_unique<QWidget>();
-    window->setFixedSize(1280, 800);
-    notices = new PosNoticeHost(loop, window.get());
-    navigator = new PosNavigator(loop);
-    notices->setChild(navigator);
-    notices->setGeometry(0, 0, 1280, 800);
-    window->show();
-  }
-  ~ReportPagesWorld() {
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
-  }
-  CloudSyncServices syncServices() {
-    return {.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-            .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger};
   }
   ReportPageServices services() {
     return {.hub = hub, .reports = reports, .scheduler = loop, .clock = clock, .files = {},
@@ -156,20 +119,9 @@ struct ReportPagesWorld : ReportPagesApplication {
   // Short slices: a page built over several turns queues its next part on
   // Qt, which runs between slices, as the program's loop interleaves them.
   void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(5), std::chrono::milliseconds(0)); }
-  // Types the text key by key; the slowest keystroke's rows, in ms.
+  // The slowest keystroke's rows, in ms.
   double type(QLineEdit* field, const QString& text, const std::function<bool()>& settled) {
-    double slowest = 0;
-    for (QChar c : text) {
-      const auto start = std::chrono::steady_clock::now();
-      turn([&] {
-        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(field, &press);
-      });
-      until(settled);
-      turn([&] { window->repaint(); });
-      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    return slowest;
+    return bench::typeKeys(loop, *pages.window, field, text, [&] { until(settled); });
   }
 
   bench::TimedLoop loop;
@@ -180,19 +132,10 @@ struct ReportPagesWorld : ReportPagesApplication {
   FixedClock clock{DateTime::utc(2026, 12, 31, 16, 0)};  // 23:00 on the last day, shop time
   MemoryLogger logger;
   TillProviders hub{prefs, fence, loop, clock, logger};
-  EmbeddedCloudStore store;
-  EmbeddedCloudClient client;
-  InProcessCloudApp app;
-  CloudStartup startup;
-  CloudAccessRefresher access;
-  CloudRetry retry;
+  bench::BenchCloud cloud{loop, clock, logger, scope, fence};
   SaleCloudSync saleCloud;
-  ShopCloudSync listSync;
-  StoreCloud storeCloud;
   ReportDataHolders reports;
-  std::unique_ptr<QWidget> window;
-  PosNoticeHost* notices = nullptr;
-  PosNavigator* navigator = nullptr;
+  bench::BenchPageWindow pages{loop};
 };
 
 double msSince(std::chrono::steady_clock::time_point start) {
@@ -213,31 +156,15 @@ void BM_ReportPagesYear(benchmark::State& state) {
   // to any report.
   Subscription keep = world.reports.periodReportSales().listen([](const ReportSalesList&) {});
   world.until([&] { return world.reports.periodReportSales().value()->size() == kReportPagesSales; });
-  // A till has drawn its own pages, its Thai fonts and styles loaded, before
-  // the back office's reports open: the bench draws the kit's parts first.
-  {
-    QWidget drawn(world.window.get());
-    auto* layout = new QVBoxLayout(&drawn);
-    auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
-    PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
-    layout->addWidget(label);
-    layout->addWidget(new QLineEdit("ค้นหาสินค้า"));
-    layout->addWidget(new PosChip("ทั้งหมด"));
-    layout->addWidget(makePosButton(PosButtonKind::outlined, "ชำระเงิน"));
-    drawn.setGeometry(0, 0, 400, 300);
-    drawn.show();
-    world.settle();
-    drawn.repaint();
-  }
-  world.settle();
+  world.pages.drawKitOnce();
   for (auto _ : state) {
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();
     auto start = std::chrono::steady_clock::now();
     AdminSalesOverviewPage* overview = nullptr;
-    world.turn([&] { world.navigator->push(overview = new AdminSalesOverviewPage(world.services())); });
+    world.turn([&] { world.pages.navigator->push(overview = new AdminSalesOverviewPage(world.services())); });
     world.until([&] { return overview->figures().has_value() && !overview->computing(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["overview_shown_ms"] = msSince(start);
     takeStep("overview");
 
@@ -246,7 +173,7 @@ void BM_ReportPagesYear(benchmark::State& state) {
     const CivilDate today = reportShopDay(world.clock.now());
     world.turn([&] { world.reports.reportPeriod().set(ReportPeriod(addDays(today, -365), addDays(today, -1))); });
     world.until([&] { return overview->figures() && overview->figures()->days.size() > 91 && !overview->computing(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["overview_365_bars"] = static_cast<double>(overview->figures()->days.size());
     takeStep("overview 365 days");
     // Back to the year, the year's list in place and shown before the next page.
@@ -260,9 +187,9 @@ void BM_ReportPagesYear(benchmark::State& state) {
 
     start = std::chrono::steady_clock::now();
     AdminSalesProfitPage* profit = nullptr;
-    world.turn([&] { world.navigator->push(profit = new AdminSalesProfitPage(world.services())); });
+    world.turn([&] { world.pages.navigator->push(profit = new AdminSalesProfitPage(world.services())); });
     world.until([&] { return !profit->figures().receipts.empty() && !profit->computing(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["profit_shown_ms"] = msSince(start);
     takeStep("profit");
     state.counters["profit_keystroke_ms"] = world.type(profit->findChild<QLineEdit*>("profit_search"), "INV-1234",
@@ -272,10 +199,10 @@ void BM_ReportPagesYear(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     AdminShopReportPage* receipts = nullptr;
     world.turn([&] {
-      world.navigator->push(receipts = new AdminShopReportPage(world.services(), ShopReportKind::receipts));
+      world.pages.navigator->push(receipts = new AdminShopReportPage(world.services(), ShopReportKind::receipts));
     });
     world.until([&] { return receipts->searchedRows() > 0 && !receipts->busy(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     state.counters["receipts_shown_ms"] = msSince(start);
     takeStep("receipts");
     state.counters["receipts_keystroke_ms"] = world.type(receipts->findChild<QLineEdit*>("shop_report_search"),
@@ -283,8 +210,7 @@ void BM_ReportPagesYear(benchmark::State& state) {
     state.counters["receipts_found"] = static_cast<double>(receipts->searchedRows());
     takeStep("receipts search");
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;

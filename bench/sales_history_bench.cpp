@@ -5,9 +5,7 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <optional>
 
 #include "bench/support/bench_cloud.hpp"
@@ -17,9 +15,6 @@
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "services/tax/tax_buyer_store.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_chip.hpp"
-#include "ui/pos_theme.hpp"
 #include "features/admin/reports/merged_report_sales.hpp"
 #include "features/till/buyer_info_page.hpp"
 #include "features/till/sale_detail_page.hpp"
@@ -128,23 +123,7 @@ void BM_SalesHistory100k(benchmark::State& state) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
   };
-  // A till has drawn its own page, its Thai fonts and styles loaded, before
-  // its history button is pressed: the bench draws the kit's widgets first.
-  {
-    QWidget drawn(world.pages.window.get());
-    auto* layout = new QVBoxLayout(&drawn);
-    auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
-    PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
-    layout->addWidget(label);
-    layout->addWidget(new QLineEdit("ค้นหาสินค้า"));
-    layout->addWidget(new PosChip("ทั้งหมด"));
-    layout->addWidget(makePosButton(PosButtonKind::outlined, "ชำระเงิน"));
-    drawn.setGeometry(0, 0, 400, 300);
-    drawn.show();
-    world.settle();
-    drawn.repaint();
-  }
-  world.settle();
+  world.pages.drawKitOnce();
   for (auto _ : state) {
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();

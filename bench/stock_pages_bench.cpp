@@ -7,32 +7,22 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <filesystem>
-#include <unistd.h>
 
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_device.hpp"
+#include "bench/support/bench_page_window.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "core/cloud/cloud_access_refresher.hpp"
-#include "core/cloud/cloud_retry.hpp"
-#include "core/cloud/cloud_startup.hpp"
-#include "core/cloud/in_process_cloud_app.hpp"
 #include "core/storage/durable_text_store.hpp"
-#include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/admin/stock_count_card.hpp"
 #include "features/admin/stock_count_page.hpp"
 #include "features/admin/sunk_cost_page.hpp"
 #include "services/sync/sale_row_store.hpp"
-#include "platform/cloud/embedded_cloud_client.hpp"
-#include "platform/cloud/embedded_cloud_store.hpp"
-#include "platform/crypto/secure_random.hpp"
 #include "services/catalog/inventory_alerts.hpp"
 #include "services/catalog/shop_product_patch_store.hpp"
 #include "services/catalog/shop_stock_count_draft_store.hpp"
-#include "services/sync/shop_cloud_sync.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_notice_host.hpp"
 
 namespace tamberlo {
 namespace {
@@ -42,49 +32,23 @@ constexpr int kCountedLines = 1000;
 constexpr int kYearBills = 100000;
 constexpr const char* kStockShop = "0812223333";
 
-// Made first: the world's widgets need the application, and its stores a folder.
-struct StockApplication {
-  StockApplication() {
-    bench::benchApplication();
-    std::filesystem::create_directories(folder);
-  }
-  ~StockApplication() { std::filesystem::remove_all(folder); }
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tamberlo-stock-bench-" + std::to_string(::getpid()));
-};
-
 // One back-office device on an embedded cloud, everything on one timed loop.
-struct StockWorld : StockApplication {
+struct StockWorld : bench::BenchDeviceFolder {
   StockWorld()
-      : client(cloudStore),
-        startup(app, client.appCheck(), loop, logger, CloudOptions{}),
-        access(startup, client.auth(), loop),
-        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
-        scope(scopeStorage),
-        fence(fenceStorage, scope),
-        retry(loop, logger, scope, [] { return 0.0; }),
-        services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-                 .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
-        listSync(services),
-        hub(preferences, fence, loop, clock, logger),
-        durable(preferences, fence),
-        patches(services, durable, preferences),
-        drafts(services, preferences),
+      : BenchDeviceFolder("stock"),
+        hub(preferences, device.fence, loop, clock, logger),
+        durable(preferences, device.fence),
+        patches(cloud.services, durable, preferences),
+        drafts(cloud.services, preferences),
         alerts({.session = [this] { return hub.sessionProvider.value(); },
                 .catalog = [this] { return &hub.catalog.catalogIndexProvider(); },
                 .stock = [this] { return &hub.stockLedgerProvider(); },
                 .notifications = hub.shopNotificationLogProvider(),
                 .preferences = preferences,
-                .fence = fence,
+                .fence = device.fence,
                 .clock = clock,
                 .logger = logger}) {
-    app.initialize({});
-    hub.attachStoreCloud(StoreCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence,
-                                    .clock = clock, .logger = logger, .appExists = [] { return true; },
-                                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
-                                    .refreshAccess = [] { return Future<bool>::value(false); }},
-                         listSync, [] { return nullptr; });
+    hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
     hub.sessionProvider.set(StoreSession{.storeId = kStockShop, .storeName = "ร้าน", .staffId = "st_1",
                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
     CatalogIndex& index = hub.catalog.catalogIndexProvider();
@@ -105,13 +69,6 @@ struct StockWorld : StockApplication {
     index.replaceAll(products);
     hub.stockLedgerProvider().hydrateFrom(products);
     seedYearOfBills();
-    window = std::make_unique<QWidget>();
-    window->setFixedSize(1280, 800);
-    notices = new PosNoticeHost(loop, window.get());
-    navigator = new PosNavigator(loop);
-    notices->setChild(navigator);
-    notices->setGeometry(0, 0, 1280, 800);
-    window->show();
     warmUpWidgets();
     // The program's window is on screen long before a back-office page
     // opens: its first expose (the window's backing store, fresh memory
@@ -130,10 +87,6 @@ struct StockWorld : StockApplication {
     sample.resize(640, 480);
     sample.show();
     sample.grab();
-  }
-  ~StockWorld() {
-    while (navigator->depth() > 0) navigator->remove(navigator->top());
-    settle();
   }
   // A year of bills (one every 315 s), three lines each, every fiftieth voided,
   // stored as the queue keeps them and read back by its hydration.
@@ -174,27 +127,16 @@ struct StockWorld : StockApplication {
   FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
   MemoryLogger logger;
   MemoryPreferences preferences;
+  bench::BenchDeviceFence device{folder, loop};
   // As the program keeps it: a file, its SQLite work on its own thread.
-  EmbeddedCloudStore cloudStore{loop, (folder / "cloud.sqlite").string(), EmbeddedStoreThread::Worker};
-  EmbeddedCloudClient client;
-  InProcessCloudApp app;
-  CloudStartup startup;
-  CloudAccessRefresher access;
-  FileAccountDeletionFenceStorage fenceStorage;
-  FileAccountDeletionFenceStorage scopeStorage;
-  LocalShopCloudScope scope;
-  AccountDeletionLocalFence fence;
-  CloudRetry retry;
-  CloudSyncServices services;
-  ShopCloudSync listSync;
+  bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence, (folder / "cloud.sqlite").string(),
+                          EmbeddedStoreThread::Worker};
   TillProviders hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
   ShopStockCountDraftStore drafts;
   InventoryAlerts alerts;
-  std::unique_ptr<QWidget> window;
-  PosNoticeHost* notices = nullptr;
-  PosNavigator* navigator = nullptr;
+  bench::BenchPageWindow pages{loop};
 };
 
 // Opens the count page over 100,000 products, shows them all and types
@@ -220,7 +162,7 @@ void BM_StockCount100k(benchmark::State& state) {
       page = new StockCountPage({.hub = world.hub, .patches = world.patches, .drafts = world.drafts,
                                  .alerts = world.alerts, .scheduler = world.loop, .clock = world.clock,
                                  .files = {}, .go = [](const std::string&) {}});
-      world.navigator->push(page);
+      world.pages.navigator->push(page);
     });
     world.settle();
     takeStep("open", start);
@@ -228,7 +170,7 @@ void BM_StockCount100k(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     world.turn([&] { page->setScannedOnly(false); });
     world.until([&] { return !page->sorting() && static_cast<int>(page->listedIds().size()) == kStockProducts; });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("all products", start);
 
     start = std::chrono::steady_clock::now();
@@ -244,12 +186,12 @@ void BM_StockCount100k(benchmark::State& state) {
     start = std::chrono::steady_clock::now();
     world.turn([&] { page->apply(); });
     world.until([&] {
-      for (auto* button : world.window->findChildren<QPushButton*>("stockCountConfirm")) {
+      for (auto* button : world.pages.window->findChildren<QPushButton*>("stockCountConfirm")) {
         if (button->isVisible()) return true;
       }
       return false;
     });
-    world.turn([&] { world.window->findChild<QPushButton*>("stockCountConfirm")->click(); });
+    world.turn([&] { world.pages.window->findChild<QPushButton*>("stockCountConfirm")->click(); });
     world.until([&] { return !page->saving(); });
     world.until([&] {
       const Future<ProductPatchSet> stored = world.patches.loadAll(kStockShop);
@@ -259,7 +201,7 @@ void BM_StockCount100k(benchmark::State& state) {
     takeStep("save 1000 lines", start);
 
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
+    while (world.pages.navigator->depth() > 0) world.pages.navigator->remove(world.pages.navigator->top());
     // The page's last draft write and its push finish before the world goes.
     world.loop.advance(std::chrono::seconds(5));
     world.settle();
@@ -314,24 +256,23 @@ void BM_SunkCost100k(benchmark::State& state) {
     AdminSunkCostPage* page = nullptr;
     world.turn([&] {
       page = new AdminSunkCostPage({.hub = world.hub, .scheduler = world.loop, .clock = world.clock, .back = [] {}});
-      world.navigator->push(page);
+      world.pages.navigator->push(page);
     });
     world.until([&] { return page->hasReport() && !page->building(); });
-    world.turn([&] { world.window->repaint(); });
+    world.turn([&] { world.pages.window->repaint(); });
     takeStep("open", start);
 
     start = std::chrono::steady_clock::now();
     for (size_t range : {5, 0, 1, 2, 3, 4, 5}) {
       world.turn([&] {
         page->selectRange(range);
-        world.window->repaint();
+        world.pages.window->repaint();
       });
     }
     takeStep("switch ranges", start);
 
     state.PauseTiming();
-    while (world.navigator->depth() > 0) world.navigator->remove(world.navigator->top());
-    world.settle();
+    world.pages.closePages();
     state.ResumeTiming();
   }
   for (const auto& [step, ms] : longest) state.counters["longest_turn_ms " + step] = ms;

@@ -5,10 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <map>
 
 #include "bench/support/bench_cloud.hpp"
@@ -26,9 +24,6 @@
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_chip.hpp"
-#include "ui/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -194,24 +189,7 @@ void BM_TaxReportPages(benchmark::State& state) {
     return world.reports.periodReportSales().value()->size() == kTaxPagesSales &&
            world.reports.reportSales().value()->size() == kTaxPagesSales;
   });
-  // A till has drawn its own pages, its Thai fonts and styles loaded,
-  // before the back office's reports open: the bench draws the kit's parts
-  // first.
-  {
-    QWidget drawn(world.pages.window.get());
-    auto* layout = new QVBoxLayout(&drawn);
-    auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
-    PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
-    layout->addWidget(label);
-    layout->addWidget(new QLineEdit("ค้นหาสินค้า"));
-    layout->addWidget(new PosChip("ทั้งหมด"));
-    layout->addWidget(makePosButton(PosButtonKind::outlined, "ชำระเงิน"));
-    drawn.setGeometry(0, 0, 400, 300);
-    drawn.show();
-    world.settle();
-    drawn.repaint();
-  }
-  world.settle();
+  world.pages.drawKitOnce();
   for (auto _ : state) {
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();

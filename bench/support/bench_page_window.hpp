@@ -3,7 +3,10 @@
 // window of a fixed size with the notice host and the page navigator.
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -12,8 +15,11 @@
 
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
+#include "ui/pos_buttons.hpp"
+#include "ui/pos_chip.hpp"
 #include "ui/pos_navigator.hpp"
 #include "ui/pos_notice_host.hpp"
+#include "ui/pos_theme.hpp"
 
 namespace tamberlo::bench {
 
@@ -33,6 +39,26 @@ struct BenchPageWindow {
 
   void closePages() {
     while (navigator->depth() > 0) navigator->remove(navigator->top());
+    settlePage(loop_);
+  }
+
+  // A till has drawn its own pages, its Thai fonts and styles loaded, before
+  // the back office opens: the kit's parts are drawn once first.
+  void drawKitOnce() {
+    {
+      QWidget drawn(window.get());
+      auto* layout = new QVBoxLayout(&drawn);
+      auto* label = new QLabel("ร้านป้าแดง ยอดขายวันนี้ ฿1,234");
+      PosTheme::thai(QColor(Qt::black), 16, 700).applyTo(label);
+      layout->addWidget(label);
+      layout->addWidget(new QLineEdit("ค้นหาสินค้า"));
+      layout->addWidget(new PosChip("ทั้งหมด"));
+      layout->addWidget(makePosButton(PosButtonKind::outlined, "ชำระเงิน"));
+      drawn.setGeometry(0, 0, 400, 300);
+      drawn.show();
+      settlePage(loop_);
+      drawn.repaint();
+    }
     settlePage(loop_);
   }
 
