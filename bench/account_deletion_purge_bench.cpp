@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -65,6 +66,18 @@ void seedShop(Preferences& prefs, const std::string& shop) {
   prefs.setString("tamberlo_shop_profile_v1_" + shop, "{}");
 }
 
+// The seeding's log is checkpointed on a worker; the purge is measured on a
+// file at rest, as the program finds it at start.
+void waitForSeedCheckpoint(const fs::path& folder) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((folder / "prefs.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    while (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY) {
+    }
+  }
+  sqlite3_close_v2(db);
+}
+
 void BM_PurgeShopBesideAnother(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_purge_bench_" + std::to_string(::getpid()));
   fs::remove_all(folder);
@@ -75,6 +88,7 @@ void BM_PurgeShopBesideAnother(benchmark::State& state) {
     seedShop(*prefs, kDeletedShop);
     seedShop(*prefs, kStayingShop);
   }
+  waitForSeedCheckpoint(folder);
   double purgeMs = 0;
   for (auto _ : state) {
     bench::TimedLoop loop;
