@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "bench/support/bench_sale.hpp"
@@ -67,12 +68,16 @@ void seedShop(Preferences& prefs, const std::string& shop) {
 }
 
 // The seeding's log is checkpointed on a worker; the purge is measured on a
-// file at rest, as the program finds it at start.
+// file at rest, as the program finds it at start: the log emptied into it.
 void waitForSeedCheckpoint(const fs::path& folder) {
+  const fs::path file = folder / "prefs.sqlite";
+  const fs::path log = folder / "prefs.sqlite-wal";
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2((folder / "prefs.sqlite").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_busy_timeout(db, 5000);
-    while (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_BUSY) {
+    for (int rc = SQLITE_BUSY; rc != SQLITE_OK || (fs::exists(log) && fs::file_size(log) > 0);) {
+      rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   sqlite3_close_v2(db);
