@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "bench/support/bench_sale.hpp"
@@ -65,6 +67,22 @@ void seedShop(Preferences& prefs, const std::string& shop) {
   prefs.setString("tamberlo_shop_profile_v1_" + shop, "{}");
 }
 
+// The seeding's log is checkpointed on a worker; the purge is measured on a
+// file at rest, as the program finds it at start: the log emptied into it.
+void waitForSeedCheckpoint(const fs::path& folder) {
+  const fs::path file = folder / "prefs.sqlite";
+  const fs::path log = folder / "prefs.sqlite-wal";
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    for (int rc = SQLITE_BUSY; rc != SQLITE_OK || (fs::exists(log) && fs::file_size(log) > 0);) {
+      rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  sqlite3_close_v2(db);
+}
+
 void BM_PurgeShopBesideAnother(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_purge_bench_" + std::to_string(::getpid()));
   fs::remove_all(folder);
@@ -75,6 +93,7 @@ void BM_PurgeShopBesideAnother(benchmark::State& state) {
     seedShop(*prefs, kDeletedShop);
     seedShop(*prefs, kStayingShop);
   }
+  waitForSeedCheckpoint(folder);
   double purgeMs = 0;
   for (auto _ : state) {
     bench::TimedLoop loop;

@@ -148,26 +148,28 @@ Future<void> AccountDeletionLocalCleanup::cleanNow(std::string actor, std::set<s
   planNonTextValues(changes, preferences_, scope, actor);
   std::vector<Preferences::TextScan> scans = preferences_.textScans("", 0, std::min(usableCores(), kPurgeScanParts));
   if (scans.empty()) changes.append(planInPlace(preferences_, scope, actor));
-  std::vector<Future<PurgeChanges>> parts;
+  // Parts travel by pointer: a future hands its value over by copy, and a
+  // shop's rows copied one by one would hold the loop.
+  using SharedChanges = std::shared_ptr<PurgeChanges>;
+  std::vector<Future<SharedChanges>> parts;
   for (Preferences::TextScan& scan : scans) {
     parts.push_back(runInBackground(scheduler_, [scan = std::move(scan), scope, actor] {
-      return planScan(scan, scope, actor);
+      return std::make_shared<PurgeChanges>(planScan(scan, scope, actor));
     }));
   }
-  // Each part moves whole; the rows are joined on a worker, since a shop's
-  // rows one by one would hold the loop.
-  std::vector<PurgeChanges> planned;
-  planned.push_back(std::move(changes));
-  for (Future<PurgeChanges>& part : parts) {
-    PurgeChanges scanned = co_await part;
-    planned.push_back(std::move(scanned));
-  }
-  changes = co_await runInBackground(scheduler_, [planned = std::move(planned), scope]() mutable {
-    PurgeChanges joined;
-    for (PurgeChanges& part : planned) joined.append(std::move(part));
-    addDurableTextRemovals(joined, scope);
-    return joined;
+  std::vector<SharedChanges> planned;
+  planned.push_back(std::make_shared<PurgeChanges>(std::move(changes)));
+  for (Future<SharedChanges>& part : parts) planned.push_back(co_await part);
+  parts.clear();
+  // Joined on a worker, and its parts freed there.
+  const SharedChanges joined = co_await runInBackground(scheduler_, [planned = std::move(planned), scope]() mutable {
+    auto whole = std::make_shared<PurgeChanges>();
+    for (SharedChanges& part : planned) whole->append(std::move(*part));
+    planned.clear();
+    addDurableTextRemovals(*whole, scope);
+    return whole;
   });
+  changes = std::move(*joined);
   const bool committed =
       co_await preferences_.commitStrings(scheduler_, std::move(changes.rewrites), std::move(changes.removals));
   if (!committed) throw AccountDeletionException(std::string(kPurgeNotComplete));

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "platform/async/worker_threads.hpp"
 #include "platform/storage/sqlite_statement.hpp"
 #include "platform/storage/sqlite_value.hpp"
 
@@ -13,6 +14,9 @@ constexpr const char* kCommitUpsert =
     "INSERT INTO preferences(key, type, value) VALUES(?1, ?2, ?3)"
     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kCommitRemove = "DELETE FROM preferences WHERE key = ?1";
+
+// SQLite's own automatic checkpoint size, in log frames.
+constexpr int kCheckpointFrames = 1000;
 
 // A text of megabytes is bound in place, not copied.
 bool upsertRow(SqliteStatement& upsert, const std::string& key, const std::string& text) {
@@ -44,7 +48,27 @@ bool SqliteCommitConnection::open(std::string& error) {
     return false;
   }
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+  sqlite3_wal_hook(db_, &SqliteCommitConnection::checkpointWhenLarge, this);
   return true;
+}
+
+int SqliteCommitConnection::checkpointWhenLarge(void* connection, sqlite3*, const char*, int logFrames) {
+  if (logFrames >= kCheckpointFrames) static_cast<SqliteCommitConnection*>(connection)->checkpointOnWorker();
+  return SQLITE_OK;
+}
+
+// Passive: it never waits for readers or writers, and what it leaves is
+// taken by a later one.
+void SqliteCommitConnection::checkpointOnWorker() {
+  if (checkpointPending_.exchange(true)) return;
+  runOnWorker([weak = weak_from_this()] {
+    const std::shared_ptr<SqliteCommitConnection> self = weak.lock();
+    if (!self) return;
+    self->checkpointPending_ = false;
+    const std::lock_guard lock(self->mutex_);
+    std::string error;
+    if (self->open(error)) sqlite3_wal_checkpoint_v2(self->db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  });
 }
 
 std::optional<int64_t> SqliteCommitConnection::clockNow() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -17,7 +19,10 @@ namespace tamberlo {
 // A connection of its own to a preferences file, for commits made on a
 // worker thread: the file's sync then holds the worker, not the loop. Opens
 // the file at its first commit; one commit at a time, from any thread.
-class SqliteCommitConnection {
+// Moving the log into the file after a large commit takes as long as the
+// commit itself, so it is done here on a worker, after the commit has
+// answered, for this connection's commits and the loop's alike.
+class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitConnection> {
  public:
   SqliteCommitConnection(std::string path, std::chrono::milliseconds busyTimeout)
       : path_(std::move(path)), busyTimeout_(busyTimeout) {}
@@ -39,7 +44,13 @@ class SqliteCommitConnection {
   bool commit(const std::vector<std::pair<std::string, PreferenceValue>>& entries,
               const std::vector<std::string>& removals, std::string& error, Clock& clock);
 
+  // For sqlite3_wal_hook with this connection as its argument: once the
+  // log has grown past SQLite's usual checkpoint size, copies it into the
+  // file on a worker.
+  static int checkpointWhenLarge(void* connection, struct sqlite3* db, const char* name, int logFrames);
+
  private:
+  void checkpointOnWorker();
   bool open(std::string& error);
   template <class Value>
   bool commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
@@ -53,6 +64,7 @@ class SqliteCommitConnection {
   std::chrono::milliseconds busyTimeout_;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::atomic<bool> checkpointPending_ = false;
 };
 
 }  // namespace tamberlo

@@ -200,6 +200,8 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
     return;
   }
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
+  // The loop's own writes leave checkpoints to a worker too.
+  sqlite3_wal_hook(db_, &SqliteCommitConnection::checkpointWhenLarge, committer_.get());
   if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL")) {
     close();
     return;
@@ -485,16 +487,21 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
           return false;
         }
         // What a commit replaces can be a shop's whole list of ids or texts
-        // of megabytes: freed on a worker.
-        std::vector<StoredValue> replaced;
+        // of megabytes, and its removals a whole shop's keys: freed on a
+        // worker.
+        struct Doomed {
+          std::vector<StoredValue> replaced;
+          std::vector<std::string> removals;
+        };
+        auto doomed = std::make_unique<Doomed>();
         for (auto& [key, value] : commit->entries) {
-          if (auto old = remember(key, storedOf(std::move(value)))) replaced.push_back(std::move(*old));
-        }
-        if (!replaced.empty()) {
-          auto* doomed = new std::vector<StoredValue>(std::move(replaced));
-          runOnWorker([doomed] { delete doomed; });
+          if (auto old = remember(key, storedOf(std::move(value)))) doomed->replaced.push_back(std::move(*old));
         }
         for (const std::string& key : commit->removals) cache_.erase(key);
+        doomed->removals = std::move(commit->removals);
+        if (!doomed->replaced.empty() || !doomed->removals.empty()) {
+          runOnWorker([gone = doomed.release()] { delete gone; });
+        }
         takeOwnCommit(commit->clock);
         return true;
       });

@@ -417,6 +417,35 @@ TEST_F(SqlitePreferencesTest, ValuesCommittedOnAWorkerKeepTheirTypes) {
   EXPECT_EQ(prefs.getBool("flag"), true);
 }
 
+// A write of thousands of pages leaves its log to a worker, which moves it
+// into the file: through the loop's connection and the commit's alike.
+TEST_F(SqlitePreferencesTest, ALargeWritesLogIsMovedIntoTheFileAfterwards) {
+  constexpr size_t kRows = 1500;
+  const std::string text(3000, 'x');
+  const std::vector<std::string> ways = {"written on the loop", "committed on a worker"};
+  for (const std::string& way : ways) {
+    SCOPED_TRACE(way);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ManualScheduler loop;
+    SqlitePreferences prefs(file(), log_, 5s, {"row_"});
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (size_t i = 0; i < kRows; ++i) rows.emplace_back("row_" + std::to_string(i), text);
+    if (way == ways.front()) {
+      ASSERT_TRUE(prefs.setStrings(rows));
+    } else {
+      Future<bool> committed = prefs.commitStrings(loop, std::move(rows), {});
+      ASSERT_TRUE(loop.runUntil([&] { return committed.isDone(); }, 10s));
+      ASSERT_TRUE(committed.get());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto inFile = [&] { return fs::file_size(file()) >= kRows * text.size(); };
+    while (!inFile() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(inFile());
+    EXPECT_EQ(prefs.getString("row_" + std::to_string(kRows - 1)), text);
+  }
+}
+
 TEST_F(SqlitePreferencesTest, FileThatCannotBeOpenedAnswersFalse) {
   SqlitePreferences prefs((dir_ / "missing" / "prefs.sqlite").string(), log_);
   EXPECT_FALSE(prefs.isOpen());
