@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -16,7 +15,7 @@
 #include "platform/crypto/pbkdf2.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
-#include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/tax/accounting_share_store.hpp"
 
 namespace tamberlo {
@@ -51,12 +50,16 @@ std::vector<SaleRow> monthOfSales() {
   return sales;
 }
 
-// One device on an embedded cloud, its loop timed.
+// One device on an embedded cloud, its loop timed; its preferences and the
+// cloud's documents are files, the cloud's work on its worker, as the
+// program has them.
 struct ShareBenchDevice {
   explicit ShareBenchDevice(const fs::path& folder)
-      : client(cloudStore),
-        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes),
-        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
+      : preferences((folder / "preferences.sqlite").string(), logger),
+        cloudStore(loop, (folder / "cloud.sqlite").string(), EmbeddedStoreThread::Worker),
+        client(cloudStore),
+        fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers, secureRandomBytes, loop),
+        scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes, loop),
         scope(scopeStorage),
         fence(fenceStorage, scope, loop),
         retry(loop, logger, scope, [] { return 0.0; }),
@@ -78,8 +81,8 @@ struct ShareBenchDevice {
   bench::TimedLoop loop;
   FixedClock clock{DateTime::local(2026, 4, 1, 9, 0)};
   MemoryLogger logger;
-  MemoryPreferences preferences;
-  EmbeddedCloudStore cloudStore{loop};
+  SqlitePreferences preferences;
+  EmbeddedCloudStore cloudStore;
   EmbeddedCloudClient client;
   FileAccountDeletionFenceStorage fenceStorage;
   FileAccountDeletionFenceStorage scopeStorage;
@@ -118,10 +121,7 @@ void BM_AccountingShare(benchmark::State& state) {
       const std::chrono::duration<double, std::milli> createWall = std::chrono::steady_clock::now() - start;
       state.counters["create_wall_ms"] = createWall.count();
       state.counters["create_longest_turn_ms"] = device.loop.takeLongestTurn().wallMs;
-      for (const auto& turn : device.loop.takeLongTurns()) {
-        std::printf("share create: turn of %.1f ms wall, %.1f ms thread CPU, in %s\n", turn.wallMs, turn.cpuMs,
-                    turn.task.c_str());
-      }
+      bench::printLongTurns(device.loop, "share create");
       const auto unlockStart = std::chrono::steady_clock::now();
       Future<std::optional<AccountingShareTexts>> opened;
       device.loop.measure([&] { opened = device.store.unlock(created.get(), "ab12-cd34"); });
@@ -132,6 +132,7 @@ void BM_AccountingShare(benchmark::State& state) {
       const std::chrono::duration<double, std::milli> unlockWall = std::chrono::steady_clock::now() - unlockStart;
       state.counters["unlock_wall_ms"] = unlockWall.count();
       state.counters["unlock_longest_turn_ms"] = device.loop.takeLongestTurn().wallMs;
+      bench::printLongTurns(device.loop, "share unlock");
       state.counters["sealed_mb"] = double(created.get().salesLinesCsv.size() + created.get().salesReceiptsCsv.size()) / 1e6;
       device.turnUntil([] { return true; });
     }

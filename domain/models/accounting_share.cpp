@@ -88,9 +88,9 @@ Json AccountingShare::toJson() const {
   out["includePurchaseTax"] = includePurchaseTax;
   putDate(out, "periodFrom", periodFrom);
   putDate(out, "periodTo", periodTo);
-  out["salesReceiptsCsv"] = salesReceiptsCsv;
-  out["salesLinesCsv"] = salesLinesCsv;
-  out["purchaseTaxCsv"] = purchaseTaxCsv;
+  out["salesReceiptsCsv"] = salesReceiptsCsv.str();
+  out["salesLinesCsv"] = salesLinesCsv.str();
+  out["purchaseTaxCsv"] = purchaseTaxCsv.str();
   out["note"] = note;
   out["purchaseIds"] = purchaseIds;
   if (supplementOf) out["supplementOf"] = *supplementOf;

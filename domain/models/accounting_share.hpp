@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/models/immutable_text.hpp"
 #include "platform/time/clock.hpp"
 
 namespace tamberlo {
@@ -44,9 +45,11 @@ struct AccountingShare {
   std::optional<DateTime> periodFrom;
   std::optional<DateTime> periodTo;
   // Sealed under the password when `sealing` is set, else plain CSV text.
-  std::string salesReceiptsCsv;
-  std::string salesLinesCsv;
-  std::string purchaseTaxCsv;
+  // They run to megabytes and never change in place: copies of a share
+  // share them.
+  ImmutableText salesReceiptsCsv;
+  ImmutableText salesLinesCsv;
+  ImmutableText purchaseTaxCsv;
   // Message to the accountant.
   std::string note;
   std::vector<std::string> purchaseIds;

@@ -282,13 +282,13 @@ void AccountingShareViewerPage::openPack() {
 void AccountingShareViewerPage::exportFile(const std::string& kind) {
   if (!share_ || !texts_) return;
   std::string name = "tamberlo-purchase-tax.csv";
-  const std::string* text = &texts_->purchaseTaxCsv;
+  const std::string* text = &texts_->purchaseTaxCsv.str();
   if (kind == "receipts") {
     name = "tamberlo-sales-tax-receipts.csv";
-    text = &texts_->salesReceiptsCsv;
+    text = &texts_->salesReceiptsCsv.str();
   } else if (kind == "lines") {
     name = "tamberlo-sales-tax-lines.csv";
-    text = &texts_->salesLinesCsv;
+    text = &texts_->salesLinesCsv.str();
   }
   if (isBlank(*text)) return showViewerNotice(this, "ไม่มีไฟล์ประเภทนี้ในลิงก์");
   // A failed or cancelled save ends silently.

@@ -11,7 +11,7 @@
 #include "platform/time/clock.hpp"
 #include "services/bridge/customer_display_line.hpp"
 #include "services/bridge/customer_display_mode.hpp"
-#include "services/bridge/immutable_text.hpp"
+#include "domain/models/immutable_text.hpp"
 
 namespace tamberlo {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "domain/models/shop_settings.hpp"
-#include "services/bridge/immutable_text.hpp"
+#include "domain/models/immutable_text.hpp"
 
 namespace tamberlo {
 

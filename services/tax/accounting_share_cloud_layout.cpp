@@ -23,14 +23,14 @@ std::string AccountingShareCloudLayout::partPath(const std::string& token, size_
 
 size_t AccountingShareCloudLayout::partsNeeded(const AccountingShare& share, size_t partChars) {
   AccountingShare frame = share;
-  frame.salesReceiptsCsv.clear();
-  frame.salesLinesCsv.clear();
-  frame.purchaseTaxCsv.clear();
+  frame.salesReceiptsCsv = {};
+  frame.salesLinesCsv = {};
+  frame.purchaseTaxCsv = {};
   // Sealed texts are Base64: JSON writes them without escapes.
   const size_t texts = share.salesReceiptsCsv.size() + share.salesLinesCsv.size() + share.purchaseTaxCsv.size();
   if (frame.copyWith(true).toJson().dump().size() + texts <= kSafeCloudPayloadBytes) return 0;
   size_t parts = 0;
-  for (const std::string* text : {&share.salesReceiptsCsv, &share.salesLinesCsv, &share.purchaseTaxCsv}) {
+  for (const ImmutableText* text : {&share.salesReceiptsCsv, &share.salesLinesCsv, &share.purchaseTaxCsv}) {
     parts += (text->size() + partChars - 1) / partChars;
   }
   return parts;

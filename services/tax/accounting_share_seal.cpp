@@ -71,7 +71,7 @@ std::optional<AccountingShareTexts> AccountingShareSeal::open(const AccountingSh
   auto lines = openShareText(key, share.token, "salesLinesCsv", share.salesLinesCsv);
   auto purchases = openShareText(key, share.token, "purchaseTaxCsv", share.purchaseTaxCsv);
   if (!receipts || !lines || !purchases) return std::nullopt;
-  return AccountingShareTexts{*receipts, *lines, *purchases};
+  return AccountingShareTexts{std::move(*receipts), std::move(*lines), std::move(*purchases)};
 }
 
 }  // namespace tamberlo

@@ -10,11 +10,12 @@
 
 namespace tamberlo {
 
-// The three CSV texts of a share, as the accountant exports them.
+// The three CSV texts of a share, as the accountant exports them; shared by
+// copies, as the page that shows them keeps one.
 struct AccountingShareTexts {
-  std::string salesReceiptsCsv;
-  std::string salesLinesCsv;
-  std::string purchaseTaxCsv;
+  ImmutableText salesReceiptsCsv;
+  ImmutableText salesLinesCsv;
+  ImmutableText purchaseTaxCsv;
 
   bool operator==(const AccountingShareTexts&) const = default;
 };

@@ -51,6 +51,12 @@ std::string shareKey(const AccountingShare& share) {
   return std::string(pref_keys::kAccountingSharePrefix) + share.storeId + "_" + share.token;
 }
 
+// A share's cloud documents, as the cloud takes them.
+struct ShareCloudDocuments {
+  std::vector<CloudMap> parts;
+  CloudMap share;
+};
+
 struct StoredShares {
   std::vector<AccountingShare> current;
   // None when the former list does not read: it is then left as it is.
@@ -202,12 +208,6 @@ Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest requ
   const std::string shop = normalizePhone(request.storeId);
   const DateTime from = request.periodFrom;
   const DateTime to = request.periodTo;
-  std::vector<SaleRow> sales;
-  for (const auto& sale : request.sales) {
-    if (normalizePhone(sale->storeId) == shop && sale->status != SaleStatus::voided && within(sale->createdAt, from, to)) {
-      sales.push_back(sale);
-    }
-  }
   const auto& supplement = request.supplementOf;
   std::set<std::string> sentIds;
   if (supplement) {
@@ -243,12 +243,20 @@ Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest requ
   const std::string note = trimWhitespace(request.note);
   share.note = supplement ? "เอกสารภาษีซื้อเพิ่มเติมของรอบเดิม · " + std::to_string(purchases.size()) + " รายการ\n" + note
                           : note;
-  // The files and their sealing take far longer than a turn of the loop.
+  // The files and their sealing take far longer than a turn of the loop, and
+  // so does picking a month of a busy shop's sales.
   const SharedShare sealed = co_await runInBackground(
-      scheduler_, [share, sales = std::move(sales), purchases = std::move(purchases), password = request.password,
-                   iterations = iterations_]() mutable {
+      scheduler_, [share, shop, from, to, all = std::move(request.sales), purchases = std::move(purchases),
+                   password = request.password, iterations = iterations_]() mutable {
         AccountingShareTexts texts;
         if (share.includeSalesTax) {
+          std::vector<SaleRow> sales;
+          for (const auto& sale : all) {
+            if (normalizePhone(sale->storeId) == shop && sale->status != SaleStatus::voided &&
+                within(sale->createdAt, from, to)) {
+              sales.push_back(sale);
+            }
+          }
           texts.salesReceiptsCsv = SalesCsv::exportReceipts(sales);
           texts.salesLinesCsv = SalesCsv::exportLines(sales);
         }
@@ -277,9 +285,9 @@ Future<void> AccountingShareStore::revoke(std::string token) {
   share.revokedAt = clock_.now();
   share.cloudPublished = false;
   // A revoked share keeps no data, here or in the cloud.
-  share.salesReceiptsCsv.clear();
-  share.salesLinesCsv.clear();
-  share.purchaseTaxCsv.clear();
+  share.salesReceiptsCsv = {};
+  share.salesLinesCsv = {};
+  share.purchaseTaxCsv = {};
   put(share);
   notify();
   co_await persistShares({share.token});
@@ -303,20 +311,25 @@ Future<bool> AccountingShareStore::publishCloud(SharedShare share, size_t staleP
 }
 
 Future<void> AccountingShareStore::writeCloud(SharedShare share, size_t staleParts) {
-  const auto layout =
-      co_await runInBackground(scheduler_, [share] { return std::make_shared<const Layout>(Layout::of(*share)); });
+  // Parts of hundreds of kilobytes each: laid out and converted off the loop.
+  const auto written = co_await runInBackground(scheduler_, [share] {
+    const Layout layout = Layout::of(*share);
+    auto out = std::make_shared<ShareCloudDocuments>();
+    for (const auto& part : layout.parts) out->parts.push_back(cloudMapFromJson(part));
+    out->share = cloudMapFromJson(layout.share);
+    return std::shared_ptr<const ShareCloudDocuments>(std::move(out));
+  });
   auto& documents = cloud_.documents;
   const CloudRetryOptions options{.label = "accountingShare.publish", .storeId = share->storeId};
   // Parts first: a reader never finds the share without its texts.
-  for (size_t i = 0; i < layout->parts.size(); ++i) {
+  for (size_t i = 0; i < written->parts.size(); ++i) {
     const DocumentPath path(Layout::partPath(share->token, i));
-    CloudMap data = cloudMapFromJson(layout->parts[i]);
-    co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data); }, options);
+    co_await cloud_.retry.call([&documents, path, written, i] { return documents.set(path, written->parts[i]); },
+                               options);
   }
   const DocumentPath path(Layout::sharePath(share->token));
-  CloudMap data = cloudMapFromJson(layout->share);
-  co_await cloud_.retry.call([&documents, path, data] { return documents.set(path, data); }, options);
-  for (size_t i = layout->parts.size(); i < staleParts; ++i) {
+  co_await cloud_.retry.call([&documents, path, written] { return documents.set(path, written->share); }, options);
+  for (size_t i = written->parts.size(); i < staleParts; ++i) {
     const DocumentPath stale(Layout::partPath(share->token, i));
     co_await cloud_.retry.call([&documents, stale] { return documents.remove(stale); }, options);
   }

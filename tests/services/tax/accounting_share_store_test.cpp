@@ -197,7 +197,7 @@ TEST_F(AccountingShareStoreTest, OnePasswordTwiceSealsTwoWaysAndNothingMovedOpen
   const Case cases[] = {
       {"a flipped byte",
        [](AccountingShare& s) {
-         auto blob = *base64Decode(s.salesLinesCsv);
+         auto blob = *base64Decode(s.salesLinesCsv.str());
          blob[20] ^= 1;
          s.salesLinesCsv = base64Encode(blob);
        }},

@@ -6,9 +6,10 @@
 
 namespace tamberlo {
 
-// An immutable text that its copies share. A snapshot carries the shop's
-// logo as hundreds of kilobytes of Base64 and is copied on every push, so
-// the text is kept once.
+// An immutable text that its copies share. A display snapshot carries the
+// shop's logo as hundreds of kilobytes of Base64 and is copied on every push,
+// and a sealed accounting share carries megabytes that the loop copies with
+// the share, so such a text is kept once.
 class ImmutableText {
  public:
   ImmutableText() = default;
@@ -24,6 +25,7 @@ class ImmutableText {
     return a.text_ == b.text_ || a.str() == b.str();
   }
   friend bool operator==(const ImmutableText& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const ImmutableText& a, const char* b) { return a.str() == b; }
 
  private:
   static const std::string& none() {
