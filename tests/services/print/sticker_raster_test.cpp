@@ -94,7 +94,7 @@ TEST(StickerRasterTest, FitCanvasKeepsEveryInkDotOrRefuses) {
   const StickerRaster paperCut = raster.fitCanvas(10, 3);
   EXPECT_EQ(paperCut.bytes(), (std::vector<std::uint8_t>{0, 0, 0x40, 0, 0, 0x40})) << "only paper columns dropped";
 
-  for (const auto [w, h] : {std::pair{9, 3}, std::pair{12, 2}}) {
+  for (const auto& [w, h] : {std::pair{9, 3}, std::pair{12, 2}}) {
     try {
       raster.fitCanvas(w, h);
       ADD_FAILURE() << w << "×" << h << " cut ink off";

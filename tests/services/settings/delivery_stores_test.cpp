@@ -98,7 +98,7 @@ TEST_F(DeliverySettingsStoreTest, OnlyTheOwnerSaves) {
 }
 
 TEST_F(DeliverySettingsStoreTest, ARefusedLocalWriteFailsTheSaveAndNothingIsPushed) {
-  for (const std::string refused : {DeliverySettingsStore::key(kShopA), std::string(pref_keys::kDeliveryMap),
+  for (const std::string& refused : {DeliverySettingsStore::key(kShopA), std::string(pref_keys::kDeliveryMap),
                                     std::string(pref_keys::kDeliveryMapOwner)}) {
     SCOPED_TRACE(refused);
     auto device = world.device("refusing", std::make_unique<testing::RefusingPreferences>(refused));
