@@ -22,6 +22,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/payments/promptpay_qr.hpp"
+#include "ui/fill_after_push.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_record_tile.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
@@ -88,23 +89,14 @@ AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent
   connect(addButton, &QPushButton::clicked, this, [this] { add(); });
   setFloatingActionButton(addButton);
 
-  // The body joins the page empty and is filled on the next turn, once the
-  // push has parented the page: a tree built before the push is styled
-  // again when the push reparents it, and one turn would do both.
   auto* holder = new QVBoxLayout(body());
   holder->setContentsMargins(0, 0, 0, 0);
   content_ = new QWidget;
   holder->addWidget(content_);
-  QPointer<AdminMembersPage> self(this);
-  services_.hub.scheduler().post([self] {
-    if (self) self->fillContent();
-  });
+  fillAfterPush(content_, services_.hub.scheduler(), [this] { fillContent(); });
 }
 
 void AdminMembersPage::fillContent() {
-  // Hidden while filled, so its children show and lay out once, together.
-  const bool shown = !content_->isHidden();
-  content_->hide();
   auto* layout = new QVBoxLayout(content_);
   layout->setContentsMargins(16, 12, 16, 0);
   layout->setSpacing(10);
@@ -163,8 +155,6 @@ void AdminMembersPage::fillContent() {
   bindToLifetime(this, hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
   bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
   rebuild();
-
-  if (shown) content_->show();
 }
 
 QPushButton* AdminMembersPage::memberAction(const QString& label, const char* name, bool primary) {

@@ -15,6 +15,7 @@
 #include "features/admin/member_page_texts.hpp"
 #include "features/till/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "ui/fill_after_push.hpp"
 #include "ui/period_picker_dialogs.hpp"
 #include "ui/pos_buttons.hpp"
 #include "ui/pos_chrome_app_bar.hpp"
@@ -95,21 +96,12 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
-  // The form joins the page empty and is filled on the next turn, once the
-  // push has parented the page: a tree built before the push is styled
-  // again when the push reparents it, and one turn would do both.
   holder_ = new QWidget;
   scroll->setWidget(holder_);
-  QPointer<MemberPointsPage> self(this);
-  services_.hub.scheduler().post([self] {
-    if (self) self->fillContent();
-  });
+  fillAfterPush(holder_, services_.hub.scheduler(), [this] { fillContent(); });
 }
 
 void MemberPointsPage::fillContent() {
-  // Hidden while filled, so its children show and lay out once, together.
-  const bool shown = !holder_->isHidden();
-  holder_->hide();
   auto* outer = new QVBoxLayout(holder_);
   outer->setContentsMargins(16, 12, 16, 16);
   missing_ = posWrappedLabel("ไม่พบสมาชิก", 16, pos_colors::kSlate);
@@ -211,7 +203,6 @@ void MemberPointsPage::fillContent() {
   }));
   refreshHistory();
   rebuild();
-  if (shown) holder_->show();
 }
 
 MemberPointsPage::~MemberPointsPage() = default;
