@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
 #include "features/till/member_picker.hpp"
@@ -21,15 +22,6 @@ using bench::BenchTill;
 using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kMembers = 10'000;
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "member_picker_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
 
 std::vector<Member> members() {
   std::vector<Member> all;
@@ -68,7 +60,7 @@ fs::path benchFolder(const char* name) {
 
 // From the picker's opening to its first frame, over 10,000 members.
 void BM_MemberPickerOpen(benchmark::State& state) {
-  application();
+  bench::bareApplication();
   const fs::path folder = benchFolder("tamberlo_picker_open_");
   {
     BenchTill till(folder);
@@ -94,7 +86,7 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_MemberPickerOpen", .label = "member picke
 // "089" typed key by key into the search, each key with its repaint; the
 // figure is the slowest key.
 void BM_MemberPickerTyping089(benchmark::State& state) {
-  application();
+  bench::bareApplication();
   const fs::path folder = benchFolder("tamberlo_picker_typing_");
   {
     BenchTill till(folder);

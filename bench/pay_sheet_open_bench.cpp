@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
 #include "features/till/pay_sheet.hpp"
@@ -21,15 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using bench::BenchTill;
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "pay_sheet_open_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
 
 // The pay sheet's own services over the till's embedded cloud.
 struct SheetServices {
@@ -56,7 +48,7 @@ struct SheetServices {
 
 // From the sheet's making to its first frame drawn, on a 200-line cart.
 void BM_PaySheetOpen200Lines(benchmark::State& state) {
-  application();
+  bench::bareApplication();
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_pay_sheet_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
 #include "features/admin/admin_price_tags_page.hpp"
@@ -22,15 +23,6 @@ using bench::BenchTill;
 using Ms = std::chrono::duration<double, std::milli>;
 
 constexpr int kTagProducts = 100'000;
-
-QApplication& tagApplication() {
-  static int argc = 1;
-  static char name[] = "price_tag_page_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
 
 std::vector<Product> tagProducts() {
   std::vector<Product> all;
@@ -64,7 +56,7 @@ class UnusedPrintDialog : public PdfPrintDialog {
 // One key typed into the search of a page over 100,000 products: the list's
 // rebuild with its repaint; the figure is the slowest key.
 void BM_PriceTagPageKeystroke(benchmark::State& state) {
-  tagApplication();
+  bench::bareApplication();
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_price_tags_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   {

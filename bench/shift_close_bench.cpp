@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "bench/support/bare_application.hpp"
 #include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
@@ -23,15 +24,6 @@ using namespace std::chrono_literals;
 constexpr int kStoredSales = 100'000;
 constexpr int kStation = 1;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "shift_close_bench";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 Sale storedSale(int i, DateTime at) {
   Sale sale = bench::benchSale("s_" + std::to_string(i), ReceiptNumber::fromDay(at, i % 9000 + 1, kStation).text());
   sale.createdAt = at;
@@ -44,7 +36,7 @@ Sale storedSale(int i, DateTime at) {
 // shift): a new sale reaches the queue, the form sums the shift's bills
 // again and draws itself.
 void BM_ShiftCloseRecomputeAfterASale(benchmark::State& state) {
-  application();
+  bench::bareApplication();
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_shift_bench_" + std::to_string(::getpid()));
   fs::create_directories(folder);
   {
