@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/app_composition.hpp"
-#include "ui/pos_fonts.hpp"
-#include "ui/pos_render_warmup.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_render_warmup.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace {
 

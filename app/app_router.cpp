@@ -4,8 +4,8 @@
 
 #include "core/router/customer_display_launch.hpp"
 #include "app/route_pages.hpp"
-#include "ui/pos_keyboard_navigator_observer.hpp"
-#include "ui/pos_navigator.hpp"
+#include "ui/navigation/pos_keyboard_navigator_observer.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
 

@@ -8,12 +8,12 @@
 #include "features/auth/login_page.hpp"
 #include "features/auth/register_shop_page.hpp"
 #include "features/auth/system_runtime.hpp"
-#include "features/till/till_controller.hpp"
-#include "features/till/till_state_operations.hpp"
-#include "domain/models/build_settings.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_cart/till_state_operations.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "services/auth/remove_expired_demo_cache.hpp"
-#include "services/catalog/kelmo_patch_translation.hpp"
+#include "services/catalog/partner_seed/kelmo_patch_translation.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/splash_screen.hpp"
-#include "ui/pos_spinner.hpp"
+#include "ui/controls/pos_spinner.hpp"
 
 namespace tamberlo {
 

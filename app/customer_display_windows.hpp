@@ -5,7 +5,7 @@
 
 #include "core/router/customer_display_launch.hpp"
 #include "features/customer_display/customer_display_services.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/hub/till_providers.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 
 namespace tamberlo {

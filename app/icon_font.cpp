@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 
-#include "ui/asset_bundle.hpp"
+#include "ui/images/asset_bundle.hpp"
 
 namespace tamberlo {
 

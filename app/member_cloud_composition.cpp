@@ -1,6 +1,6 @@
 #include "app/member_cloud_composition.hpp"
 
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 
 namespace tamberlo {
 

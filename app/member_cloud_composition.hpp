@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/till/member_store_holder.hpp"
+#include "features/hub/member_store_holder.hpp"
 #include "platform/storage/preferences.hpp"
-#include "services/catalog/member_cloud_sync.hpp"
-#include "services/catalog/member_join_cloud.hpp"
-#include "services/catalog/member_point_card_access.hpp"
+#include "services/members/member_cloud_sync.hpp"
+#include "services/members/member_join_cloud.hpp"
+#include "services/members/member_point_card_access.hpp"
 
 namespace tamberlo {
 

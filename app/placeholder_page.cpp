@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/pos_back_button.hpp"
-#include "ui/pos_chrome_app_bar.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_embedded_workspace.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/app_bar/pos_back_button.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/frames/pos_embedded_workspace.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

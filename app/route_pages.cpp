@@ -4,8 +4,8 @@
 
 #include "core/router/workspace_page_names.hpp"
 #include "app/placeholder_page.hpp"
-#include "ui/qt_text.hpp"
-#include "ui/super_admin_moved_page.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/frames/super_admin_moved_page.hpp"
 
 namespace tamberlo {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/router/location_resolver.hpp"
 #include "core/router/route_match.hpp"
-#include "services/catalog/price_check_api.hpp"
+#include "services/price_check/price_check_api.hpp"
 
 namespace tamberlo {
 

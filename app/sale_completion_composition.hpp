@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/till/till_providers.hpp"
-#include "features/till/till_sale_services.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/hub/till_sale_services.hpp"
 #include "platform/storage/preferences.hpp"
-#include "services/catalog/inventory_alerts.hpp"
+#include "services/stock/inventory_alerts.hpp"
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/settings/till_station_store.hpp"

@@ -3,9 +3,9 @@
 #include <functional>
 #include <optional>
 
-#include "domain/models/staff_permission.hpp"
-#include "domain/models/store_session.hpp"
-#include "domain/models/super_admin_session.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "domain/models/staff/store_session.hpp"
+#include "domain/models/platform_admin/super_admin_session.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"

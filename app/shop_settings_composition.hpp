@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/till/till_providers.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/files/app_support_directory.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"

@@ -3,7 +3,7 @@
 #include <QResizeEvent>
 
 #include "app/app_router.hpp"
-#include "ui/pos_notice_host.hpp"
+#include "ui/notices/pos_notice_host.hpp"
 
 namespace tamberlo {
 

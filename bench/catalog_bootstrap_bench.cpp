@@ -23,7 +23,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/catalog/catalog_bootstrap.hpp"
-#include "services/catalog/product_image_cloud_store.hpp"
+#include "services/catalog/images/product_image_cloud_store.hpp"
 
 namespace tamberlo {
 namespace {

@@ -11,8 +11,8 @@
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
-#include "features/till/member_picker.hpp"
-#include "ui/pos_navigator.hpp"
+#include "features/till/members/member_picker.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
 namespace {

@@ -16,17 +16,17 @@
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
-#include "features/till/member_store_holder.hpp"
-#include "features/till/till_providers.hpp"
-#include "features/till/till_state_operations.hpp"
+#include "features/hub/member_store_holder.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/hub/till_cart/till_state_operations.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
-#include "services/catalog/member_cloud_sync.hpp"
-#include "services/catalog/member_store.hpp"
+#include "services/members/member_cloud_sync.hpp"
+#include "services/members/member_store.hpp"
 
 namespace tamberlo {
 namespace {

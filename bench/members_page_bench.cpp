@@ -14,13 +14,13 @@
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "features/admin/admin_member_list.hpp"
-#include "features/admin/admin_members_page.hpp"
-#include "features/admin/member_action_page.hpp"
-#include "features/admin/member_credit_page.hpp"
-#include "features/admin/member_points_page.hpp"
-#include "services/catalog/member_row_store.hpp"
-#include "ui/pos_navigator.hpp"
+#include "features/admin/members/admin_member_list.hpp"
+#include "features/admin/members/admin_members_page.hpp"
+#include "features/admin/members/member_action_page.hpp"
+#include "features/admin/members/member_credit_page.hpp"
+#include "features/admin/members/member_points_page.hpp"
+#include "services/members/member_row_store.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
 namespace {

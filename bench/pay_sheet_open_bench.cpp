@@ -9,7 +9,7 @@
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
-#include "features/till/pay_sheet.hpp"
+#include "features/till/pay/pay_sheet.hpp"
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/payments/edc_charge_service.hpp"
 #include "services/payments/edc_settings_store.hpp"

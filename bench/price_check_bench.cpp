@@ -5,7 +5,7 @@
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/catalog/price_check_catalog.hpp"
+#include "services/price_check/price_check_catalog.hpp"
 
 namespace tamberlo {
 namespace {

@@ -11,9 +11,9 @@
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
-#include "features/admin/admin_price_tags_page.hpp"
+#include "features/admin/price_tags/admin_price_tags_page.hpp"
 #include "core/io/file_dialogs.hpp"
-#include "services/print/pdf_print_dialog.hpp"
+#include "services/print/pdf/pdf_print_dialog.hpp"
 
 namespace tamberlo {
 namespace {

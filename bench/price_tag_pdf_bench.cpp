@@ -3,7 +3,7 @@
 #include "bench/support/bench_fonts.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "services/print/price_tag_pdf.hpp"
+#include "services/print/price_tags/price_tag_pdf.hpp"
 
 namespace tamberlo {
 namespace {

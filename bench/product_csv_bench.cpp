@@ -5,7 +5,7 @@
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "services/catalog/product_csv.hpp"
+#include "services/catalog/csv/product_csv.hpp"
 
 namespace tamberlo {
 namespace {

@@ -14,13 +14,13 @@
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/storage/durable_text_store.hpp"
-#include "features/admin/admin_products_page.hpp"
-#include "features/admin/product_edit_page.hpp"
-#include "features/admin/product_list_model.hpp"
+#include "features/admin/catalog/admin_products_page.hpp"
+#include "features/admin/catalog/product_edit_page.hpp"
+#include "features/admin/catalog/product_list_model.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
-#include "services/catalog/inventory_alerts.hpp"
-#include "services/catalog/shop_product_patch_store.hpp"
+#include "services/stock/inventory_alerts.hpp"
+#include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
 
 namespace tamberlo {

@@ -15,11 +15,11 @@
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/storage/durable_text_store.hpp"
-#include "features/admin/product_pick_dialogs.hpp"
-#include "features/admin/promotions_page.hpp"
-#include "features/admin/sku_promo_list_model.hpp"
-#include "features/admin/sku_promo_tab.hpp"
-#include "services/catalog/shop_product_patch_store.hpp"
+#include "features/admin/catalog/product_pick_dialogs.hpp"
+#include "features/admin/promotions/promotions_page.hpp"
+#include "features/admin/promotions/sku_promo_list_model.hpp"
+#include "features/admin/promotions/sku_promo_tab.hpp"
+#include "services/catalog/patches/shop_product_patch_store.hpp"
 
 namespace tamberlo {
 namespace {

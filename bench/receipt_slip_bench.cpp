@@ -4,7 +4,7 @@
 #include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "platform/async/manual_scheduler.hpp"
-#include "services/print/receipt_printer.hpp"
+#include "services/print/receipts/receipt_printer.hpp"
 
 namespace tamberlo {
 namespace {

@@ -15,11 +15,11 @@
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "services/tax/tax_buyer_store.hpp"
-#include "features/admin/reports/merged_report_sales.hpp"
-#include "features/till/buyer_info_page.hpp"
-#include "features/till/sale_detail_page.hpp"
-#include "features/till/sales_history_model.hpp"
-#include "features/till/sales_history_page.hpp"
+#include "services/reports/merged_report_sales.hpp"
+#include "features/till/history/buyer_info_page.hpp"
+#include "features/till/history/sale_detail_page.hpp"
+#include "features/till/history/sales_history_model.hpp"
+#include "features/till/history/sales_history_page.hpp"
 #include "services/reports/report_shop_time.hpp"
 
 namespace tamberlo {

@@ -19,7 +19,7 @@
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"

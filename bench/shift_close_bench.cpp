@@ -11,8 +11,8 @@
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
 #include "core/receipts/receipt_number.hpp"
-#include "features/till/shift_flow.hpp"
-#include "ui/pos_navigator.hpp"
+#include "features/till/shift/shift_flow.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
 namespace {

@@ -18,7 +18,7 @@
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/heap_megabytes.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "features/admin/reports/merged_report_sales.hpp"
+#include "services/reports/merged_report_sales.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/reports/report_stock_levels.hpp"

@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 
 #include "bench/support/bench_targets.hpp"
-#include "services/print/direct_sticker_printer.hpp"
-#include "services/print/qt_pdf_page_source.hpp"
-#include "services/print/sticker_command_encoder.hpp"
+#include "services/print/stickers/direct_sticker_printer.hpp"
+#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/sticker_command_encoder.hpp"
 #include "tests/services/print/label_pdf.hpp"
 
 namespace tamberlo {

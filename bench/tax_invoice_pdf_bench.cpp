@@ -2,7 +2,7 @@
 
 #include "bench/support/bench_fonts.hpp"
 #include "bench/support/bench_targets.hpp"
-#include "services/print/tax_invoice_pdf.hpp"
+#include "services/print/tax_documents/tax_invoice_pdf.hpp"
 #include "tests/services/print/document_fixtures.hpp"
 
 namespace tamberlo {

@@ -2,7 +2,7 @@
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
-#include "features/till/till_controller.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 
 namespace tamberlo {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till_page.hpp"
-#include "features/till/till_shelf_grid.hpp"
+#include "features/till/shelf/till_shelf_grid.hpp"
 
 namespace tamberlo {
 namespace {

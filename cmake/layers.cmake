@@ -35,7 +35,7 @@ tamberlo_layer(platform DIRS platform
 tamberlo_layer(domain DIRS domain LINK platform PCH ${TAMBERLO_STD_PCH})
 # The version reaches one file only, so a new version recompiles that file
 # alone (a source with definitions of its own compiles outside the batches).
-set_source_files_properties(domain/models/build_settings.cpp PROPERTIES COMPILE_DEFINITIONS
+set_source_files_properties(domain/models/common/build_settings.cpp PROPERTIES COMPILE_DEFINITIONS
   "TAMBERLO_VERSION=\"${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}\";TAMBERLO_BUILD_NUMBER=\"${PROJECT_VERSION_TWEAK}\"")
 
 tamberlo_layer(core DIRS core LINK domain
@@ -47,12 +47,12 @@ tamberlo_layer(services DIRS services niimbot_print
        PkgConfig::PCSCLITE
   PCH ${TAMBERLO_STD_PCH})
 
-tamberlo_layer(ui DIRS ui LINK services Qt6::Widgets
+tamberlo_layer(ui DIRS ui LINK services Qt6::Widgets ZXing::ZXing
   PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
-
-tamberlo_layer(features DIRS features LINK ui Qt6::Charts ZXing::ZXing PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 # Defines a macro that must come before the barcode library's headers.
-set_source_files_properties(features/till/till_scan_decoder.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties(ui/scan/till_scan_decoder.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
+tamberlo_layer(features DIRS features LINK ui Qt6::Charts PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
 
 # The composition root, a static library so that tests reach it without
 # loading app.so.

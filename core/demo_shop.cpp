@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "domain/models/build_settings.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/build_settings.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/crypto/secure_random.hpp"
 
 namespace tamberlo {

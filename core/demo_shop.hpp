@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/models/shop_staff.hpp"
-#include "domain/models/store_session.hpp"
+#include "domain/models/staff/shop_staff.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {

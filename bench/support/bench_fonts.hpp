@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QString>
 
-#include "ui/pos_fonts.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo::bench {
 

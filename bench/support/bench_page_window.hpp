@@ -15,11 +15,11 @@
 
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_chip.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_notice_host.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/controls/pos_chip.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/notices/pos_notice_host.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::bench {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/promotion.hpp"
+#include "domain/models/promotions/promotion.hpp"
 
 namespace tamberlo::bench {
 

@@ -2,7 +2,7 @@
 // A completed sale of five lines, the size the sale-queue benchmarks store.
 #include <string>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 
 namespace tamberlo::bench {
 

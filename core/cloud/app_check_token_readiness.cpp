@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/error_text.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 

@@ -1,7 +1,7 @@
 #include "core/router/global_redirect.hpp"
 
 #include "core/router/public_location.hpp"
-#include "domain/models/staff_path_permission.hpp"
+#include "domain/models/staff/staff_path_permission.hpp"
 
 namespace tamberlo {
 namespace {

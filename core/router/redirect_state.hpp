@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "domain/models/staff_permission.hpp"
-#include "domain/models/store_session.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "domain/models/staff/store_session.hpp"
 
 namespace tamberlo {
 

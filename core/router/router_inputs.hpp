@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "core/router/redirect_state.hpp"
-#include "domain/models/staff_permission.hpp"
-#include "domain/models/store_session.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/state/state_holder.hpp"
 
 namespace tamberlo {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/category.hpp"
-#include "domain/models/product.hpp"
+#include "domain/models/catalog/category.hpp"
+#include "domain/models/catalog/product.hpp"
 #include "platform/time/clock.hpp"
 
 // The demo shop's built-in catalogue: a small Thai convenience store.

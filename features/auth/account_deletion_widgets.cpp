@@ -6,10 +6,10 @@
 #include <QLayout>
 #include <QProgressBar>
 
-#include "ui/pos_colors.hpp"
-#include "ui/pos_dialog_frame.hpp"
-#include "ui/pos_page_openers.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::account_deletion_widgets {
 

@@ -9,17 +9,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "features/auth/account_deletion_widgets.hpp"
 #include "features/auth/local_account_deletion_panel.hpp"
 #include "features/auth/owner_account_deletion_panel.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_chrome_app_bar.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_glyphs.hpp"
-#include "ui/pos_notice.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 

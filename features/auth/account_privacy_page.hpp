@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/store_session.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/state/state_holder.hpp"
 #include "services/auth/account_deletion_identity.hpp"
 #include "services/auth/local_account_deletion_service.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/system/url_launcher.hpp"
 
 class QLabel;
 

@@ -1,6 +1,6 @@
 #include "features/auth/auth_context.hpp"
 
-#include "features/till/till_controller.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 
 namespace tamberlo {
 

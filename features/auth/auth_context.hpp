@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "features/till/till_providers.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"
@@ -13,12 +13,12 @@
 #include "services/auth/shop_auth_store.hpp"
 #include "services/catalog/catalog_bootstrap.hpp"
 #include "services/catalog/catalog_bootstrap_coordinator.hpp"
-#include "services/catalog/platform_store.hpp"
+#include "services/catalog/central/platform_store.hpp"
 #include "services/catalog/shelf_state.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "services/sync/shop_cloud_sync_result.hpp"
-#include "ui/asset_bundle.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/images/asset_bundle.hpp"
+#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 

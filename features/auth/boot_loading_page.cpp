@@ -9,13 +9,13 @@
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
-#include "features/till/till_controller.hpp"
-#include "ui/brand_logo.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_spinner.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "ui/images/brand_logo.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_spinner.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 

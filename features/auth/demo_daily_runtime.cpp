@@ -6,11 +6,11 @@
 
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
-#include "features/till/till_controller.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/demo_profile.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 

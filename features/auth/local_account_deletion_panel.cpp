@@ -9,12 +9,12 @@
 
 #include "features/auth/account_deletion_widgets.hpp"
 #include "services/auth/account_deletion_texts.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_dialog_frame.hpp"
-#include "ui/pos_glyphs.hpp"
-#include "ui/pos_page_openers.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 

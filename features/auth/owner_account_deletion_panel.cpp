@@ -11,8 +11,8 @@
 #include "features/auth/account_deletion_widgets.hpp"
 #include "platform/cloud/cloud_user.hpp"
 #include "services/auth/account_deletion_texts.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 

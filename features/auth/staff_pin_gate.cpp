@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 
 #include "core/error_text.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_auth_store.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <QWidget>
 
-#include "features/auth/auth_dialog.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 #include <optional>
 #include <string>
 
-#include "domain/models/shop_staff.hpp"
+#include "domain/models/staff/shop_staff.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "services/staff/staff_store.hpp"

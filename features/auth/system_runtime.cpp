@@ -3,13 +3,13 @@
 #include <QPixmapCache>
 #include <QVBoxLayout>
 
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "features/auth/system_maintenance_view.hpp"
-#include "features/till/till_product_thumb.hpp"
+#include "ui/images/till_product_thumb.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/system/device_report.hpp"
 #include "services/system/system_control.hpp"
-#include "ui/product_thumb_bytes.hpp"
+#include "ui/images/product_thumb_bytes.hpp"
 
 namespace tamberlo {
 

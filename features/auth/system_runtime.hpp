@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_documents.hpp"
 #include "platform/storage/preferences.hpp"

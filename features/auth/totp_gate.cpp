@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "services/auth/totp.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "features/auth/auth_dialog.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 #include <functional>
 #include <string>
 

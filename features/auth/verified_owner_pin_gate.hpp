@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "domain/models/shop_staff.hpp"
-#include "features/auth/auth_dialog.hpp"
+#include "domain/models/staff/shop_staff.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/time/clock.hpp"

@@ -7,8 +7,8 @@
 
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/transfer_name_keyboard.hpp"
-#include "ui/pos_fonts.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

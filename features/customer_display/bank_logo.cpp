@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "features/customer_display/display_glyphs.hpp"
-#include "ui/asset_bundle.hpp"
+#include "ui/images/asset_bundle.hpp"
 
 namespace tamberlo {
 namespace {

@@ -11,9 +11,9 @@
 #include "core/format/display_money.hpp"
 #include "features/customer_display/display_label.hpp"
 #include "features/customer_display/money_row.hpp"
-#include "ui/elided_label.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "domain/models/record_text.hpp"
-#include "domain/models/shop_name_rules.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "domain/models/shop/shop_name_rules.hpp"
 #include "features/customer_display/cart_sidebar.hpp"
 #include "features/customer_display/display_colors.hpp"
 #include "features/customer_display/header_bar.hpp"

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 #include "features/customer_display/customer_display_services.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/state/subscription.hpp"

@@ -12,8 +12,8 @@
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/bridge/transfer_amount_satang.hpp"
-#include "ui/pos_fonts.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <string>
 
-#include "ui/pos_text_style.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 

@@ -5,15 +5,15 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "features/customer_display/display_colors.hpp"
 #include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/live_clock.hpp"
 #include "features/customer_display/shop_logo.hpp"
-#include "ui/elided_label.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

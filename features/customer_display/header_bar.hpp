@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 #include "features/customer_display/customer_display_services.hpp"
 
 class QLabel;

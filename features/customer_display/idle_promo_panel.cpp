@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "features/customer_display/display_colors.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 #include "platform/async/scheduler.hpp"
 
 class QLabel;

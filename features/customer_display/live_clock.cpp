@@ -6,7 +6,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "services/payments/promptpay_qr.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "features/customer_display/member_join_qr_card.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_page_openers.hpp"
-#include "ui/window_metrics_source.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
 

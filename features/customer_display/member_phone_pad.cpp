@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
-#include "ui/pos_fonts.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

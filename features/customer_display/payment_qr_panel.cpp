@@ -5,12 +5,12 @@
 #include <QVBoxLayout>
 
 #include "core/format/display_money.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/qr_tile.hpp"
 #include "platform/codec/base64.hpp"
-#include "ui/pos_spinner.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/controls/pos_spinner.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 
 namespace tamberlo {
 

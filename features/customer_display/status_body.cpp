@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "core/format/display_money.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/display_label.hpp"
 #include "features/customer_display/qr_tile.hpp"
 #include "features/customer_display/shop_logo.hpp"
 #include "services/payments/promptpay_qr.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

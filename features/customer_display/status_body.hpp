@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
 
 namespace tamberlo {

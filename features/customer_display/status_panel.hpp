@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 #include "features/customer_display/customer_display_services.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
 

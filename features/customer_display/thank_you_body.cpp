@@ -6,7 +6,7 @@
 #include "core/format/display_money.hpp"
 #include "features/customer_display/display_label.hpp"
 #include "features/customer_display/thank_you_badge.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

@@ -9,9 +9,9 @@
 #include "core/format/display_money.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
-#include "ui/pos_fonts.hpp"
-#include "ui/qt_text.hpp"
-#include "ui/wrap_layout.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/layout/wrap_layout.hpp"
 
 namespace tamberlo {
 namespace {

@@ -9,17 +9,17 @@
 #include <QVBoxLayout>
 
 #include "core/error_text.hpp"
-#include "domain/models/record_text.hpp"
-#include "features/share/share_dates.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_content_frame.hpp"
-#include "ui/pos_notice.hpp"
-#include "ui/pos_notice_messenger.hpp"
-#include "ui/pos_spinner.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
-#include "ui/snack_bar.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "core/format/share_dates.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/layout/pos_content_frame.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/notices/pos_notice_messenger.hpp"
+#include "ui/controls/pos_spinner.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/io/text_files.hpp"
-#include "domain/models/accounting_share.hpp"
+#include "domain/models/accounting/accounting_share.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/time/clock.hpp"
 #include "services/tax/accounting_share_store.hpp"

@@ -14,17 +14,17 @@
 
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/member_barcode.hpp"
-#include "domain/models/record_text.hpp"
-#include "domain/models/shop_name_rules.hpp"
+#include "domain/models/members/member_barcode.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "domain/models/shop/shop_name_rules.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_content_frame.hpp"
-#include "ui/pos_glyphs.hpp"
-#include "ui/pos_spinner.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/layout/pos_content_frame.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/controls/pos_spinner.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

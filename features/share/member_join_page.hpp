@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/io/file_dialogs.hpp"
-#include "domain/models/member.hpp"
+#include "domain/models/members/member.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
-#include "services/catalog/member_join_cloud.hpp"
-#include "services/print/member_card_image.hpp"
+#include "services/members/member_join_cloud.hpp"
+#include "services/print/member_cards/member_card_image.hpp"
 #include "services/settings/member_join_branding.hpp"
 
 class QLabel;

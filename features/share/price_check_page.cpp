@@ -7,17 +7,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/share/price_check_product_card.hpp"
-#include "features/till/till_scan_sheet.hpp"
-#include "services/catalog/price_check_catalog.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_content_frame.hpp"
-#include "ui/pos_glyphs.hpp"
-#include "ui/pos_spinner.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/scan/till_scan_sheet.hpp"
+#include "services/price_check/price_check_catalog.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/layout/pos_content_frame.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/controls/pos_spinner.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
-#include "services/catalog/price_check_api.hpp"
+#include "services/price_check/price_check_api.hpp"
 
 class QLabel;
 class QLineEdit;

@@ -7,10 +7,10 @@
 #include "core/format/display_money.hpp"
 #include "platform/codec/data_url.hpp"
 #include "platform/http/http_client.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_glyphs.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

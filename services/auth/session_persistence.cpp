@@ -5,7 +5,7 @@
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/uuid/uuid.hpp"
 
 namespace tamberlo {

@@ -6,8 +6,8 @@
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/serial_chain.hpp"
-#include "domain/models/store_session.hpp"
-#include "domain/models/super_admin_session.hpp"
+#include "domain/models/staff/store_session.hpp"
+#include "domain/models/platform_admin/super_admin_session.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_auth.hpp"

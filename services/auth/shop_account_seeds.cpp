@@ -1,7 +1,7 @@
 #include "services/auth/shop_account_seeds.hpp"
 
 #include "core/demo_shop.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "services/auth/shop_secret.hpp"
 
 namespace tamberlo {

@@ -1,7 +1,7 @@
 #include "services/auth/shop_auth_account.hpp"
 
-#include "domain/models/json_read.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/json_read.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 namespace {

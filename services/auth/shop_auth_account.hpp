@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/shop_staff.hpp"
+#include "domain/models/staff/shop_staff.hpp"
 #include "platform/time/clock.hpp"
 #include "platform/time/date_time.hpp"
 

@@ -2,8 +2,8 @@
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/build_settings.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/build_settings.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/auth/shop_auth_store.hpp"
 
 namespace tamberlo {

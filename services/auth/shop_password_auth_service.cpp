@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "core/demo_shop.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/crypto/digest.hpp"
 #include "services/auth/shop_password_replies.hpp"

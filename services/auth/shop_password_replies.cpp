@@ -1,6 +1,6 @@
 #include "services/auth/shop_password_replies.hpp"
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/auth/shop_password_auth_exception.hpp"
 
 namespace tamberlo {

@@ -1,7 +1,7 @@
 #include "services/auth/social_auth_service.hpp"
 
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/crypto/digest.hpp"
 
 namespace tamberlo {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "domain/models/staff_permission.hpp"
+#include "domain/models/staff/staff_permission.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/time/date_time.hpp"
 #include "platform/time/format_error.hpp"

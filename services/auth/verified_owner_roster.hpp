@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/shop_staff.hpp"
+#include "domain/models/staff/shop_staff.hpp"
 #include "platform/async/future.hpp"
 #include "platform/cloud/cloud_documents.hpp"
 #include "platform/time/clock.hpp"

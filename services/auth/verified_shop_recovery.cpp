@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -1,6 +1,6 @@
 #include "services/bridge/customer_display_line.hpp"
 
-#include "domain/models/json_read.hpp"
+#include "domain/models/common/json_read.hpp"
 
 namespace tamberlo {
 

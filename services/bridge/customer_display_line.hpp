@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/cart_line.hpp"
+#include "domain/models/sale/cart_line.hpp"
 
 namespace tamberlo {
 

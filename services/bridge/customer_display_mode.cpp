@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "domain/models/json_read.hpp"
+#include "domain/models/common/json_read.hpp"
 
 namespace tamberlo {
 namespace {

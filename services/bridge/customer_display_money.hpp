@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 
 namespace tamberlo {
 

@@ -1,7 +1,7 @@
 #include "services/bridge/customer_display_snapshot.hpp"
 
-#include "domain/models/json_read.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/json_read.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/bridge/customer_display_money.hpp"
 #include "services/bridge/shop_logo_base64.hpp"
 

@@ -5,7 +5,7 @@
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/async/background.hpp"
 #include "services/bridge/transfer_amount_satang.hpp"
 

@@ -7,7 +7,7 @@
 #include "core/shell_errors.hpp"
 #include "domain/seed/demo_catalog_seed.hpp"
 #include "platform/async/background.hpp"
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/staff_role.hpp"
-#include "domain/models/store_session.hpp"
+#include "domain/models/staff/staff_role.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/state/subscription.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 

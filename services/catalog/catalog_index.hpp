@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "domain/models/product.hpp"
-#include "services/catalog/insertion_ordered_map.hpp"
+#include "domain/models/catalog/product.hpp"
+#include "platform/async/insertion_ordered_map.hpp"
 #include "services/catalog/trigram_index.hpp"
 
 namespace tamberlo {

@@ -4,8 +4,8 @@
 
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
-#include "services/catalog/insertion_ordered_map.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "platform/async/insertion_ordered_map.hpp"
 #include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_shelf_order_store.hpp"
 #include "services/catalog/utf16_order.hpp"

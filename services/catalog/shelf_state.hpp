@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/category.hpp"
-#include "domain/models/product.hpp"
-#include "domain/models/store_session.hpp"
+#include "domain/models/catalog/category.hpp"
+#include "domain/models/catalog/product.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"

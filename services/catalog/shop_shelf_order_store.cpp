@@ -2,7 +2,7 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/time/format_error.hpp"
 
 namespace tamberlo {

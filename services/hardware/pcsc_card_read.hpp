@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/thai_id_card_reader_config.hpp"
+#include "domain/models/devices/thai_id_card_reader_config.hpp"
 #include "services/hardware/pcsc_api.hpp"
 #include "services/hardware/thai_id_card_data.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/codec/utf8.hpp"
 #include "services/hardware/thai_id_card_data.hpp"
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 

@@ -7,13 +7,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "domain/models/thai_id_card_reader_config.hpp"
+#include "domain/models/devices/thai_id_card_reader_config.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "services/hardware/pcsc_api.hpp"
 #include "services/hardware/thai_id_card_data.hpp"
-#include "services/print/printer_probe_result.hpp"
-#include "services/print/usb_printer_info.hpp"
+#include "services/print/escpos/printer_probe_result.hpp"
+#include "services/print/escpos/usb_printer_info.hpp"
 
 namespace tamberlo {
 

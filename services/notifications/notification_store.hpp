@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/models/shop_notification.hpp"
+#include "domain/models/shop/shop_notification.hpp"
 #include "services/notifications/system_notification_service.hpp"
 #include "services/stores/list_store.hpp"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/shop_notification.hpp"
+#include "domain/models/shop/shop_notification.hpp"
 
 namespace tamberlo {
 

@@ -1,6 +1,6 @@
 #include "services/notifications/store_notification_log.hpp"
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 namespace {

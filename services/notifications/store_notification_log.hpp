@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "domain/models/store_session.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "services/notifications/notification_store.hpp"
 #include "services/notifications/shop_notification_log.hpp"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/format/slip_money.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 

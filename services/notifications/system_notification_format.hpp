@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "domain/models/shop_notification.hpp"
+#include "domain/models/shop/shop_notification.hpp"
 
 namespace tamberlo {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "domain/models/shop_notification.hpp"
+#include "domain/models/shop/shop_notification.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/notifications/system_notification_bridge.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "domain/models/money.hpp"
+#include "domain/models/common/money.hpp"
 #include "platform/uuid/uuid.hpp"
 
 namespace tamberlo {

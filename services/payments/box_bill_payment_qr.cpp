@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/payments/promptpay_qr.hpp"
 

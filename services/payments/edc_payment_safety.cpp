@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "domain/models/money.hpp"
+#include "domain/models/common/money.hpp"
 
 namespace tamberlo {
 

@@ -1,7 +1,7 @@
 #include "services/payments/edc_terminal_config.hpp"
 
-#include "domain/models/json_read.hpp"
-#include "domain/models/patch.hpp"
+#include "domain/models/common/json_read.hpp"
+#include "domain/models/common/patch.hpp"
 
 namespace tamberlo {
 namespace {

@@ -1,6 +1,6 @@
 #include "services/payments/edc_txn_meta.hpp"
 
-#include "domain/models/json_read.hpp"
+#include "domain/models/common/json_read.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/codec/utf8.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/media/qr_png.hpp"

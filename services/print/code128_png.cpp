@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/print/barcode_modules.hpp"
 
 namespace tamberlo {

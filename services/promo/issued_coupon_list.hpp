@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/storage/account_deletion_local_fence.hpp"
-#include "domain/models/issued_coupon.hpp"
+#include "domain/models/promotions/issued_coupon.hpp"
 #include "platform/storage/preferences.hpp"
 
 namespace tamberlo {

@@ -1,6 +1,6 @@
 #include "services/promo/promotion_entries.hpp"
 
-#include "domain/models/promotion.hpp"
+#include "domain/models/promotions/promotion.hpp"
 
 namespace tamberlo {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "domain/models/promotion.hpp"
+#include "domain/models/promotions/promotion.hpp"
 #include "services/stores/entry_list_store.hpp"
 #include "services/stores/store_cloud.hpp"
 

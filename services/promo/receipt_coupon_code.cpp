@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/crypto/secure_random.hpp"
 
 namespace tamberlo {

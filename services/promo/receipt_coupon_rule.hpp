@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "domain/models/receipt_coupon_settings.hpp"
+#include "domain/models/promotions/receipt_coupon_settings.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/stores/store_cloud.hpp"
 

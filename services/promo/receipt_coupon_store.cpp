@@ -5,7 +5,7 @@
 #include <map>
 
 #include "core/error_text.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/query.hpp"
 #include "services/auth/shop_phone.hpp"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/models/issued_coupon.hpp"
-#include "domain/models/receipt_coupon_settings.hpp"
+#include "domain/models/promotions/issued_coupon.hpp"
+#include "domain/models/promotions/receipt_coupon_settings.hpp"
 #include "services/promo/issued_coupon_list.hpp"
 #include "services/promo/receipt_coupon_code.hpp"
 #include "services/promo/receipt_coupon_rule.hpp"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "services/reports/report_period.hpp"
 
 namespace tamberlo {

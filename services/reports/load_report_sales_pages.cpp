@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "core/shell_errors.hpp"
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "services/sync/report_sales_page.hpp"

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 
 namespace tamberlo {
 

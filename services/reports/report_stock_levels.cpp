@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 namespace {

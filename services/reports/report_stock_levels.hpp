@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "domain/models/product.hpp"
+#include "domain/models/catalog/product.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
-#include "services/catalog/stock_ledger.hpp"
+#include "services/stock/stock_ledger.hpp"
 
 namespace tamberlo {
 

@@ -11,7 +11,7 @@
 #include "platform/cloud/cloud_path.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/time/format_error.hpp"
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 namespace {

@@ -5,16 +5,16 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/models/after_sales_ticket.hpp"
-#include "domain/models/cash_shift.hpp"
-#include "domain/models/member.hpp"
-#include "domain/models/member_balance_event.hpp"
-#include "domain/models/shop_expense.hpp"
-#include "domain/models/stock_withdraw.hpp"
+#include "domain/models/sale/after_sales_ticket.hpp"
+#include "domain/models/shift/cash_shift.hpp"
+#include "domain/models/members/member.hpp"
+#include "domain/models/members/member_balance_event.hpp"
+#include "domain/models/accounting/shop_expense.hpp"
+#include "domain/models/catalog/stock_withdraw.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/storage/preferences.hpp"
-#include "services/catalog/member_store.hpp"
+#include "services/members/member_store.hpp"
 #include "services/reports/shop_reports.hpp"
 #include "services/stores/store_cloud.hpp"
 

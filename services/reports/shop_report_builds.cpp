@@ -1,6 +1,6 @@
 #include "services/reports/shop_report_builds.hpp"
 
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "domain/models/number_rules.hpp"
+#include "domain/models/common/number_rules.hpp"
 
 namespace tamberlo {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 
 namespace tamberlo {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 
 namespace tamberlo {
 

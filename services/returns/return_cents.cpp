@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "domain/models/money.hpp"
+#include "domain/models/common/money.hpp"
 #include "services/returns/return_error.hpp"
 
 namespace tamberlo {

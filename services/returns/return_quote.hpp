@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "domain/models/cart_line.hpp"
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/cart_line.hpp"
+#include "domain/models/sale/sale.hpp"
 
 namespace tamberlo {
 

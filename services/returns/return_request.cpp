@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "domain/models/json_read.hpp"
+#include "domain/models/common/json_read.hpp"
 #include "platform/crypto/digest.hpp"
 #include "services/returns/return_error.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/payment_method.hpp"
-#include "domain/models/product.hpp"
+#include "domain/models/payments/payment_method.hpp"
+#include "domain/models/catalog/product.hpp"
 #include "services/returns/return_quote.hpp"
 
 namespace tamberlo {

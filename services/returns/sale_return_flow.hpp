@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/payment_method.hpp"
-#include "domain/models/sale.hpp"
-#include "domain/models/staff_permission.hpp"
+#include "domain/models/payments/payment_method.hpp"
+#include "domain/models/sale/sale.hpp"
+#include "domain/models/staff/staff_permission.hpp"
 #include "platform/async/future.hpp"
 #include "services/returns/return_quote.hpp"
 #include "services/returns/return_request.hpp"

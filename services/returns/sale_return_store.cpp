@@ -9,7 +9,7 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/returns/return_cents.hpp"
 #include "services/returns/return_error.hpp"

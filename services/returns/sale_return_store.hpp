@@ -9,8 +9,8 @@
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "domain/models/sale.hpp"
-#include "domain/models/staff_permission.hpp"
+#include "domain/models/sale/sale.hpp"
+#include "domain/models/staff/staff_permission.hpp"
 #include "platform/async/future.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "services/sync/cloud_sync_services.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/pref_keys.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/auth/shop_phone.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/serial_chain.hpp"
-#include "domain/models/delivery_courier.hpp"
+#include "domain/models/shop/delivery_courier.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"

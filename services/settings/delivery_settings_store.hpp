@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/delivery_map_settings.hpp"
+#include "domain/models/shop/delivery_map_settings.hpp"
 #include "platform/async/future.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/sync/cloud_sync_services.hpp"

@@ -5,7 +5,7 @@
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/payments/merchant_qr.hpp"
 #include "services/settings/device_settings_scope.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/codec/base64.hpp"
 #include "services/settings/device_settings_scope.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/codec/percent_encoding.hpp"
 #include "platform/codec/utf8.hpp"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/storage/account_deletion_local_fence.hpp"
-#include "domain/models/slip_printer_config.hpp"
-#include "domain/models/sticker_printer_config.hpp"
-#include "domain/models/thai_id_card_reader_config.hpp"
+#include "domain/models/devices/slip_printer_config.hpp"
+#include "domain/models/devices/sticker_printer_config.hpp"
+#include "domain/models/devices/thai_id_card_reader_config.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"

@@ -3,8 +3,8 @@
 #include <set>
 
 #include "core/demo_shop.hpp"
-#include "domain/models/json_read.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/json_read.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/codec/base64.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/media/member_logo_thumbnail.hpp"

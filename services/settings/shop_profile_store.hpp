@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 #include "platform/async/future.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/settings/line_token_vault.hpp"

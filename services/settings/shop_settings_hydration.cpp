@@ -4,8 +4,8 @@
 
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
-#include "domain/models/shop_name_rules.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "domain/models/shop/shop_name_rules.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/bridge/shop_logo_base64.hpp"
 #include "services/settings/default_shop_profile.hpp"

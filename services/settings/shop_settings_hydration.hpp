@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/shop_settings.hpp"
-#include "domain/models/store_session.hpp"
+#include "domain/models/shop/shop_settings.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"

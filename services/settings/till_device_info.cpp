@@ -1,6 +1,6 @@
 #include "services/settings/till_device_info.hpp"
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/settings/till_station_store.hpp"
 
 namespace tamberlo {

@@ -6,7 +6,7 @@
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/codec/utf8.hpp"
 #include "platform/uuid/uuid.hpp"

@@ -1,6 +1,6 @@
 #include "services/shift/shift_sales_summary.hpp"
 
-#include "domain/models/money.hpp"
+#include "domain/models/common/money.hpp"
 
 namespace tamberlo {
 

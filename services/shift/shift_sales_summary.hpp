@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {

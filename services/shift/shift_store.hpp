@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/cash_shift.hpp"
+#include "domain/models/shift/cash_shift.hpp"
 #include "services/shift/shift_sales_summary.hpp"
 #include "services/stores/list_store.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/error_text.hpp"
-#include "domain/models/pos_sound_clip.hpp"
+#include "domain/models/sounds/pos_sound_clip.hpp"
 #include "services/sound/ignoring_failure.hpp"
 #include "services/sound/thai_baht_speech.hpp"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/pos_sound_event.hpp"
-#include "domain/models/shop_sound_settings.hpp"
+#include "domain/models/sounds/pos_sound_event.hpp"
+#include "domain/models/sounds/shop_sound_settings.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
 #include "services/sound/clip_player.hpp"

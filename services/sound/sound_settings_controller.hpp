@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "domain/models/shop_sound_settings.hpp"
+#include "domain/models/sounds/shop_sound_settings.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/preferences.hpp"

@@ -1,7 +1,7 @@
 #include "services/sound/thai_speech.hpp"
 
 #include "core/error_text.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/sound/ignoring_failure.hpp"
 
 namespace tamberlo {

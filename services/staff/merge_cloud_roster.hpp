@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/shop_staff.hpp"
+#include "domain/models/staff/shop_staff.hpp"
 
 namespace tamberlo {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/storage/serial_chain.hpp"
-#include "domain/models/shop_staff.hpp"
+#include "domain/models/staff/shop_staff.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/preferences.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/models/after_sales_ticket.hpp"
+#include "domain/models/sale/after_sales_ticket.hpp"
 #include "services/stores/list_store.hpp"
 
 namespace tamberlo {

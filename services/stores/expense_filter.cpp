@@ -1,6 +1,6 @@
 #include "services/stores/expense_filter.hpp"
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/models/shop_expense.hpp"
+#include "domain/models/accounting/shop_expense.hpp"
 #include "services/reports/report_period.hpp"
 
 namespace tamberlo {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "domain/models/shop_expense.hpp"
+#include "domain/models/accounting/shop_expense.hpp"
 #include "services/stores/list_store.hpp"
 
 namespace tamberlo {

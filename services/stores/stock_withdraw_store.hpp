@@ -1,6 +1,6 @@
 #pragma once
 
-#include "domain/models/stock_withdraw.hpp"
+#include "domain/models/catalog/stock_withdraw.hpp"
 #include "services/stores/list_store.hpp"
 
 namespace tamberlo {

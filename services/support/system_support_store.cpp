@@ -6,7 +6,7 @@
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/support/support_tickets.hpp"
 

@@ -5,7 +5,7 @@
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "services/sync/sale_queue.hpp"

@@ -3,7 +3,7 @@
 
 #include "core/demo_shop.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

@@ -7,11 +7,11 @@
 
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "core/till/till_scheduler.hpp"
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
-#include "services/catalog/stock_ledger.hpp"
-#include "services/catalog/stock_level_store.hpp"
-#include "services/print/receipt_printer.hpp"
+#include "services/stock/stock_ledger.hpp"
+#include "services/stock/stock_level_store.hpp"
+#include "services/print/receipts/receipt_printer.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "platform/cloud/document_snapshot.hpp"
 

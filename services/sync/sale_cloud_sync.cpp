@@ -7,7 +7,7 @@
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 #include "services/reports/load_report_sales_pages.hpp"
 #include "services/sync/bounded_batch_sync.hpp"
 

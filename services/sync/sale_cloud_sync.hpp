@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "platform/cloud/document_snapshot.hpp"
 #include "services/sync/cloud_sync_services.hpp"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "core/storage/serial_chain.hpp"
 #include "platform/async/future.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 
 namespace tamberlo {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/storage/account_deletion_local_fence.hpp"
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"

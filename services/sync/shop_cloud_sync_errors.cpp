@@ -2,7 +2,7 @@
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/sync/cloud_sync_step.hpp"

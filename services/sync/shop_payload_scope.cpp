@@ -1,6 +1,6 @@
 #include "services/sync/shop_payload_scope.hpp"
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/time/format_error.hpp"
 
 namespace tamberlo {

@@ -1,6 +1,6 @@
 #include "services/sync/stored_sale.hpp"
 
-#include "domain/models/sale_document.hpp"
+#include "domain/models/sale/sale_document.hpp"
 
 namespace tamberlo {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
-#include "services/catalog/stock_ledger.hpp"
-#include "services/catalog/stock_level_store.hpp"
+#include "services/stock/stock_ledger.hpp"
+#include "services/stock/stock_level_store.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

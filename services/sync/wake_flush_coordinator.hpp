@@ -5,7 +5,7 @@
 
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "core/till/till_scheduler.hpp"
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "services/sync/sale_queue.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/accounting_share.hpp"
+#include "domain/models/accounting/accounting_share.hpp"
 
 namespace tamberlo {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/crypto/aes_gcm.hpp"
 #include "platform/crypto/pbkdf2.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "domain/models/accounting_share.hpp"
+#include "domain/models/accounting/accounting_share.hpp"
 #include "platform/codec/bytes.hpp"
 
 namespace tamberlo {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/purchase_tax_entry.hpp"
+#include "domain/models/accounting/purchase_tax_entry.hpp"
 
 namespace tamberlo {
 

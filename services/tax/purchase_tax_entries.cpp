@@ -1,8 +1,8 @@
 #include "services/tax/purchase_tax_entries.hpp"
 
 #include "core/error_text.hpp"
-#include "domain/models/purchase_tax_entry.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/accounting/purchase_tax_entry.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 
 namespace tamberlo {

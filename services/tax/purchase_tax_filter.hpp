@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/models/purchase_tax_entry.hpp"
+#include "domain/models/accounting/purchase_tax_entry.hpp"
 #include "services/reports/report_period.hpp"
 
 namespace tamberlo {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "domain/models/purchase_tax_entry.hpp"
+#include "domain/models/accounting/purchase_tax_entry.hpp"
 #include "services/stores/entry_list_store.hpp"
 #include "services/stores/store_cloud.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/service_contact.hpp"
+#include "domain/models/counter_services/service_contact.hpp"
 #include "services/stores/list_store.hpp"
 
 namespace tamberlo {

@@ -4,7 +4,7 @@
 
 #include "core/error_text.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/tax_buyer.hpp"
+#include "domain/models/accounting/tax_buyer.hpp"
 #include "services/stores/list_store.hpp"
 
 namespace tamberlo {

@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "services/auth/shop_auth_store.hpp"
 #include "tests/app/auth_world.hpp"
 #include "tests/support/account_deletion_world.hpp"

@@ -1,4 +1,4 @@
-#include "features/admin/accounting_share_page.hpp"
+#include "features/admin/bookkeeping/accounting_share_page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "core/router/location_resolver.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/demo_restricted_page.hpp"
-#include "ui/pos_dialog_frame.hpp"
-#include "ui/qt_url_launcher.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {
 namespace {

@@ -10,7 +10,7 @@
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/qt_url_launcher.hpp"
+#include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {
 namespace {

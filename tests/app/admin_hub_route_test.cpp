@@ -1,4 +1,4 @@
-#include "features/admin/admin_page.hpp"
+#include "features/admin/shell/admin_page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 #include "app/app_router.hpp"
 #include "app/placeholder_page.hpp"
-#include "features/admin/admin_hub_tile.hpp"
+#include "features/admin/parts/admin_hub_tile.hpp"
 #include "tests/support/share_page_world.hpp"
-#include "ui/pos_dialog_frame.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/qt_url_launcher.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {
 namespace {

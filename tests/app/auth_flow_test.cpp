@@ -8,7 +8,7 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "features/auth/boot_loading_page.hpp"
 #include "features/auth/demo_daily_runtime.hpp"
 #include "features/auth/login_page.hpp"

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "domain/models/build_settings.hpp"
-#include "features/auth/shop_password_factor_dialog.hpp"
+#include "domain/models/common/build_settings.hpp"
+#include "ui/dialogs/shop_password_factor_dialog.hpp"
 #include "features/auth/staff_pin_gate.hpp"
 #include "features/auth/totp_gate.hpp"
 #include "features/auth/verified_owner_pin_gate.hpp"

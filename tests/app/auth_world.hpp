@@ -13,7 +13,7 @@
 #include "app/shop_settings_composition.hpp"
 #include "app/tamberlo_app.hpp"
 #include "app/app_router.hpp"
-#include "features/till/till_controller.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/auth/session_persistence.hpp"

@@ -1,7 +1,7 @@
 #include "app/customer_display_windows.hpp"
 
 #include "app/app_router.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/system/url_launcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/elided_label.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {

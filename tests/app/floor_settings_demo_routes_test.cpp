@@ -10,13 +10,13 @@
 #include "app/app_composition.hpp"
 #include "app/app_router.hpp"
 #include "app/tamberlo_app.hpp"
-#include "domain/models/build_settings.hpp"
-#include "features/admin/settings_couriers_page.hpp"
-#include "features/admin/settings_customer_display_page.hpp"
-#include "features/admin/settings_sound_page.hpp"
+#include "domain/models/common/build_settings.hpp"
+#include "features/admin/settings/shop/settings_couriers_page.hpp"
+#include "features/admin/settings/devices/settings_customer_display_page.hpp"
+#include "features/admin/settings/devices/settings_sound_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/demo_restricted_page.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 
 #include "app/app_router.hpp"
-#include "features/admin/online_order_settings_page.hpp"
-#include "features/admin/settings_couriers_page.hpp"
-#include "features/admin/settings_customer_display_page.hpp"
-#include "features/admin/settings_location_page.hpp"
-#include "features/admin/settings_sound_page.hpp"
+#include "features/admin/settings/shop/online_order_settings_page.hpp"
+#include "features/admin/settings/shop/settings_couriers_page.hpp"
+#include "features/admin/settings/devices/settings_customer_display_page.hpp"
+#include "features/admin/settings/shop/settings_location_page.hpp"
+#include "features/admin/settings/devices/settings_sound_page.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/settings/delivery_courier_store.hpp"

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "ui/asset_bundle.hpp"
+#include "ui/images/asset_bundle.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
 

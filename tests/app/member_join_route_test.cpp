@@ -17,7 +17,7 @@
 #include "tests/support/scripted_file_dialogs.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/qt_url_launcher.hpp"
+#include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/shop_settings_composition.hpp"
-#include "features/admin/online_order_settings_page.hpp"
+#include "features/admin/settings/shop/online_order_settings_page.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
@@ -14,7 +14,7 @@
 #include "services/settings/line_token_vault.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo::testing {
 namespace {

@@ -3,10 +3,10 @@
 #include <QLabel>
 
 #include "app/app_router.hpp"
-#include "features/admin/settings_redirect_page.hpp"
+#include "features/admin/shell/settings_redirect_page.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 namespace {

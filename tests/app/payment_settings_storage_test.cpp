@@ -3,15 +3,15 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "features/admin/settings_payments_page.hpp"
+#include "features/admin/settings/payments/settings_payments_page.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 #include "tests/app/auth_world.hpp"
 #include "tests/support/card_terminal_world.hpp"
-#include "ui/pos_notice_card.hpp"
-#include "ui/pos_notice_host.hpp"
+#include "ui/notices/pos_notice_card.hpp"
+#include "ui/notices/pos_notice_host.hpp"
 
 namespace tamberlo::testing {
 namespace {

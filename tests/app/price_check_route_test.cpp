@@ -11,7 +11,7 @@
 #include "core/router/location_resolver.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/share/price_check_product_card.hpp"
-#include "features/till/till_scan_camera.hpp"
+#include "ui/scan/till_scan_camera.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -20,7 +20,7 @@
 #include "tests/support/loopback_png_server.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/qt_url_launcher.hpp"
+#include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {
 namespace {

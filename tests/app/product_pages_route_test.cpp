@@ -3,7 +3,7 @@
 #include "app/route_pages.hpp"
 #include "core/router/location_resolver.hpp"
 #include "tests/features/admin/product_pages_world.hpp"
-#include "ui/qt_url_launcher.hpp"
+#include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {
 namespace {

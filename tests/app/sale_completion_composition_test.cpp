@@ -7,7 +7,7 @@
 #include <QTcpSocket>
 
 #include "core/error_text.hpp"
-#include "features/till/till_controller.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
 

@@ -7,8 +7,8 @@
 #include "app/placeholder_page.hpp"
 #include "app/splash_screen.hpp"
 #include "app/tamberlo_app.hpp"
-#include "ui/brand_logo.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/images/brand_logo.hpp"
+#include "ui/system/url_launcher.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "tests/support/widget_harness.hpp"
 

@@ -1,21 +1,21 @@
-#include "features/admin/settings_printers_page.hpp"
+#include "features/admin/settings/devices/settings_printers_page.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
 
 #include "core/demo_shop.hpp"
-#include "features/admin/settings_printer_section_card.hpp"
-#include "features/admin/slip_preview_card.hpp"
+#include "features/admin/settings/devices/settings_printer_section_card.hpp"
+#include "features/admin/settings/devices/slip_preview_card.hpp"
 #include "tests/support/fake_pcsc.hpp"
 #include "services/reports/report_date_time.hpp"
 #include "tests/support/printers_page_world.hpp"
-#include "ui/pos_chip.hpp"
-#include "ui/pos_app_bar_icon_button.hpp"
-#include "ui/pos_back_button.hpp"
-#include "ui/pos_chrome_app_bar.hpp"
-#include "ui/elided_label.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/controls/pos_chip.hpp"
+#include "ui/app_bar/pos_app_bar_icon_button.hpp"
+#include "ui/app_bar/pos_back_button.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

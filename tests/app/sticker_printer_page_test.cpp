@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "features/admin/settings_printer_section_card.hpp"
-#include "features/admin/sticker_direct_options.hpp"
-#include "features/admin/sticker_printer_section.hpp"
+#include "features/admin/settings/devices/settings_printer_section_card.hpp"
+#include "features/admin/settings/devices/sticker_direct_options.hpp"
+#include "features/admin/settings/devices/sticker_printer_section.hpp"
 #include "tests/support/printers_page_world.hpp"
 
 namespace tamberlo {

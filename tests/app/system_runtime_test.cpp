@@ -10,7 +10,7 @@
 #include "features/auth/system_runtime.hpp"
 #include "tests/app/auth_world.hpp"
 #include "tests/support/cloud_documents.hpp"
-#include "ui/product_thumb_bytes.hpp"
+#include "ui/images/product_thumb_bytes.hpp"
 
 namespace tamberlo {
 namespace {

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/app_router.hpp"
-#include "ui/pos_notice_host.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/notices/pos_notice_host.hpp"
+#include "ui/system/url_launcher.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {

@@ -1,7 +1,8 @@
 // Guards the layering: a layer includes only from layers below it, the
-// plain-C++ layers stay free of Qt, and only the cloud package itself sees
+// plain-C++ layers stay free of Qt, only the cloud package itself sees
 // the embedded cloud implementation (with the composition root, which
-// chooses it).
+// chooses it), a feature area reaches another only through the provider
+// hub, and no folder grows too crowded to find a file in.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +75,24 @@ bool mayUseEmbeddedCloud(const std::string& file) {
   return file.rfind("platform/cloud/", 0) == 0 || file.rfind("app/", 0) == 0;
 }
 
+// A feature area is a folder of features/; the hub is the one every area shares.
+std::optional<std::string> featureAreaOf(const std::string& path) {
+  const std::string prefix = "features/";
+  if (path.rfind(prefix, 0) != 0) return std::nullopt;
+  const auto slash = path.find('/', prefix.size());
+  if (slash == std::string::npos) return std::nullopt;
+  return path.substr(prefix.size(), slash - prefix.size());
+}
+
+bool crossesFeatureAreas(const std::string& from, const std::string& to) {
+  const auto fromArea = featureAreaOf(from);
+  const auto toArea = featureAreaOf(to);
+  return fromArea && toArea && *fromArea != *toArea && *toArea != "hub";
+}
+
+// Past this many files at one level a folder is split by concern.
+constexpr size_t kMaxFilesPerFolder = 70;
+
 struct Include {
   int line;
   std::string target;  // project path, or the bare name of a library header
@@ -100,6 +119,7 @@ class LayeringChecker {
             out.push_back(where + ", part of the embedded cloud");
           }
           if (from.qtFree && bringsQt(inc.target)) out.push_back(where + ", which brings in Qt");
+          if (crossesFeatureAreas(file, inc.target)) out.push_back(where + " from another feature area");
         } else if (from.qtFree && isQtHeader(inc.target)) {
           out.push_back(where + ", a Qt header");
         }
@@ -109,6 +129,25 @@ class LayeringChecker {
   }
 
   size_t fileCount() const { return files_.size(); }
+
+  // Every folder of the layers, the tests and the benchmarks with more
+  // files at its own level than a newcomer can scan.
+  std::vector<std::string> crowdedFolders() const {
+    std::vector<std::string> out;
+    std::vector<std::string> roots = scannedFolders();
+    roots.insert(roots.end(), {"tests", "bench"});
+    for (const std::string& folder : roots) {
+      std::error_code ec;
+      if (!fs::is_directory(root_ / folder, ec)) continue;
+      countFolder(folder, out);
+      for (auto it = fs::recursive_directory_iterator(root_ / folder, ec); !ec && it != fs::end(it);
+           it.increment(ec)) {
+        if (it->is_directory()) countFolder(fs::relative(it->path(), root_).generic_string(), out);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
 
  private:
   void scanFolder(const std::string& folder) {
@@ -120,6 +159,12 @@ class LayeringChecker {
       std::string rel = fs::relative(it->path(), root_).generic_string();
       files_.emplace(rel, readIncludes(rel));
     }
+  }
+
+  void countFolder(const std::string& folder, std::vector<std::string>& out) const {
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root_ / folder)) files += entry.is_regular_file() ? 1 : 0;
+    if (files > kMaxFilesPerFolder) out.push_back(folder + " holds " + std::to_string(files) + " files");
   }
 
   std::vector<Include> readIncludes(const std::string& rel) const {
@@ -193,6 +238,10 @@ TEST(Layering, CheckerFindsEachKindOfViolation) {
       {"features/till/page.hpp", "#include \"ui/theme.hpp\"\n#include \"../x.hpp\"\n"},
       {"app/root.cpp", "#include \"features/till/page.hpp\"\n#include \"runner/main.hpp\"\n"},
       {"niimbot_print/label.cpp", "#include <QImage>\n#include \"features/till/page.hpp\"\n"},
+      {"features/hub/providers.hpp", ""},
+      {"features/admin/stock/count.cpp",
+       "#include \"features/hub/providers.hpp\"\n#include \"features/till/page.hpp\"\n"
+       "#include \"features/admin/parts/card.hpp\"\n"},
   };
   for (const auto& [path, text] : tree) {
     fs::create_directories((root / path).parent_path());
@@ -207,10 +256,29 @@ TEST(Layering, CheckerFindsEachKindOfViolation) {
       "core/rules.cpp:1 includes services/sync/queue.hpp from a higher layer",
       "domain/models/sale.hpp:2 includes services/x.hpp from a higher layer",
       "domain/models/widget.cpp:1 includes QString, a Qt header",
+      "features/admin/stock/count.cpp:2 includes features/till/page.hpp from another feature area",
       "niimbot_print/label.cpp:2 includes features/till/page.hpp from a higher layer",
       "services/x.hpp:1 includes platform/cloud/embedded_store.hpp, part of the embedded cloud",
       "ui/theme.cpp:2 includes features/till/page.hpp from a higher layer",
   };
+  EXPECT_EQ(found, expected) << joined(found);
+}
+
+TEST(Layering, CheckerFindsCrowdedFolders) {
+  const fs::path root = fs::temp_directory_path() / ("tamberlo_crowded_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const auto fill = [&root](const std::string& folder, size_t files) {
+    fs::create_directories(root / folder);
+    for (size_t i = 0; i < files; ++i) std::ofstream(root / folder / ("f" + std::to_string(i) + ".hpp"));
+  };
+  fill("ui/theme", kMaxFilesPerFolder);
+  fill("ui/theme/colors", 2);
+  fill("features/till", kMaxFilesPerFolder + 1);
+  fill("tests/services", kMaxFilesPerFolder + 2);
+  const auto found = LayeringChecker(root).crowdedFolders();
+  fs::remove_all(root);
+
+  const std::vector<std::string> expected = {"features/till holds 71 files", "tests/services holds 72 files"};
   EXPECT_EQ(found, expected) << joined(found);
 }
 
@@ -221,6 +289,8 @@ TEST(Layering, SourceTreeKeepsItsLayers) {
   EXPECT_GT(checker.fileCount(), 10u);
   auto found = checker.violations();
   EXPECT_TRUE(found.empty()) << "layering violations:\n" << joined(found);
+  const auto crowded = checker.crowdedFolders();
+  EXPECT_TRUE(crowded.empty()) << "folders to split by concern:\n" << joined(crowded);
 }
 
 }  // namespace

@@ -12,17 +12,17 @@
 #include "app/route_pages.hpp"
 #include "core/pref_keys.hpp"
 #include "core/router/location_resolver.hpp"
-#include "features/admin/settings_printers_page.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/admin/settings/devices/settings_printers_page.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/settings/device_settings_scope.hpp"
 #include "tests/support/recording_pdf_print_dialog.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/pos_notice_card.hpp"
-#include "ui/pos_notice_host.hpp"
-#include "ui/qt_url_launcher.hpp"
+#include "ui/notices/pos_notice_card.hpp"
+#include "ui/notices/pos_notice_host.hpp"
+#include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo::testing {
 

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "services/print/pdf_print_dialog.hpp"
+#include "services/print/pdf/pdf_print_dialog.hpp"
 
 namespace tamberlo::testing {
 

@@ -11,14 +11,14 @@
 
 #include "core/io/text_files.hpp"
 #include "core/shell_errors.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/pos_notice_card.hpp"
-#include "ui/pos_notice_host.hpp"
+#include "ui/notices/pos_notice_card.hpp"
+#include "ui/notices/pos_notice_host.hpp"
 
 namespace tamberlo::testing {
 

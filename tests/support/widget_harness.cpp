@@ -5,10 +5,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "ui/pos_fonts.hpp"
-#include "ui/pos_navigator.hpp"
-#include "ui/pos_notice_host.hpp"
-#include "ui/pos_theme.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/notices/pos_notice_host.hpp"
+#include "ui/theme/pos_theme.hpp"
 #include "tests/support/test_dirs.hpp"
 
 namespace tamberlo::testing {

@@ -15,19 +15,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/brand_logo.hpp"
-#include "ui/demo_restricted_page.hpp"
-#include "ui/pos_app_bar_save_button.hpp"
-#include "ui/pos_buttons.hpp"
-#include "ui/pos_chrome_app_bar.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_gradient_surface.hpp"
-#include "ui/pos_notice_host.hpp"
-#include "ui/pos_period_selector.hpp"
-#include "ui/pos_record_tile.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/pos_workspace.hpp"
-#include "ui/shop_home_logo.hpp"
+#include "ui/images/brand_logo.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
+#include "ui/app_bar/pos_app_bar_save_button.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_gradient_surface.hpp"
+#include "ui/notices/pos_notice_host.hpp"
+#include "ui/period/pos_period_selector.hpp"
+#include "ui/controls/pos_record_tile.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/frames/pos_workspace.hpp"
+#include "ui/images/shop_home_logo.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {

@@ -5,16 +5,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "features/admin/admin_hub_tile.hpp"
+#include "features/admin/parts/admin_hub_tile.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/admin/reports/report_intro.hpp"
-#include "features/admin/reports/report_scroll_column.hpp"
-#include "features/till/till_icons.hpp"
-#include "ui/pos_chrome_app_bar.hpp"
-#include "ui/pos_colors.hpp"
-#include "ui/pos_glyphs.hpp"
-#include "ui/pos_theme.hpp"
-#include "ui/qt_text.hpp"
+#include "features/admin/reports/parts/report_intro.hpp"
+#include "features/admin/reports/parts/report_scroll_column.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

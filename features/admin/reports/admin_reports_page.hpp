@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "features/admin/reports/report_page_services.hpp"
-#include "ui/pos_workspace.hpp"
+#include "ui/frames/pos_workspace.hpp"
 
 class QToolButton;
 

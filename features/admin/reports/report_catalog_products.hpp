@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "domain/models/product.hpp"
+#include "domain/models/catalog/product.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 

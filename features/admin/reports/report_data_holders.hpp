@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/store_session.hpp"
-#include "features/admin/reports/merged_report_sales.hpp"
+#include "domain/models/staff/store_session.hpp"
+#include "services/reports/merged_report_sales.hpp"
 #include "features/admin/reports/report_sales_source.hpp"
 #include "platform/async/future.hpp"
 #include "platform/state/state_holder.hpp"

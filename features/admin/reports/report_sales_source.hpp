@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "features/admin/reports/report_sales_state.hpp"
+#include "services/reports/report_sales_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"

@@ -7,7 +7,7 @@
 #include "platform/async/background.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "services/catalog/off_loop.hpp"
+#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "domain/models/cart_line.hpp"
+#include "domain/models/sale/cart_line.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 

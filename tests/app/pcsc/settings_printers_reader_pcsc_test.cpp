@@ -7,7 +7,7 @@
 #include "services/hardware/thai_id_apdu.hpp"
 #include "tests/support/printers_page_world.hpp"
 #include "tests/support/virtual_id_card.hpp"
-#include "ui/pos_navigator.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
 namespace {

@@ -15,7 +15,7 @@
 #include "features/admin/reports/report_data_holders.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "tests/features/till/till_page_world.hpp"
-#include "ui/pos_dialog_frame.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
 
 namespace tamberlo::testing {
 

@@ -3,8 +3,8 @@
 
 #include <QLabel>
 
-#include "features/admin/member_points_page.hpp"
-#include "features/till/member_picker.hpp"
+#include "features/admin/members/member_points_page.hpp"
+#include "features/till/members/member_picker.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
 

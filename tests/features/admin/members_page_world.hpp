@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "core/shell_errors.hpp"
-#include "features/admin/admin_members_page.hpp"
-#include "features/admin/member_credit_page.hpp"
-#include "features/admin/member_history_list.hpp"
-#include "features/admin/member_points_page.hpp"
+#include "features/admin/members/admin_members_page.hpp"
+#include "features/admin/members/member_credit_page.hpp"
+#include "features/admin/members/member_history_list.hpp"
+#include "features/admin/members/member_points_page.hpp"
 #include "tests/support/share_page_world.hpp"
 
 namespace tamberlo::testing {

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "core/demo_shop.hpp"
-#include "features/admin/payment_settings_services.hpp"
-#include "features/admin/settings_payments_page.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/admin/settings/payments/payment_settings_services.hpp"
+#include "features/admin/settings/payments/settings_payments_page.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/media/image_picker.hpp"
@@ -25,8 +25,8 @@
 #include "services/settings/shop_settings_hydration.hpp"
 #include "tests/support/card_terminal_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/pos_notice_card.hpp"
-#include "ui/pos_notice_host.hpp"
+#include "ui/notices/pos_notice_card.hpp"
+#include "ui/notices/pos_notice_host.hpp"
 
 namespace tamberlo::testing {
 

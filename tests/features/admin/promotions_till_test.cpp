@@ -5,8 +5,8 @@
 #include <QComboBox>
 
 #include "core/demo_shop.hpp"
-#include "features/admin/labelled_number_field.hpp"
-#include "features/till/till_controller.hpp"
+#include "features/admin/parts/labelled_number_field.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/promo/promo_engine.hpp"
 #include "tests/features/admin/promotions_world.hpp"

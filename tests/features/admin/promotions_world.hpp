@@ -9,15 +9,15 @@
 #include <QTest>
 
 #include "core/storage/durable_text_store.hpp"
-#include "features/admin/product_pick_dialogs.hpp"
-#include "features/admin/promotion_rule_editor.hpp"
-#include "features/admin/promotion_rules_tab.hpp"
-#include "features/admin/promotions_page.hpp"
-#include "features/admin/sku_promo_tab.hpp"
+#include "features/admin/catalog/product_pick_dialogs.hpp"
+#include "features/admin/promotions/promotion_rule_editor.hpp"
+#include "features/admin/promotions/promotion_rules_tab.hpp"
+#include "features/admin/promotions/promotions_page.hpp"
+#include "features/admin/promotions/sku_promo_tab.hpp"
 #include "services/catalog/shelf_state.hpp"
-#include "services/catalog/shop_product_patch_store.hpp"
+#include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "tests/support/share_page_world.hpp"
-#include "ui/pos_dialog_frame.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
 
 namespace tamberlo::testing {
 

@@ -10,14 +10,14 @@
 #include <chrono>
 #include <thread>
 
-#include "features/admin/settings_location_page.hpp"
-#include "features/admin/shop_location_map_picker.hpp"
+#include "features/admin/settings/shop/settings_location_page.hpp"
+#include "features/admin/settings/shop/shop_location_map_picker.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/settings/delivery_settings_store.hpp"
 #include "tests/support/fake_device_location.hpp"
 #include "tests/support/loopback_png_server.hpp"
 #include "tests/support/share_page_world.hpp"
-#include "ui/url_launcher.hpp"
+#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo::testing {
 

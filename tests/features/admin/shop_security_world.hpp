@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "features/admin/shop_security_steps.hpp"
+#include "features/admin/settings/security/shop_security_steps.hpp"
 #include "platform/cloud/cloud_value.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/social/google_sign_in_client.hpp"

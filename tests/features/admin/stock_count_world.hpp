@@ -12,18 +12,18 @@
 #include <string>
 
 #include "core/storage/durable_text_store.hpp"
-#include "features/admin/stock_count_card.hpp"
-#include "features/admin/stock_count_page.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/admin/stock/stock_count_card.hpp"
+#include "features/admin/stock/stock_count_page.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
-#include "services/catalog/inventory_alerts.hpp"
-#include "services/catalog/shop_product_patch_store.hpp"
-#include "services/catalog/shop_stock_count_draft_store.hpp"
+#include "services/stock/inventory_alerts.hpp"
+#include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/shop_stock_count_draft_store.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/pos_dialog_frame.hpp"
-#include "ui/pos_notice_card.hpp"
-#include "ui/pos_notice_host.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/notices/pos_notice_card.hpp"
+#include "ui/notices/pos_notice_host.hpp"
 
 namespace tamberlo::testing {
 

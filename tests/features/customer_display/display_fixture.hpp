@@ -12,12 +12,12 @@
 
 #include "features/customer_display/customer_display_page.hpp"
 #include "features/customer_display/customer_display_services.hpp"
-#include "features/till/till_providers.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/elided_label.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo::testing {
 

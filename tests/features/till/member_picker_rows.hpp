@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <string>
 
-#include "features/till/member_picker_list.hpp"
+#include "features/till/members/member_picker_list.hpp"
 
 namespace tamberlo::testing {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "features/customer_display/member_join_qr_dialog.hpp"
-#include "features/till/member_picker.hpp"
-#include "features/till/pay_sheet.hpp"
-#include "features/till/pay_sheet_opener.hpp"
+#include "features/till/members/member_picker.hpp"
+#include "features/till/pay/pay_sheet.hpp"
+#include "features/till/pay/pay_sheet_opener.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 #include "tests/features/till/till_sale_world.hpp"

@@ -3,12 +3,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "features/till/bill_page.hpp"
-#include "features/till/shop_service_fields.hpp"
-#include "features/till/shop_services_overlay.hpp"
-#include "features/till/shop_services_page.hpp"
-#include "features/till/topup_page.hpp"
-#include "features/till/transfer_wizard_page.hpp"
+#include "features/till/counter_services/bill_page.hpp"
+#include "features/till/counter_services/shop_service_fields.hpp"
+#include "features/till/counter_services/shop_services_overlay.hpp"
+#include "features/till/counter_services/shop_services_page.hpp"
+#include "features/till/counter_services/topup_page.hpp"
+#include "features/till/counter_services/transfer_wizard_page.hpp"
 #include "tests/features/till/till_page_world.hpp"
 
 namespace tamberlo::testing {

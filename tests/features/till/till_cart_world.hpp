@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/pos_sound_clip.hpp"
-#include "features/till/till_controller.hpp"
-#include "features/till/till_providers.hpp"
+#include "domain/models/sounds/pos_sound_clip.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_providers.hpp"
 #include "tests/support/fake_clip_players.hpp"
 #include "tests/support/fake_speech_engine.hpp"
 #include "tests/support/store_world.hpp"

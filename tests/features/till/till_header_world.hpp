@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "features/till/customer_display_header_button.hpp"
-#include "features/till/status_header_button.hpp"
-#include "features/till/sync_header_button.hpp"
+#include "features/till/header/customer_display_header_button.hpp"
+#include "features/till/header/status_header_button.hpp"
+#include "features/till/header/sync_header_button.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/sale_queue_world.hpp"
 

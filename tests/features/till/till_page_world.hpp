@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "features/till/till_controller.hpp"
-#include "features/till/till_page.hpp"
-#include "features/till/till_providers.hpp"
-#include "features/till/till_search_row.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/till/page/till_page.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/till/page/till_search_row.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/pos_notice_card.hpp"
+#include "ui/notices/pos_notice_card.hpp"
 
 namespace tamberlo::testing {
 

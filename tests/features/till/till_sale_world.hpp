@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "features/till/till_sale_services.hpp"
+#include "features/hub/till_sale_services.hpp"
 #include "tests/features/till/till_cart_world.hpp"
 #include "tests/support/member_cloud_world.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "domain/models/json_error.hpp"
+#include "domain/models/common/json_error.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/auth/shop_auth_store.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "services/auth/shop_account_seeds.hpp"
 #include "services/auth/totp.hpp"
 #include "tests/services/auth/auth_test_world.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/json_error.hpp"
+#include "domain/models/common/json_error.hpp"
 #include "services/bridge/customer_display_money.hpp"
 
 namespace tamberlo {

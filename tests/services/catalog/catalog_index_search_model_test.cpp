@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/record_text.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "services/catalog/catalog_index.hpp"
 
 namespace tamberlo {

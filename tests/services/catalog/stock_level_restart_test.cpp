@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/storage/account_deletion_local_cleanup.hpp"
-#include "services/catalog/product_patch_application.hpp"
+#include "services/catalog/patches/product_patch_application.hpp"
 #include "tests/services/catalog/stock_till_device.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"

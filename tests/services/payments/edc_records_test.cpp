@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "domain/models/json_error.hpp"
+#include "domain/models/common/json_error.hpp"
 #include "services/payments/edc_charge_result.hpp"
 #include "services/payments/edc_payment_safety.hpp"
 #include "services/payments/edc_terminal_config.hpp"

@@ -5,8 +5,8 @@
 
 #include "core/shell_errors.hpp"
 #include "platform/async/manual_scheduler.hpp"
-#include "services/print/cancellation_pdf.hpp"
-#include "services/print/credit_note_pdf.hpp"
+#include "services/print/tax_documents/cancellation_pdf.hpp"
+#include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "tests/services/print/document_fixtures.hpp"
 #include "tests/support/poppler_tools.hpp"
 #include "tests/support/widget_harness.hpp"

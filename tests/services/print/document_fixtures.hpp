@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale.hpp"
-#include "domain/models/shop_settings.hpp"
+#include "domain/models/sale/sale.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 
 namespace tamberlo::testing {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "services/print/pdf_page_source.hpp"
+#include "services/print/pdf/pdf_page_source.hpp"
 
 namespace tamberlo::testing {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/async/manual_scheduler.hpp"
-#include "services/print/pdf_page_sequence.hpp"
-#include "services/print/qt_pdf_page_source.hpp"
-#include "services/print/sticker_raster.hpp"
+#include "services/print/pdf/pdf_page_sequence.hpp"
+#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/sticker_raster.hpp"
 
 namespace tamberlo::testing {
 

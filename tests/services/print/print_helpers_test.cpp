@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "services/print/code128_png.hpp"
-#include "services/print/credit_note_pdf.hpp"
+#include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "tests/support/qr_reader.hpp"
 
 namespace tamberlo {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "services/print/slip_canvas.hpp"
+#include "services/print/slips/slip_canvas.hpp"
 
 namespace tamberlo::testing {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/async/manual_scheduler.hpp"
-#include "services/print/printer_socket.hpp"
+#include "services/print/escpos/printer_socket.hpp"
 
 namespace tamberlo::testing {
 

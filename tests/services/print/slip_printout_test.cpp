@@ -7,11 +7,11 @@
 
 #include "core/error_text.hpp"
 #include "platform/async/manual_scheduler.hpp"
-#include "services/print/esc_pos_transport.hpp"
-#include "services/print/lan_esc_pos_service.hpp"
-#include "services/print/member_card_slip_printer.hpp"
-#include "services/print/qt_printer_socket.hpp"
-#include "services/print/receipt_printer.hpp"
+#include "services/print/escpos/esc_pos_transport.hpp"
+#include "services/print/escpos/lan_esc_pos_service.hpp"
+#include "services/print/member_cards/member_card_slip_printer.hpp"
+#include "services/print/escpos/qt_printer_socket.hpp"
+#include "services/print/receipts/receipt_printer.hpp"
 #include "tests/services/print/esc_pos_decoder.hpp"
 #include "tests/support/widget_harness.hpp"
 

@@ -4,9 +4,9 @@
 
 #include "core/shell_errors.hpp"
 #include "platform/async/manual_scheduler.hpp"
-#include "services/print/pdf_page_sequence.hpp"
-#include "services/print/qt_pdf_page_source.hpp"
-#include "services/print/sticker_command_encoder.hpp"
+#include "services/print/pdf/pdf_page_sequence.hpp"
+#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/stickers/sticker_command_encoder.hpp"
 #include "tests/services/print/label_pdf.hpp"
 #include "tests/services/print/sticker_stream_decoder.hpp"
 #include "tests/support/widget_harness.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sticker_printer_config.hpp"
-#include "services/print/sticker_raster.hpp"
+#include "domain/models/devices/sticker_printer_config.hpp"
+#include "services/print/stickers/sticker_raster.hpp"
 #include "tests/services/print/esc_pos_decoder.hpp"
 
 namespace tamberlo::testing {

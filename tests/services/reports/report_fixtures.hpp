@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "services/sync/sale_history_lock.hpp"
 
 namespace tamberlo::testing {

@@ -5,8 +5,8 @@
 
 #include "core/storage/durable_text_store.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "services/catalog/shop_product_patch_store.hpp"
-#include "services/catalog/stock_ledger.hpp"
+#include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "services/returns/sale_return_flow.hpp"
 #include "services/sync/sale_history_lock.hpp"
 #include "services/sync/sale_queue.hpp"

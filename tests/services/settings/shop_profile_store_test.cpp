@@ -6,7 +6,7 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/json_error.hpp"
+#include "domain/models/common/json_error.hpp"
 #include "platform/codec/base64.hpp"
 #include "services/media/member_logo_thumbnail.hpp"
 #include "services/settings/default_shop_profile.hpp"

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "domain/models/pos_sound_clip.hpp"
+#include "domain/models/sounds/pos_sound_clip.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {

@@ -4,7 +4,7 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "tests/support/store_world.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/build_settings.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"

@@ -5,15 +5,15 @@
 #include <QToolButton>
 #include <stdexcept>
 
-#include "features/admin/admin_hub_tile.hpp"
-#include "features/admin/reports/report_period_selector.hpp"
-#include "features/admin/reports/report_stat_card.hpp"
+#include "features/admin/parts/admin_hub_tile.hpp"
+#include "features/admin/reports/parts/report_period_selector.hpp"
+#include "features/admin/reports/parts/report_stat_card.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
 #include "tests/support/scoped_time_zone.hpp"
-#include "ui/pos_back_button.hpp"
-#include "ui/elided_label.hpp"
-#include "ui/pos_chrome_app_bar.hpp"
-#include "ui/pos_period_selector.hpp"
+#include "ui/app_bar/pos_back_button.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/period/pos_period_selector.hpp"
 
 namespace tamberlo {
 namespace {

@@ -1,0 +1,213 @@
+#include "features/admin/catalog/product_edit_form.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/format/display_money.hpp"
+#include "core/format/slip_money.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/admin/stock/stock_count_sheet.hpp"
+#include "platform/uuid/uuid.hpp"
+#include "services/catalog/csv/csv_cells.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr double kProductEditTolerance = 0.0001;
+constexpr const char* kMiscCategoryId = "c_misc";
+constexpr const char* kMiscCategoryName = "ทั่วไป";
+
+std::string optionalText(const std::optional<std::string>& text) { return text.value_or(""); }
+
+std::optional<std::string> noneWhenEmpty(const std::string& text) {
+  return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
+std::string lowerTrimmed(std::string_view text) { return asciiLowerCase(trimWhitespace(text)); }
+
+}  // namespace
+
+std::string productNumberText(double value) { return csvNumberText(value); }
+
+double readProductNumber(std::string_view text) {
+  const std::string trimmed = trimWhitespace(text);
+  if (trimmed.empty()) return 0;
+  // Digits with at most one point: the fields let nothing else in.
+  if (std::count(trimmed.begin(), trimmed.end(), '.') > 1) return 0;
+  if (!std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; })) {
+    return 0;
+  }
+  if (trimmed == ".") return 0;
+  double value = 0;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value);
+  if (error != std::errc() || end != trimmed.data() + trimmed.size() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+ProductEditForm ProductEditForm::of(const std::optional<Product>& product, double ledgerStock) {
+  ProductEditForm form;
+  if (!product) return form;
+  const Product& p = *product;
+  form.name = p.name;
+  form.price = productNumberText(p.price);
+  form.cost = p.cost == 0 ? "" : productNumberText(p.cost);
+  form.stock = productNumberText(ledgerStock);
+  form.unit = trimWhitespace(p.unit).empty() ? kDefaultUnit : p.unit;
+  form.barcode = p.barcodes.empty() ? "" : p.barcodes.front();
+  form.category = optionalText(p.categoryName);
+  form.source = optionalText(p.source);
+  form.promoPrice = p.promoPrice == 0 ? "" : productNumberText(p.promoPrice);
+  form.tiers = p.wholesaleTiers;
+  form.photo = p.imageUrl;
+  form.expiresAt = p.expiresAt;
+  form.enableWholesale = p.enableWholesale;
+  form.enablePromo = p.enablePromo;
+  form.earnPoints = p.earnPoints;
+  form.trackStock = p.trackStock;
+  form.lowStockAlert = p.lowStockAlert;
+  form.customQty = p.customQty;
+  form.openPrice = p.openPrice;
+  form.showOnCashier = p.showOnCashier;
+  form.consignment = p.consignment;
+  form.vatExempt = p.vatExempt;
+  return form;
+}
+
+bool ProductEditForm::addTier() {
+  const double qty = readProductNumber(tierQty);
+  const double unitPrice = readProductNumber(tierPrice);
+  if (!(qty > 0 && unitPrice > 0)) return false;
+  std::erase_if(tiers, [qty](const WholesaleTier& tier) { return tier.minQty == qty; });
+  tiers.push_back(WholesaleTier{.minQty = qty, .price = unitPrice});
+  std::stable_sort(tiers.begin(), tiers.end(),
+                   [](const WholesaleTier& a, const WholesaleTier& b) { return a.minQty < b.minQty; });
+  tierQty.clear();
+  tierPrice.clear();
+  return true;
+}
+
+void ProductEditForm::removeTier(const WholesaleTier& tier) { std::erase(tiers, tier); }
+
+bool barcodeHeldByOther(const CatalogIndex& index, std::string_view barcode, const std::string& selfId) {
+  const std::string typed = trimWhitespace(barcode);
+  if (typed.empty()) return false;
+  const Product* found = index.byBarcode(typed);
+  if (!found) return false;
+  if (found->id != selfId) return true;
+  // The index keeps one product per code: others may share this product's.
+  const std::string_view key = CatalogIndex::normalizeBarcode(typed);
+  for (const Product& product : index.products()) {
+    if (product.id == selfId) continue;
+    for (const std::string& code : product.barcodes) {
+      const std::string trimmed = trimWhitespace(code);
+      if (!trimmed.empty() && CatalogIndex::normalizeBarcode(trimmed) == key) return true;
+    }
+  }
+  return false;
+}
+
+bool barcodeIsNewFor(const std::optional<Product>& product, const std::string& barcode) {
+  return !product || product->barcodes.empty() || product->barcodes.front() != barcode;
+}
+
+ResolvedCategory resolveProductCategory(std::string_view text, const std::vector<Category>& systemCategories,
+                                        const std::string& storeId) {
+  const std::string typed = trimWhitespace(text);
+  if (typed.empty()) return {kMiscCategoryId, kMiscCategoryName, std::nullopt};
+  const std::string key = asciiLowerCase(typed);
+  for (const Category& category : systemCategories) {
+    if (lowerTrimmed(category.name) == key) return {category.id, category.name, std::nullopt};
+  }
+  Category made{.id = newCategoryId(), .storeId = storeId, .name = typed, .sortOrder = 500};
+  return {made.id, typed, made};
+}
+
+std::string newProductId() { return "p_" + newUuidV4().substr(0, 8); }
+std::string newCategoryId() { return "c_" + newUuidV4().substr(0, 8); }
+
+Product buildEditedProduct(const ProductEditForm& form, const std::optional<Product>& original,
+                           const std::string& storeId, const std::string& newId, const ResolvedCategory& category,
+                           const DateTime& now) {
+  const std::string unit = trimWhitespace(form.unit).empty() ? kDefaultUnit : trimWhitespace(form.unit);
+  const std::string barcode = trimWhitespace(form.barcode);
+  const std::string source = trimWhitespace(form.source);
+  const double promo = form.enablePromo ? readProductNumber(form.promoPrice) : 0;
+  std::vector<WholesaleTier> tiers = form.enableWholesale ? form.tiers : std::vector<WholesaleTier>{};
+  Product record = original.value_or(Product{});
+  if (!original) {
+    record.id = newId;
+    record.storeId = storeId;
+    record.barcodes = barcode.empty() ? std::vector<std::string>{} : std::vector<std::string>{barcode};
+    record.hasVat = !form.vatExempt;
+  } else {
+    if (!barcode.empty()) {
+      std::vector<std::string> codes{barcode};
+      if (record.barcodes.size() > 1) codes.insert(codes.end(), record.barcodes.begin() + 1, record.barcodes.end());
+      record.barcodes = std::move(codes);
+    }
+    if (form.vatChosen) record.hasVat = !form.vatExempt;
+  }
+  record.name = trimWhitespace(form.name);
+  record.price = readProductNumber(form.price);
+  record.cost = readProductNumber(form.cost);
+  record.stock = readProductNumber(form.stock);
+  record.unit = unit;
+  record.categoryId = category.id;
+  record.categoryName = category.name;
+  record.imageUrl = form.photo;
+  record.source = noneWhenEmpty(source);
+  record.vatExempt = form.vatExempt;
+  record.enableWholesale = form.enableWholesale;
+  record.enablePromo = form.enablePromo;
+  record.promoPrice = promo;
+  record.earnPoints = form.earnPoints;
+  record.trackStock = form.trackStock;
+  record.lowStockAlert = form.lowStockAlert;
+  record.customQty = form.customQty;
+  record.openPrice = form.openPrice;
+  record.showOnCashier = form.showOnCashier;
+  record.consignment = form.consignment;
+  record.wholesaleTiers = std::move(tiers);
+  record.expiresAt = form.expiresAt;
+  record.updatedAt = now;
+  return record;
+}
+
+std::string priceAdjustBody(const std::string& name, double oldPrice, double newPrice) {
+  return name + " · " + formatSlipMoney(oldPrice) + " → " + formatSlipMoney(newPrice) + " บาท";
+}
+
+std::optional<ProfitHint> profitHintOf(std::string_view costText, std::string_view priceText) {
+  const double cost = readProductNumber(costText);
+  const double price = readProductNumber(priceText);
+  if (!(cost > 0) && !(price > 0)) return std::nullopt;
+  const double d = price - cost;
+  const std::optional<double> markup = cost > 0 ? std::optional<double>(d / cost * 100) : std::nullopt;
+  const std::optional<double> margin = price > 0 ? std::optional<double>(d / price * 100) : std::nullopt;
+  const auto pct = [](double value) { return StockCountSheet::pct(value); };
+  if (d < -kProductEditTolerance) {
+    return ProfitHint{ProfitHint::Kind::loss, "ขาดทุน " + pct(std::abs(*markup)) + "%",
+                      "จากต้นทุน · " + formatDisplayMoney(std::abs(d)) + " / ชิ้น"};
+  }
+  if (std::abs(d) < kProductEditTolerance) {
+    return ProfitHint{ProfitHint::Kind::breakEven, "กำไร 0%", "ขายเท่าทุน · " + formatDisplayMoney(price) + " / ชิ้น"};
+  }
+  std::vector<std::string> parts;
+  if (markup) parts.push_back("จากต้นทุน");
+  if (margin) parts.push_back("จากราคาขาย " + pct(*margin) + "%");
+  parts.push_back(formatDisplayMoney(d) + " / ชิ้น");
+  std::string detail;
+  for (const std::string& part : parts) detail += (detail.empty() ? "" : " · ") + part;
+  return ProfitHint{ProfitHint::Kind::profit, "กำไร " + pct(markup ? *markup : *margin) + "%", detail};
+}
+
+std::string pickedPhotoNotice(size_t bytes, size_t originalBytes) {
+  const long size = std::lround(double(bytes) / 1024);
+  const long saved = originalBytes > bytes ? std::lround(double(originalBytes - bytes) / 1024) : 0;
+  if (saved <= 20) return "บันทึกรูปแล้ว · " + std::to_string(size) + " KB";
+  return "ย่อรูปแล้ว · " + std::to_string(size) + " KB (ประหยัด ~" + std::to_string(saved) + " KB)";
+}
+
+}  // namespace tamberlo

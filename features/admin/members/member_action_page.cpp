@@ -1,0 +1,68 @@
+#include "features/admin/members/member_action_page.hpp"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "core/format/display_money.hpp"
+#include "domain/models/members/member_barcode.hpp"
+#include "features/admin/members/member_page_texts.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/controls/pos_record_tile.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
+
+namespace tamberlo {
+namespace {
+
+QWidget* actionTile(QWidget* page, const char* symbol, const QString& title, const QString& subtitle,
+                    const std::string& result) {
+  auto* icon = new QLabel(symbol);
+  icon->setFixedSize(44, 44);
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setStyleSheet("background: #FFF0F3; border-radius: 22px; color: #C51436; font-size: 20px; font-weight: 700;");
+  auto* chevron = new QLabel("›");
+  PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 24, 700).applyTo(chevron);
+  auto* tile = new PosRecordTile({.leading = icon,
+                                  .title = PosRecordTile::titleText(title),
+                                  .subtitle = PosRecordTile::subtitleText(subtitle),
+                                  .trailing = chevron,
+                                  .onTap = [page, result] {
+                                    if (PosNavigator* navigator = PosNavigator::of(page)) navigator->pop(result);
+                                  }});
+  tile->setObjectName(qs("member_action_" + result));
+  tile->setMinimumHeight(80);
+  return tile;
+}
+
+QWidget* actionBody(QWidget* page, const Member& member) {
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(16, 16, 16, 16);
+  layout->setSpacing(12);
+  auto* phone = new QLabel(qs(member.phone));
+  PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 15, 700).applyTo(phone);
+  layout->addWidget(phone);
+  const std::string code = MemberBarcode::phoneCode(member.phone);
+  layout->addWidget(actionTile(page, "★", "แต้มสะสม", qs("แต้มปัจจุบัน " + std::to_string(member.points)), "points"));
+  layout->addWidget(actionTile(page, "฿", "เงินเซนต์",
+                               qs("ยอดคงเหลือ " + formatDisplayMoney(member.creditBalance) + " บาท"), "credit"));
+  layout->addWidget(actionTile(page, "▤", "พิมพ์บัตรสมาชิก", qs("บาร์โค้ด " + code + " · ยิงที่หน้าขายได้"), "card"));
+  layout->addStretch(1);
+  return body;
+}
+
+}  // namespace
+
+MemberActionPage::MemberActionPage(const Member& member, QWidget* parent)
+    : PosWorkspace(new PosChromeAppBar(qs(memberDisplayName(member))), new QWidget, parent) {
+  setObjectName("member_action_page");
+  setBackground(QColor::fromRgba(pos_colors::kPage));
+  auto* holder = new QVBoxLayout(body());
+  holder->setContentsMargins(0, 0, 0, 0);
+  holder->addWidget(actionBody(this, member));
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,65 @@
+#include "features/admin/parts/labelled_number_field.hpp"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/format/settings_number.hpp"
+#include "ui/fields/till_field_taps.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
+
+namespace tamberlo {
+
+LabelledNumberField::LabelledNumberField(const QString& text, Options options, QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(text)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(posWrappedLabel(options.label, 13, pos_colors::kSlate, 600));
+  auto* box = new QFrame;
+  box->setObjectName("numberFieldBox");
+  box->setStyleSheet(
+      "#numberFieldBox { background: white; border: 1px solid #DCE2EB; border-radius: 10px; }"
+      "#numberFieldBox[focused=\"true\"] { border: 2px solid #C51436; }"
+      "QLineEdit { border: none; background: transparent; padding: 8px 4px; font-size: 16px; }");
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(8, 0, 10, 0);
+  row->addWidget(edit_, 1);
+  if (!options.suffix.isEmpty()) row->addWidget(posWrappedLabel(options.suffix, 14, pos_colors::kSlate));
+  layout->addWidget(box);
+  if (!options.help.isEmpty()) {
+    QLabel* help = posWrappedLabel(options.help, 12, pos_colors::kSlate);
+    help->setMaximumHeight(help->fontMetrics().lineSpacing() * 2 + 4);
+    layout->addWidget(help);
+  }
+
+  edit_->setObjectName(options.objectName);
+  edit_->setInputMethodHints(options.allowed.contains('.') ? Qt::ImhFormattedNumbersOnly : Qt::ImhDigitsOnly);
+  const QRegularExpression dropped("[^" + options.allowed + "]");
+  connect(edit_, &QLineEdit::textEdited, this, [this, dropped](const QString& typed) {
+    QString kept = typed;
+    kept.remove(dropped);
+    if (kept != typed) edit_->setText(kept);
+  });
+  selectAllOnTap(edit_, [](const QString& current) {
+    const auto value = readTypedDecimal(current.toStdString());
+    return value && *value == 0;
+  });
+  connect(qApp, &QApplication::focusChanged, box, [this, box](QWidget*, QWidget* now) {
+    box->setProperty("focused", now == edit_);
+    box->style()->unpolish(box);
+    box->style()->polish(box);
+  });
+}
+
+QString LabelledNumberField::text() const { return edit_->text(); }
+
+void LabelledNumberField::setText(const QString& text) { edit_->setText(text); }
+
+}  // namespace tamberlo

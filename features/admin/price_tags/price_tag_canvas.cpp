@@ -1,0 +1,175 @@
+#include "features/admin/price_tags/price_tag_canvas.hpp"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "domain/models/price_tags/price_tag_free_layout.hpp"
+#include "services/print/barcode_modules.hpp"
+#include "services/print/price_tags/price_tag_free_fields.hpp"
+#include "ui/theme/pos_colors.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr const char* kCanvasSampleBarcode = "2000000000008";
+constexpr QRgb kCanvasOutline = 0xFFE0E0E0;
+
+PriceTagFreeTexts canvasSampleTexts(const PriceTagFormConfig& form) {
+  const std::string baht = form.showBahtSign ? "฿" : "";
+  PriceTagFreeTexts texts{.shopName = "ร้านตัวอย่าง",
+                          .category = "หมวดหมู่ตัวอย่าง",
+                          .productName = "สินค้าตัวอย่าง",
+                          .unit = "/ ขวด",
+                          .price = baht + (form.layout == PriceTagLayoutStyle::hotSale ? "55" : "129"),
+                          .barcode = kCanvasSampleBarcode,
+                          .productNameLines = 4,
+                          .otherLines = 2};
+  if (form.showOriginalPrice && form.layout != PriceTagLayoutStyle::hotSale) texts.originalPrice = baht + "149";
+  return texts;
+}
+
+// Two arrows pointing apart, the resize handle's mark.
+void paintExpandMark(QPainter& painter, const QRectF& box) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  const QRectF r = box.adjusted(3, 3, -3, -3);
+  painter.drawLine(r.topLeft(), r.bottomRight());
+  QPainterPath heads;
+  const double a = r.width() * 0.4;
+  heads.moveTo(r.left() + a, r.top());
+  heads.lineTo(r.topLeft());
+  heads.lineTo(r.left(), r.top() + a);
+  heads.moveTo(r.right() - a, r.bottom());
+  heads.lineTo(r.bottomRight());
+  heads.lineTo(r.right(), r.bottom() - a);
+  painter.drawPath(heads);
+  painter.restore();
+}
+
+}  // namespace
+
+PriceTagCanvas::PriceTagCanvas(PriceTagFormConfig form, double widthMm, double heightMm,
+                               std::optional<PriceTagField> selected, PriceTagCanvasCallbacks callbacks,
+                               QWidget* parent)
+    : QWidget(parent),
+      form_(std::move(form)),
+      widthMm_(widthMm),
+      heightMm_(heightMm),
+      selected_(selected),
+      callbacks_(std::move(callbacks)) {
+  const bool interactive = callbacks_.select || callbacks_.move || callbacks_.resize;
+  setAttribute(Qt::WA_TransparentForMouseEvents, !interactive);
+}
+
+void PriceTagCanvas::present(PriceTagFormConfig form, std::optional<PriceTagField> selected) {
+  form_ = std::move(form);
+  selected_ = selected;
+  update();
+}
+
+QRectF PriceTagCanvas::boxRect(PriceTagField field) const {
+  const PriceTagBoxes boxes = PriceTagFreeLayout::resolve(form_, widthMm_, heightMm_);
+  const PriceTagFieldBox* box = boxes.find(field);
+  if (!box) return {};
+  return QRectF(box->x * width(), box->y * height(), box->width * width(), box->height * height());
+}
+
+QRectF PriceTagCanvas::handleRect() const {
+  if (!selected_ || !callbacks_.resize || !form_.isVisible(*selected_)) return {};
+  const QRectF box = boxRect(*selected_);
+  return QRectF(box.right() - kHandleSize, box.bottom() - kHandleSize, kHandleSize, kHandleSize);
+}
+
+std::optional<PriceTagField> PriceTagCanvas::fieldAt(QPointF point) const {
+  const PriceTagBoxes boxes = PriceTagFreeLayout::resolve(form_, widthMm_, heightMm_);
+  std::optional<PriceTagField> hit;
+  // Later fields lie over earlier ones, so the last box under the point wins.
+  for (const PriceTagField field : form_.resolvedFieldOrder()) {
+    const PriceTagFieldBox* box = boxes.find(field);
+    if (!box || !form_.isVisible(field)) continue;
+    const QRectF rect(box->x * width(), box->y * height(), box->width * width(), box->height * height());
+    if (rect.contains(point)) hit = field;
+  }
+  return hit;
+}
+
+void PriceTagCanvas::drawBars(QPainter& painter, const QRectF& box) {
+  if (box.width() <= 0 || box.height() <= 0) return;
+  const qreal ratio = devicePixelRatioF();
+  if (bars_.isNull() || barsBox_ != box.size()) {
+    // Drawn afresh only when the bars' box changes, not on every move.
+    bars_ = QImage((box.size() * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    bars_.fill(Qt::transparent);
+    QPainter barsPainter(&bars_);
+    tamberlo::drawBars(barsPainter, QRectF(QPointF(0, 0), QSizeF(bars_.size())),
+                       barcodeModules(BarcodeSymbology::ean13, kCanvasSampleBarcode));
+    bars_.setDevicePixelRatio(ratio);
+    barsBox_ = box.size();
+    ++barRenders_;
+  }
+  painter.drawImage(box.topLeft(), bars_);
+}
+
+void PriceTagCanvas::drawOutlines(QPainter& painter) const {
+  for (const PriceTagField field : form_.resolvedFieldOrder()) {
+    if (!form_.isVisible(field)) continue;
+    const bool chosen = selected_ == field;
+    const double pen = chosen ? 2 : 1;
+    painter.setPen(QPen(QColor::fromRgba(chosen ? pos_colors::kBrand : kCanvasOutline), pen));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(boxRect(field).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2));
+  }
+}
+
+void PriceTagCanvas::drawHandle(QPainter& painter) const {
+  const QRectF handle = handleRect();
+  if (handle.isEmpty()) return;
+  painter.fillRect(handle, QColor::fromRgba(pos_colors::kBrand));
+  paintExpandMark(painter, QRectF(handle.center() - QPointF(8, 8), QSizeF(16, 16)));
+}
+
+void PriceTagCanvas::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  painter.setRenderHint(QPainter::Antialiasing);
+  drawPriceTagFreeFields(painter, QRectF(rect()), form_, widthMm_, heightMm_, canvasSampleTexts(form_),
+                         [this](QPainter& p, const QRectF& box) { drawBars(p, box); });
+  if (callbacks_.select) drawOutlines(painter);
+  drawHandle(painter);
+}
+
+void PriceTagCanvas::mousePressEvent(QMouseEvent* event) {
+  const QPointF point = event->position();
+  drag_ = Drag::none;
+  last_ = point;
+  if (handleRect().contains(point)) {
+    drag_ = Drag::resize;
+    dragField_ = *selected_;
+  } else if (const auto field = fieldAt(point)) {
+    if (callbacks_.select) callbacks_.select(*field);
+    if (callbacks_.move) drag_ = Drag::move;
+    dragField_ = *field;
+  }
+  event->accept();
+}
+
+void PriceTagCanvas::mouseMoveEvent(QMouseEvent* event) {
+  if (drag_ == Drag::none || width() <= 0 || height() <= 0) return;
+  const QPointF point = event->position();
+  const PriceTagDelta delta{(point.x() - last_.x()) / width(), (point.y() - last_.y()) / height()};
+  last_ = point;
+  if (drag_ == Drag::resize) {
+    callbacks_.resize(dragField_, delta);
+  } else {
+    callbacks_.move(dragField_, delta);
+  }
+}
+
+void PriceTagCanvas::mouseReleaseEvent(QMouseEvent* event) {
+  drag_ = Drag::none;
+  event->accept();
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,43 @@
+#include "features/admin/reports/parts/report_panel.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "features/admin/reports/parts/report_intro.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
+
+namespace tamberlo {
+
+ReportPanel::ReportPanel(const QString& title, std::optional<QString> subtitle, const std::string& icon,
+                         QWidget* content, QWidget* parent)
+    : QFrame(parent), content_(content) {
+  setObjectName("report_panel");
+  setStyleSheet("tamberlo--ReportPanel { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 14, 16, 16);
+  column->setSpacing(10);
+  auto* heading = new QHBoxLayout;
+  heading->setSpacing(10);
+  heading->addWidget(reportIconBox(icon, pos_colors::color(pos_colors::kBrand), Qt::transparent, 24, 22));
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* name = new QLabel(title);
+  name->setObjectName("report_panel_title");
+  name->setWordWrap(true);
+  PosTheme::thai(pos_colors::color(pos_colors::kInk), 16, 700).applyTo(name);
+  texts->addWidget(name);
+  if (subtitle) {
+    subtitle_ = new QLabel(*subtitle);
+    subtitle_->setObjectName("report_panel_subtitle");
+    subtitle_->setWordWrap(true);
+    PosTheme::thai(pos_colors::color(pos_colors::kSlate), 12).applyTo(subtitle_);
+    texts->addWidget(subtitle_);
+  }
+  heading->addLayout(texts, 1);
+  column->addLayout(heading);
+  column->addWidget(content_);
+}
+
+}  // namespace tamberlo

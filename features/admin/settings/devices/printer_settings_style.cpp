@@ -1,0 +1,70 @@
+#include "features/admin/settings/devices/printer_settings_style.hpp"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
+
+namespace tamberlo::printer_settings_style {
+namespace {
+
+class SelectZeroOnTap : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      auto* field = static_cast<QLineEdit*>(watched);
+      bool number = false;
+      const double value = field->text().trimmed().toDouble(&number);
+      if (number && value == 0) field->selectAll();
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+QLabel* label(const QString& text, int pixelSize, QRgb color, int weight) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  PosTheme::thai(QColor::fromRgba(color), pixelSize, weight).applyTo(label);
+  return label;
+}
+
+QFrame* card(const QString& objectName) {
+  auto* frame = new QFrame;
+  frame->setObjectName(objectName);
+  frame->setStyleSheet(QString("QFrame#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }")
+                           .arg(objectName));
+  return frame;
+}
+
+QLabel* avatar(const QString& tag) {
+  auto* badge = new QLabel(tag);
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setFixedSize(44, 44);
+  PosTheme::thai(QColor::fromRgba(pos_colors::kBrand), 12, 800).applyTo(badge);
+  badge->setStyleSheet("QLabel { background: #FFF0F3; border-radius: 22px; }");
+  return badge;
+}
+
+QCheckBox* toggle(const QString& title, const QString& objectName) {
+  auto* box = new QCheckBox(title);
+  box->setObjectName(objectName);
+  PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15, 600).applyTo(box);
+  return box;
+}
+
+}  // namespace tamberlo::printer_settings_style
+
+namespace tamberlo::printer_settings_style {
+
+void selectZeroOnTap(QLineEdit* field) { field->installEventFilter(new SelectZeroOnTap(field)); }
+
+}  // namespace tamberlo::printer_settings_style

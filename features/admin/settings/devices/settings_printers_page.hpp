@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "domain/models/shop/shop_settings.hpp"
+#include "domain/models/devices/thai_id_card_reader_config.hpp"
+#include "features/hub/till_providers.hpp"
+#include "services/settings/shop_printer_settings_store.hpp"
+#include "services/settings/till_station_store.hpp"
+#include "ui/frames/pos_workspace.hpp"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tamberlo {
+
+class PdfPrintDialog;
+class PosChip;
+class PosSpinner;
+class SettingsPrinterSectionCard;
+class SlipPreviewCard;
+class StickerPrinterSection;
+
+struct SettingsPrintersPageServices {
+  TillProviders& hub;
+  ShopPrinterSettingsStore& printers;
+  TillStationStore& stations;
+  // Stores the shop settings on the device (the owner-only parts for the owner).
+  std::function<Future<bool>(ShopSettings)> persistShopSettings;
+  Scheduler& scheduler;
+  const Clock& clock;
+  PdfPrintDialog& printDialog;
+  std::function<void(const std::string& location)> go;
+};
+
+// This device's own printers and ID-card reader and its till code; in
+// sticker mode the label printer alone.
+class SettingsPrintersPage : public PosWorkspace {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::seconds kSlipCheckLimit{10};
+  static constexpr std::chrono::seconds kReaderCheckLimit{30};
+  static constexpr std::chrono::seconds kTestReadLimit{75};
+
+  SettingsPrintersPage(SettingsPrintersPageServices services, bool stickerOnly, QWidget* parent = nullptr);
+  ~SettingsPrintersPage() override;
+
+  // Stores the page's settings; the notice follows the printer record's write.
+  void save();
+  void checkSlip();
+  Future<void> checkIdCard();
+  void scanIdCardUsb();
+  void testIdCardRead();
+  void scanUsb();
+
+  bool stickerOnly() const { return stickerOnly_; }
+  QLineEdit* tillCodeField() const { return tillCode_; }
+  QLineEdit* slipHostField() const { return slipHost_; }
+  QLineEdit* idCardNameField() const { return idCardDeviceName_; }
+  QLineEdit* idCardIdField() const { return idCardMac_; }
+  SettingsPrinterSectionCard* slipCard() const { return slipCard_; }
+  StickerPrinterSection* stickerSection() const { return stickerSection_; }
+  SlipPreviewCard* slipPreview() const { return preview_; }
+  QLabel* idCardStatus() const { return idCardStatus_; }
+  QWidget* demoCard() const { return demoCard_; }
+
+ private:
+  struct SlipSwitches {
+    QCheckBox* logo;
+    QCheckBox* tax;
+    QCheckBox* drawer;
+    QCheckBox* cut;
+    QLabel* logoNote;
+    QLabel* drawerNote;
+    QLabel* cutNote;
+  };
+
+  QWidget* buildBody();
+  QWidget* buildDemoCard();
+  QWidget* buildDeviceNotice();
+  QWidget* buildTillCode();
+  QWidget* buildSlipSection();
+  QWidget* buildSlipOptions();
+  QWidget* buildSlipSwitches();
+  QWidget* buildIdCardSection();
+  void refreshSlip();
+  void refreshIdCard();
+  void loadTillCode();
+  void notice(const QString& text);
+
+  std::string sessionStoreId() const;
+  std::optional<std::string> sessionShop() const;
+  bool isDemo() const;
+  bool isOwner() const;
+  SlipPrinterConfig slipDraft() const;
+  ThaiIdCardReaderConfig idCardDraft() const;
+  Future<void> finishSave(Future<bool> printersWritten, SlipPrinterConfig slip, ThaiIdCardReaderConfig reader);
+
+  SettingsPrintersPageServices services_;
+  bool stickerOnly_;
+  SlipPrinterConfig slip_;
+  ThaiIdCardReaderConfig idCard_;
+  bool printTaxOnSlip_ = true;
+  bool printLogoOnSlip_ = true;
+  bool tillCodeLoaded_ = false;
+
+  QLineEdit* tillCode_ = nullptr;
+  QLineEdit* slipHost_ = nullptr;
+  QLineEdit* slipPort_ = nullptr;
+  QLineEdit* slipDeviceName_ = nullptr;
+  QLineEdit* slipMac_ = nullptr;
+  QLineEdit* idCardDeviceName_ = nullptr;
+  QLineEdit* idCardMac_ = nullptr;
+
+  PrinterLinkStatus slipStatus_ = PrinterLinkStatus::unknown;
+  QString slipStatusText_ = "ยังไม่ได้ตรวจสอบ";
+  bool slipChecking_ = false;
+  bool idCardScanning_ = false;
+  bool idCardChecking_ = false;
+  bool idCardReading_ = false;
+  QString idCardStatusText_ = "ยังไม่ได้ตรวจสอบ";
+
+  QWidget* demoCard_ = nullptr;
+  SettingsPrinterSectionCard* slipCard_ = nullptr;
+  StickerPrinterSection* stickerSection_ = nullptr;
+  SlipPreviewCard* preview_ = nullptr;
+  std::map<SlipPaperSize, PosChip*> paperChips_;
+  std::map<SlipFontScale, PosChip*> scaleChips_;
+  QLabel* scaleLine_ = nullptr;
+  SlipSwitches switches_{};
+  QCheckBox* idCardSwitch_ = nullptr;
+  QLabel* idCardIcon_ = nullptr;
+  PosSpinner* idCardSpinner_ = nullptr;
+  QLabel* idCardStatus_ = nullptr;
+  QPushButton* idCardCheck_ = nullptr;
+  QPushButton* idCardScan_ = nullptr;
+  QPushButton* idCardRead_ = nullptr;
+};
+
+}  // namespace tamberlo

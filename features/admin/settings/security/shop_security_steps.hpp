@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "domain/models/staff/store_session.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/time/clock.hpp"
+#include "services/auth/session_persistence.hpp"
+#include "services/auth/shop_auth_store.hpp"
+#include "services/auth/shop_password_auth_service.hpp"
+#include "services/auth/social_auth_service.hpp"
+#include "services/notifications/system_notification_service.hpp"
+
+namespace tamberlo {
+
+class TillProviders;
+
+// What the security cards of the shop profile read and call.
+struct ShopSecurityServices {
+  TillProviders& hub;
+  Scheduler& scheduler;
+  const Clock& clock;
+  ShopAuthStore& accounts;
+  ShopPasswordAuthService& passwords;
+  SessionPersistence& sessions;
+  SocialAuthService& social;
+  SystemNotificationService& notifications;
+};
+
+// The owner test of a card or dialog opened under `session`: true while
+// `shown` is still shown and the same owner of the same shop is signed in.
+std::function<bool()> ownerTestFor(TillProviders& hub, QWidget* shown, StoreSession session);
+
+// Whether `shown` is still on screen; a destroyed widget is not.
+bool stillShown(const QPointer<QWidget>& shown);
+
+// The store still holds the very account record `opened` (any change of the
+// account replaces its record).
+bool isSameAccountRecord(const ShopAuthStore& accounts, const ShopAuthAccount& opened);
+
+// The shop code of the built-in partner shop, which keeps its security on
+// this device whatever the cloud says.
+bool isPartnerShop(const std::string& storeId);
+
+// A local-regime change may go ahead: the owner still acts, the account is
+// there, and the cloud does not know the shop on the cloud password. Fails
+// with a StateError otherwise.
+Future<void> requireLegacySecurity(ShopSecurityServices s, std::optional<ShopAuthAccount> account,
+                                   std::function<bool()> authorize);
+
+// The optional changes a cloud security answer brings along to this device.
+struct CloudSecurityMirror {
+  std::optional<std::string> newPassword;
+  std::optional<bool> newTotpEnabled;
+  std::optional<std::string> newTotpSecret;
+};
+
+// Records a security change the cloud accepted: the verified session and
+// then the local account. Fails with "actor_changed" when the owner, the
+// cloud user, the shop or the owner row no longer match.
+Future<void> saveCloudSecurity(ShopSecurityServices s, StoreSession session, ShopAuthAccount account,
+                               ShopPasswordSession result, std::function<bool()> authorize,
+                               CloudSecurityMirror mirror = {});
+
+// The failure's own text for a state error, otherwise `fallback`.
+QString securityFailureText(std::exception_ptr error, const QString& fallback);
+// The cloud error code of a shop-password failure, empty for anything else.
+std::string shopPasswordCode(std::exception_ptr error);
+
+// "สิทธิ์หรือผู้ใช้เปลี่ยนแล้ว": shown instead of a security dialog once the
+// owner test fails.
+QWidget* ownerAccessChangedDialog();
+
+}  // namespace tamberlo
+
+namespace tamberlo {
+
+// Opens `dialog` over `page` and answers what it closes with (empty when
+// dismissed). While it is open every change of the session, the owner flag
+// or the accounts re-runs `ownerTest`; once that fails the dialog closes
+// with nothing and ownerAccessChangedDialog takes its place.
+Future<std::any> showSecurityDialog(ShopSecurityServices& s, QWidget* page, QWidget* dialog,
+                                    std::function<bool()> ownerTest, bool dismissible);
+
+}  // namespace tamberlo

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "ui/dialogs/auth_dialog.hpp"
+#include "platform/async/future.hpp"
+
+class QLabel;
+class QLineEdit;
+
+namespace tamberlo {
+
+// What the owner confirms before the cloud changes the owner PIN; sent in
+// the cloud call only, never stored.
+struct PinChangeFactors {
+  std::string currentPassword;          // as typed
+  std::string ownerPin;                 // the current owner PIN
+  std::optional<std::string> totpCode;  // none when left empty
+  bool operator==(const PinChangeFactors&) const = default;
+};
+
+// "ยืนยันเปลี่ยน PIN เจ้าของร้าน": the current shop password, owner PIN and,
+// with two-factor on, a code; checks only their form.
+class CloudPinChangeDialog : public AuthDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 440;
+
+  explicit CloudPinChangeDialog(QWidget* parent = nullptr);
+
+  void _confirm();
+  QString errorText() const;
+
+ private:
+  QLineEdit* password_;
+  QLineEdit* pin_;
+  QLineEdit* code_;
+  QLabel* error_;
+};
+
+// The dialog over `page`; none when cancelled or dismissed.
+Future<std::optional<PinChangeFactors>> showCloudPinChangeDialog(QWidget* page);
+
+}  // namespace tamberlo

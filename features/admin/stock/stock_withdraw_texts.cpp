@@ -1,0 +1,65 @@
+#include "features/admin/stock/stock_withdraw_texts.hpp"
+
+#include "domain/models/common/record_text.hpp"
+#include "features/admin/catalog/product_edit_form.hpp"
+#include "features/admin/stock/stock_count_sheet.hpp"
+#include "services/stock/inventory_alerts.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+std::string withdrawNames(const StockWithdraw& withdraw, size_t shown) {
+  std::string text;
+  for (size_t i = 0; i < withdraw.lines.size() && i < shown; ++i) text += (i ? ", " : "") + withdraw.lines[i].productName;
+  if (withdraw.lines.size() > shown) text += " +" + std::to_string(withdraw.lines.size() - shown);
+  return text;
+}
+
+std::string twoDigitText(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+}  // namespace
+
+std::vector<const StockWithdraw*> shownStockWithdraws(const std::vector<StockWithdraw>& items,
+                                                      const std::optional<std::string>& sessionStoreId,
+                                                      const std::string& search) {
+  const std::string needle = asciiLowerCase(trimWhitespace(search));
+  std::vector<const StockWithdraw*> shown;
+  for (const StockWithdraw& withdraw : items) {
+    if (sessionStoreId && !sessionStoreId->empty() && !withdraw.storeId.empty() && withdraw.storeId != *sessionStoreId) {
+      continue;
+    }
+    if (!needle.empty()) {
+      std::string text = std::string(thaiLabel(withdraw.reason)) + " " + withdraw.note + " " + withdraw.actor;
+      for (const StockWithdrawLine& line : withdraw.lines) text += " " + line.productName;
+      if (asciiLowerCase(text).find(needle) == std::string::npos) continue;
+    }
+    shown.push_back(&withdraw);
+  }
+  return shown;
+}
+
+std::string stockWithdrawCardNames(const StockWithdraw& withdraw) { return withdrawNames(withdraw, 2); }
+
+std::string stockWithdrawNotificationBody(const StockWithdraw& withdraw) {
+  std::string body = std::string(thaiLabel(withdraw.reason)) + " · " + withdrawNames(withdraw, 3);
+  const std::string note = trimWhitespace(withdraw.note);
+  if (!note.empty()) body += " · " + note;
+  return body;
+}
+
+std::string stockWithdrawTime(const DateTime& at) {
+  const DateTime local = at.toLocal();
+  return InventoryAlerts::thaiDay(local) + " " + twoDigitText(local.hour()) + ":" + twoDigitText(local.minute());
+}
+
+std::string stockWithdrawQty(double qty) { return StockCountSheet::qty(qty); }
+
+double stockWithdrawUnitCost(const Product& product) { return product.cost > 0 ? product.cost : product.price * 0.8; }
+
+std::optional<double> stockWithdrawQuantity(const std::string& text) {
+  const double qty = readProductNumber(text);
+  return qty > 0 ? std::optional<double>(qty) : std::nullopt;
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,282 @@
+#include "features/hub/till_cart/till_controller.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "domain/models/members/member_barcode.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+constexpr std::string_view kDeliveryProductId = "_delivery";
+
+double cheapSubtotal(const std::vector<CartLine>& lines) {
+  double sum = 0;
+  for (const auto& line : lines) sum += line.unitPrice * line.qty;
+  return sum;
+}
+
+bool onlyServicesOrDelivery(const std::vector<CartLine>& lines) {
+  return std::all_of(lines.begin(), lines.end(), [](const CartLine& line) {
+    return line.isShopService() || line.productId == kDeliveryProductId;
+  });
+}
+
+}  // namespace
+
+TillController::TillController(TillProviders& hub, TillCartCoupons coupons, Scheduler& scheduler, const Clock& clock)
+    : hub_(hub), coupons_(std::move(coupons)), scheduler_(scheduler), clock_(clock), promoEngine_(clock) {}
+
+TillController::~TillController() {
+  *alive_ = false;
+  coalesceTimer_.cancel();
+}
+
+void TillController::replaceState(CartState next) {
+  state_ = std::move(next);
+  changes_.add(state_);
+}
+
+void TillController::setLines(std::vector<CartLine> lines, CartState::Patch patch) {
+  patch.subtotalHint = cheapSubtotal(lines);
+  patch.totalsDirty = true;
+  patch.lines = std::move(lines);
+  replaceState(state_.copyWith(patch));
+}
+
+bool TillController::allow(StaffPermission permission) {
+  if (hub_.staffPermissionsProvider().value().contains(permission)) return true;
+  hub_.tillFlashMessageProvider.set(std::string("ไม่มีสิทธิ์") + label(permission));
+  return false;
+}
+
+std::optional<Member> TillController::memberByScanCode(const std::string& code) const {
+  const std::string trimmed = trimWhitespace(code);
+  if (trimmed.empty()) return std::nullopt;
+  std::optional<Member> found;
+  for (const auto& member : hub_.membersProvider.value()) {
+    if (!MemberBarcode::matches(member.phone, trimmed)) continue;
+    // One code for two members names nobody.
+    if (found && found->id != member.id) return std::nullopt;
+    if (!found) found = member;
+  }
+  return found;
+}
+
+void TillController::attachMemberFromScan(const Member& member) {
+  setMember({.id = member.id, .name = member.name, .phone = member.phone, .points = member.points});
+  beep(PosSoundEvent::memberPick);
+}
+
+void TillController::beep(PosSoundEvent event) {
+  // Never awaited: a scan must not wait for its clip.
+  hub_.posSoundServiceProvider().play(event);
+}
+
+bool TillController::scanOrAdd(const std::string& code, const Product* product) {
+  const std::string trimmed = trimWhitespace(code);
+  // A phone-shaped code is a member card before it is a barcode.
+  if (!product && !trimmed.empty() && !MemberBarcode::phoneCode(trimmed).empty()) {
+    if (auto member = memberByScanCode(trimmed)) {
+      attachMemberFromScan(*member);
+      return true;
+    }
+  }
+  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  if (!product) product = index.byBarcode(code);
+  if (!product) product = index.byId(trimmed);
+  if (!product) {
+    beep(PosSoundEvent::scanMiss);
+    return false;
+  }
+  if (!allow(StaffPermission::sell)) return false;
+  if (product->openPrice && !allow(StaffPermission::changePrice)) return false;
+
+  hub_.tillPriorityProvider().markScan();
+  const bool wholesale = hub_.wholesaleModeProvider.value();
+  std::vector<CartLine> lines = state_.lines;
+  const auto same = std::find_if(lines.begin(), lines.end(), [&](const CartLine& line) {
+    return line.productId == product->id && !line.byWeight;
+  });
+  if (same == lines.end() || product->byWeight) {
+    lines.push_back(CartLine::fromProduct(*product, trimmed.empty() ? std::nullopt : std::optional(trimmed),
+                                          wholesale));
+  } else {
+    const double qty = same->qty + 1;
+    CartLine bumped = same->copyWith({.unitPrice = productUnitPrice(*product, wholesale, qty), .qty = qty});
+    // A bumped line moves to the bottom, where the cashier looks.
+    lines.erase(same);
+    lines.push_back(std::move(bumped));
+  }
+  setLines(std::move(lines));
+  beep(PosSoundEvent::qtyUp);
+  pushLeanBridge();
+  scheduleCoalesce();
+  return true;
+}
+
+void TillController::bumpQty(const std::string& lineId, double delta) {
+  const auto line = std::find_if(state_.lines.begin(), state_.lines.end(),
+                                 [&](const CartLine& l) { return l.lineId == lineId; });
+  if (line == state_.lines.end()) return;
+  const double qty = line->qty + delta;
+  if (qty > 0) {
+    beep(delta > 0 ? PosSoundEvent::qtyUp : PosSoundEvent::qtyDown);
+    setQty(lineId, qty);
+  } else {
+    beep(PosSoundEvent::removeLine);
+    removeLineInternal(lineId);
+  }
+}
+
+void TillController::setQty(const std::string& lineId, double qty) {
+  if (qty <= 0) {
+    removeLineInternal(lineId);
+    return;
+  }
+  hub_.tillPriorityProvider().markScan();
+  const bool wholesale = hub_.wholesaleModeProvider.value();
+  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  std::vector<CartLine> lines = state_.lines;
+  for (auto& line : lines) {
+    if (line.lineId != lineId) continue;
+    const Product* product = index.byId(line.productId);
+    line = line.copyWith({.unitPrice = product ? productUnitPrice(*product, wholesale, qty) : line.unitPrice,
+                          .qty = qty});
+  }
+  setLines(std::move(lines));
+  pushLeanBridge();
+  scheduleCoalesce();
+}
+
+void TillController::removeLine(const std::string& lineId) {
+  beep(PosSoundEvent::removeLine);
+  removeLineInternal(lineId);
+}
+
+void TillController::removeLineInternal(const std::string& lineId) {
+  std::vector<CartLine> lines;
+  for (const auto& line : state_.lines) {
+    if (line.lineId != lineId) lines.push_back(line);
+  }
+  setLines(std::move(lines));
+  pushLeanBridge();
+  scheduleCoalesce();
+}
+
+void TillController::clearCart(ClearOptions options) {
+  cancelCoalesce();
+  if (options.withGrace) hub_.tillPriorityProvider().markClearCart();
+  if (options.playSound && !state_.lines.empty()) beep(PosSoundEvent::clearCart);
+  replaceState(CartState::initial());
+  hub_.promoGiftHintsProvider.set({});
+  hub_.deliveryFeeProvider.set(0.0);
+  hub_.deliveryKmProvider.set(std::nullopt);
+  hub_.deliveryCourierIdProvider.set(std::nullopt);
+  hub_.deliveryCourierNameProvider.set(std::nullopt);
+  hub_.deliveryCommissionProvider.set(std::nullopt);
+  pushIdle();
+}
+
+void TillController::setMember(const MemberFields& member) {
+  if (!member.id) {
+    replaceState(state_.copyWith({.clearMember = true}));
+  } else {
+    replaceState(state_.copyWith({.memberId = member.id,
+                                  .memberPhone = member.phone,
+                                  .memberName = member.name,
+                                  .memberPoints = member.points}));
+  }
+  pushLeanBridge();
+}
+
+void TillController::setCartDiscount(double amount) {
+  if (!allow(StaffPermission::discount)) return;
+  // The recalculation clamps the total; the amount is kept as given.
+  const double discount = state_.isServiceOnly() ? 0.0 : amount;
+  replaceState(state_.copyWith({.cartDiscount = discount, .totalsDirty = true, .clearCoupon = true}));
+  scheduleCoalesce();
+}
+
+Future<std::optional<std::string>> TillController::applyCouponCode(std::string code) {
+  if (!allow(StaffPermission::discount)) co_return std::string("ไม่มีสิทธิ์ให้ส่วนลด");
+  const auto session = hub_.sessionProvider.value();
+  if (!session) co_return std::string("ยังไม่ได้เข้าสู่ระบบ");
+  const std::string normalized = ReceiptCouponStore::normalizeCode(code);
+  if (normalized.empty()) co_return std::string("ใส่รหัสคูปอง");
+  const double goods = state_.goodsSubtotal();
+  if (state_.isServiceOnly() || goods <= kEpsilon) co_return std::string("คูปองใช้กับสินค้าเท่านั้น ไม่ใช้กับบริการ");
+  const bool isMember = isMemberBuyer(state_);
+  const auto alive = alive_;
+
+  auto validation = coupons_.validateForRedeem(normalized, isMember, session->storeId, goods);
+  const std::optional<std::string> refusal = co_await validation;
+  if (refusal) co_return refusal;
+  auto reading = coupons_.lookup(session->storeId, normalized);
+  const std::optional<IssuedCoupon> coupon = co_await reading;
+  if (!coupon) co_return std::string("ไม่พบรหัสคูปอง");
+  if (!*alive || disposed_) co_return std::nullopt;
+  // Into the cart as it is now: the cashier may have scanned meanwhile.
+  replaceState(
+      state_.copyWith({.cartDiscount = coupon->discountAmount, .couponCode = coupon->code, .totalsDirty = true}));
+  scheduleCoalesce();
+  co_return std::nullopt;
+}
+
+void TillController::clearCoupon() {
+  replaceState(state_.copyWith({.cartDiscount = 0.0, .totalsDirty = true, .clearCoupon = true}));
+  scheduleCoalesce();
+}
+
+int TillController::applyWholesaleMode(bool on) {
+  hub_.wholesaleModeProvider.set(on);
+  if (state_.lines.empty()) return 0;
+  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  int changed = 0;
+  std::vector<CartLine> lines = state_.lines;
+  for (auto& line : lines) {
+    const Product* product = index.byId(line.productId);
+    if (!product) continue;
+    const double price = productUnitPrice(*product, on, line.qty);
+    if (std::abs(price - line.unitPrice) > kEpsilon) ++changed;
+    line = line.copyWith({.unitPrice = price, .listPrice = product->price});
+  }
+  setLines(std::move(lines));
+  pushLeanBridge();
+  scheduleCoalesce();
+  return changed;
+}
+
+void TillController::addServiceLines(const std::vector<CartLine>& added) {
+  if (added.empty()) return;
+  if (!allow(StaffPermission::sell)) return;
+  hub_.tillPriorityProvider().markScan();
+  std::vector<CartLine> lines = state_.lines;
+  lines.insert(lines.end(), added.begin(), added.end());
+  CartState::Patch patch;
+  // Discounts and coupons are for goods only.
+  if (onlyServicesOrDelivery(lines)) {
+    patch.cartDiscount = 0.0;
+    patch.clearCoupon = true;
+  }
+  setLines(std::move(lines), patch);
+  beep(PosSoundEvent::qtyUp);
+  pushLeanBridge(true);
+  scheduleCoalesce();
+}
+
+bool TillController::isMemberBuyer(const CartState& cart) {
+  return (cart.memberId && !isBlank(*cart.memberId)) || (cart.memberPhone && !isBlank(*cart.memberPhone));
+}
+
+void TillController::dispose() {
+  cancelCoalesce();
+  disposed_ = true;
+  *alive_ = false;
+  changes_.close();
+}
+
+}  // namespace tamberlo

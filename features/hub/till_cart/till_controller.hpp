@@ -1,0 +1,169 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/models/sale/cart_state.hpp"
+#include "domain/models/sale/held_bill.hpp"
+#include "domain/models/promotions/issued_coupon.hpp"
+#include "domain/models/members/member.hpp"
+#include "domain/models/payments/payment_split.hpp"
+#include "domain/models/sounds/pos_sound_event.hpp"
+#include "domain/models/catalog/product.hpp"
+#include "domain/models/sale/sale.hpp"
+#include "domain/models/shop/shop_settings.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "features/hub/till_cart_coupons.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+#include "platform/state/event_stream.hpp"
+#include "platform/time/clock.hpp"
+#include "services/bridge/customer_display_snapshot.hpp"
+#include "services/stock/stock_ledger.hpp"
+#include "services/promo/promo_engine.hpp"
+
+namespace tamberlo {
+
+class TillProviders;
+
+// The cart's three amounts after promotions.
+struct CartTotals {
+  double subtotal = 0;
+  double discount = 0;
+  double total = 0;
+};
+
+// What the pay sheet passes to a sale besides its tenders; stored on the sale.
+struct CompleteSaleOptions {
+  std::vector<std::string> merchantReceiptQrs;
+  std::optional<bool> printTransferQr;
+  std::vector<std::string> receiptImageQrChannelIds;
+};
+
+// Owns the till's live cart. Every operation replaces the whole state and
+// tells the listeners; the other till holders are read from the hub at the
+// moment of use. A change only keeps the cheap subtotal: promotions, the
+// total and VAT are worked out by a background job once the cashier pauses.
+class TillController {
+ public:
+  static constexpr std::chrono::milliseconds kCoalesceDebounce{400};
+  static constexpr const char* kCoalesceJob = "till.coalesce";
+
+  TillController(TillProviders& hub, TillCartCoupons coupons, Scheduler& scheduler, const Clock& clock);
+  ~TillController();
+  TillController(const TillController&) = delete;
+  TillController& operator=(const TillController&) = delete;
+
+  const CartState& state() const { return state_; }
+  // Told after every replacement of the state.
+  Subscription listen(std::function<void(const CartState&)> listener) { return changes_.listen(std::move(listener)); }
+
+  // True when a product was added or bumped or a member attached.
+  bool scanOrAdd(const std::string& code, const Product* product = nullptr);
+  bool addProduct(const Product& product) { return scanOrAdd("", &product); }
+  void bumpQty(const std::string& lineId, double delta);
+  void setQty(const std::string& lineId, double qty);
+  void removeLine(const std::string& lineId);
+  struct ClearOptions {
+    bool playSound = true;
+    bool withGrace = true;
+  };
+  void clearCart(ClearOptions options);
+  void clearCart() { clearCart(ClearOptions{}); }
+  // Without an id the member goes; a field left out keeps its value.
+  struct MemberFields {
+    std::optional<std::string> id;
+    std::optional<std::string> name;
+    std::optional<std::string> phone;
+    std::optional<int64_t> points;
+  };
+  void setMember(const MemberFields& member);
+  void setCartDiscount(double amount);
+  // None when the coupon is on the cart, else the Thai reason.
+  Future<std::optional<std::string>> applyCouponCode(std::string code);
+  void clearCoupon();
+  // The number of lines whose unit price changed.
+  int applyWholesaleMode(bool on);
+  void addServiceLines(const std::vector<CartLine>& lines);
+
+  // Prices the cart at once, for the pay sheet; the display is left alone.
+  void prepareForPayment();
+  void setPaymentOpen(bool open);
+  // Parks the cart re-priced as it stands and clears the till; adding the
+  // bill to the held list is the caller's step.
+  HeldBill holdBill();
+  // The cart becomes the bill's (the current one is replaced, not held),
+  // shown at its held totals until the next re-pricing.
+  void restoreHeld(const HeldBill& bill);
+
+  // Stores the cart as a sale paid by `payments`, then clears the till and
+  // starts the post-payment stages. Fails with StateError carrying the Thai
+  // message to show, the cart unchanged, when the sale is refused or could
+  // not be stored.
+  Future<Sale> completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr, double change,
+                            CompleteSaleOptions options = {});
+
+  // Whole points a member earns on the lines: counter services, the delivery
+  // and products that earn no points left out; line discounts count, the
+  // bill's and the promotions' do not.
+  int64_t earnedSalePoints(const std::vector<CartLine>& lines, const ShopSettings& settings) const;
+
+  // The VAT of the current cart with the given discount off its goods.
+  double vatForSale(const ShopSettings& settings, double discount) const;
+
+  void dispose();
+
+ private:
+  bool allow(StaffPermission permission);
+  std::optional<Member> memberByScanCode(const std::string& code) const;
+  void attachMemberFromScan(const Member& member);
+  void beep(PosSoundEvent event);
+  void removeLineInternal(const std::string& lineId);
+  void setLines(std::vector<CartLine> lines, CartState::Patch patch = {});
+  void replaceState(CartState next);
+
+  // Sale completion.
+  void checkCardResults(const std::vector<PaymentSplit>& payments);
+  Future<int> stationFor(std::string storeId);
+  Future<std::optional<IssuedCoupon>> issueReceiptCoupon(const CartState& cart, double discount, DateTime saleTime,
+                                                         std::string receiptNo, std::string saleId,
+                                                         std::string storeId);
+  void markCouponRedeemed(const Sale& sale);
+  void awardSalePoints(const Sale& sale, const ShopSettings& settings);
+  void pushThankYou(const Sale& sale);
+  void startPostPay(const Sale& sale);
+  void onStockChanged(const StockLedger::ChangedIds& changed);
+  static bool isMemberBuyer(const CartState& cart);
+
+  void scheduleCoalesce();
+  void cancelCoalesce();
+  void runCoalesceJob();
+  CartTotals coalesceNow();
+  void writeTotals();
+
+  void pushLeanBridge(bool force = false);
+  void pushIdle();
+  bool displayShowsCart() const;
+  CustomerDisplaySnapshot cartSnapshot(double total) const;
+  CustomerDisplaySnapshot cd(CustomerDisplaySnapshot snapshot, double total,
+                             std::optional<double> vat = std::nullopt) const;
+  std::optional<int64_t> cdMemberPoints() const;
+
+  TillProviders& hub_;
+  TillCartCoupons coupons_;
+  Scheduler& scheduler_;
+  const Clock& clock_;
+  PromoEngine promoEngine_;
+  CartState state_;
+  EventStream<CartState> changes_;
+  TimerHandle coalesceTimer_;
+  bool disposed_ = false;
+  // Lets the timer and queued jobs tell that the controller is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tamberlo

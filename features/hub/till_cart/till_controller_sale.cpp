@@ -1,0 +1,381 @@
+// Sale completion: the cart and its tenders become a stored sale.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/error_text.hpp"
+#include "core/shell_errors.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/cart_vat.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/hub/till_cart/till_state_operations.hpp"
+#include "platform/uuid/uuid.hpp"
+#include "services/payments/edc_txn_meta.hpp"
+#include "services/sync/post_pay_pipeline.hpp"
+
+namespace tamberlo {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kStationClaimLimit = 4s;
+constexpr std::chrono::milliseconds kCouponSettingsLimit = 900ms;
+constexpr double kDeliveryFeeFloor = 0.0001;
+constexpr double kChangeFloor = 1e-9;
+// Floating-point noise must not cost a whole point (0.29 × 100 is 28.999…).
+constexpr double kPointsTolerance = 1e-9;
+constexpr std::string_view kDeliveryLineProductId = "_delivery";
+constexpr std::string_view kBoltProvider = "beamBolt";
+
+std::string edcText(const PaymentSplit& payment, const char* key) {
+  if (!payment.edc || !payment.edc->is_object()) return {};
+  const auto found = payment.edc->find(key);
+  return found != payment.edc->end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool paidByBolt(const PaymentSplit& payment) { return edcText(payment, "provider") == kBoltProvider; }
+
+std::optional<std::string> nonBlank(const std::optional<std::string>& text) {
+  if (!text || isBlank(*text)) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> trimmedOrNone(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string trimmed = trimWhitespace(*text);
+  if (trimmed.empty()) return std::nullopt;
+  return trimmed;
+}
+
+std::string twoDecimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// The delivery holders as the sale reads them.
+struct Delivery {
+  double fee = 0;
+  std::optional<double> km;
+  std::optional<std::string> courierId;
+  std::optional<std::string> courierName;  // trimmed; none when blank
+  std::optional<double> commission;
+
+  bool charged() const { return fee > kDeliveryFeeFloor; }
+
+  CartLine line() const {
+    std::string name = "ค่าจัดส่ง";
+    if (km && *km > 0) name += " " + twoDecimals(*km) + " กม.";
+    if (courierName) name += " · " + *courierName;
+    return CartLine{.lineId = newUuidV4(),
+                    .productId = std::string(kDeliveryLineProductId),
+                    .name = std::move(name),
+                    .unitPrice = fee,
+                    .qty = 1,
+                    .unit = "ครั้ง",
+                    .byWeight = false,
+                    .discount = 0,
+                    .listPrice = fee,
+                    .vatExempt = true,
+                    .unitCost = 0,
+                    .packQty = 0};
+  }
+};
+
+const Member* memberById(const std::vector<Member>& members, const std::optional<std::string>& id) {
+  if (!id) return nullptr;
+  const auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == *id; });
+  return found == members.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr,
+                                          double change, CompleteSaleOptions options) {
+  // 1–3: checks that change nothing.
+  if (!allow(StaffPermission::sell)) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
+  const TillSaleServices& services = hub_.saleServices();
+  // The coroutine outlives a wait only while the controller does.
+  const auto alive = alive_;
+  const auto stillOpen = [&alive] {
+    if (!*alive) throw std::runtime_error("the till closed during the sale");
+  };
+  if (const auto& signedIn = hub_.sessionProvider.value()) {
+    auto reading = services.pendingBoltAttempt(signedIn->storeId);
+    const std::optional<nlohmann::ordered_json> pending = co_await reading;
+    stillOpen();
+    if (pending && std::none_of(payments.begin(), payments.end(), paidByBolt)) {
+      throw StateError("มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น");
+    }
+  }
+  checkCardResults(payments);
+
+  // 4: the cart as it is paid, its totals, the delivery and the sale time.
+  const std::optional<StoreSession> session = hub_.sessionProvider.value();
+  if (!session) throw StateError("ยังไม่ได้เข้าสู่ระบบ");
+  const std::string storeId = session->storeId;
+  const ShopSettings settings = hub_.shopSettingsProvider.value();
+  const CartTotals totals = coalesceNow();
+  const CartState cart = state_;
+  const Delivery delivery{.fee = hub_.deliveryFeeProvider.value(),
+                          .km = hub_.deliveryKmProvider.value(),
+                          .courierId = hub_.deliveryCourierIdProvider.value(),
+                          .courierName = trimmedOrNone(hub_.deliveryCourierNameProvider.value()),
+                          .commission = hub_.deliveryCommissionProvider.value()};
+  const DateTime saleTime = clock_.now().toLocal();
+  ReceiptNumberIssuer& issuer = hub_.receiptNumberIssuerProvider();
+
+  // 5–6: the station, then the receipt number, used even if storing fails.
+  auto claiming = stationFor(storeId);
+  const int station = co_await claiming;
+  stillOpen();
+  if (!issuer.hasCounter(saleTime, storeId, station)) {
+    std::vector<std::string> numbers;
+    for (const SaleRow& queued : hub_.saleQueueProvider().all()) numbers.push_back(queued->receiptNo);
+    issuer.seedFrom(numbers, station, storeId);
+  }
+  auto numbering = issuer.next(saleTime, storeId, station);
+  const std::string receiptNo = co_await numbering;
+  stillOpen();
+
+  // 7–9: lines, sale id, the coupon redeemed on this bill.
+  std::vector<CartLine> lines = cart.lines;
+  double subtotal = totals.subtotal;
+  double total = totals.total;
+  if (delivery.charged()) {
+    lines.push_back(delivery.line());
+    subtotal += delivery.fee;
+    total += delivery.fee;
+  }
+  const std::string saleId = newUuidV4();
+  const std::optional<std::string> redeemedCoupon = trimmedOrNone(cart.couponCode);
+
+  // 10: a coupon for the next visit; never stops the sale.
+  auto issuing = issueReceiptCoupon(cart, totals.discount, saleTime, receiptNo, saleId, storeId);
+  const std::optional<IssuedCoupon> coupon = co_await issuing;
+  stillOpen();
+
+  // 11–13: member, seller, VAT and the sale itself.
+  const Member* member = memberById(hub_.membersProvider.value(), cart.memberId);
+  const std::optional<int64_t> earned =
+      member ? std::optional<int64_t>(earnedSalePoints(lines, settings)) : std::nullopt;
+  Sale sale;
+  sale.id = saleId;
+  sale.storeId = storeId;
+  sale.soldBy = isBlank(session->staffName) ? session->staffId : trimWhitespace(session->staffName);
+  sale.createdAt = saleTime;
+  sale.lines = std::move(lines);
+  sale.subtotal = subtotal;
+  sale.discount = totals.discount;
+  sale.vatAmount = cartVatForSale(cart.lines, settings, totals.discount);
+  sale.total = total;
+  sale.payments = std::move(payments);
+  sale.change = change;
+  sale.receiptNo = receiptNo;
+  sale.memberId = cart.memberId;
+  sale.memberPhone = nonBlank(cart.memberPhone);
+  sale.memberName = nonBlank(cart.memberName);
+  if (member) {
+    if (!sale.memberPhone) sale.memberPhone = nonBlank(member->phone);
+    if (!sale.memberName) sale.memberName = nonBlank(member->name);
+    sale.memberPointsEarned = earned;
+    sale.memberPointsBalance = member->points + *earned;
+  }
+  sale.printPromptPayQr = printPromptPayQr;
+  sale.printTransferQr = options.printTransferQr;
+  sale.merchantReceiptQrs = std::move(options.merchantReceiptQrs);
+  sale.receiptImageQrChannelIds = std::move(options.receiptImageQrChannelIds);
+  if (delivery.charged()) {
+    sale.courierId = delivery.courierId;
+    sale.courierName = delivery.courierName;
+    sale.deliveryCommission = delivery.commission;
+  }
+  if (coupon) {
+    sale.issuedCouponCode = coupon->code;
+    sale.issuedCouponDiscount = coupon->discountAmount;
+    sale.issuedCouponExpiresAt = coupon->expiresAt;
+    sale.issuedCouponRedeemMin = coupon->redeemMinSpend;
+  }
+  sale.redeemedCouponCode = redeemedCoupon;
+
+  // 14: a failure reaches the pay sheet with the queue's message; the cart
+  // stays as it is.
+  auto storing = hub_.saleQueueProvider().enqueue(sale);
+  co_await storing;
+  if (!*alive) co_return sale;
+
+  // 15–21: best effort from here on.
+  markCouponRedeemed(sale);
+  awardSalePoints(sale, settings);
+  clearCart({.playSound = false, .withGrace = false});
+  hub_.tillPriorityProvider().unlockForNextCustomer();
+  pushThankYou(sale);
+  startPostPay(sale);
+  co_return sale;
+}
+
+void TillController::checkCardResults(const std::vector<PaymentSplit>& payments) {
+  for (const auto& payment : payments) {
+    if (!payment.edc) continue;
+    const EdcTxnMeta meta = EdcTxnMeta::fromJson(*payment.edc);
+    if (meta.status != EdcChargeStatus::approved || meta.simulated || meta.cardBrand == "DEMO") {
+      throw StateError("ไม่สามารถบันทึกบิลด้วยผล EDC ที่ยังไม่อนุมัติเงินจริง");
+    }
+    if (meta.provider != EdcProvider::beamBolt) continue;
+    if (meta.rrn.empty() || meta.traceNo.empty()) throw StateError("ไม่พบเลขรายการ Beam");
+    for (const SaleRow& queued : hub_.saleQueueProvider().receipts()) {
+      for (const auto& earlier : queued->payments) {
+        if (paidByBolt(earlier) && edcText(earlier, "rrn") == meta.rrn) {
+          throw StateError("รายการ Beam นี้บันทึกบิลแล้ว ห้ามบันทึกซ้ำ");
+        }
+      }
+    }
+  }
+}
+
+Future<int> TillController::stationFor(std::string storeId) {
+  const TillSaleServices& services = hub_.saleServices();
+  bool claimed = true;
+  int station = 0;
+  try {
+    auto claim = withTimeout(scheduler_, services.ensureStation(storeId), kStationClaimLimit, "till station claim");
+    station = co_await claim;
+  } catch (...) {
+    claimed = false;
+  }
+  if (claimed) co_return station;
+  auto stored = services.loadStation();
+  co_return co_await stored;
+}
+
+Future<std::optional<IssuedCoupon>> TillController::issueReceiptCoupon(const CartState& given, double discount,
+                                                                         DateTime saleTime, std::string receiptNo,
+                                                                         std::string saleId, std::string storeId) {
+  const CartState cart = given;
+  const TillSaleServices& services = hub_.saleServices();
+  Logger& logger = hub_.logger();
+  try {
+    auto local = services.couponSettingsLocal(storeId);
+    ReceiptCouponSettings rule = co_await local;
+    if (!rule.enabled) {
+      // The cloud's rule only when the device's is off, and never for long.
+      try {
+        auto fresh = withTimeout(scheduler_, services.couponSettings(storeId), kCouponSettingsLimit,
+                                 "receipt coupon settings");
+        rule = co_await fresh;
+      } catch (...) {
+      }
+    }
+    const double goods = cart.goodsSubtotal();
+    const double amount = std::max(0.0, goods - std::clamp(discount, 0.0, std::max(0.0, goods)));
+    if (!rule.qualifiesForIssue(isMemberBuyer(cart), amount)) co_return std::nullopt;
+    auto issuing = services.issueCoupon(saleTime, cart.memberId, receiptNo, saleId, rule, storeId);
+    co_return co_await issuing;
+  } catch (...) {
+    logger.debug("issue receipt coupon failed: " + errorText(std::current_exception()));
+  }
+  co_return std::nullopt;
+}
+
+void TillController::markCouponRedeemed(const Sale& sale) {
+  if (!sale.redeemedCouponCode) return;
+  Logger& logger = hub_.logger();
+  try {
+    hub_.saleServices()
+        .markCouponRedeemed(sale.createdAt, *sale.redeemedCouponCode, sale.id, sale.storeId)
+        .onComplete([&logger](const Future<void>& done) {
+          if (done.hasError()) logger.debug("mark coupon redeemed failed: " + errorText(done.exception()));
+        });
+  } catch (...) {
+    logger.debug("mark coupon redeemed failed: " + errorText(std::current_exception()));
+  }
+}
+
+int64_t TillController::earnedSalePoints(const std::vector<CartLine>& lines, const ShopSettings& settings) const {
+  const double rate = settings.pointsPerBaht;
+  if (rate <= 0) return 0;
+  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  double eligible = 0;
+  for (const auto& line : lines) {
+    if (line.productId == kDeliveryLineProductId || line.productId.starts_with("svc_")) continue;
+    const Product* product = index.byId(line.productId);
+    if (product && !product->earnPoints) continue;
+    eligible += line.unitPrice * line.qty - line.discount;
+  }
+  if (eligible <= 0) return 0;
+  return static_cast<int64_t>(std::floor(eligible * rate + kPointsTolerance));
+}
+
+void TillController::awardSalePoints(const Sale& sale, const ShopSettings& settings) {
+  const std::string memberId = sale.memberId ? trimWhitespace(*sale.memberId) : std::string();
+  if (memberId.empty()) return;
+  const int64_t earned = sale.memberPointsEarned.value_or(earnedSalePoints(sale.lines, settings));
+  if (earned <= 0) return;
+  const Member* member = memberById(hub_.membersProvider.value(), memberId);
+  const int64_t current = member ? member->points : 0;
+  TillStateAccess till{
+      .hub = hub_,
+      .cart = {.memberId = [this] { return state_.memberId; },
+               .setMember =
+                   [this](const Member& updated) {
+                     setMember({.id = updated.id, .name = updated.name, .phone = updated.phone,
+                                .points = updated.points});
+                   }},
+      .clock = hub_.clock(),
+      .logger = hub_.logger(),
+      .clearShopSession = nullptr};
+  // The sale's time becomes the member's first transaction only when none is known.
+  adjustMemberPoints(till, memberId, current + earned,
+                     "ขาย " + sale.receiptNo + " · +" + std::to_string(earned) + " แต้ม", "sale", sale.createdAt);
+}
+
+void TillController::pushThankYou(const Sale& sale) {
+  CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::thankYou,
+                                   .totalHint = sale.total,
+                                   .promoTotal = sale.total,
+                                   .message = std::string("ขอบคุณค่ะ"),
+                                   .changeAmount = sale.change > kChangeFloor ? sale.change : 0.0};
+  hub_.customerDisplayBridgeProvider().pushLean(cd(std::move(snapshot), sale.total, sale.vatAmount));
+}
+
+void TillController::startPostPay(const Sale& sale) {
+  const TillSaleServices& services = hub_.saleServices();
+  if (!services.scope) throw std::logic_error("the sale services carry no cloud scope");
+  auto push = services.pushSale;
+  PostPayPipeline::Callbacks callbacks{
+      .stockChanged = [this, alive = alive_](const StockLedger::ChangedIds& changed) {
+        if (*alive) onStockChanged(changed);
+      },
+      .upload = [push](const Sale& current) -> Future<void> {
+        return push(current).then([](bool written) {
+          if (!written) throw StateError("sale cloud push failed");
+        });
+      },
+      .printFailed = [&flash = hub_.tillFlashMessageProvider](const Sale& printed, std::exception_ptr) {
+        flash.set("พิมพ์ใบเสร็จ " + printed.receiptNo + " ไม่สำเร็จ — กดพิมพ์ซ้ำในประวัติขาย");
+      }};
+  PostPayPipeline(hub_.tillSchedulerProvider(), hub_.saleQueueProvider(), hub_.stockLedgerProvider(),
+                  hub_.stockLevelStoreProvider(), hub_.receiptPrinterProvider(), *services.scope,
+                  std::move(callbacks))
+      .runStaged(sale);
+}
+
+void TillController::onStockChanged(const StockLedger::ChangedIds& changed) {
+  CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  const StockLedger& ledger = hub_.stockLedgerProvider();
+  std::vector<std::string> ids;
+  for (const auto& id : changed) {
+    ids.push_back(id);
+    const Product* product = index.byId(id);
+    if (product) index.upsert(product->copyWith({.stock = ledger.of(id)}));
+  }
+  touchCatalog(hub_.catalog);
+  Logger& logger = hub_.logger();
+  // Not awaited: the alerts report their own failures.
+  hub_.saleServices().checkLowStock(std::move(ids)).onComplete([&logger](const Future<void>& done) {
+    if (done.hasError()) logger.debug("checkAndLogLowStock: " + errorText(done.exception()));
+  });
+}
+
+}  // namespace tamberlo

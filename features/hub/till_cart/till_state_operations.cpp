@@ -1,0 +1,193 @@
+#include "features/hub/till_cart/till_state_operations.hpp"
+
+#include <cmath>
+
+#include "core/error_text.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_providers.hpp"
+#include "platform/uuid/uuid.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr double kCreditTolerance = 0.0001;
+
+std::optional<std::string> reasonOf(const std::string& reason) {
+  std::string trimmed = trimWhitespace(reason);
+  return trimmed.empty() ? std::nullopt : std::optional<std::string>(std::move(trimmed));
+}
+
+// Started without waiting: the store reports its own failures.
+void storeMember(TillProviders& hub, const Member& member, std::optional<MemberPointsEvent> points,
+                 std::optional<MemberCreditEvent> credit) {
+  try {
+    hub.memberStoreProvider().upsertMember(member, std::move(points), std::move(credit));
+  } catch (const std::exception&) {
+  }
+}
+
+template <class Event>
+Event balanceEvent(const char* prefix, const Member& member, const StoreSession& session, const DateTime& at,
+                   decltype(Event::before) before, decltype(Event::after) after,
+                   const std::optional<std::string>& reason, const std::string& source) {
+  Event event;
+  event.id = prefix + newUuidV4();
+  event.memberId = member.id;
+  event.storeId = session.storeId;
+  event.before = before;
+  event.after = after;
+  event.createdAt = at;
+  event.reason = reason;
+  event.staffId = session.staffId;
+  event.staffName = session.staffName;
+  event.source = source;
+  return event;
+}
+
+// The member's place in the till's list, or none.
+std::optional<size_t> placeOf(const std::vector<Member>& members, const std::string& memberId) {
+  auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == memberId; });
+  if (found == members.end()) return std::nullopt;
+  return static_cast<size_t>(found - members.begin());
+}
+
+// Lists are changed in place: a shop's members and a year of its history
+// are too many to copy at every sale.
+void putMember(StateHolder<std::vector<Member>>& holder, size_t at, const Member& member) {
+  holder.modify([&](std::vector<Member>& members) {
+    if (members[at] == member) return false;
+    members[at] = member;
+    return true;
+  });
+}
+
+template <class Event>
+void putFirst(StateHolder<MemberEventList<Event>>& holder, const Event& event) {
+  holder.modify([&](MemberEventList<Event>& history) {
+    history.pushFront(event);
+    return true;
+  });
+}
+
+}  // namespace
+
+std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::string& memberId, int64_t newPoints,
+                                         const std::string& reason, const std::string& source,
+                                         std::optional<DateTime> at, bool setFirstTxnAt) {
+  TillProviders& hub = till.hub;
+  const auto& session = hub.sessionProvider.value();
+  if (!session) return std::nullopt;
+  const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
+  if (!place) return std::nullopt;
+  const Member current = hub.membersProvider.value()[*place];
+  const int64_t points = std::max<int64_t>(0, newPoints);
+  const DateTime eventAt = at.value_or(till.clock.now());
+  const auto why = reasonOf(reason);
+  if (points == current.points && !why && !setFirstTxnAt && !at) return current;
+
+  Member updated = current.copyWith({.points = points});
+  if (setFirstTxnAt || (!current.firstTxnAt && at)) {
+    updated = updated.copyWith({.firstTxnAt = eventAt});
+  } else if (!current.firstTxnAt && !current.createdAt) {
+    updated = updated.copyWith({.createdAt = eventAt});
+  }
+  putMember(hub.membersProvider, *place, updated);
+
+  std::optional<MemberPointsEvent> event;
+  if (points != current.points || why) {
+    event = balanceEvent<MemberPointsEvent>("pe_", updated, *session, eventAt, current.points, points, why, source);
+    putFirst(hub.memberPointsHistoryProvider, *event);
+  }
+  storeMember(hub, updated, event, std::nullopt);
+  try {
+    if (till.cart.memberId && till.cart.memberId() == memberId && till.cart.setMember) till.cart.setMember(updated);
+  } catch (const std::exception&) {
+  }
+  return updated;
+}
+
+std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::string& memberId, double newCredit,
+                                         const std::string& reason, const std::string& source) {
+  TillProviders& hub = till.hub;
+  const auto& session = hub.sessionProvider.value();
+  if (!session) return std::nullopt;
+  const std::optional<size_t> place = placeOf(hub.membersProvider.value(), memberId);
+  if (!place) return std::nullopt;
+  const Member current = hub.membersProvider.value()[*place];
+  const double credit = std::max(0.0, newCredit);
+  const DateTime now = till.clock.now();
+  const auto why = reasonOf(reason);
+  if (std::abs(credit - current.creditBalance) < kCreditTolerance && !why) return current;
+
+  const Member updated = current.copyWith({.creditBalance = credit});
+  putMember(hub.membersProvider, *place, updated);
+  const auto event =
+      balanceEvent<MemberCreditEvent>("ce_", updated, *session, now, current.creditBalance, credit, why, source);
+  putFirst(hub.memberCreditHistoryProvider, event);
+  storeMember(hub, updated, std::nullopt, event);
+  return updated;
+}
+
+TillStateAccess tillStateAccessOf(TillProviders& hub) {
+  TillController& till = hub.tillCartProvider();
+  return TillStateAccess{
+      .hub = hub,
+      .cart = {.memberId = [&till] { return till.state().memberId; },
+               .setMember = [&till](const Member& m) {
+                 till.setMember({.id = m.id, .name = m.name, .phone = m.phone, .points = m.points});
+               }},
+      .clock = hub.clock(),
+      .logger = hub.logger(),
+      .clearShopSession = nullptr};
+}
+
+Member upsertMember(TillStateAccess& till, Member member) {
+  TillProviders& hub = till.hub;
+  Member stored = member.withBarcode();
+  if (!stored.createdAt) stored = stored.copyWith({.createdAt = till.clock.now()});
+  if (const auto place = placeOf(hub.membersProvider.value(), stored.id)) {
+    putMember(hub.membersProvider, *place, stored);
+  } else {
+    hub.membersProvider.modify([&](std::vector<Member>& members) {
+      members.push_back(stored);
+      return true;
+    });
+  }
+  storeMember(hub, stored, std::nullopt, std::nullopt);
+  return stored;
+}
+
+void appendServiceRequest(TillStateAccess& till, const ServiceRequestRecord& record) {
+  TillProviders& hub = till.hub;
+  std::vector<ServiceRequestRecord> requests{record};
+  for (const auto& older : hub.serviceRequestsProvider.value()) {
+    requests.push_back(older.piiExpired(till.clock) ? older.clearedPii() : older);
+  }
+  hub.serviceRequestsProvider.set(std::move(requests));
+
+  ServiceContact contact;
+  contact.storeId = record.storeId;
+  contact.kind = record.kind;
+  contact.updatedAt = record.createdAt;
+  contact.customerName = record.customerName;
+  contact.nationalId = record.nationalId;
+  contact.phone = record.phone;
+  contact.bankName = record.bankName;
+  contact.accountNo = record.accountNo;
+  contact.accountName = record.accountName;
+  contact.billRef = record.billRef;
+  Logger& logger = till.logger;
+  hub.serviceContactStoreProvider().remember(contact).onComplete([&logger](const Future<ServiceContact>& done) {
+    if (done.hasError()) logger.debug("service contact remember failed: " + errorText(done.exception()));
+  });
+}
+
+void signOutShop(TillStateAccess& till) {
+  if (till.cart.clearCart) till.cart.clearCart();
+  till.hub.sessionProvider.set(std::nullopt);
+  till.hub.catalog.catalogReadyProvider.set(false);
+  if (till.clearShopSession) till.clearShopSession();
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "domain/models/members/member.hpp"
+#include "domain/models/counter_services/service_request_record.hpp"
+#include "platform/async/future.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/time/clock.hpp"
+
+namespace tamberlo {
+
+class TillProviders;
+
+// What these operations need of the till's cart. The till controller will
+// give these; until it exists the caller passes them.
+struct TillCartAccess {
+  std::function<std::optional<std::string>()> memberId;
+  // Shows the member's new balance in the cart and on the customer display.
+  std::function<void(const Member&)> setMember;
+  // Without grace and without sound.
+  std::function<void()> clearCart;
+};
+
+// Everything a screen reaches the shared till state through.
+struct TillStateAccess {
+  TillProviders& hub;
+  TillCartAccess cart;
+  Clock& clock;
+  Logger& logger;
+  // Removes the stored shop session.
+  std::function<Future<void>()> clearShopSession;
+};
+
+// The till's own access: the cart of the hub's till controller, the hub's
+// clock and logger, no session removal.
+TillStateAccess tillStateAccessOf(TillProviders& hub);
+
+// Sets a member's points to `newPoints` (not a delta; below 0 becomes 0)
+// and records the change. None without a session or for an unknown member.
+std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::string& memberId, int64_t newPoints,
+                                         const std::string& reason, const std::string& source,
+                                         std::optional<DateTime> at = std::nullopt, bool setFirstTxnAt = false);
+// Sets a member's store credit in baht; changes under 0.0001 baht without a
+// reason write nothing.
+std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::string& memberId, double newCredit,
+                                         const std::string& reason, const std::string& source);
+// Inserts or replaces a member; no session is needed.
+Member upsertMember(TillStateAccess& till, Member member);
+// Records a counter-service request and remembers its customer; personal
+// data of requests 730 days old or more is wiped.
+void appendServiceRequest(TillStateAccess& till, const ServiceRequestRecord& record);
+// Ends the shop session on this device.
+void signOutShop(TillStateAccess& till);
+
+}  // namespace tamberlo

@@ -1,0 +1,482 @@
+#include "features/hub/till_providers.hpp"
+
+#include "features/hub/staff_rights.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "services/hardware/pcsc_lite.hpp"
+#include "niimbot_print/method_channel_niimbot_print.hpp"
+#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/print/escpos/qt_printer_socket.hpp"
+
+namespace tamberlo {
+
+ShopSettings builtInShopSettings() {
+  ShopSettings settings;
+  settings.storeId = "store_demo";
+  settings.shopName = "TAMBERLO";
+  settings.branchName = "สำนักงานใหญ่";
+  settings.vatEnabled = false;
+  settings.vatRate = 0.07;
+  settings.pricesIncludeVat = true;
+  settings.pointsPerBaht = 0;
+  settings.receiptFooter = "ขอบคุณที่อุดหนุนค่ะ";
+  settings.approxCostPercent = 80;
+  settings.printTaxOnSlip = true;
+  settings.printLogoOnSlip = true;
+  settings.printPromptPayOnSlip = false;
+  settings.slipPrinter = SlipPrinterConfig{.paperSize = SlipPaperSize::mm58,
+                                           .fontScale = SlipFontScale::normal,
+                                           .openDrawerOnPrint = false,
+                                           .cutAfterPrint = false,
+                                           .device = PrinterDeviceConfig{.enabled = false,
+                                                                         .linkType = PrinterLinkType::lan,
+                                                                         .port = 9100}};
+  settings.stickerPrinter.labelSize = StickerLabelSize::mm50x30;
+  settings.stickerPrinter.device =
+      PrinterDeviceConfig{.enabled = false, .linkType = PrinterLinkType::lan, .port = 9100};
+  return settings;
+}
+
+TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
+                             Clock& clock, Logger& logger, SoundDevices soundDevices)
+    : preferences_(preferences),
+      fence_(fence),
+      scheduler_(scheduler),
+      clock_(clock),
+      logger_(logger),
+      soundDevices_(std::move(soundDevices)),
+      pdfPages_(std::make_shared<QtPdfPageSource>()) {
+  sessionWatch_ = sessionProvider.listen([this](const std::optional<StoreSession>&) {
+    auto previous = std::exchange(lastSession_, sessionProvider.value());
+    onSessionChanged(previous);
+  });
+}
+
+TillProviders::~TillProviders() {
+  if (tillCart_) tillCart_->dispose();
+  if (tillScheduler_) tillScheduler_->dispose();
+  if (bridge_) bridge_->dispose();
+  if (posSound_) posSound_->dispose();
+}
+
+std::string TillProviders::sessionStoreId() const {
+  const auto& session = sessionProvider.value();
+  return session ? session->storeId : std::string();
+}
+
+void TillProviders::onSessionChanged(const std::optional<StoreSession>& previous) {
+  refreshRights();
+  if (promotionStore_) openPromotionStore();
+  if (purchaseTaxStore_) openPurchaseTaxStore();
+  auto storeOf = [](const std::optional<StoreSession>& s) { return s ? s->storeId : std::string(); };
+  if (bridge_ && storeOf(previous) != sessionStoreId()) bridge_->pushLean(CustomerDisplaySnapshot{});
+}
+
+void TillProviders::attachStoreCloud(StoreCloud cloud, ShopCloudSync& listSync,
+                                     StaffStore::AccountStoreReader accounts) {
+  storeCloud_.emplace(std::move(cloud));
+  listSync_ = &listSync;
+  accountStore_ = std::move(accounts);
+}
+
+ShopCloudSync& TillProviders::listSync() {
+  if (!listSync_) throw std::logic_error("the record stores' cloud is not attached");
+  return *listSync_;
+}
+
+ExpenseStore& TillProviders::expenseStoreProvider() {
+  if (!expenseStore_) {
+    expenseStore_ = std::make_unique<ExpenseStore>(preferences_, fence_, listSync(), clock_, logger_);
+    expenseStore_->hydrate();
+  }
+  return *expenseStore_;
+}
+
+StockWithdrawStore& TillProviders::stockWithdrawStoreProvider() {
+  if (!stockWithdrawStore_) {
+    stockWithdrawStore_ = std::make_unique<StockWithdrawStore>(preferences_, fence_, listSync(), clock_, logger_);
+    stockWithdrawStore_->hydrate();
+  }
+  return *stockWithdrawStore_;
+}
+
+AfterSalesStore& TillProviders::afterSalesStoreProvider() {
+  if (!afterSalesStore_) {
+    afterSalesStore_ = std::make_unique<AfterSalesStore>(preferences_, fence_, listSync(), clock_, logger_);
+    afterSalesStore_->hydrate();
+  }
+  return *afterSalesStore_;
+}
+
+SystemNotificationService& TillProviders::systemNotificationServiceProvider() {
+  if (!systemNotifications_) {
+    systemNotifications_ = std::make_unique<SystemNotificationService>(preferences_, systemNotificationBridge_);
+  }
+  return *systemNotifications_;
+}
+
+NotificationStore& TillProviders::notificationStoreProvider() {
+  if (!notificationStore_) {
+    notificationStore_ = std::make_unique<NotificationStore>(preferences_, fence_, listSync(),
+                                                             systemNotificationServiceProvider(), clock_, logger_);
+    notificationStore_->hydrate();
+  }
+  return *notificationStore_;
+}
+
+ShopNotificationLog& TillProviders::shopNotificationLogProvider() {
+  if (!notificationLog_) {
+    notificationLog_ = std::make_unique<StoreNotificationLog>(
+        [this] { return sessionProvider.value(); }, [this]() -> NotificationStore& { return notificationStoreProvider(); });
+  }
+  return *notificationLog_;
+}
+
+StaffStore& TillProviders::staffStoreProvider() {
+  if (!staffStore_) {
+    staffStore_ =
+        std::make_unique<StaffStore>(preferences_, fence_, scheduler_, clock_, logger_, accountStore_, storeCloud_);
+    staffWatch_ = staffStore_->listen([this] { refreshRights(); });
+    staffStore_->hydrate();
+  }
+  return *staffStore_;
+}
+
+void TillProviders::refreshRights() {
+  if (staffPermissions_) staffPermissions_->set(staffPermissionsOf(sessionProvider.value(), staffStoreProvider()));
+  if (isShopOwner_) isShopOwner_->set(isShopOwnerOf(sessionProvider.value(), staffStoreProvider()));
+}
+
+StateHolder<StaffPermissionSet>& TillProviders::staffPermissionsProvider() {
+  if (!staffPermissions_) {
+    staffPermissions_ = std::make_unique<StateHolder<StaffPermissionSet>>(
+        staffPermissionsOf(sessionProvider.value(), staffStoreProvider()));
+  }
+  return *staffPermissions_;
+}
+
+StateHolder<bool>& TillProviders::isShopOwnerProvider() {
+  if (!isShopOwner_) {
+    isShopOwner_ = std::make_unique<StateHolder<bool>>(isShopOwnerOf(sessionProvider.value(), staffStoreProvider()));
+  }
+  return *isShopOwner_;
+}
+
+const StoreCloud& TillProviders::storeCloud() const {
+  if (!storeCloud_) throw std::logic_error("the record stores' cloud is not attached");
+  return *storeCloud_;
+}
+
+void TillProviders::openPromotionStore() {
+  promotionWatch_.cancel();
+  // The old shop's watch, timer and running sync stop before it goes.
+  if (promotionStore_) promotionStore_->dispose();
+  promotionStore_ = std::make_unique<PromotionStore>(
+      sessionStoreId(), storeCloud(), EntryStoreServices{preferences_, fence_, scheduler_, clock_, logger_});
+  if (!promotions_) promotions_ = std::make_unique<StateHolder<std::vector<Promotion>>>();
+  // Every change the store tells goes out whole: a rule's equality leaves
+  // out fields the re-pricing reads (a bundle price, a ladder, a window).
+  const auto publish = [this] {
+    promotions_->modify([this](std::vector<Promotion>& rules) {
+      rules = promotionStore_->items();
+      return true;
+    });
+  };
+  promotionWatch_ = promotionStore_->listen(publish);
+  // The new shop's list replaces the old one at once, before it loads.
+  publish();
+  promotionStore_->hydrate();
+}
+
+PromotionStore& TillProviders::promotionStoreProvider() {
+  if (!promotionStore_) openPromotionStore();
+  return *promotionStore_;
+}
+
+StateHolder<std::vector<Promotion>>& TillProviders::promotionsProvider() {
+  promotionStoreProvider();
+  return *promotions_;
+}
+
+void TillProviders::openPurchaseTaxStore() {
+  purchaseTaxWatch_.cancel();
+  // The old shop's watch, timer and running sync stop before it goes.
+  if (purchaseTaxStore_) purchaseTaxStore_->dispose();
+  purchaseTaxStore_ = std::make_unique<PurchaseTaxStore>(
+      sessionStoreId(), storeCloud(), EntryStoreServices{preferences_, fence_, scheduler_, clock_, logger_});
+  if (!purchaseTax_) purchaseTax_ = std::make_unique<StateHolder<std::vector<PurchaseTaxEntry>>>();
+  purchaseTaxWatch_ = purchaseTaxStore_->listen([this] { purchaseTax_->set(purchaseTaxStore_->items()); });
+  // The new shop's list replaces the old one at once, before it loads.
+  purchaseTax_->set(purchaseTaxStore_->items());
+  purchaseTaxStore_->hydrate();
+}
+
+PurchaseTaxStore& TillProviders::purchaseTaxStoreProvider() {
+  if (!purchaseTaxStore_) openPurchaseTaxStore();
+  return *purchaseTaxStore_;
+}
+
+StateHolder<std::vector<PurchaseTaxEntry>>& TillProviders::purchaseTaxProvider() {
+  purchaseTaxStoreProvider();
+  return *purchaseTax_;
+}
+
+TaxBuyerStore& TillProviders::taxBuyerStoreProvider() {
+  if (!taxBuyerStore_) {
+    taxBuyerStore_ = std::make_unique<TaxBuyerStore>(preferences_, fence_, listSync(), clock_, logger_);
+    taxBuyerStore_->hydrate();
+  }
+  return *taxBuyerStore_;
+}
+
+ServiceContactStore& TillProviders::serviceContactStoreProvider() {
+  if (!serviceContactStore_) {
+    serviceContactStore_ = std::make_unique<ServiceContactStore>(preferences_, fence_, listSync(), clock_, logger_);
+    serviceContactStore_->hydrate();
+  }
+  return *serviceContactStore_;
+}
+
+AccountingShareStore& TillProviders::accountingShareStoreProvider() {
+  if (!accountingShareStore_) {
+    const StoreCloud& cloud = storeCloud();
+    accountingShareStore_ = std::make_unique<AccountingShareStore>(
+        preferences_, fence_, scheduler_, clock_, logger_,
+        AccountingShareCloud{cloud.documents, cloud.retry, cloud.scope, cloud.appExists});
+    accountingShareStore_->hydrate();
+  }
+  return *accountingShareStore_;
+}
+
+MemberStore& TillProviders::memberStoreProvider() {
+  if (!memberStore_) {
+    MemberCloudHookup cloud = memberCloud_.value_or(offlineMemberCloud());
+    auto store = std::make_unique<MemberStore>(preferences_, fence_, scheduler_, clock_, logger_,
+                                               std::move(cloud.operations));
+    memberStore_ = std::make_unique<MemberStoreHolder>(
+        std::move(store),
+        MemberStoreHolder::Targets{sessionProvider, membersProvider, memberPointsHistoryProvider,
+                                   memberCreditHistoryProvider},
+        std::move(cloud.watchPending), scheduler_, logger_);
+  }
+  return memberStore_->store();
+}
+
+HeldBillsNotifier& TillProviders::heldBillsProvider() {
+  if (!heldBills_) heldBills_ = std::make_unique<HeldBillsNotifier>();
+  return *heldBills_;
+}
+
+ShiftStore& TillProviders::shiftStoreProvider() {
+  if (!shiftStore_) {
+    shiftStore_ = std::make_unique<ShiftStore>(preferences_, fence_, listSync(), clock_, logger_, tillDeviceId_);
+    shiftStore_->hydrate();
+  }
+  return *shiftStore_;
+}
+
+SaleReturnStore& TillProviders::saleReturnStoreProvider() {
+  if (!saleReturnStore_) {
+    const StoreCloud& cloud = storeCloud();
+    saleReturnStore_ = std::make_unique<SaleReturnStore>(
+        FirestoreReturnDatabase(cloud.documents, cloud.retry, cloud.appExists), cloud.scope, fence_, preferences_,
+        clock_);
+  }
+  return *saleReturnStore_;
+}
+
+LanEscPosService& TillProviders::lanPrintersProvider() {
+  if (!lanPrinters_) {
+    if (!printerSockets_) printerSockets_ = [] { return std::make_unique<QtPrinterSocket>(); };
+    lanPrinters_ = std::make_unique<LanEscPosService>(scheduler_, printerSockets_);
+  }
+  return *lanPrinters_;
+}
+
+PrinterProbe& TillProviders::printerProbeProvider() {
+  if (!printerProbe_) printerProbe_ = std::make_unique<PrinterProbe>(lanPrintersProvider(), usbPrinters_);
+  return *printerProbe_;
+}
+
+BluetoothStickerPrinter& TillProviders::bluetoothStickerPrinterProvider() { return bluetoothStickerPrinter_; }
+
+NiimbotStickerPrinter& TillProviders::niimbotStickerPrinterProvider() {
+  if (!niimbotStickerPrinter_) {
+    auto plugin = std::make_shared<NiimbotPrint>(
+        std::make_shared<MethodChannelNiimbotPrint>(methodChannels),
+        std::make_shared<AdapterBluetoothHelper>(scheduler_, nullptr), std::make_shared<NoBluetoothPermissions>(),
+        LogHelper(logger_, scheduler_));
+    niimbotStickerPrinter_ = std::make_unique<NiimbotStickerPrinter>(scheduler_, std::move(plugin), pdfPages_, false);
+  }
+  return *niimbotStickerPrinter_;
+}
+
+DirectStickerPrinter& TillProviders::directStickerPrinterProvider() {
+  if (!directStickerPrinter_) {
+    directStickerPrinter_ = std::make_unique<DirectStickerPrinter>(
+        scheduler_, bluetoothStickerPrinter_, pdfPages_, DirectStickerPrinter::writeThrough(escPosTransportProvider()));
+  }
+  return *directStickerPrinter_;
+}
+
+ThaiIdCardReaderService& TillProviders::thaiIdCardReaderProvider() {
+  if (!cardReader_) {
+    if (!pcsc_) pcsc_ = std::make_shared<PcscLite>();
+    cardReader_ = std::make_unique<ThaiIdCardReaderService>(scheduler_, pcsc_, [this] { return sessionStoreId(); });
+  }
+  return *cardReader_;
+}
+
+EscPosTransport& TillProviders::escPosTransportProvider() {
+  if (!transport_) transport_ = std::make_unique<EscPosTransport>(lanPrintersProvider());
+  return *transport_;
+}
+
+MemberCardSlipPrinter& TillProviders::memberCardSlipPrinterProvider() {
+  if (!memberCardSlips_) {
+    auto prepare = memberCloud_ ? memberCloud_->preparePointCard : nullptr;
+    if (!prepare) prepare = offlineMemberCloud().preparePointCard;
+    memberCardSlips_ = std::make_unique<MemberCardSlipPrinter>(sendThrough(escPosTransportProvider()),
+                                                               std::move(prepare), scheduler_);
+  }
+  return *memberCardSlips_;
+}
+
+MemberPointsSlipPrinter& TillProviders::memberPointsSlipPrinterProvider() {
+  if (!memberPointsSlips_) {
+    memberPointsSlips_ = std::make_unique<MemberPointsSlipPrinter>(sendThrough(escPosTransportProvider()), scheduler_);
+  }
+  return *memberPointsSlips_;
+}
+
+ReceiptPrinter& TillProviders::receiptPrinterProvider() {
+  if (!receiptPrinter_) {
+    receiptPrinter_ = createReceiptPrinter(
+        [this] { return shopSettingsProvider.value(); },
+        ReceiptPrinterDevices{.send = sendThrough(escPosTransportProvider()),
+                              .scheduler = &scheduler_,
+                              .paymentQrPicture = paymentQrPictures_});
+  }
+  return *receiptPrinter_;
+}
+
+LocalCustomerDisplayBridge& TillProviders::customerDisplayBridgeProvider() {
+  if (!bridge_) {
+    bridge_ = std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, scheduler_, clock_, logger_,
+                                                           methodChannels);
+    const ShopSettings& settings = shopSettingsProvider.value();
+    bridgeBranding_ = {.storeId = settings.storeId, .shopName = settings.shopName, .logoBytes = settings.logoBytes};
+    settingsWatch_ = shopSettingsProvider.listen([this](const ShopSettings& next) { onSettingsChanged(next); });
+  }
+  return *bridge_;
+}
+
+void TillProviders::onSettingsChanged(const ShopSettings& next) {
+  DisplayBranding& last = bridgeBranding_;
+  const bool sameStore = last.storeId == next.storeId;
+  const bool sameLogo = last.logoBytes == next.logoBytes;
+  if (sameStore && last.shopName == next.shopName && sameLogo) return;
+  last.storeId = next.storeId;
+  last.shopName = next.shopName;
+  if (!sameLogo) last.logoBytes = next.logoBytes;
+  const CustomerDisplaySnapshot idle;
+  const CustomerDisplaySnapshot& base = sameStore ? bridge_->current() : idle;
+  bridge_->pushLean(base.withShopBranding(next));
+}
+
+SoundSettingsController& TillProviders::soundSettingsProvider() {
+  if (!soundSettings_) {
+    soundSettings_ = std::make_unique<SoundSettingsController>(preferences_, logger_);
+    soundSettings_->hydrate();
+  }
+  return *soundSettings_;
+}
+
+ThaiSpeech& TillProviders::thaiSpeechProvider() {
+  if (!thaiSpeech_) thaiSpeech_ = std::make_unique<ThaiSpeech>(scheduler_, logger_, soundDevices_.makeEngine);
+  return *thaiSpeech_;
+}
+
+PosSoundService& TillProviders::posSoundServiceProvider() {
+  if (!posSound_) {
+    posSound_ = std::make_unique<PosSoundService>([this] { return soundSettingsProvider().value(); },
+                                                  soundDevices_.makePlayer, thaiSpeechProvider(), scheduler_,
+                                                  logger_);
+  }
+  return *posSound_;
+}
+
+MemorySaleQueue& TillProviders::saleQueueProvider() {
+  if (!saleQueue_) {
+    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, clock_, logger_);
+    // Loads every shop's sales; the code only names the first shop of the run.
+    auto storeId = sessionStoreId();
+    saleQueue_->hydrate(storeId.empty() ? "store_live" : storeId);
+  }
+  return *saleQueue_;
+}
+
+StockLedger& TillProviders::stockLedgerProvider() {
+  if (!stockLedger_) {
+    stockLedger_ = std::make_unique<StockLedger>([this](const std::string& productId) -> std::optional<Product> {
+      const Product* product = catalog.catalogIndexProvider().byId(productId);
+      return product ? std::optional<Product>(*product) : std::nullopt;
+    });
+  }
+  return *stockLedger_;
+}
+
+StockLevelStore& TillProviders::stockLevelStoreProvider() {
+  if (!stockLevelStore_) stockLevelStore_ = std::make_unique<StockLevelStore>(preferences_, fence_, scheduler_, clock_);
+  return *stockLevelStore_;
+}
+
+TillPriorityController& TillProviders::tillPriorityProvider() {
+  if (!tillPriority_) tillPriority_ = std::make_unique<TillPriorityController>(scheduler_);
+  return *tillPriority_;
+}
+
+TillScheduler& TillProviders::tillSchedulerProvider() {
+  if (!tillScheduler_) {
+    tillScheduler_ = std::make_unique<TillSchedulerImpl>(
+        scheduler_, tillPriorityProvider(),
+        [this](const std::string& label, std::exception_ptr error) { onSchedulerError(label, error); });
+  }
+  return *tillScheduler_;
+}
+
+TillController& TillProviders::tillCartProvider() {
+  if (!tillCart_) {
+    // Reads the coupons through the holder, so a store given later still counts.
+    TillCartCoupons coupons{
+        .validateForRedeem =
+            [this](std::string code, bool isMember, std::string shop, double amount) {
+              if (!cartCoupons_.validateForRedeem) throw std::logic_error("the receipt coupons are not attached");
+              return cartCoupons_.validateForRedeem(std::move(code), isMember, std::move(shop), amount);
+            },
+        .lookup = [this](std::string shop, std::string code) {
+          if (!cartCoupons_.lookup) throw std::logic_error("the receipt coupons are not attached");
+          return cartCoupons_.lookup(std::move(shop), std::move(code));
+        }};
+    tillCart_ = std::make_unique<TillController>(*this, std::move(coupons), scheduler_, clock_);
+  }
+  return *tillCart_;
+}
+
+void TillProviders::onSchedulerError(const std::string& label, std::exception_ptr) {
+  // Only cloud work that gave up is told to the cashier; other labels are dropped.
+  if (label.starts_with("postpay.cloud") || label.starts_with("wake.")) {
+    tillFlashMessageProvider.set(std::string(kCloudSyncFlashMessage));
+  }
+}
+
+ReceiptNumberIssuer& TillProviders::receiptNumberIssuerProvider() {
+  if (!receiptNumberIssuer_) receiptNumberIssuer_ = std::make_unique<ReceiptNumberIssuer>(preferences_);
+  return *receiptNumberIssuer_;
+}
+
+const TillSaleServices& TillProviders::saleServices() const {
+  if (!saleServices_) throw std::logic_error("the sale services are not attached");
+  return *saleServices_;
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,127 @@
+#include "features/till/history/sale_tile_delegate.hpp"
+
+#include <QPainter>
+#include <QAbstractItemView>
+#include <QPainterPath>
+
+#include "ui/text/sales_history_format.hpp"
+#include "features/till/history/sales_history_model.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr QRgb kVoidGrey = 0xFF8A94A6;
+
+QFont tileFont(int pixelSize, int weight, bool strike = false) {
+  QFont font = PosTheme::thai(std::nullopt, pixelSize, weight).font();
+  font.setStrikeOut(strike);
+  return font;
+}
+
+void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (sale.status == SaleStatus::voided) {
+    const QColor grey = QColor::fromRgba(kVoidGrey);
+    p.setPen(QPen(grey, 2.4));
+    const QRectF ring = box.adjusted(3, 3, -3, -3);
+    p.drawEllipse(ring);
+    p.drawLine(QPointF(ring.left() + ring.width() * 0.15, ring.bottom() - ring.height() * 0.15),
+               QPointF(ring.right() - ring.width() * 0.15, ring.top() + ring.height() * 0.15));
+  } else if (sale.returnInfo) {
+    // An undo arrow: a hook turning back to the left.
+    QPen pen(QColor::fromRgba(pos_colors::kBrand), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    QPainterPath hook;
+    const QRectF b = box.adjusted(4, 6, -4, -6);
+    hook.moveTo(b.left(), b.top() + b.height() * 0.35);
+    hook.lineTo(b.right() - b.width() * 0.3, b.top() + b.height() * 0.35);
+    hook.arcTo(QRectF(b.right() - b.width() * 0.6, b.top() + b.height() * 0.35, b.width() * 0.6, b.height() * 0.65),
+               90, -180);
+    hook.lineTo(b.left() + b.width() * 0.3, b.bottom());
+    p.drawPath(hook);
+    p.drawLine(QPointF(b.left(), b.top() + b.height() * 0.35), QPointF(b.left() + 6, b.top() + b.height() * 0.35 - 6));
+    p.drawLine(QPointF(b.left(), b.top() + b.height() * 0.35), QPointF(b.left() + 6, b.top() + b.height() * 0.35 + 6));
+  } else {
+    paintTillIcon(p, "receipt_long", box, QColor::fromRgba(pos_colors::kBrand));
+  }
+  p.restore();
+}
+
+}  // namespace
+
+QString saleTileStatus(const Sale& sale) {
+  if (sale.status == SaleStatus::voided) return "ยกเลิกแล้ว";
+  if (sale.returnInfo) return "คืนสินค้า";
+  if (sale.hasReturns()) return "มีการคืนสินค้า";
+  return {};
+}
+
+QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {1, kTileHeight}; }
+
+void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = qobject_cast<const SalesHistoryModel*>(index.model());
+  const SaleRow sale = model ? model->saleAt(index.row()) : nullptr;
+  if (!sale) return;
+  QPainter& p = *painter;
+  p.save();
+  // A tile spans the view, whatever width the view laid it out with.
+  QRect row = option.rect;
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) row.setWidth(view->viewport()->width());
+  const QRectF card = QRectF(row).adjusted(12, 4, -12, -4);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor::fromRgba(pos_colors::kLine), 1));
+  p.setBrush(option.state & QStyle::State_MouseOver ? QColor::fromRgba(pos_colors::kTableHeading)
+                                                    : QColor::fromRgba(pos_colors::kWhite));
+  p.drawRoundedRect(card, 12, 12);
+
+  const bool voided = sale->status == SaleStatus::voided;
+  paintKindIcon(p, *sale, QRectF(card.left() + 14, card.center().y() - 14, 28, 28));
+
+  const QString amount = "฿" + historyMoney(sale->total);
+  const QFont amountFont = tileFont(17, 700);
+  const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
+  const QRectF amountBox(card.right() - 16 - amountWidth, card.top(), amountWidth, card.height());
+  p.setFont(amountFont);
+  p.setPen(voided ? QColor::fromRgba(kVoidGrey) : QColor::fromRgba(pos_colors::kInk));
+  p.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount);
+
+  const qreal left = card.left() + 56;
+  const qreal width = amountBox.left() - 12 - left;
+  qreal y = card.top() + 10;
+  const QFont titleFont = tileFont(16, 700, voided);
+  p.setFont(titleFont);
+  p.setPen(voided ? QColor::fromRgba(kVoidGrey) : QColor::fromRgba(pos_colors::kInk));
+  const QFontMetricsF titleMetrics(titleFont);
+  const QString title = titleMetrics.elidedText(qs(sale->receiptNo), Qt::ElideRight, width * 2 - 8);
+  const QRectF titleBox(left, y, width, titleMetrics.lineSpacing() * 2);
+  const QRectF used = p.boundingRect(titleBox, Qt::TextWrapAnywhere, title);
+  p.drawText(titleBox, Qt::TextWrapAnywhere, title);
+  y += std::min(used.height(), titleBox.height()) + 2;
+
+  const QFont small = tileFont(13, 400);
+  const QFontMetricsF smallMetrics(small);
+  p.setFont(small);
+  p.setPen(QColor::fromRgba(pos_colors::kSlate));
+  auto line = [&](const QString& text, const QColor& color) {
+    if (y + smallMetrics.height() > card.bottom() - 4) return;
+    p.setPen(color);
+    p.drawText(QRectF(left, y, width, smallMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+               smallMetrics.elidedText(text, Qt::ElideRight, width));
+    y += smallMetrics.lineSpacing();
+  };
+  line(historyTime(sale->createdAt) + " · " + QString::number(sale->lines.size()) + " รายการ",
+       QColor::fromRgba(pos_colors::kSlate));
+  if (sale->memberName && !sale->memberName->empty()) line(qs(*sale->memberName), QColor::fromRgba(pos_colors::kSlate));
+  if (const QString status = saleTileStatus(*sale); !status.isEmpty()) {
+    line(status, voided ? QColor::fromRgba(kVoidGrey) : QColor::fromRgba(pos_colors::kBrand));
+  }
+  p.restore();
+}
+
+}  // namespace tamberlo

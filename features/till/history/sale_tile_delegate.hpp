@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include "domain/models/sale/sale.hpp"
+
+namespace tamberlo {
+
+// Paints one bill of the history as a tile: its kind icon, number (struck
+// through when voided), time and line count, member, status and amount.
+class SaleTileDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTileHeight = 112;
+
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The tile's status line: "ยกเลิกแล้ว", "คืนสินค้า", "มีการคืนสินค้า" or none.
+QString saleTileStatus(const Sale& sale);
+
+}  // namespace tamberlo

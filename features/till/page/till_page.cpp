@@ -1,0 +1,627 @@
+#include "features/till/page/till_page.hpp"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "domain/models/common/build_settings.hpp"
+#include "features/till/header/customer_display_header_button.hpp"
+#include "features/till/counter_services/shop_services_overlay.hpp"
+#include "features/till/header/status_header_button.hpp"
+#include "features/till/header/sync_header_button.hpp"
+#include "features/till/page/till_cart_panel.hpp"
+#include "features/till/shelf/till_category_strip.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/till/parts/till_notice.hpp"
+#include "ui/controls/till_painted_button.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/till/page/till_search_row.hpp"
+#include "features/till/shelf/till_shelf.hpp"
+#include "features/till/header/till_sync_data.hpp"
+#include "platform/state/qt_subscription.hpp"
+#include "services/settings/shop_settings_hydration.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_gradient_surface.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_theme.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/images/shop_home_logo.hpp"
+#include "ui/layout/window_metrics_source.hpp"
+
+namespace tamberlo {
+namespace {
+
+QGradientStops brandStops() { return PosTheme::headerGradient(QRectF(0, 0, 1, 1)).stops(); }
+
+QString versionLine() { return qs(buildSettings().versionText()); }
+
+}  // namespace
+
+TillPage::TillPage(TillPageServices services, QWidget* parent)
+    : QWidget(parent),
+      s_(std::move(services)),
+      field_(new TillSearchField(this)),
+      displayWindow_(s_.hub.methodChannels),
+      shopServices_{s_.hub, s_.scheduler, s_.shopServices, s_.go} {
+  setObjectName("till_page");
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
+  // Creation, in order: lifecycle observer, key filter, primary-window focus.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive) onApplicationActive();
+  });
+  qApp->installEventFilter(this);
+  std::weak_ptr<bool> alive = alive_;
+  displayWindow_.listenPrimaryWindowFocus([this, alive] {
+    if (alive.lock() && !s_.hub.shopServicesOverlayOpenProvider.value()) restoreScannerFocusIfIdle();
+  });
+  watchProviders();
+  WindowMetricsSource::watch(this, [this] { rebuildLayout(); });
+  rebuildLayout();
+  s_.scheduler.post([this, alive] {
+    if (alive.lock()) afterFirstFrame();
+  });
+}
+
+TillPage::~TillPage() {
+  // Disposal, in order: lifecycle observer, focus callback, debounce, key
+  // filter, the scan stamps.
+  *alive_ = false;
+  // Its forms run on the page's services context.
+  delete servicesOverlay_.data();
+  disconnect(qApp, nullptr, this, nullptr);
+  displayWindow_.listenPrimaryWindowFocus({});
+  queryTimer_.cancel();
+  qApp->removeEventFilter(this);
+  TillScanKeyGuard::reset();
+}
+
+TillController& TillPage::cart() const { return s_.hub.tillCartProvider(); }
+
+std::optional<std::string> TillPage::storeId() const {
+  const auto& session = s_.hub.sessionProvider.value();
+  if (!session) return std::nullopt;
+  return session->storeId;
+}
+
+std::chrono::microseconds TillPage::now() const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(s_.scheduler.now());
+}
+
+void TillPage::notice(const QString& text, int ms) { showTillNotice(this, text, ms); }
+
+void TillPage::catchAction(const char* name, const std::function<Future<void>()>& run) {
+  // An error a screen action leaves unhandled ends here, as a debug line,
+  // whether it is thrown at once or fails the action later.
+  Future<void> action;
+  try {
+    action = run();
+  } catch (...) {
+    action = Future<void>::error(std::current_exception());
+  }
+  action.onError([this, name, alive = std::weak_ptr<bool>(alive_)](std::exception_ptr error) {
+    std::string what = "unknown error";
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      what = e.what();
+    } catch (...) {
+    }
+    s_.logger.debug(std::string("till ") + name + " failed: " + what);
+  });
+}
+
+bool TillPage::routeIsCurrent() const {
+  const PosRoute* route = PosNavigator::routeOf(this);
+  if (!route) return true;
+  const PosNavigator* navigator = PosNavigator::of(this);
+  return navigator && navigator->top() == route;
+}
+
+void TillPage::watchProviders() {
+  std::weak_ptr<bool> alive = alive_;
+  // Read once, the member store holder loads the shop's members and keeps
+  // them published: member scans and the pay sheet need them from the start.
+  s_.hub.memberStoreProvider();
+  bindToLifetime(this, s_.menus.pendingTillMenuProvider.listen([this, alive](const std::optional<TillMenu>& entry) {
+    if (!entry) return;
+    s_.scheduler.post([this, alive] {
+      if (!alive.lock()) return;
+      const auto pending = s_.menus.pendingTillMenuProvider.value();
+      if (!pending) return;
+      s_.menus.pendingTillMenuProvider.set(std::nullopt);
+      runTillMenu(*pending);
+    });
+  }));
+  bindToLifetime(this, s_.hub.shopServicesOverlayOpenProvider.listen([this, alive](bool open) {
+    showShopServices(open);
+    if (open) return;
+    s_.scheduler.post([this, alive] {
+      if (alive.lock()) focusForScanner();
+    });
+  }));
+  bindToLifetime(this, s_.hub.tillFlashMessageProvider.listen([this](const std::optional<std::string>& text) {
+    if (!text || text->empty()) return;
+    notice(qs(*text), 5000);
+    s_.hub.tillFlashMessageProvider.set(std::nullopt);
+  }));
+  bindToLifetime(this, s_.hub.sessionProvider.listen([this, alive](const auto& session) {
+    if (!session) {
+      s_.scheduler.post([this, alive] {
+        if (alive.lock() && !s_.hub.sessionProvider.value() && s_.go) s_.go("/login");
+      });
+    }
+    rebuildLayout(true);
+  }));
+  bindToLifetime(this, s_.hub.tillCartProvider().listen([this](const CartState& cart) {
+    if (cartBar_) cartBar_->setCart(cart);
+  }));
+  bindToLifetime(this, s_.hub.catalog.categoriesProvider.listen([this](const auto&) {
+    if (strip_) strip_->rebuild();
+  }));
+  bindToLifetime(this, s_.hub.catalog.catalogRevisionProvider.listen([this](int64_t) {
+    if (strip_) strip_->rebuild();
+  }));
+  bindToLifetime(this, s_.hub.staffPermissionsProvider().listen([this](const auto&) { refreshRail(); }));
+}
+
+void TillPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (content_) content_->setGeometry(rect());
+  if (servicesOverlay_) servicesOverlay_->setGeometry(rect());
+}
+
+void TillPage::showShopServices(bool open) {
+  if (!open) {
+    // Later: the overlay's own button may be what closed it.
+    if (servicesOverlay_) {
+      servicesOverlay_->hide();
+      servicesOverlay_->deleteLater();
+    }
+    servicesOverlay_ = nullptr;
+    return;
+  }
+  if (servicesOverlay_) return;
+  servicesOverlay_ = new ShopServicesOverlay(shopServices_, this);
+  servicesOverlay_->setGeometry(rect());
+  servicesOverlay_->show();
+  servicesOverlay_->raise();
+}
+
+void TillPage::rebuildLayout(bool force) {
+  const WindowMetrics metrics = WindowMetricsSource::at(this);
+  const TillPageLayout next = TillPageLayout::of(metrics);
+  const bool signedIn = s_.hub.sessionProvider.value().has_value();
+  const bool same = !force && content_ && builtKind_ == next.kind && layout_.wide == next.wide &&
+                    layout_.bottomNavigation == next.bottomNavigation && layout_.headerHeight == next.headerHeight &&
+                    layout_.cartWidth == next.cartWidth && signedIn;
+  layout_ = next;
+  if (same) return;
+  const bool hadFocus = field_->hasFocus();
+  // The search field outlives every arrangement.
+  field_->setParent(this);
+  field_->hide();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  if (!signedIn) {
+    // Without a session the page shows nothing until it leaves for "/login".
+    builtKind_.reset();
+    content_ = new QWidget(this);
+    content_->setGeometry(rect());
+    content_->show();
+    return;
+  }
+  builtKind_ = next.kind;
+  content_ = next.kind == TillLayoutKind::desktop ? buildDesktop() : buildPhone(next.kind == TillLayoutKind::compact);
+  content_->setParent(this);
+  content_->setGeometry(rect());
+  content_->show();
+  if (servicesOverlay_) servicesOverlay_->raise();
+  if (hadFocus) field_->setFocus();
+}
+
+QWidget* TillPage::buildShopLogo(int size, double radius, int iconSize) {
+  std::weak_ptr<bool> alive = alive_;
+  return new ShopHomeLogo(
+      shopLogoSource(s_.hub.sessionProvider, s_.hub.shopSettingsProvider),
+      [this, alive] {
+        s_.hub.shopServicesOverlayOpenProvider.set(false);
+        if (s_.go) s_.go("/till");
+        if (alive.lock()) focusForScanner();
+      },
+      size, radius, iconSize);
+}
+
+QWidget* TillPage::buildHeaderTools() {
+  auto* tools = new QWidget;
+  auto* row = new QHBoxLayout(tools);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(6);
+  const int size = int(layout_.toolSize);
+  const int iconSize = int(layout_.toolIcon);
+  const TillHeaderServices& header = s_.header;
+  row->addWidget(new StatusHeaderButton(s_.scheduler, s_.hub,
+                                        header.devices ? *header.devices : TillDeviceProbes::of(s_.hub), s_.push, size,
+                                        iconSize));
+  row->addWidget(
+      new CustomerDisplayHeaderButton(s_.scheduler, s_.logger, [this] { return openCustomerDisplay(); }, size, iconSize));
+  auto* history = new TillPaintedButton(
+      "receipt_long", "",
+      {.look = TillPaintedButton::Look::translucent, .radius = 10, .iconSize = int(layout_.toolIcon)});
+  history->setObjectName("sale_header_sales_history");
+  history->setToolTip("ประวัติการขาย");
+  history->setFixedSize(size, size);
+  history->setFocusPolicy(Qt::NoFocus);
+  connect(history, &QAbstractButton::clicked, this, [this] {
+    catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
+  });
+  row->addWidget(history);
+  auto sync = [this] {
+    return syncTillData({.hub = s_.hub,
+                         .shelf = s_.shelf,
+                         .sources = s_.header.sync,
+                         .scheduler = s_.scheduler,
+                         .logger = s_.logger,
+                         .centralImages = s_.centralImages,
+                         .page = this});
+  };
+  row->addWidget(new SyncHeaderButton(s_.scheduler, s_.hub, s_.logger, sync, size, iconSize));
+  return tools;
+}
+
+QWidget* TillPage::buildDesktopHeader() {
+  const auto& session = *s_.hub.sessionProvider.value();
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(buildShopLogo(int(layout_.logoSize), 16, 24));
+  layout->addSpacing(16);
+  auto* titles = new QVBoxLayout;
+  titles->setSpacing(0);
+  auto* title = new ElidedLabel(qs(activeShopHeaderName(s_.hub.shopSettingsProvider.value(), session)), 1);
+  title->setObjectName("sale_header_shop_name");
+  title->setFont(posFont(22, 800));
+  title->setTextColor(Qt::white);
+  std::optional<CashShift> shift;
+  try {
+    shift = s_.hub.shiftStoreProvider().active();
+  } catch (...) {
+  }
+  auto* subtitle = new ElidedLabel(QString(shift ? "จุดขาย · กะเปิดอยู่" : "จุดขาย · ยังไม่เปิดกะ") + " · " + versionLine(), 1);
+  subtitle->setObjectName("sale_header_version");
+  subtitle->setFont(posFont(12, 500));
+  subtitle->setTextColor(QColor(255, 255, 255, 220));
+  titles->addStretch(1);
+  titles->addWidget(title);
+  titles->addWidget(subtitle);
+  titles->addStretch(1);
+  layout->addLayout(titles, 1);
+  layout->addWidget(buildHeaderTools());
+  auto* bar = new PosGradientSurface(
+      row, QMargins(int(layout_.headerPadH), int(layout_.headerPadV), int(layout_.headerPadH), int(layout_.headerPadV)),
+      0, brandStops());
+  bar->setObjectName("sale_header_red_bar");
+  bar->setFixedHeight(int(std::round(layout_.headerHeight)));
+  return bar;
+}
+
+QWidget* TillPage::buildPhoneHeader() {
+  const auto& session = *s_.hub.sessionProvider.value();
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(10);
+  layout->addWidget(buildShopLogo(38, 12, 22));
+  std::string name = activeShopHeaderName(s_.hub.shopSettingsProvider.value(), session);
+  if (name.empty()) name = session.storeName;
+  auto* titleButton = new QWidget;
+  titleButton->setObjectName("sale_header_shop_management");
+  titleButton->setToolTip("จัดการร้าน");
+  titleButton->setAccessibleName("จัดการร้าน");
+  titleButton->setMinimumHeight(44);
+  titleButton->setCursor(Qt::PointingHandCursor);
+  auto* titles = new QVBoxLayout(titleButton);
+  titles->setContentsMargins(0, 0, 0, 0);
+  titles->setSpacing(0);
+  auto* title = new ElidedLabel(qs(name), 1);
+  title->setFont(posFont(17, 800));
+  title->setTextColor(Qt::white);
+  auto* subtitle = new ElidedLabel(qs(session.staffName) + " · " + versionLine(), 1);
+  subtitle->setFont(posFont(12, 500));
+  subtitle->setTextColor(QColor(255, 255, 255, 220));
+  titles->addWidget(title);
+  titles->addWidget(subtitle);
+  titleButton->installEventFilter(this);
+  titleButton->setProperty("tillOpensSettings", true);
+  layout->addWidget(titleButton, 1);
+  layout->addWidget(buildHeaderTools());
+  auto* bar = new PosGradientSurface(row, QMargins(12, 8, 12, 8), 0, brandStops());
+  bar->setObjectName("mobile_modern_header");
+  return bar;
+}
+
+QWidget* TillPage::buildSearchBlock() {
+  std::weak_ptr<bool> alive = alive_;
+  TillSearchRowActions actions{
+      .fieldTap = [this] { onSearchFieldTap(); },
+      .clear =
+          [this] {
+            clearQuery();
+            if (typingMode_) {
+              onSearchFieldTap();
+            } else {
+              focusForScanner();
+            }
+          },
+      .scan = [this] { catchAction("camera scan", [&] { return onScanChipTap(); }); },
+      .textChanged = [this](const QString& text) { onQueryChanged(text); },
+      .submit = [this](const QString& text) { onQuerySubmit(text); },
+      .customPrice = [this] { catchAction("custom price", [&] { return openCustomPrice(); }); },
+  };
+  auto* row = new TillSearchRow(s_.assets, field_, actions);
+  auto* block = new QWidget;
+  auto* layout = new QVBoxLayout(block);
+  layout->setContentsMargins(12, 0, 12, 4);
+  layout->addWidget(row);
+  return block;
+}
+
+void TillPage::askCategoryPosition(const Category& category, int index, int total) {
+  std::weak_ptr<bool> alive = alive_;
+  const std::string id = category.id;
+  promptTillMovePosition(this, index + 1, total, "ย้ายหมวดหมู่ \"" + qs(category.name) + "\"",
+                         [this](const QString& text, int ms) { notice(text, ms); })
+      .then([this, alive, id](const std::optional<int>& position) {
+        if (position && alive.lock()) s_.shelf.moveCategoryToIndex(id, *position - 1);
+      });
+}
+
+QWidget* TillPage::buildCategoryStrip() {
+  auto* strip = new TillCategoryStrip(
+      s_.shelf, [this](const Category& c, int index, int total) { askCategoryPosition(c, index, total); });
+  strip_ = strip;
+  return strip;
+}
+
+QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
+  std::weak_ptr<bool> alive = alive_;
+  TillCardActions actions{
+      .add =
+          [this](const Product& product) {
+            catchAction("add", [&] {
+              cart().addProduct(product);
+              return Future<void>::done();
+            });
+          },
+      .edit =
+          [this](const Product& product) {
+            const auto& session = s_.hub.sessionProvider.value();
+            const Product* current = s_.hub.catalog.catalogIndexProvider().byId(product.id);
+            if (!session || !current || current->storeId != session->storeId ||
+                !s_.hub.staffPermissionsProvider().value().contains(StaffPermission::products) ||
+                !s_.openers.productEdit) {
+              return;
+            }
+            catchAction("product edit", [&] { return s_.openers.productEdit(this, *current); });
+          },
+      .editPosition =
+          [this, alive](const Product& product, int index, int length) {
+            const std::string id = product.id;
+            promptTillMovePosition(this, index + 1, length, "ย้าย \"" + qs(product.name) + "\"",
+                                   [this](const QString& text, int ms) { notice(text, ms); })
+                .then([this, alive, id](const std::optional<int>& position) {
+                  if (position && alive.lock()) s_.shelf.moveShelfProductToIndex(id, *position - 1);
+                });
+          },
+      .moveBy = [this](const std::string& id, int delta) { s_.shelf.moveShelfProductByDelta(id, delta); },
+      .preview = [](const QString&) {},
+  };
+  auto* shelf = new TillShelf({.shelf = s_.shelf,
+                               .catalog = s_.hub.catalog,
+                               .wholesaleMode = s_.hub.wholesaleModeProvider,
+                               .session = s_.hub.sessionProvider,
+                               .permissions = s_.hub.staffPermissionsProvider(),
+                               .preferences = s_.preferences,
+                               .scheduler = s_.scheduler,
+                               .actions = actions,
+                               .notice = [this](const QString& text, int ms) { notice(text, ms); }},
+                              compact, lead);
+  shelf_ = shelf;
+  return shelf;
+}
+
+QWidget* TillPage::buildCartArea(bool dense) {
+  auto* bar = new TillCartBar([this] { openCartSheet(); }, dense);
+  bar->setCart(cart().state());
+  cartBar_ = bar;
+  return bar;
+}
+
+QWidget* TillPage::buildRail() {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName("till_rail");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Entries scroll by wheel or drag; a bar would take the narrow rail's room.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  scroll->setFixedWidth(int(layout_.railWidth));
+  rail_ = scroll;
+  refreshRail();
+  return scroll;
+}
+
+void TillPage::refreshRail() {
+  auto* scroll = qobject_cast<QScrollArea*>(rail_.data());
+  const auto id = storeId();
+  if (!scroll || !id) return;
+  auto* items = new QWidget;
+  auto* column = new QVBoxLayout(items);
+  column->setContentsMargins(0, 8, 0, 8);
+  column->setSpacing(8);
+  const bool products = s_.hub.staffPermissionsProvider().value().contains(StaffPermission::products);
+  std::optional<CashShift> shift;
+  try {
+    shift = s_.hub.shiftStoreProvider().active();
+  } catch (...) {
+  }
+  auto item = [&](const std::string& key, const std::string& icon, const QString& label, bool selected) {
+    auto* button =
+        new TillPaintedButton(icon, label,
+                              {.look = selected ? TillPaintedButton::Look::brandFill : TillPaintedButton::Look::white,
+                               .radius = 14,
+                               .iconSize = 24,
+                               .fontSize = layout_.wide ? 12 : 11,
+                               .stacked = true,
+                               .maxLines = 2});
+    button->setObjectName(qs(key));
+    button->setFixedWidth(std::min(76, int(layout_.railWidth) - 8));
+    button->setMinimumHeight(54);
+    button->setFixedHeight(64);
+    button->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    return button;
+  };
+  for (TillMenu entry : s_.menus.tillMenuOrderProvider.of(*id).order.value()) {
+    if (entry == TillMenu::priceTags && !products) continue;
+    QString label = qs(tillMenuLabel(entry));
+    if (entry == TillMenu::shift) label = shift ? "ปิดกะ" : "เปิดกะ";
+    auto* button = item("till_menu_" + toName(entry), tillMenuIcon(entry), label, entry == TillMenu::sale);
+    connect(button, &QAbstractButton::clicked, this, [this, entry] { runTillMenu(entry); });
+  }
+  auto* edit = item("till_edit_menu", "tune", "จัดเมนู", false);
+  connect(edit, &QAbstractButton::clicked, this,
+          [this] { catchAction("menu editor", [&] { return editTillMenu(); }); });
+  column->addStretch(1);
+  if (QWidget* old = scroll->takeWidget()) old->deleteLater();
+  scroll->setWidget(items);
+}
+
+QWidget* TillPage::buildMobileNavigation() {
+  auto* bar = new QWidget;
+  bar->setObjectName("till_mobile_navigation");
+  bar->setFixedHeight(62);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->setSpacing(2);
+  struct Destination {
+    const char* icon;
+    const char* label;
+  };
+  const Destination destinations[] = {
+      {"grid", "ขายสินค้า"}, {"cart", "ตะกร้า"}, {"receipt_long", "ประวัติ"}, {"storefront", "จัดการร้าน"}};
+  for (int i = 0; i < 4; ++i) {
+    auto* button =
+        new TillPaintedButton(destinations[i].icon, destinations[i].label,
+                              {.look = i == 0 ? TillPaintedButton::Look::brandFill : TillPaintedButton::Look::ghost,
+                               .radius = 14,
+                               .iconSize = 22,
+                               .fontSize = 12,
+                               .stacked = true});
+    button->setObjectName(QString("till_mobile_navigation_%1").arg(i));
+    button->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(button, 1);
+    connect(button, &QAbstractButton::clicked, this, [this, i] {
+      switch (i) {
+        case 0:
+          focusForScanner();
+          break;
+        case 1:
+          openCartSheet();
+          break;
+        case 2:
+          catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
+          break;
+        default:
+          openTillSettings();
+      }
+    });
+  }
+  return bar;
+}
+
+QWidget* TillPage::buildDesktop() {
+  auto* page = new QWidget;
+  auto* root = new QHBoxLayout(page);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto* left = new QVBoxLayout;
+  left->setSpacing(0);
+  left->addWidget(buildDesktopHeader());
+  auto* below = new QHBoxLayout;
+  below->setSpacing(0);
+  below->addWidget(buildRail());
+  auto* railBorder = new QFrame;
+  railBorder->setFrameShape(QFrame::VLine);
+  below->addWidget(railBorder);
+  auto* main = new QWidget;
+  main->setAutoFillBackground(true);
+  QPalette grey = main->palette();
+  grey.setColor(QPalette::Window, pos_colors::color(pos_colors::kPage));
+  main->setPalette(grey);
+  auto* column = new QVBoxLayout(main);
+  column->setContentsMargins(0, 8, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(buildSearchBlock());
+  column->addWidget(buildCategoryStrip());
+  column->addSpacing(int(layout_.shelfGap));
+  column->addWidget(buildShelf(false, nullptr), 1);
+  below->addWidget(main, 1);
+  left->addLayout(below, 1);
+  root->addLayout(left, 1);
+  auto* divider = new QFrame;
+  divider->setFrameShape(QFrame::VLine);
+  root->addWidget(divider);
+  std::weak_ptr<bool> alive = alive_;
+  auto* panel = new TillCartPanel(s_.hub, s_.openers,
+                                  {.pay = [this] { catchAction("pay", [&] { return openPay(); }); },
+                                   .hold = [this] { hold(); },
+                                   .showHeld = [this] { showHeld(); }},
+                                  layout_.headerHeight);
+  panel->setFixedWidth(int(std::round(layout_.cartWidth)));
+  root->addWidget(panel);
+  cartBar_ = nullptr;
+  return page;
+}
+
+QWidget* TillPage::buildPhone(bool compact) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  rail_ = nullptr;
+  if (compact) {
+    auto* lead = new QWidget;
+    auto* leadColumn = new QVBoxLayout(lead);
+    leadColumn->setContentsMargins(0, 0, 0, 0);
+    leadColumn->setSpacing(0);
+    leadColumn->addWidget(buildPhoneHeader());
+    leadColumn->addSpacing(8);
+    leadColumn->addWidget(buildSearchBlock());
+    leadColumn->addWidget(buildCategoryStrip());
+    column->addWidget(buildShelf(true, lead), 1);
+    column->addWidget(buildCartArea(true));
+    return page;
+  }
+  column->addWidget(buildPhoneHeader());
+  column->addSpacing(8);
+  column->addWidget(buildSearchBlock());
+  column->addWidget(buildCategoryStrip());
+  column->addSpacing(8);
+  column->addWidget(buildShelf(false, nullptr), 1);
+  column->addWidget(buildCartArea(false));
+  if (layout_.bottomNavigation) column->addWidget(buildMobileNavigation());
+  return page;
+}
+
+}  // namespace tamberlo

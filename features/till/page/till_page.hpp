@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "domain/models/catalog/category.hpp"
+#include "domain/models/sale/held_bill.hpp"
+#include "features/till/page/till_cart_panel.hpp"
+#include "features/till/shelf/till_category_strip.hpp"
+#include "services/settings/till_menu.hpp"
+#include "features/till/parts/till_page_layout.hpp"
+#include "features/till/counter_services/shop_services_overlay.hpp"
+#include "features/till/page/till_page_services.hpp"
+#include "features/till/scan/till_scan_key_guard.hpp"
+#include "features/till/scan/till_scan_keys.hpp"
+#include "features/till/shelf/till_shelf.hpp"
+#include "platform/async/scheduler.hpp"
+#include "services/bridge/customer_display_window_opener.hpp"
+
+class QKeyEvent;
+
+namespace tamberlo {
+
+class TillSearchField;
+class TillController;
+
+// The checkout screen of "/till". It owns the search field, which is also
+// the keyboard-wedge scanner's input, installs one application-wide key
+// filter, lays itself out by the size of its pane and drives the till
+// controller; other subsystems' screens come through the openers.
+class TillPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr std::chrono::milliseconds kQueryDebounce{180};
+
+  explicit TillPage(TillPageServices services, QWidget* parent = nullptr);
+  ~TillPage() override;
+
+  TillSearchField* searchField() const { return field_; }
+  bool typingMode() const { return typingMode_; }
+  int focusGeneration() const { return focusGeneration_; }
+  TillLayoutKind layoutKind() const { return layout_.kind; }
+  const TillPageLayout& pageLayout() const { return layout_; }
+  TillShelf* shelf() const { return shelf_; }
+  ShopServicesOverlay* shopServicesOverlay() const { return servicesOverlay_; }
+
+  // The page's operations, as its keys, buttons and rail call them.
+  void focusForScanner();
+  void restoreScannerFocusIfIdle();
+  void onSearchFieldTap();
+  void onQueryChanged(const QString& text);
+  void onQuerySubmit(const QString& text);
+  void clearQuery();
+  Future<void> handleScanCode(std::string code);
+  Future<void> openPay();
+  void hold();
+  void showHeld();
+  void openCalculator();
+  Future<void> openThaiHelpCalculator();
+  void showShortcutsHelp();
+  Future<void> openCashDrawer();
+  void openTillSettings();
+  Future<void> openCustomPrice();
+  void runTillMenu(TillMenu entry);
+  Future<void> editTillMenu();
+  Future<void> openCustomerDisplay();
+  void openCartSheet();
+  Future<void> onScanChipTap();
+  Future<void> onTillWake();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Judges a key press once, however often Qt hands it on to parents.
+  bool onHardwareKey(QKeyEvent* event);
+  // F9, F8 and Enter that reach the page unhandled (another field of the
+  // page has focus): the pay shortcuts, key repeats included.
+  bool onPageShortcut(QKeyEvent* event);
+  void runKeyAction(TillKeyAction action, const TillKeyFacts& facts, const QString& query);
+  bool keysAreOurs() const;
+  bool routeIsCurrent() const;
+  bool otherTextFieldFocused() const;
+  void wedgeInput(const std::string& c);
+  Future<void> handleCouponScan(std::string code);
+  Future<void> openQuickAdd(std::string code);
+  Future<void> prepareShopBackground(std::string storeId);
+  bool stillFor(const std::string& storeId) const;
+  void afterFirstFrame();
+  void onApplicationActive();
+  void watchProviders();
+  void notice(const QString& text, int ms = 4000);
+  void catchAction(const char* name, const std::function<Future<void>()>& run);
+  TillController& cart() const;
+  std::optional<std::string> storeId() const;
+  std::chrono::microseconds now() const;
+
+  void rebuildLayout(bool force = false);
+  QWidget* buildDesktop();
+  QWidget* buildPhone(bool compact);
+  QWidget* buildSearchBlock();
+  QWidget* buildCategoryStrip();
+  QWidget* buildShelf(bool compact, QWidget* lead);
+  QWidget* buildCartArea(bool dense);
+  QWidget* buildDesktopHeader();
+  QWidget* buildPhoneHeader();
+  QWidget* buildRail();
+  QWidget* buildMobileNavigation();
+  QWidget* buildHeaderTools();
+  QWidget* buildShopLogo(int size, double radius, int iconSize);
+  void refreshRail();
+  void askCategoryPosition(const Category& category, int index, int total);
+  void pushHeldBill(const HeldBill& bill);
+  void pushWelcomeIfNeeded();
+  void restoreCartOnDisplay();
+  void showShopServices(bool open);
+
+  TillPageServices s_;
+  TillSearchField* field_;
+  TillScanDuplicateGuard duplicates_;
+  TimerHandle queryTimer_;
+  bool typingMode_ = false;
+  int focusGeneration_ = 0;
+  bool displayOpening_ = false;
+  TillPageLayout layout_;
+  std::optional<TillLayoutKind> builtKind_;
+  QPointer<QWidget> content_;
+  QPointer<TillShelf> shelf_;
+  QPointer<TillCategoryStrip> strip_;
+  QPointer<QWidget> rail_;
+  QPointer<TillCartBar> cartBar_;
+  const QEvent* judgedEvent_ = nullptr;
+  QPointer<QWidget> judgedReceiver_;
+  bool judgedHandled_ = false;
+  CustomerDisplayWindowOpener displayWindow_;
+  ShopServicesContext shopServices_;
+  QPointer<ShopServicesOverlay> servicesOverlay_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tamberlo

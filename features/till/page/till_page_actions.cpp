@@ -1,0 +1,317 @@
+// The till page's actions: pay, hold and recall, custom price, calculators,
+// cash drawer, back office, the rail menu and the cart page.
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include "core/format/display_money.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/hub/held_bills.hpp"
+#include "features/till/counter_services/shop_services_actions.hpp"
+#include "features/till/tools/thai_help_split.hpp"
+#include "features/till/page/till_cart_panel.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/till/page/till_held_bills_dialog.hpp"
+#include "features/till/page/till_menu_editor.hpp"
+#include "features/till/page/till_page.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/till/page/till_search_row.hpp"
+#include "services/bridge/customer_display_line.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/qt_text.hpp"
+
+namespace tamberlo {
+namespace {
+
+CustomerDisplaySnapshot cartSnapshotOf(const CartState& cart) {
+  CustomerDisplaySnapshot snapshot;
+  snapshot.mode = cart.isEmpty() ? CustomerDisplayMode::idle : CustomerDisplayMode::cart;
+  for (const auto& line : cart.lines) snapshot.lines.push_back(CustomerDisplayLine::fromCart(line));
+  snapshot.totalHint = cart.displayTotal();
+  snapshot.promoTotal = cart.displayTotal();
+  return snapshot;
+}
+
+}  // namespace
+
+Future<void> TillPage::openPay() {
+  if (cart().state().isEmpty() || !routeIsCurrent()) return Future<void>::done();
+  field_->clearFocus();
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  cart().prepareForPayment();
+  cart().setPaymentOpen(true);
+  std::weak_ptr<bool> alive = alive_;
+  TillProviders* hub = &s_.hub;
+  Future<void> closed;
+  try {
+    closed = s_.openers.openPaySheet(this);
+  } catch (...) {
+    closed = Future<void>::error(std::current_exception());
+  }
+  // The till is busy exactly while the pay page is open, whatever its end.
+  auto settle = [this, hub, alive] {
+    hub->tillCartProvider().setPaymentOpen(false);
+    if (!alive.lock()) return;
+    pushWelcomeIfNeeded();
+    focusForScanner();
+  };
+  return closed.then(settle).onError([settle](std::exception_ptr error) {
+    settle();
+    std::rethrow_exception(error);
+  });
+}
+
+void TillPage::pushWelcomeIfNeeded() {
+  if (!cart().state().isEmpty()) return;
+  LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
+  const CustomerDisplaySnapshot& shown = bridge.current();
+  const bool owes =
+      shown.mode == CustomerDisplayMode::thankYou || shown.netTotal.value_or(shown.totalHint) > 0.000000001;
+  if (!owes) return;
+  const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
+  CustomerDisplaySnapshot welcome;
+  welcome.mode = CustomerDisplayMode::idle;
+  welcome.totalHint = 0;
+  welcome.promoTotal = 0;
+  welcome.message = "ยินดีต้อนรับ";
+  welcome.shopName = settings.shopName;
+  welcome.changeAmount = 0;
+  bridge.pushLean(welcome.withShopMoney(settings, 0));
+}
+
+void TillPage::pushHeldBill(const HeldBill& bill) { s_.hub.heldBillsProvider().add(bill); }
+
+void TillPage::hold() {
+  if (cart().state().isEmpty()) {
+    notice("ไม่มีสินค้าในตะกร้าให้พักบิล");
+    return;
+  }
+  const HeldBill bill = cart().holdBill();
+  pushHeldBill(bill);
+  notice("พักบิลแล้ว " + qs(formatDisplayMoney(bill.cart.displayTotal())) + " — กดปุ่มพักบิลอีกครั้งเพื่อเรียกบิล");
+  focusForScanner();
+}
+
+void TillPage::showHeld() {
+  const auto id = storeId();
+  if (!id || s_.hub.heldBillsProvider().forStore(*id).empty()) {
+    notice("ยังไม่มีบิลที่พักไว้");
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  const std::string shop = *id;
+  catchAction("held bills", [&] {
+    return showTillHeldBillsDialog(this, s_.hub.heldBillsProvider(), shop, [this, alive, shop](const HeldBill& bill) {
+      if (!alive.lock()) return;
+      // Recalling swaps the two carts.
+      if (!cart().state().isEmpty()) pushHeldBill(cart().holdBill());
+      if (auto taken = s_.hub.heldBillsProvider().take(shop, bill.id)) {
+        cart().restoreHeld(*taken);
+      }
+      notice("เรียกบิลแล้ว");
+      focusForScanner();
+    });
+  });
+}
+
+void TillPage::openCalculator() {
+  catchAction("calculator", [&] { return TillPageOpeners::run(s_.openers.tillCalculator, this); });
+}
+
+void TillPage::restoreCartOnDisplay() {
+  if (!*alive_) return;
+  LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
+  const CustomerDisplaySnapshot& shown = bridge.current();
+  if (shown.mode != CustomerDisplayMode::calculator ||
+      shown.qrChannelId != std::optional<std::string>("thai_help_6040")) {
+    return;
+  }
+  const CartState& state = cart().state();
+  CustomerDisplaySnapshot snapshot = cartSnapshotOf(state);
+  snapshot.shopName = shown.shopName;
+  snapshot.memberName = state.memberName;
+  snapshot.memberPhone = state.memberPhone;
+  snapshot.memberPoints = state.memberPoints;
+  bridge.pushLean(snapshot.withShopMoney(s_.hub.shopSettingsProvider.value(), state.displayTotal()));
+}
+
+Future<void> TillPage::openThaiHelpCalculator() {
+  if (!s_.openers.thaiHelpCalculator) return Future<void>::done();
+  std::weak_ptr<bool> alive = alive_;
+  ThaiHelpCallbacks callbacks{
+      .onAmount =
+          [this, alive](int64_t satang) {
+            if (!alive.lock()) return;
+            LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
+            bridge.pushLean(bridge.current().copyWith({.mode = CustomerDisplayMode::calculator,
+                                                       .qrChannelId = "thai_help_6040",
+                                                       .message = thaiHelpDisplayMessage(satang)}));
+          },
+      .onCleared =
+          [this, alive] {
+            if (alive.lock()) restoreCartOnDisplay();
+          }};
+  Future<void> shown;
+  try {
+    shown = s_.openers.thaiHelpCalculator(this, callbacks);
+  } catch (...) {
+    shown = Future<void>::error(std::current_exception());
+  }
+  auto restore = [this, alive] {
+    if (alive.lock()) restoreCartOnDisplay();
+  };
+  return shown.then(restore).onError([restore](std::exception_ptr error) {
+    restore();
+    std::rethrow_exception(error);
+  });
+}
+
+void TillPage::showShortcutsHelp() {
+  catchAction("shortcuts", [&] { return showTillShortcutsDialog(this); });
+}
+
+Future<void> TillPage::openCashDrawer() {
+  s_.hub.posSoundServiceProvider().play(PosSoundEvent::openDrawer);
+  if (!s_.openers.cashDrawer) return Future<void>::done();
+  std::weak_ptr<bool> alive = alive_;
+  return s_.openers.cashDrawer().then([this, alive](const std::string& message) {
+    if (alive.lock()) notice(qs(message), 2000);
+  });
+}
+
+void TillPage::openTillSettings() {
+  if (s_.hub.sessionProvider.value() && s_.push) s_.push("/admin");
+}
+
+Future<void> TillPage::openCustomPrice() {
+  const double defaultPercent = s_.hub.shopSettingsProvider.value().approxCostPercent;
+  std::weak_ptr<bool> alive = alive_;
+  return s_.openers.openCustomPrice(this, defaultPercent)
+      .then([this, alive, defaultPercent](const std::optional<CustomPriceInput>& input) {
+        if (!input || !alive.lock()) return;
+        QString priceText = qs(trimWhitespace(input->price));
+        priceText.remove(',');
+        bool priceOk = false;
+        const double price = priceText.toDouble(&priceOk);
+        bool percentOk = false;
+        double percent = qs(trimWhitespace(input->costPercent)).toDouble(&percentOk);
+        if (!percentOk) percent = defaultPercent;
+        percent = std::clamp(percent, 0.0, 100.0);
+        std::string name = trimWhitespace(input->name);
+        if (name.empty()) name = "สินค้ากำหนดราคา";
+        if (!priceOk || !(price > 0)) {
+          notice("กรุณาใส่ราคาที่ถูกต้อง");
+          return;
+        }
+        if (percent != defaultPercent) {
+          s_.hub.shopSettingsProvider.update(
+              [percent](const ShopSettings& s) { return s.copyWith({.approxCostPercent = percent}); });
+        }
+        const auto id = storeId();
+        if (!id) return;
+        Product product;
+        product.id = "custom_" + std::to_string(s_.scheduler.wallNow().millisecondsSinceEpoch());
+        product.storeId = *id;
+        product.name = name;
+        product.price = price;
+        product.cost = price * percent / 100;
+        product.unit = "รายการ";
+        product.stock = 9999;
+        product.hasVat = input->hasVat;
+        product.vatExempt = !input->hasVat;
+        product.earnPoints = true;
+        product.trackStock = true;
+        product.openPrice = true;
+        product.showOnCashier = true;
+        cart().addProduct(product);
+        focusForScanner();
+      });
+}
+
+void TillPage::runTillMenu(TillMenu entry) {
+  switch (entry) {
+    case TillMenu::sale:
+      focusForScanner();
+      break;
+    case TillMenu::services:
+      openShopServicesSheet(s_.hub);
+      break;
+    case TillMenu::history:
+      catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
+      break;
+    case TillMenu::admin:
+      openTillSettings();
+      break;
+    case TillMenu::priceTags:
+      if (s_.push) s_.push("/admin/price-tags");
+      break;
+    case TillMenu::calculator:
+      openCalculator();
+      break;
+    case TillMenu::shift:
+      catchAction("shift", [&] { return TillPageOpeners::run(s_.openers.shiftFlow, this); });
+      break;
+    case TillMenu::cashMoves:
+      catchAction("cash moves", [&] { return TillPageOpeners::run(s_.openers.cashMoveSheet, this); });
+      break;
+    case TillMenu::drawer:
+      catchAction("cash drawer", [&] { return openCashDrawer(); });
+      break;
+    case TillMenu::shortcuts:
+      showShortcutsHelp();
+      break;
+    case TillMenu::thaiHelp:
+      catchAction("thai help", [&] { return openThaiHelpCalculator(); });
+      break;
+  }
+}
+
+Future<void> TillPage::editTillMenu() {
+  const auto id = storeId();
+  if (!id) return Future<void>::done();
+  const std::string shop = *id;
+  TillMenuOrderStore& store = s_.menus.tillMenuOrderProvider.of(shop);
+  std::weak_ptr<bool> alive = alive_;
+  return showTillMenuEditor(this, store.order.value())
+      .then([this, alive, shop](const std::optional<std::vector<TillMenu>>& order) -> Future<void> {
+        if (!order || !alive.lock() || storeId() != shop) return Future<void>::done();
+        return s_.menus.tillMenuOrderProvider.of(shop)
+            .save(*order)
+            .then([this, alive] {
+              if (!alive.lock()) return;
+              notice("บันทึกลำดับเมนูบนเครื่องนี้แล้ว");
+              refreshRail();
+              focusForScanner();
+            })
+            .onError([this, alive](std::exception_ptr) {
+              if (!alive.lock()) return;
+              notice("บันทึกลำดับเมนูไม่สำเร็จ กรุณาลองอีกครั้ง");
+              focusForScanner();
+            });
+      });
+}
+
+void TillPage::openCartSheet() {
+  std::weak_ptr<bool> alive = alive_;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  // Each action first closes the cart page, then runs the till's own.
+  auto closeThen = [this, alive, body](std::function<void()> then) {
+    return [this, alive, body, then] {
+      if (PosNavigator* navigator = PosNavigator::of(body)) navigator->maybePop();
+      s_.scheduler.post([alive, then] {
+        if (alive.lock()) then();
+      });
+    };
+  };
+  column->addWidget(new TillCartPanel(s_.hub, s_.openers,
+                                      {.pay = closeThen([this] { catchAction("pay", [&] { return openPay(); }); }),
+                                       .hold = closeThen([this] { hold(); }),
+                                       .showHeld = closeThen([this] { showHeld(); })},
+                                      std::nullopt));
+  catchAction("cart page",
+              [&] { return pushPosFullScreen<bool>(this, "ตะกร้าสินค้า", body).then([](const std::optional<bool>&) {}); });
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,386 @@
+#include "features/till/pay/pay_sheet.hpp"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <algorithm>
+#include <QVBoxLayout>
+
+#include "core/error_text.hpp"
+#include "core/format/display_money.hpp"
+#include "domain/models/common/money.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/till/pay/pay_main_panel.hpp"
+#include "features/till/pay/pay_order_sidebar.hpp"
+#include "features/till/pay/pay_sheet_channels.hpp"
+#include "features/till/pay/pay_sheet_cover.hpp"
+#include "features/till/pay/pay_sheet_display.hpp"
+#include "features/till/pay/pay_success_card.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "features/hub/till_providers.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/app_bar/pos_back_button.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/navigation/pos_keyboard_navigator_observer.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_text_style.hpp"
+#include "ui/layout/window_metrics_source.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr int kFadeSteps = 6;
+
+
+}  // namespace
+
+bool PaySheetView::hasMember() const {
+  return (memberName && !isBlank(*memberName)) || (memberPhone && !isBlank(*memberPhone));
+}
+
+std::string PaySheetView::memberLabel() const {
+  std::vector<std::string> parts;
+  for (const auto* text : {&memberName, &memberPhone}) {
+    const std::string trimmed = *text ? trimWhitespace(**text) : std::string();
+    if (!trimmed.empty()) parts.push_back(trimmed);
+  }
+  if (memberPoints) parts.push_back("แต้ม " + std::to_string(*memberPoints));
+  std::string label;
+  for (const auto& part : parts) label += (label.empty() ? "" : " · ") + part;
+  return label;
+}
+
+PaySheet::PaySheet(PaySheetServices services, QWidget* parent) : QWidget(parent), services_(std::move(services)) {
+  setObjectName("pay_sheet");
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, pos_colors::color(pos_colors::kPage));
+  setPalette(palette);
+
+  TillProviders& hub = services_.hub;
+  printQrOnSlip_ = hub.shopSettingsProvider.value().printPromptPayOnSlip;
+  qApp->installEventFilter(this);
+  qrFlags_ = refreshTransferQrFlag();
+
+  watchedShopId_ = shopId();
+  sessionWatch_ = hub.sessionProvider.listen([this](const auto&) {
+    if (shopId() != watchedShopId_) onShopChanged();
+  });
+  cartWatch_ = hub.tillCartProvider().listen([this](const CartState&) { changed(); });
+  settingsWatch_ = hub.shopSettingsProvider.listen([this](const ShopSettings&) { changed(); });
+  rebuild();
+}
+
+PaySheet::~PaySheet() {
+  *alive_ = false;
+  speech_.cancel();
+  qApp->removeEventFilter(this);
+}
+
+// ---- state -----------------------------------------------------------------
+
+std::string PaySheet::shopId() const {
+  const auto& session = services_.hub.sessionProvider.value();
+  return session ? session->storeId : std::string();
+}
+
+bool PaySheet::isOwner() const { return services_.hub.isShopOwnerProvider().value(); }
+
+double PaySheet::billTotal() const {
+  return services_.hub.tillCartProvider().state().displayTotal() + services_.hub.deliveryFeeProvider.value();
+}
+
+std::vector<PaymentChannel> PaySheet::enabledChannels() const {
+  return pay_channels::enabledChannels(services_.hub.sessionProvider.value(), services_.hub.shopSettingsProvider.value(),
+                                       merchantQrPayloads_);
+}
+
+PaymentChannel PaySheet::currentChannel() const { return pay_channels::selected(enabledChannels(), channelId_); }
+
+PaySheetView PaySheet::view() const {
+  const CartState& cart = settledCart_ ? *settledCart_ : services_.hub.tillCartProvider().state();
+  PaySheetView v;
+  v.phone = layout_.arrangement == PayArrangement::phone;
+  v.cart = &cart;
+  v.billTotal = settledCart_ ? settledTotal_ : billTotal();
+  v.receivedText = PaySheetEntry::paidDisplay(entry_.text());
+  v.channels = enabledChannels();
+  v.channel = pay_channels::selected(v.channels, channelId_);
+  v.message = message_;
+  v.busy = busy_;
+  v.done = done_;
+  const auto cover = PaySheetCover::of(v.billTotal, pay_split::tenderedSatang(tenders_), entry_.satang());
+  v.covered = !busy_ && cover.covered();
+  v.paid = entry_.paid();
+  v.paidTotal = satangToBaht(cover.taken);
+  v.remaining = satangToBaht(cover.shortfall());
+  v.change = satangToBaht(cover.change());
+  v.hasInput = !entry_.empty() || !tenders_.empty();
+  v.tenderLines = tenders_;
+  v.committedCount = static_cast<int>(tenders_.size());
+  if (entry_.satang() > 0) v.tenderLines.push_back({v.channel, entry_.satang()});
+  v.promptPayId = services_.hub.shopSettingsProvider.value().promptPayId;
+  v.printQrOnSlip = printQrOnSlip_;
+  v.qrReady = imageQrReady() || merchantQr();
+  v.memberName = cart.memberName;
+  v.memberPhone = cart.memberPhone;
+  v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.hub.membersProvider.value());
+  v.memberRecord = pay_split::cartMember(splitContext()) != nullptr;
+  v.printingCard = printingCard_;
+  return v;
+}
+
+void PaySheet::changed() {
+  if (!content_) return;
+  const PaySheetView v = view();
+  if (panel_) panel_->show(v);
+  if (sidebar_) sidebar_->show(v);
+  if (done_ && !overlay_) {
+    overlay_ = new QWidget(this);
+    overlay_->setObjectName("pay_success_overlay");
+    overlay_->setAutoFillBackground(true);
+    QPalette scrim = overlay_->palette();
+    scrim.setColor(QPalette::Window, QColor(0, 0, 0, 71));
+    overlay_->setPalette(scrim);
+    success_ = new PaySuccessCard(receiptNo_, change_, [this] { closePay(); }, overlay_);
+    overlay_->setGeometry(rect());
+    success_->place(overlay_->rect());
+    overlay_->show();
+    overlay_->raise();
+    content_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    fade_ = new QGraphicsOpacityEffect(content_);
+    fade_->setOpacity(1.0);
+    content_->setGraphicsEffect(fade_);
+    // The fade runs on the loop's clock, so tests see it on virtual time.
+    for (int step = 1; step <= kFadeSteps; ++step) {
+      const double opacity = 1.0 - (1.0 - kDoneOpacity) * step / kFadeSteps;
+      services_.scheduler.after(kFadeDuration * step / kFadeSteps,
+                                [this, alive = alive_, opacity] {
+                                  if (*alive && fade_) fade_->setOpacity(opacity);
+                                });
+    }
+    success_->focusNext();
+  }
+}
+
+void PaySheet::tap() { services_.hub.posSoundServiceProvider().tap(); }
+
+void PaySheet::onShopChanged() {
+  watchedShopId_ = shopId();
+  imageQrChannelIds_.clear();
+  merchantQrPayloads_.clear();
+  channelId_ = pay_channels::kCash;
+  entry_.clear();
+  tenders_.clear();
+  changed();
+  qrFlags_ = refreshTransferQrFlag();
+}
+
+void PaySheet::afterFirstFrame() {
+  if (done_) return;
+  setFocus();
+  const double amount = billTotal();
+  speech_ = services_.scheduler.after(kSpeechDelay, [this, alive = alive_, amount] {
+    if (*alive && !done_) services_.hub.posSoundServiceProvider().speakAmountDue(amount);
+  });
+}
+
+void PaySheet::pushIdleAfterSale() {
+  services_.hub.customerDisplayBridgeProvider().pushLean(pay_display::idle(services_.hub.shopSettingsProvider.value()));
+}
+
+void PaySheet::restorePayCustomerDisplay() { showBillOnCustomerDisplay(services_.hub); }
+
+void PaySheet::showBillOnCustomerDisplay(TillProviders& hub) {
+  const CartState& cart = hub.tillCartProvider().state();
+  hub.customerDisplayBridgeProvider().pushLean(pay_display::cart(cart, cart.displayTotal() + hub.deliveryFeeProvider.value(),
+                                                                 hub.membersProvider.value(),
+                                                                 hub.shopSettingsProvider.value()));
+}
+
+void PaySheet::finishSale(const std::string& receiptNo, double change, std::optional<std::string> message) {
+  receiptNo_ = receiptNo;
+  done_ = true;
+  change_ = change;
+  message_ = std::move(message);
+  changed();
+  services_.hub.posSoundServiceProvider().speakPaymentResult(change);
+}
+
+void PaySheet::setPrintQrOnSlip(bool on) {
+  printQrOnSlip_ = on;
+  changed();
+}
+
+// ---- closing ---------------------------------------------------------------
+
+void PaySheet::closePay() {
+  tap();
+  if (done_) pushIdleAfterSale();
+  PosNavigator* navigator = PosNavigator::of(this);
+  if (navigator && navigator->canPop()) navigator->pop();
+}
+
+void PaySheet::onSystemBack() {
+  if (PosKeyboardNavigatorObserver::dismissIfNeeded(this)) {
+    setFocus();
+    return;
+  }
+  closePay();
+}
+
+bool PaySheet::isCurrentRoute() const {
+  PosNavigator* navigator = PosNavigator::of(this);
+  PosRoute* route = PosNavigator::routeOf(this);
+  if (!navigator || !route || navigator->top() != route) return false;
+  PosNavigator* root = PosNavigator::rootOf(this);
+  if (!root || root == navigator) return true;
+  PosRoute* top = root->top();
+  return top && top->content() && top->content()->isAncestorOf(this);
+}
+
+// ---- frame -----------------------------------------------------------------
+
+PaySheetActions PaySheet::actions() {
+  return PaySheetActions{
+      .close = [this] { closePay(); },
+      .key = [this](const std::string& key) { appendKey(key); },
+      .backspace = [this] { backspace(); },
+      .clear = [this] { clearCash(); },
+      .exact = [this] { setExact(); },
+      .quick = [this](double amount) { addQuick(amount); },
+      .confirm = [this] { confirm(); },
+      .selectChannel = [this](const PaymentChannel& channel) { selectChannel(channel); },
+      .sendPromptPayQr = [this] { openPromptPayQrAgain(); },
+      .sendTransferQr = [this] { openTransferQr(); },
+      .openSettings = [this] { openEdcSettings(); },
+      .setPrintQr = [this](bool on) { setPrintQrOnSlip(on); },
+      .removeTender = [this](int index) { removeTender(index); },
+      .pickMember = [this] { runGuarded("member picker", pickMember()); },
+      .clearMember = [this] { clearMember(); },
+      .printMemberCard = [this] { runGuarded("member card print", printSelectedMemberCard()); },
+      .showMemberJoinQr = [this] { runGuarded("member join qr", showMemberJoinQr()); },
+      .editDiscount = [this] { runGuarded("discount dialog", editDiscount()); },
+      .clearDiscount = [this] { clearDiscount(); },
+      .editCoupon = [this] { runGuarded("coupon dialog", editCoupon()); },
+      .openOrderDetails = [this] { runGuarded("order details", openOrderDetails()); },
+  };
+}
+
+void PaySheet::runGuarded(const char* what, Future<void> action) {
+  Logger* logger = &services_.hub.logger();
+  action.onError([logger, what](std::exception_ptr error) {
+    logger->debug(std::string("pay sheet ") + what + " failed: " + errorText(error));
+  });
+}
+
+void PaySheet::rebuild() {
+  QRect inner = rect();
+  inner = inner.marginsRemoved(WindowMetricsSource::at(this).safeInsets.toMargins());
+  const PaySheetLayout next = PaySheetLayout::of(width(), height(), inner.width(), inner.height());
+  if (content_ && next.arrangement == layout_.arrangement && next.sidebarExtent == layout_.sidebarExtent &&
+      next.denseSidebar == layout_.denseSidebar) {
+    content_->setGeometry(inner);
+    return;
+  }
+  layout_ = next;
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = new QWidget(this);
+  const bool phone = layout_.arrangement == PayArrangement::phone;
+  panel_ = new PayMainPanel(phone, services_.scheduler, actions(), content_);
+  panel_->setObjectName(phone ? "mobile_pay_panel" : "tablet_pay_panel");
+  sidebar_ = nullptr;
+  const int pad = layout_.padding;
+  if (phone) {
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(new PosBackButton([this] { closePay(); }));
+    auto* title = new ElidedLabel("รับชำระเงิน", 1);
+    PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 18, .weight = 700}.applyTo(title);
+    header->addWidget(title, 1);
+    auto* details = makePosButton(PosButtonKind::text, "");
+    details->setObjectName("mobile_pay_order_details");
+    details->setIcon(tillIcon("receipt_long", pos_colors::color(pos_colors::kBrand), 18));
+    connect(details, &QPushButton::clicked, this, [this] { runGuarded("order details", openOrderDetails()); });
+    header->addWidget(details);
+    column->addLayout(header);
+    column->addWidget(panel_, 1);
+    panel_->setHeaderCount(details);
+  } else {
+    sidebar_ = new PayOrderSidebar(layout_.denseSidebar, services_.images, services_.hub.catalog.catalogIndexProvider(),
+                                   actions(), content_);
+    QBoxLayout* box = layout_.arrangement == PayArrangement::wide
+                          ? static_cast<QBoxLayout*>(new QHBoxLayout(content_))
+                          : static_cast<QBoxLayout*>(new QVBoxLayout(content_));
+    box->setContentsMargins(pad, pad, pad, pad);
+    box->setSpacing(layout_.arrangement == PayArrangement::wide ? 14 : 12);
+    QWidget* side = sidebar_;
+    if (layout_.denseSidebar) {
+      // Dense, the card scrolls at a height that keeps its lines usable.
+      auto* scroll = new QScrollArea(content_);
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      scroll->viewport()->setAutoFillBackground(false);
+      const double textScale = std::clamp(WindowMetricsSource::at(this).textScale, 1.0, 2.0);
+      sidebar_->setMinimumHeight(static_cast<int>(500 * textScale));
+      scroll->setWidget(sidebar_);
+      side = scroll;
+    }
+    if (layout_.arrangement == PayArrangement::wide) {
+      side->setFixedWidth(layout_.sidebarExtent);
+    } else {
+      side->setFixedHeight(layout_.sidebarExtent);
+    }
+    box->addWidget(side);
+    box->addWidget(panel_, 1);
+  }
+  content_->setGeometry(inner);
+  content_->show();
+  if (overlay_) overlay_->raise();
+  changed();
+}
+
+void PaySheet::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  rebuild();
+  if (overlay_) {
+    overlay_->setGeometry(rect());
+    success_->place(overlay_->rect());
+  }
+}
+
+void PaySheet::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (framePainted_) return;
+  framePainted_ = true;
+  services_.scheduler.post([this, alive = alive_] {
+    if (*alive) afterFirstFrame();
+  });
+}
+
+bool PaySheet::eventFilter(QObject* watched, QEvent* event) {
+  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+  // A key reaches the window first, then the focused widget: act once.
+  if (!key || !keysAttached_ || !watched->isWidgetType() || !isCurrentRoute()) {
+    return QWidget::eventFilter(watched, event);
+  }
+  // An open popup (the channel list) takes its own keys.
+  if (QApplication::activePopupWidget()) return QWidget::eventFilter(watched, event);
+  return onHardwareKey(static_cast<QKeyEvent*>(event));
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "domain/models/members/member.hpp"
+#include "domain/models/shop/shop_settings.hpp"
+
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+
+class QWidget;
+
+namespace tamberlo {
+
+class BeamBoltApi;
+class DeviceMerchantQrStore;
+class DevicePaymentQrStore;
+class EdcChargeService;
+class EdcTerminalRegistry;
+class HttpClient;
+class TillProviders;
+
+// What the pay sheet reaches beyond the till's hub; all outlive the sheet.
+struct PaySheetServices {
+  TillProviders& hub;
+  Scheduler& scheduler;
+  DevicePaymentQrStore& paymentQrs;
+  DeviceMerchantQrStore& merchantQrs;
+  EdcChargeService& edcCharges;
+  EdcTerminalRegistry& edcTerminals;
+  BeamBoltApi& beamBolt;
+  // Product thumbnails; none shows the placeholder.
+  HttpClient* images = nullptr;
+  // Opens the back office's payment settings over `context`; done once closed.
+  std::function<Future<void>(QWidget* context)> openPaymentSettings;
+  // The member picker, taking a phone typed on the customer display; none
+  // answers none at once.
+  std::function<Future<std::optional<Member>>(QWidget* context)> memberPicker;
+  // The shop's public member sign-up link; throws for a shop kept on this
+  // device only.
+  std::function<std::string(std::string storeId)> memberJoinUrl;
+  // Shows the sign-up QR over `context`; done once it is closed.
+  std::function<Future<void>(QWidget* context, std::string link)> memberJoinQr;
+  // Sends a member card to the slip printer; fails with a Thai StateError.
+  std::function<Future<void>(const Member& member, const ShopSettings& settings)> printMemberCard;
+};
+
+}  // namespace tamberlo

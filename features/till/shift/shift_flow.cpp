@@ -1,0 +1,55 @@
+#include "features/till/shift/shift_flow.hpp"
+
+#include "features/till/shift/cash_move_sheet.hpp"
+#include "features/till/shift/shift_close_sheet.hpp"
+#include "features/till/shift/shift_open_sheet.hpp"
+#include "features/till/shift/shift_report_dialog.hpp"
+#include "features/hub/till_providers.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/snack_bar.hpp"
+
+namespace tamberlo {
+namespace {
+
+// The device's open shift once the store has loaded.
+Future<std::optional<CashShift>> activeShift(TillProviders& hub) {
+  ShiftStore& store = hub.shiftStoreProvider();
+  return store.hydrate().then([&store] { return store.active(); });
+}
+
+}  // namespace
+
+Future<void> openShiftFlow(QWidget* context, const ShiftFlowServices& services) {
+  return activeShift(services.hub).then([context, services](const std::optional<CashShift>& active) {
+    return active ? showCloseShiftSheet(context, services, *active) : showOpenShiftSheet(context, services);
+  });
+}
+
+Future<void> showOpenShiftSheet(QWidget* context, const ShiftFlowServices& services) {
+  return pushPosForm<bool>(context, "เปิดกะ", new ShiftOpenSheet(services.hub, services.scheduler))
+      .then([](const std::optional<bool>&) {});
+}
+
+Future<void> showCloseShiftSheet(QWidget* context, const ShiftFlowServices& services, CashShift shift) {
+  return services.station().then([context, services, shift](int station) {
+    return pushPosForm<CashShift>(context, "ปิดกะ", new ShiftCloseSheet(services, shift, station))
+        .then([context, services](const std::optional<CashShift>& closed) {
+          if (!closed) return Future<void>::done();
+          return showShiftReportDialog(context, *closed, services.hub.clock().now());
+        });
+  });
+}
+
+Future<void> showCashMoveSheet(QWidget* context, const ShiftFlowServices& services) {
+  return activeShift(services.hub).then([context, services](const std::optional<CashShift>& active) {
+    if (!active) {
+      PosNotice::of(context)->showSnackBar({.text = "ยังไม่ได้เปิดกะ — เปิดกะก่อนเบิกกะเงิน"});
+      return Future<void>::done();
+    }
+    return pushPosForm<CashShift>(context, "เงินเข้าออก", new CashMoveSheet(services, *active))
+        .then([](const std::optional<CashShift>&) {});
+  });
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include "domain/models/shift/cash_shift.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
+
+class QWidget;
+
+namespace tamberlo {
+
+class TillProviders;
+
+// What the shift screens read: the till's holders, the loop, and the
+// station this till sells under (its receipt numbers carry it).
+struct ShiftFlowServices {
+  TillProviders& hub;
+  Scheduler& scheduler;
+  std::function<Future<int>()> station;
+};
+
+// The cash-drawer shift's screens. Each takes the caller's page as its
+// context and completes once the page it opened has closed.
+
+// Opens a shift when none is open on this device, else closes the open one.
+Future<void> openShiftFlow(QWidget* context, const ShiftFlowServices& services);
+// The form titled "เปิดกะ".
+Future<void> showOpenShiftSheet(QWidget* context, const ShiftFlowServices& services);
+// The form titled "ปิดกะ"; on success the closing report follows over the
+// context, and this completes once the report has closed.
+Future<void> showCloseShiftSheet(QWidget* context, const ShiftFlowServices& services, CashShift shift);
+// The form titled "เงินเข้าออก" over the open shift; a notice without one.
+Future<void> showCashMoveSheet(QWidget* context, const ShiftFlowServices& services);
+
+}  // namespace tamberlo

@@ -1,0 +1,169 @@
+#include "features/admin/catalog/product_edit_form.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tamberlo {
+namespace {
+
+TEST(ProductEditFormTest, NumbersReadAndWriteAsTheFormShowsThem) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  for (const Case& c : {Case{"12", 12}, Case{" 12.5 ", 12.5}, Case{"", 0}, Case{".", 0}, Case{"1.2.3", 0},
+                        Case{"abc", 0}, Case{"0", 0}, Case{".5", 0.5}}) {
+    EXPECT_DOUBLE_EQ(readProductNumber(c.text), c.value) << c.text;
+  }
+  EXPECT_EQ(productNumberText(12.0), "12");
+  EXPECT_EQ(productNumberText(12.5), "12.5");
+  EXPECT_EQ(productNumberText(0.1), "0.1");
+}
+
+TEST(ProductEditFormTest, AnExistingProductFillsTheFormWithTheLedgersStock) {
+  Product p;
+  p.id = "p_1";
+  p.name = "น้ำ";
+  p.price = 0;
+  p.cost = 0;
+  p.stock = 3;
+  p.unit = "  ";
+  p.barcodes = {"A", "B"};
+  p.promoPrice = 0;
+  const ProductEditForm form = ProductEditForm::of(p, 7);
+  EXPECT_EQ(form.price, "0");
+  EXPECT_EQ(form.cost, "");
+  EXPECT_EQ(form.stock, "7");
+  EXPECT_EQ(form.unit, "ชิ้น");
+  EXPECT_EQ(form.barcode, "A");
+  EXPECT_EQ(form.promoPrice, "");
+  const ProductEditForm fresh = ProductEditForm::of(std::nullopt, 0);
+  EXPECT_EQ(fresh.stock, "0");
+  EXPECT_TRUE(fresh.earnPoints && fresh.trackStock && fresh.showOnCashier);
+  EXPECT_FALSE(fresh.enableWholesale || fresh.lowStockAlert || fresh.vatExempt);
+}
+
+TEST(ProductEditFormTest, TiersReplaceTheSameQuantityAndStaySorted) {
+  ProductEditForm form;
+  form.tiers = {{10, 8}, {5, 9}};
+  form.tierQty = "10";
+  form.tierPrice = "7.5";
+  EXPECT_TRUE(form.addTier());
+  EXPECT_EQ(form.tiers, (std::vector<WholesaleTier>{{5, 9}, {10, 7.5}}));
+  EXPECT_TRUE(form.tierQty.empty() && form.tierPrice.empty());
+  form.tierQty = "3";
+  EXPECT_FALSE(form.addTier());
+  EXPECT_EQ(form.tierQty, "3");
+  form.removeTier({5, 9});
+  EXPECT_EQ(form.tiers, (std::vector<WholesaleTier>{{10, 7.5}}));
+}
+
+TEST(ProductEditFormTest, TheBarcodeCheckIgnoresLeadingZerosAndTheProductItself) {
+  CatalogIndex index;
+  Product other;
+  other.id = "p_other";
+  other.barcodes = {"88551"};
+  Product self;
+  self.id = "p_self";
+  self.barcodes = {"777"};
+  index.upsert(other);
+  index.upsert(self);
+  EXPECT_TRUE(barcodeHeldByOther(index, "0088551", "p_self"));
+  EXPECT_TRUE(barcodeHeldByOther(index, " 88551 ", ""));
+  EXPECT_FALSE(barcodeHeldByOther(index, "0777", "p_self"));
+  EXPECT_FALSE(barcodeHeldByOther(index, "12345", "p_self"));
+  EXPECT_FALSE(barcodeIsNewFor(self, "777"));
+  EXPECT_TRUE(barcodeIsNewFor(self, "778"));
+  EXPECT_TRUE(barcodeIsNewFor(std::nullopt, "1"));
+}
+
+TEST(ProductEditFormTest, CategoriesResolveByNameOrAreMade) {
+  const std::vector<Category> till{{.id = "c_drink", .storeId = "s", .name = "Drinks"}};
+  const ResolvedCategory blank = resolveProductCategory("  ", till, "s");
+  EXPECT_EQ(blank.id, "c_misc");
+  EXPECT_EQ(blank.name, "ทั่วไป");
+  EXPECT_FALSE(blank.made);
+  const ResolvedCategory same = resolveProductCategory(" drinks ", till, "s");
+  EXPECT_EQ(same.id, "c_drink");
+  EXPECT_EQ(same.name, "Drinks");
+  EXPECT_FALSE(same.made);
+  const ResolvedCategory made = resolveProductCategory(" ขนม ", till, "s");
+  ASSERT_TRUE(made.made);
+  EXPECT_EQ(made.name, "ขนม");
+  EXPECT_EQ(made.made->sortOrder, 500);
+  EXPECT_EQ(made.id.size(), 10u);
+  EXPECT_TRUE(made.id.starts_with("c_"));
+}
+
+TEST(ProductEditFormTest, TheSavedRecordFollowsTheRulesOfNewAndExistingProducts) {
+  Product original;
+  original.id = "p_1";
+  original.storeId = "s";
+  original.barcodes = {"A", "B", "C"};
+  original.hasVat = false;
+  original.featured = true;
+  original.sortOrder = 4;
+  ProductEditForm form = ProductEditForm::of(original, 0);
+  form.name = " ชา ";
+  form.price = "25";
+  form.barcode = "D";
+  form.promoPrice = "9";
+  form.tiers = {{10, 20}};
+  const ResolvedCategory category{"c_misc", "ทั่วไป", std::nullopt};
+  const DateTime now = DateTime::local(2026, 3, 10, 9, 0, 0);
+  Product saved = buildEditedProduct(form, original, "s", "p_new", category, now);
+  EXPECT_EQ(saved.id, "p_1");
+  EXPECT_EQ(saved.name, "ชา");
+  EXPECT_EQ(saved.barcodes, (std::vector<std::string>{"D", "B", "C"}));
+  EXPECT_EQ(saved.promoPrice, 0) << "the promotion switch is off";
+  EXPECT_TRUE(saved.wholesaleTiers.empty()) << "the wholesale switch is off";
+  EXPECT_FALSE(saved.hasVat) << "VAT not chosen keeps the product's own";
+  EXPECT_TRUE(saved.featured);
+  EXPECT_EQ(saved.sortOrder, 4);
+  form.barcode = "";
+  form.vatChosen = true;
+  form.enablePromo = true;
+  saved = buildEditedProduct(form, original, "s", "p_new", category, now);
+  EXPECT_EQ(saved.barcodes, original.barcodes);
+  EXPECT_TRUE(saved.hasVat);
+  EXPECT_EQ(saved.promoPrice, 9);
+  const Product fresh = buildEditedProduct(form, std::nullopt, "s", "p_new", category, now);
+  EXPECT_EQ(fresh.id, "p_new");
+  EXPECT_TRUE(fresh.barcodes.empty());
+  EXPECT_TRUE(fresh.hasVat);
+  EXPECT_FALSE(fresh.featured);
+}
+
+TEST(ProductEditFormTest, TheProfitHintNamesMarkupAndMargin) {
+  struct Case {
+    const char* cost;
+    const char* price;
+    std::optional<ProfitHint::Kind> kind;
+    const char* headline;
+    const char* detail;
+  };
+  using K = ProfitHint::Kind;
+  for (const Case& c : {
+           Case{"80", "100", K::profit, "กำไร 25%", "จากต้นทุน · จากราคาขาย 20% · 20 / ชิ้น"},
+           Case{"", "100", K::profit, "กำไร 100%", "จากราคาขาย 100% · 100 / ชิ้น"},
+           Case{"120", "100", K::loss, "ขาดทุน 16.7%", "จากต้นทุน · 20 / ชิ้น"},
+           Case{"100", "100", K::breakEven, "กำไร 0%", "ขายเท่าทุน · 100 / ชิ้น"},
+           Case{"", "", std::nullopt, "", ""},
+       }) {
+    const std::optional<ProfitHint> hint = profitHintOf(c.cost, c.price);
+    ASSERT_EQ(hint.has_value(), c.kind.has_value()) << c.cost << "/" << c.price;
+    if (!hint) continue;
+    EXPECT_EQ(hint->kind, *c.kind);
+    EXPECT_EQ(hint->headline, c.headline);
+    EXPECT_EQ(hint->detail, c.detail);
+  }
+}
+
+TEST(ProductEditFormTest, PriceAndPhotoNoticesReadAsTheShopSeesThem) {
+  EXPECT_EQ(priceAdjustBody("ชา", 20, 25), "ชา · 20 → 25 บาท");
+  EXPECT_EQ(pickedPhotoNotice(102400, 2048000), "ย่อรูปแล้ว · 100 KB (ประหยัด ~1900 KB)");
+  EXPECT_EQ(pickedPhotoNotice(50 * 1024, 60 * 1024), "บันทึกรูปแล้ว · 50 KB");
+  EXPECT_EQ(pickedPhotoNotice(50 * 1024, 10 * 1024), "บันทึกรูปแล้ว · 50 KB");
+}
+
+}  // namespace
+}  // namespace tamberlo

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "ui/scan/till_scan_decoder.hpp"
+#include "features/till/scan/till_scan_key_guard.hpp"
+#include "features/till/scan/till_scan_keys.hpp"
+#include "services/payments/promptpay_qr.hpp"
+#include "services/print/code128_png.hpp"
+#include "tests/support/widget_harness.hpp"
+
+namespace tamberlo {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+class TillScanKeyGuardTest : public ::testing::Test {
+ protected:
+  void TearDown() override { TillScanKeyGuard::reset(); }
+};
+
+TEST_F(TillScanKeyGuardTest, RecentMeansUnderHalfASecond) {
+  EXPECT_FALSE(TillScanKeyGuard::recentlyScanned(microseconds(0)));
+  TillScanKeyGuard::markWedge(microseconds(1000000));
+  EXPECT_TRUE(TillScanKeyGuard::recentlyScanned(microseconds(1499999)));
+  EXPECT_FALSE(TillScanKeyGuard::recentlyScanned(microseconds(1500000)));
+  EXPECT_FALSE(TillScanKeyGuard::shouldOpenPayOnEnter(true, true, microseconds(1499999)));
+  EXPECT_TRUE(TillScanKeyGuard::shouldOpenPayOnEnter(true, true, microseconds(1500000)));
+  EXPECT_FALSE(TillScanKeyGuard::shouldOpenPayOnEnter(false, true, microseconds(1500000)));
+  EXPECT_FALSE(TillScanKeyGuard::shouldOpenPayOnEnter(true, false, microseconds(1500000)));
+}
+
+TEST_F(TillScanKeyGuardTest, RefusedDuplicatesDoNotExtendTheWindow) {
+  TillScanDuplicateGuard guard;
+  EXPECT_FALSE(guard.accept("   ", microseconds(0)));
+  // Every 400 ms: accepted every second time.
+  std::vector<bool> accepted;
+  for (int i = 0; i < 5; ++i) accepted.push_back(guard.accept(" 885 ", milliseconds(400 * i)));
+  EXPECT_EQ(accepted, (std::vector<bool>{true, false, true, false, true}));
+  EXPECT_TRUE(guard.accept("999", milliseconds(1700)));
+  EXPECT_FALSE(guard.accept("999", microseconds(2199999)));
+  EXPECT_TRUE(guard.accept("999", microseconds(2200000)));
+}
+
+TEST(TillKeyTableTest, KeysInTheTablesOrder) {
+  const TillKeyFacts empty{};
+  TillKeyFacts lines{.cartHasLines = true};
+  TillKeyFacts query{.cartHasLines = true, .queryEmpty = false, .trimmedQueryEmpty = false, .wedge = "-"};
+  TillKeyFacts spaces{.cartHasLines = true, .queryEmpty = false, .trimmedQueryEmpty = true};
+  TillKeyFacts recent{.cartHasLines = true, .recentlyScanned = true};
+  TillKeyFacts typing{
+      .cartHasLines = true, .queryEmpty = false, .trimmedQueryEmpty = false, .typingMode = true, .wedge = "-"};
+  TillKeyFacts focused{.cartHasLines = true, .searchFocused = true};
+  TillKeyFacts emptyWedge{.wedge = "x"};
+  struct Case {
+    TillKey key;
+    TillKeyFacts facts;
+    TillKeyAction action;
+  };
+  const Case cases[] = {
+      {TillKey::f9, empty, TillKeyAction::pass},        {TillKey::f9, emptyWedge, TillKeyAction::wedge},
+      {TillKey::f8, lines, TillKeyAction::openPay},     {TillKey::enter, query, TillKeyAction::submit},
+      {TillKey::enter, lines, TillKeyAction::openPay},  {TillKey::enter, recent, TillKeyAction::nothing},
+      {TillKey::enter, spaces, TillKeyAction::openPay}, {TillKey::enter, empty, TillKeyAction::nothing},
+      {TillKey::f3, empty, TillKeyAction::searchTap},   {TillKey::f4, empty, TillKeyAction::pass},
+      {TillKey::f4, lines, TillKeyAction::hold},        {TillKey::f6, empty, TillKeyAction::showHeld},
+      {TillKey::f1, empty, TillKeyAction::calculator},  {TillKey::escape, typing, TillKeyAction::clearQuery},
+      {TillKey::del, lines, TillKeyAction::removeLast}, {TillKey::del, focused, TillKeyAction::pass},
+      {TillKey::plus, lines, TillKeyAction::bumpUp},    {TillKey::minus, lines, TillKeyAction::bumpDown},
+      {TillKey::minus, query, TillKeyAction::wedge},    {TillKey::minus, typing, TillKeyAction::pass},
+      {TillKey::other, empty, TillKeyAction::pass},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
+    EXPECT_EQ(decideTillKey(c.key, c.facts), c.action);
+  }
+}
+
+TEST(TillKeyTableTest, WedgeCharacters) {
+  EXPECT_EQ(tillWedgeChar("5", u'5'), "5");
+  EXPECT_EQ(tillWedgeChar("ก", std::nullopt), "ก");
+  EXPECT_EQ(tillWedgeChar("\r", u'\r'), std::nullopt);
+  EXPECT_EQ(tillWedgeChar("\t", std::nullopt), std::nullopt);
+  // A control character falls back to the key's label.
+  EXPECT_EQ(tillWedgeChar("\x01", u'A'), "A");
+  EXPECT_EQ(tillWedgeChar("", u'~'), "~");
+  EXPECT_EQ(tillWedgeChar("", u'\x7f'), std::nullopt);
+  // Delete's DEL is a named key's, not a character.
+  EXPECT_EQ(tillWedgeChar("\x7f", std::nullopt), std::nullopt);
+  EXPECT_EQ(tillWedgeChar("", std::nullopt), std::nullopt);
+}
+
+TEST(TillScanDecoderTest, TheFirstNonQrTextTrimmedWins) {
+  EXPECT_EQ(firstUsableBarcode({{"QRCode", "https://x"}, {"EAN-13", " 8850001000011 "}}), "8850001000011");
+  EXPECT_EQ(firstUsableBarcode({{"EAN-13", "   "}, {"Code128", std::nullopt}}), std::nullopt);
+  EXPECT_EQ(firstUsableBarcode({{"EAN-13", "   "}, {"Code128", "A1"}}), "A1");
+  EXPECT_EQ(firstUsableBarcode({}), std::nullopt);
+}
+
+TEST(TillScanDecoderTest, ReadsAPrintedBarcodeInsideTheWindowAndDropsQr) {
+  testing::testApplication();
+  const auto png = code128ToPng("8850001000011", 120, 40, 600);
+  QImage barcode;
+  ASSERT_TRUE(barcode.loadFromData(png.data(), int(png.size()), "PNG"));
+  QImage frame(900, 700, QImage::Format_RGB32);
+  frame.fill(Qt::white);
+  const QRectF window = tillScanWindow(frame.width(), frame.height());
+  {
+    QPainter p(&frame);
+    p.drawImage(QPointF(window.center().x() - barcode.width() / 2.0, window.center().y() - barcode.height() / 2.0),
+                barcode);
+  }
+  const auto found = decodeBarcodes(frame, window.toRect());
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(firstUsableBarcode(found), "8850001000011");
+  // Outside the window nothing is read.
+  EXPECT_TRUE(decodeBarcodes(frame, QRect(0, 0, 100, 100)).empty());
+
+  const auto qrPng = PromptPayQr::toPng("https://example.test/m/0812223333", 400);
+  QImage qr;
+  ASSERT_TRUE(qr.loadFromData(qrPng.data(), int(qrPng.size()), "PNG"));
+  const auto qrFound = decodeBarcodes(qr);
+  ASSERT_FALSE(qrFound.empty());
+  EXPECT_TRUE(qrFound.front().isQrCode());
+  EXPECT_EQ(firstUsableBarcode(qrFound), std::nullopt);
+  EXPECT_EQ(tillScanWindow(1000, 800), QRectF(140, 336 - 210, 720, 420));
+}
+
+}  // namespace
+}  // namespace tamberlo

@@ -1,0 +1,61 @@
+#include "ui/text/pos_wrapped_label.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <functional>
+#include <memory>
+
+#include "tests/support/widget_harness.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
+
+namespace tamberlo {
+namespace {
+
+using testing::testApplication;
+
+constexpr const char* kGuide = "ลูกค้าเคยใช้บริการแล้ว → กดปุ่มค้นหา หรือพิมพ์ชื่อ/เลขภาษี แล้วแตะเลือก";
+
+// The kit's wrapped label keeps its measures; after any change that moves
+// them it must still measure as a plain wrapped QLabel does.
+TEST(PosWrappedLabel, MeasuresAsAPlainLabelAfterEachChange) {
+  testApplication();
+  std::unique_ptr<QLabel> kept(posWrappedLabel(kGuide, 14, pos_colors::kSlate));
+  QLabel plain(kGuide);
+  plain.setWordWrap(true);
+  PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 14).applyTo(&plain);
+
+  const std::pair<const char*, std::function<void(QLabel&)>> changes[] = {
+      {"as made", [](QLabel&) {}},
+      {"text", [](QLabel& l) { l.setText("พิมพ์เลขภาษีครบ — ถ้ามีในสมุดจะเติมชื่อ/ที่อยู่ให้ และข้อความยาวขึ้นอีกหลายคำ"); }},
+      {"same text again", [](QLabel& l) { l.setText(l.text()); }},
+      {"font", [](QLabel& l) { PosTheme::thai(std::nullopt, 20, 700).applyTo(&l); }},
+      {"margin", [](QLabel& l) { l.setMargin(9); }},
+      {"indent", [](QLabel& l) { l.setIndent(14); }},
+      {"contents margins", [](QLabel& l) { l.setContentsMargins(5, 3, 17, 2); }},
+      {"minimum width", [](QLabel& l) { l.setMinimumWidth(260); }},
+      {"maximum width", [](QLabel& l) { l.setMaximumWidth(300); }},
+      {"alignment", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
+      {"style sheet", [](QLabel& l) { l.setStyleSheet("QLabel { padding: 6px 11px; font-size: 17px; }"); }},
+      {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
+      {"picture", [](QLabel& l) {
+         QPixmap picture(40, 30);
+         picture.fill(Qt::red);
+         l.setPixmap(picture);
+       }},
+      {"text after picture", [](QLabel& l) { l.setText("บริษัท ผู้ซื้อ"); }},
+  };
+  for (const auto& [name, change] : changes) {
+    change(*kept);
+    change(plain);
+    EXPECT_EQ(kept->sizeHint(), plain.sizeHint()) << name;
+    EXPECT_EQ(kept->minimumSizeHint(), plain.minimumSizeHint()) << name;
+    for (int width : {120, 240, 390, 240, 1000, 120}) {
+      EXPECT_EQ(kept->heightForWidth(width), plain.heightForWidth(width)) << name << " at " << width;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "ui/icons/pos_glyphs.hpp"
+#include "platform/async/scheduler.hpp"
+
+class QPushButton;
+
+namespace tamberlo {
+
+class PosBusyLabel;
+
+// The save button of settings pages' app bars: brand red with the button
+// gradient; while busy it is disabled and shows a spinner with "บันทึก".
+class PosAppBarSaveButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  PosAppBarSaveButton(Scheduler& scheduler, std::function<void()> onPressed,
+                      std::optional<PosGlyph> icon = std::nullopt, bool busy = false, QWidget* parent = nullptr);
+
+  void setBusy(bool busy);
+  void setOnPressed(std::function<void()> onPressed);
+  bool isBusy() const { return busy_; }
+  QPushButton* button() const { return button_; }
+  PosBusyLabel* busyLabel() const { return busyLabel_; }
+
+ private:
+  void refresh();
+
+  std::function<void()> onPressed_;
+  std::optional<PosGlyph> icon_;
+  bool busy_;
+  QPushButton* button_;
+  PosBusyLabel* busyLabel_;
+};
+
+}  // namespace tamberlo

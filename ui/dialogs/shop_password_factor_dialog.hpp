@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "ui/dialogs/auth_dialog.hpp"
+#include "platform/async/future.hpp"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tamberlo {
+
+// What the factor dialog hands back; the server decides whether it is right.
+struct ShopPasswordFactors {
+  std::string ownerPin;                 // empty when no PIN was asked
+  std::optional<std::string> totpCode;  // none when left empty
+  bool operator==(const ShopPasswordFactors&) const = default;
+};
+
+struct ShopPasswordFactorFlags {
+  bool ownerPinRequired = true;
+  bool totpRequired = false;
+  bool collectOptionalTotp = true;
+};
+
+// "ยืนยันเจ้าของร้าน": collects the owner PIN and/or a one-time code for the
+// cloud shop password; checks only their form.
+class ShopPasswordFactorDialog : public AuthDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 440;
+
+  explicit ShopPasswordFactorDialog(ShopPasswordFactorFlags flags, QWidget* parent = nullptr);
+
+  void submit();
+  QString instruction() const;
+  QString errorText() const;
+
+ private:
+  bool showsCode() const { return flags_.totpRequired || flags_.collectOptionalTotp; }
+  bool hasFields() const { return flags_.ownerPinRequired || showsCode(); }
+  QString refusal() const;
+
+  ShopPasswordFactorFlags flags_;
+  QLabel* instruction_;
+  QLineEdit* pin_ = nullptr;
+  QLineEdit* code_ = nullptr;
+  QLabel* error_;
+};
+
+// None at once, showing nothing, when no flag is set; otherwise the dialog,
+// which a tap outside closes with none.
+Future<std::optional<ShopPasswordFactors>> showShopPasswordFactorDialog(QWidget* page,
+                                                                        ShopPasswordFactorFlags flags = {});
+
+}  // namespace tamberlo

@@ -1,0 +1,83 @@
+#include "ui/system/qt_file_dialogs.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <filesystem>
+
+#include "core/shell_errors.hpp"
+#include "platform/async/background.hpp"
+#include "platform/files/durable_write.hpp"
+#include "ui/system/file_dialog_answer.hpp"
+#include "ui/text/qt_text.hpp"
+
+namespace tamberlo {
+namespace {
+
+// A suggested name stays a name: separators and control characters become
+// "-", so a shop or period name in it cannot point the dialog elsewhere.
+QString dialogFileName(const std::string& suggested) {
+  QString name = qs(suggested);
+  for (QChar& c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c.category() == QChar::Other_Control) c = '-';
+  }
+  return name.trimmed().isEmpty() ? QStringLiteral("file") : name;
+}
+
+std::filesystem::path dialogFilePath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+PickedFile readPickedFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw StateError(QtFileDialogs::kReadFailed);
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) throw StateError(QtFileDialogs::kReadFailed);
+  return {QFileInfo(path).fileName().toStdString(), bytes.toStdString()};
+}
+
+}  // namespace
+
+QtFileDialogs::QtFileDialogs(Scheduler& scheduler, QString startFolder, std::function<QWidget*()> parent)
+    : scheduler_(scheduler), startFolder_(std::move(startFolder)), parent_(std::move(parent)) {}
+
+QWidget* QtFileDialogs::parentWindow() const { return parent_ ? parent_() : QApplication::activeWindow(); }
+
+Future<std::optional<PickedFile>> QtFileDialogs::pickFile(FilePickRequest request) {
+  QStringList patterns;
+  for (const std::string& pattern : request.patterns) patterns << qs(pattern);
+  const QString filter = qs(request.kindLabel) + " (" + patterns.join(' ') + ")";
+  auto* dialog = new QFileDialog(parentWindow(), qs(request.title), startFolder_, filter);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  return fileDialogAnswer(dialog).then([this](const std::optional<QString>& path) -> Future<std::optional<PickedFile>> {
+    if (!path) return Future<std::optional<PickedFile>>::value(std::nullopt);
+    return runInBackground(scheduler_, [path = *path]() -> std::optional<PickedFile> { return readPickedFile(path); });
+  });
+}
+
+Future<std::optional<std::string>> QtFileDialogs::saveFile(FileSaveRequest request) {
+  const QString name = dialogFileName(request.suggestedName);
+  const QString suffix = QFileInfo(name).suffix();
+  const QString filter = suffix.isEmpty() ? QStringLiteral("ทุกไฟล์ (*)")
+                                          : "ไฟล์ " + suffix.toUpper() + " (*." + suffix + ")";
+  auto* dialog = new QFileDialog(parentWindow(), qs(request.title), QDir(startFolder_).filePath(name), filter);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
+  auto bytes = std::make_shared<std::string>(std::move(request.bytes));
+  return fileDialogAnswer(dialog).then(
+      [this, bytes](const std::optional<QString>& path) -> Future<std::optional<std::string>> {
+        if (!path) return Future<std::optional<std::string>>::value(std::nullopt);
+        return runInBackground(scheduler_, [path = *path, bytes]() -> std::optional<std::string> {
+          try {
+            writeFileAtomically(dialogFilePath(path), *bytes);
+          } catch (const std::exception&) {
+            throw StateError(kWriteFailed);
+          }
+          return path.toStdString();
+        });
+      });
+}
+
+}  // namespace tamberlo

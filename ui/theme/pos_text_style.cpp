@@ -1,0 +1,47 @@
+#include "ui/theme/pos_text_style.hpp"
+
+#include <QPalette>
+#include <QWidget>
+
+#include "ui/theme/pos_fonts.hpp"
+
+namespace tamberlo {
+
+QFont PosTextStyle::font(const QFont& base) const {
+  QFont f = base;
+  f.setFamilies(posFontFamilies());
+  if (pixelSize) f.setPixelSize(*pixelSize);
+  f.setWeight(static_cast<QFont::Weight>(weight));
+  return f;
+}
+
+void PosTextStyle::applyTo(QWidget* widget) const {
+  widget->setFont(font(widget->font()));
+  if (color) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, *color);
+    p.setColor(QPalette::Text, *color);
+    p.setColor(QPalette::ButtonText, *color);
+    widget->setPalette(p);
+  }
+}
+
+PosTextStyle PosTextStyle::withColor(QColor c) const {
+  PosTextStyle s = *this;
+  s.color = c;
+  return s;
+}
+
+PosTextStyle PosTextStyle::withWeight(int w) const {
+  PosTextStyle s = *this;
+  s.weight = w;
+  return s;
+}
+
+PosTextStyle PosTextStyle::withSize(int px) const {
+  PosTextStyle s = *this;
+  s.pixelSize = px;
+  return s;
+}
+
+}  // namespace tamberlo
