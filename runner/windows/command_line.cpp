@@ -1,6 +1,8 @@
 #include "runner/windows/command_line.hpp"
 
+// shellapi.h needs the types windows.h declares.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cwchar>
