@@ -8,93 +8,91 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "core/demo_shop.hpp"
-#include "core/router/customer_display_launch.hpp"
 #include "app/app_router.hpp"
+#include "app/icon_font.hpp"
 #include "app/quit_on_close.hpp"
-#include "features/admin/reports/coupons/admin_coupon_report_page.hpp"
-#include "features/admin/reports/tax/admin_sales_tax_report_page.hpp"
+#include "app/session_bootstrap.hpp"
+#include "app/startup_order.hpp"
+#include "app/tamberlo_app.hpp"
+#include "app/thai_locale.hpp"
+#include "core/demo_shop.hpp"
+#include "core/pref_keys.hpp"
+#include "core/router/customer_display_launch.hpp"
+#include "domain/models/common/build_settings.hpp"
+#include "features/admin/bookkeeping/accounting_share_page.hpp"
+#include "features/admin/bookkeeping/admin_expenses_page.hpp"
+#include "features/admin/bookkeeping/admin_purchase_tax_page.hpp"
+#include "features/admin/catalog/admin_products_page.hpp"
+#include "features/admin/catalog/products_stock_hub_page.hpp"
+#include "features/admin/contacts/admin_service_contacts_page.hpp"
+#include "features/admin/contacts/admin_tax_buyers_page.hpp"
+#include "features/admin/contacts/service_contact_picker.hpp"
+#include "features/admin/members/admin_members_page.hpp"
+#include "features/admin/members/member_points_page.hpp"
+#include "features/admin/members/settings_points_page.hpp"
+#include "features/admin/notifications/admin_notifications_page.hpp"
+#include "features/admin/price_tags/admin_price_tags_page.hpp"
+#include "features/admin/price_tags/price_check_setup_page.hpp"
+#include "features/admin/price_tags/settings_price_tag_form_page.hpp"
+#include "features/admin/promotions/promotions_page.hpp"
+#include "features/admin/promotions/settings_coupon_page.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
+#include "features/admin/reports/coupons/admin_coupon_report_page.hpp"
 #include "features/admin/reports/sales/admin_sales_dashboard_page.hpp"
 #include "features/admin/reports/sales/admin_sales_overview_page.hpp"
 #include "features/admin/reports/sales/admin_sales_profit_page.hpp"
 #include "features/admin/reports/shop_report/admin_shop_report_page.hpp"
 #include "features/admin/reports/shop_services/admin_shop_services_report_page.hpp"
-#include "features/customer_display/member_join_qr_dialog.hpp"
-#include "domain/models/common/build_settings.hpp"
-#include "features/till/page/custom_price_dialog.hpp"
-#include "features/till/tools/delivery_map_page.hpp"
-#include "features/till/members/member_picker.hpp"
-#include "features/till/pay/pay_sheet_opener.hpp"
-#include "features/till/history/sales_history_page.hpp"
-#include "features/till/shelf/quick_add_product_sheet.hpp"
-#include "features/till/shift/shift_flow.hpp"
-#include "features/till/tools/thai_help_calculator.hpp"
-#include "features/till/header/till_cash_drawer.hpp"
-#include "features/till/tools/till_calculator_dialog.hpp"
-#include "features/till/page/till_page.hpp"
-#include "features/admin/bookkeeping/accounting_share_page.hpp"
-#include "features/admin/members/admin_members_page.hpp"
-#include "features/admin/members/member_points_page.hpp"
-#include "features/admin/members/settings_points_page.hpp"
-#include "features/admin/settings/shop/settings_service_fees_page.hpp"
-#include "features/admin/settings/payments/settings_payments_page.hpp"
-#include "features/admin/shell/settings_redirect_page.hpp"
-#include "features/admin/promotions/settings_coupon_page.hpp"
-#include "features/admin/promotions/promotions_page.hpp"
-#include "features/admin/contacts/service_contact_picker.hpp"
-#include "features/admin/price_tags/admin_price_tags_page.hpp"
-#include "features/admin/price_tags/price_check_setup_page.hpp"
-#include "features/admin/price_tags/settings_price_tag_form_page.hpp"
-#include "features/admin/settings/devices/settings_printers_page.hpp"
-#include "features/admin/bookkeeping/admin_expenses_page.hpp"
+#include "features/admin/reports/tax/admin_sales_tax_report_page.hpp"
 #include "features/admin/reports/tax/sales_adjustment_summary_page.hpp"
-#include "features/admin/bookkeeping/admin_purchase_tax_page.hpp"
-#include "features/till/history/sale_return_page.hpp"
-#include "features/admin/stock/stock_count_page.hpp"
+#include "features/admin/settings/devices/settings_customer_display_page.hpp"
+#include "features/admin/settings/devices/settings_printers_page.hpp"
+#include "features/admin/settings/devices/settings_sound_page.hpp"
+#include "features/admin/settings/payments/settings_payments_page.hpp"
+#include "features/admin/settings/shop/online_order_settings_page.hpp"
+#include "features/admin/settings/shop/settings_couriers_page.hpp"
+#include "features/admin/settings/shop/settings_location_page.hpp"
+#include "features/admin/settings/shop/settings_service_fees_page.hpp"
+#include "features/admin/settings/shop/settings_shop_page.hpp"
+#include "features/admin/shell/admin_page.hpp"
+#include "features/admin/shell/settings_redirect_page.hpp"
+#include "features/admin/staff/admin_staff_page.hpp"
+#include "features/admin/staff/cloud_owner_pin_update.hpp"
 #include "features/admin/stock/expiry_report_page.hpp"
-#include "features/admin/stock/sunk_cost_page.hpp"
 #include "features/admin/stock/pack_stock_page.hpp"
-#include "features/admin/catalog/admin_products_page.hpp"
-#include "features/admin/catalog/products_stock_hub_page.hpp"
+#include "features/admin/stock/stock_count_page.hpp"
 #include "features/admin/stock/stock_withdraw_page.hpp"
-#include "ui/system/file_dialog_image_picker.hpp"
-#include "features/admin/notifications/admin_notifications_page.hpp"
-#include "features/admin/contacts/admin_tax_buyers_page.hpp"
-#include "services/stock/shop_stock_count_draft_store.hpp"
+#include "features/admin/stock/sunk_cost_page.hpp"
+#include "features/admin/support/system_support_page.hpp"
+#include "features/auth/account_privacy_page.hpp"
+#include "features/customer_display/member_join_qr_dialog.hpp"
 #include "features/share/accounting_share_viewer_page.hpp"
 #include "features/share/member_join_page.hpp"
 #include "features/share/price_check_page.hpp"
-#include "ui/scan/till_scan_sheet.hpp"
-#include "app/icon_font.hpp"
-#include "features/auth/account_privacy_page.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/frames/demo_restricted_page.hpp"
-#include "ui/text/qt_text.hpp"
-#include "app/session_bootstrap.hpp"
-#include "app/startup_order.hpp"
-#include "app/tamberlo_app.hpp"
-#include "app/thai_locale.hpp"
-#include "core/pref_keys.hpp"
+#include "features/till/header/till_cash_drawer.hpp"
+#include "features/till/history/sale_return_page.hpp"
+#include "features/till/history/sales_history_page.hpp"
+#include "features/till/members/member_picker.hpp"
+#include "features/till/page/custom_price_dialog.hpp"
+#include "features/till/page/till_page.hpp"
+#include "features/till/pay/pay_sheet_opener.hpp"
+#include "features/till/shelf/quick_add_product_sheet.hpp"
+#include "features/till/shift/shift_flow.hpp"
+#include "features/till/tools/delivery_map_page.hpp"
+#include "features/till/tools/thai_help_calculator.hpp"
+#include "features/till/tools/till_calculator_dialog.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/print/member_cards/member_card_pdf.hpp"
 #include "services/sound/qt_clip_player.hpp"
 #include "services/sound/qt_speech_engine.hpp"
-#include "features/admin/shell/admin_page.hpp"
-#include "features/admin/support/system_support_page.hpp"
-#include "platform/crypto/secure_random.hpp"
-#include "features/admin/contacts/admin_service_contacts_page.hpp"
-#include "features/admin/staff/admin_staff_page.hpp"
-#include "features/admin/staff/cloud_owner_pin_update.hpp"
-#include "features/admin/settings/shop/online_order_settings_page.hpp"
-#include "features/admin/settings/shop/settings_location_page.hpp"
-#include "features/admin/settings/shop/settings_couriers_page.hpp"
-#include "features/admin/settings/devices/settings_customer_display_page.hpp"
-#include "features/admin/settings/shop/settings_shop_page.hpp"
-#include "features/admin/settings/devices/settings_sound_page.hpp"
-#include "ui/system/file_dialog_image_picker.hpp"
+#include "services/stock/shop_stock_count_draft_store.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/scan/till_scan_sheet.hpp"
+#include "ui/system/file_dialog_image_picker.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -121,9 +119,8 @@ const std::string kPlatformInitialRoute = "/";
 // Without coordinators: this deployment offers no in-app account deletion.
 void pushAccountPrivacy(QWidget* from, UrlLauncher& launcher, TillProviders& hub, AuthPages::Go go) {
   if (PosNavigator* navigator = PosNavigator::of(from)) {
-    navigator->push(new AccountPrivacyPage({.launcher = launcher,
-                                            .session = hub.sessionProvider,
-                                            .backToLogin = [go] { go("/login"); }}));
+    navigator->push(new AccountPrivacyPage(
+        {.launcher = launcher, .session = hub.sessionProvider, .backToLogin = [go] { go("/login"); }}));
   }
 }
 
@@ -142,9 +139,8 @@ SessionRestoreSources restoreSources(SessionPersistence& sessions, TillProviders
   return {
       .loadShop = [&sessions] { return sessions.loadShop(); },
       .loadSuperAdmin = [&sessions] { return sessions.loadSuperAdmin(); },
-      .hydrateShopSettings = [&shopSettings](const StoreSession& session) {
-        return shopSettings.hydrateShopSettings(session);
-      },
+      .hydrateShopSettings =
+          [&shopSettings](const StoreSession& session) { return shopSettings.hydrateShopSettings(session); },
       .warmupNotifications = [&hub] { return hub.systemNotificationServiceProvider().warmup(); },
   };
 }
@@ -157,9 +153,8 @@ ShopServicesHooks counterServiceHooks(TillProviders& hub) {
                 return showServiceContactPicker(context, hub.serviceContactStoreProvider(),
                                                 session ? session->storeId : "", kind);
               },
-          .readCard = [&hub](const ThaiIdCardReaderConfig& config) {
-            return hub.thaiIdCardReaderProvider().readCard(config);
-          }};
+          .readCard =
+              [&hub](const ThaiIdCardReaderConfig& config) { return hub.thaiIdCardReaderProvider().readCard(config); }};
 }
 
 }  // namespace
@@ -231,8 +226,9 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                        .hub = hub_,
                        .preferences = preferences_}),
       tillMenus_(preferences_, scheduler_),
-      priceChecks_(cloudClient_.functions(), cloudClient_.documents(), [this] { return cloud_.appExists(); }, scope_,
-                   scheduler_) {
+      priceChecks_(
+          cloudClient_.functions(), cloudClient_.documents(), [this] { return cloud_.appExists(); }, scope_,
+          scheduler_) {
   auth_ = std::make_unique<AuthComposition>(AuthCompositionParts{.preferences = preferences_,
                                                                  .cloud = recordCloud(),
                                                                  .listSync = shopCloudSync_,
@@ -267,31 +263,32 @@ AppComposition::~AppComposition() {
 }
 
 PaySheetServices AppComposition::paySheetServices() {
-  return {.hub = hub_,
-          .scheduler = scheduler_,
-          .paymentQrs = paymentQrs_,
-          .merchantQrs = merchantQrs_,
-          .edcCharges = edcCharges_,
-          .edcTerminals = edcTerminals_,
-          .beamBolt = beamBolt_,
-          .images = &productImages_,
-          // Only over a till whose user may open the settings: without the
-          // right the route would lead back to a second till.
-          .openPaymentSettings = [this](QWidget*) -> Future<void> {
-            if (!paymentSettingsRouter_ || !hub_.staffPermissionsProvider().value().contains(StaffPermission::settings)) {
-              return Future<void>::done();
-            }
-            return paymentSettingsRouter_->push("/admin/settings/payments");
+  return {
+      .hub = hub_,
+      .scheduler = scheduler_,
+      .paymentQrs = paymentQrs_,
+      .merchantQrs = merchantQrs_,
+      .edcCharges = edcCharges_,
+      .edcTerminals = edcTerminals_,
+      .beamBolt = beamBolt_,
+      .images = &productImages_,
+      // Only over a till whose user may open the settings: without the
+      // right the route would lead back to a second till.
+      .openPaymentSettings = [this](QWidget*) -> Future<void> {
+        if (!paymentSettingsRouter_ || !hub_.staffPermissionsProvider().value().contains(StaffPermission::settings)) {
+          return Future<void>::done();
+        }
+        return paymentSettingsRouter_->push("/admin/settings/payments");
+      },
+      .memberPicker =
+          [this](QWidget* context) {
+            return openMemberPicker(context, hub_, scheduler_,
+                                    {.listenCustomerDisplay = true, .pointsSheet = memberPointsSheet()});
           },
-          .memberPicker =
-              [this](QWidget* context) {
-                return openMemberPicker(context, hub_, scheduler_,
-                                        {.listenCustomerDisplay = true, .pointsSheet = memberPointsSheet()});
-              },
-          .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
-          .memberJoinQr = showMemberJoinQrDialog,
-          .printMemberCard = [this](const Member& member,
-                                    const ShopSettings& settings) {
+      .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
+      .memberJoinQr = showMemberJoinQrDialog,
+      .printMemberCard =
+          [this](const Member& member, const ShopSettings& settings) {
             return hub_.memberCardSlipPrinterProvider().print(member, settings);
           }};
 }
@@ -308,12 +305,16 @@ SalesHistoryServices AppComposition::salesHistoryServices() {
           .printDialog = &pdfPrintDialog_,
           .files = &fileDialogs_,
           .assets = &assets_,
-          .returnPage = [this](QWidget* context, std::string receiptNo) {
-            return pushPosPage<bool>(context, [this, receiptNo] {
-                     return new SaleReturnPage({.history = salesHistoryServices(), .patches = auth_->patches()},
+          .returnPage =
+              [this](QWidget* context, std::string receiptNo) {
+                return pushPosPage<bool>(context,
+                                         [this, receiptNo] {
+                                           return new SaleReturnPage(
+                                               {.history = salesHistoryServices(), .patches = auth_->patches()},
                                                receiptNo, "");
-                   }).then([](const std::optional<bool>&) {});
-          }};
+                                         })
+                    .then([](const std::optional<bool>&) {});
+              }};
 }
 
 PaymentSettingsServices AppComposition::paymentSettingsServices(std::function<void()> back) {
@@ -321,9 +322,8 @@ PaymentSettingsServices AppComposition::paymentSettingsServices(std::function<vo
   return {.hub = hub_,
           .scheduler = scheduler_,
           .clock = clock_,
-          .persistShopSettings = [this](ShopSettings next) {
-            return shopSettings_.hydration().persistShopSettings(std::move(next));
-          },
+          .persistShopSettings =
+              [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
           .edcSettings = edcSettings_,
           .beamBolt = beamBolt_,
           .merchantQrs = merchantQrs_,
@@ -347,40 +347,40 @@ Future<void> AppComposition::openShopProductEditor(QWidget* context, const std::
 }
 
 ProductEditServices AppComposition::productEditServices() {
-  return {.hub = hub_,
-          .patches = auth_->patches(),
-          .alerts = saleCompletion_.alerts(),
-          .scheduler = scheduler_,
-          .codec = auth_->photoCodec(),
-          .picker = std::make_shared<FileDialogImagePicker>(window_.get()),
-          .pictures = &productImages_,
-          .systemCategories = [this] { return auth_->shelf().systemCategories(); },
-          .hydratePlatform = [this] { return auth_->platformStoreProvider().hydrate(); },
-          .lookupCentral = [this](const std::string& code) {
-            return auth_->centralImages().lookupCentralProductByBarcode(code);
-          },
-          .contributeToCentral = [this](Product product) {
-            return auth_->centralImages().contributeProductEditToCentral(std::move(product));
-          },
-          .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }};
+  return {
+      .hub = hub_,
+      .patches = auth_->patches(),
+      .alerts = saleCompletion_.alerts(),
+      .scheduler = scheduler_,
+      .codec = auth_->photoCodec(),
+      .picker = std::make_shared<FileDialogImagePicker>(window_.get()),
+      .pictures = &productImages_,
+      .systemCategories = [this] { return auth_->shelf().systemCategories(); },
+      .hydratePlatform = [this] { return auth_->platformStoreProvider().hydrate(); },
+      .lookupCentral =
+          [this](const std::string& code) { return auth_->centralImages().lookupCentralProductByBarcode(code); },
+      .contributeToCentral =
+          [this](Product product) { return auth_->centralImages().contributeProductEditToCentral(std::move(product)); },
+      .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }};
 }
 
 MemberPagesServices AppComposition::memberPagesServices() {
   return {.hub = hub_,
-          .printPointsSlip = [this](const MemberPointsEvent& event, const Member& member,
-                                    const ShopSettings& settings) {
-            return hub_.memberPointsSlipPrinterProvider().print(event, member, settings);
-          },
-          .printCardSlip = [this](const Member& member,
-                                  const ShopSettings& settings) {
-            return hub_.memberCardSlipPrinterProvider().print(member, settings);
-          },
-          .previewCardPdf = [this](std::vector<Member> members,
-                                   const ShopSettings& settings) {
-            return MemberCardPdf::previewPrint(
-                std::move(members), settings,
-                [this](const Member& member) { return memberCloud_.pointCards().prepare(member); }, pdfPrintDialog_);
-          },
+          .printPointsSlip =
+              [this](const MemberPointsEvent& event, const Member& member, const ShopSettings& settings) {
+                return hub_.memberPointsSlipPrinterProvider().print(event, member, settings);
+              },
+          .printCardSlip =
+              [this](const Member& member, const ShopSettings& settings) {
+                return hub_.memberCardSlipPrinterProvider().print(member, settings);
+              },
+          .previewCardPdf =
+              [this](std::vector<Member> members, const ShopSettings& settings) {
+                return MemberCardPdf::previewPrint(
+                    std::move(members), settings,
+                    [this](const Member& member) { return memberCloud_.pointCards().prepare(member); },
+                    pdfPrintDialog_);
+              },
           .joinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
           .files = textFilesThrough(fileDialogs_)};
 }
@@ -476,18 +476,18 @@ QWidget* AppComposition::buildSessionBootstrap(bool customerDisplayOnly) {
   auto readyView = [this, customerDisplayOnly]() -> QWidget* {
     // The customer display's router has its one page.
     if (customerDisplayOnly) return customerDisplays_.page();
-    priceCheckSync_ = std::make_unique<PriceCheckCatalogSync>(PriceCheckCatalogSources{
-        .session = hub_.sessionProvider,
-        .shopSettings = hub_.shopSettingsProvider,
-        .catalog = hub_.catalog,
-        .links = priceChecks_.priceCheckLinkProvider(),
-        .store = priceChecks_.priceCheckStoreProvider(),
-        .scheduler = scheduler_,
-        .logger = logger_});
+    priceCheckSync_ = std::make_unique<PriceCheckCatalogSync>(
+        PriceCheckCatalogSources{.session = hub_.sessionProvider,
+                                 .shopSettings = hub_.shopSettingsProvider,
+                                 .catalog = hub_.catalog,
+                                 .links = priceChecks_.priceCheckLinkProvider(),
+                                 .store = priceChecks_.priceCheckStoreProvider(),
+                                 .scheduler = scheduler_,
+                                 .logger = logger_});
     return buildMainApp();
   };
-  return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_, hub_, shopSettings_), targets, customerDisplayOnly, readyView,
-                              logger_);
+  return new SessionBootstrap(scheduler_, assets_, restoreSources(sessions_, hub_, shopSettings_), targets,
+                              customerDisplayOnly, readyView, logger_);
 }
 
 QWidget* AppComposition::buildMainApp() {
@@ -497,8 +497,9 @@ QWidget* AppComposition::buildMainApp() {
     return auth_->demoDaily(child, std::move(onReset));
   };
   runtimes.system = [this](QWidget* child) { return auth_->system(child); };
-  auto* app = new TamberloApp(scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute),
-                              runtimes, [this] { return customerDisplays_.page(); }, nullptr, authPages());
+  auto* app = new TamberloApp(
+      scheduler_, inputs, urlLauncher_, AppRouter::initialLocation(kPlatformInitialRoute), runtimes,
+      [this] { return customerDisplays_.page(); }, nullptr, authPages());
   app->router().useTillPage([this](std::function<void(const std::string&)> go,
                                    std::function<void(const std::string&)> push) { return buildTillPage(go, push); });
   app->router().useAccountingShareViewerPage([this](std::optional<std::string> token) -> QWidget* {
@@ -521,197 +522,224 @@ QWidget* AppComposition::buildMainApp() {
          .scheduler = scheduler_});
   });
   app->router().usePriceCheckPage([this](PriceCheckQuery link) {
-    return new PriceCheckPage(std::move(link), {.api = priceChecks_.priceCheckApiProvider(),
-                                                .scheduler = scheduler_,
-                                                .pictures = &productImages_});
+    return new PriceCheckPage(
+        std::move(link),
+        {.api = priceChecks_.priceCheckApiProvider(), .scheduler = scheduler_, .pictures = &productImages_});
   });
-  app->router().useWorkspacePage("SalesHistoryPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SalesHistoryPage(salesHistoryServices(), [go] { go("/till"); });
-  });
-  app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+  app->router().useWorkspacePage("SalesHistoryPage",
+                                 [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new SalesHistoryPage(salesHistoryServices(), [go] { go("/till"); });
+                                 });
+  app->router().useWorkspacePage("AccountingSharePage", [this](const RouteMatch&,
+                                                               std::function<void(const std::string&)> go) {
     return AccountingSharePage::forSession({hub_, scheduler_, clock_, textFilesThrough(fileDialogs_), std::move(go)});
   });
-  app->router().useWorkspacePage("AdminPriceTagsPage", [this, app](const RouteMatch&, std::function<void(const std::string&)>) {
-    return new AdminPriceTagsPage({.hub = hub_,
-                                   .scheduler = scheduler_,
-                                   .fileDialogs = fileDialogs_,
-                                   .printDialog = pdfPrintDialog_,
-                                   .push = [app](const std::string& location) { app->router().push(location); }});
-  });
-  app->router().useWorkspacePage("SettingsPriceTagFormPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SettingsPriceTagFormPage(
-        {.hub = hub_, .printers = shopSettings_.printers(), .leave = [go] { go("/admin/price-tags"); }});
-  });
-  app->router().useWorkspacePage("PriceCheckSetupPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new PriceCheckSetupPage({.hub = hub_,
-                                    .store = priceChecks_.priceCheckStoreProvider(),
-                                    .links = priceChecks_.priceCheckLinkProvider(),
-                                    .scheduler = scheduler_,
-                                    .fileDialogs = fileDialogs_,
-                                    .leave = [go] { go("/admin/products"); }});
-  });
+  app->router().useWorkspacePage(
+      "AdminPriceTagsPage", [this, app](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new AdminPriceTagsPage({.hub = hub_,
+                                       .scheduler = scheduler_,
+                                       .fileDialogs = fileDialogs_,
+                                       .printDialog = pdfPrintDialog_,
+                                       .push = [app](const std::string& location) { app->router().push(location); }});
+      });
+  app->router().useWorkspacePage(
+      "SettingsPriceTagFormPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new SettingsPriceTagFormPage(
+            {.hub = hub_, .printers = shopSettings_.printers(), .leave = [go] { go("/admin/price-tags"); }});
+      });
+  app->router().useWorkspacePage("PriceCheckSetupPage",
+                                 [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new PriceCheckSetupPage({.hub = hub_,
+                                                                   .store = priceChecks_.priceCheckStoreProvider(),
+                                                                   .links = priceChecks_.priceCheckLinkProvider(),
+                                                                   .scheduler = scheduler_,
+                                                                   .fileDialogs = fileDialogs_,
+                                                                   .leave = [go] { go("/admin/products"); }});
+                                 });
   useAdminHub(app->router());
-  app->router().useWorkspacePage("SystemSupportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(cloudClient_.documents());
-    auto makeStore = [this] {
-      return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = preferences_,
-                                                                    .fence = fence_,
-                                                                    .scope = scope_,
-                                                                    .cloud = *supportCloud_,
+  app->router().useWorkspacePage(
+      "SystemSupportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(cloudClient_.documents());
+        auto makeStore = [this] {
+          return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = preferences_,
+                                                                        .fence = fence_,
+                                                                        .scope = scope_,
+                                                                        .cloud = *supportCloud_,
+                                                                        .scheduler = scheduler_,
+                                                                        .clock = clock_,
+                                                                        .random = secureRandomBytes});
+        };
+        return SystemSupportPage::forSession(
+            {.hub = hub_, .scheduler = scheduler_, .makeStore = makeStore, .leave = [go] { go("/admin"); }});
+      });
+  app->router().useWorkspacePage(
+      "AdminServiceContactsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new AdminServiceContactsPage({.hub = hub_, .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
+      });
+  app->router().useWorkspacePage(
+      "AdminStaffPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new AdminStaffPage(
+            {.hub = hub_,
+             .scheduler = scheduler_,
+             .saveShopSession = [this](StoreSession session) { return sessions_.saveShop(std::move(session)); },
+             .ownerPinBeforeSave =
+                 [this](StoreSession session, QWidget* editor, std::string pin, ShopStaff staff) {
+                   return updateCloudOwnerPinBeforeStaffSave(
+                       {.hub = hub_, .accounts = auth_->accounts(), .passwords = shopPassword_, .sessions = sessions_},
+                       std::move(session), editor, std::move(pin), std::move(staff));
+                 },
+             .leave = [go] { go("/admin"); }});
+      });
+  app->router().useWorkspacePage(
+      "AdminMembersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+        MemberPagesServices services = memberPagesServices();
+        services.push = [router](const std::string& location) { router->push(location); };
+        services.back = [router] { router->back(); };
+        return new AdminMembersPage(std::move(services));
+      });
+  app->router().useWorkspacePage(
+      "SettingsShopPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new SettingsShopPage({.security = {.hub = hub_,
+                                                  .scheduler = scheduler_,
+                                                  .clock = clock_,
+                                                  .accounts = auth_->accounts(),
+                                                  .passwords = shopPassword_,
+                                                  .sessions = sessions_,
+                                                  .social = auth_->social(),
+                                                  .notifications = hub_.systemNotificationServiceProvider()},
+                                     .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
+                                       return std::make_unique<FileDialogImagePicker>(page);
+                                     },
+                                     .codec = auth_->photoCodec(),
+                                     .persistShopSettings =
+                                         [this](ShopSettings next, bool logoChanged) {
+                                           return shopSettings_.hydration().persistShopSettings(std::move(next),
+                                                                                                logoChanged);
+                                         },
+                                     .back = [router] { router->back(); }});
+      });
+  app->router().useWorkspacePage(
+      "SettingsPointsPage",
+      [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new SettingsPointsPage(
+            {.hub = hub_,
+             .scheduler = scheduler_,
+             .persistShopSettings =
+                 [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
+             .go = std::move(go),
+             .back = [router] { router->back(); }});
+      });
+  app->router().useWorkspacePage(
+      "AdminOrdersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new AdminOrdersPage({.onlineOrdersProvider = onlineOrders_,
+                                    .push = [router](const std::string& location) { router->push(location); },
+                                    .back = [router] { router->back(); }});
+      });
+  app->router().useWorkspacePage("SettingsCouponPage", [this, router = &app->router()](
+                                                           const RouteMatch&, std::function<void(const std::string&)>) {
+    return new SettingsCouponPage(
+        {.hub = hub_, .coupons = receiptCoupons_, .clock = clock_, .scheduler = scheduler_, .back = [router] {
+           router->back();
+         }});
+  });
+  app->router().useWorkspacePage(
+      "PromotionsPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new PromotionsPage({.hub = hub_,
+                                   .patches = auth_->patches(),
+                                   .scheduler = scheduler_,
+                                   .categories = [this] { return auth_->shelf().systemCategories(); },
+                                   .push = [router](const std::string& location) { router->push(location); },
+                                   .back = [router] { router->back(); }});
+      });
+  app->router().useWorkspacePage(
+      "AdminStockCountPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        if (!stockCountDrafts_)
+          stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(recordCloud(), preferences_);
+        return new StockCountPage({.hub = hub_,
+                                   .patches = auth_->patches(),
+                                   .drafts = *stockCountDrafts_,
+                                   .alerts = saleCompletion_.alerts(),
+                                   .scheduler = scheduler_,
+                                   .clock = clock_,
+                                   .files = textFilesThrough(fileDialogs_),
+                                   .go = std::move(go)});
+      });
+  app->router().useWorkspacePage(
+      "SettingsServiceFeesPage",
+      [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new SettingsServiceFeesPage(
+            {.hub = hub_,
+             .scheduler = scheduler_,
+             .persistShopSettings =
+                 [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
+             .back = paymentSettingsBack(router, go)});
+      });
+  paymentSettingsRouter_ = &app->router();
+  app->router().useWorkspacePage(
+      "SettingsPaymentsPage",
+      [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return SettingsPaymentsPage::forSession(paymentSettingsServices(paymentSettingsBack(router, go)));
+      });
+  app->router().useWorkspacePage(
+      "SettingsPromptPayPage",
+      [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new SettingsRedirectPage(scheduler_, [router] { router->replace("/admin/settings/payments"); });
+      });
+  app->router().useWorkspacePage(
+      "SettingsEdcPage",
+      [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) -> QWidget* {
+        const auto& session = hub_.sessionProvider.value();
+        if (DemoShop::isDemo(session ? session->storeId : std::string()))
+          return new DemoRestrictedPage("EDC / SoftPOS");
+        return new SettingsRedirectPage(scheduler_, [router] { router->replace("/admin/settings/payments"); });
+      });
+  app->router().useWorkspacePage(
+      "AdminExpiryReportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new AdminExpiryReportPage(
+            {.hub = hub_,
+             .clock = clock_,
+             .openProduct = [this](QWidget* context,
+                                   const std::string& productId) { return openShopProductEditor(context, productId); },
+             .back = [go] { go("/admin/products"); }});
+      });
+  app->router().useWorkspacePage(
+      "AdminSunkCostPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new AdminSunkCostPage(
+            {.hub = hub_, .scheduler = scheduler_, .clock = clock_, .pictures = &productImages_, .back = [go] {
+               go("/admin/products");
+             }});
+      });
+  app->router().useWorkspacePage(
+      "AdminPackStockPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new AdminPackStockPage(
+            {.hub = hub_, .patches = auth_->patches(), .clock = clock_, .back = [go] { go("/admin/products"); }});
+      });
+  app->router().useWorkspacePage("AdminPurchaseTaxPage",
+                                 [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminPurchaseTaxPage({.hub = hub_,
+                                                                    .reports = reportData(),
                                                                     .scheduler = scheduler_,
                                                                     .clock = clock_,
-                                                                    .random = secureRandomBytes});
-    };
-    return SystemSupportPage::forSession(
-        {.hub = hub_, .scheduler = scheduler_, .makeStore = makeStore, .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("AdminServiceContactsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminServiceContactsPage({.hub = hub_, .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("AdminStaffPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminStaffPage({.hub = hub_,
-                               .scheduler = scheduler_,
-                               .saveShopSession = [this](StoreSession session) { return sessions_.saveShop(std::move(session)); },
-                               .ownerPinBeforeSave =
-                                   [this](StoreSession session, QWidget* editor, std::string pin, ShopStaff staff) {
-                                     return updateCloudOwnerPinBeforeStaffSave(
-                                         {.hub = hub_, .accounts = auth_->accounts(), .passwords = shopPassword_,
-                                          .sessions = sessions_},
-                                         std::move(session), editor, std::move(pin), std::move(staff));
-                                   },
-                               .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("AdminMembersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
-    MemberPagesServices services = memberPagesServices();
-    services.push = [router](const std::string& location) { router->push(location); };
-    services.back = [router] { router->back(); };
-    return new AdminMembersPage(std::move(services));
-  });
-  app->router().useWorkspacePage("SettingsShopPage", [this, router = &app->router()](
-                                                         const RouteMatch&, std::function<void(const std::string&)>) {
-    return new SettingsShopPage(
-        {.security = {.hub = hub_,
-                      .scheduler = scheduler_,
-                      .clock = clock_,
-                      .accounts = auth_->accounts(),
-                      .passwords = shopPassword_,
-                      .sessions = sessions_,
-                      .social = auth_->social(),
-                      .notifications = hub_.systemNotificationServiceProvider()},
-         .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
-           return std::make_unique<FileDialogImagePicker>(page);
-         },
-         .codec = auth_->photoCodec(),
-         .persistShopSettings = [this](ShopSettings next, bool logoChanged) {
-           return shopSettings_.hydration().persistShopSettings(std::move(next), logoChanged);
-         },
-         .back = [router] { router->back(); }});
-  });
-  app->router().useWorkspacePage("SettingsPointsPage", [this, router = &app->router()](
-                                                           const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SettingsPointsPage({.hub = hub_,
-                                   .scheduler = scheduler_,
-                                   .persistShopSettings = [this](ShopSettings next) {
-                                     return shopSettings_.hydration().persistShopSettings(std::move(next));
-                                   },
-                                   .go = std::move(go),
-                                   .back = [router] { router->back(); }});
-  });
-  app->router().useWorkspacePage("AdminOrdersPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
-    return new AdminOrdersPage({.onlineOrdersProvider = onlineOrders_,
-                                .push = [router](const std::string& location) { router->push(location); },
-                                .back = [router] { router->back(); }});
-  });
-  app->router().useWorkspacePage("SettingsCouponPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
-    return new SettingsCouponPage({.hub = hub_,
-                                   .coupons = receiptCoupons_,
-                                   .clock = clock_,
-                                   .scheduler = scheduler_,
-                                   .back = [router] { router->back(); }});
-  });
-  app->router().useWorkspacePage("PromotionsPage", [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
-    return new PromotionsPage({.hub = hub_,
-                               .patches = auth_->patches(),
-                               .scheduler = scheduler_,
-                               .categories = [this] { return auth_->shelf().systemCategories(); },
-                               .push = [router](const std::string& location) { router->push(location); },
-                               .back = [router] { router->back(); }});
-  });
-  app->router().useWorkspacePage("AdminStockCountPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    if (!stockCountDrafts_) stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(recordCloud(), preferences_);
-    return new StockCountPage({.hub = hub_,
-                               .patches = auth_->patches(),
-                               .drafts = *stockCountDrafts_,
-                               .alerts = saleCompletion_.alerts(),
-                               .scheduler = scheduler_,
-                               .clock = clock_,
-                               .files = textFilesThrough(fileDialogs_),
-                               .go = std::move(go)});
-  });
-  app->router().useWorkspacePage("SettingsServiceFeesPage", [this, router = &app->router()](
-                                                                const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SettingsServiceFeesPage({.hub = hub_,
-                                        .scheduler = scheduler_,
-                                        .persistShopSettings = [this](ShopSettings next) {
-                                          return shopSettings_.hydration().persistShopSettings(std::move(next));
-                                        },
-                                        .back = paymentSettingsBack(router, go)});
-  });
-  paymentSettingsRouter_ = &app->router();
-  app->router().useWorkspacePage("SettingsPaymentsPage", [this, router = &app->router()](
-                                                             const RouteMatch&, std::function<void(const std::string&)> go) {
-    return SettingsPaymentsPage::forSession(paymentSettingsServices(paymentSettingsBack(router, go)));
-  });
-  app->router().useWorkspacePage("SettingsPromptPayPage", [this, router = &app->router()](
-                                                              const RouteMatch&, std::function<void(const std::string&)>) {
-    return new SettingsRedirectPage(scheduler_, [router] { router->replace("/admin/settings/payments"); });
-  });
-  app->router().useWorkspacePage("SettingsEdcPage", [this, router = &app->router()](
-                                                        const RouteMatch&, std::function<void(const std::string&)>) -> QWidget* {
-    const auto& session = hub_.sessionProvider.value();
-    if (DemoShop::isDemo(session ? session->storeId : std::string())) return new DemoRestrictedPage("EDC / SoftPOS");
-    return new SettingsRedirectPage(scheduler_, [router] { router->replace("/admin/settings/payments"); });
-  });
-  app->router().useWorkspacePage("AdminExpiryReportPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminExpiryReportPage({.hub = hub_,
-                                      .clock = clock_,
-                                      .openProduct = [this](QWidget* context, const std::string& productId) {
-                                        return openShopProductEditor(context, productId);
-                                      },
-                                      .back = [go] { go("/admin/products"); }});
-  });
-  app->router().useWorkspacePage("AdminSunkCostPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminSunkCostPage({.hub = hub_,
-                                  .scheduler = scheduler_,
-                                  .clock = clock_,
-                                  .pictures = &productImages_,
-                                  .back = [go] { go("/admin/products"); }});
-  });
-  app->router().useWorkspacePage("AdminPackStockPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminPackStockPage(
-        {.hub = hub_, .patches = auth_->patches(), .clock = clock_, .back = [go] { go("/admin/products"); }});
-  });
-  app->router().useWorkspacePage("AdminPurchaseTaxPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminPurchaseTaxPage({.hub = hub_,
-                                     .reports = reportData(),
-                                     .scheduler = scheduler_,
-                                     .clock = clock_,
-                                     .files = textFilesThrough(fileDialogs_),
-                                     .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("AdminExpensesPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminExpensesPage(
-        {.hub = hub_, .reports = reportData(), .scheduler = scheduler_, .clock = clock_, .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("SalesAdjustmentSummaryPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SalesAdjustmentSummaryPage({.hub = hub_,
-                                           .reports = reportData(),
-                                           .scheduler = scheduler_,
-                                           .clock = clock_,
-                                           .files = textFilesThrough(fileDialogs_),
-                                           .leave = [go] { go("/admin/reports"); }},
-                                          std::nullopt, "");
-  });
+                                                                    .files = textFilesThrough(fileDialogs_),
+                                                                    .leave = [go] { go("/admin"); }});
+                                 });
+  app->router().useWorkspacePage(
+      "AdminExpensesPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new AdminExpensesPage(
+            {.hub = hub_, .reports = reportData(), .scheduler = scheduler_, .clock = clock_, .leave = [go] {
+               go("/admin");
+             }});
+      });
+  app->router().useWorkspacePage("SalesAdjustmentSummaryPage",
+                                 [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new SalesAdjustmentSummaryPage({.hub = hub_,
+                                                                          .reports = reportData(),
+                                                                          .scheduler = scheduler_,
+                                                                          .clock = clock_,
+                                                                          .files = textFilesThrough(fileDialogs_),
+                                                                          .leave = [go] { go("/admin/reports"); }},
+                                                                         std::nullopt, "");
+                                 });
   auto reportServices = [this, router = &app->router()](std::function<void(const std::string&)> go) {
     return ReportPageServices{.hub = hub_,
                               .reports = reportData(),
@@ -721,41 +749,51 @@ QWidget* AppComposition::buildMainApp() {
                               .go = std::move(go),
                               .push = [router](const std::string& location) { router->push(location); }};
   };
-  app->router().useWorkspacePage("AdminReportsPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminReportsPage(reportServices(std::move(go)));
-  });
-  app->router().useWorkspacePage("AdminSalesOverviewPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminSalesOverviewPage(reportServices(std::move(go)));
-  });
-  app->router().useWorkspacePage("AdminSalesProfitPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminSalesProfitPage(reportServices(std::move(go)));
-  });
-  app->router().useWorkspacePage("AdminShopServicesReportPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminShopServicesReportPage(reportServices(std::move(go)));
-  });
-  app->router().useWorkspacePage("AdminSalesDashboardPage", [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminSalesDashboardPage(reportServices(std::move(go)));
-  });
-  app->router().useWorkspacePage("AdminShopReportPage", [reportServices](const RouteMatch& match, std::function<void(const std::string&)> go) {
-    return new AdminShopReportPage(reportServices(std::move(go)), shopReportKindFromName(match.param("kind")));
-  });
-  app->router().useWorkspacePage("ProductsStockHubPage", [app](const RouteMatch&, std::function<void(const std::string&)>) {
-    return new ProductsStockHubPage([app](const std::string& location) { app->router().push(location); });
-  });
-  app->router().useWorkspacePage("AdminProductsPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+  app->router().useWorkspacePage("AdminReportsPage",
+                                 [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminReportsPage(reportServices(std::move(go)));
+                                 });
+  app->router().useWorkspacePage("AdminSalesOverviewPage",
+                                 [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminSalesOverviewPage(reportServices(std::move(go)));
+                                 });
+  app->router().useWorkspacePage("AdminSalesProfitPage",
+                                 [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminSalesProfitPage(reportServices(std::move(go)));
+                                 });
+  app->router().useWorkspacePage("AdminShopServicesReportPage",
+                                 [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminShopServicesReportPage(reportServices(std::move(go)));
+                                 });
+  app->router().useWorkspacePage("AdminSalesDashboardPage",
+                                 [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminSalesDashboardPage(reportServices(std::move(go)));
+                                 });
+  app->router().useWorkspacePage(
+      "AdminShopReportPage", [reportServices](const RouteMatch& match, std::function<void(const std::string&)> go) {
+        return new AdminShopReportPage(reportServices(std::move(go)), shopReportKindFromName(match.param("kind")));
+      });
+  app->router().useWorkspacePage(
+      "ProductsStockHubPage", [app](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new ProductsStockHubPage([app](const std::string& location) { app->router().push(location); });
+      });
+  app->router().useWorkspacePage("AdminProductsPage", [this](const RouteMatch&,
+                                                             std::function<void(const std::string&)>) {
     return new AdminProductsPage({.hub = hub_,
                                   .patches = auth_->patches(),
                                   .scheduler = scheduler_,
                                   .files = textFilesThrough(fileDialogs_),
                                   .pictures = &productImages_,
-                                  .openEditor = [this](QWidget* context, std::optional<Product> product) {
-                                    return openProductEditor(context, productEditServices(), std::move(product));
-                                  },
+                                  .openEditor =
+                                      [this](QWidget* context, std::optional<Product> product) {
+                                        return openProductEditor(context, productEditServices(), std::move(product));
+                                      },
                                   .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }});
   });
-  app->router().useWorkspacePage("AdminStockWithdrawPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
-    return new AdminStockWithdrawPage({.hub = hub_, .alerts = saleCompletion_.alerts(), .scheduler = scheduler_});
-  });
+  app->router().useWorkspacePage(
+      "AdminStockWithdrawPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new AdminStockWithdrawPage({.hub = hub_, .alerts = saleCompletion_.alerts(), .scheduler = scheduler_});
+      });
   for (const bool stickerOnly : {false, true}) {
     app->router().useWorkspacePage(
         stickerOnly ? "sticker-printer" : "SettingsPrintersPage",
@@ -764,9 +802,8 @@ QWidget* AppComposition::buildMainApp() {
               {.hub = hub_,
                .printers = shopSettings_.printers(),
                .stations = shopSettings_.stations(),
-               .persistShopSettings = [this](ShopSettings next) {
-                 return shopSettings_.hydration().persistShopSettings(std::move(next));
-               },
+               .persistShopSettings =
+                   [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
                .scheduler = scheduler_,
                .clock = clock_,
                .printDialog = pdfPrintDialog_,
@@ -774,87 +811,93 @@ QWidget* AppComposition::buildMainApp() {
               stickerOnly);
         });
   }
-  app->router().useWorkspacePage("AdminNotificationsPage", [this, router = &app->router()](
-                                                              const RouteMatch&, std::function<void(const std::string&)>) {
-    return new AdminNotificationsPage({.hub = hub_, .back = [router] { router->back(); }});
-  });
-  app->router().useWorkspacePage("AdminCouponReportPage", [this, reportServices](
-                                                             const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminCouponReportPage(reportServices(std::move(go)), receiptCoupons_);
-  });
-  app->router().useWorkspacePage("AdminSalesTaxReportPage", [reportServices](
-                                                               const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new AdminSalesTaxReportPage(reportServices(std::move(go)));
-  });
+  app->router().useWorkspacePage(
+      "AdminNotificationsPage",
+      [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new AdminNotificationsPage({.hub = hub_, .back = [router] { router->back(); }});
+      });
+  app->router().useWorkspacePage("AdminCouponReportPage",
+                                 [this, reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminCouponReportPage(reportServices(std::move(go)), receiptCoupons_);
+                                 });
+  app->router().useWorkspacePage("AdminSalesTaxReportPage",
+                                 [reportServices](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new AdminSalesTaxReportPage(reportServices(std::move(go)));
+                                 });
   app->router().useWorkspacePage("AdminTaxBuyersPage", [this, router = &app->router()](
-                                                          const RouteMatch&, std::function<void(const std::string&)>) {
+                                                           const RouteMatch&, std::function<void(const std::string&)>) {
     return new AdminTaxBuyersPage({.hub = hub_, .scheduler = scheduler_, .leave = [router] { router->back(); }});
   });
-  app->router().useWorkspacePage("SettingsSoundPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SettingsSoundPage({.settings = hub_.soundSettingsProvider(),
-                                  .sounds = hub_.posSoundServiceProvider(),
-                                  .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("SettingsCouriersPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SettingsCouriersPage(
-        {.hub = hub_, .couriers = auth_->couriers(), .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("SettingsCustomerDisplayPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-    return new SettingsCustomerDisplayPage(
-        {.hub = hub_,
-         .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
-           return std::make_unique<FileDialogImagePicker>(page);
-         },
-         .codec = auth_->photoCodec(),
-         .persistShopSettings = [this](ShopSettings next) {
-           return shopSettings_.hydration().persistShopSettings(std::move(next));
-         },
-         .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("SettingsLocationPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
-    const auto& session = hub_.sessionProvider.value();
-    if (DemoShop::isDemo(session ? session->storeId : std::string())) {
-      return new DemoRestrictedPage("ตำแหน่งร้านและแผนที่จริง");
-    }
-    return new SettingsLocationPage({.hub = hub_,
-                                     .delivery = shopSettings_.delivery(),
-                                     .scheduler = scheduler_,
-                                     .location = deviceLocation_,
-                                     .shopLocationMapTilesProvider = shopLocationMapTilesProvider_,
-                                     .urls = urlLauncher_,
-                                     .persistShopSettings = [this](ShopSettings next) {
-                                       return shopSettings_.hydration().persistShopSettings(std::move(next));
-                                     },
-                                     .leave = [go] { go("/admin"); }});
-  });
-  app->router().useWorkspacePage("OnlineOrderSettingsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
-    const auto& session = hub_.sessionProvider.value();
-    if (DemoShop::isDemo(session ? session->storeId : std::string())) {
-      return new DemoRestrictedPage("เชื่อมต่อ LINE และออเดอร์ออนไลน์");
-    }
-    return new OnlineOrderSettingsPage({.hub = hub_,
-                                        .scheduler = scheduler_,
-                                        .urls = urlLauncher_,
-                                        .build = buildSettings(),
-                                        .persistShopSettings = [this](ShopSettings next) {
-                                          return shopSettings_.hydration().persistShopSettings(std::move(next));
-                                        },
-                                        .leave = [go] { go("/admin"); }});
-  });
+  app->router().useWorkspacePage("SettingsSoundPage",
+                                 [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+                                   return new SettingsSoundPage({.settings = hub_.soundSettingsProvider(),
+                                                                 .sounds = hub_.posSoundServiceProvider(),
+                                                                 .leave = [go] { go("/admin"); }});
+                                 });
+  app->router().useWorkspacePage(
+      "SettingsCouriersPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new SettingsCouriersPage(
+            {.hub = hub_, .couriers = auth_->couriers(), .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
+      });
+  app->router().useWorkspacePage(
+      "SettingsCustomerDisplayPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
+        return new SettingsCustomerDisplayPage(
+            {.hub = hub_,
+             .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
+               return std::make_unique<FileDialogImagePicker>(page);
+             },
+             .codec = auth_->photoCodec(),
+             .persistShopSettings =
+                 [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
+             .leave = [go] { go("/admin"); }});
+      });
+  app->router().useWorkspacePage(
+      "SettingsLocationPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
+        const auto& session = hub_.sessionProvider.value();
+        if (DemoShop::isDemo(session ? session->storeId : std::string())) {
+          return new DemoRestrictedPage("ตำแหน่งร้านและแผนที่จริง");
+        }
+        return new SettingsLocationPage(
+            {.hub = hub_,
+             .delivery = shopSettings_.delivery(),
+             .scheduler = scheduler_,
+             .location = deviceLocation_,
+             .shopLocationMapTilesProvider = shopLocationMapTilesProvider_,
+             .urls = urlLauncher_,
+             .persistShopSettings =
+                 [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
+             .leave = [go] { go("/admin"); }});
+      });
+  app->router().useWorkspacePage(
+      "OnlineOrderSettingsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) -> QWidget* {
+        const auto& session = hub_.sessionProvider.value();
+        if (DemoShop::isDemo(session ? session->storeId : std::string())) {
+          return new DemoRestrictedPage("เชื่อมต่อ LINE และออเดอร์ออนไลน์");
+        }
+        return new OnlineOrderSettingsPage(
+            {.hub = hub_,
+             .scheduler = scheduler_,
+             .urls = urlLauncher_,
+             .build = buildSettings(),
+             .persistShopSettings =
+                 [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
+             .leave = [go] { go("/admin"); }});
+      });
   return app;
 }
 
 void AppComposition::useAdminHub(AppRouter& router) {
   router.useAdminHub([this, &router](QWidget* detail) -> QWidget* {
     auto go = [&router](const std::string& location) { router.go(location); };
-    return new AdminPage({.hub = hub_,
-                          .pendingTillMenu = tillMenus_.pendingTillMenuProvider,
-                          .currentPath = [&router] { return router.current().location.path; },
-                          .go = go,
-                          .push = [&router](const std::string& location) { router.push(location); },
-                          .pushAccountPrivacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); },
-                          .signOutShop = [this] { auth_->signOut(); }},
-                         detail);
+    return new AdminPage(
+        {.hub = hub_,
+         .pendingTillMenu = tillMenus_.pendingTillMenuProvider,
+         .currentPath = [&router] { return router.current().location.path; },
+         .go = go,
+         .push = [&router](const std::string& location) { router.push(location); },
+         .pushAccountPrivacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); },
+         .signOutShop = [this] { auth_->signOut(); }},
+        detail);
   });
 }
 
@@ -863,15 +906,16 @@ AuthPages AppComposition::authPages() {
     auto privacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); };
     return AuthNavigation{.go = std::move(go), .push = std::move(push), .pushAccountPrivacy = std::move(privacy)};
   };
-  return {.login = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
-            return auth_->loginPage(navigation(std::move(go), std::move(push)));
-          },
-          .boot = [this, navigation](AuthPages::Go go, AuthPages::Push push) {
-            return auth_->bootPage(navigation(std::move(go), std::move(push)));
-          },
-          .registerShop = [this, navigation](AuthPages::Go go, AuthPages::Push push, QString email) {
-            return auth_->registerShopPage(navigation(std::move(go), std::move(push)), email);
-          }};
+  return {.login = [this, navigation](
+                       AuthPages::Go go,
+                       AuthPages::Push push) { return auth_->loginPage(navigation(std::move(go), std::move(push))); },
+          .boot = [this, navigation](
+                      AuthPages::Go go,
+                      AuthPages::Push push) { return auth_->bootPage(navigation(std::move(go), std::move(push))); },
+          .registerShop =
+              [this, navigation](AuthPages::Go go, AuthPages::Push push, QString email) {
+                return auth_->registerShopPage(navigation(std::move(go), std::move(push)), email);
+              }};
 }
 
 QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> go,
@@ -899,7 +943,8 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
       .hub = hub_,
       .scheduler = scheduler_,
       .ensureCentralReady = [this] { return auth_->platformStoreProvider().ensureReady(); },
-      .lookupCentral = [this](const std::string& code) { return auth_->centralImages().lookupCentralProductByBarcode(code); },
+      .lookupCentral =
+          [this](const std::string& code) { return auth_->centralImages().lookupCentralProductByBarcode(code); },
       .storePatch = [this](std::string storeId, Product product) { return auth_->patches().upsert(storeId, product); },
       .logNewProduct = [this](const Product& product) { saleCompletion_.alerts().logNewProductNotification(product); },
       .contributeToCentral =
@@ -924,43 +969,46 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().loadStation(); }};
   openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
   openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };
-  return new TillPage({.hub = hub_,
-                       .shelf = auth_->shelf(),
-                       .menus = tillMenus_,
-                       .assets = assets_,
-                       .scheduler = scheduler_,
-                       .preferences = preferences_,
-                       .fence = fence_,
-                       .logger = logger_,
-                       .openers = std::move(openers),
-                       .onOnlineOrWake = [this] { saleCompletion_.flushOnWake(); },
-                       .centralImages = TillCentralImages::of(auth_->centralImages()),
-                       .scanInventoryAlerts =
-                           [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
-                       .go = go,
-                       .push = push,
-                       .header = {.sync = tillSyncSources()},
-                       .shopServices = counterServiceHooks(hub_)});
+  return new TillPage(
+      {.hub = hub_,
+       .shelf = auth_->shelf(),
+       .menus = tillMenus_,
+       .assets = assets_,
+       .scheduler = scheduler_,
+       .preferences = preferences_,
+       .fence = fence_,
+       .logger = logger_,
+       .openers = std::move(openers),
+       .onOnlineOrWake = [this] { saleCompletion_.flushOnWake(); },
+       .centralImages = TillCentralImages::of(auth_->centralImages()),
+       .scanInventoryAlerts =
+           [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
+       .go = go,
+       .push = push,
+       .header = {.sync = tillSyncSources()},
+       .shopServices = counterServiceHooks(hub_)});
 }
 
 TillSyncSources AppComposition::tillSyncSources() {
   SaleCloudSync& sales = saleCompletion_.saleCloud();
-  return {.isDeviceOnly = [this](std::string storeId) { return scope_.isDeviceOnly(std::move(storeId)); },
-          .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
-          .appCheckStatus = [this] { return cloud_.appCheckStatus(); },
-          .pushSales = [&sales](std::vector<Sale> bills) { return sales.pushManyIds(std::move(bills)); },
-          .pullSales = [this, &sales](std::string storeId) {
+  return {
+      .isDeviceOnly = [this](std::string storeId) { return scope_.isDeviceOnly(std::move(storeId)); },
+      .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
+      .appCheckStatus = [this] { return cloud_.appCheckStatus(); },
+      .pushSales = [&sales](std::vector<Sale> bills) { return sales.pushManyIds(std::move(bills)); },
+      .pullSales =
+          [this, &sales](std::string storeId) {
             return hub_.saleQueueProvider().pullFromCloud(sales, std::move(storeId));
           },
-          .hydrateSettingsFromCloud = [this](StoreSession session) {
+      .hydrateSettingsFromCloud =
+          [this](StoreSession session) {
             return shopSettings_.hydration()
                 .hydrateShopSettings(std::move(session), {.requireCloudSuccess = true})
                 .then([](const ShopSettings&) {});
           },
-          .pullProductPatches = [this](std::string storeId) { return auth_->patches().pullFromCloud(std::move(storeId)); },
-          .applyProductPatches = [this](std::string storeId) {
-            return auth_->catalog().applyShopProductPatches(std::move(storeId));
-          }};
+      .pullProductPatches = [this](std::string storeId) { return auth_->patches().pullFromCloud(std::move(storeId)); },
+      .applyProductPatches =
+          [this](std::string storeId) { return auth_->catalog().applyShopProductPatches(std::move(storeId)); }};
 }
 
 void AppComposition::bootstrapEdcTerminals() {

@@ -2,8 +2,8 @@
 
 #include <QResizeEvent>
 
-#include "core/router/customer_display_launch.hpp"
 #include "app/route_pages.hpp"
+#include "core/router/customer_display_launch.hpp"
 #include "ui/navigation/pos_keyboard_navigator_observer.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
@@ -15,8 +15,8 @@ std::string AppRouter::initialLocation(const std::string& platformInitialRoute) 
 }
 
 AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
-                     const std::string& initialLocation, std::function<QWidget*()> customerDisplayPage,
-                     QWidget* parent, AuthPages authPages)
+                     const std::string& initialLocation, std::function<QWidget*()> customerDisplayPage, QWidget* parent,
+                     AuthPages authPages)
     : QWidget(parent),
       scheduler_(scheduler),
       inputs_(inputs),

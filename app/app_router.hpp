@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/router/location_resolver.hpp"
 #include "app/route_pages.hpp"
+#include "core/router/location_resolver.hpp"
 #include "core/router/router_inputs.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -38,9 +38,7 @@ class AppRouter : public QWidget {
   ~AppRouter() override;
 
   // The builder of "/till"'s page; the stand-in until one is given.
-  void useTillPage(decltype(RoutePageContext::tillPage) tillPage) {
-    tillPage_ = std::move(tillPage);
-  }
+  void useTillPage(decltype(RoutePageContext::tillPage) tillPage) { tillPage_ = std::move(tillPage); }
 
   void useAccountingShareViewerPage(decltype(RoutePageContext::accountingShareViewerPage) page) {
     accountingShareViewerPage_ = std::move(page);

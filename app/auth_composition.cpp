@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "domain/models/common/build_settings.hpp"
 #include "features/auth/boot_loading_page.hpp"
 #include "features/auth/demo_daily_runtime.hpp"
 #include "features/auth/login_page.hpp"
@@ -10,7 +11,6 @@
 #include "features/auth/system_runtime.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
-#include "domain/models/common/build_settings.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "services/auth/remove_expired_demo_cache.hpp"
 #include "services/catalog/partner_seed/kelmo_patch_translation.hpp"
@@ -94,14 +94,14 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                                        .till = parts.hub.tillSchedulerProvider(),
                                        .levels = &parts.hub.stockLevelStoreProvider()},
                CatalogBootstrapSteps{
-                   .loadCategoryOrder = [this](std::string id,
-                                               CatalogBootstrapSteps::Active active) {
-                     return shelf_.loadCategoryOrder(std::move(id), std::move(active));
-                   },
-                   .loadShelfOrder = [this](std::string id,
-                                            CatalogBootstrapSteps::Active active) {
-                     return shelf_.loadShelfOrder(std::move(id), std::move(active));
-                   },
+                   .loadCategoryOrder =
+                       [this](std::string id, CatalogBootstrapSteps::Active active) {
+                         return shelf_.loadCategoryOrder(std::move(id), std::move(active));
+                       },
+                   .loadShelfOrder =
+                       [this](std::string id, CatalogBootstrapSteps::Active active) {
+                         return shelf_.loadShelfOrder(std::move(id), std::move(active));
+                       },
                    .isPartnerShop = [](const StoreSession& s) { return isKelmoSession(s.storeId, s.storeName); },
                    .applyPartnerSeed =
                        [this](StoreSession session, CatalogBootstrapRun run, Future<void> preload) {
@@ -118,22 +118,23 @@ AuthComposition::AuthComposition(AuthCompositionParts parts)
                          return kelmoPatchTranslation(
                              parts_.hub.catalog.kelmoLayoutAliasesProvider.forShop(session ? session->storeId : ""));
                        }}),
-      kelmoSeed_({.catalog = parts.hub.catalog,
-                  .ledger = parts.hub.stockLedgerProvider(),
-                  .session = parts.hub.sessionProvider,
-                  .shelf = shelf_,
-                  .bootstrap = catalog_,
-                  .platform = platform_,
-                  .images = centralImages_,
-                  .imageCache = imageCache_,
-                  .preferences = parts.preferences,
-                  .fence = parts.cloud.fence,
-                  .documents = &parts.cloud.cloud.documents,
-                  .cloudAvailable = [&app = parts.cloud.app] { return app.exists(); },
-                  .publishMembers = [&hub = parts.hub](std::string id) { return publishShopMembers(hub, std::move(id)); },
-                  .scheduler = parts.cloud.scheduler,
-                  .clock = parts.cloud.clock,
-                  .logger = parts.cloud.logger}),
+      kelmoSeed_(
+          {.catalog = parts.hub.catalog,
+           .ledger = parts.hub.stockLedgerProvider(),
+           .session = parts.hub.sessionProvider,
+           .shelf = shelf_,
+           .bootstrap = catalog_,
+           .platform = platform_,
+           .images = centralImages_,
+           .imageCache = imageCache_,
+           .preferences = parts.preferences,
+           .fence = parts.cloud.fence,
+           .documents = &parts.cloud.cloud.documents,
+           .cloudAvailable = [&app = parts.cloud.app] { return app.exists(); },
+           .publishMembers = [&hub = parts.hub](std::string id) { return publishShopMembers(hub, std::move(id)); },
+           .scheduler = parts.cloud.scheduler,
+           .clock = parts.cloud.clock,
+           .logger = parts.cloud.logger}),
       context_{.hub = parts.hub,
                .shelf = shelf_,
                .coordinator = coordinator_,
@@ -173,7 +174,9 @@ PlatformStore& AuthComposition::platformStoreProvider() {
   return platform_;
 }
 
-QWidget* AuthComposition::loginPage(AuthNavigation navigation) { return new LoginPage(context_, std::move(navigation)); }
+QWidget* AuthComposition::loginPage(AuthNavigation navigation) {
+  return new LoginPage(context_, std::move(navigation));
+}
 
 QWidget* AuthComposition::bootPage(AuthNavigation navigation) {
   return new BootLoadingPage(context_, std::move(navigation));
@@ -199,14 +202,13 @@ QWidget* AuthComposition::system(QWidget* child) {
 }
 
 void AuthComposition::signOut() {
-  TillStateAccess till{.hub = parts_.hub,
-                       .cart = {.clearCart =
-                                    [&hub = parts_.hub] {
-                                      hub.tillCartProvider().clearCart({.playSound = false, .withGrace = false});
-                                    }},
-                       .clock = parts_.cloud.clock,
-                       .logger = parts_.cloud.logger,
-                       .clearShopSession = [&sessions = parts_.sessions] { return sessions.clearShop(); }};
+  TillStateAccess till{
+      .hub = parts_.hub,
+      .cart = {.clearCart =
+                   [&hub = parts_.hub] { hub.tillCartProvider().clearCart({.playSound = false, .withGrace = false}); }},
+      .clock = parts_.cloud.clock,
+      .logger = parts_.cloud.logger,
+      .clearShopSession = [&sessions = parts_.sessions] { return sessions.clearShop(); }};
   signOutShop(till);
 }
 

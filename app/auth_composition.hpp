@@ -15,11 +15,11 @@
 #include "services/auth/secret_protector.hpp"
 #include "services/catalog/central/catalog_contribution_store.hpp"
 #include "services/catalog/central/central_images.hpp"
-#include "services/catalog/partner_seed/kelmo_shop_seed.hpp"
 #include "services/catalog/images/product_image_cache.hpp"
 #include "services/catalog/images/product_image_cloud_store.hpp"
-#include "services/catalog/shop_category_order_store.hpp"
+#include "services/catalog/partner_seed/kelmo_shop_seed.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/catalog/shop_category_order_store.hpp"
 #include "services/catalog/shop_shelf_order_store.hpp"
 #include "services/settings/delivery_courier_store.hpp"
 #include "services/sync/cloud_sync_services.hpp"
@@ -79,7 +79,6 @@ class AuthComposition {
   void signOut();
 
  private:
-
   AuthCompositionParts parts_;
   ShopAuthStore accounts_;
   // This platform has no Sign in with Apple of its own; Google goes through

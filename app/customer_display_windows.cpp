@@ -22,12 +22,11 @@ CustomerDisplayWindows::CustomerDisplayWindows(TillProviders& hub, Scheduler& sc
 CustomerDisplayWindows::~CustomerDisplayWindows() { delete window_.data(); }
 
 QWidget* CustomerDisplayWindows::page() {
-  CustomerDisplayServices services{
-      scheduler_, clock_, assets_,
-      [this](std::string channelId, std::string storeId) {
-        return paymentQrs_.load(std::move(channelId), std::move(storeId));
-      },
-      platformReducedMotion()};
+  CustomerDisplayServices services{scheduler_, clock_, assets_,
+                                   [this](std::string channelId, std::string storeId) {
+                                     return paymentQrs_.load(std::move(channelId), std::move(storeId));
+                                   },
+                                   platformReducedMotion()};
   return new CustomerDisplayPage(hub_.customerDisplayBridgeProvider(), hub_.shopSettingsProvider, std::move(services));
 }
 

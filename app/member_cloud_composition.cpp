@@ -15,9 +15,10 @@ MemberCloudHookup MemberCloudComposition::hookup() {
           {
               .ready = [this](std::string storeId) { return sync_.requireReady(std::move(storeId)); },
               .pull = [this](std::string storeId) { return sync_.pull(std::move(storeId)); },
-              .push = [this](std::string storeId, nlohmann::ordered_json payload) {
-                return sync_.push(std::move(storeId), std::move(payload));
-              },
+              .push =
+                  [this](std::string storeId, nlohmann::ordered_json payload) {
+                    return sync_.push(std::move(storeId), std::move(payload));
+                  },
               .pullPending = [this](std::string storeId) { return joins_.pullPending(std::move(storeId)); },
               .markConsumed = [this](std::vector<std::string> ids) { return joins_.markConsumed(std::move(ids)); },
           },

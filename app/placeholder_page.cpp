@@ -7,9 +7,9 @@
 
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/frames/pos_embedded_workspace.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -58,9 +58,7 @@ PlaceholderPage::PlaceholderPage(const QString& title, const QString& screenName
   layout->addLayout(row, 1);
 }
 
-void PlaceholderPage::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect(), QColor::fromRgba(pos_colors::kPage));
-}
+void PlaceholderPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(pos_colors::kPage)); }
 
 void PlaceholderPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

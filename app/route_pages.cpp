@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "core/router/workspace_page_names.hpp"
 #include "app/placeholder_page.hpp"
-#include "ui/text/qt_text.hpp"
+#include "core/router/workspace_page_names.hpp"
 #include "ui/frames/super_admin_moved_page.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -95,18 +95,18 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
         const std::string token = match.param("token");
         return context.accountingShareViewerPage(token.empty() ? std::nullopt : std::optional(token));
       }
-      return placeholder("ข้อมูลภาษีสำหรับสำนักงานบัญชี",
-                         qs("AccountingShareViewerPage(token: " + match.param("token") + ")"), context);
+      return placeholder("ข้อมูลภาษีสำหรับสำนักงานบัญชี", qs("AccountingShareViewerPage(token: " + match.param("token") + ")"),
+                         context);
     case RoutePage::memberJoin:
       if (context.memberJoinPage) {
         const auto shop = location.query.find("shop");
-        return context.memberJoinPage(match.param("storeId"), shop == location.query.end()
-                                                                 ? std::nullopt
-                                                                 : std::optional(shop->second));
+        return context.memberJoinPage(match.param("storeId"),
+                                      shop == location.query.end() ? std::nullopt : std::optional(shop->second));
       }
-      return placeholder("สมัครสมาชิก", qs("MemberJoinPage(storeId: " + match.param("storeId") +
-                                             ", shop: " + location.queryValue("shop") + ")"),
-                         context);
+      return placeholder(
+          "สมัครสมาชิก",
+          qs("MemberJoinPage(storeId: " + match.param("storeId") + ", shop: " + location.queryValue("shop") + ")"),
+          context);
     case RoutePage::priceCheck:
       if (context.priceCheckPage) {
         return context.priceCheckPage({.storeId = match.param("storeId"),
@@ -114,10 +114,11 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
                                        .shortCode = match.param("shortCode"),
                                        .publicStoreId = match.param("storePhone")});
       }
-      return placeholder("เช็กราคา", qs("PriceCheckPage(storeId: " + match.param("storeId") + ", token: " +
-                                         location.queryValue("key") + ", shortCode: " + match.param("shortCode") +
-                                         ", publicStoreId: " + match.param("storePhone") + ")"),
-                         context);
+      return placeholder(
+          "เช็กราคา",
+          qs("PriceCheckPage(storeId: " + match.param("storeId") + ", token: " + location.queryValue("key") +
+             ", shortCode: " + match.param("shortCode") + ", publicStoreId: " + match.param("storePhone") + ")"),
+          context);
     case RoutePage::workspace:
       break;
   }
@@ -138,8 +139,7 @@ QWidget* builtWorkspacePage(const std::string& name, const RouteMatch& state, co
 
 }  // namespace
 
-QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail,
-                       std::function<void()> leave) {
+QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail, std::function<void()> leave) {
   requireWorkspacePageName(name);
   const auto& titles = workspaceTitles();
   const auto title = titles.find(name);

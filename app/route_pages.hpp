@@ -51,8 +51,7 @@ struct RoutePageContext {
   std::function<QWidget*(PriceCheckQuery link)> priceCheckPage;
   // The back-office pages built so far, by workspace name, given the
   // route's state and the router's `go`; the other names show stand-ins.
-  using WorkspaceBuilder =
-      std::function<QWidget*(const RouteMatch& state, std::function<void(const std::string&)> go)>;
+  using WorkspaceBuilder = std::function<QWidget*(const RouteMatch& state, std::function<void(const std::string&)> go)>;
   std::map<std::string, WorkspaceBuilder> workspacePages;
   // The back-office hub around a routed page (none on "/admin" and
   // "/admin/settings"); the stand-in without one.

@@ -5,8 +5,8 @@
 namespace tamberlo {
 namespace {
 
-Future<void> restoreSteps(SessionRestoreSources sources, SessionRestoreTargets targets,
-                          bool customerDisplayOnly, std::function<bool()> stillPresent) {
+Future<void> restoreSteps(SessionRestoreSources sources, SessionRestoreTargets targets, bool customerDisplayOnly,
+                          std::function<bool()> stillPresent) {
   const std::optional<StoreSession> restored = co_await sources.loadShop();
   if (!stillPresent()) co_return;
   if (restored) {
@@ -29,8 +29,8 @@ Future<void> restoreSteps(SessionRestoreSources sources, SessionRestoreTargets t
 
 }  // namespace
 
-Future<void> restoreSession(SessionRestoreSources sources, SessionRestoreTargets targets,
-                            bool customerDisplayOnly, std::function<bool()> stillPresent, Logger& logger) {
+Future<void> restoreSession(SessionRestoreSources sources, SessionRestoreTargets targets, bool customerDisplayOnly,
+                            std::function<bool()> stillPresent, Logger& logger) {
   try {
     co_await restoreSteps(sources, targets, customerDisplayOnly, stillPresent);
   } catch (...) {

@@ -3,9 +3,9 @@
 #include <functional>
 #include <optional>
 
+#include "domain/models/platform_admin/super_admin_session.hpp"
 #include "domain/models/staff/staff_permission.hpp"
 #include "domain/models/staff/store_session.hpp"
-#include "domain/models/platform_admin/super_admin_session.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/state/state_holder.hpp"
@@ -34,7 +34,7 @@ struct SessionRestoreTargets {
 // becomes the debug line "session restore failed: …" and skips the steps
 // after it. `stillPresent` is asked after every wait; once it answers false
 // nothing more is written.
-Future<void> restoreSession(SessionRestoreSources sources, SessionRestoreTargets targets,
-                            bool customerDisplayOnly, std::function<bool()> stillPresent, Logger& logger);
+Future<void> restoreSession(SessionRestoreSources sources, SessionRestoreTargets targets, bool customerDisplayOnly,
+                            std::function<bool()> stillPresent, Logger& logger);
 
 }  // namespace tamberlo

@@ -5,8 +5,7 @@ namespace tamberlo {
 ShopSettingsComposition::ShopSettingsComposition(Preferences& preferences, CloudSyncServices cloud,
                                                  const AppSupportDirectory& appSupport,
                                                  const DeviceSettingsScope& deviceScope, TillProviders& hub,
-                                                 SessionPersistence& sessions,
-                                                 std::function<ShopAuthStore*()> accounts)
+                                                 SessionPersistence& sessions, std::function<ShopAuthStore*()> accounts)
     : protector_(appSupport),
       tokens_(preferences, cloud.fence, protector_, cloud.logger),
       profiles_(preferences, cloud, tokens_),

@@ -21,9 +21,10 @@ namespace tamberlo {
 // stores and the hydration that publishes them into the hub's holders.
 class ShopSettingsComposition {
  public:
-  ShopSettingsComposition(Preferences& preferences, CloudSyncServices cloud, const AppSupportDirectory& appSupport,
-                          const DeviceSettingsScope& deviceScope, TillProviders& hub, SessionPersistence& sessions,
-                          std::function<ShopAuthStore*()> accounts = [] { return nullptr; });
+  ShopSettingsComposition(
+      Preferences& preferences, CloudSyncServices cloud, const AppSupportDirectory& appSupport,
+      const DeviceSettingsScope& deviceScope, TillProviders& hub, SessionPersistence& sessions,
+      std::function<ShopAuthStore*()> accounts = [] { return nullptr; });
 
   ShopSettingsHydration& hydration() { return hydration_; }
   TillStationStore& stations() { return stations_; }

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "ui/controls/pos_spinner.hpp"
 #include "ui/images/brand_logo.hpp"
 #include "ui/theme/pos_colors.hpp"
-#include "ui/controls/pos_spinner.hpp"
 
 namespace tamberlo {
 

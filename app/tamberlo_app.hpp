@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "core/router/router_inputs.hpp"
 #include "app/app_runtimes.hpp"
 #include "app/route_pages.hpp"
+#include "core/router/router_inputs.hpp"
 #include "platform/async/scheduler.hpp"
 
 namespace tamberlo {
@@ -23,10 +23,9 @@ class TamberloApp : public QWidget {
  public:
   static constexpr const char* kTitle = "tamberlo";
 
-  TamberloApp(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher,
-              const std::string& initialLocation, const AppRuntimes& runtimes,
-              std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr,
-              AuthPages authPages = {});
+  TamberloApp(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& urlLauncher, const std::string& initialLocation,
+              const AppRuntimes& runtimes, std::function<QWidget*()> customerDisplayPage = {},
+              QWidget* parent = nullptr, AuthPages authPages = {});
 
   AppRouter& router() const { return *router_; }
   PosNoticeHost& notices() const { return *notices_; }

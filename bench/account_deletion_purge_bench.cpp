@@ -1,13 +1,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
@@ -100,8 +100,8 @@ void BM_PurgeShopBesideAnother(benchmark::State& state) {
     // Markers are written on a worker, as in the program.
     FileAccountDeletionFenceStorage fenceStorage(AppSupportDirectory(folder), kAccountDeletionFenceMarkers,
                                                  secureRandomBytes, loop);
-    FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers,
-                                                 secureRandomBytes, loop);
+    FileAccountDeletionFenceStorage scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes,
+                                                 loop);
     LocalShopCloudScope scope(scopeStorage);
     AccountDeletionLocalFence fence(fenceStorage, scope, loop);
     auto prefs = openPurgeBenchPreferences(folder, logger);

@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
@@ -133,12 +133,14 @@ void BM_AccountingShare(benchmark::State& state) {
       state.counters["unlock_wall_ms"] = unlockWall.count();
       state.counters["unlock_longest_turn_ms"] = device.loop.takeLongestTurn().wallMs;
       bench::printLongTurns(device.loop, "share unlock");
-      state.counters["sealed_mb"] = double(created.get().salesLinesCsv.size() + created.get().salesReceiptsCsv.size()) / 1e6;
+      state.counters["sealed_mb"] =
+          double(created.get().salesLinesCsv.size() + created.get().salesReceiptsCsv.size()) / 1e6;
       device.turnUntil([] { return true; });
     }
     // The derivation alone, as every create and unlock pays it.
     const auto derive = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(pbkdf2HmacSha256("ab12-cd34", secureRandomBytes(16), AccountingShareSeal::kIterations, 32));
+    benchmark::DoNotOptimize(
+        pbkdf2HmacSha256("ab12-cd34", secureRandomBytes(16), AccountingShareSeal::kIterations, 32));
     const std::chrono::duration<double, std::milli> derived = std::chrono::steady_clock::now() - derive;
     state.counters["derive_ms"] = derived.count();
   }

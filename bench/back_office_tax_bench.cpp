@@ -37,8 +37,11 @@ Sale taxBenchSale(int i) {
   sale.storeId = kTaxShop;
   sale.soldBy = "แก้ว";
   sale.createdAt = DateTime::utc(2026, 3, 1).add(std::chrono::seconds(i * 3));
-  CartLine line{.lineId = "l1", .productId = "p_" + std::to_string(i % 500), .name = "สินค้า " + std::to_string(i % 500),
-                .unitPrice = 35, .qty = 2};
+  CartLine line{.lineId = "l1",
+                .productId = "p_" + std::to_string(i % 500),
+                .name = "สินค้า " + std::to_string(i % 500),
+                .unitPrice = 35,
+                .qty = 2};
   sale.lines = {line};
   sale.subtotal = sale.total = 70;
   sale.payments = {PaymentSplit{.method = PaymentMethod::cash, .amount = 70}};
@@ -64,9 +67,7 @@ Sale taxBenchSale(int i) {
 // One back-office device with its report holders, everything on one timed loop.
 struct TaxWorld : bench::BenchDeviceFolder {
   TaxWorld()
-      : BenchDeviceFolder("tax"),
-        hub(preferences, device.fence, loop, clock, logger),
-        saleCloud(cloud.services, {}) {
+      : BenchDeviceFolder("tax"), hub(preferences, device.fence, loop, clock, logger), saleCloud(cloud.services, {}) {
     std::vector<std::pair<std::string, std::string>> rows;
     rows.reserve(kTaxSales);
     for (int i = 0; i < kTaxSales; ++i) {
@@ -75,18 +76,19 @@ struct TaxWorld : bench::BenchDeviceFolder {
     }
     preferences.setStrings(rows);
     hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kTaxShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{
+        .storeId = kTaxShop, .storeName = "ร้าน", .staffId = "st_1", .staffName = "แก้ว", .staffRole = StaffRole::owner});
     Future<void> hydrated = hub.saleQueueProvider().hydrate(kTaxShop);
     loop.runUntil([&] { return hydrated.isDone(); });
-    reports = std::make_unique<ReportDataHolders>(ReportDataSetup{
-        .session = hub.sessionProvider,
-        .queue = hub.saleQueueProvider(),
-        .saleCloud = saleCloud,
-        .supplements = {.cloud = cloud.storeCloud, .preferences = preferences, .members = hub.memberStoreProvider(),
-                        .scheduler = loop},
-        .scheduler = loop,
-        .clock = clock});
+    reports = std::make_unique<ReportDataHolders>(ReportDataSetup{.session = hub.sessionProvider,
+                                                                  .queue = hub.saleQueueProvider(),
+                                                                  .saleCloud = saleCloud,
+                                                                  .supplements = {.cloud = cloud.storeCloud,
+                                                                                  .preferences = preferences,
+                                                                                  .members = hub.memberStoreProvider(),
+                                                                                  .scheduler = loop},
+                                                                  .scheduler = loop,
+                                                                  .clock = clock});
   }
   void settle() { bench::settlePage(loop); }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
@@ -115,8 +117,12 @@ void BM_AdjustmentSearchOver100kSales(benchmark::State& state) {
   for (auto _ : state) {
     SalesAdjustmentSummaryPage* page = nullptr;
     world.turn([&] {
-      page = new SalesAdjustmentSummaryPage({.hub = world.hub, .reports = *world.reports, .scheduler = world.loop,
-                                             .clock = world.clock, .files = {}, .leave = [] {}},
+      page = new SalesAdjustmentSummaryPage({.hub = world.hub,
+                                             .reports = *world.reports,
+                                             .scheduler = world.loop,
+                                             .clock = world.clock,
+                                             .files = {},
+                                             .leave = [] {}},
                                             ReportPeriod::allTime(), "");
       world.pages.navigator->push(page);
     });
@@ -130,7 +136,8 @@ void BM_AdjustmentSearchOver100kSales(benchmark::State& state) {
     world.turn([&] { world.pages.window->repaint(); });
     state.counters["longest_turn_ms"] = world.loop.takeLongestTurn().wallMs;
     state.counters["longest_cpu_ms"] = world.loop.takeLongestCpuMs();
-    state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["wall_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["shown"] = static_cast<double>(page->shownDocuments().size());
     state.PauseTiming();
     world.pages.closePages();
@@ -177,8 +184,12 @@ void BM_PurchaseTaxPageOver10kDocuments(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     AdminPurchaseTaxPage* page = nullptr;
     world.turn([&] {
-      page = new AdminPurchaseTaxPage({.hub = world.hub, .reports = *world.reports, .scheduler = world.loop,
-                                       .clock = world.clock, .files = {}, .leave = [] {}});
+      page = new AdminPurchaseTaxPage({.hub = world.hub,
+                                       .reports = *world.reports,
+                                       .scheduler = world.loop,
+                                       .clock = world.clock,
+                                       .files = {},
+                                       .leave = [] {}});
       world.pages.navigator->push(page);
     });
     world.turn([&] { world.pages.window->repaint(); });
@@ -190,7 +201,8 @@ void BM_PurchaseTaxPageOver10kDocuments(benchmark::State& state) {
     state.counters["longest_cpu_ms keystroke"] = world.loop.takeLongestCpuMs();
     world.turn([&] { world.reports->reportPeriod().set(ReportPeriod::allTime()); });
     state.counters["longest_turn_ms period"] = world.loop.takeLongestTurn().wallMs;
-    state.counters["wall_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["wall_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["listed"] = page->model()->rowCount();
     state.PauseTiming();
     world.pages.closePages();
@@ -199,9 +211,9 @@ void BM_PurchaseTaxPageOver10kDocuments(benchmark::State& state) {
   state.SetLabel("10,000 purchase tax documents, 1280 x 800 offscreen");
 }
 BENCHMARK(BM_PurchaseTaxPageOver10kDocuments)->Unit(benchmark::kMillisecond)->Iterations(1);
-#define TAMBERLO_PURCHASE_TAX_TURN(step)                                                                      \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PurchaseTaxPageOver10kDocuments/iterations:1",                     \
-                        .label = "purchase tax, 10,000 documents: longest turn, " step,                     \
+#define TAMBERLO_PURCHASE_TAX_TURN(step)                                                \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PurchaseTaxPageOver10kDocuments/iterations:1", \
+                        .label = "purchase tax, 10,000 documents: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
 TAMBERLO_PURCHASE_TAX_TURN("open");
 TAMBERLO_PURCHASE_TAX_TURN("keystroke");

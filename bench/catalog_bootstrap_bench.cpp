@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/paced_turns.hpp"
@@ -110,9 +110,16 @@ struct Till {
   }
 
   CloudSyncServices services() {
-    return CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
-                             .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
-                             .clock = clock, .logger = logger};
+    return CloudSyncServices{.cloud = client.kit(),
+                             .app = app,
+                             .retry = retry,
+                             .access = access,
+                             .appCheck = startup,
+                             .scope = scope,
+                             .fence = fence,
+                             .scheduler = loop,
+                             .clock = clock,
+                             .logger = logger};
   }
 
   template <class Done>
@@ -221,10 +228,12 @@ void BM_BootstrapCatalog(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BootstrapCatalog)->Iterations(1)->Unit(benchmark::kMillisecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: loop busy to ready",
-                      .counter = "loop_busy_ms", .target = 300, .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: longest turn to ready",
-                      .counter = "longest_turn_ms", .target = 50, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: loop busy to ready", .counter = "loop_busy_ms", .target = 300,
+                      .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: longest turn to ready", .counter = "longest_turn_ms", .target = 50,
+                      .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: longest turn",
                       .counter = "reapply_longest_turn_ms", .target = 50, .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
@@ -242,10 +251,11 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
                       .label = "catalogue re-apply 100k: most thread CPU in one turn",
                       .counter = "reapply_longest_cpu_turn_ms", .target = 50, .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: loop thread CPU",
-                      .counter = "reapply_busy_cpu_ms", .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: wall time to ready",
-                      .counter = "wall_to_ready_ms", .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue re-apply 100k: loop thread CPU", .counter = "reapply_busy_cpu_ms",
+                      .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1",
+                      .label = "catalogue load 100k: wall time to ready", .counter = "wall_to_ready_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue re-apply 100k: loop busy",
                       .counter = "reapply_busy_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_BootstrapCatalog/iterations:1", .label = "catalogue load 100k: stored patch set",

@@ -103,7 +103,8 @@ void BM_SearchBarcodeDigits(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(index.search("12345"));
 }
 BENCHMARK(BM_SearchBarcodeDigits)->Unit(benchmark::kMillisecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_SearchBarcodeDigits", .label = "catalog digits search 100k", .target = 1, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SearchBarcodeDigits", .label = "catalog digits search 100k", .target = 1,
+                      .unit = "ms");
 
 // Every product stored again, as the re-apply after a cloud pull does: the
 // slots left behind are numbered anew once, in one upsert, which is the
@@ -119,14 +120,16 @@ void BM_UpsertAgainLongest(benchmark::State& state) {
     for (const auto& product : products) {
       const auto start = std::chrono::steady_clock::now();
       index.upsert(product);
-      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      longest = std::max(longest,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["longest_upsert_ms"] = longest;
   }
 }
 BENCHMARK(BM_UpsertAgainLongest)->Iterations(1)->Unit(benchmark::kMillisecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_UpsertAgainLongest/iterations:1", .label = "catalog upsert again 100k: longest upsert",
-                      .counter = "longest_upsert_ms", .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_UpsertAgainLongest/iterations:1",
+                      .label = "catalog upsert again 100k: longest upsert", .counter = "longest_upsert_ms",
+                      .unit = "ms");
 
 void BM_ReplaceAll(benchmark::State& state) {
   auto products = bigCatalogue();

@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -111,15 +111,23 @@ struct CentralDevice {
         preferences((folder / "preferences.sqlite").string(), logger, std::chrono::seconds(5),
                     {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix)}),
         durable(preferences, fence),
-        session(StoreSession{.storeId = shop, .storeName = "ร้านใหญ่", .staffId = "st_1", .staffRole = StaffRole::owner}) {
+        session(
+            StoreSession{.storeId = shop, .storeName = "ร้านใหญ่", .staffId = "st_1", .staffRole = StaffRole::owner}) {
     app.initialize({});
     client.faults().setOffline(true);
   }
 
   CloudSyncServices services() {
-    return CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
-                             .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
-                             .clock = clock, .logger = logger};
+    return CloudSyncServices{.cloud = client.kit(),
+                             .app = app,
+                             .retry = retry,
+                             .access = access,
+                             .appCheck = startup,
+                             .scope = scope,
+                             .fence = fence,
+                             .scheduler = loop,
+                             .clock = clock,
+                             .logger = logger};
   }
 
   template <class Done>
@@ -278,20 +286,22 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
                       .label = "central 1M, shop 100k: automatic job longest turn, thread CPU",
                       .counter = "job_longest_turn_cpu_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
-                      .label = "central 1M, shop 100k: automatic job wall time", .counter = "job_wall_ms", .unit = "ms");
+                      .label = "central 1M, shop 100k: automatic job wall time", .counter = "job_wall_ms",
+                      .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
-                      .label = "central 1M, shop 100k: automatic job loop busy", .counter = "job_busy_ms", .unit = "ms");
+                      .label = "central 1M, shop 100k: automatic job loop busy", .counter = "job_busy_ms",
+                      .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: longest lookup, hit",
                       .counter = "lookup_longest_hit_us", .target = 1000, .unit = "us");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: longest lookup, miss",
                       .counter = "lookup_longest_miss_us", .target = 1000, .unit = "us");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: mean lookup",
                       .counter = "lookup_mean_us", .unit = "us");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: longest lookup, thread CPU",
+                      .counter = "lookup_longest_cpu_us", .unit = "us");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1",
-                      .label = "central 1M: longest lookup, thread CPU", .counter = "lookup_longest_cpu_us",
-                      .unit = "us");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: catalogue and map (estimate)",
-                      .counter = "catalogue_estimate_mb", .unit = "MB");
+                      .label = "central 1M: catalogue and map (estimate)", .counter = "catalogue_estimate_mb",
+                      .unit = "MB");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CentralCatalog/iterations:1", .label = "central 1M: resident growth",
                       .counter = "catalogue_rss_mb", .unit = "MB");
 
@@ -339,8 +349,7 @@ void BM_PartnerSeed(benchmark::State& state) {
                           .clock = device.clock,
                           .logger = device.logger});
       seed.kelmoCatalogRowsLoaderProvider = [&seed, document](std::string storeId) {
-        return seed.loadKelmoProductRows([document] { return Future<std::optional<Json>>::value(document); },
-                                         storeId);
+        return seed.loadKelmoProductRows([document] { return Future<std::optional<Json>>::value(document); }, storeId);
       };
       device.startTiming();
       const auto start = std::chrono::steady_clock::now();
@@ -364,9 +373,8 @@ void BM_PartnerSeed(benchmark::State& state) {
 BENCHMARK(BM_PartnerSeed)->Iterations(1)->Unit(benchmark::kMillisecond);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_PartnerSeed/iterations:1", .label = "partner seed 12k: longest turn",
                       .counter = "partner_longest_turn_ms", .target = 16, .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_PartnerSeed/iterations:1",
-                      .label = "partner seed 12k: longest turn, thread CPU", .counter = "partner_longest_turn_cpu_ms",
-                      .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_PartnerSeed/iterations:1", .label = "partner seed 12k: longest turn, thread CPU",
+                      .counter = "partner_longest_turn_cpu_ms", .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_PartnerSeed/iterations:1", .label = "partner seed 12k: wall time to ready",
                       .counter = "partner_wall_ms", .unit = "ms");
 

@@ -21,7 +21,8 @@ ShopSettings shopWithLogo() {
 
 CustomerDisplaySnapshot cart() {
   CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::cart, .totalHint = 300};
-  for (int i = 0; i < 30; ++i) snapshot.lines.push_back({.name = "น้ำดื่ม " + std::to_string(i), .qty = 1, .listPrice = 10});
+  for (int i = 0; i < 30; ++i)
+    snapshot.lines.push_back({.name = "น้ำดื่ม " + std::to_string(i), .qty = 1, .listPrice = 10});
   return snapshot;
 }
 
@@ -58,7 +59,6 @@ void BM_CartPushWithLogo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CartPushWithLogo)->Unit(benchmark::kMicrosecond);
-
 
 // What every push would cost without the cache.
 void BM_EncodeLogoEveryTime(benchmark::State& state) {

@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <time.h>
-#include <unistd.h>
 
 #include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
@@ -85,8 +85,8 @@ struct Cloud {
 // The longest turn, and every turn over the target in order: which step of
 // the call holds the loop.
 void report(benchmark::State& state, Cloud& cloud, const char* what, const bench::LoopTurn& turn) {
-  std::printf("%s at %d members: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, kMembers,
-              turn.wallMs, turn.cpuMs);
+  std::printf("%s at %d members: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, kMembers, turn.wallMs,
+              turn.cpuMs);
   for (const auto& over : cloud.loop.takeLongTurns()) {
     std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
   }
@@ -164,15 +164,16 @@ struct ReadFigures {
 // answer is held (for a bare read, the reading client's cache: SQLite's
 // page cache is full before).
 template <class T>
-ReadFigures timedRead(benchmark::State& state, Cloud& cloud, const char* what, const std::function<Future<T>()>& start) {
+ReadFigures timedRead(benchmark::State& state, Cloud& cloud, const char* what,
+                      const std::function<Future<T>()>& start) {
   const double heapBefore = bench::heapMegabytes();
   const auto began = std::chrono::steady_clock::now();
   cloud.loop.takeBusyCpuMs();
   const double processCpuStart = processCpuSeconds();
   const bench::LoopTurn turn = cloud.longestUntilDone<T>(state, start);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - began;
-  std::printf("%s of %d receipts: %.2f s (target 5 s); CPU: the loop's %.2f s, the process's %.2f s\n", what,
-              kReceipts, spent.count(), cloud.loop.takeBusyCpuMs() / 1000, processCpuSeconds() - processCpuStart);
+  std::printf("%s of %d receipts: %.2f s (target 5 s); CPU: the loop's %.2f s, the process's %.2f s\n", what, kReceipts,
+              spent.count(), cloud.loop.takeBusyCpuMs() / 1000, processCpuSeconds() - processCpuStart);
   std::printf("%s: longest loop turn %.1f ms (CPU %.1f ms; target 16 ms)\n", what, turn.wallMs, turn.cpuMs);
   for (const auto& over : cloud.loop.takeLongTurns()) {
     std::printf("  turn over 16 ms: %.1f ms (CPU %.1f ms) in %.110s\n", over.wallMs, over.cpuMs, over.task.c_str());
@@ -248,17 +249,17 @@ void BM_CloudWholeHistoryRead(benchmark::State& state) {
 }
 BENCHMARK(BM_CloudWholeHistoryRead)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
-                      .label = "embedded cloud whole-history read, 100,000 receipts, first",
-                      .counter = "first_read_s", .target = 5, .unit = "s");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
-                      .label = "embedded cloud whole-history read, 100,000 receipts", .counter = "read_s",
+                      .label = "embedded cloud whole-history read, 100,000 receipts, first", .counter = "first_read_s",
                       .target = 5, .unit = "s");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
+                      .label = "embedded cloud whole-history read, 100,000 receipts", .counter = "read_s", .target = 5,
+                      .unit = "s");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
                       .label = "embedded cloud whole-history read, first: longest turn", .counter = "first_longest_ms",
                       .target = 16, .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_CloudWholeHistoryRead/1/iterations:1",
-                      .label = "embedded cloud whole-history read: longest turn", .counter = "longest_ms",
-                      .target = 16, .unit = "ms");
+                      .label = "embedded cloud whole-history read: longest turn", .counter = "longest_ms", .target = 16,
+                      .unit = "ms");
 
 // The report load's whole history: every page through the sale sync, each
 // receipt turned into a sale, read by a till that has not read them before,
@@ -306,11 +307,11 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportsWholeHistoryRead/iterations:1",
                       .label = "report whole-history read through the sale sync, first: longest turn",
                       .counter = "first_longest_ms", .target = 16, .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportsWholeHistoryRead/iterations:1",
-                      .label = "report whole-history read through the sale sync, 100,000 receipts",
-                      .counter = "read_s", .target = 5, .unit = "s");
+                      .label = "report whole-history read through the sale sync, 100,000 receipts", .counter = "read_s",
+                      .target = 5, .unit = "s");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportsWholeHistoryRead/iterations:1",
-                      .label = "report whole-history read through the sale sync: longest turn",
-                      .counter = "longest_ms", .target = 16, .unit = "ms");
+                      .label = "report whole-history read through the sale sync: longest turn", .counter = "longest_ms",
+                      .target = 16, .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

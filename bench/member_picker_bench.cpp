@@ -1,12 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
@@ -114,8 +114,9 @@ void BM_MemberPickerTyping089(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_MemberPickerTyping089)->Unit(benchmark::kMillisecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_MemberPickerTyping089", .label = "member picker: slowest key of 089 with repaint",
-                      .counter = "worst_key_ms", .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_MemberPickerTyping089",
+                      .label = "member picker: slowest key of 089 with repaint", .counter = "worst_key_ms",
+                      .target = 16, .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

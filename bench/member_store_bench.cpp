@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -7,8 +9,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <time.h>
-#include <unistd.h>
 
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_retry.hpp"
@@ -17,8 +17,8 @@
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/hub/member_store_holder.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -186,10 +186,8 @@ struct Device {
   void holdForTill() {
     holder = std::make_unique<MemberStoreHolder>(
         std::move(owned),
-        MemberStoreHolder::Targets{.session = session,
-                                   .members = members,
-                                   .pointsHistory = pointsHistory,
-                                   .creditHistory = creditHistory},
+        MemberStoreHolder::Targets{
+            .session = session, .members = members, .pointsHistory = pointsHistory, .creditHistory = creditHistory},
         [](const std::string&, std::function<void(bool)>, std::function<void(std::exception_ptr)>) {
           return Subscription();
         },
@@ -201,13 +199,13 @@ struct Device {
   void tillHub() {
     owned.reset();
     hub = std::make_unique<TillProviders>(*preferences, fence, loop, clock, logger);
-    hub->useMemberCloud(MemberCloudHookup{
-        .operations = operations(),
-        .watchPending = [](const std::string&, std::function<void(bool)>,
-                           std::function<void(std::exception_ptr)>) { return Subscription(); }});
+    hub->useMemberCloud(
+        MemberCloudHookup{.operations = operations(),
+                          .watchPending = [](const std::string&, std::function<void(bool)>,
+                                             std::function<void(std::exception_ptr)>) { return Subscription(); }});
     store_ = &hub->memberStoreProvider();
-    access = std::make_unique<TillStateAccess>(TillStateAccess{
-        .hub = *hub, .cart = {}, .clock = clock, .logger = logger, .clearShopSession = nullptr});
+    access = std::make_unique<TillStateAccess>(
+        TillStateAccess{.hub = *hub, .cart = {}, .clock = clock, .logger = logger, .clearShopSession = nullptr});
   }
 
   bench::TimedLoop loop;
@@ -316,9 +314,8 @@ void memberSales(benchmark::State& state, const SaleSetup& setup) {
     if (withHolder) {
       // Signing in publishes the shop's lists and pulls at once, as the
       // 30 s refresh does.
-      device.loop.measure([&] {
-        device.sessionHolder().set(StoreSession{.storeId = kShop, .staffId = "st_1", .staffName = "แก้ว"});
-      });
+      device.loop.measure(
+          [&] { device.sessionHolder().set(StoreSession{.storeId = kShop, .staffId = "st_1", .staffName = "แก้ว"}); });
       settle(device, [&] { return device.store().lastSyncResult().has_value() && !device.store().pushPending(kShop); });
       device.loop.runUntilIdle();
       pullTurn = device.loop.takeLongestTurn();
@@ -328,12 +325,11 @@ void memberSales(benchmark::State& state, const SaleSetup& setup) {
     double cpuMs = 0;
     const int payloadsBefore = device.pushesStarted;
     for (int sale = 0; sale < kSales; ++sale) {
-      const Member member =
-          device.store().forStore(kShop)[static_cast<size_t>(sale * 487 % setup.shape.members)];
+      const Member member = device.store().forStore(kShop)[static_cast<size_t>(sale * 487 % setup.shape.members)];
       const auto points = event<MemberPointsEvent>("pe_bench_" + std::to_string(sale), member.id, member.points,
                                                    member.points + 5, 366);
-      const auto credit = event<MemberCreditEvent>("ce_bench_" + std::to_string(sale), member.id,
-                                                   member.creditBalance, member.creditBalance - 20, 366);
+      const auto credit = event<MemberCreditEvent>("ce_bench_" + std::to_string(sale), member.id, member.creditBalance,
+                                                   member.creditBalance - 20, 366);
       device.loop.takeLongestTurn();
       const double cpuStart = processCpuMs();
       const auto start = std::chrono::steady_clock::now();
@@ -346,8 +342,8 @@ void memberSales(benchmark::State& state, const SaleSetup& setup) {
         } else {
           first = device.store().upsertMember(member.copyWith({.points = member.points + 5}), points, std::nullopt);
           second = device.store().upsertMember(
-              member.copyWith({.points = member.points + 5, .creditBalance = member.creditBalance - 20}),
-              std::nullopt, credit);
+              member.copyWith({.points = member.points + 5, .creditBalance = member.creditBalance - 20}), std::nullopt,
+              credit);
         }
       });
       // Stored once a mark queued behind the sale's writes is written.
@@ -368,20 +364,21 @@ void memberSales(benchmark::State& state, const SaleSetup& setup) {
       }
     }
     const int payloads = device.pushesStarted - payloadsBefore;
-    std::printf("member sale (points and credit) with %d members and a year of histories, %s:\n"
-                "  %.1f ms wall to stored, %.1f ms CPU (all threads, to stored and pushed) a sale%s; %d payloads "
-                "built for %d sales (one a debounce); longest loop stretch %s (target 16 ms); hydration's longest "
-                "stretch %s\n",
-                setup.shape.members, setup.what, storedMs / kSales, cpuMs / kSales,
-                setup.cloud == Cloud::Embedded ? "" : " (targets without a push: 50 ms wall, 20 ms CPU)", payloads, kSales,
-                turnText(longest).c_str(), turnText(hydrateTurn).c_str());
+    std::printf(
+        "member sale (points and credit) with %d members and a year of histories, %s:\n"
+        "  %.1f ms wall to stored, %.1f ms CPU (all threads, to stored and pushed) a sale%s; %d payloads "
+        "built for %d sales (one a debounce); longest loop stretch %s (target 16 ms); hydration's longest "
+        "stretch %s\n",
+        setup.shape.members, setup.what, storedMs / kSales, cpuMs / kSales,
+        setup.cloud == Cloud::Embedded ? "" : " (targets without a push: 50 ms wall, 20 ms CPU)", payloads, kSales,
+        turnText(longest).c_str(), turnText(hydrateTurn).c_str());
     if (const auto& result = device.store().lastSyncResult()) {
       std::printf("  last sync result: %s\n", result->ok ? "ok" : result->message.c_str());
     }
     if (withHolder) {
       const size_t events = year.points.size() + kSales;
-      const bool published = device.loop.runUntil([&] { return device.pointsHolder().value().size() == events; },
-                                                   std::chrono::minutes(1));
+      const bool published =
+          device.loop.runUntil([&] { return device.pointsHolder().value().size() == events; }, std::chrono::minutes(1));
       std::printf("  the pull at sign-in: longest loop stretch %s (target 16 ms)%s\n", turnText(pullTurn).c_str(),
                   published ? "" : " (HISTORY NOT PUBLISHED)");
     }
@@ -396,7 +393,8 @@ void memberSales(benchmark::State& state, const SaleSetup& setup) {
 
 // The store's own work: preferences in memory, no cloud configured.
 void BM_MemberSaleInMemory(benchmark::State& state) {
-  memberSales(state, {.onFile = false, .cloud = Cloud::None, .till = Till::None, .what = "preferences in memory, no cloud"});
+  memberSales(state,
+              {.onFile = false, .cloud = Cloud::None, .till = Till::None, .what = "preferences in memory, no cloud"});
 }
 BENCHMARK(BM_MemberSaleInMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -429,8 +427,9 @@ BENCHMARK(BM_MemberSaleDeviceOnlyShopAtTheTill)->Iterations(1)->Unit(benchmark::
 // A shop too large for its member document: the size check refuses the
 // push before a payload is built.
 void BM_MemberSaleWriteAndPush(benchmark::State& state) {
-  memberSales(state,
-              {.onFile = true, .cloud = Cloud::Embedded, .till = Till::None, .what = "preferences file and embedded cloud"});
+  memberSales(
+      state,
+      {.onFile = true, .cloud = Cloud::Embedded, .till = Till::None, .what = "preferences file and embedded cloud"});
 }
 BENCHMARK(BM_MemberSaleWriteAndPush)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
@@ -261,14 +261,14 @@ void BM_MembersPageWalk(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_MembersPageWalk)->Unit(benchmark::kMillisecond)->Iterations(1);
-#define TAMBERLO_MEMBERS_TURN(step)                                                                           \
+#define TAMBERLO_MEMBERS_TURN(step)                                                                                   \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1", .label = "members walk: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
-#define TAMBERLO_MEMBERS_CPU(step)                                                                                \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1",                                           \
-                        .label = "members walk: longest turn CPU, " step, .counter = "longest_cpu_ms " step,     \
+#define TAMBERLO_MEMBERS_CPU(step)                                                                           \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1",                                      \
+                        .label = "members walk: longest turn CPU, " step, .counter = "longest_cpu_ms " step, \
                         .target = 16, .unit = "ms")
-#define TAMBERLO_MEMBERS_WALL(step)                                                                          \
+#define TAMBERLO_MEMBERS_WALL(step)                                                                           \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_MembersPageWalk/iterations:1", .label = "members walk: wall, " step, \
                         .counter = "wall_ms " step, .unit = "ms")
 TAMBERLO_MEMBERS_TURN("open");

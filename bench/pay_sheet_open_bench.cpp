@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
@@ -28,14 +28,24 @@ struct SheetServices {
   explicit SheetServices(BenchTill& till)
       : paymentQrs(till.preferences, till.fence, till.logger),
         merchantQrs(till.preferences, till.fence, paymentQrs),
-        settings({.preferences = till.preferences, .fence = till.fence, .cloud = till.client.kit(),
-                  .cloudApp = till.app, .retry = till.retry, .clock = till.clock, .logger = till.logger}),
+        settings({.preferences = till.preferences,
+                  .fence = till.fence,
+                  .cloud = till.client.kit(),
+                  .cloudApp = till.app,
+                  .retry = till.retry,
+                  .clock = till.clock,
+                  .logger = till.logger}),
         charges(settings, registry, [] {}),
         beamBolt(till.client.kit(), till.scope, till.preferences, till.fence, till.loop) {}
 
   PaySheetServices of(BenchTill& till) {
-    return {.hub = till.hub, .scheduler = till.loop, .paymentQrs = paymentQrs, .merchantQrs = merchantQrs,
-            .edcCharges = charges, .edcTerminals = registry, .beamBolt = beamBolt};
+    return {.hub = till.hub,
+            .scheduler = till.loop,
+            .paymentQrs = paymentQrs,
+            .merchantQrs = merchantQrs,
+            .edcCharges = charges,
+            .edcTerminals = registry,
+            .beamBolt = beamBolt};
   }
 
   DevicePaymentQrStore paymentQrs;
@@ -79,8 +89,8 @@ void BM_PaySheetOpen200Lines(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_PaySheetOpen200Lines)->Unit(benchmark::kMillisecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_PaySheetOpen200Lines",
-                      .label = "pay sheet open to first frame, 200-line cart", .target = 50, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_PaySheetOpen200Lines", .label = "pay sheet open to first frame, 200-line cart",
+                      .target = 50, .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

@@ -1,18 +1,18 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
-#include "features/admin/price_tags/admin_price_tags_page.hpp"
 #include "core/io/file_dialogs.hpp"
+#include "features/admin/price_tags/admin_price_tags_page.hpp"
 #include "services/print/pdf/pdf_print_dialog.hpp"
 
 namespace tamberlo {
@@ -65,8 +65,11 @@ void BM_PriceTagPageKeystroke(benchmark::State& state) {
     touchCatalog(till.hub.catalog);
     UnusedFileDialogs files;
     UnusedPrintDialog printDialog;
-    AdminPriceTagsPage page({.hub = till.hub, .scheduler = till.loop, .fileDialogs = files,
-                             .printDialog = printDialog, .push = [](const std::string&) {}});
+    AdminPriceTagsPage page({.hub = till.hub,
+                             .scheduler = till.loop,
+                             .fileDialogs = files,
+                             .printDialog = printDialog,
+                             .push = [](const std::string&) {}});
     page.resize(1280, 720);
     page.show();
     QImage frame(1280, 720, QImage::Format_ARGB32_Premultiplied);

@@ -19,9 +19,9 @@
 #include "features/admin/catalog/product_list_model.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
+#include "services/stock/inventory_alerts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -59,8 +59,12 @@ struct ListWorld : bench::BenchDeviceFolder {
                 .logger = logger}),
         codec(loop) {
     hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kListShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .isAdmin = true, .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kListShop,
+                                         .storeName = "ร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .isAdmin = true,
+                                         .staffRole = StaffRole::owner});
     CatalogIndex& index = hub.catalog.catalogIndexProvider();
     index.bindStore(kListShop);
     const std::string photo = benchPhoto();
@@ -97,7 +101,9 @@ struct ListWorld : bench::BenchDeviceFolder {
     });
   }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
-  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(20), std::chrono::milliseconds(20)); }
+  void until(const std::function<bool()>& done) {
+    bench::pageUntil(loop, done, std::chrono::milliseconds(20), std::chrono::milliseconds(20));
+  }
   ProductEditServices editServices() {
     return {.hub = hub, .patches = patches, .alerts = alerts, .scheduler = loop, .codec = codec};
   }
@@ -120,7 +126,8 @@ struct Steps {
   std::map<std::string, double> longest, longestCpu, wall;
   void take(ListWorld& world, const std::string& step, std::chrono::steady_clock::time_point start) {
     for (const bench::LoopTurn& turn : world.loop.takeLongTurns()) {
-      std::fprintf(stderr, "long turn in %s: %.1f ms (cpu %.1f) %s\n", step.c_str(), turn.wallMs, turn.cpuMs, turn.task.c_str());
+      std::fprintf(stderr, "long turn in %s: %.1f ms (cpu %.1f) %s\n", step.c_str(), turn.wallMs, turn.cpuMs,
+                   turn.task.c_str());
     }
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
@@ -251,12 +258,13 @@ void BM_ProductSave10kPatches(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductSave10kPatches)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-#define TAMBERLO_LIST_TURN(step)                                                                                   \
+#define TAMBERLO_LIST_TURN(step)                                                                                      \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
-#define TAMBERLO_LIST_CPU(step)                                                                                       \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: longest turn CPU, " step, \
-                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_LIST_CPU(step)                                                                              \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1",                                      \
+                        .label = "product list: longest turn CPU, " step, .counter = "longest_cpu_ms " step, \
+                        .target = 16, .unit = "ms")
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: first rows shown",
                       .counter = "wall_ms open, first rows", .target = 100, .unit = "ms");
 TAMBERLO_LIST_TURN("open, whole list kept");
@@ -266,20 +274,23 @@ TAMBERLO_LIST_TURN("category");
 TAMBERLO_LIST_TURN("sort flip");
 TAMBERLO_LIST_TURN("scroll to end");
 TAMBERLO_LIST_TURN("editor save");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: longest turn, editor open",
-                      .counter = "longest_turn_ms editor open", .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1",
+                      .label = "product list: longest turn, editor open", .counter = "longest_turn_ms editor open",
+                      .unit = "ms");
 TAMBERLO_LIST_CPU("search");
 TAMBERLO_LIST_CPU("category");
 TAMBERLO_LIST_CPU("sort flip");
 TAMBERLO_LIST_CPU("scroll to end");
 TAMBERLO_LIST_CPU("editor save");
 TAMBERLO_LIST_CPU("editor open");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1", .label = "product list: editor save wall, 100,000 patches",
-                      .counter = "wall_ms editor save", .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductList100k/iterations:1",
+                      .label = "product list: editor save wall, 100,000 patches", .counter = "wall_ms editor save",
+                      .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductSave10kPatches/iterations:1", .label = "editor save wall, 10,000 patches",
                       .counter = "wall_ms editor save", .target = 1000, .unit = "ms");
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductSave10kPatches/iterations:1", .label = "editor save longest turn, 10,000 patches",
-                      .counter = "longest_turn_ms editor save", .target = 16, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductSave10kPatches/iterations:1",
+                      .label = "editor save longest turn, 10,000 patches", .counter = "longest_turn_ms editor save",
+                      .target = 16, .unit = "ms");
 
 }  // namespace
 }  // namespace tamberlo

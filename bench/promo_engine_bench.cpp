@@ -29,7 +29,6 @@ std::vector<CartLine> bigCart() {
   return lines;
 }
 
-
 void BM_Reprice200Lines50Rules(benchmark::State& state) {
   const FixedClock clock(DateTime::local(2026, 3, 5, 12, 0));
   const PromoEngine engine(clock);
@@ -41,7 +40,8 @@ void BM_Reprice200Lines50Rules(benchmark::State& state) {
   state.SetLabel("200 lines, 50 active rules");
 }
 BENCHMARK(BM_Reprice200Lines50Rules)->Unit(benchmark::kMicrosecond);
-TAMBERLO_BENCH_TARGET(.benchmark = "BM_Reprice200Lines50Rules", .label = "promotion re-price 200 lines, 50 rules", .target = 1000, .unit = "us");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_Reprice200Lines50Rules", .label = "promotion re-price 200 lines, 50 rules",
+                      .target = 1000, .unit = "us");
 
 }  // namespace
 }  // namespace tamberlo

@@ -35,8 +35,11 @@ struct PromoWorld : bench::BenchDeviceFolder {
         durable(preferences, device.fence),
         patches(cloud.services, durable, preferences) {
     hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kPromoShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kPromoShop,
+                                         .storeName = "ร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     CatalogIndex& index = hub.catalog.catalogIndexProvider();
     index.bindStore(kPromoShop);
     warmUp();
@@ -69,9 +72,12 @@ struct PromoWorld : bench::BenchDeviceFolder {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   PromotionsPage* openPage() {
-    auto* page = new PromotionsPage({.hub = hub, .patches = patches, .scheduler = loop,
+    auto* page = new PromotionsPage({.hub = hub,
+                                     .patches = patches,
+                                     .scheduler = loop,
                                      .categories = [this] { return hub.catalog.categoriesProvider.value(); },
-                                     .push = [](const std::string&) {}, .back = [] {}});
+                                     .push = [](const std::string&) {},
+                                     .back = [] {}});
     pages.navigator->push(page);
     return page;
   }
@@ -160,12 +166,14 @@ void BM_PromoProducts100k(benchmark::State& state) {
   state.SetLabel("100,000 products, 1280 x 800 offscreen");
 }
 BENCHMARK(BM_PromoProducts100k)->Unit(benchmark::kMillisecond)->Iterations(1);
-#define TAMBERLO_PROMO_TURN(step)                                                                                   \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PromoProducts100k/iterations:1", .label = "promo prices: longest turn, " step, \
-                        .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
-#define TAMBERLO_PROMO_CPU(step)                                                                                        \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PromoProducts100k/iterations:1", .label = "promo prices: longest turn CPU, " step, \
-                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
+#define TAMBERLO_PROMO_TURN(step)                                                                         \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PromoProducts100k/iterations:1",                                 \
+                        .label = "promo prices: longest turn, " step, .counter = "longest_turn_ms " step, \
+                        .target = 16, .unit = "ms")
+#define TAMBERLO_PROMO_CPU(step)                                                                             \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_PromoProducts100k/iterations:1",                                    \
+                        .label = "promo prices: longest turn CPU, " step, .counter = "longest_cpu_ms " step, \
+                        .target = 16, .unit = "ms")
 TAMBERLO_PROMO_TURN("open promo tab");
 TAMBERLO_PROMO_TURN("row switch");
 TAMBERLO_PROMO_TURN("all on");

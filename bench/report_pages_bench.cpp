@@ -11,10 +11,10 @@
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/sales/admin_sales_overview_page.hpp"
 #include "features/admin/reports/sales/admin_sales_profit_page.hpp"
 #include "features/admin/reports/shop_report/admin_shop_report_page.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 
@@ -57,7 +57,8 @@ std::vector<Sale> reportPagesYear(const DateTime& now) {
     double total = 0;
     for (const CartLine& line : sale.lines) total += line.lineAmount();
     sale.subtotal = sale.total = total;
-    sale.payments = {PaymentSplit{.method = i % 3 == 0 ? PaymentMethod::promptPay : PaymentMethod::cash, .amount = total}};
+    sale.payments = {
+        PaymentSplit{.method = i % 3 == 0 ? PaymentMethod::promptPay : PaymentMethod::cash, .amount = total}};
     sale.cloudSynced = true;
     sales.push_back(std::move(sale));
   }
@@ -91,13 +92,18 @@ struct ReportPagesWorld : ReportPagesApplication {
         reports({.session = hub.sessionProvider,
                  .queue = hub.saleQueueProvider(),
                  .saleCloud = saleCloud,
-                 .supplements = {.cloud = cloud.storeCloud, .preferences = prefs, .members = hub.memberStoreProvider(),
+                 .supplements = {.cloud = cloud.storeCloud,
+                                 .preferences = prefs,
+                                 .members = hub.memberStoreProvider(),
                                  .scheduler = loop},
                  .scheduler = loop,
                  .clock = clock}) {
     hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kReportPagesShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kReportPagesShop,
+                                         .storeName = "ร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     MemorySaleQueue& queue = hub.saleQueueProvider();
     auto hydrated = queue.hydrate(kReportPagesShop);
     loop.runUntil([&] { return hydrated.isDone(); });
@@ -111,14 +117,21 @@ struct ReportPagesWorld : ReportPagesApplication {
     reports.reportPeriod().set(ReportPeriod::year(today));
   }
   ReportPageServices services() {
-    return {.hub = hub, .reports = reports, .scheduler = loop, .clock = clock, .files = {},
-            .go = [](const std::string&) {}, .push = [](const std::string&) {}};
+    return {.hub = hub,
+            .reports = reports,
+            .scheduler = loop,
+            .clock = clock,
+            .files = {},
+            .go = [](const std::string&) {},
+            .push = [](const std::string&) {}};
   }
   void settle() { bench::settlePage(loop); }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
   // Short slices: a page built over several turns queues its next part on
   // Qt, which runs between slices, as the program's loop interleaves them.
-  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(5), std::chrono::milliseconds(0)); }
+  void until(const std::function<bool()>& done) {
+    bench::pageUntil(loop, done, std::chrono::milliseconds(5), std::chrono::milliseconds(0));
+  }
   // The slowest keystroke's rows, in ms.
   double type(QLineEdit* field, const QString& text, const std::function<bool()>& settled) {
     return bench::typeKeys(loop, *pages.window, field, text, [&] { until(settled); });
@@ -180,7 +193,8 @@ void BM_ReportPagesYear(benchmark::State& state) {
     world.turn([&] { world.reports.reportPeriod().set(ReportPeriod::year(today)); });
     world.until([&] { return world.reports.periodReportSales().value()->size() == kReportPagesSales; });
     world.settle();
-    world.until([&] { return overview->figures() && overview->figures()->days.size() == 12 && !overview->computing(); });
+    world.until(
+        [&] { return overview->figures() && overview->figures()->days.size() == 12 && !overview->computing(); });
     world.settle();
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();
@@ -192,8 +206,8 @@ void BM_ReportPagesYear(benchmark::State& state) {
     world.turn([&] { world.pages.window->repaint(); });
     state.counters["profit_shown_ms"] = msSince(start);
     takeStep("profit");
-    state.counters["profit_keystroke_ms"] = world.type(profit->findChild<QLineEdit*>("profit_search"), "INV-1234",
-                                                       [&] { return !profit->computing(); });
+    state.counters["profit_keystroke_ms"] =
+        world.type(profit->findChild<QLineEdit*>("profit_search"), "INV-1234", [&] { return !profit->computing(); });
     takeStep("profit search");
 
     start = std::chrono::steady_clock::now();
@@ -219,7 +233,7 @@ void BM_ReportPagesYear(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportPagesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-#define TAMBERLO_REPORT_PAGES_FIGURE(name, figure, goal)                                                    \
+#define TAMBERLO_REPORT_PAGES_FIGURE(name, figure, goal)                                                  \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportPagesYear/iterations:1", .label = name, .counter = figure, \
                         .target = goal, .unit = "ms")
 TAMBERLO_REPORT_PAGES_FIGURE("overview: figures shown", "overview_shown_ms", 1000);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_sale.hpp"
+#include "bench/support/bench_targets.hpp"
 #include "bench/support/raw_table.hpp"
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"

@@ -70,8 +70,7 @@ void storeHistory(const fs::path& folder, int stored) {
 
 void BM_SaleQueueScaling(benchmark::State& state) {
   const int stored = static_cast<int>(state.range(0));
-  const fs::path folder =
-      fs::temp_directory_path() / ("tamberlo_sale_queue_scaling_" + std::to_string(::getpid()));
+  const fs::path folder = fs::temp_directory_path() / ("tamberlo_sale_queue_scaling_" + std::to_string(::getpid()));
   for (auto _ : state) {
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -128,14 +127,15 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       const double enqueueUs = std::chrono::duration<double, std::micro>(enqueueTime).count() / kEnqueues;
       const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / kEnqueues;
       const double peakMb = peakMegabytes();
-      std::printf("sale queue %d stored: hydrate %.0f ms (target 1000 ms; opening the file %.0f ms), longest hydrate stretch %.1f ms\n",
-                  stored, hydrateMs, openMs, hydrateStretchMs);
+      std::printf(
+          "sale queue %d stored: hydrate %.0f ms (target 1000 ms; opening the file %.0f ms), longest hydrate stretch "
+          "%.1f ms\n",
+          stored, hydrateMs, openMs, hydrateStretchMs);
       std::printf("sale queue %d stored: hydrate CPU %.0f ms on all threads, %.0f ms of it on the loop\n", stored,
                   hydrateCpuMs, hydrateLoopCpuMs);
       std::printf("sale queue %d stored: enqueue %.0f us = %.2fx raw WAL commit %.0f us (target 2x)\n", stored,
                   enqueueUs, enqueueUs / rawUs, rawUs);
-      std::printf("sale queue %d stored: longest persist stretch %.1f ms (target 16 ms)\n", stored,
-                  persistStretchMs);
+      std::printf("sale queue %d stored: longest persist stretch %.1f ms (target 16 ms)\n", stored, persistStretchMs);
       std::printf("sale queue %d stored: peak memory %.0f MB (target 400 MB)\n", stored, peakMb);
       state.counters["hydrate_ms"] = hydrateMs;
       state.counters["enqueue_ratio"] = enqueueUs / rawUs;

@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
-#include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <optional>
 
 #include "bench/support/bench_cloud.hpp"
@@ -14,13 +14,13 @@
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "services/tax/tax_buyer_store.hpp"
-#include "services/reports/merged_report_sales.hpp"
 #include "features/till/history/buyer_info_page.hpp"
 #include "features/till/history/sale_detail_page.hpp"
 #include "features/till/history/sales_history_model.hpp"
 #include "features/till/history/sales_history_page.hpp"
+#include "services/reports/merged_report_sales.hpp"
 #include "services/reports/report_shop_time.hpp"
+#include "services/tax/tax_buyer_store.hpp"
 
 namespace tamberlo {
 namespace {
@@ -76,8 +76,11 @@ struct HistoryApplication {
 
 struct HistoryWorld : HistoryApplication {
   HistoryWorld() {
-    hub.sessionProvider.set(StoreSession{.storeId = kHistoryShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kHistoryShop,
+                                         .storeName = "ร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     MemorySaleQueue& queue = hub.saleQueueProvider();
     auto hydrated = queue.hydrate(kHistoryShop);
     loop.runUntil([&] { return hydrated.isDone(); });
@@ -87,13 +90,16 @@ struct HistoryWorld : HistoryApplication {
     merged.bind(kHistoryShop, &cloudState, [](const Sale&) { return true; });
   }
   SalesHistoryServices services() {
-    return {.hub = hub, .scheduler = loop, .clock = clock, .sales = merged, .cloudState = cloudState,
-            .refresh = [] { return Future<void>::done(); }};
+    return {.hub = hub, .scheduler = loop, .clock = clock, .sales = merged, .cloudState = cloudState, .refresh = [] {
+              return Future<void>::done();
+            }};
   }
   void settle() { bench::settlePage(loop); }
   // Runs Qt's events as one timed turn, then the loop until `done`.
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
-  void until(const std::function<bool()>& done) { bench::pageUntil(loop, done, std::chrono::milliseconds(50), std::chrono::milliseconds(0)); }
+  void until(const std::function<bool()>& done) {
+    bench::pageUntil(loop, done, std::chrono::milliseconds(50), std::chrono::milliseconds(0));
+  }
 
   bench::TimedLoop loop;
   MemoryPreferences prefs;
@@ -150,7 +156,11 @@ void BM_SalesHistory100k(benchmark::State& state) {
     takeStep("open");
 
     QScrollBar* bar = page->list()->verticalScrollBar();
-    for (int step = 0; step < 20; ++step) world.turn([&] { bar->setValue(bar->value() + 400); world.pages.window->repaint(); });
+    for (int step = 0; step < 20; ++step)
+      world.turn([&] {
+        bar->setValue(bar->value() + 400);
+        world.pages.window->repaint();
+      });
     takeStep("scroll");
 
     world.turn([&] { page->setPeriod(ReportPeriod::year(reportShopDay(world.clock.now()))); });
@@ -189,9 +199,8 @@ void BM_SalesHistory100k(benchmark::State& state) {
     // The tax invoice's buyer form over the same 100,000 stored sales.
     BuyerInfoPage* form = nullptr;
     world.turn([&] {
-      form = new BuyerInfoPage({world.buyers.book, world.hub.saleQueueProvider(), world.loop,
-                                kHistoryShop},
-                               BuyerInfo{});
+      form =
+          new BuyerInfoPage({world.buyers.book, world.hub.saleQueueProvider(), world.loop, kHistoryShop}, BuyerInfo{});
       world.pages.navigator->push(form);
     });
     world.turn([&] { world.pages.window->repaint(); });
@@ -220,12 +229,12 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = 
 // The first rows wait for the merged report list, so it has their budget.
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: report list merged",
                       .counter = "merged_list_ms", .target = 100, .unit = "ms");
-#define TAMBERLO_HISTORY_TURN(step)                                                                              \
+#define TAMBERLO_HISTORY_TURN(step)                                                                               \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
 // The same turns in the loop thread's CPU time: what the loop itself did,
 // whatever kept it off its core on a busy machine.
-#define TAMBERLO_HISTORY_CPU(step)                                                                                   \
+#define TAMBERLO_HISTORY_CPU(step)                                                                                    \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: longest turn CPU, " step, \
                         .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
 TAMBERLO_HISTORY_TURN("open");

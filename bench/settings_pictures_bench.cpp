@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -7,7 +8,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
@@ -96,14 +96,26 @@ struct PicturesTill {
                    .saveSession = [](StoreSession) { return Future<void>::done(); },
                    .logger = logger}) {
     app.initialize({});
-    hub.sessionProvider.set(StoreSession{.storeId = kPicturesShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .isAdmin = true, .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kPicturesShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .isAdmin = true,
+                                         .staffRole = StaffRole::owner});
     hub.isShopOwnerProvider().set(true);
   }
 
   CloudSyncServices cloud() {
-    return {.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-            .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger};
+    return {.cloud = client.kit(),
+            .app = app,
+            .retry = retry,
+            .access = access,
+            .appCheck = startup,
+            .scope = scope,
+            .fence = fence,
+            .scheduler = loop,
+            .clock = clock,
+            .logger = logger};
   }
 
   bench::TimedLoop loop;
@@ -157,7 +169,8 @@ void BM_PersistSixPicturesAndALogo(benchmark::State& state) {
       // The save starts in a turn of the loop, as the page's tap does.
       till.loop.post([&] { saved = till.hydration.persistShopSettings(settings, logoChanged); });
       till.loop.runUntil([&] { return saved && saved->isDone(); }, std::chrono::minutes(1));
-      saveMs = std::max(saveMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      saveMs =
+          std::max(saveMs, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       // The cloud push behind it, and its write.
       for (int i = 0; i < 20; ++i) {
         till.loop.advance(std::chrono::milliseconds(100));

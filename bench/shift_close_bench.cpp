@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QImage>
 #include <chrono>
 #include <filesystem>
-#include <unistd.h>
 
 #include "bench/support/bare_application.hpp"
 #include "bench/support/bench_sale.hpp"

@@ -6,11 +6,11 @@
 // lists are watched (the longest turn of the merge).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +18,9 @@
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/heap_megabytes.hpp"
 #include "bench/support/timed_loop.hpp"
-#include "services/reports/merged_report_sales.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "services/reports/merged_report_sales.hpp"
 #include "services/reports/report_stock_levels.hpp"
 #include "services/reports/shop_report_builds.hpp"
 #include "services/reports/shop_reports.hpp"
@@ -214,7 +214,8 @@ void BM_SaleCompletesWhileReportsWatched(benchmark::State& state) {
     MemoryLogger logger;
     MemoryPreferences preferences;
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const SaleRow& sale : *year.sales) rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(*sale)), sale->toJson().dump());
+    for (const SaleRow& sale : *year.sales)
+      rows.emplace_back(SaleRowStore::keyFor(SaleKey::of(*sale)), sale->toJson().dump());
     preferences.setStrings(rows);
     rows.clear();
     bench::TimedLoop loop;

@@ -19,10 +19,10 @@
 #include "features/admin/stock/stock_count_card.hpp"
 #include "features/admin/stock/stock_count_page.hpp"
 #include "features/admin/stock/sunk_cost_page.hpp"
-#include "services/sync/sale_row_store.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/inventory_alerts.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
+#include "services/sync/sale_row_store.hpp"
 
 namespace tamberlo {
 namespace {
@@ -49,8 +49,11 @@ struct StockWorld : bench::BenchDeviceFolder {
                 .clock = clock,
                 .logger = logger}) {
     hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kStockShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kStockShop,
+                                         .storeName = "ร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     CatalogIndex& index = hub.catalog.catalogIndexProvider();
     index.bindStore(kStockShop);
     std::vector<Product> products;
@@ -129,8 +132,8 @@ struct StockWorld : bench::BenchDeviceFolder {
   MemoryPreferences preferences;
   bench::BenchDeviceFence device{folder, loop};
   // As the program keeps it: a file, its SQLite work on its own thread.
-  bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence, (folder / "cloud.sqlite").string(),
-                          EmbeddedStoreThread::Worker};
+  bench::BenchCloud cloud{
+      loop, clock, logger, device.scope, device.fence, (folder / "cloud.sqlite").string(), EmbeddedStoreThread::Worker};
   TillProviders hub;
   DurableTextStore durable;
   ShopProductPatchStore patches;
@@ -159,9 +162,14 @@ void BM_StockCount100k(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     StockCountPage* page = nullptr;
     world.turn([&] {
-      page = new StockCountPage({.hub = world.hub, .patches = world.patches, .drafts = world.drafts,
-                                 .alerts = world.alerts, .scheduler = world.loop, .clock = world.clock,
-                                 .files = {}, .go = [](const std::string&) {}});
+      page = new StockCountPage({.hub = world.hub,
+                                 .patches = world.patches,
+                                 .drafts = world.drafts,
+                                 .alerts = world.alerts,
+                                 .scheduler = world.loop,
+                                 .clock = world.clock,
+                                 .files = {},
+                                 .go = [](const std::string&) {}});
       world.pages.navigator->push(page);
     });
     world.settle();
@@ -175,7 +183,8 @@ void BM_StockCount100k(benchmark::State& state) {
 
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCountedLines; ++i) {
-      world.turn([&] { page->editField("p_" + std::to_string(i * 97), StockCountCard::counted, std::to_string(i % 13)); });
+      world.turn(
+          [&] { page->editField("p_" + std::to_string(i * 97), StockCountCard::counted, std::to_string(i % 13)); });
     }
     world.loop.advance(std::chrono::milliseconds(800));
     world.until([&] { return world.drafts.load(kStockShop).get().size() == kCountedLines; });
@@ -213,13 +222,14 @@ void BM_StockCount100k(benchmark::State& state) {
   state.SetLabel("100,000 products, 1,000 counted lines, 1280 x 800 offscreen");
 }
 BENCHMARK(BM_StockCount100k)->Unit(benchmark::kMillisecond)->Iterations(1);
-#define TAMBERLO_STOCK_TURN(step)                                                                                \
+#define TAMBERLO_STOCK_TURN(step)                                                                                   \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_StockCount100k/iterations:1", .label = "stock count: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
-#define TAMBERLO_STOCK_CPU(step)                                                                                     \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_StockCount100k/iterations:1", .label = "stock count: longest turn CPU, " step, \
-                        .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
-#define TAMBERLO_STOCK_WALL(step)                                                                          \
+#define TAMBERLO_STOCK_CPU(step)                                                                            \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_StockCount100k/iterations:1",                                      \
+                        .label = "stock count: longest turn CPU, " step, .counter = "longest_cpu_ms " step, \
+                        .target = 16, .unit = "ms")
+#define TAMBERLO_STOCK_WALL(step)                                                                           \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_StockCount100k/iterations:1", .label = "stock count: wall, " step, \
                         .counter = "wall_ms " step, .unit = "ms")
 TAMBERLO_STOCK_TURN("open");
@@ -281,13 +291,13 @@ void BM_SunkCost100k(benchmark::State& state) {
   state.SetLabel("100,000 products, 100,000 bills, 1280 x 800 offscreen");
 }
 BENCHMARK(BM_SunkCost100k)->Unit(benchmark::kMillisecond)->Iterations(1);
-#define TAMBERLO_SUNK_TURN(step)                                                                                 \
+#define TAMBERLO_SUNK_TURN(step)                                                                                \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_SunkCost100k/iterations:1", .label = "sunk cost: longest turn, " step, \
                         .counter = "longest_turn_ms " step, .target = 16, .unit = "ms")
-#define TAMBERLO_SUNK_CPU(step)                                                                                      \
+#define TAMBERLO_SUNK_CPU(step)                                                                                     \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_SunkCost100k/iterations:1", .label = "sunk cost: longest turn CPU, " step, \
                         .counter = "longest_cpu_ms " step, .target = 16, .unit = "ms")
-#define TAMBERLO_SUNK_WALL(step)                                                                         \
+#define TAMBERLO_SUNK_WALL(step)                                                                        \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_SunkCost100k/iterations:1", .label = "sunk cost: wall, " step, \
                         .counter = "wall_ms " step, .unit = "ms")
 TAMBERLO_SUNK_TURN("open");

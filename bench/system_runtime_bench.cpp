@@ -79,8 +79,9 @@ void BM_DeviceReportTickOverAFullQueue(benchmark::State& state) {
     // The worst tick counts, the first one (which makes the device id) too.
     state.counters["longest_turn_ms"] = worst.wallMs;
     state.counters["longest_turn_cpu_ms"] = worst.cpuMs;
-    const StoredDocument health = cloud.read(DocumentPath("deviceHealth/" + std::string(kBenchShop) + "_" +
-                                                          preferences.getString(pref_keys::kDiagnosticsDeviceId).value_or("")));
+    const StoredDocument health =
+        cloud.read(DocumentPath("deviceHealth/" + std::string(kBenchShop) + "_" +
+                                preferences.getString(pref_keys::kDiagnosticsDeviceId).value_or("")));
     if (!health.exists || health.data.at("pendingSales").asInt() != kQueuedSales / 10) {
       state.SkipWithError("the health document does not count the queue");
     }

@@ -15,8 +15,8 @@ void BM_TaxInvoice200Lines(benchmark::State& state) {
   const Sale sale = testing::documentSale(testing::manyLines(200));
   const ShopSettings shop = testing::documentShop();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TaxInvoicePdf::render("12 ถนนพระราม 4", "บริษัท เอ จำกัด", "0105500000001",
-                                                   std::nullopt, sale, shop));
+    benchmark::DoNotOptimize(
+        TaxInvoicePdf::render("12 ถนนพระราม 4", "บริษัท เอ จำกัด", "0105500000001", std::nullopt, sale, shop));
   }
 }
 BENCHMARK(BM_TaxInvoice200Lines)->Unit(benchmark::kMillisecond);

@@ -18,8 +18,8 @@
 #include "features/admin/notifications/admin_notifications_page.hpp"
 #include "features/admin/parts/card_row_list.hpp"
 #include "features/admin/reports/coupons/admin_coupon_report_page.hpp"
-#include "features/admin/reports/tax/admin_sales_tax_report_page.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
+#include "features/admin/reports/tax/admin_sales_tax_report_page.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "services/reports/report_shop_time.hpp"
@@ -104,14 +104,19 @@ struct TaxPagesWorld : TaxPagesApplication {
         reports({.session = hub.sessionProvider,
                  .queue = hub.saleQueueProvider(),
                  .saleCloud = saleCloud,
-                 .supplements = {.cloud = cloud.storeCloud, .preferences = prefs, .members = hub.memberStoreProvider(),
+                 .supplements = {.cloud = cloud.storeCloud,
+                                 .preferences = prefs,
+                                 .members = hub.memberStoreProvider(),
                                  .scheduler = loop},
                  .scheduler = loop,
                  .clock = clock}),
         coupons(prefs, cloud.storeCloud) {
     hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kTaxPagesShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kTaxPagesShop,
+                                         .storeName = "ร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     MemorySaleQueue& queue = hub.saleQueueProvider();
     auto hydrated = queue.hydrate(kTaxPagesShop);
     loop.runUntil([&] { return hydrated.isDone(); });
@@ -133,16 +138,21 @@ struct TaxPagesWorld : TaxPagesApplication {
       coupon.expiresAt = coupon.issuedAt.add(std::chrono::hours(24 * 30));
       coupon.issuedReceiptNo = "INV-" + std::to_string(100000 + i);
       coupon.redeemed = i % 4 == 0;
-      writes.push_back(WriteOperation::set(
-          DocumentPath(std::string("shopCoupons/") + kTaxPagesShop + "/issued/" + coupon.code),
-          cloudMapFromJson(coupon.toJson()), {}));
+      writes.push_back(
+          WriteOperation::set(DocumentPath(std::string("shopCoupons/") + kTaxPagesShop + "/issued/" + coupon.code),
+                              cloudMapFromJson(coupon.toJson()), {}));
       if (writes.size() == 500) cloud.cloudStore.commit(std::exchange(writes, {}));  // a commit's most
     }
     if (!writes.empty()) cloud.cloudStore.commit(writes);
   }
   ReportPageServices services() {
-    return {.hub = hub, .reports = reports, .scheduler = loop, .clock = clock, .files = {},
-            .go = [](const std::string&) {}, .push = [](const std::string&) {}};
+    return {.hub = hub,
+            .reports = reports,
+            .scheduler = loop,
+            .clock = clock,
+            .files = {},
+            .go = [](const std::string&) {},
+            .push = [](const std::string&) {}};
   }
   void settle() { bench::settlePage(loop); }
   void turn(const std::function<void()>& action) { bench::timedPageTurn(loop, action); }
@@ -211,7 +221,8 @@ void BM_TaxReportPages(benchmark::State& state) {
 
     start = std::chrono::steady_clock::now();
     AdminCouponReportPage* couponPage = nullptr;
-    world.turn([&] { world.pages.navigator->push(couponPage = new AdminCouponReportPage(world.services(), world.coupons)); });
+    world.turn(
+        [&] { world.pages.navigator->push(couponPage = new AdminCouponReportPage(world.services(), world.coupons)); });
     world.until([&] { return !couponPage->loading(); });
     world.turn([&] { world.pages.window->repaint(); });
     state.counters["coupons_shown_ms"] = msSince(start);
@@ -224,23 +235,31 @@ void BM_TaxReportPages(benchmark::State& state) {
     NotificationStore& store = world.hub.notificationStoreProvider();
     state.PauseTiming();
     for (int i = static_cast<int>(store.items().size()); i < kTaxPagesNotifications; ++i) {
-      auto added = store.add({.storeId = kTaxPagesShop, .type = ShopNotificationType::voidReceipt,
-                              .title = "ยกเลิกบิล", .body = "บิล INV-" + std::to_string(i), .amount = 120,
-                              .actor = "แก้ว", .receiptNo = "INV-" + std::to_string(i)});
+      auto added = store.add({.storeId = kTaxPagesShop,
+                              .type = ShopNotificationType::voidReceipt,
+                              .title = "ยกเลิกบิล",
+                              .body = "บิล INV-" + std::to_string(i),
+                              .amount = 120,
+                              .actor = "แก้ว",
+                              .receiptNo = "INV-" + std::to_string(i)});
       world.loop.runUntil([&] { return added.isDone(); });
     }
     world.settle();
     state.ResumeTiming();
     AdminNotificationsPage* log = nullptr;
-    world.turn([&] { world.pages.navigator->push(log = new AdminNotificationsPage({.hub = world.hub, .back = [] {}})); });
+    world.turn(
+        [&] { world.pages.navigator->push(log = new AdminNotificationsPage({.hub = world.hub, .back = [] {}})); });
     world.settle();
     world.turn([&] { world.pages.window->repaint(); });
     takeStep("notifications open");
     start = std::chrono::steady_clock::now();
     Future<ShopNotification> added;
     world.turn([&] {
-      added = store.add({.storeId = kTaxPagesShop, .type = ShopNotificationType::lowStock, .title = "สินค้าใกล้หมด",
-                         .body = "น้ำดื่ม เหลือ 2", .actor = "แก้ว"});
+      added = store.add({.storeId = kTaxPagesShop,
+                         .type = ShopNotificationType::lowStock,
+                         .title = "สินค้าใกล้หมด",
+                         .body = "น้ำดื่ม เหลือ 2",
+                         .actor = "แก้ว"});
     });
     world.until([&] { return added.isDone(); });
     world.settle();
@@ -259,7 +278,7 @@ void BM_TaxReportPages(benchmark::State& state) {
 }
 BENCHMARK(BM_TaxReportPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-#define TAMBERLO_TAX_PAGES_FIGURE(name, figure, goal)                                                   \
+#define TAMBERLO_TAX_PAGES_FIGURE(name, figure, goal)                                                    \
   TAMBERLO_BENCH_TARGET(.benchmark = "BM_TaxReportPages/iterations:1", .label = name, .counter = figure, \
                         .target = goal, .unit = "ms")
 TAMBERLO_TAX_PAGES_FIGURE("sales tax: figures shown", "tax_shown_ms", 1000);

@@ -70,8 +70,7 @@ bool DemoShop::sameDay(std::string_view a, std::string_view b) {
 StoreSession DemoShop::currentSession(const StoreSession& session, const DateTime& now) {
   const std::string& id = session.storeId;
   if (!isDemo(id)) return session;
-  const std::string next =
-      isIsolated(id) ? dailyStoreId(now) + id.substr(kDailyIdLength) : newTrialStoreId(now);
+  const std::string next = isIsolated(id) ? dailyStoreId(now) + id.substr(kDailyIdLength) : newTrialStoreId(now);
   if (next == id) return session;
   auto json = session.toJson();
   json["storeId"] = next;
@@ -115,13 +114,12 @@ void DemoShop::requireCloudFeature(std::string_view id) {
 }
 
 void DemoShop::requireExternalConnection(std::string_view id) {
-  refuseDemo(id,
-             "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น");
+  refuseDemo(id, "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น");
 }
 
 void DemoShop::requireMutableAccount(std::string_view id) {
-  refuseDemo(id, "ร้านเดโม่ใช้รหัส " + buildSettings().demoOwnerPin +
-                     " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA");
+  refuseDemo(
+      id, "ร้านเดโม่ใช้รหัส " + buildSettings().demoOwnerPin + " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA");
 }
 
 }  // namespace tamberlo

@@ -55,15 +55,20 @@ inline constexpr std::string_view kLegacyMarquelPrinterSettingsPrefix = "marquel
 
 // Every per-shop prefix, in the order the fence and the clean-up test them.
 inline constexpr std::array kPerShopPrefixes = {
-    kShopProfilePrefix,       kSupportPrefix,           kProductPatchesPrefix,
-    kShelfOrderPrefix,        kCategoryOrderPrefix,     kStockCountDraftPrefix,
-    kPromotionsPrefix,        kPurchaseTaxesPrefix,     kDeliveryMapPrefix,
-    kReceiptCouponSettingsPrefix, kReceiptCouponsPrefix, kDeliveryCouriersPrefix,
-    kProductImagesPrefix,     kCentralImageOriginPrefix, kDeviceShelfSizePrefix,
-    kPendingReturnPrefix,     kBeamPendingPrefix,       kDevicePaymentQrPrefix,
-    kDeviceMerchantQrPrefix,  kSaleCloudBackfillPrefix, kInventoryAlertDedupePrefix,
-    kLineTokenPrefix,         kTillMenuOrderPrefix,     kEdcSettingsPrefix,
-    kEdcSettingsUnpushedPrefix, kLegacyPrinterSettingsPrefix, kStockCountAppliedPrefix,
+    kShopProfilePrefix,          kSupportPrefix,
+    kProductPatchesPrefix,       kShelfOrderPrefix,
+    kCategoryOrderPrefix,        kStockCountDraftPrefix,
+    kPromotionsPrefix,           kPurchaseTaxesPrefix,
+    kDeliveryMapPrefix,          kReceiptCouponSettingsPrefix,
+    kReceiptCouponsPrefix,       kDeliveryCouriersPrefix,
+    kProductImagesPrefix,        kCentralImageOriginPrefix,
+    kDeviceShelfSizePrefix,      kPendingReturnPrefix,
+    kBeamPendingPrefix,          kDevicePaymentQrPrefix,
+    kDeviceMerchantQrPrefix,     kSaleCloudBackfillPrefix,
+    kInventoryAlertDedupePrefix, kLineTokenPrefix,
+    kTillMenuOrderPrefix,        kEdcSettingsPrefix,
+    kEdcSettingsUnpushedPrefix,  kLegacyPrinterSettingsPrefix,
+    kStockCountAppliedPrefix,
 };
 
 // Product-patch deletion marks: kProductPatchesPrefix + code + this + anything.
@@ -115,9 +120,9 @@ inline constexpr std::string_view kAccountingShares = "tamberlo_accounting_share
 inline constexpr std::string_view kStaff = "tamberlo_staff_v1";
 
 inline constexpr std::array kSharedListKeys = {
-    kShopAuth,      kCatalogContributions, kSaleQueue,       kMembers,       kMemberPointsHistory,
-    kMemberCreditHistory, kExpenses,       kStockWithdraw,   kServiceContacts, kNotifications,
-    kAfterSales,    kTaxBuyers,            kCashShifts,      kAccountingShares, kStaff,
+    kShopAuth,   kCatalogContributions, kSaleQueue,       kMembers,       kMemberPointsHistory, kMemberCreditHistory,
+    kExpenses,   kStockWithdraw,        kServiceContacts, kNotifications, kAfterSales,          kTaxBuyers,
+    kCashShifts, kAccountingShares,     kStaff,
 };
 
 // A JSON object keyed by shop code.

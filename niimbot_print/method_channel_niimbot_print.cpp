@@ -20,6 +20,8 @@ Future<Json> MethodChannelNiimbotPrint::isConnected() { return invoke("isConnect
 
 Future<Json> MethodChannelNiimbotPrint::onDisconnect() { return invoke("onDisconnect", Json()); }
 
-Future<Json> MethodChannelNiimbotPrint::onStartPrint(const Json& arguments) { return invoke("onStartPrint", arguments); }
+Future<Json> MethodChannelNiimbotPrint::onStartPrint(const Json& arguments) {
+  return invoke("onStartPrint", arguments);
+}
 
 }  // namespace tamberlo

@@ -15,10 +15,14 @@ Future<bool> AdapterBluetoothHelper::isBluetoothEnabled() {
     if (answer.setValue(on)) watch->cancel();
   };
   TimerHandle limit = scheduler_.after(kLimit, [finish] { finish(false); });
-  *watch = states_->listen([finish](bool on) { if (on) finish(true); }, [finish] { finish(false); },
-                           [answer, watch](std::exception_ptr error) {
-                             if (answer.setException(error)) watch->cancel();
-                           });
+  *watch = states_->listen(
+      [finish](bool on) {
+        if (on) finish(true);
+      },
+      [finish] { finish(false); },
+      [answer, watch](std::exception_ptr error) {
+        if (answer.setException(error)) watch->cancel();
+      });
   // An answer given while listening began leaves nothing to listen for.
   if (answer.isDone()) watch->cancel();
   answer.future().onComplete([limit](const Future<bool>&) mutable { limit.cancel(); });

@@ -59,7 +59,8 @@ Future<std::vector<BlueDeviceInfoModel>> NiimbotPrint::onStartScan(OnError onErr
     if (!refusal) {
       const Json answer = co_await platform_->onStartScan(kScanMilliseconds);
       if (answer.is_array()) {
-        for (const Json& entry : answer) devices.push_back(BlueDeviceInfoModel::fromMap(Json::parse(answerText(entry))));
+        for (const Json& entry : answer)
+          devices.push_back(BlueDeviceInfoModel::fromMap(Json::parse(answerText(entry))));
       }
     }
   } catch (const MethodChannelError& e) {
@@ -117,7 +118,8 @@ Future<bool> NiimbotPrint::isConnected() { return flagCall(platform_->isConnecte
 Future<bool> NiimbotPrint::onDisconnect() { return flagCall(platform_->onDisconnect(), "onDisconnect"); }
 
 void NiimbotPrint::validateElements(const NiimbotPrintElements& elements, const NiimbotLabelLayout& layout) {
-  if (elements.empty()) throw NiimbotPrintException(NiimbotPrintErrorCode::emptyElements, "Print data cannot be empty.");
+  if (elements.empty())
+    throw NiimbotPrintException(NiimbotPrintErrorCode::emptyElements, "Print data cannot be empty.");
   for (size_t i = 0; i < elements.size(); ++i) {
     const NiimbotRect& frame = elements[i]->frame();
     const int index = static_cast<int>(i);

@@ -21,18 +21,31 @@ namespace tamberlo::bench {
 
 struct BenchCloud {
   BenchCloud(Scheduler& loop, Clock& clock, Logger& logger, LocalShopCloudScope& scope,
-             AccountDeletionLocalFence& fence, const std::string& databaseFile = ":memory:",
-             EmbeddedStoreThread thread = EmbeddedStoreThread::Loop)
+             AccountDeletionLocalFence& fence,
+             const std::string& databaseFile = ":memory:", EmbeddedStoreThread thread = EmbeddedStoreThread::Loop)
       : cloudStore(loop, databaseFile, thread),
         client(cloudStore),
         startup(app, client.appCheck(), loop, logger, CloudOptions{}),
         access(startup, client.auth(), loop),
         retry(loop, logger, scope, [] { return 0.0; }),
-        services{.cloud = client.kit(), .app = app, .retry = retry, .access = access, .appCheck = startup,
-                 .scope = scope, .fence = fence, .scheduler = loop, .clock = clock, .logger = logger},
+        services{.cloud = client.kit(),
+                 .app = app,
+                 .retry = retry,
+                 .access = access,
+                 .appCheck = startup,
+                 .scope = scope,
+                 .fence = fence,
+                 .scheduler = loop,
+                 .clock = clock,
+                 .logger = logger},
         listSync(services),
-        storeCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence, .clock = clock,
-                   .logger = logger, .appExists = [] { return true; },
+        storeCloud{.documents = client.documents(),
+                   .retry = retry,
+                   .scope = scope,
+                   .fence = fence,
+                   .clock = clock,
+                   .logger = logger,
+                   .appExists = [] { return true; },
                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
                    .refreshAccess = [] { return Future<bool>::value(false); }} {
     app.initialize({});

@@ -19,8 +19,7 @@ namespace tamberlo::bench {
 // Base of a bench world, so that the application and the folder come first.
 struct BenchDeviceFolder {
   explicit BenchDeviceFolder(const std::string& name)
-      : folder(std::filesystem::temp_directory_path() /
-               ("tamberlo-" + name + "-bench-" + std::to_string(::getpid()))) {
+      : folder(std::filesystem::temp_directory_path() / ("tamberlo-" + name + "-bench-" + std::to_string(::getpid()))) {
     benchApplication();
     std::filesystem::create_directories(folder);
   }

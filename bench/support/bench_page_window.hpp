@@ -82,7 +82,8 @@ inline double typeKeys(TimedLoop& loop, QWidget& window, QLineEdit* field, const
     });
     until();
     timedPageTurn(loop, [&] { window.repaint(); });
-    slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    slowest =
+        std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   return slowest;
 }

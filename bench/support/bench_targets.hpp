@@ -22,6 +22,6 @@ int registerTarget(FigureTarget target);
 
 #define TAMBERLO_BENCH_CONCAT2(a, b) a##b
 #define TAMBERLO_BENCH_CONCAT(a, b) TAMBERLO_BENCH_CONCAT2(a, b)
-#define TAMBERLO_BENCH_TARGET(...)                                                            \
+#define TAMBERLO_BENCH_TARGET(...)                                                         \
   static const int TAMBERLO_BENCH_CONCAT(tamberloBenchTarget, __LINE__) [[maybe_unused]] = \
       ::tamberlo::bench::registerTarget(::tamberlo::bench::FigureTarget{__VA_ARGS__})

@@ -41,19 +41,30 @@ struct BasicBenchTill {
         scope(scopeStorage),
         fence(fenceStorage, scope),
         retry(loop, logger, scope, [] { return 0.0; }),
-        listSync(CloudSyncServices{.cloud = client.kit(), .app = app, .retry = retry, .access = access,
-                                   .appCheck = startup, .scope = scope, .fence = fence, .scheduler = loop,
-                                   .clock = clock, .logger = logger}),
+        listSync(CloudSyncServices{.cloud = client.kit(),
+                                   .app = app,
+                                   .retry = retry,
+                                   .access = access,
+                                   .appCheck = startup,
+                                   .scope = scope,
+                                   .fence = fence,
+                                   .scheduler = loop,
+                                   .clock = clock,
+                                   .logger = logger}),
         hub(preferences, fence, loop, clock, logger) {
     app.initialize({});
-    hub.attachStoreCloud(
-        StoreCloud{.documents = client.documents(), .retry = retry, .scope = scope, .fence = fence, .clock = clock,
-                   .logger = logger, .appExists = [] { return true; },
-                   .ensureAppCheckReady = [] { return Future<bool>::value(false); },
-                   .refreshAccess = [] { return Future<bool>::value(false); }},
-        listSync, [] { return nullptr; });
-    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.attachStoreCloud(StoreCloud{.documents = client.documents(),
+                                    .retry = retry,
+                                    .scope = scope,
+                                    .fence = fence,
+                                    .clock = clock,
+                                    .logger = logger,
+                                    .appExists = [] { return true; },
+                                    .ensureAppCheckReady = [] { return Future<bool>::value(false); },
+                                    .refreshAccess = [] { return Future<bool>::value(false); }},
+                         listSync, [] { return nullptr; });
+    hub.sessionProvider.set(StoreSession{
+        .storeId = kShop, .storeName = "ร้าน", .staffId = "st_1", .staffName = "แก้ว", .staffRole = StaffRole::owner});
   }
 
   Loop loop;
@@ -94,6 +105,5 @@ inline std::vector<Product> catalogue() {
   }
   return products;
 }
-
 
 }  // namespace tamberlo::bench

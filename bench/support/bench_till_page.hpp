@@ -11,19 +11,19 @@
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
-#include "features/till/page/till_page.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "ui/images/asset_bundle.hpp"
-#include "ui/theme/pos_fonts.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice_host.hpp"
+#include "ui/theme/pos_fonts.hpp"
 #include "ui/theme/pos_render_warmup.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo::bench {
 

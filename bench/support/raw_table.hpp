@@ -12,8 +12,9 @@ class RawTable {
  public:
   explicit RawTable(const std::filesystem::path& path) {
     sqlite3_open(path.c_str(), &db_);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                      "CREATE TABLE IF NOT EXISTS t (k TEXT PRIMARY KEY, v TEXT)",
+    sqlite3_exec(db_,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                 "CREATE TABLE IF NOT EXISTS t (k TEXT PRIMARY KEY, v TEXT)",
                  nullptr, nullptr, nullptr);
     sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO t (k, v) VALUES (?, ?)", -1, &insert_, nullptr);
   }

@@ -75,7 +75,9 @@ class TimedLoop : public Scheduler {
     task();
     const double cpu = threadCpuMs() - cpuStart;
     const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    const auto turn = [&] { return LoopTurn{.wallMs = spent.count(), .cpuMs = cpu, .task = demangled(task.target_type())}; };
+    const auto turn = [&] {
+      return LoopTurn{.wallMs = spent.count(), .cpuMs = cpu, .task = demangled(task.target_type())};
+    };
     if (spent.count() > longest_.wallMs) longest_ = turn();
     longestCpuMs_ = std::max(longestCpuMs_, cpu);
     if (spent.count() > longTurnMs_) longTurns_.push_back(turn());

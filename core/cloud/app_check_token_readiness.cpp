@@ -12,10 +12,22 @@ namespace tamberlo {
 namespace {
 
 constexpr std::array<std::string_view, 16> kKnownCodes = {
-    "already-initialized", "use-before-activation", "fetch-network-error", "fetch-parse-error",
-    "fetch-status-error",  "storage-open",          "storage-get",         "storage-set",
-    "recaptcha-error",     "initial-throttle",      "throttled",           "network-request-failed",
-    "unsupported",         "unimplemented",         "internal",            "unknown",
+    "already-initialized",
+    "use-before-activation",
+    "fetch-network-error",
+    "fetch-parse-error",
+    "fetch-status-error",
+    "storage-open",
+    "storage-get",
+    "storage-set",
+    "recaptcha-error",
+    "initial-throttle",
+    "throttled",
+    "network-request-failed",
+    "unsupported",
+    "unimplemented",
+    "internal",
+    "unknown",
 };
 
 constexpr std::string_view kCodePrefix = "app-check/";

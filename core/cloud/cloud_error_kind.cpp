@@ -12,13 +12,25 @@ namespace tamberlo {
 namespace {
 
 constexpr std::array<std::string_view, 15> kTransientFragments = {
-    "unavailable", "deadline-exceeded", "deadline_exceeded", "resource-exhausted", "resource_exhausted",
-    "aborted",     "cancelled",         "network",           "socket",             "timeout",
-    "timed out",   "connection",        "503",               "500",                "429",
+    "unavailable",
+    "deadline-exceeded",
+    "deadline_exceeded",
+    "resource-exhausted",
+    "resource_exhausted",
+    "aborted",
+    "cancelled",
+    "network",
+    "socket",
+    "timeout",
+    "timed out",
+    "connection",
+    "503",
+    "500",
+    "429",
 };
 
-constexpr std::array<std::string_view, 3> kPermissionFragments = {
-    "permission-denied", "permission_denied", "unauthenticated"};
+constexpr std::array<std::string_view, 3> kPermissionFragments = {"permission-denied", "permission_denied",
+                                                                  "unauthenticated"};
 
 std::string lowerCased(std::string_view text) {
   std::string out(text);

@@ -120,7 +120,7 @@ Future<bool> CloudStartup::verifyToken(bool forceRefresh) {
              .code = status_.code,
              .message = result.ok ? "ตรวจโทเคน App Check สำเร็จ" : "ยังยืนยันโทเคนไม่ได้ (" + result.code + ")"};
   if (!result.ok) logger_.debug("App Check token check: " + result.code);
-  co_return wasOk && result.ok;
+  co_return wasOk&& result.ok;
 }
 
 }  // namespace tamberlo

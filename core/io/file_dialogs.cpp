@@ -18,8 +18,7 @@ Future<std::optional<std::string>> downloadTextFile(FileDialogs& dialogs, std::s
   return dialogs.saveFile({.title = "บันทึกไฟล์", .suggestedName = std::move(fileName), .bytes = std::move(text)});
 }
 
-Future<std::optional<std::string>> downloadMemberImage(FileDialogs& dialogs, const Bytes& image,
-                                                       std::string fileName) {
+Future<std::optional<std::string>> downloadMemberImage(FileDialogs& dialogs, const Bytes& image, std::string fileName) {
   return dialogs.saveFile({.title = "บันทึกรูปบัตรสมาชิก", .suggestedName = std::move(fileName), .bytes = textOf(image)});
 }
 

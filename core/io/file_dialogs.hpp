@@ -44,8 +44,7 @@ class FileDialogs {
   virtual Future<std::optional<std::string>> saveFile(FileSaveRequest request) = 0;
 };
 
-inline constexpr const char* kPickedFileNotUtf8 =
-    "ไฟล์นี้ไม่ได้บันทึกเป็นข้อความ UTF-8 กรุณาบันทึกเป็น CSV UTF-8 แล้วเลือกใหม่";
+inline constexpr const char* kPickedFileNotUtf8 = "ไฟล์นี้ไม่ได้บันทึกเป็นข้อความ UTF-8 กรุณาบันทึกเป็น CSV UTF-8 แล้วเลือกใหม่";
 
 // A CSV or text file's text, or none when the user cancels; a file that is
 // not UTF-8 fails with kPickedFileNotUtf8, so no garbled name is imported.

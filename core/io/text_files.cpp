@@ -4,9 +4,10 @@ namespace tamberlo {
 
 TextFiles textFilesThrough(FileDialogs& dialogs) {
   return {.pick = [&dialogs] { return pickTextFile(dialogs); },
-          .download = [&dialogs](std::string fileName, std::string text) {
-            return downloadTextFile(dialogs, std::move(fileName), std::move(text));
-          }};
+          .download =
+              [&dialogs](std::string fileName, std::string text) {
+                return downloadTextFile(dialogs, std::move(fileName), std::move(text));
+              }};
 }
 
 }  // namespace tamberlo

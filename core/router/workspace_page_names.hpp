@@ -24,9 +24,9 @@ void requireWorkspacePageName(std::string_view name);
 
 // The detailed report kinds by name, in the order of their enumeration.
 inline constexpr std::array<std::string_view, 20> kShopReportKindNames{
-    "daily",   "receipts", "products", "categories",  "payments", "staff",     "members",
-    "memberBalances", "expiry", "points", "credit", "expenses", "purchaseTax", "shifts",
-    "cashMoves", "withdrawals", "cancellations", "delivery", "stock", "afterSales",
+    "daily",          "receipts",    "products",      "categories", "payments", "staff",       "members",
+    "memberBalances", "expiry",      "points",        "credit",     "expenses", "purchaseTax", "shifts",
+    "cashMoves",      "withdrawals", "cancellations", "delivery",   "stock",    "afterSales",
 };
 
 // The detailed report kind a "/admin/reports/detail/:kind" value opens: the

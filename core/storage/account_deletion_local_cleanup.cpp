@@ -85,8 +85,9 @@ std::optional<std::string> filteredSharedList(const std::optional<std::string>& 
   ordered_json rows = decode(text);
   if (!rows.is_array()) unreadable();
   const size_t before = rows.size();
-  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const ordered_json& row) { return ownedByScope(row, scope); }),
-             rows.end());
+  rows.erase(
+      std::remove_if(rows.begin(), rows.end(), [&](const ordered_json& row) { return ownedByScope(row, scope); }),
+      rows.end());
   if (rows.size() == before) return std::nullopt;
   return encode(rows);
 }

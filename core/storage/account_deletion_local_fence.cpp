@@ -78,7 +78,7 @@ bool AccountDeletionLocalFence::scansOffLoop(std::string_view key, const std::st
 }
 
 Future<std::shared_ptr<std::string>> AccountDeletionLocalFence::strippedText(std::string key,
-                                                                           std::shared_ptr<const std::string> value) {
+                                                                             std::shared_ptr<const std::string> value) {
   const bool offLoop = scansOffLoop(key, *value);
   auto scan = [key, value] { return shopScopesOf(key, *value); };
   std::vector<std::string> scopes;

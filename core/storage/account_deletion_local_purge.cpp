@@ -59,9 +59,8 @@ void planOneValue(PurgeChanges& changes, std::string key, std::optional<std::str
 }
 
 bool namesAScopeShop(std::string_view text, const PurgeScope& scope) {
-  return std::any_of(scope.begin(), scope.end(), [text](const std::string& code) {
-    return text.find(code) != std::string_view::npos;
-  });
+  return std::any_of(scope.begin(), scope.end(),
+                     [text](const std::string& code) { return text.find(code) != std::string_view::npos; });
 }
 
 PurgeChanges planScan(const Preferences::TextScan& scan, const PurgeScope& scope, const std::string& actor) {

@@ -31,8 +31,7 @@ class FileAccountDeletionFenceStorage : public AccountDeletionFenceStorage {
   FileAccountDeletionFenceStorage(AppSupportDirectory appSupport, MarkerKind kind, RandomBytes random);
   // Writes a marker on a worker, its answer coming back through `loop`: a
   // durable write waits for the disk twice, too long for a turn of the loop.
-  FileAccountDeletionFenceStorage(AppSupportDirectory appSupport, MarkerKind kind, RandomBytes random,
-                                  Scheduler& loop);
+  FileAccountDeletionFenceStorage(AppSupportDirectory appSupport, MarkerKind kind, RandomBytes random, Scheduler& loop);
 
   Future<std::optional<std::string>> read(const std::string& key) override;
   Future<void> write(const std::string& key, const std::string& value) override;

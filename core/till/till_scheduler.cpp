@@ -13,8 +13,8 @@ TillSchedulerImpl::~TillSchedulerImpl() {
 void TillSchedulerImpl::scheduleBackground(Job run, std::chrono::milliseconds delay, std::string label,
                                            BackgroundOptions options) {
   if (disposed_) return;
-  background_.push_back(QueuedJob{0, std::move(run), scheduler_.now() + delay, options.retry, std::move(label),
-                                  options.respectShelf});
+  background_.push_back(
+      QueuedJob{0, std::move(run), scheduler_.now() + delay, options.retry, std::move(label), options.respectShelf});
   armTick();
 }
 
@@ -85,11 +85,12 @@ void TillSchedulerImpl::tick() {
   auto job = std::make_shared<QueuedJob>(std::move(*chosen));
   background_.erase(chosen);
   running_ = true;
-  runTaken(job, backgroundGeneration_, [this](QueuedJob&& again) { background_.push_back(std::move(again)); },
-           [this] {
-             running_ = false;
-             if (!background_.empty()) armTick();
-           });
+  runTaken(
+      job, backgroundGeneration_, [this](QueuedJob&& again) { background_.push_back(std::move(again)); },
+      [this] {
+        running_ = false;
+        if (!background_.empty()) armTick();
+      });
 }
 
 void TillSchedulerImpl::armReceipt() {
@@ -107,11 +108,12 @@ void TillSchedulerImpl::runNextReceipt() {
   receipts_.pop_front();
   printing_ = true;
   // A failed receipt goes back to the front so receipts keep their order.
-  runTaken(job, receiptGeneration_, [this](QueuedJob&& again) { receipts_.push_front(std::move(again)); },
-           [this] {
-             printing_ = false;
-             armReceipt();
-           });
+  runTaken(
+      job, receiptGeneration_, [this](QueuedJob&& again) { receipts_.push_front(std::move(again)); },
+      [this] {
+        printing_ = false;
+        armReceipt();
+      });
 }
 
 void TillSchedulerImpl::runTaken(std::shared_ptr<QueuedJob> job, const int& generationNow,

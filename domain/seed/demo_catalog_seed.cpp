@@ -14,10 +14,9 @@ struct SeedCategory {
 };
 
 constexpr SeedCategory kCategories[] = {
-    {"c_price", "ราคา", 1},     {"c_express", "ด่วน", 2},          {"c_gas", "แก๊ส", 3},
-    {"c_water", "น้ำดื่ม+น้ำแข็ง", 4}, {"c_fresh", "ของสด", 5},         {"c_alcohol", "สุรา", 6},
-    {"c_smoke", "บุหรี่", 7},     {"c_snack", "ขนม", 8},             {"c_drink", "เครื่องดื่ม", 9},
-    {"c_house", "ของใช้", 10},   {"c_rice", "ข้าวสาร", 11},          {"c_misc", "ทั่วไป", 99},
+    {"c_price", "ราคา", 1},    {"c_express", "ด่วน", 2},  {"c_gas", "แก๊ส", 3},      {"c_water", "น้ำดื่ม+น้ำแข็ง", 4},
+    {"c_fresh", "ของสด", 5},   {"c_alcohol", "สุรา", 6},  {"c_smoke", "บุหรี่", 7},    {"c_snack", "ขนม", 8},
+    {"c_drink", "เครื่องดื่ม", 9}, {"c_house", "ของใช้", 10}, {"c_rice", "ข้าวสาร", 11}, {"c_misc", "ทั่วไป", 99},
 };
 
 struct FixedProduct {
@@ -48,7 +47,17 @@ const std::vector<FixedProduct>& fixedProducts() {
       {"p_mama", "มาม่าต้มยำกุ้ง", 6, 4.5, {"8850180322100"}, "c_snack", "ชิ้น", 300, true, false, {}},
       {"p_egg", "ไข่ไก่เบอร์ 2", 4.5, 3.2, {"egg2"}, "c_fresh", "ฟอง", 180, false, false, {}},
       {"p_pork", "หมูสับ", 120, 95, {"pork_mince"}, "c_fresh", "กก.", 25, false, true, {}},
-      {"p_rice", "ข้าวหอมมะลิ 5กก.", 145, 120, {"8850030123456"}, "c_rice", "ถุง", 40, false, false, {{.minQty = 10, .price = 138}}},
+      {"p_rice",
+       "ข้าวหอมมะลิ 5กก.",
+       145,
+       120,
+       {"8850030123456"},
+       "c_rice",
+       "ถุง",
+       40,
+       false,
+       false,
+       {{.minQty = 10, .price = 138}}},
       {"p_soap", "สบู่ก้อน", 25, 18, {"8850001112223"}, "c_house", "ชิ้น", 60, false, false, {}},
       {"p_price_tag", "สินค้าติดป้ายราคา", 29, 18, {"price_tag"}, "c_price", "ชิ้น", 55, true, false, {}},
   };
@@ -109,7 +118,8 @@ Product generated(int i, const std::string& storeId, const std::vector<Category>
 
 std::vector<Category> seedCategories(const std::string& storeId) {
   std::vector<Category> out;
-  for (const auto& c : kCategories) out.push_back({.id = c.id, .storeId = storeId, .name = c.name, .sortOrder = c.sortOrder});
+  for (const auto& c : kCategories)
+    out.push_back({.id = c.id, .storeId = storeId, .name = c.name, .sortOrder = c.sortOrder});
   return out;
 }
 
@@ -118,7 +128,8 @@ std::vector<Product> seedProducts(const std::string& storeId, const Clock& clock
   const DateTime now = clock.now();
   std::vector<Product> out;
   for (const auto& fixed : fixedProducts()) out.push_back(fromFixed(fixed, storeId, categories));
-  for (int i = static_cast<int>(out.size()); i < kProductCount; ++i) out.push_back(generated(i, storeId, categories, now));
+  for (int i = static_cast<int>(out.size()); i < kProductCount; ++i)
+    out.push_back(generated(i, storeId, categories, now));
   // Shelf order follows the list: 10, 20, … 2000.
   for (size_t position = 0; position < out.size(); ++position) {
     out[position].sortOrder = static_cast<int64_t>(position + 1) * 10;

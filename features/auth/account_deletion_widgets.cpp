@@ -6,9 +6,9 @@
 #include <QLayout>
 #include <QProgressBar>
 
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::account_deletion_widgets {

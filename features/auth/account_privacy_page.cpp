@@ -13,13 +13,13 @@
 #include "features/auth/account_deletion_widgets.hpp"
 #include "features/auth/local_account_deletion_panel.hpp"
 #include "features/auth/owner_account_deletion_panel.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -64,7 +64,9 @@ AccountPrivacyPage::~AccountPrivacyPage() {
   delete localPanel_;
 }
 
-std::string AccountPrivacyPage::privacyPolicyUrl() { return "https://" + buildSettings().webBackOfficeHost + "/privacy.html"; }
+std::string AccountPrivacyPage::privacyPolicyUrl() {
+  return "https://" + buildSettings().webBackOfficeHost + "/privacy.html";
+}
 
 QWidget* AccountPrivacyPage::buildColumn() {
   auto* outer = new QWidget;
@@ -153,6 +155,8 @@ void AccountPrivacyPage::copyEmail() {
   if (auto notices = PosNotice::maybeOf(this)) notices->showSnackBar(SnackBar::plain("คัดลอกอีเมลแล้ว"));
 }
 
-void AccountPrivacyPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(pos_colors::kPage)); }
+void AccountPrivacyPage::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), QColor::fromRgba(pos_colors::kPage));
+}
 
 }  // namespace tamberlo

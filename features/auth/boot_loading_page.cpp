@@ -10,12 +10,12 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "ui/images/brand_logo.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/images/brand_logo.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -125,9 +125,8 @@ Future<void> prepareSteps(std::shared_ptr<State> state, Future<void> preload) {
 
   state->setStep("กำลังเปิดหน้าขาย…", 0.85);
   try {
-    c.hub.receiptPrinterProvider().warmup().onError([&logger = c.logger](std::exception_ptr e) {
-      logger.debug("printer warmup: " + errorText(e));
-    });
+    c.hub.receiptPrinterProvider().warmup().onError(
+        [&logger = c.logger](std::exception_ptr e) { logger.debug("printer warmup: " + errorText(e)); });
   } catch (...) {
     c.logger.debug("printer warmup: " + errorText(std::current_exception()));
   }

@@ -34,9 +34,7 @@ namespace {
 
 using DemoRuntimeState = DemoDailyRuntime::State;
 
-bool isDemoSession(const std::optional<StoreSession>& session) {
-  return session && DemoShop::isDemo(session->storeId);
-}
+bool isDemoSession(const std::optional<StoreSession>& session) { return session && DemoShop::isDemo(session->storeId); }
 
 Future<void> check(std::shared_ptr<DemoRuntimeState> state);
 
@@ -121,11 +119,9 @@ Future<void> check(std::shared_ptr<DemoRuntimeState> state) {
 
 }  // namespace
 
-DemoDailyRuntime::DemoDailyRuntime(AuthContext& context, QWidget* child, std::function<void()> onReset,
-                                   QWidget* parent)
+DemoDailyRuntime::DemoDailyRuntime(AuthContext& context, QWidget* child, std::function<void()> onReset, QWidget* parent)
     : QWidget(parent),
-      state_(std::make_shared<DemoRuntimeState>(
-          DemoRuntimeState{.context = context, .onReset = std::move(onReset)})),
+      state_(std::make_shared<DemoRuntimeState>(DemoRuntimeState{.context = context, .onReset = std::move(onReset)})),
       banner_(new QLabel(kBannerText)) {
   setObjectName("demo_daily_runtime");
   auto* column = new QVBoxLayout(this);
@@ -178,6 +174,8 @@ void DemoDailyRuntime::scheduleCheck() {
   });
 }
 
-void DemoDailyRuntime::updateBanner() { banner_->setVisible(isDemoSession(state_->context.hub.sessionProvider.value())); }
+void DemoDailyRuntime::updateBanner() {
+  banner_->setVisible(isDemoSession(state_->context.hub.sessionProvider.value()));
+}
 
 }  // namespace tamberlo

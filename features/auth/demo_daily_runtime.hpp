@@ -20,8 +20,7 @@ class DemoDailyRuntime : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* kBannerText =
-      "เดโม่ส่วนตัว · เก็บข้อมูลในเครื่อง · เข้าใหม่เริ่มต้นใหม่ · คืนค่า 00:00 น.";
+  static constexpr const char* kBannerText = "เดโม่ส่วนตัว · เก็บข้อมูลในเครื่อง · เข้าใหม่เริ่มต้นใหม่ · คืนค่า 00:00 น.";
   static constexpr std::chrono::milliseconds kPeriod{60'000};
 
   DemoDailyRuntime(AuthContext& context, QWidget* child, std::function<void()> onReset, QWidget* parent = nullptr);

@@ -10,11 +10,11 @@
 #include "features/auth/account_deletion_widgets.hpp"
 #include "services/auth/account_deletion_texts.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 
@@ -30,10 +30,10 @@ QWidget* localDeletionDialog(const std::string& storeId, bool continuing) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   column->addWidget(widgets::line(qs("ร้าน " + storeId), 15, 700));
-  column->addWidget(widgets::line("ลบบัญชีร้าน รหัสที่บันทึก และข้อมูลของร้านที่ระบุได้บนเครื่องนี้ ไม่ลบบัญชี Google/Apple "
-                                  "หรือข้อมูลคลาวด์ และไม่กระทบร้านอื่น"));
-  column->addWidget(widgets::line("บัญชีนี้จะนำกลับมาจากข้อมูลเก่าในเครื่องไม่ได้ ข้อมูลเก่าที่ระบุร้านไม่ได้และแคชที่ใช้ร่วมกันยังคงอยู่",
-                                  13));
+  column->addWidget(
+      widgets::line("ลบบัญชีร้าน รหัสที่บันทึก และข้อมูลของร้านที่ระบุได้บนเครื่องนี้ ไม่ลบบัญชี Google/Apple "
+                    "หรือข้อมูลคลาวด์ และไม่กระทบร้านอื่น"));
+  column->addWidget(widgets::line("บัญชีนี้จะนำกลับมาจากข้อมูลเก่าในเครื่องไม่ได้ ข้อมูลเก่าที่ระบุร้านไม่ได้และแคชที่ใช้ร่วมกันยังคงอยู่", 13));
   QPointer<QLineEdit> password;
   if (!continuing) {
     password = new QLineEdit;
@@ -54,15 +54,17 @@ QWidget* localDeletionDialog(const std::string& storeId, bool continuing) {
   frame->setObjectName("local_deletion_dialog");
   frame->setMaximumWidth(380);
   frame->addButton("กลับ")->setObjectName("local_deletion_back");
-  frame->addButton("ลบจากเครื่องนี้", [password]() -> std::any {
-         QString typed;
-         if (password) {
-           typed = password->text();
-           password->clearFocus();
-           password->clear();
-         }
-         return typed.toStdString();
-       })
+  frame
+      ->addButton("ลบจากเครื่องนี้",
+                  [password]() -> std::any {
+                    QString typed;
+                    if (password) {
+                      typed = password->text();
+                      password->clearFocus();
+                      password->clear();
+                    }
+                    return typed.toStdString();
+                  })
       ->setObjectName("local_deletion_confirm");
   return frame;
 }
@@ -94,8 +96,8 @@ void LocalAccountDeletionPanel::redraw() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   column->addWidget(widgets::title("บัญชีร้านที่บันทึกในเครื่อง"));
-  column->addWidget(widgets::line(
-      qs("ร้าน " + service_.storeId() + " · ลบเฉพาะบัญชีและข้อมูลที่บันทึกบนเครื่องนี้ หากเคยซิงค์ ข้อมูลคลาวด์ยังอยู่")));
+  column->addWidget(
+      widgets::line(qs("ร้าน " + service_.storeId() + " · ลบเฉพาะบัญชีและข้อมูลที่บันทึกบนเครื่องนี้ หากเคยซิงค์ ข้อมูลคลาวด์ยังอยู่")));
   if (service_.completed()) {
     QLabel* done = widgets::line("ลบบัญชีร้านออกจากเครื่องนี้แล้ว · ข้อมูลคลาวด์ยังอยู่", 15, 700);
     done->setObjectName("local_deletion_complete");
@@ -107,8 +109,8 @@ void LocalAccountDeletionPanel::redraw() {
     });
     column->addWidget(back);
   } else {
-    QPushButton* open = makePosButton(PosButtonKind::outlined,
-                                      service_.pending() ? "ลบข้อมูลในเครื่องต่อ" : "ลบบัญชีร้านจากเครื่องนี้");
+    QPushButton* open =
+        makePosButton(PosButtonKind::outlined, service_.pending() ? "ลบข้อมูลในเครื่องต่อ" : "ลบบัญชีร้านจากเครื่องนี้");
     open->setObjectName("local_deletion_open");
     open->setEnabled(!service_.busy());
     open->setMinimumHeight(44);
@@ -129,10 +131,11 @@ void LocalAccountDeletionPanel::openDialog() {
   const bool continuing = service_.pending() && !service_.completed();
   const std::string storeId = service_.storeId();
   QPointer<LocalAccountDeletionPanel> self(this);
-  showFormDialog<std::string>(this, [storeId, continuing] { return localDeletionDialog(storeId, continuing); })
-      .then([self](const std::optional<std::string>& password) {
-        if (password && self) self->service_.remove(*password);
-      });
+  showFormDialog<std::string>(this, [storeId, continuing] {
+    return localDeletionDialog(storeId, continuing);
+  }).then([self](const std::optional<std::string>& password) {
+    if (password && self) self->service_.remove(*password);
+  });
 }
 
 }  // namespace tamberlo

@@ -16,17 +16,17 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/common/build_settings.hpp"
-#include "ui/dialogs/auth_dialog.hpp"
 #include "features/auth/staff_pin_gate.hpp"
 #include "features/auth/totp_gate.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/notifications/store_notification_log.hpp"
-#include "ui/images/brand_logo.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/images/brand_logo.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -73,7 +73,9 @@ QLabel* fieldLabel(const QString& text) {
 class VersionLabel : public QLabel {
  public:
   VersionLabel(Scheduler& scheduler, std::function<void()> onTap, std::function<void()> onLongPress)
-      : QLabel(qs(buildSettings().versionText())), scheduler_(scheduler), onTap_(std::move(onTap)),
+      : QLabel(qs(buildSettings().versionText())),
+        scheduler_(scheduler),
+        onTap_(std::move(onTap)),
         onLongPress_(std::move(onLongPress)) {
     setObjectName("login_version");
     setAlignment(Qt::AlignCenter);
@@ -438,8 +440,7 @@ QWidget* LoginPage::buildCard() {
   });
   column->addWidget(privacy, 0, Qt::AlignHCenter);
   column->addWidget(new VersionLabel(
-      state_->context.scheduler, [this] { tapVersion(); },
-      [this] { state_->navigation.go("/superadmin/login"); }));
+      state_->context.scheduler, [this] { tapVersion(); }, [this] { state_->navigation.go("/superadmin/login"); }));
 
   busyDisabled_.insert(busyDisabled_.end(), {code_, password_, pinEntry_, forgot, sell_, registerShop, demo});
   return card;

@@ -86,7 +86,7 @@ void OwnerAccountDeletionPanel::redraw() {
   if (!activeRequest && !deleted) {
     auto* identities = new QHBoxLayout;
     for (const auto& [text, key, provider] : {std::tuple{"ยืนยัน Google", "deletion_google", cloud_provider::kGoogle},
-                                             std::tuple{"ยืนยัน Apple", "deletion_apple", cloud_provider::kApple}}) {
+                                              std::tuple{"ยืนยัน Apple", "deletion_apple", cloud_provider::kApple}}) {
       QPushButton* button = panelButton(PosButtonKind::outlined, text, key, !busy());
       connect(button, &QPushButton::clicked, this, [this, provider = std::string(provider)] { prepareWith(provider); });
       identities->addWidget(button);
@@ -164,8 +164,7 @@ void OwnerAccountDeletionPanel::addReceipt(QVBoxLayout* column, const AccountDel
   }
   for (const std::string& retention : receipt.retentionSummary) column->addWidget(widgets::line(qs(retention), 13));
   if (receipt.awaitsIdentityDeletion()) {
-    QPushButton* finalize =
-        panelButton(PosButtonKind::filled, "ยืนยันและลบบัญชีขั้นสุดท้าย", "deletion_finalize", !busy());
+    QPushButton* finalize = panelButton(PosButtonKind::filled, "ยืนยันและลบบัญชีขั้นสุดท้าย", "deletion_finalize", !busy());
     connect(finalize, &QPushButton::clicked, this, [this] { askFinalize(); });
     column->addWidget(finalize);
   }
@@ -238,10 +237,9 @@ void OwnerAccountDeletionPanel::askSubmit() {
 
 void OwnerAccountDeletionPanel::askFinalize() {
   QPointer<OwnerAccountDeletionPanel> self(this);
-  widgets::confirm(this, "ดำเนินการขั้นสุดท้าย", "ยืนยันบัญชีเดิมเพื่อยกเลิกการเชื่อมต่อและลบบัญชีเข้าสู่ระบบ")
-      .then([self](bool yes) {
-        if (yes && self) self->service_->finalize();
-      });
+  widgets::confirm(this, "ดำเนินการขั้นสุดท้าย", "ยืนยันบัญชีเดิมเพื่อยกเลิกการเชื่อมต่อและลบบัญชีเข้าสู่ระบบ").then([self](bool yes) {
+    if (yes && self) self->service_->finalize();
+  });
 }
 
 void OwnerAccountDeletionPanel::askCancel() {

@@ -11,15 +11,15 @@
 
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
-#include "ui/dialogs/auth_dialog.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 

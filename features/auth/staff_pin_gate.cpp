@@ -13,10 +13,10 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_auth_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -38,8 +38,7 @@ QString roleLabel(StaffRole role) {
 // One tappable row of the roster.
 class StaffRow : public QFrame {
  public:
-  StaffRow(const ShopStaff& staff, bool selected, std::function<void()> onTap)
-      : onTap_(std::move(onTap)) {
+  StaffRow(const ShopStaff& staff, bool selected, std::function<void()> onTap) : onTap_(std::move(onTap)) {
     setObjectName(qs("staff_row_" + staff.id));
     setFixedHeight(StaffPinSheet::kRowHeight);
     setCursor(Qt::PointingHandCursor);
@@ -167,11 +166,10 @@ void StaffPinSheet::rebuild() {
   pinLabel_->setVisible(!empty);
   pin_->setVisible(!empty);
   note_->setVisible(empty);
-  note_->setText(staff_.lastSyncResult().ok
-                     ? "ยังไม่มีพนักงานในร้านนี้\nให้เจ้าของร้านเข้าด้วยเบอร์ร้าน → หลังบ้าน → พนักงานร้าน → เพิ่ม\n"
-                       "แล้วออกจากระบบ แล้วล็อกอินใหม่บนเครื่องนี้"
-                     : "ยังโหลดรายชื่อพนักงานจากคลาวด์ไม่ได้บนเครื่องนี้\n"
-                       "กด “ดึงรายชื่ออีกครั้ง” หรืออัปเดตแอปแล้วล็อกอินใหม่");
+  note_->setText(staff_.lastSyncResult().ok ? "ยังไม่มีพนักงานในร้านนี้\nให้เจ้าของร้านเข้าด้วยเบอร์ร้าน → หลังบ้าน → พนักงานร้าน → เพิ่ม\n"
+                                              "แล้วออกจากระบบ แล้วล็อกอินใหม่บนเครื่องนี้"
+                                            : "ยังโหลดรายชื่อพนักงานจากคลาวด์ไม่ได้บนเครื่องนี้\n"
+                                              "กด “ดึงรายชื่ออีกครั้ง” หรืออัปเดตแอปแล้วล็อกอินใหม่");
   submit_->setEnabled(!empty);
   reload_->setEnabled(!retrying_);
   reload_->setText(retrying_ ? "กำลังดึง…" : "ดึงรายชื่ออีกครั้ง");

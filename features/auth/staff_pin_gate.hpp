@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "ui/dialogs/auth_dialog.hpp"
 #include <optional>
 #include <string>
+#include "ui/dialogs/auth_dialog.hpp"
 
 #include "domain/models/staff/shop_staff.hpp"
 #include "platform/async/future.hpp"
@@ -34,7 +34,6 @@ class StaffPinSheet : public AuthDialog {
   void submit();
   void selectStaff(const std::string& staffId);
   QString errorText() const;
-
 
  private:
   void rebuild();

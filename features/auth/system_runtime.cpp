@@ -5,11 +5,11 @@
 
 #include "domain/models/common/build_settings.hpp"
 #include "features/auth/system_maintenance_view.hpp"
-#include "ui/images/till_product_thumb.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/system/device_report.hpp"
 #include "services/system/system_control.hpp"
 #include "ui/images/product_thumb_bytes.hpp"
+#include "ui/images/till_product_thumb.hpp"
 
 namespace tamberlo {
 
@@ -42,19 +42,19 @@ using SystemRuntimeState = SystemRuntime::State;
 
 DeviceReport deviceReportOf(SystemRuntimeState* state) {
   TillProviders& hub = state->sources.hub;
-  return DeviceReport(DeviceReportSources{
-      .preferences = state->sources.preferences,
-      .documents = state->sources.documents,
-      .scope = state->sources.scope,
-      .scheduler = state->sources.scheduler,
-      .sales = [&hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
-      .signedInShop = [&hub] {
-        const auto& session = hub.sessionProvider.value();
-        return session ? session->storeId : std::string();
-      },
-      .shown = [state] { return state->mounted; },
-      .clearImageCache = SystemRuntime::clearImageCaches,
-      .version = buildSettings().versionText()});
+  return DeviceReport(DeviceReportSources{.preferences = state->sources.preferences,
+                                          .documents = state->sources.documents,
+                                          .scope = state->sources.scope,
+                                          .scheduler = state->sources.scheduler,
+                                          .sales = [&hub]() -> MemorySaleQueue& { return hub.saleQueueProvider(); },
+                                          .signedInShop =
+                                              [&hub] {
+                                                const auto& session = hub.sessionProvider.value();
+                                                return session ? session->storeId : std::string();
+                                              },
+                                          .shown = [state] { return state->mounted; },
+                                          .clearImageCache = SystemRuntime::clearImageCaches,
+                                          .version = buildSettings().versionText()});
 }
 
 // The report keeps the state while it waits.
@@ -74,13 +74,13 @@ void armTimer(const std::shared_ptr<SystemRuntimeState>& state) {
 
 void watchControl(const std::shared_ptr<SystemRuntimeState>& state) {
   std::weak_ptr<SystemRuntimeState> weak = state;
-  state->watch = state->sources.documents.watch(
-      DocumentPath(SystemControl::kPath), [weak](const WatchEvent<DocumentSnapshot>& event) {
-        auto held = weak.lock();
-        if (!held || !held->mounted || event.isError()) return;
-        held->control = SystemControl::of(event.value());
-        if (held->redraw) held->redraw();
-      });
+  state->watch = state->sources.documents.watch(DocumentPath(SystemControl::kPath),
+                                                [weak](const WatchEvent<DocumentSnapshot>& event) {
+                                                  auto held = weak.lock();
+                                                  if (!held || !held->mounted || event.isError()) return;
+                                                  held->control = SystemControl::of(event.value());
+                                                  if (held->redraw) held->redraw();
+                                                });
 }
 
 void start(const std::shared_ptr<SystemRuntimeState>& state) {

@@ -8,8 +8,8 @@
 
 #include "services/auth/totp.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {

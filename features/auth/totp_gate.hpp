@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "ui/dialogs/auth_dialog.hpp"
 #include <functional>
 #include <string>
+#include "ui/dialogs/auth_dialog.hpp"
 
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
@@ -28,9 +28,7 @@ class TotpGateDialog : public AuthDialog {
   QLineEdit* codeField() const { return code_; }
   QString errorText() const;
 
-
  private:
-
   std::string secret_;
   const Clock& clock_;
   Logger& logger_;

@@ -12,10 +12,10 @@
 #include "services/auth/shop_auth_store.hpp"
 #include "services/auth/verified_owner_roster.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

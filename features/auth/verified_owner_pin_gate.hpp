@@ -9,10 +9,10 @@
 
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "domain/models/staff/shop_staff.hpp"
-#include "ui/dialogs/auth_dialog.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/time/clock.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 
 class QLabel;
 class QLineEdit;

@@ -7,8 +7,8 @@
 
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/transfer_name_keyboard.hpp"
-#include "ui/theme/pos_fonts.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -104,7 +104,11 @@ void AccountNameEntry::press(const QString& key) {
     layout_ = layout_.startsWith("EN") ? "TH" : "EN";
     rebuild();
   } else if (key == kNameShift) {
-    layout_ = layout_ == "TH" ? "TH2" : layout_ == "TH2" ? "TH" : layout_ == "EN" ? "EN2" : layout_ == "EN2" ? "EN" : "TH";
+    layout_ = layout_ == "TH"    ? "TH2"
+              : layout_ == "TH2" ? "TH"
+              : layout_ == "EN"  ? "EN2"
+              : layout_ == "EN2" ? "EN"
+                                 : "TH";
     rebuild();
   } else if (key == kNameNumbers) {
     layout_ = layout_ == "123" ? "TH" : "123";

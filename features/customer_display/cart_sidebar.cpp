@@ -127,13 +127,14 @@ QWidget* CartSidebar::totalsView(const CustomerDisplaySnapshot& snapshot, const 
     PosTheme::thai(QColor::fromRgba(0xFFD32F2F), 16, 800).applyTo(done);
     column->addWidget(done);
     if (changeOf(snapshot) > kChangeEpsilon) {
-      column->addWidget(moneyRow("เงินทอน", QString::fromStdString(formatDisplayMoney(changeOf(snapshot))),
-                                 MoneyRowKind::emphasised));
+      column->addWidget(
+          moneyRow("เงินทอน", QString::fromStdString(formatDisplayMoney(changeOf(snapshot))), MoneyRowKind::emphasised));
     }
   } else if (snapshot.mode == CustomerDisplayMode::idle) {
     column->addWidget(displayLabel(QString("ยินดีต้อนรับ"), PosTheme::thai(kMessageGrey, 16), "customer_display_welcome"));
   } else {
-    column->addWidget(moneyRow("ยอดรวม", QString::fromStdString(formatDisplayMoney(money.subtotal)), MoneyRowKind::plain));
+    column->addWidget(
+        moneyRow("ยอดรวม", QString::fromStdString(formatDisplayMoney(money.subtotal)), MoneyRowKind::plain));
     column->addWidget(moneyRow(QString::fromStdString(money.vatLabel),
                                QString::fromStdString(formatDisplayMoney(money.vatAmount)), MoneyRowKind::muted));
     column->addWidget(

@@ -18,7 +18,11 @@ namespace tamberlo {
 
 CustomerDisplayPage::CustomerDisplayPage(LocalCustomerDisplayBridge& bridge, StateHolder<ShopSettings>& settings,
                                          CustomerDisplayServices services, QWidget* parent)
-    : QWidget(parent), bridge_(bridge), settings_(settings), services_(std::move(services)), snapshot_(bridge.current()) {
+    : QWidget(parent),
+      bridge_(bridge),
+      settings_(settings),
+      services_(std::move(services)),
+      snapshot_(bridge.current()) {
   setObjectName("CustomerDisplayPage");
   services_.bridge = &bridge_;
   auto* column = new QVBoxLayout(this);

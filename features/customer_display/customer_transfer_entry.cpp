@@ -12,8 +12,8 @@
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/bridge/transfer_amount_satang.hpp"
-#include "ui/theme/pos_fonts.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -47,8 +47,8 @@ QLabel* entryText(const QString& text, int size, int weight, const char* objectN
 bool isCustomerTransferRequest(const nlohmann::ordered_json& request) {
   const std::string id = requestText(request, "requestId");
   const std::string field = requestText(request, "field");
-  return !id.empty() && std::find(std::begin(kTransferFields), std::end(kTransferFields), field) !=
-                            std::end(kTransferFields);
+  return !id.empty() &&
+         std::find(std::begin(kTransferFields), std::end(kTransferFields), field) != std::end(kTransferFields);
 }
 
 CustomerTransferEntry::CustomerTransferEntry(CustomerDisplayServices& services, nlohmann::ordered_json request,
@@ -285,8 +285,9 @@ void CustomerTransferEntry::submit() {
   refresh();
   QString sent = value_.trimmed();
   if (field_ == "accountNo") sent.remove(QRegularExpression("\\D"));
-  Future<void> written = services_.bridge ? services_.bridge->submitTransferReply(field_, requestId_, sent.toStdString())
-                                          : Future<void>::done();
+  Future<void> written = services_.bridge
+                             ? services_.bridge->submitTransferReply(field_, requestId_, sent.toStdString())
+                             : Future<void>::done();
   std::weak_ptr<bool> alive = alive_;
   written
       .then([this, alive] {

@@ -100,13 +100,27 @@ void paintDisplayGlyph(QPainter& p, DisplayGlyph glyph, double s, const QColor& 
   p.setPen(Qt::NoPen);
   p.setBrush(color);
   switch (glyph) {
-    case DisplayGlyph::person: paintPerson(p, s); break;
-    case DisplayGlyph::heart: paintHeart(p, s); break;
-    case DisplayGlyph::qrCode: paintQr(p, s); break;
-    case DisplayGlyph::calculator: paintCalculator(p, s, color); break;
-    case DisplayGlyph::chatBubble: paintChat(p, s); break;
-    case DisplayGlyph::service: paintService(p, s, color); break;
-    case DisplayGlyph::bank: paintBank(p, s); break;
+    case DisplayGlyph::person:
+      paintPerson(p, s);
+      break;
+    case DisplayGlyph::heart:
+      paintHeart(p, s);
+      break;
+    case DisplayGlyph::qrCode:
+      paintQr(p, s);
+      break;
+    case DisplayGlyph::calculator:
+      paintCalculator(p, s, color);
+      break;
+    case DisplayGlyph::chatBubble:
+      paintChat(p, s);
+      break;
+    case DisplayGlyph::service:
+      paintService(p, s, color);
+      break;
+    case DisplayGlyph::bank:
+      paintBank(p, s);
+      break;
   }
   p.restore();
 }

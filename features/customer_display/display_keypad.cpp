@@ -14,8 +14,9 @@ QString displayKeyStyle(bool strong, int fontSize) {
   }
   return "QPushButton { background: rgba(255,255,255,0.18); color: white; border: none; border-radius: 12px; "
          "font-size: " +
-         size + "px; font-weight: 700; } QPushButton:pressed { background: rgba(255,255,255,0.32); }"
-                "QPushButton:disabled { color: rgba(255,255,255,0.45); }";
+         size +
+         "px; font-weight: 700; } QPushButton:pressed { background: rgba(255,255,255,0.32); }"
+         "QPushButton:disabled { color: rgba(255,255,255,0.45); }";
 }
 
 QString DisplayKeypad::keyLabel(const QString& key) {

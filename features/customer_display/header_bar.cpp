@@ -11,9 +11,9 @@
 #include "features/customer_display/live_clock.hpp"
 #include "features/customer_display/shop_logo.hpp"
 #include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -74,7 +74,7 @@ HeaderBar::HeaderBar(CustomerDisplayServices& services, QWidget* parent) : QWidg
 void HeaderBar::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(kDisplayPageRed)); }
 
 void HeaderBar::present(const std::string& shopName, const std::optional<ShopSettings::Bytes>& logo,
-                     const std::string& chipLabel, bool hasMember) {
+                        const std::string& chipLabel, bool hasMember) {
   logo_->setLogo(logo);
   name_->setText(QString::fromStdString(shopName));
   chipWhite_ = hasMember;

@@ -28,8 +28,8 @@ class HeaderBar : public QWidget {
 
   explicit HeaderBar(CustomerDisplayServices& services, QWidget* parent = nullptr);
 
-  void present(const std::string& shopName, const std::optional<ShopSettings::Bytes>& logo, const std::string& chipLabel,
-            bool hasMember);
+  void present(const std::string& shopName, const std::optional<ShopSettings::Bytes>& logo,
+               const std::string& chipLabel, bool hasMember);
   ShopLogo* logo() const { return logo_; }
   QWidget* chip() const { return chip_; }
   ElidedLabel* shopName() const { return name_; }

@@ -135,8 +135,7 @@ void IdlePromoPanel::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), QColor::fromRgba(kStatusPanelRed));
   if (pictures_.empty()) return;
   const double progress =
-      previous_ < 0 ? 1.0
-                    : std::min(1.0, static_cast<double>((scheduler_.now() - fadeStart_).count()) / kFade.count());
+      previous_ < 0 ? 1.0 : std::min(1.0, static_cast<double>((scheduler_.now() - fadeStart_).count()) / kFade.count());
   if (previous_ >= 0) paintCover(p, pictureAt(previous_), 1.0 - progress);
   paintCover(p, pictureAt(position_), progress);
 }

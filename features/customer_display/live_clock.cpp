@@ -37,7 +37,9 @@ LiveClock::LiveClock(Scheduler& scheduler, const Clock& clock, QWidget* parent)
 
 LiveClock::~LiveClock() { timer_.cancel(); }
 
-QString LiveClock::timeText() const { return QLocale(QLocale::Thai, QLocale::Thailand).toString(qtLocal(now_), "HH:mm"); }
+QString LiveClock::timeText() const {
+  return QLocale(QLocale::Thai, QLocale::Thailand).toString(qtLocal(now_), "HH:mm");
+}
 
 QString LiveClock::dateText() const {
   return QLocale(QLocale::Thai, QLocale::Thailand).toString(qtLocal(now_), "ddd d MMM");

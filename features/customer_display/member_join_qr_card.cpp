@@ -64,7 +64,8 @@ MemberJoinQrCard::MemberJoinQrCard(const std::string& link, std::function<void()
   code_->setFixedSize(kCodeSide, kCodeSide);
   code_->setPixmap(codePicture(link));
   column->addWidget(code_, 0, Qt::AlignHCenter);
-  auto* linkLabel = centredLabel(QString::fromStdString(link), PosTheme::thai(pos_colors::color(pos_colors::kSlate), 13));
+  auto* linkLabel =
+      centredLabel(QString::fromStdString(link), PosTheme::thai(pos_colors::color(pos_colors::kSlate), 13));
   linkLabel->setObjectName("member_join_qr_link");
   column->addWidget(linkLabel);
   close_ = makePosButton(PosButtonKind::filled, kCloseText);

@@ -6,8 +6,8 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
-#include "ui/theme/pos_fonts.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {

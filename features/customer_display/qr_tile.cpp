@@ -25,7 +25,8 @@ bool setQrTilePicture(QLabel* tile, const Bytes& encoded) {
   if (!picture.loadFromData(encoded.data(), static_cast<uint>(encoded.size()))) return false;
   const QSize covered = picture.size().scaled(kTileSide, kTileSide, Qt::KeepAspectRatioByExpanding);
   const QPixmap scaled = picture.scaled(covered, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  tile->setPixmap(scaled.copy((scaled.width() - kTileSide) / 2, (scaled.height() - kTileSide) / 2, kTileSide, kTileSide));
+  tile->setPixmap(
+      scaled.copy((scaled.width() - kTileSide) / 2, (scaled.height() - kTileSide) / 2, kTileSide, kTileSide));
   return true;
 }
 

@@ -4,9 +4,9 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "ui/icons/pos_glyphs.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/images/brand_logo.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 
 namespace tamberlo {
 namespace {

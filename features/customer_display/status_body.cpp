@@ -69,8 +69,8 @@ QWidget* promptPayBody(const CustomerDisplaySnapshot& snapshot) {
     layout->addWidget(tile, 0, Qt::AlignHCenter);
   }
   layout->addSpacing(18);
-  layout->addWidget(displayLabel(snapshot.message.value_or("กรุณาสแกนชำระ"), PosTheme::thai(Qt::white, 22, 700),
-                                 "promptpay_caption"));
+  layout->addWidget(
+      displayLabel(snapshot.message.value_or("กรุณาสแกนชำระ"), PosTheme::thai(Qt::white, 22, 700), "promptpay_caption"));
   return body;
 }
 
@@ -82,8 +82,8 @@ QWidget* lineFriendBody(const CustomerDisplaySnapshot& snapshot) {
   layout->setSpacing(12);
   layout->addWidget(new DisplayGlyphView(DisplayGlyph::chatBubble, QColor::fromRgba(kLineGreen), 56), 0,
                     Qt::AlignHCenter);
-  layout->addWidget(displayLabel(snapshot.message.value_or("เพิ่มเพื่อน LINE"),
-                                 PosTheme::thai(QColor::fromRgba(kNavy), 20, 700)));
+  layout->addWidget(
+      displayLabel(snapshot.message.value_or("เพิ่มเพื่อน LINE"), PosTheme::thai(QColor::fromRgba(kNavy), 20, 700)));
   if (const std::string link = snapshot.promptPayPayload.value_or(""); !link.empty()) {
     QLabel* linkLabel = displayLabel(link, PosTheme::thai(QColor::fromRgba(kNavy), 13), "line_friend_link");
     linkLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -138,7 +138,8 @@ QWidget* serviceBody(const CustomerDisplaySnapshot& snapshot) {
   QWidget* body = column(&layout, 12);
   layout->addWidget(new DisplayGlyphView(DisplayGlyph::service, Qt::white, 64), 0, Qt::AlignHCenter);
   layout->addWidget(displayLabel(title, PosTheme::thai(Qt::white, 28, 700), "service_title"));
-  if (!detail.empty()) layout->addWidget(displayLabel(detail, PosTheme::thai(kSoftWhite, 20, 400, 1.35), "service_detail"));
+  if (!detail.empty())
+    layout->addWidget(displayLabel(detail, PosTheme::thai(kSoftWhite, 20, 400, 1.35), "service_detail"));
   layout->addWidget(displayLabel(formatDisplayMoney(snapshot.promoTotal.value_or(snapshot.totalHint)),
                                  PosTheme::thai(Qt::white, 56, 900), "service_amount"));
   if (snapshot.lines.empty()) {

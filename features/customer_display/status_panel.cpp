@@ -60,9 +60,7 @@ StatusPanel::StatusPanel(CustomerDisplayServices& services, QWidget* parent) : Q
   layout_ = new QVBoxLayout(this);
 }
 
-void StatusPanel::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect(), QColor::fromRgba(kStatusPanelRed));
-}
+void StatusPanel::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(kStatusPanelRed)); }
 
 void StatusPanel::present(const CustomerDisplaySnapshot& snapshot, const std::optional<ShopSettings::Bytes>& logo,
                           const std::vector<ShopSettings::Bytes>& pictures) {
@@ -72,11 +70,13 @@ void StatusPanel::present(const CustomerDisplaySnapshot& snapshot, const std::op
   const bool carousel = isShopping(snapshot.mode) && !pictures.empty();
   const bool fill = snapshot.mode == Mode::serviceTopup || snapshot.mode == Mode::serviceTransfer ||
                     snapshot.mode == Mode::memberPhone;
-  place(statusBody(snapshot, logo, pictures),
-        carousel ? Arrangement::whole : fill ? Arrangement::fill : Arrangement::centred);
+  place(statusBody(snapshot, logo, pictures), carousel ? Arrangement::whole
+                                              : fill   ? Arrangement::fill
+                                                       : Arrangement::centred);
 }
 
-bool StatusPanel::refreshHost(const CustomerDisplaySnapshot& snapshot, const std::vector<ShopSettings::Bytes>& pictures) {
+bool StatusPanel::refreshHost(const CustomerDisplaySnapshot& snapshot,
+                              const std::vector<ShopSettings::Bytes>& pictures) {
   if (auto* carousel = qobject_cast<IdlePromoPanel*>(body_)) {
     carousel->setPictures(pictures);
   } else if (auto* qr = qobject_cast<PaymentQrPanel*>(body_)) {

@@ -9,9 +9,9 @@
 #include "core/format/display_money.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
-#include "ui/theme/pos_fonts.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -44,8 +44,9 @@ QPushButton* topupTextButton(const QString& text, const char* objectName) {
   auto* button = new QPushButton(text);
   button->setObjectName(objectName);
   button->setFlat(true);
-  button->setStyleSheet("QPushButton { color: white; background: transparent; border: none; font-size: 18px; "
-                        "font-weight: 700; }");
+  button->setStyleSheet(
+      "QPushButton { color: white; background: transparent; border: none; font-size: 18px; "
+      "font-weight: 700; }");
   return button;
 }
 
@@ -261,8 +262,8 @@ QWidget* TopupEntryPanel::buildSent() {
   column->addStretch();
   column->addWidget(topupText("✓", 64, 800));
   column->addWidget(topupText("ส่งให้ร้านแล้ว", 28, 800, "topup_sent_title"));
-  column->addWidget(topupText(network_ + " · " + phone_ + "\nเติม " + qs(formatDisplayMoney(amountValue())) + " บาท",
-                              22, 600, "topup_sent_detail"));
+  column->addWidget(topupText(network_ + " · " + phone_ + "\nเติม " + qs(formatDisplayMoney(amountValue())) + " บาท", 22,
+                              600, "topup_sent_detail"));
   column->addStretch();
   return box;
 }

@@ -5,8 +5,8 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/async/background.hpp"
-#include "services/members/member_merge_plan.hpp"
 #include "platform/async/off_loop.hpp"
+#include "services/members/member_merge_plan.hpp"
 
 namespace tamberlo {
 
@@ -15,15 +15,15 @@ MemberCloudHookup offlineMemberCloud() {
   MemberCloudOperations operations{
       .ready = [notReady](std::string) { return Future<void>::error(notReady()); },
       .pull = [notReady](std::string) { return Future<nlohmann::ordered_json>::error(notReady()); },
-      .push = [notReady](std::string, nlohmann::ordered_json) { return Future<nlohmann::ordered_json>::error(notReady()); },
+      .push = [notReady](std::string,
+                         nlohmann::ordered_json) { return Future<nlohmann::ordered_json>::error(notReady()); },
       .pullPending = [](std::string) { return Future<std::vector<PendingMemberJoin>>::value({}); },
       .markConsumed = [](std::vector<std::string>) { return Future<void>::done(); },
   };
   return MemberCloudHookup{
       .operations = std::move(operations),
-      .watchPending = [](const std::string&, std::function<void(bool)>, std::function<void(std::exception_ptr)>) {
-        return Subscription();
-      },
+      .watchPending = [](const std::string&, std::function<void(bool)>,
+                         std::function<void(std::exception_ptr)>) { return Subscription(); },
       .preparePointCard = [notReady](const Member&) { return Future<std::string>::error(notReady()); },
   };
 }
@@ -127,16 +127,15 @@ void addShopEvents(const MemberStore::History<Event>& history, size_t from, size
 // they take the place of the till's own copies put there before the store
 // held them.
 template <class Event>
-void putNewEvents(StateHolder<MemberEventList<Event>>& holder, const MemberStore::History<Event>& history,
-                  size_t added, const std::string& code) {
+void putNewEvents(StateHolder<MemberEventList<Event>>& holder, const MemberStore::History<Event>& history, size_t added,
+                  const std::string& code) {
   typename MemberEventList<Event>::Events fresh;
   addShopEvents(history, 0, added, code, fresh);
   if (fresh.empty()) return;
   holder.modify([&](MemberEventList<Event>& list) {
     size_t copies = 0;
-    while (copies < list.size() && std::any_of(fresh.begin(), fresh.end(), [&](const auto& event) {
-             return event->id == list[copies].id;
-           })) {
+    while (copies < list.size() &&
+           std::any_of(fresh.begin(), fresh.end(), [&](const auto& event) { return event->id == list[copies].id; })) {
       ++copies;
     }
     list.replaceFront(copies, fresh);
@@ -272,11 +271,10 @@ Future<void> MemberStoreHolder::listOffLoop() {
     std::shared_ptr<std::vector<Member>> held = co_await store_->heldInSlices(code);
     if (*disposed) co_return;
     if (!held || moved()) continue;
-    const std::shared_ptr<std::vector<Member>> members =
-        co_await runInBackground(scheduler_, [held = std::move(held)] {
-          sortShopMembers(*held);
-          return held;
-        });
+    const std::shared_ptr<std::vector<Member>> members = co_await runInBackground(scheduler_, [held = std::move(held)] {
+      sortShopMembers(*held);
+      return held;
+    });
     if (*disposed) co_return;
     if (moved()) continue;
     const ListedHistories histories = historiesNow(code);
@@ -295,8 +293,9 @@ Future<void> MemberStoreHolder::listOffLoop() {
       if (stale()) continue;
       // Gathered before they are shown, so that no page walks the year.
       indexed = co_await runInBackground(scheduler_, [&scheduler = scheduler_, listed] {
-        return freedOffLoop(scheduler, IndexedHistories{MemberEventList<MemberPointsEvent>::indexed(std::move(listed->points)),
-                                                        MemberEventList<MemberCreditEvent>::indexed(std::move(listed->credit))});
+        return freedOffLoop(scheduler,
+                            IndexedHistories{MemberEventList<MemberPointsEvent>::indexed(std::move(listed->points)),
+                                             MemberEventList<MemberCreditEvent>::indexed(std::move(listed->credit))});
       });
     }
     if (*disposed) co_return;

@@ -24,9 +24,8 @@ struct TillCartCoupons {
                 [&store](std::string code, bool isMember, std::string shop, double amount) {
                   return store.validateForRedeem(std::move(code), isMember, std::move(shop), amount);
                 },
-            .lookup = [&store](std::string shop, std::string code) {
-              return store.lookup(std::move(shop), std::move(code));
-            }};
+            .lookup = [&store](std::string shop,
+                               std::string code) { return store.lookup(std::move(shop), std::move(code)); }};
   }
 };
 

@@ -2,10 +2,10 @@
 
 #include "features/hub/staff_rights.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "services/hardware/pcsc_lite.hpp"
 #include "niimbot_print/method_channel_niimbot_print.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
+#include "services/hardware/pcsc_lite.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
+#include "services/print/pdf/qt_pdf_page_source.hpp"
 
 namespace tamberlo {
 
@@ -23,13 +23,12 @@ ShopSettings builtInShopSettings() {
   settings.printTaxOnSlip = true;
   settings.printLogoOnSlip = true;
   settings.printPromptPayOnSlip = false;
-  settings.slipPrinter = SlipPrinterConfig{.paperSize = SlipPaperSize::mm58,
-                                           .fontScale = SlipFontScale::normal,
-                                           .openDrawerOnPrint = false,
-                                           .cutAfterPrint = false,
-                                           .device = PrinterDeviceConfig{.enabled = false,
-                                                                         .linkType = PrinterLinkType::lan,
-                                                                         .port = 9100}};
+  settings.slipPrinter = SlipPrinterConfig{
+      .paperSize = SlipPaperSize::mm58,
+      .fontScale = SlipFontScale::normal,
+      .openDrawerOnPrint = false,
+      .cutAfterPrint = false,
+      .device = PrinterDeviceConfig{.enabled = false, .linkType = PrinterLinkType::lan, .port = 9100}};
   settings.stickerPrinter.labelSize = StickerLabelSize::mm50x30;
   settings.stickerPrinter.device =
       PrinterDeviceConfig{.enabled = false, .linkType = PrinterLinkType::lan, .port = 9100};
@@ -125,8 +124,9 @@ NotificationStore& TillProviders::notificationStoreProvider() {
 
 ShopNotificationLog& TillProviders::shopNotificationLogProvider() {
   if (!notificationLog_) {
-    notificationLog_ = std::make_unique<StoreNotificationLog>(
-        [this] { return sessionProvider.value(); }, [this]() -> NotificationStore& { return notificationStoreProvider(); });
+    notificationLog_ =
+        std::make_unique<StoreNotificationLog>([this] { return sessionProvider.value(); },
+                                               [this]() -> NotificationStore& { return notificationStoreProvider(); });
   }
   return *notificationLog_;
 }
@@ -250,8 +250,8 @@ AccountingShareStore& TillProviders::accountingShareStoreProvider() {
 MemberStore& TillProviders::memberStoreProvider() {
   if (!memberStore_) {
     MemberCloudHookup cloud = memberCloud_.value_or(offlineMemberCloud());
-    auto store = std::make_unique<MemberStore>(preferences_, fence_, scheduler_, clock_, logger_,
-                                               std::move(cloud.operations));
+    auto store =
+        std::make_unique<MemberStore>(preferences_, fence_, scheduler_, clock_, logger_, std::move(cloud.operations));
     memberStore_ = std::make_unique<MemberStoreHolder>(
         std::move(store),
         MemberStoreHolder::Targets{sessionProvider, membersProvider, memberPointsHistoryProvider,
@@ -277,9 +277,9 @@ ShiftStore& TillProviders::shiftStoreProvider() {
 SaleReturnStore& TillProviders::saleReturnStoreProvider() {
   if (!saleReturnStore_) {
     const StoreCloud& cloud = storeCloud();
-    saleReturnStore_ = std::make_unique<SaleReturnStore>(
-        FirestoreReturnDatabase(cloud.documents, cloud.retry, cloud.appExists), cloud.scope, fence_, preferences_,
-        clock_);
+    saleReturnStore_ =
+        std::make_unique<SaleReturnStore>(FirestoreReturnDatabase(cloud.documents, cloud.retry, cloud.appExists),
+                                          cloud.scope, fence_, preferences_, clock_);
   }
   return *saleReturnStore_;
 }
@@ -301,10 +301,10 @@ BluetoothStickerPrinter& TillProviders::bluetoothStickerPrinterProvider() { retu
 
 NiimbotStickerPrinter& TillProviders::niimbotStickerPrinterProvider() {
   if (!niimbotStickerPrinter_) {
-    auto plugin = std::make_shared<NiimbotPrint>(
-        std::make_shared<MethodChannelNiimbotPrint>(methodChannels),
-        std::make_shared<AdapterBluetoothHelper>(scheduler_, nullptr), std::make_shared<NoBluetoothPermissions>(),
-        LogHelper(logger_, scheduler_));
+    auto plugin =
+        std::make_shared<NiimbotPrint>(std::make_shared<MethodChannelNiimbotPrint>(methodChannels),
+                                       std::make_shared<AdapterBluetoothHelper>(scheduler_, nullptr),
+                                       std::make_shared<NoBluetoothPermissions>(), LogHelper(logger_, scheduler_));
     niimbotStickerPrinter_ = std::make_unique<NiimbotStickerPrinter>(scheduler_, std::move(plugin), pdfPages_, false);
   }
   return *niimbotStickerPrinter_;
@@ -335,8 +335,8 @@ MemberCardSlipPrinter& TillProviders::memberCardSlipPrinterProvider() {
   if (!memberCardSlips_) {
     auto prepare = memberCloud_ ? memberCloud_->preparePointCard : nullptr;
     if (!prepare) prepare = offlineMemberCloud().preparePointCard;
-    memberCardSlips_ = std::make_unique<MemberCardSlipPrinter>(sendThrough(escPosTransportProvider()),
-                                                               std::move(prepare), scheduler_);
+    memberCardSlips_ =
+        std::make_unique<MemberCardSlipPrinter>(sendThrough(escPosTransportProvider()), std::move(prepare), scheduler_);
   }
   return *memberCardSlips_;
 }
@@ -350,19 +350,18 @@ MemberPointsSlipPrinter& TillProviders::memberPointsSlipPrinterProvider() {
 
 ReceiptPrinter& TillProviders::receiptPrinterProvider() {
   if (!receiptPrinter_) {
-    receiptPrinter_ = createReceiptPrinter(
-        [this] { return shopSettingsProvider.value(); },
-        ReceiptPrinterDevices{.send = sendThrough(escPosTransportProvider()),
-                              .scheduler = &scheduler_,
-                              .paymentQrPicture = paymentQrPictures_});
+    receiptPrinter_ = createReceiptPrinter([this] { return shopSettingsProvider.value(); },
+                                           ReceiptPrinterDevices{.send = sendThrough(escPosTransportProvider()),
+                                                                 .scheduler = &scheduler_,
+                                                                 .paymentQrPicture = paymentQrPictures_});
   }
   return *receiptPrinter_;
 }
 
 LocalCustomerDisplayBridge& TillProviders::customerDisplayBridgeProvider() {
   if (!bridge_) {
-    bridge_ = std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, scheduler_, clock_, logger_,
-                                                           methodChannels);
+    bridge_ =
+        std::make_unique<LocalCustomerDisplayBridge>(preferences_, fence_, scheduler_, clock_, logger_, methodChannels);
     const ShopSettings& settings = shopSettingsProvider.value();
     bridgeBranding_ = {.storeId = settings.storeId, .shopName = settings.shopName, .logoBytes = settings.logoBytes};
     settingsWatch_ = shopSettingsProvider.listen([this](const ShopSettings& next) { onSettingsChanged(next); });
@@ -399,8 +398,7 @@ ThaiSpeech& TillProviders::thaiSpeechProvider() {
 PosSoundService& TillProviders::posSoundServiceProvider() {
   if (!posSound_) {
     posSound_ = std::make_unique<PosSoundService>([this] { return soundSettingsProvider().value(); },
-                                                  soundDevices_.makePlayer, thaiSpeechProvider(), scheduler_,
-                                                  logger_);
+                                                  soundDevices_.makePlayer, thaiSpeechProvider(), scheduler_, logger_);
   }
   return *posSound_;
 }
@@ -447,16 +445,19 @@ TillScheduler& TillProviders::tillSchedulerProvider() {
 TillController& TillProviders::tillCartProvider() {
   if (!tillCart_) {
     // Reads the coupons through the holder, so a store given later still counts.
-    TillCartCoupons coupons{
-        .validateForRedeem =
-            [this](std::string code, bool isMember, std::string shop, double amount) {
-              if (!cartCoupons_.validateForRedeem) throw std::logic_error("the receipt coupons are not attached");
-              return cartCoupons_.validateForRedeem(std::move(code), isMember, std::move(shop), amount);
-            },
-        .lookup = [this](std::string shop, std::string code) {
-          if (!cartCoupons_.lookup) throw std::logic_error("the receipt coupons are not attached");
-          return cartCoupons_.lookup(std::move(shop), std::move(code));
-        }};
+    TillCartCoupons coupons{.validateForRedeem =
+                                [this](std::string code, bool isMember, std::string shop, double amount) {
+                                  if (!cartCoupons_.validateForRedeem)
+                                    throw std::logic_error("the receipt coupons are not attached");
+                                  return cartCoupons_.validateForRedeem(std::move(code), isMember, std::move(shop),
+                                                                        amount);
+                                },
+                            .lookup =
+                                [this](std::string shop, std::string code) {
+                                  if (!cartCoupons_.lookup)
+                                    throw std::logic_error("the receipt coupons are not attached");
+                                  return cartCoupons_.lookup(std::move(shop), std::move(code));
+                                }};
     tillCart_ = std::make_unique<TillController>(*this, std::move(coupons), scheduler_, clock_);
   }
   return *tillCart_;

@@ -9,17 +9,17 @@
 #include <QVBoxLayout>
 
 #include "core/error_text.hpp"
-#include "domain/models/common/record_text.hpp"
 #include "core/format/share_dates.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_spinner.hpp"
 #include "ui/layout/pos_content_frame.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -157,7 +157,7 @@ QWidget* AccountingShareViewerPage::buildUnlockedPanel() {
   noFiles_ = viewerLabel("ไม่มีไฟล์ในลิงก์นี้", PosTheme::thai(QColor::fromRgba(kSlate), 15), true);
   noFiles_->setObjectName("shareViewerNoFiles");
   for (QWidget* w : std::initializer_list<QWidget*>{shopName_, taxId_, expiry_, note_, receiptsTile_, linesTile_,
-                                                   purchaseTile_, noFiles_}) {
+                                                    purchaseTile_, noFiles_}) {
     layout->addWidget(w);
   }
   layout->addStretch(1);

@@ -14,17 +14,17 @@
 
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
-#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/layout/pos_content_frame.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/layout/pos_content_frame.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -63,9 +63,9 @@ QPixmap roundedLogo(const QPixmap& logo, qreal ratio) {
   QPainterPath clip;
   clip.addRoundedRect(QRectF(0, 0, kLogoSize, kLogoSize), 16, 16);
   painter.setClipPath(clip);
-  painter.drawPixmap(QRect(0, 0, kLogoSize, kLogoSize),
-                     logo.scaled(QSize(kLogoSize, kLogoSize) * ratio, Qt::KeepAspectRatioByExpanding,
-                                 Qt::SmoothTransformation));
+  painter.drawPixmap(
+      QRect(0, 0, kLogoSize, kLogoSize),
+      logo.scaled(QSize(kLogoSize, kLogoSize) * ratio, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
   return out;
 }
 
@@ -172,8 +172,7 @@ QWidget* MemberJoinPage::buildForm() {
   for (QWidget* w : std::initializer_list<QWidget*>{name_, phone_, messageLabel_, submitButton_}) {
     layout->addWidget(w);
   }
-  layout->addWidget(
-      joinLabel("ข้อมูลใช้สะสมแต้มและยืนยันตัวตนที่ร้านนี้เท่านั้น", PosTheme::thai(color(kSlate), 13)));
+  layout->addWidget(joinLabel("ข้อมูลใช้สะสมแต้มและยืนยันตัวตนที่ร้านนี้เท่านั้น", PosTheme::thai(color(kSlate), 13)));
   return form;
 }
 

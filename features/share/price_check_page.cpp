@@ -9,15 +9,15 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "features/share/price_check_product_card.hpp"
-#include "ui/scan/till_scan_sheet.hpp"
 #include "services/price_check/price_check_catalog.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/layout/pos_content_frame.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/layout/pos_content_frame.hpp"
+#include "ui/scan/till_scan_sheet.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -105,8 +105,7 @@ QWidget* PriceCheckPage::buildColumn() {
   layout->setContentsMargins(20, 24, 20, 24);
   layout->setSpacing(12);
   layout->addWidget(priceCheckLabel("เช็กราคาสินค้าในร้าน", PosTheme::thai(color(kInk), 24, 700)));
-  layout->addWidget(
-      priceCheckLabel("สแกนบาร์โค้ดบนสินค้า หรือกรอกเลขบาร์โค้ดด้านล่าง", PosTheme::thai(color(kSlate), 15)));
+  layout->addWidget(priceCheckLabel("สแกนบาร์โค้ดบนสินค้า หรือกรอกเลขบาร์โค้ดด้านล่าง", PosTheme::thai(color(kSlate), 15)));
   scanButton_ = makePosButton(PosButtonKind::filled, "สแกนบาร์โค้ดสินค้า");
   scanButton_->setObjectName("priceCheckScan");
   scanButton_->setIcon(glyphIcon(PosGlyph::scanner, Qt::white));
@@ -142,9 +141,10 @@ QWidget* PriceCheckPage::buildColumn() {
   layout->addWidget(notFound_);
   productCard_ = new PriceCheckProductCard(services_.pictures);
   layout->addWidget(productCard_);
-  layout->addWidget(priceCheckLabel("ราคาขายปลีกต่อหน่วยตามข้อมูลที่ร้านซิงค์ล่าสุด\n"
-                                    "โปรโมชั่นและส่วนลดเพิ่มเติมเป็นไปตามเงื่อนไขของร้าน",
-                                    PosTheme::thai(color(kSlate), 12)));
+  layout->addWidget(
+      priceCheckLabel("ราคาขายปลีกต่อหน่วยตามข้อมูลที่ร้านซิงค์ล่าสุด\n"
+                      "โปรโมชั่นและส่วนลดเพิ่มเติมเป็นไปตามเงื่อนไขของร้าน",
+                      PosTheme::thai(color(kSlate), 12)));
   layout->addStretch(1);
   return column;
 }

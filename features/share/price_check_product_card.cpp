@@ -7,10 +7,10 @@
 #include "core/format/display_money.hpp"
 #include "platform/codec/data_url.hpp"
 #include "platform/http/http_client.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -107,13 +107,14 @@ void PriceCheckProductCard::loadPicture(const std::string& address) {
   if (!pictures_) return setPicture({});
   const int generation = *generation_;
   std::weak_ptr<int> current = generation_;
-  pictures_->send(HttpRequest{.url = address}).onComplete([this, current, generation](const Future<HttpResponse>& done) {
-    const auto live = current.lock();
-    if (!live || *live != generation) return;
-    if (done.hasError() || done.get().status != 200) return setPicture({});
-    const std::string& body = done.get().body;
-    setPicture(QByteArray(body.data(), qsizetype(body.size())));
-  });
+  pictures_->send(HttpRequest{.url = address})
+      .onComplete([this, current, generation](const Future<HttpResponse>& done) {
+        const auto live = current.lock();
+        if (!live || *live != generation) return;
+        if (done.hasError() || done.get().status != 200) return setPicture({});
+        const std::string& body = done.get().body;
+        setPicture(QByteArray(body.data(), qsizetype(body.size())));
+      });
 }
 
 // Bytes that cannot be drawn show the cart icon.
@@ -125,8 +126,8 @@ void PriceCheckProductCard::setPicture(const QByteArray& bytes) {
     return;
   }
   const qreal ratio = devicePixelRatioF();
-  QPixmap fitted = picture.scaled(QSize(kPictureMaxWidth, kPictureHeight) * ratio, Qt::KeepAspectRatio,
-                                  Qt::SmoothTransformation);
+  QPixmap fitted =
+      picture.scaled(QSize(kPictureMaxWidth, kPictureHeight) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   fitted.setDevicePixelRatio(ratio);
   picture_->setPixmap(fitted);
 }

@@ -369,8 +369,7 @@ struct Future<void>::promise_type : detail::CoroutinePromiseBase<void> {
 // Fails with TimeoutError when `future` has not finished after `limit`; a late
 // result of the abandoned attempt is ignored.
 template <class T>
-Future<T> withTimeout(Scheduler& scheduler, Future<T> future, std::chrono::milliseconds limit,
-                      std::string label) {
+Future<T> withTimeout(Scheduler& scheduler, Future<T> future, std::chrono::milliseconds limit, std::string label) {
   Promise<T> out;
   TimerHandle timer = scheduler.after(limit, [out, label, limit] { out.setError(TimeoutError(label, limit)); });
   future.onComplete([out, timer](const Future<T>& f) mutable {

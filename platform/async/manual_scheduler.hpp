@@ -31,8 +31,7 @@ class ManualScheduler : public Scheduler {
   void runUntilIdle();
   // Runs posted tasks, waiting for those that worker threads post, until
   // `done` answers true; false when real time `patience` ran out first.
-  bool runUntil(const std::function<bool()>& done,
-                std::chrono::milliseconds patience = std::chrono::seconds(60));
+  bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = std::chrono::seconds(60));
   // Number of tasks and timers waiting.
   size_t pending() const;
 

@@ -32,13 +32,11 @@ std::shared_ptr<T> freedOffLoop(Scheduler& scheduler, T value) {
 // The result comes shared, as a future hands out copies of its value; a
 // large one is freed off the loop as well.
 template <class F>
-auto offLoopWhen(bool large, Scheduler& scheduler, F work)
-    -> Future<std::shared_ptr<std::invoke_result_t<F>>> {
+auto offLoopWhen(bool large, Scheduler& scheduler, F work) -> Future<std::shared_ptr<std::invoke_result_t<F>>> {
   using R = std::invoke_result_t<F>;
   if (!large) return Future<std::shared_ptr<R>>::value(std::make_shared<R>(work()));
-  return runInBackground(scheduler, [&scheduler, work = std::move(work)]() mutable {
-    return freedOffLoop(scheduler, work());
-  });
+  return runInBackground(scheduler,
+                         [&scheduler, work = std::move(work)]() mutable { return freedOffLoop(scheduler, work()); });
 }
 
 }  // namespace tamberlo

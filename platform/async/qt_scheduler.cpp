@@ -33,7 +33,8 @@ void QtScheduler::drainMicrotasks() {
 
 void QtScheduler::post(std::function<void()> task) {
   // invokeMethod with a queued connection is safe from any thread.
-  QMetaObject::invokeMethod(context_, [this, task = std::move(task)] { run(task); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      context_, [this, task = std::move(task)] { run(task); }, Qt::QueuedConnection);
 }
 
 void QtScheduler::microtask(std::function<void()> task) {

@@ -14,19 +14,20 @@ Future<StoredDocument> EmbeddedCloudStore::readLater(DocumentPath path) {
 }
 
 Future<std::shared_ptr<EmbeddedQueryAnswer>> EmbeddedCloudStore::queryLater(Query query) {
-  return work_.later<std::shared_ptr<EmbeddedQueryAnswer>>([query = std::move(query)](EmbeddedDocumentDatabase& database) {
-    auto answer = std::make_shared<EmbeddedQueryAnswer>();
-    answer->docs = database.query(query, &answer->texts);
-    return answer;
-  });
+  return work_.later<std::shared_ptr<EmbeddedQueryAnswer>>(
+      [query = std::move(query)](EmbeddedDocumentDatabase& database) {
+        auto answer = std::make_shared<EmbeddedQueryAnswer>();
+        answer->docs = database.query(query, &answer->texts);
+        return answer;
+      });
 }
 
 Future<WrittenDocuments> EmbeddedCloudStore::commitLater(std::vector<WriteOperation> writes,
                                                          std::vector<ReadPrecondition> preconditions,
                                                          std::shared_ptr<const std::atomic<bool>> abandoned) {
-  Future<WrittenDocuments> written = work_.later<WrittenDocuments>(
-      [writes = std::move(writes), preconditions = std::move(preconditions), abandoned,
-       time = serverTime()](EmbeddedDocumentDatabase& database) {
+  Future<WrittenDocuments> written =
+      work_.later<WrittenDocuments>([writes = std::move(writes), preconditions = std::move(preconditions), abandoned,
+                                     time = serverTime()](EmbeddedDocumentDatabase& database) {
         // Checked before the commit begins: past it, the writes land.
         if (abandoned && *abandoned) {
           throw CloudException(cloud_code::kDeadlineExceeded, "the transaction ran past its time limit");
@@ -50,8 +51,9 @@ std::vector<std::pair<DocumentPath, StoredDocument>> EmbeddedCloudStore::list(co
 
 WrittenDocuments EmbeddedCloudStore::commit(const std::vector<WriteOperation>& writes,
                                             const std::vector<ReadPrecondition>& preconditions) {
-  WrittenDocuments written = work_.now<WrittenDocuments>(
-      [&, time = serverTime()](EmbeddedDocumentDatabase& database) { return database.commit(writes, preconditions, time); });
+  WrittenDocuments written = work_.now<WrittenDocuments>([&, time = serverTime()](EmbeddedDocumentDatabase& database) {
+    return database.commit(writes, preconditions, time);
+  });
   tell(listeners_, written);
   return written;
 }

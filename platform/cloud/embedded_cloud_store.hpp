@@ -54,7 +54,8 @@ class EmbeddedCloudStore {
   // The same, waited for: for setting up and looking into a store.
   StoredDocument read(const DocumentPath& path) const;
   std::vector<std::pair<DocumentPath, StoredDocument>> list(const CollectionPath& collection) const;
-  WrittenDocuments commit(const std::vector<WriteOperation>& writes, const std::vector<ReadPrecondition>& preconditions = {});
+  WrittenDocuments commit(const std::vector<WriteOperation>& writes,
+                          const std::vector<ReadPrecondition>& preconditions = {});
 
   Subscription listen(ChangeListener listener);
 

@@ -102,12 +102,10 @@ constexpr const char* kFieldScanDescendingAfter =
     "WHERE v.collection = ?1 AND v.field = ?2 AND v.value >= ?3 AND v.value < ?4 "
     "AND (v.value < ?5 OR v.path < ?6) ORDER BY v.value DESC, v.path DESC";
 // A collection by path; ?1 collection, past ?2 where a cursor is given.
-constexpr const char* kPathScanAscending =
-    "SELECT path, data FROM documents WHERE collection = ?1 ORDER BY path";
+constexpr const char* kPathScanAscending = "SELECT path, data FROM documents WHERE collection = ?1 ORDER BY path";
 constexpr const char* kPathScanAscendingAfter =
     "SELECT path, data FROM documents WHERE collection = ?1 AND path > ?2 ORDER BY path";
-constexpr const char* kPathScanDescending =
-    "SELECT path, data FROM documents WHERE collection = ?1 ORDER BY path DESC";
+constexpr const char* kPathScanDescending = "SELECT path, data FROM documents WHERE collection = ?1 ORDER BY path DESC";
 constexpr const char* kPathScanDescendingAfter =
     "SELECT path, data FROM documents WHERE collection = ?1 AND path < ?2 ORDER BY path DESC";
 
@@ -245,7 +243,10 @@ void EmbeddedDocumentDatabase::indexField(const DocumentPath& path, const CloudM
   const CloudValue* value = lookupField(data, field);
   if (!value) return;
   DocumentStatement insert(db_, "INSERT INTO field_values (collection, field, value, path) VALUES (?1, ?2, ?3, ?4)");
-  insert.bind(1, path.parent().path()).bind(2, field.toString()).bindBytes(3, valueOrderKey(*value)).bind(4, path.path());
+  insert.bind(1, path.parent().path())
+      .bind(2, field.toString())
+      .bindBytes(3, valueOrderKey(*value))
+      .bind(4, path.path());
   insert.step();
 }
 
@@ -317,8 +318,8 @@ StoredDocument EmbeddedDocumentDatabase::applyWrite(const WriteOperation& write,
   }
   checkDocumentSize(write.path, data);
   DocumentStatement upsert(db_,
-                   "INSERT INTO documents (path, collection, data, version) VALUES (?1, ?2, ?3, ?4) "
-                   "ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version");
+                           "INSERT INTO documents (path, collection, data, version) VALUES (?1, ?2, ?3, ?4) "
+                           "ON CONFLICT (path) DO UPDATE SET data = excluded.data, version = excluded.version");
   auto text = std::make_shared<const std::string>(encodeDocument(data));
   upsert.bind(1, write.path.path()).bind(2, write.path.parent().path()).bind(3, *text).bind(4, version);
   upsert.step();

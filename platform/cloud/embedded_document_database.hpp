@@ -65,8 +65,8 @@ class EmbeddedDocumentDatabase {
   // kMaxWritesPerCommit writes or a document over the size limit, not-found
   // for an update of a missing document, aborted when a precondition no
   // longer holds.
-  WrittenDocuments commit(const std::vector<WriteOperation>& writes,
-                          const std::vector<ReadPrecondition>& preconditions, const DateTime& serverTime);
+  WrittenDocuments commit(const std::vector<WriteOperation>& writes, const std::vector<ReadPrecondition>& preconditions,
+                          const DateTime& serverTime);
 
  private:
   void execute(const char* sql) const;

@@ -111,10 +111,11 @@ Future<void> EmbeddedDocuments::commit(std::vector<WriteOperation> writes) {
   }
   return gate_.call<void>([this, writes = std::move(writes)]() mutable {
     const auto count = static_cast<int64_t>(writes.size());
-    return gate_.whenAnswered<void>(store_.commitLater(std::move(writes)), [this, count](const WrittenDocuments& written) {
-      usage_.writes += count;
-      remember(written);
-    });
+    return gate_.whenAnswered<void>(store_.commitLater(std::move(writes)),
+                                    [this, count](const WrittenDocuments& written) {
+                                      usage_.writes += count;
+                                      remember(written);
+                                    });
   });
 }
 
@@ -177,7 +178,8 @@ Future<DocumentSnapshot> EmbeddedDocuments::serverDocument(const DocumentPath& p
 
 Future<QuerySnapshot> EmbeddedDocuments::serverQuery(const Query& query) {
   return gate_.whenAnswered<QuerySnapshot>(
-      store_.queryLater(query), [this](const std::shared_ptr<EmbeddedQueryAnswer>& found) { return takeAnswer(*found); });
+      store_.queryLater(query),
+      [this](const std::shared_ptr<EmbeddedQueryAnswer>& found) { return takeAnswer(*found); });
 }
 
 // The answer is this client's alone: its documents move into the snapshot,

@@ -44,8 +44,7 @@ Future<CloudMap> EmbeddedFunctions::call(const std::string& name, CloudMap data)
 
 Future<HttpResponse> EmbeddedFunctions::callHttps(const std::string& name, HttpRequest request) {
   if (gate_.faults().offline()) return gate_.failLater<HttpResponse>(functionsOffline());
-  return gate_.call<HttpResponse>(
-      [this, name, request = std::move(request)] { return https_.send(name, request); });
+  return gate_.call<HttpResponse>([this, name, request = std::move(request)] { return https_.send(name, request); });
 }
 
 }  // namespace tamberlo

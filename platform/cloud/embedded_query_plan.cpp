@@ -53,7 +53,8 @@ void startAfter(IndexScan& scan, std::string key, const DocumentSnapshot& cursor
 
 const QueryFilter* equalityFilter(const Query& query) {
   const auto& filters = query.filters();
-  const auto it = std::find_if(filters.begin(), filters.end(), [](const QueryFilter& f) { return f.op == FilterOp::Equal; });
+  const auto it =
+      std::find_if(filters.begin(), filters.end(), [](const QueryFilter& f) { return f.op == FilterOp::Equal; });
   return it == filters.end() ? nullptr : &*it;
 }
 

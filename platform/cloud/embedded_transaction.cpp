@@ -7,15 +7,17 @@ Future<DocumentSnapshot> EmbeddedTransaction::get(const DocumentPath& path) {
     return gate_.failLater<DocumentSnapshot>(
         CloudException(cloud_code::kInvalidArgument, "a transaction reads every document before its first write"));
   }
-  return gate_.later<DocumentSnapshot>([&store = store_, &gate = gate_, &usage = usage_, versions = readVersions_, path] {
-    return gate.whenAnswered<DocumentSnapshot>(store.readLater(path), [&usage, versions, path](const StoredDocument& stored) {
-      ++usage.reads;
-      // A second read of the same document keeps the first version: the
-      // commit checks that nothing changed since the first look.
-      versions->emplace(path, stored.version);
-      return DocumentSnapshot{.path = path, .exists = stored.exists, .data = stored.data};
-    });
-  });
+  return gate_.later<DocumentSnapshot>(
+      [&store = store_, &gate = gate_, &usage = usage_, versions = readVersions_, path] {
+        return gate.whenAnswered<DocumentSnapshot>(
+            store.readLater(path), [&usage, versions, path](const StoredDocument& stored) {
+              ++usage.reads;
+              // A second read of the same document keeps the first version: the
+              // commit checks that nothing changed since the first look.
+              versions->emplace(path, stored.version);
+              return DocumentSnapshot{.path = path, .exists = stored.exists, .data = stored.data};
+            });
+      });
 }
 
 void EmbeddedTransaction::set(const DocumentPath& path, CloudMap data, SetOptions options) {

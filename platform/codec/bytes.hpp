@@ -15,8 +15,7 @@ using Bytes = std::vector<uint8_t>;
 class ByteView {
  public:
   ByteView(const Bytes& bytes) : data_(bytes.data()), size_(bytes.size()) {}
-  ByteView(std::string_view text)
-      : data_(reinterpret_cast<const uint8_t*>(text.data())), size_(text.size()) {}
+  ByteView(std::string_view text) : data_(reinterpret_cast<const uint8_t*>(text.data())), size_(text.size()) {}
   ByteView(const std::string& text) : ByteView(std::string_view(text)) {}
   ByteView(const char* text) : ByteView(std::string_view(text)) {}
 

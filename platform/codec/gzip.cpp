@@ -21,8 +21,7 @@ uInt chunkOf(size_t remaining) {
 
 Bytes gzipCompress(ByteView data) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw GzipError("gzip: cannot start compression");
   }
   Bytes out;

@@ -57,8 +57,8 @@ std::optional<Bytes> aesGcmOpen(ByteView key, ByteView sealed, ByteView associat
   int extra = 0;
   if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), sealed.data()) != 1 ||
       EVP_DecryptUpdate(ctx.get(), nullptr, &written, associatedData.data(), gcmLength(associatedData.size())) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), plain.data(), &written, sealed.data() + kAesGcmNonceBytes,
-                        gcmLength(cipherSize)) != 1 ||
+      EVP_DecryptUpdate(ctx.get(), plain.data(), &written, sealed.data() + kAesGcmNonceBytes, gcmLength(cipherSize)) !=
+          1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, gcmLength(kAesGcmTagBytes), tag.data()) != 1 ||
       EVP_DecryptFinal_ex(ctx.get(), plain.data() + written, &extra) != 1) {
     return std::nullopt;

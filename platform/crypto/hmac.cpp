@@ -21,8 +21,7 @@ Bytes hmac(const EVP_MD* md, ByteView key, ByteView message) {
   // A null key pointer is refused even for an empty key.
   static const uint8_t kEmpty = 0;
   const uint8_t* keyData = key.size() == 0 ? &kEmpty : key.data();
-  if (HMAC(md, keyData, static_cast<int>(key.size()), message.data(), message.size(), out.data(),
-           &size) == nullptr) {
+  if (HMAC(md, keyData, static_cast<int>(key.size()), message.data(), message.size(), out.data(), &size) == nullptr) {
     throw std::runtime_error("HMAC failed");
   }
   out.resize(size);
@@ -34,9 +33,7 @@ Bytes hmac(const EVP_MD* md, ByteView key, ByteView message) {
 Bytes hmacSha1(ByteView key, ByteView message) { return hmac(EVP_sha1(), key, message); }
 Bytes hmacSha256(ByteView key, ByteView message) { return hmac(EVP_sha256(), key, message); }
 std::string hmacSha1Hex(ByteView key, ByteView message) { return hexEncode(hmacSha1(key, message)); }
-std::string hmacSha256Hex(ByteView key, ByteView message) {
-  return hexEncode(hmacSha256(key, message));
-}
+std::string hmacSha256Hex(ByteView key, ByteView message) { return hexEncode(hmacSha256(key, message)); }
 
 bool constantTimeEquals(ByteView a, ByteView b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;

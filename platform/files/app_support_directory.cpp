@@ -12,8 +12,7 @@ AppSupportDirectory AppSupportDirectory::standard() {
 }
 
 std::filesystem::path AppSupportDirectory::folder(std::string_view name) const {
-  bool plain = !name.empty() && name != "." && name != ".." &&
-               name.find_first_of("/\\") == std::string_view::npos &&
+  bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
                name.find('\0') == std::string_view::npos;
   if (!plain) throw std::invalid_argument("not a plain folder name: " + std::string(name));
   return root_ / std::string(name);

@@ -2,13 +2,11 @@
 
 namespace tamberlo {
 
-void FakeHttpClient::respond(const std::string& method, const std::string& url,
-                             HttpResponse response) {
+void FakeHttpClient::respond(const std::string& method, const std::string& url, HttpResponse response) {
   script(method, url, Answer::value(std::move(response)));
 }
 
-void FakeHttpClient::fail(const std::string& method, const std::string& url,
-                          std::exception_ptr error) {
+void FakeHttpClient::fail(const std::string& method, const std::string& url, std::exception_ptr error) {
   script(method, url, Answer::error(std::move(error)));
 }
 

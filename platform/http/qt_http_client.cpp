@@ -8,9 +8,7 @@
 namespace tamberlo {
 namespace {
 
-QByteArray bytesOf(const std::string& text) {
-  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-}
+QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
 std::string textOf(const QByteArray& bytes) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -48,8 +46,7 @@ Future<HttpResponse> QtHttpClient::send(HttpRequest request) {
   for (const auto& [name, value] : request.headers) {
     qrequest.setRawHeader(bytesOf(name), bytesOf(value));
   }
-  QNetworkReply* reply =
-      manager_.sendCustomRequest(qrequest, bytesOf(request.method), bytesOf(request.body));
+  QNetworkReply* reply = manager_.sendCustomRequest(qrequest, bytesOf(request.method), bytesOf(request.body));
 
   Promise<HttpResponse> promise;
   auto* timer = new QTimer(reply);

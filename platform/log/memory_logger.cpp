@@ -19,9 +19,8 @@ std::vector<std::string> MemoryLogger::lines() const {
 
 bool MemoryLogger::contains(std::string_view fragment) const {
   std::lock_guard lock(mutex_);
-  return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& line) {
-    return line.find(fragment) != std::string::npos;
-  });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
 }
 
 void MemoryLogger::clear() {

@@ -23,7 +23,8 @@ class CloudGoogleSignIn : public GoogleSignInClient {
 
   Future<void> initialize() override { return Future<void>::done(); }
   Future<CloudUser> authenticate() override {
-    return auth_.signInWithProvider({.providerId = std::string(cloud_provider::kGoogle), .scopes = {"email", "profile"}});
+    return auth_.signInWithProvider(
+        {.providerId = std::string(cloud_provider::kGoogle), .scopes = {"email", "profile"}});
   }
 
  private:

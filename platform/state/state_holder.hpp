@@ -77,8 +77,7 @@ class StateHolder {
 
   void notify() {
     auto keep = listeners_;
-    std::vector<std::pair<uint64_t, std::shared_ptr<Listener>>> snapshot(keep->entries.begin(),
-                                                                         keep->entries.end());
+    std::vector<std::pair<uint64_t, std::shared_ptr<Listener>>> snapshot(keep->entries.begin(), keep->entries.end());
     // Listeners get the value held, not a copy: copying a large one would
     // cost the loop on every change. One that sets again ends this round.
     const T& current = value_;

@@ -17,8 +17,7 @@ std::optional<int64_t> MemoryPreferences::getInt(std::string_view key) const {
 std::optional<double> MemoryPreferences::getDouble(std::string_view key) const {
   return preferenceAs<double>(values_.find(key));
 }
-std::optional<std::vector<std::string>> MemoryPreferences::getStringList(
-    std::string_view key) const {
+std::optional<std::vector<std::string>> MemoryPreferences::getStringList(std::string_view key) const {
   return preferenceAs<std::vector<std::string>>(values_.find(key));
 }
 
@@ -28,8 +27,7 @@ bool MemoryPreferences::setString(std::string_view key, std::string_view value) 
 bool MemoryPreferences::setBool(std::string_view key, bool value) { return put(key, value); }
 bool MemoryPreferences::setInt(std::string_view key, int64_t value) { return put(key, value); }
 bool MemoryPreferences::setDouble(std::string_view key, double value) { return put(key, value); }
-bool MemoryPreferences::setStringList(std::string_view key,
-                                      const std::vector<std::string>& value) {
+bool MemoryPreferences::setStringList(std::string_view key, const std::vector<std::string>& value) {
   return put(key, value);
 }
 
@@ -45,9 +43,7 @@ bool MemoryPreferences::remove(std::string_view key) {
   return true;
 }
 
-bool MemoryPreferences::containsKey(std::string_view key) const {
-  return values_.find(key) != nullptr;
-}
+bool MemoryPreferences::containsKey(std::string_view key) const { return values_.find(key) != nullptr; }
 
 std::vector<std::string> MemoryPreferences::keys() const { return values_.keys(); }
 std::vector<std::string> MemoryPreferences::keysWithPrefix(std::string_view prefix) const {

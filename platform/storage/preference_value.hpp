@@ -11,8 +11,7 @@
 namespace tamberlo {
 
 // One stored value with its type; a typed getter answers only for its own type.
-using PreferenceValue =
-    std::variant<std::string, bool, int64_t, double, std::vector<std::string>>;
+using PreferenceValue = std::variant<std::string, bool, int64_t, double, std::vector<std::string>>;
 
 template <class T>
 std::optional<T> preferenceAs(const PreferenceValue* value) {

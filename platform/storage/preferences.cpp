@@ -61,13 +61,13 @@ Preferences::TextPage Preferences::stringsWithPrefix(std::string_view prefix, in
 std::vector<Preferences::TextScan> Preferences::textScans(std::string_view, int64_t, size_t) const { return {}; }
 
 Future<bool> Preferences::commitStrings(Scheduler&, std::vector<std::pair<std::string, std::string>> entries,
-                                       std::vector<std::string> removals) {
+                                        std::vector<std::string> removals) {
   if (!entries.empty() && !setStrings(entries)) return Future<bool>::value(false);
   return Future<bool>::value(removeAll(*this, removals));
 }
 
 Future<bool> Preferences::commitValues(Scheduler&, std::vector<std::pair<std::string, PreferenceValue>> entries,
-                                      std::vector<std::string> removals) {
+                                       std::vector<std::string> removals) {
   for (const auto& [key, value] : entries) {
     if (!setValue(*this, key, value)) return Future<bool>::value(false);
   }

@@ -98,12 +98,10 @@ bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>
 
 template <class Value>
 bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
-                                           const std::vector<std::string>& removals, std::string& error,
-                                           Clock& clock) {
+                                           const std::vector<std::string>& removals, std::string& error, Clock& clock) {
   const std::lock_guard lock(mutex_);
   if (!open(error)) return false;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-      run(entries, removals, clock)) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK && run(entries, removals, clock)) {
     return true;
   }
   error = sqlite3_errmsg(db_);

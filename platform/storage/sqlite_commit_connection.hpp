@@ -39,8 +39,8 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   // Stores the values and removes the keys in one transaction, durable when
   // it answers true; on false nothing changed and `error` says why. Each
   // value keeps its type; a text is stored as one.
-  bool commit(const std::vector<std::pair<std::string, std::string>>& entries,
-              const std::vector<std::string>& removals, std::string& error, Clock& clock);
+  bool commit(const std::vector<std::pair<std::string, std::string>>& entries, const std::vector<std::string>& removals,
+              std::string& error, Clock& clock);
   bool commit(const std::vector<std::pair<std::string, PreferenceValue>>& entries,
               const std::vector<std::string>& removals, std::string& error, Clock& clock);
 

@@ -69,8 +69,7 @@ constexpr const char* kTextRange =
     " WHERE seq > ?1 AND seq <= ?2 AND type = 'string' AND substr(key, 1, ?4) = ?3 ORDER BY seq";
 
 // Keys in [?1, ?2), by the key index.
-constexpr const char* kKeysInRange =
-    "SELECT seq, key FROM preferences WHERE key >= ?1 AND key < ?2 ORDER BY seq";
+constexpr const char* kKeysInRange = "SELECT seq, key FROM preferences WHERE key >= ?1 AND key < ?2 ORDER BY seq";
 constexpr const char* kCountInRange = "SELECT count(*) FROM preferences WHERE key >= ?1 AND key < ?2";
 
 // Above every key: no UTF-8 text holds the byte 0xFF.
@@ -174,8 +173,7 @@ std::optional<SqliteCommitConnection::Clock> writeInTransaction(sqlite3* db, con
 
 }  // namespace
 
-SqlitePreferences::SqlitePreferences(std::string path)
-    : SqlitePreferences(std::move(path), fallbackLogger()) {}
+SqlitePreferences::SqlitePreferences(std::string path) : SqlitePreferences(std::move(path), fallbackLogger()) {}
 
 SqlitePreferences::SqlitePreferences(std::string path, Logger& logger, std::chrono::milliseconds busyTimeout,
                                      std::vector<std::string> uncachedPrefixes)
@@ -193,8 +191,7 @@ SqlitePreferences::~SqlitePreferences() {
 }
 
 void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     fail("open");
     close();
     return;
@@ -208,11 +205,11 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
   }
   if (!schemaIsCurrent()) {
     // One connection at a time brings an older file up to date.
-    const bool ready = execute("BEGIN IMMEDIATE") && execute(kSchema) &&
-                       (sqlite3_exec(db_, "SELECT stamp FROM preferences LIMIT 0", nullptr, nullptr, nullptr) ==
-                            SQLITE_OK ||
-                        execute(kStampColumn)) &&
-                       execute(kStamping) && execute("COMMIT");
+    const bool ready =
+        execute("BEGIN IMMEDIATE") && execute(kSchema) &&
+        (sqlite3_exec(db_, "SELECT stamp FROM preferences LIMIT 0", nullptr, nullptr, nullptr) == SQLITE_OK ||
+         execute(kStampColumn)) &&
+        execute(kStamping) && execute("COMMIT");
     if (!ready) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       close();
@@ -425,7 +422,8 @@ bool SqlitePreferences::upsert(std::string_view key, const StoredValue& value) {
 // in the copy already, and the next reload need not fetch them again.
 bool SqlitePreferences::put(std::string_view key, StoredValue value) {
   if (db_ == nullptr) return false;
-  const auto clock = writeInTransaction(db_, [&] { return upsert(key, value); }, [this] { fail("write"); });
+  const auto clock = writeInTransaction(
+      db_, [&] { return upsert(key, value); }, [this] { fail("write"); });
   if (!clock) return false;
   remember(key, std::move(value));
   if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
@@ -477,7 +475,8 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
   auto commit = std::make_shared<Commit>(Commit{.entries = std::move(entries), .removals = std::move(removals)});
   return runInBackground(scheduler,
                          [committer = committer_, commit] {
-                           commit->ok = committer->commit(commit->entries, commit->removals, commit->error, commit->clock);
+                           commit->ok =
+                               committer->commit(commit->entries, commit->removals, commit->error, commit->clock);
                            return commit->ok;
                          })
       .then([this, alive = alive_, commit](bool ok) {
@@ -508,14 +507,14 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
 }
 
 Future<bool> SqlitePreferences::commitStrings(Scheduler& scheduler,
-                                             std::vector<std::pair<std::string, std::string>> entries,
-                                             std::vector<std::string> removals) {
+                                              std::vector<std::pair<std::string, std::string>> entries,
+                                              std::vector<std::string> removals) {
   return commitOffLoop(scheduler, std::move(entries), std::move(removals));
 }
 
 Future<bool> SqlitePreferences::commitValues(Scheduler& scheduler,
-                                            std::vector<std::pair<std::string, PreferenceValue>> entries,
-                                            std::vector<std::string> removals) {
+                                             std::vector<std::pair<std::string, PreferenceValue>> entries,
+                                             std::vector<std::string> removals) {
   return commitOffLoop(scheduler, std::move(entries), std::move(removals));
 }
 
@@ -604,8 +603,7 @@ std::vector<std::string> SqlitePreferences::keysWithPrefix(std::string_view pref
   return keys;
 }
 
-Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view prefix, int64_t from,
-                                                           size_t limit) const {
+Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const {
   TextPage page{.next = from};
   if (db_ == nullptr) return page;
   SqliteStatement stmt(db_, kTextPage);
@@ -628,7 +626,8 @@ Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view pref
 
 // The rows after the cursor are split into parts of equal row-number ranges;
 // the last part is open, so a row stored meanwhile is still read.
-std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view prefix, int64_t from, size_t parts) const {
+std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view prefix, int64_t from,
+                                                                size_t parts) const {
   std::vector<TextScan> scans;
   if (db_ == nullptr || parts == 0) return scans;
   SqliteStatement last(db_, "SELECT max(seq) FROM preferences");
@@ -637,7 +636,8 @@ std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view
     return scans;
   }
   const int64_t end = std::max(from, static_cast<int64_t>(sqlite3_column_int64(last.get(), 0)));
-  const int64_t step = std::max<int64_t>(1, (end - from + static_cast<int64_t>(parts) - 1) / static_cast<int64_t>(parts));
+  const int64_t step =
+      std::max<int64_t>(1, (end - from + static_cast<int64_t>(parts) - 1) / static_cast<int64_t>(parts));
   for (int64_t lower = from; scans.empty() || lower < end; lower += step) {
     const int64_t upper = lower + step >= end ? std::numeric_limits<int64_t>::max() : lower + step;
     scans.push_back([path = path_, prefix = std::string(prefix), lower, upper](const TextVisitor& visit) {

@@ -30,8 +30,7 @@ class SqlitePreferences : public Preferences {
  public:
   explicit SqlitePreferences(std::string path);
   // busyTimeout: how long a write waits for another connection's lock.
-  SqlitePreferences(std::string path, Logger& logger,
-                    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5),
+  SqlitePreferences(std::string path, Logger& logger, std::chrono::milliseconds busyTimeout = std::chrono::seconds(5),
                     std::vector<std::string> uncachedPrefixes = {});
   ~SqlitePreferences() override;
   SqlitePreferences(const SqlitePreferences&) = delete;

@@ -153,8 +153,10 @@ std::string DateTime::toIso8601String() const {
 std::optional<DateTime> DateTime::tryParse(std::string_view text) {
   Reader r{text};
   int sign = 1;
-  if (r.accept('-')) sign = -1;
-  else r.accept('+');
+  if (r.accept('-'))
+    sign = -1;
+  else
+    r.accept('+');
   int year = 0, month = 0, day = 0;
   size_t yearStart = r.i;
   while (!r.atEnd() && std::isdigit(static_cast<unsigned char>(r.peek()))) ++r.i;

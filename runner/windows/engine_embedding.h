@@ -36,8 +36,8 @@ typedef struct {
 // Starts the engine with the project and makes a view of the given size in
 // physical pixels. The controller's engine or view is null when either
 // could not be made; the controller is then still destroyed by the caller.
-TAMBERLO_ENGINE_EXPORT TamberloEngineControllerRef TamberloEngineCreateViewController(
-    int width, int height, const TamberloEngineProject* project);
+TAMBERLO_ENGINE_EXPORT TamberloEngineControllerRef
+TamberloEngineCreateViewController(int width, int height, const TamberloEngineProject* project);
 // Shuts the view and the engine down.
 TAMBERLO_ENGINE_EXPORT void TamberloEngineDestroyViewController(TamberloEngineControllerRef controller);
 TAMBERLO_ENGINE_EXPORT TamberloEngineRef TamberloEngineControllerGetEngine(TamberloEngineControllerRef controller);
@@ -47,18 +47,18 @@ TAMBERLO_ENGINE_EXPORT HWND TamberloEngineViewGetWindow(TamberloEngineViewRef vi
 // Offers a message of the top-level window to the engine: nonzero with
 // *result set when the engine handled it.
 TAMBERLO_ENGINE_EXPORT int TamberloEngineHandleTopLevelMessage(TamberloEngineControllerRef controller, HWND window,
-                                                                UINT message, WPARAM wparam, LPARAM lparam,
-                                                                LRESULT* result);
+                                                               UINT message, WPARAM wparam, LPARAM lparam,
+                                                               LRESULT* result);
 // Afterwards a frame is pending.
 TAMBERLO_ENGINE_EXPORT void TamberloEngineForceRedraw(TamberloEngineControllerRef controller);
 TAMBERLO_ENGINE_EXPORT void TamberloEngineReloadSystemFonts(TamberloEngineRef engine);
 // Calls the callback once, after the next frame has been presented.
 TAMBERLO_ENGINE_EXPORT void TamberloEngineSetNextFrameCallback(TamberloEngineRef engine, void (*callback)(void*),
-                                                                void* user_data);
+                                                               void* user_data);
 // The registrar through which the named plugin attaches to the engine. The
 // plugins are built into the engine: asking for the registrar attaches it.
 TAMBERLO_ENGINE_EXPORT TamberloEnginePluginRegistrarRef TamberloEngineGetPluginRegistrar(TamberloEngineRef engine,
-                                                                                          const char* plugin_name);
+                                                                                         const char* plugin_name);
 // Dots per inch of the monitor (96 = 100 %).
 TAMBERLO_ENGINE_EXPORT UINT TamberloEngineGetDpiForMonitor(HMONITOR monitor);
 // Points the engine's output streams at the process's standard handles

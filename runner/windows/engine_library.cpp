@@ -40,19 +40,18 @@ std::optional<EngineApi> LoadEngineLibrary(const std::wstring& path) {
       LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (!library) return std::nullopt;
   EngineApi api;
-  const bool complete =
-      LoadOperation(library, "TamberloEngineCreateViewController", api.createViewController) &&
-      LoadOperation(library, "TamberloEngineDestroyViewController", api.destroyViewController) &&
-      LoadOperation(library, "TamberloEngineControllerGetEngine", api.controllerEngine) &&
-      LoadOperation(library, "TamberloEngineControllerGetView", api.controllerView) &&
-      LoadOperation(library, "TamberloEngineViewGetWindow", api.viewWindow) &&
-      LoadOperation(library, "TamberloEngineHandleTopLevelMessage", api.handleTopLevelMessage) &&
-      LoadOperation(library, "TamberloEngineForceRedraw", api.forceRedraw) &&
-      LoadOperation(library, "TamberloEngineReloadSystemFonts", api.reloadSystemFonts) &&
-      LoadOperation(library, "TamberloEngineSetNextFrameCallback", api.setNextFrameCallback) &&
-      LoadOperation(library, "TamberloEngineGetPluginRegistrar", api.pluginRegistrar) &&
-      LoadOperation(library, "TamberloEngineGetDpiForMonitor", api.monitorDpi) &&
-      LoadOperation(library, "TamberloEngineResyncOutputStreams", api.resyncOutputStreams);
+  const bool complete = LoadOperation(library, "TamberloEngineCreateViewController", api.createViewController) &&
+                        LoadOperation(library, "TamberloEngineDestroyViewController", api.destroyViewController) &&
+                        LoadOperation(library, "TamberloEngineControllerGetEngine", api.controllerEngine) &&
+                        LoadOperation(library, "TamberloEngineControllerGetView", api.controllerView) &&
+                        LoadOperation(library, "TamberloEngineViewGetWindow", api.viewWindow) &&
+                        LoadOperation(library, "TamberloEngineHandleTopLevelMessage", api.handleTopLevelMessage) &&
+                        LoadOperation(library, "TamberloEngineForceRedraw", api.forceRedraw) &&
+                        LoadOperation(library, "TamberloEngineReloadSystemFonts", api.reloadSystemFonts) &&
+                        LoadOperation(library, "TamberloEngineSetNextFrameCallback", api.setNextFrameCallback) &&
+                        LoadOperation(library, "TamberloEngineGetPluginRegistrar", api.pluginRegistrar) &&
+                        LoadOperation(library, "TamberloEngineGetDpiForMonitor", api.monitorDpi) &&
+                        LoadOperation(library, "TamberloEngineResyncOutputStreams", api.resyncOutputStreams);
   if (!complete) {
     FreeLibrary(library);
     return std::nullopt;

@@ -6,8 +6,7 @@
 namespace tamberlo::windows {
 namespace {
 
-TamberloEngineControllerRef StartEngine(const EngineApi& api, int width, int height,
-                                        const ProjectSettings& project) {
+TamberloEngineControllerRef StartEngine(const EngineApi& api, int width, int height, const ProjectSettings& project) {
   std::vector<const char*> arguments;
   for (const std::string& argument : project.entrypointArguments) arguments.push_back(argument.c_str());
   const TamberloEngineProject record{

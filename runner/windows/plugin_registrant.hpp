@@ -11,9 +11,8 @@ namespace tamberlo::windows {
 // Bluetooth LE, text-to-speech, location, runtime permissions, printing
 // and PDF, the SQLite library, URL launcher.
 inline constexpr std::array<const char*, 13> kPluginNames = {
-    "audio_playback", "document_database", "file_dialogs",        "app_check",
-    "authentication", "cloud_core",        "bluetooth_le",        "text_to_speech",
-    "location",       "runtime_permissions", "printing",          "sqlite",
+    "audio_playback", "document_database", "file_dialogs", "app_check",           "authentication", "cloud_core",
+    "bluetooth_le",   "text_to_speech",    "location",     "runtime_permissions", "printing",       "sqlite",
     "url_launcher",
 };
 

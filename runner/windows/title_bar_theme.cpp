@@ -15,8 +15,8 @@ constexpr DWORD kUseImmersiveDarkMode = 20;
 std::optional<bool> UseDarkTitleBar() {
   DWORD lightTheme = 0;
   DWORD size = sizeof(lightTheme);
-  const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD,
-                                    nullptr, &lightTheme, &size);
+  const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kAppsUseLightTheme, RRF_RT_REG_DWORD, nullptr,
+                                    &lightTheme, &size);
   if (read != ERROR_SUCCESS) return std::nullopt;
   return lightTheme == 0;
 }

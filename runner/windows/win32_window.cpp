@@ -41,10 +41,10 @@ bool Win32Window::CreateNativeWindow(const std::wstring& title, const Point& ori
   const HMONITOR monitor = MonitorFromPoint(POINT{origin.x, origin.y}, MONITOR_DEFAULTTONEAREST);
   const double scale = engine_.monitorDpi(monitor) / 96.0;
 
-  const HWND window = CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                      ScaleToMonitor(origin.x, scale), ScaleToMonitor(origin.y, scale),
-                                      ScaleToMonitor(size.width, scale), ScaleToMonitor(size.height, scale),
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  const HWND window =
+      CreateWindowExW(0, windowClass, title.c_str(), WS_OVERLAPPEDWINDOW, ScaleToMonitor(origin.x, scale),
+                      ScaleToMonitor(origin.y, scale), ScaleToMonitor(size.width, scale),
+                      ScaleToMonitor(size.height, scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!window) return false;
   ApplyTitleBarTheme(window);
   return OnCreate();

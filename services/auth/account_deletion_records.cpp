@@ -75,9 +75,9 @@ std::vector<std::string> textsOf(const CloudValue& list) {
 }
 
 bool validStatus(const std::string& status) {
-  static const std::set<std::string> kStatuses = {"pending",   "processing", "blocked_retryable",
-                                                  "blocked_policy", "awaiting_identity_deletion",
-                                                  "completed", "cancelled"};
+  static const std::set<std::string> kStatuses = {
+      "pending",   "processing", "blocked_retryable", "blocked_policy", "awaiting_identity_deletion",
+      "completed", "cancelled"};
   return kStatuses.contains(status);
 }
 
@@ -212,8 +212,8 @@ std::string AccountDeletionLocalReceipt::toJsonText(SecretProtector& protector) 
 }
 
 AccountDeletionLocalReceipt AccountDeletionLocalReceipt::copyWith(std::optional<std::optional<std::string>> requestId,
-                                                                 std::optional<bool> localCleaned,
-                                                                 std::optional<std::string> providerRevocation) const {
+                                                                  std::optional<bool> localCleaned,
+                                                                  std::optional<std::string> providerRevocation) const {
   AccountDeletionLocalReceipt next = *this;
   if (requestId) next.requestId = *requestId;
   if (localCleaned) next.localCleaned = *localCleaned;

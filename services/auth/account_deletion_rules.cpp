@@ -33,7 +33,8 @@ std::string retentionLine(const CloudMap& entry) {
   require(family && family->type() == CloudValue::Type::String, kBadManifest);
   require(reason && textWithin(*reason, kMaxEntryText) && !reason->asString().empty(), kBadManifest);
   const std::string& text = reason->asString();
-  if (const CloudValue* expires = field(entry, "expiresAtMs"); expires && expires->type() == CloudValue::Type::Integer) {
+  if (const CloudValue* expires = field(entry, "expiresAtMs");
+      expires && expires->type() == CloudValue::Type::Integer) {
     const DateTime at = DateTime::fromMillisecondsSinceEpoch(expires->asInt()).toLocal();
     return text + " · เก็บถึง " + std::to_string(at.day()) + "/" + std::to_string(at.month()) + "/" +
            std::to_string(at.year());
@@ -56,8 +57,8 @@ void require(bool ok, const char* code) {
 }
 
 bool isHex64(std::string_view value) {
-  return value.size() == 64 &&
-         std::all_of(value.begin(), value.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return value.size() == 64 && std::all_of(value.begin(), value.end(),
+                                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string newHex64(const std::function<Bytes(size_t)>& random) {

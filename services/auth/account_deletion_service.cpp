@@ -197,13 +197,13 @@ Future<void> AccountDeletionService::submitNow(std::vector<std::string> storeIds
   // Stored before anything is sent, so that a lost answer is found again.
   storeLocalReceipt(local);
   same(uid);
-  const CloudMap reply = co_await p_.call(
-      "requestAccountDeletion", CloudMap{{"operationId", operationId},
-                                         {"manifestId", manifest.manifestId},
-                                         {"manifestDigest", manifest.manifestDigest},
-                                         {"confirmScope", account_deletion::kAccountScope},
-                                         {"confirmedStoreIds", storeListValue(manifest.storeIds)},
-                                         {"receiptSecret", local.receiptSecret}});
+  const CloudMap reply =
+      co_await p_.call("requestAccountDeletion", CloudMap{{"operationId", operationId},
+                                                          {"manifestId", manifest.manifestId},
+                                                          {"manifestDigest", manifest.manifestDigest},
+                                                          {"confirmScope", account_deletion::kAccountScope},
+                                                          {"confirmedStoreIds", storeListValue(manifest.storeIds)},
+                                                          {"receiptSecret", local.receiptSecret}});
   same(uid);
   AccountDeletionReceipt receipt = AccountDeletionReceipt::parse(reply, operationId);
   requireSameStores(reply, manifest.storeIds);
@@ -216,8 +216,7 @@ Future<void> AccountDeletionService::refreshNow() {
   const AccountDeletionLocalReceipt local = *localReceipt_;
   if (!local.requestId) {
     same(local.uid);
-    const CloudMap reply =
-        co_await p_.call("getAccountDeletionRequest", CloudMap{{"operationId", local.operationId}});
+    const CloudMap reply = co_await p_.call("getAccountDeletionRequest", CloudMap{{"operationId", local.operationId}});
     same(local.uid);
     AccountDeletionReceipt receipt = AccountDeletionReceipt::parse(reply, local.operationId);
     storeLocalReceipt(local.copyWith(receipt.requestId));
@@ -253,8 +252,7 @@ Future<void> AccountDeletionService::cancelNow() {
   co_await reauthenticate(std::string(local.requiresAppleRevocation ? cloud_provider::kApple : cloud_provider::kGoogle),
                           local.uid);
   same(local.uid);
-  const CloudMap reply =
-      co_await p_.call("cancelAccountDeletionRequest", CloudMap{{"operationId", local.operationId}});
+  const CloudMap reply = co_await p_.call("cancelAccountDeletionRequest", CloudMap{{"operationId", local.operationId}});
   same(local.uid);
   AccountDeletionReceipt receipt = AccountDeletionReceipt::parse(reply, local.operationId, local.requestId);
   require(receipt.status == "cancelled", "request_not_cancellable");

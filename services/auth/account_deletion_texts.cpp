@@ -24,8 +24,7 @@ std::string accountDeletionStatusLine(const AccountDeletionReceipt& receipt, boo
   }
   if (status == "blocked_retryable") return "ดำเนินการยังไม่ครบ ระบบจะตรวจซ้ำ";
   if (status == "blocked_policy") {
-    return receipt.canCancel ? "ข้อมูลร้านเปลี่ยน กรุณายกเลิกคำขอแล้วตรวจรายชื่อใหม่"
-                             : "ต้องตรวจสอบเพิ่มเติม · ยังไม่ยืนยันว่าลบบัญชีเสร็จ";
+    return receipt.canCancel ? "ข้อมูลร้านเปลี่ยน กรุณายกเลิกคำขอแล้วตรวจรายชื่อใหม่" : "ต้องตรวจสอบเพิ่มเติม · ยังไม่ยืนยันว่าลบบัญชีเสร็จ";
   }
   if (status == "awaiting_identity_deletion") return "ข้อมูลร้านถูกลบแล้ว · ยืนยันบัญชีเพื่อดำเนินการขั้นสุดท้าย";
   if (status == "completed") {

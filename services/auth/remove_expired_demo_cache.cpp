@@ -20,21 +20,40 @@ const std::string kDemoPrinterPrefix = std::string(pref_keys::kDevicePrinterSett
 
 // Per-shop keys a demo shop leaves, in the order they are tested.
 const std::array<std::string_view, 16> kPerShopPrefixes = {
-    pref_keys::kShopProfilePrefix,       pref_keys::kProductPatchesPrefix,  pref_keys::kShelfOrderPrefix,
-    pref_keys::kCategoryOrderPrefix,     pref_keys::kStockCountDraftPrefix, pref_keys::kPromotionsPrefix,
-    pref_keys::kPurchaseTaxesPrefix,     pref_keys::kDeliveryMapPrefix,     pref_keys::kReceiptCouponSettingsPrefix,
-    pref_keys::kReceiptCouponsPrefix,    pref_keys::kDeliveryCouriersPrefix, pref_keys::kProductImagesPrefix,
-    pref_keys::kCentralImageOriginPrefix, pref_keys::kDeviceShelfSizePrefix, pref_keys::kDemoTillCodePrefix,
+    pref_keys::kShopProfilePrefix,
+    pref_keys::kProductPatchesPrefix,
+    pref_keys::kShelfOrderPrefix,
+    pref_keys::kCategoryOrderPrefix,
+    pref_keys::kStockCountDraftPrefix,
+    pref_keys::kPromotionsPrefix,
+    pref_keys::kPurchaseTaxesPrefix,
+    pref_keys::kDeliveryMapPrefix,
+    pref_keys::kReceiptCouponSettingsPrefix,
+    pref_keys::kReceiptCouponsPrefix,
+    pref_keys::kDeliveryCouriersPrefix,
+    pref_keys::kProductImagesPrefix,
+    pref_keys::kCentralImageOriginPrefix,
+    pref_keys::kDeviceShelfSizePrefix,
+    pref_keys::kDemoTillCodePrefix,
     kDemoPrinterPrefix,
 };
 
 // Keys whose JSON holds rows of many shops.
 const std::array<std::string_view, 14> kSharedKeys = {
-    pref_keys::kSaleQueue,        pref_keys::kMembers,          pref_keys::kMemberPointsHistory,
-    pref_keys::kMemberCreditHistory, pref_keys::kMemberDeletions, pref_keys::kExpenses,
-    pref_keys::kStockWithdraw,    pref_keys::kServiceContacts,  pref_keys::kNotifications,
-    pref_keys::kAfterSales,       pref_keys::kTaxBuyers,        pref_keys::kCashShifts,
-    pref_keys::kStaff,            pref_keys::kShopProfileDeviceLast,
+    pref_keys::kSaleQueue,
+    pref_keys::kMembers,
+    pref_keys::kMemberPointsHistory,
+    pref_keys::kMemberCreditHistory,
+    pref_keys::kMemberDeletions,
+    pref_keys::kExpenses,
+    pref_keys::kStockWithdraw,
+    pref_keys::kServiceContacts,
+    pref_keys::kNotifications,
+    pref_keys::kAfterSales,
+    pref_keys::kTaxBuyers,
+    pref_keys::kCashShifts,
+    pref_keys::kStaff,
+    pref_keys::kShopProfileDeviceLast,
 };
 
 bool holdsRows(std::string_view key) {

@@ -77,8 +77,9 @@ std::string SecretProtector::reveal(std::string_view stored) {
   const std::optional<Bytes> blob = base64Decode(stored.substr(kProtectedPrefix.size()));
   if (!blob) fail("protected value is not Base64");
   const std::optional<Bytes> plain = aesGcmOpen(key(false), *blob, kAssociatedData);
-  if (!plain) fail(blob->size() < kAesGcmNonceBytes + kAesGcmTagBytes ? "protected value too short"
-                                                                       : "protected value does not decrypt");
+  if (!plain)
+    fail(blob->size() < kAesGcmNonceBytes + kAesGcmTagBytes ? "protected value too short"
+                                                            : "protected value does not decrypt");
   return textOf(*plain);
 }
 

@@ -45,8 +45,7 @@ bool askSafely(const std::function<bool()>& authorize) {
 }  // namespace
 
 bool SessionPersistence::isValidCredentialVersion(const std::string& version) {
-  static const std::regex pattern(
-      "^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$");
+  static const std::regex pattern("^[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}$");
   return std::regex_match(version, pattern);
 }
 
@@ -62,8 +61,8 @@ Future<void> SessionPersistence::saveShopNow(StoreSession session) {
   try {
     const std::optional<std::string> stored = c_.preferences.getString(sessionKey());
     const Json previous = stored ? Json::parse(*stored) : Json();
-    const bool sameShop = previous.is_object() && previous.contains("storeId") &&
-                          previous["storeId"] == Json(session.storeId);
+    const bool sameShop =
+        previous.is_object() && previous.contains("storeId") && previous["storeId"] == Json(session.storeId);
     if (sameShop) {
       const std::optional<std::string> owner = filledText(previous, kOwnerUid);
       const std::optional<std::string> version = validVersion(previous);
@@ -153,8 +152,7 @@ Future<std::optional<StoreSession>> SessionPersistence::loadShopNow() {
   const bool bound = entry.contains(kOwnerUid);
   const bool versioned = entry.contains(kCredentialVersion);
   if (versioned && !bound) co_return std::nullopt;
-  if (bound && entry[kOwnerUid].is_string() && entry[kOwnerUid].get<std::string>().starts_with("shop_") &&
-      !versioned) {
+  if (bound && entry[kOwnerUid].is_string() && entry[kOwnerUid].get<std::string>().starts_with("shop_") && !versioned) {
     co_return std::nullopt;
   }
   if (bound) {

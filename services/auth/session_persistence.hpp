@@ -6,16 +6,16 @@
 
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/serial_chain.hpp"
-#include "domain/models/staff/store_session.hpp"
 #include "domain/models/platform_admin/super_admin_session.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_auth.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/settings/device_settings_scope.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
+#include "services/settings/device_settings_scope.hpp"
 
 namespace tamberlo {
 

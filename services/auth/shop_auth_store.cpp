@@ -27,9 +27,8 @@ const Json::array_t& asArray(const Json& json) { return json.get_ref<const Json:
 
 // Characters, not bytes: a Thai password counts each letter once.
 size_t textLength(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void requireRegistrationFields(const std::string& code, const ShopRegistration& form) {
@@ -246,8 +245,7 @@ Future<void> ShopAuthStore::replaceStaffRoster(std::vector<ShopStaff> staff, std
   co_await persist(changed);
 }
 
-Future<std::optional<ShopAuthAccount>> ShopAuthStore::changeableAccount(AccountAuthorizer authorize,
-                                                                        std::string code) {
+Future<std::optional<ShopAuthAccount>> ShopAuthStore::changeableAccount(AccountAuthorizer authorize, std::string code) {
   co_await hydrate();
   if (authorize && !authorize()) throw StateError(kOwnerOnly);
   DemoShop::requireMutableAccount(code);
@@ -349,7 +347,8 @@ ShopAuthAccount ShopAuthStore::decodeAccount(const Json& json) {
 }
 
 ShopAuthAccount* ShopAuthStore::find(std::string_view storeId) {
-  auto it = std::find_if(accounts_.begin(), accounts_.end(), [&](const ShopAuthAccount& a) { return a.storeId == storeId; });
+  auto it =
+      std::find_if(accounts_.begin(), accounts_.end(), [&](const ShopAuthAccount& a) { return a.storeId == storeId; });
   return it == accounts_.end() ? nullptr : &*it;
 }
 

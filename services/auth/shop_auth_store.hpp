@@ -63,8 +63,7 @@ struct ShopProfileFields {
 class ShopAuthStore {
  public:
   static constexpr const char* kOwnerOnly = "เจ้าของร้านเท่านั้นที่ตั้งค่าข้อมูลร้านและบัญชีได้";
-  static constexpr const char* kCloudSecurity =
-      "ร้านเปิดใช้รหัสข้ามเครื่องแล้ว ต้องเปลี่ยนความปลอดภัยผ่านระบบยืนยันรหัสร้าน";
+  static constexpr const char* kCloudSecurity = "ร้านเปิดใช้รหัสข้ามเครื่องแล้ว ต้องเปลี่ยนความปลอดภัยผ่านระบบยืนยันรหัสร้าน";
   static constexpr const char* kNoAccount = "ไม่พบบัญชีร้าน";
   static constexpr const char* kAlreadyRegistered = "เบอร์นี้สมัครเปิดร้านแล้ว";
   static constexpr const char* kSaveFailed = "บันทึกบัญชีร้านไม่ได้ กรุณาลองใหม่";
@@ -74,8 +73,7 @@ class ShopAuthStore {
   static constexpr const char* kNoLocalAccount = "ไม่พบบัญชีร้านบนเครื่องนี้";
   static constexpr const char* kSignInFirst = "กรุณาเข้าด้วยรหัสร้านและรหัสผ่านให้สำเร็จก่อนยกเลิกการเชื่อม";
   static constexpr const char* kSessionNotConfirmed = "ยืนยันการเข้าด้วยรหัสร้านไม่สำเร็จ";
-  static constexpr const char* kSetPasswordFirst =
-      "กรุณาตั้งหรือรีเซ็ตรหัสผ่านร้านให้สำเร็จก่อน เพื่อให้ยังเข้าร้านได้หลังยกเลิกการเชื่อม";
+  static constexpr const char* kSetPasswordFirst = "กรุณาตั้งหรือรีเซ็ตรหัสผ่านร้านให้สำเร็จก่อน เพื่อให้ยังเข้าร้านได้หลังยกเลิกการเชื่อม";
   static constexpr const char* kSignInAgainFirst = "กรุณาเข้าด้วยรหัสร้านและรหัสผ่านอีกครั้ง ก่อนยกเลิกการเชื่อม";
   static constexpr const char* kShopPasswordRejected = "รหัสผ่านร้านปัจจุบันไม่ถูกต้อง";
   static constexpr const char* kInvalidShopProof = "ข้อมูลยืนยันร้านไม่ถูกต้อง";
@@ -121,8 +119,7 @@ class ShopAuthStore {
   Future<std::string> beginTotpEnroll(AccountAuthorizer authorize, std::string code);
   Future<void> confirmTotpEnroll(AccountAuthorizer authorize, std::string typedCode, std::string code);
   Future<void> cancelTotpEnroll(AccountAuthorizer authorize, std::string code);
-  Future<void> disableTotp(AccountAuthorizer authorize, std::string typedCode, std::string password,
-                           std::string code);
+  Future<void> disableTotp(AccountAuthorizer authorize, std::string typedCode, std::string password, std::string code);
 
   // Guarded changes of sign-in links. Each re-checks the owner and that the
   // account is still the very record it started from after every wait,

@@ -46,8 +46,8 @@ ShopAuthStore::Revision ShopAuthStore::revisionAt(std::string_view storeId) cons
   return account == nullptr ? Revision() : Revision(account->revision.value);
 }
 
-void ShopAuthStore::requireUnchanged(const AccountAuthorizer& authorize, std::string_view storeId,
-                                     Revision expected, const char* message) const {
+void ShopAuthStore::requireUnchanged(const AccountAuthorizer& authorize, std::string_view storeId, Revision expected,
+                                     const char* message) const {
   requireOwner(authorize);
   if (revisionAt(storeId) != expected) throw StateError(message);
 }
@@ -130,7 +130,8 @@ Future<void> ShopAuthStore::unlinkLocalSocialShortcut(AccountAuthorizer authoriz
     if (noted.empty() || noted != account.cloudPasswordPrincipalUid || account.cloudPasswordCredentialVersion.empty()) {
       throw StateError(kSignInFirst);
     }
-    const ShopPasswordSession session = co_await passwords.verifySession(normal, account.cloudPasswordCredentialVersion);
+    const ShopPasswordSession session =
+        co_await passwords.verifySession(normal, account.cloudPasswordCredentialVersion);
     requireUnchanged(held, normal, revision, kRecordChanged);
     if (session.storeId != normal || session.principalUid != noted ||
         session.credentialVersion != account.cloudPasswordCredentialVersion) {
@@ -153,10 +154,10 @@ Future<void> ShopAuthStore::unlinkLocalSocialShortcut(AccountAuthorizer authoriz
 
 Future<void> ShopAuthStore::saveSocialShortcut(std::string code, Revision expected, ShopAuthAccount next,
                                                AccountAuthorizer authorize) {
-  return chain_.run<void>([this, code = std::move(code), expected, next = std::move(next),
-                           authorize = std::move(authorize)] {
-    return saveSocialShortcutNow(code, expected, next, authorize);
-  });
+  return chain_.run<void>(
+      [this, code = std::move(code), expected, next = std::move(next), authorize = std::move(authorize)] {
+        return saveSocialShortcutNow(code, expected, next, authorize);
+      });
 }
 
 Future<void> ShopAuthStore::saveSocialShortcutNow(std::string code, Revision expected, ShopAuthAccount next,
@@ -201,10 +202,12 @@ Future<ShopAuthAccount> ShopAuthStore::rememberPasswordSession(AccountAuthorizer
                                                          .ownerName = session.ownerName});
 }
 
-Future<ShopAuthAccount> ShopAuthStore::applyVerifiedPasswordSecurity(
-    AccountAuthorizer authorize, ShopAuthAccount seenBefore, ShopPasswordSession session,
-    std::optional<std::string> newPassword, std::optional<bool> newTotpEnabled,
-    std::optional<std::string> newTotpSecret) {
+Future<ShopAuthAccount> ShopAuthStore::applyVerifiedPasswordSecurity(AccountAuthorizer authorize,
+                                                                     ShopAuthAccount seenBefore,
+                                                                     ShopPasswordSession session,
+                                                                     std::optional<std::string> newPassword,
+                                                                     std::optional<bool> newTotpEnabled,
+                                                                     std::optional<std::string> newTotpSecret) {
   std::optional<std::string> passwordHash;
   if (newPassword) passwordHash = hashPassword(*newPassword);
   return rememberPasswordMetadata(std::move(authorize), {.code = session.storeId,
@@ -231,9 +234,8 @@ Future<ShopAuthAccount> ShopAuthStore::rememberPasswordMetadata(AccountAuthorize
 }
 
 Future<ShopAuthAccount> ShopAuthStore::queuePasswordMetadata(AccountAuthorizer authorize, PasswordMetadata m) {
-  return chain_.run<ShopAuthAccount>([this, authorize = std::move(authorize), m = std::move(m)] {
-    return rememberPasswordMetadataNow(authorize, m);
-  });
+  return chain_.run<ShopAuthAccount>(
+      [this, authorize = std::move(authorize), m = std::move(m)] { return rememberPasswordMetadataNow(authorize, m); });
 }
 
 Future<ShopAuthAccount> ShopAuthStore::rememberPasswordMetadataNow(AccountAuthorizer authorize, PasswordMetadata m) {
@@ -293,10 +295,10 @@ Future<ShopAuthAccount> ShopAuthStore::rememberVerifiedGoogleOwner(AccountAuthor
 
 Future<ShopAuthAccount> ShopAuthStore::queueVerifiedGoogleOwner(AccountAuthorizer authorize, std::string code,
                                                                 Revision expected, ShopAuthAccount next) {
-  return chain_.run<ShopAuthAccount>([this, authorize = std::move(authorize), code = std::move(code), expected,
-                                      next = std::move(next)] {
-    return rememberVerifiedGoogleOwnerNow(authorize, code, expected, next);
-  });
+  return chain_.run<ShopAuthAccount>(
+      [this, authorize = std::move(authorize), code = std::move(code), expected, next = std::move(next)] {
+        return rememberVerifiedGoogleOwnerNow(authorize, code, expected, next);
+      });
 }
 
 Future<ShopAuthAccount> ShopAuthStore::rememberVerifiedGoogleOwnerNow(AccountAuthorizer authorize, std::string code,

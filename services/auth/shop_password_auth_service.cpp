@@ -157,9 +157,8 @@ Future<ShopPasswordSession> ShopPasswordAuthService::signIn(Authorize authorize,
   co_return session;
 }
 
-Future<ShopPasswordSession> ShopPasswordAuthService::acceptToken(CloudMap reply, std::string storeId,
-                                                                 uint64_t attempt, Authorize authorize,
-                                                                 std::string notedUid) {
+Future<ShopPasswordSession> ShopPasswordAuthService::acceptToken(CloudMap reply, std::string storeId, uint64_t attempt,
+                                                                 Authorize authorize, std::string notedUid) {
   const ShopPasswordSession pending = replies::session(reply, storeId);
   const std::string token = replies::text(reply, "customToken");
   return authChain_.run<ShopPasswordSession>([this, pending, token, storeId, attempt, authorize, notedUid] {
@@ -215,8 +214,7 @@ Future<ShopPasswordSession> ShopPasswordAuthService::acceptTokenNow(ShopPassword
   throw Error(Error::kRejected);
 }
 
-Future<ShopPasswordSession> ShopPasswordAuthService::verifySession(std::string storeId,
-                                                                   std::string credentialVersion) {
+Future<ShopPasswordSession> ShopPasswordAuthService::verifySession(std::string storeId, std::string credentialVersion) {
   requireServedShop(storeId);
   const std::string uid = currentUid();
   if (uid.empty()) throw Error(Error::kActorChanged);
@@ -247,12 +245,9 @@ Future<ShopPasswordEnrollment> ShopPasswordAuthService::enroll(Authorize authori
   requireServedShop(storeId);
   const std::string uid = currentUid();
   if (uid.empty() || !authorize || !authorize()) throw Error(Error::kActorChanged);
-  CloudMap data{{"storeId", storeId},
-                {"password", password},
-                {"ownerPin", ownerPin},
-                {"totp", std::move(totp)},
-                {"operationId", operationId},
-                {"ownerStaff", CloudMap{{"id", ownerStaffId}, {"name", ownerStaffName}}}};
+  CloudMap data{{"storeId", storeId},         {"password", password},
+                {"ownerPin", ownerPin},       {"totp", std::move(totp)},
+                {"operationId", operationId}, {"ownerStaff", CloudMap{{"id", ownerStaffId}, {"name", ownerStaffName}}}};
   const CloudMap answer = co_await request("enrollShopPassword", std::move(data));
   if (currentUid() != uid || !authorize()) throw Error(Error::kActorChanged);
   const CloudMap& reply = answer;
@@ -304,13 +299,12 @@ Future<bool> ShopPasswordAuthService::prepareLegacyLogin(Authorize authorize, st
   }
   const uint64_t attempt = ++attempts_;
   const std::string noted = currentUid();
-  return authChain_.run<bool>([this, storeId, attempt, authorize, noted] {
-    return prepareLegacyLoginNow(storeId, attempt, authorize, noted);
-  });
+  return authChain_.run<bool>(
+      [this, storeId, attempt, authorize, noted] { return prepareLegacyLoginNow(storeId, attempt, authorize, noted); });
 }
 
-Future<bool> ShopPasswordAuthService::prepareLegacyLoginNow(std::string storeId, uint64_t attempt,
-                                                            Authorize authorize, std::string notedUid) {
+Future<bool> ShopPasswordAuthService::prepareLegacyLoginNow(std::string storeId, uint64_t attempt, Authorize authorize,
+                                                            std::string notedUid) {
   auto step = std::make_shared<LegacyStep>();
   const auto guard = [&] {
     if (attempts_ != attempt) throw Error(Error::kSuperseded);

@@ -30,8 +30,7 @@ struct ShopPasswordSteps {
   std::function<Future<std::optional<ShopPasswordIdentity>>()> identity;
   // Every change of the signed-in uid (empty when signed out); onError for
   // an error of the stream.
-  std::function<Subscription(std::function<void(const std::string&)> onUid, std::function<void()> onError)>
-      watchUid;
+  std::function<Subscription(std::function<void(const std::string&)> onUid, std::function<void()> onError)> watchUid;
 };
 
 // Extra changes of a security update; each is sent only when given.
@@ -87,8 +86,7 @@ class ShopPasswordAuthService {
                                           std::string notedUid);
   Future<ShopPasswordSession> acceptTokenNow(ShopPasswordSession pending, std::string token, std::string storeId,
                                              uint64_t attempt, Authorize authorize, std::string notedUid);
-  Future<bool> prepareLegacyLoginNow(std::string storeId, uint64_t attempt, Authorize authorize,
-                                     std::string notedUid);
+  Future<bool> prepareLegacyLoginNow(std::string storeId, uint64_t attempt, Authorize authorize, std::string notedUid);
   static bool holds(const Authorize& authorize) { return !authorize || authorize(); }
 
   ShopPasswordSteps steps_;

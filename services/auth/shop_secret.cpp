@@ -26,9 +26,8 @@ std::string hashShopSecret(std::string_view secret) {
 
 bool verifyShopSecret(std::string_view secret, std::string_view stored) {
   if (stored.empty()) return false;
-  const std::string expected = stored.starts_with(kCurrentPrefix)
-                                   ? hashShopSecret(secret)
-                                   : base64UrlEncode(salted(kLegacySalt, secret), true);
+  const std::string expected =
+      stored.starts_with(kCurrentPrefix) ? hashShopSecret(secret) : base64UrlEncode(salted(kLegacySalt, secret), true);
   return expected.size() == stored.size() && constantTimeEquals(expected, stored);
 }
 

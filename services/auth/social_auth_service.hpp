@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/async/future.hpp"
-#include "platform/codec/bytes.hpp"
 #include "platform/cloud/cloud_auth.hpp"
 #include "platform/cloud/cloud_error.hpp"
+#include "platform/codec/bytes.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/social/google_sign_in_client.hpp"
 #include "platform/social/native_apple_sign_in.hpp"
@@ -37,12 +37,10 @@ class SocialAuthService {
   static constexpr const char* kAppleUnavailable =
       "เครื่องนี้ยังใช้ Sign in with Apple ไม่ได้ — ใช้ iPhone / iPad / Mac หรือเปิดผู้ให้บริการ Apple ใน Firebase Console";
   static constexpr const char* kAppleNoToken = "Apple ไม่ส่งโทเคนกลับมา";
-  static constexpr const char* kAppleNoEmail =
-      "Apple ไม่ส่งอีเมลมา — เปิดแชร์อีเมลตอนเข้าสู่ระบบ หรือผูกอีเมลไว้ในบัญชีร้านก่อน";
+  static constexpr const char* kAppleNoEmail = "Apple ไม่ส่งอีเมลมา — เปิดแชร์อีเมลตอนเข้าสู่ระบบ หรือผูกอีเมลไว้ในบัญชีร้านก่อน";
   static constexpr size_t kNonceLength = 32;
   // 64 characters, W left out.
-  static constexpr std::string_view kNonceAlphabet =
-      "0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._";
+  static constexpr std::string_view kNonceAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVXYZabcdefghijklmnopqrstuvwxyz-._";
 
   explicit SocialAuthService(SocialAuthParts parts) : p_(std::move(parts)) {}
   SocialAuthService(const SocialAuthService&) = delete;

@@ -51,14 +51,22 @@ Future<VerifiedShopAccess> loadShopAccess(CloudDocuments& documents, std::string
 
 std::string verifiedShopRecoveryCodeName(VerifiedShopRecoveryCode code) {
   switch (code) {
-    case Code::invalidStoreId: return "invalidStoreId";
-    case Code::identityNotReady: return "identityNotReady";
-    case Code::identityChanged: return "identityChanged";
-    case Code::ownerNotFound: return "ownerNotFound";
-    case Code::ownerMismatch: return "ownerMismatch";
-    case Code::accessDisabled: return "accessDisabled";
-    case Code::accessUnavailable: return "accessUnavailable";
-    case Code::policyNotReady: return "policyNotReady";
+    case Code::invalidStoreId:
+      return "invalidStoreId";
+    case Code::identityNotReady:
+      return "identityNotReady";
+    case Code::identityChanged:
+      return "identityChanged";
+    case Code::ownerNotFound:
+      return "ownerNotFound";
+    case Code::ownerMismatch:
+      return "ownerMismatch";
+    case Code::accessDisabled:
+      return "accessDisabled";
+    case Code::accessUnavailable:
+      return "accessUnavailable";
+    case Code::policyNotReady:
+      return "policyNotReady";
   }
   return "unknown";
 }
@@ -75,8 +83,8 @@ VerifiedShopRecovery::IdentityReader VerifiedShopRecovery::cloudIdentity(CloudAu
   return [&auth]() -> std::optional<VerifiedShopRecoveryIdentity> {
     const CloudUser user = auth.currentUser();
     if (!user.signedIn()) return std::nullopt;
-    const bool google = std::find(user.providerIds.begin(), user.providerIds.end(), cloud_provider::kGoogle) !=
-                        user.providerIds.end();
+    const bool google =
+        std::find(user.providerIds.begin(), user.providerIds.end(), cloud_provider::kGoogle) != user.providerIds.end();
     return VerifiedShopRecoveryIdentity{
         .uid = user.uid, .email = user.email, .googleProvider = google, .emailVerified = user.emailVerified};
   };
@@ -155,13 +163,18 @@ std::string verifiedShopRecoveryMessage(std::exception_ptr failure) {
     std::rethrow_exception(failure);
   } catch (const VerifiedShopRecoveryException& error) {
     switch (error.code()) {
-      case Code::invalidStoreId: return "กรอกรหัสร้านมือถือ 10 หลักให้ถูกต้อง";
+      case Code::invalidStoreId:
+        return "กรอกรหัสร้านมือถือ 10 หลักให้ถูกต้อง";
       case Code::identityNotReady:
-      case Code::identityChanged: return "กรุณาเข้า Google ของเจ้าของร้านอีกครั้ง";
-      case Code::accessUnavailable: return "ตรวจสิทธิ์ร้านไม่ได้ กรุณาตรวจอินเทอร์เน็ตแล้วลองใหม่";
+      case Code::identityChanged:
+        return "กรุณาเข้า Google ของเจ้าของร้านอีกครั้ง";
+      case Code::accessUnavailable:
+        return "ตรวจสิทธิ์ร้านไม่ได้ กรุณาตรวจอินเทอร์เน็ตแล้วลองใหม่";
       case Code::ownerNotFound:
-      case Code::ownerMismatch: return "ไม่พบสิทธิ์เจ้าของร้านสำหรับ Google นี้ กรุณาตรวจรหัสร้านและบัญชี Google";
-      case Code::accessDisabled: return "ร้านนี้ระงับการเข้าถึง กรุณาติดต่อผู้ดูแล";
+      case Code::ownerMismatch:
+        return "ไม่พบสิทธิ์เจ้าของร้านสำหรับ Google นี้ กรุณาตรวจรหัสร้านและบัญชี Google";
+      case Code::accessDisabled:
+        return "ร้านนี้ระงับการเข้าถึง กรุณาติดต่อผู้ดูแล";
       case Code::policyNotReady:
         return "ร้านนี้ยังไม่พร้อมเข้าจากเครื่องใหม่ กรุณาติดต่อผู้ดูแลเพื่อตรวจสิทธิ์ Google และนโยบายการเข้าสู่ระบบ";
     }

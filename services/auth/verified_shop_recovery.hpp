@@ -74,7 +74,11 @@ class VerifiedShopRecovery {
 
   VerifiedShopRecovery(IdentityReader identity, AccessLoader access, LocalShopCloudScope& scope, Scheduler& scheduler,
                        const Clock& clock)
-      : identity_(std::move(identity)), access_(std::move(access)), scope_(scope), scheduler_(scheduler), clock_(clock) {}
+      : identity_(std::move(identity)),
+        access_(std::move(access)),
+        scope_(scope),
+        scheduler_(scheduler),
+        clock_(clock) {}
 
   // The signed-in cloud user, its Google link and verified flag.
   static IdentityReader cloudIdentity(CloudAuth& auth);

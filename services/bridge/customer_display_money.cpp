@@ -11,9 +11,7 @@ constexpr const char* kVatOffLabel = "ภาษีมูลค่าเพิ่
 
 }  // namespace
 
-std::string vatRateLabel(double vatRate) {
-  return "ภาษีมูลค่าเพิ่ม " + std::to_string(std::llround(vatRate * 100)) + "%";
-}
+std::string vatRateLabel(double vatRate) { return "ภาษีมูลค่าเพิ่ม " + std::to_string(std::llround(vatRate * 100)) + "%"; }
 
 CustomerDisplayMoney CustomerDisplayMoney::fromShop(const ShopSettings& shop, double amount) {
   if (!shop.vatEnabled || !(shop.vatRate > 0)) {
@@ -34,8 +32,8 @@ CustomerDisplayMoney CustomerDisplayMoney::fromShop(const ShopSettings& shop, do
 
 CustomerDisplayMoney CustomerDisplayMoney::resolve(const CustomerDisplaySnapshot& snapshot, const ShopSettings& shop) {
   if (snapshot.subtotal && snapshot.vatAmount && snapshot.netTotal) {
-    std::string label = snapshot.vatLabel ? *snapshot.vatLabel
-                                          : (shop.vatEnabled ? vatRateLabel(shop.vatRate) : kVatOffLabel);
+    std::string label =
+        snapshot.vatLabel ? *snapshot.vatLabel : (shop.vatEnabled ? vatRateLabel(shop.vatRate) : kVatOffLabel);
     return {.subtotal = *snapshot.subtotal,
             .vatAmount = *snapshot.vatAmount,
             .vatLabel = std::move(label),

@@ -97,12 +97,11 @@ CustomerDisplaySnapshot CustomerDisplaySnapshot::withShopBranding(const ShopSett
 
 CustomerDisplaySnapshot CustomerDisplaySnapshot::withShopMoney(const ShopSettings& shop, double amount,
                                                                std::optional<double> vatAmount) const {
-  const CustomerDisplayMoney money =
-      vatAmount ? CustomerDisplayMoney{.subtotal = amount,
-                                       .vatAmount = *vatAmount,
-                                       .vatLabel = vatRateLabel(shop.vatRate),
-                                       .netTotal = amount}
-                : CustomerDisplayMoney::fromShop(shop, amount);
+  const CustomerDisplayMoney money = vatAmount ? CustomerDisplayMoney{.subtotal = amount,
+                                                                      .vatAmount = *vatAmount,
+                                                                      .vatLabel = vatRateLabel(shop.vatRate),
+                                                                      .netTotal = amount}
+                                               : CustomerDisplayMoney::fromShop(shop, amount);
   CustomerDisplaySnapshot copy = *this;
   copy.subtotal = money.subtotal;
   copy.vatAmount = money.vatAmount;

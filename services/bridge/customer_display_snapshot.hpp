@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/models/common/immutable_text.hpp"
 #include "domain/models/shop/shop_settings.hpp"
 #include "platform/time/clock.hpp"
 #include "services/bridge/customer_display_line.hpp"
 #include "services/bridge/customer_display_mode.hpp"
-#include "domain/models/common/immutable_text.hpp"
 
 namespace tamberlo {
 

@@ -314,8 +314,8 @@ Future<void> LocalCustomerDisplayBridge::submitTopupReply(const std::string& net
   const std::string trimmedNetwork = trimWhitespace(network);
   if (digits.size() < kMinPhoneDigits || trimmedNetwork.empty() || !(amount > 0)) return Future<void>::done();
   try {
-    writeReply(Json{{"type", "topup"}, {"network", trimmedNetwork}, {"phone", digits}, {"amount", amount},
-                    {"ts", nowMs()}});
+    writeReply(
+        Json{{"type", "topup"}, {"network", trimmedNetwork}, {"phone", digits}, {"amount", amount}, {"ts", nowMs()}});
   } catch (const std::exception& e) {
     logger_.debug(std::string("submitTopupReply failed: ") + e.what());
   }
@@ -381,7 +381,7 @@ Future<std::optional<CustomerDisplayTopupReply>> LocalCustomerDisplayBridge::con
 }
 
 Future<std::optional<std::string>> LocalCustomerDisplayBridge::consumeTransferReply(const std::string& field,
-                                                                                  const std::string& requestId) {
+                                                                                    const std::string& requestId) {
   using Answer = std::optional<std::string>;
   std::optional<std::string> text;
   try {

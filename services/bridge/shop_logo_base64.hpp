@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "domain/models/shop/shop_settings.hpp"
 #include "domain/models/common/immutable_text.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 
 namespace tamberlo {
 

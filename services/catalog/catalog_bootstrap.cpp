@@ -169,10 +169,10 @@ Future<int> CatalogBootstrap::applyStored(std::string storeId, Active authorize)
   auto levels = co_await storedLevels(storeId);
   // Freeing a large catalogue's patches, or what applying them gave, takes
   // a long turn of its own: whoever lets go last, they are freed off the loop.
-  Future<PreparedList> preparing =
-      runInBackground(context_.scheduler, [&scheduler = context_.scheduler, set = std::move(set), storeId,
-                                           levels = std::move(levels),
-                                           translate = steps_.translateIds ? steps_.translateIds() : PatchIdTranslation()]() mutable -> PreparedList {
+  Future<PreparedList> preparing = runInBackground(
+      context_.scheduler,
+      [&scheduler = context_.scheduler, set = std::move(set), storeId, levels = std::move(levels),
+       translate = steps_.translateIds ? steps_.translateIds() : PatchIdTranslation()]() mutable -> PreparedList {
         PreparedList prepared = freedOffLoop(scheduler, preparePatches(*set, storeId, translate, *levels));
         set.reset();
         levels.reset();
@@ -201,8 +201,8 @@ Future<std::shared_ptr<PatchApplication>> CatalogBootstrap::applyOffLoop(Prepare
   std::shared_ptr<CatalogIndex> base = freedOffLoop(context_.scheduler, index.withoutProducts());
   // Handed back in a box that the loop empties: the future keeps a copy of
   // what it delivers.
-  Future<std::shared_ptr<BuiltIndex>> building =
-      runInBackground(context_.scheduler, [&scheduler = context_.scheduler, base, prepared = std::move(prepared)]() mutable {
+  Future<std::shared_ptr<BuiltIndex>> building = runInBackground(
+      context_.scheduler, [&scheduler = context_.scheduler, base, prepared = std::move(prepared)]() mutable {
         auto built = std::make_shared<BuiltIndex>(
             BuiltIndex{base, freedOffLoop(scheduler, PatchApplication()), prepared, nullptr});
         try {
@@ -281,7 +281,8 @@ Future<void> CatalogBootstrap::autoPullCentralImages(Active active) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) context_.logger.debug("auto-pull central images failed: " + errorText(failure) + "\n" + errorTypeName(failure));
+  if (failure)
+    context_.logger.debug("auto-pull central images failed: " + errorText(failure) + "\n" + errorTypeName(failure));
 }
 
 Future<void> CatalogBootstrap::imageJob(Active active, std::string storeId) {

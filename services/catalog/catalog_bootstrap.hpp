@@ -78,8 +78,8 @@ class CatalogBootstrap {
   std::function<Future<void>(std::string storeId)> catalogPatchPreloadProvider;
 
   // `screenPresent` says whether the calling page is still there.
-  Future<void> bootstrapCatalog(StoreSession session, CatalogBootstrapRun run, OnStatus onStatus,
-                                Future<void> preload, Active screenPresent);
+  Future<void> bootstrapCatalog(StoreSession session, CatalogBootstrapRun run, OnStatus onStatus, Future<void> preload,
+                                Active screenPresent);
   // Never fails.
   Future<void> startCatalogPatchPreload(StoreSession session);
   // The number of patches that took effect; 0 when stopped or failed.

@@ -11,7 +11,8 @@ bool CatalogBootstrapRun::isCurrent() const { return coordinator && coordinator-
 
 CatalogBootstrapCoordinator::CatalogBootstrapCoordinator(StateHolder<std::optional<StoreSession>>& sessionProvider)
     : sessionKey_(CatalogSessionKey::of(sessionProvider.value())),
-      sessionSubscription_(sessionProvider.listen([this](const std::optional<StoreSession>& s) { sessionChanged(s); })) {}
+      sessionSubscription_(
+          sessionProvider.listen([this](const std::optional<StoreSession>& s) { sessionChanged(s); })) {}
 
 CatalogBootstrapRun CatalogBootstrapCoordinator::begin(const std::optional<StoreSession>& session) {
   if (disposed_ || CatalogSessionKey::of(session) != sessionKey_) return {this, -1};

@@ -29,9 +29,7 @@ std::string_view trimmedCode(std::string_view code, std::string& storage) {
   return storage;
 }
 
-std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) {
-  return {texts.begin(), texts.end()};
-}
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& texts) { return {texts.begin(), texts.end()}; }
 
 // Numbers the live slots anew in their order once an eighth of them are
 // empty; the n-gram lists follow. Storing every product again empties a slot
@@ -276,7 +274,8 @@ std::vector<Product> CatalogIndex::searchBarcodeDigits(const std::string& digits
 namespace {
 
 bool anyKeyHolds(const std::vector<std::string>& keys, std::string_view needle) {
-  return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return key.find(needle) != std::string::npos; });
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const std::string& key) { return key.find(needle) != std::string::npos; });
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ class CatalogProviders {
 };
 
 // Tells every catalogue view that catalogue data changed.
-inline void touchCatalog(CatalogProviders& catalog) { catalog.catalogRevisionProvider.update([](int64_t r) { return r + 1; }); }
+inline void touchCatalog(CatalogProviders& catalog) {
+  catalog.catalogRevisionProvider.update([](int64_t r) { return r + 1; });
+}
 
 }  // namespace tamberlo

@@ -30,9 +30,12 @@ ShelfOrders cleanShelfOrders(const nlohmann::ordered_json& orders) {
   for (const auto& [key, ids] : orders.items()) {
     std::string shelfKey = trimWhitespace(key);
     if (shelfKey.empty() || !ids.is_array()) throw FormatError(kBadShelfOrders);
-    auto same = std::find_if(cleaned.begin(), cleaned.end(), [&](const auto& entry) { return entry.first == shelfKey; });
-    if (same != cleaned.end()) same->second = cleanOrderIds(ids);
-    else cleaned.emplace_back(std::move(shelfKey), cleanOrderIds(ids));
+    auto same =
+        std::find_if(cleaned.begin(), cleaned.end(), [&](const auto& entry) { return entry.first == shelfKey; });
+    if (same != cleaned.end())
+      same->second = cleanOrderIds(ids);
+    else
+      cleaned.emplace_back(std::move(shelfKey), cleanOrderIds(ids));
   }
   return cleaned;
 }

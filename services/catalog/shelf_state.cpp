@@ -38,12 +38,14 @@ std::map<std::string, std::vector<std::string>> asMap(const ShelfOrders& orders)
 
 ShelfOrderSaves ShelfOrderSaves::of(ShopCategoryOrderStore& categories, ShopShelfOrderStore& shelves) {
   return {
-      .saveCategoryOrder = [&categories](std::string storeId, std::vector<std::string> ids) {
-        return categories.saveOrderedIds(std::move(storeId), std::move(ids));
-      },
-      .saveShelfOrder = [&shelves](std::string storeId, std::string key, std::vector<std::string> ids) {
-        return shelves.saveOrderedIds(std::move(storeId), std::move(key), std::move(ids));
-      },
+      .saveCategoryOrder =
+          [&categories](std::string storeId, std::vector<std::string> ids) {
+            return categories.saveOrderedIds(std::move(storeId), std::move(ids));
+          },
+      .saveShelfOrder =
+          [&shelves](std::string storeId, std::string key, std::vector<std::string> ids) {
+            return shelves.saveOrderedIds(std::move(storeId), std::move(key), std::move(ids));
+          },
       .loadCategoryOrder = [&categories](std::string storeId) { return categories.loadOrderedIds(std::move(storeId)); },
       .pullCategoryOrder = [&categories](std::string storeId) { return categories.pullFromCloud(std::move(storeId)); },
       .loadShelfOrders = [&shelves](std::string storeId) { return shelves.loadAll(std::move(storeId)); },
@@ -116,11 +118,13 @@ std::vector<Product> ShelfState::shelfProducts() const {
   if (!query.empty() || !general) return candidates;
   const auto layout = aliases();
   const auto& stored = shelfOrderByKeyProvider.value();
-  const auto translated = layout->empty() ? std::map<std::string, std::vector<std::string>>() : layout->shelfOrders(stored);
+  const auto translated =
+      layout->empty() ? std::map<std::string, std::vector<std::string>>() : layout->shelfOrders(stored);
   const auto& orders = layout->empty() ? stored : translated;
   auto saved = orders.find(layout->categoryId(view));
   if (saved == orders.end() || saved->second.empty()) return candidates;
-  return ShopShelfOrderStore::applyOrder(candidates, [](const Product& p) { return p.id; }, saved->second);
+  return ShopShelfOrderStore::applyOrder(
+      candidates, [](const Product& p) { return p.id; }, saved->second);
 }
 
 void ShelfState::moveShelfProductToIndex(const std::string& productId, int index) {

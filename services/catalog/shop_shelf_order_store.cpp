@@ -172,8 +172,8 @@ Future<ShopCloudSyncResult> ShopShelfOrderStore::syncOnce(std::string shop, Pull
       if (!cloud || !listOf(*cloud, key)) localOnly.emplace_back(key, ids);
     }
     if (!localOnly.empty()) co_await push(localOnly);
-    const bool written = co_await localJobs_[shop].run<bool>(
-        [this, shop, local, merged] { return writeMerged(shop, local, merged); });
+    const bool written =
+        co_await localJobs_[shop].run<bool>([this, shop, local, merged] { return writeMerged(shop, local, merged); });
     if (!written) co_return ShopCloudSyncResult{false, kShelfOrderOvertaken, 0};
     co_return ShopCloudSyncResult{true, "", 0};
   } catch (...) {

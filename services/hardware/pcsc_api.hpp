@@ -21,8 +21,7 @@ class PcscApi {
   // The reader names as a multi-string; a null `buffer` asks for the length.
   virtual std::uint32_t list(Context context, char* buffer, std::uint32_t& length) = 0;
   // Shared, T=0 or T=1; `protocol` is the one the card took.
-  virtual std::uint32_t connect(Context context, const std::string& reader, Card& card,
-                                std::uint32_t& protocol) = 0;
+  virtual std::uint32_t connect(Context context, const std::string& reader, Card& card, std::uint32_t& protocol) = 0;
   // Resets the card.
   virtual std::uint32_t disconnect(Card card) = 0;
   // `response` is the card's answer: data, then the two status bytes.

@@ -67,7 +67,8 @@ class PcscCardConnection {
   }
 
   Bytes readField(const Bytes& command) {
-    return exchangeThaiIdApdu(command, [this](const Bytes& bytes) { return transmit(bytes); }, true);
+    return exchangeThaiIdApdu(
+        command, [this](const Bytes& bytes) { return transmit(bytes); }, true);
   }
 
  private:

@@ -32,8 +32,8 @@ std::uint32_t PcscLite::list(Context context, char* buffer, std::uint32_t& lengt
 std::uint32_t PcscLite::connect(Context context, const std::string& reader, Card& card, std::uint32_t& protocol) {
   SCARDHANDLE handle = 0;
   DWORD active = 0;
-  const LONG result = SCardConnect(context, reader.c_str(), SCARD_SHARE_SHARED,
-                                   SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1, &handle, &active);
+  const LONG result = SCardConnect(context, reader.c_str(), SCARD_SHARE_SHARED, SCARD_PROTOCOL_T0 | SCARD_PROTOCOL_T1,
+                                   &handle, &active);
   card = static_cast<Card>(handle);
   protocol = static_cast<std::uint32_t>(active);
   return code(result);

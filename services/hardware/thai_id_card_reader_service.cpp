@@ -72,7 +72,8 @@ Future<ThaiIdCardData> ThaiIdCardReaderService::readCard(const ThaiIdCardReaderC
   if (isDemo()) return Result::failed(ThaiIdCardReadException(kDemoShopReads));
   if (!config.device.enabled) return Result::failed(ThaiIdCardReadException("เครื่องอ่านบัตรถูกปิดใช้งาน — เปิดที่ตั้งค่า"));
   std::weak_ptr<LoopLine> line = line_;
-  return runInBackground(scheduler_, [pcsc = pcsc_, config] { return resolvePcscReader(listPcscReaders(*pcsc), config); })
+  return runInBackground(scheduler_,
+                         [pcsc = pcsc_, config] { return resolvePcscReader(listPcscReaders(*pcsc), config); })
       .then([line](const std::string& reader) -> Result {
         if (reader.empty()) return Result::failed(ThaiIdCardReadException(kNoPcscReader));
         const auto open = line.lock();

@@ -13,8 +13,8 @@ struct CropRect {
   double bottom = 1;
 
   bool isValid() const {
-    return std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom) &&
-           left >= 0 && top >= 0 && right <= 1 && bottom <= 1 && right - left > 0 && bottom - top > 0;
+    return std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom) && left >= 0 &&
+           top >= 0 && right <= 1 && bottom <= 1 && right - left > 0 && bottom - top > 0;
   }
   double width() const { return right - left; }
   double height() const { return bottom - top; }

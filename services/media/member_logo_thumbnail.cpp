@@ -14,9 +14,8 @@ std::optional<Bytes> memberLogoThumbnail(const std::optional<Bytes>& logo) {
     if (!image.loadFromData(raw) || image.isNull()) return std::nullopt;
     if (image.width() > kMemberLogoSide || image.height() > kMemberLogoSide) {
       // A square picture is scaled by its width.
-      image = image.width() >= image.height()
-                  ? image.scaledToWidth(kMemberLogoSide, Qt::SmoothTransformation)
-                  : image.scaledToHeight(kMemberLogoSide, Qt::SmoothTransformation);
+      image = image.width() >= image.height() ? image.scaledToWidth(kMemberLogoSide, Qt::SmoothTransformation)
+                                              : image.scaledToHeight(kMemberLogoSide, Qt::SmoothTransformation);
     }
     QByteArray png;
     QBuffer buffer(&png);

@@ -54,8 +54,7 @@ Future<std::optional<ProductImageResult>> ProductImageCodec::pick(ImagePicker& p
   return compressPicked(picker.pickImage(source, ImagePickRequest{}));
 }
 
-Future<std::optional<ProductImageResult>> ProductImageCodec::compressPicked(
-    Future<std::optional<ImageBytes>> picked) {
+Future<std::optional<ProductImageResult>> ProductImageCodec::compressPicked(Future<std::optional<ImageBytes>> picked) {
   std::optional<ImageBytes> bytes = co_await picked;
   if (!bytes) co_return std::optional<ProductImageResult>();
   co_return std::optional<ProductImageResult>(co_await compress(std::move(*bytes)));

@@ -66,9 +66,7 @@ QByteArray encode(const QImage& image, const char* format, int quality = -1) {
   return out;
 }
 
-std::string base64DataUrl(const QByteArray& jpeg) {
-  return "data:image/jpeg;base64," + jpeg.toBase64().toStdString();
-}
+std::string base64DataUrl(const QByteArray& jpeg) { return "data:image/jpeg;base64," + jpeg.toBase64().toStdString(); }
 
 std::string tooLargeMessage(qsizetype size) {
   const long kb = std::lround(static_cast<double>(size) / 1024.0);

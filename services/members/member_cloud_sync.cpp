@@ -5,9 +5,9 @@
 #include "core/cloud/pending_cloud_read.hpp"
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/members/member_payload_merge.hpp"
-#include "platform/async/off_loop.hpp"
 #include "services/sync/ensure_cloud_payload_fits.hpp"
 
 namespace tamberlo {
@@ -58,8 +58,7 @@ Future<CloudValue> MemberCloudSync::mergeInTransaction(Transaction& transaction,
   DocumentSnapshot snapshot = co_await transaction.get(path);
   std::optional<CloudMap> remoteData;
   if (snapshot.exists) remoteData = std::move(snapshot.data);
-  auto merge = [storeId, payload, remoteData = std::move(remoteData),
-                updatedAt = env_.clock.now().toIso8601String()] {
+  auto merge = [storeId, payload, remoteData = std::move(remoteData), updatedAt = env_.clock.now().toIso8601String()] {
     // Refused before merging when the shop's events alone are too large.
     ensureCloudPayloadBytesFit(mergedMemberPayloadBytesAtLeast(storeId, *payload));
     const Json remote = remoteData ? cloudMapToJson(*remoteData) : Json::object();
@@ -91,10 +90,8 @@ Future<Json> MemberCloudSync::push(std::string storeId, Json payload) {
         },
         TransactionOptions{.timeout = 10s, .maxAttempts = 2});
   };
-  co_await env_.retry.call(attempt, CloudRetryOptions{.label = "members.transaction",
-                                                      .maxAttempts = 1,
-                                                      .timeout = 12s,
-                                                      .storeId = storeId});
+  co_await env_.retry.call(
+      attempt, CloudRetryOptions{.label = "members.transaction", .maxAttempts = 1, .timeout = 12s, .storeId = storeId});
   co_return std::move(*merged);
 }
 

@@ -6,8 +6,8 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "core/shop_code.hpp"
-#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/members/member_barcode.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/crypto/digest.hpp"
 #include "platform/uuid/uuid.hpp"
@@ -108,7 +108,8 @@ std::optional<PendingMemberJoin> MemberJoinCloud::pendingFrom(const DocumentSnap
   if (member.id.empty() || member.phone.empty()) return std::nullopt;
   member.storeId = storeId;
   auto name = data.find("name");
-  if (name != data.end() && name->second.type() == CloudValue::Type::String) member.name = trimWhitespace(name->second.asString());
+  if (name != data.end() && name->second.type() == CloudValue::Type::String)
+    member.name = trimWhitespace(name->second.asString());
   member.barcode = MemberBarcode::phoneCode(member.phone);
   member.pointCardHashes = signUpDigest(data);
   const DateTime now = env_.clock.now();

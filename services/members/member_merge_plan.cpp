@@ -131,7 +131,8 @@ MemberMergePlan planMemberMerge(const std::string& code, const Json& payload, co
   const Json& deletedIds = plan.deletions["deletedMemberIds"];
   std::unordered_map<std::string, const Member*> kept;
   for (const Member& member : held.members) {
-    const bool deleted = std::any_of(deletedIds.begin(), deletedIds.end(), [&](const Json& id) { return id == member.id; });
+    const bool deleted =
+        std::any_of(deletedIds.begin(), deletedIds.end(), [&](const Json& id) { return id == member.id; });
     if (deleted) {
       plan.removed.push_back(member.id);
     } else {

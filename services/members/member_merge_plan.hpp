@@ -23,7 +23,7 @@ struct MemberHeldRows {
   using History = std::deque<std::shared_ptr<const Event>>;
 
   std::vector<Member> members;
-  nlohmann::ordered_json deletions;  // the shop's deletions entry, or null
+  nlohmann::ordered_json deletions;   // the shop's deletions entry, or null
   History<MemberPointsEvent> points;  // every shop, in the store's order
   History<MemberCreditEvent> credit;
   // The store's change count the copy was taken at.

@@ -9,11 +9,11 @@
 #include "core/shell_errors.hpp"
 #include "domain/models/common/json_error.hpp"
 #include "domain/models/common/json_read.hpp"
-#include "domain/models/members/member.hpp"
 #include "domain/models/common/money.hpp"
+#include "domain/models/members/member.hpp"
+#include "platform/async/insertion_ordered_map.hpp"
 #include "platform/time/date_time.hpp"
 #include "platform/time/format_error.hpp"
-#include "platform/async/insertion_ordered_map.hpp"
 
 namespace tamberlo {
 namespace {
@@ -149,9 +149,8 @@ void replay(const EventsByMember& events, const std::string& memberId, const Row
 Balance replayedBalance(const std::string& memberId, const Json& winner, const Rows& winnerPoints,
                         const Rows& winnerCredit, const EventsByMember& allPoints, const EventsByMember& allCredit) {
   Balance balance{wholeField(winner, "points"), bahtToSatang(numberField(winner, "creditBalance"))};
-  replay(allPoints, memberId, winnerPoints, [&](const Json& event) {
-    balance.points += wholeField(event, "after") - wholeField(event, "before");
-  });
+  replay(allPoints, memberId, winnerPoints,
+         [&](const Json& event) { balance.points += wholeField(event, "after") - wholeField(event, "before"); });
   replay(allCredit, memberId, winnerCredit, [&](const Json& event) {
     balance.creditSatang += bahtToSatang(numberField(event, "after")) - bahtToSatang(numberField(event, "before"));
   });

@@ -29,9 +29,8 @@ constexpr const char* kSyncFirst = "กรุณาซิงค์สมาช�
 bool containsText(const CloudValue* list, const std::string& text) {
   if (!list || list->type() != CloudValue::Type::Array) return false;
   const auto& items = list->asArray();
-  return std::any_of(items.begin(), items.end(), [&](const CloudValue& v) {
-    return v.type() == CloudValue::Type::String && v.asString() == text;
-  });
+  return std::any_of(items.begin(), items.end(),
+                     [&](const CloudValue& v) { return v.type() == CloudValue::Type::String && v.asString() == text; });
 }
 
 bool textFieldIs(const CloudMap& map, const char* key, const std::string& expected) {

@@ -124,9 +124,9 @@ Future<void> MemberRowStore::write(Texts rows, std::vector<std::string> removals
 }
 
 Future<void> MemberRowStore::writeText(std::string key, std::string text, std::string failure) {
-  const std::vector<bool> refused = co_await deletionGuardedCommitStrings(
-      fence_, committer(std::make_shared<std::vector<std::string>>()), {{std::move(key), std::move(text)}},
-      std::move(failure));
+  const std::vector<bool> refused =
+      co_await deletionGuardedCommitStrings(fence_, committer(std::make_shared<std::vector<std::string>>()),
+                                            {{std::move(key), std::move(text)}}, std::move(failure));
   if (refused.front()) throw AccountDeletionException("store_deleted");
 }
 

@@ -47,8 +47,8 @@ class MemberRowStore {
   // nothing shared, so a worker thread may run them.
   using Texts = std::vector<std::pair<std::string, std::string>>;
   struct DecodedMember {
-    Member member;           // its barcode derived from the phone
-    bool barcodeDiffers;     // the stored barcode is not the derived one
+    Member member;        // its barcode derived from the phone
+    bool barcodeDiffers;  // the stored barcode is not the derived one
   };
   static std::vector<DecodedMember> decodeMembers(const Texts& rows);
   template <class Event>

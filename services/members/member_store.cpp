@@ -10,12 +10,12 @@
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "core/storage/deletion_guarded_strings.hpp"
-#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "services/auth/shop_phone.hpp"
+#include "domain/models/members/member_barcode.hpp"
 #include "platform/async/background.hpp"
-#include "services/members/member_merge_plan.hpp"
 #include "platform/async/off_loop.hpp"
+#include "services/auth/shop_phone.hpp"
+#include "services/members/member_merge_plan.hpp"
 #include "services/sync/ensure_cloud_payload_fits.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 
@@ -133,8 +133,8 @@ struct MemberStore::Unmigrated {
   std::map<MemberRowKind, MemberRowStore::Texts> rows;
 };
 
-MemberStore::MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
-                         Clock& clock, Logger& logger, MemberCloudOperations cloud, MemberWriteTail& tail)
+MemberStore::MemberStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
+                         Logger& logger, MemberCloudOperations cloud, MemberWriteTail& tail)
     : preferences_(preferences),
       fence_(fence),
       scheduler_(scheduler),
@@ -150,7 +150,9 @@ Subscription MemberStore::listen(std::function<void()> listener) {
   return changes_.listen([listener = std::move(listener)](uint64_t) { listener(); });
 }
 
-void MemberStore::notify() { changes_.update([](uint64_t n) { return n + 1; }); }
+void MemberStore::notify() {
+  changes_.update([](uint64_t n) { return n + 1; });
+}
 
 std::vector<Member> MemberStore::members() const {
   std::vector<Member> all;
@@ -289,7 +291,6 @@ Future<void> MemberStore::doHydrate() {
   notify();
 }
 
-
 Future<void> MemberStore::migrateLegacyRows(std::shared_ptr<Unmigrated> unmigrated) {
   return queueLocalWrite([this, unmigrated](Preferences& preferences) { return migrate(preferences, unmigrated); });
 }
@@ -308,8 +309,7 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
     const bool large = text->size() > kLargeText;
     const std::shared_ptr<LegacySplit> found = co_await offLoopWhen(
         large, scheduler_,
-        [kind, text = std::move(text), now,
-         storedKeys = preferences.keysWithPrefix(MemberRowStore::prefixOf(kind))] {
+        [kind, text = std::move(text), now, storedKeys = preferences.keysWithPrefix(MemberRowStore::prefixOf(kind))] {
           LegacySplit split = splitLegacy(kind, *text, now);
           const std::unordered_set<std::string> stored(storedKeys.begin(), storedKeys.end());
           std::erase_if(split.rows, [&](const auto& row) { return stored.contains(row.first); });
@@ -330,9 +330,9 @@ Future<void> MemberStore::migrate(Preferences& preferences, std::shared_ptr<Unmi
     const MemberRowStore::Texts& rows = taken->rows[kind];
     for (size_t from = 0; from < rows.size(); from += kRowsMovedPerTurn) {
       const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(rows.size(), from + kRowsMovedPerTurn));
-      co_await deletionGuardedCommitStrings(fence_, commit,
-                                            MemberRowStore::Texts(rows.begin() + static_cast<std::ptrdiff_t>(from), end),
-                                            kLocalWriteFailed);
+      co_await deletionGuardedCommitStrings(
+          fence_, commit, MemberRowStore::Texts(rows.begin() + static_cast<std::ptrdiff_t>(from), end),
+          kLocalWriteFailed);
       co_await nextLoopTurn(scheduler_);
     }
     const std::string legacyKey(MemberRowStore::legacyKeyOf(kind));
@@ -452,8 +452,10 @@ Future<void> MemberStore::loadHistory(MemberRowKind kind, MemberRowStore::Texts 
   const std::shared_ptr<Loaded> found = co_await offLoopWhen(large, scheduler_, std::move(load));
   Loaded& loaded = *found;
   auto& history = [this]() -> History<Event>& {
-    if constexpr (std::is_same_v<Event, MemberPointsEvent>) return points_;
-    else return credit_;
+    if constexpr (std::is_same_v<Event, MemberPointsEvent>)
+      return points_;
+    else
+      return credit_;
   }();
   ++version_;
   history = std::move(loaded.events);
@@ -490,8 +492,10 @@ Future<void> MemberStore::upsertMember(Member member, std::optional<MemberPoints
                                        std::optional<MemberCreditEvent> creditEvent) {
   const std::string code = normalizeStoreId(member.storeId);
   if (code.empty()) throw StateError(kNoShop);
-  const bool pointsMatch = !pointsEvent || (normalizeStoreId(pointsEvent->storeId) == code && pointsEvent->memberId == member.id);
-  const bool creditMatch = !creditEvent || (normalizeStoreId(creditEvent->storeId) == code && creditEvent->memberId == member.id);
+  const bool pointsMatch =
+      !pointsEvent || (normalizeStoreId(pointsEvent->storeId) == code && pointsEvent->memberId == member.id);
+  const bool creditMatch =
+      !creditEvent || (normalizeStoreId(creditEvent->storeId) == code && creditEvent->memberId == member.id);
   if (!pointsMatch || !creditMatch) throw StateError("รายการสมาชิกไม่ตรงกับร้านหรือสมาชิกที่กำลังแก้ไข");
   co_await ensureHydrated();
   if (isDeleted(member)) throw StateError("สมาชิกนี้ถูกรวมรายการแล้ว กรุณาสแกนเบอร์สมาชิกอีกครั้ง");
@@ -550,8 +554,8 @@ Future<void> MemberStore::persistLocalOnly(std::set<std::string> shops) {
   for (const auto& [key, entry] : deletions_.items()) {
     if (snapshot->shops.contains(normalizeStoreId(key))) snapshot->deletions[key] = entry;
   }
-  Future<void> written = queueLocalWrite(
-      [this, snapshot](Preferences& preferences) { return writeSnapshot(preferences, snapshot); });
+  Future<void> written =
+      queueLocalWrite([this, snapshot](Preferences& preferences) { return writeSnapshot(preferences, snapshot); });
   // Rows a failed write did not store go with the next one, unless changed
   // again meanwhile.
   written.onComplete([this, snapshot](const Future<void>& done) {
@@ -722,9 +726,7 @@ Future<void> MemberStore::joinPush(const std::string& code) {
   return push;
 }
 
-bool MemberStore::pushPending(std::string_view storeId) const {
-  return pushes_.contains(normalizeStoreId(storeId));
-}
+bool MemberStore::pushPending(std::string_view storeId) const { return pushes_.contains(normalizeStoreId(storeId)); }
 
 void MemberStore::ensureShopFits(const std::string& code) const {
   size_t bytes = 0;
@@ -750,7 +752,8 @@ Future<void> MemberStore::runPush(std::string code, uint64_t id, std::optional<F
     }
   }
   // Begun: a change from here on goes with the next push.
-  if (auto waiting = waiting_.find(code); waiting != waiting_.end() && waiting->second.id == id) waiting_.erase(waiting);
+  if (auto waiting = waiting_.find(code); waiting != waiting_.end() && waiting->second.id == id)
+    waiting_.erase(waiting);
   // Events added during the debounce may have made the shop too large.
   ensureShopFits(code);
   const uint64_t revision = revision_;
@@ -759,7 +762,8 @@ Future<void> MemberStore::runPush(std::string code, uint64_t id, std::optional<F
   const bool large = largeShop(code, 0);
   // The copy goes with the work, so a worker frees it too.
   const std::shared_ptr<Json> payload = co_await offLoopWhen(
-      large, scheduler_, [code, rows = std::move(rows)]() mutable { return memberShopPayload(code, std::move(*rows)); });
+      large, scheduler_,
+      [code, rows = std::move(rows)]() mutable { return memberShopPayload(code, std::move(*rows)); });
   if (payload->empty()) co_return;
   Json merged = co_await cloud_.push(code, std::move(*payload));
   // A change made meanwhile has queued its own push behind this one.
@@ -791,8 +795,8 @@ Future<std::optional<std::pair<int, bool>>> MemberStore::mergeOffLoop(std::strin
     if (!held) co_return std::nullopt;
     const uint64_t version = held->version;
     const std::shared_ptr<MemberMergePlan> plan = co_await runInBackground(
-        scheduler_, [&scheduler = scheduler_, code, payload, held = std::move(held), confirmed,
-                     now = clock_.now()]() mutable {
+        scheduler_,
+        [&scheduler = scheduler_, code, payload, held = std::move(held), confirmed, now = clock_.now()]() mutable {
           std::shared_ptr<MemberMergePlan> planned =
               freedOffLoop(scheduler, planMemberMerge(code, *payload, *held, confirmed, now));
           held.reset();
@@ -899,11 +903,11 @@ Future<int> MemberStore::importPendingJoins(std::string storeId) {
     // A number written another way is still the same member: compare the
     // phone codes, so a sign-up never becomes a second card of one person.
     const std::string phoneCode = MemberBarcode::phoneCode(join.member.phone);
-    const bool duplicate = held.contains(join.member.id) ||
-                           std::any_of(held.begin(), held.end(), [&](const auto& entry) {
-                             const Member& m = entry.second;
-                             return m.phone == join.member.phone || (!phoneCode.empty() && m.barcode == phoneCode);
-                           });
+    const bool duplicate =
+        held.contains(join.member.id) || std::any_of(held.begin(), held.end(), [&](const auto& entry) {
+          const Member& m = entry.second;
+          return m.phone == join.member.phone || (!phoneCode.empty() && m.barcode == phoneCode);
+        });
     if (!duplicate) {
       store(join.member.withBarcode());
       ++added;

@@ -234,7 +234,7 @@ class MemberStore {
     uint64_t id;
     Future<void> run;
   };
-  std::map<std::string, InFlight> pushes_;  // the last push of each shop
+  std::map<std::string, InFlight> pushes_;   // the last push of each shop
   std::map<std::string, InFlight> waiting_;  // pushes not begun: later changes join them
   uint64_t nextPushId_ = 0;
   std::map<std::string, Future<MemberSyncResult>> pulls_;

@@ -24,7 +24,9 @@ bool numberEquals(const ordered_json& object, const char* key, int64_t expected)
   return found->get<double>() == static_cast<double>(expected);
 }
 
-EdcChargeResult refused(std::string message) { return EdcChargeResult::error(EdcProvider::beamBolt, std::move(message)); }
+EdcChargeResult refused(std::string message) {
+  return EdcChargeResult::error(EdcProvider::beamBolt, std::move(message));
+}
 
 }  // namespace
 
@@ -66,8 +68,7 @@ Future<EdcChargeResult> BeamBoltTerminal::charge(const EdcChargeRequest& given, 
   // so that a crash at any point leaves enough to resume or cancel.
   api_.savePending(storeId, record);
   ordered_json reply = co_await api_.call(
-      "create", storeId,
-      {{"amount", satang}, {"reference", record["reference"]}, {"timeoutSeconds", timeoutSeconds}});
+      "create", storeId, {{"amount", satang}, {"reference", record["reference"]}, {"timeoutSeconds", timeoutSeconds}});
   const std::string attemptId = terminalTextAt(reply, "attemptId");
   if (!attemptId.empty()) record["attemptId"] = attemptId;
   api_.savePending(storeId, record);

@@ -54,10 +54,10 @@ std::string BoxBillPaymentQr::reference3(std::string_view text) {
   return value;
 }
 
-std::string BoxBillPaymentQr::build(std::string_view billerId, std::string_view reference1,
-                                    std::string_view reference2, std::string_view reference3) {
-  std::string account = PromptPayQr::tlv("00", kBillPaymentAid) + PromptPayQr::tlv("01", billerId) +
-                        PromptPayQr::tlv("02", reference1);
+std::string BoxBillPaymentQr::build(std::string_view billerId, std::string_view reference1, std::string_view reference2,
+                                    std::string_view reference3) {
+  std::string account =
+      PromptPayQr::tlv("00", kBillPaymentAid) + PromptPayQr::tlv("01", billerId) + PromptPayQr::tlv("02", reference1);
   if (!reference2.empty()) account += PromptPayQr::tlv("03", reference2);
   MerchantQrFieldMap fields{{"00", "01"}, {"01", "11"}, {"30", account}, {"53", "764"}, {"58", "TH"}};
   if (!reference3.empty()) fields["62"] = PromptPayQr::tlv("07", reference3);

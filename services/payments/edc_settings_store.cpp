@@ -58,7 +58,7 @@ bool EdcSettingsStore::hasAnyConfigured(const EdcSettingsMap& settings) {
 }
 
 std::optional<EdcTerminalConfig> EdcSettingsStore::mergeLegacySoftpos(const ordered_json* beam,
-                                                                     const ordered_json* bolt) {
+                                                                      const ordered_json* bolt) {
   const auto beamEntry = legacyEntry(beam);
   const auto boltEntry = legacyEntry(bolt);
   if (!beamEntry || !boltEntry) return beamEntry ? beamEntry : boltEntry;
@@ -143,8 +143,8 @@ Future<bool> EdcSettingsStore::pushCloud(const std::string& storeId, const EdcSe
 Future<EdcSettingsMap> EdcSettingsStore::pullCloud(const std::string& storeId, const EdcSettingsMap& local) {
   const DocumentPath path(kProfiles + storeId);
   CloudDocuments& documents = deps_.cloud.documents;
-  const DocumentSnapshot snapshot =
-      co_await deps_.retry.call([&documents, path] { return documents.get(path); }, {.label = "edc.pull", .storeId = storeId});
+  const DocumentSnapshot snapshot = co_await deps_.retry.call([&documents, path] { return documents.get(path); },
+                                                              {.label = "edc.pull", .storeId = storeId});
   auto field = snapshot.data.find(kField);
   if (snapshot.exists && field != snapshot.data.end() && field->second.type() == CloudValue::Type::Map) {
     EdcSettingsMap settings = fromRaw(cloudValueToJson(field->second));

@@ -44,7 +44,8 @@ std::string LinePayBoxQr::build(std::string_view billerId, std::string_view curr
   const std::string biller = BoxBillPaymentQr::biller(billerId);
   const std::string ref2 = BoxBillPaymentQr::reference(reference2, "เลขอ้างอิง 2", true);
   const MerchantQrSubFields current = BoxBillPaymentQr::read(currentQr);
-  const bool matches = current.valueOf("01") == biller && current.valueOf("02") == ref1 && current.valueOf("03") == ref2;
+  const bool matches =
+      current.valueOf("01") == biller && current.valueOf("02") == ref1 && current.valueOf("03") == ref2;
   const std::string ref3 = BoxBillPaymentQr::reference3(reference3);
   if (matches && ref3 == readReference3(currentQr).value_or("")) return std::string(currentQr);
   if (matches) return withReference3(currentQr, ref3);

@@ -24,8 +24,8 @@ Future<EdcChargeResult> StubEdcTerminal::charge(const EdcChargeRequest& given, c
   const EdcTerminalConfig config = givenConfig;
   co_await delayFor(scheduler_, delay_);
   if (!config.demoMode) {
-    co_return EdcChargeResult::error(
-        provider_, "ยังไม่ได้เชื่อม SDK " + edcLabel(provider_) + " — ต้องได้รับ SDK/สิทธิ์จากธนาคารก่อน");
+    co_return EdcChargeResult::error(provider_,
+                                     "ยังไม่ได้เชื่อม SDK " + edcLabel(provider_) + " — ต้องได้รับ SDK/สิทธิ์จากธนาคารก่อน");
   }
   co_return simulatedApproval(request, config);
 }

@@ -17,8 +17,7 @@ constexpr size_t kPriceCheckMaxBarcode = 64;
 constexpr size_t kPriceCheckRowsOnLoop = 500;
 
 bool isPriceCheckBarcodeChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' ||
-         c == '-';
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '_' || c == '-';
 }
 
 // The barcode trimmed when it matches ^[0-9A-Za-z._-]{1,64}$, else empty.
@@ -50,9 +49,16 @@ bool isPriceCheckShopPhone(std::string_view id) {
 }
 
 nlohmann::ordered_json PriceCheckRow::toJson() const {
-  return {{"id", id},       {"storeId", storeId},         {"name", name},         {"price", price},
-          {"barcodes", barcodes}, {"unit", unit},       {"enablePromo", enablePromo}, {"promoPrice", promoPrice},
-          {"openPrice", openPrice}, {"imageUrl", imageUrl}};
+  return {{"id", id},
+          {"storeId", storeId},
+          {"name", name},
+          {"price", price},
+          {"barcodes", barcodes},
+          {"unit", unit},
+          {"enablePromo", enablePromo},
+          {"promoPrice", promoPrice},
+          {"openPrice", openPrice},
+          {"imageUrl", imageUrl}};
 }
 
 bool priceCheckPublishes(std::string_view shopId, const Product& product) {

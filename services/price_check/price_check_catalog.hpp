@@ -98,5 +98,4 @@ Future<PriceCheckCatalog> priceCheckCatalogOffLoop(Scheduler& scheduler, std::st
   }
 }
 
-
 }  // namespace tamberlo

@@ -12,7 +12,7 @@ namespace {
 std::string priceCheckText(const CloudMap& data, const char* key) {
   auto found = data.find(key);
   return found != data.end() && found->second.type() == CloudValue::Type::String ? found->second.asString()
-                                                                                  : std::string();
+                                                                                 : std::string();
 }
 
 }  // namespace
@@ -20,8 +20,8 @@ std::string priceCheckText(const CloudMap& data, const char* key) {
 bool isPriceCheckShortCode(std::string_view code) {
   if (code.size() != 16) return false;
   for (char c : code) {
-    const bool allowed = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-                         c == '-';
+    const bool allowed =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
     if (!allowed) return false;
   }
   return true;
@@ -33,8 +33,8 @@ PriceCheckLink PriceCheckLink::fromDocument(const CloudMap& data) {
   link.token = priceCheckText(data, "token");
   link.shopName = priceCheckText(data, "shopName");
   auto enabled = data.find("enabled");
-  link.enabled = enabled != data.end() && enabled->second.type() == CloudValue::Type::Boolean &&
-                 enabled->second.asBool();
+  link.enabled =
+      enabled != data.end() && enabled->second.type() == CloudValue::Type::Boolean && enabled->second.asBool();
   auto count = data.find("productCount");
   if (count != data.end() && count->second.isNumber() && std::isfinite(count->second.asNumber())) {
     link.productCount = static_cast<int64_t>(std::trunc(count->second.asNumber()));
@@ -56,8 +56,8 @@ std::string PriceCheckLink::url(std::string_view origin) const {
 }
 
 std::string PriceCheckLink::legacyUrl(std::string_view origin) const {
-  return std::string(origin) + "/price-check/" + percentEncodeComponent(storeId) + "?key=" +
-         percentEncodeComponent(token);
+  return std::string(origin) + "/price-check/" + percentEncodeComponent(storeId) +
+         "?key=" + percentEncodeComponent(token);
 }
 
 std::string PriceCheckLink::url() const { return url(buildSettings().webBackOfficeOrigin); }

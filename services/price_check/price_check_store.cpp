@@ -20,8 +20,8 @@ constexpr auto kPriceCheckPublishLimit = 25s;
 bool isPriceCheckDocumentId(const std::string& id) {
   if (id.size() < 8 || id.size() > 40) return false;
   for (char c : id) {
-    const bool allowed = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-                         c == '-';
+    const bool allowed =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-';
     if (!allowed) return false;
   }
   return true;
@@ -29,8 +29,7 @@ bool isPriceCheckDocumentId(const std::string& id) {
 
 const std::string* priceCheckField(const CloudMap& data, const char* key) {
   auto found = data.find(key);
-  return found != data.end() && found->second.type() == CloudValue::Type::String ? &found->second.asString()
-                                                                                  : nullptr;
+  return found != data.end() && found->second.type() == CloudValue::Type::String ? &found->second.asString() : nullptr;
 }
 
 // 32 secure random bytes, URL-safe Base64 without "=": 43 characters.
@@ -40,7 +39,11 @@ std::string freshPriceCheckToken() { return base64UrlEncode(secureRandomBytes(32
 
 PriceCheckStore::PriceCheckStore(CloudDocuments& documents, std::function<bool()> cloudAvailable,
                                  LocalShopCloudScope& scope, Scheduler& scheduler, PriceCheckApi& api)
-    : documents_(documents), cloudAvailable_(std::move(cloudAvailable)), scope_(scope), scheduler_(scheduler), api_(api) {}
+    : documents_(documents),
+      cloudAvailable_(std::move(cloudAvailable)),
+      scope_(scope),
+      scheduler_(scheduler),
+      api_(api) {}
 
 DocumentPath PriceCheckStore::documentOf(const std::string& shopId) const {
   if (!isPriceCheckDocumentId(shopId)) throw StateError("รหัสร้านไม่ถูกต้อง");
@@ -76,8 +79,7 @@ Future<PriceCheckLink> PriceCheckStore::publish(std::vector<Product> products, s
   return publishBuilt(std::move(build), std::move(shopName), std::move(shopId));
 }
 
-Future<PriceCheckLink> PriceCheckStore::publish(const CatalogIndex& catalog, std::string shopName,
-                                                std::string shopId) {
+Future<PriceCheckLink> PriceCheckStore::publish(const CatalogIndex& catalog, std::string shopName, std::string shopId) {
   std::function<Future<PriceCheckCatalog>()> build = [this, shopId, &catalog] {
     return priceCheckCatalogOffLoop(scheduler_, shopId, catalog.products());
   };
@@ -99,7 +101,8 @@ Future<PriceCheckLink> PriceCheckStore::publishCatalog(PriceCheckCatalog catalog
   co_await scope_.requireCloud(shopId);
   DemoShop::requireCloudFeature(shopId);
   const DocumentPath path = documentOf(shopId);
-  const PriceCheckLink written = co_await writeInTransaction(path, std::move(catalog), trimWhitespace(shopName), shopId);
+  const PriceCheckLink written =
+      co_await writeInTransaction(path, std::move(catalog), trimWhitespace(shopName), shopId);
   const PriceCheckLink link = co_await shorten(written);
   co_return link;
 }
@@ -131,7 +134,8 @@ Future<CloudValue> PriceCheckStore::writeOnce(Transaction& transaction, PriceChe
   }
   const std::string* storedToken = stored.exists ? priceCheckField(stored.data, "token") : nullptr;
   const auto storedEnabled = stored.data.find("enabled");
-  const bool keepEnabled = storedEnabled != stored.data.end() && storedEnabled->second.type() == CloudValue::Type::Boolean;
+  const bool keepEnabled =
+      storedEnabled != stored.data.end() && storedEnabled->second.type() == CloudValue::Type::Boolean;
   CloudMap document{
       {"catalogGzipBase64", write.catalog.catalogGzipBase64},
       {"catalogSha256", write.catalog.catalogSha256},

@@ -13,7 +13,8 @@
 namespace tamberlo {
 
 BarcodeSymbology retailSymbology(std::string_view data) {
-  const bool digits = !data.empty() && std::all_of(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool digits =
+      !data.empty() && std::all_of(data.begin(), data.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (digits && data.size() == 13) return BarcodeSymbology::ean13;
   if (digits && data.size() == 8) return BarcodeSymbology::ean8;
   return BarcodeSymbology::code128;

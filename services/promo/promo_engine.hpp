@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale/cart_line.hpp"
 #include "domain/models/promotions/promotion.hpp"
+#include "domain/models/sale/cart_line.hpp"
 #include "platform/time/clock.hpp"
 
 namespace tamberlo {

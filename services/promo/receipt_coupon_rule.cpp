@@ -94,9 +94,8 @@ Future<void> ReceiptCouponRule::save(ReceiptCouponSettings rule, std::string sho
 Future<void> ReceiptCouponRule::push(std::string shop, ReceiptCouponSettings rule) {
   try {
     // The profile has other writers: only these fields are ours.
-    const Json fields = {{"storeId", shop},
-                         {"updatedAt", cloud_.clock.now().toLocal().toIso8601String()},
-                         {kRuleField, rule.toJson()}};
+    const Json fields = {
+        {"storeId", shop}, {"updatedAt", cloud_.clock.now().toLocal().toIso8601String()}, {kRuleField, rule.toJson()}};
     co_await mergeCouponFields(cloud_, CollectionPath(kShopProfiles).doc(shop), fields, "coupon.settings.push", shop);
   } catch (...) {
     cloud_.logger.debug("coupon settings push failed (" + shop + "): " + errorText(std::current_exception()));

@@ -41,8 +41,7 @@ class DashboardChartPeriod {
 
   // Retail totals per bucket, in bucket order, for buckets that hold at least
   // one counted sale.
-  std::vector<std::pair<ChartBucket, double>> salesPoints(const std::vector<Sale>& sales,
-                                                          const DateTime& now) const;
+  std::vector<std::pair<ChartBucket, double>> salesPoints(const std::vector<Sale>& sales, const DateTime& now) const;
 
  private:
   DashboardChartUnit unit_;

@@ -17,8 +17,7 @@ constexpr size_t kReportPagesConvertedAtOnce = 3;
 
 // The shop's sales, one per id: at the place of its first copy, as its last.
 // The pages are this load's alone, so their sales move.
-std::vector<Sale> mergedPages(const std::vector<std::shared_ptr<std::vector<Sale>>>& pages,
-                              const std::string& shopId) {
+std::vector<Sale> mergedPages(const std::vector<std::shared_ptr<std::vector<Sale>>>& pages, const std::string& shopId) {
   size_t total = 0;
   for (const auto& page : pages) total += page->size();
   std::vector<Sale> sales;

@@ -61,39 +61,36 @@ void MergedReportSales::merge() {
     return;
   }
   // A long history is taken a slice per turn; a change meanwhile starts over.
-  queue_.receiptsInSlices().then(
-      [this, alive = alive_, generation, inputs = std::move(inputs)](
-          const std::shared_ptr<std::vector<SaleRow>>& local) mutable {
-        if (!*alive) return;
-        if (!local) {
-          merging_ = false;
-          stale_ = true;
-          if (list_.listenerCount() > 0) merge();
-          return;
-        }
-        inputs.local = std::move(*local);
-        mergeTaken(std::move(inputs), true, generation);
-      });
+  queue_.receiptsInSlices().then([this, alive = alive_, generation, inputs = std::move(inputs)](
+                                     const std::shared_ptr<std::vector<SaleRow>>& local) mutable {
+    if (!*alive) return;
+    if (!local) {
+      merging_ = false;
+      stale_ = true;
+      if (list_.listenerCount() > 0) merge();
+      return;
+    }
+    inputs.local = std::move(*local);
+    mergeTaken(std::move(inputs), true, generation);
+  });
 }
 
 void MergedReportSales::mergeTaken(ReportSalesMergeInputs inputs, bool large, uint64_t generation) {
   Scheduler& scheduler = scheduler_;
-  offLoopWhen(large, scheduler_,
-              [large, &scheduler, inputs = std::move(inputs)]() -> ReportSalesList {
-                std::vector<SaleRow> merged = mergeReportSales(inputs);
-                // A year of rows is freed off the loop once the last reader lets go.
-                if (large) return freedOffLoop(scheduler, std::move(merged));
-                return std::make_shared<const std::vector<SaleRow>>(std::move(merged));
-              })
-      .then([this, alive = alive_, generation](const std::shared_ptr<ReportSalesList>& merged) {
-        if (!*alive) return;
-        merging_ = false;
-        if (generation == generation_) {
-          publish(*merged);
-        } else if (stale_ && (list_.listenerCount() > 0)) {
-          merge();
-        }
-      });
+  offLoopWhen(large, scheduler_, [large, &scheduler, inputs = std::move(inputs)]() -> ReportSalesList {
+    std::vector<SaleRow> merged = mergeReportSales(inputs);
+    // A year of rows is freed off the loop once the last reader lets go.
+    if (large) return freedOffLoop(scheduler, std::move(merged));
+    return std::make_shared<const std::vector<SaleRow>>(std::move(merged));
+  }).then([this, alive = alive_, generation](const std::shared_ptr<ReportSalesList>& merged) {
+    if (!*alive) return;
+    merging_ = false;
+    if (generation == generation_) {
+      publish(*merged);
+    } else if (stale_ && (list_.listenerCount() > 0)) {
+      merge();
+    }
+  });
 }
 
 void MergedReportSales::publish(ReportSalesList list) { list_.set(std::move(list)); }

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "services/reports/report_sales_state.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/state/subscription.hpp"
 #include "services/reports/merge_report_sales.hpp"
+#include "services/reports/report_sales_state.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

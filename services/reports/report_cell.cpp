@@ -53,20 +53,28 @@ void ReportCell::takeValue(const ReportCell& other) {
 bool ReportCell::operator==(const ReportCell& other) const {
   if (kind_ != other.kind_) return false;
   switch (kind_) {
-    case Kind::empty: return true;
-    case Kind::text: return text() == other.text();
-    case Kind::count: return value_.count == other.value_.count;
-    case Kind::figure: return value_.figure == other.value_.figure;
+    case Kind::empty:
+      return true;
+    case Kind::text:
+      return text() == other.text();
+    case Kind::count:
+      return value_.count == other.value_.count;
+    case Kind::figure:
+      return value_.figure == other.value_.figure;
   }
   return false;
 }
 
 std::ostream& operator<<(std::ostream& out, const ReportCell& cell) {
   switch (cell.kind()) {
-    case ReportCell::Kind::empty: return out << "(empty)";
-    case ReportCell::Kind::text: return out << '"' << cell.text() << '"';
-    case ReportCell::Kind::count: return out << cell.count();
-    case ReportCell::Kind::figure: return out << cell.figure() << " (figure)";
+    case ReportCell::Kind::empty:
+      return out << "(empty)";
+    case ReportCell::Kind::text:
+      return out << '"' << cell.text() << '"';
+    case ReportCell::Kind::count:
+      return out << cell.count();
+    case ReportCell::Kind::figure:
+      return out << cell.figure() << " (figure)";
   }
   return out;
 }

@@ -27,7 +27,10 @@ class ReportCell {
   ReportCell(const ReportCell& other);
   // Inline: a year of rows moves millions of cells.
   ReportCell(ReportCell&& other) noexcept
-      : kind_(other.kind_), ownsText_(std::exchange(other.ownsText_, false)), size_(other.size_), value_(other.value_) {}
+      : kind_(other.kind_),
+        ownsText_(std::exchange(other.ownsText_, false)),
+        size_(other.size_),
+        value_(other.value_) {}
   ReportCell& operator=(const ReportCell& other);
   ReportCell& operator=(ReportCell&& other) noexcept;
   ~ReportCell() { release(); }

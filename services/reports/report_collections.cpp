@@ -7,13 +7,19 @@ std::vector<std::string> reportCollections(ShopReportKind kind) {
     case ShopReportKind::members:
     case ShopReportKind::memberBalances:
     case ShopReportKind::points:
-    case ShopReportKind::credit: return {"shopMembers"};
-    case ShopReportKind::expenses: return {"shopExpenses"};
+    case ShopReportKind::credit:
+      return {"shopMembers"};
+    case ShopReportKind::expenses:
+      return {"shopExpenses"};
     case ShopReportKind::shifts:
-    case ShopReportKind::cashMoves: return {"shopShifts"};
-    case ShopReportKind::withdrawals: return {"shopStockWithdraw"};
-    case ShopReportKind::afterSales: return {"shopAfterSales"};
-    default: return {};
+    case ShopReportKind::cashMoves:
+      return {"shopShifts"};
+    case ShopReportKind::withdrawals:
+      return {"shopStockWithdraw"};
+    case ShopReportKind::afterSales:
+      return {"shopAfterSales"};
+    default:
+      return {};
   }
 }
 
@@ -28,8 +34,10 @@ bool reportNeedsSales(ShopReportKind kind) {
     case ShopReportKind::members:
     case ShopReportKind::cancellations:
     case ShopReportKind::delivery:
-    case ShopReportKind::stock: return true;
-    default: return false;
+    case ShopReportKind::stock:
+      return true;
+    default:
+      return false;
   }
 }
 

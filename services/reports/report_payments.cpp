@@ -17,11 +17,16 @@ bool isBlankLabel(const std::optional<std::string>& label) {
 
 std::string_view reportPaymentLabel(const PaymentSplit& payment) {
   switch (payment.method) {
-    case PaymentMethod::cash: return "เงินสด";
-    case PaymentMethod::promptPay: return "พร้อมเพย์";
-    case PaymentMethod::card: return isBlankLabel(payment.label) ? std::string_view("บัตร / EDC") : *payment.label;
-    case PaymentMethod::custom: return isBlankLabel(payment.label) ? std::string_view("อื่น ๆ") : *payment.label;
-    case PaymentMethod::split: return "ผสม";
+    case PaymentMethod::cash:
+      return "เงินสด";
+    case PaymentMethod::promptPay:
+      return "พร้อมเพย์";
+    case PaymentMethod::card:
+      return isBlankLabel(payment.label) ? std::string_view("บัตร / EDC") : *payment.label;
+    case PaymentMethod::custom:
+      return isBlankLabel(payment.label) ? std::string_view("อื่น ๆ") : *payment.label;
+    case PaymentMethod::split:
+      return "ผสม";
   }
   return "";
 }

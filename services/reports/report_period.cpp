@@ -9,9 +9,8 @@
 namespace tamberlo {
 namespace {
 
-constexpr std::array<std::string_view, 12> kThaiMonths = {
-    "ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.", "พ.ค.", "มิ.ย.",
-    "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.", "พ.ย.", "ธ.ค."};
+constexpr std::array<std::string_view, 12> kThaiMonths = {"ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.", "พ.ค.", "มิ.ย.",
+                                                          "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.",  "พ.ย.", "ธ.ค."};
 
 std::string twoDigits(int value) {
   char buf[16];
@@ -50,13 +49,10 @@ ReportPeriod ReportPeriod::forPreset(const Clock& clock) {
 }
 
 ReportPeriod ReportPeriod::month(CivilDate date) {
-  return ReportPeriod({date.year, date.month, 1}, {date.year, date.month, daysInMonth(date.year, date.month)},
-                      "month");
+  return ReportPeriod({date.year, date.month, 1}, {date.year, date.month, daysInMonth(date.year, date.month)}, "month");
 }
 
-ReportPeriod ReportPeriod::year(CivilDate date) {
-  return ReportPeriod({date.year, 1, 1}, {date.year, 12, 31}, "year");
-}
+ReportPeriod ReportPeriod::year(CivilDate date) { return ReportPeriod({date.year, 1, 1}, {date.year, 12, 31}, "year"); }
 
 bool ReportPeriod::contains(const DateTime& instant) const {
   if (isAllTime()) return true;

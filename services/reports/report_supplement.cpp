@@ -8,10 +8,10 @@
 #include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_path.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/time/format_error.hpp"
-#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 namespace {
@@ -69,9 +69,10 @@ Future<std::vector<SupplementJson>> allSupplementReads(std::vector<Future<Supple
 Future<SupplementJson> readSupplementDocument(const ReportSupplementSources& sources, const std::string& collection,
                                               const std::string& shopCode) {
   const DocumentPath path = CollectionPath(collection).doc(shopCode);
-  Future<SupplementJson> read = sources.cloud.documents.get(path, ReadSource::Server).then([](const DocumentSnapshot& s) {
-    return s.exists ? cloudMapToJson(s.data) : SupplementJson::object();
-  });
+  Future<SupplementJson> read =
+      sources.cloud.documents.get(path, ReadSource::Server).then([](const DocumentSnapshot& s) {
+        return s.exists ? cloudMapToJson(s.data) : SupplementJson::object();
+      });
   return withTimeout(sources.scheduler, std::move(read), ReportSupplement::kReadTimeout,
                      "report " + collection + " read");
 }
@@ -120,8 +121,8 @@ ReportRecords<T> supplementRows(const SupplementDocuments& documents, std::strin
   for (const SupplementJson& element : *list) {
     if (!element.is_object()) continue;
     if (const auto deleted = element.find("deleted"); deleted != element.end() && *deleted == true) continue;
-    if (const auto id = element.find("id"); id != element.end() && id->is_string() &&
-                                            skipped.contains(id->get<std::string>())) {
+    if (const auto id = element.find("id");
+        id != element.end() && id->is_string() && skipped.contains(id->get<std::string>())) {
       continue;
     }
     const auto store = element.find("storeId");
@@ -188,7 +189,8 @@ Future<ReportSupplement> ReportSupplement::load(const ReportSupplementSources& g
   SupplementDocuments documents;
   if (demo) {
     for (const std::string& collection : wanted) {
-      if (collection != "shopMembers") documents[collection] = deviceSupplementDocument(sources.preferences, collection);
+      if (collection != "shopMembers")
+        documents[collection] = deviceSupplementDocument(sources.preferences, collection);
     }
   } else {
     co_await sources.cloud.ensureAppCheckReady();

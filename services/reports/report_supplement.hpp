@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/models/sale/after_sales_ticket.hpp"
-#include "domain/models/shift/cash_shift.hpp"
-#include "domain/models/members/member.hpp"
-#include "domain/models/members/member_balance_event.hpp"
 #include "domain/models/accounting/shop_expense.hpp"
 #include "domain/models/catalog/stock_withdraw.hpp"
+#include "domain/models/members/member.hpp"
+#include "domain/models/members/member_balance_event.hpp"
+#include "domain/models/sale/after_sales_ticket.hpp"
+#include "domain/models/shift/cash_shift.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/storage/preferences.hpp"

@@ -178,22 +178,22 @@ std::vector<AdjustmentProductTotal> SalesAdjustmentSummary::products() const {
 
 std::string SalesAdjustmentSummary::documentsCsv(const std::vector<SaleRow>& documents) {
   std::string out = SalesCsv::withBom("");
-  appendAdjustmentRow(out, {adjustmentText("ประเภท"), adjustmentText("วันที่ทำรายการ"), adjustmentText("เลขเอกสาร"),
-                            adjustmentText("บิลอ้างอิง"), adjustmentText("เหตุผล"), adjustmentText("มูลค่าก่อน VAT"),
-                            adjustmentText("VAT"), adjustmentText("ยอดรวม"), adjustmentText("จำนวนรายการ"),
-                            adjustmentText("รายการสินค้า / บริการ")});
+  appendAdjustmentRow(
+      out, {adjustmentText("ประเภท"), adjustmentText("วันที่ทำรายการ"), adjustmentText("เลขเอกสาร"),
+            adjustmentText("บิลอ้างอิง"), adjustmentText("เหตุผล"), adjustmentText("มูลค่าก่อน VAT"), adjustmentText("VAT"),
+            adjustmentText("ยอดรวม"), adjustmentText("จำนวนรายการ"), adjustmentText("รายการสินค้า / บริการ")});
   for (const SaleRow& row : documents) {
     const Sale& sale = *row;
     const int64_t totalCents = centsOf(std::fabs(sale.total));
     const int64_t vatCents = centsOf(std::fabs(sale.vatAmount));
     const bool fromReturn = sale.returnInfo && !sale.returnInfo->sourceReceiptNo.empty();
-    appendAdjustmentRow(
-        out, {adjustmentText(sale.status == SaleStatus::voided ? "ยกเลิกทั้งบิล" : "ใบลดหนี้ / คืนสินค้า"),
-              adjustmentText(reportDateTime(eventAt(sale))), adjustmentText(sale.receiptNo),
-              adjustmentText(fromReturn ? sale.returnInfo->sourceReceiptNo : sale.receiptNo),
-              adjustmentText(adjustmentReason(sale)), adjustmentNumber(amount(totalCents - vatCents)),
-              adjustmentNumber(amount(vatCents)), adjustmentNumber(amount(totalCents)),
-              adjustmentNumber(std::to_string(sale.lines.size())), adjustmentText(adjustmentLines(sale))});
+    appendAdjustmentRow(out,
+                        {adjustmentText(sale.status == SaleStatus::voided ? "ยกเลิกทั้งบิล" : "ใบลดหนี้ / คืนสินค้า"),
+                         adjustmentText(reportDateTime(eventAt(sale))), adjustmentText(sale.receiptNo),
+                         adjustmentText(fromReturn ? sale.returnInfo->sourceReceiptNo : sale.receiptNo),
+                         adjustmentText(adjustmentReason(sale)), adjustmentNumber(amount(totalCents - vatCents)),
+                         adjustmentNumber(amount(vatCents)), adjustmentNumber(amount(totalCents)),
+                         adjustmentNumber(std::to_string(sale.lines.size())), adjustmentText(adjustmentLines(sale))});
   }
   return out;
 }

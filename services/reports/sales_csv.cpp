@@ -14,17 +14,19 @@ namespace {
 constexpr std::string_view kSalesCsvBom = "\xEF\xBB\xBF";
 
 const std::vector<std::string> kSalesLinesHeader{
-    "วันที่",        "เวลา",         "เลขที่ใบเสร็จ", "สินค้า",           "จำนวน",   "หน่วย",  "ราคาต่อหน่วย",
-    "ส่วนลดรายการ", "ยอดรายการ", "มีVAT",        "ยอดสุทธิใบเสร็จ", "ภาษีขายVATใบเสร็จ", "พนักงาน", "สถานะ",
+    "วันที่",         "เวลา",      "เลขที่ใบเสร็จ", "สินค้า",         "จำนวน",           "หน่วย",   "ราคาต่อหน่วย",
+    "ส่วนลดรายการ", "ยอดรายการ", "มีVAT",       "ยอดสุทธิใบเสร็จ", "ภาษีขายVATใบเสร็จ", "พนักงาน", "สถานะ",
 };
 
 const std::vector<std::string> kSalesReceiptsHeader{
-    "วันที่",   "เวลา",    "เลขที่ใบเสร็จ", "พนักงาน",       "จำนวนรายการ",    "ยอดก่อนส่วนลด", "ส่วนลด", "ภาษีขาย VAT",
-    "ยอดสุทธิ", "ชำระเงิน", "สมาชิก",      "เบอร์สมาชิก", "ผู้ขอใบกำกับ", "เลขผู้เสียภาษี", "สถานะ",
+    "วันที่",    "เวลา",    "เลขที่ใบเสร็จ", "พนักงาน",    "จำนวนรายการ", "ยอดก่อนส่วนลด", "ส่วนลด", "ภาษีขาย VAT",
+    "ยอดสุทธิ", "ชำระเงิน", "สมาชิก",      "เบอร์สมาชิก", "ผู้ขอใบกำกับ",   "เลขผู้เสียภาษี",  "สถานะ",
 };
 
 std::string salesCsvText(std::string_view text) { return guardSpreadsheetFormula(text); }
-std::string salesCsvOptionalText(const OptionalText& text) { return text ? guardSpreadsheetFormula(*text) : std::string(); }
+std::string salesCsvOptionalText(const OptionalText& text) {
+  return text ? guardSpreadsheetFormula(*text) : std::string();
+}
 
 std::string salesCsvStatus(const Sale& sale) {
   if (sale.status == SaleStatus::voided) return "ยกเลิก";
@@ -40,11 +42,16 @@ std::string salesCsvClock(const DateTime& time) {
 std::string salesCsvPaymentLabel(const PaymentSplit& payment) {
   const bool labelled = payment.label && !payment.label->empty();
   switch (payment.method) {
-    case PaymentMethod::cash: return "เงินสด";
-    case PaymentMethod::promptPay: return "พร้อมเพย์";
-    case PaymentMethod::card: return labelled ? *payment.label : "บัตร / EDC";
-    case PaymentMethod::custom: return labelled ? *payment.label : "อื่น ๆ";
-    case PaymentMethod::split: return "ผสม";
+    case PaymentMethod::cash:
+      return "เงินสด";
+    case PaymentMethod::promptPay:
+      return "พร้อมเพย์";
+    case PaymentMethod::card:
+      return labelled ? *payment.label : "บัตร / EDC";
+    case PaymentMethod::custom:
+      return labelled ? *payment.label : "อื่น ๆ";
+    case PaymentMethod::split:
+      return "ผสม";
   }
   return "";
 }

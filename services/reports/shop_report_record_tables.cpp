@@ -31,8 +31,7 @@ ShopReportTable ShopReports::memberBalances() const {
   for (const Member& member : reportRecords(inputs_.members)) {
     if (!owns(member.storeId)) continue;
     table.rows.add(inputText(member.name ? std::string_view(*member.name) : std::string_view("สมาชิก")),
-                   inputText(member.phone),
-                   recordCount(member.points), recordFigure(member.creditBalance),
+                   inputText(member.phone), recordCount(member.points), recordFigure(member.creditBalance),
                    table.text(member.createdAt ? shopDateText(*member.createdAt) : ""));
   }
   return table;
@@ -54,17 +53,15 @@ ShopReportTable ShopReports::expiry() const {
   };
   for (const Product* product : expiring) {
     const double onHand = currentStock(*product);
-    table.rows.add(table.text(reportRawDate(*product->expiresAt)), inputText(product->name),
-                   inputText(product->unit), recordFigure(onHand), recordFigure(product->cost),
-                   recordFigure(fix2(onHand * product->cost)));
+    table.rows.add(table.text(reportRawDate(*product->expiresAt)), inputText(product->name), inputText(product->unit),
+                   recordFigure(onHand), recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)));
   }
   return table;
 }
 
 template <class Event>
 ShopReportTable ShopReports::balanceHistory(const ReportRecords<Event>& events) const {
-  ShopReportTable table{
-      .header = {"วันที่และเวลา", "สมาชิก", "เบอร์สมาชิก", "ก่อน", "หลัง", "เปลี่ยนแปลง", "เหตุผล", "พนักงาน"}};
+  ShopReportTable table{.header = {"วันที่และเวลา", "สมาชิก", "เบอร์สมาชิก", "ก่อน", "หลัง", "เปลี่ยนแปลง", "เหตุผล", "พนักงาน"}};
   for (const Event& event : reportRecords(events)) {
     if (!owns(event.storeId) || !inputs_.period.contains(event.createdAt)) continue;
     const Member* known = member(event.memberId);
@@ -81,27 +78,24 @@ template ShopReportTable ShopReports::balanceHistory(const ReportRecords<MemberP
 template ShopReportTable ShopReports::balanceHistory(const ReportRecords<MemberCreditEvent>&) const;
 
 ShopReportTable ShopReports::expenses() const {
-  ShopReportTable table{
-      .header = {"วันที่จ่าย", "รายการ", "หมวดหมู่", "จำนวนเงิน", "ชำระโดย", "ผู้บันทึก", "หมายเหตุ"}};
+  ShopReportTable table{.header = {"วันที่จ่าย", "รายการ", "หมวดหมู่", "จำนวนเงิน", "ชำระโดย", "ผู้บันทึก", "หมายเหตุ"}};
   for (const ShopExpense& expense : reportRecords(inputs_.expenses)) {
     if (!owns(expense.storeId) || !inputs_.period.contains(expense.spentAt)) continue;
     table.rows.add(table.text(shopDateText(expense.spentAt)), inputText(expense.title),
                    inputText(thaiLabel(expense.category)), recordFigure(expense.amount),
-                   inputText(thaiLabel(expense.payMethod)), inputText(expense.actor),
-                   inputText(expense.note));
+                   inputText(thaiLabel(expense.payMethod)), inputText(expense.actor), inputText(expense.note));
   }
   return table;
 }
 
 ShopReportTable ShopReports::purchaseTax() const {
-  ShopReportTable table{.header = {"วันที่ใบกำกับ", "ผู้ขาย", "เลขผู้เสียภาษี", "เลขใบกำกับ", "ก่อน VAT", "VAT",
-                                   "ไม่มี VAT", "รวม", "ประเภท"}};
+  ShopReportTable table{
+      .header = {"วันที่ใบกำกับ", "ผู้ขาย", "เลขผู้เสียภาษี", "เลขใบกำกับ", "ก่อน VAT", "VAT", "ไม่มี VAT", "รวม", "ประเภท"}};
   for (const PurchaseTaxEntry& entry : reportRecords(inputs_.purchaseTax)) {
     if (!owns(entry.storeId) || !inputs_.period.contains(entry.invoiceDate)) continue;
     table.rows.add(table.text(shopDateText(entry.invoiceDate)), inputText(entry.supplierName),
-                   inputText(entry.supplierTaxId), inputText(entry.invoiceNo),
-                   recordFigure(entry.amountExVat), recordFigure(entry.vatAmount),
-                   recordFigure(entry.amountNonVat),
+                   inputText(entry.supplierTaxId), inputText(entry.invoiceNo), recordFigure(entry.amountExVat),
+                   recordFigure(entry.vatAmount), recordFigure(entry.amountNonVat),
                    recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
                    inputText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ"));
   }
@@ -110,8 +104,8 @@ ShopReportTable ShopReports::purchaseTax() const {
 
 ShopReportTable ShopReports::shifts() const {
   ShopReportTable table{
-      .header = {"เปิดกะ", "ปิดกะ", "พนักงาน", "เงินเปิดกะ", "ยอดขายทั้งกะ", "เงินสดขายทั้งกะ", "ใส่เงิน", "เบิกออก",
-                 "เงินควรมี", "เงินนับจริง", "ผลต่าง", "สถานะ"},
+      .header = {"เปิดกะ", "ปิดกะ", "พนักงาน", "เงินเปิดกะ", "ยอดขายทั้งกะ", "เงินสดขายทั้งกะ", "ใส่เงิน", "เบิกออก", "เงินควรมี",
+                 "เงินนับจริง", "ผลต่าง", "สถานะ"},
       .note = "เลือกตามวันเปิดกะ ยอดกะปิดเป็นยอดทั้งกะ กะเปิดยังไม่มีสรุปยอดปิด",
   };
   for (const CashShift& shift : reportRecords(inputs_.shifts)) {
@@ -120,12 +114,10 @@ ShopReportTable ShopReports::shifts() const {
     const bool counted = shift.closingCashCounted.has_value();
     const auto whenClosed = [closed](double value) { return closed ? recordFigure(value) : ReportCell(); };
     table.rows.add(table.text(reportDateTime(shift.openedAt)),
-                   closed ? table.text(reportDateTime(*shift.closedAt)) : ReportCell(),
-                   inputText(shift.openedByName), recordFigure(shift.openingCash),
-                   whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
+                   closed ? table.text(reportDateTime(*shift.closedAt)) : ReportCell(), inputText(shift.openedByName),
+                   recordFigure(shift.openingCash), whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
                    recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
-                   whenClosed(shift.expectedCash()),
-                   counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
+                   whenClosed(shift.expectedCash()), counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
                    counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
                    inputText(closed ? "ปิดแล้ว" : "เปิดอยู่"));
   }
@@ -139,23 +131,21 @@ ShopReportTable ShopReports::cashMoves() const {
     for (const CashMove& move : shift.cashMoves) {
       if (!inputs_.period.contains(move.at)) continue;
       table.rows.add(table.text(reportDateTime(move.at)), inputText(shift.id),
-                     inputText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
-                     recordFigure(move.amount), inputText(move.staffName), inputText(move.note));
+                     inputText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"), recordFigure(move.amount),
+                     inputText(move.staffName), inputText(move.note));
     }
   }
   return table;
 }
 
 ShopReportTable ShopReports::withdrawals() const {
-  ShopReportTable table{
-      .header = {"วันที่และเวลา", "สินค้า", "จำนวน", "หน่วย", "ต้นทุน", "เหตุผล", "ผู้บันทึก", "หมายเหตุ"}};
+  ShopReportTable table{.header = {"วันที่และเวลา", "สินค้า", "จำนวน", "หน่วย", "ต้นทุน", "เหตุผล", "ผู้บันทึก", "หมายเหตุ"}};
   for (const StockWithdraw& withdraw : reportRecords(inputs_.withdrawals)) {
     if (!owns(withdraw.storeId) || !inputs_.period.contains(withdraw.createdAt)) continue;
     for (const StockWithdrawLine& line : withdraw.lines) {
       table.rows.add(table.text(reportDateTime(withdraw.createdAt)), inputText(line.productName),
                      recordFigure(line.qty), inputText(line.unit), recordFigure(line.unitCost * line.qty),
-                     inputText(thaiLabel(withdraw.reason)), inputText(withdraw.actor),
-                     inputText(withdraw.note));
+                     inputText(thaiLabel(withdraw.reason)), inputText(withdraw.actor), inputText(withdraw.note));
     }
   }
   return table;
@@ -181,19 +171,19 @@ ShopReportTable ShopReports::stock() const {
   std::stable_sort(tracked.begin(), tracked.end(),
                    [](const Product* a, const Product* b) { return a->name < b->name; });
   ShopReportTable table{
-      .header = {"สินค้า", "หมวดหมู่", "หน่วย", "คงเหลือปัจจุบัน", "ขายในช่วงวันที่", "ต้นทุนต่อหน่วย", "มูลค่าคงเหลือ",
-                 "วันหมดอายุ"},
-      .note = "คงเหลือและมูลค่าเป็นข้อมูลปัจจุบัน ไม่ใช่ยอดย้อนหลัง ช่วงวันที่ใช้เฉพาะจำนวนขาย "
-              "ยังไม่มีประวัติรับเข้า/ปรับสต็อกครบสำหรับคำนวณยอดย้อนหลัง",
+      .header = {"สินค้า", "หมวดหมู่", "หน่วย", "คงเหลือปัจจุบัน", "ขายในช่วงวันที่", "ต้นทุนต่อหน่วย", "มูลค่าคงเหลือ", "วันหมดอายุ"},
+      .note =
+          "คงเหลือและมูลค่าเป็นข้อมูลปัจจุบัน ไม่ใช่ยอดย้อนหลัง ช่วงวันที่ใช้เฉพาะจำนวนขาย "
+          "ยังไม่มีประวัติรับเข้า/ปรับสต็อกครบสำหรับคำนวณยอดย้อนหลัง",
   };
   table.rows.reserve(tracked.size(), table.header.size());
   for (const Product* product : tracked) {
     const double onHand = currentStock(*product);
     // A duplicate id shares what was sold of the record that won the id.
     const std::optional<double>& soldOf = sold[productIndex(productHolding(*product))];
-    table.rows.add(inputText(product->name), inputText(optionalText(product->categoryName)),
-                   inputText(product->unit), recordFigure(onHand), soldOf ? recordFigure(*soldOf) : recordCount(0),
-                   recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)),
+    table.rows.add(inputText(product->name), inputText(optionalText(product->categoryName)), inputText(product->unit),
+                   recordFigure(onHand), soldOf ? recordFigure(*soldOf) : recordCount(0), recordFigure(product->cost),
+                   recordFigure(fix2(onHand * product->cost)),
                    table.text(product->expiresAt ? reportRawDate(*product->expiresAt) : ""));
   }
   return table;
@@ -201,16 +191,15 @@ ShopReportTable ShopReports::stock() const {
 
 ShopReportTable ShopReports::afterSales() const {
   ShopReportTable table{
-      .header = {"วันที่เปิดเรื่อง", "ลูกค้า", "เบอร์โทร", "สินค้า", "ใบเสร็จ", "ประเภท", "สถานะปัจจุบัน", "รายละเอียด",
-                 "ผู้บันทึก"},
+      .header = {"วันที่เปิดเรื่อง", "ลูกค้า", "เบอร์โทร", "สินค้า", "ใบเสร็จ", "ประเภท", "สถานะปัจจุบัน", "รายละเอียด", "ผู้บันทึก"},
       .note = "กรองตามวันเปิดเรื่อง สถานะเป็นสถานะปัจจุบัน ไม่ใช่ยอดคืนเงิน",
   };
   for (const AfterSalesTicket& ticket : reportRecords(inputs_.afterSalesCases)) {
     if (!owns(ticket.storeId) || !inputs_.period.contains(ticket.createdAt)) continue;
     table.rows.add(table.text(reportDateTime(ticket.createdAt)), inputText(ticket.customerName),
-                   inputText(ticket.customerPhone), inputText(ticket.productName),
-                   inputText(ticket.receiptNo), inputText(thaiLabel(ticket.type)),
-                   inputText(thaiLabel(ticket.status)), inputText(ticket.detail), inputText(ticket.actor));
+                   inputText(ticket.customerPhone), inputText(ticket.productName), inputText(ticket.receiptNo),
+                   inputText(thaiLabel(ticket.type)), inputText(thaiLabel(ticket.status)), inputText(ticket.detail),
+                   inputText(ticket.actor));
   }
   return table;
 }

@@ -127,8 +127,8 @@ ShopReportTable ShopReports::daily() const {
     }
   }
   ShopReportTable table{
-      .header = {"วันที่", "รายการขาย / คืน", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล", "VAT ตามบิล", "ส่วนลด",
-                 "ต้นทุนสินค้าโดยประมาณ", "กำไรสินค้าเบื้องต้น"},
+      .header = {"วันที่", "รายการขาย / คืน", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล", "VAT ตามบิล", "ส่วนลด", "ต้นทุนสินค้าโดยประมาณ",
+                 "กำไรสินค้าเบื้องต้น"},
       .note = "กำไรสินค้าเบื้องต้นยังไม่หักค่าใช้จ่ายร้าน ต้นทุนที่ไม่มีในบิลใช้ต้นทุนปัจจุบันหรือเปอร์เซ็นต์ประมาณการ",
   };
   for (auto it = days.rbegin(); it != days.rend(); ++it) {
@@ -143,8 +143,8 @@ ShopReportTable ShopReports::daily() const {
 
 ShopReportTable ShopReports::receipts() const {
   ShopReportTable table{
-      .header = {"วันที่และเวลา", "เลขที่ใบเสร็จ", "รายการสินค้า / บริการ", "พนักงาน", "ชื่อสมาชิก", "เบอร์สมาชิก",
-                 "ยอดสินค้า", "ยอดบริการ", "ส่วนลด", "VAT ตามบิล", "ยอดตามบิล", "ช่องทางชำระ", "รอซิงค์"},
+      .header = {"วันที่และเวลา", "เลขที่ใบเสร็จ", "รายการสินค้า / บริการ", "พนักงาน", "ชื่อสมาชิก", "เบอร์สมาชิก", "ยอดสินค้า",
+                 "ยอดบริการ", "ส่วนลด", "VAT ตามบิล", "ยอดตามบิล", "ช่องทางชำระ", "รอซิงค์"},
       .note = "สินค้าและบริการตามข้อมูลที่บันทึกตอนขาย · กดรายการเพื่อดูครบทั้งบิล",
   };
   table.rows.reserve(active().size(), table.header.size());
@@ -154,12 +154,12 @@ ShopReportTable ShopReports::receipts() const {
     const Sale& sale = *row;
     writeReceiptLinesText(lines, sale);
     writeSettledPaymentsText(paid, sale);
-    table.rows.add(table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo),
-                   table.text(lines), inputText(sale.soldBy), inputText(optionalText(sale.memberName)),
+    table.rows.add(table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo), table.text(lines),
+                   inputText(sale.soldBy), inputText(optionalText(sale.memberName)),
                    inputText(optionalText(sale.memberPhone)), reportFigure(fix2(sale.retailTotal())),
                    reportFigure(fix2(sale.shopServiceTotal())), reportFigure(sale.discount),
-                   reportFigure(sale.vatAmount), reportFigure(sale.total),
-                   table.text(paid), inputText(sale.cloudSynced ? "ไม่" : "ใช่"));
+                   reportFigure(sale.vatAmount), reportFigure(sale.total), table.text(paid),
+                   inputText(sale.cloudSynced ? "ไม่" : "ใช่"));
   }
   return table;
 }
@@ -185,8 +185,8 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
       bool opened = false;
       SalesGroup* group = nullptr;
       if (byCategory) {
-        const bool named = known && known->categoryName &&
-                           known->categoryName->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
+        const bool named =
+            known && known->categoryName && known->categoryName->find_first_not_of(" \t\n\r\f\v") != std::string::npos;
         const std::string& label = named ? *known->categoryName : kUnnamedCategory;
         group = &groups.at(label, &opened);
         if (opened) group->label = label;
@@ -226,9 +226,8 @@ ShopReportTable ShopReports::productGroups(bool byCategory) const {
     if (byCategory) {
       table.rows.add(inputText(group.label), reportCount(group.receiptCount), net, groupCost, profit);
     } else {
-      table.rows.add(inputText(group.label), inputText(group.second),
-                     reportFigure(group.quantity), reportCount(group.receiptCount), net, groupCost,
-                     profit);
+      table.rows.add(inputText(group.label), inputText(group.second), reportFigure(group.quantity),
+                     reportCount(group.receiptCount), net, groupCost, profit);
     }
   }
   return table;
@@ -268,9 +267,8 @@ ShopReportTable ShopReports::staff() const {
   }
   ShopReportTable table{.header = {"พนักงาน", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.add(inputText(group.label), reportCount(group.receiptCount),
-                   reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
-                   reportFigure(fix2(group.amount + group.secondAmount)));
+    table.rows.add(inputText(group.label), reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
+                   reportFigure(fix2(group.secondAmount)), reportFigure(fix2(group.amount + group.secondAmount)));
   }
   return table;
 }
@@ -296,12 +294,10 @@ ShopReportTable ShopReports::members() const {
     group.secondAmount += sale.shopServiceTotal();
     group.addSale(sale);
   }
-  ShopReportTable table{
-      .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
+  ShopReportTable table{.header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "จำนวนบิล", "ยอดสินค้า", "ยอดบริการ", "ยอดตามบิล"}};
   for (SalesGroup& group : std::move(groups).sortedByAmount()) {
-    table.rows.add(inputText(group.label), inputText(group.second),
-                   reportCount(group.receiptCount), reportFigure(fix2(group.amount)),
-                   reportFigure(fix2(group.secondAmount)),
+    table.rows.add(inputText(group.label), inputText(group.second), reportCount(group.receiptCount),
+                   reportFigure(fix2(group.amount)), reportFigure(fix2(group.secondAmount)),
                    reportFigure(fix2(group.amount + group.secondAmount)));
   }
   return table;
@@ -329,9 +325,10 @@ ShopReportTable ShopReports::delivery() const {
   for (const SaleRow& row : active()) {
     const Sale& sale = *row;
     if (!hasText(sale.courierId) && !hasText(sale.courierName)) continue;
-    table.rows.add(table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo),
-                   inputText(hasText(sale.courierName) ? std::string_view(*sale.courierName) : optionalText(sale.courierId)),
-                   sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0}));
+    table.rows.add(
+        table.text(reportDateTime(sale.createdAt)), inputText(sale.receiptNo),
+        inputText(hasText(sale.courierName) ? std::string_view(*sale.courierName) : optionalText(sale.courierId)),
+        sale.deliveryCommission ? reportFigure(*sale.deliveryCommission) : ReportCell(int64_t{0}));
   }
   return table;
 }

@@ -32,10 +32,14 @@ ReportCell ShopReportTable::text(std::string_view value) {
 
 std::string reportCellText(const ReportCell& cell) {
   switch (cell.kind()) {
-    case ReportCell::Kind::empty: return {};
-    case ReportCell::Kind::text: return std::string(cell.text());
-    case ReportCell::Kind::count: return std::to_string(cell.count());
-    case ReportCell::Kind::figure: return roundTripDecimal(cell.figure());
+    case ReportCell::Kind::empty:
+      return {};
+    case ReportCell::Kind::text:
+      return std::string(cell.text());
+    case ReportCell::Kind::count:
+      return std::to_string(cell.count());
+    case ReportCell::Kind::figure:
+      return roundTripDecimal(cell.figure());
   }
   return {};
 }

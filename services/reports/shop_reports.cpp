@@ -103,34 +103,54 @@ double ShopReports::currentStock(const Product& product) const {
 
 ShopReportTable ShopReports::build(ShopReportKind kind) const {
   ShopReportTable table = tableOf(kind);
-  table.sources = {inputs_.sales,    inputs_.products,     inputs_.members,     inputs_.pointsEvents,
-                   inputs_.creditEvents, inputs_.expenses, inputs_.purchaseTax, inputs_.shifts,
+  table.sources = {inputs_.sales,        inputs_.products,       inputs_.members,     inputs_.pointsEvents,
+                   inputs_.creditEvents, inputs_.expenses,       inputs_.purchaseTax, inputs_.shifts,
                    inputs_.withdrawals,  inputs_.afterSalesCases};
   return table;
 }
 
 ShopReportTable ShopReports::tableOf(ShopReportKind kind) const {
   switch (kind) {
-    case ShopReportKind::daily: return daily();
-    case ShopReportKind::receipts: return receipts();
-    case ShopReportKind::products: return productGroups(false);
-    case ShopReportKind::categories: return productGroups(true);
-    case ShopReportKind::payments: return payments();
-    case ShopReportKind::staff: return staff();
-    case ShopReportKind::members: return members();
-    case ShopReportKind::memberBalances: return memberBalances();
-    case ShopReportKind::expiry: return expiry();
-    case ShopReportKind::points: return balanceHistory(inputs_.pointsEvents);
-    case ShopReportKind::credit: return balanceHistory(inputs_.creditEvents);
-    case ShopReportKind::expenses: return expenses();
-    case ShopReportKind::purchaseTax: return purchaseTax();
-    case ShopReportKind::shifts: return shifts();
-    case ShopReportKind::cashMoves: return cashMoves();
-    case ShopReportKind::withdrawals: return withdrawals();
-    case ShopReportKind::cancellations: return cancellations();
-    case ShopReportKind::delivery: return delivery();
-    case ShopReportKind::stock: return stock();
-    case ShopReportKind::afterSales: return afterSales();
+    case ShopReportKind::daily:
+      return daily();
+    case ShopReportKind::receipts:
+      return receipts();
+    case ShopReportKind::products:
+      return productGroups(false);
+    case ShopReportKind::categories:
+      return productGroups(true);
+    case ShopReportKind::payments:
+      return payments();
+    case ShopReportKind::staff:
+      return staff();
+    case ShopReportKind::members:
+      return members();
+    case ShopReportKind::memberBalances:
+      return memberBalances();
+    case ShopReportKind::expiry:
+      return expiry();
+    case ShopReportKind::points:
+      return balanceHistory(inputs_.pointsEvents);
+    case ShopReportKind::credit:
+      return balanceHistory(inputs_.creditEvents);
+    case ShopReportKind::expenses:
+      return expenses();
+    case ShopReportKind::purchaseTax:
+      return purchaseTax();
+    case ShopReportKind::shifts:
+      return shifts();
+    case ShopReportKind::cashMoves:
+      return cashMoves();
+    case ShopReportKind::withdrawals:
+      return withdrawals();
+    case ShopReportKind::cancellations:
+      return cancellations();
+    case ShopReportKind::delivery:
+      return delivery();
+    case ShopReportKind::stock:
+      return stock();
+    case ShopReportKind::afterSales:
+      return afterSales();
   }
   return daily();
 }

@@ -7,14 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "domain/models/sale/after_sales_ticket.hpp"
-#include "domain/models/shift/cash_shift.hpp"
-#include "domain/models/members/member.hpp"
-#include "domain/models/members/member_balance_event.hpp"
-#include "domain/models/catalog/product.hpp"
 #include "domain/models/accounting/purchase_tax_entry.hpp"
 #include "domain/models/accounting/shop_expense.hpp"
+#include "domain/models/catalog/product.hpp"
 #include "domain/models/catalog/stock_withdraw.hpp"
+#include "domain/models/members/member.hpp"
+#include "domain/models/members/member_balance_event.hpp"
+#include "domain/models/sale/after_sales_ticket.hpp"
+#include "domain/models/shift/cash_shift.hpp"
 #include "services/reports/report_period.hpp"
 #include "services/reports/report_stock_levels.hpp"
 #include "services/reports/shop_report_kind.hpp"

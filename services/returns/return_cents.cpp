@@ -42,8 +42,7 @@ std::vector<int64_t> allocateReturnCents(int64_t total, const std::vector<int64_
 
   std::vector<size_t> order(weights.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return remainders[a] > remainders[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainders[a] > remainders[b]; });
   const auto leftover = static_cast<size_t>(total - given);
   for (size_t k = 0; k < leftover; ++k) ++shares[order[k]];
   return shares;

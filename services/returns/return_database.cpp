@@ -27,8 +27,8 @@ Future<std::vector<Json>> FirestoreReturnDatabase::findReceipt(std::string store
   const Query query = Query(CollectionPath("shopSales/" + storeId + "/receipts"))
                           .where(FieldPath("receiptNo"), FilterOp::Equal, CloudValue(receiptNo))
                           .limit(2);
-  const QuerySnapshot found = co_await retry_.call([this, query] { return documents_.query(query, ReadSource::Server); },
-                                                   {.label = "return.findReceipt"});
+  const QuerySnapshot found = co_await retry_.call(
+      [this, query] { return documents_.query(query, ReadSource::Server); }, {.label = "return.findReceipt"});
   std::vector<Json> receipts;
   for (const DocumentSnapshot& doc : found.docs) receipts.push_back(cloudMapToJson(doc.data));
   co_return receipts;

@@ -27,8 +27,8 @@ void checkBillCanBeReturned(const Sale& sale) {
   std::set<std::string> ids;
   for (const auto& line : sale.lines) ids.insert(line.lineId);
   // A credit note (returnInfo) is never returned itself.
-  const bool ok = sale.status != SaleStatus::voided && !sale.returnInfo && sale.total >= 0 &&
-                  !sale.lines.empty() && sale.lines.size() <= kMaxLines && ids.size() == sale.lines.size();
+  const bool ok = sale.status != SaleStatus::voided && !sale.returnInfo && sale.total >= 0 && !sale.lines.empty() &&
+                  sale.lines.size() <= kMaxLines && ids.size() == sale.lines.size();
   if (!ok) throw ReturnError("บิลนี้ไม่สามารถคืนสินค้าได้");
 }
 

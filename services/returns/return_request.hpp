@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/payments/payment_method.hpp"
 #include "domain/models/catalog/product.hpp"
+#include "domain/models/payments/payment_method.hpp"
 #include "services/returns/return_quote.hpp"
 
 namespace tamberlo {
@@ -23,8 +23,8 @@ struct ReturnRequest {
   std::string saleId;
   std::string actor;
   std::string reason;
-  std::string caseId;            // empty when none
-  std::string paymentReference;  // empty for cash
+  std::string caseId;                            // empty when none
+  std::string paymentReference;                  // empty for cash
   std::map<std::string, double> quantities;      // line id → quantity returned now
   std::vector<std::string> restockLineIds;       // kept as given; written sorted
   std::map<std::string, Product> stockProducts;  // with the device's stock levels

@@ -9,8 +9,8 @@
 #include "services/auth/shop_phone.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "services/stock/stock_ledger.hpp"
 #include "services/returns/return_error.hpp"
+#include "services/stock/stock_ledger.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

@@ -86,7 +86,8 @@ Patches restockPatches(const ReturnRequest& request, const std::map<std::string,
                        const std::string& shop, const DateTime& now) {
   Patches changed;
   for (const auto& [productId, qty] : back) {
-    const Json old = patches.contains(productId) && patches[productId].is_object() ? patches[productId] : Json::object();
+    const Json old =
+        patches.contains(productId) && patches[productId].is_object() ? patches[productId] : Json::object();
     if (!old.empty() && !ownedByShop(old, shop)) throw ReturnError("ข้อมูลคลังไม่ได้อยู่ในร้านนี้");
     const Product& product = request.stockProducts.at(productId);
     const bool shared = old.contains("stockManaged") && old["stockManaged"] == true;
@@ -230,7 +231,8 @@ std::optional<ReturnRequest> SaleReturnStore::pending(const std::string& storeId
 }
 
 void SaleReturnStore::validate(const ReturnRequest& r, const StaffPermissionSet& permissions) {
-  const bool allowed = permissions.contains(StaffPermission::orders) && permissions.contains(StaffPermission::voidBill) &&
+  const bool allowed = permissions.contains(StaffPermission::orders) &&
+                       permissions.contains(StaffPermission::voidBill) &&
                        (r.restockLineIds.empty() || permissions.contains(StaffPermission::products));
   if (!allowed) throw ReturnError("ต้องมีสิทธิ์จัดการคืนสินค้า คืน/ยกเลิกบิล และปรับสต็อก");
 
@@ -240,11 +242,11 @@ void SaleReturnStore::validate(const ReturnRequest& r, const StaffPermissionSet&
   const bool complete =
       std::regex_match(r.storeId, shopCode) && std::regex_match(r.id, refundId) && !r.saleId.empty() &&
       r.saleId.find('/') == std::string::npos && !blank(r.reason) && within(r.reason, 500) &&
-      r.quantities.size() <= 300 && r.stockProducts.size() <= 600 && r.expectedCents >= 0 &&
-      r.expectedVatCents >= 0 && r.expectedVatCents <= r.expectedCents && within(r.issuerName, 200) &&
-      within(r.buyerName, 200) && within(r.issuerTaxId, 200) && within(r.buyerTaxId, 200) &&
-      within(r.paymentReference, 200) && within(r.actor, 200) && within(r.issuerAddress, 1000) &&
-      within(r.buyerAddress, 1000) && !blank(r.actor) && !blank(r.issuerName) &&
+      r.quantities.size() <= 300 && r.stockProducts.size() <= 600 && r.expectedCents >= 0 && r.expectedVatCents >= 0 &&
+      r.expectedVatCents <= r.expectedCents && within(r.issuerName, 200) && within(r.buyerName, 200) &&
+      within(r.issuerTaxId, 200) && within(r.buyerTaxId, 200) && within(r.paymentReference, 200) &&
+      within(r.actor, 200) && within(r.issuerAddress, 1000) && within(r.buyerAddress, 1000) && !blank(r.actor) &&
+      !blank(r.issuerName) &&
       (r.method == PaymentMethod::cash || r.method == PaymentMethod::promptPay || r.method == PaymentMethod::card);
   if (!complete) throw ReturnError("ข้อมูลการคืนเงินไม่ครบหรือไม่ถูกต้อง");
 

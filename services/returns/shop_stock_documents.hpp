@@ -19,7 +19,7 @@ nlohmann::ordered_json objectField(const std::optional<nlohmann::ordered_json>& 
 // Whether the record's "storeId" text names the shop (normal form).
 bool ownedByShop(const nlohmann::ordered_json& record, const std::string& shop);
 // Merges the whole patch map into the shop's patches document.
-void writeProductPatches(ReturnTransaction& transaction, const std::string& shop,
-                         const nlohmann::ordered_json& patches, const DateTime& now);
+void writeProductPatches(ReturnTransaction& transaction, const std::string& shop, const nlohmann::ordered_json& patches,
+                         const DateTime& now);
 
 }  // namespace tamberlo

@@ -56,9 +56,8 @@ Future<void> syncManagedSaleStock(CloudSyncServices cloud, Sale sale) {
   if (sale.returnInfo || DemoShop::isDemo(sale.storeId) || DemoShop::isDemo(shop)) co_return;
   if (co_await cloud.scope.isDeviceOnly(shop)) co_return;
   FirestoreReturnDatabase database(cloud.cloud.documents, cloud.retry, [&app = cloud.app] { return app.exists(); });
-  co_await database.transaction([cloud, sale, shop](ReturnTransaction& transaction) {
-    return settle(transaction, cloud, sale, shop);
-  });
+  co_await database.transaction(
+      [cloud, sale, shop](ReturnTransaction& transaction) { return settle(transaction, cloud, sale, shop); });
 }
 
 }  // namespace tamberlo

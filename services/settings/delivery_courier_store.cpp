@@ -52,8 +52,8 @@ std::string DeliveryCourierStore::key(const std::string& storeId) {
 }
 
 const ShopListDoc& DeliveryCourierStore::document() {
-  static const ShopListDoc doc{.collection = "shopCouriers", .listField = "couriers", .label = "couriers",
-                               .schema = "couriers_v1"};
+  static const ShopListDoc doc{
+      .collection = "shopCouriers", .listField = "couriers", .label = "couriers", .schema = "couriers_v1"};
   return doc;
 }
 
@@ -103,7 +103,8 @@ Future<std::vector<DeliveryCourier>> DeliveryCourierStore::upsert(std::string st
     std::vector<DeliveryCourier> list = loadNow(shop);
     DeliveryCourier scoped = courier;
     scoped.storeId = shop;
-    auto same = std::find_if(list.begin(), list.end(), [&scoped](const DeliveryCourier& c) { return c.id == scoped.id; });
+    auto same =
+        std::find_if(list.begin(), list.end(), [&scoped](const DeliveryCourier& c) { return c.id == scoped.id; });
     if (same != list.end()) {
       *same = scoped;
     } else {
@@ -115,11 +116,12 @@ Future<std::vector<DeliveryCourier>> DeliveryCourierStore::upsert(std::string st
 
 Future<std::vector<DeliveryCourier>> DeliveryCourierStore::remove(std::string storeId, std::string courierId) {
   const std::string shop = normalizePhone(storeId);
-  return serially<std::vector<DeliveryCourier>>(shop, [this, shop, courierId]() -> Future<std::vector<DeliveryCourier>> {
-    std::vector<DeliveryCourier> list = loadNow(shop);
-    std::erase_if(list, [&courierId](const DeliveryCourier& c) { return c.id == courierId; });
-    return saveNow(shop, list).then([list] { return list; });
-  });
+  return serially<std::vector<DeliveryCourier>>(
+      shop, [this, shop, courierId]() -> Future<std::vector<DeliveryCourier>> {
+        std::vector<DeliveryCourier> list = loadNow(shop);
+        std::erase_if(list, [&courierId](const DeliveryCourier& c) { return c.id == courierId; });
+        return saveNow(shop, list).then([list] { return list; });
+      });
 }
 
 DeliveryCourier DeliveryCourierStore::create(CourierCommissionKind commissionKind, double commissionValue,

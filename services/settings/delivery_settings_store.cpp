@@ -34,8 +34,7 @@ DeliveryMapSettings DeliverySettingsStore::loadLocal(const std::string& id) {
     std::optional<std::string> text;
     if (!id.empty()) text = preferences_.getString(key(id));
     // The shared value is another shop's unless the owner key names this one.
-    if (!text && !DemoShop::isDemo(id) &&
-        (id.empty() || preferences_.getString(pref_keys::kDeliveryMapOwner) == id)) {
+    if (!text && !DemoShop::isDemo(id) && (id.empty() || preferences_.getString(pref_keys::kDeliveryMapOwner) == id)) {
       text = preferences_.getString(pref_keys::kDeliveryMap);
     }
     if (!text || text->empty()) return {};
@@ -66,8 +65,10 @@ Future<DeliveryMapSettings> DeliverySettingsStore::load(std::optional<std::strin
       co_return local;
     }
     const DeliveryMapSettings cloudRates = DeliveryMapSettings::fromJson(cloudValueToJson(rates->second));
-    const DeliveryMapSettings result = local.copyWith(
-        {.baseFee = cloudRates.baseFee, .perKm = cloudRates.perKm, .freeKm = cloudRates.freeKm, .minFee = cloudRates.minFee});
+    const DeliveryMapSettings result = local.copyWith({.baseFee = cloudRates.baseFee,
+                                                       .perKm = cloudRates.perKm,
+                                                       .freeKm = cloudRates.freeKm,
+                                                       .minFee = cloudRates.minFee});
     co_await saveLocal(id, result, nullptr);
     co_return result;
   } catch (const std::exception& e) {
@@ -109,8 +110,9 @@ Future<void> DeliverySettingsStore::pushCloud(std::string id, DeliveryMapSetting
   requireAuthorized(authorize);
   CloudDocuments& documents = cloud_.cloud.documents;
   AccountDeletionLocalFence& fence = cloud_.fence;
-  const CloudMap data = cloudMapFromJson(
-      ordered_json{{"storeId", id}, {"updatedAt", cloud_.clock.now().toLocal().toIso8601String()}, {kRatesField, ratesOf(settings)}});
+  const CloudMap data = cloudMapFromJson(ordered_json{{"storeId", id},
+                                                      {"updatedAt", cloud_.clock.now().toLocal().toIso8601String()},
+                                                      {kRatesField, ratesOf(settings)}});
   const DocumentPath path(std::string("shopProfiles/") + id);
   try {
     co_await cloud_.retry.call(

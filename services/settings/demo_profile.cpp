@@ -45,8 +45,7 @@ ShopSettings protectDemoProfile(const ShopSettings& settings) {
 }
 
 ShopSettings demoDefaultSettings(const std::string& storeId) {
-  return protectDemoProfile(
-      defaultShopProfile(storeId).copyWith({.shopName = std::string(DemoShop::kStoreName)}));
+  return protectDemoProfile(defaultShopProfile(storeId).copyWith({.shopName = std::string(DemoShop::kStoreName)}));
 }
 
 }  // namespace tamberlo

@@ -5,7 +5,9 @@
 namespace tamberlo {
 namespace {
 
-std::string lineTokenKey(const std::string& storeId) { return pref_keys::perShop(pref_keys::kLineTokenPrefix, storeId); }
+std::string lineTokenKey(const std::string& storeId) {
+  return pref_keys::perShop(pref_keys::kLineTokenPrefix, storeId);
+}
 
 }  // namespace
 

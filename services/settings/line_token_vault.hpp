@@ -15,8 +15,7 @@ namespace tamberlo {
 // holds the token.
 class LineTokenVault {
  public:
-  LineTokenVault(Preferences& preferences, AccountDeletionLocalFence& fence, SecretProtector& protector,
-                 Logger& logger)
+  LineTokenVault(Preferences& preferences, AccountDeletionLocalFence& fence, SecretProtector& protector, Logger& logger)
       : preferences_(preferences), fence_(fence), protector_(protector), logger_(logger) {}
 
   // The stored token of the normalised shop code; "" when none is stored or

@@ -2,11 +2,11 @@
 
 #include <chrono>
 
+#include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/codec/percent_encoding.hpp"
 #include "platform/codec/utf8.hpp"
-#include "core/error_text.hpp"
 #include "services/auth/shop_phone.hpp"
 
 namespace tamberlo {
@@ -50,8 +50,8 @@ std::optional<Bytes> brandingLogo(const std::string& base64) {
 
 // The document's "fields" (empty when it has none), or none for 404.
 Future<std::optional<ordered_json>> readBrandingDocument(HttpClient& client, const MemberJoinBrandingReads& reads,
-                                                     std::string collection, std::string shop,
-                                                     std::vector<std::string> fieldPaths) {
+                                                         std::string collection, std::string shop,
+                                                         std::vector<std::string> fieldPaths) {
   std::string url = "https://" + reads.restHost + "/v1/projects/" + percentEncodeComponent(reads.projectId) +
                     "/databases/(default)/documents/" + collection + "/" + percentEncodeComponent(shop);
   for (size_t i = 0; i < fieldPaths.size(); ++i) {
@@ -71,7 +71,8 @@ Future<std::optional<ordered_json>> readBrandingDocument(HttpClient& client, con
 
 std::optional<MemberJoinBranding> brandingFromProjection(const ordered_json& fields, const std::string& shop) {
   const std::string name = trimWhitespace(brandingRestText(fields, "shopName"));
-  if (brandingRestText(fields, "storeId") != shop || name.empty() || characters(name) > MemberJoinBranding::kMaxNameLength) {
+  if (brandingRestText(fields, "storeId") != shop || name.empty() ||
+      characters(name) > MemberJoinBranding::kMaxNameLength) {
     return std::nullopt;
   }
   return MemberJoinBranding{name, brandingLogo(brandingRestText(fields, "memberLogoBase64"))};
@@ -90,7 +91,7 @@ Future<std::optional<MemberJoinBranding>> loadBranding(HttpClient& client, const
   std::optional<ordered_json> projection;
   try {
     projection = co_await readBrandingDocument(client, reads, "shopMemberBranding", shop,
-                                           {"storeId", "shopName", "memberLogoBase64", "updatedAt"});
+                                               {"storeId", "shopName", "memberLogoBase64", "updatedAt"});
   } catch (...) {
     // An unreadable projection counts as none: the profile may still name the shop.
   }
@@ -98,7 +99,7 @@ Future<std::optional<MemberJoinBranding>> loadBranding(HttpClient& client, const
   std::optional<ordered_json> profile;
   try {
     profile = co_await readBrandingDocument(client, reads, "shopProfiles", shop,
-                                        {"profile.shopName", "profile.memberLogoBase64", "shopName"});
+                                            {"profile.shopName", "profile.memberLogoBase64", "shopName"});
   } catch (...) {
     reads.logger.debug("member branding load failed: " + errorText(std::current_exception()));
     co_return std::nullopt;
@@ -150,7 +151,8 @@ std::optional<ordered_json> MemberJoinBranding::projectionFromCanonical(std::str
     if (updatedAt == document.end() || !updatedAt->is_string()) return std::nullopt;
     const std::string updated = updatedAt->get<std::string>();
     if (updated.empty() || characters(updated) > kMaxUpdatedAtLength) return std::nullopt;
-    return ordered_json{{"storeId", shop}, {"shopName", shopName}, {"memberLogoBase64", logoText}, {"updatedAt", updated}};
+    return ordered_json{
+        {"storeId", shop}, {"shopName", shopName}, {"memberLogoBase64", logoText}, {"updatedAt", updated}};
   } catch (...) {
     return std::nullopt;
   }

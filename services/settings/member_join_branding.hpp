@@ -33,8 +33,8 @@ struct MemberJoinBrandingReads {
 // the public projection `shopMemberBranding/{storeId}` that the page reads
 // instead of the whole shop profile.
 struct MemberJoinBranding {
-  std::string shopName;              // trimmed, never empty
-  std::optional<Bytes> logoBytes;    // none without a logo or for bad Base64
+  std::string shopName;            // trimmed, never empty
+  std::optional<Bytes> logoBytes;  // none without a logo or for bad Base64
 
   bool operator==(const MemberJoinBranding&) const = default;
 
@@ -46,7 +46,7 @@ struct MemberJoinBranding {
   // document, when both its storeIds (where present) name the shop and the
   // texts are within their limits; nullopt otherwise. Never fails.
   static std::optional<nlohmann::ordered_json> projectionFromCanonical(std::string_view storeId,
-                                                                        const nlohmann::ordered_json& document);
+                                                                       const nlohmann::ordered_json& document);
 
   // The projection's name and logo; only when the projection cannot be read
   // or does not exist, the profile's. None when neither gives a name, or

@@ -33,16 +33,16 @@ struct ShopPrinterSettings {
 // while the device key is empty.
 class ShopPrinterSettingsStore {
  public:
-  ShopPrinterSettingsStore(Preferences& preferences, AccountDeletionLocalFence& fence,
-                           const DeviceSettingsScope& scope, Logger& logger)
+  ShopPrinterSettingsStore(Preferences& preferences, AccountDeletionLocalFence& fence, const DeviceSettingsScope& scope,
+                           Logger& logger)
       : preferences_(preferences), fence_(fence), scope_(scope), logger_(logger) {}
 
   // nullopt when nothing usable is stored. Never fails.
   Future<std::optional<ShopPrinterSettings>> load(std::string storeId);
   // A demo shop's slip printer is stored with the drawer off. Answers
   // whether the record was written; never fails.
-  Future<bool> save(SlipPrinterConfig slip, StickerPrinterConfig sticker,
-                    ThaiIdCardReaderConfig idCardReader = {}, std::optional<std::string> storeId = std::nullopt);
+  Future<bool> save(SlipPrinterConfig slip, StickerPrinterConfig sticker, ThaiIdCardReaderConfig idCardReader = {},
+                    std::optional<std::string> storeId = std::nullopt);
 
  private:
   std::optional<std::string> legacyText() const;

@@ -8,11 +8,11 @@
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/bridge/shop_logo_base64.hpp"
-#include "platform/async/off_loop.hpp"
 #include "services/settings/demo_profile.hpp"
 #include "services/settings/member_join_branding.hpp"
 #include "services/settings/shop_profile_codec.hpp"
@@ -119,11 +119,10 @@ std::string ShopProfileStore::localNow() const { return cloud_.clock.now().toLoc
 
 bool ShopProfileStore::shouldSyncToCloud(const ShopSettings& s) {
   if (normalizePhone(s.storeId).empty()) return false;
-  const bool texts = !isBlank(s.promptPayId) || !isBlank(s.promptPayName) || !isBlank(s.address) ||
-                     !isBlank(s.phone) || !isBlank(s.taxId) || !isBlank(s.taxCompanyName);
-  return !isBootstrapShopName(s.shopName) || s.vatEnabled || texts || (s.shopLat && s.shopLng) ||
-         s.pointsPerBaht > 0 || s.onlineOrdersEnabled || !isBlank(s.lineId) ||
-         (s.logoBytes && !s.logoBytes->empty());
+  const bool texts = !isBlank(s.promptPayId) || !isBlank(s.promptPayName) || !isBlank(s.address) || !isBlank(s.phone) ||
+                     !isBlank(s.taxId) || !isBlank(s.taxCompanyName);
+  return !isBootstrapShopName(s.shopName) || s.vatEnabled || texts || (s.shopLat && s.shopLng) || s.pointsPerBaht > 0 ||
+         s.onlineOrdersEnabled || !isBlank(s.lineId) || (s.logoBytes && !s.logoBytes->empty());
 }
 
 bool ShopProfileStore::hasIdentityFields(const ShopSettings& s) {
@@ -238,20 +237,19 @@ Future<bool> ShopProfileStore::saveLocal(std::shared_ptr<const ShopSettings> sha
     if (pictureBytes(*shared) < kLoopCodecBytes) {
       entries = encode();
     } else {
-      Future<std::shared_ptr<Texts>> encoding =
-          runInBackground(cloud_.scheduler, [shared, encode = std::move(encode)] {
-            // The display shows this logo once the save lands: its text is
-            // made here too, off the loop.
-            shopLogoBase64(*shared);
-            return encode();
-          });
+      Future<std::shared_ptr<Texts>> encoding = runInBackground(cloud_.scheduler, [shared, encode = std::move(encode)] {
+        // The display shows this logo once the save lands: its text is
+        // made here too, off the loop.
+        shopLogoBase64(*shared);
+        return encode();
+      });
       entries = co_await encoding;
     }
     CommitStrings commit = [&preferences = preferences_, &scheduler = cloud_.scheduler](Texts batch) {
       return preferences.commitStrings(scheduler, std::move(batch), {});
     };
-    const std::vector<bool> refused = co_await deletionGuardedCommitStrings(cloud_.fence, std::move(commit),
-                                                                            std::move(*entries), kLocalSaveFailed);
+    const std::vector<bool> refused =
+        co_await deletionGuardedCommitStrings(cloud_.fence, std::move(commit), std::move(*entries), kLocalSaveFailed);
     if (refused.front()) co_return false;
     if (!DemoShop::isDemo(shared->storeId)) co_await tokens_.write(id, shared->lineChannelAccessToken);
     co_return true;
@@ -348,23 +346,23 @@ Future<void> ShopProfileStore::publishMemberBranding(std::string storeId, std::o
     if (canonical) {
       branding = brandingOf(storeId, *canonical);
     } else {
-      DocumentSnapshot snapshot = co_await withTimeout(
-          cloud_.scheduler, documents.get(profilePath(storeId), ReadSource::Server), kBrandingTimeout,
-          "memberBranding.read");
+      DocumentSnapshot snapshot =
+          co_await withTimeout(cloud_.scheduler, documents.get(profilePath(storeId), ReadSource::Server),
+                               kBrandingTimeout, "memberBranding.read");
       if (!snapshot.exists) co_return;
       // The profile's pictures make it a megabyte: read on a worker then.
       const bool large = textBytes(snapshot.data) >= kLoopCodecBytes;
       const auto data = freedOffLoop(cloud_.scheduler, std::move(snapshot.data));
-      Future<std::shared_ptr<std::optional<CloudMap>>> reading = offLoopWhen(
-          large, cloud_.scheduler, [storeId, data] { return brandingOf(storeId, cloudMapToJson(*data)); });
+      Future<std::shared_ptr<std::optional<CloudMap>>> reading =
+          offLoopWhen(large, cloud_.scheduler, [storeId, data] { return brandingOf(storeId, cloudMapToJson(*data)); });
       branding = std::move(*co_await reading);
     }
     if (!branding) co_return;
     co_await cloud_.scope.requireCloud(storeId);
-    co_await withTimeout(cloud_.scheduler,
-                         documents.set(DocumentPath(std::string(kBrandingCollection) + "/" + storeId),
-                                       std::move(*branding)),
-                         kBrandingTimeout, "memberBranding.write");
+    co_await withTimeout(
+        cloud_.scheduler,
+        documents.set(DocumentPath(std::string(kBrandingCollection) + "/" + storeId), std::move(*branding)),
+        kBrandingTimeout, "memberBranding.write");
   } catch (const std::exception& e) {
     cloud_.logger.debug("member branding publish unavailable (" + kindOf(e) + ")");
   }
@@ -396,8 +394,8 @@ Future<std::optional<ShopSettings>> ShopProfileStore::pullFromCloud(std::string 
     ShopSettings result = mergeCloudProfile(profile, local, id);
     if (!local) result.lineChannelAccessToken = tokens_.read(id);
     publishMemberBranding(id, document);
-    const bool cloudHasLogo = !textOf(profile, ShopProfileCodec::kLogoKey).empty() &&
-                              profile.at(ShopProfileCodec::kLogoKey).is_string();
+    const bool cloudHasLogo =
+        !textOf(profile, ShopProfileCodec::kLogoKey).empty() && profile.at(ShopProfileCodec::kLogoKey).is_string();
     if (!cloudHasLogo && local && local->logoBytes && !local->logoBytes->empty() && result.logoBytes &&
         !result.logoBytes->empty()) {
       co_await pushToCloud(result, true, requireCloudSuccess);

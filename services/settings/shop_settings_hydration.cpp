@@ -85,8 +85,7 @@ ShopSettings mergeAuthIdentity(const ShopSettings& settings, const ShopAuthAccou
   merged.shopName = preferRealShopName(settings.shopName, account.shopName);
   merged.promptPayId = preferNonEmpty(settings.promptPayId, account.promptPayId);
   merged.promptPayName = preferNonEmpty(settings.promptPayName, account.promptPayName);
-  const bool accountKnows =
-      account.hasShopIdentity() || !isBlank(account.shopName) || !isBlank(account.promptPayId);
+  const bool accountKnows = account.hasShopIdentity() || !isBlank(account.shopName) || !isBlank(account.promptPayId);
   if (hasLocalIdentity(settings) || !accountKnows) return merged;
   merged.address = unlessBlank(account.address, settings.address);
   merged.phone = unlessBlank(account.shopPhone, settings.phone);
@@ -105,13 +104,12 @@ ShopSettings mergeAuthIdentity(const ShopSettings& settings, const ShopAuthAccou
 bool changesOwnerOnlyFields(const ShopSettings& c, const ShopSettings& n, bool logoChanged) {
   return logoChanged || c.shopName != n.shopName || c.address != n.address || c.phone != n.phone ||
          c.shopLat != n.shopLat || c.shopLng != n.shopLng || c.taxCompanyName != n.taxCompanyName ||
-         c.taxId != n.taxId || c.branchName != n.branchName || c.vatEnabled != n.vatEnabled ||
-         c.vatRate != n.vatRate || c.pricesIncludeVat != n.pricesIncludeVat || c.printTaxOnSlip != n.printTaxOnSlip ||
+         c.taxId != n.taxId || c.branchName != n.branchName || c.vatEnabled != n.vatEnabled || c.vatRate != n.vatRate ||
+         c.pricesIncludeVat != n.pricesIncludeVat || c.printTaxOnSlip != n.printTaxOnSlip ||
          c.logoBytes != n.logoBytes || c.receiptHeader != n.receiptHeader || c.receiptFooter != n.receiptFooter ||
          c.approxCostPercent != n.approxCostPercent || c.pointsPerBaht != n.pointsPerBaht ||
          c.promptPayId != n.promptPayId || c.promptPayName != n.promptPayName ||
-         c.printPromptPayOnSlip != n.printPromptPayOnSlip ||
-         c.lineChannelAccessToken != n.lineChannelAccessToken ||
+         c.printPromptPayOnSlip != n.printPromptPayOnSlip || c.lineChannelAccessToken != n.lineChannelAccessToken ||
          !PaymentChannel::ownerSettingsUnchanged(c.paymentChannels, n.paymentChannels);
 }
 
@@ -132,13 +130,15 @@ ShopSettings settingsForSession(const ShopSettings& current, const StoreSession&
 std::string activeShopHeaderName(const ShopSettings& settings, const StoreSession& session) {
   if (DemoShop::isDemo(session.storeId)) return std::string(DemoShop::kStoreName);
   const std::string id = normalizePhone(settings.storeId);
-  if (!id.empty() && id == normalizePhone(session.storeId)) return preferRealShopName(settings.shopName, session.storeName);
+  if (!id.empty() && id == normalizePhone(session.storeId))
+    return preferRealShopName(settings.shopName, session.storeName);
   return preferRealShopName(std::string(), session.storeName);
 }
 
 ShopSettingsHydration::ShopSettingsHydration(ShopSettingsHolders holders, ShopSettingsServices services)
     : holders_(std::move(holders)), services_(services) {
-  loaders_.shopProfileLoaderProvider = [profiles = &services_.profiles](StoreSession session, bool requireCloudSuccess) {
+  loaders_.shopProfileLoaderProvider = [profiles = &services_.profiles](StoreSession session,
+                                                                        bool requireCloudSuccess) {
     return profiles->loadOrRecover(requireCloudSuccess, session.storeName, session.storeId);
   };
   // Stand-in until the receipt-coupon store is built: nothing to load.

@@ -24,7 +24,9 @@ class StationHeldError : public StateError {
   using StateError::StateError;
 };
 
-DocumentPath pathOf(const std::string& shop) { return DocumentPath(std::string(TillStationStore::kCollection) + "/" + shop); }
+DocumentPath pathOf(const std::string& shop) {
+  return DocumentPath(std::string(TillStationStore::kCollection) + "/" + shop);
+}
 
 // The lowest number no other till holds.
 std::optional<int> lowestFree(const std::map<std::string, ordered_json>& devices, const std::string& me) {
@@ -121,8 +123,8 @@ Future<std::string> TillStationStore::deviceId() {
     std::string made = newUuidV4();
     std::erase(made, '-');
     made = "dev_" + made;
-    const bool kept = co_await deletionGuardedSetString(cloud_.fence, preferences_,
-                                                        std::string(pref_keys::kTillDeviceId), made);
+    const bool kept =
+        co_await deletionGuardedSetString(cloud_.fence, preferences_, std::string(pref_keys::kTillDeviceId), made);
     if (kept) {
       deviceId_ = made;
       co_return made;
@@ -196,9 +198,9 @@ Future<std::optional<int>> TillStationStore::claimCloud(std::string shop) {
     const std::string me = co_await deviceId();
     CloudDocuments& documents = cloud_.cloud.documents;
     auto body = [this, shop, me](Transaction& transaction) { return claimIn(transaction, shop, me); };
-    const CloudValue code = co_await cloud_.retry.call(
-        [&documents, body] { return documents.runTransaction(body); },
-        {.label = "till.claim", .timeout = milliseconds(15000), .storeId = shop});
+    const CloudValue code =
+        co_await cloud_.retry.call([&documents, body] { return documents.runTransaction(body); },
+                                   {.label = "till.claim", .timeout = milliseconds(15000), .storeId = shop});
     co_return static_cast<int>(code.asInt());
   } catch (const std::exception& e) {
     cloud_.logger.debug("till claimCloud failed: " + errorText(e));
@@ -212,12 +214,10 @@ Future<void> TillStationStore::publishClaim(int number, std::string shop) {
     const std::string me = co_await deviceId();
     const int wanted = clampCode(number);
     CloudDocuments& documents = cloud_.cloud.documents;
-    auto body = [this, shop, me, wanted](Transaction& transaction) {
-      return publishIn(transaction, shop, me, wanted);
-    };
-    const CloudValue result = co_await cloud_.retry.call(
-        [&documents, body] { return documents.runTransaction(body); },
-        {.label = "till.publish", .timeout = milliseconds(15000), .storeId = shop});
+    auto body = [this, shop, me, wanted](Transaction& transaction) { return publishIn(transaction, shop, me, wanted); };
+    const CloudValue result =
+        co_await cloud_.retry.call([&documents, body] { return documents.runTransaction(body); },
+                                   {.label = "till.publish", .timeout = milliseconds(15000), .storeId = shop});
     const int code = static_cast<int>(result.asMap().at("code").asInt());
     if (result.asMap().at("clash").asBool()) {
       cloud_.logger.debug("till publishClaim: every station number is held, keeping " + twoDigits(code));
@@ -279,8 +279,8 @@ Future<int> TillStationStore::ensureForStore(std::string shopId) {
     // The number before the shop: a failure between them leaves the device
     // unclaimed.
     storeCode(code);
-    const bool kept = co_await deletionGuardedSetString(cloud_.fence, preferences_,
-                                                        std::string(pref_keys::kTillClaimedStore), shop);
+    const bool kept =
+        co_await deletionGuardedSetString(cloud_.fence, preferences_, std::string(pref_keys::kTillClaimedStore), shop);
     if (!kept) throw StateError("till claimed shop not stored");
     if (!claimedCode) publishClaim(code, shop);
     co_return code;
@@ -348,7 +348,8 @@ Future<std::vector<TillDeviceInfo>> TillStationStore::listDevices(std::string sh
         row.platform = platform->is_string() ? platform->get<std::string>() : platform->dump();
       }
       auto updated = value.find("updatedAt");
-      if (updated != value.end() && updated->is_string()) row.updatedAt = DateTime::tryParse(updated->get<std::string>());
+      if (updated != value.end() && updated->is_string())
+        row.updatedAt = DateTime::tryParse(updated->get<std::string>());
       rows.push_back(std::move(row));
     }
     const DateTime epoch = DateTime::fromMillisecondsSinceEpoch(0, true);

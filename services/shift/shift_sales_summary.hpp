@@ -38,7 +38,6 @@ class ShiftSalesTally {
 
 // The sales created from the opening instant to now, both included, as
 // ShiftSalesTally sums them.
-ShiftSalesSummary summarizeSalesForShift(const DateTime& openedAt, const std::vector<Sale>& sales,
-                                         const DateTime& now);
+ShiftSalesSummary summarizeSalesForShift(const DateTime& openedAt, const std::vector<Sale>& sales, const DateTime& now);
 
 }  // namespace tamberlo

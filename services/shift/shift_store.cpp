@@ -55,9 +55,7 @@ std::optional<DateTime> ShiftStore::activityTime(const ShopDocRow& row) {
   return latest;
 }
 
-bool ShiftStore::isOwn(const CashShift& shift) const {
-  return shift.deviceId.empty() || shift.deviceId == deviceId_;
-}
+bool ShiftStore::isOwn(const CashShift& shift) const { return shift.deviceId.empty() || shift.deviceId == deviceId_; }
 
 std::vector<CashShift> ShiftStore::history() const {
   std::vector<CashShift> closed;
@@ -130,8 +128,8 @@ Future<CashShift> ShiftStore::addCashMove(std::string shiftId, bool out, double 
   co_return co_await replaceAndPush(shift.copyWith({.cashMoves = std::move(moves)}));
 }
 
-Future<CashShift> ShiftStore::closeShift(std::string shiftId, double countedCash, std::string note,
-                                         std::string staffId, std::string staffName, ShiftSalesSummary summary) {
+Future<CashShift> ShiftStore::closeShift(std::string shiftId, double countedCash, std::string note, std::string staffId,
+                                         std::string staffName, ShiftSalesSummary summary) {
   co_await hydrate();
   const CashShift& shift = ownOpenShift(shiftId);
   co_return co_await replaceAndPush(shift.copyWith({.closedAt = clock().now(),

@@ -16,8 +16,7 @@ namespace {
 double qtRate(double rate) { return std::clamp((rate - 0.5) * 2.0, -1.0, 1.0); }
 
 bool matches(const QLocale& available, const QLocale& wanted, bool territoryGiven) {
-  return available.language() == wanted.language() &&
-         (!territoryGiven || available.territory() == wanted.territory());
+  return available.language() == wanted.language() && (!territoryGiven || available.territory() == wanted.territory());
 }
 
 class QtSpeechEngine : public SpeechEngine {

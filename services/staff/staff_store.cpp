@@ -75,15 +75,15 @@ Future<void> writeShopData(Preferences& preferences, AccountDeletionLocalFence& 
   Json list = Json::array();
   for (const auto& row : rows) list.push_back(row.toJson());
   co_await deletionGuardedSetString(fence, preferences, std::string(pref_keys::kStaffPending), pending.toJson().dump());
-  const bool written = co_await deletionGuardedSetString(fence, preferences, std::string(pref_keys::kStaff), list.dump());
+  const bool written =
+      co_await deletionGuardedSetString(fence, preferences, std::string(pref_keys::kStaff), list.dump());
   if (!written) throw StateError("บันทึกข้อมูลในเครื่องไม่สำเร็จ");
 }
 
 }  // namespace
 
 StaffStore::StaffStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
-                       const Clock& clock, Logger& logger, AccountStoreReader accounts,
-                       std::optional<StoreCloud> cloud)
+                       const Clock& clock, Logger& logger, AccountStoreReader accounts, std::optional<StoreCloud> cloud)
     : preferences_(preferences),
       fence_(fence),
       scheduler_(scheduler),
@@ -96,7 +96,9 @@ Subscription StaffStore::listen(std::function<void()> listener) {
   return revision_.listen([listener = std::move(listener)](uint64_t) { listener(); });
 }
 
-void StaffStore::bump() { revision_.update([](uint64_t r) { return r + 1; }); }
+void StaffStore::bump() {
+  revision_.update([](uint64_t r) { return r + 1; });
+}
 
 const ShopStaff* StaffStore::at(const StaffKey& key) const {
   for (const auto& row : rows_) {

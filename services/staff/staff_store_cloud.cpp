@@ -70,8 +70,7 @@ Future<StaffCloudSyncResult> StaffStore::pullFromCloud(std::string storeId) {
   }
   if (deviceOnly) {
     co_await hydrate();
-    co_return keep({true, "ร้านนี้ใช้บนเครื่องนี้ ข้อมูลยังไม่เชื่อมคลาวด์หรือเครื่องอื่น",
-                    static_cast<int>(forStore(shop).size())});
+    co_return keep({true, "ร้านนี้ใช้บนเครื่องนี้ ข้อมูลยังไม่เชื่อมคลาวด์หรือเครื่องอื่น", static_cast<int>(forStore(shop).size())});
   }
   if (shop.empty()) co_return keep({false, kNoShop, 0});
   if (!cloudExists()) co_return keep({false, "คลาวด์ยังไม่พร้อมบนเครื่องนี้", 0});
@@ -214,8 +213,8 @@ Future<void> StaffStore::pushNow(std::string shop, std::vector<ShopStaff> snapsh
       co_return cloudValueFromJson(Json(merged.rows));
     }(transaction, fence, clock, logger, shop, snapshot, dirtyIds, deletions);
   };
-  const CloudValue result = co_await cloud_->retry.call(
-      [&documents, body] { return documents.runTransaction(body); }, CloudRetryOptions{.label = "staff.push"});
+  const CloudValue result = co_await cloud_->retry.call([&documents, body] { return documents.runTransaction(body); },
+                                                        CloudRetryOptions{.label = "staff.push"});
   const Json merged = cloudValueToJson(result);
   known_.insert(shop);
   for (const auto& row : snapshot) {

@@ -71,7 +71,7 @@ std::string InventoryAlerts::daysText(int days) {
 
 std::string InventoryAlerts::thaiDay(const DateTime& date) {
   static const char* kMonths[] = {"ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.", "พ.ค.", "มิ.ย.",
-                                  "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.", "พ.ย.", "ธ.ค."};
+                                  "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.",  "พ.ย.", "ธ.ค."};
   return std::to_string(date.day()) + " " + kMonths[date.month() - 1] + " " + std::to_string(date.year());
 }
 
@@ -246,8 +246,7 @@ Future<bool> InventoryAlerts::claim(const std::string& kindRef, const std::strin
         ++it;
       }
     }
-    const Future<bool> written =
-        deletionGuardedSetString(context_.fence, context_.preferences, prefKey, record.dump());
+    const Future<bool> written = deletionGuardedSetString(context_.fence, context_.preferences, prefKey, record.dump());
     auto ignored = co_await written;
     (void)ignored;
   } catch (...) {

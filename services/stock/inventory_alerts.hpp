@@ -13,8 +13,8 @@
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
 #include "services/notifications/shop_notification_log.hpp"
+#include "services/stock/stock_ledger.hpp"
 
 namespace tamberlo {
 

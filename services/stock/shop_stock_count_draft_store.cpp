@@ -150,7 +150,8 @@ ordered_json ShopStockCountDraftStore::cloudDocument(const std::string& shop) {
   // The lines as this store last wrote them, while the record still holds
   // that text: a push after each change then reads nothing back.
   const auto written = writtenLines_.find(shop);
-  const std::optional<std::string> text = written == writtenLines_.end() ? std::nullopt : preferences_.getString(keyOf(shop));
+  const std::optional<std::string> text =
+      written == writtenLines_.end() ? std::nullopt : preferences_.getString(keyOf(shop));
   if (text && *text == written->second.text) {
     document["lines"] = *written->second.lines;
   } else {
@@ -231,9 +232,8 @@ Future<void> ShopStockCountDraftStore::writeLocal(std::string shop, StockCountDr
   Preferences& preferences = preferences_;
   const bool large = kept.size() >= kLinesOffLoop;
   const std::shared_ptr<WrittenDraft> written =
-      co_await offLoopWhen(large, services_.scheduler, [kept = std::move(kept), now = services_.clock.now()] {
-        return writtenDraft(kept, now);
-      });
+      co_await offLoopWhen(large, services_.scheduler,
+                           [kept = std::move(kept), now = services_.clock.now()] { return writtenDraft(kept, now); });
   if (!alive.expired()) {
     writtenLines_[shop] = {written->text, written->lines};
     // What the next read of the record gives, so that read parses nothing.
@@ -314,32 +314,32 @@ Future<void> ShopStockCountDraftStore::applyCloud(std::string shop, ordered_json
   if (lines == cloud.end() || !lines->is_object()) co_return;
   const size_t cloudLines = lines->size();
   // A large one is freed off the loop, wherever its last holder lets go.
-  const std::shared_ptr<const ordered_json> document =
-      cloudLines >= kLinesOffLoop ? freedOffLoop(services_.scheduler, std::move(cloud))
-                                  : std::make_shared<const ordered_json>(std::move(cloud));
+  const std::shared_ptr<const ordered_json> document = cloudLines >= kLinesOffLoop
+                                                           ? freedOffLoop(services_.scheduler, std::move(cloud))
+                                                           : std::make_shared<const ordered_json>(std::move(cloud));
   // Merged with the draft as it is once the read is back, inside the chain,
   // so lines entered meanwhile stay; a count of hundreds of lines is read
   // and merged on a worker.
   const std::weak_ptr<bool> alive = alive_;
   auto pushBack = std::make_shared<bool>(false);
-  co_await changes_[shop].run<void>([this, shop, document, cloudLines, alive, pushBack,
-                                     now = services_.clock.now()]() -> Future<void> {
-    StockCountDraft stored = readLocal(shop);
-    const bool large = std::max(cloudLines, stored.size()) >= kLinesOffLoop;
-    const std::shared_ptr<PulledDraft> pulled = co_await offLoopWhen(
-        large, services_.scheduler, [document, stored = std::move(stored), marks = marksOf(shop), now] {
-          return pulledDraft(*document, stored, marks, now);
+  co_await changes_[shop].run<void>(
+      [this, shop, document, cloudLines, alive, pushBack, now = services_.clock.now()]() -> Future<void> {
+        StockCountDraft stored = readLocal(shop);
+        const bool large = std::max(cloudLines, stored.size()) >= kLinesOffLoop;
+        const std::shared_ptr<PulledDraft> pulled = co_await offLoopWhen(
+            large, services_.scheduler, [document, stored = std::move(stored), marks = marksOf(shop), now] {
+              return pulledDraft(*document, stored, marks, now);
+            });
+        if (alive.expired()) co_return;
+        *pushBack = pulled->pushBack;
+        co_await writeMarks(shop, std::move(pulled->marks)).onError([this](std::exception_ptr error) {
+          services_.logger.debug("stock count draft save failed: " + errorText(error));
         });
-    if (alive.expired()) co_return;
-    *pushBack = pulled->pushBack;
-    co_await writeMarks(shop, std::move(pulled->marks)).onError([this](std::exception_ptr error) {
-      services_.logger.debug("stock count draft save failed: " + errorText(error));
-    });
-    if (!pulled->changed) co_return;
-    co_await writeLocal(shop, std::move(pulled->merged)).onError([this](std::exception_ptr error) {
-      services_.logger.debug("stock count draft save failed: " + errorText(error));
-    });
-  });
+        if (!pulled->changed) co_return;
+        co_await writeLocal(shop, std::move(pulled->merged)).onError([this](std::exception_ptr error) {
+          services_.logger.debug("stock count draft save failed: " + errorText(error));
+        });
+      });
   if (*pushBack && !alive.expired()) co_await pushToCloud(shop);
 }
 

@@ -17,7 +17,8 @@ EntryState judge(const std::string& shop, const std::string& id, const Json& ent
   auto deleted = entry.find("deleted");
   if (deleted != entry.end() && deleted->is_boolean() && deleted->get<bool>()) return EntryState::kept;
   auto record = entry.find(kind.recordField);
-  if (record == entry.end() || !record->is_object() || !textIs(*record, "storeId", shop) || !textIs(*record, "id", id)) {
+  if (record == entry.end() || !record->is_object() || !textIs(*record, "storeId", shop) ||
+      !textIs(*record, "id", id)) {
     return EntryState::dropped;
   }
   try {

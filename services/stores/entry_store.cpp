@@ -11,8 +11,7 @@ using Json = nlohmann::ordered_json;
 
 std::shared_ptr<EntryStore> EntryStore::create(std::string storeId, EntryStoreConfig config,
                                                std::shared_ptr<EntryCloud> cloud, EntryStoreServices services) {
-  return std::shared_ptr<EntryStore>(
-      new EntryStore(std::move(storeId), std::move(config), std::move(cloud), services));
+  return std::shared_ptr<EntryStore>(new EntryStore(std::move(storeId), std::move(config), std::move(cloud), services));
 }
 
 EntryStore::EntryStore(std::string storeId, EntryStoreConfig config, std::shared_ptr<EntryCloud> cloud,
@@ -135,7 +134,9 @@ Future<void> EntryStore::persist() {
   });
 }
 
-void EntryStore::clearError() { error_ = cloudUnreadable_ ? std::optional(config_.texts.unreadableCloud) : std::nullopt; }
+void EntryStore::clearError() {
+  error_ = cloudUnreadable_ ? std::optional(config_.texts.unreadableCloud) : std::nullopt;
+}
 
 void EntryStore::adoptCloud(const Json& cloudEntries) {
   auto merged = mergeEntries(storeId_, cloudEntries, pending_, config_.kind);
@@ -198,15 +199,18 @@ Future<void> EntryStore::refreshNow() {
     const Json cloudEntries = co_await cloud_->pull(storeId_);
     if (disposed_) co_return;
     adoptCloud(cloudEntries);
-    if (pending_.empty()) clearError();
-    else if (cloudUnreadable_) error_ = config_.texts.unreadableCloud;
+    if (pending_.empty())
+      clearError();
+    else if (cloudUnreadable_)
+      error_ = config_.texts.unreadableCloud;
     co_await persist();
     notify();
   } catch (...) {
     if (config_.logsRefreshFailure) {
       services_.logger.debug(config_.refreshLogPrefix + errorText(std::current_exception()));
     }
-    error_ = config_.refreshFailureOf ? config_.refreshFailureOf(std::current_exception()) : config_.texts.refreshFailure;
+    error_ =
+        config_.refreshFailureOf ? config_.refreshFailureOf(std::current_exception()) : config_.texts.refreshFailure;
     notify();
   }
 }

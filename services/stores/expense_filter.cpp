@@ -14,8 +14,8 @@ std::vector<ShopExpense> filterShopExpenses(const std::vector<ShopExpense>& expe
     if (category && expense.category != *category) continue;
     if (!period.contains(expense.spentAt)) continue;
     if (!query.empty()) {
-      const std::string text = asciiLowerCase(expense.title + " " + expense.note + " " + expense.actor + " " +
-                                              thaiLabel(expense.category));
+      const std::string text =
+          asciiLowerCase(expense.title + " " + expense.note + " " + expense.actor + " " + thaiLabel(expense.category));
       if (text.find(query) == std::string::npos) continue;
     }
     listed.push_back(expense);

@@ -107,7 +107,9 @@ class ListStore {
  protected:
   static bool belongsTo(const Row& row, const std::string& shop) { return normalizePhone(row.storeId) == shop; }
 
-  void notify() { changes_.update([](uint64_t n) { return n + 1; }); }
+  void notify() {
+    changes_.update([](uint64_t n) { return n + 1; });
+  }
 
   void sortRows() {
     auto by = kind_.orderBy;
@@ -234,7 +236,8 @@ class ListStore {
       };
     }
     co_return co_await sync_.pullListDoc(
-        kind_.document, shop, {.apply = apply, .localRows = [this, shop] { return shopJson(shop); }, .updatedAtOf = timeOf});
+        kind_.document, shop,
+        {.apply = apply, .localRows = [this, shop] { return shopJson(shop); }, .updatedAtOf = timeOf});
   }
 
   const Clock& clock() const { return clock_; }
@@ -314,7 +317,8 @@ class ListStore {
       return list.dump();
     });
     if (alive.expired() || !*alive.lock()) co_return;
-    CommitStrings commit = [&preferences = preferences_, &scheduler](std::vector<std::pair<std::string, std::string>> entries) {
+    CommitStrings commit = [&preferences = preferences_,
+                            &scheduler](std::vector<std::pair<std::string, std::string>> entries) {
       return preferences.commitStrings(scheduler, std::move(entries), {});
     };
     co_await deletionGuardedCommitStrings(fence_, std::move(commit), {{kind_.key, std::move(text)}},

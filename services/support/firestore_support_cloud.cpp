@@ -20,9 +20,8 @@ Future<CloudValue> createIfAbsent(Transaction& transaction, DocumentPath path, C
 
 Future<void> FirestoreSupportCloud::create(std::string key, CloudMap record) {
   DocumentPath path = ticketPath(key);
-  co_await documents_.runTransaction([path, record](Transaction& transaction) {
-    return createIfAbsent(transaction, path, record);
-  });
+  co_await documents_.runTransaction(
+      [path, record](Transaction& transaction) { return createIfAbsent(transaction, path, record); });
 }
 
 Future<std::optional<CloudMap>> FirestoreSupportCloud::read(std::string key) {

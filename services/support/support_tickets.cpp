@@ -8,7 +8,7 @@ namespace tamberlo {
 
 const std::vector<SupportCategory>& supportCategories() {
   static const std::vector<SupportCategory> kSupportCategories = {
-      {"usage", "การใช้งานทั่วไป"},        {"sync", "ซิงค์ข้อมูล"},   {"printer", "เครื่องพิมพ์ / บัตรสมาชิก"},
+      {"usage", "การใช้งานทั่วไป"},       {"sync", "ซิงค์ข้อมูล"},   {"printer", "เครื่องพิมพ์ / บัตรสมาชิก"},
       {"payment", "การขาย / ชำระเงิน"}, {"bug", "ระบบผิดพลาด"}, {"other", "อื่น ๆ"},
   };
   return kSupportCategories;

@@ -53,8 +53,9 @@ bool knownCategory(const std::string& key) {
 ordered_json localTicket(const CloudMap& data) {
   ordered_json ticket = ordered_json::object();
   for (const auto& [field, value] : data) {
-    ticket[field] = value.type() == CloudValue::Type::Timestamp ? ordered_json(value.asTimestamp().toLocal().toIso8601String())
-                                                                : cloudValueToJson(value);
+    ticket[field] = value.type() == CloudValue::Type::Timestamp
+                        ? ordered_json(value.asTimestamp().toLocal().toIso8601String())
+                        : cloudValueToJson(value);
   }
   ticket["pending"] = false;
   return ticket;
@@ -144,8 +145,9 @@ Future<std::string> SystemSupportStore::submit(SupportTicketInput input) {
   co_await guards();
   const std::string title = trimmed(input.title);
   const std::string detail = trimmed(input.detail);
-  const bool valid = storeId_.size() >= 8 && storeId_.size() <= 40 && within(title, 1, 120) && within(detail, 1, 4000) &&
-                     within(input.contact, 0, 160) && within(input.storeName, 0, 200) && knownCategory(input.category);
+  const bool valid = storeId_.size() >= 8 && storeId_.size() <= 40 && within(title, 1, 120) &&
+                     within(detail, 1, 4000) && within(input.contact, 0, 160) && within(input.storeName, 0, 200) &&
+                     knownCategory(input.category);
   if (!valid) throw InvalidArgumentError(kTicketInvalid);
   const std::string key = newSupportKey(p_.random);
   const std::string now = p_.clock.now().toUtc().toIso8601String();

@@ -23,8 +23,8 @@ std::string linesText(const Sale& sale) {
 }
 
 bool sameMoney(const Sale& a, const Sale& b) {
-  return linesText(a) == linesText(b) && a.subtotal == b.subtotal && a.discount == b.discount &&
-         a.total == b.total && a.vatAmount == b.vatAmount && a.change == b.change && a.payments == b.payments;
+  return linesText(a) == linesText(b) && a.subtotal == b.subtotal && a.discount == b.discount && a.total == b.total &&
+         a.vatAmount == b.vatAmount && a.change == b.change && a.payments == b.payments;
 }
 
 bool hasReturnRecords(const Sale& sale) { return !sale.refundDocumentIds.empty() || sale.returnInfo != nullptr; }

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "core/demo_shop.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "platform/async/off_loop.hpp"
+#include "services/auth/shop_phone.hpp"
 #include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {

@@ -32,8 +32,7 @@ PostPayPipeline::PostPayPipeline(TillScheduler& scheduler, MemorySaleQueue& queu
 
 void PostPayPipeline::runStaged(const Sale& sale) {
   auto run = std::make_shared<Run>(Run{sale, queue_, ledger_, levels_, printer_, scope_, callbacks_});
-  scheduler_.scheduleBackground([run] { return applyStock(run); }, kStockDelay, kStockLabel,
-                                {.retry = kStockRetry});
+  scheduler_.scheduleBackground([run] { return applyStock(run); }, kStockDelay, kStockLabel, {.retry = kStockRetry});
   if (!DemoShop::isDemo(sale.storeId) && !normalizePhone(sale.storeId).empty()) {
     scheduler_.scheduleBackground([run] { return uploadReceipt(run); }, kCloudDelay, kCloudLabel,
                                   {.retry = kCloudRetry});

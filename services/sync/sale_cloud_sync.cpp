@@ -4,10 +4,10 @@
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "platform/async/off_loop.hpp"
 #include "services/reports/load_report_sales_pages.hpp"
 #include "services/sync/bounded_batch_sync.hpp"
 
@@ -122,7 +122,7 @@ Future<void> SaleCloudSync::writeOne(Sale sale) {
 }
 
 SaleCloudSync::ParsedReceipts SaleCloudSync::parseReceipts(const std::vector<DocumentSnapshot>& docs,
-                                                          const std::string& shop) {
+                                                           const std::string& shop) {
   ParsedReceipts parsed;
   parsed.sales.reserve(docs.size());
   for (const DocumentSnapshot& doc : docs) {
@@ -157,15 +157,14 @@ Future<std::vector<Sale>> SaleCloudSync::pull(std::string shopId) {
   if (refused) co_return std::vector<Sale>{};
   if (shop.empty() || !cloudAvailable()) throw StateError("คลาวด์ยังไม่พร้อม");
   co_await services_.appCheck.ensureAppCheckReady();
-  const Query newest = Query(receiptsCol(shop))
-                           .orderBy(FieldPath("createdAt"), SortDirection::Descending)
-                           .limit(kPullLimit);
+  const Query newest =
+      Query(receiptsCol(shop)).orderBy(FieldPath("createdAt"), SortDirection::Descending).limit(kPullLimit);
   std::exception_ptr failure;
   try {
     CloudDocuments& documents = services_.cloud.documents;
-    const QuerySnapshot snapshot = co_await services_.retry.call(
-        [&documents, newest] { return documents.query(newest, ReadSource::Server); },
-        {.label = "sale.pull", .maxAttempts = 2, .timeout = 10s, .storeId = shop});
+    const QuerySnapshot snapshot =
+        co_await services_.retry.call([&documents, newest] { return documents.query(newest, ReadSource::Server); },
+                                      {.label = "sale.pull", .maxAttempts = 2, .timeout = 10s, .storeId = shop});
     co_return parseDocs(snapshot.docs, shop);
   } catch (...) {
     failure = std::current_exception();
@@ -182,7 +181,8 @@ Future<std::vector<Sale>> SaleCloudSync::pullAllForReports(std::string shopId, s
                                                            std::optional<DateTime> endExclusive) {
   const std::string shop = normalizePhone(shopId);
   return loadReportSalesPages(
-      services_.scheduler, [this, shopId, shop, start, endExclusive](const std::optional<DocumentSnapshot>& cursor) {
+      services_.scheduler,
+      [this, shopId, shop, start, endExclusive](const std::optional<DocumentSnapshot>& cursor) {
         return readReportPage(shopId, shop, start, endExclusive, cursor);
       },
       shop);
@@ -194,15 +194,16 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::s
                                                       std::optional<DocumentSnapshot> cursor) {
   if (!cursor) {
     const bool refused = co_await refusedShop(shopId);
-    if (refused) co_return ReportSalesPage{.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(std::make_shared<std::vector<Sale>>())};
+    if (refused)
+      co_return ReportSalesPage{
+          .sales = Future<std::shared_ptr<std::vector<Sale>>>::value(std::make_shared<std::vector<Sale>>())};
     if (shop.empty() || !cloudAvailable()) throw StateError("คลาวด์ยังไม่พร้อม");
     co_await services_.appCheck.ensureAppCheckReady();
   }
   // The window is widened by a day on each side and compared as text (the
   // stored createdAt has no zone); the exact period is the caller's.
-  Query page = Query(receiptsCol(shop))
-                   .orderBy(FieldPath("createdAt"), SortDirection::Descending)
-                   .limit(kReportPageSize);
+  Query page =
+      Query(receiptsCol(shop)).orderBy(FieldPath("createdAt"), SortDirection::Descending).limit(kReportPageSize);
   if (start) page = page.where(FieldPath("createdAt"), FilterOp::GreaterThanOrEqual, midnightUtcText(*start, -1));
   if (endExclusive) page = page.where(FieldPath("createdAt"), FilterOp::LessThan, midnightUtcText(*endExclusive, 1));
   if (cursor) page = page.startAfter(*cursor);
@@ -225,19 +226,19 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::s
   if (count == static_cast<size_t>(kReportPageSize)) next = snapshot->docs.back();
   // A large page's receipts become sales on a worker, which also frees the
   // decoded documents.
-  const Future<std::shared_ptr<ParsedReceipts>> parsing = offLoopWhen(
-      count > kParseOnLoopLimit, services_.scheduler, [snapshot = std::move(snapshot), shop]() mutable {
+  const Future<std::shared_ptr<ParsedReceipts>> parsing =
+      offLoopWhen(count > kParseOnLoopLimit, services_.scheduler, [snapshot = std::move(snapshot), shop]() mutable {
         const std::shared_ptr<const QuerySnapshot> held = std::move(snapshot);
         return parseReceipts(held->docs, shop);
       });
-  co_return ReportSalesPage{
-      .sales = parsing.then([this, count](const std::shared_ptr<ParsedReceipts>& parsed) {
-        logSkipped(*parsed);
-        // A report is never built from a partial read.
-        if (parsed->sales.size() < count) throw StateError("มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
-        return std::shared_ptr<std::vector<Sale>>(parsed, &parsed->sales);
-      }),
-      .cursor = std::move(next)};
+  co_return ReportSalesPage{.sales = parsing.then([this, count](const std::shared_ptr<ParsedReceipts>& parsed) {
+                              logSkipped(*parsed);
+                              // A report is never built from a partial read.
+                              if (parsed->sales.size() < count)
+                                throw StateError("มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
+                              return std::shared_ptr<std::vector<Sale>>(parsed, &parsed->sales);
+                            }),
+                            .cursor = std::move(next)};
 }
 
 }  // namespace tamberlo

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "domain/models/sale/sale.hpp"
 #include "core/storage/serial_chain.hpp"
+#include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 
 namespace tamberlo {

@@ -57,7 +57,7 @@ struct MemorySaleQueue::PersistSnapshot {
   KeyedRows<SaleRow> removals;
   KeyedRows<SaleRow> journalPending;
   SaleKeySet unconfirmedMarks;  // stock marks stored only with their levels
-  KeyedRows<SaleRow> written;  // merged results, also those the fence kept out
+  KeyedRows<SaleRow> written;   // merged results, also those the fence kept out
   KeyedRows<SaleRow> removed;
 };
 
@@ -295,9 +295,8 @@ Future<void> MemorySaleQueue::loadRowPages() {
       cursor = page.next;
       more = page.entries.size() == kRowsPerPage;
       if (page.entries.empty()) break;
-      decoding.push_back(runInBackground(scheduler_, [rows = std::move(page.entries)] {
-        return SaleRowStore::decode(rows);
-      }));
+      decoding.push_back(
+          runInBackground(scheduler_, [rows = std::move(page.entries)] { return SaleRowStore::decode(rows); }));
     }
     if (decoding.empty()) break;
     const Future<std::vector<SaleRowStore::Decoded>> next = std::move(decoding.front());
@@ -411,9 +410,8 @@ Future<void> MemorySaleQueue::commitStockMark(const SaleRow& given,
   const SaleRowStore::Stored stored = stored_.read(key);
   SaleRow row;
   if (stored.sale) {
-    row = stored.sale->stockApplied
-              ? stored.sale
-              : std::make_shared<const Sale>(stored.sale->copyWith({.stockApplied = true}));
+    row = stored.sale->stockApplied ? stored.sale
+                                    : std::make_shared<const Sale>(stored.sale->copyWith({.stockApplied = true}));
   } else if (!stored.present && inserts_.contains(key)) {
     row = marked;
   }
@@ -508,7 +506,6 @@ Future<void> MemorySaleQueue::retryStockMarks() {
   // The persist that ran this must not report the mark durable.
   if (lastFailure) std::rethrow_exception(lastFailure);
 }
-
 
 namespace {
 

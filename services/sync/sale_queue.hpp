@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -124,8 +124,7 @@ class MemorySaleQueue : public SaleQueue {
   Future<SaleRow> voidSale(std::string saleId, std::string storeId, std::string reason);
   // Marks a stored bill synced only while it still has the uploaded content.
   void markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded);
-  void markSyncedMany(const std::vector<std::string>& ids, std::string_view storeId,
-                      const std::vector<Sale>& uploaded);
+  void markSyncedMany(const std::vector<std::string>& ids, std::string_view storeId, const std::vector<Sale>& uploaded);
   // The texts stored with a stock mark (the levels its stock moved), read
   // when the mark is committed.
   using StockMarkTexts = std::function<std::vector<std::pair<std::string, std::string>>()>;

@@ -28,17 +28,13 @@ SaleRowStore::Stored SaleRowStore::read(const SaleKey& key) const {
   return {.present = true, .sale = std::move(sale)};
 }
 
-
-std::vector<std::string> SaleRowStore::keys() const {
-  return preferences_.keysWithPrefix(pref_keys::kSaleRowPrefix);
-}
+std::vector<std::string> SaleRowStore::keys() const { return preferences_.keysWithPrefix(pref_keys::kSaleRowPrefix); }
 
 Preferences::TextPage SaleRowStore::readPage(int64_t from, size_t limit) const {
   return preferences_.stringsWithPrefix(pref_keys::kSaleRowPrefix, from, limit);
 }
 
-std::vector<SaleRowStore::Decoded> SaleRowStore::decode(
-    const std::vector<std::pair<std::string, std::string>>& rows) {
+std::vector<SaleRowStore::Decoded> SaleRowStore::decode(const std::vector<std::pair<std::string, std::string>>& rows) {
   std::vector<Decoded> sales;
   sales.reserve(rows.size());
   for (const auto& [prefKey, text] : rows) {

@@ -18,8 +18,7 @@ namespace tamberlo {
 // a shop record of its own for the write fence and the deleted-shop clean-up.
 class SaleRowStore {
  public:
-  SaleRowStore(Preferences& preferences, AccountDeletionLocalFence& fence)
-      : preferences_(preferences), fence_(fence) {}
+  SaleRowStore(Preferences& preferences, AccountDeletionLocalFence& fence) : preferences_(preferences), fence_(fence) {}
 
   static std::string keyFor(const SaleKey& key);
   static bool isRow(std::string_view prefKey);

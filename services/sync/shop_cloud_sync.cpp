@@ -48,8 +48,7 @@ class RowsById {
 };
 
 // Equal dates keep the local row; a cloud row without a date never wins.
-bool cloudRowIsNewer(const ShopListPull& callbacks, const ShopCloudSync::Row& local,
-                     const ShopCloudSync::Row& cloud) {
+bool cloudRowIsNewer(const ShopListPull& callbacks, const ShopCloudSync::Row& local, const ShopCloudSync::Row& cloud) {
   if (!callbacks.updatedAtOf) return true;
   const std::optional<DateTime> cloudAt = callbacks.updatedAtOf(cloud);
   if (!cloudAt) return false;
@@ -68,12 +67,10 @@ std::string ShopCloudSync::normalizeStoreId(std::string_view shopId) { return no
 
 std::string ShopCloudSync::localNow() const { return services_.clock.now().toLocal().toIso8601String(); }
 
-Future<std::optional<ShopCloudSyncResult>> ShopCloudSync::refusal(const std::string& shopId,
-                                                                  const std::string& shop) {
+Future<std::optional<ShopCloudSyncResult>> ShopCloudSync::refusal(const std::string& shopId, const std::string& shop) {
   const bool deviceOnly = co_await services_.scope.isDeviceOnly(shop);
   if (deviceOnly) {
-    co_return ShopCloudSyncResult{
-        .ok = true, .message = "ร้านนี้ใช้บนเครื่องนี้ ข้อมูลยังไม่เชื่อมคลาวด์หรือเครื่องอื่น", .count = 0};
+    co_return ShopCloudSyncResult{.ok = true, .message = "ร้านนี้ใช้บนเครื่องนี้ ข้อมูลยังไม่เชื่อมคลาวด์หรือเครื่องอื่น", .count = 0};
   }
   if (isDemoShop(shopId, shop)) {
     co_return ShopCloudSyncResult{
@@ -159,7 +156,8 @@ Future<void> ShopCloudSync::pushMapDoc(ShopMapDoc doc, Row map, std::string shop
   try {
     const Row document = ShopPayloadScope(shop, normalizeStoreId).document(map, doc.schema, localNow());
     ensureCloudPayloadFits(document);
-    co_await writeGuarded(doc.collection, doc.label, shop, [document] { return document; }, options.merge);
+    co_await writeGuarded(
+        doc.collection, doc.label, shop, [document] { return document; }, options.merge);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -32,8 +32,7 @@ std::optional<std::string> timeoutMessage(const std::exception_ptr& error) {
   } catch (const TimeoutError& e) {
     std::string seconds;
     if (e.limit() && *e.limit() >= std::chrono::seconds(1)) {
-      seconds = " (" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*e.limit()).count()) +
-                " วินาที)";
+      seconds = " (" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*e.limit()).count()) + " วินาที)";
     }
     return "หมดเวลารอคลาวด์" + seconds + " · ลองซิงค์ใหม่ได้";
   } catch (...) {

@@ -8,11 +8,10 @@ SaleTakenOffStock takeSaleOffStock(MemorySaleQueue& queue, StockLedger& ledger, 
   if (!current || current->stockApplied) return {};
   SaleTakenOffStock taken{.changed = ledger.applySale(sale)};
   // The levels are read when the mark commits, again on a retry.
-  taken.committed = queue.markStockApplied(
-      sale.id, sale.storeId,
-      [&levels, &ledger, storeId = sale.storeId, changed = taken.changed] {
-        return levels.rowsFor(storeId, changed, ledger);
-      });
+  taken.committed = queue.markStockApplied(sale.id, sale.storeId,
+                                           [&levels, &ledger, storeId = sale.storeId, changed = taken.changed] {
+                                             return levels.rowsFor(storeId, changed, ledger);
+                                           });
   return taken;
 }
 

@@ -2,8 +2,8 @@
 
 namespace tamberlo {
 
-WakeFlushCoordinator::WakeFlushCoordinator(TillScheduler& scheduler, MemorySaleQueue& queue,
-                                           LocalShopCloudScope& scope, Upload upload)
+WakeFlushCoordinator::WakeFlushCoordinator(TillScheduler& scheduler, MemorySaleQueue& queue, LocalShopCloudScope& scope,
+                                           Upload upload)
     : scheduler_(scheduler), queue_(queue), scope_(scope), upload_(std::move(upload)) {}
 
 void WakeFlushCoordinator::onOnlineOrWake() {
@@ -15,8 +15,7 @@ void WakeFlushCoordinator::onOnlineOrWake() {
                                 {.respectShelf = true, .retry = kHeavyCatalogRetry});
 }
 
-Future<void> WakeFlushCoordinator::flushSales(MemorySaleQueue& queue, LocalShopCloudScope& scope,
-                                              const Upload& given) {
+Future<void> WakeFlushCoordinator::flushSales(MemorySaleQueue& queue, LocalShopCloudScope& scope, const Upload& given) {
   const Upload upload = given;
   auto reading = queue.pending();
   const std::vector<SaleRow> pending = co_await reading;

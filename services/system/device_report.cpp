@@ -51,9 +51,9 @@ Future<void> DeviceReport::reportFor(std::string shop) {
   const std::string commandKey = shop + "_" + device;
   const std::string nonceKey = std::string(pref_keys::kImageCacheCommandPrefix) + commandKey;
   co_await s_.scope.requireCloud(shop);
-  const DocumentSnapshot command =
-      co_await withTimeout(s_.scheduler, s_.documents.get(DocumentPath("deviceCommands/" + commandKey), ReadSource::Server),
-                           kCommandReadLimit, "deviceCommands");
+  const DocumentSnapshot command = co_await withTimeout(
+      s_.scheduler, s_.documents.get(DocumentPath("deviceCommands/" + commandKey), ReadSource::Server),
+      kCommandReadLimit, "deviceCommands");
   if (stillFor(shop)) runCommand(command, nonceKey);
   // A long history is copied a slice per loop turn; a queue changed
   // meanwhile skips this round.

@@ -68,8 +68,9 @@ Json AccountingShareCloudLayout::assemble(Json shareDocument, const std::vector<
     const Json& part = parts[i];
     const std::string field = part.value("field", "");
     const bool known = field == kShareTextFields[0] || field == kShareTextFields[1] || field == kShareTextFields[2];
-    if (!part.is_object() || part.value("token", "") != token || part.value("index", int64_t(-1)) != static_cast<int64_t>(i) || !known ||
-        !part.contains("text") || !part["text"].is_string()) {
+    if (!part.is_object() || part.value("token", "") != token ||
+        part.value("index", int64_t(-1)) != static_cast<int64_t>(i) || !known || !part.contains("text") ||
+        !part["text"].is_string()) {
       throw std::runtime_error("share part " + std::to_string(i) + " does not belong to the share");
     }
     shareDocument[field].get_ref<std::string&>() += part["text"].get_ref<const std::string&>();

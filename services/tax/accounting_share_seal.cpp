@@ -17,7 +17,8 @@ std::string shareTextBinding(const std::string& token, std::string_view field) {
   return "tamberlo-share|" + token + "|" + std::string(field);
 }
 
-std::string sealShareText(const Bytes& key, const std::string& token, std::string_view field, const std::string& plain) {
+std::string sealShareText(const Bytes& key, const std::string& token, std::string_view field,
+                          const std::string& plain) {
   return base64Encode(aesGcmSeal(key, plain, shareTextBinding(token, field)));
 }
 

@@ -33,11 +33,13 @@ size_t codePointCount(const std::string& text) {
 
 // Tokens go into document paths: only the form this system makes passes.
 bool isShareToken(const std::string& token) {
-  return token.size() == 32 &&
-         std::all_of(token.begin(), token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return token.size() == 32 && std::all_of(token.begin(), token.end(),
+                                           [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-bool within(const DateTime& at, const DateTime& from, const DateTime& to) { return !at.isBefore(from) && !at.isAfter(to); }
+bool within(const DateTime& at, const DateTime& from, const DateTime& to) {
+  return !at.isBefore(from) && !at.isAfter(to);
+}
 
 bool sameMoment(const std::optional<DateTime>& a, const DateTime& b) { return a && a->isAtSameMomentAs(b); }
 
@@ -97,7 +99,9 @@ AccountingShareStore::AccountingShareStore(Preferences& preferences, AccountDele
 
 AccountingShareStore::~AccountingShareStore() { *alive_ = false; }
 
-void AccountingShareStore::notify() { changes_.update([](uint64_t n) { return n + 1; }); }
+void AccountingShareStore::notify() {
+  changes_.update([](uint64_t n) { return n + 1; });
+}
 
 Subscription AccountingShareStore::listen(std::function<void()> listener) {
   return changes_.listen([listener = std::move(listener)](uint64_t) { listener(); });
@@ -125,8 +129,9 @@ std::vector<AccountingShare> AccountingShareStore::forStore(const std::string& s
     const auto& share = *shares_.at(token);
     if (normalizePhone(share.storeId) == shop) out.push_back(share);
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const AccountingShare& a, const AccountingShare& b) { return b.createdAt.isBefore(a.createdAt); });
+  std::stable_sort(out.begin(), out.end(), [](const AccountingShare& a, const AccountingShare& b) {
+    return b.createdAt.isBefore(a.createdAt);
+  });
   return out;
 }
 
@@ -241,8 +246,8 @@ Future<AccountingShare> AccountingShareStore::create(AccountingShareRequest requ
   }
   if (supplement) share.supplementOf = supplement->supplementOf.value_or(supplement->token);
   const std::string note = trimWhitespace(request.note);
-  share.note = supplement ? "เอกสารภาษีซื้อเพิ่มเติมของรอบเดิม · " + std::to_string(purchases.size()) + " รายการ\n" + note
-                          : note;
+  share.note =
+      supplement ? "เอกสารภาษีซื้อเพิ่มเติมของรอบเดิม · " + std::to_string(purchases.size()) + " รายการ\n" + note : note;
   // The files and their sealing take far longer than a turn of the loop, and
   // so does picking a month of a busy shop's sales.
   const SharedShare sealed = co_await runInBackground(
@@ -366,10 +371,11 @@ Future<void> AccountingShareStore::syncStore(std::string storeId) {
 Future<void> AccountingShareStore::syncNow(std::string storeId) {
   try {
     auto& documents = cloud_.documents;
-    const Query query = Query(CollectionPath(Layout::kCollection)).where(FieldPath("storeId"), FilterOp::Equal, storeId);
-    const QuerySnapshot listed = co_await cloud_.retry.call(
-        [&documents, query] { return documents.query(query, ReadSource::Server); },
-        {.label = "accountingShare.list", .storeId = storeId});
+    const Query query =
+        Query(CollectionPath(Layout::kCollection)).where(FieldPath("storeId"), FilterOp::Equal, storeId);
+    const QuerySnapshot listed =
+        co_await cloud_.retry.call([&documents, query] { return documents.query(query, ReadSource::Server); },
+                                   {.label = "accountingShare.list", .storeId = storeId});
     std::map<std::string, size_t> staleParts;
     std::vector<std::string> changed;
     for (const auto& doc : listed.docs) {

@@ -5,8 +5,9 @@
 namespace tamberlo {
 
 FirestorePurchaseTaxCloud::FirestorePurchaseTaxCloud(StoreCloud cloud)
-    : CloudEntryDocument(std::move(cloud),
-                         {.collection = "shopPurchaseTaxs", .schema = "purchaseTaxes_v1", .pushLabel = "purchaseTaxes.push"},
-                         purchaseTaxEntryKind()) {}
+    : CloudEntryDocument(
+          std::move(cloud),
+          {.collection = "shopPurchaseTaxs", .schema = "purchaseTaxes_v1", .pushLabel = "purchaseTaxes.push"},
+          purchaseTaxEntryKind()) {}
 
 }  // namespace tamberlo

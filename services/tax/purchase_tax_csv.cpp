@@ -8,9 +8,9 @@ namespace tamberlo {
 namespace {
 
 const std::vector<std::string>& purchaseTaxHeaders() {
-  static const std::vector<std::string> headers{"วันที่",       "เลขที่ใบกำกับ", "ชื่อผู้ขาย",   "เลขประจำตัวผู้เสียภาษี",
-                                                "สาขา",        "รายละเอียด",   "มูลค่าก่อน VAT", "ภาษีซื้อ VAT",
-                                                "มูลค่าไม่มี VAT", "รวมทั้งสิ้น",    "ใบลดหนี้",     "หมายเหตุ"};
+  static const std::vector<std::string> headers{"วันที่",         "เลขที่ใบกำกับ", "ชื่อผู้ขาย",      "เลขประจำตัวผู้เสียภาษี",
+                                                "สาขา",        "รายละเอียด",  "มูลค่าก่อน VAT", "ภาษีซื้อ VAT",
+                                                "มูลค่าไม่มี VAT", "รวมทั้งสิ้น",    "ใบลดหนี้",      "หมายเหตุ"};
   return headers;
 }
 

@@ -8,9 +8,9 @@
 namespace tamberlo {
 
 const EntryKind& purchaseTaxEntryKind() {
-  static const EntryKind kind{
-      .recordField = "purchaseTax",
-      .readRecord = [](const nlohmann::ordered_json& record) { PurchaseTaxEntry::fromJson(record); }};
+  static const EntryKind kind{.recordField = "purchaseTax", .readRecord = [](const nlohmann::ordered_json& record) {
+                                PurchaseTaxEntry::fromJson(record);
+                              }};
   return kind;
 }
 

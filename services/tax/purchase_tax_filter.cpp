@@ -79,9 +79,10 @@ std::vector<size_t> filterPurchaseTaxIndices(const std::vector<PurchaseTaxEntry>
   keys.reserve(listed.size());
   for (size_t i : listed) {
     const PurchaseTaxEntry& entry = entries[i];
-    const int64_t day = sort == PurchaseTaxSort::invoiceDate
-                            ? daysFromCivil(entry.invoiceDate.year(), entry.invoiceDate.month(), entry.invoiceDate.day())
-                            : 0;
+    const int64_t day =
+        sort == PurchaseTaxSort::invoiceDate
+            ? daysFromCivil(entry.invoiceDate.year(), entry.invoiceDate.month(), entry.invoiceDate.day())
+            : 0;
     keys.push_back({.day = day, .created = createdMs(entry), .id = &entry.id, .index = i});
   }
   std::stable_sort(keys.begin(), keys.end());

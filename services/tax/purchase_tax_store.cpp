@@ -23,16 +23,13 @@ const EntryStoreConfig& PurchaseTaxStore::config() {
             return "ภาษีซื้อยังไม่ซิงค์ · " + purchaseTaxSyncError(error) + " · เก็บไว้ในเครื่องและจะลองใหม่";
           },
       .refreshFailureOf =
-          [](std::exception_ptr error) {
-            return "ภาษีซื้อ · " + purchaseTaxSyncError(error) + " · ข้อมูลในเครื่องยังอยู่";
-          }};
+          [](std::exception_ptr error) { return "ภาษีซื้อ · " + purchaseTaxSyncError(error) + " · ข้อมูลในเครื่องยังอยู่"; }};
   return config;
 }
 
 PurchaseTaxStore::PurchaseTaxStore(std::string storeId, StoreCloud cloud, EntryStoreServices services)
-    : EntryListStore(std::move(storeId), config(), std::make_shared<FirestorePurchaseTaxCloud>(cloud),
-                     std::move(services), [](const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) {
-                       return b.invoiceDate.isBefore(a.invoiceDate);
-                     }) {}
+    : EntryListStore(
+          std::move(storeId), config(), std::make_shared<FirestorePurchaseTaxCloud>(cloud), std::move(services),
+          [](const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) { return b.invoiceDate.isBefore(a.invoiceDate); }) {}
 
 }  // namespace tamberlo

@@ -55,10 +55,9 @@ std::vector<ServiceContact> ServiceContactStore::search(const std::string& store
   const std::string number = digits.empty() ? q : digits;
   auto has = [&q](const std::string& field) { return asciiLowerCase(field).find(q) != std::string::npos; };
   std::erase_if(contacts, [&](const ServiceContact& c) {
-    const bool text = has(c.customerName) || has(c.accountName) || has(c.bankName) || has(c.billRef) ||
-                      has(c.accountNo);
-    const bool numbers =
-        c.phone.find(number) != std::string::npos || c.nationalId.find(number) != std::string::npos;
+    const bool text =
+        has(c.customerName) || has(c.accountName) || has(c.bankName) || has(c.billRef) || has(c.accountNo);
+    const bool numbers = c.phone.find(number) != std::string::npos || c.nationalId.find(number) != std::string::npos;
     return !text && !numbers;
   });
   return contacts;

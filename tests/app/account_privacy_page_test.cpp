@@ -44,10 +44,10 @@ struct PrivacyWorld {
     AuthNavigation navigation = auth.navigation();
     navigation.pushAccountPrivacy = [this, held](QWidget* from) {
       PosNavigator::of(from)->push(new AccountPrivacyPage({.launcher = auth.launcher,
-                                                            .session = auth.hub.sessionProvider,
-                                                            .backToLogin = [this] { auth.went.push_back("/login"); },
-                                                            .ownerDeletion = std::move(held->owner),
-                                                            .localDeletion = std::move(held->local)}));
+                                                           .session = auth.hub.sessionProvider,
+                                                           .backToLogin = [this] { auth.went.push_back("/login"); },
+                                                           .ownerDeletion = std::move(held->owner),
+                                                           .localDeletion = std::move(held->local)}));
     };
     auth.harness.mount(auth.auth->loginPage(navigation));
     auth.click("login_privacy");
@@ -88,8 +88,8 @@ TEST(AccountPrivacyPage, WithoutCoordinatorsShowsThePolicyTheRecoveryLineAndTheA
     PrivacyWorld world(size);
     AccountPrivacyPage* page = world.open();
     ASSERT_NE(page, nullptr);
-    for (const char* name : {"privacy_policy_link", "deletion_not_enabled", "support_contact_email",
-                             "support_contact_copy"}) {
+    for (const char* name :
+         {"privacy_policy_link", "deletion_not_enabled", "support_contact_email", "support_contact_copy"}) {
       EXPECT_TRUE(world.shown(name)) << name;
     }
     EXPECT_EQ(world.text("deletion_not_enabled"), "ระบบลบบัญชีในแอปยังไม่เปิดใช้งาน");
@@ -240,16 +240,16 @@ struct LocalPrivacyWorld : PrivacyWorld {
   explicit LocalPrivacyWorld(QSize size = kDesktop) : PrivacyWorld(size) {}
   AccountPrivacyPage* openWithLocal() {
     auto coordinator = LocalAccountDeletionCoordinator::make(
-              "0823334444", LocalAccountDeletionParts{
-                                .preferences = prefs,
-                                .texts = texts,
-                                .isOwner = [] { return true; },
-                                .loadCredential =
-                                    [] {
-                                      return Future<std::optional<LocalAccountCredential>>::value(LocalAccountCredential{
-                                          .storeId = "0823334444", .passwordHash = ShopAuthStore::hashPassword("1234")});
-                                    },
-                                .purge = [this](std::string, std::vector<std::string>) { return purge(); }});
+        "0823334444", LocalAccountDeletionParts{
+                          .preferences = prefs,
+                          .texts = texts,
+                          .isOwner = [] { return true; },
+                          .loadCredential =
+                              [] {
+                                return Future<std::optional<LocalAccountCredential>>::value(LocalAccountCredential{
+                                    .storeId = "0823334444", .passwordHash = ShopAuthStore::hashPassword("1234")});
+                              },
+                          .purge = [this](std::string, std::vector<std::string>) { return purge(); }});
     local = coordinator;
     return open({.local = std::move(coordinator)});
   }

@@ -12,8 +12,8 @@
 #include "core/router/location_resolver.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/frames/demo_restricted_page.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
 #include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {

@@ -27,7 +27,8 @@ class ShareViewerTest : public ::testing::Test {
                              .back = [] {},
                              .accountingShareViewerPage = [this](std::optional<std::string> token) -> QWidget* {
                                return new AccountingShareViewerPage(
-                                   std::move(token), {store(), world.harness.scheduler(), world.cloud.clock, world.files()});
+                                   std::move(token),
+                                   {store(), world.harness.scheduler(), world.cloud.clock, world.files()});
                              }};
     auto resolved = resolveLocation(location, RedirectState{std::nullopt, {}, false});
     QWidget* page = routePage(resolved, {}, context);
@@ -57,8 +58,10 @@ class ShareViewerTest : public ::testing::Test {
     auto* field = world.visible<QLineEdit>("shareViewerPassword");
     field->setText(password);
     QTest::keyClick(field, Qt::Key_Return);
-    world.runUntil([this] { return world.visible<QPushButton>("shareViewerUnlock") == nullptr ||
-                                   world.visible<QPushButton>("shareViewerUnlock")->isEnabled(); });
+    world.runUntil([this] {
+      return world.visible<QPushButton>("shareViewerUnlock") == nullptr ||
+             world.visible<QPushButton>("shareViewerUnlock")->isEnabled();
+    });
     world.harness.settle();
   }
   QString messageText() {
@@ -107,8 +110,7 @@ TEST_F(ShareViewerTest, RefusalsComeInOrderAndTheRightPasswordUnlocks) {
          r.sendAt = DateTime::local(2026, 4, 2, 9, 5);
          r.expiresAt = DateTime::local(2026, 5, 1);
        },
-       false,
-       "ab12", "ยังไม่ถึงวันส่งข้อมูล (2/4/2026 09:05)"},
+       false, "ab12", "ยังไม่ถึงวันส่งข้อมูล (2/4/2026 09:05)"},
       {"wrong password", {}, false, "ab13", "รหัสผ่านไม่ถูกต้อง"},
   };
   for (const auto& c : cases) {

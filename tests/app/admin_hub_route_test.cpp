@@ -24,14 +24,15 @@ class FakeTill : public QLabel {
   FakeTill(StateHolder<std::optional<TillMenu>>& pending, Scheduler& scheduler, std::vector<TillMenu>& ran)
       : QLabel("till") {
     setObjectName("fake_till");
-    watch_ = pending.listen([&pending, &scheduler, &ran, alive = std::weak_ptr<bool>(alive_)](const std::optional<TillMenu>& entry) {
-      if (!entry) return;
-      scheduler.post([&pending, &ran, alive] {
-        if (!alive.lock() || !pending.value()) return;
-        ran.push_back(*pending.value());
-        pending.set(std::nullopt);
-      });
-    });
+    watch_ = pending.listen(
+        [&pending, &scheduler, &ran, alive = std::weak_ptr<bool>(alive_)](const std::optional<TillMenu>& entry) {
+          if (!entry) return;
+          scheduler.post([&pending, &ran, alive] {
+            if (!alive.lock() || !pending.value()) return;
+            ran.push_back(*pending.value());
+            pending.set(std::nullopt);
+          });
+        });
   }
 
  private:
@@ -118,7 +119,10 @@ TEST_F(AdminHubRouteTest, AccessRulesAgreeWithTheRouter) {
       {"owner", StaffRole::owner, {}, 27, {}},
       {"manager", StaffRole::admin, allStaffPermissions(), 25, {}},
       {"cashier", StaffRole::cashier, {}, 17, {"สินค้าและสต็อก", "รายงาน", "พนักงานร้าน"}},
-      {"cashier with staff", StaffRole::cashier, StaffPermissionSet{StaffPermission::staff}, 9,
+      {"cashier with staff",
+       StaffRole::cashier,
+       StaffPermissionSet{StaffPermission::staff},
+       9,
        {"สินค้าและสต็อก", "การแจ้งเตือน", "ช่องทางชำระเงิน"}},
   };
   const auto ownerTiles = adminHubEntries(allStaffPermissions(), true, 0);
@@ -263,9 +267,7 @@ TEST_F(AdminHubRouteTest, TheUnreadSubtitleAndTheHeaderFollowTheirSources) {
   mount("/admin");
   EXPECT_EQ(hub()->findChild<QLabel*>("active_shop_header_id")->text(),
             QString("รหัสร้าน ") + testing::SharePageWorld::kShop);
-  auto notificationSubtitle = [this] {
-    return hub()->findChild<AdminHubTile*>("admin_tile_การแจ้งเตือน")->subtitle();
-  };
+  auto notificationSubtitle = [this] { return hub()->findChild<AdminHubTile*>("admin_tile_การแจ้งเตือน")->subtitle(); };
   EXPECT_EQ(notificationSubtitle(), "สต็อกใกล้หมด · ใกล้หมดอายุ · เพิ่มสินค้าใหม่ · กะ · ใบเสร็จ");
   logStaffClockOut(world.hub.shopNotificationLogProvider(), "แก้ว", testing::SharePageWorld::kShop);
   world.harness.settle();

@@ -17,21 +17,21 @@
 
 #include "app/app_router.hpp"
 #include "app/tamberlo_app.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/admin_members_page.hpp"
+#include "features/admin/members/settings_points_page.hpp"
 #include "features/admin/price_tags/admin_price_tags_page.hpp"
 #include "features/admin/price_tags/price_check_setup_page.hpp"
 #include "features/admin/price_tags/settings_price_tag_form_page.hpp"
 #include "features/admin/settings/devices/settings_printers_page.hpp"
-#include "ui/app_bar/pos_app_bar_icon_button.hpp"
-#include "ui/app_bar/pos_back_button.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "features/admin/members/settings_points_page.hpp"
 #include "features/admin/settings/shop/settings_shop_page.hpp"
 #include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/app_bar/pos_app_bar_icon_button.hpp"
+#include "ui/app_bar/pos_back_button.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 
 namespace tamberlo {
@@ -88,7 +88,8 @@ class ProgramAtLogin : public ::testing::Test {
     testing::testApplication();
     composition_ = std::make_unique<AppComposition>(testing::sourceDir(), AppSupportDirectory(appSupport_.path()));
     auto started = composition_->runMain();
-    ASSERT_TRUE(runProgramUntil([&] { return started.isDone() && (window_ = composition_->window()) && loginPage(window_); }));
+    ASSERT_TRUE(
+        runProgramUntil([&] { return started.isDone() && (window_ = composition_->window()) && loginPage(window_); }));
     window_->resize(1280, 720);  // a desktop till, whose rail holds the drawer entry
   }
   void TearDown() override { composition_.reset(); }
@@ -131,7 +132,8 @@ TEST_F(ProgramAtLogin, TheDemoTillsDrawerButtonAnswersTheDemoText) {
     }
     return QString();
   };
-  EXPECT_TRUE(runProgramUntil([&] { return noticeText() == "เดโม่ · จำลองเปิดลิ้นชักเงินแล้ว"; })) << noticeText().toStdString();
+  EXPECT_TRUE(runProgramUntil([&] { return noticeText() == "เดโม่ · จำลองเปิดลิ้นชักเงินแล้ว"; }))
+      << noticeText().toStdString();
 }
 
 // The members page and the points rule page are the routes' own pages.

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/router/workspace_page_names.hpp"
 #include "app/placeholder_page.hpp"
 #include "app/route_pages.hpp"
+#include "core/router/workspace_page_names.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/frames/super_admin_moved_page.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 #include "ui/system/url_launcher.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {

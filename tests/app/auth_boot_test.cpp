@@ -102,9 +102,9 @@ TEST_F(BootTest, ASessionSwitchStopsSilentlyARenameDoesNot) {
     StoreSession next;
     bool reachesTill;
   };
-  for (const Case& c : {Case{"rename", bootSession("st_owner", "ชื่อใหม่"), true},
-                        Case{"other staff", bootSession("st_cashier"), false},
-                        Case{"signed out", StoreSession{}, false}}) {
+  for (const Case& c :
+       {Case{"rename", bootSession("st_owner", "ชื่อใหม่"), true}, Case{"other staff", bootSession("st_cashier"), false},
+        Case{"signed out", StoreSession{}, false}}) {
     SCOPED_TRACE(c.name);
     AuthWorld local;
     local.settings.hydration().loaders().shopProfileLoaderProvider = [&](StoreSession, bool) { return held.future(); };

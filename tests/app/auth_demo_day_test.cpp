@@ -50,9 +50,8 @@ TEST_F(DemoDayTest, MidnightResetsTheDemoShopAndLandsOnBoot) {
 
   // Where the till is each time the catalogue-ready flag changes.
   std::vector<std::pair<bool, std::string>> readiness;
-  auto watch = world.hub.catalog.catalogReadyProvider.listen([&](bool ready) {
-    readiness.emplace_back(ready, world.path());
-  });
+  auto watch =
+      world.hub.catalog.catalogReadyProvider.listen([&](bool ready) { readiness.emplace_back(ready, world.path()); });
   world.harness.advance(59s);
   EXPECT_EQ(world.hub.sessionProvider.value(), session);
   world.harness.advance(2s);
@@ -90,7 +89,9 @@ TEST_F(DemoDayTest, SigningOutDuringTheResetStaysSignedOut) {
   // The staff reload is the reset's wait: the user signs out meanwhile.
   bool signedOut = false;
   auto signOut = world.hub.staffStoreProvider().listen([&] {
-    if (signedOut || world.clock.now().millisecondsSinceEpoch() < DemoShop::nextMidnight(kLastMinute).millisecondsSinceEpoch()) return;
+    if (signedOut ||
+        world.clock.now().millisecondsSinceEpoch() < DemoShop::nextMidnight(kLastMinute).millisecondsSinceEpoch())
+      return;
     signedOut = true;
     world.auth->context().signOutShop();
   });
@@ -103,8 +104,7 @@ TEST_F(DemoDayTest, SigningOutDuringTheResetStaysSignedOut) {
 }
 
 TEST_F(DemoDayTest, NoBannerWithoutADemoSession) {
-  auto* runtime = world.harness.mount(
-      static_cast<DemoDailyRuntime*>(world.auth->demoDaily(new QLabel("page"), [] {})));
+  auto* runtime = world.harness.mount(static_cast<DemoDailyRuntime*>(world.auth->demoDaily(new QLabel("page"), [] {})));
   EXPECT_FALSE(runtime->showsBanner());
   signInDemo();
   world.harness.settle();

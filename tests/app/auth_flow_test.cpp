@@ -78,7 +78,8 @@ TEST_F(AuthFlowTest, DemoShopGoesThroughBootToTheTillWithAnEmptyCart) {
   const std::string yesterday = "081234567820261214" + std::string(20, '7');
   world.preferences.setString("tamberlo_shop_profile_v1_" + yesterday, "{}");
   // ... and a sale of its day, beside a sale of a real shop.
-  const std::string yesterdaysSale = std::string(pref_keys::kSaleRowPrefix) + SaleKey::of(yesterday, "s1").storageSuffix();
+  const std::string yesterdaysSale =
+      std::string(pref_keys::kSaleRowPrefix) + SaleKey::of(yesterday, "s1").storageSuffix();
   const std::string shopSale = std::string(pref_keys::kSaleRowPrefix) + SaleKey::of("0891112222", "s2").storageSuffix();
   world.preferences.setString(yesterdaysSale, "{}");
   world.preferences.setString(shopSale, "{}");
@@ -151,8 +152,7 @@ TEST_F(AuthFlowTest, RefusedBrowserNamesTheHost) {
   world.launcher.refuse = true;
   world.type("login_shop_code", "0891112222");
   world.click("login_sell");
-  EXPECT_EQ(login()->message().toStdString(),
-            "เปิดเบราว์เซอร์ไม่สำเร็จ กรุณาเข้า " + buildSettings().webBackOfficeHost);
+  EXPECT_EQ(login()->message().toStdString(), "เปิดเบราว์เซอร์ไม่สำเร็จ กรุณาเข้า " + buildSettings().webBackOfficeHost);
 }
 
 TEST_F(AuthFlowTest, DemoCodeWithPlusSixtySixAndDashesSignsInLikeTheDemo) {

@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "domain/models/common/build_settings.hpp"
-#include "ui/dialogs/shop_password_factor_dialog.hpp"
 #include "features/auth/staff_pin_gate.hpp"
 #include "features/auth/totp_gate.hpp"
 #include "features/auth/verified_owner_pin_gate.hpp"
@@ -11,6 +10,7 @@
 #include "services/auth/totp.hpp"
 #include "services/auth/verified_owner_roster.hpp"
 #include "tests/app/auth_world.hpp"
+#include "ui/dialogs/shop_password_factor_dialog.hpp"
 
 namespace tamberlo {
 namespace {
@@ -50,8 +50,12 @@ TEST_F(GatesTest, StaffGateCreatesTheOwnerWithTheDefaultPin) {
 }
 
 Json ownerRow(const std::string& id = "st_owner", const std::string& shop = kGatesShop) {
-  return {{"id", id},          {"storeId", shop}, {"name", "ป้าแดง"}, {"role", "owner"},
-          {"active", true},    {"pinHash", ShopAuthStore::hashPassword("2468")},
+  return {{"id", id},
+          {"storeId", shop},
+          {"name", "ป้าแดง"},
+          {"role", "owner"},
+          {"active", true},
+          {"pinHash", ShopAuthStore::hashPassword("2468")},
           {"createdAt", "2026-01-01T00:00:00.000Z"}};
 }
 
@@ -144,7 +148,8 @@ TEST_F(GatesTest, VerifiedGateFailuresEndInOneAlert) {
   };
   Promise<std::optional<Json>> never;
   const std::vector<Case> cases = {
-      {"cached snapshot", [] { return Future<std::optional<Json>>::failed(FormatError("Unconfirmed staff snapshot")); }},
+      {"cached snapshot",
+       [] { return Future<std::optional<Json>>::failed(FormatError("Unconfirmed staff snapshot")); }},
       {"deleted owner",
        [] { return Future<std::optional<Json>>::value(roster(Json::array({ownerRow()}), Json::array({"st_owner"}))); }},
       {"slow read", [&] { return never.future(); }},
@@ -210,13 +215,20 @@ TEST_F(GatesTest, FactorDialogFollowsItsFlags) {
   };
   const std::vector<Case> cases = {
       {"optional code left empty", {}, "123456", "", ShopPasswordFactors{"123456", std::nullopt}, ""},
-      {"optional code of five digits", {}, "123456", "12345", std::nullopt,
+      {"optional code of five digits",
+       {},
+       "123456",
+       "12345",
+       std::nullopt,
        "กรอก PIN เจ้าของร้าน 4–12 หลัก และ OTP 6 หลักถ้าเปิด 2FA"},
       {"three-digit pin", {.collectOptionalTotp = false}, "123", "", std::nullopt, "กรอก PIN เจ้าของร้าน 4–12 หลัก"},
-      {"both required", {.totpRequired = true}, "1234", "", std::nullopt,
-       "กรอก PIN เจ้าของร้าน 4–12 หลัก และ OTP 6 หลัก"},
-      {"code only", {.ownerPinRequired = false, .totpRequired = true}, "", "654321",
-       ShopPasswordFactors{"", "654321"}, ""},
+      {"both required", {.totpRequired = true}, "1234", "", std::nullopt, "กรอก PIN เจ้าของร้าน 4–12 หลัก และ OTP 6 หลัก"},
+      {"code only",
+       {.ownerPinRequired = false, .totpRequired = true},
+       "",
+       "654321",
+       ShopPasswordFactors{"", "654321"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,8 +48,8 @@ TEST_F(RegisterTest, PlusSixtySixPhoneIsStoredUnderItsZeroCode) {
   EXPECT_EQ(account->shopName, "ร้านป้าแดง");
   EXPECT_EQ(account->email, "owner@example.com");
   EXPECT_TRUE(world.settle(world.till.scope.isDeviceOnly("0891112222")).get());
-  EXPECT_TRUE(world.hub.staffStoreProvider().verifyPin("2468", world.hub.staffStoreProvider().activeForStore("0891112222").at(0).id,
-                                                       "0891112222"));
+  EXPECT_TRUE(world.hub.staffStoreProvider().verifyPin(
+      "2468", world.hub.staffStoreProvider().activeForStore("0891112222").at(0).id, "0891112222"));
   EXPECT_NE(world.preferences.getString("tamberlo_platform_shops_v1").value_or("").find("0891112222"),
             std::string::npos);
   EXPECT_FALSE(world.hub.sessionProvider.value());

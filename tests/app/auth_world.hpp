@@ -1,18 +1,18 @@
 #pragma once
 
-#include <algorithm>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/app_router.hpp"
 #include "app/auth_composition.hpp"
 #include "app/shop_settings_composition.hpp"
 #include "app/tamberlo_app.hpp"
-#include "app/app_router.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -132,15 +132,15 @@ struct AuthWorld {
   // The main window's application at `location`, with the sign-in pages.
   TamberloApp* mountApp(const std::string& location = "/login") {
     AuthPages pages{
-        .login = [this](AuthPages::Go go, AuthPages::Push push) {
-          return auth->loginPage({.go = std::move(go), .push = std::move(push)});
-        },
-        .boot = [this](AuthPages::Go go, AuthPages::Push push) {
-          return auth->bootPage({.go = std::move(go), .push = std::move(push)});
-        },
-        .registerShop = [this](AuthPages::Go go, AuthPages::Push push, QString email) {
-          return auth->registerShopPage({.go = std::move(go), .push = std::move(push)}, email);
-        }};
+        .login = [this](
+                     AuthPages::Go go,
+                     AuthPages::Push push) { return auth->loginPage({.go = std::move(go), .push = std::move(push)}); },
+        .boot = [this](AuthPages::Go go,
+                       AuthPages::Push push) { return auth->bootPage({.go = std::move(go), .push = std::move(push)}); },
+        .registerShop =
+            [this](AuthPages::Go go, AuthPages::Push push, QString email) {
+              return auth->registerShopPage({.go = std::move(go), .push = std::move(push)}, email);
+            }};
     AppRuntimes runtimes = AppRuntimes::passThrough();
     runtimes.demoDaily = [this](QWidget* child, std::function<void()> onReset) {
       return auth->demoDaily(child, std::move(onReset));

@@ -11,9 +11,9 @@
 #include "app/app_router.hpp"
 #include "app/tamberlo_app.hpp"
 #include "domain/models/common/build_settings.hpp"
-#include "features/admin/settings/shop/settings_couriers_page.hpp"
 #include "features/admin/settings/devices/settings_customer_display_page.hpp"
 #include "features/admin/settings/devices/settings_sound_page.hpp"
+#include "features/admin/settings/shop/settings_couriers_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/frames/demo_restricted_page.hpp"
@@ -78,9 +78,9 @@ class FloorSettingsDemoRoutes : public ::testing::Test {
 
 TEST_F(FloorSettingsDemoRoutes, TheLocationAndOnlineOrderPagesAreRestrictedAndTheOthersOpen) {
   AppRouter& router = window_->findChild<TamberloApp*>()->router();
-  for (const auto& [location, title] : std::vector<std::pair<std::string, QString>>{
-           {"/admin/settings/location", "ตำแหน่งร้านและแผนที่จริง"},
-           {"/admin/settings/online-orders", "เชื่อมต่อ LINE และออเดอร์ออนไลน์"}}) {
+  for (const auto& [location, title] :
+       std::vector<std::pair<std::string, QString>>{{"/admin/settings/location", "ตำแหน่งร้านและแผนที่จริง"},
+                                                    {"/admin/settings/online-orders", "เชื่อมต่อ LINE และออเดอร์ออนไลน์"}}) {
     router.go(location);
     DemoRestrictedPage* page = nullptr;
     ASSERT_TRUE(until([&] { return (page = visible<DemoRestrictedPage>()) != nullptr; })) << location;

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 
 #include "app/app_router.hpp"
+#include "features/admin/settings/devices/settings_customer_display_page.hpp"
+#include "features/admin/settings/devices/settings_sound_page.hpp"
 #include "features/admin/settings/shop/online_order_settings_page.hpp"
 #include "features/admin/settings/shop/settings_couriers_page.hpp"
-#include "features/admin/settings/devices/settings_customer_display_page.hpp"
 #include "features/admin/settings/shop/settings_location_page.hpp"
-#include "features/admin/settings/devices/settings_sound_page.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/settings/delivery_courier_store.hpp"
@@ -44,9 +44,8 @@ class FloorSettingsRoutesTest : public ::testing::Test {
       return Future<bool>::value(true);
     };
     const auto leave = [this] { router->go("/admin"); };
-    router->useWorkspacePage("SettingsLocationPage", [this](const RouteMatch&, auto) {
-      return new SettingsLocationPage(w.services());
-    });
+    router->useWorkspacePage("SettingsLocationPage",
+                             [this](const RouteMatch&, auto) { return new SettingsLocationPage(w.services()); });
     router->useWorkspacePage("SettingsCouriersPage", [this, leave](const RouteMatch&, auto) {
       return new SettingsCouriersPage(
           {.hub = w.share.hub, .couriers = couriers, .scheduler = w.share.harness.scheduler(), .leave = leave});
@@ -116,10 +115,10 @@ TEST_F(FloorSettingsRoutesTest, EachStaffMemberReachesThePagesTheirRightsAllow) 
        "SettingsCustomerDisplayPage", "OnlineOrderSettingsPage"},
       {"manager", StaffRole::admin, allStaffPermissions(), "SettingsLocationPage", "SettingsCouriersPage",
        "SettingsSoundPage", "SettingsCustomerDisplayPage", "OnlineOrderSettingsPage"},
-      {"cashier", StaffRole::cashier, std::nullopt, "SettingsLocationPage", "SettingsCouriersPage",
-       "SettingsSoundPage", "SettingsCustomerDisplayPage", "OnlineOrderSettingsPage"},
-      {"cashier with sales only", StaffRole::cashier, StaffPermissionSet{StaffPermission::sell}, "till", "till",
-       "till", "till", "till"},
+      {"cashier", StaffRole::cashier, std::nullopt, "SettingsLocationPage", "SettingsCouriersPage", "SettingsSoundPage",
+       "SettingsCustomerDisplayPage", "OnlineOrderSettingsPage"},
+      {"cashier with sales only", StaffRole::cashier, StaffPermissionSet{StaffPermission::sell}, "till", "till", "till",
+       "till", "till"},
       {"cashier with the display only", StaffRole::cashier, StaffPermissionSet{StaffPermission::customerDisplay},
        "till", "till", "till", "SettingsCustomerDisplayPage", "till"},
   };

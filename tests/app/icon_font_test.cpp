@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "ui/images/asset_bundle.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/images/asset_bundle.hpp"
 
 namespace tamberlo {
 namespace {

@@ -26,7 +26,8 @@ using Json = nlohmann::ordered_json;
 using testing::kMemberShop;
 using testing::ScriptedFileDialogs;
 
-constexpr const char* kRestPrefix = "https://firestore.example/v1/projects/tamberlo-test/databases/(default)/documents/";
+constexpr const char* kRestPrefix =
+    "https://firestore.example/v1/projects/tamberlo-test/databases/(default)/documents/";
 
 // The document database's REST interface as the page reads it: the
 // branding projection when the test gives one, a 404 for everything else;
@@ -60,7 +61,9 @@ class BrandingDocuments : public HttpClient {
 Json brandingDocument(const std::string& storeId, const std::string& name, const std::string& logo = "") {
   auto text = [](const std::string& value) { return Json{{"stringValue", value}}; };
   return {{"fields",
-           {{"storeId", text(storeId)}, {"shopName", text(name)}, {"memberLogoBase64", text(logo)},
+           {{"storeId", text(storeId)},
+            {"shopName", text(name)},
+            {"memberLogoBase64", text(logo)},
             {"updatedAt", text("2026-03-10T09:00:00.000")}}}};
 }
 
@@ -88,25 +91,26 @@ class MemberJoinRouteTest : public ::testing::Test {
         .push = [](const std::string&, QVariant) {},
         .back = [] {},
         .memberJoinPage = [this](std::optional<std::string> storeId, std::optional<std::string> shop) -> QWidget* {
-          return new MemberJoinPage(
-              std::move(storeId), std::move(shop),
-              {.loadBranding =
-                   [this](std::string id) {
-                     return MemberJoinBranding::load(std::move(id), {.restHost = "firestore.example",
-                                                                     .projectId = "tamberlo-test",
-                                                                     .scheduler = harness.scheduler(),
-                                                                     .logger = logger_,
-                                                                     .client = &rest_});
-                   },
-               .joins = till_.joins,
-               .cardLink =
-                   [this](const Member& member) {
-                     ++cardLinks_;
-                     if (failCardLinks_-- > 0) return Future<std::string>::failed(StateError("ออฟไลน์"));
-                     return till_.pointCards.prepare(member);
-                   },
-               .dialogs = dialogs_,
-               .scheduler = harness.scheduler()});
+          return new MemberJoinPage(std::move(storeId), std::move(shop),
+                                    {.loadBranding =
+                                         [this](std::string id) {
+                                           return MemberJoinBranding::load(std::move(id),
+                                                                           {.restHost = "firestore.example",
+                                                                            .projectId = "tamberlo-test",
+                                                                            .scheduler = harness.scheduler(),
+                                                                            .logger = logger_,
+                                                                            .client = &rest_});
+                                         },
+                                     .joins = till_.joins,
+                                     .cardLink =
+                                         [this](const Member& member) {
+                                           ++cardLinks_;
+                                           if (failCardLinks_-- > 0)
+                                             return Future<std::string>::failed(StateError("ออฟไลน์"));
+                                           return till_.pointCards.prepare(member);
+                                         },
+                                     .dialogs = dialogs_,
+                                     .scheduler = harness.scheduler()});
         }};
     auto resolved = resolveLocation(location, RedirectState{std::nullopt, {}, false});
     page_ = qobject_cast<MemberJoinPage*>(routePage(resolved, {}, context));
@@ -224,13 +228,15 @@ TEST_F(MemberJoinRouteTest, RefusalsKeepTheFormAndItsText) {
       {"blank name", "   ", "0812345678", {}, "/m/" + shop, "กรุณาใส่ชื่อ"},
       {"short phone", "สมใจ", "0812-345", {}, "/m/" + shop, "เบอร์โทรไม่ถูกต้อง"},
       {"long phone", "สมใจ", "0812345678901234", {}, "/m/" + shop, "เบอร์โทรไม่ถูกต้อง"},
-      {"no cloud", "สมใจ", "0812345678", [this] { till_.cloudReady = false; }, "/m/" + shop,
-       "ระบบคลาวด์ยังไม่พร้อม"},
-      {"demo shop", "สมใจ", "0812345678", {}, "/m/0812345678",
+      {"no cloud", "สมใจ", "0812345678", [this] { till_.cloudReady = false; }, "/m/" + shop, "ระบบคลาวด์ยังไม่พร้อม"},
+      {"demo shop",
+       "สมใจ",
+       "0812345678",
+       {},
+       "/m/0812345678",
        "โหมดเดโม่เก็บข้อมูลในเครื่อง ฟังก์ชันแชร์ข้อมูลข้ามเครื่องใช้ได้ในร้านจริง"},
-      {"write refused", "สมใจ", "0812345678",
-       [this] { till_.client.faults().failNext(20, "permission-denied"); }, "/m/" + shop,
-       "สมัครไม่สำเร็จ ลองใหม่ภายหลัง"},
+      {"write refused", "สมใจ", "0812345678", [this] { till_.client.faults().failNext(20, "permission-denied"); },
+       "/m/" + shop, "สมัครไม่สำเร็จ ลองใหม่ภายหลัง"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,8 +48,12 @@ struct TokenOpening {
         hub(preferences, till.fence, harness.scheduler(), clock, logger),
         settings(preferences, till.services(), AppSupportDirectory(folder), deviceScope, hub, sessions),
         tokens(preferences, till.fence, settings.protector(), logger) {
-    hub.sessionProvider.set(StoreSession{.storeId = kTokenShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .isAdmin = true, .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kTokenShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .isAdmin = true,
+                                         .staffRole = StaffRole::owner});
     hub.isShopOwnerProvider().set(true);
   }
 
@@ -90,16 +94,13 @@ class OnlineOrderTokenStorageTest : public ::testing::Test {
          .scheduler = harness.scheduler(),
          .urls = urls,
          .build = BuildSettings{},
-         .persistShopSettings = [this](ShopSettings next) {
-           return opening->settings.hydration().persistShopSettings(std::move(next));
-         },
+         .persistShopSettings =
+             [this](ShopSettings next) { return opening->settings.hydration().persistShopSettings(std::move(next)); },
          .leave = [] {}}));
     harness.settle();
     return page;
   }
-  void storeToken(const std::string& token) {
-    settle(opening->tokens.write(kTokenShop, token));
-  }
+  void storeToken(const std::string& token) { settle(opening->tokens.write(kTokenShop, token)); }
 
   TempFolder temp;
   WidgetHarness harness{QSize(1280, 720)};

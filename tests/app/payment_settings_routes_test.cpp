@@ -31,9 +31,10 @@ class PaymentSettingsRoutesTest : public ::testing::Test {
         return page;
       });
     }
-    router_->useWorkspacePage("SettingsPromptPayPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
-      return new SettingsRedirectPage(h_.scheduler(), [this] { router_->replace("/admin/settings/payments"); });
-    });
+    router_->useWorkspacePage(
+        "SettingsPromptPayPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+          return new SettingsRedirectPage(h_.scheduler(), [this] { router_->replace("/admin/settings/payments"); });
+        });
   }
   QString shown() { return router_->page() ? router_->page()->objectName() : QString(); }
 

@@ -11,7 +11,6 @@
 #include "core/router/location_resolver.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "features/share/price_check_product_card.hpp"
-#include "ui/scan/till_scan_camera.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/crypto/secure_random.hpp"
@@ -20,6 +19,7 @@
 #include "tests/support/loopback_png_server.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/scan/till_scan_camera.hpp"
 #include "ui/system/qt_url_launcher.hpp"
 
 namespace tamberlo {
@@ -41,16 +41,27 @@ class PriceCheckCamera : public BarcodeCameraView {
 class PriceCheckRouteTest : public ::testing::Test {
  protected:
   PriceCheckRouteTest() {
-    products_["8850001"] = {{"name", "น้ำดื่มตราช้าง 600 มล."}, {"barcode", "8850001"}, {"price", 12.5},
-                            {"unit", "ขวด"}, {"imageUrl", pictures_.base() + "/water.png"}};
-    products_["8850002"] = {{"name", "ขนมปังกรอบ <b>เนยสด</b>"}, {"barcode", "8850002"}, {"price", 1000},
-                            {"listPrice", 1250.75}, {"unit", "แพ็ค"},
-                            {"imageUrl", "data:image/png;base64," + base64Encode(Bytes(pictures_.png().begin(),
-                                                                                      pictures_.png().end()))}};
-    products_["8850003"] = {{"name", "ผักสดชั่งกิโล"}, {"barcode", "8850003"}, {"price", 0},
-                            {"listPrice", 20}, {"openPrice", true}, {"unit", "กก."}, {"imageUrl", ""}};
-    products_["8850004"] = {{"name", "สบู่ก้อน"}, {"barcode", "8850004"}, {"price", 20}, {"listPrice", nullptr},
-                            {"openPrice", "no"}, {"unit", "ก้อน"}, {"imageUrl", pictures_.base() + "/gone.png"}};
+    products_["8850001"] = {{"name", "น้ำดื่มตราช้าง 600 มล."},
+                            {"barcode", "8850001"},
+                            {"price", 12.5},
+                            {"unit", "ขวด"},
+                            {"imageUrl", pictures_.base() + "/water.png"}};
+    products_["8850002"] = {
+        {"name", "ขนมปังกรอบ <b>เนยสด</b>"},
+        {"barcode", "8850002"},
+        {"price", 1000},
+        {"listPrice", 1250.75},
+        {"unit", "แพ็ค"},
+        {"imageUrl", "data:image/png;base64," + base64Encode(Bytes(pictures_.png().begin(), pictures_.png().end()))}};
+    products_["8850003"] = {{"name", "ผักสดชั่งกิโล"}, {"barcode", "8850003"}, {"price", 0},    {"listPrice", 20},
+                            {"openPrice", true},   {"unit", "กก."},        {"imageUrl", ""}};
+    products_["8850004"] = {{"name", "สบู่ก้อน"},
+                            {"barcode", "8850004"},
+                            {"price", 20},
+                            {"listPrice", nullptr},
+                            {"openPrice", "no"},
+                            {"unit", "ก้อน"},
+                            {"imageUrl", pictures_.base() + "/gone.png"}};
     pictures_.miss("/gone.png");
   }
   ~PriceCheckRouteTest() override {
@@ -69,19 +80,19 @@ class PriceCheckRouteTest : public ::testing::Test {
   }
 
   PriceCheckPage* open(const std::string& location) {
-    RoutePageContext context{.urlLauncher = launcher_,
-                             .go = [this](const std::string& to) { went_.push_back(to); },
-                             .push = [](const std::string&, QVariant) {},
-                             .back = [] {},
-                             .priceCheckPage = [this](PriceCheckQuery link) -> QWidget* {
-                               return new PriceCheckPage(std::move(link), {.api = api_,
-                                                                           .scheduler = harness.scheduler(),
-                                                                           .pictures = &http_,
-                                                                           .makeCamera = [this] {
-                                                                             camera_ = new PriceCheckCamera;
-                                                                             return camera_;
-                                                                           }});
-                             }};
+    RoutePageContext context{
+        .urlLauncher = launcher_,
+        .go = [this](const std::string& to) { went_.push_back(to); },
+        .push = [](const std::string&, QVariant) {},
+        .back = [] {},
+        .priceCheckPage = [this](PriceCheckQuery link) -> QWidget* {
+          return new PriceCheckPage(
+              std::move(link),
+              {.api = api_, .scheduler = harness.scheduler(), .pictures = &http_, .makeCamera = [this] {
+                 camera_ = new PriceCheckCamera;
+                 return camera_;
+               }});
+        }};
     resolved_ = resolveLocation(location, RedirectState{std::nullopt, {}, false});
     page_ = qobject_cast<PriceCheckPage*>(routePage(resolved_, {}, context));
     if (!page_) return nullptr;
@@ -236,8 +247,7 @@ TEST_F(PriceCheckRouteTest, ANotFoundCodeAndMalformedCodesSendNothing) {
   open("/0891112222");
   type("8850001");
   const size_t sent = endpoint_.bodies().size();
-  for (const QString& bad : {QString(65, '1'), QString("88 50"), QString("88/50"), QString("   "),
-                             QString("๘๘๕๐")}) {
+  for (const QString& bad : {QString(65, '1'), QString("88 50"), QString("88/50"), QString("   "), QString("๘๘๕๐")}) {
     SCOPED_TRACE(bad.toStdString());
     type(bad);
     EXPECT_EQ(text("priceCheckMessage"), PriceCheckPage::kBadCode);

@@ -39,8 +39,11 @@ class SaleCompletionCompositionTest : public ::testing::Test {
     hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; });
     hub.useReceiptCoupons(TillCartCoupons::of(coupons));
     hub.useSaleServices(composition.services());
-    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     const std::vector<Product> products = {productOf("p_rice", 260, "8850001"), productOf("p_egg", 15, "8850002")};
     hub.catalog.catalogIndexProvider().replaceAll(products);
     hub.stockLedgerProvider().hydrateFrom(products);

@@ -7,10 +7,10 @@
 #include "app/placeholder_page.hpp"
 #include "app/splash_screen.hpp"
 #include "app/tamberlo_app.hpp"
-#include "ui/images/brand_logo.hpp"
-#include "ui/system/url_launcher.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/images/brand_logo.hpp"
+#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 namespace {
@@ -109,9 +109,9 @@ TEST_F(SessionBootstrapTest, TheCustomerDisplayWaitsOnDarkRed) {
 TEST_F(SessionBootstrapTest, ARemovedBootstrapIsNotTouchedByALateRestore) {
   {
     testing::WidgetHarness other(QSize(400, 300));
-    other.mount(new SessionBootstrap(other.scheduler(), testing::testAssets(), sources(),
-                                     {session_, catalogReady_, superAdmin_}, false, [] { return new QWidget; },
-                                     logger_));
+    other.mount(new SessionBootstrap(
+        other.scheduler(), testing::testAssets(), sources(), {session_, catalogReady_, superAdmin_}, false,
+        [] { return new QWidget; }, logger_));
   }
   shop_.setValue(std::optional<StoreSession>(StoreSession{.storeId = "0812345678"}));
   h_.settle();

@@ -47,8 +47,8 @@ struct RestoreWorld {
   }
 
   Future<void> run(bool customerDisplayOnly) {
-    return restoreSession(sources(), {session, catalogReady, superAdmin}, customerDisplayOnly,
-                          [this] { return present; }, logger);
+    return restoreSession(
+        sources(), {session, catalogReady, superAdmin}, customerDisplayOnly, [this] { return present; }, logger);
   }
 };
 

@@ -7,13 +7,13 @@
 #include "core/demo_shop.hpp"
 #include "features/admin/settings/devices/settings_printer_section_card.hpp"
 #include "features/admin/settings/devices/slip_preview_card.hpp"
-#include "tests/support/fake_pcsc.hpp"
 #include "services/reports/report_date_time.hpp"
+#include "tests/support/fake_pcsc.hpp"
 #include "tests/support/printers_page_world.hpp"
-#include "ui/controls/pos_chip.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_chip.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
 
@@ -94,7 +94,8 @@ TEST_F(PrintersPageTest, TheTillCodeIsStoredClampedAndShownInTwoDigits) {
     int stored;
     const char* shown;
   };
-  const Case cases[] = {{"7", 7, "07"}, {"0", 1, "01"}, {"00", 1, "01"}, {"", 1, "01"}, {"ab", 1, "01"}, {"42", 42, "42"}};
+  const Case cases[] = {{"7", 7, "07"}, {"0", 1, "01"},  {"00", 1, "01"},
+                        {"", 1, "01"},  {"ab", 1, "01"}, {"42", 42, "42"}};
   SettingsPrintersPage* page = openDevicePage();
   ASSERT_NE(page->tillCodeField()->text(), "…");
   for (const auto& c : cases) {

@@ -57,8 +57,8 @@ class StickerPageTest : public ::testing::Test {
     device.enabled = true;
     device.host = "127.0.0.1";
     device.port = port;
-    return StickerPrinterConfig{}.copyWith({.labelSize = StickerLabelSize::mm40x30, .device = device,
-                                            .language = language, .printWidthMm = 104});
+    return StickerPrinterConfig{}.copyWith(
+        {.labelSize = StickerLabelSize::mm40x30, .device = device, .language = language, .printWidthMm = 104});
   }
   QString status(StickerPrinterSection* section) { return section->card()->statusText()->text(); }
   void click(const char* name) {
@@ -81,8 +81,8 @@ TEST_F(StickerPageTest, ACheckReachesTheListenerAndATypedCharacterResetsIt) {
   StickerPrinterSection* section = openWith(lanSticker(printer.port()));
   world.harness.click(section->card()->checkButton());
   ASSERT_TRUE(world.runUntil([&] { return !status(section).startsWith("กำลัง"); }));
-  EXPECT_EQ(status(section), QString("เชื่อมต่อ LAN ได้ · 127.0.0.1:%1 · เช็คการเชื่อมต่อเท่านั้น ต้องทดสอบพิมพ์ด้วย")
-                                 .arg(printer.port()));
+  EXPECT_EQ(status(section),
+            QString("เชื่อมต่อ LAN ได้ · 127.0.0.1:%1 · เช็คการเชื่อมต่อเท่านั้น ต้องทดสอบพิมพ์ด้วย").arg(printer.port()));
   world.harness.click(section->hostField());
   QTest::keyClicks(section->hostField(), "1");
   EXPECT_EQ(status(section), "เปลี่ยนการเชื่อมต่อแล้ว · เช็คและทดสอบพิมพ์อีกครั้ง");
@@ -95,15 +95,17 @@ TEST_F(StickerPageTest, ACheckWithoutAnAnswerEndsAfterTenSeconds) {
   world.harness.advance(std::chrono::milliseconds(9900));
   EXPECT_EQ(status(section), "กำลังตรวจสอบ…");
   world.harness.advance(std::chrono::milliseconds(200));
-  EXPECT_EQ(status(section), "หมดเวลาตรวจสติ๊กเกอร์ — เสียบ USB / ตรวจ IP แล้วกดเช็คอีกครั้ง"
-                             " · เช็คการเชื่อมต่อเท่านั้น ต้องทดสอบพิมพ์ด้วย");
+  EXPECT_EQ(status(section),
+            "หมดเวลาตรวจสติ๊กเกอร์ — เสียบ USB / ตรวจ IP แล้วกดเช็คอีกครั้ง"
+            " · เช็คการเชื่อมต่อเท่านั้น ต้องทดสอบพิมพ์ด้วย");
 }
 
 TEST_F(StickerPageTest, ADirectTestPrintReachesTheLabelPrinter) {
   LoopbackLabelPrinter printer;
   openWith(lanSticker(printer.port()));
   click("sticker_direct_test_print");
-  ASSERT_TRUE(world.runUntil([&] { return world.noticeText().startsWith("ส่งป้ายทดสอบ"); })) << world.noticeText().toStdString();
+  ASSERT_TRUE(world.runUntil([&] { return world.noticeText().startsWith("ส่งป้ายทดสอบ"); }))
+      << world.noticeText().toStdString();
   EXPECT_EQ(world.noticeText(), "ส่งป้ายทดสอบแล้ว · ตรวจข้อความ บาร์โค้ด และการหยุดตรงป้ายที่เครื่องพิมพ์");
   ASSERT_TRUE(world.runUntil([&] { return printer.received.contains("PRINT"); }));
   EXPECT_TRUE(printer.received.startsWith("SIZE 40"));

@@ -24,11 +24,8 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kRuntimeShop = "0891112222";
 
 StoreSession ownerOf(const std::string& shop) {
-  return StoreSession{.storeId = shop,
-                      .storeName = "ร้านป้าแดง",
-                      .staffId = "st_1",
-                      .staffName = "แก้ว",
-                      .staffRole = StaffRole::owner};
+  return StoreSession{
+      .storeId = shop, .storeName = "ร้านป้าแดง", .staffId = "st_1", .staffName = "แก้ว", .staffRole = StaffRole::owner};
 }
 
 // Saves the window's picture for review under /tmp/shots/57 as well.

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "app/app_router.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/notices/pos_notice_host.hpp"
 #include "ui/system/url_launcher.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
@@ -41,7 +41,8 @@ TEST(TamberloApp, WrapsTheRouterInTheRuntimesAndTheNoticeHost) {
           },
       .system = [](QWidget* child) { return named("system", child); },
   };
-  auto* app = h.mount(new TamberloApp(h.scheduler(), {session, permissions, catalogReady}, launcher, "/till", runtimes));
+  auto* app =
+      h.mount(new TamberloApp(h.scheduler(), {session, permissions, catalogReady}, launcher, "/till", runtimes));
 
   QWidget* system = app->router().parentWidget();
   ASSERT_TRUE(system);

@@ -32,8 +32,8 @@ struct Layer {
 };
 
 // Every top-level folder is one layer; each includes only folders below it.
-const std::vector<std::string> kOrderTopDown = {"runner", "app",  "features", "ui",
-                                                "services", "core", "domain",  "platform"};
+const std::vector<std::string> kOrderTopDown = {"runner",   "app",  "features", "ui",
+                                                "services", "core", "domain",   "platform"};
 // Folders that belong to a layer without being named after it.
 const std::map<std::string, std::string> kFolderLayer = {{"niimbot_print", "services"}};
 // Plain C++ layers, and the few services that draw or talk to devices.
@@ -140,8 +140,7 @@ class LayeringChecker {
       std::error_code ec;
       if (!fs::is_directory(root_ / folder, ec)) continue;
       countFolder(folder, out);
-      for (auto it = fs::recursive_directory_iterator(root_ / folder, ec); !ec && it != fs::end(it);
-           it.increment(ec)) {
+      for (auto it = fs::recursive_directory_iterator(root_ / folder, ec); !ec && it != fs::end(it); it.increment(ec)) {
         if (it->is_directory()) countFolder(fs::relative(it->path(), root_).generic_string(), out);
       }
     }
@@ -152,8 +151,7 @@ class LayeringChecker {
  private:
   void scanFolder(const std::string& folder) {
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root_ / folder, ec); !ec && it != fs::end(it);
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root_ / folder, ec); !ec && it != fs::end(it); it.increment(ec)) {
       const auto ext = it->path().extension();
       if (!it->is_regular_file() || (ext != ".cpp" && ext != ".hpp" && ext != ".h")) continue;
       std::string rel = fs::relative(it->path(), root_).generic_string();

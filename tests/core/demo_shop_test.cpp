@@ -26,7 +26,9 @@ TEST(DemoShop, RecognisesEveryFormOfDemoId) {
       {kTrialId, true},
       {"0812-345-678-2026-0305-12345678901234567890", true},
       {"store_demox", false},
-      {"0812345678" "1234567890123456789", false},
+      {"0812345678"
+       "1234567890123456789",
+       false},
       {"0812345679", false},
       {"", false},
   };
@@ -87,8 +89,12 @@ TEST(DemoShop, CurrentDayAndSameDay) {
 
 TEST(DemoShop, CurrentSessionMovesDemoSessionsToToday) {
   const DateTime today = DateTime::utc(2026, 3, 6, 3);
-  const StoreSession yesterday{.storeId = kTrialId, .storeName = "old", .staffId = "st_demo_owner",
-                               .staffName = "เจ้าของร้านเดโม่", .isAdmin = true, .staffRole = StaffRole::owner};
+  const StoreSession yesterday{.storeId = kTrialId,
+                               .storeName = "old",
+                               .staffId = "st_demo_owner",
+                               .staffName = "เจ้าของร้านเดโม่",
+                               .isAdmin = true,
+                               .staffRole = StaffRole::owner};
   const auto moved = DemoShop::currentSession(yesterday, today);
   EXPECT_EQ(moved.storeId, "08123456782026030612345678901234567890");
   EXPECT_EQ(moved.storeName, "ร้านเดโม่ TAMBERLO");
@@ -133,8 +139,7 @@ TEST(DemoShop, GuardsRefuseOnlyDemoIds) {
       {DemoShop::requireCloudFeature, "โหมดเดโม่เก็บข้อมูลในเครื่อง ฟังก์ชันแชร์ข้อมูลข้ามเครื่องใช้ได้ในร้านจริง"},
       {DemoShop::requireExternalConnection,
        "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น"},
-      {DemoShop::requireMutableAccount,
-       "ร้านเดโม่ใช้รหัส 7052 คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA"},
+      {DemoShop::requireMutableAccount, "ร้านเดโม่ใช้รหัส 7052 คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA"},
   };
   for (const auto& [guard, message] : guards) {
     EXPECT_NO_THROW(guard("0891112222"));

@@ -30,9 +30,7 @@ NiimbotPrintElements imageIn(NiimbotRect frame) {
                                                 NiimbotRotation::degree0, 1, 127.0)};
 }
 
-NiimbotLabelLayout layoutOf(double w, double h, double padding = 0) {
-  return {.size = {w, h}, .padding = padding};
-}
+NiimbotLabelLayout layoutOf(double w, double h, double padding = 0) { return {.size = {w, h}, .padding = padding}; }
 
 struct PluginRig {
   ManualScheduler loop;
@@ -111,7 +109,9 @@ TEST(NiimbotPrintTest, PrintSendsJsonTextsAndReadsTheAnswer) {
   };
   Outcome jam = rig.print(imageIn({0, 0, 48, 30}), layoutOf(48, 30));
   EXPECT_EQ(std::pair(jam.success, jam.message), std::pair(false, std::string("Paper jam")));
-  rig.peer.answers["onStartPrint"] = [](const MethodCall&) { return Future<Json>::failed(MethodChannelError("PRINT")); };
+  rig.peer.answers["onStartPrint"] = [](const MethodCall&) {
+    return Future<Json>::failed(MethodChannelError("PRINT"));
+  };
   EXPECT_EQ(rig.print(imageIn({0, 0, 48, 30}), layoutOf(48, 30)).message, "Print failed");
   EXPECT_NE(rig.peer.log.lines.back().find("An error occurred when trying to onStartPrint"), std::string::npos);
 }
@@ -174,8 +174,9 @@ TEST(NiimbotPrintTest, ScanDecodesDevicesOnceAtATime) {
   EXPECT_TRUE(rig.plugin->onStartScan([&](const std::string& m) { errors.push_back(m); }).get().empty());
   EXPECT_EQ(errors, std::vector<std::string>{"Another scan is already in progress."});
   EXPECT_EQ(rig.peer.calls.at(0).arguments, Json(6000));
-  pending.setValue(Json::array({R"({"deviceName":"B21-1","deviceHardwareAddress":"AA:BB:CC:00:00:01","connectionState":2})",
-                                R"({"deviceName":null,"deviceHardwareAddress":null,"connectionState":null})"}));
+  pending.setValue(
+      Json::array({R"({"deviceName":"B21-1","deviceHardwareAddress":"AA:BB:CC:00:00:01","connectionState":2})",
+                   R"({"deviceName":null,"deviceHardwareAddress":null,"connectionState":null})"}));
   ASSERT_TRUE(scan.isDone());
   EXPECT_FALSE(rig.plugin->scanning());
   const auto devices = scan.get();

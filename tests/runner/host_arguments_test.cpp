@@ -15,7 +15,12 @@ TEST(HostArgumentsTest, TheApplicationGetsTheArgumentsAfterTheProgramName) {
       {"none", {"tamberlo"}, {}},
       // The shell has taken the quotes off the first one.
       {"two, one with a blank", {"tamberlo", "ร้าน ป้าแดง", "--x"}, {"ร้าน ป้าแดง", "--x"}},
-      {"an invalid one between good ones", {"tamberlo", "a", "b\xff" "c", "d"}, {"a", "", "d"}},
+      {"an invalid one between good ones",
+       {"tamberlo", "a",
+        "b\xff"
+        "c",
+        "d"},
+       {"a", "", "d"}},
       {"an encoded surrogate", {"tamberlo", "\xed\xa0\x80", "e"}, {"", "e"}},
       {"no program name", {}, {}},
   };

@@ -35,9 +35,7 @@ inline constexpr int64_t kNowMs = 1772421300000;
 
 inline CloudArray cloudTexts(const std::vector<std::string>& texts) { return CloudArray(texts.begin(), texts.end()); }
 
-inline CloudMap retentionEntry() {
-  return {{"family", "sales"}, {"reason", "ภาษีขาย"}, {"retentionDays", 30}};
-}
+inline CloudMap retentionEntry() { return {{"family", "sales"}, {"reason", "ภาษีขาย"}, {"retentionDays", 30}}; }
 
 // The manifest the fake server prepares, and each breach's starting point.
 inline CloudMap manifestReply() {
@@ -73,13 +71,12 @@ struct FakeDeletionServer {
       reply["storeIds"] = confirmed;
       return Future<CloudMap>::value(reply);
     });
-    callables.add("getAccountDeletionRequest", [this](const CloudMap&, const CallableCaller&) {
-      return Future<CloudMap>::value(receiptReply());
-    });
+    callables.add("getAccountDeletionRequest",
+                  [this](const CloudMap&, const CallableCaller&) { return Future<CloudMap>::value(receiptReply()); });
     callables.add("getAccountDeletionReceipt", [this](const CloudMap& data, const CallableCaller&) {
       if (data.at("receiptSecret").asString() != secret) {
-        return Future<CloudMap>::failed(CloudException(cloud_code::kPermissionDenied, "secret",
-                                                       CloudMap{{"reason", "receipt_secret_mismatch"}}));
+        return Future<CloudMap>::failed(
+            CloudException(cloud_code::kPermissionDenied, "secret", CloudMap{{"reason", "receipt_secret_mismatch"}}));
       }
       return Future<CloudMap>::value(receiptReply());
     });
@@ -162,7 +159,9 @@ struct DeletionWorld {
                 }};
   }
 
-  void signIn(const std::string& uid) { settle(cloud.auth().signInWithCustomToken(cloudStore.users().mintCustomToken(uid))); }
+  void signIn(const std::string& uid) {
+    settle(cloud.auth().signInWithCustomToken(cloudStore.users().mintCustomToken(uid)));
+  }
   template <class T>
   void settle(const Future<T>& future) {
     loop.runUntil([&] { return future.isDone(); });
@@ -186,9 +185,9 @@ struct DeletionWorld {
   MemoryPreferences prefs;
   SecretProtector protector{AppSupportDirectory(temp.path())};
   testing::FenceWorld fences{temp.path()};
-  AccountDeletionLocalCleanup cleanup{
-      fences.fence, prefs, loop, [](const std::set<std::string>&) { return Future<void>::done(); },
-      [](const std::set<std::string>&) { return Future<void>::done(); }};
+  AccountDeletionLocalCleanup cleanup{fences.fence, prefs, loop,
+                                      [](const std::set<std::string>&) { return Future<void>::done(); },
+                                      [](const std::set<std::string>&) { return Future<void>::done(); }};
   int randomSeed = 0;
   std::vector<std::string> reauthentications;
   std::function<void()> afterReauthenticate;

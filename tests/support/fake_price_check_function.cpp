@@ -21,7 +21,8 @@ Future<HttpResponse> FakePriceCheckFunction::send(HttpRequest request) {
 
 std::vector<nlohmann::ordered_json> FakePriceCheckFunction::bodies() const {
   std::vector<nlohmann::ordered_json> out;
-  for (const HttpRequest& request : requests_) out.push_back(nlohmann::ordered_json::parse(request.body, nullptr, false));
+  for (const HttpRequest& request : requests_)
+    out.push_back(nlohmann::ordered_json::parse(request.body, nullptr, false));
   return out;
 }
 

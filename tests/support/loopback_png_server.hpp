@@ -47,8 +47,8 @@ class LoopbackPngServer {
       const bool missed = missAll_ || std::find(misses_.begin(), misses_.end(), path) != misses_.end();
       const QByteArray body = missed ? QByteArray("missing") : png_;
       socket->write((missed ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n") +
-                    QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
-                    "\r\nConnection: close\r\n\r\n" + body);
+                    QByteArray("Content-Length: ") + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                    body);
       socket->disconnectFromHost();
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {

@@ -65,10 +65,11 @@ struct MemberTill {
     return MemberCloudOperations{
         .ready = [this](std::string storeId) { return sync.requireReady(std::move(storeId)); },
         .pull = [this](std::string storeId) { return sync.pull(std::move(storeId)); },
-        .push = [this](std::string storeId, nlohmann::ordered_json payload) {
-          ++pushesStarted;
-          return sync.push(std::move(storeId), std::move(payload));
-        },
+        .push =
+            [this](std::string storeId, nlohmann::ordered_json payload) {
+              ++pushesStarted;
+              return sync.push(std::move(storeId), std::move(payload));
+            },
         .pullPending = [this](std::string storeId) { return joins.pullPending(std::move(storeId)); },
         .markConsumed = [this](std::vector<std::string> ids) { return joins.markConsumed(std::move(ids)); },
     };

@@ -112,7 +112,8 @@ void saveReviewPdf(const std::vector<std::uint8_t>& pdf, const QString& name) {
   const QDir folder(QDir(TAMBERLO_TEST_BINARY_DIR).filePath("screenshots"));
   folder.mkpath(".");
   QFile file(folder.filePath(name));
-  if (file.open(QIODevice::WriteOnly)) file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<qint64>(pdf.size()));
+  if (file.open(QIODevice::WriteOnly))
+    file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<qint64>(pdf.size()));
 }
 
 std::string comparableThai(const std::string& text) {

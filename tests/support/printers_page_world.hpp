@@ -47,8 +47,8 @@ class PrintersPageWorld {
   }
 
   void signIn(const std::string& shop = kShop, StaffRole role = StaffRole::owner) {
-    hub.sessionProvider.set(StoreSession{.storeId = shop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = role});
+    hub.sessionProvider.set(StoreSession{
+        .storeId = shop, .storeName = "ร้านป้าแดง", .staffId = "st_1", .staffName = "แก้ว", .staffRole = role});
     hub.isShopOwnerProvider().set(role == StaffRole::owner);
   }
 

@@ -16,9 +16,9 @@ QImage decodePng(const std::vector<std::uint8_t>& png) {
 
 std::vector<std::string> readQrCodes(const QImage& image) {
   const int factor = std::max(1, 400 / std::max(1, image.width()));
-  const QImage gray = image.scaled(image.width() * factor, image.height() * factor, Qt::IgnoreAspectRatio,
-                                   Qt::FastTransformation)
-                          .convertToFormat(QImage::Format_Grayscale8);
+  const QImage gray =
+      image.scaled(image.width() * factor, image.height() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+          .convertToFormat(QImage::Format_Grayscale8);
   std::vector<unsigned char> pixels;
   pixels.reserve(static_cast<size_t>(gray.width()) * gray.height());
   for (int y = 0; y < gray.height(); ++y) {

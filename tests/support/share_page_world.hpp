@@ -35,8 +35,11 @@ class SharePageWorld {
   }
 
   void signIn(const std::string& shop = kShop) {
-    hub.sessionProvider.set(StoreSession{.storeId = shop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = shop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
   }
 
   TextFiles files() {

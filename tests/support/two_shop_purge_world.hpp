@@ -67,17 +67,16 @@ inline std::vector<PurgeSeedValue> twoShopPurgeSeed(int rowsPerShop) {
       {std::string(pref_keys::kTillClaimedStore), a, std::nullopt},
       {std::string(pref_keys::kAccountDeletionReceipt), R"({"version":2,"storeIds":[")" + a + R"("]})",
        R"({"version":2,"storeIds":[")" + a + R"("]})"},
-      {"tamberlo_local_account_deletion_v2_" + a, R"({"storeId":")" + a + R"("})",
-       R"({"storeId":")" + a + R"("})"},
+      {"tamberlo_local_account_deletion_v2_" + a, R"({"storeId":")" + a + R"("})", R"({"storeId":")" + a + R"("})"},
   };
   for (int i = 0; i < rowsPerShop; ++i) {
     const std::string n = std::to_string(i);
-    seed.push_back({std::string(pref_keys::kSaleRowPrefix) + a + "_r" + n, purgeRow(kPurgedShop, "s" + n),
-                    std::nullopt});
+    seed.push_back(
+        {std::string(pref_keys::kSaleRowPrefix) + a + "_r" + n, purgeRow(kPurgedShop, "s" + n), std::nullopt});
     const std::string kept = purgeRow(kKeptShop, "s" + n);
     seed.push_back({std::string(pref_keys::kSaleRowPrefix) + b + "_r" + n, kept, kept});
-    seed.push_back({std::string(pref_keys::kMemberRowPrefix) + a + "_m" + n, purgeRow(kPurgedShop, "m" + n),
-                    std::nullopt});
+    seed.push_back(
+        {std::string(pref_keys::kMemberRowPrefix) + a + "_m" + n, purgeRow(kPurgedShop, "m" + n), std::nullopt});
     const std::string member = purgeRow(kKeptShop, "m" + n);
     seed.push_back({std::string(pref_keys::kMemberRowPrefix) + b + "_m" + n, member, member});
   }

@@ -79,7 +79,8 @@ bool waitForCardState(const std::string& reader, bool present, std::chrono::mill
   state.dwCurrentState = SCARD_STATE_UNAWARE;
   bool reached = false;
   while (!reached) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     const LONG result = SCardGetStatusChange(context, static_cast<DWORD>(left.count()), &state, 1);
     if (result != SCARD_S_SUCCESS) break;

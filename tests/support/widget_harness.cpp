@@ -1,15 +1,15 @@
 #include "tests/support/widget_harness.hpp"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "ui/theme/pos_fonts.hpp"
+#include "tests/support/test_dirs.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice_host.hpp"
+#include "ui/theme/pos_fonts.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "tests/support/test_dirs.hpp"
 
 namespace tamberlo::testing {
 namespace {

@@ -8,12 +8,12 @@
 #include <memory>
 #include <thread>
 
-#include "ui/images/asset_bundle.hpp"
-#include "ui/navigation/pos_navigator.hpp"
-#include "ui/notices/pos_notice_host.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/manual_scheduler.hpp"
+#include "ui/images/asset_bundle.hpp"
+#include "ui/layout/window_metrics_source.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/notices/pos_notice_host.hpp"
 
 class QApplication;
 

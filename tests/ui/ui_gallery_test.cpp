@@ -15,26 +15,26 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/images/brand_logo.hpp"
-#include "ui/frames/demo_restricted_page.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/theme/pos_gradient_surface.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/controls/pos_record_tile.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
+#include "ui/frames/pos_workspace.hpp"
+#include "ui/images/brand_logo.hpp"
+#include "ui/images/shop_home_logo.hpp"
 #include "ui/notices/pos_notice_host.hpp"
 #include "ui/period/pos_period_selector.hpp"
-#include "ui/controls/pos_record_tile.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_gradient_surface.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/frames/pos_workspace.hpp"
-#include "ui/images/shop_home_logo.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
 
-using testing::WidgetHarness;
 using testing::testAssets;
+using testing::WidgetHarness;
 
 QWidget* column(std::initializer_list<QWidget*> widgets, int spacing = 12) {
   auto* box = new QWidget;
@@ -90,13 +90,13 @@ TEST(UiGallery, ThemeControls) {
   table->setFixedHeight(140);
   auto* heading = new QLabel("ปุ่มและช่องกรอกข้อมูล · ภาษาไทย ผู้ใช้ ญี่ปุ่น ฤๅษี");
   PosTheme::textStyle(PosTextRole::titleLarge).applyTo(heading);
-  h.mount(column({heading,
-                  row({makePosButton(PosButtonKind::filled, "บันทึก"), disabled(makePosButton(PosButtonKind::filled, "บันทึก")),
-                       green, makePosButton(PosButtonKind::outlined, "ยกเลิก"),
-                       makePosButton(PosButtonKind::text, "ดูทั้งหมด")}),
-                  row({makePosButton(PosButtonKind::elevated, "พิมพ์ใบเสร็จ"), chip,
-                       makePosButton(PosButtonKind::chip, "เครื่องดื่ม"), new QCheckBox("จำเครื่องนี้ไว้")}),
-                  input, filled, row({off, error, combo}), table}));
+  h.mount(column(
+      {heading,
+       row({makePosButton(PosButtonKind::filled, "บันทึก"), disabled(makePosButton(PosButtonKind::filled, "บันทึก")), green,
+            makePosButton(PosButtonKind::outlined, "ยกเลิก"), makePosButton(PosButtonKind::text, "ดูทั้งหมด")}),
+       row({makePosButton(PosButtonKind::elevated, "พิมพ์ใบเสร็จ"), chip, makePosButton(PosButtonKind::chip, "เครื่องดื่ม"),
+            new QCheckBox("จำเครื่องนี้ไว้")}),
+       input, filled, row({off, error, combo}), table}));
   const QImage image = h.grab();
   EXPECT_EQ(image.pixel(5, 5), pos_colors::kPage);
   h.savePng("gallery_theme_controls");
@@ -109,7 +109,8 @@ TEST(UiGallery, BrandMarks) {
   PosTheme::thai(Qt::white, 22, 700).applyTo(title);
   auto* subtitle = new QLabel("ยอดขายวันนี้ ๑๒,๓๔๐ บาท");
   PosTheme::thai(Qt::white, 15).applyTo(subtitle);
-  QGradientStops stops = {{0, QColor(0xD5, 0x1D, 0x42)}, {0.42, QColor(0xC5, 0x14, 0x36)}, {1, QColor(0x98, 0x0C, 0x29)}};
+  QGradientStops stops = {
+      {0, QColor(0xD5, 0x1D, 0x42)}, {0.42, QColor(0xC5, 0x14, 0x36)}, {1, QColor(0x98, 0x0C, 0x29)}};
   auto* panel = new PosGradientSurface(column({title, subtitle}, 4), QMargins(8, 8, 8, 8), 20, stops);
   panel->setFixedSize(420, 120);
   auto* logos = row({new BrandLogo(testAssets(), 128), new BrandLogo(testAssets(), 96, BrandLogo::kMark),
@@ -135,7 +136,8 @@ TEST(UiGallery, WorkspaceWithTilesAndHeaderLogo) {
   header->setStyleSheet("background: #C51436;");
   header->setFixedHeight(64);
   auto* headerRow = new QHBoxLayout(header);
-  headerRow->addWidget(new ShopHomeLogo(shopLogoSource(session, settings), [] {}, 44));
+  headerRow->addWidget(new ShopHomeLogo(
+      shopLogoSource(session, settings), [] {}, 44));
   auto* shopName = new QLabel("ร้านป้าแดงมินิมาร์ท");
   PosTheme::thai(Qt::white, 18, 700).applyTo(shopName);
   headerRow->addWidget(shopName, 1);
@@ -156,7 +158,8 @@ TEST(UiGallery, WorkspaceWithTilesAndHeaderLogo) {
   auto* body = column({header, new PosRecordTile(first), new PosRecordTile(second)}, 4);
 
   PosChromeAppBar::Options bar;
-  bar.actions = {new PosAppBarSaveButton(h.scheduler(), [] {}, PosGlyph::save)};
+  bar.actions = {new PosAppBarSaveButton(
+      h.scheduler(), [] {}, PosGlyph::save)};
   bar.elevation = 0.5;
   h.mount(new PosWorkspace(new PosChromeAppBar("สินค้าและสต็อก", bar), body));
   h.notices().showSnackBar(SnackBar::plain("บันทึกสินค้าเรียบร้อยแล้ว"));

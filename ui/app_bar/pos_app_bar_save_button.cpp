@@ -6,8 +6,8 @@
 
 #include "ui/controls/pos_busy_label.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 

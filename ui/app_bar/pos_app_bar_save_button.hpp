@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "ui/icons/pos_glyphs.hpp"
 #include "platform/async/scheduler.hpp"
+#include "ui/icons/pos_glyphs.hpp"
 
 class QPushButton;
 

@@ -10,7 +10,8 @@ namespace tamberlo {
 PosBackButton::PosBackButton(std::function<void()> onPressed, std::optional<QString> tooltip, bool padded,
                              QWidget* parent)
     : QWidget(parent), onPressed_(std::move(onPressed)), padded_(padded) {
-  button_ = new PosAppBarIconButton(PosGlyph::arrowBack, [this] { goBack(); }, tooltip.value_or("กลับ"), 20, this);
+  button_ = new PosAppBarIconButton(
+      PosGlyph::arrowBack, [this] { goBack(); }, tooltip.value_or("กลับ"), 20, this);
   button_->setObjectName("pos_back_button");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -3,12 +3,12 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
-#include "ui/text/elided_label.hpp"
 #include "ui/app_bar/pos_app_bar_actions.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
+#include "ui/layout/window_metrics_source.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
@@ -44,9 +44,7 @@ PosChromeAppBar::PosChromeAppBar(const QString& title, Options options, QWidget*
   });
 }
 
-int PosChromeAppBar::topInset() const {
-  return static_cast<int>(WindowMetricsSource::at(this).safeInsets.top());
-}
+int PosChromeAppBar::topInset() const { return static_cast<int>(WindowMetricsSource::at(this).safeInsets.top()); }
 
 QSize PosChromeAppBar::sizeHint() const { return QSize(QWIDGETSIZE_MAX, kHeight + topInset()); }
 

@@ -11,11 +11,16 @@ namespace {
 
 const char* kindName(PosButtonKind kind) {
   switch (kind) {
-    case PosButtonKind::filled: return "filled";
-    case PosButtonKind::outlined: return "outlined";
-    case PosButtonKind::text: return "text";
-    case PosButtonKind::elevated: return "elevated";
-    case PosButtonKind::chip: return "chip";
+    case PosButtonKind::filled:
+      return "filled";
+    case PosButtonKind::outlined:
+      return "outlined";
+    case PosButtonKind::text:
+      return "text";
+    case PosButtonKind::elevated:
+      return "elevated";
+    case PosButtonKind::chip:
+      return "chip";
   }
   return "filled";
 }

@@ -8,10 +8,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "ui/theme/pos_colors.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,9 +4,9 @@
 #include <QPainterPath>
 #include <QRegularExpressionValidator>
 
+#include "ui/navigation/pos_navigator.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
 

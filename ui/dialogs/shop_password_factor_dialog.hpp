@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/dialogs/auth_dialog.hpp"
 #include "platform/async/future.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 
 class QLabel;
 class QLineEdit;

@@ -17,8 +17,7 @@ int qtPosition(const std::string& text, int offset) {
 
 }  // namespace
 
-CommittedDigitsField::CommittedDigitsField(int maxLength, QWidget* parent)
-    : QLineEdit(parent), formatter_(maxLength) {
+CommittedDigitsField::CommittedDigitsField(int maxLength, QWidget* parent) : QLineEdit(parent), formatter_(maxLength) {
   connect(this, &QLineEdit::textEdited, this, [this] {
     if (!composing_) applyFormatter();
   });

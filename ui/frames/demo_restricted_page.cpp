@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
+#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 

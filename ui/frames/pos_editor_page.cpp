@@ -5,9 +5,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "ui/theme/pos_colors.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/layout/pos_responsive.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

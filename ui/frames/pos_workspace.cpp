@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "ui/app_bar/pos_app_bar_actions.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

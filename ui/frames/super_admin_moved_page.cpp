@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/system/url_launcher.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -116,6 +116,8 @@ void SuperAdminMovedPage::copyLink() {
   if (auto notices = PosNotice::maybeOf(this)) notices->showSnackBar(SnackBar::plain("คัดลอกลิงก์แล้ว"));
 }
 
-void SuperAdminMovedPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor::fromRgba(kDarkBackground)); }
+void SuperAdminMovedPage::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), QColor::fromRgba(kDarkBackground));
+}
 
 }  // namespace tamberlo

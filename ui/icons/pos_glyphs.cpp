@@ -13,7 +13,10 @@ void polyline(QPainter& p, Points points) {
   QPainterPath path;
   bool first = true;
   for (const QPointF& pt : points) {
-    if (first) path.moveTo(pt); else path.lineTo(pt);
+    if (first)
+      path.moveTo(pt);
+    else
+      path.lineTo(pt);
     first = false;
   }
   p.drawPath(path);
@@ -33,10 +36,16 @@ void storefrontShape(QPainter& p, bool filled, const QColor& color) {
   awning.lineTo(19.4, 4);
   awning.lineTo(21, 9.5);
   awning.closeSubpath();
-  if (filled) p.fillPath(awning, color); else p.drawPath(awning);
+  if (filled)
+    p.fillPath(awning, color);
+  else
+    p.drawPath(awning);
   p.drawRect(QRectF(5, 10.5, 14, 9.5));
   const QRectF door(10, 14, 4, 6);
-  if (filled) p.fillRect(door, color); else p.drawRect(door);
+  if (filled)
+    p.fillRect(door, color);
+  else
+    p.drawRect(door);
 }
 
 // A four-pointed star around `centre`, its points `reach` away.

@@ -2,11 +2,11 @@
 
 #include <QIcon>
 #include <QPainter>
-#include <QPixmap>
 #include <QPainterPath>
+#include <QPixmap>
 
-#include "ui/icons/till_icon_grid.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/till_icon_grid.hpp"
 
 namespace tamberlo {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "ui/images/asset_bundle.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
 

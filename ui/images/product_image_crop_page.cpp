@@ -8,14 +8,14 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "ui/images/crop_frame_geometry.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/controls/pos_spinner.hpp"
+#include "ui/images/crop_frame_geometry.hpp"
+#include "ui/images/product_crop_canvas.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/controls/pos_spinner.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/images/product_crop_canvas.hpp"
 
 namespace tamberlo {
 namespace {

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/icons/pos_glyphs.hpp"
 #include "services/media/product_image_codec.hpp"
+#include "ui/icons/pos_glyphs.hpp"
 
 class QLabel;
 class QPushButton;

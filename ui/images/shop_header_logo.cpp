@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/icons/pos_glyphs.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "ui/icons/pos_glyphs.hpp"
 
 namespace tamberlo {
 namespace {

@@ -36,19 +36,18 @@ QByteArray toQBytes(const std::optional<T>& b) {
 // `storeId` and `logoBytes`, from their state holders.
 template <class Session, class Settings>
 ShopLogoSource shopLogoSource(StateHolder<std::optional<Session>>& session, StateHolder<Settings>& settings) {
-  return ShopLogoSource{
-      [&session]() -> std::optional<std::string> {
-        if (!session.value()) return std::nullopt;
-        return session.value()->storeId;
-      },
-      [&settings] { return std::string(settings.value().storeId); },
-      [&settings] { return shop_logo_detail::toQBytes(settings.value().logoBytes); },
-      [&session, &settings](std::function<void()> changed) {
-        std::vector<Subscription> subs;
-        subs.push_back(session.listen([changed](const auto&) { changed(); }));
-        subs.push_back(settings.listen([changed](const auto&) { changed(); }));
-        return subs;
-      }};
+  return ShopLogoSource{[&session]() -> std::optional<std::string> {
+                          if (!session.value()) return std::nullopt;
+                          return session.value()->storeId;
+                        },
+                        [&settings] { return std::string(settings.value().storeId); },
+                        [&settings] { return shop_logo_detail::toQBytes(settings.value().logoBytes); },
+                        [&session, &settings](std::function<void()> changed) {
+                          std::vector<Subscription> subs;
+                          subs.push_back(session.listen([changed](const auto&) { changed(); }));
+                          subs.push_back(settings.listen([changed](const auto&) { changed(); }));
+                          return subs;
+                        }};
 }
 
 }  // namespace tamberlo

@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QPixmapCache>
 
-#include "ui/theme/pos_fonts.hpp"
 #include "ui/images/product_thumb_bytes.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -107,11 +107,8 @@ void TillProductThumb::paintEvent(QPaintEvent*) {
   // paint: a rebound card shows a picture another card already scaled.
   const QSize target = size() * devicePixelRatioF();
   if (scaled_.isNull() || scaledFor_ != target) {
-    const QString key = QString("till_thumb:%1:%2:%3x%4")
-                            .arg(sourceHash_)
-                            .arg(int(fit_))
-                            .arg(target.width())
-                            .arg(target.height());
+    const QString key =
+        QString("till_thumb:%1:%2:%3x%4").arg(sourceHash_).arg(int(fit_)).arg(target.width()).arg(target.height());
     if (!QPixmapCache::find(key, &scaled_)) {
       const Qt::AspectRatioMode mode = fit_ == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
       scaled_ = QPixmap::fromImage(image_.scaled(target, mode, Qt::SmoothTransformation));

@@ -20,8 +20,8 @@ int PosResponsive::columns(double width) {
 
 bool PosResponsive::isCompactHeight(const WindowMetrics& metrics, std::optional<double> maxHeight) {
   if (maxHeight && std::isfinite(*maxHeight)) return below(*maxHeight, kCompactHeight);
-  const double usable = metrics.size.height() - metrics.keyboardInset - metrics.safeInsets.top() -
-                        metrics.safeInsets.bottom();
+  const double usable =
+      metrics.size.height() - metrics.keyboardInset - metrics.safeInsets.top() - metrics.safeInsets.bottom();
   return below(usable, kCompactHeight);
 }
 

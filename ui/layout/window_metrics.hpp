@@ -9,8 +9,8 @@ namespace tamberlo {
 // logical pixels.
 struct WindowMetrics {
   QSizeF size{1280, 720};
-  QMarginsF safeInsets;       // system areas to keep clear of
-  double keyboardInset = 0;   // bottom space the soft keyboard takes
+  QMarginsF safeInsets;      // system areas to keep clear of
+  double keyboardInset = 0;  // bottom space the soft keyboard takes
   double textScale = 1.0;
   bool accessibleNavigation = false;
   double devicePixelRatio = 1.0;

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <functional>
 
-#include "ui/layout/window_metrics.hpp"
 #include "platform/state/state_holder.hpp"
+#include "ui/layout/window_metrics.hpp"
 
 class QWidget;
 
@@ -22,7 +22,9 @@ class WindowMetricsSource {
 
   const WindowMetrics& current() const { return holder_.value(); }
   void set(WindowMetrics metrics) { holder_.set(std::move(metrics)); }
-  Subscription listen(std::function<void(const WindowMetrics&)> listener) { return holder_.listen(std::move(listener)); }
+  Subscription listen(std::function<void(const WindowMetrics&)> listener) {
+    return holder_.listen(std::move(listener));
+  }
 
   // Asks the platform to hide the soft keyboard.
   virtual void hideSoftKeyboard();

@@ -13,10 +13,19 @@ class WrapLayout : public QLayout {
   explicit WrapLayout(QWidget* parent = nullptr, int spacing = 8, int runSpacing = 8);
   ~WrapLayout() override;
 
-  void setRunAlignment(Qt::Alignment alignment) { runAlignment_ = alignment; invalidate(); }
-  void setSpacing(int spacing) override { spacing_ = spacing; invalidate(); }
+  void setRunAlignment(Qt::Alignment alignment) {
+    runAlignment_ = alignment;
+    invalidate();
+  }
+  void setSpacing(int spacing) override {
+    spacing_ = spacing;
+    invalidate();
+  }
   int spacing() const override { return spacing_; }
-  void setRunSpacing(int spacing) { runSpacing_ = spacing; invalidate(); }
+  void setRunSpacing(int spacing) {
+    runSpacing_ = spacing;
+    invalidate();
+  }
 
   void addItem(QLayoutItem* item) override;
   int count() const override { return static_cast<int>(items_.size()); }

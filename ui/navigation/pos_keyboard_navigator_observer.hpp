@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
+#include "platform/state/subscription.hpp"
 #include "ui/navigation/navigator_observer.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "platform/state/subscription.hpp"
 
 namespace tamberlo {
 

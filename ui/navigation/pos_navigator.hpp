@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/async/scheduler.hpp"
 #include "ui/navigation/navigator_observer.hpp"
 #include "ui/navigation/pos_route.hpp"
-#include "platform/async/scheduler.hpp"
 
 namespace tamberlo {
 

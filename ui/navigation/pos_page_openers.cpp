@@ -4,10 +4,10 @@
 #include <stdexcept>
 
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/frames/pos_form_page.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/frames/pos_workspace.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo::page_openers_detail {
 namespace {
@@ -17,9 +17,7 @@ Future<std::any> noNavigator() { return Future<std::any>::failed(std::logic_erro
 Future<std::any> afterLeaving(PosRoute* route) {
   Future<std::any> result = route->result();
   Future<void> finished = route->finished();
-  return result.then([finished](const std::any& value) {
-    return finished.then([value] { return value; });
-  });
+  return result.then([finished](const std::any& value) { return finished.then([value] { return value; }); });
 }
 
 }  // namespace

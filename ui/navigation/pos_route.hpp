@@ -6,8 +6,8 @@
 #include <any>
 #include <vector>
 
-#include "ui/navigation/pop_guard.hpp"
 #include "platform/async/future.hpp"
+#include "ui/navigation/pop_guard.hpp"
 
 namespace tamberlo {
 

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -33,8 +33,7 @@ DemoFeatureNotice::DemoFeatureNotice(const QString& featureTitle, QWidget* paren
   layout->addWidget(centred(featureTitle + " · ดูได้ในร้านจริง", PosTheme::textStyle(PosTextRole::titleMedium)));
   layout->addSpacing(12);
   const PosTextStyle body = PosTheme::textStyle(PosTextRole::bodyMedium);
-  layout->addWidget(centred(
-      "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น", body));
+  layout->addWidget(centred("ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น", body));
   layout->addSpacing(12);
   layout->addWidget(centred("ทดลองชำระด้วยเงินสด สินค้า สต็อก สมาชิก และรายงานได้ตามปกติ", body));
 }

@@ -9,10 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/theme/frosted_backdrop.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/theme/frosted_backdrop.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -23,9 +23,7 @@ constexpr double kFrostSigma = 8;
 
 }  // namespace
 
-PosNoticeCard::Look PosNoticeCard::hostLook() {
-  return {QColor::fromRgba(0xF220242A), 8, 14};
-}
+PosNoticeCard::Look PosNoticeCard::hostLook() { return {QColor::fromRgba(0xF220242A), 8, 14}; }
 
 PosNoticeCard::PosNoticeCard(const SnackBar& snackBar, Look look, std::function<void()> hide, QWidget* parent)
     : QWidget(parent),
@@ -73,8 +71,9 @@ PosNoticeCard::PosNoticeCard(const SnackBar& snackBar, Look look, std::function<
   close_->setToolTip("ปิดแจ้งเตือน");
   close_->setAccessibleName("ปิดแจ้งเตือน");
   close_->setAutoRaise(true);
-  close_->setStyleSheet("QToolButton { background: transparent; border: none; border-radius: 24px; }"
-                        "QToolButton:hover { background: rgba(255, 255, 255, 30); }");
+  close_->setStyleSheet(
+      "QToolButton { background: transparent; border: none; border-radius: 24px; }"
+      "QToolButton:hover { background: rgba(255, 255, 255, 30); }");
   connect(close_, &QToolButton::clicked, this, [hide] { hide(); });
 
   auto* row = new QHBoxLayout(this);

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "ui/notices/pos_notice_card.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/notices/pos_notice_card.hpp"
 
 namespace tamberlo {
 
@@ -28,7 +28,8 @@ void PosNoticeHost::showSnackBar(const SnackBar& snackBar) {
   hideTimer_.cancel();
   retireCard();
   ++serial_;
-  card_ = new PosNoticeCard(snackBar, PosNoticeCard::hostLook(), [this] { hideCurrentSnackBar(); }, this);
+  card_ = new PosNoticeCard(
+      snackBar, PosNoticeCard::hostLook(), [this] { hideCurrentSnackBar(); }, this);
   // A new name for every notice, so each is announced anew.
   card_->setProperty("noticeKey", QString("pos-top-notice-%1").arg(serial_));
   card_->setAccessibleName(snackBar.text);

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/notices/pos_notice_messenger.hpp"
 #include "platform/async/scheduler.hpp"
+#include "ui/notices/pos_notice_messenger.hpp"
 
 namespace tamberlo {
 

@@ -56,7 +56,8 @@ void SnackBarPresenter::showNext() {
   const SnackBar next = queue_.front();
   queue_.pop_front();
   // The card lives on the root so its buttons take clicks.
-  card_ = new PosNoticeCard(next, fallbackLook(), [this] { hideCurrent(); }, parentWidget());
+  card_ = new PosNoticeCard(
+      next, fallbackLook(), [this] { hideCurrent(); }, parentWidget());
   place();
   card_->show();
   card_->raise();

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <deque>
 
-#include "ui/notices/snack_bar.hpp"
 #include "platform/async/scheduler.hpp"
+#include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {
 

@@ -56,9 +56,11 @@ QWidget* makeTimePickerDialog(const ClockTime& initial) {
   PosTheme::thai(QColor::fromRgba(0xFF172139), 20, 700).applyTo(time);
   auto* frame = new PosDialogFrame("เลือกเวลา", time);
   frame->addButton("ยกเลิก")->setObjectName("pos_picker_cancel");
-  frame->addButton("เลือก", [time] {
-         return std::any(ClockTime{time->time().hour(), time->time().minute()});
-       })->setObjectName("pos_picker_confirm");
+  frame->addButton("เลือก",
+                   [time] {
+                     return std::any(ClockTime{time->time().hour(), time->time().minute()});
+                   })
+      ->setObjectName("pos_picker_confirm");
   return frame;
 }
 
@@ -80,9 +82,13 @@ QWidget* makeDateRangePickerDialog(const PeriodSelection::Range& initial, const 
   });
   auto* frame = new PosDialogFrame("เลือกช่วงวันที่", content);
   frame->addButton("ยกเลิก")->setObjectName("pos_picker_cancel");
-  frame->addButton("เลือก", [start, end] {
-         return std::any(PeriodSelection::Range{toCivil(start->selectedDate()), toCivil(end->selectedDate())});
-       })->setObjectName("pos_picker_confirm");
+  frame
+      ->addButton(
+          "เลือก",
+          [start, end] {
+            return std::any(PeriodSelection::Range{toCivil(start->selectedDate()), toCivil(end->selectedDate())});
+          })
+      ->setObjectName("pos_picker_confirm");
   return frame;
 }
 
@@ -125,9 +131,8 @@ QWidget* makeMonthYearDialog(const QString& keyPrefix, bool pickMonth, const Civ
         months->addItem(QString::fromUtf8(thaiMonthAbbreviation(m).data(), thaiMonthAbbreviation(m).size()), m);
       }
       months->setCurrentIndex(months->findData(choice->month));
-      QObject::connect(months, &QComboBox::currentIndexChanged, months, [months, choice] {
-        choice->month = months->currentData().toInt();
-      });
+      QObject::connect(months, &QComboBox::currentIndexChanged, months,
+                       [months, choice] { choice->month = months->currentData().toInt(); });
       holderLayout->addWidget(months);
     };
     rebuildMonths();
@@ -147,7 +152,10 @@ QWidget* makeMonthYearDialog(const QString& keyPrefix, bool pickMonth, const Civ
   scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
   auto* frame = new PosDialogFrame(pickMonth ? "เลือกเดือน" : "เลือกปี", scroll);
   frame->addButton("ยกเลิก")->setObjectName("pos_picker_cancel");
-  frame->addButton("เลือก", [choice] { return std::any(CivilDate{choice->year, choice->month, 1}); })
+  frame->addButton("เลือก",
+                   [choice] {
+                     return std::any(CivilDate{choice->year, choice->month, 1});
+                   })
       ->setObjectName("pos_picker_confirm");
   return frame;
 }

@@ -52,20 +52,28 @@ int PeriodSelection::monthForYear(int year, int month, const CivilDate& lastDate
 
 QString PeriodSelection::unitMenuLabel(ReportPeriodUnit unit) {
   switch (unit) {
-    case ReportPeriodUnit::day: return QStringLiteral("รายวัน");
-    case ReportPeriodUnit::month: return QStringLiteral("รายเดือน");
-    case ReportPeriodUnit::year: return QStringLiteral("รายปี");
-    case ReportPeriodUnit::range: break;
+    case ReportPeriodUnit::day:
+      return QStringLiteral("รายวัน");
+    case ReportPeriodUnit::month:
+      return QStringLiteral("รายเดือน");
+    case ReportPeriodUnit::year:
+      return QStringLiteral("รายปี");
+    case ReportPeriodUnit::range:
+      break;
   }
   return QStringLiteral("กำหนดเอง");
 }
 
 QString PeriodSelection::unitKey(ReportPeriodUnit unit) {
   switch (unit) {
-    case ReportPeriodUnit::day: return QStringLiteral("day");
-    case ReportPeriodUnit::month: return QStringLiteral("month");
-    case ReportPeriodUnit::year: return QStringLiteral("year");
-    case ReportPeriodUnit::range: break;
+    case ReportPeriodUnit::day:
+      return QStringLiteral("day");
+    case ReportPeriodUnit::month:
+      return QStringLiteral("month");
+    case ReportPeriodUnit::year:
+      return QStringLiteral("year");
+    case ReportPeriodUnit::range:
+      break;
   }
   return QStringLiteral("range");
 }

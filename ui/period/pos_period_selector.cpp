@@ -4,15 +4,15 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "ui/text/elided_label.hpp"
+#include "services/reports/report_shop_time.hpp"
+#include "ui/controls/pos_chip.hpp"
+#include "ui/layout/wrap_layout.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/period/period_picker_dialogs.hpp"
 #include "ui/period/period_selection.hpp"
-#include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
-#include "services/reports/report_shop_time.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -62,8 +62,7 @@ void PosPeriodSelector::build() {
   } else {
     makeUnitChips();
   }
-  periodChip_ = new PosChip(qs(period_.selectionLabel()), PosGlyph::calendar, color(kBrand),
-                            options_.compact ? 2 : 0);
+  periodChip_ = new PosChip(qs(period_.selectionLabel()), PosGlyph::calendar, color(kBrand), options_.compact ? 2 : 0);
   periodChip_->setObjectName(key("_pick_period"));
   periodChip_->label()->setObjectName(key("-period-label"));
   connect(periodChip_, &QAbstractButton::clicked, this, [this] { pickPeriod(); });
@@ -147,10 +146,11 @@ void PosPeriodSelector::pickPeriod() {
   const CivilDate anchor = PeriodSelection::anchor(period_, today(), last);
   QPointer<PosPeriodSelector> self(this);
   if (unit == ReportPeriodUnit::day) {
-    showFormDialog<CivilDate>(this, [anchor, last] { return makeDatePickerDialog(anchor, last); })
-        .then([self](const std::optional<CivilDate>& day) {
-          if (self && day && self->options_.onChanged) self->options_.onChanged(ReportPeriod(*day, *day, "day"));
-        });
+    showFormDialog<CivilDate>(this, [anchor, last] {
+      return makeDatePickerDialog(anchor, last);
+    }).then([self](const std::optional<CivilDate>& day) {
+      if (self && day && self->options_.onChanged) self->options_.onChanged(ReportPeriod(*day, *day, "day"));
+    });
     return;
   }
   const bool month = unit == ReportPeriodUnit::month;
@@ -167,10 +167,11 @@ void PosPeriodSelector::pickRange() {
   const CivilDate last = lastDate();
   const PeriodSelection::Range initial = PeriodSelection::initialRange(period_, today(), last);
   QPointer<PosPeriodSelector> self(this);
-  showFormDialog<PeriodSelection::Range>(this, [initial, last] { return makeDateRangePickerDialog(initial, last); })
-      .then([self](const std::optional<PeriodSelection::Range>& range) {
-        if (self && range && self->options_.onChanged) self->options_.onChanged(ReportPeriod(range->start, range->end));
-      });
+  showFormDialog<PeriodSelection::Range>(this, [initial, last] {
+    return makeDateRangePickerDialog(initial, last);
+  }).then([self](const std::optional<PeriodSelection::Range>& range) {
+    if (self && range && self->options_.onChanged) self->options_.onChanged(ReportPeriod(range->start, range->end));
+  });
 }
 
 }  // namespace tamberlo

@@ -8,10 +8,10 @@
 #include <QTimer>
 
 #include "ui/controls/till_painted_button.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/theme/pos_fonts.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {

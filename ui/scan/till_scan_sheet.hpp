@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/scan/till_scan_camera.hpp"
 #include "platform/async/future.hpp"
+#include "ui/scan/till_scan_camera.hpp"
 
 class QLabel;
 

@@ -59,8 +59,8 @@ Future<std::optional<PickedFile>> QtFileDialogs::pickFile(FilePickRequest reques
 Future<std::optional<std::string>> QtFileDialogs::saveFile(FileSaveRequest request) {
   const QString name = dialogFileName(request.suggestedName);
   const QString suffix = QFileInfo(name).suffix();
-  const QString filter = suffix.isEmpty() ? QStringLiteral("ทุกไฟล์ (*)")
-                                          : "ไฟล์ " + suffix.toUpper() + " (*." + suffix + ")";
+  const QString filter =
+      suffix.isEmpty() ? QStringLiteral("ทุกไฟล์ (*)") : "ไฟล์ " + suffix.toUpper() + " (*." + suffix + ")";
   auto* dialog = new QFileDialog(parentWindow(), qs(request.title), QDir(startFolder_).filePath(name), filter);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);

@@ -69,9 +69,9 @@ class MeasuredWrappedLabel : public QLabel {
   // label without text (a picture, or nothing) is measured as QLabel does.
   bool fresh() const {
     if (text().isEmpty()) return false;
-    WrappedLabelMeasureKey key{text(),         font(),        textFormat(),      alignment(),
-                               wordWrap(),     margin(),      indent(),          frameWidth(),
-                               contentsMargins(), minimumSize(), maximumSize(), layoutDirection()};
+    WrappedLabelMeasureKey key{text(),        font(),           textFormat(), alignment(),       wordWrap(),
+                               margin(),      indent(),         frameWidth(), contentsMargins(), minimumSize(),
+                               maximumSize(), layoutDirection()};
     if (key == key_) return true;
     key_ = std::move(key);
     sizeHint_.reset();

@@ -19,21 +19,36 @@ struct RoleType {
 
 RoleType roleType(PosTextRole role) {
   switch (role) {
-    case PosTextRole::displayLarge: return {57, 400};
-    case PosTextRole::displayMedium: return {45, 400};
-    case PosTextRole::displaySmall: return {36, 400};
-    case PosTextRole::headlineLarge: return {32, 400};
-    case PosTextRole::headlineMedium: return {28, 400};
-    case PosTextRole::headlineSmall: return {24, 400};
-    case PosTextRole::titleLarge: return {22, 400};
-    case PosTextRole::titleMedium: return {16, 500};
-    case PosTextRole::titleSmall: return {14, 500};
-    case PosTextRole::bodyLarge: return {16, 400};
-    case PosTextRole::bodyMedium: return {14, 400};
-    case PosTextRole::bodySmall: return {12, 400};
-    case PosTextRole::labelLarge: return {14, 500};
-    case PosTextRole::labelMedium: return {12, 500};
-    case PosTextRole::labelSmall: return {11, 500};
+    case PosTextRole::displayLarge:
+      return {57, 400};
+    case PosTextRole::displayMedium:
+      return {45, 400};
+    case PosTextRole::displaySmall:
+      return {36, 400};
+    case PosTextRole::headlineLarge:
+      return {32, 400};
+    case PosTextRole::headlineMedium:
+      return {28, 400};
+    case PosTextRole::headlineSmall:
+      return {24, 400};
+    case PosTextRole::titleLarge:
+      return {22, 400};
+    case PosTextRole::titleMedium:
+      return {16, 500};
+    case PosTextRole::titleSmall:
+      return {14, 500};
+    case PosTextRole::bodyLarge:
+      return {16, 400};
+    case PosTextRole::bodyMedium:
+      return {14, 400};
+    case PosTextRole::bodySmall:
+      return {12, 400};
+    case PosTextRole::labelLarge:
+      return {14, 500};
+    case PosTextRole::labelMedium:
+      return {12, 500};
+    case PosTextRole::labelSmall:
+      return {11, 500};
   }
   return {14, 400};
 }

@@ -14,11 +14,21 @@ namespace tamberlo {
 
 // The fifteen roles of the type scale.
 enum class PosTextRole {
-  displayLarge, displayMedium, displaySmall,
-  headlineLarge, headlineMedium, headlineSmall,
-  titleLarge, titleMedium, titleSmall,
-  bodyLarge, bodyMedium, bodySmall,
-  labelLarge, labelMedium, labelSmall,
+  displayLarge,
+  displayMedium,
+  displaySmall,
+  headlineLarge,
+  headlineMedium,
+  headlineSmall,
+  titleLarge,
+  titleMedium,
+  titleSmall,
+  bodyLarge,
+  bodyMedium,
+  bodySmall,
+  labelLarge,
+  labelMedium,
+  labelSmall,
 };
 
 // The one light theme: brand red on cool grey pages, Thai text.

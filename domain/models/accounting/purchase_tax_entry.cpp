@@ -62,8 +62,8 @@ PurchaseTaxEntry PurchaseTaxEntry::copyWith(const Patch& p) const {
 }
 
 std::size_t PurchaseTaxEntry::hash() const {
-  return hashOf(id, storeId, invoiceDate, supplierName, supplierTaxId, invoiceNo, branchCode, description,
-                amountExVat, vatAmount, amountNonVat, isCreditNote, note, createdAt);
+  return hashOf(id, storeId, invoiceDate, supplierName, supplierTaxId, invoiceNo, branchCode, description, amountExVat,
+                vatAmount, amountNonVat, isCreditNote, note, createdAt);
 }
 
 }  // namespace tamberlo

@@ -38,8 +38,6 @@ Json TaxBuyer::toJson() const {
 
 std::string TaxBuyer::normalizeTaxId(std::string_view text) { return keepAsciiDigits(text); }
 
-std::size_t TaxBuyer::hash() const {
-  return hashOf(id, storeId, name, taxId, address, branch, phone, note, updatedAt);
-}
+std::size_t TaxBuyer::hash() const { return hashOf(id, storeId, name, taxId, address, branch, phone, note, updatedAt); }
 
 }  // namespace tamberlo

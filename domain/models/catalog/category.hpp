@@ -26,4 +26,3 @@ struct Category {
 };
 
 }  // namespace tamberlo
-

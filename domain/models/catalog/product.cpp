@@ -14,10 +14,10 @@ using Json = nlohmann::ordered_json;
 
 // The fields that equality and the hash compare, in their order.
 auto equalityFields(const Product& p) {
-  return std::tie(p.id, p.storeId, p.name, p.price, p.cost, p.stock, p.source, p.hasVat, p.hasTaxInvoice,
-                  p.vatExempt, p.enableWholesale, p.enablePromo, p.promoPrice, p.earnPoints, p.trackStock,
-                  p.lowStockAlert, p.customQty, p.openPrice, p.showOnCashier, p.consignment, p.featured,
-                  p.packOfId, p.breakPackId, p.packQty, p.sortOrder, p.expiresAt, p.updatedAt);
+  return std::tie(p.id, p.storeId, p.name, p.price, p.cost, p.stock, p.source, p.hasVat, p.hasTaxInvoice, p.vatExempt,
+                  p.enableWholesale, p.enablePromo, p.promoPrice, p.earnPoints, p.trackStock, p.lowStockAlert,
+                  p.customQty, p.openPrice, p.showOnCashier, p.consignment, p.featured, p.packOfId, p.breakPackId,
+                  p.packQty, p.sortOrder, p.expiresAt, p.updatedAt);
 }
 
 // Only a list is read; elements that are not maps are skipped.
@@ -51,7 +51,6 @@ std::string readUnit(const Json& json) {
   std::string unit = trimWhitespace(json::readString(json, "unit"));
   return unit.empty() ? kDefaultUnit : unit;
 }
-
 
 }  // namespace
 

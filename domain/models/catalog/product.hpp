@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/common/record_hash.hpp"
 #include "domain/models/catalog/wholesale_tier.hpp"
+#include "domain/models/common/record_hash.hpp"
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {
@@ -20,8 +20,8 @@ struct Product {
   std::string id;  // "p_" + 8 characters of a UUID, or a fixed demo id
   std::string storeId;
   std::string name;
-  double price = 0;  // list price per unit, baht
-  double cost = 0;   // cost per unit, baht
+  double price = 0;                   // list price per unit, baht
+  double cost = 0;                    // cost per unit, baht
   std::vector<std::string> barcodes;  // the first one is the main barcode
   std::optional<std::string> categoryId;
   std::optional<std::string> categoryName;
@@ -108,4 +108,3 @@ struct Product {
 double productUnitPrice(const Product& product, bool wholesale, double qty);
 
 }  // namespace tamberlo
-

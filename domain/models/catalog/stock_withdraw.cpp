@@ -15,8 +15,10 @@ constexpr std::pair<StockWithdrawReason, const char*> kReasonNames[] = {
 };
 
 constexpr std::pair<StockWithdrawReason, const char*> kReasonLabels[] = {
-    {StockWithdrawReason::storeUse, "ใช้ในร้าน"},       {StockWithdrawReason::sample, "ทดลอง / ชิม"},
-    {StockWithdrawReason::damage, "ของเสีย / ชำรุด"},    {StockWithdrawReason::giveaway, "ของแถมลูกค้า"},
+    {StockWithdrawReason::storeUse, "ใช้ในร้าน"},
+    {StockWithdrawReason::sample, "ทดลอง / ชิม"},
+    {StockWithdrawReason::damage, "ของเสีย / ชำรุด"},
+    {StockWithdrawReason::giveaway, "ของแถมลูกค้า"},
     {StockWithdrawReason::other, "อื่นๆ"},
 };
 

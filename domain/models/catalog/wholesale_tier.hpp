@@ -19,4 +19,3 @@ struct WholesaleTier {
 };
 
 }  // namespace tamberlo
-

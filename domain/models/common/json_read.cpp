@@ -75,9 +75,7 @@ std::optional<double> optDouble(const Json& o, std::string_view key) {
   if (!v->is_number()) wrongType(key, "num?", *v);
   return v->get<double>();
 }
-double readDouble(const Json& o, std::string_view key, double fallback) {
-  return optDouble(o, key).value_or(fallback);
-}
+double readDouble(const Json& o, std::string_view key, double fallback) { return optDouble(o, key).value_or(fallback); }
 double requireDouble(const Json& o, std::string_view key) {
   auto v = optDouble(o, key);
   if (!v) missing(key);

@@ -73,9 +73,7 @@ class OptionalText {
   }
   void reset() { text_.reset(); }
 
-  std::optional<std::string> toOptional() const {
-    return text_ ? std::optional<std::string>(*text_) : std::nullopt;
-  }
+  std::optional<std::string> toOptional() const { return text_ ? std::optional<std::string>(*text_) : std::nullopt; }
   operator std::optional<std::string>() const { return toOptional(); }
 
   // As std::optional<std::string>'s, so records hash as they did.

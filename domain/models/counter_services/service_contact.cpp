@@ -80,8 +80,8 @@ std::string ServiceContact::subtitle() const {
 }
 
 bool ServiceContact::operator==(const ServiceContact& o) const {
-  return id == o.id && storeId == o.storeId && kind == o.kind && phone == o.phone &&
-         customerName == o.customerName && billRef == o.billRef;
+  return id == o.id && storeId == o.storeId && kind == o.kind && phone == o.phone && customerName == o.customerName &&
+         billRef == o.billRef;
 }
 
 std::size_t ServiceContact::hash() const { return hashOf(id, storeId, kind, phone, customerName, billRef); }

@@ -54,8 +54,6 @@ bool ServiceRequestRecord::operator==(const ServiceRequestRecord& o) const {
          piiCleared == o.piiCleared;
 }
 
-std::size_t ServiceRequestRecord::hash() const {
-  return hashOf(id, kind, createdAt, amount, fee, piiCleared);
-}
+std::size_t ServiceRequestRecord::hash() const { return hashOf(id, kind, createdAt, amount, fee, piiCleared); }
 
 }  // namespace tamberlo

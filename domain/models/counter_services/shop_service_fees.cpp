@@ -53,7 +53,7 @@ Json ServiceFeeTier::toJson() const {
 std::size_t ServiceFeeTier::hash() const { return hashOf(upTo, fee); }
 
 const Tiers& ShopServiceFees::defaultTransferTiers() {
-  static const Tiers tiers = {{1000, 15}, {2000, 20}, {3000, 25},   {4000, 30},  {5000, 40},
+  static const Tiers tiers = {{1000, 15}, {2000, 20},  {3000, 25},   {4000, 30},  {5000, 40},
                               {7500, 50}, {10000, 70}, {15000, 100}, {30000, 150}};
   return tiers;
 }
@@ -88,12 +88,9 @@ Json ShopServiceFees::toJson() const {
 }
 
 ShopServiceFees ShopServiceFees::copyWith(const Patch& p) const {
-  return ShopServiceFees{p.transferTiers.value_or(transferTiers),
-                         p.topupTiers.value_or(topupTiers),
-                         p.billPayFee.value_or(billPayFee),
-                         p.transferVatEnabled.value_or(transferVatEnabled),
-                         p.topupVatEnabled.value_or(topupVatEnabled),
-                         p.billPayVatEnabled.value_or(billPayVatEnabled),
+  return ShopServiceFees{p.transferTiers.value_or(transferTiers),     p.topupTiers.value_or(topupTiers),
+                         p.billPayFee.value_or(billPayFee),           p.transferVatEnabled.value_or(transferVatEnabled),
+                         p.topupVatEnabled.value_or(topupVatEnabled), p.billPayVatEnabled.value_or(billPayVatEnabled),
                          p.feesIncludeVat.value_or(feesIncludeVat)};
 }
 

@@ -50,17 +50,20 @@ Json PrinterDeviceConfig::toJson() const {
 }
 
 PrinterDeviceConfig PrinterDeviceConfig::copyWith(const Patch& p) const {
-  return PrinterDeviceConfig{p.enabled.value_or(enabled),       p.linkType.value_or(linkType),
-                             p.host.value_or(host),             p.port.value_or(port),
-                             p.deviceName.value_or(deviceName), p.macAddress.value_or(macAddress)};
+  return PrinterDeviceConfig{
+      p.enabled.value_or(enabled), p.linkType.value_or(linkType),     p.host.value_or(host),
+      p.port.value_or(port),       p.deviceName.value_or(deviceName), p.macAddress.value_or(macAddress)};
 }
 
 std::string PrinterDeviceConfig::summary() const {
   if (!enabled) return "ปิดใช้งาน";
   switch (linkType) {
-    case PrinterLinkType::usb: return namedOrUnchosen("USB ", deviceName);
-    case PrinterLinkType::bluetooth: return namedOrUnchosen("บลูทูธ ", deviceName);
-    case PrinterLinkType::lan: break;
+    case PrinterLinkType::usb:
+      return namedOrUnchosen("USB ", deviceName);
+    case PrinterLinkType::bluetooth:
+      return namedOrUnchosen("บลูทูธ ", deviceName);
+    case PrinterLinkType::lan:
+      break;
   }
   if (isBlank(host)) return "LAN (ยังไม่ระบุ IP)";
   return "LAN " + host + ":" + std::to_string(port);

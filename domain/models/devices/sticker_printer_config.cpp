@@ -15,8 +15,8 @@ constexpr double kMinWidthMm = 20, kMaxWidthMm = 150;
 constexpr double kMinHeightMm = 15, kMaxHeightMm = 120;
 
 constexpr std::pair<StickerLabelSize, const char*> kSizeNames[] = {
-    {StickerLabelSize::mm40x30, "mm40x30"},   {StickerLabelSize::mm50x30, "mm50x30"},
-    {StickerLabelSize::mm60x40, "mm60x40"},   {StickerLabelSize::mm100x50, "mm100x50"},
+    {StickerLabelSize::mm40x30, "mm40x30"}, {StickerLabelSize::mm50x30, "mm50x30"},
+    {StickerLabelSize::mm60x40, "mm60x40"}, {StickerLabelSize::mm100x50, "mm100x50"},
     {StickerLabelSize::custom, "custom"},
 };
 
@@ -146,22 +146,32 @@ double StickerPrinterConfig::sanitizeHeight(double mm) { return clampToRange(mm,
 
 std::pair<double, double> StickerPrinterConfig::pageSizeMm() const {
   switch (labelSize) {
-    case StickerLabelSize::mm40x30: return {40, 30};
-    case StickerLabelSize::mm50x30: return {50, 30};
-    case StickerLabelSize::mm60x40: return {60, 40};
-    case StickerLabelSize::mm100x50: return {100, 50};
-    case StickerLabelSize::custom: break;
+    case StickerLabelSize::mm40x30:
+      return {40, 30};
+    case StickerLabelSize::mm50x30:
+      return {50, 30};
+    case StickerLabelSize::mm60x40:
+      return {60, 40};
+    case StickerLabelSize::mm100x50:
+      return {100, 50};
+    case StickerLabelSize::custom:
+      break;
   }
   return {sanitizeWidth(customWidthMm), sanitizeHeight(customHeightMm)};
 }
 
 std::string StickerPrinterConfig::sizeLabel() const {
   switch (labelSize) {
-    case StickerLabelSize::mm40x30: return "40×30 มม.";
-    case StickerLabelSize::mm50x30: return "50×30 มม.";
-    case StickerLabelSize::mm60x40: return "60×40 มม.";
-    case StickerLabelSize::mm100x50: return "100×50 มม.";
-    case StickerLabelSize::custom: break;
+    case StickerLabelSize::mm40x30:
+      return "40×30 มม.";
+    case StickerLabelSize::mm50x30:
+      return "50×30 มม.";
+    case StickerLabelSize::mm60x40:
+      return "60×40 มม.";
+    case StickerLabelSize::mm100x50:
+      return "100×50 มม.";
+    case StickerLabelSize::custom:
+      break;
   }
   const auto [w, h] = pageSizeMm();
   return formatWholeOrOneDecimal(w) + "×" + formatWholeOrOneDecimal(h) + " มม. (กำหนดเอง)";

@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/price_tags/price_tag_form_config.hpp"
 #include "domain/models/devices/printer_device_config.hpp"
+#include "domain/models/price_tags/price_tag_form_config.hpp"
 
 namespace tamberlo {
 

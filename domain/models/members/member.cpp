@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "domain/models/common/json_read.hpp"
-#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/common/patch.hpp"
 #include "domain/models/common/record_json.hpp"
+#include "domain/models/members/member_barcode.hpp"
 
 namespace tamberlo {
 namespace {

@@ -6,22 +6,14 @@ namespace tamberlo {
 namespace {
 
 constexpr std::pair<const char*, PaymentChannelIcon> kIconKeys[] = {
-    {"cash", PaymentChannelIcon::payments},
-    {"qr", PaymentChannelIcon::qrCode},
-    {"bank", PaymentChannelIcon::accountBalance},
-    {"card", PaymentChannelIcon::creditCard},
-    {"heart", PaymentChannelIcon::volunteerActivism},
-    {"wallet", PaymentChannelIcon::accountBalanceWallet},
-    {"phone", PaymentChannelIcon::phoneAndroid},
-    {"transfer", PaymentChannelIcon::swapHoriz},
-    {"gift", PaymentChannelIcon::cardGiftcard},
-    {"star", PaymentChannelIcon::starOutline},
-    {"coupon", PaymentChannelIcon::localOffer},
-    {"points", PaymentChannelIcon::loyalty},
-    {"scan", PaymentChannelIcon::qrCodeScanner},
-    {"contactless", PaymentChannelIcon::contactless},
-    {"money", PaymentChannelIcon::attachMoney},
-    {"store", PaymentChannelIcon::storefront},
+    {"cash", PaymentChannelIcon::payments},           {"qr", PaymentChannelIcon::qrCode},
+    {"bank", PaymentChannelIcon::accountBalance},     {"card", PaymentChannelIcon::creditCard},
+    {"heart", PaymentChannelIcon::volunteerActivism}, {"wallet", PaymentChannelIcon::accountBalanceWallet},
+    {"phone", PaymentChannelIcon::phoneAndroid},      {"transfer", PaymentChannelIcon::swapHoriz},
+    {"gift", PaymentChannelIcon::cardGiftcard},       {"star", PaymentChannelIcon::starOutline},
+    {"coupon", PaymentChannelIcon::localOffer},       {"points", PaymentChannelIcon::loyalty},
+    {"scan", PaymentChannelIcon::qrCodeScanner},      {"contactless", PaymentChannelIcon::contactless},
+    {"money", PaymentChannelIcon::attachMoney},       {"store", PaymentChannelIcon::storefront},
 };
 
 constexpr std::pair<PaymentChannelIcon, const char*> kMaterialNames[] = {

@@ -6,22 +6,22 @@ namespace tamberlo {
 
 // Glyphs of the Material Design icon set that payment channels show.
 enum class PaymentChannelIcon {
-  payments,              // banknotes, outlined
+  payments,  // banknotes, outlined
   qrCode,
-  accountBalance,        // bank building, outlined
+  accountBalance,  // bank building, outlined
   creditCard,
   volunteerActivism,     // hand offering a heart, outlined
   accountBalanceWallet,  // wallet, outlined
   phoneAndroid,
   swapHoriz,
-  cardGiftcard,          // outlined
+  cardGiftcard,  // outlined
   starOutline,
-  localOffer,            // price tag, outlined
-  loyalty,               // outlined
+  localOffer,  // price tag, outlined
+  loyalty,     // outlined
   qrCodeScanner,
-  contactless,           // outlined
+  contactless,  // outlined
   attachMoney,
-  storefront,            // outlined
+  storefront,  // outlined
 };
 
 // The Material icon name of a glyph ("payments", "qr_code", …).

@@ -9,9 +9,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Sorted keys make the comparison independent of the written key order.
-nlohmann::json unordered(const std::optional<Json>& value) {
-  return value ? nlohmann::json(*value) : nlohmann::json();
-}
+nlohmann::json unordered(const std::optional<Json>& value) { return value ? nlohmann::json(*value) : nlohmann::json(); }
 
 std::optional<Json> readEdc(const Json& json) {
   const Json* edc = json::find(json, "edc");

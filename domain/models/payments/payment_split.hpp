@@ -12,7 +12,7 @@ namespace tamberlo {
 // One tender of a sale.
 struct PaymentSplit {
   PaymentMethod method = PaymentMethod::cash;
-  double amount = 0;  // baht; negative for a refund
+  double amount = 0;                 // baht; negative for a refund
   std::optional<std::string> label;  // the channel's name on receipts and reports
   // Card-terminal transaction details as the payment sheet wrote them; a JSON
   // object, kept in its written key order.
@@ -29,4 +29,3 @@ struct PaymentSplit {
 };
 
 }  // namespace tamberlo
-

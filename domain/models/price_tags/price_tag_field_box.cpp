@@ -11,9 +11,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::pair<PriceTagField, const char*> kFieldNames[] = {
-    {PriceTagField::shopName, "shopName"}, {PriceTagField::category, "category"},
-    {PriceTagField::productName, "productName"}, {PriceTagField::price, "price"},
-    {PriceTagField::unit, "unit"}, {PriceTagField::barcode, "barcode"},
+    {PriceTagField::shopName, "shopName"},
+    {PriceTagField::category, "category"},
+    {PriceTagField::productName, "productName"},
+    {PriceTagField::price, "price"},
+    {PriceTagField::unit, "unit"},
+    {PriceTagField::barcode, "barcode"},
 };
 
 double numberOr(const Json& o, const char* key, double fallback) {

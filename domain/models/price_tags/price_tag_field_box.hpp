@@ -12,9 +12,9 @@ namespace tamberlo {
 // The fields a price tag can show, in declaration order.
 enum class PriceTagField { shopName, category, productName, price, unit, barcode };
 
-inline constexpr PriceTagField kPriceTagFields[] = {PriceTagField::shopName, PriceTagField::category,
-                                                     PriceTagField::productName, PriceTagField::price,
-                                                     PriceTagField::unit, PriceTagField::barcode};
+inline constexpr PriceTagField kPriceTagFields[] = {PriceTagField::shopName,    PriceTagField::category,
+                                                    PriceTagField::productName, PriceTagField::price,
+                                                    PriceTagField::unit,        PriceTagField::barcode};
 
 const char* toName(PriceTagField field);
 // The field of exactly that name, or none.

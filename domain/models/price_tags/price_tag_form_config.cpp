@@ -29,12 +29,18 @@ constexpr PriceTagRotation kRotations[] = {PriceTagRotation::degree0, PriceTagRo
 using ShowFlag = bool PriceTagFormConfig::*;
 ShowFlag visibilityFlag(PriceTagField field) {
   switch (field) {
-    case PriceTagField::shopName: return &PriceTagFormConfig::showShopName;
-    case PriceTagField::category: return &PriceTagFormConfig::showCategory;
-    case PriceTagField::productName: return &PriceTagFormConfig::showProductName;
-    case PriceTagField::price: return &PriceTagFormConfig::showPrice;
-    case PriceTagField::unit: return &PriceTagFormConfig::showUnit;
-    case PriceTagField::barcode: return &PriceTagFormConfig::showBarcode;
+    case PriceTagField::shopName:
+      return &PriceTagFormConfig::showShopName;
+    case PriceTagField::category:
+      return &PriceTagFormConfig::showCategory;
+    case PriceTagField::productName:
+      return &PriceTagFormConfig::showProductName;
+    case PriceTagField::price:
+      return &PriceTagFormConfig::showPrice;
+    case PriceTagField::unit:
+      return &PriceTagFormConfig::showUnit;
+    case PriceTagField::barcode:
+      return &PriceTagFormConfig::showBarcode;
   }
   return &PriceTagFormConfig::showShopName;
 }

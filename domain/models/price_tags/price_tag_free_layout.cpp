@@ -7,10 +7,13 @@ namespace {
 
 double weightOf(PriceTagField field) {
   switch (field) {
-    case PriceTagField::productName: return 2;
+    case PriceTagField::productName:
+      return 2;
     case PriceTagField::price:
-    case PriceTagField::barcode: return 3;
-    default: return 1;
+    case PriceTagField::barcode:
+      return 3;
+    default:
+      return 1;
   }
 }
 
@@ -29,11 +32,9 @@ PriceTagBoxes hotSaleDefaults(double w, double h) {
   PriceTagBoxes boxes;
   boxes.set(PriceTagField::shopName,
             PriceTagFieldBox{(.38 * innerW + m) / w, m / h, .62 * innerW / w, header / h}.bounded());
-  boxes.set(PriceTagField::productName,
-            PriceTagFieldBox{m / w, (m + header + g) / h, innerW / w, name / h}.bounded());
-  boxes.set(PriceTagField::barcode, PriceTagFieldBox{(m + 1) / w, (bodyTop + .7) / h, (barW - 2) / w,
-                                                     (h - m - bodyTop - 1.4) / h}
-                                        .bounded());
+  boxes.set(PriceTagField::productName, PriceTagFieldBox{m / w, (m + header + g) / h, innerW / w, name / h}.bounded());
+  boxes.set(PriceTagField::barcode,
+            PriceTagFieldBox{(m + 1) / w, (bodyTop + .7) / h, (barW - 2) / w, (h - m - bodyTop - 1.4) / h}.bounded());
   boxes.set(PriceTagField::price,
             PriceTagFieldBox{(m + barW + g) / w, bodyTop / h, priceW / w, (h - m - bodyTop) / h}.bounded());
   boxes.set(PriceTagField::category, PriceTagFieldBox{.05, .3, .4, .1});

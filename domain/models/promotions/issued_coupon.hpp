@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/promotions/coupon_audience.hpp"
 #include "domain/models/common/record_hash.hpp"
+#include "domain/models/promotions/coupon_audience.hpp"
 #include "platform/time/clock.hpp"
 #include "platform/time/date_time.hpp"
 

@@ -8,7 +8,7 @@ namespace {
 using T = PromoType;
 
 constexpr std::pair<T, const char*> kPromoTypeNames[] = {
-    {T::percentOff, "percentOff"},     {T::amountOff, "amountOff"}, {T::freeGift, "freeGift"},
+    {T::percentOff, "percentOff"},       {T::amountOff, "amountOff"},       {T::freeGift, "freeGift"},
     {T::billSpendGift, "billSpendGift"}, {T::timeCategory, "timeCategory"}, {T::bundleSet, "bundleSet"},
     {T::qtyLadderBill, "qtyLadderBill"},
 };

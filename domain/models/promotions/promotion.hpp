@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/models/common/record_hash.hpp"
 #include "domain/models/promotions/promo_ladder_step.hpp"
 #include "domain/models/promotions/promo_type.hpp"
-#include "domain/models/common/record_hash.hpp"
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {

@@ -9,14 +9,18 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::pair<AfterSalesType, const char*> kTypeNames[] = {
-    {AfterSalesType::returnExchange, "returnExchange"}, {AfterSalesType::warranty, "warranty"},
-    {AfterSalesType::repair, "repair"},                 {AfterSalesType::complaint, "complaint"},
+    {AfterSalesType::returnExchange, "returnExchange"},
+    {AfterSalesType::warranty, "warranty"},
+    {AfterSalesType::repair, "repair"},
+    {AfterSalesType::complaint, "complaint"},
     {AfterSalesType::inquiry, "inquiry"},
 };
 
 constexpr std::pair<AfterSalesType, const char*> kTypeLabels[] = {
-    {AfterSalesType::returnExchange, "คืน / แลกสินค้า"}, {AfterSalesType::warranty, "เคลมประกัน"},
-    {AfterSalesType::repair, "ส่งซ่อม"},                  {AfterSalesType::complaint, "ร้องเรียน"},
+    {AfterSalesType::returnExchange, "คืน / แลกสินค้า"},
+    {AfterSalesType::warranty, "เคลมประกัน"},
+    {AfterSalesType::repair, "ส่งซ่อม"},
+    {AfterSalesType::complaint, "ร้องเรียน"},
     {AfterSalesType::inquiry, "สอบถาม"},
 };
 

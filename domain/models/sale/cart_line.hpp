@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/common/optional_text.hpp"
 #include "domain/models/catalog/product.hpp"
+#include "domain/models/common/optional_text.hpp"
 #include "domain/models/common/record_hash.hpp"
 
 namespace tamberlo {
@@ -70,4 +70,3 @@ struct CartLine {
 };
 
 }  // namespace tamberlo
-

@@ -16,7 +16,6 @@ auto equalityFields(const CartState& c) {
                   c.subtotalHint, c.coalescedTotal, c.totalsDirty);
 }
 
-
 }  // namespace
 
 const CartState& CartState::initial() {

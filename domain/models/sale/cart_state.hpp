@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale/cart_line.hpp"
 #include "domain/models/common/record_hash.hpp"
+#include "domain/models/sale/cart_line.hpp"
 
 namespace tamberlo {
 
@@ -18,11 +18,11 @@ struct CartState {
   std::optional<std::string> memberPhone;
   std::optional<std::string> memberName;
   std::optional<int64_t> memberPoints;
-  double cartDiscount = 0;  // the cashier's discount on the whole bill, baht
+  double cartDiscount = 0;                // the cashier's discount on the whole bill, baht
   std::optional<std::string> couponCode;  // a receipt coupon to redeem on this bill
-  double subtotalHint = 0;       // quick subtotal kept at every change of the lines
-  double coalescedSubtotal = 0;  // of the last full re-pricing
-  double coalescedDiscount = 0;  // bill discount plus promotions, last re-pricing
+  double subtotalHint = 0;                // quick subtotal kept at every change of the lines
+  double coalescedSubtotal = 0;           // of the last full re-pricing
+  double coalescedDiscount = 0;           // bill discount plus promotions, last re-pricing
   double coalescedTotal = 0;
   double vatAmount = 0;
   bool totalsDirty = false;  // lines or discount changed since the last re-pricing
@@ -70,4 +70,3 @@ struct CartState {
 };
 
 }  // namespace tamberlo
-

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "domain/models/sale/cart_state.hpp"
 #include "domain/models/common/record_hash.hpp"
+#include "domain/models/sale/cart_state.hpp"
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {
@@ -20,4 +20,3 @@ struct HeldBill {
 };
 
 }  // namespace tamberlo
-

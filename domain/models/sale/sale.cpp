@@ -16,8 +16,8 @@ using Json = nlohmann::ordered_json;
 constexpr double kSaleEpsilon = 1e-9;
 
 auto equalityFields(const Sale& s) {
-  return std::tie(s.id, s.receiptNo, s.storeId, s.total, s.status, s.memberId, s.cloudSynced, s.createdAt,
-                  s.returnInfo, s.returnedQuantities, s.refundDocumentIds);
+  return std::tie(s.id, s.receiptNo, s.storeId, s.total, s.status, s.memberId, s.cloudSynced, s.createdAt, s.returnInfo,
+                  s.returnedQuantities, s.refundDocumentIds);
 }
 
 std::shared_ptr<const SaleReturnInfo> readReturnInfo(const Json& json) {
@@ -241,7 +241,8 @@ Sale Sale::forTaxFiling() const {
   filed.total = newTotal;
   filed.payments.clear();
   for (const auto& payment : payments) {
-    filed.payments.push_back({.method = payment.method, .amount = payment.amount * scale, .label = payment.label, .edc = std::nullopt});
+    filed.payments.push_back(
+        {.method = payment.method, .amount = payment.amount * scale, .label = payment.label, .edc = std::nullopt});
   }
   return filed;
 }
@@ -265,8 +266,8 @@ bool Sale::canEditBill() const {
 bool Sale::operator==(const Sale& other) const { return equalityFields(*this) == equalityFields(other); }
 
 size_t Sale::hash() const {
-  size_t seed = hashOf(id, receiptNo, storeId, total, status, memberId, cloudSynced, createdAt, returnInfo,
-                       refundDocumentIds);
+  size_t seed =
+      hashOf(id, receiptNo, storeId, total, status, memberId, cloudSynced, createdAt, returnInfo, refundDocumentIds);
   for (const auto& [lineId, qty] : returnedQuantities) hashCombine(seed, hashOf(lineId, qty));
   return seed;
 }

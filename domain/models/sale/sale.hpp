@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/sale/cart_line.hpp"
 #include "domain/models/common/optional_text.hpp"
 #include "domain/models/payments/payment_split.hpp"
+#include "domain/models/sale/cart_line.hpp"
 #include "domain/models/sale/sale_return_info.hpp"
 #include "domain/models/sale/sale_status.hpp"
 #include "platform/time/date_time.hpp"
@@ -28,10 +28,10 @@ struct Sale {
   std::string soldBy;  // the staff member's name, or id when the name is blank
   DateTime createdAt;
   std::vector<CartLine> lines;
-  double subtotal = 0;   // before the bill's discount
-  double discount = 0;   // bill discount including promotions
+  double subtotal = 0;  // before the bill's discount
+  double discount = 0;  // bill discount including promotions
   double vatAmount = 0;
-  double total = 0;      // amount due
+  double total = 0;  // amount due
   std::vector<PaymentSplit> payments;
   double change = 0;
   OptionalText memberId;
@@ -125,4 +125,3 @@ struct Sale {
 };
 
 }  // namespace tamberlo
-

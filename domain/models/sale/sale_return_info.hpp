@@ -28,8 +28,8 @@ struct SaleReturnInfo {
   std::string issuerAddress;
   std::string issuerTaxId;
   std::string issuerBranch;
-  std::string caseId;            // empty when none
-  std::string paymentReference;  // empty when none
+  std::string caseId;                       // empty when none
+  std::string paymentReference;             // empty when none
   std::vector<std::string> restockLineIds;  // return lines whose goods go back to stock
 
   // A missing required key or a wrong type throws JsonTypeError; a

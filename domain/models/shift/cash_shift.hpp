@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "domain/models/shift/cash_move.hpp"
 #include "domain/models/common/record_hash.hpp"
+#include "domain/models/shift/cash_move.hpp"
 #include "platform/time/clock.hpp"
 #include "platform/time/date_time.hpp"
 

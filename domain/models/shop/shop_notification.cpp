@@ -10,18 +10,18 @@ using Json = nlohmann::ordered_json;
 using NotificationType = ShopNotificationType;
 
 constexpr std::pair<NotificationType, const char*> kNotificationTypeNames[] = {
-    {NotificationType::voidReceipt, "voidReceipt"}, {NotificationType::shiftToggle, "shiftToggle"},
-    {NotificationType::attendance, "attendance"}, {NotificationType::creditPay, "creditPay"},
-    {NotificationType::priceAdjust, "priceAdjust"}, {NotificationType::stockAdjust, "stockAdjust"},
+    {NotificationType::voidReceipt, "voidReceipt"},     {NotificationType::shiftToggle, "shiftToggle"},
+    {NotificationType::attendance, "attendance"},       {NotificationType::creditPay, "creditPay"},
+    {NotificationType::priceAdjust, "priceAdjust"},     {NotificationType::stockAdjust, "stockAdjust"},
     {NotificationType::stockWithdraw, "stockWithdraw"}, {NotificationType::lowStock, "lowStock"},
-    {NotificationType::nearExpiry, "nearExpiry"}, {NotificationType::newProduct, "newProduct"},
+    {NotificationType::nearExpiry, "nearExpiry"},       {NotificationType::newProduct, "newProduct"},
 };
 
 constexpr std::pair<NotificationType, const char*> kDefaultTitles[] = {
-    {NotificationType::voidReceipt, "ยกเลิกใบเสร็จ"}, {NotificationType::shiftToggle, "เปิด - ปิด กะ"},
-    {NotificationType::attendance, "เข้า - ออกงาน"}, {NotificationType::creditPay, "ชำระเงินเซนต์"},
-    {NotificationType::priceAdjust, "ปรับราคา"}, {NotificationType::stockAdjust, "ปรับจำนวนสต็อก"},
-    {NotificationType::stockWithdraw, "เบิกสินค้า"}, {NotificationType::lowStock, "สินค้าใกล้หมดสต็อก"},
+    {NotificationType::voidReceipt, "ยกเลิกใบเสร็จ"},  {NotificationType::shiftToggle, "เปิด - ปิด กะ"},
+    {NotificationType::attendance, "เข้า - ออกงาน"},  {NotificationType::creditPay, "ชำระเงินเซนต์"},
+    {NotificationType::priceAdjust, "ปรับราคา"},      {NotificationType::stockAdjust, "ปรับจำนวนสต็อก"},
+    {NotificationType::stockWithdraw, "เบิกสินค้า"},    {NotificationType::lowStock, "สินค้าใกล้หมดสต็อก"},
     {NotificationType::nearExpiry, "สินค้าใกล้หมดอายุ"}, {NotificationType::newProduct, "เพิ่มสินค้าใหม่"},
 };
 

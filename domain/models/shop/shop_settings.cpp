@@ -18,9 +18,9 @@ std::vector<std::size_t> byteLengths(const std::vector<ShopSettings::Bytes>& ima
 // their order.
 template <class F>
 auto withEqualityValues(const ShopSettings& s, F&& f) {
-  return f(s.storeId, s.shopName, s.address, s.phone, s.taxId, s.branchName, s.taxCompanyName, s.vatEnabled,
-           s.vatRate, s.pricesIncludeVat, s.printTaxOnSlip, s.printLogoOnSlip, s.printPromptPayOnSlip,
-           s.promptPayId, s.promptPayName, s.receiptFooter, s.approxCostPercent, s.pointsPerBaht, s.logoBytes,
+  return f(s.storeId, s.shopName, s.address, s.phone, s.taxId, s.branchName, s.taxCompanyName, s.vatEnabled, s.vatRate,
+           s.pricesIncludeVat, s.printTaxOnSlip, s.printLogoOnSlip, s.printPromptPayOnSlip, s.promptPayId,
+           s.promptPayName, s.receiptFooter, s.approxCostPercent, s.pointsPerBaht, s.logoBytes,
            byteLengths(s.customerDisplayImages), s.slipPrinter.paperSize, s.slipPrinter.fontScale,
            s.slipPrinter.device.enabled, s.slipPrinter.device.linkType, s.stickerPrinter.labelSize,
            s.stickerPrinter.device.enabled, s.stickerPrinter.device.linkType, s.idCardReader.device.enabled,

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/payments/payment_channel.hpp"
 #include "domain/models/counter_services/shop_service_fees.hpp"
 #include "domain/models/devices/slip_printer_config.hpp"
 #include "domain/models/devices/sticker_printer_config.hpp"
 #include "domain/models/devices/thai_id_card_reader_config.hpp"
+#include "domain/models/payments/payment_channel.hpp"
 
 namespace tamberlo {
 

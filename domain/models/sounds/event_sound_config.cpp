@@ -6,7 +6,9 @@
 
 namespace tamberlo {
 
-EventSoundConfig EventSoundConfig::defaultFor(PosSoundEvent event) { return EventSoundConfig{true, defaultClipId(event)}; }
+EventSoundConfig EventSoundConfig::defaultFor(PosSoundEvent event) {
+  return EventSoundConfig{true, defaultClipId(event)};
+}
 
 EventSoundConfig EventSoundConfig::fromJson(const nlohmann::ordered_json& j, std::string_view defaultClipId) {
   if (j.is_null()) return EventSoundConfig{true, std::string(defaultClipId)};

@@ -24,10 +24,10 @@ enum class PosSoundEvent {
 };
 
 inline constexpr PosSoundEvent kPosSoundEvents[] = {
-    PosSoundEvent::qtyUp,      PosSoundEvent::qtyDown,    PosSoundEvent::removeLine, PosSoundEvent::clearCart,
-    PosSoundEvent::forgotSave, PosSoundEvent::saveOk,     PosSoundEvent::paymentOk,  PosSoundEvent::scanMiss,
-    PosSoundEvent::holdBill,   PosSoundEvent::changeDue,  PosSoundEvent::exactPay,   PosSoundEvent::recallBill,
-    PosSoundEvent::openDrawer, PosSoundEvent::voidSale,   PosSoundEvent::memberPick,
+    PosSoundEvent::qtyUp,      PosSoundEvent::qtyDown,   PosSoundEvent::removeLine, PosSoundEvent::clearCart,
+    PosSoundEvent::forgotSave, PosSoundEvent::saveOk,    PosSoundEvent::paymentOk,  PosSoundEvent::scanMiss,
+    PosSoundEvent::holdBill,   PosSoundEvent::changeDue, PosSoundEvent::exactPay,   PosSoundEvent::recallBill,
+    PosSoundEvent::openDrawer, PosSoundEvent::voidSale,  PosSoundEvent::memberPick,
 };
 
 // The event's name, which is also the JSON key of its settings.

@@ -15,16 +15,16 @@
 #include "core/error_text.hpp"
 #include "core/format/share_dates.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/pos_editor_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -85,24 +85,33 @@ AccountingShareCreateForm::AccountingShareCreateForm(AccountingShareCreateContex
   purchases_->setEnabled(isNew);
   layout->addWidget(sales_);
   layout->addWidget(purchases_);
-  layout->addWidget(dateRow("ช่วงข้อมูลจาก", [this] { return qs(shareDateText(periodFrom_)); },
-                            [this] {
-                              pickDate(periodFrom_, [this](DateTime d) {
-                                periodFrom_ = DateTime::local(d.year(), d.month(), d.day());
-                              });
-                            },
-                            isNew));
-  layout->addWidget(dateRow("ถึง", [this] { return qs(shareDateText(periodTo_)); },
-                            [this] {
-                              pickDate(periodTo_, [this](DateTime d) {
-                                periodTo_ = DateTime::local(d.year(), d.month(), d.day(), 23, 59, 59);
-                              });
-                            },
-                            isNew));
-  layout->addWidget(dateRow("วันเริ่มส่งข้อมูล", [this] { return qs(shareDateTimeText(sendAt_)); },
-                            [this] { pickDate(sendAt_, [this](DateTime d) { sendAt_ = d; }, true); }, true));
-  layout->addWidget(dateRow("วันหมดอายุลิงก์", [this] { return qs(shareDateTimeText(expiresAt_)); },
-                            [this] { pickDate(expiresAt_, [this](DateTime d) { expiresAt_ = d; }, true); }, true));
+  layout->addWidget(dateRow(
+      "ช่วงข้อมูลจาก", [this] { return qs(shareDateText(periodFrom_)); },
+      [this] {
+        pickDate(periodFrom_, [this](DateTime d) { periodFrom_ = DateTime::local(d.year(), d.month(), d.day()); });
+      },
+      isNew));
+  layout->addWidget(dateRow(
+      "ถึง", [this] { return qs(shareDateText(periodTo_)); },
+      [this] {
+        pickDate(periodTo_,
+                 [this](DateTime d) { periodTo_ = DateTime::local(d.year(), d.month(), d.day(), 23, 59, 59); });
+      },
+      isNew));
+  layout->addWidget(dateRow(
+      "วันเริ่มส่งข้อมูล", [this] { return qs(shareDateTimeText(sendAt_)); },
+      [this] {
+        pickDate(
+            sendAt_, [this](DateTime d) { sendAt_ = d; }, true);
+      },
+      true));
+  layout->addWidget(dateRow(
+      "วันหมดอายุลิงก์", [this] { return qs(shareDateTimeText(expiresAt_)); },
+      [this] {
+        pickDate(
+            expiresAt_, [this](DateTime d) { expiresAt_ = d; }, true);
+      },
+      true));
   layout->addWidget(createFormLabel("หมายเหตุถึงบัญชี (ไม่บังคับ)", 14, pos_colors::kSlate));
   note_ = new QLineEdit;
   note_->setObjectName("shareNote");
@@ -234,30 +243,33 @@ Future<std::optional<AccountingShare>> openAccountingShareCreatePage(QWidget* co
 Future<void> showAccountingShareCreatedDialog(QWidget* context, const AccountingShare& share) {
   const QString link = qs(AccountingShareStore::publicUrl(share.token));
   const bool published = share.cloudPublished;
-  return showFormDialog<bool>(context, [link, published]() -> QWidget* {
-           auto* content = new QWidget;
-           auto* layout = new QVBoxLayout(content);
-           layout->setContentsMargins(0, 0, 0, 0);
-           if (published) {
-             layout->addWidget(createFormLabel("เผยแพร่คลาวด์สำเร็จ — ส่งลิงก์ + รหัสผ่านให้บัญชีได้เลย", 15,
-                                               pos_colors::kInk));
-           } else {
-             layout->addWidget(createFormLabel("ยังไม่เผยแพร่คลาวด์ — ส่ง “ไฟล์แชร์” + รหัสผ่าน", 15, pos_colors::kInk));
-             layout->addWidget(createFormLabel("หรือเปิดลิงก์บนเครื่องนี้ / สร้างจากเว็บที่มี Firebase", 14,
-                                               pos_colors::kSlate));
-           }
-           auto* url = createFormLabel(link, 14, pos_colors::kBrand);
-           url->setObjectName("shareCreatedLink");
-           url->setTextInteractionFlags(Qt::TextSelectableByMouse);
-           layout->addWidget(url);
-           auto* copy = makePosButton(PosButtonKind::text, "คัดลอกลิงก์");
-           copy->setObjectName("shareCreatedCopy");
-           QObject::connect(copy, &QPushButton::clicked, copy, [link] { QApplication::clipboard()->setText(link); });
-           layout->addWidget(copy, 0, Qt::AlignLeft);
-           auto* frame = new PosDialogFrame("สร้างลิงก์แล้ว", content);
-           frame->addButton("ตกลง");
-           return frame;
-         })
+  return showFormDialog<bool>(
+             context,
+             [link, published]() -> QWidget* {
+               auto* content = new QWidget;
+               auto* layout = new QVBoxLayout(content);
+               layout->setContentsMargins(0, 0, 0, 0);
+               if (published) {
+                 layout->addWidget(
+                     createFormLabel("เผยแพร่คลาวด์สำเร็จ — ส่งลิงก์ + รหัสผ่านให้บัญชีได้เลย", 15, pos_colors::kInk));
+               } else {
+                 layout->addWidget(createFormLabel("ยังไม่เผยแพร่คลาวด์ — ส่ง “ไฟล์แชร์” + รหัสผ่าน", 15, pos_colors::kInk));
+                 layout->addWidget(
+                     createFormLabel("หรือเปิดลิงก์บนเครื่องนี้ / สร้างจากเว็บที่มี Firebase", 14, pos_colors::kSlate));
+               }
+               auto* url = createFormLabel(link, 14, pos_colors::kBrand);
+               url->setObjectName("shareCreatedLink");
+               url->setTextInteractionFlags(Qt::TextSelectableByMouse);
+               layout->addWidget(url);
+               auto* copy = makePosButton(PosButtonKind::text, "คัดลอกลิงก์");
+               copy->setObjectName("shareCreatedCopy");
+               QObject::connect(copy, &QPushButton::clicked, copy,
+                                [link] { QApplication::clipboard()->setText(link); });
+               layout->addWidget(copy, 0, Qt::AlignLeft);
+               auto* frame = new PosDialogFrame("สร้างลิงก์แล้ว", content);
+               frame->addButton("ตกลง");
+               return frame;
+             })
       .then([](const std::optional<bool>&) {});
 }
 

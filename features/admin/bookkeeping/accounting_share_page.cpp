@@ -12,19 +12,19 @@
 #include "core/demo_shop.hpp"
 #include "core/format/share_dates.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/frames/demo_restricted_page.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
+#include "ui/layout/wrap_layout.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -64,15 +64,15 @@ AccountingSharePage::Parts AccountingSharePage::buildParts(const AccountingShare
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 96);
   layout->setSpacing(8);
-  for (const char* line : {"สร้างลิงก์พร้อมรหัสผ่าน ส่งให้สำนักงานบัญชี",
-                           "กำหนดวันเริ่มดูข้อมูล / วันหมดอายุ · ร้านลบลิงก์ได้ทุกเมื่อ", "บัญชีเปิดลิงก์แล้ว Export CSV ได้"}) {
+  for (const char* line : {"สร้างลิงก์พร้อมรหัสผ่าน ส่งให้สำนักงานบัญชี", "กำหนดวันเริ่มดูข้อมูล / วันหมดอายุ · ร้านลบลิงก์ได้ทุกเมื่อ",
+                           "บัญชีเปิดลิงก์แล้ว Export CSV ได้"}) {
     layout->addWidget(shareLabel(line, 15, pos_colors::kInk));
   }
   parts.status = shareLabel("", 14, kShareGreen, 600);
   parts.status->setObjectName("shareStatusLine");
   layout->addWidget(parts.status);
-  layout->addWidget(shareLabel("ข้อมูลในลิงก์เป็นเอกสาร ณ วันที่สร้าง หากเพิ่มเอกสารภายหลัง ให้ส่งเอกสารเพิ่มเติมของรอบเดิม", 13,
-                               pos_colors::kSlate));
+  layout->addWidget(
+      shareLabel("ข้อมูลในลิงก์เป็นเอกสาร ณ วันที่สร้าง หากเพิ่มเอกสารภายหลัง ให้ส่งเอกสารเพิ่มเติมของรอบเดิม", 13, pos_colors::kSlate));
   parts.list = new QWidget;
   parts.listLayout = new QVBoxLayout(parts.list);
   parts.listLayout->setContentsMargins(0, 8, 0, 0);
@@ -191,12 +191,12 @@ QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
   if (!share.cloudPublished) layout->addWidget(shareLabel("รอซิงค์คลาวด์ — กดปุ่มซิงค์ด้านบน", 13, kShareAmber));
   const DateTime from = share.periodFrom.value_or(share.createdAt);
   const DateTime to = share.periodTo.value_or(share.createdAt);
-  layout->addWidget(shareLabel(qs(std::string(share.supplementOf ? "เอกสารเพิ่มเติม · " : "") + "ช่วงข้อมูล: " +
-                                  shareDateText(from) + " – " + shareDateText(to)),
+  layout->addWidget(shareLabel(qs(std::string(share.supplementOf ? "เอกสารเพิ่มเติม · " : "") +
+                                  "ช่วงข้อมูล: " + shareDateText(from) + " – " + shareDateText(to)),
                                15, pos_colors::kInk, 700));
-  layout->addWidget(shareLabel(qs("เริ่มส่ง: " + shareDateTimeText(share.sendAt) + "   หมดอายุ: " +
-                                  shareDateTimeText(share.expiresAt)),
-                               13, pos_colors::kSlate));
+  layout->addWidget(
+      shareLabel(qs("เริ่มส่ง: " + shareDateTimeText(share.sendAt) + "   หมดอายุ: " + shareDateTimeText(share.expiresAt)),
+                 13, pos_colors::kSlate));
   auto* link = shareLabel(qs(AccountingShareStore::publicUrl(share.token)), 13, pos_colors::kBrand);
   link->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(link);
@@ -223,8 +223,8 @@ QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
 }
 
 AccountingShareCreateContext AccountingSharePage::createContext(std::string storeId, std::string shopName,
-                                                               std::string taxId,
-                                                               std::optional<AccountingShare> supplementOf) {
+                                                                std::string taxId,
+                                                                std::optional<AccountingShare> supplementOf) {
   TillProviders& hub = services_.hub;
   const std::string shop = storeId;
   return {.store = store_,

@@ -9,21 +9,21 @@
 #include <QVBoxLayout>
 
 #include "features/admin/bookkeeping/expense_list.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/stores/expense_filter.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/notices/pos_notice.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -72,7 +72,8 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
   auto* chips = new QHBoxLayout(chipRow);
   chips->setContentsMargins(0, 0, 0, 0);
   std::vector<std::pair<std::optional<ExpenseCategory>, QString>> choices = {{std::nullopt, "ทุกหมวด"}};
-  for (ExpenseCategory category : kExpensePageCategories) choices.emplace_back(category, QString::fromUtf8(thaiLabel(category)));
+  for (ExpenseCategory category : kExpensePageCategories)
+    choices.emplace_back(category, QString::fromUtf8(thaiLabel(category)));
   for (const auto& [category, label] : choices) {
     auto* chip = new PosChip(label);
     chip->setCheckable(true);
@@ -171,8 +172,9 @@ void AdminExpensesPage::notice(const QString& text) const {
 
 void AdminExpensesPage::openEditor(std::optional<ShopExpense> existing) {
   const auto& session = s_.hub.sessionProvider.value();
-  auto* editor = new ExpenseEditorSheet(existing, session ? session->staffName : "", s_.clock,
-                                        [this, existing](ExpenseDraft draft) { return saveDraft(std::move(draft), existing); });
+  auto* editor =
+      new ExpenseEditorSheet(existing, session ? session->staffName : "", s_.clock,
+                             [this, existing](ExpenseDraft draft) { return saveDraft(std::move(draft), existing); });
   pushPosFullScreen<bool>(this, existing ? "แก้ไขค่าใช้จ่าย" : "บันทึกค่าใช้จ่าย", editor);
 }
 

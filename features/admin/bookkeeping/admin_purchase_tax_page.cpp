@@ -12,23 +12,23 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/bookkeeping/purchase_tax_form_dialog.hpp"
 #include "features/admin/bookkeeping/purchase_tax_list.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/tax/purchase_tax_csv.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/pos_form_page.hpp"
-#include "ui/notices/pos_notice.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -74,12 +74,17 @@ PurchaseTaxEntry completedDraft(PurchaseTaxEntry stored, const PurchaseTaxEntry&
 }  // namespace
 
 AdminPurchaseTaxPage::AdminPurchaseTaxPage(AdminPurchaseTaxPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("ภาษีซื้อ",
-                                       {.onBack = services.leave,
-                                        .actions = {purchaseTaxBarButton("purchase-tax-sort", tillIcon("tune", pos_colors::color(pos_colors::kInk), 22), "เรียงรายการ"),
-                                                    purchaseTaxBarButton("purchase-tax-export", glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
-                                                                         "ส่งออก CSV ตามตัวกรอง")}}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar(
+              "ภาษีซื้อ",
+              {.onBack = services.leave,
+               .actions = {purchaseTaxBarButton("purchase-tax-sort",
+                                                tillIcon("tune", pos_colors::color(pos_colors::kInk), 22),
+                                                "เรียงรายการ"),
+                           purchaseTaxBarButton("purchase-tax-export",
+                                                glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
+                                                "ส่งออก CSV ตามตัวกรอง")}}),
+          new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminPurchaseTaxPage");
   sortButton_ = findChild<QToolButton*>("purchase-tax-sort");
@@ -165,8 +170,8 @@ void AdminPurchaseTaxPage::rebuild() {
   status_->setText(status);
   status_->setVisible(!status.isEmpty());
   for (QAction* action : sortButton_->menu()->actions()) {
-    action->setChecked(purchaseTaxSorts().at(static_cast<size_t>(sortButton_->menu()->actions().indexOf(action))).first ==
-                       sort_);
+    action->setChecked(
+        purchaseTaxSorts().at(static_cast<size_t>(sortButton_->menu()->actions().indexOf(action))).first == sort_);
   }
   const ReportPeriod& period = s_.reports.reportPeriod().value();
   periodLine_->setText("วันที่เอกสาร · " + qs(period.label()));

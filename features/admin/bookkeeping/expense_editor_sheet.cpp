@@ -11,17 +11,17 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "ui/period/period_picker_dialogs.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/notices/pos_notice.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/notices/snack_bar.hpp"
+#include "ui/period/period_picker_dialogs.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/notices/snack_bar.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "core/format/slip_money.hpp"
 #include "services/reports/report_period.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -31,8 +31,10 @@ void paintPaymentsBadge(QPainter& painter, const QRectF& box) {
 
 QString ExpenseListModel::money(double amount) {
   QString text = QString::number(amount, 'f', 2);
-  if (text.endsWith(".00")) text.chop(3);
-  else if (text.endsWith('0')) text.chop(1);
+  if (text.endsWith(".00"))
+    text.chop(3);
+  else if (text.endsWith('0'))
+    text.chop(1);
   const bool negative = text.startsWith('-');
   if (negative) text.remove(0, 1);
   const qsizetype dot = text.indexOf('.');
@@ -42,7 +44,10 @@ QString ExpenseListModel::money(double amount) {
 
 QString ExpenseListModel::day(const DateTime& time) {
   const DateTime local = time.toLocal();
-  return QString("%1 %2 %3").arg(local.day()).arg(qs(std::string(thaiMonthAbbreviation(local.month())))).arg(local.year());
+  return QString("%1 %2 %3")
+      .arg(local.day())
+      .arg(qs(std::string(thaiMonthAbbreviation(local.month()))))
+      .arg(local.year());
 }
 
 void ExpenseListModel::setExpenses(std::vector<ShopExpense> expenses) {
@@ -82,8 +87,7 @@ QSize ExpenseCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
   return {option.rect.width(), kCardHeight};
 }
 
-void ExpenseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+void ExpenseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   const QRect card = expenseCardOf(option.rect);
@@ -97,7 +101,8 @@ void ExpenseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   const auto drawLine = [&](int at, const QString& text, const QFont& font, const QColor& color) {
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(QRect(texts.left(), texts.top() + at * line, texts.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+    painter->drawText(QRect(texts.left(), texts.top() + at * line, texts.width(), line),
+                      Qt::AlignLeft | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(text, Qt::ElideRight, texts.width()));
   };
   drawLine(0, index.data().toString(), posFont(15, 700), pos_colors::color(pos_colors::kInk));
@@ -106,8 +111,8 @@ void ExpenseCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   drawLine(3, index.data(ExpenseListModel::noteRole).toString(), posFont(12), pos_colors::color(pos_colors::kSlate));
   painter->setFont(posFont(17, 900));
   painter->setPen(QColor(kExpenseAmountRed));
-  painter->drawText(QRect(card.right() - trailing - 12, card.top() + 10, trailing, 28), Qt::AlignRight | Qt::AlignVCenter,
-                    index.data(ExpenseListModel::amountRole).toString() + " บาท");
+  painter->drawText(QRect(card.right() - trailing - 12, card.top() + 10, trailing, 28),
+                    Qt::AlignRight | Qt::AlignVCenter, index.data(ExpenseListModel::amountRole).toString() + " บาท");
   const QRect remove = deleteButtonRect(card);
   painter->setPen(QPen(pos_colors::color(pos_colors::kSlate), 1.8));
   const QRectF bin(remove.center().x() - 7, remove.center().y() - 6, 14, 15);

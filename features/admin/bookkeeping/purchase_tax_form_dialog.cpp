@@ -11,14 +11,14 @@
 #include <cmath>
 
 #include "core/format/display_money.hpp"
-#include "ui/fields/committed_digits_field.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/fields/committed_digits_field.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/period/period_picker_dialogs.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -102,9 +102,9 @@ PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidg
   autoSync_ = new QCheckBox;
   autoSync_->setObjectName("purchase-tax-auto-vat");
   autoSync_->setChecked(!doc);
-  column->addWidget(toggle(autoSync_, "ซิงค์ตัวเลขอัตโนมัติ",
-                           QString("แก้มูลค่าก่อน VAT แล้วคำนวณภาษีซื้อให้อัตโนมัติ (%1%)")
-                               .arg(std::lround(inputs_.vatRate * 100))));
+  column->addWidget(
+      toggle(autoSync_, "ซิงค์ตัวเลขอัตโนมัติ",
+             QString("แก้มูลค่าก่อน VAT แล้วคำนวณภาษีซื้อให้อัตโนมัติ (%1%)").arg(std::lround(inputs_.vatRate * 100))));
   creditNote_ = new QCheckBox;
   creditNote_->setObjectName("purchase-tax-credit-note");
   creditNote_->setChecked(doc && doc->isCreditNote);
@@ -242,9 +242,9 @@ void PurchaseTaxFormDialog::showSuggestions() {
     delete item;
   }
   for (const PurchaseTaxEntry& document : suggestions_) {
-    auto* button = makePosButton(PosButtonKind::outlined, "ใช้ข้อมูลผู้ขายเดิม: " + qs(document.supplierName) + "\n" +
-                                                              qs(document.supplierTaxId) + " · สาขา " +
-                                                              qs(document.branchCode));
+    auto* button =
+        makePosButton(PosButtonKind::outlined, "ใช้ข้อมูลผู้ขายเดิม: " + qs(document.supplierName) + "\n" +
+                                                   qs(document.supplierTaxId) + " · สาขา " + qs(document.branchCode));
     button->setObjectName(qs("purchase-tax-suggestion-" + document.id));
     connect(button, &QPushButton::clicked, this, [this, document] { applySupplierSuggestion(document); });
     suggestionBox_->addWidget(button);

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/format/display_money.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -113,7 +113,7 @@ void PurchaseTaxRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const QRect amounts(right - trailing, texts.top(), trailing, texts.height());
   painter->setFont(heavy);
   painter->setPen(index.data(PurchaseTaxListModel::negativeRole).toBool() ? QColor(kPurchaseTaxNegative)
-                                                                           : pos_colors::color(pos_colors::kInk));
+                                                                          : pos_colors::color(pos_colors::kInk));
   painter->drawText(amounts.adjusted(0, 0, 0, -amounts.height() / 2), Qt::AlignRight | Qt::AlignVCenter,
                     index.data(PurchaseTaxListModel::totalRole).toString());
   painter->setFont(small);

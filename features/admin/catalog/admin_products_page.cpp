@@ -19,18 +19,18 @@
 #include "features/admin/catalog/product_list_model.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/product_sort_summary.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
 
 namespace tamberlo {
 
@@ -56,12 +56,18 @@ QPushButton* productsToolButton(const QString& text, const char* name, const cha
 
 PosGlyph sortIcon(ProductSort sort) {
   switch (sort) {
-    case ProductSort::updatedAt: return PosGlyph::schedule;
-    case ProductSort::name: return PosGlyph::sortByAlpha;
-    case ProductSort::cost: return PosGlyph::payments;
-    case ProductSort::price: return PosGlyph::sell;
-    case ProductSort::stock: return PosGlyph::inventory;
-    case ProductSort::unit: return PosGlyph::ruler;
+    case ProductSort::updatedAt:
+      return PosGlyph::schedule;
+    case ProductSort::name:
+      return PosGlyph::sortByAlpha;
+    case ProductSort::cost:
+      return PosGlyph::payments;
+    case ProductSort::price:
+      return PosGlyph::sell;
+    case ProductSort::stock:
+      return PosGlyph::inventory;
+    case ProductSort::unit:
+      return PosGlyph::ruler;
   }
   return PosGlyph::schedule;
 }
@@ -244,9 +250,9 @@ void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building) 
     keepCatalogue();
     return giveUp();
   }
-  const ProductListCatalog::Taken taken = building->take(services_.hub.catalog.catalogIndexProvider(),
-                                                         services_.hub.stockLedgerProvider(), kTakenPerTurn,
-                                                         std::chrono::steady_clock::now() + kTakeTime);
+  const ProductListCatalog::Taken taken =
+      building->take(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider(), kTakenPerTurn,
+                     std::chrono::steady_clock::now() + kTakeTime);
   if (taken == ProductListCatalog::Taken::stale) {
     keepCatalogue();
     return giveUp();
@@ -262,19 +268,22 @@ void AdminProductsPage::takeSlice(std::shared_ptr<ProductListCatalog> building) 
   // rows shown stay until the kept catalogue is swapped in.
   std::weak_ptr<bool> alive = alive_;
   const ProductSort sort = query_.sort;
-  runInBackground(services_.scheduler, [building, sort] {
-    building->finish();
-    building->ascending(sort);
-    return std::make_shared<std::vector<ProductCategoryOption>>(building->categoryOptions());
-  }).onComplete([this, alive, building, &scheduler = services_.scheduler](
-                    const Future<std::shared_ptr<std::vector<ProductCategoryOption>>>& done) mutable {
-    if (!alive.lock() || building != building_ || done.hasError()) return releaseOffLoop(scheduler, std::move(building));
-    building_.reset();
-    releaseOffLoop(services_.scheduler, std::exchange(catalog_, building));
-    catalogueOptions_ = std::move(*done.get());
-    refreshOptions();
-    refilter();
-  });
+  runInBackground(services_.scheduler,
+                  [building, sort] {
+                    building->finish();
+                    building->ascending(sort);
+                    return std::make_shared<std::vector<ProductCategoryOption>>(building->categoryOptions());
+                  })
+      .onComplete([this, alive, building, &scheduler = services_.scheduler](
+                      const Future<std::shared_ptr<std::vector<ProductCategoryOption>>>& done) mutable {
+        if (!alive.lock() || building != building_ || done.hasError())
+          return releaseOffLoop(scheduler, std::move(building));
+        building_.reset();
+        releaseOffLoop(services_.scheduler, std::exchange(catalog_, building));
+        catalogueOptions_ = std::move(*done.get());
+        refreshOptions();
+        refilter();
+      });
 }
 
 void AdminProductsPage::refilter() {
@@ -398,13 +407,15 @@ Future<void> AdminProductsPage::runExport() {
   const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
   products.reserve(index.length());
   for (const Product& product : index.products()) products.push_back(product);
-  std::stable_sort(products.begin(), products.end(), [](const Product& a, const Product& b) { return a.name < b.name; });
+  std::stable_sort(products.begin(), products.end(),
+                   [](const Product& a, const Product& b) { return a.name < b.name; });
   if (products.empty()) {
     notice("ยังไม่มีสินค้าให้ส่งออก");
     co_return;
   }
   const StockLedger& ledger = services_.hub.stockLedgerProvider();
-  const std::string text = ProductCsv::exportProducts(products, [&ledger](const std::string& id) { return ledger.of(id); });
+  const std::string text =
+      ProductCsv::exportProducts(products, [&ledger](const std::string& id) { return ledger.of(id); });
   const DateTime now = services_.hub.clock().now();
   const std::string fileName = "tamberlo-products-" + std::to_string(now.year()) + twoDigits(now.month()) +
                                twoDigits(now.day()) + "-" + twoDigits(now.hour()) + twoDigits(now.minute()) + ".csv";
@@ -418,8 +429,10 @@ Future<void> AdminProductsPage::runExport() {
     failure = std::current_exception();
   }
   if (!alive.lock()) co_return;
-  if (failure) notice(qs("ส่งออกไม่สำเร็จ: " + productsFailureText(failure)));
-  else if (saved) notice(qs("ส่งออก " + std::to_string(count) + " รายการแล้ว"));
+  if (failure)
+    notice(qs("ส่งออกไม่สำเร็จ: " + productsFailureText(failure)));
+  else if (saved)
+    notice(qs("ส่งออก " + std::to_string(count) + " รายการแล้ว"));
 }
 
 Future<void> AdminProductsPage::runSample() {
@@ -433,8 +446,10 @@ Future<void> AdminProductsPage::runSample() {
     failure = std::current_exception();
   }
   if (!alive.lock()) co_return;
-  if (failure) notice(qs("ดาวน์โหลดไม่สำเร็จ: " + productsFailureText(failure)));
-  else if (saved) notice("ดาวน์โหลดไฟล์ตัวอย่างแล้ว");
+  if (failure)
+    notice(qs("ดาวน์โหลดไม่สำเร็จ: " + productsFailureText(failure)));
+  else if (saved)
+    notice("ดาวน์โหลดไฟล์ตัวอย่างแล้ว");
 }
 
 Future<void> AdminProductsPage::runImport() {
@@ -472,11 +487,11 @@ Future<void> AdminProductsPage::runImport() {
     notice("ไม่พบแถวสินค้าในไฟล์");
     co_return;
   }
-  const bool yes = co_await askProductQuestion(
-      this, "นำเข้าข้อมูลสินค้า",
-      qs("พบ " + std::to_string(read->rows.size()) +
-         " รายการในไฟล์\n• ถ้ามีบาร์โค้ด/ชื่อซ้ำ จะอัปเดตของเดิม\n• รายการใหม่จะถูกเพิ่มเข้าแคตตาล็อก"),
-      "นำเข้า", "product_import_confirm");
+  const bool yes =
+      co_await askProductQuestion(this, "นำเข้าข้อมูลสินค้า",
+                                  qs("พบ " + std::to_string(read->rows.size()) +
+                                     " รายการในไฟล์\n• ถ้ามีบาร์โค้ด/ชื่อซ้ำ จะอัปเดตของเดิม\n• รายการใหม่จะถูกเพิ่มเข้าแคตตาล็อก"),
+                                  "นำเข้า", "product_import_confirm");
   if (!yes || !alive.lock()) co_return;
   importing_ = true;
   CatalogIndex& index = services.hub.catalog.catalogIndexProvider();

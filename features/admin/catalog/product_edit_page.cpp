@@ -13,34 +13,34 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/shell_errors.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/product_photo_card.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/stock/inventory_alerts.hpp"
-#include "services/catalog/product_barcode_generator.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/catalog/product_barcode_generator.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
-#include "core/shell_errors.hpp"
-#include "ui/period/period_picker_dialogs.hpp"
+#include "services/stock/inventory_alerts.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_spinner.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/images/product_image_crop_page.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/controls/pos_spinner.hpp"
-#include "ui/images/product_image_crop_page.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/period/period_picker_dialogs.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -71,8 +71,8 @@ QFrame* editCard() {
 }  // namespace
 
 const std::vector<const char*>& ProductEditPage::unitChoices() {
-  static const std::vector<const char*> units{"ชิ้น", "แพ็ค", "กล่อง", "ขวด", "ถุง", "โหล",
-                                              "ลัง",  "กิโลกรัม", "ลิตร", "คู่", "ชุด"};
+  static const std::vector<const char*> units{"ชิ้น", "แพ็ค",    "กล่อง", "ขวด", "ถุง", "โหล",
+                                              "ลัง", "กิโลกรัม", "ลิตร",  "คู่",   "ชุด"};
   return units;
 }
 
@@ -119,9 +119,9 @@ ProductEditPage::ProductEditPage(ProductEditServices services, std::optional<Pro
 
 void ProductEditPage::buildUpper() {
   photoCard_ = new ProductPhotoCard(services_.pictures, {.camera = [this] { pickPhoto(true); },
-                                                        .gallery = [this] { pickPhoto(false); },
-                                                        .crop = [this] { cropPhoto(); },
-                                                        .remove = [this] { removePhoto(); }});
+                                                         .gallery = [this] { pickPhoto(false); },
+                                                         .crop = [this] { cropPhoto(); },
+                                                         .remove = [this] { removePhoto(); }});
   fields_ = buildFields();
   columns_->addWidget(fields_, 0);
   placePhoto();
@@ -133,8 +133,8 @@ void ProductEditPage::buildLower() {
   unit_ = textField("product_unit", "หน่วยสินค้า", "เช่น ชิ้น / แพ็ค / ขวด", &ProductEditForm::unit, fieldColumn_,
                     "พิมพ์เองได้ หรือกดเลือกด้านล่าง");
   fieldColumn_->addWidget(buildUnitChips());
-  category_ = textField("product_category", "หมวดหมู่สินค้า", "หมวดหมู่สินค้า", &ProductEditForm::category,
-                        fieldColumn_, "พิมพ์ชื่อใหม่ได้ ถ้ายังไม่มีจะสร้างให้อัตโนมัติ");
+  category_ = textField("product_category", "หมวดหมู่สินค้า", "หมวดหมู่สินค้า", &ProductEditForm::category, fieldColumn_,
+                        "พิมพ์ชื่อใหม่ได้ ถ้ายังไม่มีจะสร้างให้อัตโนมัติ");
   categoryNames_ = new QStringListModel(this);
   categoryCompleter_ = new QCompleter(categoryNames_, this);
   categoryCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
@@ -142,8 +142,8 @@ void ProductEditPage::buildLower() {
   category_->setCompleter(categoryCompleter_);
   // An empty field offers every name.
   category_->installEventFilter(this);
-  source_ = textField("product_source", "ที่มาของสินค้า", "เช่น รับจากแม็คโคร / ตลาดไท", &ProductEditForm::source,
-                      fieldColumn_);
+  source_ =
+      textField("product_source", "ที่มาของสินค้า", "เช่น รับจากแม็คโคร / ตลาดไท", &ProductEditForm::source, fieldColumn_);
   fieldColumn_->addSpacing(6);
   fieldColumn_->addWidget(buildToggles());
   built_ = true;
@@ -161,7 +161,8 @@ QLineEdit* ProductEditPage::textField(const char* name, const QString& label, co
   field->setMinimumHeight(46);
   field->setFont(PosTheme::thai(std::nullopt, 15).font());
   // Only the unit, cost and price texts redraw the page (chips, profit hint).
-  const bool redraws = text == &ProductEditForm::unit || text == &ProductEditForm::cost || text == &ProductEditForm::price;
+  const bool redraws =
+      text == &ProductEditForm::unit || text == &ProductEditForm::cost || text == &ProductEditForm::price;
   connect(field, &QLineEdit::textChanged, this, [this, text, redraws](const QString& value) {
     form_.*text = value.toStdString();
     if (redraws) refresh();
@@ -324,8 +325,7 @@ QWidget* ProductEditPage::buildToggles() {
   vatNotice_->setObjectName("product_vat_notice");
   auto* vat = new QHBoxLayout(vatNotice_);
   vat->setContentsMargins(4, 0, 0, 0);
-  auto* vatText = productLabel("ไฟล์ไม่ระบุ VAT · ยังไม่ได้กำหนดประเภทภาษี ไม่ใช่สินค้าที่ได้รับยกเว้น", 12,
-                               pos_colors::kSlate);
+  auto* vatText = productLabel("ไฟล์ไม่ระบุ VAT · ยังไม่ได้กำหนดประเภทภาษี ไม่ใช่สินค้าที่ได้รับยกเว้น", 12, pos_colors::kSlate);
   vatText->setWordWrap(true);
   vat->addWidget(vatText, 1);
   auto* choose = makePosButton(PosButtonKind::text, "กำหนดให้มี VAT");
@@ -474,8 +474,10 @@ void ProductEditPage::refreshTiers() {
 void ProductEditPage::setTextOf(QLineEdit* field, const std::string& text) { field->setText(qs(text)); }
 
 void ProductEditPage::setFormText(std::string ProductEditForm::*text, QLineEdit* field, const std::string& value) {
-  if (field) setTextOf(field, value);
-  else form_.*text = value;
+  if (field)
+    setTextOf(field, value);
+  else
+    form_.*text = value;
 }
 
 void ProductEditPage::notice(const QString& text, std::chrono::milliseconds duration) {
@@ -534,12 +536,13 @@ void ProductEditPage::pickExpiry() {
   const CivilDate start{initial.year(), initial.month(), initial.day()};
   const CivilDate first{today.year() - 1, 1, 1};
   const CivilDate last{today.year() + 10, 1, 1};
-  showFormDialog<CivilDate>(this, [start, first, last] { return makeDatePickerDialog(start, last, first); })
-      .onComplete([this, alive](const Future<std::optional<CivilDate>>& done) {
-        if (!alive.lock() || done.hasError() || !done.get()) return;
-        const CivilDate day = *done.get();
-        setExpiry(DateTime::local(day.year, day.month, day.day));
-      });
+  showFormDialog<CivilDate>(this, [start, first, last] {
+    return makeDatePickerDialog(start, last, first);
+  }).onComplete([this, alive](const Future<std::optional<CivilDate>>& done) {
+    if (!alive.lock() || done.hasError() || !done.get()) return;
+    const CivilDate day = *done.get();
+    setExpiry(DateTime::local(day.year, day.month, day.day));
+  });
 }
 
 void ProductEditPage::removePhoto() {
@@ -624,12 +627,15 @@ Future<void> ProductEditPage::runSave() {
   const ProductEditServices services = services_;
   const std::optional<Product> original = product_;
   const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(
-      storeId, {ProductPatchUpsert{.product = record, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}});
+      storeId,
+      {ProductPatchUpsert{.product = record, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}});
   if (!stored.refused.empty()) {
     // Not stored: memory goes back to what the device holds.
     CatalogIndex& heldIndex = services.hub.catalog.catalogIndexProvider();
-    if (indexedBefore) heldIndex.upsert(*indexedBefore);
-    else heldIndex.remove(record.id);
+    if (indexedBefore)
+      heldIndex.upsert(*indexedBefore);
+    else
+      heldIndex.remove(record.id);
     StockLedger& heldLedger = services.hub.stockLedgerProvider();
     heldLedger.set(record.id, heldLedger.of(record.id) - stockMove);
     if (categoryAdded) {
@@ -674,8 +680,8 @@ Future<void> ProductEditPage::runArchive() {
   const Product product = *product_;
   std::weak_ptr<bool> alive = alive_;
   const bool yes = co_await askProductQuestion(
-      this, "ลบสินค้า?", qs("ลบ “" + product.name + "” ออกจากรายการสินค้าและหน้าขายของร้านนี้\nประวัติบิลเดิมยังอยู่"),
-      "ลบสินค้า", "product_delete_confirm");
+      this, "ลบสินค้า?", qs("ลบ “" + product.name + "” ออกจากรายการสินค้าและหน้าขายของร้านนี้\nประวัติบิลเดิมยังอยู่"), "ลบสินค้า",
+      "product_delete_confirm");
   if (!yes || !alive.lock() || sessionStoreId() != storeId || !canDelete()) co_return;
   const auto& lines = services_.hub.tillCartProvider().state().lines;
   if (std::any_of(lines.begin(), lines.end(), [&](const CartLine& line) { return line.productId == product.id; })) {
@@ -716,14 +722,15 @@ void ProductEditPage::undoArchive(ProductEditServices services, std::string stor
     return session && session->storeId == storeId;
   };
   if (!onShop()) return;
-  services.patches.restoreArchived(storeId, product).onComplete([services, storeId, product, onShop](const Future<void>& done) {
-    if (done.hasError() || !onShop()) return;
-    CatalogIndex& index = services.hub.catalog.catalogIndexProvider();
-    index.restore(product.id);
-    index.upsert(product);
-    touchCatalog(services.hub.catalog);
-    services.patches.pushToCloud(storeId);
-  });
+  services.patches.restoreArchived(storeId, product)
+      .onComplete([services, storeId, product, onShop](const Future<void>& done) {
+        if (done.hasError() || !onShop()) return;
+        CatalogIndex& index = services.hub.catalog.catalogIndexProvider();
+        index.restore(product.id);
+        index.upsert(product);
+        touchCatalog(services.hub.catalog);
+        services.patches.pushToCloud(storeId);
+      });
 }
 
 Future<void> ProductEditPage::runPick(bool camera) {
@@ -766,7 +773,8 @@ Future<void> ProductEditPage::runCrop() {
       const std::optional<ProductImageResult> cropped = co_await ProductImageCropPage::open(
           this, services.scheduler, services.codec, ImageBytes(bytes.begin(), bytes.end()));
       if (cropped && alive.lock()) {
-        photoBytes_ = QByteArray(reinterpret_cast<const char*>(cropped->bytes.data()), qsizetype(cropped->bytes.size()));
+        photoBytes_ =
+            QByteArray(reinterpret_cast<const char*>(cropped->bytes.data()), qsizetype(cropped->bytes.size()));
         form_.photo = cropped->dataUrl;
         photoCard_->setPhoto(form_.photo, photoBytes_);
       }
@@ -813,9 +821,8 @@ Future<void> ProductEditPage::runGenerate() {
   if (saving_) co_return;
   std::weak_ptr<bool> alive = alive_;
   if (!trimWhitespace(form_.barcode).empty()) {
-    const bool yes = co_await askProductQuestion(this, "สร้างบาร์โค้ดใหม่?",
-                                                 "เลขใหม่จะใช้แทนบาร์โค้ดในช่องนี้เมื่อบันทึกสินค้า", "สร้างเลขใหม่",
-                                                 "product_barcode_confirm");
+    const bool yes = co_await askProductQuestion(this, "สร้างบาร์โค้ดใหม่?", "เลขใหม่จะใช้แทนบาร์โค้ดในช่องนี้เมื่อบันทึกสินค้า",
+                                                 "สร้างเลขใหม่", "product_barcode_confirm");
     if (!yes || !alive.lock()) co_return;
   }
   const CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
@@ -834,9 +841,10 @@ Future<void> ProductEditPage::runGenerate() {
 }
 
 Future<bool> openProductEditor(QWidget* context, ProductEditServices services, std::optional<Product> product) {
-  return pushPosPage<bool>(context, [services = std::move(services), product = std::move(product)]() -> QWidget* {
-           return new ProductEditPage(services, product);
-         })
+  return pushPosPage<bool>(context,
+                           [services = std::move(services), product = std::move(product)]() -> QWidget* {
+                             return new ProductEditPage(services, product);
+                           })
       .then([](const std::optional<bool>& saved) { return saved.value_or(false); });
 }
 

@@ -111,7 +111,8 @@ ProductImportResult applyProductImport(const std::vector<ProductCsvRow>& rows, C
       result.before.push_back({record.id, held ? std::optional<Product>(*held) : std::nullopt, ledger.of(record.id)});
     }
     if (existing && importKey(existing->name) != importKey(record.name)) {
-      if (auto old = names.find(importKey(existing->name)); old != names.end() && old->second == record.id) names.erase(old);
+      if (auto old = names.find(importKey(existing->name)); old != names.end() && old->second == record.id)
+        names.erase(old);
     }
     const bool isNew = !existing;
     index.upsert(record);
@@ -134,8 +135,10 @@ ProductImportResult applyProductImport(const std::vector<ProductCsvRow>& rows, C
 
 void undoProductImport(const ProductImportResult& result, CatalogIndex& index, StockLedger& ledger) {
   for (auto it = result.before.rbegin(); it != result.before.rend(); ++it) {
-    if (it->product) index.upsert(*it->product);
-    else index.remove(it->id);
+    if (it->product)
+      index.upsert(*it->product);
+    else
+      index.remove(it->id);
     ledger.set(it->id, it->stock);
   }
 }

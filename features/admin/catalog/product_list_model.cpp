@@ -11,9 +11,9 @@
 #include "core/format/slip_money.hpp"
 #include "platform/async/background.hpp"
 #include "platform/http/http_client.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 
@@ -68,8 +68,10 @@ void ProductThumbs::load(const std::string& productId, const std::string& source
     if (!alive.lock()) return;
     loading_.erase(productId);
     Held held{.source = key};
-    if (done.hasError() || done.get().isNull()) held.failed = true;
-    else held.image = done.get();
+    if (done.hasError() || done.get().isNull())
+      held.failed = true;
+    else
+      held.image = done.get();
     keep(productId, std::move(held));
     if (ready) ready(productId);
   };
@@ -152,10 +154,14 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const ProductListEntry& entry = entryAt(index.row());
   switch (role) {
-    case Qt::DisplayRole: return qs(entry.name);
-    case entryRole: return QVariant::fromValue(static_cast<const void*>(&entry));
-    case thumbRole: return entry.hasImage ? QVariant(thumbs_.get(entry.id)) : QVariant();
-    default: return {};
+    case Qt::DisplayRole:
+      return qs(entry.name);
+    case entryRole:
+      return QVariant::fromValue(static_cast<const void*>(&entry));
+    case thumbRole:
+      return entry.hasImage ? QVariant(thumbs_.get(entry.id)) : QVariant();
+    default:
+      return {};
   }
 }
 
@@ -173,7 +179,8 @@ QString ProductListModel::subtitleOf(const ProductListEntry& entry) {
 }
 
 void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const auto* entry = static_cast<const ProductListEntry*>(index.data(ProductListModel::entryRole).value<const void*>());
+  const auto* entry =
+      static_cast<const ProductListEntry*>(index.data(ProductListModel::entryRole).value<const void*>());
   if (!entry) return;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
@@ -199,23 +206,25 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setFont(posFont(18, 800));
   const QString price = qs("฿" + formatSlipMoney(entry->price));
   const QString left = qs("คงเหลือ " + formatDisplayMoney(entry->stock));
-  const int trailingWidth = std::max(painter->fontMetrics().horizontalAdvance(price),
-                                     QFontMetrics(posFont(12)).horizontalAdvance(left)) + 4;
+  const int trailingWidth =
+      std::max(painter->fontMetrics().horizontalAdvance(price), QFontMetrics(posFont(12)).horizontalAdvance(left)) + 4;
   const QRect trailing(tile.right() - 12 - trailingWidth, tile.top(), trailingWidth, tile.height());
   painter->setPen(pos_colors::color(pos_colors::kInk));
   painter->drawText(trailing.adjusted(0, 0, 0, -tile.height() / 2 + 6), Qt::AlignRight | Qt::AlignBottom, price);
   painter->setFont(posFont(12));
   painter->setPen(pos_colors::color(pos_colors::kSlate));
   painter->drawText(trailing.adjusted(0, tile.height() / 2 + 2, 0, 0), Qt::AlignRight | Qt::AlignTop, left);
-  const QRect text(int(thumb.right()) + 12, tile.top() + 8, trailing.left() - int(thumb.right()) - 24, tile.height() - 16);
+  const QRect text(int(thumb.right()) + 12, tile.top() + 8, trailing.left() - int(thumb.right()) - 24,
+                   tile.height() - 16);
   painter->setPen(pos_colors::color(pos_colors::kInk));
   painter->setFont(posFont(15, 700));
   painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
                     painter->fontMetrics().elidedText(qs(entry->name), Qt::ElideRight, text.width()));
   painter->setPen(pos_colors::color(pos_colors::kSlate));
   painter->setFont(posFont(13));
-  painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                    painter->fontMetrics().elidedText(ProductListModel::subtitleOf(*entry), Qt::ElideRight, text.width()));
+  painter->drawText(
+      text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+      painter->fontMetrics().elidedText(ProductListModel::subtitleOf(*entry), Qt::ElideRight, text.width()));
   painter->restore();
 }
 
@@ -268,12 +277,20 @@ void ProductListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int top = index.row() * height;
   const int shown = viewport()->height();
   switch (hint) {
-    case PositionAtTop: bar->setValue(top); break;
-    case PositionAtBottom: bar->setValue(top + height - shown); break;
-    case PositionAtCenter: bar->setValue(top - (shown - height) / 2); break;
+    case PositionAtTop:
+      bar->setValue(top);
+      break;
+    case PositionAtBottom:
+      bar->setValue(top + height - shown);
+      break;
+    case PositionAtCenter:
+      bar->setValue(top - (shown - height) / 2);
+      break;
     case EnsureVisible:
-      if (rect.top() < 0) bar->setValue(top);
-      else if (rect.bottom() >= shown) bar->setValue(top + height - shown);
+      if (rect.top() < 0)
+        bar->setValue(top);
+      else if (rect.bottom() >= shown)
+        bar->setValue(top + height - shown);
       break;
   }
 }
@@ -286,14 +303,27 @@ QModelIndex ProductListView::moveCursor(CursorAction action, Qt::KeyboardModifie
   int row = current;
   switch (action) {
     case MoveUp:
-    case MovePrevious: row = current - 1; break;
+    case MovePrevious:
+      row = current - 1;
+      break;
     case MoveDown:
-    case MoveNext: row = current + 1; break;
-    case MovePageUp: row = current - page; break;
-    case MovePageDown: row = current + page; break;
-    case MoveHome: row = 0; break;
-    case MoveEnd: row = count - 1; break;
-    default: return currentIndex();
+    case MoveNext:
+      row = current + 1;
+      break;
+    case MovePageUp:
+      row = current - page;
+      break;
+    case MovePageDown:
+      row = current + page;
+      break;
+    case MoveHome:
+      row = 0;
+      break;
+    case MoveEnd:
+      row = count - 1;
+      break;
+    default:
+      return currentIndex();
   }
   return model()->index(std::clamp(row, 0, count - 1), 0);
 }
@@ -333,7 +363,8 @@ void ProductListView::rowsInserted(const QModelIndex& parent, int start, int end
   updateGeometries();
   // Rows put after those in sight leave the picture as it is.
   const int top = start * ProductRowDelegate::kRowHeight - verticalOffset();
-  if (top < viewport()->height()) viewport()->update(QRect(0, std::max(0, top), viewport()->width(), viewport()->height()));
+  if (top < viewport()->height())
+    viewport()->update(QRect(0, std::max(0, top), viewport()->width(), viewport()->height()));
 }
 
 void ProductListView::scrollContentsBy(int dx, int dy) {
@@ -344,10 +375,15 @@ void ProductListView::scrollContentsBy(int dx, int dy) {
 bool ProductListView::viewportEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::HoverEnter:
-    case QEvent::HoverMove: setHovered(rowAt(static_cast<QHoverEvent*>(event)->position().toPoint().y())); break;
+    case QEvent::HoverMove:
+      setHovered(rowAt(static_cast<QHoverEvent*>(event)->position().toPoint().y()));
+      break;
     case QEvent::HoverLeave:
-    case QEvent::Leave: setHovered(-1); break;
-    default: break;
+    case QEvent::Leave:
+      setHovered(-1);
+      break;
+    default:
+      break;
   }
   return QAbstractItemView::viewportEvent(event);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QImage>
-#include <QAbstractItemView>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <list>

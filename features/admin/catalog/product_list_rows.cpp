@@ -11,7 +11,8 @@ namespace tamberlo {
 
 namespace {
 
-std::string categoryKeyOf(const std::optional<std::string>& categoryId, const std::optional<std::string>& categoryName) {
+std::string categoryKeyOf(const std::optional<std::string>& categoryId,
+                          const std::optional<std::string>& categoryName) {
   const std::string id = trimWhitespace(categoryId.value_or(""));
   if (!id.empty()) return "id:" + id;
   const std::string name = trimWhitespace(categoryName.value_or(""));
@@ -70,19 +71,27 @@ std::vector<uint32_t> ascendingOrder(const std::vector<ProductListEntry>& entrie
 
 const char* productSortLabel(ProductSort sort) {
   switch (sort) {
-    case ProductSort::updatedAt: return "วันที่แก้ไข";
-    case ProductSort::name: return "ชื่อ";
-    case ProductSort::cost: return "ราคาต้นทุน";
-    case ProductSort::price: return "ราคาขาย";
-    case ProductSort::stock: return "สต็อก";
-    case ProductSort::unit: return "หน่วย";
+    case ProductSort::updatedAt:
+      return "วันที่แก้ไข";
+    case ProductSort::name:
+      return "ชื่อ";
+    case ProductSort::cost:
+      return "ราคาต้นทุน";
+    case ProductSort::price:
+      return "ราคาขาย";
+    case ProductSort::stock:
+      return "สต็อก";
+    case ProductSort::unit:
+      return "หน่วย";
   }
   return "";
 }
 
 bool productSortStartsAscending(ProductSort sort) { return sort == ProductSort::name || sort == ProductSort::unit; }
 
-std::string productCategoryKey(const Product& product) { return categoryKeyOf(product.categoryId, product.categoryName); }
+std::string productCategoryKey(const Product& product) {
+  return categoryKeyOf(product.categoryId, product.categoryName);
+}
 
 ProductListCatalog::Taken ProductListCatalog::take(const CatalogIndex& index, const StockLedger& ledger, size_t count,
                                                    std::chrono::steady_clock::time_point until) {
@@ -114,10 +123,11 @@ ProductListCatalog::Taken ProductListCatalog::take(const CatalogIndex& index, co
 }
 
 std::shared_ptr<ProductListCatalog> ProductListCatalog::newestOf(const CatalogIndex& index, const StockLedger& ledger,
-                                                                int64_t revision, size_t count) {
+                                                                 int64_t revision, size_t count) {
   std::vector<std::pair<int64_t, const Product*>> stamped;
   stamped.reserve(index.length());
-  for (const Product& p : index.products()) stamped.emplace_back(p.updatedAt ? p.updatedAt->microsecondsSinceEpoch() : 0, &p);
+  for (const Product& p : index.products())
+    stamped.emplace_back(p.updatedAt ? p.updatedAt->microsecondsSinceEpoch() : 0, &p);
   const size_t kept = std::min(count, stamped.size());
   auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
   std::partial_sort(stamped.begin(), stamped.begin() + std::ptrdiff_t(kept), stamped.end(), newer);
@@ -125,17 +135,17 @@ std::shared_ptr<ProductListCatalog> ProductListCatalog::newestOf(const CatalogIn
   for (size_t i = 0; i < kept; ++i) {
     const Product& p = *stamped[i].second;
     catalog->entries_.push_back(ProductListEntry{.id = p.id,
-                                                .name = p.name,
-                                                .categoryId = p.categoryId,
-                                                .categoryName = p.categoryName,
-                                                .unit = p.unit,
-                                                .barcodes = p.barcodes,
-                                                .price = p.price,
-                                                .cost = p.cost,
-                                                .stock = ledger.of(p.id),
-                                                .updatedAt = stamped[i].first,
-                                                .hasVat = p.hasVat,
-                                                .hasImage = p.imageUrl && !p.imageUrl->empty()});
+                                                 .name = p.name,
+                                                 .categoryId = p.categoryId,
+                                                 .categoryName = p.categoryName,
+                                                 .unit = p.unit,
+                                                 .barcodes = p.barcodes,
+                                                 .price = p.price,
+                                                 .cost = p.cost,
+                                                 .stock = ledger.of(p.id),
+                                                 .updatedAt = stamped[i].first,
+                                                 .hasVat = p.hasVat,
+                                                 .hasImage = p.imageUrl && !p.imageUrl->empty()});
   }
   catalog->finish();
   return catalog;
@@ -187,7 +197,8 @@ std::vector<uint32_t> productListRows(const ProductListCatalog& catalog, const P
   } else if (!needle.empty()) {
     bool digitsHit = false;
     if (productListDigitQuery(needle)) {
-      digitsHit = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return holdsBarcodeDigits(e, needle); });
+      digitsHit =
+          std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return holdsBarcodeDigits(e, needle); });
     }
     if (digitsHit) {
       matches = [needle](const ProductListEntry& entry) { return holdsBarcodeDigits(entry, needle); };
@@ -209,7 +220,7 @@ std::vector<uint32_t> productListRows(const ProductListCatalog& catalog, const P
 }
 
 std::vector<ProductCategoryOption> withChosenCategory(std::vector<ProductCategoryOption> options,
-                                                     const std::string& chosen) {
+                                                      const std::string& chosen) {
   if (chosen.empty()) return options;
   const bool held = std::any_of(options.begin(), options.end(), [&](const auto& o) { return o.key == chosen; });
   if (!held) options.push_back({chosen, "หมวดหมู่ที่เลือก (ไม่มีสินค้า)"});

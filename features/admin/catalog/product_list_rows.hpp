@@ -17,8 +17,9 @@
 namespace tamberlo {
 
 enum class ProductSort { updatedAt, name, cost, price, stock, unit };
-inline constexpr std::array<ProductSort, 6> kProductSorts{ProductSort::updatedAt, ProductSort::name, ProductSort::cost,
-                                                          ProductSort::price,     ProductSort::stock, ProductSort::unit};
+inline constexpr std::array<ProductSort, 6> kProductSorts{ProductSort::updatedAt, ProductSort::name,
+                                                          ProductSort::cost,      ProductSort::price,
+                                                          ProductSort::stock,     ProductSort::unit};
 const char* productSortLabel(ProductSort sort);
 // Ascending for name and unit, descending for the others.
 bool productSortStartsAscending(ProductSort sort);
@@ -38,7 +39,7 @@ struct ProductListEntry {
   std::vector<std::string> barcodes;
   double price = 0;
   double cost = 0;
-  double stock = 0;  // the ledger's
+  double stock = 0;       // the ledger's
   int64_t updatedAt = 0;  // microseconds; the epoch without a date
   bool hasVat = false;
   bool hasImage = false;
@@ -87,7 +88,8 @@ class ProductListCatalog {
   // Where the copy stands: the index's view and an iterator into it. Its
   // list nodes stay put while the index only changes values in place.
   struct Walk {
-    explicit Walk(const CatalogIndex& index) : products(index.products()), at(products.begin()), length(index.length()) {}
+    explicit Walk(const CatalogIndex& index)
+        : products(index.products()), at(products.begin()), length(index.length()) {}
     decltype(std::declval<const CatalogIndex&>().products()) products;
     std::ranges::iterator_t<decltype(products)> at;
     size_t length;
@@ -118,6 +120,6 @@ std::vector<uint32_t> productListRows(const ProductListCatalog& catalog, const P
 
 // The options with the chosen key kept when no product has it any more.
 std::vector<ProductCategoryOption> withChosenCategory(std::vector<ProductCategoryOption> options,
-                                                     const std::string& chosen);
+                                                      const std::string& chosen);
 
 }  // namespace tamberlo

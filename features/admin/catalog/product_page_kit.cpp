@@ -5,17 +5,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/fields/decimal_characters.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/decimal_characters.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/fields/select_zero_on_tap.hpp"
-#include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 

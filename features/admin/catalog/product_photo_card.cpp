@@ -11,10 +11,10 @@
 #include "features/admin/catalog/product_edit_form.hpp"
 #include "platform/http/http_client.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -30,7 +30,8 @@ Future<QByteArray> productPhotoBytes(HttpClient* http, const std::optional<QByte
   if (!photo || photo->empty()) throw std::runtime_error("no photo");
   if (photo->starts_with("data:")) {
     const size_t comma = photo->rfind(',');
-    co_return QByteArray::fromBase64(QByteArray::fromStdString(photo->substr(comma == std::string::npos ? 0 : comma + 1)));
+    co_return QByteArray::fromBase64(
+        QByteArray::fromStdString(photo->substr(comma == std::string::npos ? 0 : comma + 1)));
   }
   if (!http) throw std::runtime_error("no http client");
   const HttpResponse response = co_await http->send(HttpRequest{.url = *photo});
@@ -69,8 +70,7 @@ class ProductPhotoCard::Preview : public QWidget {
   ProductPhotoCard* card_;
 };
 
-ProductPhotoCard::ProductPhotoCard(HttpClient* http, Actions actions, QWidget* parent)
-    : QWidget(parent), http_(http) {
+ProductPhotoCard::ProductPhotoCard(HttpClient* http, Actions actions, QWidget* parent) : QWidget(parent), http_(http) {
   setObjectName("product_photo_card");
   preview_ = new Preview(this);
   gallery_ = button("เลือกจากคลัง", "product_photo_gallery", actions.gallery);
@@ -163,8 +163,10 @@ void ProductPhotoCard::setPhoto(const std::optional<std::string>& photo, const s
   productPhotoBytes(http_, bytes, photo).onComplete([this, alive, load](const Future<QByteArray>& done) {
     if (!alive.lock() || load != load_) return;
     QPixmap picture;
-    if (done.hasError() || !picture.loadFromData(done.get())) failed_ = true;
-    else picture_ = picture;
+    if (done.hasError() || !picture.loadFromData(done.get()))
+      failed_ = true;
+    else
+      picture_ = picture;
     preview_->update();
   });
 }

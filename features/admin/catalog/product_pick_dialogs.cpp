@@ -1,19 +1,19 @@
 #include "features/admin/catalog/product_pick_dialogs.hpp"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "ui/scan/barcode_search_button.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/frames/pos_editor_page.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/scan/barcode_search_button.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -57,7 +57,8 @@ ProductChooserBox::ProductChooserBox(CatalogProviders& catalog, Scheduler& sched
   row->addWidget(search_, 1);
   row->addWidget(new BarcodeSearchButton([this](const std::string& code) { search_->setText(qs(code)); }));
   layout->addLayout(row);
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setQuery(text.toStdString()); });
+  connect(search_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { model_->setQuery(text.toStdString()); });
 
   list_->setObjectName("product_chooser_list");
   list_->setModel(model_);
@@ -114,8 +115,8 @@ ProductSinglePickDialog::ProductSinglePickDialog(CatalogProviders& catalog, Sche
 }
 
 Future<std::optional<std::vector<std::string>>> pickProducts(QWidget* context, CatalogProviders& catalog,
-                                                              Scheduler& scheduler,
-                                                              const std::vector<std::string>& chosen) {
+                                                             Scheduler& scheduler,
+                                                             const std::vector<std::string>& chosen) {
   return pushPosPage<std::vector<std::string>>(context, [&catalog, &scheduler, chosen] {
     auto* dialog = new ProductMultiPickDialog(catalog, scheduler, chosen);
     return new PosEditorPage("เลือกสินค้า", dialog, {dialog->cancel(), dialog->confirm()}, false);

@@ -76,8 +76,8 @@ class ProductSinglePickDialog : public QWidget {
 
 // Each pushes its chooser as a page; none when it was left without a choice.
 Future<std::optional<std::vector<std::string>>> pickProducts(QWidget* context, CatalogProviders& catalog,
-                                                              Scheduler& scheduler,
-                                                              const std::vector<std::string>& chosen);
+                                                             Scheduler& scheduler,
+                                                             const std::vector<std::string>& chosen);
 Future<std::optional<std::string>> pickGiftProduct(QWidget* context, CatalogProviders& catalog, Scheduler& scheduler);
 
 }  // namespace tamberlo

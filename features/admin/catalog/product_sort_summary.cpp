@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -34,7 +34,8 @@ int ProductSortSummary::arrowSide() const { return fontMetrics().height() * 3 / 
 QSize ProductSortSummary::sizeHint() const {
   const QFontMetrics metrics = fontMetrics();
   const QMargins m = contentsMargins();
-  const int width = metrics.horizontalAdvance(before_) + metrics.horizontalAdvance(after_) + arrowSide() + 2 * kArrowGap;
+  const int width =
+      metrics.horizontalAdvance(before_) + metrics.horizontalAdvance(after_) + arrowSide() + 2 * kArrowGap;
   return {width + m.left() + m.right(), metrics.height() + m.top() + m.bottom()};
 }
 

@@ -29,10 +29,10 @@ ProductsStockHubPage::ProductsStockHubPage(std::function<void(const std::string&
   std::vector<QWidget*> cells;
   for (const Tile& tile : tiles()) {
     const std::string route = tile.route;
-    auto* button = new AdminHubTile(tile.icon, QString::fromUtf8(tile.title), QString::fromUtf8(tile.subtitle),
-                                    [push, route] {
-                                      if (push) push(route);
-                                    });
+    auto* button =
+        new AdminHubTile(tile.icon, QString::fromUtf8(tile.title), QString::fromUtf8(tile.subtitle), [push, route] {
+          if (push) push(route);
+        });
     button->setObjectName(QString("products_hub_tile_") + QString::fromUtf8(tile.route));
     cells.push_back(button);
   }

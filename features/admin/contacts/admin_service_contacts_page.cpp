@@ -8,18 +8,18 @@
 #include "core/error_text.hpp"
 #include "features/admin/contacts/record_book_column.hpp"
 #include "features/admin/contacts/service_contact_editor_page.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/notices/pos_notice.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -35,9 +35,9 @@ QToolButton* makeContactsPullButton() {
 }  // namespace
 
 AdminServiceContactsPage::AdminServiceContactsPage(AdminServiceContactsPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("สมุดผู้ติดต่อบริการ",
-                                       {.onBack = services.leave, .actions = {makeContactsPullButton()}}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar("สมุดผู้ติดต่อบริการ", {.onBack = services.leave, .actions = {makeContactsPullButton()}}),
+          new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminServiceContactsPage");
   pull_ = findChild<QToolButton*>("contacts_pull");
@@ -166,8 +166,9 @@ void AdminServiceContactsPage::confirmDelete(const ServiceContact& contact) {
     return frame;
   }).onComplete([this, alive, contact, session](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false) || !sameSignIn(session)) return;
-    s_.hub.serviceContactStoreProvider().remove(contact.id, contact.storeId).onComplete(
-        [this, alive](const Future<void>& done) {
+    s_.hub.serviceContactStoreProvider()
+        .remove(contact.id, contact.storeId)
+        .onComplete([this, alive](const Future<void>& done) {
           if (alive.lock()) notice(done.hasError() ? qs(errorText(done.exception())) : "ลบแล้ว");
         });
   });

@@ -8,21 +8,21 @@
 #include "core/error_text.hpp"
 #include "features/admin/contacts/record_book_column.hpp"
 #include "features/admin/contacts/tax_buyer_editor_page.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "ui/text/elided_label.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/notices/pos_notice.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -45,9 +45,9 @@ QString taxBuyerSubtitle(const TaxBuyer& buyer) {
 }  // namespace
 
 AdminTaxBuyersPage::AdminTaxBuyersPage(AdminTaxBuyersPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("ผู้ขอใบกำกับภาษี",
-                                       {.onBack = services.leave, .actions = {makeTaxBuyersPullButton()}}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar("ผู้ขอใบกำกับภาษี", {.onBack = services.leave, .actions = {makeTaxBuyersPullButton()}}),
+          new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminTaxBuyersPage");
   pull_ = findChild<QToolButton*>("tax_buyers_pull");
@@ -103,9 +103,8 @@ Future<void> AdminTaxBuyersPage::pull(bool silent) {
   }
   if (!alive.lock()) co_return;
   if (!silent) {
-    notice(result.ok && result.message.empty()
-               ? QString("ซิงค์ผู้ขอใบกำกับแล้ว · %1 รายการจากคลาวด์").arg(result.count)
-               : qs(result.message));
+    notice(result.ok && result.message.empty() ? QString("ซิงค์ผู้ขอใบกำกับแล้ว · %1 รายการจากคลาวด์").arg(result.count)
+                                               : qs(result.message));
   }
   setPulling(false);
 }
@@ -167,9 +166,7 @@ void AdminTaxBuyersPage::edit(std::optional<TaxBuyer> existing) {
                        .note = d.note})
         .onComplete([this, alive, added](const Future<TaxBuyer>& stored) {
           if (!alive.lock()) return;
-          notice(stored.hasError() ? qs(errorText(stored.exception()))
-                 : added           ? "เพิ่มผู้ขอใบกำกับภาษีแล้ว"
-                                   : "บันทึกแล้ว");
+          notice(stored.hasError() ? qs(errorText(stored.exception())) : added ? "เพิ่มผู้ขอใบกำกับภาษีแล้ว" : "บันทึกแล้ว");
         });
   });
 }

@@ -6,13 +6,13 @@
 #include <QVBoxLayout>
 #include <any>
 
-#include "ui/icons/till_icons.hpp"
 #include "services/sync/shop_cloud_sync_result.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 

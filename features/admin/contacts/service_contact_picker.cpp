@@ -8,13 +8,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "ui/icons/till_icons.hpp"
 #include "services/tax/service_contact_store.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -23,8 +23,7 @@ namespace {
 // contacts of one kind, following the store while open.
 class ServiceContactPickerSheet : public QWidget {
  public:
-  ServiceContactPickerSheet(QWidget* pageContext, ServiceContactStore& store, std::string storeId,
-                            ShopServiceKind kind)
+  ServiceContactPickerSheet(QWidget* pageContext, ServiceContactStore& store, std::string storeId, ShopServiceKind kind)
       : store_(store), storeId_(std::move(storeId)), kind_(kind) {
     setObjectName("service_contact_picker");
     auto* column = new QVBoxLayout(this);

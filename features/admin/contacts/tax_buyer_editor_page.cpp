@@ -9,8 +9,8 @@
 #include "features/admin/contacts/record_form.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -20,8 +20,7 @@ std::string trimmedText(const QString& text) { return text.trimmed().toStdString
 }  // namespace
 
 TaxBuyerEditorPage::TaxBuyerEditorPage(Scheduler& scheduler, const std::optional<TaxBuyer>& existing, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขผู้ขอใบกำกับภาษี" : "เพิ่มผู้ขอใบกำกับภาษี"), new QWidget,
-                   parent) {
+    : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขผู้ขอใบกำกับภาษี" : "เพิ่มผู้ขอใบกำกับภาษี"), new QWidget, parent) {
   setObjectName("TaxBuyerEditorPage");
   form_ = recordFormColumn(body());
   taxId_ = field("tax_buyer_tax_id", "เลขประจำตัวผู้เสียภาษี *", "13 หลัก");
@@ -43,8 +42,8 @@ TaxBuyerEditorPage::TaxBuyerEditorPage(Scheduler& scheduler, const std::optional
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   note_ = field("tax_buyer_note", "หมายเหตุ");
   // The keyboard's next action moves on; the last field's saves.
-  for (auto [from, to] : {std::pair<QLineEdit*, QWidget*>{taxId_, name_}, {name_, branch_}, {branch_, address_},
-                          {phone_, note_}}) {
+  for (auto [from, to] :
+       {std::pair<QLineEdit*, QWidget*>{taxId_, name_}, {name_, branch_}, {branch_, address_}, {phone_, note_}}) {
     connect(from, &QLineEdit::returnPressed, to, [to] { to->setFocus(); });
   }
   connect(note_, &QLineEdit::returnPressed, this, [this] { save(); });

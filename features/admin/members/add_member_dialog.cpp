@@ -7,14 +7,14 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "ui/fields/focus_when_shown.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/fields/focus_when_shown.hpp"
 #include "ui/frames/pos_form_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "core/format/display_money.hpp"
 #include "features/admin/members/member_page_texts.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -27,9 +27,9 @@ std::string lowerCased(std::string text) {
       if (byte >= 'A' && byte <= 'Z') text[i] = static_cast<char>(byte - 'A' + 'a');
       continue;
     }
-    const bool thai = byte == 0xE0 && i + 2 < text.size() &&
-                      (static_cast<unsigned char>(text[i + 1]) == 0xB8 ||
-                       static_cast<unsigned char>(text[i + 1]) == 0xB9);
+    const bool thai =
+        byte == 0xE0 && i + 2 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) == 0xB8 || static_cast<unsigned char>(text[i + 1]) == 0xB9);
     if (!thai) return QString::fromStdString(text).toLower().toStdString();
     i += 2;
   }
@@ -154,9 +154,9 @@ void AdminMemberRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   const QRect text(tile.left() + 60, tile.top() + 8, card.left() - tile.left() - 68, tile.height() - 16);
   painter->setPen(pos_colors::color(pos_colors::kInk));
   painter->setFont(posFont(15, 700));
-  painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                    painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                      text.width()));
+  painter->drawText(
+      text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+      painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
   painter->setPen(pos_colors::color(pos_colors::kSlate));
   painter->setFont(posFont(13, 400));
   painter->drawText(text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -167,8 +167,8 @@ void AdminMemberRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   painter->restore();
 }
 
-bool AdminMemberRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                       const QStyleOptionViewItem& option, const QModelIndex& index) {
+bool AdminMemberRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
   if (event->type() == QEvent::ToolTip && cardButtonRect(option.rect.adjusted(0, 4, 0, -4)).contains(event->pos())) {
     QToolTip::showText(event->globalPos(), kCardTip, view);
     return true;

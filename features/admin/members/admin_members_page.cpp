@@ -22,16 +22,16 @@
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/payments/promptpay_qr.hpp"
-#include "ui/navigation/fill_after_push.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/navigation/fill_after_push.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -151,7 +151,8 @@ void AdminMembersPage::fillContent() {
   connect(list_, &AdminMemberList::cardAsked, this, [this](int row) { printMemberCard(model_.memberAt(row)); });
 
   TillProviders& hub = services_.hub;
-  bindToLifetime(this, hub.membersProvider.listen([this](const std::vector<Member>& members) { membersChanged(members); }));
+  bindToLifetime(this,
+                 hub.membersProvider.listen([this](const std::vector<Member>& members) { membersChanged(members); }));
   bindToLifetime(this, hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
   bindToLifetime(this, hub.isShopOwnerProvider().listen([this](const auto&) { rebuild(); }));
   rebuild();
@@ -199,14 +200,15 @@ void AdminMembersPage::rebuild() {
 
 void AdminMembersPage::openMember(const Member& member) {
   QPointer<AdminMembersPage> self(this);
-  pushPosPage<std::string>(this, [member] { return new MemberActionPage(member); })
-      .onComplete([self, member](const Future<std::optional<std::string>>& chosen) {
-        if (!self || chosen.hasError() || !chosen.get()) return;
-        const std::string& choice = *chosen.get();
-        if (choice == "points") self->openMemberPoints(member);
-        if (choice == "credit") self->openMemberCredit(member);
-        if (choice == "card") self->printMemberCard(member);
-      });
+  pushPosPage<std::string>(this, [member] {
+    return new MemberActionPage(member);
+  }).onComplete([self, member](const Future<std::optional<std::string>>& chosen) {
+    if (!self || chosen.hasError() || !chosen.get()) return;
+    const std::string& choice = *chosen.get();
+    if (choice == "points") self->openMemberPoints(member);
+    if (choice == "credit") self->openMemberCredit(member);
+    if (choice == "card") self->printMemberCard(member);
+  });
 }
 
 // What the pushed page changes reaches the list through the members'
@@ -233,8 +235,8 @@ void AdminMembersPage::addMember(const AddMemberInput& input) {
       return;
     }
   }
-  upsertMember(till_, newShopMember(session->storeId, input.phone, input.name, input.points,
-                                    services_.hub.clock().now()));
+  upsertMember(till_,
+               newShopMember(session->storeId, input.phone, input.name, input.points, services_.hub.clock().now()));
 }
 
 void AdminMembersPage::importMembers() {
@@ -258,9 +260,9 @@ void AdminMembersPage::importMembers() {
     }
     const std::vector<MemberCsvRow> rows = read.rows;
     showFormDialog<bool>(self, [count = rows.size()]() -> QWidget* {
-      auto* text = posWrappedLabel(qs("พบ " + std::to_string(count) +
-                                  " รายการในไฟล์\n• ถ้าเบอร์ซ้ำ จะอัปเดตชื่อ/แต้มของเดิม\n• เบอร์ใหม่จะถูกเพิ่มเป็นสมาชิก"),
-                               15, pos_colors::kInk);
+      auto* text = posWrappedLabel(
+          qs("พบ " + std::to_string(count) + " รายการในไฟล์\n• ถ้าเบอร์ซ้ำ จะอัปเดตชื่อ/แต้มของเดิม\n• เบอร์ใหม่จะถูกเพิ่มเป็นสมาชิก"),
+          15, pos_colors::kInk);
       auto* frame = new PosDialogFrame("นำเข้าสมาชิก", scrollingDialogText(text));
       frame->setObjectName("members_import_confirm");
       frame->addButton("ยกเลิก", [] { return std::any(false); });
@@ -289,8 +291,8 @@ void AdminMembersPage::applyImport(const std::vector<MemberCsvRow>& rows) {
     auto found = std::find_if(working.begin(), working.end(), [&](const Member& m) { return m.phone == phone; });
     if (found == working.end()) {
       // A negative count from the file starts at 0, as an existing member's would.
-      working.push_back(newShopMember(session->storeId, phone, row.name, std::max<int64_t>(0, row.points),
-                                      hub.clock().now()));
+      working.push_back(
+          newShopMember(session->storeId, phone, row.name, std::max<int64_t>(0, row.points), hub.clock().now()));
       touched.push_back(working.back().id);
       ++added;
       continue;
@@ -301,8 +303,7 @@ void AdminMembersPage::applyImport(const std::vector<MemberCsvRow>& rows) {
     working[at] = named;
     if (row.points != named.points) {
       hub.membersProvider.set(working);
-      std::optional<Member> adjusted =
-          adjustMemberPoints(till_, named.id, row.points, "นำเข้าจากไฟล์ CSV", "import");
+      std::optional<Member> adjusted = adjustMemberPoints(till_, named.id, row.points, "นำเข้าจากไฟล์ CSV", "import");
       Member next = adjusted.value_or(named);
       if (!adjusted) next.points = row.points;
       if (!row.name.empty()) next.name = row.name;

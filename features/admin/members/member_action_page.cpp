@@ -8,11 +8,11 @@
 #include "domain/models/members/member_barcode.hpp"
 #include "features/admin/members/member_page_texts.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/controls/pos_record_tile.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -47,8 +47,8 @@ QWidget* actionBody(QWidget* page, const Member& member) {
   layout->addWidget(phone);
   const std::string code = MemberBarcode::phoneCode(member.phone);
   layout->addWidget(actionTile(page, "★", "แต้มสะสม", qs("แต้มปัจจุบัน " + std::to_string(member.points)), "points"));
-  layout->addWidget(actionTile(page, "฿", "เงินเซนต์",
-                               qs("ยอดคงเหลือ " + formatDisplayMoney(member.creditBalance) + " บาท"), "credit"));
+  layout->addWidget(
+      actionTile(page, "฿", "เงินเซนต์", qs("ยอดคงเหลือ " + formatDisplayMoney(member.creditBalance) + " บาท"), "credit"));
   layout->addWidget(actionTile(page, "▤", "พิมพ์บัตรสมาชิก", qs("บาร์โค้ด " + code + " · ยิงที่หน้าขายได้"), "card"));
   layout->addStretch(1);
   return body;

@@ -15,15 +15,15 @@
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/text/elided_label.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -49,8 +49,9 @@ std::optional<double> readCredit(const QString& text) {
 MemberHistoryList::Row creditHistoryRow(const MemberCreditEvent& event) {
   const double difference = event.after - event.before;
   const bool down = difference < 0;
-  const std::string title = formatDisplayMoney(event.before) + " → " + formatDisplayMoney(event.after) + "  (" +
-                            signedDifference(down ? "-" + formatDisplayMoney(-difference) : formatDisplayMoney(difference), down) + ")";
+  const std::string title =
+      formatDisplayMoney(event.before) + " → " + formatDisplayMoney(event.after) + "  (" +
+      signedDifference(down ? "-" + formatDisplayMoney(-difference) : formatDisplayMoney(difference), down) + ")";
   std::string subtitle = memberWhenText(event.createdAt) + " · " + creditSourceLabel(event.source);
   if (!event.staffName.value_or("").empty()) subtitle += " · " + *event.staffName;
   if (!event.reason.value_or("").empty()) subtitle += " · " + *event.reason;
@@ -81,7 +82,8 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   balance_->setObjectName("credit_balance");
   layout->addWidget(balance_);
   modes_ = new QButtonGroup(this);
-  layout->addLayout(memberModeRow(modes_, "credit_mode_", {"กำหนด", "เติม", "หัก"}, mode_, [this](const std::string& mode) { setMode(mode); }));
+  layout->addLayout(memberModeRow(modes_, "credit_mode_", {"กำหนด", "เติม", "หัก"}, mode_,
+                                  [this](const std::string& mode) { setMode(mode); }));
   amountLabel_ = posWrappedLabel("", 13, pos_colors::kSlate);
   layout->addWidget(amountLabel_);
   amount_ = new QLineEdit;
@@ -183,9 +185,9 @@ void MemberCreditPage::save() {
   std::string body = memberDisplayName(*found);
   if (!note.empty()) body += " · " + note;
   body += " · คงเหลือ " + formatDisplayMoney(saved->creditBalance) + " บาท";
-  services_.hub.shopNotificationLogProvider().logShopNotification(
-      body, difference >= 0 ? "เติมเงินเซนต์" : "ตัดเงินเซนต์", ShopNotificationType::creditPay,
-      {.amount = std::abs(difference)});
+  services_.hub.shopNotificationLogProvider().logShopNotification(body, difference >= 0 ? "เติมเงินเซนต์" : "ตัดเงินเซนต์",
+                                                                  ShopNotificationType::creditPay,
+                                                                  {.amount = std::abs(difference)});
   memberPageNotice(this, qs("บันทึกเงินเซนต์แล้ว · ยอด " + formatDisplayMoney(saved->creditBalance) + " บาท"));
   if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(true);
 }

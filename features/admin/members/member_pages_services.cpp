@@ -8,8 +8,8 @@ namespace tamberlo {
 ShopSettings memberSlipSettings(TillProviders& hub) {
   ShopSettings settings = hub.shopSettingsProvider.value();
   const auto& session = hub.sessionProvider.value();
-  settings.shopName = resolveCustomerDisplayShopName(session ? std::optional(session->storeName) : std::nullopt,
-                                                     settings.shopName);
+  settings.shopName =
+      resolveCustomerDisplayShopName(session ? std::optional(session->storeName) : std::nullopt, settings.shopName);
   return settings;
 }
 

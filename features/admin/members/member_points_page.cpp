@@ -15,18 +15,18 @@
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/navigation/fill_after_push.hpp"
-#include "ui/period/period_picker_dialogs.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/navigation/fill_after_push.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/period/period_picker_dialogs.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -138,7 +138,8 @@ void MemberPointsPage::fillContent() {
 
   layout->addWidget(posWrappedLabel("แก้ไขแต้ม", 16, pos_colors::kInk, 700));
   modes_ = new QButtonGroup(this);
-  layout->addLayout(memberModeRow(modes_, "points_mode_", {"กำหนด", "เพิ่ม", "ลด"}, mode_, [this](const std::string& mode) { setMode(mode); }));
+  layout->addLayout(memberModeRow(modes_, "points_mode_", {"กำหนด", "เพิ่ม", "ลด"}, mode_,
+                                  [this](const std::string& mode) { setMode(mode); }));
   pointsLabel_ = posWrappedLabel("แต้มใหม่", 13, pos_colors::kSlate);
   layout->addWidget(pointsLabel_);
   points_ = new QLineEdit;
@@ -167,18 +168,19 @@ void MemberPointsPage::fillContent() {
   historyEmpty_->setAlignment(Qt::AlignCenter);
   historyEmpty_->setObjectName("points_history_empty");
   layout->addWidget(historyEmpty_);
-  historyList_ = new MemberHistoryList(MemberHistoryList::Action{
-      .text = "พิมพ์",
-      .busyText = "…",
-      .tooltip = "พิมพ์สลิป",
-      .keyPrefix = "points_print_",
-      .onTap = [this](const std::string& id) { printEventOf(id); }});
+  historyList_ =
+      new MemberHistoryList(MemberHistoryList::Action{.text = "พิมพ์",
+                                                      .busyText = "…",
+                                                      .tooltip = "พิมพ์สลิป",
+                                                      .keyPrefix = "points_print_",
+                                                      .onTap = [this](const std::string& id) { printEventOf(id); }});
   layout->addWidget(historyList_);
 
   bar_ = new QFrame;
   bar_->setObjectName("points_bar");
   bar_->setStyleSheet("#points_bar { background: white; border-top: 1px solid #DCE2EB; }");
-  barLayout_ = new QBoxLayout(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, bar_);
+  barLayout_ =
+      new QBoxLayout(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, bar_);
   barLayout_->setContentsMargins(16, 10, 16, 10);
   saveButton_ = makePosButton(PosButtonKind::filled, "บันทึกแต้ม");
   saveButton_->setIcon(glyphIcon(PosGlyph::save, Qt::white));
@@ -220,9 +222,8 @@ void MemberPointsPage::refreshHistory() {
   for (const auto& event : services_.hub.memberPointsHistoryProvider.value().eventsOf(memberId_)) {
     mine.push_back(*event);
   }
-  std::stable_sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) {
-    return a.createdAt.isAfter(b.createdAt);
-  });
+  std::stable_sort(mine.begin(), mine.end(),
+                   [](const auto& a, const auto& b) { return a.createdAt.isAfter(b.createdAt); });
   // Another member's change leaves the rows as they are.
   if (mine == history_ && !history_.empty()) return;
   history_ = std::move(mine);
@@ -256,8 +257,7 @@ void MemberPointsPage::rebuild() {
   phone_->setText(qs(found->phone));
   balance_->setText(QString::number(found->points));
   const std::optional<DateTime> first = chosenFirstDate_ ? chosenFirstDate_ : found->firstTxnAt;
-  firstDate_->setText(first ? qs("รายการแรก " + memberDayText(*first))
-                            : QString("ยังไม่มีวันที่รายการแรก — แตะเพื่อเลือก"));
+  firstDate_->setText(first ? qs("รายการแรก " + memberDayText(*first)) : QString("ยังไม่มีวันที่รายการแรก — แตะเพื่อเลือก"));
   pointsLabel_->setText(mode_ == "set" ? "แต้มใหม่" : "จำนวนแต้ม");
   eventDateButton_->setText(qs("วันที่ทำรายการนี้ " + memberDayText(eventDate_)));
   refreshEnabled();
@@ -280,7 +280,8 @@ void MemberPointsPage::setMode(const std::string& mode) {
 
 void MemberPointsPage::resizeEvent(QResizeEvent* event) {
   PosWorkspace::resizeEvent(event);
-  if (barLayout_) barLayout_->setDirection(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  if (barLayout_)
+    barLayout_->setDirection(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
 void MemberPointsPage::save(bool printSlip) {
@@ -324,7 +325,8 @@ void MemberPointsPage::save(bool printSlip) {
   setMode("set");
   points_->setText(QString::number(saved->points));
   reason_->clear();
-  if (const std::optional<Member> listed = member(); listed && listed->firstTxnAt) chosenFirstDate_ = listed->firstTxnAt;
+  if (const std::optional<Member> listed = member(); listed && listed->firstTxnAt)
+    chosenFirstDate_ = listed->firstTxnAt;
   eventDate_ = services_.hub.clock().now();
   rebuild();
   memberPageNotice(this, "บันทึกแล้ว · แต้ม " + QString::number(saved->points));
@@ -358,8 +360,8 @@ void MemberPointsPage::printEvent(const Member& member, const MemberPointsEvent&
       finish(done.get() ? "ส่งสลิปรายการแต้มไปยังเครื่องพิมพ์แล้ว" : "");
       return;
     }
-    finish(qs(std::string(savedNow ? "บันทึกแต้มแล้ว · " : "") + "พิมพ์สลิปไม่สำเร็จ: " +
-              failureMessage(done.exception()) + " · พิมพ์ซ้ำได้จากประวัติ"));
+    finish(qs(std::string(savedNow ? "บันทึกแต้มแล้ว · " : "") + "พิมพ์สลิปไม่สำเร็จ: " + failureMessage(done.exception()) +
+              " · พิมพ์ซ้ำได้จากประวัติ"));
   });
 }
 

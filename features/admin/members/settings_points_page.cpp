@@ -11,17 +11,17 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/members/member_page_texts.hpp"
+#include "features/admin/parts/setting_access_rules.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -45,7 +45,7 @@ QString SettingsPointsPage::formatNum(double value) {
 
 SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("ตั้งค่าแต้ม", {.onBack = services.back,
-                                                    .actions = {new PosAppBarSaveButton(services.scheduler, {})}}),
+                                                   .actions = {new PosAppBarSaveButton(services.scheduler, {})}}),
                    new QScrollArea, parent),
       services_(std::move(services)) {
   setObjectName("settings_points_page");
@@ -67,9 +67,10 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   auto* info = ruleBox("points_rule_info", "background: #FFF0F3; border-radius: 14px;");
   auto* infoRow = new QHBoxLayout(info);
   infoRow->addWidget(posWrappedLabel("★", 20, pos_colors::kBrand, 700), 0, Qt::AlignTop);
-  infoRow->addWidget(posWrappedLabel("เมื่อเปิดใช้งาน ระบบจะสะสมแต้มให้อัตโนมัติหลังขายสำเร็จ ถ้าตะกร้ามีสมาชิก และสินค้านั้นเปิด “สะสมแต้ม”",
-                              14, pos_colors::kInk),
-                     1);
+  infoRow->addWidget(
+      posWrappedLabel("เมื่อเปิดใช้งาน ระบบจะสะสมแต้มให้อัตโนมัติหลังขายสำเร็จ ถ้าตะกร้ามีสมาชิก และสินค้านั้นเปิด “สะสมแต้ม”", 14,
+                      pos_colors::kInk),
+      1);
   layout->addWidget(info);
 
   auto* switchBox = ruleBox("points_switch_box", "background: white; border: 1px solid #DCE2EB; border-radius: 14px;");

@@ -10,18 +10,18 @@
 #include <QVBoxLayout>
 #include <any>
 
-#include "features/admin/parts/card_row_list.hpp"
 #include "features/admin/notifications/notification_card.hpp"
+#include "features/admin/parts/card_row_list.hpp"
 #include "features/hub/till_providers.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_choice_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -44,8 +44,9 @@ QLabel* unreadPill(QWidget* parent = nullptr) {
   auto* pill = new QLabel(parent);
   pill->setAlignment(Qt::AlignCenter);
   pill->setMinimumSize(20, 20);
-  pill->setStyleSheet("background: #DC2626; color: white; border-radius: 10px; padding: 0 6px;"
-                      " font-size: 12px; font-weight: 800;");
+  pill->setStyleSheet(
+      "background: #DC2626; color: white; border-radius: 10px; padding: 0 6px;"
+      " font-size: 12px; font-weight: 800;");
   return pill;
 }
 

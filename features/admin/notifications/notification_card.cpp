@@ -6,8 +6,8 @@
 
 #include "core/format/display_money.hpp"
 #include "services/reports/report_shop_time.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -21,8 +21,8 @@ constexpr int kColumnGap = 8;
 constexpr int kRowGap = 4;
 constexpr int kDot = 8;
 
-const char* const kNotificationRowLabels[NotificationCard::kRows] = {"หัวข้อ", "เวลา",  "เนื้อหา",
-                                                                     "ยอดเงิน", "โดย", "เลขที่ใบเสร็จ"};
+const char* const kNotificationRowLabels[NotificationCard::kRows] = {"หัวข้อ",   "เวลา", "เนื้อหา",
+                                                                     "ยอดเงิน", "โดย",  "เลขที่ใบเสร็จ"};
 
 // The fonts are made once: a card is made for every row that scrolls in.
 const QFont& notificationLabelFont() {
@@ -55,8 +55,8 @@ NotificationCard::NotificationCard(const ShopNotification& n, std::function<void
     : PosCard(pos_colors::kWhite, n.read ? pos_colors::kWhite : kUnreadCardBorder, 14, parent),
       onTap_(std::move(onTap)),
       unread_(!n.read),
-      values_{valueText(n.title), timeText(n.createdAt), valueText(n.body),
-              amountText(n.amount), valueText(n.actor), valueText(n.receiptNo)} {
+      values_{valueText(n.title),   timeText(n.createdAt), valueText(n.body),
+              amountText(n.amount), valueText(n.actor),    valueText(n.receiptNo)} {
   setObjectName(qs("notification_card_" + n.id));
   setAccessibleName(values_[0]);
   setCursor(Qt::PointingHandCursor);

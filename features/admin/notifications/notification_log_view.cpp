@@ -6,8 +6,8 @@ namespace tamberlo {
 
 const char* notificationTypeLabel(ShopNotificationType type) {
   static constexpr std::array<const char*, kShopNotificationTypeCount> kNotificationChipLabels{
-      "ยกเลิกใบเสร็จ",  "เปิด - ปิด กะ",       "เข้า - ออกงาน",      "ชำระเงินเซนต์",  "ปรับราคา",
-      "ปรับจำนวนสต็อก", "เบิกสินค้า", "สินค้าใกล้หมดสต็อก", "สินค้าใกล้หมดอายุ", "เพิ่มสินค้าใหม่"};
+      "ยกเลิกใบเสร็จ",  "เปิด - ปิด กะ", "เข้า - ออกงาน",   "ชำระเงินเซนต์",   "ปรับราคา",
+      "ปรับจำนวนสต็อก", "เบิกสินค้า",     "สินค้าใกล้หมดสต็อก", "สินค้าใกล้หมดอายุ", "เพิ่มสินค้าใหม่"};
   return kNotificationChipLabels.at(static_cast<size_t>(type));
 }
 

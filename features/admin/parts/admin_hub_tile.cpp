@@ -10,8 +10,8 @@
 #include <cmath>
 
 #include "ui/icons/till_icons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/layout/pos_responsive.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -92,8 +92,10 @@ void AdminHubTile::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QColor fill = pos_colors::color(pos_colors::kWhite);
-  if (isDown()) fill = pos_colors::color(pos_colors::kBrandPale);
-  else if (underMouse() || hasFocus()) fill = QColor(0xFF, 0xF8, 0xF9);
+  if (isDown())
+    fill = pos_colors::color(pos_colors::kBrandPale);
+  else if (underMouse() || hasFocus())
+    fill = QColor(0xFF, 0xF8, 0xF9);
   painter.setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
   painter.setBrush(fill);
   painter.drawRoundedRect(card, 18, 18);

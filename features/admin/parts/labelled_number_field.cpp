@@ -11,8 +11,8 @@
 
 #include "core/format/settings_number.hpp"
 #include "ui/fields/till_field_taps.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 

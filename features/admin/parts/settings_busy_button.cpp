@@ -8,7 +8,10 @@ namespace tamberlo {
 
 SettingsBusyButton::SettingsBusyButton(Scheduler& scheduler, PosButtonKind kind, const QString& text,
                                        const QString& busyText, const QIcon& icon, QWidget* parent)
-    : QPushButton(text, parent), text_(text), busyText_(busyText), icon_(icon),
+    : QPushButton(text, parent),
+      text_(text),
+      busyText_(busyText),
+      icon_(icon),
       spinner_(new PosSpinner(scheduler, 16, 2)) {
   setPosButtonKind(this, kind);
   setIcon(icon_);

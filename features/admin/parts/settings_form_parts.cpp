@@ -14,12 +14,12 @@
 #include <cmath>
 
 #include "core/error_text.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -133,8 +133,8 @@ QToolButton* settingsSymbolButton(const QString& symbol, const QString& tooltip)
 QWidget* settingsCard(QVBoxLayout** layout, const char* objectName) {
   auto* card = new QFrame;
   card->setObjectName(objectName);
-  card->setStyleSheet(QString("#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }")
-                          .arg(objectName));
+  card->setStyleSheet(
+      QString("#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }").arg(objectName));
   *layout = new QVBoxLayout(card);
   (*layout)->setContentsMargins(16, 14, 16, 14);
   (*layout)->setSpacing(8);

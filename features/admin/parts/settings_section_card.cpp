@@ -27,10 +27,12 @@ QLabel* settingsSectionBadge(PosGlyph icon) {
 
 }  // namespace
 
-SettingsSectionCard::SettingsSectionCard(const QString& title, const QString& subtitle, PosGlyph icon,
-                                         QWidget* child, QWidget* parent)
-    : QFrame(parent), title_(posWrappedLabel(title, 16, kSectionTitleInk, 900)),
-      subtitle_(posWrappedLabel(subtitle, 12, kSectionSubtitleInk)), child_(child) {
+SettingsSectionCard::SettingsSectionCard(const QString& title, const QString& subtitle, PosGlyph icon, QWidget* child,
+                                         QWidget* parent)
+    : QFrame(parent),
+      title_(posWrappedLabel(title, 16, kSectionTitleInk, 900)),
+      subtitle_(posWrappedLabel(subtitle, 12, kSectionSubtitleInk)),
+      child_(child) {
   setObjectName("settings_section_card");
   // No drop shadow: a graphics effect over editable fields repaints them
   // badly; the border carries the card's edge.

@@ -15,22 +15,22 @@
 #include "features/admin/price_tags/price_tag_print_run.hpp"
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "features/admin/settings/devices/sticker_print_progress_card.hpp"
-#include "ui/scan/barcode_search_button.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/print/price_tags/price_tag_pdf.hpp"
 #include "services/print/stickers/sticker_size_check.hpp"
-#include "ui/text/elided_label.hpp"
-#include "ui/fields/focus_when_shown.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/focus_when_shown.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/controls/pos_spinner.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/scan/barcode_search_button.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -98,8 +98,7 @@ QToolButton* roundButton(const QString& text, const QString& tooltip) {
 AdminPriceTagsPage::AdminPriceTagsPage(AdminPriceTagsPageServices services, QWidget* parent)
     : PosWorkspace(
           [] {
-            auto* printer =
-                makePosIconButton(printerIcon(pos_colors::color(pos_colors::kInk)), "ตั้งค่าเครื่องพิมพ์สติกเกอร์");
+            auto* printer = makePosIconButton(printerIcon(pos_colors::color(pos_colors::kInk)), "ตั้งค่าเครื่องพิมพ์สติกเกอร์");
             printer->setObjectName("price_tag_printer");
             return new PosChromeAppBar(kTitle, {.actions = {printer}});
           }(),
@@ -306,7 +305,7 @@ void AdminPriceTagsPage::rebuild() {
   list_->setVisible(!none);
   empty_->setVisible(none);
   if (none) {
-    empty_->setText(blank                    ? "ค้นหาหรือยิงบาร์โค้ดเพื่อเพิ่มสินค้าทำป้าย"
+    empty_->setText(blank ? "ค้นหาหรือยิงบาร์โค้ดเพื่อเพิ่มสินค้าทำป้าย"
                     : selection_.hasHidden() ? "ลบรายการทำป้ายแล้ว · ค้นหาใหม่หรือยิงบาร์โค้ดเพื่อเพิ่มสินค้า"
                                              : "ไม่พบสินค้า");
   }
@@ -467,8 +466,8 @@ void AdminPriceTagsPage::print() {
     notice(qs(check.message));
     return;
   }
-  auto job = std::make_shared<StickerPrintJob>(priceTagCountKind(config), PriceTagSelection::labels(jobs),
-                                               config.sizeLabel());
+  auto job =
+      std::make_shared<StickerPrintJob>(priceTagCountKind(config), PriceTagSelection::labels(jobs), config.sizeLabel());
   jobListener_ = job->listen([this] { refreshControls(); });
   job_ = job;
   list_->scrollToTop();

@@ -19,14 +19,14 @@
 #include "services/payments/promptpay_qr.hpp"
 #include "services/print/pdf/pdf_share.hpp"
 #include "services/print/price_tags/price_check_poster.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -89,8 +89,8 @@ QWidget* PriceCheckSetupPage::buildBody() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(14);
   layout->addWidget(style::label("ให้ลูกค้าเช็กราคาด้วยมือถือ", 22, pos_colors::kInk, 700));
-  layout->addWidget(style::label(
-      "ลูกค้าสแกน QR เพื่อเปิดลิงก์ แล้วสแกนบาร์โค้ดสินค้าในร้านได้โดยไม่ต้องเข้าสู่ระบบ", 15, pos_colors::kSlate));
+  layout->addWidget(
+      style::label("ลูกค้าสแกน QR เพื่อเปิดลิงก์ แล้วสแกนบาร์โค้ดสินค้าในร้านได้โดยไม่ต้องเข้าสู่ระบบ", 15, pos_colors::kSlate));
   progress_ = new QProgressBar;
   progress_->setObjectName("price_check_progress");
   progress_->setRange(0, 0);
@@ -110,9 +110,8 @@ QWidget* PriceCheckSetupPage::buildBody() {
   publish_->setMinimumHeight(48);
   connect(publish_, &QPushButton::clicked, this, [this] { publish(); });
   layout->addWidget(publish_);
-  layout->addWidget(style::label(
-      "ใช้ราคาขายปลีกและราคาโปรโมชั่นของร้าน เช็กราคาได้ทุกสินค้าที่มีบาร์โค้ด แม้ไม่ได้แสดงบนหน้าขาย", 12,
-      pos_colors::kSlate));
+  layout->addWidget(style::label("ใช้ราคาขายปลีกและราคาโปรโมชั่นของร้าน เช็กราคาได้ทุกสินค้าที่มีบาร์โค้ด แม้ไม่ได้แสดงบนหน้าขาย", 12,
+                                 pos_colors::kSlate));
   layout->addStretch(1);
   return content;
 }
@@ -218,16 +217,15 @@ void PriceCheckSetupPage::load() {
     return;
   }
   std::weak_ptr<bool> alive = alive_;
-  services_.store.load(session->storeId)
-      .onComplete([this, alive](const Future<std::optional<PriceCheckLink>>& loaded) {
-        if (auto still = alive.lock(); !still || !*still) return;
-        if (loaded.hasError()) {
-          messageText_ = QString(kPriceCheckLoadFailed);
-        } else {
-          link_ = loaded.get();
-        }
-        finish();
-      });
+  services_.store.load(session->storeId).onComplete([this, alive](const Future<std::optional<PriceCheckLink>>& loaded) {
+    if (auto still = alive.lock(); !still || !*still) return;
+    if (loaded.hasError()) {
+      messageText_ = QString(kPriceCheckLoadFailed);
+    } else {
+      link_ = loaded.get();
+    }
+    finish();
+  });
 }
 
 void PriceCheckSetupPage::toggle(bool enabled) {

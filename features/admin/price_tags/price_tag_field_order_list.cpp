@@ -62,8 +62,9 @@ void PriceTagFieldOrderList::present(const std::vector<PriceTagField>& order, co
     const bool shown = form.isVisible(order_[i]);
     row.place->setText("ลำดับที่ " + QString::number(i + 1));
     row.title->setStyleSheet(shown ? "" : "color: #9E9E9E;");
-    row.row->setStyleSheet(shown ? "" : QString("QFrame#%1 { background: %2; border-radius: 8px; }")
-                                              .arg(row.row->objectName(), QColor::fromRgba(kHiddenFieldRow).name()));
+    row.row->setStyleSheet(shown ? ""
+                                 : QString("QFrame#%1 { background: %2; border-radius: 8px; }")
+                                       .arg(row.row->objectName(), QColor::fromRgba(kHiddenFieldRow).name()));
     row.show->setChecked(shown);
   }
 }

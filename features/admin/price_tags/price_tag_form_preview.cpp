@@ -34,9 +34,12 @@ QFont previewFont(const QPainter& painter, double px, int weight) {
 
 Qt::Alignment previewAlign(PriceTagAlign align) {
   switch (align) {
-    case PriceTagAlign::left: return Qt::AlignLeft;
-    case PriceTagAlign::center: return Qt::AlignHCenter;
-    case PriceTagAlign::right: return Qt::AlignRight;
+    case PriceTagAlign::left:
+      return Qt::AlignLeft;
+    case PriceTagAlign::center:
+      return Qt::AlignHCenter;
+    case PriceTagAlign::right:
+      return Qt::AlignRight;
   }
   return Qt::AlignLeft;
 }
@@ -132,10 +135,17 @@ void PriceTagFormTag::paintEvent(QPaintEvent*) {
   const QSizeF mm = contentMm(form_, widthMm_, heightMm_);
   // Turned clockwise about the box so that the content fills it.
   switch (form_.rotation) {
-    case PriceTagRotation::degree0: break;
-    case PriceTagRotation::degree90: painter.translate(outer.width(), 0); break;
-    case PriceTagRotation::degree180: painter.translate(outer.width(), outer.height()); break;
-    case PriceTagRotation::degree270: painter.translate(0, outer.height()); break;
+    case PriceTagRotation::degree0:
+      break;
+    case PriceTagRotation::degree90:
+      painter.translate(outer.width(), 0);
+      break;
+    case PriceTagRotation::degree180:
+      painter.translate(outer.width(), outer.height());
+      break;
+    case PriceTagRotation::degree270:
+      painter.translate(0, outer.height());
+      break;
   }
   painter.rotate(degrees(form_.rotation));
   if (form_.freeLayout) {
@@ -180,13 +190,21 @@ void PriceTagFormTag::drawStacked(QPainter& painter, const QSizeF& content, doub
     if (!form_.isVisible(field)) continue;
     double h = 0;
     switch (field) {
-      case PriceTagField::shopName: h = QFontMetricsF(shop).height(); break;
-      case PriceTagField::category: h = QFontMetricsF(category).height(); break;
-      case PriceTagField::productName: h = 0; break;
+      case PriceTagField::shopName:
+        h = QFontMetricsF(shop).height();
+        break;
+      case PriceTagField::category:
+        h = QFontMetricsF(category).height();
+        break;
+      case PriceTagField::productName:
+        h = 0;
+        break;
       case PriceTagField::price:
         h = priceLine + (form_.showOriginalPrice ? QFontMetricsF(oldPrice).height() : 0);
         break;
-      case PriceTagField::unit: h = QFontMetricsF(unit).height(); break;
+      case PriceTagField::unit:
+        h = QFontMetricsF(unit).height();
+        break;
       case PriceTagField::barcode:
         h = 2 + barHeight + (form_.showBarcodeText ? QFontMetricsF(digits).height() : 0);
         break;
@@ -201,8 +219,12 @@ void PriceTagFormTag::drawStacked(QPainter& painter, const QSizeF& content, doub
     if (row.field == PriceTagField::productName) row.height = std::max(0.0, inner.height() - fixed);
     const QRectF box(inner.left(), y, inner.width(), row.height);
     switch (row.field) {
-      case PriceTagField::shopName: previewText(painter, box, "ร้านตัวอย่าง", shop, kPreviewDarkGrey, align); break;
-      case PriceTagField::category: previewText(painter, box, "เครื่องดื่ม", category, kPreviewGrey, align); break;
+      case PriceTagField::shopName:
+        previewText(painter, box, "ร้านตัวอย่าง", shop, kPreviewDarkGrey, align);
+        break;
+      case PriceTagField::category:
+        previewText(painter, box, "เครื่องดื่ม", category, kPreviewGrey, align);
+        break;
       case PriceTagField::productName:
         previewText(painter, box, "สินค้าตัวอย่าง", name, 0xFF000000, align, small ? 2 : 3);
         break;
@@ -217,7 +239,9 @@ void PriceTagFormTag::drawStacked(QPainter& painter, const QSizeF& content, doub
         previewText(painter, line, previewMoney(form_, 129), price, 0xFF000000, align);
         break;
       }
-      case PriceTagField::unit: previewText(painter, box, "/ ขวด", unit, kPreviewDarkGrey, align); break;
+      case PriceTagField::unit:
+        previewText(painter, box, "/ ขวด", unit, kPreviewDarkGrey, align);
+        break;
       case PriceTagField::barcode: {
         previewBars(painter, QRectF(box.left(), box.top() + 2, box.width(), barHeight));
         if (form_.showBarcodeText) {

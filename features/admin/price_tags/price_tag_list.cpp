@@ -16,7 +16,8 @@ constexpr int kPriceTagNarrowSelectedRowHeight = 120;
 // the rest.
 class PriceTagRowDelegate : public QStyledItemDelegate {
  public:
-  PriceTagRowDelegate(PriceTagListModel* model, PriceTagList* list) : QStyledItemDelegate(list), model_(model), list_(list) {}
+  PriceTagRowDelegate(PriceTagListModel* model, PriceTagList* list)
+      : QStyledItemDelegate(list), model_(model), list_(list) {}
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
     const bool selected = model_->rows()[static_cast<size_t>(index.row())].selected();
@@ -24,7 +25,8 @@ class PriceTagRowDelegate : public QStyledItemDelegate {
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override {
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), QColor(0xE5, 0xE7, 0xEB));
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1),
+                      QColor(0xE5, 0xE7, 0xEB));
   }
 
  private:
@@ -46,7 +48,8 @@ int PriceTagListModel::rowCount(const QModelIndex& parent) const {
 
 QVariant PriceTagListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return qs(rows_[static_cast<size_t>(index.row())].product.name);
+  if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    return qs(rows_[static_cast<size_t>(index.row())].product.name);
   return {};
 }
 
@@ -68,7 +71,8 @@ void PriceTagList::fillVisibleRows() {
   for (int y = 0; y < height;) {
     const QModelIndex index = indexAt(QPoint(1, y));
     if (!index.isValid()) break;
-    if (!indexWidget(index)) setIndexWidget(index, factory_(model_->rows()[static_cast<size_t>(index.row())], narrow()));
+    if (!indexWidget(index))
+      setIndexWidget(index, factory_(model_->rows()[static_cast<size_t>(index.row())], narrow()));
     y = visualRect(index).bottom() + 1;
   }
 }

@@ -4,22 +4,32 @@ namespace tamberlo {
 
 QString priceTagFieldName(PriceTagField field) {
   switch (field) {
-    case PriceTagField::shopName: return "ชื่อร้าน";
-    case PriceTagField::category: return "หมวดหมู่";
-    case PriceTagField::productName: return "ชื่อสินค้า";
-    case PriceTagField::price: return "ราคาขาย";
-    case PriceTagField::unit: return "หน่วยนับ";
-    case PriceTagField::barcode: return "บาร์โค้ด";
+    case PriceTagField::shopName:
+      return "ชื่อร้าน";
+    case PriceTagField::category:
+      return "หมวดหมู่";
+    case PriceTagField::productName:
+      return "ชื่อสินค้า";
+    case PriceTagField::price:
+      return "ราคาขาย";
+    case PriceTagField::unit:
+      return "หน่วยนับ";
+    case PriceTagField::barcode:
+      return "บาร์โค้ด";
   }
   return {};
 }
 
 QString priceTagLayoutName(PriceTagLayoutStyle layout) {
   switch (layout) {
-    case PriceTagLayoutStyle::standard: return "มาตรฐาน";
-    case PriceTagLayoutStyle::priceFocus: return "เน้นราคา";
-    case PriceTagLayoutStyle::compact: return "กระชับ";
-    case PriceTagLayoutStyle::hotSale: return "HOT SALE";
+    case PriceTagLayoutStyle::standard:
+      return "มาตรฐาน";
+    case PriceTagLayoutStyle::priceFocus:
+      return "เน้นราคา";
+    case PriceTagLayoutStyle::compact:
+      return "กระชับ";
+    case PriceTagLayoutStyle::hotSale:
+      return "HOT SALE";
   }
   return {};
 }

@@ -11,16 +11,16 @@
 #include <QVBoxLayout>
 
 #include "features/admin/price_tags/price_tag_canvas.hpp"
-#include "features/admin/price_tags/price_tag_names.hpp"
 #include "features/admin/price_tags/price_tag_grid.hpp"
+#include "features/admin/price_tags/price_tag_names.hpp"
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -96,11 +96,9 @@ QWidget* PriceTagPositionEditor::buildBody() {
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(kEditorBodyMargin, kEditorBodyMargin, kEditorBodyMargin, kEditorBodyMargin);
   layout->setSpacing(8);
-  layout->addWidget(style::label(
-      "ลากช่องเพื่อย้าย · ลากมุมสีแดงเพื่อปรับขนาด · ตารางช่องละ 5 มม. · กรอบและเส้นตารางไม่พิมพ์ออก", 14,
-      pos_colors::kSlate));
-  layout->addWidget(style::label("จัดตำแหน่งก่อนหมุน · ตัวอย่างหน้าหลักและงานพิมพ์จะหมุนตามค่าที่เลือก", 14,
+  layout->addWidget(style::label("ลากช่องเพื่อย้าย · ลากมุมสีแดงเพื่อปรับขนาด · ตารางช่องละ 5 มม. · กรอบและเส้นตารางไม่พิมพ์ออก", 14,
                                  pos_colors::kSlate));
+  layout->addWidget(style::label("จัดตำแหน่งก่อนหมุน · ตัวอย่างหน้าหลักและงานพิมพ์จะหมุนตามค่าที่เลือก", 14, pos_colors::kSlate));
   tagArea_ = new QWidget;
   tagArea_->setObjectName("price_tag_area");
   canvas_ = new PriceTagCanvas(edit_.form(), widthMm_, heightMm_, edit_.selected(),

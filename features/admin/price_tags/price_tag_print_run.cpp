@@ -1,9 +1,9 @@
 #include "features/admin/price_tags/price_tag_print_run.hpp"
 
-#include "services/print/stickers/direct_sticker_printer.hpp"
-#include "services/print/stickers/niimbot_sticker_printer.hpp"
 #include "services/print/pdf/pdf_print_dialog.hpp"
 #include "services/print/price_tags/price_tag_pdf.hpp"
+#include "services/print/stickers/direct_sticker_printer.hpp"
+#include "services/print/stickers/niimbot_sticker_printer.hpp"
 
 namespace tamberlo {
 namespace {
@@ -43,7 +43,7 @@ Future<std::optional<std::string>> runPriceTagPrint(PriceTagPrintRunServices ser
   std::exception_ptr failure;
   try {
     std::vector<std::uint8_t> pdf = co_await PriceTagPdf::build(services.scheduler, config.form, std::move(jobs),
-                                                                 PriceTagLabel::of(config), settings, job);
+                                                                PriceTagLabel::of(config), settings, job);
     job->throwIfStopped();
     co_return co_await sendPriceTags(services, config, std::move(pdf), job);
   } catch (...) {

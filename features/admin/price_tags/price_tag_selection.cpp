@@ -12,7 +12,8 @@ namespace {
 // Thai has no case; Latin letters sort as lower case.
 std::string priceTagSortKey(const std::string& name) {
   std::string key = name;
-  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(key.begin(), key.end(), key.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return key;
 }
 
@@ -36,13 +37,15 @@ int PriceTagSelection::labelCount() const {
 
 std::vector<PriceTagRow> PriceTagSelection::rows(const CatalogIndex& index, std::string_view query) const {
   std::unordered_map<std::string, std::pair<int, int>> chosen;
-  for (size_t i = 0; i < selection_.size(); ++i) chosen[selection_[i].first] = {static_cast<int>(i) + 1, selection_[i].second};
+  for (size_t i = 0; i < selection_.size(); ++i)
+    chosen[selection_[i].first] = {static_cast<int>(i) + 1, selection_[i].second};
   std::vector<PriceTagRow> rows;
   std::set<std::string> taken;
   auto add = [&](const Product& product) {
     if (!taken.insert(product.id).second) return;
     const auto it = chosen.find(product.id);
-    rows.push_back(it == chosen.end() ? PriceTagRow{product} : PriceTagRow{product, it->second.first, it->second.second});
+    rows.push_back(it == chosen.end() ? PriceTagRow{product}
+                                      : PriceTagRow{product, it->second.first, it->second.second});
   };
   for (const auto& id : pinned_) {
     if (const Product* product = index.byId(id)) add(*product);

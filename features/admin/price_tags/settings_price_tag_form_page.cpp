@@ -14,16 +14,16 @@
 #include "features/admin/price_tags/price_tag_position_editor.hpp"
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "features/admin/settings/devices/sticker_label_size_picker.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -34,10 +34,14 @@ constexpr const char* kPriceTagFormSaveFailed = "บันทึกข้อม�
 
 QString priceTagStyleNote(PriceTagLayoutStyle layout) {
   switch (layout) {
-    case PriceTagLayoutStyle::standard: return "ครบทุกช่อง เหมาะทั่วไป";
-    case PriceTagLayoutStyle::priceFocus: return "ตัวเลขราคาใหญ่ อ่านง่ายจากระยะ";
-    case PriceTagLayoutStyle::compact: return "ย่อระยะ เหมาะป้าย 40×30";
-    case PriceTagLayoutStyle::hotSale: return "สำหรับสติกเกอร์ HOT SALE สำเร็จรูป · พิมพ์เฉพาะข้อมูล";
+    case PriceTagLayoutStyle::standard:
+      return "ครบทุกช่อง เหมาะทั่วไป";
+    case PriceTagLayoutStyle::priceFocus:
+      return "ตัวเลขราคาใหญ่ อ่านง่ายจากระยะ";
+    case PriceTagLayoutStyle::compact:
+      return "ย่อระยะ เหมาะป้าย 40×30";
+    case PriceTagLayoutStyle::hotSale:
+      return "สำหรับสติกเกอร์ HOT SALE สำเร็จรูป · พิมพ์เฉพาะข้อมูล";
   }
   return {};
 }
@@ -129,8 +133,7 @@ QWidget* SettingsPriceTagFormPage::buildBody() {
   previewLayout->setContentsMargins(0, 0, 0, 12);
   preview_ = new PriceTagFormPreview;
   previewLayout->addWidget(preview_);
-  auto* printNote = style::label("พิมพ์เฉพาะข้อมูลลงบนสติกเกอร์ที่มีอยู่แล้ว ไม่พิมพ์พื้นสี กรอบ หรือหัว HOT SALE", 13,
-                                 pos_colors::kSlate);
+  auto* printNote = style::label("พิมพ์เฉพาะข้อมูลลงบนสติกเกอร์ที่มีอยู่แล้ว ไม่พิมพ์พื้นสี กรอบ หรือหัว HOT SALE", 13, pos_colors::kSlate);
   printNote->setAlignment(Qt::AlignCenter);
   printNote->setContentsMargins(16, 0, 16, 0);
   previewLayout->addWidget(printNote);
@@ -174,10 +177,11 @@ QWidget* SettingsPriceTagFormPage::buildBody() {
   orderLayout->addWidget(orderHint_);
   orderList_ = new PriceTagFieldOrderList(
       {.reorder = [this](std::vector<PriceTagField> order) { commitOrder(std::move(order)); },
-       .show = [this](PriceTagField field, bool on) {
-         form_ = form_.withVisibility(field, on);
-         refresh();
-       }});
+       .show =
+           [this](PriceTagField field, bool on) {
+             form_ = form_.withVisibility(field, on);
+             refresh();
+           }});
   orderLayout->addWidget(orderList_);
   layout->addWidget(section("ลำดับช่องบนป้าย", orderBox));
   layout->addWidget(section("ตัวเลือกเพิ่ม", buildOptions()));
@@ -216,7 +220,7 @@ QWidget* SettingsPriceTagFormPage::buildLayoutChips() {
   auto* chips = new QWidget;
   auto* wrap = new WrapLayout(chips, 8, 8);
   for (const PriceTagLayoutStyle layoutStyle : {PriceTagLayoutStyle::standard, PriceTagLayoutStyle::priceFocus,
-                                                 PriceTagLayoutStyle::compact, PriceTagLayoutStyle::hotSale}) {
+                                                PriceTagLayoutStyle::compact, PriceTagLayoutStyle::hotSale}) {
     PosChip* chip = formChip(priceTagLayoutName(layoutStyle), QString("price_tag_layout_") + toName(layoutStyle));
     connect(chip, &PosChip::clicked, this, [this, layoutStyle] {
       if (layoutStyle != PriceTagLayoutStyle::hotSale) {
@@ -268,11 +272,10 @@ QWidget* SettingsPriceTagFormPage::buildOptions() {
   const struct {
     const char* key;
     const char* title;
-    bool PriceTagFormConfig::* flag;
-  } options[] = {
-      {"price_tag_show_original_price", "แสดงราคาเดิมเมื่อมีโปร (ขีดฆ่า)", &PriceTagFormConfig::showOriginalPrice},
-      {"price_tag_show_baht_sign", "สัญลักษณ์ ฿", &PriceTagFormConfig::showBahtSign},
-      {"price_tag_show_barcode_text", "ตัวเลขใต้บาร์โค้ด", &PriceTagFormConfig::showBarcodeText}};
+    bool PriceTagFormConfig::*flag;
+  } options[] = {{"price_tag_show_original_price", "แสดงราคาเดิมเมื่อมีโปร (ขีดฆ่า)", &PriceTagFormConfig::showOriginalPrice},
+                 {"price_tag_show_baht_sign", "สัญลักษณ์ ฿", &PriceTagFormConfig::showBahtSign},
+                 {"price_tag_show_barcode_text", "ตัวเลขใต้บาร์โค้ด", &PriceTagFormConfig::showBarcodeText}};
   for (const auto& option : options) {
     QCheckBox* toggle = style::toggle(option.title, option.key);
     connect(toggle, &QCheckBox::clicked, this, [this, flag = option.flag](bool on) {

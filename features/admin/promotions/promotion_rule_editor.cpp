@@ -17,22 +17,22 @@
 
 #include "core/format/round_trip_decimal.hpp"
 #include "core/format/settings_number.hpp"
-#include "features/admin/parts/labelled_number_field.hpp"
-#include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/catalog/product_pick_dialogs.hpp"
+#include "features/admin/members/member_page_texts.hpp"
+#include "features/admin/parts/labelled_number_field.hpp"
 #include "features/admin/promotions/promotion_summary.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -139,7 +139,8 @@ PromotionRuleEditor::PromotionRuleEditor(Services services, std::optional<PromoT
 }
 
 LabelledNumberField* PromotionRuleEditor::numField(const char* key, const QString& text, const QString& label) {
-  const QString name = std::string_view(key) == "minUnitPrice" ? QString("ladder-min-unit-price") : "promo_" + QString(key);
+  const QString name =
+      std::string_view(key) == "minUnitPrice" ? QString("ladder-min-unit-price") : "promo_" + QString(key);
   auto* field = new LabelledNumberField(text, {.label = label, .objectName = name}, this);
   field->hide();
   fields_.emplace_back(key, field);
@@ -305,7 +306,8 @@ void PromotionRuleEditor::appendLadderRow(const QString& qty, const QString& per
   second->addWidget(row.amount, 1);
   rows->addLayout(second);
   connect(row.remove, &QToolButton::clicked, this, [this, box] {
-    const auto at = std::find_if(ladderRows_.begin(), ladderRows_.end(), [box](const LadderRow& r) { return r.box == box; });
+    const auto at =
+        std::find_if(ladderRows_.begin(), ladderRows_.end(), [box](const LadderRow& r) { return r.box == box; });
     if (at != ladderRows_.end()) removeLadderRow(static_cast<size_t>(at - ladderRows_.begin()));
   });
   ladderLayout_->addWidget(box);
@@ -402,7 +404,8 @@ std::optional<Promotion> PromotionRuleEditor::build() {
   const bool timed = type_ == PromoType::timeCategory;
   std::vector<PromoLadderStep> steps;
   for (const LadderRow& row : ladderRows_) {
-    steps.push_back({.minQty = typedOr(row.qty, 0), .percentOff = typedOr(row.percent, 0), .amountOff = typedOr(row.amount, 0)});
+    steps.push_back(
+        {.minQty = typedOr(row.qty, 0), .percentOff = typedOr(row.percent, 0), .amountOff = typedOr(row.amount, 0)});
   }
   std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.minQty < b.minQty; });
   const auto& session = services_.hub.sessionProvider.value();

@@ -18,13 +18,13 @@
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -57,8 +57,8 @@ QToolButton* cardButton(const QString& symbol, const QString& tooltip, const cha
   button->setToolTip(tooltip);
   button->setObjectName(name);
   button->setFixedSize(40, 40);
-  button->setStyleSheet(QString("QToolButton { border: none; font-size: 18px; color: #%1; }")
-                            .arg(color & 0xFFFFFF, 6, 16, QChar('0')));
+  button->setStyleSheet(
+      QString("QToolButton { border: none; font-size: 18px; color: #%1; }").arg(color & 0xFFFFFF, 6, 16, QChar('0')));
   return button;
 }
 
@@ -73,8 +73,8 @@ QWidget* promoKindPicker() {
       if (PosNavigator* navigator = PosNavigator::of(list)) navigator->pop(kind);
     });
     row->setObjectName(QString("promo_kind_") + toName(kind));
-    row->setStyleSheet(QString("#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 12px; }")
-                           .arg(row->objectName()));
+    row->setStyleSheet(
+        QString("#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 12px; }").arg(row->objectName()));
     row->setCursor(Qt::PointingHandCursor);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->addWidget(kindBadge(kind));
@@ -284,7 +284,8 @@ Future<void> PromotionRulesTab::pickTypeThenEdit() {
 Future<void> PromotionRulesTab::editRule(std::optional<Promotion> existing, std::optional<PromoType> type) {
   QPointer<PromotionRulesTab> self(this);
   TillProviders& hub = hub_;
-  auto* editor = new PromotionRuleEditor({.hub = hub_, .scheduler = scheduler_, .categories = categories_}, type, existing);
+  auto* editor =
+      new PromotionRuleEditor({.hub = hub_, .scheduler = scheduler_, .categories = categories_}, type, existing);
   Future<std::optional<Promotion>> edited =
       pushPosFullScreen<Promotion>(this, existing ? "แก้ไขโปรโมชั่น" : "เพิ่มโปรโมชั่น", editor);
   const std::optional<Promotion> rule = co_await edited;

@@ -16,12 +16,8 @@ struct PromoKindLook {
 
 const PromoKindLook& lookOf(PromoType type) {
   static const PromoKindLook kLooks[] = {
-      {"%", "ลด % จากราคาสินค้าที่เลือก"},
-      {"฿", "ลดเป็นบาท จากราคาสินค้าที่เลือก"},
-      {"✚", "ซื้อสินค้าหลัก แล้วแถมสินค้าอีกชิ้น"},
-      {"≡", "ยอดบิลครบเงื่อนไข แล้วได้ของแถม"},
-      {"◷", "ลดเฉพาะช่วงเวลา + หมวดสินค้า"},
-      {"▣", "ซื้อครบชุดได้ราคาสุดคุ้ม"},
+      {"%", "ลด % จากราคาสินค้าที่เลือก"},      {"฿", "ลดเป็นบาท จากราคาสินค้าที่เลือก"}, {"✚", "ซื้อสินค้าหลัก แล้วแถมสินค้าอีกชิ้น"},
+      {"≡", "ยอดบิลครบเงื่อนไข แล้วได้ของแถม"}, {"◷", "ลดเฉพาะช่วงเวลา + หมวดสินค้า"}, {"▣", "ซื้อครบชุดได้ราคาสุดคุ้ม"},
       {"☰", "ยิ่งซื้อเยอะ ลดท้ายบิลยิ่งมาก"},
   };
   return kLooks[static_cast<size_t>(type)];
@@ -36,7 +32,8 @@ std::string giftName(const Promotion& promotion, const CatalogIndex& products) {
 std::string categoryName(const Promotion& promotion, const std::vector<Category>& categories) {
   if (promotion.categoryIds.empty()) return "ทุกหมวด";
   const std::string& first = promotion.categoryIds.front();
-  const auto found = std::find_if(categories.begin(), categories.end(), [&](const Category& c) { return c.id == first; });
+  const auto found =
+      std::find_if(categories.begin(), categories.end(), [&](const Category& c) { return c.id == first; });
   return found == categories.end() ? first : found->name;
 }
 
@@ -60,7 +57,8 @@ std::string formatPromoMinutes(const std::optional<int64_t>& minutes) {
   return text;
 }
 
-std::string promotionSummary(const Promotion& p, const CatalogIndex& products, const std::vector<Category>& categories) {
+std::string promotionSummary(const Promotion& p, const CatalogIndex& products,
+                             const std::vector<Category>& categories) {
   const std::string count = std::to_string(p.productIds.size());
   switch (p.type) {
     case PromoType::percentOff:

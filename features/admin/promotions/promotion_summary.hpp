@@ -17,7 +17,7 @@ class CatalogIndex;
 // type picker's line about it (the label is the kind's own).
 const char* promoKindSymbol(PromoType type);
 const char* promoKindDescription(PromoType type);
-inline constexpr PromoType kPromoKinds[] = {PromoType::percentOff,    PromoType::amountOff, PromoType::freeGift,
+inline constexpr PromoType kPromoKinds[] = {PromoType::percentOff,    PromoType::amountOff,    PromoType::freeGift,
                                             PromoType::billSpendGift, PromoType::timeCategory, PromoType::bundleSet,
                                             PromoType::qtyLadderBill};
 

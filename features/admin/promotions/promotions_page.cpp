@@ -4,13 +4,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "features/admin/promotions/promotion_rules_tab.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
+#include "features/admin/promotions/promotion_rules_tab.hpp"
 #include "features/admin/promotions/sku_promo_tab.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {

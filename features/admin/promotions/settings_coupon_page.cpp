@@ -12,20 +12,20 @@
 #include <QVBoxLayout>
 
 #include "core/format/settings_number.hpp"
-#include "features/admin/parts/labelled_number_field.hpp"
 #include "features/admin/members/member_page_texts.hpp"
+#include "features/admin/parts/labelled_number_field.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/time/clock.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/icons/pos_glyphs.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -56,9 +56,8 @@ int64_t parseValidDays(const QString& text) {
 }  // namespace
 
 SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("คูปองท้ายสลิป",
-                                       {.onBack = services.back,
-                                        .actions = {makePosButton(PosButtonKind::text, "บันทึก")}}),
+    : PosWorkspace(new PosChromeAppBar("คูปองท้ายสลิป", {.onBack = services.back,
+                                                      .actions = {makePosButton(PosButtonKind::text, "บันทึก")}}),
                    new QStackedWidget, parent),
       services_(std::move(services)),
       stack_(static_cast<QStackedWidget*>(body())) {
@@ -89,13 +88,14 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
 
   auto* info = couponBox("coupon_info", "background: #FFF0F3; border-radius: 14px;");
   auto* infoLayout = new QHBoxLayout(info);
-  infoLayout->addWidget(posWrappedLabel(
-      "เมื่อลูกค้าซื้อครบยอดที่กำหนด ระบบพิมพ์คูปอง+บาร์โค้ดตัวเลขท้ายใบเสร็จ ครั้งหน้าซื้อครบเงื่อนไขแล้วยิงบาร์โค้ดหรือใส่รหัส 12 "
-      "หลักเพื่อลดได้ — ตั้งค่าซิงค์ทุกเครื่อง · ดูสถานะที่รายงาน → รายงานคูปอง",
-      14, pos_colors::kInk));
+  infoLayout->addWidget(
+      posWrappedLabel("เมื่อลูกค้าซื้อครบยอดที่กำหนด ระบบพิมพ์คูปอง+บาร์โค้ดตัวเลขท้ายใบเสร็จ ครั้งหน้าซื้อครบเงื่อนไขแล้วยิงบาร์โค้ดหรือใส่รหัส 12 "
+                      "หลักเพื่อลดได้ — ตั้งค่าซิงค์ทุกเครื่อง · ดูสถานะที่รายงาน → รายงานคูปอง",
+                      14, pos_colors::kInk));
   layout->addWidget(info);
 
-  auto* switchBox = couponBox("coupon_switch_box", "background: white; border: 1px solid #DCE2EB; border-radius: 14px;");
+  auto* switchBox =
+      couponBox("coupon_switch_box", "background: white; border: 1px solid #DCE2EB; border-radius: 14px;");
   auto* switchLayout = new QVBoxLayout(switchBox);
   switch_ = new QCheckBox("เปิดคูปองท้ายสลิป");
   switch_->setObjectName("coupon_enabled");
@@ -112,7 +112,7 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
   audience_ = new QButtonGroup(this);
   audience_->setExclusive(true);
   const std::pair<CouponAudience, const char*> audiences[] = {{CouponAudience::anyone, "ทุกคน"},
-                                                               {CouponAudience::membersOnly, "เฉพาะสมาชิก"}};
+                                                              {CouponAudience::membersOnly, "เฉพาะสมาชิก"}};
   for (const auto& [value, text] : audiences) {
     QPushButton* segment = makePosButton(PosButtonKind::outlined, text);
     segment->setCheckable(true);
@@ -137,14 +137,26 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
     return f;
   };
   const QString money = "0-9.,";
-  earnMin_ = field("500", {.label = "ซื้อครบกี่บาท จึงได้คูปอง", .help = "ยอดสินค้าหลังส่วนลด (ไม่รวมค่าส่ง)",
-                           .suffix = "บาท", .allowed = money, .objectName = "coupon_earn_min"});
-  discount_ = field("5", {.label = "มูลค่าคูปองส่วนลด", .help = "เช่น 5 = ครั้งหน้าลด 5 บาท", .suffix = "บาท",
-                          .allowed = money, .objectName = "coupon_discount"});
-  redeemMin_ = field("500", {.label = "ครั้งหน้าต้องซื้อครบกี่บาท จึงใช้คูปองได้", .help = "ปกติใส่เท่ากับยอดที่ได้คูปอง",
-                             .suffix = "บาท", .allowed = money, .objectName = "coupon_redeem_min"});
-  validDays_ = field("30", {.label = "อายุคูปอง (นับจากวันซื้อ)", .help = "หมดอายุสิ้นวันของวันที่ครบกำหนด", .suffix = "วัน",
-                            .allowed = "0-9", .objectName = "coupon_valid_days"});
+  earnMin_ = field("500", {.label = "ซื้อครบกี่บาท จึงได้คูปอง",
+                           .help = "ยอดสินค้าหลังส่วนลด (ไม่รวมค่าส่ง)",
+                           .suffix = "บาท",
+                           .allowed = money,
+                           .objectName = "coupon_earn_min"});
+  discount_ = field("5", {.label = "มูลค่าคูปองส่วนลด",
+                          .help = "เช่น 5 = ครั้งหน้าลด 5 บาท",
+                          .suffix = "บาท",
+                          .allowed = money,
+                          .objectName = "coupon_discount"});
+  redeemMin_ = field("500", {.label = "ครั้งหน้าต้องซื้อครบกี่บาท จึงใช้คูปองได้",
+                             .help = "ปกติใส่เท่ากับยอดที่ได้คูปอง",
+                             .suffix = "บาท",
+                             .allowed = money,
+                             .objectName = "coupon_redeem_min"});
+  validDays_ = field("30", {.label = "อายุคูปอง (นับจากวันซื้อ)",
+                            .help = "หมดอายุสิ้นวันของวันที่ครบกำหนด",
+                            .suffix = "วัน",
+                            .allowed = "0-9",
+                            .objectName = "coupon_valid_days"});
 
   preview_ = couponBox("coupon_preview", "background: white; border: 1px dashed #C51436; border-radius: 14px;");
   auto* previewLayout = new QVBoxLayout(preview_);
@@ -186,27 +198,31 @@ ReceiptCouponSettings SettingsCouponPage::draft() const {
 }
 
 QString SettingsCouponPage::formatDate(const DateTime& date) {
-  return QString("%1/%2/%3").arg(date.day(), 2, 10, QChar('0')).arg(date.month(), 2, 10, QChar('0')).arg(date.year() + 543);
+  return QString("%1/%2/%3")
+      .arg(date.day(), 2, 10, QChar('0'))
+      .arg(date.month(), 2, 10, QChar('0'))
+      .arg(date.year() + 543);
 }
 
 void SettingsCouponPage::load() {
   const auto& session = services_.hub.sessionProvider.value();
   std::optional<std::string> shop;
   if (session) shop = session->storeId;
-  services_.coupons.loadSettings(shop).onComplete([this, self = QPointer(this)](const Future<ReceiptCouponSettings>& loaded) {
-    if (!self) return;
-    const ReceiptCouponSettings rule = loaded.hasError() ? kCouponDefaults : loaded.get();
-    syncing_ = true;
-    switch_->setChecked(rule.enabled);
-    audience_->button(static_cast<int>(rule.audience))->setChecked(true);
-    earnMin_->setText(couponNum(rule.earnMinSpend));
-    discount_->setText(couponNum(rule.discountAmount));
-    redeemMin_->setText(couponNum(rule.redeemMinSpend));
-    validDays_->setText(QString::number(rule.validDays));
-    syncing_ = false;
-    loading_ = false;
-    rebuild();
-  });
+  services_.coupons.loadSettings(shop).onComplete(
+      [this, self = QPointer(this)](const Future<ReceiptCouponSettings>& loaded) {
+        if (!self) return;
+        const ReceiptCouponSettings rule = loaded.hasError() ? kCouponDefaults : loaded.get();
+        syncing_ = true;
+        switch_->setChecked(rule.enabled);
+        audience_->button(static_cast<int>(rule.audience))->setChecked(true);
+        earnMin_->setText(couponNum(rule.earnMinSpend));
+        discount_->setText(couponNum(rule.discountAmount));
+        redeemMin_->setText(couponNum(rule.redeemMinSpend));
+        validDays_->setText(QString::number(rule.validDays));
+        syncing_ = false;
+        loading_ = false;
+        rebuild();
+      });
 }
 
 void SettingsCouponPage::rebuild() {
@@ -230,8 +246,8 @@ void SettingsCouponPage::rebuild() {
   const DateTime expiry = ReceiptCouponSettings::expiryFor(services_.clock.now(), rule.validDays);
   const QString lines[] = {"ซื้อครบ " + couponNum(rule.earnMinSpend) + " บาท",
                            "→ ได้คูปองลด " + couponNum(rule.discountAmount) + " บาท",
-                           "ใช้ได้เมื่อซื้อครบ " + couponNum(rule.redeemMinSpend) + " บาท",
-                           "หมดอายุ " + formatDate(expiry), audienceText(rule.audience)};
+                           "ใช้ได้เมื่อซื้อครบ " + couponNum(rule.redeemMinSpend) + " บาท", "หมดอายุ " + formatDate(expiry),
+                           audienceText(rule.audience)};
   for (size_t i = 0; i < std::size(lines); ++i) previewLines_[i]->setText(lines[i]);
 }
 
@@ -259,21 +275,22 @@ void SettingsCouponPage::save() {
   std::optional<std::string> shop;
   if (session) shop = session->storeId;
   Logger& logger = services_.hub.logger();
-  services_.coupons.saveSettings(rule, shop).onComplete([this, self = QPointer(this), rule, &logger](const Future<void>& saved) {
-    if (saved.hasError()) {
-      try {
-        saved.get();
-      } catch (const std::exception& error) {
-        logger.debug(std::string("save coupon settings: ") + error.what());
-      }
-      if (self) memberPageNotice(this, "บันทึกไม่สำเร็จ — ลองใหม่");
-    } else if (self) {
-      memberPageNotice(this, rule.enabled ? "บันทึกแล้ว · ซื้อครบ " + couponNum(rule.earnMinSpend) + " ได้คูปองลด " +
-                                                couponNum(rule.discountAmount) + " บาท"
-                                          : QString("บันทึกแล้ว · ปิดคูปองท้ายสลิป"));
-    }
-    if (self) setSaving(false);
-  });
+  services_.coupons.saveSettings(rule, shop)
+      .onComplete([this, self = QPointer(this), rule, &logger](const Future<void>& saved) {
+        if (saved.hasError()) {
+          try {
+            saved.get();
+          } catch (const std::exception& error) {
+            logger.debug(std::string("save coupon settings: ") + error.what());
+          }
+          if (self) memberPageNotice(this, "บันทึกไม่สำเร็จ — ลองใหม่");
+        } else if (self) {
+          memberPageNotice(this, rule.enabled ? "บันทึกแล้ว · ซื้อครบ " + couponNum(rule.earnMinSpend) + " ได้คูปองลด " +
+                                                    couponNum(rule.discountAmount) + " บาท"
+                                              : QString("บันทึกแล้ว · ปิดคูปองท้ายสลิป"));
+        }
+        if (self) setSaving(false);
+      });
 }
 
 }  // namespace tamberlo

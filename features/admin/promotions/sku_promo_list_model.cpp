@@ -9,9 +9,9 @@
 #include "domain/models/common/record_text.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "services/catalog/utf16_order.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 
@@ -83,8 +83,9 @@ void SkuPromoRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->setFont(nameFont);
   painter->setPen(QColor::fromRgba(pos_colors::kInk));
   const QFontMetrics nameMetrics(nameFont);
-  painter->drawText(text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                    nameMetrics.elidedText(index.data(SkuPromoListModel::kNameRole).toString(), Qt::ElideRight, text.width()));
+  painter->drawText(
+      text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
+      nameMetrics.elidedText(index.data(SkuPromoListModel::kNameRole).toString(), Qt::ElideRight, text.width()));
   QFont lineFont = PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 13).font();
   painter->setFont(lineFont);
   painter->setPen(QColor::fromRgba(pos_colors::kSlate));

@@ -8,17 +8,17 @@
 #include "core/error_text.hpp"
 #include "core/format/settings_number.hpp"
 #include "core/format/slip_money.hpp"
-#include "features/admin/parts/labelled_number_field.hpp"
 #include "features/admin/members/member_page_texts.hpp"
+#include "features/admin/parts/labelled_number_field.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/frames/pos_editor_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -26,9 +26,9 @@ SkuPromoPriceForm::SkuPromoPriceForm(Product product, QWidget* parent)
     : QWidget(parent),
       product_(std::move(product)),
       switch_(new QCheckBox("เปิดราคาโปร")),
-      price_(new LabelledNumberField(
-          qs(formatSlipMoney(product_.promoPrice > 0 ? product_.promoPrice : product_.price)),
-          {.label = "ราคาโปร (บาท)", .objectName = "sku_promo_price"})),
+      price_(
+          new LabelledNumberField(qs(formatSlipMoney(product_.promoPrice > 0 ? product_.promoPrice : product_.price)),
+                                  {.label = "ราคาโปร (บาท)", .objectName = "sku_promo_price"})),
       cancel_(makePosButton(PosButtonKind::text, "ยกเลิก")),
       save_(makePosButton(PosButtonKind::filled, "บันทึก")) {
   auto* layout = new QVBoxLayout(this);

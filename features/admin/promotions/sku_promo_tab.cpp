@@ -15,9 +15,9 @@
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -73,8 +73,8 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
   list_->setUniformItemSizes(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setFrameShape(QFrame::NoFrame);
-  list_->setItemDelegate(new SkuPromoRowDelegate([this](int row) { toggleRow(row); }, [this](int row) { openRow(row); },
-                                                 list_));
+  list_->setItemDelegate(
+      new SkuPromoRowDelegate([this](int row) { toggleRow(row); }, [this](int row) { openRow(row); }, list_));
   layout->addWidget(list_, 1);
 
   connect(allOn_, &QPushButton::clicked, this, [this] { bulkToggle(true); });
@@ -227,20 +227,19 @@ void SkuPromoTab::bulkToggle(bool on) {
   QPointer<SkuPromoTab> self(this);
   TillProviders& hub = hub_;
   const uint64_t scansBefore = scans_;
-  switchAllPromo(hub_, scheduler_, model_->sharedIds(), 0, on, 0,
-                 [self, &hub, on, scansBefore](int64_t switched) {
-                   // Without a walk of the catalogue in between, the count
-                   // moves by what was switched.
-                   if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
-                   touchCatalog(hub.catalog);
-                   if (!self) return;
-                   self->bulkRunning_ = false;
-                   self->allOn_->setEnabled(true);
-                   self->allOff_->setEnabled(true);
-                   if (self->isVisible()) {
-                     memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
-                   }
-                 });
+  switchAllPromo(hub_, scheduler_, model_->sharedIds(), 0, on, 0, [self, &hub, on, scansBefore](int64_t switched) {
+    // Without a walk of the catalogue in between, the count
+    // moves by what was switched.
+    if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
+    touchCatalog(hub.catalog);
+    if (!self) return;
+    self->bulkRunning_ = false;
+    self->allOn_->setEnabled(true);
+    self->allOff_->setEnabled(true);
+    if (self->isVisible()) {
+      memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
+    }
+  });
 }
 
 }  // namespace tamberlo

@@ -6,15 +6,15 @@
 #include <QVBoxLayout>
 
 #include "features/admin/parts/admin_hub_tile.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_intro.hpp"
 #include "features/admin/reports/parts/report_scroll_column.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -70,10 +70,10 @@ std::vector<ReportHubEntry> reportHubTiles() {
   };
   for (ShopReportKind kind : allShopReportKinds()) {
     if (kind == ShopReportKind::afterSales) continue;
-    tiles.push_back({reportKindIcon(kind), qs(std::string(thaiTitle(kind))),
-                     kind == ShopReportKind::stock ? "คงเหลือปัจจุบัน · จำนวนขายตามวันที่"
-                                                   : "เลือกวัน/ช่วงวันที่ · ค้นหา · Export CSV",
-                     "/admin/reports/detail/" + std::string(toName(kind))});
+    tiles.push_back(
+        {reportKindIcon(kind), qs(std::string(thaiTitle(kind))),
+         kind == ShopReportKind::stock ? "คงเหลือปัจจุบัน · จำนวนขายตามวันที่" : "เลือกวัน/ช่วงวันที่ · ค้นหา · Export CSV",
+         "/admin/reports/detail/" + std::string(toName(kind))});
   }
   const std::vector<ReportHubEntry> rest{
       {"bar_chart", "รายงานยอดขาย", "ยอดขายสินค้า · ไม่รวมบริการหน้าร้าน", "/admin/reports/sales"},
@@ -93,7 +93,7 @@ std::vector<ReportHubEntry> reportHubTiles() {
 
 AdminReportsPage::AdminReportsPage(ReportPageServices services, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("รายงาน", {.onBack = [go = services.go] { go("/admin"); },
-                                                   .actions = {makeReportRefreshButton("reports_refresh")}}),
+                                                  .actions = {makeReportRefreshButton("reports_refresh")}}),
                    new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminReportsPage");

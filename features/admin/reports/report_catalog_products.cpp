@@ -1,7 +1,7 @@
 #include "features/admin/reports/report_catalog_products.hpp"
 
-#include "services/catalog/catalog_providers.hpp"
 #include "platform/async/off_loop.hpp"
+#include "services/catalog/catalog_providers.hpp"
 
 namespace tamberlo {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "domain/models/staff/store_session.hpp"
-#include "services/reports/merged_report_sales.hpp"
 #include "features/admin/reports/report_sales_source.hpp"
 #include "platform/async/future.hpp"
 #include "platform/state/state_holder.hpp"
+#include "services/reports/merged_report_sales.hpp"
 #include "services/reports/report_period.hpp"
 #include "services/reports/report_supplement.hpp"
 #include "services/reports/shop_report_kind.hpp"
@@ -21,8 +21,8 @@
 namespace tamberlo {
 
 // Reads a shop's cloud receipts created in the window (both ends optional).
-using ReportSalesLoader = std::function<Future<std::vector<Sale>>(
-    std::string shopId, std::optional<DateTime> start, std::optional<DateTime> endExclusive)>;
+using ReportSalesLoader = std::function<Future<std::vector<Sale>>(std::string shopId, std::optional<DateTime> start,
+                                                                  std::optional<DateTime> endExclusive)>;
 
 // One time range of the sales dashboard, as instants.
 struct DashboardRange {

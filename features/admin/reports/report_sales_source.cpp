@@ -7,8 +7,7 @@ const std::vector<SaleRow>& reportSalesOf(const ReportSalesState& state) {
   return state.sales ? *state.sales : none;
 }
 
-ReportSalesSource::ReportSalesSource(std::string shopId, ReportSalesLoad load, Scheduler& scheduler,
-                                     const Clock& clock)
+ReportSalesSource::ReportSalesSource(std::string shopId, ReportSalesLoad load, Scheduler& scheduler, const Clock& clock)
     : shopId_(std::move(shopId)), load_(std::move(load)), clock_(clock) {
   // The holder hands the source out first; the loading state follows at once.
   scheduler.post([this, alive = std::weak_ptr<bool>(alive_)] {

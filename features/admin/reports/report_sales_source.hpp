@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "services/reports/report_sales_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/time/clock.hpp"
+#include "services/reports/report_sales_state.hpp"
 
 namespace tamberlo {
 
@@ -21,8 +21,7 @@ using ReportSalesLoad = std::function<Future<ReportSalesList>(const std::string&
 // it changes no more, and a load still running then is discarded.
 class ReportSalesSource {
  public:
-  static constexpr const char* kLoadFailedMessage =
-      "โหลดประวัติจากคลาวด์ไม่ครบ แสดงข้อมูลที่มีในเครื่องและที่โหลดไว้ก่อนหน้า";
+  static constexpr const char* kLoadFailedMessage = "โหลดประวัติจากคลาวด์ไม่ครบ แสดงข้อมูลที่มีในเครื่องและที่โหลดไว้ก่อนหน้า";
 
   ReportSalesSource(std::string shopId, ReportSalesLoad load, Scheduler& scheduler, const Clock& clock);
   ~ReportSalesSource();

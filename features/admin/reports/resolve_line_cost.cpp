@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "services/catalog/catalog_providers.hpp"
-#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 
@@ -53,8 +53,8 @@ Future<SharedReportCatalogFacts> reportCatalogFactsInSlices(Scheduler& scheduler
       }
     }
     if (changed) continue;
-    Future<std::shared_ptr<ReportCatalogFacts>> built = runInBackground(
-        scheduler, [&scheduler, list] { return freedOffLoop(scheduler, reportFactsMap(*list)); });
+    Future<std::shared_ptr<ReportCatalogFacts>> built =
+        runInBackground(scheduler, [&scheduler, list] { return freedOffLoop(scheduler, reportFactsMap(*list)); });
     co_await built.then([](const std::shared_ptr<ReportCatalogFacts>&) {});
     co_return built.get();
   }

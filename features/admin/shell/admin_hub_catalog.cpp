@@ -13,7 +13,7 @@ const QString kCustomersGroup = "ลูกค้าและจัดส่ง";
 const QString kReportsGroup = "รายงานและการเงิน";
 const QString kSettingsGroup = "ตั้งค่าร้านและอุปกรณ์";
 
-constexpr TillMenu kHubTillFunctions[] = {TillMenu::services, TillMenu::calculator, TillMenu::shift,
+constexpr TillMenu kHubTillFunctions[] = {TillMenu::services,  TillMenu::calculator, TillMenu::shift,
                                           TillMenu::cashMoves, TillMenu::drawer,     TillMenu::shortcuts,
                                           TillMenu::thaiHelp};
 
@@ -64,16 +64,15 @@ std::optional<AdminHubEntry> promotionsEntry(const StaffPermissionSet& permissio
   const std::string route = promotions ? "/admin/promotions" : "/admin/settings/coupons";
   if (!(promotions || coupons) || !routeAllowed(route, permissions)) return std::nullopt;
   QString subtitle = "คูปองท้ายสลิป · เงื่อนไขส่วนลดครั้งหน้า";
-  if (promotions) subtitle = coupons ? "ลด % / บาท / ของแถม / ชุด / ขั้นบันได · คูปองท้ายสลิป" : "ลด % / บาท / ของแถม / ชุด / ขั้นบันได";
+  if (promotions)
+    subtitle = coupons ? "ลด % / บาท / ของแถม / ชุด / ขั้นบันได · คูปองท้ายสลิป" : "ลด % / บาท / ของแถม / ชุด / ขั้นบันได";
   return AdminHubEntry{.icon = "local_offer", .title = "โปรโมชั่น", .subtitle = subtitle, .route = route};
 }
 
 AdminHubEntry notificationsEntry(int unreadCount) {
-  const QString subtitle = unreadCount <= 0
-                               ? QString("สต็อกใกล้หมด · ใกล้หมดอายุ · เพิ่มสินค้าใหม่ · กะ · ใบเสร็จ")
-                               : QString("ยังไม่อ่าน %1 รายการ · สต็อก · หมดอายุ · เพิ่มสินค้า").arg(unreadCount);
-  return {.icon = "notifications_active", .title = "การแจ้งเตือน", .subtitle = subtitle,
-          .route = "/admin/notifications"};
+  const QString subtitle = unreadCount <= 0 ? QString("สต็อกใกล้หมด · ใกล้หมดอายุ · เพิ่มสินค้าใหม่ · กะ · ใบเสร็จ")
+                                            : QString("ยังไม่อ่าน %1 รายการ · สต็อก · หมดอายุ · เพิ่มสินค้า").arg(unreadCount);
+  return {.icon = "notifications_active", .title = "การแจ้งเตือน", .subtitle = subtitle, .route = "/admin/notifications"};
 }
 
 }  // namespace
@@ -86,8 +85,8 @@ const std::vector<AdminHubGroup>& adminHubMenuGroups() {
       {kReportsGroup, "bar_chart", {"รายงาน", "บันทึกค่าใช้จ่าย", "ช่องทางชำระเงิน"}},
       {kSettingsGroup,
        "settings",
-       {"ข้อมูลร้าน", "พนักงานร้าน", "ตำแหน่งร้าน", "ตั้งค่าออนไลน์ / LINE", "อุปกรณ์เชื่อมต่อ", "จอลูกค้า (จอ 2)", "เสียง",
-        "การแจ้งเตือน", "แจ้งปัญหาการใช้งานระบบ POS"}},
+       {"ข้อมูลร้าน", "พนักงานร้าน", "ตำแหน่งร้าน", "ตั้งค่าออนไลน์ / LINE", "อุปกรณ์เชื่อมต่อ", "จอลูกค้า (จอ 2)", "เสียง", "การแจ้งเตือน",
+        "แจ้งปัญหาการใช้งานระบบ POS"}},
   };
   return groups;
 }
@@ -107,14 +106,14 @@ const AdminHubGroup& adminHubGroup(const QString& title) {
 std::vector<AdminHubEntry> adminHubEntries(const StaffPermissionSet& permissions, bool isOwner, int unreadCount) {
   std::vector<AdminHubEntry> entries;
   for (TillMenu entry : kHubTillFunctions) {
-    entries.push_back({.icon = tillMenuIcon(entry), .title = QString::fromStdString(tillMenuLabel(entry)),
-                       .tillFunction = entry});
+    entries.push_back(
+        {.icon = tillMenuIcon(entry), .title = QString::fromStdString(tillMenuLabel(entry)), .tillFunction = entry});
   }
   for (const HubRow& row : hubRows()) {
     if (row.ownerOnly && !isOwner) continue;
     if (!routeAllowed(row.route, permissions)) continue;
-    entries.push_back({.icon = row.icon, .title = row.title, .subtitle = row.subtitle, .route = row.route,
-                       .tap = row.tap});
+    entries.push_back(
+        {.icon = row.icon, .title = row.title, .subtitle = row.subtitle, .route = row.route, .tap = row.tap});
   }
   if (auto promotions = promotionsEntry(permissions)) entries.push_back(*promotions);
   if (routeAllowed("/admin/notifications", permissions)) entries.push_back(notificationsEntry(unreadCount));

@@ -15,18 +15,18 @@
 #include <cmath>
 
 #include "features/admin/parts/admin_hub_tile.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/notifications/store_notification_log.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/pos_embedded_workspace.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/images/shop_home_logo.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/images/shop_home_logo.hpp"
 
 namespace tamberlo {
 namespace {
@@ -230,14 +230,16 @@ void AdminPage::rebuildHeader() {
     row->addSpacing(6);
   }
   if (layout.logoShown) {
-    row->addWidget(new ShopHomeLogo(shopLogoSource(s_.hub.sessionProvider, s_.hub.shopSettingsProvider),
-                                    [this] { _returnToTill(); }, layout.wide ? 44 : 38, 14, 24));
+    row->addWidget(new ShopHomeLogo(
+        shopLogoSource(s_.hub.sessionProvider, s_.hub.shopSettingsProvider), [this] { _returnToTill(); },
+        layout.wide ? 44 : 38, 14, 24));
   }
   row->addSpacing(layout.wide ? 14 : 8);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(4);
-  const QString name =
-      session ? QString::fromStdString(activeShopHeaderName(s_.hub.shopSettingsProvider.value(), *session)) : "จัดการร้าน";
+  const QString name = session
+                           ? QString::fromStdString(activeShopHeaderName(s_.hub.shopSettingsProvider.value(), *session))
+                           : "จัดการร้าน";
   auto* nameLabel = hubLabel(name, titleSize, 800, pos_colors::kWhite);
   nameLabel->setObjectName("active_shop_header_name");
   nameLabel->setMinimumWidth(40);
@@ -376,8 +378,8 @@ QWidget* AdminPage::buildHome() {
   search_->setFont(PosTheme::thai(std::nullopt, 14).font());
   search_->setMinimumHeight(44);
   search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
-  clearSearch_ = search_->addAction(tillIcon("close", pos_colors::color(pos_colors::kSlate), 20),
-                                    QLineEdit::TrailingPosition);
+  clearSearch_ =
+      search_->addAction(tillIcon("close", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::TrailingPosition);
   clearSearch_->setToolTip("ล้างการค้นหา");
   clearSearch_->setObjectName("shop_menu_search_clear");
   clearSearch_->setVisible(false);
@@ -451,8 +453,8 @@ QWidget* AdminPage::_managementGroups(const std::vector<AdminHubEntry>& entries)
     inner->addLayout(heading);
     std::vector<QWidget*> tiles;
     for (const AdminHubEntry& entry : present) {
-      auto* tile = new AdminHubTile(entry.icon, entry.title, entry.subtitle, [this, entry] { homeTap(entry); },
-                                    entry.route);
+      auto* tile = new AdminHubTile(
+          entry.icon, entry.title, entry.subtitle, [this, entry] { homeTap(entry); }, entry.route);
       tile->setObjectName("admin_tile_" + entry.title);
       tiles.push_back(tile);
     }
@@ -574,8 +576,6 @@ void AdminPage::resizeEvent(QResizeEvent* event) {
   if (drawer_->isVisible()) openDrawer();
 }
 
-void AdminPage::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect(), pos_colors::color(pos_colors::kPage));
-}
+void AdminPage::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), pos_colors::color(pos_colors::kPage)); }
 
 }  // namespace tamberlo

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "features/admin/shell/admin_hub_catalog.hpp"
-#include "services/settings/till_menu.hpp"
 #include "platform/state/state_holder.hpp"
+#include "services/settings/till_menu.hpp"
 
 class QBoxLayout;
 class QLabel;

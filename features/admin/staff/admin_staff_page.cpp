@@ -10,16 +10,16 @@
 #include "features/admin/staff/staff_editor_page.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/notices/pos_notice.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -45,9 +45,12 @@ QWidget* staffAvatar(const std::string& name) {
 
 QString staffRoleLabel(StaffRole role) {
   switch (role) {
-    case StaffRole::owner: return "เจ้าของร้าน";
-    case StaffRole::admin: return "ผู้จัดการ";
-    case StaffRole::cashier: return "แคชเชียร์";
+    case StaffRole::owner:
+      return "เจ้าของร้าน";
+    case StaffRole::admin:
+      return "ผู้จัดการ";
+    case StaffRole::cashier:
+      return "แคชเชียร์";
   }
   return {};
 }
@@ -145,8 +148,10 @@ void AdminStaffPage::rebuild() {
     const auto& session = s_.hub.sessionProvider.value();
     const QString search = search_->text().trimmed();
     QString text = "ยังไม่มีพนักงาน";
-    if (!session || session->storeId.empty()) text = "ไม่พบรหัสร้าน — ออกแล้วเข้าสู่ระบบใหม่";
-    else if (!search.isEmpty()) text = "ไม่พบพนักงานที่ตรงกับ「" + search + "」";
+    if (!session || session->storeId.empty())
+      text = "ไม่พบรหัสร้าน — ออกแล้วเข้าสู่ระบบใหม่";
+    else if (!search.isEmpty())
+      text = "ไม่พบพนักงานที่ตรงกับ「" + search + "」";
     auto* empty = staffText(text, 15, 600, pos_colors::kSlate);
     empty->setObjectName("staff_empty");
     empty->setAlignment(Qt::AlignCenter);

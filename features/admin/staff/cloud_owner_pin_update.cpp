@@ -3,8 +3,8 @@
 #include <QPointer>
 
 #include "core/demo_shop.hpp"
-#include "features/admin/staff/cloud_pin_change_dialog.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
+#include "features/admin/staff/cloud_pin_change_dialog.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/auth/shop_account_seeds.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -36,8 +36,8 @@ struct PinActor {
 
 }  // namespace
 
-Future<bool> updateCloudOwnerPinBeforeStaffSave(CloudOwnerPinServices services, StoreSession session,
-                                                QWidget* editor, std::string newPin, ShopStaff staff) {
+Future<bool> updateCloudOwnerPinBeforeStaffSave(CloudOwnerPinServices services, StoreSession session, QWidget* editor,
+                                                std::string newPin, ShopStaff staff) {
   if (DemoShop::isDemo(session.storeId) ||
       ShopAuthStore::normalizePhone(session.storeId) == ShopAccountSeeds::partnerShopCode()) {
     co_return true;
@@ -81,7 +81,8 @@ Future<bool> updateCloudOwnerPinBeforeStaffSave(CloudOwnerPinServices services, 
   } catch (...) {
   }
   if (actor->editorShown()) {
-    if (auto messenger = PosNotice::maybeOf(actor->editor)) messenger->showSnackBar(SnackBar::plain(kPinChangeUnconfirmed));
+    if (auto messenger = PosNotice::maybeOf(actor->editor))
+      messenger->showSnackBar(SnackBar::plain(kPinChangeUnconfirmed));
   }
   co_return false;
 }

@@ -26,7 +26,7 @@ struct CloudOwnerPinServices {
 // shop password the owner confirms the current factors and the cloud
 // changes the PIN first, since other devices sign in with it. True when
 // the editor may store the new PIN on this device.
-Future<bool> updateCloudOwnerPinBeforeStaffSave(CloudOwnerPinServices services, StoreSession session,
-                                                QWidget* editor, std::string newPin, ShopStaff staff);
+Future<bool> updateCloudOwnerPinBeforeStaffSave(CloudOwnerPinServices services, StoreSession session, QWidget* editor,
+                                                std::string newPin, ShopStaff staff);
 
 }  // namespace tamberlo

@@ -11,8 +11,11 @@
 namespace tamberlo {
 
 CloudPinChangeDialog::CloudPinChangeDialog(QWidget* parent)
-    : AuthDialog(kWidth, parent), password_(makePasswordField()), pin_(makeDigitsField(12, true)),
-      code_(makeDigitsField(6, false)), error_(new QLabel) {
+    : AuthDialog(kWidth, parent),
+      password_(makePasswordField()),
+      pin_(makeDigitsField(12, true)),
+      code_(makeDigitsField(6, false)),
+      error_(new QLabel) {
   setObjectName("cloud_pin_change_dialog");
   QVBoxLayout* column = dialogColumn(this, "ยืนยันเปลี่ยน PIN เจ้าของร้าน", 12);
   column->addWidget(dialogText("PIN ใหม่จะใช้เข้าร้านจากเครื่องอื่นด้วย ยืนยันข้อมูลเดิมก่อนบันทึก"));
@@ -54,10 +57,10 @@ void CloudPinChangeDialog::_confirm() {
   const QString code = code_->text();
   if (length >= 4 && length <= 128 && pinRule.match(pin).hasMatch() &&
       (code.isEmpty() || codeRule.match(code).hasMatch())) {
-    closeWith(std::optional<PinChangeFactors>(PinChangeFactors{
-        .currentPassword = password.toStdString(),
-        .ownerPin = pin.toStdString(),
-        .totpCode = code.isEmpty() ? std::nullopt : std::optional(code.toStdString())}));
+    closeWith(std::optional<PinChangeFactors>(
+        PinChangeFactors{.currentPassword = password.toStdString(),
+                         .ownerPin = pin.toStdString(),
+                         .totpCode = code.isEmpty() ? std::nullopt : std::optional(code.toStdString())}));
     return;
   }
   error_->setText("กรอกรหัสผ่านร้าน PIN เดิม และ OTP ถ้าเปิด 2FA");
@@ -69,9 +72,8 @@ Future<std::optional<PinChangeFactors>> showCloudPinChangeDialog(QWidget* page) 
   PosNavigator* navigator = PosNavigator::rootOf(page);
   if (!navigator) return Future<std::optional<PinChangeFactors>>::value(std::nullopt);
   return navigator->pushFor<std::optional<PinChangeFactors>>(new CloudPinChangeDialog, RouteKind::dialog, true)
-      .then([](const std::optional<std::optional<PinChangeFactors>>& closed) {
-        return closed ? *closed : std::nullopt;
-      });
+      .then(
+          [](const std::optional<std::optional<PinChangeFactors>>& closed) { return closed ? *closed : std::nullopt; });
 }
 
 }  // namespace tamberlo

@@ -13,13 +13,13 @@
 #include "features/hub/till_providers.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -48,8 +48,7 @@ bool pinLengthOk(const std::string& pin) { return pin.size() >= 4 && pin.size() 
 StaffEditorPage::StaffEditorPage(AdminStaffPageServices services, std::optional<ShopStaff> existing,
                                  std::string storeId, std::string staffId, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขพนักงาน" : "เพิ่มพนักงาน",
-                                       {.actions = {new PosAppBarSaveButton(
-                                                        services.scheduler, [this] { _save(); })}}),
+                                       {.actions = {new PosAppBarSaveButton(services.scheduler, [this] { _save(); })}}),
                    new QWidget, parent),
       s_(std::move(services)),
       existing_(std::move(existing)),
@@ -83,8 +82,10 @@ QWidget* StaffEditorPage::buildForm() {
   nameCtrl_->setReadOnly(!mayRename);
   column->addWidget(editorText("ชื่อพนักงาน *", 13, 600, pos_colors::kSlate));
   column->addWidget(nameCtrl_);
-  if (!mayRename) column->addWidget(editorText("เจ้าของร้านเท่านั้นที่เปลี่ยนชื่อพนักงานได้", 12, 400, pos_colors::kSlate));
-  else nameCtrl_->setFocus();
+  if (!mayRename)
+    column->addWidget(editorText("เจ้าของร้านเท่านั้นที่เปลี่ยนชื่อพนักงานได้", 12, 400, pos_colors::kSlate));
+  else
+    nameCtrl_->setFocus();
   codeCtrl_ = editorField("staff_code", "รหัสพนักงาน (ไม่บังคับ)");
   codeCtrl_->setText(existing_ ? QString::fromStdString(existing_->code) : QString());
   column->addWidget(editorText("รหัสพนักงาน (ไม่บังคับ)", 13, 600, pos_colors::kSlate));
@@ -113,8 +114,10 @@ QWidget* StaffEditorPage::buildForm() {
     tick->setObjectName(QString("staff_permission_") + toName(permission));
     tick->setFont(PosTheme::thai(std::nullopt, 14).font());
     connect(tick, &QCheckBox::clicked, this, [this, permission](bool on) {
-      if (on) permissions_.insert(permission);
-      else permissions_.erase(permission);
+      if (on)
+        permissions_.insert(permission);
+      else
+        permissions_.erase(permission);
     });
     ticks_.emplace_back(permission, tick);
     column->addWidget(tick);
@@ -240,8 +243,8 @@ Future<void> StaffEditorPage::_save() {
   try {
     StaffStore& store = hub.staffStoreProvider();
     if (existing && existing->role == StaffRole::owner && !pin.empty()) {
-      Future<bool> cloudPin = s.ownerPinBeforeSave ? s.ownerPinBeforeSave(*session, this, pin, *existing)
-                                                   : Future<bool>::value(true);
+      Future<bool> cloudPin =
+          s.ownerPinBeforeSave ? s.ownerPinBeforeSave(*session, this, pin, *existing) : Future<bool>::value(true);
       const bool allowed = co_await cloudPin;
       if (!alive.lock()) co_return;
       const auto& now = hub.sessionProvider.value();
@@ -260,10 +263,10 @@ Future<void> StaffEditorPage::_save() {
     } else {
       const bool ownerRow = existing->role == StaffRole::owner;
       Future<ShopStaff> upserted = store.upsert(existing->copyWith({.name = name,
-                                                                   .role = ownerRow ? StaffRole::owner : role,
-                                                                   .permissions = permissions,
-                                                                   .code = code,
-                                                                   .active = ownerRow ? true : active}));
+                                                                    .role = ownerRow ? StaffRole::owner : role,
+                                                                    .permissions = permissions,
+                                                                    .code = code,
+                                                                    .active = ownerRow ? true : active}));
       co_await upserted;
       if (!pin.empty()) {
         Future<void> pinned = store.updatePin(existing->id, pin, existing->storeId);

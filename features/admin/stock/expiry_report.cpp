@@ -8,24 +8,36 @@ namespace tamberlo {
 
 const char* expiryFilterLabel(ExpiryFilter filter) {
   switch (filter) {
-    case ExpiryFilter::all: return "ทั้งหมด";
-    case ExpiryFilter::lt1m: return "น้อยกว่า 1 เดือน";
-    case ExpiryFilter::lt3m: return "น้อยกว่า 3 เดือน";
-    case ExpiryFilter::lt6m: return "น้อยกว่า 6 เดือน";
-    case ExpiryFilter::lt9m: return "น้อยกว่า 9 เดือน";
-    case ExpiryFilter::lt12m: return "น้อยกว่า 12 เดือน";
+    case ExpiryFilter::all:
+      return "ทั้งหมด";
+    case ExpiryFilter::lt1m:
+      return "น้อยกว่า 1 เดือน";
+    case ExpiryFilter::lt3m:
+      return "น้อยกว่า 3 เดือน";
+    case ExpiryFilter::lt6m:
+      return "น้อยกว่า 6 เดือน";
+    case ExpiryFilter::lt9m:
+      return "น้อยกว่า 9 เดือน";
+    case ExpiryFilter::lt12m:
+      return "น้อยกว่า 12 เดือน";
   }
   return "";
 }
 
 std::optional<int> expiryFilterLimit(ExpiryFilter filter) {
   switch (filter) {
-    case ExpiryFilter::all: return std::nullopt;
-    case ExpiryFilter::lt1m: return 30;
-    case ExpiryFilter::lt3m: return 90;
-    case ExpiryFilter::lt6m: return 180;
-    case ExpiryFilter::lt9m: return 270;
-    case ExpiryFilter::lt12m: return 365;
+    case ExpiryFilter::all:
+      return std::nullopt;
+    case ExpiryFilter::lt1m:
+      return 30;
+    case ExpiryFilter::lt3m:
+      return 90;
+    case ExpiryFilter::lt6m:
+      return 180;
+    case ExpiryFilter::lt9m:
+      return 270;
+    case ExpiryFilter::lt12m:
+      return 365;
   }
   return std::nullopt;
 }

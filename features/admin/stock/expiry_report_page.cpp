@@ -11,15 +11,15 @@
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
-#include "ui/text/elided_label.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_choice_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/theme/pos_text_style.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -30,9 +30,12 @@ constexpr QRgb kExpiryAmber = 0xFFB45309;
 
 QRgb expiryColour(int daysLeft) {
   switch (expiryUrgency(daysLeft)) {
-    case ExpiryUrgency::urgent: return pos_colors::kError;
-    case ExpiryUrgency::soon: return kExpiryAmber;
-    case ExpiryUrgency::later: return pos_colors::kInk;
+    case ExpiryUrgency::urgent:
+      return pos_colors::kError;
+    case ExpiryUrgency::soon:
+      return kExpiryAmber;
+    case ExpiryUrgency::later:
+      return pos_colors::kInk;
   }
   return pos_colors::kInk;
 }
@@ -102,8 +105,8 @@ AdminExpiryReportPage::AdminExpiryReportPage(ExpiryReportPageServices services, 
   header->setAttribute(Qt::WA_StyledBackground);
   auto* headerName = expiryCell("รายการสินค้า", 700);
   headerName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  expiryColumns(new QHBoxLayout(header), headerName, expiryCell("วันหมดอายุ", 700),
-                expiryCell("จำนวนวันคงเหลือ", 700), expiryCell("จัดการ", 700));
+  expiryColumns(new QHBoxLayout(header), headerName, expiryCell("วันหมดอายุ", 700), expiryCell("จำนวนวันคงเหลือ", 700),
+                expiryCell("จัดการ", 700));
   tableLayout->addWidget(header);
 
   list_ = new LazyRowList(kExpiryRowHeight, [this](int row) { return buildRow(row); });

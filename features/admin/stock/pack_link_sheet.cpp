@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -13,13 +13,13 @@
 #include "features/admin/stock/pack_qty_field.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_choice_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
+#include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

@@ -8,18 +8,18 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/pack_stock_links.hpp"
-#include "ui/scan/barcode_search_button.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "services/stock/stock_ledger.hpp"
-#include "ui/fields/focus_when_shown.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/fields/focus_when_shown.hpp"
 #include "ui/frames/pos_editor_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/scan/barcode_search_button.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 
@@ -99,8 +99,7 @@ void PackProductPicker::selectBarcode(const std::string& raw) {
   }
   search_->setText(qs(code));
   search_->setFocus();
-  const QString text = product != nullptr ? QString("สินค้าแม่และสินค้าชิ้นต้องเป็นคนละสินค้า")
-                                          : "ไม่พบสินค้าบาร์โค้ด " + qs(code);
+  const QString text = product != nullptr ? QString("สินค้าแม่และสินค้าชิ้นต้องเป็นคนละสินค้า") : "ไม่พบสินค้าบาร์โค้ด " + qs(code);
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 

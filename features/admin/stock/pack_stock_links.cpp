@@ -4,18 +4,22 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "services/stock/stock_ledger.hpp"
 #include "services/print/slips/slip_formats.hpp"
+#include "services/stock/stock_ledger.hpp"
 
 namespace tamberlo {
 namespace {
 
 const char* packFilterWord(PackFilter filter) {
   switch (filter) {
-    case PackFilter::all: return nullptr;
-    case PackFilter::crate: return "ลัง";
-    case PackFilter::pack: return "แพ็ค";
-    case PackFilter::box: return "กล่อง";
+    case PackFilter::all:
+      return nullptr;
+    case PackFilter::crate:
+      return "ลัง";
+    case PackFilter::pack:
+      return "แพ็ค";
+    case PackFilter::box:
+      return "กล่อง";
   }
   return nullptr;
 }
@@ -70,8 +74,7 @@ PackStockChange linkPack(CatalogIndex& index, const Product& pack, const Product
   const Product backRef = pieceNow.copyWith({.breakPackId = std::optional<std::string>(pack.id), .updatedAt = now});
   index.upsert(linked);
   index.upsert(backRef);
-  return {.written = {linked, backRef},
-          .notice = "ผูกแล้ว · 1 " + packUnit + " = " + packQty(qty) + " " + piece.unit};
+  return {.written = {linked, backRef}, .notice = "ผูกแล้ว · 1 " + packUnit + " = " + packQty(qty) + " " + piece.unit};
 }
 
 PackStockChange unlinkPack(CatalogIndex& index, const Product& pack, const DateTime& now) {

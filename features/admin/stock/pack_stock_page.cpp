@@ -10,28 +10,28 @@
 
 #include "features/admin/stock/pack_link_sheet.hpp"
 #include "features/admin/stock/pack_qty_field.hpp"
-#include "ui/scan/barcode_search_button.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "ui/text/elided_label.hpp"
-#include "ui/fields/focus_when_shown.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_choice_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/focus_when_shown.hpp"
 #include "ui/frames/pos_editor_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_text_style.hpp"
+#include "ui/notices/snack_bar.hpp"
+#include "ui/scan/barcode_search_button.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -113,8 +113,8 @@ AdminPackStockPage::AdminPackStockPage(PackStockPageServices services, QWidget* 
   }
   chips->addStretch(1);
   layout->addLayout(chips);
-  layout->addWidget(posWrappedLabel("ขายลัง/แพ็ค/กล่องแล้ว ระบบหักสต็อกชิ้นตามจำนวนที่ผูก · กด “แตกแพ็ค” เพื่อแปลงสต็อก", 13,
-                                    pos_colors::kSlate));
+  layout->addWidget(
+      posWrappedLabel("ขายลัง/แพ็ค/กล่องแล้ว ระบบหักสต็อกชิ้นตามจำนวนที่ผูก · กด “แตกแพ็ค” เพื่อแปลงสต็อก", 13, pos_colors::kSlate));
 
   list_ = new LazyRowList(kPackCardHeight, [this](int row) { return buildCard(row); });
   list_->setObjectName("packList");
@@ -217,12 +217,13 @@ Future<void> AdminPackStockPage::openAddLink() {
 }
 
 Future<void> AdminPackStockPage::openEditLink(const PackLinkRow& row) {
-  auto* sheet = new PackLinkSheet(services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider(),
-                                  [this, alive = std::weak_ptr<bool>(alive_)](const Product& pack, const Product& piece,
-                                                                              double qty, const std::string& unit) {
-                                    if (auto open = alive.lock(); open && *open) saveLink(pack, piece, qty, unit);
-                                  },
-                                  PackLinkSheet::Initial{row.pack, row.piece, row.pack.packQty});
+  auto* sheet = new PackLinkSheet(
+      services_.hub.catalog.catalogIndexProvider(), services_.hub.stockLedgerProvider(),
+      [this, alive = std::weak_ptr<bool>(alive_)](const Product& pack, const Product& piece, double qty,
+                                                  const std::string& unit) {
+        if (auto open = alive.lock(); open && *open) saveLink(pack, piece, qty, unit);
+      },
+      PackLinkSheet::Initial{row.pack, row.piece, row.pack.packQty});
   co_await pushPosFullScreen<bool>(this, "แก้ไขการผูกแพ็ค", sheet);
 }
 
@@ -245,8 +246,8 @@ void AdminPackStockPage::store(const PackStockPageServices& services, const Pack
 }
 
 void AdminPackStockPage::saveLink(const Product& pack, const Product& piece, double qty, const std::string& unit) {
-  const PackStockChange change = linkPack(services_.hub.catalog.catalogIndexProvider(), pack, piece, qty, unit,
-                                          services_.clock.now());
+  const PackStockChange change =
+      linkPack(services_.hub.catalog.catalogIndexProvider(), pack, piece, qty, unit, services_.clock.now());
   if (!change.written.empty()) store(services_, change, alive_, this);
   notice(change.notice);
 }
@@ -255,7 +256,8 @@ Future<void> AdminPackStockPage::unlink(const Product& pack) {
   const QString name = qs(pack.name);
   std::weak_ptr<bool> alive = alive_;
   const std::optional<bool> answer = co_await showFormDialog<bool>(this, [name]() -> QWidget* {
-    auto* frame = new PosDialogFrame("ยกเลิกการผูกสต็อก?", posWrappedLabel("ยกเลิกการผูกของ “" + name + "”", 15, pos_colors::kInk));
+    auto* frame =
+        new PosDialogFrame("ยกเลิกการผูกสต็อก?", posWrappedLabel("ยกเลิกการผูกของ “" + name + "”", 15, pos_colors::kInk));
     frame->addButton("ไม่", [] { return std::any(false); });
     frame->addButton("ยกเลิกการผูก", [] { return std::any(true); })->setObjectName("packUnlinkConfirm");
     return frame;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "services/catalog/catalog_index.hpp"
 #include "platform/async/loop_slice.hpp"
 #include "platform/async/off_loop.hpp"
+#include "services/catalog/catalog_index.hpp"
 #include "services/stock/stock_ledger.hpp"
 
 namespace tamberlo {

@@ -8,13 +8,13 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_count_sheet.hpp"
 #include "services/catalog/catalog_index.hpp"
-#include "ui/fields/decimal_characters.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/controls/pos_card.hpp"
+#include "ui/fields/decimal_characters.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
-#include "ui/text/qt_text.hpp"
-#include "ui/fields/select_zero_on_tap.hpp"
 
 namespace tamberlo {
 namespace {
@@ -38,7 +38,11 @@ QString stockCountUnit(const Product& product) {
 
 StockCountCard::StockCountCard(const CatalogIndex& index, const StockCountSheet& sheet, std::string productId,
                                bool wide, OnText onText, QWidget* parent)
-    : QWidget(parent), index_(index), sheet_(sheet), productId_(std::move(productId)), onText_(std::move(onText)),
+    : QWidget(parent),
+      index_(index),
+      sheet_(sheet),
+      productId_(std::move(productId)),
+      onText_(std::move(onText)),
       wide_(wide) {
   setObjectName(qs("stockCountCard_" + productId_));
   auto* outer = new QVBoxLayout(this);
@@ -154,8 +158,9 @@ void StockCountCard::refresh() {
 
   const std::optional<double> profit = sheet_.profitOf(*product);
   profit_->setText(profit ? qs(StockCountSheet::pct(*profit)) + "%" : QString("—"));
-  profit_->setTextColor(pos_colors::color(!profit ? pos_colors::kSlate
-                                                  : *profit >= 0 ? kStockCountGreen : pos_colors::kError));
+  profit_->setTextColor(pos_colors::color(!profit        ? pos_colors::kSlate
+                                          : *profit >= 0 ? kStockCountGreen
+                                                         : pos_colors::kError));
 
   onRecord_->setText(qs(StockCountSheet::qty(sheet_.onRecord(productId_))) + " " + stockCountUnit(*product));
   const std::optional<double> diff = sheet_.difference(productId_);
@@ -164,8 +169,9 @@ void StockCountCard::refresh() {
   QFont font = difference_->font();
   font.setBold(variance);
   difference_->setFont(font);
-  difference_->setTextColor(pos_colors::color(!variance ? pos_colors::kSlate
-                                                        : *diff > 0 ? kStockCountGreen : pos_colors::kError));
+  difference_->setTextColor(pos_colors::color(!variance   ? pos_colors::kSlate
+                                              : *diff > 0 ? kStockCountGreen
+                                                          : pos_colors::kError));
 }
 
 QString StockCountCard::fieldText(Field which) const {

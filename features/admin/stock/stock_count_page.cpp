@@ -11,34 +11,34 @@
 #include <algorithm>
 #include <cmath>
 
+#include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_catalog_rows.hpp"
 #include "features/admin/stock/stock_count_card.hpp"
-#include "ui/scan/barcode_search_button.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
-#include "platform/state/qt_subscription.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "platform/async/loop_slice.hpp"
 #include "platform/async/off_loop.hpp"
+#include "platform/state/qt_subscription.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/inventory_alerts.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
-#include "ui/text/elided_label.hpp"
-#include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/layout/wrap_layout.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
-#include "ui/layout/wrap_layout.hpp"
-#include "domain/models/common/record_text.hpp"
+#include "ui/scan/barcode_search_button.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -89,8 +89,8 @@ StockCountPage::Parts StockCountPage::buildParts(const StockCountPageServices& s
   parts.exportButton->setText("⤓");
   parts.exportButton->setObjectName("stockCountExport");
   auto go = services.go;
-  parts.appBar = new PosChromeAppBar(kTitle, {.onBack = [go] { go("/admin/products"); },
-                                              .actions = {parts.pull, parts.exportButton}});
+  parts.appBar = new PosChromeAppBar(
+      kTitle, {.onBack = [go] { go("/admin/products"); }, .actions = {parts.pull, parts.exportButton}});
   parts.body = new QWidget;
   return parts;
 }
@@ -126,7 +126,8 @@ void StockCountPage::buildUpper(QVBoxLayout* layout) {
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด หรือยิงบาร์โค้ดแล้วกด Enter");
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(44);
-  search_->addAction(glyphIcon(PosGlyph::search, pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(glyphIcon(PosGlyph::search, pos_colors::color(pos_colors::kSlate), 20),
+                     QLineEdit::LeadingPosition);
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(search_, 1);
   // A camera scan goes where a wedge scan's Enter goes.
@@ -194,12 +195,11 @@ void StockCountPage::buildLower(QVBoxLayout* layout) {
 }
 
 QWidget* StockCountPage::buildCard(int row) {
-  return new StockCountCard(
-      services_.hub.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
-      list_->viewport()->width() >= StockCountCard::kWideFrom,
-      [this](const std::string& productId, StockCountCard::Field field, const QString& text) {
-        editField(productId, field, text.toStdString());
-      });
+  return new StockCountCard(services_.hub.catalog.catalogIndexProvider(), sheet_, (*ids_)[static_cast<size_t>(row)],
+                            list_->viewport()->width() >= StockCountCard::kWideFrom,
+                            [this](const std::string& productId, StockCountCard::Field field, const QString& text) {
+                              editField(productId, field, text.toStdString());
+                            });
 }
 
 StockCountCard* StockCountPage::cardOf(const std::string& productId) const {
@@ -470,8 +470,7 @@ Future<void> StockCountPage::runPull(bool silent) {
     if (!silent) setStatus("ดึงร่างจากคลาวด์ไม่สำเร็จ");
   } else {
     applyDraft(draft, marks);
-    setStatus(draft.empty() ? kDefaultStatus
-                            : "ร่างร่วม " + std::to_string(draft.size()) + " รายการ · ดึงล่าสุดแล้ว");
+    setStatus(draft.empty() ? kDefaultStatus : "ร่างร่วม " + std::to_string(draft.size()) + " รายการ · ดึงล่าสุดแล้ว");
   }
   updateChrome();
 }
@@ -623,9 +622,9 @@ Future<void> StockCountPage::runApply() {
     applied.push_back(item.line);
     if (item.priceEdited && std::fabs(item.price - oldPrice) > 0.0001) {
       logSafely([&] {
-        log.logShopNotification(name + " · " + StockCountSheet::strip(oldPrice) + " → " +
-                                    StockCountSheet::strip(item.price) + " บาท",
-                                "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = item.price});
+        log.logShopNotification(
+            name + " · " + StockCountSheet::strip(oldPrice) + " → " + StockCountSheet::strip(item.price) + " บาท",
+            "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = item.price});
       });
     }
   }

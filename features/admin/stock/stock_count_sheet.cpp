@@ -141,7 +141,9 @@ bool StockCountSheet::inVariance(const std::string& productId) const {
   return diff && std::fabs(*diff) > kStockCountEpsilon;
 }
 
-double StockCountSheet::costOf(const Product& product) const { return stockCountEditOf(costs_, product.id).value_or(product.cost); }
+double StockCountSheet::costOf(const Product& product) const {
+  return stockCountEditOf(costs_, product.id).value_or(product.cost);
+}
 
 double StockCountSheet::priceOf(const Product& product) const {
   return stockCountEditOf(prices_, product.id).value_or(product.price);
@@ -222,9 +224,12 @@ std::vector<std::string> StockCountSheet::filtered(std::vector<std::string> base
 
 bool StockCountSheet::passes(const std::string& productId, StockCountFilter filter) const {
   switch (filter) {
-    case StockCountFilter::all: return true;
-    case StockCountFilter::counted: return counted_.contains(productId);
-    case StockCountFilter::variance: return inVariance(productId);
+    case StockCountFilter::all:
+      return true;
+    case StockCountFilter::counted:
+      return counted_.contains(productId);
+    case StockCountFilter::variance:
+      return inVariance(productId);
   }
   return true;
 }

@@ -1,9 +1,9 @@
 #include "features/admin/stock/stock_withdraw_page.hpp"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,30 +16,30 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/stock/stock_withdraw_texts.hpp"
-#include "ui/scan/barcode_search_button.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/stock/inventory_alerts.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_record_tile.hpp"
 #include "ui/frames/pos_editor_page.hpp"
-#include "ui/theme/pos_fonts.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/controls/pos_record_tile.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/scan/barcode_search_button.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
 namespace {
 
-constexpr std::array<StockWithdrawReason, 5> kWithdrawReasons{StockWithdrawReason::storeUse, StockWithdrawReason::sample,
-                                                              StockWithdrawReason::damage, StockWithdrawReason::giveaway,
-                                                              StockWithdrawReason::other};
+constexpr std::array<StockWithdrawReason, 5> kWithdrawReasons{
+    StockWithdrawReason::storeUse, StockWithdrawReason::sample, StockWithdrawReason::damage,
+    StockWithdrawReason::giveaway, StockWithdrawReason::other};
 constexpr size_t kPickerLimit = 80;
 
 QString withdrawLabel(StockWithdrawReason reason) { return QString::fromUtf8(thaiLabel(reason)); }
@@ -89,7 +89,9 @@ void StockWithdrawHistoryModel::setRows(std::vector<StockWithdraw> rows) {
   endResetModel();
 }
 
-int StockWithdrawHistoryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int StockWithdrawHistoryModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rows_.size());
+}
 
 QVariant StockWithdrawHistoryModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -122,8 +124,8 @@ void StockWithdrawCardDelegate::paint(QPainter* painter, const QStyleOptionViewI
   const QString qty = qs("-" + stockWithdrawQty(withdraw->totalQty()));
   const QString count = qs(std::to_string(withdraw->lines.size()) + " รายการ");
   painter->setFont(posFont(16, 800));
-  const int rightWidth = std::max(painter->fontMetrics().horizontalAdvance(qty),
-                                  QFontMetrics(posFont(12)).horizontalAdvance(count)) + 4;
+  const int rightWidth =
+      std::max(painter->fontMetrics().horizontalAdvance(qty), QFontMetrics(posFont(12)).horizontalAdvance(count)) + 4;
   const QRect right(tile.right() - 12 - rightWidth, tile.top(), rightWidth, tile.height());
   painter->setPen(pos_colors::color(pos_colors::kInk));
   painter->drawText(right.adjusted(0, 0, 0, -tile.height() / 2 + 4), Qt::AlignRight | Qt::AlignBottom, qty);
@@ -137,8 +139,9 @@ void StockWithdrawCardDelegate::paint(QPainter* painter, const QStyleOptionViewI
   painter->drawText(QRect(text.left(), text.top(), text.width(), third), Qt::AlignLeft | Qt::AlignVCenter,
                     withdrawLabel(withdraw->reason));
   painter->setFont(posFont(13));
-  painter->drawText(QRect(text.left(), text.top() + third, text.width(), third), Qt::AlignLeft | Qt::AlignVCenter,
-                    painter->fontMetrics().elidedText(qs(stockWithdrawCardNames(*withdraw)), Qt::ElideRight, text.width()));
+  painter->drawText(
+      QRect(text.left(), text.top() + third, text.width(), third), Qt::AlignLeft | Qt::AlignVCenter,
+      painter->fontMetrics().elidedText(qs(stockWithdrawCardNames(*withdraw)), Qt::ElideRight, text.width()));
   std::string when = stockWithdrawTime(withdraw->createdAt);
   if (!withdraw->actor.empty()) when += " · " + withdraw->actor;
   painter->setPen(pos_colors::color(pos_colors::kSlate));
@@ -156,8 +159,7 @@ namespace {
 
 class StockWithdrawList : public QListView {
  public:
-  StockWithdrawList(StockWithdrawHistoryModel* model, std::function<void(int)> opened)
-      : opened_(std::move(opened)) {
+  StockWithdrawList(StockWithdrawHistoryModel* model, std::function<void(int)> opened) : opened_(std::move(opened)) {
     setObjectName("withdraw_history");
     setModel(model);
     setItemDelegate(new StockWithdrawCardDelegate(this));
@@ -224,7 +226,9 @@ AdminStockWithdrawPage::AdminStockWithdrawPage(StockWithdrawServices services, Q
 
 AdminStockWithdrawPage::~AdminStockWithdrawPage() { *alive_ = false; }
 
-QString AdminStockWithdrawPage::emptyText() const { return stack_->currentWidget() == empty_ ? empty_->text() : QString(); }
+QString AdminStockWithdrawPage::emptyText() const {
+  return stack_->currentWidget() == empty_ ? empty_->text() : QString();
+}
 
 void AdminStockWithdrawPage::rebuild() {
   const auto& session = services_.hub.sessionProvider.value();
@@ -241,11 +245,11 @@ void AdminStockWithdrawPage::rebuild() {
 
 Future<void> AdminStockWithdrawPage::openNew() {
   std::weak_ptr<bool> alive = alive_;
-  auto* editor = new StockWithdrawEditor(services_, [this, alive](std::vector<StockWithdrawLine> lines,
-                                                                  StockWithdrawReason reason, std::string note) {
-    if (!alive.lock()) return Future<void>::done();
-    return commit(std::move(lines), reason, std::move(note));
-  });
+  auto* editor = new StockWithdrawEditor(
+      services_, [this, alive](std::vector<StockWithdrawLine> lines, StockWithdrawReason reason, std::string note) {
+        if (!alive.lock()) return Future<void>::done();
+        return commit(std::move(lines), reason, std::move(note));
+      });
   co_await pushPosFullScreen<bool>(this, "เบิกสินค้าใช้ในร้าน", editor);
 }
 
@@ -267,7 +271,8 @@ Future<void> AdminStockWithdrawPage::commit(std::vector<StockWithdrawLine> lines
     ledger.set(line.productId, next);
     changed.insert(line.productId);
     ids.push_back(line.productId);
-    if (const Product* product = index.byId(line.productId)) index.upsert(product->copyWith({.stock = next, .updatedAt = now}));
+    if (const Product* product = index.byId(line.productId))
+      index.upsert(product->copyWith({.stock = next, .updatedAt = now}));
   }
   touchCatalog(services_.hub.catalog);
   const std::string storeId = session ? session->storeId : "";
@@ -275,21 +280,18 @@ Future<void> AdminStockWithdrawPage::commit(std::vector<StockWithdrawLine> lines
   std::weak_ptr<bool> alive = alive_;
   if (!storeId.empty()) {
     // The levels outlive the run, as a sale's do.
-    services.hub.stockLevelStoreProvider().store(storeId, changed, ledger).onComplete([&hub = services.hub](const Future<void>& done) {
-      if (done.hasError()) hub.logger().debug("stock withdrawal levels not stored");
-    });
+    services.hub.stockLevelStoreProvider()
+        .store(storeId, changed, ledger)
+        .onComplete([&hub = services.hub](const Future<void>& done) {
+          if (done.hasError()) hub.logger().debug("stock withdrawal levels not stored");
+        });
   }
-  const StockWithdraw stored = co_await services.hub.stockWithdrawStoreProvider().add(
-      NewStockWithdraw{.storeId = storeId,
-                       .lines = lines,
-                       .reason = reason,
-                       .note = note,
-                       .actor = session ? session->staffName : ""});
+  const StockWithdraw stored = co_await services.hub.stockWithdrawStoreProvider().add(NewStockWithdraw{
+      .storeId = storeId, .lines = lines, .reason = reason, .note = note, .actor = session ? session->staffName : ""});
   ShopNotificationOptions options;
   if (stored.totalCost() > 0) options.amount = stored.totalCost();
-  services.hub.shopNotificationLogProvider().logShopNotification(stockWithdrawNotificationBody(stored),
-                                                                  "เบิกสินค้าใช้ในร้าน", ShopNotificationType::stockWithdraw,
-                                                                  options);
+  services.hub.shopNotificationLogProvider().logShopNotification(
+      stockWithdrawNotificationBody(stored), "เบิกสินค้าใช้ในร้าน", ShopNotificationType::stockWithdraw, options);
   services.alerts.checkAndLogLowStock(ids, storeId);
   if (!alive.lock()) co_return;
   rebuild();
@@ -423,8 +425,9 @@ void StockWithdrawEditor::rebuildLines() {
     row->setContentsMargins(12, 8, 8, 8);
     auto* texts = new QVBoxLayout;
     texts->addWidget(productLabel(qs(line.product.name), 15, pos_colors::kInk, 700));
-    texts->addWidget(productLabel(
-        qs("คงเหลือ " + stockWithdrawQty(ledger.of(line.product.id)) + " " + line.product.unit), 12, pos_colors::kSlate));
+    texts->addWidget(
+        productLabel(qs("คงเหลือ " + stockWithdrawQty(ledger.of(line.product.id)) + " " + line.product.unit), 12,
+                     pos_colors::kSlate));
     row->addLayout(texts, 1);
     auto* qtyBox = new QWidget;
     auto* qtyColumn = new QVBoxLayout(qtyBox);
@@ -470,11 +473,10 @@ Future<void> StockWithdrawEditor::runSubmit() {
     }
     const double stock = services_.hub.stockLedgerProvider().of(line.product.id);
     if (*qty > stock + 1e-9) {
-      const bool more = co_await askProductQuestion(
-          this, "สต็อกไม่พอ",
-          qs(line.product.name + "\nคงเหลือ " + stockWithdrawQty(stock) + " แต่เบิก " + stockWithdrawQty(*qty) +
-             "\nต้องการเบิกต่อหรือไม่?"),
-          "เบิกต่อ", "withdraw_short_stock");
+      const bool more = co_await askProductQuestion(this, "สต็อกไม่พอ",
+                                                    qs(line.product.name + "\nคงเหลือ " + stockWithdrawQty(stock) +
+                                                       " แต่เบิก " + stockWithdrawQty(*qty) + "\nต้องการเบิกต่อหรือไม่?"),
+                                                    "เบิกต่อ", "withdraw_short_stock");
       if (!more || !alive.lock()) co_return;
     }
     lines.push_back(StockWithdrawLine{.productId = line.product.id,
@@ -529,7 +531,8 @@ class StockWithdrawPicker : public QWidget {
     scroll->setWidget(content);
     column->addWidget(scroll, 1);
     rebuild();
-    QMetaObject::invokeMethod(search_, [s = search_] { s->setFocus(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        search_, [s = search_] { s->setFocus(); }, Qt::QueuedConnection);
   }
 
   QLineEdit* search() const { return search_; }
@@ -558,13 +561,12 @@ class StockWithdrawPicker : public QWidget {
     }
     const StockLedger& ledger = hub_.stockLedgerProvider();
     for (const Product& product : found) {
-      auto* tile = new PosRecordTile(
-          {.title = PosRecordTile::titleText(qs(product.name)),
-           .subtitle = PosRecordTile::subtitleText(
-               qs(product.unit + " · คงเหลือ " + stockWithdrawQty(ledger.of(product.id)))),
-           .onTap = [this, product] {
-             if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(product);
-           }});
+      auto* tile = new PosRecordTile({.title = PosRecordTile::titleText(qs(product.name)),
+                                      .subtitle = PosRecordTile::subtitleText(
+                                          qs(product.unit + " · คงเหลือ " + stockWithdrawQty(ledger.of(product.id)))),
+                                      .onTap = [this, product] {
+                                        if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(product);
+                                      }});
       tile->setObjectName("withdraw_picker_result");
       results_->addWidget(tile);
     }

@@ -11,7 +11,8 @@ namespace {
 
 std::string withdrawNames(const StockWithdraw& withdraw, size_t shown) {
   std::string text;
-  for (size_t i = 0; i < withdraw.lines.size() && i < shown; ++i) text += (i ? ", " : "") + withdraw.lines[i].productName;
+  for (size_t i = 0; i < withdraw.lines.size() && i < shown; ++i)
+    text += (i ? ", " : "") + withdraw.lines[i].productName;
   if (withdraw.lines.size() > shown) text += " +" + std::to_string(withdraw.lines.size() - shown);
   return text;
 }
@@ -26,7 +27,8 @@ std::vector<const StockWithdraw*> shownStockWithdraws(const std::vector<StockWit
   const std::string needle = asciiLowerCase(trimWhitespace(search));
   std::vector<const StockWithdraw*> shown;
   for (const StockWithdraw& withdraw : items) {
-    if (sessionStoreId && !sessionStoreId->empty() && !withdraw.storeId.empty() && withdraw.storeId != *sessionStoreId) {
+    if (sessionStoreId && !sessionStoreId->empty() && !withdraw.storeId.empty() &&
+        withdraw.storeId != *sessionStoreId) {
       continue;
     }
     if (!needle.empty()) {

@@ -16,12 +16,12 @@
 #include "platform/state/qt_subscription.hpp"
 #include "platform/time/clock.hpp"
 #include "services/print/slips/slip_formats.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_card.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -71,8 +71,8 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
   auto* tableLayout = new QVBoxLayout(table);
   tableLayout->setContentsMargins(1, 1, 1, 1);
   tableLayout->setSpacing(0);
-  auto* header = new SunkCostHeader({.position = "ลำดับ", .product = "รายการ", .date = "ขายล่าสุด",
-                                     .value = "ต้นทุนคงเหลือ", .stock = "จำนวนคงเหลือ"});
+  auto* header = new SunkCostHeader(
+      {.position = "ลำดับ", .product = "รายการ", .date = "ขายล่าสุด", .value = "ต้นทุนคงเหลือ", .stock = "จำนวนคงเหลือ"});
   header->setObjectName("sunkCostHeader");
   header->setFixedHeight(44);
   tableLayout->addWidget(header);

@@ -65,8 +65,8 @@ SunkCostReport buildSunkCostReport(const StockCatalogRows& products, const SunkC
     SunkCostRange& range = report.ranges[*bucket];
     range.pieces += stock;
     range.cost += value;
-    range.rows.push_back({id, std::string(products.name(i)), everSold ? std::optional(sold->second) : std::nullopt,
-                          days, stock, value});
+    range.rows.push_back(
+        {id, std::string(products.name(i)), everSold ? std::optional(sold->second) : std::nullopt, days, stock, value});
   }
   for (SunkCostRange& range : report.ranges) {
     std::sort(range.rows.begin(), range.rows.end(), [](const SunkCostRow& a, const SunkCostRow& b) {

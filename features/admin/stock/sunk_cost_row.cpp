@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "ui/images/till_product_thumb.hpp"
 #include "platform/http/http_client.hpp"
+#include "ui/images/till_product_thumb.hpp"
 #include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -87,8 +87,8 @@ void SunkCostRowView::fetch(const std::string& url, HttpClient& pictures) {
                                 static_cast<int>(response.body.size()))) {
           return;
         }
-        image_ = image.scaled(kSunkCostDecode, kSunkCostDecode, Qt::KeepAspectRatioByExpanding,
-                              Qt::SmoothTransformation);
+        image_ =
+            image.scaled(kSunkCostDecode, kSunkCostDecode, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         update();
       })
       .onError([](std::exception_ptr) {});

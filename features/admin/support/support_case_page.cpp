@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "features/admin/support/support_case_text.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -71,10 +71,10 @@ void SupportCasePage::rebuild() {
   const auto& item = *found;
   column_->addWidget(caseText(field(item, "title"), 20, 800));
   column_->addWidget(caseText(supportCaseLabel(item).toStdString(), 14, 700, pos_colors::kBrand));
-  column_->addWidget(caseText(("แจ้งเมื่อ " + supportWhen(field(item, "createdAt")) + " · อัปเดต " +
-                               supportWhen(field(item, "updatedAt")))
-                                  .toStdString(),
-                              12, 400, pos_colors::kSlate));
+  column_->addWidget(
+      caseText(("แจ้งเมื่อ " + supportWhen(field(item, "createdAt")) + " · อัปเดต " + supportWhen(field(item, "updatedAt")))
+                   .toStdString(),
+               12, 400, pos_colors::kSlate));
   column_->addWidget(divider());
   column_->addWidget(caseText(field(item, "detail"), 14, 400));
   column_->addWidget(caseText("ข้อความจากแอดมิน", 14, 800));
@@ -84,8 +84,8 @@ void SupportCasePage::rebuild() {
     for (auto entry = history->rbegin(); entry != history->rend(); ++entry) {
       if (!entry->is_object()) continue;
       column_->addWidget(caseText(supportStatusLabel(field(*entry, "status")).toStdString(), 13, 700));
-      column_->addWidget(caseText((supportWhen(field(*entry, "at")) + "\n").toStdString() + field(*entry, "reply"),
-                                  12, 400, pos_colors::kSlate));
+      column_->addWidget(caseText((supportWhen(field(*entry, "at")) + "\n").toStdString() + field(*entry, "reply"), 12,
+                                  400, pos_colors::kSlate));
     }
   }
   column_->addWidget(divider());

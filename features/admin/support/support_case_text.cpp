@@ -22,15 +22,15 @@ QString labelIn(const std::vector<std::pair<std::string, QString>>& table, const
 
 const std::vector<std::pair<std::string, QString>>& supportCategories() {
   static const std::vector<std::pair<std::string, QString>> table{
-      {"usage", "การใช้งานทั่วไป"}, {"sync", "ซิงค์ข้อมูล"},     {"printer", "เครื่องพิมพ์ / บัตรสมาชิก"},
+      {"usage", "การใช้งานทั่วไป"},       {"sync", "ซิงค์ข้อมูล"},   {"printer", "เครื่องพิมพ์ / บัตรสมาชิก"},
       {"payment", "การขาย / ชำระเงิน"}, {"bug", "ระบบผิดพลาด"}, {"other", "อื่น ๆ"}};
   return table;
 }
 
 const std::vector<std::pair<std::string, QString>>& supportStatuses() {
   static const std::vector<std::pair<std::string, QString>> table{
-      {"open", "ส่งเรื่องแล้ว"},        {"accepted", "แอดมินรับเรื่องแล้ว"}, {"working", "กำลังตรวจสอบ / แก้ไข"},
-      {"waiting", "รอข้อมูลเพิ่มเติม"}, {"resolved", "แก้ไขแล้ว"},         {"cancelled", "ยกเลิก"}};
+      {"open", "ส่งเรื่องแล้ว"},       {"accepted", "แอดมินรับเรื่องแล้ว"}, {"working", "กำลังตรวจสอบ / แก้ไข"},
+      {"waiting", "รอข้อมูลเพิ่มเติม"}, {"resolved", "แก้ไขแล้ว"},        {"cancelled", "ยกเลิก"}};
   return table;
 }
 

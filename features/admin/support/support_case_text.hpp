@@ -22,7 +22,6 @@ QString supportWhen(const std::string& iso);
 // Cases passing the filter (none: all; "pending"; a status key) whose
 // title and detail hold the search text, in any letter case.
 std::vector<nlohmann::ordered_json> filterSupportCases(const std::vector<nlohmann::ordered_json>& items,
-                                                       const std::optional<std::string>& filter,
-                                                       const QString& search);
+                                                       const std::optional<std::string>& filter, const QString& search);
 
 }  // namespace tamberlo

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "features/admin/support/support_case_text.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -67,8 +67,8 @@ SupportReportPage::SupportReportPage(SystemSupportStore& store, std::string stor
   contact_->setObjectName("support_contact");
   contact_->setMaxLength(160);
   column->addWidget(contact_);
-  column->addWidget(reportText("ไม่ต้องส่งรหัสผ่าน PIN หรือข้อมูลบัตรชำระเงิน\nแนบข้อมูลเครื่องและเวอร์ชันแอปให้อัตโนมัติ", 12,
-                               400, pos_colors::kSlate));
+  column->addWidget(
+      reportText("ไม่ต้องส่งรหัสผ่าน PIN หรือข้อมูลบัตรชำระเงิน\nแนบข้อมูลเครื่องและเวอร์ชันแอปให้อัตโนมัติ", 12, 400, pos_colors::kSlate));
   error_ = reportText("", 13, 600, pos_colors::kError);
   error_->setObjectName("support_form_error");
   error_->hide();
@@ -85,14 +85,17 @@ SupportReportPage::SupportReportPage(SystemSupportStore& store, std::string stor
 SupportReportPage::~SupportReportPage() { *alive_ = false; }
 
 void SupportReportPage::setSending(bool sending) {
-  for (QWidget* w : std::initializer_list<QWidget*>{category_, title_, detail_, contact_, send_}) w->setEnabled(!sending);
+  for (QWidget* w : std::initializer_list<QWidget*>{category_, title_, detail_, contact_, send_})
+    w->setEnabled(!sending);
   send_->setText(sending ? "กำลังส่ง…" : "ส่งให้แอดมิน");
 }
 
 Future<void> SupportReportPage::send() {
   QString problem;
-  if (title_->text().trimmed().isEmpty()) problem = "กรอกหัวข้อปัญหา";
-  else if (detail_->toPlainText().trimmed().isEmpty()) problem = "กรอกรายละเอียดปัญหา";
+  if (title_->text().trimmed().isEmpty())
+    problem = "กรอกหัวข้อปัญหา";
+  else if (detail_->toPlainText().trimmed().isEmpty())
+    problem = "กรอกรายละเอียดปัญหา";
   error_->setText(problem);
   error_->setVisible(!problem.isEmpty());
   if (!problem.isEmpty()) co_return;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/members/member_barcode.hpp"
 #include "features/hub/till_providers.hpp"
 
 namespace tamberlo {
@@ -20,9 +20,8 @@ double cheapSubtotal(const std::vector<CartLine>& lines) {
 }
 
 bool onlyServicesOrDelivery(const std::vector<CartLine>& lines) {
-  return std::all_of(lines.begin(), lines.end(), [](const CartLine& line) {
-    return line.isShopService() || line.productId == kDeliveryProductId;
-  });
+  return std::all_of(lines.begin(), lines.end(),
+                     [](const CartLine& line) { return line.isShopService() || line.productId == kDeliveryProductId; });
 }
 
 }  // namespace
@@ -98,12 +97,11 @@ bool TillController::scanOrAdd(const std::string& code, const Product* product) 
   hub_.tillPriorityProvider().markScan();
   const bool wholesale = hub_.wholesaleModeProvider.value();
   std::vector<CartLine> lines = state_.lines;
-  const auto same = std::find_if(lines.begin(), lines.end(), [&](const CartLine& line) {
-    return line.productId == product->id && !line.byWeight;
-  });
+  const auto same = std::find_if(lines.begin(), lines.end(),
+                                 [&](const CartLine& line) { return line.productId == product->id && !line.byWeight; });
   if (same == lines.end() || product->byWeight) {
-    lines.push_back(CartLine::fromProduct(*product, trimmed.empty() ? std::nullopt : std::optional(trimmed),
-                                          wholesale));
+    lines.push_back(
+        CartLine::fromProduct(*product, trimmed.empty() ? std::nullopt : std::optional(trimmed), wholesale));
   } else {
     const double qty = same->qty + 1;
     CartLine bumped = same->copyWith({.unitPrice = productUnitPrice(*product, wholesale, qty), .qty = qty});
@@ -119,8 +117,8 @@ bool TillController::scanOrAdd(const std::string& code, const Product* product) 
 }
 
 void TillController::bumpQty(const std::string& lineId, double delta) {
-  const auto line = std::find_if(state_.lines.begin(), state_.lines.end(),
-                                 [&](const CartLine& l) { return l.lineId == lineId; });
+  const auto line =
+      std::find_if(state_.lines.begin(), state_.lines.end(), [&](const CartLine& l) { return l.lineId == lineId; });
   if (line == state_.lines.end()) return;
   const double qty = line->qty + delta;
   if (qty > 0) {
@@ -144,8 +142,8 @@ void TillController::setQty(const std::string& lineId, double qty) {
   for (auto& line : lines) {
     if (line.lineId != lineId) continue;
     const Product* product = index.byId(line.productId);
-    line = line.copyWith({.unitPrice = product ? productUnitPrice(*product, wholesale, qty) : line.unitPrice,
-                          .qty = qty});
+    line =
+        line.copyWith({.unitPrice = product ? productUnitPrice(*product, wholesale, qty) : line.unitPrice, .qty = qty});
   }
   setLines(std::move(lines));
   pushLeanBridge();

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale/cart_state.hpp"
-#include "domain/models/sale/held_bill.hpp"
-#include "domain/models/promotions/issued_coupon.hpp"
+#include "domain/models/catalog/product.hpp"
 #include "domain/models/members/member.hpp"
 #include "domain/models/payments/payment_split.hpp"
-#include "domain/models/sounds/pos_sound_event.hpp"
-#include "domain/models/catalog/product.hpp"
+#include "domain/models/promotions/issued_coupon.hpp"
+#include "domain/models/sale/cart_state.hpp"
+#include "domain/models/sale/held_bill.hpp"
 #include "domain/models/sale/sale.hpp"
 #include "domain/models/shop/shop_settings.hpp"
+#include "domain/models/sounds/pos_sound_event.hpp"
 #include "domain/models/staff/staff_permission.hpp"
 #include "features/hub/till_cart_coupons.hpp"
 #include "platform/async/future.hpp"
@@ -23,8 +23,8 @@
 #include "platform/state/event_stream.hpp"
 #include "platform/time/clock.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
-#include "services/stock/stock_ledger.hpp"
 #include "services/promo/promo_engine.hpp"
+#include "services/stock/stock_ledger.hpp"
 
 namespace tamberlo {
 

@@ -8,8 +8,8 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/cart_vat.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/payments/edc_txn_meta.hpp"
 #include "services/sync/post_pay_pipeline.hpp"
@@ -250,8 +250,8 @@ Future<int> TillController::stationFor(std::string storeId) {
 }
 
 Future<std::optional<IssuedCoupon>> TillController::issueReceiptCoupon(const CartState& given, double discount,
-                                                                         DateTime saleTime, std::string receiptNo,
-                                                                         std::string saleId, std::string storeId) {
+                                                                       DateTime saleTime, std::string receiptNo,
+                                                                       std::string saleId, std::string storeId) {
   const CartState cart = given;
   const TillSaleServices& services = hub_.saleServices();
   Logger& logger = hub_.logger();
@@ -261,8 +261,8 @@ Future<std::optional<IssuedCoupon>> TillController::issueReceiptCoupon(const Car
     if (!rule.enabled) {
       // The cloud's rule only when the device's is off, and never for long.
       try {
-        auto fresh = withTimeout(scheduler_, services.couponSettings(storeId), kCouponSettingsLimit,
-                                 "receipt coupon settings");
+        auto fresh =
+            withTimeout(scheduler_, services.couponSettings(storeId), kCouponSettingsLimit, "receipt coupon settings");
         rule = co_await fresh;
       } catch (...) {
       }
@@ -319,8 +319,8 @@ void TillController::awardSalePoints(const Sale& sale, const ShopSettings& setti
       .cart = {.memberId = [this] { return state_.memberId; },
                .setMember =
                    [this](const Member& updated) {
-                     setMember({.id = updated.id, .name = updated.name, .phone = updated.phone,
-                                .points = updated.points});
+                     setMember(
+                         {.id = updated.id, .name = updated.name, .phone = updated.phone, .points = updated.points});
                    }},
       .clock = hub_.clock(),
       .logger = hub_.logger(),
@@ -344,20 +344,21 @@ void TillController::startPostPay(const Sale& sale) {
   if (!services.scope) throw std::logic_error("the sale services carry no cloud scope");
   auto push = services.pushSale;
   PostPayPipeline::Callbacks callbacks{
-      .stockChanged = [this, alive = alive_](const StockLedger::ChangedIds& changed) {
-        if (*alive) onStockChanged(changed);
-      },
+      .stockChanged =
+          [this, alive = alive_](const StockLedger::ChangedIds& changed) {
+            if (*alive) onStockChanged(changed);
+          },
       .upload = [push](const Sale& current) -> Future<void> {
         return push(current).then([](bool written) {
           if (!written) throw StateError("sale cloud push failed");
         });
       },
-      .printFailed = [&flash = hub_.tillFlashMessageProvider](const Sale& printed, std::exception_ptr) {
-        flash.set("พิมพ์ใบเสร็จ " + printed.receiptNo + " ไม่สำเร็จ — กดพิมพ์ซ้ำในประวัติขาย");
-      }};
+      .printFailed =
+          [&flash = hub_.tillFlashMessageProvider](const Sale& printed, std::exception_ptr) {
+            flash.set("พิมพ์ใบเสร็จ " + printed.receiptNo + " ไม่สำเร็จ — กดพิมพ์ซ้ำในประวัติขาย");
+          }};
   PostPayPipeline(hub_.tillSchedulerProvider(), hub_.saleQueueProvider(), hub_.stockLedgerProvider(),
-                  hub_.stockLevelStoreProvider(), hub_.receiptPrinterProvider(), *services.scope,
-                  std::move(callbacks))
+                  hub_.stockLevelStoreProvider(), hub_.receiptPrinterProvider(), *services.scope, std::move(callbacks))
       .runStaged(sale);
 }
 

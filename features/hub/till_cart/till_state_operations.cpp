@@ -134,9 +134,10 @@ TillStateAccess tillStateAccessOf(TillProviders& hub) {
   return TillStateAccess{
       .hub = hub,
       .cart = {.memberId = [&till] { return till.state().memberId; },
-               .setMember = [&till](const Member& m) {
-                 till.setMember({.id = m.id, .name = m.name, .phone = m.phone, .points = m.points});
-               }},
+               .setMember =
+                   [&till](const Member& m) {
+                     till.setMember({.id = m.id, .name = m.name, .phone = m.phone, .points = m.points});
+                   }},
       .clock = hub.clock(),
       .logger = hub.logger(),
       .clearShopSession = nullptr};

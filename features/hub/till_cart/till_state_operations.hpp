@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/members/member.hpp"
 #include "domain/models/counter_services/service_request_record.hpp"
+#include "domain/models/members/member.hpp"
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"

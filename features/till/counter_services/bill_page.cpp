@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/fee_box.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
 #include "features/till/counter_services/shop_services_display.hpp"
 #include "features/till/parts/till_notice.hpp"
-#include "features/hub/till_providers.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/qt_text.hpp"
 
@@ -42,8 +42,7 @@ BillPage::BillPage(ShopServicesContext& services, ShopServiceFees fees, QWidget*
   column->addWidget(phone_);
   phone_->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   column->addWidget(amount_);
-  column->addWidget(
-      serviceLabel(qs("ค่าบริการต่อบิล " + serviceMoney(fees_.billPayFee) + " (ตั้งค่าได้ที่ร้าน)"), 13, 500));
+  column->addWidget(serviceLabel(qs("ค่าบริการต่อบิล " + serviceMoney(fees_.billPayFee) + " (ตั้งค่าได้ที่ร้าน)"), 13, 500));
   column->addWidget(feeBox_);
   auto* add = makePosButton(PosButtonKind::filled, "เพิ่มลงตะกร้า");
   add->setObjectName("bill_add_to_cart");
@@ -114,12 +113,12 @@ void BillPage::addToCart() {
   const std::string customer = trimWhitespace(customer_->text());
   const std::string phone = trimWhitespace(phone_->text());
   const double value = amount();
-  const char* refusal = ref.empty()                ? "ใส่เลขบิลจากบาร์โค้ด"
-                        : company.empty()          ? "ใส่ชื่อบริษัทที่จ่าย"
-                        : customer.empty()         ? "ใส่ชื่อลูกค้า"
-                        : qs(phone).size() < 9     ? "ใส่เบอร์ติดต่อ"
-                        : !(value > 0)             ? "ใส่ยอดบิล"
-                                                   : nullptr;
+  const char* refusal = ref.empty()            ? "ใส่เลขบิลจากบาร์โค้ด"
+                        : company.empty()      ? "ใส่ชื่อบริษัทที่จ่าย"
+                        : customer.empty()     ? "ใส่ชื่อลูกค้า"
+                        : qs(phone).size() < 9 ? "ใส่เบอร์ติดต่อ"
+                        : !(value > 0)         ? "ใส่ยอดบิล"
+                                               : nullptr;
   if (refusal) {
     showTillNotice(this, refusal, 4000);
     return;

@@ -6,13 +6,12 @@
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 
-FeeBox::FeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind,
-                             QWidget* parent)
+FeeBox::FeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind, QWidget* parent)
     : QFrame(parent), settings_(settings), amountLabel_(amountLabel), kind_(kind), grid_(new QGridLayout(this)) {
   setObjectName("service_fee_box");
   setStyleSheet("#service_fee_box { background: #FFF0F3; border-radius: 12px; }");

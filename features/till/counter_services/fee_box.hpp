@@ -3,8 +3,8 @@
 #include <QFrame>
 
 #include "domain/models/counter_services/shop_service_kind.hpp"
-#include "platform/state/state_holder.hpp"
 #include "domain/models/shop/shop_settings.hpp"
+#include "platform/state/state_holder.hpp"
 
 class QGridLayout;
 
@@ -18,7 +18,7 @@ class FeeBox : public QFrame {
 
  public:
   FeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind,
-                QWidget* parent = nullptr);
+         QWidget* parent = nullptr);
 
   void setMoney(double amount, double fee);
   // Each row as "label|value", top to bottom, the divider left out.

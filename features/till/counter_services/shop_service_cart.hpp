@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale/cart_line.hpp"
 #include "domain/models/counter_services/service_request_record.hpp"
 #include "domain/models/counter_services/shop_service_fees.hpp"
 #include "domain/models/counter_services/shop_service_kind.hpp"
+#include "domain/models/sale/cart_line.hpp"
 #include "platform/time/date_time.hpp"
 
 namespace tamberlo {

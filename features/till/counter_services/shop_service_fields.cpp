@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "features/till/counter_services/shop_service_cart.hpp"
-#include "ui/theme/pos_fonts.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 

@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_cart/till_state_operations.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_services_display.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
 #include "features/till/parts/till_notice.hpp"
-#include "features/hub/till_providers.hpp"
-#include "features/hub/till_cart/till_state_operations.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/qt_text.hpp"
 
@@ -40,9 +40,8 @@ bool commitServiceToCart(TillProviders& hub, const std::vector<CartLine>& lines,
 void noticeAfterFrame(ShopServicesContext& services, const QWidget* context, const QString& text, int ms) {
   std::shared_ptr<PosNoticeMessenger> messenger = PosNotice::maybeOf(context);
   if (!messenger) return;
-  services.scheduler.post([messenger, text, ms] {
-    messenger->showSnackBar(SnackBar::plain(text, std::chrono::milliseconds(ms)));
-  });
+  services.scheduler.post(
+      [messenger, text, ms] { messenger->showSnackBar(SnackBar::plain(text, std::chrono::milliseconds(ms))); });
 }
 
 void addServiceToCart(QWidget* context, ShopServicesContext& services, const ServiceCartInput& input) {

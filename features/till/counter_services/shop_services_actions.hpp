@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale/cart_line.hpp"
 #include "domain/models/counter_services/service_request_record.hpp"
 #include "domain/models/counter_services/shop_service_kind.hpp"
+#include "domain/models/sale/cart_line.hpp"
 #include "features/till/counter_services/shop_services_context.hpp"
 
 class QWidget;

@@ -33,7 +33,8 @@ void restoreCustomerDisplayAfterServices(TillProviders& hub) {
   const CartState& cart = hub.tillCartProvider().state();
   LocalCustomerDisplayBridge& bridge = hub.customerDisplayBridgeProvider();
   if (cart.lines.empty()) {
-    CustomerDisplaySnapshot idle{.mode = CustomerDisplayMode::idle, .message = "ยินดีต้อนรับ", .shopName = settings.shopName};
+    CustomerDisplaySnapshot idle{
+        .mode = CustomerDisplayMode::idle, .message = "ยินดีต้อนรับ", .shopName = settings.shopName};
     bridge.pushLean(idle.withShopMoney(settings, 0));
     return;
   }

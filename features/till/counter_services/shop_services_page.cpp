@@ -6,18 +6,18 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/bill_page.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
 #include "features/till/counter_services/shop_services_display.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/topup_page.hpp"
 #include "features/till/counter_services/transfer_wizard_page.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/navigation/pos_keyboard_navigator_observer.hpp"
 #include "ui/frames/pos_workspace.hpp"
+#include "ui/navigation/pos_keyboard_navigator_observer.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
@@ -96,9 +96,11 @@ QWidget* scrolled(QWidget* content) {
 ShopServicesPage::ShopServicesPage(ShopServicesContext& services, QWidget* parent)
     : QWidget(parent), services_(services) {
   setObjectName("shop_services_page");
-  auto* close = new PosAppBarIconButton(PosGlyph::close, [this] { closeToTill(); }, "ปิดบริการหน้าร้าน");
+  auto* close = new PosAppBarIconButton(
+      PosGlyph::close, [this] { closeToTill(); }, "ปิดบริการหน้าร้าน");
   close->setObjectName("shop_services_close");
-  appBar_ = new PosChromeAppBar(kServicesTitle, {.onBack = [this] { handleBack(); }, .actions = {close}, .centerTitle = true});
+  appBar_ = new PosChromeAppBar(kServicesTitle,
+                                {.onBack = [this] { handleBack(); }, .actions = {close}, .centerTitle = true});
   auto* holder = new QWidget;
   bodyLayout_ = new QVBoxLayout(holder);
   bodyLayout_->setContentsMargins(0, 0, 0, 0);
@@ -163,18 +165,18 @@ QWidget* ShopServicesPage::buildKindBody(ShopServiceKind kind) {
   return new TransferWizardPage(services_, fees,
                                 {.cancel = [this] { clearKind(); },
                                  .close = [this] { closeToTill(); },
-                                 .registerBack = [this, generation](std::function<void()> back) {
-                                   if (*alive_ && generation == bodyGeneration_) backHandler_ = std::move(back);
-                                 }});
+                                 .registerBack =
+                                     [this, generation](std::function<void()> back) {
+                                       if (*alive_ && generation == bodyGeneration_) backHandler_ = std::move(back);
+                                     }});
 }
 
 void ShopServicesPage::selectKind(ShopServiceKind kind) {
   kind_ = kind;
   showBody();
-  pushServiceCustomerDisplay(
-      services_.hub,
-      kind == ShopServiceKind::transfer ? "อ่านรายละเอียดบนจอลูกค้าก่อนทำรายการ" : "กำลังกรอกรายการ…", thaiName(kind),
-      {.kind = kind});
+  pushServiceCustomerDisplay(services_.hub,
+                             kind == ShopServiceKind::transfer ? "อ่านรายละเอียดบนจอลูกค้าก่อนทำรายการ" : "กำลังกรอกรายการ…",
+                             thaiName(kind), {.kind = kind});
 }
 
 void ShopServicesPage::clearKind() {

@@ -7,12 +7,12 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/fee_box.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
 #include "features/till/parts/till_notice.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/qt_text.hpp"

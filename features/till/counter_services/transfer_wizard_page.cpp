@@ -11,13 +11,13 @@
 #include "core/error_text.hpp"
 #include "core/shop_code.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/fee_box.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
-#include "features/till/parts/till_notice.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/transfer_wizard_snapshot.hpp"
+#include "features/till/parts/till_notice.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/qt_text.hpp"
@@ -60,8 +60,7 @@ TransferWizardPage::TransferWizardPage(ShopServicesContext& services, ShopServic
       accountNo_(new ServiceField("เลขบัญชี", {ServiceFieldRule::Kind::digits, 15}, "transfer_account_no")),
       accountName_(new ServiceField("ชื่อบัญชี", {}, "transfer_account_name")),
       amount_(new ServiceField("ยอดโอน (บาท)", {ServiceFieldRule::Kind::decimal}, "transfer_amount")),
-      customerName_(
-          new ServiceField("ชื่อ–นามสกุล (กรอกเองได้ถ้าอ่านบัตรไม่ได้)", {}, "transfer_customer_name")),
+      customerName_(new ServiceField("ชื่อ–นามสกุล (กรอกเองได้ถ้าอ่านบัตรไม่ได้)", {}, "transfer_customer_name")),
       nationalId_(new ServiceField("เลขบัตรประชาชน", {ServiceFieldRule::Kind::digits, 13}, "transfer_national_id")),
       ticker_(services.scheduler) {
   setObjectName("transfer_wizard");
@@ -274,8 +273,8 @@ void TransferWizardPage::refresh() {
   }
   const double amount = v.amount();
   for (FeeBox* summary : summaries_) summary->setMoney(amount, fees_.transferFee(amount));
-  const std::string rows[] = {name,          maskNationalId(v.nationalId), trimWhitespace(v.phone), bank_,
-                              trimWhitespace(v.accountNo), trimWhitespace(v.accountName)};
+  const std::string rows[] = {name,  maskNationalId(v.nationalId), trimWhitespace(v.phone),
+                              bank_, trimWhitespace(v.accountNo),  trimWhitespace(v.accountName)};
   for (size_t i = 0; i < reviewRows_.size(); ++i) reviewRows_[i]->setText(qs(rows[i % std::size(rows)]));
   rebuildActions();
 }
@@ -543,8 +542,8 @@ void TransferWizardPage::finishToCart() {
     const double total = amount + fee.feeTotal;
     const DateTime now = hub.clock().now();
     const auto lines =
-        serviceCartLines(ShopServiceKind::transfer, "โอนเงิน " + bank_ + " " + trimWhitespace(v.accountNo), amount,
-                         fee, !fees_.transferVatEnabled, now);
+        serviceCartLines(ShopServiceKind::transfer, "โอนเงิน " + bank_ + " " + trimWhitespace(v.accountNo), amount, fee,
+                         !fees_.transferVatEnabled, now);
     const auto request = serviceRequest(session->storeId, ShopServiceKind::transfer, now, amount, fee.feeTotal,
                                         {.customerName = v.customerName,
                                          .nationalId = v.nationalId,

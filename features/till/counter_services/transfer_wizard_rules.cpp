@@ -11,9 +11,9 @@
 namespace tamberlo {
 namespace {
 
-constexpr TransferStep kTransferSteps[] = {TransferStep::privacy,     TransferStep::insertCard, TransferStep::phone,
-                                           TransferStep::bank,        TransferStep::accountNo,  TransferStep::accountName,
-                                           TransferStep::amount,      TransferStep::review,     TransferStep::confirmAgain};
+constexpr TransferStep kTransferSteps[] = {TransferStep::privacy, TransferStep::insertCard, TransferStep::phone,
+                                           TransferStep::bank,    TransferStep::accountNo,  TransferStep::accountName,
+                                           TransferStep::amount,  TransferStep::review,     TransferStep::confirmAgain};
 
 // Characters as the user counts them: code points, not bytes.
 size_t textLength(const std::string& text) {
@@ -101,10 +101,9 @@ bool isTransferConsentStep(TransferStep step) {
 }
 
 const std::vector<const char*>& transferPrivacyLines() {
-  static const std::vector<const char*> lines{
-      "ร้านเก็บชื่อ เลขบัตรประชาชน และเบอร์โทร เพื่อยืนยันตัวตนและหลักฐานโอนเงิน",
-      "เก็บเป็นตัวอักษร ไม่เก็บรูปบัตร · ลบข้อมูลส่วนบุคคลเมื่อครบ 2 ปี",
-      "ยอมรับเพื่อทำรายการต่อ · ไม่ยอมรับ = ยกเลิกทันที"};
+  static const std::vector<const char*> lines{"ร้านเก็บชื่อ เลขบัตรประชาชน และเบอร์โทร เพื่อยืนยันตัวตนและหลักฐานโอนเงิน",
+                                              "เก็บเป็นตัวอักษร ไม่เก็บรูปบัตร · ลบข้อมูลส่วนบุคคลเมื่อครบ 2 ปี",
+                                              "ยอมรับเพื่อทำรายการต่อ · ไม่ยอมรับ = ยกเลิกทันที"};
   return lines;
 }
 

@@ -27,9 +27,9 @@ std::string transferStepMessage(TransferStep step, const TransferValues& values,
       return message;
     }
     case TransferStep::insertCard:
-      return "อ่านบัตรประชาชน\n" + (name.empty() ? std::string("เสียบบัตรประชาชน แล้วกดยอมรับเพื่ออ่านข้อมูล")
-                                                : "อ่านบัตรแล้ว\n" + name + "\nเลขบัตร " +
-                                                      maskNationalId(values.nationalId));
+      return "อ่านบัตรประชาชน\n" + (name.empty()
+                                      ? std::string("เสียบบัตรประชาชน แล้วกดยอมรับเพื่ออ่านข้อมูล")
+                                      : "อ่านบัตรแล้ว\n" + name + "\nเลขบัตร " + maskNationalId(values.nationalId));
     case TransferStep::phone:
       return "กรอกเบอร์ติดต่อบนจอลูกค้า หรือให้ร้านกรอก";
     case TransferStep::bank:
@@ -44,8 +44,8 @@ std::string transferStepMessage(TransferStep step, const TransferValues& values,
     case TransferStep::confirmAgain:
       break;
   }
-  return std::string(step == TransferStep::review ? "ตรวจสอบข้อมูล แล้วกดยอมรับ" : "ยืนยันอีกครั้งเพื่อส่งเข้าระบบ") +
-         "\n" + name + " · " + values.bank + "\nบช. " + trimWhitespace(values.accountNo) + " · " +
+  return std::string(step == TransferStep::review ? "ตรวจสอบข้อมูล แล้วกดยอมรับ" : "ยืนยันอีกครั้งเพื่อส่งเข้าระบบ") + "\n" + name +
+         " · " + values.bank + "\nบช. " + trimWhitespace(values.accountNo) + " · " +
          trimWhitespace(values.accountName) + "\nเบอร์ " + trimWhitespace(values.phone) + "\nรวมรับ " +
          serviceMoney(total);
 }

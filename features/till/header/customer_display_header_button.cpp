@@ -7,8 +7,8 @@
 namespace tamberlo {
 
 CustomerDisplayHeaderButton::CustomerDisplayHeaderButton(Scheduler& scheduler, Logger& logger,
-                                                         std::function<Future<void>()> toggle, int size,
-                                                         int iconSize, QWidget* parent)
+                                                         std::function<Future<void>()> toggle, int size, int iconSize,
+                                                         QWidget* parent)
     : HeaderToolButton(scheduler, "sale_header_customer_display", size, iconSize, "monitor",
                        QColor::fromRgba(headerToneArgb(HeaderTone::grey)), "sale_header_customer_display_status",
                        parent),

@@ -1,23 +1,23 @@
 #include "features/till/header/device_status_dialog.hpp"
 
 #include <QFrame>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "domain/models/common/build_settings.hpp"
 #include "features/till/header/status_header_button.hpp"
 #include "features/till/header/till_header_icons.hpp"
 #include "features/till/header/till_header_tones.hpp"
-#include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/theme/pos_fonts.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -37,10 +37,10 @@ QWidget* deviceTile(const DeviceStatusRow& row, int index) {
     const char* icon;
     HeaderTone tone;
   };
-  const Look look = !row.enabled                                          ? Look{"power", HeaderTone::grey}
+  const Look look = !row.enabled                                       ? Look{"power", HeaderTone::grey}
                     : row.result.status == PrinterLinkStatus::checking ? Look{"hourglass", HeaderTone::amber}
                     : row.result.status == PrinterLinkStatus::online   ? Look{"check_circle", HeaderTone::green}
-                                                                         : Look{"error", HeaderTone::red};
+                                                                       : Look{"error", HeaderTone::red};
   auto* tile = new QWidget;
   tile->setObjectName(QString("device_status_tile_%1").arg(index));
   tile->setProperty("tone", tone(look.tone));
@@ -122,8 +122,8 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
   divider->setStyleSheet("background: #E5E7EB;");
   column->addWidget(divider);
   const bool pending = facts.pendingBills > 0;
-  auto* bills = textLine(pending ? "บิลรอซิงค์: " + QString::number(facts.pendingBills) + " รายการ" : "บิลรอซิงค์: ไม่มี",
-                         14, pending ? 700 : 400, pending ? std::optional<QColor>(tone(HeaderTone::amber)) : std::nullopt);
+  auto* bills = textLine(pending ? "บิลรอซิงค์: " + QString::number(facts.pendingBills) + " รายการ" : "บิลรอซิงค์: ไม่มี", 14,
+                         pending ? 700 : 400, pending ? std::optional<QColor>(tone(HeaderTone::amber)) : std::nullopt);
   bills->setObjectName("device_status_pending");
   column->addWidget(bills);
   column->addStretch(1);

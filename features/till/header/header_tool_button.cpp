@@ -4,8 +4,8 @@
 
 namespace tamberlo {
 
-HeaderToolButton::HeaderToolButton(Scheduler& scheduler, const QString& key, int size, int iconSize,
-                                   std::string icon, QColor dot, const QString& dotKey, QWidget* parent)
+HeaderToolButton::HeaderToolButton(Scheduler& scheduler, const QString& key, int size, int iconSize, std::string icon,
+                                   QColor dot, const QString& dotKey, QWidget* parent)
     : TillPaintedButton("", "", {.look = TillPaintedButton::Look::translucent, .radius = 10}, parent),
       icon_(new HeaderStatusIcon(scheduler, std::move(icon), dot, dotKey, iconSize, this)) {
   setObjectName(key);

@@ -1,7 +1,7 @@
 #include "features/till/header/status_header_button.hpp"
 
-#include "features/till/header/device_status_dialog.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/header/device_status_dialog.hpp"
 
 namespace tamberlo {
 

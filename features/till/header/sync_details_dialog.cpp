@@ -12,52 +12,53 @@
 #include "features/till/header/till_header_icons.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/theme/pos_fonts.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 
 std::string syncDetailsText(bool appCheckReady, const AppCheckStatus& status, const std::string& failureMessage) {
   const BuildSettings& build = buildSettings();
-  return "รุ่น " + build.appVersion + "+" + build.buildNumber + "\n" + "ยืนยันแอป: " +
-         (appCheckReady ? "ผ่าน" : "ไม่ผ่าน") + " (" + status.code + ")" + "\n" + safeCloudDiagnostic(status.message) +
-         "\n\n" + safeCloudDiagnostic(failureMessage);
+  return "รุ่น " + build.appVersion + "+" + build.buildNumber + "\n" + "ยืนยันแอป: " + (appCheckReady ? "ผ่าน" : "ไม่ผ่าน") +
+         " (" + status.code + ")" + "\n" + safeCloudDiagnostic(status.message) + "\n\n" +
+         safeCloudDiagnostic(failureMessage);
 }
 
 Future<void> showSyncDetailsDialog(QWidget* context, const QString& text) {
-  return showFormDialog<bool>(context,
-                              [text]() -> QWidget* {
-                                auto* body = new QLabel(text);
-                                body->setObjectName("sync_details_text");
-                                body->setWordWrap(true);
-                                body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-                                body->setFont(posFont(14));
-                                body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-                                auto* scroll = new QScrollArea;
-                                scroll->setFrameShape(QFrame::NoFrame);
-                                scroll->setWidgetResizable(true);
-                                scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                                scroll->setWidget(body);
-                                scroll->setStyleSheet("background: transparent;");
-                                scroll->setMinimumHeight(160);
-                                auto* content = new QWidget;
-                                auto* column = new QVBoxLayout(content);
-                                column->setContentsMargins(0, 0, 0, 0);
-                                column->addWidget(scroll, 1);
-                                QPushButton* copy = makePosButton(PosButtonKind::text, "คัดลอกรายละเอียด");
-                                copy->setObjectName("sync_details_copy");
-                                copy->setIcon(headerIconPixmap("content_copy", 18, copy->palette().buttonText().color()));
-                                QObject::connect(copy, &QPushButton::clicked, copy,
-                                                 [text] { QGuiApplication::clipboard()->setText(text); });
-                                column->addWidget(copy, 0, Qt::AlignLeft);
-                                auto* frame = new PosDialogFrame("รายละเอียดการซิงค์", content);
-                                frame->setObjectName("sync_details_dialog");
-                                frame->setFixedWidth(420);
-                                QPushButton* done = frame->addButton("รับทราบ");
-                                done->setObjectName("sync_details_done");
-                                setPosButtonKind(done, PosButtonKind::filled);
-                                return frame;
-                              })
+  return showFormDialog<bool>(
+             context,
+             [text]() -> QWidget* {
+               auto* body = new QLabel(text);
+               body->setObjectName("sync_details_text");
+               body->setWordWrap(true);
+               body->setTextInteractionFlags(Qt::TextSelectableByMouse);
+               body->setFont(posFont(14));
+               body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+               auto* scroll = new QScrollArea;
+               scroll->setFrameShape(QFrame::NoFrame);
+               scroll->setWidgetResizable(true);
+               scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+               scroll->setWidget(body);
+               scroll->setStyleSheet("background: transparent;");
+               scroll->setMinimumHeight(160);
+               auto* content = new QWidget;
+               auto* column = new QVBoxLayout(content);
+               column->setContentsMargins(0, 0, 0, 0);
+               column->addWidget(scroll, 1);
+               QPushButton* copy = makePosButton(PosButtonKind::text, "คัดลอกรายละเอียด");
+               copy->setObjectName("sync_details_copy");
+               copy->setIcon(headerIconPixmap("content_copy", 18, copy->palette().buttonText().color()));
+               QObject::connect(copy, &QPushButton::clicked, copy,
+                                [text] { QGuiApplication::clipboard()->setText(text); });
+               column->addWidget(copy, 0, Qt::AlignLeft);
+               auto* frame = new PosDialogFrame("รายละเอียดการซิงค์", content);
+               frame->setObjectName("sync_details_dialog");
+               frame->setFixedWidth(420);
+               QPushButton* done = frame->addButton("รับทราบ");
+               done->setObjectName("sync_details_done");
+               setPosButtonKind(done, PosButtonKind::filled);
+               return frame;
+             })
       .then([](const std::optional<bool>&) {});
 }
 

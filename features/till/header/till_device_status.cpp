@@ -29,18 +29,21 @@ bool online(const DeviceStatusRow& row) { return row.result.status == PrinterLin
 }  // namespace
 
 TillDeviceProbes TillDeviceProbes::of(TillProviders& hub) {
-  return {.printer = [&hub](const PrinterDeviceConfig& c) { return hub.printerProbeProvider().check(c, false); },
-          .niimbot = [&hub](const PrinterDeviceConfig& c) { return hub.niimbotStickerPrinterProvider().connectionStatus(c); },
-          .bluetoothSticker =
-              [&hub](const StickerPrinterConfig& c) { return hub.bluetoothStickerPrinterProvider().connectionStatus(c); },
-          .cardReader = [&hub](const ThaiIdCardReaderConfig& c) { return hub.thaiIdCardReaderProvider().probe(c); }};
+  return {
+      .printer = [&hub](const PrinterDeviceConfig& c) { return hub.printerProbeProvider().check(c, false); },
+      .niimbot =
+          [&hub](const PrinterDeviceConfig& c) { return hub.niimbotStickerPrinterProvider().connectionStatus(c); },
+      .bluetoothSticker =
+          [&hub](const StickerPrinterConfig& c) { return hub.bluetoothStickerPrinterProvider().connectionStatus(c); },
+      .cardReader = [&hub](const ThaiIdCardReaderConfig& c) { return hub.thaiIdCardReaderProvider().probe(c); }};
 }
 
 Future<PrinterProbeResult> checkDevice(Scheduler& scheduler, bool enabled,
                                        const std::function<Future<PrinterProbeResult>()>& probe) {
   if (!enabled) return Future<PrinterProbeResult>::value(offline("ปิดใช้งาน"));
-  return withTimeout(scheduler, started(probe), kDeviceProbeLimit, "device probe")
-      .onError([](std::exception_ptr) { return offline("หมดเวลาตรวจการเชื่อมต่อ"); });
+  return withTimeout(scheduler, started(probe), kDeviceProbeLimit, "device probe").onError([](std::exception_ptr) {
+    return offline("หมดเวลาตรวจการเชื่อมต่อ");
+  });
 }
 
 Future<std::vector<DeviceStatusRow>> probeTillDevices(Scheduler& scheduler, const TillDeviceProbes& probes,
@@ -53,10 +56,10 @@ Future<std::vector<DeviceStatusRow>> probeTillDevices(Scheduler& scheduler, cons
       checkDevice(scheduler, sticker.device.enabled, [probes, sticker] { return stickerProbe(probes, sticker); });
   auto readerCheck =
       checkDevice(scheduler, reader.device.enabled, [probes, reader] { return probes.cardReader(reader); });
-  auto rows = std::make_shared<std::vector<DeviceStatusRow>>(std::vector<DeviceStatusRow>{
-      {"เครื่องพิมพ์สลิป", slip.enabled, {}, slip.summary()},
-      {"เครื่องพิมพ์สติ๊กเกอร์", sticker.device.enabled, {}, sticker.device.summary()},
-      {"เครื่องอ่านบัตรประชาชน", reader.device.enabled, {}, reader.summary()}});
+  auto rows = std::make_shared<std::vector<DeviceStatusRow>>(
+      std::vector<DeviceStatusRow>{{"เครื่องพิมพ์สลิป", slip.enabled, {}, slip.summary()},
+                                   {"เครื่องพิมพ์สติ๊กเกอร์", sticker.device.enabled, {}, sticker.device.summary()},
+                                   {"เครื่องอ่านบัตรประชาชน", reader.device.enabled, {}, reader.summary()}});
   // Each check never fails; the three are joined before the rows are given.
   return slipCheck.then([rows, stickerCheck, readerCheck](const PrinterProbeResult& r) {
     (*rows)[0].result = r;
@@ -88,8 +91,7 @@ std::string deviceStatusSummary(const std::vector<DeviceStatusRow>& rows, bool c
   if (checking) return "กำลังตรวจอุปกรณ์…";
   const auto enabled = std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.enabled; });
   if (enabled == 0) return "สถานะอุปกรณ์ · ยังไม่ได้เปิดเครื่องพิมพ์/อ่านบัตร";
-  const auto notOnline =
-      std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.enabled && !online(r); });
+  const auto notOnline = std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.enabled && !online(r); });
   if (notOnline == 0) return "สถานะอุปกรณ์ · เชื่อมต่อครบ " + std::to_string(enabled) + " เครื่อง";
   return "สถานะอุปกรณ์ · มี " + std::to_string(notOnline) + " เครื่องที่ไม่พร้อม";
 }

@@ -2,8 +2,8 @@
 
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
-#include "features/till/header/sync_details_dialog.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/header/sync_details_dialog.hpp"
 #include "features/till/header/till_sync_steps.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -54,9 +54,9 @@ Future<void> syncTillData(const TillSyncData& given) {
     frosted(c.page, "โหมดเดโม่ · บันทึกข้อมูลในเครื่องนี้ ไม่ส่งข้อมูลทดลองขึ้นคลาวด์", std::chrono::seconds(3));
     co_return;
   }
-  TillSyncRun run{.session = *session,
-                  .toSend = waitingBills(queue, storeId),
-                  .mounted = [page = c.page] { return !page.isNull(); }};
+  TillSyncRun run{.session = *session, .toSend = waitingBills(queue, storeId), .mounted = [page = c.page] {
+                    return !page.isNull();
+                  }};
   if (hub.tillSyncUiProvider.value().phase == TillSyncPhase::syncing) co_return;
   hub.tillSyncUiProvider.set(hub.tillSyncUiProvider.value().copyWith());
   frosted(c.page,
@@ -97,10 +97,11 @@ Future<void> syncTillData(const TillSyncData& given) {
                 std::chrono::seconds(3));
         if (c.centralImages.autoSync) {
           Logger& logger = c.logger;
-          c.centralImages.autoSync(run.mounted, std::chrono::milliseconds(0), true).onError([&logger](std::exception_ptr error) {
-            logger.debug("background image pull failed: " + errorText(error));
-            return AutoImageSyncResult{};
-          });
+          c.centralImages.autoSync(run.mounted, std::chrono::milliseconds(0), true)
+              .onError([&logger](std::exception_ptr error) {
+                logger.debug("background image pull failed: " + errorText(error));
+                return AutoImageSyncResult{};
+              });
         }
       } else {
         setPhase(hub, TillSyncPhase::error, lastSync);
@@ -111,8 +112,7 @@ Future<void> syncTillData(const TillSyncData& given) {
         const auto now = hub.sessionProvider.value();
         if (c.page && now && now->storeId == storeId) {
           const AppCheckStatus status = c.sources.appCheckStatus ? c.sources.appCheckStatus() : AppCheckStatus{};
-          co_await showSyncDetailsDialog(c.page,
-                                         QString::fromStdString(syncDetailsText(readyAgain, status, message)));
+          co_await showSyncDetailsDialog(c.page, QString::fromStdString(syncDetailsText(readyAgain, status, message)));
         }
       }
     }

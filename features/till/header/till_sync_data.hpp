@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "features/till/shelf/till_central_images.hpp"
 #include "features/till/header/till_header_services.hpp"
+#include "features/till/shelf/till_central_images.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"

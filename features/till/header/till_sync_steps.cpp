@@ -1,8 +1,8 @@
 #include "features/till/header/till_sync_steps.hpp"
 
 #include "core/shell_errors.hpp"
-#include "features/till/header/till_header_services.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/header/till_header_services.hpp"
 #include "services/catalog/shelf_state.hpp"
 
 namespace tamberlo {
@@ -21,12 +21,13 @@ Future<void> failUnlessOk(Future<Result> result) {
 std::function<Future<void>()> tillBillStep(TillProviders& hub, const TillSyncSources& sources, const TillSyncRun& run) {
   return [&hub, sources, storeId = run.session.storeId, toSend = run.toSend, sent = run.sentBills]() -> Future<void> {
     if (toSend.empty()) return sources.pullSales(storeId).then([](int) {});
-    return sources.pushSales(toSend).then([&hub, sources, storeId, toSend, sent](const std::vector<std::string>& written) {
-      hub.saleQueueProvider().markSyncedMany(written, storeId, toSend);
-      *sent = int(written.size());
-      if (written.size() < toSend.size()) throw StateError("บิลยังส่งไม่ครบ");
-      return sources.pullSales(storeId).then([](int) {});
-    });
+    return sources.pushSales(toSend).then(
+        [&hub, sources, storeId, toSend, sent](const std::vector<std::string>& written) {
+          hub.saleQueueProvider().markSyncedMany(written, storeId, toSend);
+          *sent = int(written.size());
+          if (written.size() < toSend.size()) throw StateError("บิลยังส่งไม่ครบ");
+          return sources.pullSales(storeId).then([](int) {});
+        });
   };
 }
 
@@ -36,16 +37,20 @@ ManualSyncSteps tillSyncSteps(TillProviders& hub, ShelfState& shelf, const TillS
   ManualSyncSteps steps;
   steps.emplace_back("โปรโมชั่น", [&hub] { return hub.promotionStoreProvider().refresh(); });
   steps.emplace_back("ภาษีซื้อ", [&hub] { return hub.purchaseTaxStoreProvider().refresh(); });
-  steps.emplace_back("ค่าใช้จ่าย", [&hub, storeId] { return failUnlessOk(hub.expenseStoreProvider().pullFromCloud(storeId)); });
+  steps.emplace_back("ค่าใช้จ่าย",
+                     [&hub, storeId] { return failUnlessOk(hub.expenseStoreProvider().pullFromCloud(storeId)); });
   steps.emplace_back("ลำดับหมวดหมู่", [&shelf, storeId] { return shelf.syncCategoryOrder(storeId); });
   steps.emplace_back("ลำดับสินค้า", [&shelf, storeId] { return shelf.syncShelfOrder(storeId); });
   if (sources.pushSales && sources.pullSales) {
     steps.emplace_back("บิล", tillBillStep(hub, sources, run));
   }
-  steps.emplace_back("สมาชิก", [&hub, storeId] { return failUnlessOk(hub.memberStoreProvider().pullFromCloud(storeId)); });
-  steps.emplace_back("พนักงาน", [&hub, storeId] { return failUnlessOk(hub.staffStoreProvider().reloadForSync(storeId)); });
+  steps.emplace_back("สมาชิก",
+                     [&hub, storeId] { return failUnlessOk(hub.memberStoreProvider().pullFromCloud(storeId)); });
+  steps.emplace_back("พนักงาน",
+                     [&hub, storeId] { return failUnlessOk(hub.staffStoreProvider().reloadForSync(storeId)); });
   if (sources.hydrateSettingsFromCloud) {
-    steps.emplace_back("ข้อมูลร้าน", [sources, session = run.session] { return sources.hydrateSettingsFromCloud(session); });
+    steps.emplace_back("ข้อมูลร้าน",
+                       [sources, session = run.session] { return sources.hydrateSettingsFromCloud(session); });
   }
   if (sources.pullProductPatches && sources.applyProductPatches) {
     steps.emplace_back("สินค้า", [sources, storeId, mounted = run.mounted] {

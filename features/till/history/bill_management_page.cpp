@@ -10,12 +10,12 @@
 #include "core/format/slip_money.hpp"
 #include "services/returns/return_quote.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -130,15 +130,14 @@ void BillManagementPage::build() {
   auto* layout = new QVBoxLayout(parts_.body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  layout->addWidget(manageLabel("ยอดบิล " + twoPlaces(sale_.total) + " บาท", 18,
-                                pos_colors::kInk, 700));
+  layout->addWidget(manageLabel("ยอดบิล " + twoPlaces(sale_.total) + " บาท", 18, pos_colors::kInk, 700));
   auto* returnItems = makePosButton(PosButtonKind::filled, "คืนสินค้า / ยกเลิกรายสินค้า");
   returnItems->setObjectName("bill-return-items");
   returnItems->setEnabled(canReturn());
   connect(returnItems, &QPushButton::clicked, this, [this] { choose(BillManagementAction::returnItems); });
   layout->addWidget(returnItems);
-  layout->addWidget(manageLabel("เลือกสินค้าและจำนวนในขั้นตอนถัดไป ระบบแสดงยอดคืนเงินและตัวเลือกคืนเข้าสต็อกก่อนยืนยัน",
-                                13, pos_colors::kSlate));
+  layout->addWidget(
+      manageLabel("เลือกสินค้าและจำนวนในขั้นตอนถัดไป ระบบแสดงยอดคืนเงินและตัวเลือกคืนเข้าสต็อกก่อนยืนยัน", 13, pos_colors::kSlate));
   auto* voidAll = makePosButton(PosButtonKind::outlined, "ยกเลิกทั้งบิล");
   voidAll->setObjectName("bill-void-all");
   voidAll->setStyleSheet(QString("QPushButton:enabled { color: #B42318; border-color: #B42318; }"));
@@ -146,8 +145,7 @@ void BillManagementPage::build() {
   connect(voidAll, &QPushButton::clicked, this, [this] { choose(BillManagementAction::voidBill); });
   layout->addWidget(voidAll);
   if (sale_.hasReturns()) {
-    layout->addWidget(manageLabel("บิลนี้มีการคืนแล้ว คืนรายการคงเหลือได้ แต่แก้ยอดหรือยกเลิกทั้งบิลซ้ำไม่ได้", 13,
-                                  kManageRed));
+    layout->addWidget(manageLabel("บิลนี้มีการคืนแล้ว คืนรายการคงเหลือได้ แต่แก้ยอดหรือยกเลิกทั้งบิลซ้ำไม่ได้", 13, kManageRed));
   }
   if (paidByTerminal(sale_)) {
     layout->addWidget(manageLabel("บิล EDC ให้ใช้คืนรายสินค้าและยืนยันการคืนเงินจริงจากผู้ให้บริการ", 13, kManageRed));
@@ -155,9 +153,9 @@ void BillManagementPage::build() {
   layout->addWidget(manageLabel("รายการในบิล", 15, pos_colors::kInk, 700));
   for (const CartLine& line : sale_.lines) {
     layout->addWidget(manageLabel(qs(line.name), 14, pos_colors::kInk, 600));
-    layout->addWidget(manageLabel(billNumber(line.qty, true) + " " + qs(line.unit) + " × " +
-                                      billNumber(line.unitPrice, true) + " บาท",
-                                  13, pos_colors::kSlate));
+    layout->addWidget(manageLabel(
+        billNumber(line.qty, true) + " " + qs(line.unit) + " × " + billNumber(line.unitPrice, true) + " บาท", 13,
+        pos_colors::kSlate));
     const auto returned = sale_.returnedQuantities.find(line.lineId);
     if (returned != sale_.returnedQuantities.end() && returned->second > 0) {
       layout->addWidget(
@@ -194,12 +192,10 @@ QWidget* BillManagementPage::buildEditSection() {
     auto* price = billNumberField(qs("bill-price-" + line.lineId), line.unitPrice);
     price->setPlaceholderText("ราคา");
     price->setToolTip("ราคา");
-    connect(qty, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-      lines_[i] = lines_[i].copyWith({.qty = billNumberOf(text)});
-    });
-    connect(price, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-      lines_[i] = lines_[i].copyWith({.unitPrice = billNumberOf(text)});
-    });
+    connect(qty, &QLineEdit::textEdited, this,
+            [this, i](const QString& text) { lines_[i] = lines_[i].copyWith({.qty = billNumberOf(text)}); });
+    connect(price, &QLineEdit::textEdited, this,
+            [this, i](const QString& text) { lines_[i] = lines_[i].copyWith({.unitPrice = billNumberOf(text)}); });
     row->addWidget(manageLabel("จำนวน", 13, pos_colors::kSlate));
     row->addWidget(qty, 1);
     row->addWidget(manageLabel("ราคา", 13, pos_colors::kSlate));
@@ -241,8 +237,7 @@ void BillManagementPage::choose(BillManagementAction action) {
   }
   QPointer<BillManagementPage> self(this);
   showFormDialog<bool>(this, [] {
-    auto* text = manageLabel("คืนหรือยกเลิกสินค้าจะใช้ข้อมูลบิลที่บันทึกแล้ว ต้องการละทิ้งการแก้ไขและทำต่อหรือไม่", 15,
-                             pos_colors::kInk);
+    auto* text = manageLabel("คืนหรือยกเลิกสินค้าจะใช้ข้อมูลบิลที่บันทึกแล้ว ต้องการละทิ้งการแก้ไขและทำต่อหรือไม่", 15, pos_colors::kInk);
     auto* frame = new PosDialogFrame("มีการแก้ไขที่ยังไม่บันทึก", text);
     frame->setObjectName("bill-discard-dialog");
     frame->addButton("กลับไปแก้ไข", [] { return std::any(false); });

@@ -1,11 +1,11 @@
 #include "features/till/history/bill_void.hpp"
 
 #include "core/error_text.hpp"
-#include "features/till/history/cancel_reason_dialog.hpp"
-#include "features/hub/till_cart/catalog_stock_patch.hpp"
-#include "features/till/parts/till_notice.hpp"
-#include "features/hub/till_providers.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/catalog_stock_patch.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/till/history/cancel_reason_dialog.hpp"
+#include "features/till/parts/till_notice.hpp"
 
 namespace tamberlo {
 
@@ -23,8 +23,8 @@ void announceVoid(const SalesHistoryServices& services, const Sale& voided, cons
   TillProviders& hub = services.hub;
   hub.posSoundServiceProvider().play(PosSoundEvent::voidSale).onError([](std::exception_ptr) {});
   hub.shopNotificationLogProvider().logShopNotification("เหตุผล " + reason, "ยกเลิกใบเสร็จ",
-                                                         ShopNotificationType::voidReceipt,
-                                                         {.amount = voided.total, .receiptNo = voided.receiptNo});
+                                                        ShopNotificationType::voidReceipt,
+                                                        {.amount = voided.total, .receiptNo = voided.receiptNo});
   // The queue keeps the bill pending; the regular upload retries it.
   try {
     hub.saleServices().pushSale(voided).onError([](std::exception_ptr) { return false; });

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/sale/sale.hpp"
 #include "domain/models/accounting/tax_buyer.hpp"
+#include "domain/models/sale/sale.hpp"
 
 namespace tamberlo {
 

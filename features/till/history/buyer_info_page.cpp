@@ -19,12 +19,12 @@
 #include "services/sync/sale_queue.hpp"
 #include "services/tax/tax_buyer_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -52,7 +52,8 @@ QWidget* searchWithClear(QLineEdit* field) {
   clear->setObjectName(field->objectName() + "-clear");
   clear->setVisible(!field->text().isEmpty());
   QObject::connect(clear, &QPushButton::clicked, field, &QLineEdit::clear);
-  QObject::connect(field, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+  QObject::connect(field, &QLineEdit::textChanged, clear,
+                   [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
   layout->addWidget(clear);
   return row;
 }
@@ -93,8 +94,7 @@ BuyerInfoPage::BuyerInfoPage(BuyerInfoServices services, BuyerInfo initial, QWid
   content_ = new QWidget;
   auto* layout = new QVBoxLayout(content_);
   layout->setSpacing(8);
-  layout->addWidget(posWrappedLabel("ลูกค้าเคยใช้บริการแล้ว → กดปุ่มค้นหา หรือพิมพ์ชื่อ/เลขภาษี แล้วแตะเลือก", 14,
-                               pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("ลูกค้าเคยใช้บริการแล้ว → กดปุ่มค้นหา หรือพิมพ์ชื่อ/เลขภาษี แล้วแตะเลือก", 14, pos_colors::kSlate));
   pastBuyers_ = makePosButton(PosButtonKind::outlined, "ค้นหารายชื่อที่เคยใช้บริการแล้ว");
   pastBuyers_->setObjectName("buyer-past-search");
   connect(pastBuyers_, &QPushButton::clicked, this, [this] { openPastBuyerPicker(); });
@@ -183,8 +183,9 @@ QWidget* BuyerInfoPage::buildFields() {
   connect(phone_, &QLineEdit::returnPressed, this, [this] { submit(BuyerInvoiceAction::slip); });
   layout->addWidget(phone_);
   layout->addWidget(posWrappedLabel("ใบกำกับภาษีเต็ม (ต้นฉบับ + สำเนา) · เลือกรูปแบบด้านล่าง", 13, pos_colors::kSlate));
-  const std::pair<BuyerInvoiceAction, const char*> outputs[] = {
-      {BuyerInvoiceAction::slip, "พิมพ์สลิป"}, {BuyerInvoiceAction::a4, "พิมพ์ A4"}, {BuyerInvoiceAction::pdf, "ดาวน์โหลด PDF"}};
+  const std::pair<BuyerInvoiceAction, const char*> outputs[] = {{BuyerInvoiceAction::slip, "พิมพ์สลิป"},
+                                                                {BuyerInvoiceAction::a4, "พิมพ์ A4"},
+                                                                {BuyerInvoiceAction::pdf, "ดาวน์โหลด PDF"}};
   const char* names[] = {"buyer-output-slip", "buyer-output-a4", "buyer-output-pdf"};
   for (size_t i = 0; i < std::size(outputs); ++i) {
     auto* button = makePosButton(PosButtonKind::filled, outputs[i].second);
@@ -283,8 +284,8 @@ Future<void> BuyerInfoPage::openPastBuyerPicker() {
   const std::weak_ptr<bool> alive = life_;
   TaxBuyerStore& book = services_.book;
   const std::string storeId = services_.storeId;
-  const std::optional<TaxBuyer> buyer = co_await pushPosForm<TaxBuyer>(this, "รายชื่อที่เคยใช้บริการแล้ว",
-                                                                       new PastBuyerSearchPage(book, storeId));
+  const std::optional<TaxBuyer> buyer =
+      co_await pushPosForm<TaxBuyer>(this, "รายชื่อที่เคยใช้บริการแล้ว", new PastBuyerSearchPage(book, storeId));
   if (!buyer || alive.expired()) co_return;
   applyBuyer(*buyer, "เลือกจากรายการเดิม · " + qs(buyer->name));
 }
@@ -324,8 +325,7 @@ void PastBuyerSearchPage::refresh() {
   std::vector<TaxBuyer> found;
   if (!storeId_.empty()) found = book_.search(storeId_, search_->text().toStdString());
   empty_->setVisible(found.empty());
-  empty_->setText(search_->text().trimmed().isEmpty() ? "ยังไม่มีรายชื่อในเครื่องนี้ — กรอกใหม่ในหน้าก่อนหน้า"
-                                                      : "ไม่พบรายชื่อที่ตรงกัน");
+  empty_->setText(search_->text().trimmed().isEmpty() ? "ยังไม่มีรายชื่อในเครื่องนี้ — กรอกใหม่ในหน้าก่อนหน้า" : "ไม่พบรายชื่อที่ตรงกัน");
   model_->setBuyers(std::move(found));
 }
 

@@ -8,12 +8,12 @@
 #include "domain/models/common/record_text.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -32,8 +32,7 @@ CancelReasonDialog::CancelReasonDialog(bool serviceBillWarning, QWidget* parent)
   PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15).applyTo(ask);
   layout->addWidget(ask);
   if (serviceBillWarning) {
-    auto* warning = new QLabel(
-        "ยกเลิกเฉพาะบิลใน POS ไม่ได้ย้อนรายการโอน เติมเงิน หรือจ่ายบิลจริง กรุณาตรวจรายการกับผู้ให้บริการก่อน");
+    auto* warning = new QLabel("ยกเลิกเฉพาะบิลใน POS ไม่ได้ย้อนรายการโอน เติมเงิน หรือจ่ายบิลจริง กรุณาตรวจรายการกับผู้ให้บริการก่อน");
     warning->setObjectName("cancel-service-warning");
     warning->setWordWrap(true);
     PosTheme::thai(QColor::fromRgba(kCancelRed), 14, 600).applyTo(warning);

@@ -21,8 +21,7 @@ class CancelReasonDialog : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr std::array<const char*, 4> kReasons{"ลูกค้าเปลี่ยนใจ", "คีย์ผิด / สินค้าผิด", "ชำระเงินไม่สำเร็จ",
-                                                       "ทดสอบระบบ"};
+  static constexpr std::array<const char*, 4> kReasons{"ลูกค้าเปลี่ยนใจ", "คีย์ผิด / สินค้าผิด", "ชำระเงินไม่สำเร็จ", "ทดสอบระบบ"};
 
   explicit CancelReasonDialog(bool serviceBillWarning, QWidget* parent = nullptr);
 

@@ -8,17 +8,17 @@
 #include "core/error_text.hpp"
 #include "core/io/file_dialogs.hpp"
 #include "core/shell_errors.hpp"
-#include "features/till/history/document_file_name.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/history/document_file_name.hpp"
+#include "services/print/pdf/pdf_print_dialog.hpp"
 #include "services/print/tax_documents/cancellation_pdf.hpp"
 #include "services/print/tax_documents/credit_note_pdf.hpp"
-#include "services/print/pdf/pdf_print_dialog.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
 
 namespace tamberlo {
 
@@ -31,18 +31,24 @@ constexpr double kDocumentMarginMm = 20;
 
 QString documentButtonLabel(FinancialDocumentOutput output) {
   switch (output) {
-    case FinancialDocumentOutput::slip: return "พิมพ์สลิป";
-    case FinancialDocumentOutput::a4: return "พิมพ์ A4";
-    case FinancialDocumentOutput::pdf: return "ดาวน์โหลด PDF";
+    case FinancialDocumentOutput::slip:
+      return "พิมพ์สลิป";
+    case FinancialDocumentOutput::a4:
+      return "พิมพ์ A4";
+    case FinancialDocumentOutput::pdf:
+      return "ดาวน์โหลด PDF";
   }
   return {};
 }
 
 const char* documentButtonIcon(FinancialDocumentOutput output) {
   switch (output) {
-    case FinancialDocumentOutput::slip: return "receipt";
-    case FinancialDocumentOutput::a4: return "print";
-    case FinancialDocumentOutput::pdf: return "receipt_long";
+    case FinancialDocumentOutput::slip:
+      return "receipt";
+    case FinancialDocumentOutput::a4:
+      return "print";
+    case FinancialDocumentOutput::pdf:
+      return "receipt_long";
   }
   return "receipt";
 }
@@ -51,9 +57,12 @@ const char* documentButtonIcon(FinancialDocumentOutput output) {
 
 std::string financialDocumentOutputName(FinancialDocumentOutput output) {
   switch (output) {
-    case FinancialDocumentOutput::slip: return "slip";
-    case FinancialDocumentOutput::a4: return "a4";
-    case FinancialDocumentOutput::pdf: return "pdf";
+    case FinancialDocumentOutput::slip:
+      return "slip";
+    case FinancialDocumentOutput::a4:
+      return "a4";
+    case FinancialDocumentOutput::pdf:
+      return "pdf";
   }
   return "slip";
 }
@@ -130,14 +139,14 @@ Future<void> FinancialDocumentActions::produce(FinancialDocumentOutput output) {
       throw StateError("เครื่องพิมพ์สลิปนี้รองรับ USB / LAN หรือเลือกพิมพ์ A4");
     }
     co_await services_.hub.receiptPrinterProvider().printSale(sale, {.shopName = settings.shopName,
-                                                                    .printPromptPayQr = false,
-                                                                    .printTransferQr = false,
-                                                                    .documentCopies = {"ต้นฉบับ", "สำเนา"}});
+                                                                     .printPromptPayQr = false,
+                                                                     .printTransferQr = false,
+                                                                     .documentCopies = {"ต้นฉบับ", "สำเนา"}});
     co_return;
   }
-  const std::vector<std::uint8_t> bytes = creditNote
-                                              ? co_await CreditNotePdf::build(services_.scheduler, sale, logo)
-                                              : co_await CancellationPdf::build(services_.scheduler, sale, settings.shopName);
+  const std::vector<std::uint8_t> bytes =
+      creditNote ? co_await CreditNotePdf::build(services_.scheduler, sale, logo)
+                 : co_await CancellationPdf::build(services_.scheduler, sale, settings.shopName);
   const std::string fileName =
       documentFileName(creditNote ? CreditNotePdf::fileName(sale) : CancellationPdf::fileName(sale));
   if (output == FinancialDocumentOutput::a4) {

@@ -11,27 +11,27 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/catalog_stock_patch.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/history/bill_management_page.hpp"
 #include "features/till/history/bill_recalc.hpp"
 #include "features/till/history/bill_void.hpp"
-#include "features/hub/till_cart/catalog_stock_patch.hpp"
 #include "features/till/history/financial_document_actions.hpp"
-#include "ui/text/sales_history_format.hpp"
 #include "features/till/history/tax_invoice_flow.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/till/parts/till_notice.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/text/elided_label.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/sales_history_format.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 
@@ -45,8 +45,8 @@ QWidget* detailKeyValue(const QString& key, const QString& value, bool emphasise
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 2, 0, 2);
   layout->addWidget(posWrappedLabel(key, emphasised ? 17 : 14, pos_colors::kInk, emphasised ? 700 : 400), 1);
-  auto* shown = posWrappedLabel(value, emphasised ? 19 : 14, emphasised ? kDetailRed : pos_colors::kInk,
-                            emphasised ? 700 : 400);
+  auto* shown =
+      posWrappedLabel(value, emphasised ? 19 : 14, emphasised ? kDetailRed : pos_colors::kInk, emphasised ? 700 : 400);
   shown->setAlignment(Qt::AlignRight);
   layout->addWidget(shown);
   return row;
@@ -164,16 +164,16 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
   layout->addWidget(number);
   layout->addWidget(posWrappedLabel(historyTime(sale.createdAt), 14, pos_colors::kSlate));
   if (creditNote) {
-    auto* note = posWrappedLabel("ใบลดหนี้ · อ้างอิง " + qs(sale.returnInfo->sourceReceiptNo) + "\n" +
-                                 qs(sale.returnInfo->reason),
-                             14, kDetailRed, 600);
+    auto* note =
+        posWrappedLabel("ใบลดหนี้ · อ้างอิง " + qs(sale.returnInfo->sourceReceiptNo) + "\n" + qs(sale.returnInfo->reason),
+                        14, kDetailRed, 600);
     note->setObjectName("sale-credit-note");
     layout->addWidget(note);
   }
   if (sale.hasReturns()) {
-    auto* note = posWrappedLabel("บิลนี้มีใบลดหนี้ " + QString::number(sale.refundDocumentIds.size()) +
-                                 " ฉบับ · คงยอดบิลเดิมไว้ในประวัติ",
-                             14, pos_colors::kSlate);
+    auto* note =
+        posWrappedLabel("บิลนี้มีใบลดหนี้ " + QString::number(sale.refundDocumentIds.size()) + " ฉบับ · คงยอดบิลเดิมไว้ในประวัติ",
+                        14, pos_colors::kSlate);
     note->setObjectName("sale-refunds-note");
     layout->addWidget(note);
   }
@@ -183,7 +183,8 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
     text += "\nเหตุผล: " + (sale.cancelReason ? qs(*sale.cancelReason) : QString("-"));
     auto* box = posWrappedLabel(text, 14, kDetailRed, 600);
     box->setObjectName("sale-void-box");
-    box->setStyleSheet("QLabel { background: #FEF3F2; border: 1px solid #FDA29B; border-radius: 10px; padding: 10px; }");
+    box->setStyleSheet(
+        "QLabel { background: #FEF3F2; border: 1px solid #FDA29B; border-radius: 10px; padding: 10px; }");
     layout->addWidget(box);
   }
   layout->addWidget(buildMemberCard(sale));
@@ -194,7 +195,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
     const double qty = creditNote ? std::fabs(line.qty) : line.qty;
     const double amount = line.unitPrice * line.qty - line.discount;
     rowLayout->addWidget(posWrappedLabel((creditNote ? "คืน " : "") + qs(line.name) + " × " + billNumber(qty, true), 14,
-                                     pos_colors::kInk),
+                                         pos_colors::kInk),
                          1);
     auto* value = posWrappedLabel(historyMoney(creditNote ? std::fabs(amount) : amount), 14, pos_colors::kInk);
     value->setAlignment(Qt::AlignRight);
@@ -208,8 +209,9 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
   layout->addWidget(detailKeyValue("ส่วนลด", historyMoney(sale.discount)));
   if (sale.vatAmount != 0) {
     const QString vatKey =
-        creditNote ? QString("VAT ที่ลด")
-                   : "VAT " + QString::number(std::lround(services_.hub.shopSettingsProvider.value().vatRate * 100)) + "%";
+        creditNote
+            ? QString("VAT ที่ลด")
+            : "VAT " + QString::number(std::lround(services_.hub.shopSettingsProvider.value().vatRate * 100)) + "%";
     layout->addWidget(detailKeyValue(vatKey, historyMoney(std::fabs(sale.vatAmount))));
   }
   const QString totalKey = creditNote ? "ยอดคืนเงิน" : voided ? "ยอดที่ยกเลิก" : "ยอดสุทธิ";
@@ -238,18 +240,21 @@ QWidget* SaleDetailPage::buildMemberCard(const Sale& sale) {
   card->setObjectName("sale-member-card");
   card->setFlat(true);
   card->setEnabled(editable);
-  card->setStyleSheet("QPushButton#sale-member-card { background: white; border: 1px solid #DCE2EB; border-radius: 12px;"
-                      " text-align: left; padding: 0; }");
+  card->setStyleSheet(
+      "QPushButton#sale-member-card { background: white; border: 1px solid #DCE2EB; border-radius: 12px;"
+      " text-align: left; padding: 0; }");
   auto* layout = new QHBoxLayout(card);
   layout->setContentsMargins(12, 10, 8, 10);
   auto* badge = new QLabel;
   badge->setPixmap(tillIcon("person", QColor::fromRgba(pos_colors::kBrand), 24).pixmap(24, 24));
   layout->addWidget(badge);
   auto* texts = new QVBoxLayout;
-  texts->addWidget(posWrappedLabel(!name.isEmpty() ? name : hasMember ? phone : QString("ยังไม่ได้ผูกสมาชิก"), 15,
-                               pos_colors::kInk, 600));
+  texts->addWidget(posWrappedLabel(!name.isEmpty() ? name
+                                   : hasMember     ? phone
+                                                   : QString("ยังไม่ได้ผูกสมาชิก"),
+                                   15, pos_colors::kInk, 600));
   texts->addWidget(posWrappedLabel(hasMember && !phone.isEmpty() ? phone : QString("กดเพื่อใส่สมาชิกลงบิลย้อนหลัง"), 13,
-                               pos_colors::kSlate));
+                                   pos_colors::kSlate));
   layout->addLayout(texts, 1);
   auto* button = new QToolButton;
   button->setObjectName(hasMember ? "sale-member-clear" : "sale-member-pick");
@@ -279,12 +284,12 @@ QWidget* SaleDetailPage::buildActions(const Sale& sale) {
   };
   if (!creditNote) {
     add("sale-print-receipt", "print", "พิมพ์ใบเสร็จ", !busy_, [this] { printReceipt(); });
-    const bool mayManage = can(StaffPermission::editBill) ||
-                           can(StaffPermission::voidBill);
+    const bool mayManage = can(StaffPermission::editBill) || can(StaffPermission::voidBill);
     add("sale-manage-bill", "tune", "จัดการบิล", !busy_ && mayManage, [this] { manageBill(); });
   }
   if (sale.canEditBill()) add("sale-edit-member", "person", "แก้สมาชิก", !busy_, [this] { editMember(); });
-  if (!creditNote && !sale.hasReturns()) add("sale-tax-invoice", "receipt", "ใบกำกับภาษี", !busy_, [this] { taxInvoice(); });
+  if (!creditNote && !sale.hasReturns())
+    add("sale-tax-invoice", "receipt", "ใบกำกับภาษี", !busy_, [this] { taxInvoice(); });
   return row;
 }
 
@@ -302,16 +307,17 @@ QWidget* SaleDetailPage::buildCreditNotes(const Sale& sale) {
     }
     auto* card = new QFrame;
     card->setObjectName("sale-credit-note-card");
-    card->setStyleSheet("QFrame#sale-credit-note-card { background: white; border: 1px solid #DCE2EB; border-radius: 10px; }");
+    card->setStyleSheet(
+        "QFrame#sale-credit-note-card { background: white; border: 1px solid #DCE2EB; border-radius: 10px; }");
     auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->addWidget(posWrappedLabel(qs(note->receiptNo) + " · " + historyTime(note->createdAt), 14, pos_colors::kInk, 600));
-    cardLayout->addWidget(posWrappedLabel(qs(note->returnInfo->reason) + " · คืน " + historyMoney(std::fabs(note->total)) +
-                                          " บาท",
-                                      13, pos_colors::kSlate));
+    cardLayout->addWidget(
+        posWrappedLabel(qs(note->receiptNo) + " · " + historyTime(note->createdAt), 14, pos_colors::kInk, 600));
+    cardLayout->addWidget(
+        posWrappedLabel(qs(note->returnInfo->reason) + " · คืน " + historyMoney(std::fabs(note->total)) + " บาท", 13,
+                        pos_colors::kSlate));
     for (const CartLine& line : note->lines) {
-      cardLayout->addWidget(posWrappedLabel(qs(line.name) + " × " + billNumber(std::fabs(line.qty), true) + " " +
-                                            qs(line.unit),
-                                        13, pos_colors::kSlate));
+      cardLayout->addWidget(posWrappedLabel(
+          qs(line.name) + " × " + billNumber(std::fabs(line.qty), true) + " " + qs(line.unit), 13, pos_colors::kSlate));
     }
     cardLayout->addWidget(new FinancialDocumentActions(services_, *note, !busy_));
     layout->addWidget(card);
@@ -331,42 +337,46 @@ Future<void> SaleDetailPage::printReceipt() {
   }
   const ReprintOffer offer = reprintOffer(*bill, settings);
   ReprintChoice choice{offer.promptPay, offer.transfer};
-  const bool ask = bill->status != SaleStatus::voided && !bill->returnInfo && (offer.offersPromptPay || offer.hasTransferQr);
+  const bool ask =
+      bill->status != SaleStatus::voided && !bill->returnInfo && (offer.offersPromptPay || offer.hasTransferQr);
   if (ask) {
     const bool merchantQrs = !bill->merchantReceiptQrs.empty();
     const bool anyQrs = merchantQrs || !bill->receiptImageQrChannelIds.empty();
-    const std::optional<ReprintChoice> asked = co_await showFormDialog<ReprintChoice>(this, [offer, merchantQrs, anyQrs] {
-      auto* content = new QWidget;
-      auto* layout = new QVBoxLayout(content);
-      layout->setContentsMargins(0, 0, 0, 0);
-      auto check = [layout](const char* id, const QString& title, const QString& subtitle, bool on) {
-        auto* box = new QCheckBox(title);
-        box->setObjectName(id);
-        box->setChecked(on);
-        layout->addWidget(box);
-        layout->addWidget(posWrappedLabel(subtitle, 12, pos_colors::kSlate));
-        return box;
-      };
-      QCheckBox* promptPay = nullptr;
-      QCheckBox* transfer = nullptr;
-      if (offer.offersPromptPay) {
-        promptPay = check("reprint-promptpay", "พิมพ์ QR พร้อมเพย์ลงสลิป", "เลือกได้เฉพาะบิลนี้", offer.promptPay);
-      }
-      if (offer.hasTransferQr) {
-        transfer = check("reprint-transfer", anyQrs ? "พิมพ์ QR รับชำระเงินลงสลิป" : "พิมพ์ QR เงินโอนลงสลิป",
-                         merchantQrs ? "ใช้ QR และยอดเงินที่บันทึกไว้ในบิลนี้"
-                                     : "ใช้รูป QR ของร้านในบิลนี้ที่บันทึกไว้บนเครื่องนี้",
-                         offer.transfer);
-      }
-      auto* frame = new PosDialogFrame("พิมพ์ใบเสร็จ", content);
-      frame->setObjectName("reprint-dialog");
-      frame->addButton("ยกเลิก");
-      frame->addButton("พิมพ์", [promptPay, transfer, offer]() -> std::any {
-               return ReprintChoice{promptPay ? promptPay->isChecked() : offer.promptPay,
-                                    transfer ? transfer->isChecked() : offer.transfer};
-             })->setObjectName("reprint-print");
-      return static_cast<QWidget*>(frame);
-    });
+    const std::optional<ReprintChoice> asked =
+        co_await showFormDialog<ReprintChoice>(this, [offer, merchantQrs, anyQrs] {
+          auto* content = new QWidget;
+          auto* layout = new QVBoxLayout(content);
+          layout->setContentsMargins(0, 0, 0, 0);
+          auto check = [layout](const char* id, const QString& title, const QString& subtitle, bool on) {
+            auto* box = new QCheckBox(title);
+            box->setObjectName(id);
+            box->setChecked(on);
+            layout->addWidget(box);
+            layout->addWidget(posWrappedLabel(subtitle, 12, pos_colors::kSlate));
+            return box;
+          };
+          QCheckBox* promptPay = nullptr;
+          QCheckBox* transfer = nullptr;
+          if (offer.offersPromptPay) {
+            promptPay = check("reprint-promptpay", "พิมพ์ QR พร้อมเพย์ลงสลิป", "เลือกได้เฉพาะบิลนี้", offer.promptPay);
+          }
+          if (offer.hasTransferQr) {
+            transfer = check("reprint-transfer", anyQrs ? "พิมพ์ QR รับชำระเงินลงสลิป" : "พิมพ์ QR เงินโอนลงสลิป",
+                             merchantQrs ? "ใช้ QR และยอดเงินที่บันทึกไว้ในบิลนี้" : "ใช้รูป QR ของร้านในบิลนี้ที่บันทึกไว้บนเครื่องนี้",
+                             offer.transfer);
+          }
+          auto* frame = new PosDialogFrame("พิมพ์ใบเสร็จ", content);
+          frame->setObjectName("reprint-dialog");
+          frame->addButton("ยกเลิก");
+          frame
+              ->addButton("พิมพ์",
+                          [promptPay, transfer, offer]() -> std::any {
+                            return ReprintChoice{promptPay ? promptPay->isChecked() : offer.promptPay,
+                                                 transfer ? transfer->isChecked() : offer.transfer};
+                          })
+              ->setObjectName("reprint-print");
+          return static_cast<QWidget*>(frame);
+        });
     if (!asked || alive.expired()) co_return;
     choice = *asked;
   }
@@ -381,8 +391,8 @@ Future<void> SaleDetailPage::printReceipt() {
   }
   if (alive.expired()) co_return;
   setBusy(false);
-  showTillNotice(this, failure ? "พิมพ์ใบเสร็จไม่สำเร็จ: " + qs(errorText(failure))
-                               : "พิมพ์ใบเสร็จ " + qs(bill->receiptNo) + " แล้ว");
+  showTillNotice(this,
+                 failure ? "พิมพ์ใบเสร็จไม่สำเร็จ: " + qs(errorText(failure)) : "พิมพ์ใบเสร็จ " + qs(bill->receiptNo) + " แล้ว");
 }
 
 Future<void> SaleDetailPage::editMember() {
@@ -396,9 +406,9 @@ Future<void> SaleDetailPage::editMember() {
   if (!current) co_return;
   try {
     co_await services_.hub.saleQueueProvider().update(current->copyWith({.memberId = member->id,
-                                                                          .memberPhone = member->phone,
-                                                                          .memberName = member->name.value_or(""),
-                                                                          .cloudSynced = false}));
+                                                                         .memberPhone = member->phone,
+                                                                         .memberName = member->name.value_or(""),
+                                                                         .cloudSynced = false}));
   } catch (...) {
     if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
     co_return;
@@ -430,12 +440,10 @@ Future<void> SaleDetailPage::manageBill() {
   if (!bill || bill->status == SaleStatus::voided || bill->returnInfo || (!edit && !voidRight)) co_return;
   const std::weak_ptr<bool> alive = alive_;
   const BillManagementRights rights{
-      .allowEdit = edit,
-      .allowReturn = can(StaffPermission::orders) && voidRight,
-      .allowVoid = voidRight};
+      .allowEdit = edit, .allowReturn = can(StaffPermission::orders) && voidRight, .allowVoid = voidRight};
   const Sale opened = *bill;
-  const std::optional<BillManagementResult> result =
-      co_await pushPosPage<BillManagementResult>(this, [opened, rights] { return new BillManagementPage(opened, rights); });
+  const std::optional<BillManagementResult> result = co_await pushPosPage<BillManagementResult>(
+      this, [opened, rights] { return new BillManagementPage(opened, rights); });
   if (!result || alive.expired()) co_return;
   const SaleRow again = sale();
   if (!again || again->status == SaleStatus::voided || again->returnInfo) co_return;
@@ -445,8 +453,7 @@ Future<void> SaleDetailPage::manageBill() {
         co_await cancelBill();
         break;
       case BillManagementAction::returnItems:
-        if (can(StaffPermission::orders) && can(StaffPermission::voidBill) &&
-            services_.returnPage) {
+        if (can(StaffPermission::orders) && can(StaffPermission::voidBill) && services_.returnPage) {
           co_await services_.returnPage(this, again->receiptNo);
         }
         break;
@@ -476,9 +483,10 @@ Future<void> SaleDetailPage::applyEdit(const Sale& givenStored, const BillManage
 SaleDetailHost SaleDetailPage::host() {
   const std::weak_ptr<bool> alive = alive_;
   return {.page = this,
-          .setBusy = [this, alive](bool busy) {
-            if (!alive.expired()) setBusy(busy);
-          },
+          .setBusy =
+              [this, alive](bool busy) {
+                if (!alive.expired()) setBusy(busy);
+              },
           .shown = [alive] { return !alive.expired(); }};
 }
 

@@ -16,18 +16,18 @@
 #include "core/error_text.hpp"
 #include "core/format/round_trip_decimal.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/till/history/financial_document_actions.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/history/financial_document_actions.hpp"
 #include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "services/returns/return_cents.hpp"
-#include "ui/fields/dictation_text_field.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/dictation_text_field.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -73,10 +73,15 @@ SaleReturnPage::SaleReturnPage(SaleReturnPageServices services, std::string rece
   keeper_ = new QWidget(this);
   keeper_->hide();
   const ShopSettings shop = s_.history.hub.shopSettingsProvider.value();
-  const std::vector<std::pair<Field, std::string>> starts = {
-      {Field::receiptNo, receiptNo}, {Field::reason, ""}, {Field::reference, ""},
-      {Field::issuerName, shop.taxDisplayName()}, {Field::issuerAddress, shop.address},
-      {Field::issuerTaxId, shop.taxId}, {Field::buyerName, ""}, {Field::buyerAddress, ""}, {Field::buyerTaxId, ""}};
+  const std::vector<std::pair<Field, std::string>> starts = {{Field::receiptNo, receiptNo},
+                                                             {Field::reason, ""},
+                                                             {Field::reference, ""},
+                                                             {Field::issuerName, shop.taxDisplayName()},
+                                                             {Field::issuerAddress, shop.address},
+                                                             {Field::issuerTaxId, shop.taxId},
+                                                             {Field::buyerName, ""},
+                                                             {Field::buyerAddress, ""},
+                                                             {Field::buyerTaxId, ""}};
   for (const auto& [which, start] : starts) {
     const bool lines = which == Field::reason || which == Field::issuerAddress || which == Field::buyerAddress;
     auto* field = new DictationTextField(lines ? DictationKeyboard::multiline : DictationKeyboard::text, keeper_);
@@ -178,8 +183,8 @@ Future<void> SaleReturnPage::lookup() {
   setError(std::nullopt);
   setBusy(true);
   try {
-    const Sale sale = co_await s_.history.hub.saleReturnStoreProvider().findOriginal(
-        shop, text(Field::receiptNo).toStdString());
+    const Sale sale =
+        co_await s_.history.hub.saleReturnStoreProvider().findOriginal(shop, text(Field::receiptNo).toStdString());
     if (!alive.lock()) co_return;
     takeSource(sale);
   } catch (...) {
@@ -361,7 +366,8 @@ void SaleReturnPage::fillAllRemaining() {
                               [&line](const auto& entry) { return entry.first == line.lineId; });
     if (field == quantityFields_.end()) continue;
     const auto returned = sourceSale_->returnedQuantities.find(line.lineId);
-    field->second->setText(plainQuantity(line.qty - (returned == sourceSale_->returnedQuantities.end() ? 0 : returned->second)));
+    field->second->setText(
+        plainQuantity(line.qty - (returned == sourceSale_->returnedQuantities.end() ? 0 : returned->second)));
   }
   refreshQuote();
 }
@@ -489,7 +495,8 @@ QWidget* SaleReturnPage::lookupView() {
 QWidget* SaleReturnPage::lineCard(const CartLine& line) {
   auto* card = new QFrame;
   card->setObjectName(qs("return-line-" + line.lineId));
-  card->setStyleSheet("#" + card->objectName() + " { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }");
+  card->setStyleSheet("#" + card->objectName() +
+                      " { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }");
   auto* layout = new QVBoxLayout(card);
   layout->addWidget(returnText(qs(line.name), 15, pos_colors::kInk, 700));
   const auto found = sourceSale_->returnedQuantities.find(line.lineId);
@@ -520,8 +527,8 @@ QWidget* SaleReturnPage::lineCard(const CartLine& line) {
 
 void SaleReturnPage::sourceForm(QVBoxLayout* column) {
   const Sale& bill = *sourceSale_;
-  column->addWidget(returnText("บิล " + qs(bill.receiptNo) + " · " + returnBaht(bill.total) + " บาท", 16,
-                               pos_colors::kInk, 700));
+  column->addWidget(
+      returnText("บิล " + qs(bill.receiptNo) + " · " + returnBaht(bill.total) + " บาท", 16, pos_colors::kInk, 700));
   column->addWidget(returnText("เลือกจำนวนคืน และเลือกคืนเข้าสต็อกเฉพาะสินค้าที่ขายต่อได้", 13, pos_colors::kSlate));
   auto* all = makePosButton(PosButtonKind::text, "เลือกคืนทั้งหมดที่เหลือ");
   all->setObjectName("return-fill-all");
@@ -575,8 +582,8 @@ void SaleReturnPage::sourceForm(QVBoxLayout* column) {
   refundLine_ = returnText("", 18, pos_colors::kInk, 800);
   refundLine_->setObjectName("return-refund");
   column->addWidget(refundLine_);
-  column->addWidget(returnText("ยอดคำนวณจากราคาหลังส่วนลดในบิลเดิม ต้องออนไลน์เพื่อบันทึก ไม่เปลี่ยนแต้มและยอดเครดิตสมาชิก", 12,
-                               pos_colors::kSlate));
+  column->addWidget(
+      returnText("ยอดคำนวณจากราคาหลังส่วนลดในบิลเดิม ต้องออนไลน์เพื่อบันทึก ไม่เปลี่ยนแต้มและยอดเครดิตสมาชิก", 12, pos_colors::kSlate));
   saveButton_ = makePosButton(PosButtonKind::filled, "ตรวจสอบและบันทึกคืนเงิน");
   saveButton_->setObjectName("return-save");
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });

@@ -41,8 +41,7 @@ class SaleReturnPage : public PosWorkspace {
   Q_OBJECT
 
  public:
-  SaleReturnPage(SaleReturnPageServices services, std::string receiptNo, std::string caseId,
-                 QWidget* parent = nullptr);
+  SaleReturnPage(SaleReturnPageServices services, std::string receiptNo, std::string caseId, QWidget* parent = nullptr);
   ~SaleReturnPage() override;
 
   Future<void> lookup();
@@ -58,7 +57,17 @@ class SaleReturnPage : public PosWorkspace {
   bool busy() const { return busy_; }
 
  private:
-  enum class Field { receiptNo, reason, reference, issuerName, issuerAddress, issuerTaxId, buyerName, buyerAddress, buyerTaxId };
+  enum class Field {
+    receiptNo,
+    reason,
+    reference,
+    issuerName,
+    issuerAddress,
+    issuerTaxId,
+    buyerName,
+    buyerAddress,
+    buyerTaxId
+  };
 
   Future<void> restore();
   void rebuild();

@@ -1,15 +1,15 @@
 #include "features/till/history/sale_tile_delegate.hpp"
 
-#include <QPainter>
 #include <QAbstractItemView>
+#include <QPainter>
 #include <QPainterPath>
 
-#include "ui/text/sales_history_format.hpp"
 #include "features/till/history/sales_history_model.hpp"
 #include "ui/icons/till_icons.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/text/sales_history_format.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 
@@ -41,8 +41,8 @@ void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
     const QRectF b = box.adjusted(4, 6, -4, -6);
     hook.moveTo(b.left(), b.top() + b.height() * 0.35);
     hook.lineTo(b.right() - b.width() * 0.3, b.top() + b.height() * 0.35);
-    hook.arcTo(QRectF(b.right() - b.width() * 0.6, b.top() + b.height() * 0.35, b.width() * 0.6, b.height() * 0.65),
-               90, -180);
+    hook.arcTo(QRectF(b.right() - b.width() * 0.6, b.top() + b.height() * 0.35, b.width() * 0.6, b.height() * 0.65), 90,
+               -180);
     hook.lineTo(b.left() + b.width() * 0.3, b.bottom());
     p.drawPath(hook);
     p.drawLine(QPointF(b.left(), b.top() + b.height() * 0.35), QPointF(b.left() + 6, b.top() + b.height() * 0.35 - 6));

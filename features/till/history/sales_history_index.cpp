@@ -17,30 +17,42 @@ constexpr char kKeyFieldBreak = '\x1f';
 
 std::string historyKindName(HistoryKind kind) {
   switch (kind) {
-    case HistoryKind::all: return "all";
-    case HistoryKind::sales: return "sales";
-    case HistoryKind::voided: return "voided";
-    case HistoryKind::refunds: return "refunds";
+    case HistoryKind::all:
+      return "all";
+    case HistoryKind::sales:
+      return "sales";
+    case HistoryKind::voided:
+      return "voided";
+    case HistoryKind::refunds:
+      return "refunds";
   }
   return "all";
 }
 
 std::string historyKindLabel(HistoryKind kind) {
   switch (kind) {
-    case HistoryKind::all: return "ทั้งหมด";
-    case HistoryKind::sales: return "บิลขาย";
-    case HistoryKind::voided: return "ยกเลิก";
-    case HistoryKind::refunds: return "คืนสินค้า";
+    case HistoryKind::all:
+      return "ทั้งหมด";
+    case HistoryKind::sales:
+      return "บิลขาย";
+    case HistoryKind::voided:
+      return "ยกเลิก";
+    case HistoryKind::refunds:
+      return "คืนสินค้า";
   }
   return "ทั้งหมด";
 }
 
 bool belongsToHistoryKind(const Sale& sale, HistoryKind kind) {
   switch (kind) {
-    case HistoryKind::all: return true;
-    case HistoryKind::sales: return sale.status != SaleStatus::voided && !sale.returnInfo;
-    case HistoryKind::voided: return sale.status == SaleStatus::voided;
-    case HistoryKind::refunds: return sale.returnInfo != nullptr;
+    case HistoryKind::all:
+      return true;
+    case HistoryKind::sales:
+      return sale.status != SaleStatus::voided && !sale.returnInfo;
+    case HistoryKind::voided:
+      return sale.status == SaleStatus::voided;
+    case HistoryKind::refunds:
+      return sale.returnInfo != nullptr;
   }
   return false;
 }

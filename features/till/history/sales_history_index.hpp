@@ -41,9 +41,8 @@ class SalesHistoryIndex {
   // The bills of one period only, found by halving a list kept newest first
   // (as the merged list is): a short period's bills without indexing the
   // whole history. None when the period holds more than `limit` rows.
-  static std::optional<SalesHistoryIndex> buildPeriod(const std::vector<SaleRow>& newestFirst,
-                                                      std::string_view storeId, const ReportPeriod& period,
-                                                      size_t limit);
+  static std::optional<SalesHistoryIndex> buildPeriod(const std::vector<SaleRow>& newestFirst, std::string_view storeId,
+                                                      const ReportPeriod& period, size_t limit);
   // The lower-cased text a search looks in.
   static std::string searchKey(const Sale& sale);
 

@@ -15,28 +15,28 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/money.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/history/sale_detail_page.hpp"
 #include "features/till/history/sale_tile_delegate.hpp"
-#include "ui/text/sales_history_format.hpp"
 #include "features/till/history/sales_history_model.hpp"
-#include "ui/icons/till_icons.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/reports/report_shop_time.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/text/elided_label.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/period/pos_period_selector.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/text/sales_history_format.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 
@@ -59,8 +59,8 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, std::function<
 
 SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* sync, std::function<void()> onBack,
                                    QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar(kTitle, {.onBack = [this, leave = std::move(onBack)] { goBack(leave); },
-                                                .actions = {sync}}),
+    : PosWorkspace(new PosChromeAppBar(
+                       kTitle, {.onBack = [this, leave = std::move(onBack)] { goBack(leave); }, .actions = {sync}}),
                    new QStackedWidget, parent),
       services_(std::move(services)),
       period_(reportShopDay(services_.clock.now()), reportShopDay(services_.clock.now()), "day"),
@@ -164,7 +164,8 @@ void SalesHistoryPage::buildList() {
   list_->viewport()->setAutoFillBackground(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setResizeMode(QListView::Adjust);
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { openDetail(model_->saleAt(index.row())); });
+  connect(list_, &QListView::clicked, this,
+          [this](const QModelIndex& index) { openDetail(model_->saleAt(index.row())); });
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { refreshVisibleRows(); });
   listStack_->addWidget(list_);
   updateEmptyState();
@@ -376,8 +377,8 @@ void SalesHistoryPage::onList() {
   const uint64_t generation = ++indexGeneration_;
   if (!list || list->size() <= kIndexOnLoopLimit) {
     indexedPeriod_.reset();
-    useIndex(std::make_shared<const SalesHistoryIndex>(SalesHistoryIndex::build(list ? *list : std::vector<SaleRow>{},
-                                                                                storeId)));
+    useIndex(std::make_shared<const SalesHistoryIndex>(
+        SalesHistoryIndex::build(list ? *list : std::vector<SaleRow>{}, storeId)));
     return;
   }
   querying_ = true;

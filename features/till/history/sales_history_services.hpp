@@ -5,12 +5,12 @@
 #include <string>
 
 #include "domain/models/members/member.hpp"
-#include "services/reports/merged_report_sales.hpp"
-#include "services/reports/report_sales_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/time/clock.hpp"
+#include "services/reports/merged_report_sales.hpp"
+#include "services/reports/report_sales_state.hpp"
 
 class QWidget;
 

@@ -5,9 +5,9 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "ui/icons/till_icons.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 
@@ -43,9 +43,7 @@ QString taxBuyerBadge(const TaxBuyer& buyer) {
   return name.left(end > 0 ? end : 1);
 }
 
-QSize TaxBuyerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
-  return {1, kRowHeight};
-}
+QSize TaxBuyerRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {1, kRowHeight}; }
 
 void TaxBuyerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const TaxBuyerListModel*>(index.model());

@@ -5,10 +5,10 @@
 #include "core/error_text.hpp"
 #include "core/io/file_dialogs.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/history/buyer_info_page.hpp"
 #include "features/till/history/document_file_name.hpp"
 #include "features/till/parts/till_notice.hpp"
-#include "features/hub/till_providers.hpp"
 #include "services/print/pdf/pdf_print_dialog.hpp"
 #include "services/print/tax_documents/tax_invoice_pdf.hpp"
 #include "ui/images/asset_bundle.hpp"
@@ -42,9 +42,9 @@ Future<void> printInvoiceSlips(const SalesHistoryServices& given, const SaleDeta
   QString notice = "พิมพ์ใบกำกับ " + qs(invoiced.receiptNo) + " แล้ว (ต้นฉบับ + สำเนา)";
   try {
     co_await services.hub.receiptPrinterProvider().printSale(invoiced, {.shopName = settings.shopName,
-                                                                       .printPromptPayQr = false,
-                                                                       .printTransferQr = false,
-                                                                       .documentCopies = {"ต้นฉบับ", "สำเนา"}});
+                                                                        .printPromptPayQr = false,
+                                                                        .printTransferQr = false,
+                                                                        .documentCopies = {"ต้นฉบับ", "สำเนา"}});
   } catch (...) {
     notice = "พิมพ์สลิปไม่สำเร็จ: " + qs(errorText(std::current_exception()));
   }

@@ -13,23 +13,23 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/till_state_operations.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/members/member_picker_list.hpp"
 #include "features/till/members/member_picker_rules.hpp"
-#include "features/hub/till_providers.hpp"
-#include "features/hub/till_cart/till_state_operations.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "ui/fields/focus_when_shown.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/fields/focus_when_shown.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/notices/pos_notice.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_text_style.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -81,9 +81,9 @@ class MemberPickerForm : public QWidget {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(heading("ค้นหาสมาชิก"));
-    column->addWidget(wrappedLabel(options_.listenCustomerDisplay ? "ค้นจากชื่อ/เบอร์ หรือให้ลูกค้าพิมพ์เบอร์ที่จอลูกค้า"
-                                                           : "ค้นจากชื่อหรือเบอร์โทร แล้วเลือกสมาชิก",
-                            13, 400, pos_colors::kSlate));
+    column->addWidget(wrappedLabel(
+        options_.listenCustomerDisplay ? "ค้นจากชื่อ/เบอร์ หรือให้ลูกค้าพิมพ์เบอร์ที่จอลูกค้า" : "ค้นจากชื่อหรือเบอร์โทร แล้วเลือกสมาชิก", 13,
+        400, pos_colors::kSlate));
     search_ = new QLineEdit;
     search_->setObjectName("member_picker_search");
     search_->setPlaceholderText("ชื่อ หรือ เบอร์โทร");

@@ -10,9 +10,9 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -122,8 +122,8 @@ void MemberPickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
   painter->restore();
 }
 
-bool MemberPickerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                        const QStyleOptionViewItem& option, const QModelIndex& index) {
+bool MemberPickerRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
   if (event->type() == QEvent::ToolTip && pointsButtonRect(option.rect).contains(event->pos())) {
     QToolTip::showText(event->globalPos(), kPointsTip, view);
     return true;

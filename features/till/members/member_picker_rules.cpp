@@ -63,13 +63,13 @@ std::optional<Member> withPhone(const std::vector<Member>& members, const std::s
 
 std::string registeredPhone(const std::string& text) {
   std::string phone = trimWhitespace(text);
-  phone.erase(std::remove_if(phone.begin(), phone.end(), [](unsigned char c) { return std::isspace(c); }),
-              phone.end());
+  phone.erase(std::remove_if(phone.begin(), phone.end(), [](unsigned char c) { return std::isspace(c); }), phone.end());
   return phone;
 }
 
 bool looksLikePhone(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == ' '; });
 }
 
 }  // namespace tamberlo::member_picker

@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/format/typed_amount.hpp"
 #include "features/till/page/custom_price_vat_selector.hpp"
 #include "features/till/parts/till_dialog_scroll.hpp"
-#include "ui/fields/till_field_taps.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
-#include "core/format/typed_amount.hpp"
-#include "ui/fields/focus_when_shown.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/focus_when_shown.hpp"
+#include "ui/fields/till_field_taps.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 
 namespace tamberlo {

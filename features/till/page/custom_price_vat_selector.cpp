@@ -61,9 +61,7 @@ CustomPriceVatOption::CustomPriceVatOption(const QString& label, bool flag, QWid
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QSize CustomPriceVatOption::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(text()) + 32, kOptionHeight};
-}
+QSize CustomPriceVatOption::sizeHint() const { return {fontMetrics().horizontalAdvance(text()) + 32, kOptionHeight}; }
 
 void CustomPriceVatOption::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -27,7 +27,6 @@ class CartHeaderActionsLayout : public QWidget {
   double naturalWidth() const;
   QSize naturalSize(QWidget* widget) const;
 
-
   std::vector<QWidget*> leading_;
   std::vector<QWidget*> trailing_;
   double scale_ = 1;

@@ -11,11 +11,11 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/theme/pos_fonts.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/window_metrics_source.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {

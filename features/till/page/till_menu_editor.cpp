@@ -8,10 +8,10 @@
 
 #include "ui/controls/till_painted_button.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/theme/pos_fonts.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/window_metrics_source.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "services/settings/till_menu.hpp"
 #include "platform/async/future.hpp"
+#include "services/settings/till_menu.hpp"
 
 class QVBoxLayout;
 

@@ -8,30 +8,30 @@
 #include <QVBoxLayout>
 
 #include "domain/models/common/build_settings.hpp"
-#include "features/till/header/customer_display_header_button.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/shop_services_overlay.hpp"
+#include "features/till/header/customer_display_header_button.hpp"
 #include "features/till/header/status_header_button.hpp"
 #include "features/till/header/sync_header_button.hpp"
-#include "features/till/page/till_cart_panel.hpp"
-#include "features/till/shelf/till_category_strip.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
-#include "features/till/parts/till_notice.hpp"
-#include "ui/controls/till_painted_button.hpp"
-#include "features/hub/till_providers.hpp"
-#include "features/till/page/till_search_row.hpp"
-#include "features/till/shelf/till_shelf.hpp"
 #include "features/till/header/till_sync_data.hpp"
+#include "features/till/page/till_cart_panel.hpp"
+#include "features/till/page/till_search_row.hpp"
+#include "features/till/parts/till_notice.hpp"
+#include "features/till/shelf/till_category_strip.hpp"
+#include "features/till/shelf/till_shelf.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
+#include "ui/controls/till_painted_button.hpp"
+#include "ui/images/shop_home_logo.hpp"
+#include "ui/layout/window_metrics_source.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
 #include "ui/theme/pos_gradient_surface.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
-#include "ui/images/shop_home_logo.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
@@ -249,11 +249,10 @@ QWidget* TillPage::buildHeaderTools() {
   const int size = int(layout_.toolSize);
   const int iconSize = int(layout_.toolIcon);
   const TillHeaderServices& header = s_.header;
-  row->addWidget(new StatusHeaderButton(s_.scheduler, s_.hub,
-                                        header.devices ? *header.devices : TillDeviceProbes::of(s_.hub), s_.push, size,
-                                        iconSize));
-  row->addWidget(
-      new CustomerDisplayHeaderButton(s_.scheduler, s_.logger, [this] { return openCustomerDisplay(); }, size, iconSize));
+  row->addWidget(new StatusHeaderButton(
+      s_.scheduler, s_.hub, header.devices ? *header.devices : TillDeviceProbes::of(s_.hub), s_.push, size, iconSize));
+  row->addWidget(new CustomerDisplayHeaderButton(
+      s_.scheduler, s_.logger, [this] { return openCustomerDisplay(); }, size, iconSize));
   auto* history = new TillPaintedButton(
       "receipt_long", "",
       {.look = TillPaintedButton::Look::translucent, .radius = 10, .iconSize = int(layout_.toolIcon)});

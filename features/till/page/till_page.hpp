@@ -8,17 +8,17 @@
 
 #include "domain/models/catalog/category.hpp"
 #include "domain/models/sale/held_bill.hpp"
-#include "features/till/page/till_cart_panel.hpp"
-#include "features/till/shelf/till_category_strip.hpp"
-#include "services/settings/till_menu.hpp"
-#include "features/till/parts/till_page_layout.hpp"
 #include "features/till/counter_services/shop_services_overlay.hpp"
+#include "features/till/page/till_cart_panel.hpp"
 #include "features/till/page/till_page_services.hpp"
+#include "features/till/parts/till_page_layout.hpp"
 #include "features/till/scan/till_scan_key_guard.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
+#include "features/till/shelf/till_category_strip.hpp"
 #include "features/till/shelf/till_shelf.hpp"
 #include "platform/async/scheduler.hpp"
 #include "services/bridge/customer_display_window_opener.hpp"
+#include "services/settings/till_menu.hpp"
 
 class QKeyEvent;
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/members/member.hpp"
 #include "domain/models/catalog/product.hpp"
+#include "domain/models/members/member.hpp"
 #include "platform/async/future.hpp"
 
 class QWidget;

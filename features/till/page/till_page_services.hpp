@@ -4,16 +4,16 @@
 #include <string>
 
 #include "core/storage/account_deletion_local_fence.hpp"
-#include "features/till/shelf/till_central_images.hpp"
-#include "features/till/header/till_header_services.hpp"
-#include "services/settings/till_menu.hpp"
-#include "features/till/page/till_page_openers.hpp"
 #include "features/till/counter_services/shop_services_context.hpp"
+#include "features/till/header/till_header_services.hpp"
+#include "features/till/page/till_page_openers.hpp"
+#include "features/till/shelf/till_central_images.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/catalog/shelf_state.hpp"
+#include "services/settings/till_menu.hpp"
 
 namespace tamberlo {
 

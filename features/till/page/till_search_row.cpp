@@ -10,9 +10,9 @@
 #include "features/till/parts/till_page_layout.hpp"
 #include "ui/controls/till_painted_button.hpp"
 #include "ui/icons/asset_icon.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {

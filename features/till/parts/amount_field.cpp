@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include "ui/fields/till_field_taps.hpp"
 #include "core/format/typed_amount.hpp"
+#include "ui/fields/till_field_taps.hpp"
 
 namespace tamberlo {
 

@@ -9,9 +9,9 @@
 
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace till_sheet {

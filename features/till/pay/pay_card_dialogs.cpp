@@ -4,14 +4,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/navigation/pop_guard.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_text_style.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/navigation/pop_guard.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {

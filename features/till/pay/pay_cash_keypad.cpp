@@ -173,8 +173,9 @@ void PayCashKeypad::resizeEvent(QResizeEvent* event) {
   geometry_ = CashKeypadGeometry::of(height());
   scroll_->setGeometry(0, 0, width(), geometry_.keysHeight);
   const int blockHeight = geometry_.fixedBlock ? CashKeypadGeometry::kFixedBlock : geometry_.keysHeight;
-  const int blockWidth =
-      width() - (geometry_.fixedBlock && blockHeight > geometry_.keysHeight ? scroll_->verticalScrollBar()->sizeHint().width() : 0);
+  const int blockWidth = width() - (geometry_.fixedBlock && blockHeight > geometry_.keysHeight
+                                        ? scroll_->verticalScrollBar()->sizeHint().width()
+                                        : 0);
   keys_->resize(blockWidth, blockHeight);
   placeKeys(blockWidth, blockHeight);
   bar_->setGeometry(0, geometry_.keysHeight + kGap, width(), geometry_.barHeight);

@@ -38,8 +38,8 @@ class ChannelTile : public QAbstractButton {
     painter.setFont(font);
     painter.setPen(ink);
     const QRectF textBox(box.left() + 4, box.top() + 24, box.width() - 8, box.height() - 25);
-    painter.drawText(textBox, Qt::AlignCenter, QFontMetrics(font).elidedText(text(), Qt::ElideRight,
-                                                                            static_cast<int>(textBox.width())));
+    painter.drawText(textBox, Qt::AlignCenter,
+                     QFontMetrics(font).elidedText(text(), Qt::ElideRight, static_cast<int>(textBox.width())));
   }
 
  private:

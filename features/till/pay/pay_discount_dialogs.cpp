@@ -10,17 +10,17 @@
 #include <memory>
 
 #include "core/format/display_money.hpp"
-#include "features/till/pay/pay_discount_rules.hpp"
 #include "features/till/parts/till_dialog_scroll.hpp"
-#include "ui/fields/till_field_taps.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
-#include "ui/fields/focus_when_shown.hpp"
+#include "features/till/pay/pay_discount_rules.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/focus_when_shown.hpp"
+#include "ui/fields/till_field_taps.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_text_style.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -129,9 +129,13 @@ Future<std::optional<double>> showPayDiscountDialog(QWidget* context, double sta
     frame->setMinimumWidth(360);
     frame->setMaximumWidth(480);
     frame->addButton("ยกเลิก")->setObjectName("pay_discount_cancel");
-    frame->addButton("บันทึก", [field, mode, base] {
-           return std::any(pay_discount::discountOf(*mode, pay_discount::valueOf(field->text().toStdString()), base));
-         })->setObjectName("pay_discount_save");
+    frame
+        ->addButton("บันทึก",
+                    [field, mode, base] {
+                      return std::any(
+                          pay_discount::discountOf(*mode, pay_discount::valueOf(field->text().toStdString()), base));
+                    })
+        ->setObjectName("pay_discount_save");
     focusWhenShown(field);
     return frame;
   });

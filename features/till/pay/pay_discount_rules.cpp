@@ -42,7 +42,8 @@ bool readsAsZero(std::string_view text) {
 }
 
 double discountOf(DiscountMode mode, double value, double base) {
-  if (mode == DiscountMode::percent) return std::clamp(base * std::clamp(value, 0.0, 100.0) / 100, 0.0, std::max(base, 0.0));
+  if (mode == DiscountMode::percent)
+    return std::clamp(base * std::clamp(value, 0.0, 100.0) / 100, 0.0, std::max(base, 0.0));
   return std::clamp(value, 0.0, kMaxBaht);
 }
 

@@ -7,9 +7,9 @@
 
 #include "core/format/display_money.hpp"
 #include "platform/http/http_client.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -128,9 +128,9 @@ void PayLineTile::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(thumb, 10, 10);
     painter.setClipPath(clip);
-    painter.drawPixmap(QPointF(thumb.left() + (kThumb - picture_.width()) / 2.0,
-                               thumb.top() + (kThumb - picture_.height()) / 2.0),
-                       picture_);
+    painter.drawPixmap(
+        QPointF(thumb.left() + (kThumb - picture_.width()) / 2.0, thumb.top() + (kThumb - picture_.height()) / 2.0),
+        picture_);
     painter.restore();
   }
   const QFont price = PosTextStyle{.pixelSize = 22, .weight = 700}.font();

@@ -20,12 +20,12 @@
 #include "features/till/pay/pay_fit_text.hpp"
 #include "features/till/pay/pay_member_wrap.hpp"
 #include "features/till/pay/pay_panel_frame.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_text_style.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -44,8 +44,7 @@ QLabel* label(const QString& text, QColor color, int px, int weight, QWidget* pa
 // A light red card that opens the payment settings when tapped.
 class SetupCard : public QWidget {
  public:
-  SetupCard(const QString& title, const QString& note, std::function<void()> onTap)
-      : onTap_(std::move(onTap)) {
+  SetupCard(const QString& title, const QString& note, std::function<void()> onTap) : onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
@@ -336,9 +335,8 @@ void PayMainPanel::showNotes(const PaySheetView& view) {
       box->addLayout(texts, 1);
       box->addWidget(printSwitch(row));
     } else {
-      box->addWidget(label(channel.isPaotang()
-                               ? "ตั้งค่า Biller ID รหัสร้านค้า และรหัสธุรกรรมถุงเงินในช่องทางชำระเงินก่อน"
-                               : "อัปโหลดรูป QR เงินโอนในช่องทางชำระเงินก่อน",
+      box->addWidget(label(channel.isPaotang() ? "ตั้งค่า Biller ID รหัสร้านค้า และรหัสธุรกรรมถุงเงินในช่องทางชำระเงินก่อน"
+                                               : "อัปโหลดรูป QR เงินโอนในช่องทางชำระเงินก่อน",
                            pos_colors::color(kWarn), 13, 600, row),
                      1);
     }
@@ -369,9 +367,9 @@ bool PayMainPanel::eventFilter(QObject* watched, QEvent* event) {
 QRect PayMainPanel::innerArea() const { return rect().adjusted(phone_ ? 10 : 14, 10, phone_ ? -10 : -14, -10); }
 
 int PayMainPanel::controlsHeight(const QRect& inner) const {
-  const int wanted = std::max(body_->sizeHint().height(), body_->layout()->hasHeightForWidth()
-                                                              ? body_->layout()->totalHeightForWidth(inner.width())
-                                                              : 0);
+  const int wanted =
+      std::max(body_->sizeHint().height(),
+               body_->layout()->hasHeightForWidth() ? body_->layout()->totalHeightForWidth(inner.width()) : 0);
   return controls_.kind == PanelControls::column ? wanted : std::min(wanted, controls_.controlsExtent);
 }
 

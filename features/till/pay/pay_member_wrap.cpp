@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "ui/icons/till_icons.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_text_style.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -59,8 +59,7 @@ QPushButton* outlined(const QString& text, const char* icon, QWidget* parent) {
 
 }  // namespace
 
-PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent)
-    : QWidget(parent), actions_(std::move(actions)) {
+PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
   auto* wrap = new WrapLayout(this, 8, 8);
   wrap->setContentsMargins(0, 0, 0, 0);
   member_ = outlined("สมาชิก", "person", this);
@@ -78,8 +77,8 @@ PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent)
   PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 14, .weight = 600}.applyTo(chipLabel_);
   chipLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(chipLabel_, 1, Qt::AlignVCenter);
-  auto* clear = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 18), "เอาสมาชิกออก",
-                                  chip_);
+  auto* clear =
+      makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 18), "เอาสมาชิกออก", chip_);
   clear->setObjectName("pay_member_clear");
   clear->setFixedSize(30, 30);
   connect(clear, &QToolButton::clicked, this, [this] { actions_.clearMember(); });

@@ -4,13 +4,13 @@
 #include <QVBoxLayout>
 
 #include "core/shell_errors.hpp"
-#include "features/till/pay/pay_order_sidebar.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/pay/pay_order_sidebar.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -29,9 +29,9 @@ PaySheetActions closingFirst(QWidget* page, const PaySheetActions& sheet) {
     close();
     f(index);
   };
-  for (auto [mine, theirs] : {std::pair{&actions.editDiscount, &sheet.editDiscount},
-                              std::pair{&actions.clearDiscount, &sheet.clearDiscount},
-                              std::pair{&actions.editCoupon, &sheet.editCoupon}}) {
+  for (auto [mine, theirs] :
+       {std::pair{&actions.editDiscount, &sheet.editDiscount}, std::pair{&actions.clearDiscount, &sheet.clearDiscount},
+        std::pair{&actions.editCoupon, &sheet.editCoupon}}) {
     *mine = [close, f = *theirs] {
       close();
       f();

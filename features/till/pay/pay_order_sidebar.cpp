@@ -10,17 +10,17 @@
 #include <QVBoxLayout>
 
 #include "core/format/display_money.hpp"
-#include "ui/icons/pay_channel_icon.hpp"
+#include "domain/models/common/record_text.hpp"
 #include "features/till/pay/pay_line_tile.hpp"
 #include "features/till/pay/pay_panel_frame.hpp"
-#include "domain/models/common/record_text.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/icons/pay_channel_icon.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/theme/pos_text_style.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -188,8 +188,8 @@ void PayOrderSidebar::show(const PaySheetView& view) {
   }
   status_->setText(qs(status));
   const bool amber = !view.hasInput || view.remaining > 0;
-  PosTextStyle{.color = pos_colors::color(amber ? kAmber : pos_colors::kBrand), .pixelSize = dense_ ? 13 : 15,
-               .weight = 700}
+  PosTextStyle{
+      .color = pos_colors::color(amber ? kAmber : pos_colors::kBrand), .pixelSize = dense_ ? 13 : 15, .weight = 700}
       .applyTo(status_);
   showTenders(view);
   paidAmount_->setText(qs(formatDisplayMoney(view.paidTotal)));
@@ -224,10 +224,10 @@ void PayOrderSidebar::showTenders(const PaySheetView& view) {
     box->addLayout(texts, 1);
     const bool none = amount == "—";
     box->addWidget(sidebarLabel(qs(amount), pos_colors::color(none ? pos_colors::kSlate : pos_colors::kBrand),
-                         dense_ ? 14 : 18, 700, row));
+                                dense_ ? 14 : 18, 700, row));
     if (index >= 0) {
-      auto* remove = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 16),
-                                       "เอาออก", row);
+      auto* remove =
+          makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 16), "เอาออก", row);
       remove->setFixedSize(28, 28);
       remove->setObjectName(QString("pay_remove_tender_%1").arg(index));
       connect(remove, &QToolButton::clicked, this, [f = actions_.removeTender, index] { f(index); });

@@ -7,36 +7,35 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/error_text.hpp"
 #include "core/format/display_money.hpp"
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_main_panel.hpp"
 #include "features/till/pay/pay_order_sidebar.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
 #include "features/till/pay/pay_sheet_cover.hpp"
 #include "features/till/pay/pay_sheet_display.hpp"
 #include "features/till/pay/pay_success_card.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
-#include "ui/icons/till_icons.hpp"
-#include "features/hub/till_providers.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_keyboard_navigator_observer.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr int kFadeSteps = 6;
-
 
 }  // namespace
 
@@ -98,8 +97,8 @@ double PaySheet::billTotal() const {
 }
 
 std::vector<PaymentChannel> PaySheet::enabledChannels() const {
-  return pay_channels::enabledChannels(services_.hub.sessionProvider.value(), services_.hub.shopSettingsProvider.value(),
-                                       merchantQrPayloads_);
+  return pay_channels::enabledChannels(services_.hub.sessionProvider.value(),
+                                       services_.hub.shopSettingsProvider.value(), merchantQrPayloads_);
 }
 
 PaymentChannel PaySheet::currentChannel() const { return pay_channels::selected(enabledChannels(), channelId_); }
@@ -149,7 +148,8 @@ void PaySheet::changed() {
     QPalette scrim = overlay_->palette();
     scrim.setColor(QPalette::Window, QColor(0, 0, 0, 71));
     overlay_->setPalette(scrim);
-    success_ = new PaySuccessCard(receiptNo_, change_, [this] { closePay(); }, overlay_);
+    success_ = new PaySuccessCard(
+        receiptNo_, change_, [this] { closePay(); }, overlay_);
     overlay_->setGeometry(rect());
     success_->place(overlay_->rect());
     overlay_->show();
@@ -161,10 +161,9 @@ void PaySheet::changed() {
     // The fade runs on the loop's clock, so tests see it on virtual time.
     for (int step = 1; step <= kFadeSteps; ++step) {
       const double opacity = 1.0 - (1.0 - kDoneOpacity) * step / kFadeSteps;
-      services_.scheduler.after(kFadeDuration * step / kFadeSteps,
-                                [this, alive = alive_, opacity] {
-                                  if (*alive && fade_) fade_->setOpacity(opacity);
-                                });
+      services_.scheduler.after(kFadeDuration * step / kFadeSteps, [this, alive = alive_, opacity] {
+        if (*alive && fade_) fade_->setOpacity(opacity);
+      });
     }
     success_->focusNext();
   }
@@ -200,9 +199,9 @@ void PaySheet::restorePayCustomerDisplay() { showBillOnCustomerDisplay(services_
 
 void PaySheet::showBillOnCustomerDisplay(TillProviders& hub) {
   const CartState& cart = hub.tillCartProvider().state();
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::cart(cart, cart.displayTotal() + hub.deliveryFeeProvider.value(),
-                                                                 hub.membersProvider.value(),
-                                                                 hub.shopSettingsProvider.value()));
+  hub.customerDisplayBridgeProvider().pushLean(
+      pay_display::cart(cart, cart.displayTotal() + hub.deliveryFeeProvider.value(), hub.membersProvider.value(),
+                        hub.shopSettingsProvider.value()));
 }
 
 void PaySheet::finishSale(const std::string& receiptNo, double change, std::optional<std::string> message) {
@@ -322,9 +321,8 @@ void PaySheet::rebuild() {
   } else {
     sidebar_ = new PayOrderSidebar(layout_.denseSidebar, services_.images, services_.hub.catalog.catalogIndexProvider(),
                                    actions(), content_);
-    QBoxLayout* box = layout_.arrangement == PayArrangement::wide
-                          ? static_cast<QBoxLayout*>(new QHBoxLayout(content_))
-                          : static_cast<QBoxLayout*>(new QVBoxLayout(content_));
+    QBoxLayout* box = layout_.arrangement == PayArrangement::wide ? static_cast<QBoxLayout*>(new QHBoxLayout(content_))
+                                                                  : static_cast<QBoxLayout*>(new QVBoxLayout(content_));
     box->setContentsMargins(pad, pad, pad, pad);
     box->setSpacing(layout_.arrangement == PayArrangement::wide ? 14 : 12);
     QWidget* side = sidebar_;

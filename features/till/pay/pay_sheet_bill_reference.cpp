@@ -23,9 +23,12 @@ nlohmann::ordered_json cardBillFields(const std::string& storeId, const CartStat
                                       double due) {
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   for (const auto& line : cart.lines) lines.push_back(line.toJson());
-  nlohmann::ordered_json fields{{"storeId", storeId},          {"lines", std::move(lines)},
-                                {"discount", cart.cartDiscount}, {"coupon", textOrNull(cart.couponCode)},
-                                {"member", textOrNull(cart.memberId)}, {"delivery", deliveryFee},
+  nlohmann::ordered_json fields{{"storeId", storeId},
+                                {"lines", std::move(lines)},
+                                {"discount", cart.cartDiscount},
+                                {"coupon", textOrNull(cart.couponCode)},
+                                {"member", textOrNull(cart.memberId)},
+                                {"delivery", deliveryFee},
                                 {"total", due}};
   numbersAsDoubles(fields);
   return fields;

@@ -27,8 +27,8 @@ std::string payloadFor(const PaymentChannel& channel, const std::map<std::string
 }  // namespace
 
 PaymentChannel memberCreditChannel() {
-  return PaymentChannel{.id = kMemberCredit, .name = "เงินเซนต์", .iconKey = "wallet",
-                        .kind = PaymentChannelKind::custom, .enabled = true};
+  return PaymentChannel{
+      .id = kMemberCredit, .name = "เงินเซนต์", .iconKey = "wallet", .kind = PaymentChannelKind::custom, .enabled = true};
 }
 
 std::vector<PaymentChannel> enabledChannels(const std::optional<StoreSession>& session, const ShopSettings& settings,

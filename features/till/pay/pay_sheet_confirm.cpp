@@ -2,19 +2,19 @@
 #include <exception>
 
 #include "core/error_text.hpp"
-#include "core/format/slip_money.hpp"
 #include "core/format/display_money.hpp"
+#include "core/format/slip_money.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_cart/till_state_operations.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_card_dialogs.hpp"
 #include "features/till/pay/pay_sheet.hpp"
 #include "features/till/pay/pay_sheet_bill_reference.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
 #include "features/till/pay/pay_sheet_cover.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
-#include "features/hub/till_cart/till_state_operations.hpp"
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/payments/edc_charge_result.hpp"
 #include "services/payments/edc_charge_service.hpp"
@@ -170,8 +170,7 @@ Future<void> PaySheet::confirmCard(double due, double entered, std::string store
   }
   QPointer<QWidget> wait = showCardWaitDialog(this, channel.name, std::move(cancel), services_.scheduler);
   const CartState cart = services_.hub.tillCartProvider().state();
-  const std::string reference =
-      cardBillReference(storeId, cart, services_.hub.deliveryFeeProvider.value(), due);
+  const std::string reference = cardBillReference(storeId, cart, services_.hub.deliveryFeeProvider.value(), due);
   EdcChargeResult result;
   try {
     auto charge = services_.edcCharges.charge(*provider, reference, storeId, due);
@@ -239,7 +238,8 @@ Future<void> PaySheet::confirmCustom(int64_t enteredSatang, int64_t dueSatang) {
   const bool imageQr = canUseImageQr(channel);
   const bool merchant = merchantQr();
   CompleteSaleOptions options;
-  if (merchant && printQrOnSlip_) options.merchantReceiptQrs.push_back(MerchantQr::withAmount(channel.qrPayload, entered));
+  if (merchant && printQrOnSlip_)
+    options.merchantReceiptQrs.push_back(MerchantQr::withAmount(channel.qrPayload, entered));
   if (imageQr) {
     options.receiptImageQrChannelIds.push_back(channel.id);
     options.printTransferQr = imageQrReady() && printQrOnSlip_;
@@ -247,8 +247,8 @@ Future<void> PaySheet::confirmCustom(int64_t enteredSatang, int64_t dueSatang) {
   const bool printPromptPay = channel.usesUploadedQr() || !channel.qrPayload.empty() ? false : printQrOnSlip_;
   const auto memberName = services_.hub.tillCartProvider().state().memberName;
   std::vector<PaymentSplit> payments{{.method = PaymentMethod::custom, .amount = entered, .label = channel.name}};
-  auto stored = services_.hub.tillCartProvider().completeSale(std::move(payments), printPromptPay, change,
-                                                              std::move(options));
+  auto stored =
+      services_.hub.tillCartProvider().completeSale(std::move(payments), printPromptPay, change, std::move(options));
   const Sale sale = co_await stored;
   if (!*alive) co_return;
   // Debited only now that the sale is stored, by the amount due.

@@ -1,9 +1,9 @@
 // The bill's coupon and discount, set through the till controller.
 #include "core/format/display_money.hpp"
-#include "features/till/pay/pay_discount_dialogs.hpp"
-#include "features/till/pay/pay_sheet.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/pay/pay_discount_dialogs.hpp"
+#include "features/till/pay/pay_sheet.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 
@@ -20,9 +20,9 @@ Future<void> PaySheet::editCoupon() {
   const auto refusal = co_await applied;
   if (!*alive) co_return;
   const CartState& cart = till.state();
-  const std::string text = refusal ? *refusal
-                                   : "ใช้คูปอง " + cart.couponCode.value_or("") + " ลด " +
-                                         formatDisplayMoney(cart.cartDiscount) + " บาท";
+  const std::string text =
+      refusal ? *refusal
+              : "ใช้คูปอง " + cart.couponCode.value_or("") + " ลด " + formatDisplayMoney(cart.cartDiscount) + " บาท";
   PosNotice::of(this)->showSnackBar({.text = QString::fromStdString(text)});
 }
 

@@ -114,9 +114,8 @@ CustomerDisplaySnapshot merchant(const CartState& cart, const ShopSettings& sett
   return snapshot.withShopMoney(settings, qr.amount);
 }
 
-CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>& members,
-                                const ShopSettings& settings, const QrView& qr, const std::string& channelId,
-                                const std::string& channelName) {
+CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>& members, const ShopSettings& settings,
+                                const QrView& qr, const std::string& channelId, const std::string& channelName) {
   auto snapshot = qrBase(cart, settings, qr, CustomerDisplayMode::paymentQr, channelId, "สแกน QR " + channelName);
   withMember(snapshot, cart, members);
   return snapshot.withShopMoney(settings, qr.amount);

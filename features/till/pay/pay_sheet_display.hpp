@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale/cart_state.hpp"
 #include "domain/models/members/member.hpp"
+#include "domain/models/sale/cart_state.hpp"
 #include "domain/models/shop/shop_settings.hpp"
 #include "platform/codec/bytes.hpp"
 #include "services/bridge/customer_display_snapshot.hpp"
@@ -41,9 +41,8 @@ CustomerDisplaySnapshot promptPay(const CartState& cart, const std::vector<Membe
 CustomerDisplaySnapshot merchant(const CartState& cart, const ShopSettings& settings, const QrView& qr,
                                  const std::string& channelId, const std::string& channelName,
                                  const std::string& payload);
-CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>& members,
-                                const ShopSettings& settings, const QrView& qr, const std::string& channelId,
-                                const std::string& channelName);
+CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>& members, const ShopSettings& settings,
+                                const QrView& qr, const std::string& channelId, const std::string& channelName);
 
 }  // namespace pay_display
 }  // namespace tamberlo

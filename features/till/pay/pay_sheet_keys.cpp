@@ -5,12 +5,12 @@
 #include <regex>
 
 #include "core/format/display_money.hpp"
-#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/till/pay/pay_sheet.hpp"
+#include "domain/models/members/member_barcode.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/pay/pay_sheet.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 
 namespace tamberlo {

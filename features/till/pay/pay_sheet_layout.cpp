@@ -6,9 +6,7 @@
 namespace tamberlo {
 namespace {
 
-int clampInt(double value, int low, int high) {
-  return std::clamp(static_cast<int>(std::lround(value)), low, high);
-}
+int clampInt(double value, int low, int high) { return std::clamp(static_cast<int>(std::lround(value)), low, high); }
 
 }  // namespace
 
@@ -22,9 +20,8 @@ PaySheetLayout PaySheetLayout::of(int bodyWidth, int bodyHeight, int innerWidth,
             .sidebarExtent = clampInt(0.26 * width, 240, 340),
             .denseSidebar = height < 500};
   }
-  return {.arrangement = PayArrangement::stacked,
-          .sidebarExtent = clampInt(0.16 * height, 110, 150),
-          .denseSidebar = true};
+  return {
+      .arrangement = PayArrangement::stacked, .sidebarExtent = clampInt(0.16 * height, 110, 150), .denseSidebar = true};
 }
 
 PanelControlsLayout PanelControlsLayout::of(bool phone, int width, int height) {

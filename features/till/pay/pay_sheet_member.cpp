@@ -4,10 +4,10 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
-#include "features/till/pay/pay_sheet.hpp"
-#include "features/till/pay/pay_sheet_display.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/pay/pay_sheet.hpp"
+#include "features/till/pay/pay_sheet_display.hpp"
 #include "services/payments/promptpay_qr.hpp"
 
 namespace tamberlo {
@@ -36,8 +36,8 @@ Future<void> PaySheet::pickMember() {
   if (*alive) keysAttached_ = true;
   if (failure) std::rethrow_exception(failure);
   if (member && *alive) {
-    hub.tillCartProvider().setMember({.id = member->id, .name = member->name, .phone = member->phone,
-                                      .points = member->points});
+    hub.tillCartProvider().setMember(
+        {.id = member->id, .name = member->name, .phone = member->phone, .points = member->points});
     hub.posSoundServiceProvider().play(PosSoundEvent::memberPick);
   }
   // Also when the page has gone: the display must not keep asking.
@@ -84,8 +84,8 @@ Future<void> PaySheet::printSelectedMemberCard() {
   const Member member = found->withBarcode();
   const auto& session = services_.hub.sessionProvider.value();
   ShopSettings settings = services_.hub.shopSettingsProvider.value();
-  settings.shopName = resolveCustomerDisplayShopName(session ? std::optional(session->storeName) : std::nullopt,
-                                                     settings.shopName);
+  settings.shopName =
+      resolveCustomerDisplayShopName(session ? std::optional(session->storeName) : std::nullopt, settings.shopName);
   printingCard_ = true;
   changed();
   auto alive = alive_;

@@ -1,12 +1,12 @@
 // The pay sheet's channels and QR payments.
+#include "domain/models/common/money.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_qr_popup.hpp"
 #include "features/till/pay/pay_sheet.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
 #include "features/till/pay/pay_sheet_display.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
-#include "domain/models/common/money.hpp"
-#include "domain/models/common/record_text.hpp"
 #include "services/payments/merchant_qr.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
@@ -110,9 +110,9 @@ Future<void> PaySheet::pushPromptPayQrToCustomerDisplay(double amount) {
   co_await saved;
   if (!*alive || shopId() != storeId) co_return;
   TillProviders& hub = services_.hub;
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::promptPay(
-      hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
-      {.storeId = storeId, .amount = amount, .png = png}, payload));
+  hub.customerDisplayBridgeProvider().pushLean(
+      pay_display::promptPay(hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
+                             {.storeId = storeId, .amount = amount, .png = png}, payload));
   co_await showQrPopup(png, id, trimWhitespace(settings.promptPayName), amount, false, false);
 }
 
@@ -157,9 +157,9 @@ Future<void> PaySheet::pushTransferQrToCustomerDisplay(double amount) {
     auto saved = services_.paymentQrs.save(DeviceMerchantQrStore::kPicturePrefix + channel.id, png, storeId);
     co_await saved;
     if (!*alive || shopId() != storeId) co_return;
-    hub.customerDisplayBridgeProvider().pushLean(pay_display::merchant(
-        hub.tillCartProvider().state(), settings, {.storeId = storeId, .amount = amount, .png = png}, channel.id,
-        channel.name, payload));
+    hub.customerDisplayBridgeProvider().pushLean(
+        pay_display::merchant(hub.tillCartProvider().state(), settings,
+                              {.storeId = storeId, .amount = amount, .png = png}, channel.id, channel.name, payload));
     message_ = "สร้าง QR แล้ว · ตรวจ QR บนจอลูกค้า";
     changed();
     co_await showQrPopup(png, "QR ร้านค้า", channel.name, amount, channel.isPaotang(), false);
@@ -180,9 +180,9 @@ Future<void> PaySheet::pushTransferQrToCustomerDisplay(double amount) {
     restorePayCustomerDisplay();
     co_return;
   }
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::picture(
-      hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
-      {.storeId = storeId, .amount = amount, .png = *bytes}, channel.id, channel.name));
+  hub.customerDisplayBridgeProvider().pushLean(
+      pay_display::picture(hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
+                           {.storeId = storeId, .amount = amount, .png = *bytes}, channel.id, channel.name));
   if (!channel.isPaotang()) co_return;
   message_ = "ส่ง QR เป๋าตังแล้ว · ตรวจยอดรับเงินในถุงเงินก่อนยืนยัน";
   changed();

@@ -1,10 +1,10 @@
 // A bill paid with several tenders.
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/till/pay/pay_order_page.hpp"
-#include "features/till/pay/pay_sheet.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/pay/pay_order_page.hpp"
+#include "features/till/pay/pay_sheet.hpp"
 
 namespace tamberlo {
 
@@ -18,9 +18,7 @@ pay_split::SplitContext PaySheet::splitContext() const {
                                  .imageQrChannelIds = imageQrChannelIds_};
 }
 
-int64_t PaySheet::remainingSatang() const {
-  return pay_split::remainingSatang(bahtToSatang(billTotal()), tenders_);
-}
+int64_t PaySheet::remainingSatang() const { return pay_split::remainingSatang(bahtToSatang(billTotal()), tenders_); }
 
 bool PaySheet::tryCommitCurrentTender(int64_t remaining) {
   const PaymentChannel channel = currentChannel();
@@ -67,8 +65,7 @@ Future<void> PaySheet::openOrderDetails() {
   QPointer<PaySheet> self(this);
   auto closed = openPayOrderPage(
       this, services_.hub, services_.images,
-      [self]() -> std::optional<PaySheetView> { return self ? std::optional(self->view()) : std::nullopt; },
-      actions());
+      [self]() -> std::optional<PaySheetView> { return self ? std::optional(self->view()) : std::nullopt; }, actions());
   co_await closed;
 }
 

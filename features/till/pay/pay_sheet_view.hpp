@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/sale/cart_state.hpp"
 #include "domain/models/payments/payment_channel.hpp"
+#include "domain/models/sale/cart_state.hpp"
 
 namespace tamberlo {
 

@@ -21,9 +21,7 @@ int64_t creditSatang(const std::vector<PayTenderLine>& lines) {
   return sum;
 }
 
-std::string overRemaining(int64_t remaining) {
-  return "ยอดเกินคงเหลือ " + formatDisplayMoney(satangToBaht(remaining));
-}
+std::string overRemaining(int64_t remaining) { return "ยอดเกินคงเหลือ " + formatDisplayMoney(satangToBaht(remaining)); }
 
 std::string creditShort(const Member& member) {
   return "เงินเซนต์ไม่พอ (คงเหลือ " + formatSlipMoney(member.creditBalance) + ")";

@@ -9,8 +9,8 @@
 #include "domain/models/members/member.hpp"
 #include "domain/models/payments/payment_channel.hpp"
 #include "domain/models/payments/payment_split.hpp"
-#include "features/till/pay/pay_sheet_view.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
+#include "features/till/pay/pay_sheet_view.hpp"
 
 namespace tamberlo {
 
@@ -52,7 +52,7 @@ struct SplitSale {
   std::optional<std::string> refusal;
   std::vector<PaymentSplit> payments;
   int64_t change = 0;
-  int64_t credit = 0;  // store credit used, debited once the sale is stored
+  int64_t credit = 0;            // store credit used, debited once the sale is stored
   std::optional<Member> member;  // read for the store credit
   bool printPromptPayQr = false;
   CompleteSaleOptions options;

@@ -7,8 +7,8 @@
 
 #include "core/format/display_money.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
@@ -71,8 +71,8 @@ PaySuccessCard::PaySuccessCard(const std::optional<std::string>& receiptNo, std:
   column->addWidget(new CheckMark(card_), 0, Qt::AlignHCenter);
   column->addWidget(centred("ชำระเงินสำเร็จ", pos_colors::color(pos_colors::kInk), 24, 800, card_));
   if (receiptNo) {
-    auto* number = centred(QString::fromStdString("เลขที่ใบเสร็จ " + *receiptNo),
-                           pos_colors::color(pos_colors::kSlate), 15, 500, card_);
+    auto* number = centred(QString::fromStdString("เลขที่ใบเสร็จ " + *receiptNo), pos_colors::color(pos_colors::kSlate),
+                           15, 500, card_);
     number->setObjectName("payment_success_receipt");
     column->addWidget(number);
   }

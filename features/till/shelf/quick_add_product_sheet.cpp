@@ -10,19 +10,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/format/typed_amount.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
 #include "features/till/parts/till_busy_button.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
-#include "core/format/typed_amount.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/uuid/uuid.hpp"
-#include "ui/notices/pos_notice.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -7,11 +7,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "ui/controls/till_painted_button.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/shelf_state.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/till_painted_button.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

@@ -11,16 +11,16 @@
 
 #include "core/shell_errors.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "ui/fields/till_field_taps.hpp"
-#include "ui/controls/till_painted_button.hpp"
 #include "features/till/shelf/till_shelf_grid.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/fields/focus_when_shown.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/till_painted_button.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/theme/pos_fonts.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/fields/focus_when_shown.hpp"
+#include "ui/fields/till_field_taps.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
 namespace {

@@ -9,13 +9,13 @@
 #include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "ui/controls/till_painted_button.hpp"
 #include "features/till/parts/till_pencil_button.hpp"
+#include "ui/controls/till_painted_button.hpp"
 #include "ui/images/till_product_thumb.hpp"
 #include "ui/text/elided_label.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

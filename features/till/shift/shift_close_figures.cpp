@@ -30,12 +30,9 @@ std::vector<std::pair<std::string, std::string>> shiftSummaryRows(const CashShif
                                                                   const ShiftSalesSummary& summary,
                                                                   double expectedCash) {
   std::vector<std::pair<std::string, std::string>> rows = {
-      {"เงินตั้งต้น", shiftMoney(live.openingCash)},
-      {"ยอดขายทั้งกะ", shiftMoney(summary.salesTotal)},
-      {"จำนวนบิล", std::to_string(summary.salesCount)},
-      {"รับเงินสด", shiftMoney(summary.cashSales)},
-      {"พร้อมเพย์", shiftMoney(summary.promptPaySales)},
-      {"ช่องทางอื่น", shiftMoney(summary.otherSales)},
+      {"เงินตั้งต้น", shiftMoney(live.openingCash)},       {"ยอดขายทั้งกะ", shiftMoney(summary.salesTotal)},
+      {"จำนวนบิล", std::to_string(summary.salesCount)}, {"รับเงินสด", shiftMoney(summary.cashSales)},
+      {"พร้อมเพย์", shiftMoney(summary.promptPaySales)}, {"ช่องทางอื่น", shiftMoney(summary.otherSales)},
   };
   if (summary.voidedCount > 0) {
     rows.emplace_back("บิลยกเลิก", std::to_string(summary.voidedCount) + " · " + shiftMoney(summary.voidedTotal));
@@ -75,8 +72,8 @@ std::vector<ShiftLine> shiftReportLines(const CashShift& shift, const DateTime& 
   if (shift.cashInTotal() > 0) lines.push_back({"ใส่เข้า " + shiftMoney(shift.cashInTotal())});
   if (shift.cashOutTotal() > 0) lines.push_back({"เบิกออก " + shiftMoney(shift.cashOutTotal())});
   for (const CashMove& move : shift.cashMoves) {
-    std::string text = std::string("· ") + (move.kind == CashMoveKind::cashOut ? "เบิก" : "ใส่") + " " +
-                       shiftMoney(move.amount);
+    std::string text =
+        std::string("· ") + (move.kind == CashMoveKind::cashOut ? "เบิก" : "ใส่") + " " + shiftMoney(move.amount);
     if (!move.note.empty()) text += " (" + move.note + ")";
     lines.push_back({text, ShiftTone::grey});
   }
@@ -87,8 +84,8 @@ std::vector<ShiftLine> shiftReportLines(const CashShift& shift, const DateTime& 
   if (difference == 0) {
     lines.push_back({"ผลต่าง: ตรงยอด", ShiftTone::green});
   } else {
-    lines.push_back({"ผลต่าง: " + std::string(difference > 0 ? "+" : "") + shiftMoney(satangToBaht(difference)),
-                     ShiftTone::red});
+    lines.push_back(
+        {"ผลต่าง: " + std::string(difference > 0 ? "+" : "") + shiftMoney(satangToBaht(difference)), ShiftTone::red});
   }
   return lines;
 }

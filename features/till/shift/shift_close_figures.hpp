@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "domain/models/shift/cash_shift.hpp"
 #include "domain/models/sale/sale.hpp"
+#include "domain/models/shift/cash_shift.hpp"
 #include "services/shift/shift_sales_summary.hpp"
 #include "services/sync/keyed_rows.hpp"
 #include "services/sync/sale_history_lock.hpp"

@@ -8,22 +8,22 @@
 #include <QVBoxLayout>
 
 #include "core/error_text.hpp"
+#include "core/format/typed_amount.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
+#include "features/till/parts/till_busy_button.hpp"
+#include "features/till/parts/till_sheet_parts.hpp"
+#include "features/till/parts/till_wrapped_label.hpp"
 #include "features/till/shift/cash_move_sheet.hpp"
 #include "features/till/shift/shift_close_figures.hpp"
 #include "features/till/shift/shift_sheet_parts.hpp"
-#include "features/till/parts/till_busy_button.hpp"
-#include "features/till/parts/till_sheet_parts.hpp"
-#include "features/hub/till_providers.hpp"
-#include "features/till/parts/till_wrapped_label.hpp"
-#include "core/format/typed_amount.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/notices/pos_notice.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 

@@ -1,12 +1,12 @@
 #include "features/till/shift/shift_flow.hpp"
 
+#include "features/hub/till_providers.hpp"
 #include "features/till/shift/cash_move_sheet.hpp"
 #include "features/till/shift/shift_close_sheet.hpp"
 #include "features/till/shift/shift_open_sheet.hpp"
 #include "features/till/shift/shift_report_dialog.hpp"
-#include "features/hub/till_providers.hpp"
-#include "ui/notices/pos_notice.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {

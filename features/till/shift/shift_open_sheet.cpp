@@ -7,22 +7,22 @@
 #include <algorithm>
 
 #include "core/error_text.hpp"
+#include "core/format/typed_amount.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
-#include "features/till/shift/shift_close_figures.hpp"
 #include "features/till/parts/till_busy_button.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
-#include "core/format/typed_amount.hpp"
+#include "features/till/shift/shift_close_figures.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/fields/focus_when_shown.hpp"
-#include "ui/period/period_picker_dialogs.hpp"
-#include "ui/notices/pos_notice.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/period/period_picker_dialogs.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -44,7 +44,8 @@ ShiftOpenSheet::ShiftOpenSheet(TillProviders& hub, Scheduler& scheduler) : hub_(
   opener_ = new QComboBox;
   opener_->setObjectName("shift_open_opener");
   opener_->setMinimumHeight(44);
-  connect(opener_, &QComboBox::activated, this, [this](int index) { staffName_ = opener_->itemText(index).toStdString(); });
+  connect(opener_, &QComboBox::activated, this,
+          [this](int index) { staffName_ = opener_->itemText(index).toStdString(); });
   column->addWidget(opener_);
   column->addWidget(fieldCaption("เวลาเริ่มกะ"));
   time_ = new QPushButton;
@@ -102,18 +103,19 @@ void ShiftOpenSheet::pickDateTime() {
   const DateTime shown = reportShopTime(openedAt_);
   const ClockTime initialTime{shown.hour(), shown.minute()};
   auto alive = alive_;
-  showFormDialog<CivilDate>(this, [=] { return makeDatePickerDialog(initial, last, first); })
-      .then([this, alive, initialTime](const std::optional<CivilDate>& date) {
-        if (!date || !*alive) return;
-        showFormDialog<ClockTime>(this, [initialTime] { return makeTimePickerDialog(initialTime); })
-            .then([this, alive, day = *date](const std::optional<ClockTime>& time) {
-              if (!time || !*alive) return;
-              openedAt_ = shopDayStartUtc(day)
-                              .add(std::chrono::hours(time->hour) + std::chrono::minutes(time->minute))
-                              .toLocal();
-              time_->setText(qs(shiftDateTime(openedAt_)));
-            });
-      });
+  showFormDialog<CivilDate>(this, [=] {
+    return makeDatePickerDialog(initial, last, first);
+  }).then([this, alive, initialTime](const std::optional<CivilDate>& date) {
+    if (!date || !*alive) return;
+    showFormDialog<ClockTime>(this, [initialTime] {
+      return makeTimePickerDialog(initialTime);
+    }).then([this, alive, day = *date](const std::optional<ClockTime>& time) {
+      if (!time || !*alive) return;
+      openedAt_ =
+          shopDayStartUtc(day).add(std::chrono::hours(time->hour) + std::chrono::minutes(time->minute)).toLocal();
+      time_->setText(qs(shiftDateTime(openedAt_)));
+    });
+  });
 }
 
 void ShiftOpenSheet::setBusy(bool busy) {

@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "features/till/parts/till_wrapped_label.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace shift_sheet {

@@ -15,23 +15,23 @@
 #include "core/error_text.hpp"
 #include "core/format/display_money.hpp"
 #include "core/format/settings_number.hpp"
-#include "features/till/parts/amount_field.hpp"
-#include "services/settings/delivery_fee.hpp"
-#include "features/till/parts/till_busy_button.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/parts/amount_field.hpp"
+#include "features/till/parts/till_busy_button.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/hardware/device_location.hpp"
+#include "services/settings/delivery_fee.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/notices/pos_notice.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/text/qt_text.hpp"
-#include "ui/map/slippy_map.hpp"
-#include "ui/notices/snack_bar.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/map/slippy_map.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/notices/snack_bar.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -193,8 +193,8 @@ QWidget* DeliveryMapPage::buildBody() {
   courierCaption_->setObjectName("delivery_courier_caption");
   courierBox->addWidget(courierCaption_);
   courierRow->addLayout(courierBox, 1);
-  auto* courierSettings = makePosIconButton(glyphIcon(PosGlyph::adminPanel, pos_colors::color(pos_colors::kSlate), 20),
-                                            "ตั้งค่าพนักงานส่ง");
+  auto* courierSettings =
+      makePosIconButton(glyphIcon(PosGlyph::adminPanel, pos_colors::color(pos_colors::kSlate), 20), "ตั้งค่าพนักงานส่ง");
   courierSettings->setObjectName("delivery_courier_settings");
   connect(courierSettings, &QToolButton::clicked, this, [this] { openCourierSettings(); });
   courierRow->addWidget(courierSettings, 0, Qt::AlignTop);
@@ -208,8 +208,8 @@ QWidget* DeliveryMapPage::buildBody() {
     refresh();
   });
   feeRow->addWidget(fee_, 1);
-  recalc_ = makePosIconButton(glyphIcon(PosGlyph::dateRange, pos_colors::color(pos_colors::kSlate), 20),
-                              "คำนวณใหม่จากแผนที่");
+  recalc_ =
+      makePosIconButton(glyphIcon(PosGlyph::dateRange, pos_colors::color(pos_colors::kSlate), 20), "คำนวณใหม่จากแผนที่");
   recalc_->setText("↻");
   recalc_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   recalc_->setObjectName("delivery_recalc");
@@ -238,35 +238,34 @@ void DeliveryMapPage::boot() {
   const auto& session = services_.hub.sessionProvider.value();
   const std::string shopId = session ? session->storeId : services_.hub.shopSettingsProvider.value().storeId;
   auto alive = alive_;
-  services_.loadSettings(shopId)
-      .then([this, alive, shopId](const DeliveryMapSettings& loaded) {
-        if (!*alive) return Future<void>::done();
-        return services_.loadCouriers(shopId).then([this, alive, loaded](const std::vector<DeliveryCourier>& all) {
-          if (!*alive) return;
-          const ShopSettings& shop = services_.hub.shopSettingsProvider.value();
-          // The pin is the shop profile's, whatever the delivery settings hold.
-          settings_ = shop.hasShopLocation() ? loaded.copyWith({.shopLat = shop.shopLat, .shopLng = shop.shopLng})
-                                             : loaded.copyWith({.clearShopPin = true});
-          couriers_.clear();
-          for (const DeliveryCourier& c : all) {
-            if (c.active) couriers_.push_back(c);
-          }
-          const auto cart = services_.hub.deliveryCourierIdProvider.value();
-          const bool cartActive = cart && std::any_of(couriers_.begin(), couriers_.end(),
-                                                      [&](const DeliveryCourier& c) { return c.id == *cart; });
-          selected_ = cartActive ? cart : couriers_.size() == 1 ? std::optional(couriers_[0].id) : std::nullopt;
-          loading_ = false;
-          if (currentFee_ > 0) {
-            fee_->setText(qs(formatSettingsNumber(currentFee_)));
-            manual_ = true;
-          }
-          map_->moveCamera(shopPoint(), kStartZoom);
-          loadingLabel_->hide();
-          map_->show();
-          refreshCouriers();
-          refresh();
-        });
-      });
+  services_.loadSettings(shopId).then([this, alive, shopId](const DeliveryMapSettings& loaded) {
+    if (!*alive) return Future<void>::done();
+    return services_.loadCouriers(shopId).then([this, alive, loaded](const std::vector<DeliveryCourier>& all) {
+      if (!*alive) return;
+      const ShopSettings& shop = services_.hub.shopSettingsProvider.value();
+      // The pin is the shop profile's, whatever the delivery settings hold.
+      settings_ = shop.hasShopLocation() ? loaded.copyWith({.shopLat = shop.shopLat, .shopLng = shop.shopLng})
+                                         : loaded.copyWith({.clearShopPin = true});
+      couriers_.clear();
+      for (const DeliveryCourier& c : all) {
+        if (c.active) couriers_.push_back(c);
+      }
+      const auto cart = services_.hub.deliveryCourierIdProvider.value();
+      const bool cartActive = cart && std::any_of(couriers_.begin(), couriers_.end(),
+                                                  [&](const DeliveryCourier& c) { return c.id == *cart; });
+      selected_ = cartActive ? cart : couriers_.size() == 1 ? std::optional(couriers_[0].id) : std::nullopt;
+      loading_ = false;
+      if (currentFee_ > 0) {
+        fee_->setText(qs(formatSettingsNumber(currentFee_)));
+        manual_ = true;
+      }
+      map_->moveCamera(shopPoint(), kStartZoom);
+      loadingLabel_->hide();
+      map_->show();
+      refreshCouriers();
+      refresh();
+    });
+  });
 }
 
 GeoPoint DeliveryMapPage::shopPoint() const {
@@ -279,7 +278,8 @@ std::optional<double> DeliveryMapPage::distanceKm() const {
 }
 
 double DeliveryMapPage::feeToSave() const {
-  return manual_ ? delivery_fee::typed(fee_->text().toStdString()) : delivery_fee::fromDistance(settings_, distanceKm());
+  return manual_ ? delivery_fee::typed(fee_->text().toStdString())
+                 : delivery_fee::fromDistance(settings_, distanceKm());
 }
 
 std::optional<DeliveryCourier> DeliveryMapPage::selectedCourier() const {
@@ -455,13 +455,14 @@ void DeliveryMapPage::refresh() {
   } else if (!courier) {
     courierCaption_->setText("เลือกคนส่งเพื่อบันทึกลงบิล");
   } else {
-    courierCaption_->setText(qs("คอมมิชชั่น " + courier->commissionLabel() +
-                                (fee > 0 ? " · ≈ " + formatDisplayMoney(courier->commissionForFee(fee)) + " บาท" : "")));
+    courierCaption_->setText(
+        qs("คอมมิชชั่น " + courier->commissionLabel() +
+           (fee > 0 ? " · ≈ " + formatDisplayMoney(courier->commissionForFee(fee)) + " บาท" : "")));
   }
   fee_->setEnabled(pin);
   recalc_->setEnabled(km.has_value());
-  feeCaption_->setText(!pin       ? "ตั้งตำแหน่งร้านในตั้งค่าก่อน"
-                       : manual_  ? "แก้เองแล้ว — กดรีเฟรชเพื่อคำนวณจากแผนที่ใหม่"
+  feeCaption_->setText(!pin ? "ตั้งตำแหน่งร้านในตั้งค่าก่อน"
+                       : manual_ ? "แก้เองแล้ว — กดรีเฟรชเพื่อคำนวณจากแผนที่ใหม่"
                        : !customer_ ? "แตะแผนที่หรือกดปักจุดส่ง"
                                     : "คำนวณจากระยะอัตโนมัติ · แก้ได้ถ้าต้องการ");
   if (!pin) {

@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "features/till/tools/thai_help_split.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/till_field_taps.hpp"
 #include "ui/icons/till_icons.hpp"
-#include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_text_style.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -245,8 +245,7 @@ void ThaiHelpCalculator::sendAmount() {
 void ThaiHelpCalculator::rebuild() {
   const QString text = field_->text();
   const auto satang = parseSplitAmount(text.toStdString());
-  const std::optional<ThaiHelpSplit> split =
-      satang ? std::optional(calculateFromGovernment(*satang)) : std::nullopt;
+  const std::optional<ThaiHelpSplit> split = satang ? std::optional(calculateFromGovernment(*satang)) : std::nullopt;
   const bool invalid = !text.isEmpty() && !satang;
   error_->setText(invalid ? "ใส่ยอดตั้งแต่ 0 ทศนิยมไม่เกิน 2 ตำแหน่ง" : QString());
   if (field_->property("posError").toBool() != invalid) {
@@ -267,9 +266,11 @@ void ThaiHelpCalculator::rebuild() {
 Future<void> showThaiHelpCalculator(QWidget* context, ThaiHelpCallbacks callbacks) {
   const WindowMetrics metrics = WindowMetricsSource::at(context);
   const bool compact = metrics.size.height() - metrics.keyboardInset < kCompactBelow;
-  return showFormDialog<bool>(context, [callbacks = std::move(callbacks), compact]() -> QWidget* {
-           return new ThaiHelpCalculator(callbacks, compact);
-         }).then([](const std::optional<bool>&) {});
+  return showFormDialog<bool>(context,
+                              [callbacks = std::move(callbacks), compact]() -> QWidget* {
+                                return new ThaiHelpCalculator(callbacks, compact);
+                              })
+      .then([](const std::optional<bool>&) {});
 }
 
 }  // namespace tamberlo

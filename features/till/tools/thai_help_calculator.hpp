@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/till/parts/till_dialog_card.hpp"
 #include "features/till/page/till_page_openers.hpp"
+#include "features/till/parts/till_dialog_card.hpp"
 #include "platform/async/future.hpp"
 
 class QLabel;

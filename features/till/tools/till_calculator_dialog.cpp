@@ -9,16 +9,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "features/till/tools/till_calculator_display.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
-#include "ui/text/elided_label.hpp"
+#include "features/till/tools/till_calculator_display.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/icons/pos_glyphs.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_text_style.hpp"
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/elided_label.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
 namespace {
@@ -51,8 +51,12 @@ class CalculatorKey : public QAbstractButton {
     QColor face;
     QColor ink = color(kInk);
     switch (look_) {
-      case KeyLook::digit: face = color(kDigitKey); break;
-      case KeyLook::grey: face = color(kGreyKey); break;
+      case KeyLook::digit:
+        face = color(kDigitKey);
+        break;
+      case KeyLook::grey:
+        face = color(kGreyKey);
+        break;
       case KeyLook::op:
         face = color(kBrandPale);
         ink = color(kBrand);
@@ -77,8 +81,8 @@ class CalculatorKey : public QAbstractButton {
 
 QString calculatorKeyName(const QString& label) {
   static const std::pair<const char*, const char*> kNames[] = {
-      {"C", "clear"}, {"±", "sign"},  {"%", "percent"}, {"÷", "divide"}, {"×", "times"},
-      {"−", "minus"}, {"+", "plus"},  {".", "dot"},     {"⌫", "back"},   {"=", "equals"}};
+      {"C", "clear"}, {"±", "sign"}, {"%", "percent"}, {"÷", "divide"}, {"×", "times"},
+      {"−", "minus"}, {"+", "plus"}, {".", "dot"},     {"⌫", "back"},   {"=", "equals"}};
   for (const auto& [key, name] : kNames) {
     if (label == QString::fromUtf8(key)) return QString("till_calc_") + name;
   }
@@ -203,9 +207,9 @@ void TillCalculatorSheet::showEvent(QShowEvent* event) {
 Future<void> showTillCalculator(QWidget* context, TillProviders& hub) {
   const double keyboard = WindowMetricsSource::at(context).keyboardInset;
   TillProviders* providers = &hub;
-  return showFormDialog<bool>(context, [providers, keyboard]() -> QWidget* {
-           return new TillCalculatorSheet(*providers, keyboard);
-         }).then([providers](const std::optional<bool>&) { restoreCustomerDisplay(*providers); });
+  return showFormDialog<bool>(
+             context, [providers, keyboard]() -> QWidget* { return new TillCalculatorSheet(*providers, keyboard); })
+      .then([providers](const std::optional<bool>&) { restoreCustomerDisplay(*providers); });
 }
 
 }  // namespace tamberlo

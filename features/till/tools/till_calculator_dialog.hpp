@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/till/tools/till_calculator_state.hpp"
 #include "features/till/parts/till_dialog_card.hpp"
+#include "features/till/tools/till_calculator_state.hpp"
 #include "platform/async/future.hpp"
 
 class QLabel;

@@ -12,15 +12,15 @@ CustomerDisplaySnapshot tillCalculatorSnapshot(const TillCalculatorState& state,
 
 CustomerDisplaySnapshot tillCalculatorRestoreSnapshot(const CartState& cart, const ShopSettings& settings) {
   if (cart.isEmpty()) {
-    const CustomerDisplaySnapshot idle{.mode = CustomerDisplayMode::idle, .totalHint = 0,
-                                       .shopName = settings.shopName};
+    const CustomerDisplaySnapshot idle{
+        .mode = CustomerDisplayMode::idle, .totalHint = 0, .shopName = settings.shopName};
     return idle.withShopMoney(settings, 0);
   }
   // The cart's display total keeps the promotion discounts and never goes
   // below 0, unlike the quick subtotal less the bill discount.
   const double total = cart.displayTotal();
-  CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::cart, .totalHint = total,
-                                   .shopName = settings.shopName};
+  CustomerDisplaySnapshot snapshot{
+      .mode = CustomerDisplayMode::cart, .totalHint = total, .shopName = settings.shopName};
   snapshot.lines.reserve(cart.lines.size());
   for (const auto& line : cart.lines) snapshot.lines.push_back(CustomerDisplayLine::fromCart(line));
   return snapshot.withShopMoney(settings, total);

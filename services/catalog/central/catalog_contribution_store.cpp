@@ -8,8 +8,8 @@
 #include "core/storage/deletion_guarded_strings.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/async/background.hpp"
-#include "platform/codec/fast_json_read.hpp"
 #include "platform/async/loop_slice.hpp"
+#include "platform/codec/fast_json_read.hpp"
 
 namespace tamberlo {
 namespace {
@@ -67,8 +67,8 @@ Future<void> CatalogContributionStore::hydrate() {
 Future<void> CatalogContributionStore::doHydrate() {
   std::exception_ptr failure;
   try {
-    for (std::string& id : parts_.preferences.getStringList(pref_keys::kCatalogContributionsSent).value_or(
-             std::vector<std::string>())) {
+    for (std::string& id :
+         parts_.preferences.getStringList(pref_keys::kCatalogContributionsSent).value_or(std::vector<std::string>())) {
       if (sent_.insert(id).second) sentOrder_.push_back(std::move(id));
     }
     auto text = parts_.preferences.getSharedString(pref_keys::kCatalogContributions);
@@ -137,9 +137,8 @@ Future<void> CatalogContributionStore::persist() {
   std::exception_ptr failure;
   try {
     if (rows.size() <= kLoopPersistRows) {
-      Future<bool> saving = deletionGuardedSetString(parts_.fence, parts_.preferences,
-                                                     std::string(pref_keys::kCatalogContributions),
-                                                     contributionListText(rows));
+      Future<bool> saving = deletionGuardedSetString(
+          parts_.fence, parts_.preferences, std::string(pref_keys::kCatalogContributions), contributionListText(rows));
       if (!co_await saving) throw std::runtime_error("not stored");
     } else {
       // A large shop's queue: written out and committed off the loop.
@@ -252,11 +251,16 @@ Future<void> CatalogContributionStore::sendCentralSubmission(CentralSubmission s
   co_await allowed;
   DemoShop::requireExternalConnection(shopId);
   const DocumentPath path = CollectionPath(kSubmissionsCollection).doc(centralSubmissionId(submission));
-  CloudMap document{{"barcode", submission.barcode}, {"name", submission.name},
-                    {"category", submission.category}, {"unit", submission.unit},
-                    {"imageUrl", submission.imageUrl}, {"shopId", submission.shopId},
-                    {"shopName", submission.shopName}, {"source", submission.source},
-                    {"status", "pending"},           {"createdAt", CloudValue::serverTimestamp()}};
+  CloudMap document{{"barcode", submission.barcode},
+                    {"name", submission.name},
+                    {"category", submission.category},
+                    {"unit", submission.unit},
+                    {"imageUrl", submission.imageUrl},
+                    {"shopId", submission.shopId},
+                    {"shopName", submission.shopName},
+                    {"source", submission.source},
+                    {"status", "pending"},
+                    {"createdAt", CloudValue::serverTimestamp()}};
   TransactionBody body = [&scope, shopId, path, document](Transaction& tx) {
     return createMissingSubmission(tx, scope, shopId, path, document);
   };

@@ -10,6 +10,7 @@
 #include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "platform/async/future.hpp"
+#include "platform/async/insertion_ordered_map.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_documents.hpp"
 #include "platform/log/logger.hpp"
@@ -18,7 +19,6 @@
 #include "platform/time/clock.hpp"
 #include "services/catalog/central/catalog_contribution.hpp"
 #include "services/catalog/central/central_submission.hpp"
-#include "platform/async/insertion_ordered_map.hpp"
 
 namespace tamberlo {
 
@@ -77,7 +77,9 @@ class CatalogContributionStore {
   void store(CatalogContribution contribution);
   void writeSent();
   Future<void> commitSent();
-  void notify() { revision_.update([](int64_t r) { return r + 1; }); }
+  void notify() {
+    revision_.update([](int64_t r) { return r + 1; });
+  }
 
   CatalogContributionStoreParts parts_;
   // Shared rows: a large queue is written out on a worker without a copy.

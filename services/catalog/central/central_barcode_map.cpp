@@ -63,13 +63,12 @@ CentralBarcodeMap::CentralBarcodeMap(std::vector<std::shared_ptr<const void>> ow
     }
   }
   for (auto* entries : {&exact_, &normals_}) {
-    std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) {
-      return a.key != b.key ? a.key < b.key : a.rank < b.rank;
-    });
+    std::sort(entries->begin(), entries->end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.rank < b.rank; });
     // The first product keeps a key.
-    entries->erase(std::unique(entries->begin(), entries->end(),
-                               [](const Entry& a, const Entry& b) { return a.key == b.key; }),
-                   entries->end());
+    entries->erase(
+        std::unique(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+        entries->end());
     entries->shrink_to_fit();
   }
 }
@@ -114,7 +113,8 @@ const CentralProduct* CentralBarcodeMap::findAny(const std::vector<std::string>&
 }
 
 size_t CentralBarcodeMap::memoryBytes() const {
-  return (exact_.capacity() + normals_.capacity()) * sizeof(Entry) + ordered_.capacity() * sizeof(const CentralProduct*);
+  return (exact_.capacity() + normals_.capacity()) * sizeof(Entry) +
+         ordered_.capacity() * sizeof(const CentralProduct*);
 }
 
 }  // namespace tamberlo

@@ -11,9 +11,9 @@
 #include "core/storage/deletion_guarded_strings.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/loop_slice.hpp"
 #include "services/catalog/central/central_barcode_map.hpp"
 #include "services/catalog/central/central_rows.hpp"
-#include "platform/async/loop_slice.hpp"
 
 namespace tamberlo {
 namespace {

@@ -16,17 +16,17 @@
 #include "platform/state/state_holder.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
-#include "services/catalog/central/catalog_contribution_store.hpp"
 #include "services/catalog/catalog_providers.hpp"
+#include "services/catalog/central/catalog_contribution_store.hpp"
 #include "services/catalog/central/platform_store.hpp"
-#include "services/catalog/product_id_list.hpp"
 #include "services/catalog/images/product_image_cache.hpp"
+#include "services/catalog/product_id_list.hpp"
 
 namespace tamberlo {
 
 struct AutoImageSyncResult {
-  int pulled = 0;       // products that got a central photo
-  int contributed = 0;  // contributions queued
+  int pulled = 0;        // products that got a central photo
+  int contributed = 0;   // contributions queued
   bool skipped = false;  // the throttle, a running job, the demo shop or a gone screen
 
   static constexpr AutoImageSyncResult skippedResult() { return {0, 0, true}; }

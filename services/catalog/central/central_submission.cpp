@@ -67,13 +67,27 @@ void appendJsonString(std::string& out, const std::string& text) {
   out += '"';
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escaped[8];
@@ -131,7 +145,7 @@ std::optional<CentralSubmission> centralSubmission(const CatalogContribution& c)
 
 std::string centralSubmissionText(const CentralSubmission& s) {
   const std::pair<const char*, const std::string*> fields[] = {
-      {"barcode", &s.barcode}, {"name", &s.name},     {"category", &s.category}, {"unit", &s.unit},
+      {"barcode", &s.barcode},   {"name", &s.name},     {"category", &s.category}, {"unit", &s.unit},
       {"imageUrl", &s.imageUrl}, {"shopId", &s.shopId}, {"shopName", &s.shopName}, {"source", &s.source}};
   std::string out = "{";
   for (const auto& [key, value] : fields) {

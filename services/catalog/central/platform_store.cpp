@@ -10,11 +10,11 @@
 #include "domain/models/common/build_settings.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/query.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/auth/shop_account_seeds.hpp"
 #include "services/catalog/central/fennock_seed.hpp"
-#include "platform/async/off_loop.hpp"
 #include "services/catalog/utf16_order.hpp"
 
 namespace tamberlo {
@@ -122,8 +122,8 @@ std::shared_ptr<const CentralBarcodeMap> mapOver(std::shared_ptr<const CentralPr
   for (const CentralProduct& product : *loop) {
     if (!seed || !seed->find(product.id)) ordered.push_back(&product);
   }
-  return std::make_shared<const CentralBarcodeMap>(
-      std::vector<std::shared_ptr<const void>>{approved, seed, loop}, std::move(ordered));
+  return std::make_shared<const CentralBarcodeMap>(std::vector<std::shared_ptr<const void>>{approved, seed, loop},
+                                                   std::move(ordered));
 }
 
 std::shared_ptr<const CentralProductList> listOf(const InsertionOrderedMap<CentralProduct>& rows) {
@@ -174,18 +174,20 @@ void PlatformStore::readStoredKeys() {
   const Clock& clock = parts_.clock;
   try {
     if (auto list = storedJson(prefs, pref_keys::kPlatformShops, true)) {
-      readElements<PlatformShop>(*list, [&](const Json& j) { return PlatformShop::fromJson(j, clock); }, shops_);
+      readElements<PlatformShop>(
+          *list, [&](const Json& j) { return PlatformShop::fromJson(j, clock); }, shops_);
     }
     if (auto list = storedJson(prefs, pref_keys::kPlatformBranches, true)) {
-      readElements<PlatformBranch>(*list, [&](const Json& j) { return PlatformBranch::fromJson(j, clock); },
-                                   branches_);
+      readElements<PlatformBranch>(
+          *list, [&](const Json& j) { return PlatformBranch::fromJson(j, clock); }, branches_);
     }
     if (auto object = storedJson(prefs, pref_keys::kPlatformSettings, false)) {
       settings_ = PlatformSettings::fromJson(*object);
     }
     if (auto list = storedJson(prefs, pref_keys::kPlatformCatalog, true)) {
       std::vector<CentralProduct> rows;
-      readElements<CentralProduct>(*list, [](const Json& j) { return CentralProduct::fromJson(j); }, rows);
+      readElements<CentralProduct>(
+          *list, [](const Json& j) { return CentralProduct::fromJson(j); }, rows);
       for (CentralProduct& row : rows) putCentral(std::move(row));
     }
   } catch (const std::exception& error) {
@@ -306,8 +308,8 @@ Future<int> PlatformStore::runSeedLoad() {
 // removal, whose failure is not.
 Future<bool> PlatformStore::recordSeedLoaded() {
   Scheduler& scheduler = parts_.scheduler;
-  Future<bool> version =
-      parts_.preferences.commitValues(scheduler, {{std::string(pref_keys::kCentralSeedVersion), int64_t{kSeedVersion}}}, {});
+  Future<bool> version = parts_.preferences.commitValues(
+      scheduler, {{std::string(pref_keys::kCentralSeedVersion), int64_t{kSeedVersion}}}, {});
   Future<void> removal = writeInOrder({}, {std::string(pref_keys::kPlatformCatalog)});
   const bool stored = co_await version;
   co_await removal;
@@ -370,8 +372,8 @@ Future<void> PlatformStore::pullApprovedCatalog() {
       cache.push_back(product.toJson());
     }
     // Pulls run one at a time, so their cache writes land in order.
-    Future<bool> caching =
-        parts_.preferences.commitStrings(parts_.scheduler, {{std::string(pref_keys::kApprovedCentral), cache.dump()}}, {});
+    Future<bool> caching = parts_.preferences.commitStrings(
+        parts_.scheduler, {{std::string(pref_keys::kApprovedCentral), cache.dump()}}, {});
     co_await caching;  // a failure is ignored
     lastPull_ = parts_.scheduler.now();
   } catch (...) {
@@ -440,8 +442,8 @@ size_t PlatformStore::centralMemoryBytes() const {
     bytes += seedRows_->byId.size() * (sizeof(std::string_view) + 2 * sizeof(void*) + sizeof(uint32_t)) +
              seedRows_->byId.bucket_count() * sizeof(void*);
     for (const CentralProduct& p : seedRows_->products) {
-      bytes += textBytes(p.id) + textBytes(p.name) + textBytes(p.category) + textBytes(p.unit) +
-               textBytes(p.barcode) + (p.imageUrl ? textBytes(*p.imageUrl) : 0);
+      bytes += textBytes(p.id) + textBytes(p.name) + textBytes(p.category) + textBytes(p.unit) + textBytes(p.barcode) +
+               (p.imageUrl ? textBytes(*p.imageUrl) : 0);
     }
   }
   return bytes;
@@ -472,8 +474,8 @@ void PlatformStore::buildMap() {
   }
   mapBuilding_ = true;
   runInBackground(parts_.scheduler, [approved, seed = seedRows_, loop] { return mapOver(approved, seed, loop); })
-      .onComplete([this, version, alive = std::weak_ptr<bool>(alive_)](
-                      const Future<std::shared_ptr<const CentralBarcodeMap>>& built) {
+      .onComplete([this, version,
+                   alive = std::weak_ptr<bool>(alive_)](const Future<std::shared_ptr<const CentralBarcodeMap>>& built) {
         if (!alive.lock()) return;
         mapBuilding_ = false;
         if (built.hasError()) {
@@ -532,7 +534,8 @@ Future<void> PlatformStore::commitAfter(Future<void> before, std::vector<std::pa
                                         std::vector<std::string> removals) {
   co_await before;  // never fails
   try {
-    Future<bool> committing = parts_.preferences.commitStrings(parts_.scheduler, std::move(entries), std::move(removals));
+    Future<bool> committing =
+        parts_.preferences.commitStrings(parts_.scheduler, std::move(entries), std::move(removals));
     co_await committing;  // a failure is ignored
   } catch (const std::exception& error) {
     parts_.logger.debug(std::string("platform store: write failed: ") + error.what());

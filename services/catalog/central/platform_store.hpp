@@ -12,6 +12,7 @@
 #include "domain/models/platform_admin/platform_settings.hpp"
 #include "domain/models/platform_admin/platform_shop.hpp"
 #include "platform/async/future.hpp"
+#include "platform/async/insertion_ordered_map.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/cloud/cloud_documents.hpp"
 #include "platform/codec/bytes.hpp"
@@ -21,7 +22,6 @@
 #include "platform/time/clock.hpp"
 #include "services/catalog/central/central_barcode_map.hpp"
 #include "services/catalog/central/central_rows.hpp"
-#include "platform/async/insertion_ordered_map.hpp"
 
 namespace tamberlo {
 
@@ -96,8 +96,8 @@ class PlatformStore {
 
   // A new directory entry with its head-office branch. StateError
   // "รหัสร้านนี้มีอยู่แล้ว: " + id when the id is taken.
-  Future<PlatformShop> registerShop(std::string email, std::string shopName, std::string ownerName,
-                                    std::string phone, std::string requestedId);
+  Future<PlatformShop> registerShop(std::string email, std::string shopName, std::string ownerName, std::string phone,
+                                    std::string requestedId);
   Future<void> upsertShop(PlatformShop shop);
   // A head office demotes the shop's previous one.
   Future<void> upsertBranch(PlatformBranch branch);
@@ -134,7 +134,9 @@ class PlatformStore {
                             std::vector<std::string> removals);
   Future<void> commitAfter(Future<void> before, std::vector<std::pair<std::string, std::string>> entries,
                            std::vector<std::string> removals);
-  void notify() { revision_.update([](int64_t r) { return r + 1; }); }
+  void notify() {
+    revision_.update([](int64_t r) { return r + 1; });
+  }
 
   PlatformStoreParts parts_;
   std::vector<PlatformShop> shops_;

@@ -5,10 +5,10 @@
 
 #include "core/format/spreadsheet_formula_guard.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/catalog/csv/csv_cells.hpp"
 #include "services/catalog/csv/member_csv.hpp"
-#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 namespace {
@@ -30,7 +30,7 @@ const std::array<std::vector<std::string>, kProductCsvKeyCount> kProductCsvAlias
 }};
 
 const std::vector<std::string> kProductCsvHeader{"ชื่อสินค้า", "บาร์โค้ด", "ราคาขาย", "ต้นทุน",
-                                                 "หมวดหมู่",  "หน่วย",   "สต็อก",   "มีVAT"};
+                                                 "หมวดหมู่", "หน่วย",   "สต็อก",    "มีVAT"};
 
 std::string_view productCsvHeaderOf(ProductCsvKey key) { return kProductCsvHeader[static_cast<size_t>(key)]; }
 
@@ -89,7 +89,8 @@ bool productCsvLooksLikeHeader(const std::vector<std::string>& cells) {
 
 using ProductCsvColumns = std::array<std::optional<size_t>, kProductCsvKeyCount>;
 
-std::optional<size_t> productCsvColumnOf(const std::vector<std::string>& cells, const std::vector<std::string>& aliases) {
+std::optional<size_t> productCsvColumnOf(const std::vector<std::string>& cells,
+                                         const std::vector<std::string>& aliases) {
   for (const std::string& alias : aliases) {
     for (size_t at = 0; at < cells.size(); ++at) {
       if (cells[at] == alias) return at;
@@ -110,7 +111,8 @@ std::optional<ProductCsvColumns> productCsvColumnMap(const std::vector<std::stri
   for (const std::string& cell : headerCells) cells.push_back(asciiLowerCase(trimWhitespace(cell)));
   if (!productCsvLooksLikeHeader(cells)) return std::nullopt;
   ProductCsvColumns columns;
-  for (size_t key = 0; key < kProductCsvKeyCount; ++key) columns[key] = productCsvColumnOf(cells, kProductCsvAliases[key]);
+  for (size_t key = 0; key < kProductCsvKeyCount; ++key)
+    columns[key] = productCsvColumnOf(cells, kProductCsvAliases[key]);
   if (!columns[static_cast<size_t>(ProductCsvKey::name)]) return std::nullopt;
   return columns;
 }
@@ -163,7 +165,8 @@ void readProductCsvLines(std::string_view text, OnLine onLine) {
     read.row.category = csvTextCell(raw(ProductCsvKey::category));
     read.row.unit = csvTextCell(raw(ProductCsvKey::unit));
     if (read.row.unit.empty()) read.row.unit = kDefaultUnit;
-    for (size_t n = 0; n < kProductCsvNumberKeys.size(); ++n) read.numberCells[n] = trimWhitespace(raw(kProductCsvNumberKeys[n]));
+    for (size_t n = 0; n < kProductCsvNumberKeys.size(); ++n)
+      read.numberCells[n] = trimWhitespace(raw(kProductCsvNumberKeys[n]));
     read.row.price = readCsvDecimal(read.numberCells[0]).value_or(0);
     read.row.cost = readCsvDecimal(read.numberCells[1]).value_or(0);
     read.row.stock = readCsvDecimal(read.numberCells[2]).value_or(0);
@@ -188,7 +191,8 @@ CheckedCsvRead<ProductCsvRow> ProductCsv::parseChecked(std::string_view text) {
     for (size_t n = 0; n < kProductCsvNumberKeys.size(); ++n) {
       const std::string& cell = line.numberCells[n];
       if (!cell.empty() && !readCsvDecimal(cell)) {
-        read.problems.push_back(csvNumberProblem(line.spreadsheetRow, productCsvHeaderOf(kProductCsvNumberKeys[n]), cell, false));
+        read.problems.push_back(
+            csvNumberProblem(line.spreadsheetRow, productCsvHeaderOf(kProductCsvNumberKeys[n]), cell, false));
       }
     }
     if (read.problems.empty()) read.rows.push_back(std::move(line.row));

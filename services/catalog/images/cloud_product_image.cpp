@@ -1,7 +1,7 @@
 #include "services/catalog/images/cloud_product_image.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 
 #include "core/shell_errors.hpp"
 #include "platform/codec/data_url.hpp"
@@ -62,10 +62,12 @@ Future<CloudProductImage> CloudProductImage::prepare(ProductImageCodec& codec, s
   }
   std::string imageUrl = base64DataUrl(parsed.mediaType, parsed.content);
   if (imageUrl.size() > kMaxImageChars) {
-    const ProductImageResult smaller = co_await codec.compress(ImageBytes(parsed.content.begin(), parsed.content.end()));
+    const ProductImageResult smaller =
+        co_await codec.compress(ImageBytes(parsed.content.begin(), parsed.content.end()));
     imageUrl = smaller.dataUrl;
   }
-  const ProductImageResult thumbnail = co_await codec.compress(bytesOfDataUrl(imageUrl), kThumbnailSide, kThumbnailBytes);
+  const ProductImageResult thumbnail =
+      co_await codec.compress(bytesOfDataUrl(imageUrl), kThumbnailSide, kThumbnailBytes);
   const std::string& thumbnailUrl = thumbnail.dataUrl;
 
   ProductPatch document = ProductPatch::object();
@@ -76,7 +78,8 @@ Future<CloudProductImage> CloudProductImage::prepare(ProductImageCodec& codec, s
   document["thumbnailUrl"] = thumbnailUrl;
   document["thumbnailHash"] = hash(thumbnailUrl);
   document["imageHash"] = hash(imageUrl);
-  document["productUpdatedAt"] = hasText(patch, "updatedAt") ? ProductPatch(textAt(patch, "updatedAt")) : ProductPatch();
+  document["productUpdatedAt"] =
+      hasText(patch, "updatedAt") ? ProductPatch(textAt(patch, "updatedAt")) : ProductPatch();
   // Data URLs are ASCII: their length in bytes is their length in characters.
   if (imageUrl.size() > kMaxImageChars || thumbnailUrl.size() > kMaxThumbnailChars) {
     throw StateError("รูปสินค้ายังใหญ่เกินขนาดคลาวด์ · เก็บรูปเดิมไว้ในเครื่อง");
@@ -87,13 +90,12 @@ Future<CloudProductImage> CloudProductImage::prepare(ProductImageCodec& codec, s
 
 CloudProductImage CloudProductImage::fromExisting(std::string_view storeId, std::string_view productId,
                                                   const CloudProductImage& prepared, const ProductPatch& existing) {
-  const bool matches = existing.is_object() && textAt(existing, "productId") == productId &&
-                       hasText(existing, "productId") && hasText(existing, "storeId") &&
-                       textAt(existing, "storeId") == storeId && hasText(existing, "imageUrl") &&
-                       textAt(existing, "imageUrl") == prepared.imageUrl() &&
-                       textAt(existing, "imageHash") == hash(textAt(existing, "imageUrl")) &&
-                       textAt(existing, "schema") == kSchema && hasText(existing, "thumbnailUrl") &&
-                       textAt(existing, "thumbnailHash") == hash(textAt(existing, "thumbnailUrl"));
+  const bool matches =
+      existing.is_object() && textAt(existing, "productId") == productId && hasText(existing, "productId") &&
+      hasText(existing, "storeId") && textAt(existing, "storeId") == storeId && hasText(existing, "imageUrl") &&
+      textAt(existing, "imageUrl") == prepared.imageUrl() &&
+      textAt(existing, "imageHash") == hash(textAt(existing, "imageUrl")) && textAt(existing, "schema") == kSchema &&
+      hasText(existing, "thumbnailUrl") && textAt(existing, "thumbnailHash") == hash(textAt(existing, "thumbnailUrl"));
   if (!matches) throw FormatError("ข้อมูลรูปสินค้าบนคลาวด์ไม่ตรงกัน");
   // The thumbnail another device made is kept.
   return CloudProductImage(prepared.imageCloudId(), existing);

@@ -17,6 +17,7 @@ using ProductImageUpload = std::function<Future<CloudProductImage>(std::string p
 // photo fields, other patches without a stale photo id. The set is scanned
 // on a worker: a large shop holds 100,000 patches. The first failed upload
 // fails the whole.
-Future<ProductPatchSet> prepareProductImagePatches(Scheduler& scheduler, ProductPatchSet set, ProductImageUpload upload);
+Future<ProductPatchSet> prepareProductImagePatches(Scheduler& scheduler, ProductPatchSet set,
+                                                   ProductImageUpload upload);
 
 }  // namespace tamberlo

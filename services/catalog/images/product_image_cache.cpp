@@ -17,7 +17,9 @@ using BarcodeJson = nlohmann::json;
 // Above this many characters the cache is read and written on a worker.
 constexpr size_t kLoopImageCacheChars = 200000;
 
-std::string cacheValueText(const BarcodeJson& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string cacheValueText(const BarcodeJson& value) {
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
 
 std::string encodeProductImageCache(const ProductImageCacheMap& cache) {
   BarcodeJson object = BarcodeJson::object();
@@ -67,9 +69,8 @@ Future<std::shared_ptr<const ProductImageCacheMap>> ProductImageCache::loadProdu
     Future<std::shared_ptr<const std::string>> reading = durable_.readLargeDurableText(imageCacheKey(storeId));
     std::shared_ptr<const std::string> text = co_await reading;
     if (text && text->size() > kLoopImageCacheChars) {
-      Future<std::shared_ptr<const ProductImageCacheMap>> decoding = runInBackground(scheduler_, [text] {
-        return std::make_shared<const ProductImageCacheMap>(decodeProductImageCache(*text));
-      });
+      Future<std::shared_ptr<const ProductImageCacheMap>> decoding = runInBackground(
+          scheduler_, [text] { return std::make_shared<const ProductImageCacheMap>(decodeProductImageCache(*text)); });
       cache = co_await decoding;
     } else if (text) {
       cache = std::make_shared<const ProductImageCacheMap>(decodeProductImageCache(*text));

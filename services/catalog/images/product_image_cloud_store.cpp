@@ -22,10 +22,9 @@ ProductImageCloudStore::ProductImageCloudStore(CloudSyncServices services, Produ
       codec_(codec),
       acknowledged_(services.fence),
       restoreEngine_(
-          ProductImageReads{
-              .read = [this](std::string storeId, std::string id) { return readImage(storeId, id); },
-              .find = [this](std::string storeId, std::string productId,
-                             std::string digest) { return findImages(storeId, productId, digest); }},
+          ProductImageReads{.read = [this](std::string storeId, std::string id) { return readImage(storeId, id); },
+                            .find = [this](std::string storeId, std::string productId,
+                                           std::string digest) { return findImages(storeId, productId, digest); }},
           services.retry, [this] { return services_.refreshCloudAccess(); }, services.fence, acknowledged_) {}
 
 CollectionPath ProductImageCloudStore::images(std::string_view storeId) const {
@@ -33,18 +32,18 @@ CollectionPath ProductImageCloudStore::images(std::string_view storeId) const {
 }
 
 ProductPatchPhotos ProductImageCloudStore::patchPhotos() {
-  return ProductPatchPhotos{
-      .prepare =
-          [this](std::string shop, ProductPatchSet local) {
-            return prepareProductImagePatches(services_.scheduler, std::move(local),
-                                              [this, shop](std::string productId, ProductPatch patch) {
-                                                return upload(shop, std::move(productId), std::move(patch));
-                                              });
-          },
-      .restore =
-          [this](std::string shop, ProductPatchSet cloud, ProductPatchSet localBefore) {
-            return restore(std::move(shop), std::move(cloud), std::move(localBefore));
-          }};
+  return ProductPatchPhotos{.prepare =
+                                [this](std::string shop, ProductPatchSet local) {
+                                  return prepareProductImagePatches(
+                                      services_.scheduler, std::move(local),
+                                      [this, shop](std::string productId, ProductPatch patch) {
+                                        return upload(shop, std::move(productId), std::move(patch));
+                                      });
+                                },
+                            .restore =
+                                [this](std::string shop, ProductPatchSet cloud, ProductPatchSet localBefore) {
+                                  return restore(std::move(shop), std::move(cloud), std::move(localBefore));
+                                }};
 }
 
 Future<CloudProductImage> ProductImageCloudStore::upload(std::string storeId, std::string productId,
@@ -54,7 +53,8 @@ Future<CloudProductImage> ProductImageCloudStore::upload(std::string storeId, st
   const std::string sourceId = CloudProductImage::idFor(productId, imageUrlOf(patch));
   if (std::optional<CloudProductImage> known = acknowledged_.find(shop, sourceId)) co_return *known;
   const CloudProductImage prepared = co_await cloudSyncStep<CloudProductImage>(
-      "เตรียมรูปสินค้า", [this, shop, productId, patch] { return CloudProductImage::prepare(codec_, shop, productId, patch); });
+      "เตรียมรูปสินค้า",
+      [this, shop, productId, patch] { return CloudProductImage::prepare(codec_, shop, productId, patch); });
   const CloudProductImage sent = co_await cloudSyncStep<CloudProductImage>(
       "ส่งรูปสินค้า", [this, shop, productId, prepared] { return send(shop, productId, prepared); });
   co_await services_.fence.assertCloudWritable(shop);
@@ -74,9 +74,9 @@ Future<CloudProductImage> ProductImageCloudStore::send(std::string storeId, std:
         };
         return services_.cloud.documents.runTransaction(std::move(body));
       },
-      {.label = "productImage.upload",
-       .maxAttempts = 2,
-       .refreshAccess = [this] { return services_.refreshCloudAccess(); }});
+      {.label = "productImage.upload", .maxAttempts = 2, .refreshAccess = [this] {
+         return services_.refreshCloudAccess();
+       }});
   co_return sent->value();
 }
 

@@ -36,7 +36,8 @@ class ProductImageCloudStore {
  private:
   Future<CloudProductImage> send(std::string storeId, std::string productId, CloudProductImage prepared);
   Future<CloudValue> sendTransaction(Transaction& transaction, std::string storeId, std::string productId,
-                                     CloudProductImage prepared, std::shared_ptr<std::optional<CloudProductImage>> sent);
+                                     CloudProductImage prepared,
+                                     std::shared_ptr<std::optional<CloudProductImage>> sent);
   Future<std::optional<ProductPatch>> readImage(std::string storeId, std::string imageCloudId);
   Future<std::vector<std::pair<std::string, ProductPatch>>> findImages(std::string storeId, std::string productId,
                                                                        std::string thumbnailHash);

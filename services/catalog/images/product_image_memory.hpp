@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/storage/account_deletion_local_fence.hpp"
-#include "services/catalog/images/cloud_product_image.hpp"
 #include "platform/async/insertion_ordered_map.hpp"
+#include "services/catalog/images/cloud_product_image.hpp"
 
 namespace tamberlo {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/shell_errors.hpp"
-#include "platform/time/format_error.hpp"
 #include "platform/async/in_groups_of_four.hpp"
+#include "platform/time/format_error.hpp"
 
 namespace tamberlo {
 
@@ -83,9 +83,9 @@ Future<ProductPatch> ProductImageRestoreEngine::restoreLegacy(std::string storeI
                                                               ProductPatch patch) {
   const std::string thumbnail = patchTextAt(patch, "imageUrl");
   const std::string digest = CloudProductImage::hash(thumbnail);
-  const std::vector<std::pair<std::string, ProductPatch>> candidates = co_await retry_.call(
-      [this, storeId, productId, digest] { return reads_.find(storeId, productId, digest); },
-      {.label = "productImage.legacyPreview", .maxAttempts = 2, .refreshAccess = refreshAccess_});
+  const std::vector<std::pair<std::string, ProductPatch>> candidates =
+      co_await retry_.call([this, storeId, productId, digest] { return reads_.find(storeId, productId, digest); },
+                           {.label = "productImage.legacyPreview", .maxAttempts = 2, .refreshAccess = refreshAccess_});
   std::vector<CloudProductImage> matching;
   for (const auto& [id, fields] : candidates) {
     try {
@@ -105,19 +105,19 @@ Future<ProductPatch> ProductImageRestoreEngine::restoreLegacy(std::string storeI
 }
 
 CloudProductImage ProductImageRestoreEngine::validate(std::string_view storeId, std::string_view productId,
-                                                      std::string_view imageCloudId,
-                                                      std::string_view expectedThumbnail,
+                                                      std::string_view imageCloudId, std::string_view expectedThumbnail,
                                                       const std::optional<CloudProductImage>& photo) {
   if (!photo || photo->imageCloudId() != imageCloudId) throw FormatError(kIncomplete);
   const ProductPatch& document = photo->document();
-  const bool valid = document.is_object() && patchTextAt(document, "schema") == CloudProductImage::kSchema &&
-                     patchHasText(document, "storeId") && patchTextAt(document, "storeId") == storeId &&
-                     patchHasText(document, "productId") && patchTextAt(document, "productId") == productId &&
-                     patchHasText(document, "imageUrl") &&
-                     CloudProductImage::idFor(productId, patchTextAt(document, "imageUrl")) == imageCloudId &&
-                     CloudProductImage::hash(patchTextAt(document, "imageUrl")) == patchTextAt(document, "imageHash") &&
-                     patchHasText(document, "thumbnailUrl") && patchTextAt(document, "thumbnailUrl") == expectedThumbnail &&
-                     CloudProductImage::hash(patchTextAt(document, "thumbnailUrl")) == patchTextAt(document, "thumbnailHash");
+  const bool valid =
+      document.is_object() && patchTextAt(document, "schema") == CloudProductImage::kSchema &&
+      patchHasText(document, "storeId") && patchTextAt(document, "storeId") == storeId &&
+      patchHasText(document, "productId") && patchTextAt(document, "productId") == productId &&
+      patchHasText(document, "imageUrl") &&
+      CloudProductImage::idFor(productId, patchTextAt(document, "imageUrl")) == imageCloudId &&
+      CloudProductImage::hash(patchTextAt(document, "imageUrl")) == patchTextAt(document, "imageHash") &&
+      patchHasText(document, "thumbnailUrl") && patchTextAt(document, "thumbnailUrl") == expectedThumbnail &&
+      CloudProductImage::hash(patchTextAt(document, "thumbnailUrl")) == patchTextAt(document, "thumbnailHash");
   if (!valid) throw FormatError(kIncomplete);
   return CloudProductImage(std::string(imageCloudId), document);
 }
@@ -129,11 +129,12 @@ Future<std::optional<CloudProductImage>> ProductImageRestoreEngine::readOriginal
   Promise<std::optional<CloudProductImage>> result;
   const uint64_t read = ++readCount_;
   inFlight_.insert_or_assign(key, RunningRead{read, result.future()});
-  readOnce(storeId, imageCloudId).onComplete([this, key, read, result](const Future<std::optional<CloudProductImage>>& done) {
-    auto entry = inFlight_.find(key);
-    if (entry != inFlight_.end() && entry->second.id == read) inFlight_.erase(entry);
-    done.forwardTo(result);
-  });
+  readOnce(storeId, imageCloudId)
+      .onComplete([this, key, read, result](const Future<std::optional<CloudProductImage>>& done) {
+        auto entry = inFlight_.find(key);
+        if (entry != inFlight_.end() && entry->second.id == read) inFlight_.erase(entry);
+        done.forwardTo(result);
+      });
   return result.future();
 }
 

@@ -46,9 +46,8 @@ class ProductImageRestoreEngine {
 
   // The photo under `imageCloudId`, when it is this product's photo of this
   // shop with the expected thumbnail; FormatError otherwise.
-  static CloudProductImage validate(std::string_view storeId, std::string_view productId,
-                                    std::string_view imageCloudId, std::string_view expectedThumbnail,
-                                    const std::optional<CloudProductImage>& photo);
+  static CloudProductImage validate(std::string_view storeId, std::string_view productId, std::string_view imageCloudId,
+                                    std::string_view expectedThumbnail, const std::optional<CloudProductImage>& photo);
 
  private:
   Future<ProductPatch> restoreById(std::string storeId, std::string productId, ProductPatch patch,

@@ -9,6 +9,7 @@
 #include "domain/models/common/build_settings.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/codec/gzip.hpp"
@@ -18,7 +19,6 @@
 #include "services/catalog/central/central_barcode_map.hpp"
 #include "services/catalog/central/central_rows.hpp"
 #include "services/catalog/partner_seed/kelmo_layout_aliases.hpp"
-#include "platform/async/off_loop.hpp"
 
 namespace tamberlo {
 namespace {
@@ -106,7 +106,8 @@ std::vector<ProductCsvRow> KelmoShopSeed::decodeKelmoCatalogSnapshot(const Json&
     throw FormatError(kWrongShop);
   }
   auto base64 = fields.find("gzipBase64");
-  if (base64 == fields.end() || !base64->is_string() || base64->get_ref<const std::string&>().size() > kMaxBase64Chars) {
+  if (base64 == fields.end() || !base64->is_string() ||
+      base64->get_ref<const std::string&>().size() > kMaxBase64Chars) {
     throw FormatError(kBadSize);
   }
   const auto packed = base64Decode(base64->get_ref<const std::string&>());
@@ -126,10 +127,9 @@ std::vector<ProductCsvRow> KelmoShopSeed::decodeKelmoCatalogSnapshot(const Json&
     throw FormatError(kBadRows);
   }
   auto count = fields.find("rowCount");
-  const bool countMatches = count != fields.end() && count->is_number_integer() &&
-                            count->get<int64_t>() == int64_t(rows.size());
-  if (!countMatches || rows.empty() || rows.size() > kMaxRows ||
-      !std::all_of(rows.begin(), rows.end(), validSeedRow)) {
+  const bool countMatches =
+      count != fields.end() && count->is_number_integer() && count->get<int64_t>() == int64_t(rows.size());
+  if (!countMatches || rows.empty() || rows.size() > kMaxRows || !std::all_of(rows.begin(), rows.end(), validSeedRow)) {
     throw FormatError(kBadRows);
   }
   return rows;
@@ -180,8 +180,8 @@ Future<KelmoShopSeed::Rows> KelmoShopSeed::loadKelmoProductRows(ReadCloud readCl
     rows = nullptr;  // the device's copy stands in
   }
   if (rows) co_return rows;
-  const auto stored = shop == partnerCode() ? parts_.preferences.getString(pref_keys::kKelmoCatalogSnapshot)
-                                            : std::nullopt;
+  const auto stored =
+      shop == partnerCode() ? parts_.preferences.getString(pref_keys::kKelmoCatalogSnapshot) : std::nullopt;
   if (stored && !stored->empty()) {
     try {
       Future<Rows> decoding = decodeOffLoop(Json::parse(*stored));
@@ -276,8 +276,8 @@ Future<void> KelmoShopSeed::seed(StoreSession session, std::function<bool()> act
   parts_.catalog.catalogReadyProvider.set(true);
   touchCatalog(parts_.catalog);
   parts_.logger.debug("kelmo products seeded: " + std::to_string(index.length()) + " skus, " +
-                      std::to_string(categories.list.size()) + " cats · patches=" + std::to_string(patched) +
-                      " → " + session.storeName);
+                      std::to_string(categories.list.size()) + " cats · patches=" + std::to_string(patched) + " → " +
+                      session.storeName);
   Future<int> cached = parts_.images.applyCachedProductImages(screen);
   co_await cached;
   if (!active()) co_return;

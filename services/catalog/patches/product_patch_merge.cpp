@@ -62,12 +62,14 @@ ProductPatchSet mergeSharedStockPatches(const ProductPatchSet& next, const Produ
     ProductPatch copy = patch;
     const ProductPatch& cloud = cloudOf(id);
     if (isFlagTrue(cloud, "stockManaged")) {
-      bool newAdjustment = hasValue(copy, "stockAdjustmentId") &&
-                           (!cloud.contains("stockAdjustmentId") || copy["stockAdjustmentId"] != cloud["stockAdjustmentId"]);
+      bool newAdjustment =
+          hasValue(copy, "stockAdjustmentId") &&
+          (!cloud.contains("stockAdjustmentId") || copy["stockAdjustmentId"] != cloud["stockAdjustmentId"]);
       if (!newAdjustment) copy["stock"] = cloud.value("stock", ProductPatch());
       copy["stockManaged"] = true;
       copy["stockManagedSince"] = cloud.value("stockManagedSince", ProductPatch());
-      if (!newAdjustment && hasValue(cloud, "stockAdjustmentId")) copy["stockAdjustmentId"] = cloud["stockAdjustmentId"];
+      if (!newAdjustment && hasValue(cloud, "stockAdjustmentId"))
+        copy["stockAdjustmentId"] = cloud["stockAdjustmentId"];
     }
     merged.assign(id, std::move(copy));
   }

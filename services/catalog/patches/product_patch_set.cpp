@@ -99,8 +99,10 @@ class PatchSetReader : public nlohmann::json_sax<ProductPatch> {
     return element_;
   }
   void finishEntry() {
-    if (key_.empty() || !entry_.is_object()) incomplete_ = true;
-    else if (!incomplete_) out_.assign(key_, std::move(entry_));
+    if (key_.empty() || !entry_.is_object())
+      incomplete_ = true;
+    else if (!incomplete_)
+      out_.assign(key_, std::move(entry_));
     entry_ = nullptr;
   }
 
@@ -133,14 +135,20 @@ std::optional<ObjectShape> scanObject(std::string_view text) {
   for (; at < text.size(); ++at) {
     const char c = text[at];
     if (inString) {
-      if (c == '\\') ++at;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++at;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
-    else if (c == '{' || c == '[') ++depth;
-    else if ((c == '}' || c == ']') && --depth == 0) break;
-    else if (c == ',' && depth == 1) shape.commas.push_back(at);
+    if (c == '"')
+      inString = true;
+    else if (c == '{' || c == '[')
+      ++depth;
+    else if ((c == '}' || c == ']') && --depth == 0)
+      break;
+    else if (c == ',' && depth == 1)
+      shape.commas.push_back(at);
   }
   if (at >= text.size() || text.find_first_not_of(" \t\r\n", at + 1) != std::string_view::npos) return std::nullopt;
   shape.close = at;
@@ -224,8 +232,10 @@ ProductPatchSet::Data& ProductPatchSet::own() {
 void ProductPatchSet::assign(const std::string& productId, ProductPatch patch) {
   Data& data = own();
   auto [found, added] = data.positions.try_emplace(productId, data.entries.size());
-  if (added) data.entries.emplace_back(productId, std::move(patch));
-  else data.entries[found->second].second = std::move(patch);
+  if (added)
+    data.entries.emplace_back(productId, std::move(patch));
+  else
+    data.entries[found->second].second = std::move(patch);
 }
 
 ProductPatchSet ProductPatchSet::decodeWhole(std::string_view text) {

@@ -84,7 +84,7 @@ Future<ProductPatchSet> ShopProductPatchStore::readLocal(std::string shop) {
 }
 
 Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet set,
-                                              std::vector<std::string> stockEdited) {
+                                               std::vector<std::string> stockEdited) {
   Future<std::shared_ptr<std::string>> encoded =
       runInBackground(services_.scheduler, [set] { return std::make_shared<std::string>(set.encode()); });
   std::shared_ptr<std::string> text = co_await encoded;
@@ -93,7 +93,7 @@ Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet
 }
 
 Future<void> ShopProductPatchStore::saveAll(std::string shop, ProductPatchSet set, bool push,
-                                           std::vector<std::string> stockEdited) {
+                                            std::vector<std::string> stockEdited) {
   if (shop.empty()) co_return;
   std::exception_ptr failure;
   try {
@@ -126,7 +126,8 @@ Future<void> ShopProductPatchStore::upsert(std::string storeId, Product product,
 Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product product, bool stockAdjustment,
                                                 bool vatConfigured) {
   const ProductPatchUpsertResult result = co_await upsertAllLocal(
-      shop, {ProductPatchUpsert{.product = product, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}});
+      shop,
+      {ProductPatchUpsert{.product = product, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}});
   if (!result.refused.empty()) throw StateError(result.message);
 }
 
@@ -135,8 +136,10 @@ void ShopProductPatchStore::assignUpsert(ProductPatchSet& set, const Product& pr
   const ProductPatch* existing = set.find(product.id);
   if (existing && patchStoreFlag(*existing, "deleted")) throw StateError("สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
   ProductPatch patch = product.toJson();
-  if (stockAdjustment) patch["stockAdjustmentId"] = newUuidV4();
-  else if (hasValue(existing, "stockAdjustmentId")) patch["stockAdjustmentId"] = (*existing)["stockAdjustmentId"];
+  if (stockAdjustment)
+    patch["stockAdjustmentId"] = newUuidV4();
+  else if (hasValue(existing, "stockAdjustmentId"))
+    patch["stockAdjustmentId"] = (*existing)["stockAdjustmentId"];
   if (existing && patchStoreFlag(*existing, "stockManaged")) {
     patch["stockManaged"] = true;
     patch["stockManagedSince"] = existing->value("stockManagedSince", ProductPatch());
@@ -210,10 +213,11 @@ Future<void> ShopProductPatchStore::commitEncoded(std::string shop, std::string 
   } catch (...) {
     failure = std::current_exception();
   }
-  if (replaced) runInBackground(services_.scheduler, [replaced = std::move(replaced)]() mutable {
-    replaced.reset();
-    return true;
-  });
+  if (replaced)
+    runInBackground(services_.scheduler, [replaced = std::move(replaced)]() mutable {
+      replaced.reset();
+      return true;
+    });
   if (failure) {
     try {
       preferences_.reload();
@@ -344,9 +348,9 @@ Future<void> ShopProductPatchStore::pushOnce(std::string shop) {
     if (photos_.prepare) outgoing = co_await photos_.prepare(shop, std::move(outgoing));
     co_await cloudSyncStep<void>("บันทึกข้อมูลสินค้าและสต็อก", [this, shop, outgoing] {
       return services_.retry.call([this, shop, outgoing] { return transactOnce(shop, outgoing); },
-                                  {.label = "productPatches.push",
-                                   .maxAttempts = 2,
-                                   .refreshAccess = [this] { return services_.refreshCloudAccess(); }});
+                                  {.label = "productPatches.push", .maxAttempts = 2, .refreshAccess = [this] {
+                                     return services_.refreshCloudAccess();
+                                   }});
     });
   } catch (...) {
     failure = std::current_exception();
@@ -376,7 +380,8 @@ Future<CloudValue> ShopProductPatchStore::pushTransaction(Transaction& transacti
     const ProductPatch cloud = read->empty() ? ProductPatch::object() : cloudMapToJson(*read);
     ProductPatchSet cloudPatches;
     if (cloud.contains("patches")) cloudPatches = ProductPatchSet::fromObjectEntries(cloud["patches"]);
-    const ProductPatchSet merged = mergeSharedStockPatches(mergeProductPatchEdits(cloudPatches, outgoing), cloudPatches);
+    const ProductPatchSet merged =
+        mergeSharedStockPatches(mergeProductPatchEdits(cloudPatches, outgoing), cloudPatches);
     // Measured before it is built: a large shop's set never fits.
     ensureCloudPayloadBytesFit(std::string_view(R"({"patches":})").size() + merged.encodedSize());
     ProductPatch document = ProductPatch::object();
@@ -419,7 +424,9 @@ Future<ShopCloudSyncResult> ShopProductPatchStore::pullOnce(std::string shop) {
   std::shared_ptr<ShopDocRow> summary = co_await summarizing;
   ShopMapPull callbacks;
   callbacks.localMap = [summary] { return *summary; };
-  callbacks.apply = [this, shop, localBefore](ShopDocRow data) { return applyPulled(shop, std::move(data), localBefore); };
+  callbacks.apply = [this, shop, localBefore](ShopDocRow data) {
+    return applyPulled(shop, std::move(data), localBefore);
+  };
   callbacks.pushLocal = [this, shop] { return pushToCloud(shop, true); };
   co_return co_await sync_.pullMapDoc(ShopMapDoc{kCollection, "productPatches", kSchema}, shop, std::move(callbacks));
 }
@@ -432,11 +439,11 @@ Future<void> ShopProductPatchStore::applyPulled(std::string shop, ShopDocRow dat
   }
   ProductPatchSet restored = cloud;
   if (photos_.restore) {
-    restored = co_await cloudSyncStep<ProductPatchSet>("คืนรูปสินค้าจากคลาวด์", [this, shop, cloud, localBefore] {
-      return photos_.restore(shop, cloud, localBefore);
-    });
+    restored = co_await cloudSyncStep<ProductPatchSet>(
+        "คืนรูปสินค้าจากคลาวด์", [this, shop, cloud, localBefore] { return photos_.restore(shop, cloud, localBefore); });
   }
-  const bool pushBack = co_await onLocalChain<bool>(shop, [this, shop, restored] { return saveMerged(shop, restored); });
+  const bool pushBack =
+      co_await onLocalChain<bool>(shop, [this, shop, restored] { return saveMerged(shop, restored); });
   if (pushBack) co_await pushToCloud(shop, true);
 }
 

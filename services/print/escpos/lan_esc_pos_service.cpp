@@ -68,8 +68,8 @@ Future<void> LanEscPosService::printBytes(const std::vector<std::uint8_t>& bytes
   if (bytes.empty()) return Future<void>::done();
   const std::string printerKey = key(config);
   const auto previous = jobs_.find(printerKey);
-  Future<void> job = runJob(previous == jobs_.end() ? Future<void>::done() : previous->second.future, printerKey,
-                            bytes, config);
+  Future<void> job =
+      runJob(previous == jobs_.end() ? Future<void>::done() : previous->second.future, printerKey, bytes, config);
   const std::uint64_t id = nextRecordId_++;
   jobs_.insert_or_assign(printerKey, Record<void>{id, job});
   job.onComplete([this, printerKey, id](const Future<void>&) {

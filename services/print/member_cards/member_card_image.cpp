@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "core/shell_errors.hpp"
-#include "domain/models/members/member_barcode.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/members/member_barcode.hpp"
 #include "services/print/code128_png.hpp"
 #include "services/print/member_cards/member_card_content.hpp"
 #include "services/print/member_cards/member_card_qr.hpp"
@@ -219,7 +219,7 @@ Future<MemberCardImage::Bytes> MemberCardImage::build(Member member, LinkSource 
   const CardParts parts{shop.empty() ? "ร้านค้า" : shop, MemberCardContent::maskedName(member.name), member.phone, code,
                         decoded(options.logoBytes)};
   co_return cardPngOf(compact ? compactArrangement(parts, qr, options.widthDots, options.fontScale)
-                          : cardArrangement(parts, qr, options.widthDots));
+                              : cardArrangement(parts, qr, options.widthDots));
 }
 
 }  // namespace tamberlo

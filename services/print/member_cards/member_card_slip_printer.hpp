@@ -8,8 +8,8 @@
 #include "domain/models/shop/shop_settings.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
-#include "services/print/member_cards/member_card_image.hpp"
 #include "services/print/escpos/slip_sender.hpp"
+#include "services/print/member_cards/member_card_image.hpp"
 
 namespace tamberlo {
 

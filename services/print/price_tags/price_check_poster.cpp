@@ -25,11 +25,10 @@ PriceCheckPoster::Bytes PriceCheckPoster::render(const std::string& shopName, co
   const double width = document.contentSize().width();
   const PdfText name(shopName, {20}, width, 2, PdfAlign::center);
   const PdfText title("สแกนเพื่อเช็กราคาสินค้า", {24}, width, std::nullopt, PdfAlign::center);
-  const PdfText steps("1. สแกน QR นี้เพื่อเปิดหน้าเช็กราคา\n2. สแกนบาร์โค้ดบนสินค้า", {16}, width, std::nullopt,
-                      PdfAlign::center);
+  const PdfText steps("1. สแกน QR นี้เพื่อเปิดหน้าเช็กราคา\n2. สแกนบาร์โค้ดบนสินค้า", {16}, width, std::nullopt, PdfAlign::center);
   const PdfText link(url, {8}, width, std::nullopt, PdfAlign::center);
-  const double column = kPosterNameBand + 12 + title.height() + 20 + kPosterQrSize + 20 + steps.height() + 16 +
-                        link.height();
+  const double column =
+      kPosterNameBand + 12 + title.height() + 20 + kPosterQrSize + 20 + steps.height() + 16 + link.height();
   // Centred down the page, as tall as its content.
   double top = std::max(0.0, (document.contentSize().height() - column) / 2);
   QPainter& painter = document.painter();
@@ -46,9 +45,8 @@ PriceCheckPoster::Bytes PriceCheckPoster::render(const std::string& shopName, co
 }
 
 Future<PriceCheckPoster::Bytes> PriceCheckPoster::build(Scheduler& scheduler, std::string shopName, std::string url) {
-  return runInBackground(scheduler, [shopName = std::move(shopName), url = std::move(url)] {
-    return render(shopName, url);
-  });
+  return runInBackground(scheduler,
+                         [shopName = std::move(shopName), url = std::move(url)] { return render(shopName, url); });
 }
 
 }  // namespace tamberlo

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "domain/models/price_tags/price_tag_form_config.hpp"
 #include "domain/models/catalog/product.hpp"
+#include "domain/models/price_tags/price_tag_form_config.hpp"
 #include "services/print/pdf/pdf_text.hpp"
 
 namespace tamberlo {

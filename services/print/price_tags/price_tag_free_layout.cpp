@@ -10,13 +10,12 @@ namespace tamberlo {
 void drawFreeTag(QPainter& painter, const QRectF& tagBox, const PriceTagContent& tag) {
   const Product& product = tag.product;
   const PriceTagFormConfig& form = tag.form;
-  PriceTagFreeTexts texts{
-      .shopName = tag.shopName,
-      .category = product.categoryName.value_or(""),
-      .productName = product.name,
-      .unit = trimWhitespace(product.unit).empty() ? std::string() : "/ " + product.unit,
-      .price = tagMoney(sellingPrice(product), form),
-      .barcode = firstBarcode(product)};
+  PriceTagFreeTexts texts{.shopName = tag.shopName,
+                          .category = product.categoryName.value_or(""),
+                          .productName = product.name,
+                          .unit = trimWhitespace(product.unit).empty() ? std::string() : "/ " + product.unit,
+                          .price = tagMoney(sellingPrice(product), form),
+                          .barcode = firstBarcode(product)};
   if (form.showOriginalPrice && form.layout != PriceTagLayoutStyle::hotSale && onOffer(product)) {
     texts.originalPrice = tagMoney(product.price, form);
   }

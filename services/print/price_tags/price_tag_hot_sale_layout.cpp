@@ -1,8 +1,8 @@
 #include <QPainter>
 #include <memory>
 
-#include "domain/models/price_tags/price_tag_hot_sale_layout.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/price_tags/price_tag_hot_sale_layout.hpp"
 #include "services/print/barcode_modules.hpp"
 #include "services/print/pdf/pdf_document.hpp"
 #include "services/print/price_tags/price_tag_layouts.hpp"
@@ -35,7 +35,8 @@ void drawHotSaleTag(QPainter& painter, const QRectF& box, const PriceTagContent&
   if (tag.form.showShopName) {
     const double reserved = geometry.reservedHeaderWidthMm() * mm + gap;
     const QRectF band(inner.left() + reserved + 2, top, inner.width() - reserved - 4, headerHeight);
-    PdfText(tag.shopName, tagText(small ? 6.5 : 7.5, true), std::nullopt, 1, PdfAlign::center).drawFitted(painter, band);
+    PdfText(tag.shopName, tagText(small ? 6.5 : 7.5, true), std::nullopt, 1, PdfAlign::center)
+        .drawFitted(painter, band);
   }
   top += headerHeight + gap;
 
@@ -43,7 +44,8 @@ void drawHotSaleTag(QPainter& painter, const QRectF& box, const PriceTagContent&
   if (tag.form.showProductName) {
     const double wrap = std::max(1.0, (tag.tagWidthMm - PriceTagHotSaleLayout::kMarginsMm) * mm - 6);
     const QRectF band(inner.left() + 3, top + 1, inner.width() - 6, nameHeight - 2);
-    PdfText(hotSaleNameLine(tag), tagText(small ? 6.5 : 7.5, true), wrap, 2, PdfAlign::center).drawFitted(painter, band);
+    PdfText(hotSaleNameLine(tag), tagText(small ? 6.5 : 7.5, true), wrap, 2, PdfAlign::center)
+        .drawFitted(painter, band);
   }
   top += nameHeight + gap;
 
@@ -55,8 +57,8 @@ void drawHotSaleTag(QPainter& painter, const QRectF& box, const PriceTagContent&
     if (tag.form.showBarcodeText) {
       const PdfText text(code, tagText(small ? 5.5 : 6.5, false), std::nullopt, 1, PdfAlign::center);
       barsHeight = std::max(0.0, barsHeight - 1 - text.height());
-      text.drawFitted(painter, QRectF(barcodeArea.left(), barcodeArea.top() + barsHeight + 1, barcodeArea.width(),
-                                      text.height()));
+      text.drawFitted(
+          painter, QRectF(barcodeArea.left(), barcodeArea.top() + barsHeight + 1, barcodeArea.width(), text.height()));
     }
     drawBars(painter, QRectF(barcodeArea.left(), barcodeArea.top(), barcodeArea.width(), barsHeight),
              tagBarcode(code, true));

@@ -168,10 +168,9 @@ Future<PriceTagPdf::Bytes> PriceTagPdf::build(Scheduler& scheduler, PriceTagForm
       });
     };
   }
-  auto pages = runInBackground(scheduler, [form = std::move(form), jobs = std::move(jobs), label,
-                                           shopName = settings.shopName, hooks] {
-    return render(form, jobs, label, shopName, hooks);
-  });
+  auto pages =
+      runInBackground(scheduler, [form = std::move(form), jobs = std::move(jobs), label, shopName = settings.shopName,
+                                  hooks] { return render(form, jobs, label, shopName, hooks); });
   return finishTags(std::move(pages), run, job, watch);
 }
 

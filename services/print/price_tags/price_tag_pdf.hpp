@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/io/file_dialogs.hpp"
+#include "domain/models/devices/sticker_printer_config.hpp"
 #include "domain/models/price_tags/price_tag_form_config.hpp"
 #include "domain/models/shop/shop_settings.hpp"
-#include "domain/models/devices/sticker_printer_config.hpp"
 #include "platform/async/future.hpp"
 #include "services/print/price_tags/price_tag_job.hpp"
 #include "services/print/stickers/sticker_print_job.hpp"

@@ -64,8 +64,8 @@ void drawStackedTag(QPainter& painter, const QRectF& tagBox, const PriceTagConte
         // As many whole lines as the slot holds, up to the most.
         pieces.push_back({0,
                           [=, name = product.name](QPainter& p, double top, double slot) {
-                            const int lines = std::min(sizes.nameLines,
-                                                       static_cast<int>(slot / (sizes.name * kTagLineHeight)));
+                            const int lines =
+                                std::min(sizes.nameLines, static_cast<int>(slot / (sizes.name * kTagLineHeight)));
                             if (lines < 1) return;
                             PdfText(name, tagText(sizes.name, true), box.width(), lines, align)
                                 .draw(p, box.left(), top, box.width());
@@ -75,7 +75,8 @@ void drawStackedTag(QPainter& painter, const QRectF& tagBox, const PriceTagConte
       }
       case PriceTagField::price:
         if (tag.form.showOriginalPrice && onOffer(product)) {
-          pieces.push_back(textPiece(tagMoney(product.price, tag.form), tagText(sizes.small, false, kStackedGrey), box, align, true));
+          pieces.push_back(textPiece(tagMoney(product.price, tag.form), tagText(sizes.small, false, kStackedGrey), box,
+                                     align, true));
         }
         pieces.push_back(textPiece(tagMoney(sellingPrice(product), tag.form), tagText(sizes.price, true), box, align));
         break;

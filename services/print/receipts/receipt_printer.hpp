@@ -10,8 +10,8 @@
 #include "domain/models/shop/shop_settings.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
-#include "services/print/receipts/payment_qr_picture.hpp"
 #include "services/print/escpos/slip_sender.hpp"
+#include "services/print/receipts/payment_qr_picture.hpp"
 
 namespace tamberlo {
 

@@ -6,9 +6,9 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "services/print/receipts/buyer_address.hpp"
-#include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "services/print/receipts/receipt_sections.hpp"
 #include "services/print/slips/slip_formats.hpp"
+#include "services/print/tax_documents/credit_note_pdf.hpp"
 
 namespace tamberlo {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "services/print/slips/slip_formats.hpp"
+#include "services/print/tax_documents/credit_note_pdf.hpp"
 
 namespace tamberlo {
 namespace {

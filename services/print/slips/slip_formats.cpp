@@ -22,7 +22,6 @@ std::string dayMonth(const DateTime& time) {
 
 }  // namespace
 
-
 std::string slipQuantity(double qty) {
   char text[64];
   std::snprintf(text, sizeof text, isWholeAmount(qty) ? "%.0f" : "%.2f", isWholeAmount(qty) ? std::round(qty) : qty);

@@ -184,19 +184,17 @@ Future<PrinterProbeResult> BluetoothStickerPrinter::connectionStatus(const Stick
 }
 
 Future<std::vector<BluetoothStickerEndpoint>> BluetoothStickerPrinter::endpoints(const StickerPrinterConfig& config) {
-  return run<std::vector<BluetoothStickerEndpoint>>(
-      [this, config]() -> Future<std::vector<BluetoothStickerEndpoint>> {
-        if (config.bluetoothDriver != StickerBluetoothDriver::ble) throw StateError("เลือก Bluetooth BLE ก่อน");
-        const Json answer = co_await invoke("endpoints", connectionMap(config, false));
-        co_return endpointsOf(answer);
-      });
+  return run<std::vector<BluetoothStickerEndpoint>>([this, config]() -> Future<std::vector<BluetoothStickerEndpoint>> {
+    if (config.bluetoothDriver != StickerBluetoothDriver::ble) throw StateError("เลือก Bluetooth BLE ก่อน");
+    const Json answer = co_await invoke("endpoints", connectionMap(config, false));
+    co_return endpointsOf(answer);
+  });
 }
 
 Future<std::vector<BluetoothStickerDevice>> BluetoothStickerPrinter::devices(StickerBluetoothDriver driver) {
   return run<std::vector<BluetoothStickerDevice>>([this, driver]() -> Future<std::vector<BluetoothStickerDevice>> {
     if (driver == StickerBluetoothDriver::niimbot) throw StateError("ใช้ปุ่มค้นหา NIIMBOT");
-    const Json answer =
-        co_await invoke(driver == StickerBluetoothDriver::ble ? "scanBle" : "pairedDevices", Json());
+    const Json answer = co_await invoke(driver == StickerBluetoothDriver::ble ? "scanBle" : "pairedDevices", Json());
     co_return devicesOf(answer);
   });
 }

@@ -9,8 +9,8 @@
 
 #include "domain/models/devices/sticker_printer_config.hpp"
 #include "platform/async/future.hpp"
-#include "services/print/stickers/bluetooth_sticker_printer.hpp"
 #include "services/print/pdf/pdf_page_source.hpp"
+#include "services/print/stickers/bluetooth_sticker_printer.hpp"
 #include "services/print/stickers/sticker_print_job.hpp"
 #include "services/print/stickers/sticker_raster.hpp"
 

@@ -7,8 +7,8 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "services/print/stickers/bluetooth_mac.hpp"
 #include "services/print/pdf/pdf_page_sequence.hpp"
+#include "services/print/stickers/bluetooth_mac.hpp"
 #include "services/print/time_limit.hpp"
 
 namespace tamberlo {
@@ -119,8 +119,7 @@ Future<void> NiimbotStickerPrinter::connect(PrinterDeviceConfig device) {
       co_return;
     }
   }
-  throw StateError(adviceOr(answer->message,
-                            "เชื่อม NIIMBOT ไม่สำเร็จ กรุณาเปิดเครื่องพิมพ์และปิดการเชื่อมต่อจากแอป NIIMBOT ก่อน"));
+  throw StateError(adviceOr(answer->message, "เชื่อม NIIMBOT ไม่สำเร็จ กรุณาเปิดเครื่องพิมพ์และปิดการเชื่อมต่อจากแอป NIIMBOT ก่อน"));
 }
 
 Future<int> NiimbotStickerPrinter::printPdf(const PrinterDeviceConfig& device, std::vector<std::uint8_t> pdf,
@@ -152,12 +151,11 @@ Future<NiimbotStickerPrinter::PluginAnswer> NiimbotStickerPrinter::printLabel(st
                             .verticalAlignment = NiimbotLabelAlignment::center,
                             .padding = 0};
   const auto answer = std::make_shared<PluginAnswer>();
-  Future<void> printing = plugin_->onStartPrint(std::move(elements), layout,
-                                                [answer](bool success, const std::string& message) {
-                                                  *answer = {success, message};
-                                                });
-  co_await sdkCall(std::move(printing), kPrintLimit,
-                   "เครื่องพิมพ์ไม่ตอบกลับ กรุณารอหรือลองเปิดแอปใหม่ และตรวจป้ายที่ออกมาก่อนพิมพ์ซ้ำ");
+  Future<void> printing =
+      plugin_->onStartPrint(std::move(elements), layout, [answer](bool success, const std::string& message) {
+        *answer = {success, message};
+      });
+  co_await sdkCall(std::move(printing), kPrintLimit, "เครื่องพิมพ์ไม่ตอบกลับ กรุณารอหรือลองเปิดแอปใหม่ และตรวจป้ายที่ออกมาก่อนพิมพ์ซ้ำ");
   co_return *answer;
 }
 
@@ -264,8 +262,7 @@ Future<PrinterProbeResult> NiimbotStickerPrinter::connectionStatus(const Printer
   }
   if (occupied()) co_return PrinterProbeResult{PrinterLinkStatus::checking, "กำลังใช้งานเครื่องพิมพ์"};
   if (connectedAddress_ != normalizedMac(device.macAddress)) {
-    co_return PrinterProbeResult{PrinterLinkStatus::offline,
-                                 "ยังไม่ได้เชื่อมเครื่องที่เลือก · เชื่อมต่อในตั้งค่าเครื่องพิมพ์สติกเกอร์"};
+    co_return PrinterProbeResult{PrinterLinkStatus::offline, "ยังไม่ได้เชื่อมเครื่องที่เลือก · เชื่อมต่อในตั้งค่าเครื่องพิมพ์สติกเกอร์"};
   }
   std::optional<bool> connected;
   std::string failure;

@@ -11,9 +11,9 @@
 #include "domain/models/devices/printer_device_config.hpp"
 #include "niimbot_print/niimbot_print.hpp"
 #include "platform/async/future.hpp"
-#include "services/print/stickers/niimbot_model_profile.hpp"
-#include "services/print/pdf/pdf_page_source.hpp"
 #include "services/print/escpos/printer_probe_result.hpp"
+#include "services/print/pdf/pdf_page_source.hpp"
+#include "services/print/stickers/niimbot_model_profile.hpp"
 #include "services/print/stickers/sticker_print_job.hpp"
 
 namespace tamberlo {

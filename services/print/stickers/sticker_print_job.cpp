@@ -52,7 +52,7 @@ void StickerPrintJob::change(const std::function<void()>& apply) {
   if (fields() == before) return;
   const auto keep = listeners_;
   std::vector<std::pair<std::uint64_t, std::shared_ptr<std::function<void()>>>> snapshot(keep->entries.begin(),
-                                                                                        keep->entries.end());
+                                                                                         keep->entries.end());
   for (auto& [id, listener] : snapshot) {
     if (keep->entries.count(id)) (*listener)();
   }
@@ -92,8 +92,7 @@ void StickerPrintJob::endLabel() {
 
 void StickerPrintJob::finish() {
   if (sending_ || sent_ != total()) {
-    throw StateError("จำนวนป้ายที่ส่งไม่ครบงานที่เลือก (" + std::to_string(sent_) + "/" + std::to_string(total()) +
-                     ")");
+    throw StateError("จำนวนป้ายที่ส่งไม่ครบงานที่เลือก (" + std::to_string(sent_) + "/" + std::to_string(total()) + ")");
   }
   change([this] { phase_ = StickerPrintPhase::completed; });
 }

@@ -26,7 +26,17 @@ struct StickerPrintLabel {
 enum class StickerPrintCountKind { niimbot, system, transferred };
 
 // The progress card picks its text by position: keep the order.
-enum class StickerPrintPhase { preparing, connecting, printing, stopping, stopped, completed, failed, systemDialog, handedOff };
+enum class StickerPrintPhase {
+  preparing,
+  connecting,
+  printing,
+  stopping,
+  stopped,
+  completed,
+  failed,
+  systemDialog,
+  handedOff
+};
 
 // The run was stopped on request; never shown as an error.
 class StickerPrintCancelled : public std::exception {

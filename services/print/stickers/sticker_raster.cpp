@@ -15,8 +15,7 @@ size_t rowBytes(int width) { return (static_cast<size_t>(width) + 7) / 8; }
 
 }  // namespace
 
-StickerRaster::StickerRaster(int width, int height, std::vector<std::uint8_t> bytes)
-    : width_(width), height_(height) {
+StickerRaster::StickerRaster(int width, int height, std::vector<std::uint8_t> bytes) : width_(width), height_(height) {
   if (!rasterSizeAllowed(width, height) || bytes.size() != rowBytes(width) * static_cast<size_t>(height)) {
     throw InvalidArgumentError("ขนาดภาพป้ายไม่ถูกต้อง");
   }

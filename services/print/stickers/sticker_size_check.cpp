@@ -2,9 +2,9 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "services/print/slips/slip_formats.hpp"
 #include "services/print/stickers/niimbot_model_profile.hpp"
 #include "services/print/stickers/niimbot_sticker_printer.hpp"
-#include "services/print/slips/slip_formats.hpp"
 #include "services/print/stickers/sticker_command_encoder.hpp"
 
 namespace tamberlo {

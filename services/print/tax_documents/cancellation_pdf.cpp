@@ -5,11 +5,11 @@
 
 #include "core/shell_errors.hpp"
 #include "domain/models/common/money.hpp"
-#include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "services/print/pdf/pdf_document.hpp"
 #include "services/print/pdf/pdf_page_flow.hpp"
 #include "services/print/pdf/pdf_table.hpp"
 #include "services/print/slips/slip_formats.hpp"
+#include "services/print/tax_documents/credit_note_pdf.hpp"
 
 namespace tamberlo {
 namespace {
@@ -47,13 +47,13 @@ PdfFlowCopy cancelCopy(const Sale& sale, const std::string& shopName, const std:
   auto add = [&](PdfBlock block) { flow.body.push_back({std::move(block)}); };
   add(cancelText(shopName, {16, true}, width));
   add(cancelText("วันที่ขาย " + CreditNotePdf::date(sale.createdAt), plain, width));
-  add(cancelText("วันที่ยกเลิก " + (sale.cancelledAt ? CreditNotePdf::date(*sale.cancelledAt) : std::string("-")),
-                 plain, width));
+  add(cancelText("วันที่ยกเลิก " + (sale.cancelledAt ? CreditNotePdf::date(*sale.cancelledAt) : std::string("-")), plain,
+                 width));
   add(cancelText("เหตุผล: " + (sale.cancelReason ? *sale.cancelReason : std::string("-")), plain, width));
   if (sale.memberName && !sale.memberName->empty()) add(cancelText("ลูกค้า: " + *sale.memberName, plain, width));
   add(PdfBlock::space(14));
-  const PdfTable table({{"สินค้าที่ถูกยกเลิก", 0, 5}, {"จำนวน", 0, 2}, {"มูลค่าเดิม", 0, 2}},
-                       {10, 10, 5, 1, std::nullopt}, width);
+  const PdfTable table({{"สินค้าที่ถูกยกเลิก", 0, 5}, {"จำนวน", 0, 2}, {"มูลค่าเดิม", 0, 2}}, {10, 10, 5, 1, std::nullopt},
+                       width);
   auto tableHeader = std::make_shared<const PdfBlock>(table.headerRow());
   flow.body.push_back({*tableHeader, nullptr, true});
   for (const CartLine& line : sale.lines) {
@@ -97,9 +97,8 @@ Future<CancellationPdf::Bytes> CancellationPdf::build(Scheduler& scheduler, Sale
   } catch (...) {
     return Future<Bytes>::error(std::current_exception());
   }
-  return runInBackground(scheduler, [sale = std::move(sale), shopName = std::move(shopName)] {
-    return render(sale, shopName);
-  });
+  return runInBackground(scheduler,
+                         [sale = std::move(sale), shopName = std::move(shopName)] { return render(sale, shopName); });
 }
 
 }  // namespace tamberlo

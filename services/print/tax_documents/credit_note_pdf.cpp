@@ -57,8 +57,8 @@ PdfBlock creditHeader(const Sale& sale, const SaleReturnInfo& info, const std::o
     titles->emplace_back("(ไม่ใช่เอกสารภาษี)", line, titleWidth, std::nullopt, PdfAlign::right);
   }
   auto badge = std::make_shared<PdfBadge>(label);
-  auto number = std::make_shared<PdfText>("เลขที่ " + sale.receiptNo, PdfTextStyle{9, false}, titleWidth,
-                                          std::nullopt, PdfAlign::right);
+  auto number = std::make_shared<PdfText>("เลขที่ " + sale.receiptNo, PdfTextStyle{9, false}, titleWidth, std::nullopt,
+                                          PdfAlign::right);
   const PdfBlock issuerBlock = creditColumn(issuer, issuerLeft, issuerWidth);
   const PdfBlock titleBlock = creditColumn(titles, width - titleWidth, titleWidth);
   const double titleHeight = titleBlock.height + 4 + badge->height() + 4 + number->height();
@@ -95,8 +95,8 @@ PdfBlock creditBuyerBox(const Sale& sale, double width) {
     buyer->emplace_back(*sale.buyerAddress, PdfTextStyle{10, false}, buyerWidth);
   }
   const bool taxed = sale.buyerTaxId && !sale.buyerTaxId->empty();
-  buyer->emplace_back("เลขประจำตัวผู้เสียภาษีอากร " + (taxed ? *sale.buyerTaxId : std::string("-")),
-                      PdfTextStyle{10, false}, buyerWidth);
+  buyer->emplace_back("เลขประจำตัวผู้เสียภาษีอากร " + (taxed ? *sale.buyerTaxId : std::string("-")), PdfTextStyle{10, false},
+                      buyerWidth);
   auto details = std::make_shared<std::vector<PdfLabelValue>>();
   details->emplace_back("เลขที่", sale.receiptNo, detailsWidth);
   details->emplace_back("วันที่", CreditNotePdf::date(sale.createdAt), detailsWidth);
@@ -151,7 +151,8 @@ PdfBlock refundAndSummary(const Sale& sale, const SaleReturnInfo& info, double w
   auto addRow = [&](const std::string& label, int64_t cents, bool bold) {
     auto amount = std::make_shared<PdfText>(CreditNotePdf::amount(cents) + " บาท",
                                             bold ? PdfTextStyle{11, true} : PdfTextStyle{10, false});
-    auto text = std::make_shared<PdfText>(label, PdfTextStyle{10, bold}, std::max(1.0, summaryWidth - 8 - amount->width()));
+    auto text =
+        std::make_shared<PdfText>(label, PdfTextStyle{10, bold}, std::max(1.0, summaryWidth - 8 - amount->width()));
     rows->push_back({text, amount, std::max(text->height(), amount->height())});
   };
   const int64_t o = info.originalNetCents;
@@ -200,8 +201,8 @@ PdfFlowCopy creditCopy(const Sale& sale, const SaleReturnInfo& info, const std::
   flow.body.push_back({creditBuyerBox(sale, width)});
   flow.body.push_back({PdfBlock::space(10)});
   flow.body.push_back({creditText(std::string(info.taxDocument ? "อ้างอิงใบกำกับภาษี / ใบเสร็จ" : "อ้างอิงใบเสร็จ") + " " +
-                                     info.sourceReceiptNo + " วันที่ " + CreditNotePdf::date(info.sourceDate),
-                                 {10, false}, width)});
+                                      info.sourceReceiptNo + " วันที่ " + CreditNotePdf::date(info.sourceDate),
+                                  {10, false}, width)});
   flow.body.push_back({creditDetail("เหตุผลในการลดหนี้", info.reason, 0, width)});
   flow.body.push_back({PdfBlock::space(12)});
   using A = PdfAlign;
@@ -215,13 +216,13 @@ PdfFlowCopy creditCopy(const Sale& sale, const SaleReturnInfo& info, const std::
   flow.body.push_back({*tableHeader, nullptr, true});
   int position = 0;
   for (const CartLine& line : sale.lines) {
-    const bool restocked = std::find(info.restockLineIds.begin(), info.restockLineIds.end(), line.lineId) !=
-                           info.restockLineIds.end();
-    flow.body.push_back({table.row({std::to_string(++position), line.name,
-                                    quantityUpToThreeDecimals(std::fabs(line.qty)) + " " + line.unit,
-                                    restocked ? "คืนเข้าสต็อก" : "ไม่คืนสต็อก",
-                                    CreditNotePdf::amount(absoluteSatang(line.lineAmount()))}),
-                         tableHeader});
+    const bool restocked =
+        std::find(info.restockLineIds.begin(), info.restockLineIds.end(), line.lineId) != info.restockLineIds.end();
+    flow.body.push_back(
+        {table.row({std::to_string(++position), line.name,
+                    quantityUpToThreeDecimals(std::fabs(line.qty)) + " " + line.unit,
+                    restocked ? "คืนเข้าสต็อก" : "ไม่คืนสต็อก", CreditNotePdf::amount(absoluteSatang(line.lineAmount()))}),
+         tableHeader});
   }
   flow.body.push_back({PdfBlock::space(12)});
   flow.body.push_back({refundAndSummary(sale, info, width)});
@@ -264,9 +265,8 @@ Future<CreditNotePdf::Bytes> CreditNotePdf::build(Scheduler& scheduler, Sale sal
   } catch (...) {
     return Future<Bytes>::error(std::current_exception());
   }
-  return runInBackground(scheduler, [sale = std::move(sale), logoBytes = std::move(logoBytes)] {
-    return render(sale, logoBytes);
-  });
+  return runInBackground(
+      scheduler, [sale = std::move(sale), logoBytes = std::move(logoBytes)] { return render(sale, logoBytes); });
 }
 
 }  // namespace tamberlo

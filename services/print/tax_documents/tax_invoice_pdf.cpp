@@ -60,8 +60,8 @@ PdfBlock stackedTexts(std::shared_ptr<std::vector<PdfText>> texts, double left) 
 PdfBlock invoiceHeader(const InvoiceInputs& in, TaxInvoiceCopy copy, double width) {
   const ShopSettings& shop = in.settings;
   const double sellerLeft = in.logo ? kInvoiceLogoSize + 12 : 0;
-  auto title = std::make_shared<PdfText>("ใบกำกับภาษี/ใบเสร็จรับเงิน/ใบส่งสินค้า", PdfTextStyle{13, true},
-                                         std::nullopt, std::nullopt, PdfAlign::right);
+  auto title = std::make_shared<PdfText>("ใบกำกับภาษี/ใบเสร็จรับเงิน/ใบส่งสินค้า", PdfTextStyle{13, true}, std::nullopt,
+                                         std::nullopt, PdfAlign::right);
   auto badge = std::make_shared<PdfBadge>(badgeText(copy));
   const double titleWidth = std::max(title->width(), badge->width());
   const double sellerWidth = std::max(1.0, width - sellerLeft - titleWidth);
@@ -186,9 +186,10 @@ PdfFlowCopy invoiceCopy(const InvoiceInputs& in, TaxInvoiceCopy copy, double wid
   flow.body.push_back({*tableHeader, nullptr, true});
   int position = 0;
   for (const CartLine& line : in.sale.lines) {
-    flow.body.push_back({table.row({std::to_string(++position), line.name, invoiceNumber(line.qty),
-                                    invoiceNumber(line.unitPrice), invoiceNumber(line.unitPrice * line.qty - line.discount)}),
-                         tableHeader});
+    flow.body.push_back(
+        {table.row({std::to_string(++position), line.name, invoiceNumber(line.qty), invoiceNumber(line.unitPrice),
+                    invoiceNumber(line.unitPrice * line.qty - line.discount)}),
+         tableHeader});
   }
   flow.tail = {PdfBlock::space(10), noteAndTotals(in.sale, in.settings, width)};
   const std::string& footer = in.settings.receiptFooter;
@@ -207,9 +208,12 @@ TaxInvoicePdf::Bytes TaxInvoicePdf::render(const std::string& buyerAddress, cons
                                            const std::string& buyerTaxId, const std::optional<Bytes>& fallbackLogo,
                                            const Sale& sale, const ShopSettings& settings) {
   const std::string name = trimWhitespace(buyerName);
-  const InvoiceInputs in{trimWhitespace(buyerAddress), name.empty() ? "ลูกค้าทั่วไป" : name,
-                         trimWhitespace(buyerTaxId), pdfLogo(settings.logoBytes ? settings.logoBytes : fallbackLogo),
-                         sale, settings};
+  const InvoiceInputs in{trimWhitespace(buyerAddress),
+                         name.empty() ? "ลูกค้าทั่วไป" : name,
+                         trimWhitespace(buyerTaxId),
+                         pdfLogo(settings.logoBytes ? settings.logoBytes : fallbackLogo),
+                         sale,
+                         settings};
   PdfDocument document(QPageSize(QPageSize::A4),
                        QMarginsF(kInvoiceMargin, kInvoiceMargin, kInvoiceMargin, kInvoiceMargin));
   PdfPageFlow flow(document);
@@ -220,9 +224,8 @@ TaxInvoicePdf::Bytes TaxInvoicePdf::render(const std::string& buyerAddress, cons
   return document.finish();
 }
 
-Future<TaxInvoicePdf::Bytes> TaxInvoicePdf::build(Scheduler& scheduler, std::string buyerAddress,
-                                                  std::string buyerName, std::string buyerTaxId,
-                                                  std::optional<Bytes> fallbackLogo, Sale sale,
+Future<TaxInvoicePdf::Bytes> TaxInvoicePdf::build(Scheduler& scheduler, std::string buyerAddress, std::string buyerName,
+                                                  std::string buyerTaxId, std::optional<Bytes> fallbackLogo, Sale sale,
                                                   ShopSettings settings) {
   return runInBackground(scheduler, [buyerAddress = std::move(buyerAddress), buyerName = std::move(buyerName),
                                      buyerTaxId = std::move(buyerTaxId), fallbackLogo = std::move(fallbackLogo),

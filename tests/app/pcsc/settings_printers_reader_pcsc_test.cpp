@@ -50,10 +50,10 @@ TEST_F(ReaderSectionPcscTest, PickingAVirtualReaderSavesAndChecksIt) {
   ASSERT_TRUE(pick);
   world.harness.click(pick);
   world.settleFor(3);
-  EXPECT_EQ(world.noticeText().toStdString(), "บันทึกของเครื่องนี้แล้ว · กระดาษ 58 มม. · อ่านบัตร " +
-                                                  ThaiIdCardReaderConfig{}
-                                                      .copyWith({true, PrinterLinkType::usb, "", 9100, readers[1], readers[1]})
-                                                      .summary());
+  EXPECT_EQ(
+      world.noticeText().toStdString(),
+      "บันทึกของเครื่องนี้แล้ว · กระดาษ 58 มม. · อ่านบัตร " +
+          ThaiIdCardReaderConfig{}.copyWith({true, PrinterLinkType::usb, "", 9100, readers[1], readers[1]}).summary());
   EXPECT_EQ(world.page()->idCardNameField()->text().toStdString(), readers[1]);
   EXPECT_EQ(world.page()->idCardIdField()->text().toStdString(), readers[1]);
   ASSERT_TRUE(world.runUntil([&] { return status().startsWith("พบเครื่อง"); })) << status().toStdString();
@@ -71,9 +71,8 @@ TEST_F(ReaderSectionPcscTest, ATestReadShowsTheIdAndTheName) {
       std::vector<testing::CardExchange>{
           {thai_id_apdu::kSelect, {0x90, 0x00}},
           {thai_id_apdu::kCitizenId, withOk({'1', '1', '0', '1', '7', '0', '0', '2', '0', '3', '4', '5', '1'})},
-          {thai_id_apdu::kThaiName,
-           withOk(testing::thaiIdNameField({0xB9, 0xD2, 0xA7, '#', 0xC1, 0xD2, 0xC5, 0xD5, '#', '#', 0xC3, 0xD1, 0xA1,
-                                            0xE4, 0xB7, 0xC2}))}});
+          {thai_id_apdu::kThaiName, withOk(testing::thaiIdNameField({0xB9, 0xD2, 0xA7, '#', 0xC1, 0xD2, 0xC5, 0xD5, '#',
+                                                                     '#', 0xC3, 0xD1, 0xA1, 0xE4, 0xB7, 0xC2}))}});
   ASSERT_TRUE(card->connected());
   ASSERT_TRUE(testing::waitForCardState(readers[0], true));
   world.harness.click(world.visible<QWidget>("idCardEnabled"));

@@ -58,7 +58,8 @@ TEST_F(TokenReadinessTest, TokenAnswersByTable) {
       {[] { return Token::value("abc"); }, {true, "app-check/ok"}},
       {[] { return Token::value("  \t "); }, {false, "app-check/missing-token"}},
       {[] { return Token::value(std::nullopt); }, {false, "app-check/missing-token"}},
-      {[] { return Token::failed(CloudException("fetch-status-error", "x")); }, {false, "app-check/fetch-status-error"}},
+      {[] { return Token::failed(CloudException("fetch-status-error", "x")); },
+       {false, "app-check/fetch-status-error"}},
       {[] { return Token::failed(std::runtime_error("x")); }, {false, "app-check/unknown"}},
       {[]() -> Token { throw CloudException("throttled", "at once"); }, {false, "app-check/throttled"}},
   };

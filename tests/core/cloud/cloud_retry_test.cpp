@@ -11,8 +11,8 @@
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/fence_world.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
 namespace {

@@ -18,8 +18,7 @@ TEST(SafeCloudDiagnostic, MasksSecretsAndAddresses) {
       {"key AIzaSyA-1_b2 invalid", "key [API KEY] invalid"},
       {"sale 123e4567-E89B-12d3-a456-426614174000 lost", "sale [ID] lost"},
       {"[cloud/unavailable] backend down", "[cloud/unavailable] backend down"},
-      {"two ids 123e4567-e89b-12d3-a456-426614174000 at https://h.example/p",
-       "two ids [ID] at [URL]"},
+      {"two ids 123e4567-e89b-12d3-a456-426614174000 at https://h.example/p", "two ids [ID] at [URL]"},
   };
   for (const Case& c : cases) EXPECT_EQ(safeCloudDiagnostic(c.in), c.out) << c.in;
 }

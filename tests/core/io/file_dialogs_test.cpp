@@ -43,7 +43,9 @@ TEST(FileDialogsTest, AFileThatIsNotUtf8FailsWithAThaiMessage) {
 
 TEST(FileDialogsTest, DownloadsSaveTheBytesUnderTheSuggestedName) {
   ScriptedFileDialogs dialogs;
-  auto csv = downloadTextFile(dialogs, "products.csv", "\xEF\xBB\xBF" "a,b");
+  auto csv = downloadTextFile(dialogs, "products.csv",
+                              "\xEF\xBB\xBF"
+                              "a,b");
   auto image = downloadMemberImage(dialogs, Bytes{0x89, 'P', 'N', 'G', 0}, "member.png");
   dialogs.answerSave(ScriptedFileDialogs::Cancel{});
   auto cancelled = downloadTextFile(dialogs, "x.csv", "x");
@@ -51,7 +53,9 @@ TEST(FileDialogsTest, DownloadsSaveTheBytesUnderTheSuggestedName) {
   EXPECT_EQ(image.get(), "member.png");
   EXPECT_EQ(cancelled.get(), std::nullopt);
   ASSERT_EQ(dialogs.written().size(), 2u);
-  EXPECT_EQ(dialogs.written()[0].bytes, "\xEF\xBB\xBF" "a,b");
+  EXPECT_EQ(dialogs.written()[0].bytes,
+            "\xEF\xBB\xBF"
+            "a,b");
   EXPECT_EQ(dialogs.written()[1].bytes, std::string("\x89PNG\0", 5));
 }
 

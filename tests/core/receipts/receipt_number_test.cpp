@@ -25,8 +25,8 @@ TEST_F(ReceiptNumberTest, FormatsDayStationAndSequence) {
     const char* text;
   };
   const Case cases[] = {
-      {3, 1, "260305030001"},     {0, 1, "260305010001"},    {150, 2, "260305990002"},
-      {7, 9999, "260305079999"},  {3, 10000, "2603050310000"},
+      {3, 1, "260305030001"},    {0, 1, "260305010001"},      {150, 2, "260305990002"},
+      {7, 9999, "260305079999"}, {3, 10000, "2603050310000"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReceiptNumber::fromDay(day(), c.sequence, c.station).text(), c.text);
@@ -41,14 +41,9 @@ TEST_F(ReceiptNumberTest, ParsesTheThreeForms) {
     std::optional<P> parsed;
   };
   const Case cases[] = {
-      {"260305030012", P{"260305", 12, 3}},
-      {"260305000012", P{"260305", 12, 0}},
-      {"2603050012", P{"260305", 12, 1}},
-      {"R-260305-7", P{"260305", 7, 1}},
-      {"2603050310000", std::nullopt},
-      {" 260305030012", std::nullopt},
-      {"26030503001x", std::nullopt},
-      {"R-26030-7", std::nullopt},
+      {"260305030012", P{"260305", 12, 3}}, {"260305000012", P{"260305", 12, 0}}, {"2603050012", P{"260305", 12, 1}},
+      {"R-260305-7", P{"260305", 7, 1}},    {"2603050310000", std::nullopt},      {" 260305030012", std::nullopt},
+      {"26030503001x", std::nullopt},       {"R-26030-7", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReceiptNumber::parse(c.text), c.parsed) << c.text;

@@ -10,10 +10,10 @@ TEST(IsCustomerDisplayLaunch, Table) {
     const char* route;
     bool launch;
   };
-  for (const Case& c : {Case{"/customer-display", true}, Case{"  /customer-display \n", true},
-                        Case{"/x/customer-display", true}, Case{"app/customer-display", true},
-                        Case{"/customer-display/1", false}, Case{"/customer-displays", false},
-                        Case{"/customer-display?x", false}, Case{"", false}, Case{"/", false}}) {
+  for (const Case& c :
+       {Case{"/customer-display", true}, Case{"  /customer-display \n", true}, Case{"/x/customer-display", true},
+        Case{"app/customer-display", true}, Case{"/customer-display/1", false}, Case{"/customer-displays", false},
+        Case{"/customer-display?x", false}, Case{"", false}, Case{"/", false}}) {
     EXPECT_EQ(isCustomerDisplayLaunch(c.route), c.launch) << '"' << c.route << '"';
   }
 }

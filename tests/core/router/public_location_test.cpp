@@ -12,12 +12,12 @@ TEST(IsPublicLocation, Table) {
     const char* path;
     bool isPublic;
   };
-  for (const Case& c : {Case{"/0812345678", true}, Case{"/0812345678/", true}, Case{"/0012345678", true},
-                        Case{"/081234567", false}, Case{"/08123456789", false}, Case{"/1812345678", false},
-                        Case{"/08123456a8", false}, Case{"/0812345678//", false}, Case{"/customer-display", true},
-                        Case{"/customer-display/x", false}, Case{"/share/tax", true}, Case{"/share", false},
-                        Case{"/price-check/x", true}, Case{"/p/x", true}, Case{"/m/x", true}, Case{"/m", false},
-                        Case{"/login", false}, Case{"/", false}, Case{"", false}}) {
+  for (const Case& c :
+       {Case{"/0812345678", true}, Case{"/0812345678/", true}, Case{"/0012345678", true}, Case{"/081234567", false},
+        Case{"/08123456789", false}, Case{"/1812345678", false}, Case{"/08123456a8", false},
+        Case{"/0812345678//", false}, Case{"/customer-display", true}, Case{"/customer-display/x", false},
+        Case{"/share/tax", true}, Case{"/share", false}, Case{"/price-check/x", true}, Case{"/p/x", true},
+        Case{"/m/x", true}, Case{"/m", false}, Case{"/login", false}, Case{"/", false}, Case{"", false}}) {
     EXPECT_EQ(isPublicLocation(c.path), c.isPublic) << c.path;
   }
 }

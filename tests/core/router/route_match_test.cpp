@@ -28,8 +28,7 @@ TEST_P(Routes, LeadToTheirPage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Routes,
-    ::testing::Values(MatchCase{"/login", RoutePage::login, "", false},
-                      MatchCase{"/boot", RoutePage::boot, "", false},
+    ::testing::Values(MatchCase{"/login", RoutePage::login, "", false}, MatchCase{"/boot", RoutePage::boot, "", false},
                       MatchCase{"/register-shop", RoutePage::registerShop, "", false},
                       MatchCase{"/superadmin", RoutePage::superAdminMoved, "", false},
                       MatchCase{"/till", RoutePage::workspace, "TillPage", false},
@@ -59,14 +58,14 @@ TEST(MatchRoute, ReadsPathValues) {
 }
 
 TEST(MatchRoute, LeavesPathsNoPatternFits) {
-  for (const char* path : {"/", "", "login", "/till/history/x", "/admin/unknown", "/a/b", "/share//x", "/share/tax/a/b"}) {
+  for (const char* path :
+       {"/", "", "login", "/till/history/x", "/admin/unknown", "/a/b", "/share//x", "/share/tax/a/b"}) {
     EXPECT_FALSE(matchRoute(path)) << path;
   }
 }
 
 TEST(RouteRedirect, OnlyTheThreeRoutesOfTheirOwnRedirect) {
-  EXPECT_EQ(routeRedirect(*matchRoute("/admin/customer-after-sales"), "/admin/customer-after-sales"),
-            "/till/history");
+  EXPECT_EQ(routeRedirect(*matchRoute("/admin/customer-after-sales"), "/admin/customer-after-sales"), "/till/history");
   EXPECT_EQ(routeRedirect(*matchRoute("/081234567"), "/081234567"), "/login");
   EXPECT_EQ(routeRedirect(*matchRoute("/1812345678"), "/1812345678"), "/login");
   EXPECT_EQ(routeRedirect(*matchRoute("/superadmin/"), "/superadmin/"), "/superadmin");

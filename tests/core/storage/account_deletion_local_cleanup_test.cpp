@@ -54,16 +54,14 @@ TEST(AccountDeletionLocalCleanup, PlansEachKeyFamily) {
       // legacy keys are judged as their current twin
       {"marquel_support_v1_" + shop, "[]", "remove"},
       // shared lists drop the scope's rows, written compactly
-      {"tamberlo_members_v1",
-       R"([{"id":"m_1","storeId":"0891234567"}, {"id":"m_2","storeId":"0612345678"}])",
+      {"tamberlo_members_v1", R"([{"id":"m_1","storeId":"0891234567"}, {"id":"m_2","storeId":"0612345678"}])",
        R"([{"id":"m_2","storeId":"0612345678"}])"},
       {"tamberlo_members_v1", R"([{"id":"m_2","storeId":"0612345678"}])", "keep"},
       {"tamberlo_members_v1", R"([{"id":"m_1"},{"id":"m_2","storeId":123}])", "keep"},
       {"tamberlo_staff_v1", R"([{"storeId":null,"shopId":"0891234567"},{"shopId":"0612345678"}])",
        R"([{"shopId":"0612345678"}])"},
       // member deletions are keyed by shop
-      {"tamberlo_member_deletions_v1", R"({"0891234567":["m_1"],"0612345678":["m_2"]})",
-       R"({"0612345678":["m_2"]})"},
+      {"tamberlo_member_deletions_v1", R"({"0891234567":["m_1"],"0612345678":["m_2"]})", R"({"0612345678":["m_2"]})"},
       {"tamberlo_member_deletions_v1", R"({"0612345678":["m_2"]})", "keep"},
       // staff pending changes
       {"tamberlo_staff_pending_v1",
@@ -100,8 +98,8 @@ TEST(AccountDeletionLocalCleanup, RemovesDeviceBindingsToTheShop) {
   EXPECT_EQ(outcome(plan, "tamberlo_delivery_map_v1"), "remove");
   EXPECT_EQ(outcome(plan, "marquel_till_claimed_store_v1"), "remove");
 
-  const CleanupPlan other = AccountDeletionLocalCleanup::plan({{"tamberlo_till_claimed_store_v1", kOther}}, kScope,
-                                                              "owner-uid");
+  const CleanupPlan other =
+      AccountDeletionLocalCleanup::plan({{"tamberlo_till_claimed_store_v1", kOther}}, kScope, "owner-uid");
   EXPECT_TRUE(other.empty());
 }
 
@@ -109,8 +107,7 @@ TEST(AccountDeletionLocalCleanup, RefusesBadScopesAndUnreadableValues) {
   EXPECT_EQ(codeOf({}, {"089123456"}, "owner-uid"), "invalid_local_cleanup_scope");
   EXPECT_EQ(codeOf({}, kScope, ""), "invalid_local_cleanup_scope");
   EXPECT_EQ(codeOf({}, {}, "owner-uid"), "no failure");
-  EXPECT_EQ(codeOf({{"tamberlo_shop_session_v1", "not json"}}, kScope, "x"),
-            "local_cleanup_data_unreadable");
+  EXPECT_EQ(codeOf({{"tamberlo_shop_session_v1", "not json"}}, kScope, "x"), "local_cleanup_data_unreadable");
   EXPECT_EQ(codeOf({{"tamberlo_members_v1", R"({"storeId":"0891234567"})"}}, kScope, "x"),
             "local_cleanup_data_unreadable");
   EXPECT_EQ(codeOf({{"tamberlo_member_deletions_v1", "[]"}}, kScope, "x"), "local_cleanup_data_unreadable");

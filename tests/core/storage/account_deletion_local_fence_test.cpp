@@ -81,10 +81,9 @@ class FenceTest : public ::testing::Test {
 
 TEST_F(FenceTest, FencedShopsKeyIsRefusedAndOldValueStays) {
   const std::string fenced = kFenced;
-  for (const std::string& key : std::vector<std::string>{"tamberlo_promotions_v1_" + fenced,
-                                                         "marquel_promotions_v1_" + fenced,
-                                                         "tamberlo_receipt_seq_v1_" + fenced + "_1",
-                                                         "tamberlo_product_patches_v1_" + fenced + "_deleted_p_9"}) {
+  for (const std::string& key : std::vector<std::string>{
+           "tamberlo_promotions_v1_" + fenced, "marquel_promotions_v1_" + fenced,
+           "tamberlo_receipt_seq_v1_" + fenced + "_1", "tamberlo_product_patches_v1_" + fenced + "_deleted_p_9"}) {
     prefs_.setString(key, "old");
     const Future<bool> written = write(key, "new");
     loop_.runUntilIdle();
@@ -95,9 +94,9 @@ TEST_F(FenceTest, FencedShopsKeyIsRefusedAndOldValueStays) {
 
 TEST_F(FenceTest, KeysOfOtherShopsAndDeviceKeysAreWrittenUnchanged) {
   const std::string fenced = kFenced;
-  for (const std::string& key : std::vector<std::string>{"tamberlo_promotions_v1_" + std::string(kOtherFencedShop),
-                                                         "tamberlo_device_printer_v1",
-                                                         "tamberlo_receipt_seq_v1_" + fenced}) {
+  for (const std::string& key :
+       std::vector<std::string>{"tamberlo_promotions_v1_" + std::string(kOtherFencedShop), "tamberlo_device_printer_v1",
+                                "tamberlo_receipt_seq_v1_" + fenced}) {
     const Future<bool> written = write(key, "v");
     loop_.runUntilIdle();
     EXPECT_TRUE(written.get()) << key;
@@ -106,8 +105,8 @@ TEST_F(FenceTest, KeysOfOtherShopsAndDeviceKeysAreWrittenUnchanged) {
 }
 
 TEST_F(FenceTest, SharedKeysAreWrittenWithoutTheFencedShopsRows) {
-  const Future<bool> written = write(
-      "tamberlo_members_v1", R"([{"id":"m_1","storeId":"0891234567"},{"id":"m_2","storeId":"0612345678"}])");
+  const Future<bool> written =
+      write("tamberlo_members_v1", R"([{"id":"m_1","storeId":"0891234567"},{"id":"m_2","storeId":"0612345678"}])");
   loop_.runUntilIdle();
   EXPECT_TRUE(written.get());
   EXPECT_EQ(prefs_.getString("tamberlo_members_v1"), R"([{"id":"m_2","storeId":"0612345678"}])");
@@ -147,7 +146,8 @@ TEST_F(FenceTest, GuardedWritesCompleteInTheOrderStartedEvenAfterAFailure) {
   EXPECT_TRUE(finished.empty());
   loop_.runUntilIdle();
   EXPECT_EQ(finished, (std::vector<std::string>{"other shop", "refused", "device"}));
-  EXPECT_EQ(prefs_.keys(), (std::vector<std::string>{"tamberlo_promotions_v1_0612345678", "tamberlo_device_printer_v1"}));
+  EXPECT_EQ(prefs_.keys(),
+            (std::vector<std::string>{"tamberlo_promotions_v1_0612345678", "tamberlo_device_printer_v1"}));
 }
 
 TEST_F(FenceTest, WritesQueuedBeforeAnInstallLandAndLaterOnesAreRefused) {
@@ -214,12 +214,12 @@ TEST_F(FenceTest, ManyTextsCommitTogetherWithoutTheRefusedOnes) {
   const std::string other = "tamberlo_promotions_v1_" + std::string(kOtherFencedShop);
   const std::string fenced = "tamberlo_promotions_v1_" + std::string(kFenced);
   // The refused entry comes last: the others go round again, their texts whole.
-  const Future<std::vector<bool>> written = deletionGuardedSetStrings(
-      fence_, prefs_,
-      {{other, "kept"},
-       {"tamberlo_members_v1", R"([{"storeId":"0891234567"},{"storeId":"0612345678"}])"},
-       {fenced, "refused"}},
-      "not stored");
+  const Future<std::vector<bool>> written =
+      deletionGuardedSetStrings(fence_, prefs_,
+                                {{other, "kept"},
+                                 {"tamberlo_members_v1", R"([{"storeId":"0891234567"},{"storeId":"0612345678"}])"},
+                                 {fenced, "refused"}},
+                                "not stored");
   loop_.runUntilIdle();
   EXPECT_EQ(written.get(), (std::vector<bool>{false, false, true}));
   EXPECT_EQ(prefs_.getString(other), "kept");

@@ -314,7 +314,8 @@ TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOt
     PreferenceTexts purged = testing::storedTexts(temp.path());
     EXPECT_EQ(purged[std::string(pref_keys::kShopAuth)].find(kPurgedShop), std::string::npos) << "round " << round;
     purged.erase(std::string(pref_keys::kShopAuth));
-    std::erase_if(purged, [](const auto& entry) { return entry.first.find(std::string(kKeptShop) + "_w") != std::string::npos; });
+    std::erase_if(
+        purged, [](const auto& entry) { return entry.first.find(std::string(kKeptShop) + "_w") != std::string::npos; });
     PreferenceTexts expected = testing::textsAfter(seed);
     expected.erase(std::string(pref_keys::kShopAuth));
     EXPECT_EQ(purged, expected) << "round " << round;

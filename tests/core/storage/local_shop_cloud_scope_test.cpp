@@ -85,8 +85,8 @@ TEST_F(LocalShopCloudScopeTest, MarkerFromAnEarlierRunIsReadOnceThenAnsweredFrom
 }
 
 TEST_F(LocalShopCloudScopeTest, DemoAndOtherIdsNeverTouchTheDisk) {
-  for (const char* id : {"", "store_demo", "081234567820260105", "08123456782026010512345678901234567890",
-                         "66891234567"}) {
+  for (const char* id :
+       {"", "store_demo", "081234567820260105", "08123456782026010512345678901234567890", "66891234567"}) {
     EXPECT_FALSE(scope_.isDeviceOnly(id).get()) << id;
     EXPECT_EQ(scopeFailureOf(scope_.requireCloud(id)), "no failure") << id;
   }

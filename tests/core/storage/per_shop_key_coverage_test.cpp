@@ -59,8 +59,7 @@ std::vector<std::string> uncoveredFamilies(const std::vector<KeyPrefix>& prefixe
   for (const auto& [name, text] : prefixes) {
     if (kNotPerShop.contains(name)) continue;
     const auto continuation = kContinuations.find(name);
-    const std::string key =
-        text + kCoveredShop + (continuation == kContinuations.end() ? "" : continuation->second);
+    const std::string key = text + kCoveredShop + (continuation == kContinuations.end() ? "" : continuation->second);
     const CleanupPlan plan = AccountDeletionLocalCleanup::plan({{key, ownedRow}}, {kCoveredShop}, "coverage");
     const CleanupPlan::Entry* entry = plan.find(key);
     if (entry == nullptr || entry->newText) uncovered.push_back(name);

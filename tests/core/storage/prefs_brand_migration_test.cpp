@@ -6,8 +6,8 @@
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/fence_world.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
 namespace {

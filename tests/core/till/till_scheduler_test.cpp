@@ -54,8 +54,8 @@ TEST(TillScheduler, BusyTillHoldsJobsBack) {
   };
   const std::vector<Case> cases = {
       {"pay sheet open", [](auto& p) { p.setPaymentOpen(true); }, [](auto& p) { p.setPaymentOpen(false); }, 2000ms},
-      {"pay sheet, next customer", [](auto& p) { p.setPaymentOpen(true); },
-       [](auto& p) { p.unlockForNextCustomer(); }, 2000ms},
+      {"pay sheet, next customer", [](auto& p) { p.setPaymentOpen(true); }, [](auto& p) { p.unlockForNextCustomer(); },
+       2000ms},
       {"scan", [](auto& p) { p.markScan(); }, [](auto&) {}, 450ms},
       {"clear cart", [](auto& p) { p.markClearCart(); }, [](auto&) {}, 800ms},
   };

@@ -18,10 +18,9 @@ class DemoCatalogSeedTest : public ::testing::Test {
 
 TEST_F(DemoCatalogSeedTest, CategoriesInOrder) {
   const std::tuple<const char*, const char*, int64_t> expected[] = {
-      {"c_price", "ราคา", 1},       {"c_express", "ด่วน", 2},     {"c_gas", "แก๊ส", 3},
-      {"c_water", "น้ำดื่ม+น้ำแข็ง", 4}, {"c_fresh", "ของสด", 5},    {"c_alcohol", "สุรา", 6},
-      {"c_smoke", "บุหรี่", 7},       {"c_snack", "ขนม", 8},        {"c_drink", "เครื่องดื่ม", 9},
-      {"c_house", "ของใช้", 10},     {"c_rice", "ข้าวสาร", 11},     {"c_misc", "ทั่วไป", 99},
+      {"c_price", "ราคา", 1},    {"c_express", "ด่วน", 2},  {"c_gas", "แก๊ส", 3},      {"c_water", "น้ำดื่ม+น้ำแข็ง", 4},
+      {"c_fresh", "ของสด", 5},   {"c_alcohol", "สุรา", 6},  {"c_smoke", "บุหรี่", 7},    {"c_snack", "ขนม", 8},
+      {"c_drink", "เครื่องดื่ม", 9}, {"c_house", "ของใช้", 10}, {"c_rice", "ข้าวสาร", 11}, {"c_misc", "ทั่วไป", 99},
   };
   ASSERT_EQ(categories.size(), 12u);
   for (size_t i = 0; i < categories.size(); ++i) {
@@ -38,8 +37,8 @@ TEST_F(DemoCatalogSeedTest, TwoHundredDistinctProductsInShelfOrder) {
     ids.insert(p.id);
     EXPECT_EQ(p.storeId, kStore);
     EXPECT_EQ(p.sortOrder, static_cast<int64_t>(i + 1) * 10) << p.id;
-    const auto category = std::find_if(categories.begin(), categories.end(),
-                                       [&](const Category& c) { return c.id == p.categoryId; });
+    const auto category =
+        std::find_if(categories.begin(), categories.end(), [&](const Category& c) { return c.id == p.categoryId; });
     ASSERT_NE(category, categories.end()) << p.id;
     EXPECT_EQ(p.categoryName, category->name) << p.id;
     EXPECT_TRUE(p.earnPoints && p.trackStock && p.showOnCashier) << p.id;
@@ -129,7 +128,8 @@ TEST_F(DemoCatalogSeedTest, GeneratedProductsFollowTheirPosition) {
     EXPECT_EQ(p.stock, c.stock) << p.id;
     EXPECT_EQ(p.featured, c.featured) << p.id;
     EXPECT_EQ(p.unit, "ชิ้น") << p.id;
-    EXPECT_EQ(p.barcodes, (std::vector<std::string>{"8859" + std::string(9 - index.size(), '0') + index, "sku" + index}));
+    EXPECT_EQ(p.barcodes,
+              (std::vector<std::string>{"8859" + std::string(9 - index.size(), '0') + index, "sku" + index}));
     EXPECT_EQ(p.barcodes[0].size(), 13u);
     EXPECT_EQ(p.updatedAt, clock.now()) << p.id;
     EXPECT_FALSE(p.byWeight || p.enableWholesale || !p.wholesaleTiers.empty()) << p.id;

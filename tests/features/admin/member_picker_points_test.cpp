@@ -18,8 +18,8 @@ TEST(MemberPickerPointsTest, TheRowButtonPushesThePointsPageOverThePicker) {
     o.memberPicker = [&](QWidget* context) {
       return openMemberPicker(context, world.hub, world.harness.scheduler(),
                               {.pointsSheet = [&](QWidget* from, std::string memberId) {
-                                 return openMemberPointsSheet(from, services, std::move(memberId));
-                               }});
+                                return openMemberPointsSheet(from, services, std::move(memberId));
+                              }});
     };
   };
   Member member;

@@ -32,8 +32,8 @@ class MembersPageWorld : public SharePageWorld {
 
   MemberPagesServices services() {
     return {.hub = hub,
-            .printPointsSlip =
-                [this](const MemberPointsEvent& event, const Member& member, const ShopSettings&) -> Future<bool> {
+            .printPointsSlip = [this](const MemberPointsEvent& event, const Member& member,
+                                      const ShopSettings&) -> Future<bool> {
               printedSlips.push_back(event.id + "/" + member.id);
               if (slipFailure) return Future<bool>::failed(StateError(*slipFailure));
               if (holdSlip) return heldSlip.future();

@@ -18,12 +18,12 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/media/image_picker.hpp"
-#include "tests/support/scripted_image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "tests/support/card_terminal_world.hpp"
+#include "tests/support/scripted_image_picker.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 #include "ui/notices/pos_notice_host.hpp"
@@ -105,9 +105,9 @@ class PaymentSettingsWorld {
   Future<bool> persist(ShopSettings next) {
     persisted.push_back(next);
     const auto& session = hub.sessionProvider.value();
-    const bool refused = !session || refuseWrites ||
-                         (!hub.isShopOwnerProvider().value() &&
-                          changesOwnerOnlyFields(hub.shopSettingsProvider.value(), next, false));
+    const bool refused =
+        !session || refuseWrites ||
+        (!hub.isShopOwnerProvider().value() && changesOwnerOnlyFields(hub.shopSettingsProvider.value(), next, false));
     if (refused) return Future<bool>::value(false);
     hub.shopSettingsProvider.set(std::move(next));
     return Future<bool>::value(true);

@@ -4,8 +4,8 @@
 // pages are opened from their routes or pushed over a root page.
 #include <QApplication>
 #include <QBuffer>
-#include <QKeyEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,9 +24,9 @@
 #include "features/admin/stock/stock_withdraw_page.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/http/qt_http_client.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
+#include "services/stock/inventory_alerts.hpp"
 #include "tests/support/scripted_image_picker.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -85,7 +85,9 @@ class ProductPagesWorld {
  public:
   explicit ProductPagesWorld(QSize size = {1280, 720}) : harness(size, WindowMetrics{.size = QSizeF(size)}) {
     for (ProductDevice* device : {&a, &b}) {
-      device->hub.sessionProvider.set(StoreSession{.storeId = kProductShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
+      device->hub.sessionProvider.set(StoreSession{.storeId = kProductShop,
+                                                   .storeName = "ร้านป้าแดง",
+                                                   .staffId = "st_1",
                                                    .staffName = device == &a ? "เอ" : "บี",
                                                    .isAdmin = true,
                                                    .staffRole = StaffRole::owner});
@@ -118,24 +120,27 @@ class ProductPagesWorld {
   }
 
   ProductEditServices editServices(ProductDevice& device) {
-    return {.hub = device.hub,
-            .patches = device.patches,
-            .alerts = device.alerts,
-            .scheduler = harness.scheduler(),
-            .codec = device.codec,
-            .picker = device.picker,
-            .pictures = &http,
-            .systemCategories = [this, &device] { return categories.empty() ? device.hub.catalog.categoriesProvider.value() : categories; },
-            .hydratePlatform = [] { return Future<void>::done(); },
-            .lookupCentral = [this](const std::string& code) -> std::optional<CentralProduct> {
-              lookups.push_back(code);
-              return central;
-            },
-            .contributeToCentral = [this](Product p) {
+    return {
+        .hub = device.hub,
+        .patches = device.patches,
+        .alerts = device.alerts,
+        .scheduler = harness.scheduler(),
+        .codec = device.codec,
+        .picker = device.picker,
+        .pictures = &http,
+        .systemCategories =
+            [this, &device] { return categories.empty() ? device.hub.catalog.categoriesProvider.value() : categories; },
+        .hydratePlatform = [] { return Future<void>::done(); },
+        .lookupCentral = [this](const std::string& code) -> std::optional<CentralProduct> {
+          lookups.push_back(code);
+          return central;
+        },
+        .contributeToCentral =
+            [this](Product p) {
               contributed.push_back(p);
               return Future<void>::done();
             },
-            .scanBarcode = [this](QWidget*) { return Future<std::optional<std::string>>::value(scanAnswer); }};
+        .scanBarcode = [this](QWidget*) { return Future<std::optional<std::string>>::value(scanAnswer); }};
   }
   AdminProductsServices listServices(ProductDevice& device) {
     return {.hub = device.hub,
@@ -143,9 +148,10 @@ class ProductPagesWorld {
             .scheduler = harness.scheduler(),
             .files = files(),
             .pictures = &http,
-            .openEditor = [this, &device](QWidget* context, std::optional<Product> p) {
-              return openProductEditor(context, editServices(device), std::move(p));
-            },
+            .openEditor =
+                [this, &device](QWidget* context, std::optional<Product> p) {
+                  return openProductEditor(context, editServices(device), std::move(p));
+                },
             .scanBarcode = [this](QWidget*) { return Future<std::optional<std::string>>::value(scanAnswer); }};
   }
   TextFiles files() {
@@ -167,7 +173,8 @@ class ProductPagesWorld {
              [this] { return new ProductsStockHubPage([this](const std::string& l) { pushed.push_back(l); }); }},
             {"AdminProductsPage", [this, &device] { return new AdminProductsPage(listServices(device)); }},
             {"AdminStockWithdrawPage", [this, &device] {
-               return new AdminStockWithdrawPage({.hub = device.hub, .alerts = device.alerts, .scheduler = harness.scheduler()});
+               return new AdminStockWithdrawPage(
+                   {.hub = device.hub, .alerts = device.alerts, .scheduler = harness.scheduler()});
              }}};
   }
   // A routed page mounted alone.

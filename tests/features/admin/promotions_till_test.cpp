@@ -72,7 +72,8 @@ class PromotionsTillTest : public ::testing::Test {
     world.harness.advance(std::chrono::milliseconds(200));
     const CartState& state = cart.state();
     EXPECT_FALSE(state.totalsDirty);
-    const PromoEvalResult engine = PromoEngine(world.cloud.clock).evaluate(state.lines, world.hub.promotionStoreProvider().items());
+    const PromoEvalResult engine =
+        PromoEngine(world.cloud.clock).evaluate(state.lines, world.hub.promotionStoreProvider().items());
     EXPECT_DOUBLE_EQ(state.coalescedDiscount, engine.discount);
     EXPECT_EQ(world.hub.promoGiftHintsProvider.value(), engine.notes);
     return state.coalescedDiscount;
@@ -195,16 +196,27 @@ TEST(PromotionsReopenTest, TheSameSqliteFileGivesTheSameRulesAndPrices) {
   const std::string file = (folder.path() / "prefs.sqlite").string();
   SharePageWorld world;
   const std::string shop{DemoShop::kLegacyId};
-  Promotion set{.id = "r_set", .storeId = shop, .type = PromoType::bundleSet, .name = "ชุด", .bundleQty = 2,
-                .bundlePrice = 45, .ladder = {{3, 1, 2}}, .note = "n"};
-  Promotion window{.id = "r_time", .storeId = shop, .type = PromoType::timeCategory, .name = "เช้า",
-                   .percentOff = 10, .startTimeMinutes = 480, .endTimeMinutes = 720};
+  Promotion set{.id = "r_set",
+                .storeId = shop,
+                .type = PromoType::bundleSet,
+                .name = "ชุด",
+                .bundleQty = 2,
+                .bundlePrice = 45,
+                .ladder = {{3, 1, 2}},
+                .note = "n"};
+  Promotion window{.id = "r_time",
+                   .storeId = shop,
+                   .type = PromoType::timeCategory,
+                   .name = "เช้า",
+                   .percentOff = 10,
+                   .startTimeMinutes = 480,
+                   .endTimeMinutes = 720};
   const auto openHub = [&](SqlitePreferences& prefs) {
     auto hub = std::make_unique<TillProviders>(prefs, world.cloud.a.fence, world.harness.scheduler(), world.cloud.clock,
                                                world.logger);
     hub->attachStoreCloud(world.cloud.a.cloud, world.cloud.a.listSync, [] { return nullptr; });
-    hub->sessionProvider.set(StoreSession{.storeId = shop, .storeName = "เดโม่", .staffId = "st_1",
-                                          .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub->sessionProvider.set(StoreSession{
+        .storeId = shop, .storeName = "เดโม่", .staffId = "st_1", .staffName = "แก้ว", .staffRole = StaffRole::owner});
     hub->catalog.catalogIndexProvider().bindStore(shop);
     world.runUntil([&] { return hub->promotionStoreProvider().loaded(); });
     return hub;

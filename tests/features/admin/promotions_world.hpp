@@ -14,8 +14,8 @@
 #include "features/admin/promotions/promotion_rules_tab.hpp"
 #include "features/admin/promotions/promotions_page.hpp"
 #include "features/admin/promotions/sku_promo_tab.hpp"
-#include "services/catalog/shelf_state.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/catalog/shelf_state.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 
@@ -45,8 +45,11 @@ class PromotionsWorld : public SharePageWorld {
   }
 
   void signInCashier(StaffPermissionSet permissions) {
-    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้านป้าแดง", .staffId = "st_2",
-                                         .staffName = "มด", .staffRole = StaffRole::cashier,
+    hub.sessionProvider.set(StoreSession{.storeId = kShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_2",
+                                         .staffName = "มด",
+                                         .staffRole = StaffRole::cashier,
                                          .permissions = std::move(permissions)});
     harness.settle();
   }

@@ -39,9 +39,12 @@ struct ShopLocationWorld {
   }
 
   void signIn(StaffRole role, const std::string& staffId = "st_1") {
-    share.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop, .storeName = "ร้านป้าแดง",
-                                               .staffId = staffId, .staffName = "แก้ว",
-                                               .isAdmin = role != StaffRole::cashier, .staffRole = role});
+    share.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop,
+                                               .storeName = "ร้านป้าแดง",
+                                               .staffId = staffId,
+                                               .staffName = "แก้ว",
+                                               .isAdmin = role != StaffRole::cashier,
+                                               .staffRole = role});
     share.hub.isShopOwnerProvider().set(role == StaffRole::owner);
   }
   void locateShop(const GeoPoint& point) {
@@ -56,11 +59,12 @@ struct ShopLocationWorld {
             .location = location,
             .shopLocationMapTilesProvider = tiles,
             .urls = urls,
-            .persistShopSettings = [this](ShopSettings next) {
-              persisted.push_back(next);
-              if (persistAnswer) share.hub.shopSettingsProvider.set(next);
-              return Future<bool>::value(persistAnswer);
-            },
+            .persistShopSettings =
+                [this](ShopSettings next) {
+                  persisted.push_back(next);
+                  if (persistAnswer) share.hub.shopSettingsProvider.set(next);
+                  return Future<bool>::value(persistAnswer);
+                },
             .leave = [] {}};
   }
   SettingsLocationPage* open() {

@@ -11,12 +11,12 @@
 #include "platform/crypto/secure_random.hpp"
 #include "platform/social/google_sign_in_client.hpp"
 #include "platform/social/native_apple_sign_in.hpp"
-#include "services/auth/social_auth_service.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/auth/secret_protector.hpp"
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_auth_store.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
+#include "services/auth/social_auth_service.hpp"
 #include "services/settings/device_settings_scope.hpp"
 #include "tests/support/share_page_world.hpp"
 
@@ -51,19 +51,21 @@ class ShopPasswordServer {
   // updateShopPasswordSecurity answers with `change` applied, or fails with
   // `failWith` when that is set.
   void serveUpdate(std::function<void(CloudMap&)> change = {}) {
-    store_.callables().add("updateShopPasswordSecurity", [this, change](const CloudMap& request, const CallableCaller&) {
-      requests.emplace_back("updateShopPasswordSecurity", request);
-      if (!failWith.empty()) return refusal();
-      CloudMap reply = sessionReply();
-      if (const auto mode = request.find("loginMode"); mode != request.end()) reply["loginMode"] = mode->second;
-      if (const auto totp = request.find("newTotp"); totp != request.end()) {
-        reply["totpEnabled"] = totp->second.asMap().at("enabled");
-      }
-      reply["customToken"] = store_.users().mintCustomToken(principal());
-      if (change) change(reply);
-      answered = reply;
-      return Future<CloudMap>::value(reply);
-    });
+    store_.callables().add("updateShopPasswordSecurity",
+                           [this, change](const CloudMap& request, const CallableCaller&) {
+                             requests.emplace_back("updateShopPasswordSecurity", request);
+                             if (!failWith.empty()) return refusal();
+                             CloudMap reply = sessionReply();
+                             if (const auto mode = request.find("loginMode"); mode != request.end())
+                               reply["loginMode"] = mode->second;
+                             if (const auto totp = request.find("newTotp"); totp != request.end()) {
+                               reply["totpEnabled"] = totp->second.asMap().at("enabled");
+                             }
+                             reply["customToken"] = store_.users().mintCustomToken(principal());
+                             if (change) change(reply);
+                             answered = reply;
+                             return Future<CloudMap>::value(reply);
+                           });
     store_.callables().add("verifyShopPasswordSession", [this](const CloudMap&, const CallableCaller&) {
       CloudMap reply = answered.empty() ? sessionReply() : answered;
       reply.erase("customToken");
@@ -171,8 +173,9 @@ class ShopSecurityWorld : public SharePageWorld {
   std::string accountsFile = (folder.path() / "accounts.sqlite").string();
   std::unique_ptr<SqlitePreferences> accountPreferences = std::make_unique<SqlitePreferences>(accountsFile);
   ShopAuthStore accounts{*accountPreferences, cloud.a.fence, cloud.a.scope, protector, cloud.clock};
-  ShopPasswordAuthService passwords{ShopPasswordAuthService::cloudSteps(cloud.a.client.auth(), cloud.a.client.functions()),
-                                    cloud.a.scope, harness.scheduler()};
+  ShopPasswordAuthService passwords{
+      ShopPasswordAuthService::cloudSteps(cloud.a.client.auth(), cloud.a.client.functions()), cloud.a.scope,
+      harness.scheduler()};
   SessionPersistence sessions{{.preferences = cloud.a.preferences,
                                .fence = cloud.a.fence,
                                .deviceScope = deviceScope,

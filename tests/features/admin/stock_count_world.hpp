@@ -16,8 +16,8 @@
 #include "features/admin/stock/stock_count_page.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/inventory_alerts.hpp"
 #include "services/stock/shop_stock_count_draft_store.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -58,7 +58,9 @@ class StockCountWorld {
  public:
   explicit StockCountWorld(QSize size = {1280, 800}) : harness(size, WindowMetrics{.size = QSizeF(size)}) {
     for (StockCountDevice* device : {&a, &b}) {
-      device->hub.sessionProvider.set(StoreSession{.storeId = kCountShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
+      device->hub.sessionProvider.set(StoreSession{.storeId = kCountShop,
+                                                   .storeName = "ร้านป้าแดง",
+                                                   .staffId = "st_1",
                                                    .staffName = device == &a ? "เอ" : "บี",
                                                    .staffRole = StaffRole::owner});
       device->hub.catalog.catalogIndexProvider().bindStore(kCountShop);

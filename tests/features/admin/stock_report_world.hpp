@@ -26,8 +26,11 @@ inline constexpr const char* kReportShop = "0891112222";
 class StockReportWorld {
  public:
   explicit StockReportWorld(QSize size = {1280, 720}) : harness(size, WindowMetrics{.size = QSizeF(size)}) {
-    hub.sessionProvider.set(StoreSession{.storeId = kReportShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kReportShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     hub.catalog.catalogIndexProvider().bindStore(kReportShop);
   }
   ~StockReportWorld() {

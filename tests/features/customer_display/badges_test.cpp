@@ -19,12 +19,8 @@ using testing::testAssets;
 
 TEST(BankLogoAsset, MatchesNamesExactly) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
-      {"ธนาคารกสิกรไทย", "KBANK"},
-      {"พร้อมเพย์", "PromptPay"},
-      {"ธนาคารแลนด์ แอนด์ เฮ้าส์", "LHB"},
-      {" ธนาคารกสิกรไทย", std::nullopt},
-      {"ธนาคารกสิกรไทย ", std::nullopt},
-      {"kbank", std::nullopt},
+      {"ธนาคารกสิกรไทย", "KBANK"},        {"พร้อมเพย์", "PromptPay"},         {"ธนาคารแลนด์ แอนด์ เฮ้าส์", "LHB"},
+      {" ธนาคารกสิกรไทย", std::nullopt},  {"ธนาคารกสิกรไทย ", std::nullopt}, {"kbank", std::nullopt},
       {"ธนาคารเกียรตินาคิน", std::nullopt},
   };
   for (const auto& [name, code] : cases) EXPECT_EQ(bankLogoAsset(name), code) << name;
@@ -33,8 +29,8 @@ TEST(BankLogoAsset, MatchesNamesExactly) {
 TEST(BankLogo, ShipsATileForEveryCodeAndFallsBackToTheGenericIcon) {
   testing::testApplication();
   for (const char* name : {"ธนาคารกรุงไทย", "ธนาคารกสิกรไทย", "ธนาคารไทยพาณิชย์", "ธนาคารกรุงเทพ", "ธนาคารกรุงศรีอยุธยา",
-                           "ธนาคารทหารไทยธนชาต", "ธนาคารออมสิน", "ธนาคารเพื่อการเกษตรและสหกรณ์การเกษตร",
-                           "ธนาคารซีไอเอ็มบีไทย", "ธนาคารยูโอบี", "ธนาคารแลนด์ แอนด์ เฮ้าส์", "พร้อมเพย์"}) {
+                           "ธนาคารทหารไทยธนชาต", "ธนาคารออมสิน", "ธนาคารเพื่อการเกษตรและสหกรณ์การเกษตร", "ธนาคารซีไอเอ็มบีไทย",
+                           "ธนาคารยูโอบี", "ธนาคารแลนด์ แอนด์ เฮ้าส์", "พร้อมเพย์"}) {
     EXPECT_FALSE(BankLogo(testAssets(), name).showsGenericIcon()) << name;
   }
   EXPECT_TRUE(BankLogo(testAssets(), " พร้อมเพย์").showsGenericIcon());

@@ -60,8 +60,8 @@ TEST_F(CustomerDisplayPageTest, KeepsTheSevenToThreeSplitAtEverySize) {
   for (QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1024, 600)}) {
     display.harness.resize(size);
     display.harness.settle();
-    const double share = static_cast<double>(page->statusPanel()->width()) /
-                         (page->statusPanel()->width() + page->sidebar()->width());
+    const double share =
+        static_cast<double>(page->statusPanel()->width()) / (page->statusPanel()->width() + page->sidebar()->width());
     EXPECT_NEAR(share, 0.7, 0.01) << size.width();
     EXPECT_EQ(page->statusPanel()->height(), page->sidebar()->height());
   }
@@ -132,9 +132,12 @@ TEST_F(CustomerDisplayPageTest, WorksTheMoneyRowsFromTheSettingsWhenTheSnapshotH
 
 TEST_F(CustomerDisplayPageTest, SendsEmptyListsOfEachModeTheirMessage) {
   const std::vector<std::pair<Mode, std::string>> cases{
-      {Mode::service, "รอกรอกรายการบริการ"},        {Mode::serviceConsent, "รอกรอกรายการบริการ"},
-      {Mode::serviceTopup, "รอกรอกรายการบริการ"},   {Mode::calculator, "เครื่องคิดเลข"},
-      {Mode::serviceTransfer, "ยังไม่มีสินค้าในรายการ"}, {Mode::memberPhone, "ยังไม่มีสินค้าในรายการ"},
+      {Mode::service, "รอกรอกรายการบริการ"},
+      {Mode::serviceConsent, "รอกรอกรายการบริการ"},
+      {Mode::serviceTopup, "รอกรอกรายการบริการ"},
+      {Mode::calculator, "เครื่องคิดเลข"},
+      {Mode::serviceTransfer, "ยังไม่มีสินค้าในรายการ"},
+      {Mode::memberPhone, "ยังไม่มีสินค้าในรายการ"},
       {Mode::cart, "ยังไม่มีสินค้าในรายการ"},
   };
   auto* page = display.mount();

@@ -17,13 +17,19 @@ using Mode = CustomerDisplayMode;
 
 const std::vector<CustomerDisplayLine> kLines{
     {.name = "น้ำดื่มตราช้าง 600 มล.", .qty = 2, .listPrice = 7},
-    {.name = "ข้าวหอมมะลิแท้ 100% ตราฉัตร ถุง 5 กิโลกรัม สูตรพิเศษหุงขึ้นหม้อ นุ่มอร่อย", .qty = 1, .listPrice = 189,
+    {.name = "ข้าวหอมมะลิแท้ 100% ตราฉัตร ถุง 5 กิโลกรัม สูตรพิเศษหุงขึ้นหม้อ นุ่มอร่อย",
+     .qty = 1,
+     .listPrice = 189,
      .promoPrice = 165},
     {.name = "หมูสับ", .qty = 0.5, .listPrice = 180},
 };
 
 CustomerDisplaySnapshot cart() {
-  return {.mode = Mode::cart, .lines = kLines, .totalHint = 269, .shopName = "ร้านป้าแดงของชำ", .memberName = "คุณสมหญิง ใจดี",
+  return {.mode = Mode::cart,
+          .lines = kLines,
+          .totalHint = 269,
+          .shopName = "ร้านป้าแดงของชำ",
+          .memberName = "คุณสมหญิง ใจดี",
           .memberPoints = 120};
 }
 
@@ -62,8 +68,7 @@ std::vector<Screen> screens() {
        {.mode = Mode::calculator,
         .qrChannelId = "thai_help_6040",
         .message = "ไทยช่วยไทย\nรัฐช่วยจ่าย: 300 บาท\nลูกค้าจ่าย: 200 บาท\nยอดใช้สิทธิ์รวม: 500 บาท"}},
-      {"service",
-       {.mode = Mode::service, .totalHint = 35, .message = "เติมเงินมือถือ\nเครือข่าย AIS\nเบอร์ 081-222-3333"}},
+      {"service", {.mode = Mode::service, .totalHint = 35, .message = "เติมเงินมือถือ\nเครือข่าย AIS\nเบอร์ 081-222-3333"}},
   };
 }
 

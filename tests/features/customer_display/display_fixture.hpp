@@ -61,9 +61,7 @@ class DisplayFixture {
   explicit DisplayFixture(QSize size = {1280, 720})
       : harness(size), bridge(prefs, fence.fence, harness.scheduler(), clock, logger, channels) {}
 
-  CustomerDisplayServices services() {
-    return {harness.scheduler(), clock, testAssets(), qrs.lookup(), reducedMotion};
-  }
+  CustomerDisplayServices services() { return {harness.scheduler(), clock, testAssets(), qrs.lookup(), reducedMotion}; }
   CustomerDisplayPage* mount() {
     page = harness.mount(new CustomerDisplayPage(bridge, settings, services()));
     harness.settle();

@@ -145,8 +145,9 @@ TEST_F(InputPanelsTest, TheTopupAmountTakesSixTypedCharactersAndKeepsLeadingZero
 // An entry for one field of a transfer request.
 CustomerTransferEntry* transferEntry(CustomerDisplayServices& services, const std::string& field,
                                      const std::string& value = "", const std::string& cardName = "") {
-  nlohmann::ordered_json request{{"requestId", "r1"}, {"field", field},   {"value", value},
-                                 {"bank", "ธนาคารออมสิน"}, {"cardName", cardName}, {"banks", {"ธนาคารออมสิน", 7, "พร้อมเพย์"}}};
+  nlohmann::ordered_json request{{"requestId", "r1"},    {"field", field},
+                                 {"value", value},       {"bank", "ธนาคารออมสิน"},
+                                 {"cardName", cardName}, {"banks", {"ธนาคารออมสิน", 7, "พร้อมเพย์"}}};
   return new CustomerTransferEntry(services, request);
 }
 
@@ -265,7 +266,8 @@ TEST_F(InputPanelsTest, TheNameFormStartsWithTheCardName) {
 class AccountNameEntryTest : public InputPanelsTest {
  protected:
   AccountNameEntry* make(const QString& card, const QString& start, bool enabled = true) {
-    return mount(new AccountNameEntry(card, start, [this](const QString& name) { changes.push_back(name); }, enabled));
+    return mount(new AccountNameEntry(
+        card, start, [this](const QString& name) { changes.push_back(name); }, enabled));
   }
   void type(AccountNameEntry* entry, const QString& text) {
     for (const QString& key : displayKeysOf(text)) entry->press(key);
@@ -317,9 +319,9 @@ TEST_F(AccountNameEntryTest, TheLayoutKeysMoveBetweenTheFiveLayouts) {
     QString layout;
   };
   const std::vector<Case> cases{
-      {{"⇧"}, "TH2"},          {{"⇧", "⇧"}, "TH"},      {{"EN"}, "EN"},      {{"EN", "⇧"}, "EN2"},
-      {{"EN", "⇧", "ไทย"}, "TH"}, {{"123"}, "123"},      {{"123", "⇧"}, "TH"}, {{"123", "EN"}, "EN"},
-      {{"EN", "123", "123"}, "TH"},
+      {{"⇧"}, "TH2"},       {{"⇧", "⇧"}, "TH"},         {{"EN"}, "EN"},
+      {{"EN", "⇧"}, "EN2"}, {{"EN", "⇧", "ไทย"}, "TH"}, {{"123"}, "123"},
+      {{"123", "⇧"}, "TH"}, {{"123", "EN"}, "EN"},      {{"EN", "123", "123"}, "TH"},
   };
   for (const Case& c : cases) {
     auto* entry = make("", "");

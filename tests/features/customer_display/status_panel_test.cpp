@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "features/customer_display/idle_promo_panel.hpp"
 #include "features/customer_display/customer_transfer_entry.hpp"
+#include "features/customer_display/idle_promo_panel.hpp"
 #include "features/customer_display/member_phone_pad.hpp"
-#include "features/customer_display/service_consent_panel.hpp"
-#include "features/customer_display/topup_entry_panel.hpp"
 #include "features/customer_display/payment_qr_panel.hpp"
+#include "features/customer_display/service_consent_panel.hpp"
 #include "features/customer_display/shop_logo.hpp"
 #include "features/customer_display/thank_you_badge.hpp"
 #include "features/customer_display/thank_you_body.hpp"
+#include "features/customer_display/topup_entry_panel.hpp"
 #include "tests/features/customer_display/display_fixture.hpp"
 
 namespace tamberlo {
@@ -107,7 +107,10 @@ TEST_F(StatusPanelTest, SplitsTheServiceMessage) {
   EXPECT_EQ(textOf(panel, "service_detail"), "AIS\n0812223333");
   EXPECT_EQ(textOf(panel, "service_amount"), "35");
   EXPECT_TRUE(texts().contains("เลือกรายการที่แคชเชียร์"));
-  show({.mode = Mode::service, .lines = {{.name = "x", .qty = 1}}, .totalHint = 35, .promoTotal = 30,
+  show({.mode = Mode::service,
+        .lines = {{.name = "x", .qty = 1}},
+        .totalHint = 35,
+        .promoTotal = 30,
         .message = "เติมเงิน"});
   EXPECT_EQ(panel->findChild<QLabel*>("service_detail"), nullptr);
   EXPECT_EQ(textOf(panel, "service_amount"), "30");
@@ -120,8 +123,8 @@ TEST_F(StatusPanelTest, DrawsTheCoPaymentCard) {
   show({.mode = Mode::calculator,
         .qrChannelId = "thai_help_6040",
         .message = "ไทยช่วยไทย\nรัฐช่วยจ่าย: 300 บาท\nลูกค้าจ่าย: 200 บาท\nยอดรวม: 500 บาท"});
-  EXPECT_EQ(texts(), (QStringList{"ไทยช่วยไทย 60:40", "คุณต้องเติมอีก", "200 บาท", "รัฐช่วยจ่าย: 300 บาท",
-                                  "ลูกค้าจ่าย: 200 บาท", "ยอดรวม: 500 บาท"}));
+  EXPECT_EQ(texts(), (QStringList{"ไทยช่วยไทย 60:40", "คุณต้องเติมอีก", "200 บาท", "รัฐช่วยจ่าย: 300 บาท", "ลูกค้าจ่าย: 200 บาท",
+                                  "ยอดรวม: 500 บาท"}));
   show({.mode = Mode::calculator, .qrChannelId = "thai_help_6040", .message = "ไทยช่วยไทย"});
   EXPECT_EQ(texts(), QStringList{"ไทยช่วยไทย 60:40"});
 }

@@ -26,9 +26,9 @@ class TwoBridgesTest : public ::testing::Test {
     vat.vatRate = 0.07;
     vat.pricesIncludeVat = false;
     tillSettings.set(vat);
-    page = harness.mount(new CustomerDisplayPage(
-        displayBridge, displaySettings,
-        {harness.scheduler(), clock, testing::testAssets(), qrs.lookup(), reducedMotion}));
+    page = harness.mount(
+        new CustomerDisplayPage(displayBridge, displaySettings,
+                                {harness.scheduler(), clock, testing::testAssets(), qrs.lookup(), reducedMotion}));
     harness.settle();
   }
 
@@ -44,8 +44,8 @@ class TwoBridgesTest : public ::testing::Test {
   testing::OpenFence displayFence;
   SqlitePreferences displayPrefs{file};
   MethodChannels displayChannels;
-  LocalCustomerDisplayBridge displayBridge{displayPrefs, displayFence.fence, harness.scheduler(), clock, logger,
-                                           displayChannels};
+  LocalCustomerDisplayBridge displayBridge{displayPrefs, displayFence.fence, harness.scheduler(), clock,
+                                           logger,       displayChannels};
   StateHolder<ShopSettings> tillSettings{builtInShopSettings()};
   // The display's own process restores no session: built-in settings.
   StateHolder<ShopSettings> displaySettings{builtInShopSettings()};
@@ -55,8 +55,8 @@ class TwoBridgesTest : public ::testing::Test {
 };
 
 TEST_F(TwoBridgesTest, ACartPushedOnTheTillShowsWithinOnePoll) {
-  CustomerDisplaySnapshot cart{.mode = Mode::cart, .lines = {{.name = "นมจืด", .qty = 2, .listPrice = 12}},
-                               .totalHint = 24};
+  CustomerDisplaySnapshot cart{
+      .mode = Mode::cart, .lines = {{.name = "นมจืด", .qty = 2, .listPrice = 12}}, .totalHint = 24};
   tillBridge.pushLean(cart.withShopMoney(tillSettings.value(), 24));
   harness.settle();
   harness.advance(800ms);

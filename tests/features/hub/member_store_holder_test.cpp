@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "features/hub/till_providers.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/async/background_work.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"

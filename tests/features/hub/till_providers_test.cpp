@@ -18,11 +18,11 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/services/print/label_pdf.hpp"
 #include "tests/support/fake_clip_players.hpp"
 #include "tests/support/fake_speech_engine.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
-#include "tests/services/print/label_pdf.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
@@ -34,8 +34,11 @@ constexpr const char* kShop = "0812223333";
 constexpr const char* kOtherShop = "0899999999";
 
 StoreSession sessionOf(std::string storeId, std::string staffId, StaffRole role) {
-  return StoreSession{.storeId = std::move(storeId), .storeName = "ร้าน", .staffId = std::move(staffId),
-                      .staffName = "คน", .staffRole = role};
+  return StoreSession{.storeId = std::move(storeId),
+                      .storeName = "ร้าน",
+                      .staffId = std::move(staffId),
+                      .staffName = "คน",
+                      .staffRole = role};
 }
 
 class TillProvidersTest : public ::testing::Test {
@@ -231,8 +234,8 @@ TEST_F(TillProvidersTest, SchedulerTellsTheCashierOnlyOfCloudWorkThatGaveUp) {
     bool flashed;
   };
   const std::vector<Case> cases = {
-      {"postpay.cloud", true},   {"postpay.cloud.retry", true}, {"wake.flush_sales", true},
-      {"wake.heavy_catalog", true}, {"till.coalesce", false},   {"postpay.stock", false},
+      {"postpay.cloud", true},       {"postpay.cloud.retry", true}, {"wake.flush_sales", true},
+      {"wake.heavy_catalog", true},  {"till.coalesce", false},      {"postpay.stock", false},
       {"catalog.image_sync", false},
   };
   for (const auto& c : cases) {
@@ -256,8 +259,9 @@ TEST_F(TillProvidersTest, SoundsFollowTheStoredAndSavedSettings) {
   ASSERT_TRUE(prefs.setString(pref_keys::kPosSoundSettings, R"({"enabled":true,"volume":0.4})"));
   testing::FakeClipPlayers players{loop};
   testing::FakeSpeechEngines engines;
-  TillProviders withSound{prefs, fence, loop, clock, logger,
-                          SoundDevices{.makePlayer = players.factory(), .makeEngine = engines.factory()}};
+  TillProviders withSound{prefs,  fence,
+                          loop,   clock,
+                          logger, SoundDevices{.makePlayer = players.factory(), .makeEngine = engines.factory()}};
   auto& sounds = withSound.posSoundServiceProvider();
   EXPECT_EQ(&withSound.posSoundServiceProvider(), &sounds);
 
@@ -296,11 +300,12 @@ TEST(TillBuiltInSettingsTest, DemoShopUntilTheShopsOwnAreHydrated) {
   EXPECT_FALSE(s.stickerPrinter.device.enabled);
 }
 
-
 // The hub over one device of an embedded cloud shared with a second device.
 class TillPromotionsTest : public ::testing::Test {
  protected:
-  TillPromotionsTest() { hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; }); }
+  TillPromotionsTest() {
+    hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; });
+  }
 
   std::vector<std::string> shownNames() {
     std::vector<std::string> names;

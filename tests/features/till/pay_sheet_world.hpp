@@ -51,22 +51,21 @@ class PaySheetWorld : public TillSaleWorld {
   }
   void open() {
     closed = openPaySheet(root, PaySheetServices{.hub = hub,
-                                                .scheduler = world.loop,
-                                                .paymentQrs = paymentQrs,
-                                                .merchantQrs = merchantQrs,
-                                                .edcCharges = card.service,
-                                                .edcTerminals = card.registry,
-                                                .beamBolt = card.beamApi,
-                                                .openPaymentSettings = openPaymentSettings,
-                                                .memberPicker = memberPicker,
-                                                .memberJoinUrl = joinUrl,
-                                                .memberJoinQr = showMemberJoinQrDialog,
-                                                .printMemberCard =
-                                                    [this](const Member& member, const ShopSettings&) {
-                                                      printedCards.push_back(member);
-                                                      cardPrints.emplace_back();
-                                                      return cardPrints.back().future();
-                                                    }});
+                                                 .scheduler = world.loop,
+                                                 .paymentQrs = paymentQrs,
+                                                 .merchantQrs = merchantQrs,
+                                                 .edcCharges = card.service,
+                                                 .edcTerminals = card.registry,
+                                                 .beamBolt = card.beamApi,
+                                                 .openPaymentSettings = openPaymentSettings,
+                                                 .memberPicker = memberPicker,
+                                                 .memberJoinUrl = joinUrl,
+                                                 .memberJoinQr = showMemberJoinQrDialog,
+                                                 .printMemberCard = [this](const Member& member, const ShopSettings&) {
+                                                   printedCards.push_back(member);
+                                                   cardPrints.emplace_back();
+                                                   return cardPrints.back().future();
+                                                 }});
     sheet = harness.navigator().top()->content()->findChild<PaySheet*>(QString(), Qt::FindDirectChildrenOnly);
     if (!sheet) sheet = qobject_cast<PaySheet*>(harness.navigator().top()->content());
     step(std::chrono::milliseconds(0));

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <thread>
 
-#include "services/reports/merged_report_sales.hpp"
 #include "features/till/history/sale_detail_page.hpp"
-#include "features/till/history/sales_history_page.hpp"
 #include "features/till/history/sales_history_model.hpp"
+#include "features/till/history/sales_history_page.hpp"
+#include "services/reports/merged_report_sales.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/features/till/till_sale_world.hpp"
 #include "tests/support/recording_pdf_print_dialog.hpp"

@@ -34,11 +34,12 @@ struct ScriptedCoupons {
                   pendingValidations.emplace_back();
                   return pendingValidations.back().future();
                 },
-            .lookup = [this](std::string, std::string code) {
-              lookups.push_back(code);
-              pendingLookups.emplace_back();
-              return pendingLookups.back().future();
-            }};
+            .lookup =
+                [this](std::string, std::string code) {
+                  lookups.push_back(code);
+                  pendingLookups.emplace_back();
+                  return pendingLookups.back().future();
+                }};
   }
   int reads() const { return static_cast<int>(validations.size() + lookups.size()); }
 };
@@ -54,8 +55,12 @@ inline Product productOf(std::string id, double price, std::vector<std::string> 
 }
 
 inline CartLine serviceLine(std::string productId, double price, std::optional<double> feeVat = std::nullopt) {
-  return CartLine{.lineId = "svc-" + productId, .productId = std::move(productId), .name = "บริการ",
-                  .unitPrice = price, .qty = 1, .serviceVatAmount = feeVat};
+  return CartLine{.lineId = "svc-" + productId,
+                  .productId = std::move(productId),
+                  .name = "บริการ",
+                  .unitPrice = price,
+                  .qty = 1,
+                  .serviceVatAmount = feeVat};
 }
 
 // The till's hub over one device of an embedded cloud, with recorded clips,
@@ -71,8 +76,12 @@ class TillCartWorld {
   }
 
   void signIn(StaffRole role, std::optional<StaffPermissionSet> permissions = std::nullopt) {
-    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = role, .permissions = permissions});
+    hub.sessionProvider.set(StoreSession{.storeId = kShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = role,
+                                         .permissions = permissions});
   }
   void stock(const std::vector<Product>& products) { hub.catalog.catalogIndexProvider().replaceAll(products); }
   TillController& cart() { return hub.tillCartProvider(); }
@@ -109,8 +118,9 @@ class TillCartWorld {
   FakeClipPlayers players{world.loop};
   FakeSpeechEngines speech;
   ScriptedCoupons coupons;
-  TillProviders hub{world.a.preferences, world.a.fence,  world.loop, world.clock, world.a.logger,
-                    SoundDevices{.makePlayer = players.factory(), .makeEngine = speech.factory()}};
+  TillProviders hub{world.a.preferences, world.a.fence,
+                    world.loop,          world.clock,
+                    world.a.logger,      SoundDevices{.makePlayer = players.factory(), .makeEngine = speech.factory()}};
 };
 
 }  // namespace tamberlo::testing

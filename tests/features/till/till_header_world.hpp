@@ -33,7 +33,9 @@ class TillHeaderWorld : public TillPageWorld {
   }
   SyncHeaderButton* syncTool() { return tool<SyncHeaderButton>("sale_header_sync"); }
   StatusHeaderButton* devicesTool() { return tool<StatusHeaderButton>("sale_header_devices"); }
-  CustomerDisplayHeaderButton* displayTool() { return tool<CustomerDisplayHeaderButton>("sale_header_customer_display"); }
+  CustomerDisplayHeaderButton* displayTool() {
+    return tool<CustomerDisplayHeaderButton>("sale_header_customer_display");
+  }
   QColor dot(const char* key) { return page->findChild<QWidget*>(key)->property("dotColor").value<QColor>(); }
 
   // Stores a sale of the shop that waits for its upload.
@@ -52,7 +54,6 @@ class TillHeaderWorld : public TillPageWorld {
   W* dialog(const char* name) {
     return harness.window().findChild<W*>(name);
   }
-
 };
 
 }  // namespace tamberlo::testing

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/till/page/till_page.hpp"
 #include "features/hub/till_providers.hpp"
+#include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -99,21 +99,21 @@ class TillPageWorld {
 
   TillPage* mount() {
     page = new TillPage({.hub = hub,
-                        .shelf = shelf,
-                        .menus = menus,
-                        .assets = testAssets(),
-                        .scheduler = harness.scheduler(),
-                        .preferences = prefs,
-                        .fence = fence.fence,
-                        .logger = logger,
-                        .openers = openers(),
-                        .onOnlineOrWake = [this] { ++wakes; },
-                        .centralImages = centralImages,
-                        .scanInventoryAlerts = scanAlerts,
-                        .go = [this](const std::string& l) { locations.push_back(l); },
-                        .push = [this](const std::string& l) { pushed.push_back(l); },
-                        .header = header,
-                        .shopServices = shopServices});
+                         .shelf = shelf,
+                         .menus = menus,
+                         .assets = testAssets(),
+                         .scheduler = harness.scheduler(),
+                         .preferences = prefs,
+                         .fence = fence.fence,
+                         .logger = logger,
+                         .openers = openers(),
+                         .onOnlineOrWake = [this] { ++wakes; },
+                         .centralImages = centralImages,
+                         .scanInventoryAlerts = scanAlerts,
+                         .go = [this](const std::string& l) { locations.push_back(l); },
+                         .push = [this](const std::string& l) { pushed.push_back(l); },
+                         .header = header,
+                         .shopServices = shopServices});
     harness.mount(wrap ? wrap(page) : static_cast<QWidget*>(page));
     harness.settle();
     harness.advance(std::chrono::milliseconds(1));

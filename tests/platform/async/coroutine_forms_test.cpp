@@ -33,8 +33,8 @@ Future<std::string> awaitInCondition(ManualScheduler& s, bool answer) {
 }
 
 Future<std::string> lambdaAndTemporaryInAwait(ManualScheduler& s, std::string suffix) {
-  const std::string out =
-      co_await applyLater(s, [suffix](std::string t) { return t + suffix; }, std::string("ยอด ") + "120");
+  const std::string out = co_await applyLater(
+      s, [suffix](std::string t) { return t + suffix; }, std::string("ยอด ") + "120");
   co_return out + (co_await answerLater(s, true) ? "!" : "?");
 }
 

@@ -41,8 +41,7 @@ TEST(ManualScheduler, RunsDueWorkInTimeThenSchedulingOrder) {
 // The till's search box: a change is acted on 400 ms after the last one.
 class Debouncer {
  public:
-  Debouncer(Scheduler& scheduler, std::function<void()> action)
-      : scheduler_(scheduler), action_(std::move(action)) {}
+  Debouncer(Scheduler& scheduler, std::function<void()> action) : scheduler_(scheduler), action_(std::move(action)) {}
   void poke() {
     timer_.cancel();
     timer_ = scheduler_.after(400ms, action_);

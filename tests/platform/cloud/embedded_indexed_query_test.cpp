@@ -33,7 +33,8 @@ class EmbeddedIndexedQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::vector<WriteOperation> writes;
-    for (const auto& [id, data] : indexedReceipts()) writes.push_back(WriteOperation::set(kIndexedReceipts.doc(id), data, {}));
+    for (const auto& [id, data] : indexedReceipts())
+      writes.push_back(WriteOperation::set(kIndexedReceipts.doc(id), data, {}));
     writes.push_back(WriteOperation::set(DocumentPath("shopSales/081/other/a"), {{"total", 100}}, {}));
     database.commit(writes, {}, kIndexedWriteTime);
   }
@@ -77,10 +78,9 @@ TEST_F(EmbeddedIndexedQueryTest, PagesAnswerAsTheWholeCollectionSorted) {
       {"oldest first", all.orderBy("createdAt")},
       {"by number", all.orderBy("total")},
       {"number window", all.where("total", FilterOp::GreaterThan, 5).where("total", FilterOp::LessThanOrEqual, 100)},
-      {"text window, newest first",
-       all.orderBy("createdAt", SortDirection::Descending)
-           .where("createdAt", FilterOp::GreaterThanOrEqual, "2026-03-01")
-           .where("createdAt", FilterOp::LessThan, "2026-03-03")},
+      {"text window, newest first", all.orderBy("createdAt", SortDirection::Descending)
+                                        .where("createdAt", FilterOp::GreaterThanOrEqual, "2026-03-01")
+                                        .where("createdAt", FilterOp::LessThan, "2026-03-03")},
       {"below a text", all.where("createdAt", FilterOp::LessThan, "2026-03-02T09:00:00")},
       {"equal number", all.where("total", FilterOp::Equal, 100)},
       {"equal and order by another field",

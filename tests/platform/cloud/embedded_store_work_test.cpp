@@ -129,7 +129,8 @@ TEST(EmbeddedStoreWorker, WorkQueuedWhenTheStoreGoesIsDone) {
   ManualScheduler scheduler;
   {
     EmbeddedCloudStore store(scheduler, file, EmbeddedStoreThread::Worker);
-    for (int i = 0; i < 20; ++i) store.commitLater({WriteOperation::set(kWorkerReceipts.doc("r" + std::to_string(i)), {{"i", i}}, {})});
+    for (int i = 0; i < 20; ++i)
+      store.commitLater({WriteOperation::set(kWorkerReceipts.doc("r" + std::to_string(i)), {{"i", i}}, {})});
   }
   scheduler.runUntilIdle();
   EmbeddedCloudStore reopened(scheduler, file);

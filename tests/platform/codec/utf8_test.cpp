@@ -17,7 +17,10 @@ TEST(Utf8Test, DecodesAndBrokenBytesReadAsReplacement) {
       {"thai", "ร้าน", U"\u0E23\u0E49\u0E32\u0E19"},
       {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
       {"cut sequence", "\xE0\xB8", U"\uFFFD\uFFFD"},
-      {"stray continuation", "a\x80" "b", U"a\uFFFDb"},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       U"a\uFFFDb"},
       {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
       {"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
   };

@@ -29,8 +29,7 @@ TEST(TextFile, ReadsUtf8AndAnswersNothingForAMissingFile) {
 
 TEST(TextFile, Utf8Validation) {
   for (const char* good : {"", "abc", "ก", "€", "𝄞"}) EXPECT_TRUE(isValidUtf8(good)) << good;
-  const char* bad[] = {"\x80", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe0\xb8",
-                       "\xff"};
+  const char* bad[] = {"\x80", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe0\xb8", "\xff"};
   for (const char* text : bad) EXPECT_FALSE(isValidUtf8(text));
 }
 

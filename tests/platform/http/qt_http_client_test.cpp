@@ -18,8 +18,7 @@ using namespace std::chrono_literals;
 // fixed response (or, when silent, never answers).
 class LoopbackServer {
  public:
-  explicit LoopbackServer(QByteArray response, bool silent = false)
-      : response_(std::move(response)), silent_(silent) {
+  explicit LoopbackServer(QByteArray response, bool silent = false) : response_(std::move(response)), silent_(silent) {
     QObject::connect(&server_, &QTcpServer::newConnection, [this] {
       while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
     });

@@ -23,12 +23,10 @@ TEST(RedactSecrets, MasksSecretsAndKeepsTheRest) {
       {"sent Bearer abcdef123456 to server", "abcdef123456", "to server"},
       {"x-api-key: s3cr3t-value ok", "s3cr3t-value", "ok"},
       {"client_secret='q w e'", "q w e", "client_secret"},
-      {"got eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl back", "eyJhbGciOiJIUzI1NiJ9",
-       "back"},
+      {"got eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJl back", "eyJhbGciOiJIUzI1NiJ9", "back"},
       {"blob QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaDEyMw== end",
        "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaDEyMw", "end"},
-      {"digest 2fd4e1c67a2d28fced849ee1bb76e7391b93eb12 end", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12",
-       "digest"},
+      {"digest 2fd4e1c67a2d28fced849ee1bb76e7391b93eb12 end", "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12", "digest"},
   };
   for (const Case& c : cases) {
     std::string out = redactSecrets(c.line);

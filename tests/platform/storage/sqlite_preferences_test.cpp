@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -22,8 +22,8 @@ class SqlitePreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("tamberlo_prefs_" + std::string(info->name()) + "_" +
-                                        std::to_string(::getpid()));
+    dir_ =
+        fs::temp_directory_path() / ("tamberlo_prefs_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -51,8 +51,8 @@ TEST_F(SqlitePreferencesTest, ValuesSurviveReopeningWithTheirTypesAndOrder) {
     EXPECT_TRUE(prefs.remove("flag_again"));
   }
   SqlitePreferences reopened(file(), log_);
-  EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"tamberlo_shop_session_v1", "flag", "big", "rate",
-                                                       "list", "empty_list", sqlKey}));
+  EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"tamberlo_shop_session_v1", "flag", "big", "rate", "list",
+                                                       "empty_list", sqlKey}));
   EXPECT_EQ(reopened.getString("tamberlo_shop_session_v1"), R"({"storeId":"0812345678"})");
   EXPECT_EQ(reopened.getBool("flag"), true);
   EXPECT_EQ(reopened.getInt("big"), INT64_MIN);
@@ -381,11 +381,13 @@ TEST_F(SqlitePreferencesTest, ValuesCommittedOnAWorkerKeepTheirTypes) {
   ASSERT_TRUE(prefs.setString("gone", "x"));
   ASSERT_TRUE(prefs.setString("version", "old text"));
 
-  Future<bool> committed = prefs.commitValues(
-      loop,
-      {{"version", int64_t{3}}, {"flag", true}, {"rate", 0.25}, {"name", std::string("ร้าน")},
-       {"tags", std::vector<std::string>{"a", "ข"}}},
-      {"gone"});
+  Future<bool> committed = prefs.commitValues(loop,
+                                              {{"version", int64_t{3}},
+                                               {"flag", true},
+                                               {"rate", 0.25},
+                                               {"name", std::string("ร้าน")},
+                                               {"tags", std::vector<std::string>{"a", "ข"}}},
+                                              {"gone"});
   EXPECT_FALSE(committed.isDone());
   ASSERT_TRUE(loop.runUntil([&] { return committed.isDone(); }, 10s));
   EXPECT_TRUE(committed.get());

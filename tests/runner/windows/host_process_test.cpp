@@ -135,7 +135,8 @@ TEST(HostProcessTest, TheApplicationGetsTheCommandLineAfterTheProgramName) {
   const Case cases[] = {
       {"none", L"", {}},
       {"two, the first quoted for its blank", L"\"ร้าน ป้าแดง\" --x", {"argument ร้าน ป้าแดง", "argument --x"}},
-      {"an unpaired surrogate between good ones", std::wstring(L"a b") + wchar_t(0xDC00) + L" d",
+      {"an unpaired surrogate between good ones",
+       std::wstring(L"a b") + wchar_t(0xDC00) + L" d",
        {"argument a", "argument ", "argument d"}},
   };
   const Installation installation(L"standin_engine.dll");

@@ -30,8 +30,7 @@ ScopedSetting::~ScopedSetting() { SetEnvironmentVariableW(name_.c_str(), nullptr
 TemporaryFolder::TemporaryFolder() {
   static int made = 0;
   const std::filesystem::path base = std::filesystem::temp_directory_path();
-  path_ = (base / ("tamberlo_host_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made)))
-              .wstring();
+  path_ = (base / ("tamberlo_host_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++made))).wstring();
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
 }

@@ -30,7 +30,8 @@ TEST(HostWindowTest, TheEngineStartsAtTheClientSizeAndTheWindowShowsAtItsFirstFr
   HostWindow window(StandInEngine(), TestProject());
   ASSERT_TRUE(window.CreateNativeWindow(L"tamberlo", {10, 10}, {1280, 720}));
   const RECT client = window.GetClientArea();
-  const std::string size = std::to_string(client.right - client.left) + "x" + std::to_string(client.bottom - client.top);
+  const std::string size =
+      std::to_string(client.right - client.left) + "x" + std::to_string(client.bottom - client.top);
   EXPECT_EQ(log.linesStartingWith("create "), std::vector<std::string>{"create " + size + " visible=0"});
   EXPECT_EQ(log.linesStartingWith("project "),
             std::vector<std::string>{"project data\\assets data\\icudtl.dat data\\app.so entrypoint="});
@@ -104,7 +105,8 @@ TEST(HostWindowTest, ASecondCreationShutsTheFirstEngineDown) {
   ASSERT_TRUE(window.CreateNativeWindow(L"tamberlo", {10, 10}, {640, 480}));
   std::vector<std::string> order;
   for (const std::string& line : log.lines()) {
-    if (line.rfind("create ", 0) == 0 || line.rfind("shutdown ", 0) == 0) order.push_back(line.substr(0, line.find(' ')));
+    if (line.rfind("create ", 0) == 0 || line.rfind("shutdown ", 0) == 0)
+      order.push_back(line.substr(0, line.find(' ')));
   }
   EXPECT_EQ(order, (std::vector<std::string>{"create", "shutdown", "create"}));
 }

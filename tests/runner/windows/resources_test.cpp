@@ -16,7 +16,8 @@ std::wstring ProgramPath() { return testing::BuildFolder() + L"\\tamberlo.exe"; 
 class ProgramResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    program_ = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    program_ =
+        LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(program_, nullptr);
   }
   void TearDown() override { FreeLibrary(program_); }
@@ -58,8 +59,8 @@ TEST_F(ProgramResourcesTest, IconGroup101HoldsTenImages) {
     images.emplace_back(size, entry->bitCount);
     EXPECT_EQ(Resource(RT_ICON, entry->id).size(), entry->bytes);
   }
-  const std::vector<std::pair<int, int>> expected = {{16, 4},  {16, 8},  {16, 32}, {32, 4},  {32, 8},
-                                                     {32, 32}, {48, 4},  {48, 8},  {48, 32}, {256, 32}};
+  const std::vector<std::pair<int, int>> expected = {{16, 4},  {16, 8}, {16, 32}, {32, 4},  {32, 8},
+                                                     {32, 32}, {48, 4}, {48, 8},  {48, 32}, {256, 32}};
   EXPECT_EQ(images, expected);
 }
 

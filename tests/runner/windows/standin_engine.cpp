@@ -29,8 +29,8 @@ std::wstring Setting(const wchar_t* name) {
 
 std::string Utf8(const std::wstring& wide) {
   if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), size, nullptr, nullptr);
   return out;
@@ -125,8 +125,8 @@ HWND MakeView(TamberloEngineController* controller, int width, int height) {
     return RegisterClassW(&windowClass);
   }();
   (void)viewClass;
-  const HWND view = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
-                                    HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+  const HWND view = CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, HWND_MESSAGE,
+                                    nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(controller));
   return view;
 }
@@ -143,8 +143,8 @@ TamberloEngineControllerRef TamberloEngineCreateViewController(int width, int he
       Utf8(project->app_library_path) + " entrypoint=" + project->entrypoint);
   // The engine resolves the project's paths against the program's folder.
   const std::wstring library = ProgramFolder() + L"\\" + project->app_library_path;
-  Log("app-library " + Utf8(library) + " found=" +
-      (GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES ? "1" : "0"));
+  Log("app-library " + Utf8(library) +
+      " found=" + (GetFileAttributesW(library.c_str()) != INVALID_FILE_ATTRIBUTES ? "1" : "0"));
   for (int i = 0; i < project->entrypoint_argc; ++i) Log(std::string("argument ") + project->entrypoint_argv[i]);
   const std::wstring fail = Setting(L"TAMBERLO_STANDIN_FAIL");
   controller->hasEngine = fail != L"engine";

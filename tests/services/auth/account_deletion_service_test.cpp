@@ -60,12 +60,20 @@ TEST(AccountDeletionManifest, EachBreachOfTheRulesIsRefused) {
       {"short manifest id", [](CloudMap& m) { m["manifestId"] = "abc"; }},
       {"upper-case digest", [](CloudMap& m) { m["manifestDigest"] = std::string(64, 'D'); }},
       {"expiry not an integer", [](CloudMap& m) { m["expiresAtMs"] = "soon"; }},
-      {"shops out of order", [](CloudMap& m) { m["storeIds"] = cloudTexts({kShopTwo, kShopOne}); }},
-      {"a shop twice", [](CloudMap& m) { m["storeIds"] = cloudTexts({kShopOne, kShopOne}); }},
+      {"shops out of order",
+       [](CloudMap& m) {
+         m["storeIds"] = cloudTexts({kShopTwo, kShopOne});
+       }},
+      {"a shop twice",
+       [](CloudMap& m) {
+         m["storeIds"] = cloudTexts({kShopOne, kShopOne});
+       }},
       {"the demo shop", [](CloudMap& m) { m["storeIds"] = cloudTexts({"0812345678"}); }},
       {"nine digits", [](CloudMap& m) { m["storeIds"] = cloudTexts({"086111222"}); }},
       {"stores misses one",
-       [](CloudMap& m) { m["stores"] = CloudArray{CloudMap{{"storeId", kShopOne}}}; }},
+       [](CloudMap& m) {
+         m["stores"] = CloudArray{CloudMap{{"storeId", kShopOne}}};
+       }},
       {"stores names one twice",
        [](CloudMap& m) {
          m["stores"] = CloudArray{CloudMap{{"storeId", kShopOne}}, CloudMap{{"storeId", kShopOne}},
@@ -88,7 +96,9 @@ TEST(AccountDeletionManifest, EachBreachOfTheRulesIsRefused) {
          m["retentionSummary"] = CloudArray{CloudMap{{"family", "f"}, {"reason", "r"}, {"retentionDays", 3651}}};
        }},
       {"retention without a family",
-       [](CloudMap& m) { m["retentionSummary"] = CloudArray{CloudMap{{"reason", "r"}, {"retentionDays", 3}}}; }},
+       [](CloudMap& m) {
+         m["retentionSummary"] = CloudArray{CloudMap{{"reason", "r"}, {"retentionDays", 3}}};
+       }},
       {"retention not a list", [](CloudMap& m) { m["retentionSummary"] = CloudMap{}; }},
       {"can delete not a bool", [](CloudMap& m) { m["canDelete"] = 1; }},
   };
@@ -148,7 +158,9 @@ TEST(AccountDeletionReceipt, EachBreachOfTheRulesIsRefused) {
       {"bad phase", [](CloudMap& m) { m["phase"] = "Phase-1"; }},
       {"bad scope digest", [](CloudMap& m) { m["storeScopeDigest"] = "x"; }},
       {"bad retention",
-       [](CloudMap& m) { m["retentionSummary"] = CloudArray{CloudMap{{"family", "f"}, {"reason", "r"}}}; },
+       [](CloudMap& m) {
+         m["retentionSummary"] = CloudArray{CloudMap{{"family", "f"}, {"reason", "r"}}};
+       },
        "invalid_server_manifest"},
   };
   const std::string op(64, 'c');
@@ -339,11 +351,9 @@ TEST(AccountDeletionService, ShopPasswordAndDemoIdentitiesAreRefused) {
 
 TEST(AccountDeletionTexts, CodesBecomeThePanelsMessages) {
   EXPECT_EQ(accountDeletionMessage("provider_not_linked"), "กรุณาเลือก Google หรือ Apple ของบัญชีที่ต้องการลบ");
-  EXPECT_EQ(accountDeletionMessage("local_fence_not_saved"),
-            "ลบบัญชีแล้ว แต่ข้อมูลในเครื่องยังลบไม่ครบ กดตรวจสถานะเพื่อลองต่อ");
+  EXPECT_EQ(accountDeletionMessage("local_fence_not_saved"), "ลบบัญชีแล้ว แต่ข้อมูลในเครื่องยังลบไม่ครบ กดตรวจสถานะเพื่อลองต่อ");
   EXPECT_EQ(accountDeletionMessage("receipt_secret_mismatch"), "ยังยืนยันผลไม่ได้ กดตรวจสถานะเพื่อใช้คำขอเดิมต่อ");
-  EXPECT_EQ(localAccountDeletionMessage("local_credentials_changed"),
-            "บัญชีหรือร้านเปลี่ยน กรุณาเปิดหน้านี้ใหม่จากบัญชีเจ้าของร้าน");
+  EXPECT_EQ(localAccountDeletionMessage("local_credentials_changed"), "บัญชีหรือร้านเปลี่ยน กรุณาเปิดหน้านี้ใหม่จากบัญชีเจ้าของร้าน");
 }
 
 }  // namespace

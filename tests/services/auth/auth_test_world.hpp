@@ -14,8 +14,8 @@
 #include "platform/time/clock.hpp"
 #include "services/auth/secret_protector.hpp"
 #include "services/auth/shop_auth_store.hpp"
-#include "tests/support/temp_folder.hpp"
 #include "tests/support/fence_world.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace tamberlo::auth_test {
 

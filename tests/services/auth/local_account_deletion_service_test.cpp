@@ -25,10 +25,11 @@ struct LocalRemovalWorld {
         cleanup(
             fences.fence, prefs, loop, [](const std::set<std::string>&) { return Future<void>::done(); },
             [](const std::set<std::string>&) { return Future<void>::done(); }),
-        credential(LocalAccountCredential{.storeId = kRemovedShop, .passwordHash = ShopAuthStore::hashPassword(kRemovalPassword)}),
+        credential(LocalAccountCredential{.storeId = kRemovedShop,
+                                          .passwordHash = ShopAuthStore::hashPassword(kRemovalPassword)}),
         coordinator(std::move(storeId), parts()) {
-    prefs.setString(pref_keys::kShopAuth, std::string(R"([{"storeId":")") + kRemovedShop +
-                                              R"("},{"storeId":"0898887777"}])");
+    prefs.setString(pref_keys::kShopAuth,
+                    std::string(R"([{"storeId":")") + kRemovedShop + R"("},{"storeId":"0898887777"}])");
     prefs.setString(pref_keys::kShopSession, std::string(R"({"storeId":")") + kRemovedShop + R"("})");
   }
 
@@ -78,13 +79,10 @@ struct LocalRemovalWorld {
   LocalAccountDeletionCoordinator coordinator;
 };
 
-std::string localReceipt(const std::string& storeId, const std::string& status, const std::string& scope = "local_device_account_and_data",
-                         bool cloudDeleted = false) {
-  return nlohmann::ordered_json{{"version", 1},
-                                {"storeId", storeId},
-                                {"scope", scope},
-                                {"status", status},
-                                {"cloudAccountDeleted", cloudDeleted}}
+std::string localReceipt(const std::string& storeId, const std::string& status,
+                         const std::string& scope = "local_device_account_and_data", bool cloudDeleted = false) {
+  return nlohmann::ordered_json{
+      {"version", 1}, {"storeId", storeId}, {"scope", scope}, {"status", status}, {"cloudAccountDeleted", cloudDeleted}}
       .dump();
 }
 
@@ -120,7 +118,8 @@ TEST(LocalAccountDeletionService, RefusesWithoutAProvenPasswordAndRemovesNothing
        kRemovalPassword, "local_password_not_verified"},
       {"cloud-confirmed account", [](LocalRemovalWorld& w) { w.credential->requiresCloudConfirmation = true; },
        kRemovalPassword, "local_password_not_verified"},
-      {"empty hash", [](LocalRemovalWorld& w) { w.credential->passwordHash.clear(); }, "", "local_password_not_verified"},
+      {"empty hash", [](LocalRemovalWorld& w) { w.credential->passwordHash.clear(); }, "",
+       "local_password_not_verified"},
       {"not the owner", [](LocalRemovalWorld& w) { w.owner = false; }, kRemovalPassword,
        "local_owner_confirmation_required"},
       {"owner changes while the password is checked",

@@ -40,8 +40,12 @@ class SilentAuth : public CloudAuth {
 };
 
 StoreSession shopSession(std::string storeId = kShop) {
-  return {.storeId = std::move(storeId), .storeName = "ร้านสมชาย", .staffId = "st_owner", .staffName = "สมชาย",
-          .isAdmin = true, .staffRole = StaffRole::owner};
+  return {.storeId = std::move(storeId),
+          .storeName = "ร้านสมชาย",
+          .staffId = "st_owner",
+          .staffName = "สมชาย",
+          .isAdmin = true,
+          .staffRole = StaffRole::owner};
 }
 
 class SessionPersistenceTest : public ::testing::Test {
@@ -81,13 +85,12 @@ class SessionPersistenceTest : public ::testing::Test {
   // The server confirms the cloud shop password session of kShop.
   void serveVerification(const std::string& principal, std::string version = kVersion) {
     cloud_.callables().add("verifyShopPasswordSession", [principal, version](const CloudMap&, const CallableCaller&) {
-      return Future<CloudMap>::value(CloudMap{
-          {"storeId", kShop},
-          {"principalUid", principal},
-          {"credentialVersion", version},
-          {"totpEnabled", false},
-          {"profile", CloudMap{{"shopName", "ร้านสมชาย"}, {"ownerName", "สมชาย"}}},
-          {"ownerStaff", CloudMap{{"id", "st_owner"}, {"name", "สมชาย"}}}});
+      return Future<CloudMap>::value(CloudMap{{"storeId", kShop},
+                                              {"principalUid", principal},
+                                              {"credentialVersion", version},
+                                              {"totpEnabled", false},
+                                              {"profile", CloudMap{{"shopName", "ร้านสมชาย"}, {"ownerName", "สมชาย"}}},
+                                              {"ownerStaff", CloudMap{{"id", "st_owner"}, {"name", "สมชาย"}}}});
     });
   }
 
@@ -239,8 +242,9 @@ TEST_F(SessionPersistenceTest, VerifiedSave) {
   EXPECT_EQ(first["verifiedSessionWriteId"].get<std::string>().size(), 36u);
 
   // The owner leaves while the entry is written: the earlier one comes back.
-  const auto leavesOnWrite = [this] { return !stored().contains("verifiedFirebaseOwnerUid") ||
-                                             stored()["verifiedFirebaseOwnerUid"] != "google-owner"; };
+  const auto leavesOnWrite = [this] {
+    return !stored().contains("verifiedFirebaseOwnerUid") || stored()["verifiedFirebaseOwnerUid"] != "google-owner";
+  };
   EXPECT_FALSE(settled(s.saveVerifiedShop(shopSession(), leavesOnWrite, "google-owner")).get());
   EXPECT_EQ(stored(), first);
 

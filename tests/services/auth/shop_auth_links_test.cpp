@@ -35,8 +35,12 @@ class RefusingPreferences : public SqlitePreferences {
 };
 
 ShopRegistration linkForm(std::string phone) {
-  return {.email = "owner@shop.co", .ownerName = "สมชาย", .ownerPin = "1234", .password = "secret1",
-          .phone = std::move(phone), .shopName = "ร้านสมชาย"};
+  return {.email = "owner@shop.co",
+          .ownerName = "สมชาย",
+          .ownerPin = "1234",
+          .password = "secret1",
+          .phone = std::move(phone),
+          .shopName = "ร้านสมชาย"};
 }
 
 template <class T>
@@ -81,8 +85,12 @@ struct LinkWorld {
   }
 
   ShopPasswordSession session(std::string code = kLinkShop) const {
-    return {.storeId = std::move(code), .principalUid = principal(), .credentialVersion = kLinkVersion,
-            .totpEnabled = true, .shopName = "ร้านคลาวด์", .ownerName = "เจ้าของคลาวด์"};
+    return {.storeId = std::move(code),
+            .principalUid = principal(),
+            .credentialVersion = kLinkVersion,
+            .totpEnabled = true,
+            .shopName = "ร้านคลาวด์",
+            .ownerName = "เจ้าของคลาวด์"};
   }
 
   // Both windows started, each with its own shop registered.
@@ -310,8 +318,7 @@ TEST(ShopAuthLinksTest, UnlinkingALocalPasswordShopAsksTheServerExceptForThePart
 
   w.enrolled = true;
   const std::string partner = buildSettings().partnerShopCode;
-  EXPECT_EQ(w.outcome(w.store.unlinkLocalSocialShortcut({}, buildSettings().demoOwnerPin, false, w.passwords,
-                                                        partner)),
+  EXPECT_EQ(w.outcome(w.store.unlinkLocalSocialShortcut({}, buildSettings().demoOwnerPin, false, w.passwords, partner)),
             "no failure");
   EXPECT_EQ(w.calls["getShopPasswordMode"], 2);
   EXPECT_TRUE(w.store.byStoreId(partner)->appleLoginUnlinked);

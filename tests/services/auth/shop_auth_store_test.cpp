@@ -200,8 +200,7 @@ TEST_F(ShopAuthStoreTest, ChangePasswordRefusals) {
       {"same as before", nullptr, "secret1", " secret1 ", kAuthStoreShop, "รหัสผ่านใหม่ต้องต่างจากรหัสเดิม"},
       {"unknown shop", nullptr, "secret1", "newpass", "0633334444", ShopAuthStore::kNoAccount},
       {"demo shop", nullptr, "7052", "newpass", std::string(DemoShop::kShopCode),
-       "ร้านเดโม่ใช้รหัส " + buildSettings().demoOwnerPin +
-           " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA"},
+       "ร้านเดโม่ใช้รหัส " + buildSettings().demoOwnerPin + " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(failureOf(store.changePassword(c.authorize, c.current, c.next, c.code)), c.message) << c.label;
@@ -234,7 +233,8 @@ TEST_F(ShopAuthStoreTest, TwoFactorEnrolmentMovesOffPendingOnOff) {
   EXPECT_EQ(store.byStoreId(kAuthStoreShop)->totpSecret, second);
   EXPECT_FALSE(store.byStoreId(kAuthStoreShop)->totpEnabled);
 
-  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, codeFor(first), kAuthStoreShop)), ShopAuthStore::kTotpCodeRejected);
+  EXPECT_EQ(failureOf(store.confirmTotpEnroll(nullptr, codeFor(first), kAuthStoreShop)),
+            ShopAuthStore::kTotpCodeRejected);
   valueOf(store.confirmTotpEnroll(nullptr, codeFor(second), kAuthStoreShop));
   EXPECT_TRUE(store.byStoreId(kAuthStoreShop)->totpOn());
   EXPECT_EQ(failureOf(store.beginTotpEnroll(nullptr, kAuthStoreShop)), "เปิด 2FA อยู่แล้ว — ปิดก่อนถ้าต้องการตั้งใหม่");
@@ -242,7 +242,8 @@ TEST_F(ShopAuthStoreTest, TwoFactorEnrolmentMovesOffPendingOnOff) {
   EXPECT_TRUE(store.byStoreId(kAuthStoreShop)->totpOn()) << "cancel leaves an account that is on alone";
 
   EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(second), "wrong", kAuthStoreShop)), "รหัสผ่านไม่ถูกต้อง");
-  EXPECT_EQ(failureOf(store.disableTotp(nullptr, "000000", "secret1", kAuthStoreShop)), ShopAuthStore::kTotpCodeRejected);
+  EXPECT_EQ(failureOf(store.disableTotp(nullptr, "000000", "secret1", kAuthStoreShop)),
+            ShopAuthStore::kTotpCodeRejected);
   valueOf(store.disableTotp(nullptr, codeFor(second), "secret1", kAuthStoreShop));
   EXPECT_EQ(store.byStoreId(kAuthStoreShop)->totpSecret, "");
   EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(second), "secret1", kAuthStoreShop)), "ยังไม่ได้เปิด 2FA");
@@ -268,7 +269,8 @@ TEST_F(ShopAuthStoreTest, TwoFactorChangesThatCannotBeSavedAreReportedAndUndone)
   device_.preferences.failWrites(false);
   valueOf(store.confirmTotpEnroll(nullptr, codeFor(secret), kAuthStoreShop));
   device_.preferences.failWrites(true);
-  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(secret), "secret1", kAuthStoreShop)), ShopAuthStore::kSaveFailed);
+  EXPECT_EQ(failureOf(store.disableTotp(nullptr, codeFor(secret), "secret1", kAuthStoreShop)),
+            ShopAuthStore::kSaveFailed);
   EXPECT_TRUE(store.byStoreId(kAuthStoreShop)->totpOn()) << "two-factor codes are still required";
 }
 

@@ -114,7 +114,9 @@ TEST_F(ShopPasswordAuthServiceTest, RepliesOfTheWrongShape) {
   };
   const Case cases[] = {
       {"trailing space in shopName",
-       [](CloudMap& r) { r["profile"] = CloudMap{{"shopName", "ร้าน "}, {"ownerName", "สมชาย"}}; }},
+       [](CloudMap& r) {
+         r["profile"] = CloudMap{{"shopName", "ร้าน "}, {"ownerName", "สมชาย"}};
+       }},
       {"principalUid too long", [](CloudMap& r) { r["principalUid"] = std::string(4097, 'a'); }},
       {"loginMode null", [](CloudMap& r) { r["loginMode"] = nullptr; }},
       {"loginMode unknown", [](CloudMap& r) { r["loginMode"] = "pin"; }},
@@ -137,7 +139,8 @@ TEST_F(ShopPasswordAuthServiceTest, RepliesOfTheWrongShape) {
   };
   for (const Case& c : cases) {
     server_.serve(c.change);
-    EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kPasswordShop))), Error::kInvalidResponse) << c.label;
+    EXPECT_EQ(codeOf(settled(service_.signIn(nullptr, "password1", kPasswordShop))), Error::kInvalidResponse)
+        << c.label;
     EXPECT_EQ(uid(), "") << c.label;
   }
 }
@@ -204,9 +207,9 @@ TEST_F(ShopPasswordAuthServiceTest, ShopCodeTestAndRequestsThatNeverLeave) {
   EXPECT_EQ(modeCalls, 1);
 
   signInAs("owner-uid");
-  const auto weak = settled(service_.updateSecurity(nullptr, "old", "1234", kPasswordShop, std::nullopt,
-                                                    {.newPassword = "1234567",
-                                                     .loginMode = ShopPasswordLoginMode::password}));
+  const auto weak =
+      settled(service_.updateSecurity(nullptr, "old", "1234", kPasswordShop, std::nullopt,
+                                      {.newPassword = "1234567", .loginMode = ShopPasswordLoginMode::password}));
   EXPECT_EQ(codeOf(weak), Error::kInvalidResponse);
 }
 

@@ -72,7 +72,8 @@ class FakeNativeApple : public NativeAppleSignIn {
   }
 
   bool available = true;
-  AppleIdCredential answer{.identityToken = "apple-token", .authorizationCode = "code-1", .userIdentifier = "001.apple"};
+  AppleIdCredential answer{
+      .identityToken = "apple-token", .authorizationCode = "code-1", .userIdentifier = "001.apple"};
   std::optional<AppleAuthorizationException> refusal;
   std::vector<AppleIdRequest> requests;
 };
@@ -163,10 +164,9 @@ TEST(SocialAuthTest, TheCloudsOwnAppleFlowAnswersFirst) {
   t.auth.provider = [] { return cloudUser(" Owner@iCloud.COM "); };
   const auto result = valueOf(t.service().signInWithApple());
   ASSERT_TRUE(result);
-  EXPECT_EQ(*result, (SocialAuthResult{.provider = "apple",
-                                       .email = "owner@icloud.com",
-                                       .displayName = "สมชาย ใจดี",
-                                       .uid = "uid-1"}));
+  EXPECT_EQ(
+      *result,
+      (SocialAuthResult{.provider = "apple", .email = "owner@icloud.com", .displayName = "สมชาย ใจดี", .uid = "uid-1"}));
   ASSERT_EQ(t.auth.providers.size(), 1u);
   EXPECT_EQ(t.auth.providers[0].providerId, "apple.com");
   EXPECT_EQ(t.auth.providers[0].scopes, (std::vector<std::string>{"email", "name"}));
@@ -188,20 +188,23 @@ TEST(SocialAuthTest, ApplePaths) {
                                  .familyName = "Jaidee",
                                  .userIdentifier = "001.apple"};
   const std::vector<Case> cases = {
-      {"a cancel in the provider flow", [](SocialWorld& t) { t.auth.provider = [] () -> CloudUser { throw cloudError("canceled"); }; },
-       "no failure", std::nullopt, 0},
-      {"a closed web context", [](SocialWorld& t) { t.auth.provider = [] () -> CloudUser { throw cloudError("web-context-canceled"); }; },
+      {"a cancel in the provider flow",
+       [](SocialWorld& t) { t.auth.provider = []() -> CloudUser { throw cloudError("canceled"); }; }, "no failure",
+       std::nullopt, 0},
+      {"a closed web context",
+       [](SocialWorld& t) { t.auth.provider = []() -> CloudUser { throw cloudError("web-context-canceled"); }; },
        "no failure", std::nullopt, 0},
       {"a provider error without native Apple", [](SocialWorld& t) { t.apple.available = false; },
        SocialAuthService::kAppleUnavailable, std::nullopt, 0},
       {"a native cancel", [](SocialWorld& t) { t.apple.refusal = AppleAuthorizationException("canceled", "user"); },
        "no failure", std::nullopt, 1},
-      {"a native refusal", [](SocialWorld& t) { t.apple.refusal = AppleAuthorizationException("failed", "no keychain"); },
+      {"a native refusal",
+       [](SocialWorld& t) { t.apple.refusal = AppleAuthorizationException("failed", "no keychain"); },
        "เข้าด้วย Apple ไม่สำเร็จ: no keychain", std::nullopt, 1},
-      {"no token", [](SocialWorld& t) { t.apple.answer.identityToken.reset(); },
-       SocialAuthService::kAppleNoToken, std::nullopt, 1},
-      {"an empty token", [](SocialWorld& t) { t.apple.answer.identityToken = ""; },
-       SocialAuthService::kAppleNoToken, std::nullopt, 1},
+      {"no token", [](SocialWorld& t) { t.apple.answer.identityToken.reset(); }, SocialAuthService::kAppleNoToken,
+       std::nullopt, 1},
+      {"an empty token", [](SocialWorld& t) { t.apple.answer.identityToken = ""; }, SocialAuthService::kAppleNoToken,
+       std::nullopt, 1},
       {"a cloud user with an e-mail, Apple sharing none",
        [](SocialWorld& t) { t.auth.credential = [] { return cloudUser("Cloud@Mail.com", ""); }; }, "no failure",
        SocialAuthResult{.provider = "apple", .email = "cloud@mail.com", .uid = "uid-1"}, 1},
@@ -223,12 +226,13 @@ TEST(SocialAuthTest, ApplePaths) {
          t.auth.provider = [] { return cloudUser(""); };
          t.auth.credential = [] { return cloudUser("b@c.co"); };
        },
-       "no failure", SocialAuthResult{.provider = "apple", .email = "b@c.co", .displayName = "สมชาย ใจดี", .uid = "uid-1"},
-       1},
-      {"a refused credential", [](SocialWorld& t) { t.auth.credential = [] () -> CloudUser { throw cloudError("invalid-credential"); }; },
+       "no failure",
+       SocialAuthResult{.provider = "apple", .email = "b@c.co", .displayName = "สมชาย ใจดี", .uid = "uid-1"}, 1},
+      {"a refused credential",
+       [](SocialWorld& t) { t.auth.credential = []() -> CloudUser { throw cloudError("invalid-credential"); }; },
        "โทเคน Apple ไม่ถูกต้อง — ลองใหม่อีกครั้ง (ตรวจ SHA-1 / OAuth client ใน Firebase)", std::nullopt, 1},
       {"another kind of failure passes through",
-       [](SocialWorld& t) { t.auth.provider = [] () -> CloudUser { throw std::logic_error("plugin missing"); }; },
+       [](SocialWorld& t) { t.auth.provider = []() -> CloudUser { throw std::logic_error("plugin missing"); }; },
        "plugin missing", std::nullopt, 0},
   };
   for (const Case& c : cases) {

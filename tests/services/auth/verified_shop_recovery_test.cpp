@@ -158,7 +158,7 @@ TEST(VerifiedShopRecoveryTest, TestEnrollmentVariants) {
   Json otherShop = enrollment();
   otherShop["storeId"] = "0893334444";
   const std::vector<Case> cases = {
-      {"without storeId", noStore, "none"},   {"switched off", off, "policyNotReady"},
+      {"without storeId", noStore, "none"},          {"switched off", off, "policyNotReady"},
       {"another owner", otherUid, "policyNotReady"}, {"another shop", otherShop, "policyNotReady"},
       {"no document", Json(), "policyNotReady"},
   };
@@ -220,9 +220,8 @@ TEST(VerifiedShopRecoveryTest, TheLoadAndWhatHappensDuringIt) {
   EXPECT_EQ(failureCode(signOut.w.settle(during)), "identityChanged");
 
   RecoveryWorld broken;
-  EXPECT_EQ(failureCode(broken.revalidate([](std::string) {
-              return Future<VerifiedShopAccess>::failed(CloudException("unavailable", "down"));
-            })),
+  EXPECT_EQ(failureCode(broken.revalidate(
+                [](std::string) { return Future<VerifiedShopAccess>::failed(CloudException("unavailable", "down")); })),
             "accessUnavailable");
 }
 
@@ -248,8 +247,7 @@ TEST(VerifiedShopRecoveryTest, TheMessagesOfTheCodes) {
       {coded(Code::ownerNotFound), owner},
       {coded(Code::ownerMismatch), owner},
       {coded(Code::accessDisabled), "ร้านนี้ระงับการเข้าถึง กรุณาติดต่อผู้ดูแล"},
-      {coded(Code::policyNotReady),
-       "ร้านนี้ยังไม่พร้อมเข้าจากเครื่องใหม่ กรุณาติดต่อผู้ดูแลเพื่อตรวจสิทธิ์ Google และนโยบายการเข้าสู่ระบบ"},
+      {coded(Code::policyNotReady), "ร้านนี้ยังไม่พร้อมเข้าจากเครื่องใหม่ กรุณาติดต่อผู้ดูแลเพื่อตรวจสิทธิ์ Google และนโยบายการเข้าสู่ระบบ"},
       {std::make_exception_ptr(StateError("ร้านนี้อยู่ในเครื่องเท่านั้น")), "ร้านนี้อยู่ในเครื่องเท่านั้น"},
       {std::make_exception_ptr(std::runtime_error("boom")), "เข้าสู่ระบบไม่สำเร็จ"},
   };
@@ -262,10 +260,8 @@ TEST(VerifiedShopRecoveryTest, TheCloudIdentityReadsTheGoogleLinkAndTheVerifiedF
   testing::CloudSyncWorld w;
   const auto read = VerifiedShopRecovery::cloudIdentity(w.till.client.auth());
   EXPECT_EQ(read(), std::nullopt);
-  w.store.users().put({.uid = kOwnerUid,
-                       .email = "Owner@Gmail.com",
-                       .providerIds = {"password", "google.com"},
-                       .emailVerified = true});
+  w.store.users().put(
+      {.uid = kOwnerUid, .email = "Owner@Gmail.com", .providerIds = {"password", "google.com"}, .emailVerified = true});
   w.settle(w.till.client.auth().signInWithCustomToken(w.store.users().mintCustomToken(kOwnerUid)));
   const auto identity = read();
   ASSERT_TRUE(identity);

@@ -65,12 +65,29 @@ TEST(CustomerDisplaySnapshotTest, ReadsBackWhatItWrites) {
 
 TEST(CustomerDisplaySnapshotTest, WritesKeysInOrderAndEndsWithTheClock) {
   const Json full = everyField().toJson(kClock);
-  EXPECT_EQ(keysOf(full),
-            (std::vector<std::string>{"mode", "lines", "totalHint", "promoTotal", "promptPayPayload", "qrChannelId",
-                                      "qrStoreId", "qrImageB64", "message", "shopName", "shopLogoB64", "subtotal",
-                                      "vatAmount", "vatLabel", "netTotal", "vatEnabled", "vatRate",
-                                      "pricesIncludeVat", "memberName", "memberPhone", "memberPoints",
-                                      "changeAmount", "ts"}));
+  EXPECT_EQ(keysOf(full), (std::vector<std::string>{"mode",
+                                                    "lines",
+                                                    "totalHint",
+                                                    "promoTotal",
+                                                    "promptPayPayload",
+                                                    "qrChannelId",
+                                                    "qrStoreId",
+                                                    "qrImageB64",
+                                                    "message",
+                                                    "shopName",
+                                                    "shopLogoB64",
+                                                    "subtotal",
+                                                    "vatAmount",
+                                                    "vatLabel",
+                                                    "netTotal",
+                                                    "vatEnabled",
+                                                    "vatRate",
+                                                    "pricesIncludeVat",
+                                                    "memberName",
+                                                    "memberPhone",
+                                                    "memberPoints",
+                                                    "changeAmount",
+                                                    "ts"}));
   EXPECT_EQ(full["ts"], kClock.now().millisecondsSinceEpoch());
   EXPECT_EQ(full["mode"], "serviceTransfer");
   EXPECT_EQ(full["shopLogoB64"], "") << "an empty logo is written, not left out";
@@ -97,9 +114,9 @@ TEST(CustomerDisplaySnapshotTest, ReadsMissingAndUnknownValuesAsTheDefaults) {
 
 TEST(CustomerDisplaySnapshotTest, RefusesValuesOfTheWrongKind) {
   const char* cases[] = {
-      R"({"mode":4})",          R"({"totalHint":"5"})",        R"({"lines":{}})",
-      R"({"lines":[1]})",       R"({"lines":[{"qty":"2"}]})",  R"({"message":3})",
-      R"({"vatEnabled":"yes"})", R"({"memberPoints":"120"})", R"([])",
+      R"({"mode":4})",           R"({"totalHint":"5"})",       R"({"lines":{}})",
+      R"({"lines":[1]})",        R"({"lines":[{"qty":"2"}]})", R"({"message":3})",
+      R"({"vatEnabled":"yes"})", R"({"memberPoints":"120"})",  R"([])",
   };
   for (const char* json : cases) {
     EXPECT_THROW(CustomerDisplaySnapshot::fromJson(Json::parse(json)), JsonTypeError) << json;

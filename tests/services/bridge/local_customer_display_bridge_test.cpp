@@ -27,9 +27,8 @@ const std::string kReplyKey(pref_keys::kCustomerDisplayReply);
 const std::string kBridgeChannel = "tamberlo/customer_display";
 const std::string kSyncChannel = "tamberlo/customer_display_sync";
 
-const CustomerDisplaySnapshot kCart{.mode = CustomerDisplayMode::cart,
-                                    .lines = {{.name = "น้ำดื่ม", .qty = 2, .listPrice = 10}},
-                                    .totalHint = 20};
+const CustomerDisplaySnapshot kCart{
+    .mode = CustomerDisplayMode::cart, .lines = {{.name = "น้ำดื่ม", .qty = 2, .listPrice = 10}}, .totalHint = 20};
 
 // A cart whose logo makes it a snapshot written off the loop.
 CustomerDisplaySnapshot cartWithLogo(double total) {
@@ -163,8 +162,7 @@ TEST_F(TwoProcessBridgeTest, ATransferReplyForAnotherRequestIsDropped) {
   resultOf(display.bridge.submitTransferReply("amount", "req-2", "150.50"));
   EXPECT_EQ(resultOf(till.bridge.consumeTransferReply("accountNo", "req-2")), std::nullopt) << "another field";
   resultOf(display.bridge.submitTransferReply("accountNo", "req-2", "123-4-56789-0"));
-  EXPECT_EQ(resultOf(till.bridge.consumeTransferReply("accountNo", "req-2")),
-            std::optional<std::string>("1234567890"));
+  EXPECT_EQ(resultOf(till.bridge.consumeTransferReply("accountNo", "req-2")), std::optional<std::string>("1234567890"));
 }
 
 TEST_F(TwoProcessBridgeTest, TransferFieldsThatBreakTheirRuleWriteNothing) {
@@ -188,7 +186,7 @@ TEST_F(TwoProcessBridgeTest, RepliesAreReadByTheirOwnRules) {
   EXPECT_EQ(resultOf(till.bridge.consumeConsentReply()), std::nullopt) << "consumed";
 
   ASSERT_TRUE(display.prefs.setString(kReplyKey, R"({"type":"topup","network":" AIS ","phone":"0812345678",)"
-                                                  R"("amount":" 150 "})"));
+                                                 R"("amount":" 150 "})"));
   EXPECT_EQ(resultOf(till.bridge.consumeTopupReply()),
             std::optional<CustomerDisplayTopupReply>(
                 CustomerDisplayTopupReply{.network = "AIS", .phone = "0812345678", .amount = 150}));
@@ -316,7 +314,6 @@ TEST_F(BridgeTest, AfterDisposeNothingIsToldButPushesPersist) {
   EXPECT_TRUE(prefs.containsKey(kSnapshotKey));
   EXPECT_EQ(loop.pending(), 0u) << "no poll is left";
 }
-
 
 // Preferences whose commits wait until the test lets each one land.
 class GatedPreferences : public MemoryPreferences {

@@ -61,8 +61,9 @@ class CatalogBootstrapTest : public ::testing::Test {
     return *bootstrap_;
   }
   Future<void> load(CatalogBootstrapRun run, Future<void> preload = Future<void>::done()) {
-    return bootstrap().bootstrapCatalog(*session.value(), run, [this](const std::string& s) { statuses.push_back(s); },
-                                        preload, [this] { return screenPresent; });
+    return bootstrap().bootstrapCatalog(
+        *session.value(), run, [this](const std::string& s) { statuses.push_back(s); }, preload,
+        [this] { return screenPresent; });
   }
   bool ready() const { return catalog.catalogReadyProvider.value(); }
   const CatalogIndex& index() { return catalog.catalogIndexProvider(); }

@@ -51,7 +51,8 @@ class SearchModel {
       if (key != keys_.end()) return {key->second};
     }
     std::vector<std::string> found;
-    bool digits = needle.size() >= 4 && std::all_of(needle.begin(), needle.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool digits =
+        needle.size() >= 4 && std::all_of(needle.begin(), needle.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {
       for (const auto& [key, id] : keys_) {
         if (key.find(needle) == std::string::npos || std::count(found.begin(), found.end(), id)) continue;
@@ -77,8 +78,10 @@ class SearchModel {
   }
   void setKey(const std::string& key, const std::string& id) {
     auto at = std::find_if(keys_.begin(), keys_.end(), [&](const auto& k) { return k.first == key; });
-    if (at != keys_.end()) at->second = id;
-    else keys_.emplace_back(key, id);
+    if (at != keys_.end())
+      at->second = id;
+    else
+      keys_.emplace_back(key, id);
   }
   void dropKeys(const Product& product) {
     std::erase_if(keys_, [&](const auto& k) {
@@ -103,8 +106,8 @@ std::vector<std::string> idsOf(const std::vector<Product>& products) {
 class RandomCatalogue {
  public:
   Product product(int id) {
-    static const std::vector<std::string> words = {"น้ำดื่ม", "ตราช้าง", "ขนาด", "มล.", "Coke", "ZERO", "ชาเขียว",
-                                                   "ข้าว", "a", "ab", " ", "0"};
+    static const std::vector<std::string> words = {"น้ำดื่ม",   "ตราช้าง", "ขนาด", "มล.", "Coke", "ZERO",
+                                                   "ชาเขียว", "ข้าว",    "a",    "ab",  " ",    "0"};
     Product p;
     p.id = "p_" + std::to_string(id);
     p.storeId = "0812345678";
@@ -119,9 +122,9 @@ class RandomCatalogue {
     return p;
   }
   std::string query() {
-    static const std::vector<std::string> fixed = {"ช้าง", "ตรา", "coke", "ZERO", "a", "ab", "0", "00", "1234",
-                                                   "0123", "2999", "ขนาด1", "p_1", "p_", "_3", "มล.4", "zz",
-                                                   "น้ำดื่ม2", " 1001 ", "ข้", "ข"};
+    static const std::vector<std::string> fixed = {"ช้าง", "ตรา",  "coke", "ZERO",  "a",      "ab",  "0",
+                                                   "00",  "1234", "0123", "2999",  "ขนาด1",  "p_1", "p_",
+                                                   "_3",  "มล.4", "zz",   "น้ำดื่ม2", " 1001 ", "ข้",   "ข"};
     if (pick(3) > 0) return fixed[pick(int(fixed.size()))];
     return std::to_string(pick(4000));
   }

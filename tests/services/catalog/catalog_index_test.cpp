@@ -43,10 +43,9 @@ TEST(CatalogIndexTest, BarcodeLookUpIgnoresLeadingZerosAndSurroundingSpace) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"0", "p_zeros"},       {"00", "p_zeros"},       {"0000", "p_zeros"},     {"000000", "p_zeros"},
-      {" 0000 ", "p_zeros"},  {"123", "p_short"},      {"0123", "p_short"},     {"00123", "p_short"},
-      {"000123", "p_short"},  {"4567", "p_plain"},     {"004567", "p_plain"},   {"45670", "<none>"},
-      {"", "<none>"},         {"   ", "<none>"},       {"1234", "<none>"},
+      {"0", "p_zeros"},      {"00", "p_zeros"},   {"0000", "p_zeros"},  {"000000", "p_zeros"}, {" 0000 ", "p_zeros"},
+      {"123", "p_short"},    {"0123", "p_short"}, {"00123", "p_short"}, {"000123", "p_short"}, {"4567", "p_plain"},
+      {"004567", "p_plain"}, {"45670", "<none>"}, {"", "<none>"},       {"   ", "<none>"},     {"1234", "<none>"},
   };
   for (const auto& c : cases) EXPECT_EQ(foundId(index, c.code), c.expected) << "code '" << c.code << "'";
 }
@@ -195,17 +194,17 @@ TEST_F(CatalogSearchTest, FindsByNameIdAndBarcodeText) {
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"  GREEN  ", {"p_tea"}},          // upper case with spaces around
-      {"ชาเขียว", {"p_tea"}},             // Thai text
-      {"rice_b", {"p_rice_bag"}},        // part of the id
-      {"P_COLA", {"p_cola"}},            // the id in upper case
-      {"00123", {}},                     // no barcode 123
-      {"12345", {"p_tea"}},              // a whole barcode
-      {"012345", {"p_tea"}},             // a whole barcode with a leading zero
-      {"777", {"p_rice_bag"}},           // normal form of 00777
-      {"345", {"p_tea"}},                // short digits: text search over barcodes as stored
-      {"4567", {"p_snack"}},             // digits in no barcode fall back to names
-      {"8850", {"p_cola"}},              // digits inside a barcode win over the name
+      {"  GREEN  ", {"p_tea"}},    // upper case with spaces around
+      {"ชาเขียว", {"p_tea"}},       // Thai text
+      {"rice_b", {"p_rice_bag"}},  // part of the id
+      {"P_COLA", {"p_cola"}},      // the id in upper case
+      {"00123", {}},               // no barcode 123
+      {"12345", {"p_tea"}},        // a whole barcode
+      {"012345", {"p_tea"}},       // a whole barcode with a leading zero
+      {"777", {"p_rice_bag"}},     // normal form of 00777
+      {"345", {"p_tea"}},          // short digits: text search over barcodes as stored
+      {"4567", {"p_snack"}},       // digits in no barcode fall back to names
+      {"8850", {"p_cola"}},        // digits inside a barcode win over the name
       {"ขนมปัง", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(indexIdsOf(index.search(c.query)), c.expected) << "query '" << c.query << "'";

@@ -2,9 +2,9 @@
 
 #include "core/cloud/in_process_cloud_app.hpp"
 #include "core/demo_shop.hpp"
-#include "domain/models/common/build_settings.hpp"
 #include "core/shell_errors.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
+#include "domain/models/common/build_settings.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
@@ -41,7 +41,8 @@ Product checkedProduct(std::string id, std::string storeId, std::vector<std::str
 std::vector<Product> priceCheckProducts(size_t count, const std::string& shop = kPhoneShop) {
   std::vector<Product> products;
   products.reserve(count);
-  for (size_t i = 0; i < count; ++i) products.push_back(checkedProduct("p" + std::to_string(i), shop, {"885" + std::to_string(i)}));
+  for (size_t i = 0; i < count; ++i)
+    products.push_back(checkedProduct("p" + std::to_string(i), shop, {"885" + std::to_string(i)}));
   return products;
 }
 
@@ -71,7 +72,9 @@ TEST(PriceCheckCatalogTest, PublishesOnlyWhatACustomerMaySee) {
   Product longImage = checkedProduct("p3", kPhoneShop, {"8850003"});
   longImage.imageUrl = "https://" + std::string(2041, 'x');
   const std::vector<Product> products = {
-      kept, plainImage, longImage,
+      kept,
+      plainImage,
+      longImage,
       checkedProduct("other", "0899999999", {"8850009"}),
       checkedProduct("none", kPhoneShop, {}),
       checkedProduct("bad", kPhoneShop, {"88 50", std::string(65, '1')}),
@@ -80,9 +83,10 @@ TEST(PriceCheckCatalogTest, PublishesOnlyWhatACustomerMaySee) {
   EXPECT_EQ(catalog.productCount, 3);
   const ordered_json rows = catalogRows(catalog);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].dump(),
-            R"({"id":"p1","storeId":"0891112222","name":"สินค้า p1","price":12.5,"barcodes":["8850001","A.b_c-9"],)"
-            R"("unit":"ชิ้น","enablePromo":true,"promoPrice":10.0,"openPrice":false,"imageUrl":"https://img.example/p1.jpg"})");
+  EXPECT_EQ(
+      rows[0].dump(),
+      R"({"id":"p1","storeId":"0891112222","name":"สินค้า p1","price":12.5,"barcodes":["8850001","A.b_c-9"],)"
+      R"("unit":"ชิ้น","enablePromo":true,"promoPrice":10.0,"openPrice":false,"imageUrl":"https://img.example/p1.jpg"})");
   EXPECT_EQ(rows[1]["imageUrl"], "") << "only https addresses";
   EXPECT_EQ(rows[2]["imageUrl"], "") << "at most 2,048 characters";
 }
@@ -108,8 +112,8 @@ TEST(PriceCheckCatalogTest, ACatalogueOverTheSizeLimitsIsRefused) {
 }
 
 TEST(PriceCheckLinkTest, AddressesAndTheDocumentsFields) {
-  const CloudMap document{{"storeId", kIdShop}, {"token", "tok_en-1"}, {"shopName", "ร้าน"},
-                          {"enabled", true},    {"productCount", 12.9},  {"catalogSha256", "abc"}};
+  const CloudMap document{{"storeId", kIdShop}, {"token", "tok_en-1"},  {"shopName", "ร้าน"},
+                          {"enabled", true},    {"productCount", 12.9}, {"catalogSha256", "abc"}};
   const PriceCheckLink link = PriceCheckLink::fromDocument(document);
   EXPECT_EQ(link, (PriceCheckLink{kIdShop, "tok_en-1", "ร้าน", true, 12, "abc", ""}));
   EXPECT_FALSE(PriceCheckLink::fromDocument({{"enabled", "true"}}).enabled);
@@ -132,7 +136,8 @@ struct PriceCheckWorld {
         fenceStorage(AppSupportDirectory(temp.path()), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(temp.path()), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
-        providers(client.functions(), client.documents(), [this] { return cloudReady; }, scope, loop) {}
+        providers(
+            client.functions(), client.documents(), [this] { return cloudReady; }, scope, loop) {}
 
   template <class T>
   Future<T> settle(Future<T> future) {
@@ -173,8 +178,11 @@ std::string priceCheckFailure(const Future<T>& future) {
 
 TEST(PriceCheckApiTest, SendsTheMostPublicNameOfTheLinkAndReadsTheAnswer) {
   PriceCheckWorld world;
-  auto both = world.settle(world.api().fetch({.storeId = kIdShop, .token = "t", .shortCode = "AbCdEfGh12345678",
-                                               .publicStoreId = kPhoneShop, .barcode = "885"}));
+  auto both = world.settle(world.api().fetch({.storeId = kIdShop,
+                                              .token = "t",
+                                              .shortCode = "AbCdEfGh12345678",
+                                              .publicStoreId = kPhoneShop,
+                                              .barcode = "885"}));
   auto code = world.settle(world.api().fetch({.storeId = kIdShop, .token = "t", .shortCode = "AbCdEfGh12345678"}));
   auto neither = world.settle(world.api().fetch({.storeId = kIdShop, .token = "t"}));
   ASSERT_FALSE(neither.hasError());
@@ -220,7 +228,8 @@ TEST(PriceCheckStoreTest, TheFirstPublicationDrawsATokenThatRepublicationsKeep) 
   ASSERT_FALSE(first.hasError()) << priceCheckFailure(first);
   const PriceCheckLink link = first.get();
   EXPECT_EQ(link.token.size(), 43u);
-  EXPECT_EQ(link.token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-"), std::string::npos);
+  EXPECT_EQ(link.token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-"),
+            std::string::npos);
   EXPECT_TRUE(link.enabled);
   EXPECT_EQ(link.shopName, "ร้านชำ");
   EXPECT_EQ(link.productCount, 3);
@@ -296,10 +305,14 @@ class PriceCheckCatalogSyncTest : public ::testing::Test {
   }
   std::string publishedName() { return world.document(kPhoneShop)["shopName"]; }
   void startSync() {
-    sync = std::make_unique<PriceCheckCatalogSync>(PriceCheckCatalogSources{
-        .session = session, .shopSettings = settings, .catalog = catalog,
-        .links = world.providers.priceCheckLinkProvider(), .store = world.store(),
-        .scheduler = world.loop, .logger = logger});
+    sync = std::make_unique<PriceCheckCatalogSync>(
+        PriceCheckCatalogSources{.session = session,
+                                 .shopSettings = settings,
+                                 .catalog = catalog,
+                                 .links = world.providers.priceCheckLinkProvider(),
+                                 .store = world.store(),
+                                 .scheduler = world.loop,
+                                 .logger = logger});
     world.loop.advance(100ms);
   }
 

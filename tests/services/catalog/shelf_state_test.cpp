@@ -35,7 +35,8 @@ class ShelfStateTest : public ::testing::Test {
   void add(const Product& p) { catalog.catalogIndexProvider().upsert(p); }
   std::vector<std::string> categoryLine() {
     std::vector<std::string> out;
-    for (const auto& c : shelf.systemCategories()) out.push_back(c.id + "/" + c.name + "/" + std::to_string(c.sortOrder));
+    for (const auto& c : shelf.systemCategories())
+      out.push_back(c.id + "/" + c.name + "/" + std::to_string(c.sortOrder));
     return out;
   }
 
@@ -69,8 +70,7 @@ TEST_F(ShelfStateTest, CategoriesThatOnlyProductsNameJoinTheStoredOnesInTheSaved
 
   catalog.categoriesProvider.set({Category{"c_stored", kShelfShop, "ขนม", 5}});
   shelf.categoryOrderIdsProvider.set({"c_padded"});
-  EXPECT_EQ(categoryLine(),
-            (std::vector<std::string>{"c_padded/เครื่องดื่ม/10", "c_blank/c_blank/20", "c_stored/ขนม/30"}));
+  EXPECT_EQ(categoryLine(), (std::vector<std::string>{"c_padded/เครื่องดื่ม/10", "c_blank/c_blank/20", "c_stored/ขนม/30"}));
 
   shelf.moveCategoryByDelta("c_stored", -2);
   EXPECT_EQ(savedCategoryOrders.back(), (std::vector<std::string>{"c_stored", "c_padded", "c_blank"}))
@@ -141,7 +141,8 @@ class ShelfStateLoadTest : public ::testing::Test {
 };
 
 TEST_F(ShelfStateLoadTest, LoadsTakeTheLocalOrdersThenTheCloudsAndDropAChangedShopsResult) {
-  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShelfShop), R"({"order": ["c2"], "revision": "r", "pending": false})");
+  world.a.preferences.setString(ShopCategoryOrderStore::keyOf(kShelfShop),
+                                R"({"order": ["c2"], "revision": "r", "pending": false})");
   world.putDocument("shopCategoryOrder/0891112222", {{"storeId", kShelfShop}, {"order", {"c1"}}});
   world.putDocument("shopShelfOrder/0891112222", {{"storeId", kShelfShop}, {"orders", {{"home", {"p2", "p1"}}}}});
   catalog.categoriesProvider.set({Category{"c1", kShelfShop, "หนึ่ง", 0}, Category{"c2", kShelfShop, "สอง", 0}});

@@ -31,8 +31,7 @@ class ShopShelfOrderStoreTest : public ::testing::Test {
 
 TEST_F(ShopShelfOrderStoreTest, ReadsTheOlderLayoutAndRefusesBadMaps) {
   storeText(R"({"home": [" p1 ", null, 3], "c_a": []})");
-  EXPECT_EQ(settle(store.loadAll(kShelfOrderShop)),
-            (ShelfOrders{{"home", {"p1", "3"}}, {"c_a", {}}}));
+  EXPECT_EQ(settle(store.loadAll(kShelfOrderShop)), (ShelfOrders{{"home", {"p1", "3"}}, {"c_a", {}}}));
   for (const char* bad : {R"({"  ": ["p1"]})", R"({"home": "p1"})", R"([1])"}) {
     storeText(bad);
     try {
@@ -45,7 +44,8 @@ TEST_F(ShopShelfOrderStoreTest, ReadsTheOlderLayoutAndRefusesBadMaps) {
 }
 
 TEST_F(ShopShelfOrderStoreTest, CloudWinsPerKeyAndOnlyLocalKeysArePushed) {
-  world.putDocument(kShelfOrderDoc, {{"storeId", kShelfOrderShop}, {"orders", {{"home", {"p9"}}, {"c_cloud", {"p7"}}}}});
+  world.putDocument(kShelfOrderDoc,
+                    {{"storeId", kShelfOrderShop}, {"orders", {{"home", {"p9"}}, {"c_cloud", {"p7"}}}}});
   storeText(R"({"format": "shelf_order_local_v2", "orders": {"home": ["p1"], "c_local": ["p2"]},
                "revisions": {"home": "r1", "c_local": "r2"}, "pending": []})");
   EXPECT_TRUE(settle(store.pullFromCloud(kShelfOrderShop)).ok);

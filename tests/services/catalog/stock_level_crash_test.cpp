@@ -62,8 +62,7 @@ void killStockChildAfter(const std::filesystem::path& folder, int round, size_t 
 
 // A restart: every sale the history holds (each acknowledged one among
 // them) is taken off exactly once, and no sale waits for its stock.
-void expectEverySaleTakenOffOnce(const std::filesystem::path& folder, const std::set<std::string>& acked,
-                                 int round) {
+void expectEverySaleTakenOffOnce(const std::filesystem::path& folder, const std::set<std::string>& acked, int round) {
   ManualScheduler loop;
   FixedClock clock(DateTime::local(2026, 3, 10, 10, 0, round));
   EmbeddedCloudStore cloud(loop);

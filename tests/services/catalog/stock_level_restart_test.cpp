@@ -4,19 +4,19 @@
 #include <memory>
 
 #include "core/storage/account_deletion_local_cleanup.hpp"
-#include "services/catalog/patches/product_patch_application.hpp"
-#include "tests/services/catalog/stock_till_device.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "services/catalog/patches/product_patch_application.hpp"
+#include "tests/services/catalog/stock_till_device.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
 namespace {
 
-using testing::StockTillDevice;
 using testing::stockedProduct;
 using testing::stockSale;
+using testing::StockTillDevice;
 
 constexpr const char* kRice = "p_rice";
 

@@ -25,7 +25,8 @@ ThaiIdCardReaderConfig readerConfig(bool enabled, std::string name = "", std::st
 // A card that knows the three commands.
 Bytes wellBehavedCard(const Bytes& command) {
   if (command == thai_id_apdu::kSelect) return {0x90, 0x00};
-  if (command == thai_id_apdu::kCitizenId) return {'1', '1', '0', '1', '2', '0', '0', '0', '3', '4', '5', '6', '7', 0x90, 0x00};
+  if (command == thai_id_apdu::kCitizenId)
+    return {'1', '1', '0', '1', '2', '0', '0', '0', '3', '4', '5', '6', '7', 0x90, 0x00};
   if (command == thai_id_apdu::kThaiName) {
     Bytes name{0xB9, 0xD2, 0xC2, '#', 0xCA, 0xC1, '#', '#', 0xE3, 0xA8, ' ', ' '};
     name.insert(name.end(), {0x90, 0x00});

@@ -49,10 +49,10 @@ QImage noise(int w, int h) {
 
 // A JPEG with an EXIF block whose orientation says "rotate 90° clockwise".
 ImageBytes withExifOrientation6(const ImageBytes& jpeg) {
-  const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8,       // header, first IFD at 8
-                                0, 1,                                // one entry
-                                0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,  // Orientation = 6
-                                0, 0, 0, 0};                         // no next IFD
+  const unsigned char tiff[] = {'M',  'M',  0, 42, 0, 0, 0, 8,              // header, first IFD at 8
+                                0,    1,                                    // one entry
+                                0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, 6, 0, 0,  // Orientation = 6
+                                0,    0,    0, 0};                          // no next IFD
   std::vector<unsigned char> payload = {'E', 'x', 'i', 'f', 0, 0};
   payload.insert(payload.end(), std::begin(tiff), std::end(tiff));
   const size_t length = payload.size() + 2;
@@ -113,7 +113,7 @@ TEST_F(ProductImageCodecTest, BoundsTheLongerSideAndKeepsSmallPictures) {
     EXPECT_EQ(decode(result.bytes).size(), c.out) << c.in.width() << "x" << c.in.height();
     EXPECT_LE(result.byteCount(), 112640u);
     EXPECT_EQ(result.dataUrl, "data:image/jpeg;base64," + QByteArray(reinterpret_cast<const char*>(result.bytes.data()),
-                                                                       static_cast<qsizetype>(result.bytes.size()))
+                                                                     static_cast<qsizetype>(result.bytes.size()))
                                                               .toBase64()
                                                               .toStdString());
   }
@@ -129,7 +129,7 @@ TEST_F(ProductImageCodecTest, SidewaysPhotoComesOutUprightWithoutExif) {
   const ImageBytes out = f.get().bytes;
   const QImage upright = decode(out);
   ASSERT_EQ(upright.size(), QSize(20, 40));
-  EXPECT_GT(qRed(upright.pixel(10, 5)), 200);    // the left half went to the top
+  EXPECT_GT(qRed(upright.pixel(10, 5)), 200);  // the left half went to the top
   EXPECT_GT(qBlue(upright.pixel(10, 35)), 200);
   EXPECT_FALSE(containsExif(out));
 }
@@ -167,8 +167,8 @@ TEST_F(ProductImageCodecTest, MessagesOfBadInput) {
   EXPECT_EQ(errorOf(codec.compress({1, 2, 3, 4})), "อ่านไฟล์รูปไม่ได้");
   EXPECT_EQ(errorOf(codec.prepareCrop({1, 2, 3, 4})), "อ่านไฟล์รูปไม่ได้");
   const ImageBytes png = encode(gradient(10, 10), "PNG");
-  for (const CropRect& bad : {CropRect{0.3, 0, 0.3, 1}, CropRect{0, 0, 1, 1.01}, CropRect{-0.1, 0, 1, 1},
-                              CropRect{0, 0, std::nan(""), 1}}) {
+  for (const CropRect& bad :
+       {CropRect{0.3, 0, 0.3, 1}, CropRect{0, 0, 1, 1.01}, CropRect{-0.1, 0, 1, 1}, CropRect{0, 0, std::nan(""), 1}}) {
     const auto f = codec.crop(png, bad);
     EXPECT_TRUE(f.isDone()) << "refused before any work";
     EXPECT_EQ(errorOf(f), "กรอบครอบรูปไม่ถูกต้อง");
@@ -192,8 +192,8 @@ TEST_F(ProductImageCodecTest, CropCutsTheFractionsAndNeverLessThanAPixel) {
     CropRect rect;
     QSize size;
   };
-  for (const Case& c : {Case{{0, 0, 1, 1}, {100, 80}}, Case{{0.25, 0.5, 0.75, 1}, {50, 40}},
-                        Case{{0.5, 0, 0.5000001, 1}, {1, 80}}}) {
+  for (const Case& c :
+       {Case{{0, 0, 1, 1}, {100, 80}}, Case{{0.25, 0.5, 0.75, 1}, {50, 40}}, Case{{0.5, 0, 0.5000001, 1}, {1, 80}}}) {
     const auto f = codec.crop(png, c.rect);
     wait(f);
     EXPECT_EQ(decode(f.get().bytes).size(), c.size);

@@ -16,7 +16,7 @@ class MemberJoinCloudTest : public ::testing::Test {
   // A sign-up document as the public page files it.
   void fileSignUp(const std::string& id, const std::string& phone, const std::string& storeId = kMemberShop,
                   bool consumed = false) {
-    CloudMap document{{"id", id},          {"storeId", storeId},  {"phone", phone},
+    CloudMap document{{"id", id},       {"storeId", storeId},   {"phone", phone},
                       {"name", "ลูกค้า"}, {"consumed", consumed}, {"createdAt", "2026-03-01T08:00:00.000"}};
     till_.client.documents().set(CollectionPath(MemberJoinCloud::kCollection).doc(id), document);
     loop_.runUntilIdle();
@@ -68,7 +68,9 @@ TEST_F(MemberJoinCloudTest, OtherShopsAndConsumedSignUpsAreLeftAlone) {
 
 TEST_F(MemberJoinCloudTest, AnImportedSignUpBringsOnlyItsOneDigest) {
   const std::string a(64, 'a'), b(64, 'b');
-  CloudMap document{{"id", "m_x"}, {"storeId", kMemberShop}, {"phone", "0890000003"},
+  CloudMap document{{"id", "m_x"},
+                    {"storeId", kMemberShop},
+                    {"phone", "0890000003"},
                     {"pointCardHashes", CloudValue(CloudArray{a, b})}};
   till_.client.documents().set(CollectionPath(MemberJoinCloud::kCollection).doc("m_x"), document);
   const auto pending = valueOf(loop_, till_.joins.pullPending(kMemberShop));
@@ -80,7 +82,8 @@ TEST_F(MemberJoinCloudTest, AnImportedSignUpBringsOnlyItsOneDigest) {
 TEST_F(MemberJoinCloudTest, MarksInBatchesOfFourHundred) {
   for (int i = 0; i < 401; ++i) {
     till_.client.documents().set(CollectionPath(MemberJoinCloud::kCollection).doc("m_" + std::to_string(i)),
-                                 CloudMap{{"id", "m_" + std::to_string(i)}, {"storeId", kMemberShop},
+                                 CloudMap{{"id", "m_" + std::to_string(i)},
+                                          {"storeId", kMemberShop},
                                           {"phone", "08900" + std::to_string(10000 + i)}});
   }
   loop_.runUntilIdle();
@@ -96,12 +99,14 @@ TEST_F(MemberJoinCloudTest, MarksInBatchesOfFourHundred) {
 
 TEST_F(MemberJoinCloudTest, WatchTellsOfUnconsumedSignUps) {
   std::vector<bool> heard;
-  auto watch = till_.joins.watchPending(kMemberShop, [&](bool pending) { heard.push_back(pending); }, [](auto) {});
+  auto watch = till_.joins.watchPending(
+      kMemberShop, [&](bool pending) { heard.push_back(pending); }, [](auto) {});
   loop_.runUntilIdle();
   fileSignUp("m_1", "0890000004");
   EXPECT_EQ(heard, (std::vector<bool>{false, true}));
   std::vector<bool> demo;
-  auto demoWatch = till_.joins.watchPending("store_demo", [&](bool pending) { demo.push_back(pending); }, [](auto) {});
+  auto demoWatch = till_.joins.watchPending(
+      "store_demo", [&](bool pending) { demo.push_back(pending); }, [](auto) {});
   EXPECT_EQ(demo, std::vector<bool>{false});
 }
 

@@ -21,7 +21,8 @@ Json memberRow(int64_t points, double credit, std::optional<std::string> updated
 }
 
 Json payload(Json members, Json points = Json::array(), Json credit = Json::array()) {
-  return Json{{"members", std::move(members)}, {"pointsHistory", std::move(points)}, {"creditHistory", std::move(credit)}};
+  return Json{
+      {"members", std::move(members)}, {"pointsHistory", std::move(points)}, {"creditHistory", std::move(credit)}};
 }
 
 const Json& onlyMember(const Json& merged) {
@@ -78,8 +79,8 @@ TEST(MemberPayloadMergeTest, PicksTheWinningRowByUpdatedAt) {
 TEST(MemberPayloadMergeTest, ReplaysCreditInWholeSatang) {
   const auto spend = balanceEvent<MemberCreditEvent>("ce_1", "m_1", 100.10, 99.97).toJson();
   const Json remote = payload(Json::array({memberRow(0, 100.10, "2026-03-02T10:00:00.000")}));
-  const Json local = payload(Json::array({memberRow(0, 99.97, "2026-03-02T09:00:00.000")}), Json::array(),
-                             Json::array({spend}));
+  const Json local =
+      payload(Json::array({memberRow(0, 99.97, "2026-03-02T09:00:00.000")}), Json::array(), Json::array({spend}));
   const Json merged = mergeMemberCloudPayload(kMemberShop, remote, local);
   EXPECT_EQ(onlyMember(merged)["creditBalance"].get<double>(), 99.97);
   EXPECT_EQ(static_cast<int64_t>(std::round(onlyMember(merged)["creditBalance"].get<double>() * 100)), 9997);
@@ -88,8 +89,8 @@ TEST(MemberPayloadMergeTest, ReplaysCreditInWholeSatang) {
 TEST(MemberPayloadMergeTest, ABalanceBelowZeroFailsTheMerge) {
   const auto spendAll = balanceEvent<MemberCreditEvent>("ce_1", "m_1", 50, 0).toJson();
   const Json remote = payload(Json::array({memberRow(0, 20, "2026-03-02T10:00:00.000")}));
-  const Json local = payload(Json::array({memberRow(0, 0, "2026-03-02T09:00:00.000")}), Json::array(),
-                             Json::array({spendAll}));
+  const Json local =
+      payload(Json::array({memberRow(0, 0, "2026-03-02T09:00:00.000")}), Json::array(), Json::array({spendAll}));
   try {
     mergeMemberCloudPayload(kMemberShop, remote, local);
     FAIL() << "merge succeeded";
@@ -103,9 +104,9 @@ TEST(MemberPayloadMergeTest, DeletionsAndAliasesComeFromTheRemoteOnly) {
   Json remote = payload(Json::array({memberRow(1, 0, "2026-03-02T09:00:00.000")}));
   remote["deletedMemberIds"] = Json::array({"m_gone", "m_gone"});
   remote["memberAliases"] = Json{{"m_gone", "m_1"}};
-  Json local = payload(Json::array({memberRow(1, 0, "2026-03-02T09:00:00.000"),
-                                    memberRow(5, 0, "2026-03-02T09:00:00.000", "m_gone")}),
-                       Json::array({event}));
+  Json local = payload(
+      Json::array({memberRow(1, 0, "2026-03-02T09:00:00.000"), memberRow(5, 0, "2026-03-02T09:00:00.000", "m_gone")}),
+      Json::array({event}));
   local["deletedMemberIds"] = Json::array({"m_1"});
   const Json merged = mergeMemberCloudPayload(kMemberShop, remote, local);
   EXPECT_EQ(merged["memberIds"], Json::array({"m_1"}));
@@ -124,8 +125,8 @@ TEST(MemberPayloadMergeTest, KeepsEveryCardDigestAndOnlyTheShopsRows) {
   foreign["storeId"] = "0899999999";
   Json unscoped = memberRow(0, 0, "2026-03-02T09:00:00.000", "m_unscoped");
   unscoped.erase("storeId");
-  const Json merged =
-      mergeMemberCloudPayload(kMemberShop, payload(Json::array({remoteRow, foreign, unscoped})), payload(Json::array({localRow})));
+  const Json merged = mergeMemberCloudPayload(kMemberShop, payload(Json::array({remoteRow, foreign, unscoped})),
+                                              payload(Json::array({localRow})));
   EXPECT_EQ(merged["memberIds"], Json::array({"m_1", "m_unscoped"}));
   EXPECT_EQ(merged["members"][0]["pointCardHashes"], Json::array({a, b}));
   EXPECT_EQ(merged["members"][1]["storeId"], kMemberShop);
@@ -173,9 +174,9 @@ TEST(MemberPayloadMergeTest, TheSizeKnownWithoutMergingIsNeverMoreThanTheMergedS
     e["storeId"] = storeId;
     return e;
   };
-  const Json local = payload(Json::array({memberRow(2, 0, "2026-03-02T09:00:00.000")}),
-                             Json::array({event("pe_1"), event("pe_2")}),
-                             Json::array({balanceEvent<MemberCreditEvent>("ce_1", "m_1", 0, 1).toJson()}));
+  const Json local =
+      payload(Json::array({memberRow(2, 0, "2026-03-02T09:00:00.000")}), Json::array({event("pe_1"), event("pe_2")}),
+              Json::array({balanceEvent<MemberCreditEvent>("ce_1", "m_1", 0, 1).toJson()}));
   struct Case {
     const char* name;
     Json local;
@@ -184,11 +185,13 @@ TEST(MemberPayloadMergeTest, TheSizeKnownWithoutMergingIsNeverMoreThanTheMergedS
   const std::vector<Case> cases{
       {"no remote", local, Json::object()},
       {"the remote holds the same events in short rows", local,
-       payload(Json::array(), Json::array({Json{{"id", "pe_1"}}, Json{{"id", "pe_2"}}}), Json::array({Json{{"id", "ce_1"}}}))},
+       payload(Json::array(), Json::array({Json{{"id", "pe_1"}}, Json{{"id", "pe_2"}}}),
+               Json::array({Json{{"id", "ce_1"}}}))},
       {"a numeric id", payload(Json::array(), Json::array({event("7")})),
        payload(Json::array(), Json::array({Json{{"id", 7}}}))},
       {"another shop's and a repeated event",
-       payload(Json::array(), Json::array({event("pe_1"), event("pe_1"), event("pe_x", "0899999999")})), Json::object()},
+       payload(Json::array(), Json::array({event("pe_1"), event("pe_1"), event("pe_x", "0899999999")})),
+       Json::object()},
   };
   for (const auto& c : cases) {
     const size_t bound = mergedMemberPayloadBytesAtLeast(kMemberShop, c.local);

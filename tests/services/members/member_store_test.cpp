@@ -311,8 +311,8 @@ TEST_F(ScriptedCloudTest, AMergeOffTheLoopOvertakenByALocalChangeRunsAgain) {
   pullAnswer = answer.future();
   auto pull = store_.pullFromCloud(kMemberShop);
   loop_.runUntilIdle();
-  answer.setValue(Json{{"members", Json::array({remote.toJson()})},
-                       {"pointsHistory", Json::array({remoteEvent.toJson()})}});
+  answer.setValue(
+      Json{{"members", Json::array({remote.toJson()})}, {"pointsHistory", Json::array({remoteEvent.toJson()})}});
   // The copy is taken a slice per turn, then merged on a worker; the
   // cashier's change lands while the worker merges.
   loop_.runUntil([&] { return loop_.pending() == 0; });
@@ -341,8 +341,8 @@ TEST_F(ScriptedCloudTest, AMergeOffTheLoopOvertakenByALocalChangeRunsAgain) {
 // its own push.
 TEST_F(ScriptedCloudTest, ChangesWithinTheDebounceMakeOnePush) {
   Member member = sampleMember("m_1", 10, 50);
-  auto points = store_.upsertMember(member.copyWith({.points = 15}),
-                                    balanceEvent<MemberPointsEvent>("pe_1", "m_1", 10, 15));
+  auto points =
+      store_.upsertMember(member.copyWith({.points = 15}), balanceEvent<MemberPointsEvent>("pe_1", "m_1", 10, 15));
   auto credit = store_.upsertMember(member.copyWith({.points = 15, .creditBalance = 30.0}), std::nullopt,
                                     balanceEvent<MemberCreditEvent>("ce_1", "m_1", 50, 30));
   loop_.advance(MemberStore::kPushDebounce - std::chrono::milliseconds(1));
@@ -373,8 +373,7 @@ TEST_F(ScriptedCloudTest, AShopTooLargeToSendBuildsNoPayload) {
   // One event of the shop counts at least {"id":…,"storeId":"0812223333"}:
   // 30 bytes and its id.
   const size_t idAtTheLimit = kSafeCloudPayloadBytes - 30;
-  const std::string tooLarge =
-      ShopCloudSync::cloudErrorMessage(std::make_exception_ptr(StateError("ใหญ่เกินขนาดซิงค์")));
+  const std::string tooLarge = ShopCloudSync::cloudErrorMessage(std::make_exception_ptr(StateError("ใหญ่เกินขนาดซิงค์")));
   enum class Came { Stored, Recorded, Merged };
   struct Case {
     const char* name;

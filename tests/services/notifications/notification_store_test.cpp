@@ -128,11 +128,12 @@ TEST_F(NotificationStoreTest, OneShopsCapLeavesTheOthersRowsAndDocument) {
                                       .createdAt = DateTime::local(2026, 3, 1).add(std::chrono::minutes(i))}
                          .toJson());
   }
-  stored.push_back(ShopNotification{.id = "n_b", .storeId = kOtherShop, .createdAt = DateTime::local(2026, 2, 1)}
-                       .toJson());
+  stored.push_back(
+      ShopNotification{.id = "n_b", .storeId = kOtherShop, .createdAt = DateTime::local(2026, 2, 1)}.toJson());
   world_.a.preferences.setString("tamberlo_notifications_v1", stored.dump());
   const std::string otherPath = std::string("shopNotifications/") + kOtherShop;
-  const Json otherDoc = {{"storeId", kOtherShop}, {"items", Json::array({stored.back()})}, {"schema", "notifications_v1"}};
+  const Json otherDoc = {
+      {"storeId", kOtherShop}, {"items", Json::array({stored.back()})}, {"schema", "notifications_v1"}};
   world_.putDocument(otherPath, otherDoc);
   const auto otherBefore = world_.document(otherPath);
   auto store = openStore(world_.a, system_);
@@ -233,8 +234,7 @@ TEST_F(NotificationStoreTest, OnlyNewUnreadFreshPulledNotificationsReachTheSyste
     world.b.preferences.setString("tamberlo_notifications_v1", local.dump());
     world.putDocument(std::string("shopNotifications/") + kShop,
                       {{"storeId", kShop}, {"items", Json::array({pulled.toJson()})}, {"schema", "notifications_v1"}});
-    NotificationStore store(world.b.preferences, world.b.fence, world.b.listSync, system, world.clock,
-                            world.b.logger);
+    NotificationStore store(world.b.preferences, world.b.fence, world.b.listSync, system, world.clock, world.b.logger);
     bridge.shown.clear();
     EXPECT_TRUE(world.settle(store.pullFromCloud(kShop)).ok) << c.name;
     world.loop.runUntilIdle();
@@ -254,10 +254,8 @@ TEST_F(NotificationStoreTest, SystemTextsAndOptIn) {
                      .actor = " สมชาย ",
                      .receiptNo = "260310010001"};
   EXPECT_EQ(shopSystemNotificationTitle(n), "ชำระเงินเซนต์");
-  EXPECT_EQ(shopSystemNotificationBody(n),
-            "ชำระเงินเซนต์ · สมชาย · ใบเสร็จ 260310010001 · จ่ายด้วยเครดิต · 1,250.50 บาท");
-  EXPECT_EQ(shopSystemNotificationBody(ShopNotification{.type = ShopNotificationType::lowStock}),
-            "สินค้าใกล้หมดสต็อก");
+  EXPECT_EQ(shopSystemNotificationBody(n), "ชำระเงินเซนต์ · สมชาย · ใบเสร็จ 260310010001 · จ่ายด้วยเครดิต · 1,250.50 บาท");
+  EXPECT_EQ(shopSystemNotificationBody(ShopNotification{.type = ShopNotificationType::lowStock}), "สินค้าใกล้หมดสต็อก");
 
   EXPECT_TRUE(system_.isOptedIn()) << "absent means opted in";
   world_.settle(system_.warmup());

@@ -64,7 +64,8 @@ TEST_F(BeamBoltApiTest, RecordOperationsNeedWhatTheyActOn) {
 TEST_F(BeamBoltApiTest, CancelDropsTheRecordOnlyOnceConfirmed) {
   world.beamApi.savePending(kShop, {{"amount", 100}, {"reference", "POS-x"}, {"billReference", "b"}});
   world.settle(world.beamApi.call("create", kShop, {{"amount", 100}, {"reference", "POS-x"}, {"timeoutSeconds", 120}}));
-  world.beamApi.savePending(kShop, {{"amount", 100}, {"reference", "POS-x"}, {"billReference", "b"}, {"attemptId", "att-1"}});
+  world.beamApi.savePending(kShop,
+                            {{"amount", 100}, {"reference", "POS-x"}, {"billReference", "b"}, {"attemptId", "att-1"}});
 
   world.beamFunction.cancelConfirms = false;
   EXPECT_EQ(world.settle(world.beamApi.cancel(kShop))["status"], "pending");
@@ -99,8 +100,7 @@ TEST_F(BeamBoltApiTest, CallRefusesBeforeAnyRequest) {
     std::string message;
   };
   const Case cases[] = {
-      {"demo shop", [] {}, "0812345678",
-       "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น"},
+      {"demo shop", [] {}, "0812345678", "ร้านเดโม่ทดลองขายและดูรายงานได้ แต่ไม่เชื่อมบริการภายนอก ไม่รับเงินจริง และไม่ส่งข้อมูลให้ผู้อื่น"},
       {"shop kept on this device only", [this] { world.settle(world.scope.installForNewAccount("0895556666")); },
        "0895556666", "ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์"},
       {"nobody signed in", [this] { world.settle(world.cloudClient.auth().signOut()); }, kShop,

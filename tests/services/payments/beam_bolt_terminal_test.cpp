@@ -53,8 +53,8 @@ TEST_F(BeamBoltCharge, FirstReplyAlreadyApprovedClosesWithoutPolling) {
   ASSERT_EQ(creates.size(), 1u);
   std::vector<std::string> keys;
   for (auto it = creates[0].begin(); it != creates[0].end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"amount", "reference", "timeoutSeconds", "operation", "storeId",
-                                            "terminalId"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"amount", "reference", "timeoutSeconds", "operation", "storeId", "terminalId"}));
   EXPECT_EQ(creates[0]["amount"], 10001);  // 100.005 baht, halves away from zero
   EXPECT_TRUE(creates[0]["reference"].get<std::string>().starts_with("POS-"));
   EXPECT_EQ(creates[0]["storeId"], kTerminalShop);
@@ -137,10 +137,8 @@ TEST_F(BeamBoltCharge, ARecordOfAnotherBillOrAmountIsRefusedBeforeAnythingIsSent
   world.scheduler.runUntilIdle();
   const size_t sent = world.beamFunction.requests().size();
 
-  EXPECT_EQ(world.settle(start(150.0, "bill-2")).meta.message,
-            "มีรายการ Bolt+ ของบิลเดิมค้างอยู่ ห้ามนำผลรับเงินไปใช้กับบิลใหม่");
-  EXPECT_EQ(world.settle(start(150.01, "bill-1")).meta.message,
-            "มียอด Bolt+ เดิมค้างอยู่ ต้องตรวจ/ยกเลิกก่อนเปลี่ยนยอด");
+  EXPECT_EQ(world.settle(start(150.0, "bill-2")).meta.message, "มีรายการ Bolt+ ของบิลเดิมค้างอยู่ ห้ามนำผลรับเงินไปใช้กับบิลใหม่");
+  EXPECT_EQ(world.settle(start(150.01, "bill-1")).meta.message, "มียอด Bolt+ เดิมค้างอยู่ ต้องตรวจ/ยกเลิกก่อนเปลี่ยนยอด");
   EXPECT_EQ(world.beamFunction.requests().size(), sent);
 }
 

@@ -66,10 +66,16 @@ TEST_F(EdcChargeServiceTest, RefusalsCarryTheRequestedProvider) {
     std::string message;
   };
   const Case cases[] = {
-      {"demo mode even when enabled", EdcProvider::kbank, {.enabled = true, .demoMode = true}, 150.0,
+      {"demo mode even when enabled",
+       EdcProvider::kbank,
+       {.enabled = true, .demoMode = true},
+       150.0,
        "โหมดทดลองไม่สามารถปิดบิลขายจริงได้"},
       {"disabled", EdcProvider::krungthai, {}, 150.0, "ยังไม่ได้เปิดใช้งาน กรุงไทย EDC ในการตั้งค่าร้าน"},
-      {"bank terminal is simulated only", EdcProvider::scb, {.enabled = true}, 150.0,
+      {"bank terminal is simulated only",
+       EdcProvider::scb,
+       {.enabled = true},
+       150.0,
        "ยังไม่ได้เชื่อม SDK SCB EDC จึงไม่สามารถรับเงินจริงได้"},
       {"zero amount", EdcProvider::beamBolt, {.enabled = true}, 0.0, "ยอด EDC ต้องมากกว่า 0"},
       {"not a number", EdcProvider::beamBolt, {.enabled = true}, std::nan(""), "ยอด EDC ต้องมากกว่า 0"},
@@ -97,8 +103,7 @@ TEST_F(EdcChargeServiceTest, ZeroAmountIsRefusedBeforeTheSettingsAreRead) {
 
 TEST_F(EdcChargeServiceTest, NoAdapterRunsTheStartUpRegistration) {
   configure(EdcProvider::kbank, {.enabled = true});
-  EXPECT_EQ(world.settle(charge(EdcProvider::kbank)).meta.message,
-            "ยังไม่ได้เชื่อม SDK KBank EDC จึงไม่สามารถรับเงินจริงได้");
+  EXPECT_EQ(world.settle(charge(EdcProvider::kbank)).meta.message, "ยังไม่ได้เชื่อม SDK KBank EDC จึงไม่สามารถรับเงินจริงได้");
   EXPECT_NE(dynamic_cast<BeamBoltTerminal*>(world.registry[EdcProvider::beamBolt]), nullptr);
   for (EdcProvider bank : {EdcProvider::scb, EdcProvider::kbank, EdcProvider::krungthai}) {
     EXPECT_NE(dynamic_cast<StubEdcTerminal*>(world.registry[bank]), nullptr);

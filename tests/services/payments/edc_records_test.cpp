@@ -29,9 +29,12 @@ TEST(EdcProvider, LabelsAndChannelIds) {
 
 TEST(EdcTerminalRegistry, ProviderForChannelId) {
   const std::pair<const char*, std::optional<EdcProvider>> rows[] = {
-      {"edc_beam", EdcProvider::beamBolt},  {"edc_bolt", EdcProvider::beamBolt},
-      {"edc_beam_bolt", EdcProvider::beamBolt}, {"edc_scb", EdcProvider::scb},
-      {"edc_krungthai", EdcProvider::krungthai}, {"card", std::nullopt},
+      {"edc_beam", EdcProvider::beamBolt},
+      {"edc_bolt", EdcProvider::beamBolt},
+      {"edc_beam_bolt", EdcProvider::beamBolt},
+      {"edc_scb", EdcProvider::scb},
+      {"edc_krungthai", EdcProvider::krungthai},
+      {"card", std::nullopt},
       {"edc_beamBolt", std::nullopt},
   };
   for (const auto& [channel, provider] : rows) {
@@ -109,8 +112,12 @@ TEST(EdcTerminalConfig, WrongKindOfValueFails) {
 
 TEST(EdcTerminalConfig, WritesEveryKeyInOrderAndReadsBack) {
   const auto config = EdcTerminalConfig::defaults(EdcProvider::kbank)
-                          .copyWith({.linkType = EdcLinkType::bluetooth, .merchantId = "M", .terminalId = "T",
-                                     .deviceAddress = "AA:BB", .timeoutSeconds = 200, .enabled = true});
+                          .copyWith({.linkType = EdcLinkType::bluetooth,
+                                     .merchantId = "M",
+                                     .terminalId = "T",
+                                     .deviceAddress = "AA:BB",
+                                     .timeoutSeconds = 200,
+                                     .enabled = true});
   const ordered_json json = config.toJson();
   EXPECT_EQ(json.dump(),
             R"({"provider":"kbank","linkType":"bluetooth","merchantId":"M","terminalId":"T","deviceAddress":"AA:BB",)"
@@ -145,8 +152,9 @@ TEST(EdcTxnMeta, RoundTripsTheTwelveKeysInOrder) {
   const ordered_json json = meta.toJson();
   std::vector<std::string> keys;
   for (auto it = json.begin(); it != json.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"provider", "status", "authCode", "rrn", "traceNo", "maskedPan", "cardBrand",
-                                            "terminalId", "merchantId", "message", "approvedAt", "simulated"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"provider", "status", "authCode", "rrn", "traceNo", "maskedPan", "cardBrand",
+                                      "terminalId", "merchantId", "message", "approvedAt", "simulated"}));
   EXPECT_EQ(json["provider"], "beamBolt");
   EXPECT_EQ(EdcTxnMeta::fromJson(json), meta);
   EXPECT_TRUE(EdcTxnMeta().toJson()["approvedAt"].is_null());

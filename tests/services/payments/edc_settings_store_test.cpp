@@ -19,10 +19,13 @@ class EdcSettingsStoreTest : public ::testing::Test {
  protected:
   std::string localKey() { return EdcSettingsStore::key(kEdcSettingsShop); }
   void storeLocal(const ordered_json& raw) { prefs.setString(localKey(), raw.dump()); }
-  EdcSettingsMap loadAll(const std::string& shop = kEdcSettingsShop) { return world.settle(world.settings.loadAll(shop)); }
+  EdcSettingsMap loadAll(const std::string& shop = kEdcSettingsShop) {
+    return world.settle(world.settings.loadAll(shop));
+  }
   // The "edcTerminals" field of the shop's cloud profile, or null.
   ordered_json cloudCopy() {
-    const auto snapshot = world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kEdcSettingsShop)));
+    const auto snapshot =
+        world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kEdcSettingsShop)));
     auto field = snapshot.data.find("edcTerminals");
     return field == snapshot.data.end() ? ordered_json() : cloudValueToJson(field->second);
   }
@@ -81,15 +84,20 @@ TEST_F(EdcSettingsStoreTest, StoredFormsReadAsExpected) {
       {"beam leads and bolt fills its blanks",
        {{"beam", {{"merchantId", "M1"}, {"timeoutSeconds", 200}}},
         {"bolt", {{"merchantId", "M2"}, {"terminalId", "T2"}, {"enabled", true}}}},
-       beam.copyWith(
-           {.linkType = EdcLinkType::usb, .merchantId = "M1", .terminalId = "T2", .timeoutSeconds = 200, .enabled = true})},
+       beam.copyWith({.linkType = EdcLinkType::usb,
+                      .merchantId = "M1",
+                      .terminalId = "T2",
+                      .timeoutSeconds = 200,
+                      .enabled = true})},
       {"configured beamBolt ignores the former entries",
        {{"beamBolt", {{"provider", "beamBolt"}, {"terminalId", "B1"}}}, {"beam", {{"merchantId", "M1"}}}},
        beam.copyWith({.terminalId = "B1"})},
-      {"an entry takes the provider of its key", {{"beamBolt", {{"provider", "scb"}, {"enabled", true}}}},
+      {"an entry takes the provider of its key",
+       {{"beamBolt", {{"provider", "scb"}, {"enabled", true}}}},
        beam.copyWith({.linkType = EdcLinkType::usb, .enabled = true})},
       {"a text time-out drops everything to the defaults",
-       {{"beamBolt", {{"enabled", true}}}, {"scb", {{"timeoutSeconds", "90"}}}}, beam},
+       {{"beamBolt", {{"enabled", true}}}, {"scb", {{"timeoutSeconds", "90"}}}},
+       beam},
       {"not an object", ordered_json::array({1, 2}), beam},
   };
   for (const auto& c : cases) {
@@ -129,7 +137,8 @@ TEST_F(EdcSettingsStoreTest, SaveMergesIntoTheShopProfile) {
   startCloud();
   seedCloud(EdcSettingsStore::defaults());
   world.settle(world.settings.saveAll(withBeam({.enabled = true}), kEdcSettingsShop));
-  const auto snapshot = world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kEdcSettingsShop)));
+  const auto snapshot =
+      world.settle(world.cloudClient.documents().get(DocumentPath(std::string("shopProfiles/") + kEdcSettingsShop)));
   EXPECT_EQ(snapshot.data.at("shopName").asString(), "ร้านป้าแดง");
   EXPECT_EQ(snapshot.data.at("storeId").asString(), kEdcSettingsShop);
   EXPECT_EQ(snapshot.data.at("updatedAt").asString(), world.clock.now().toIso8601String());
@@ -182,8 +191,10 @@ TEST_F(EdcSettingsStoreTest, ASaveThatMissedTheCloudIsPushedByTheNextLoad) {
     EXPECT_EQ(cloudValueToJson(cloud.data.at("edcTerminals"))["beamBolt"]["merchantId"], "NEW");
     // Pushed: from now on the cloud copy wins again.
     fresh.settle(fresh.cloudClient.documents().set(
-        profile, {{"edcTerminals", cloudMapFromJson(EdcSettingsStore::toRaw(withBeam({.merchantId = "OTHER TILL"})))}}));
-    EXPECT_EQ(fresh.settle(fresh.settings.loadAll(kEdcSettingsShop)).at(EdcProvider::beamBolt).merchantId, "OTHER TILL");
+        profile,
+        {{"edcTerminals", cloudMapFromJson(EdcSettingsStore::toRaw(withBeam({.merchantId = "OTHER TILL"})))}}));
+    EXPECT_EQ(fresh.settle(fresh.settings.loadAll(kEdcSettingsShop)).at(EdcProvider::beamBolt).merchantId,
+              "OTHER TILL");
   }
 }
 
@@ -215,7 +226,8 @@ TEST_F(EdcSettingsStoreTest, EmptyShopIdReadsAndWritesNothing) {
 TEST_F(EdcSettingsStoreTest, LoadGivesOneProvider) {
   storeLocal(EdcSettingsStore::toRaw(withBeam({.terminalId = "T1"})));
   EXPECT_EQ(world.settle(world.settings.load(EdcProvider::beamBolt, kEdcSettingsShop)).terminalId, "T1");
-  EXPECT_EQ(world.settle(world.settings.load(EdcProvider::kbank, kEdcSettingsShop)), EdcTerminalConfig::defaults(EdcProvider::kbank));
+  EXPECT_EQ(world.settle(world.settings.load(EdcProvider::kbank, kEdcSettingsShop)),
+            EdcTerminalConfig::defaults(EdcProvider::kbank));
 }
 
 }  // namespace

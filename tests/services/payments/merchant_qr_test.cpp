@@ -41,7 +41,8 @@ std::string billPayment(std::string_view biller, std::string_view ref1, std::str
 // name, and an extra sub-field beside reference 3.
 std::string providerLinePayQr() {
   return withCrc(tlv("00", "01") + tlv("01", "11") + tlv("30", billPayment(kLinePayBiller, kLinePayRef1, "LINEPay")) +
-                 tlv("58", "TH") + tlv("53", "764") + tlv("59", "ร้านป้าแดง") + tlv("62", tlv("05", "X1") + tlv("07", "T1")));
+                 tlv("58", "TH") + tlv("53", "764") + tlv("59", "ร้านป้าแดง") +
+                 tlv("62", tlv("05", "X1") + tlv("07", "T1")));
 }
 
 std::string joined(const std::vector<MerchantQrField>& fields) {
@@ -87,8 +88,8 @@ TEST(MerchantQrTest, ParsesChecksAndWrites) {
   std::string changed = kPromptPay;
   changed[40] = '9';
   const std::string baht = tlv("00", "01") + tlv("01", "11") + tlv("29", tlv("00", "A000000677010111"));
-  const std::string thaiName = MerchantQr::encode({{"00", "01"}, {"29", "0016A000000677010111"}, {"53", "764"},
-                                                   {"58", "TH"}, {"59", "ร้านป้าแดง"}});
+  const std::string thaiName = MerchantQr::encode(
+      {{"00", "01"}, {"29", "0016A000000677010111"}, {"53", "764"}, {"58", "TH"}, {"59", "ร้านป้าแดง"}});
   const QrCase cases[] = {
       {"promptpay payload", [] { return tags(kPromptPay); }, "00 01 29 53 54 58 63 "},
       {"lower-case crc", [=] { return MerchantQr::parse(lowerCrc).back().value; }, "ca13"},
@@ -105,8 +106,8 @@ TEST(MerchantQrTest, ParsesChecksAndWrites) {
       {"crc of 3 characters", parsed(tlv("00", "01") + tlv("63", "ABC")), kBadCrc},
       {"currency 840", parsed(withCrc(baht + tlv("53", "840") + tlv("58", "TH"))), kNotShopQr},
       {"country US", parsed(withCrc(baht + tlv("53", "764") + tlv("58", "US"))), kNotShopQr},
-      {"neither 29 nor 30",
-       parsed(withCrc(tlv("00", "01") + tlv("26", "0002AB") + tlv("53", "764") + tlv("58", "TH"))), kNotShopQr},
+      {"neither 29 nor 30", parsed(withCrc(tlv("00", "01") + tlv("26", "0002AB") + tlv("53", "764") + tlv("58", "TH"))),
+       kNotShopQr},
       {"bill payment accepted", [] { return tags(BoxBillPaymentQr::build(kLinePayBiller, "A1", "", "")); },
        "00 01 30 53 58 63 "},
       {"thai name counted in characters", [=] { return MerchantQr::parse(thaiName)[4].value; }, "ร้านป้าแดง"},
@@ -122,35 +123,52 @@ TEST(MerchantQrTest, ParsesChecksAndWrites) {
          return tags(MerchantQr::encode(map));
        },
        "00 05 29 53 58 63 "},
-      {"re-encode reproduces", [] { return std::string(MerchantQr::encode({{"00", "01"}, {"01", "12"},
-                                        {"29", "0016A00000067701011101130066897654321"}, {"53", "764"},
-                                        {"54", "50.00"}, {"58", "TH"}})); }, kPromptPay},
+      {"re-encode reproduces",
+       [] {
+         return std::string(MerchantQr::encode({{"00", "01"},
+                                                {"01", "12"},
+                                                {"29", "0016A00000067701011101130066897654321"},
+                                                {"53", "764"},
+                                                {"54", "50.00"},
+                                                {"58", "TH"}}));
+       },
+       kPromptPay},
       {"encode value too long",
-       [] { return MerchantQr::encode({{"00", "01"}, {"29", std::string(100, 'A')}, {"53", "764"}, {"58", "TH"}}); },
+       [] {
+         return MerchantQr::encode({{"00", "01"}, {"29", std::string(100, 'A')}, {"53", "764"}, {"58", "TH"}});
+       },
        "error: ข้อมูล QR ยาวเกินไป"},
-      {"encode not a shop qr", [] { return MerchantQr::encode({{"00", "01"}, {"29", "0002AB"}, {"53", "840"}}); },
+      {"encode not a shop qr",
+       [] {
+         return MerchantQr::encode({{"00", "01"}, {"29", "0002AB"}, {"53", "840"}});
+       },
        kNotShopQr},
       {"withAmount replaces 54 and makes it dynamic",
        [] {
-         const std::string fixed = MerchantQr::encode(
-             {{"00", "01"}, {"01", "11"}, {"29", "0016A000000677010111"}, {"53", "764"}, {"54", "10.00"}, {"58", "TH"}});
+         const std::string fixed = MerchantQr::encode({{"00", "01"},
+                                                       {"01", "11"},
+                                                       {"29", "0016A000000677010111"},
+                                                       {"53", "764"},
+                                                       {"54", "10.00"},
+                                                       {"58", "TH"}});
          return body(MerchantQr::withAmount(fixed, 1234.5));
        },
        "00=01 01=12 29=0016A000000677010111 53=764 54=1234.50 58=TH"},
       {"withAmount checks the amount first", [] { return MerchantQr::withAmount("x", 0); }, "error: ยอดชำระไม่ถูกต้อง"},
       {"withAmount of bad text", [] { return MerchantQr::withAmount("x", 5); }, kIncomplete},
       {"line pay same qr unchanged",
-       [] { return std::string(LinePayBoxQr::build(kLinePayBiller, providerLinePayQr(), kLinePayRef1, "LINEPay", " T1 ") ==
-                                      providerLinePayQr()
-                                  ? "unchanged"
-                                  : "changed"); },
+       [] {
+         return std::string(LinePayBoxQr::build(kLinePayBiller, providerLinePayQr(), kLinePayRef1, "LINEPay", " T1 ") ==
+                                    providerLinePayQr()
+                                ? "unchanged"
+                                : "changed");
+       },
        "unchanged"},
       {"line pay new reference 3 keeps the rest",
-       [] {
-         return body(LinePayBoxQr::build(kLinePayBiller, providerLinePayQr(), kLinePayRef1, "LINEPay", "T2"));
-       },
-       "00=01 01=11 30=0016A000000677010112011501355540092204102" "20" + std::string(kLinePayRef1) +
-           "0307LINEPay 53=764 58=TH 59=ร้านป้าแดง 62=0502X10702T2"},
+       [] { return body(LinePayBoxQr::build(kLinePayBiller, providerLinePayQr(), kLinePayRef1, "LINEPay", "T2")); },
+       "00=01 01=11 30=0016A000000677010112011501355540092204102"
+       "20" +
+           std::string(kLinePayRef1) + "0307LINEPay 53=764 58=TH 59=ร้านป้าแดง 62=0502X10702T2"},
       {"line pay reference 3 removed drops 62 only when empty",
        [] { return tags(LinePayBoxQr::build(kLinePayBiller, providerLinePayQr(), kLinePayRef1, "LINEPay", "")); },
        "00 01 30 53 58 59 62 63 "},
@@ -163,50 +181,59 @@ TEST(MerchantQrTest, ParsesChecksAndWrites) {
       {"line pay other biller builds new",
        [] { return tags(LinePayBoxQr::build("123456789012345", providerLinePayQr(), kLinePayRef1, "LINEPay", "T1")); },
        "00 01 30 53 58 62 63 "},
-      {"line pay checks reference 1 first",
-       [] { return LinePayBoxQr::build("12", "", "", "", "ก"); }, "error: เลขอ้างอิง 1 ต้องเป็นตัวอักษรอังกฤษหรือตัวเลข 1–20 ตัว"},
+      {"line pay checks reference 1 first", [] { return LinePayBoxQr::build("12", "", "", "", "ก"); },
+       "error: เลขอ้างอิง 1 ต้องเป็นตัวอักษรอังกฤษหรือตัวเลข 1–20 ตัว"},
       {"line pay bad biller", [] { return LinePayBoxQr::build("12", "", "A", "", ""); },
        "error: Biller ID ต้องเป็นเลข 15 หลัก"},
-      {"line pay bad reference 3", [] { return LinePayBoxQr::build(kLinePayBiller, "", "A", "", std::string(26, '1')); },
+      {"line pay bad reference 3",
+       [] { return LinePayBoxQr::build(kLinePayBiller, "", "A", "", std::string(26, '1')); },
        "error: เลขอ้างอิง 3 ต้องเป็นตัวอักษรอังกฤษหรือตัวเลข ไม่เกิน 25 ตัว"},
       {"line pay read", [] { return LinePayBoxQr::read(providerLinePayQr()).value_or("nothing"); }, kLinePayRef1},
       {"line pay read of promptpay", [] { return LinePayBoxQr::read(kPromptPay).value_or("nothing"); }, "nothing"},
-      {"line pay reference 3", [] { return LinePayBoxQr::readReference3(providerLinePayQr()).value_or("nothing"); }, "T1"},
-      {"line pay additional of garbage", [] { return std::to_string(LinePayBoxQr::additional("00").fields().size()); }, "0"},
+      {"line pay reference 3", [] { return LinePayBoxQr::readReference3(providerLinePayQr()).value_or("nothing"); },
+       "T1"},
+      {"line pay additional of garbage", [] { return std::to_string(LinePayBoxQr::additional("00").fields().size()); },
+       "0"},
       {"paotang without wallet and reference 3",
        [] { return body(PaotangBillPaymentQr::build(kTrueMoneyBiller, "SHOP1", " ", "")); },
        "00=01 01=11 30=0016A00000067701011201150105546149531300205SHOP1 53=764 58=TH"},
       {"paotang no 62", [] { return tags(PaotangBillPaymentQr::build(kTrueMoneyBiller, "SHOP1", "", "")); },
        "00 01 30 53 58 63 "},
       {"paotang reference 3",
-       [] { return PaotangBillPaymentQr::readReference3(PaotangBillPaymentQr::build(kTrueMoneyBiller, "S", "W", "T9")); },
+       [] {
+         return PaotangBillPaymentQr::readReference3(PaotangBillPaymentQr::build(kTrueMoneyBiller, "S", "W", "T9"));
+       },
        "T9"},
       {"paotang first 07",
-       [] { return PaotangBillPaymentQr::readReference3(withCrc(tlv("00", "01") + tlv("30", "0002AB") + tlv("53", "764") +
-                                                                 tlv("58", "TH") + tlv("62", "0701A0701B"))); },
+       [] {
+         return PaotangBillPaymentQr::readReference3(withCrc(tlv("00", "01") + tlv("30", "0002AB") + tlv("53", "764") +
+                                                             tlv("58", "TH") + tlv("62", "0701A0701B")));
+       },
        "A"},
       {"paotang reference 3 of garbage", [] { return PaotangBillPaymentQr::readReference3("6304"); }, ""},
       {"paotang wallet label", [] { return PaotangBillPaymentQr::build(kTrueMoneyBiller, "S", "ถุง", ""); },
        "error: รหัสธุรกรรมถุงเงิน ต้องเป็นตัวอักษรอังกฤษหรือตัวเลข 1–20 ตัว"},
       {"true money read",
        [] {
-         const auto codes = TrueMoneyBoxQr::read(TrueMoneyBoxQr::build(kTrueMoneyBiller, "M1234567890123456789",
-                                                                      "S9876543210987654321"));
+         const auto codes = TrueMoneyBoxQr::read(
+             TrueMoneyBoxQr::build(kTrueMoneyBiller, "M1234567890123456789", "S9876543210987654321"));
          return codes ? codes->first + "," + codes->second : "nothing";
        },
        "011234567890123456789,309876543210987654321"},
       {"true money merchant of 18 digits",
        [] {
-         const auto codes =
-             TrueMoneyBoxQr::read(TrueMoneyBoxQr::build(kTrueMoneyBiller, "M123456789012345678", "S9876543210987654321"));
+         const auto codes = TrueMoneyBoxQr::read(
+             TrueMoneyBoxQr::build(kTrueMoneyBiller, "M123456789012345678", "S9876543210987654321"));
          return std::string(codes ? "codes" : "nothing");
        },
        "nothing"},
       {"true money other biller",
-       [] { return std::string(TrueMoneyBoxQr::read(TrueMoneyBoxQr::build(kLinePayBiller, "M1234567890123456789",
-                                                                          "S9876543210987654321"))
-                                   ? "codes"
-                                   : "nothing"); },
+       [] {
+         return std::string(
+             TrueMoneyBoxQr::read(TrueMoneyBoxQr::build(kLinePayBiller, "M1234567890123456789", "S9876543210987654321"))
+                 ? "codes"
+                 : "nothing");
+       },
        "nothing"},
       {"true money branch required", [] { return TrueMoneyBoxQr::build(kTrueMoneyBiller, "M1", ""); },
        "error: รหัสสาขา ต้องเป็นตัวอักษรอังกฤษหรือตัวเลข 1–20 ตัว"},
@@ -225,10 +252,12 @@ TEST(MerchantQrTest, ParsesChecksAndWrites) {
       {"biller of 14", [] { return BoxBillPaymentQr::biller("01355540092204"); }, "error: Biller ID ต้องเป็นเลข 15 หลัก"},
       {"box read of promptpay", [] { return std::to_string(BoxBillPaymentQr::read(kPromptPay).fields().size()); }, "0"},
       {"box read of a bad template",
-       [] { return std::to_string(BoxBillPaymentQr::read(withCrc(tlv("00", "01") + tlv("30", "0016A0000006770101") +
-                                                                 tlv("53", "764") + tlv("58", "TH")))
-                                      .fields()
-                                      .size()); },
+       [] {
+         return std::to_string(BoxBillPaymentQr::read(withCrc(tlv("00", "01") + tlv("30", "0016A0000006770101") +
+                                                              tlv("53", "764") + tlv("58", "TH")))
+                                   .fields()
+                                   .size());
+       },
        "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.call), c.expected) << c.name;

@@ -19,8 +19,7 @@ using testing::readQrCodes;
 
 constexpr const char* kBadTarget = "error: กรอกเบอร์พร้อมเพย์ 10 หลัก หรือเลขประจำตัวประชาชน/ภาษี 13 หลัก";
 constexpr const char* kBadAmount = "error: ยอดชำระไม่ถูกต้อง";
-constexpr const char* kMobile50 =
-    "00020101021229370016A000000677010111011300668976543215303764540550.005802TH6304CA13";
+constexpr const char* kMobile50 = "00020101021229370016A000000677010111011300668976543215303764540550.005802TH6304CA13";
 
 // What a call gives, as one text: the result, or "error: " and the bare
 // message of its format error.
@@ -78,8 +77,7 @@ TEST(PromptPayQrTest, PayloadsReceiverIdsAmountsAndCheckValue) {
       {"target before amount", payload("0298765432", 0), kBadTarget},
       {"largest amount", [] { return PromptPayQr::buildPayload("0897654321", 9'999'999'999.99).substr(60, 17); },
        "54139999999999.99"},
-      {"check value", [] { return PromptPayQr::crcText(PromptPayQr::crc16(std::string_view("123456789"))); },
-       "29B1"},
+      {"check value", [] { return PromptPayQr::crcText(PromptPayQr::crc16(std::string_view("123456789"))); }, "29B1"},
       {"small crc padded", [] { return PromptPayQr::crcText(0x0ABC); }, "0ABC"},
   };
   for (const auto& c : cases) EXPECT_EQ(promptPayOutcome(c.call), c.expected) << c.name;

@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 
 class StubEdcTerminalTest : public ::testing::Test {
  protected:
-  Future<EdcChargeResult> charge(const EdcTerminalConfig& config) { return stub.charge({99.0, "bill-fp", "0891112222"}, config); }
+  Future<EdcChargeResult> charge(const EdcTerminalConfig& config) {
+    return stub.charge({99.0, "bill-fp", "0891112222"}, config);
+  }
 
   ManualScheduler scheduler;
   // 1772421296789 ms: its last six digits make the demo stamp.

@@ -46,7 +46,8 @@ std::vector<std::string> footerPages(const std::vector<std::uint8_t>& pdf) {
   std::vector<std::string> footers;
   const int pages = testing::pdfInfo(pdf).pages;
   for (int page = 1; page <= pages; ++page) {
-    const auto match = QRegularExpression(R"(· (\S+) · หน้า (\d+))").match(QString::fromStdString(testing::pdfText(pdf, page)));
+    const auto match =
+        QRegularExpression(R"(· (\S+) · หน้า (\d+))").match(QString::fromStdString(testing::pdfText(pdf, page)));
     footers.push_back(match.hasMatch() ? match.captured(2).toStdString() : "?");
   }
   return footers;
@@ -61,7 +62,10 @@ class ShopTimeZone : public ::testing::Test {
     tzset();
   }
   void TearDown() override {
-    if (saved_) setenv("TZ", saved_->c_str(), 1); else unsetenv("TZ");
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -77,11 +81,26 @@ TEST_F(ShopTimeZone, CreditNoteTitlesChannelAndSatangRows) {
   ASSERT_EQ(testing::pdfInfo(pdf).pages, 2);
   for (const auto& font : testing::pdfFonts(pdf)) EXPECT_TRUE(font.starts_with("NotoSans")) << font;
   const std::string text = testing::pdfText(pdf, 1);
-  for (const std::string& wanted :
-       {"ใบลดหนี้ / ใบคืนเงิน", "(ไม่ใช่เอกสารภาษี)", "อ้างอิงใบเสร็จ 251215010007 วันที่ 15/12/2025 10:05",
-        "วันที่: 17/12/2025 00:30", "เหตุผลในการลดหนี้: สินค้าชำรุด", "คืนผ่าน: เงินโอน", "2 ขวด", "30.00",
-        "0 ขวด", "คืนเข้าสต็อก", "ไม่คืนสต็อก", "2,500.75 บาท", "100.00 บาท", "2,400.75 บาท", "28.04 บาท",
-        "2,372.71 บาท", "รวมเงินคืน", "ลูกค้าทั่วไป", "เลขประจำตัวผู้เสียภาษีอากร -", "251216010042 · ต้นฉบับ · หน้า 1"}) {
+  for (const std::string& wanted : {"ใบลดหนี้ / ใบคืนเงิน",
+                                    "(ไม่ใช่เอกสารภาษี)",
+                                    "อ้างอิงใบเสร็จ 251215010007 วันที่ 15/12/2025 10:05",
+                                    "วันที่: 17/12/2025 00:30",
+                                    "เหตุผลในการลดหนี้: สินค้าชำรุด",
+                                    "คืนผ่าน: เงินโอน",
+                                    "2 ขวด",
+                                    "30.00",
+                                    "0 ขวด",
+                                    "คืนเข้าสต็อก",
+                                    "ไม่คืนสต็อก",
+                                    "2,500.75 บาท",
+                                    "100.00 บาท",
+                                    "2,400.75 บาท",
+                                    "28.04 บาท",
+                                    "2,372.71 บาท",
+                                    "รวมเงินคืน",
+                                    "ลูกค้าทั่วไป",
+                                    "เลขประจำตัวผู้เสียภาษีอากร -",
+                                    "251216010042 · ต้นฉบับ · หน้า 1"}) {
     EXPECT_GE(testing::occurrences(text, wanted), 1) << wanted << "\n" << text;
   }
   EXPECT_EQ(testing::occurrences(text, "อ้างอิงใบกำกับภาษี"), 0);
@@ -178,8 +197,8 @@ TEST_F(ShopTimeZone, CancellationNoteLinesAndDocumentPageNumbers) {
   const std::string text = testing::pdfText(pdf, 1);
   for (const std::string& wanted :
        {"ใบยกเลิกบิล", "ต้นฉบับ · อ้างอิงบิล 251216010042", "ร้านสมใจการค้า", "วันที่ขาย 17/12/2025 00:30",
-        "วันที่ยกเลิก 17/12/2025 01:00", "เหตุผล: ลูกค้าเปลี่ยนใจ", "ลูกค้า: คุณมาลี", "1.0 ชิ้น", "45.00",
-        "ส่วนลดเดิม 5.00 บาท", "ยอดยกเลิก 45.00 บาท", "เอกสารอ้างอิงการยกเลิก ไม่ใช่ใบเสร็จรับเงินหรือใบลดหนี้ภาษี",
+        "วันที่ยกเลิก 17/12/2025 01:00", "เหตุผล: ลูกค้าเปลี่ยนใจ", "ลูกค้า: คุณมาลี", "1.0 ชิ้น", "45.00", "ส่วนลดเดิม 5.00 บาท",
+        "ยอดยกเลิก 45.00 บาท", "เอกสารอ้างอิงการยกเลิก ไม่ใช่ใบเสร็จรับเงินหรือใบลดหนี้ภาษี",
         "การพิมพ์เอกสารนี้ไม่ทำรายการคืนเงินหรือปรับสต็อกซ้ำ", "อนุมัติ ................................"}) {
     EXPECT_GE(testing::occurrences(text, wanted), 1) << wanted << "\n" << text;
   }

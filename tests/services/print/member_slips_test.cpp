@@ -241,7 +241,8 @@ TEST(MemberPointsSlipPrinterTest, PrintRefusesUnservedPrintersAndASilentOne) {
   settings.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::bluetooth};
   EXPECT_EQ(slipFailureOf(printer.print(pointsEvent(1, 2), member(), settings)), "พิมพ์สลิปผ่าน USB หรือ LAN เท่านั้น");
   settings.slipPrinter.device.enabled = false;
-  EXPECT_EQ(slipFailureOf(printer.print(pointsEvent(1, 2), member(), settings)), "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ");
+  EXPECT_EQ(slipFailureOf(printer.print(pointsEvent(1, 2), member(), settings)),
+            "กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ");
   settings.slipPrinter.device = PrinterDeviceConfig{.enabled = true, .linkType = PrinterLinkType::lan, .host = "h"};
   const auto silent = printer.print(pointsEvent(1, 2), member(), settings);
   scheduler.advance(59s);

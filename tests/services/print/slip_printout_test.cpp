@@ -9,8 +9,8 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "services/print/escpos/esc_pos_transport.hpp"
 #include "services/print/escpos/lan_esc_pos_service.hpp"
-#include "services/print/member_cards/member_card_slip_printer.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
+#include "services/print/member_cards/member_card_slip_printer.hpp"
 #include "services/print/receipts/receipt_printer.hpp"
 #include "tests/services/print/esc_pos_decoder.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -40,8 +40,8 @@ Sale reviewSale() {
   sale.storeId = "0812223333";
   sale.soldBy = "น้องผึ้ง";
   sale.createdAt = DateTime::utc(2026, 3, 5, 14, 7);
-  sale.lines = {printoutItem("น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. (สูตรดั้งเดิม)", 45, 2), printoutItem("กุ้งแห้ง", 680, 0.25, "กก."),
-                printoutItem("ไข่ไก่ เบอร์ ๒", 4.5, 30)};
+  sale.lines = {printoutItem("น้ำปลาแท้ตราปลาหมึก ขวดใหญ่ 700 มล. (สูตรดั้งเดิม)", 45, 2),
+                printoutItem("กุ้งแห้ง", 680, 0.25, "กก."), printoutItem("ไข่ไก่ เบอร์ ๒", 4.5, 30)};
   CartLine delivery = printoutItem("ค่าส่ง 3.5 กม.", 40, 1);
   delivery.productId = "_delivery";
   sale.lines.push_back(delivery);

@@ -20,7 +20,8 @@ class StreamCursor {
  public:
   explicit StreamCursor(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
   bool take(const std::string& text) {
-    if (at_ + text.size() > bytes_.size() || std::string(bytes_.begin() + at_, bytes_.begin() + at_ + text.size()) != text) {
+    if (at_ + text.size() > bytes_.size() ||
+        std::string(bytes_.begin() + at_, bytes_.begin() + at_ + text.size()) != text) {
       return false;
     }
     at_ += text.size();
@@ -110,8 +111,8 @@ inline std::optional<StickerRaster> decodeZpl(const std::vector<std::uint8_t>& b
     const auto y = in.number();
     if (!y || *y * perRow != static_cast<long long>(rows.size()) || !in.take("^GFA,")) return std::nullopt;
     const auto total = in.number();
-    if (!total || *total > 99'999 || !in.take(",") || in.number() != total || !in.take(",") ||
-        in.number() != perRow || !in.take(",")) {
+    if (!total || *total > 99'999 || !in.take(",") || in.number() != total || !in.take(",") || in.number() != perRow ||
+        !in.take(",")) {
       return std::nullopt;
     }
     const auto chunk = in.hex(static_cast<size_t>(*total));
@@ -154,8 +155,8 @@ inline std::optional<StickerRaster> decodeEscPos(const std::vector<std::uint8_t>
   return StickerRaster(width, paper.height(), std::move(rows));
 }
 
-inline std::optional<StickerRaster> decodeSticker(const std::vector<std::uint8_t>& bytes, StickerPrinterLanguage language,
-                                                  int width) {
+inline std::optional<StickerRaster> decodeSticker(const std::vector<std::uint8_t>& bytes,
+                                                  StickerPrinterLanguage language, int width) {
   switch (language) {
     case StickerPrinterLanguage::tspl:
       return decodeTspl(bytes, width);

@@ -174,7 +174,8 @@ TEST_F(ReceiptCouponStoreTest, ListIssuedMergesTheCloudIntoTheDevicesList) {
             (std::vector<std::string>{cloudOnly.code, localOnly.code, usedElsewhere.code, keptHere.code}));
   EXPECT_TRUE(listed[2].redeemed) << "a redeemed cloud copy wins";
   EXPECT_EQ(listed[3].memberId, "m-local") << "a cloud copy issued no later does not";
-  EXPECT_EQ(codesOf(world_.settle(noApp_.listIssued(kCouponShop))), codesOf(listed)) << "the merge is kept on the device";
+  EXPECT_EQ(codesOf(world_.settle(noApp_.listIssued(kCouponShop))), codesOf(listed))
+      << "the merge is kept on the device";
 }
 
 TEST_F(ReceiptCouponStoreTest, CloudTroubleLeavesADebugLineAndTheDevicesData) {
@@ -208,7 +209,8 @@ TEST_F(ReceiptCouponStoreTest, SaveSettingsMergesItsFieldsIntoTheProfileAlone) {
   EXPECT_EQ(world_.settle(store_.loadSettingsLocal(kCouponShop)), kRule);
 
   ReceiptCouponStore other(world_.b.preferences, world_.b.cloud);
-  EXPECT_EQ(world_.settle(other.loadSettings(std::string(kCouponShop))), kRule) << "another device takes the cloud's rule";
+  EXPECT_EQ(world_.settle(other.loadSettings(std::string(kCouponShop))), kRule)
+      << "another device takes the cloud's rule";
   EXPECT_EQ(ReceiptCouponSettings::fromJson(Json::parse(*world_.b.preferences.getString(kRuleKey))), kRule);
 }
 

@@ -35,10 +35,9 @@ struct ScriptedPages {
       cursors.push_back(cursor ? std::optional(cursor->id()) : std::nullopt);
       ScriptedPage page = pages.front();
       pages.pop_front();
-      return Future<ReportSalesPage>::value(
-          {.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(
-               std::make_shared<std::vector<Sale>>(std::move(page.sales))),
-           .cursor = std::move(page.cursor)});
+      return Future<ReportSalesPage>::value({.sales = Future<std::shared_ptr<std::vector<Sale>>>::value(
+                                                 std::make_shared<std::vector<Sale>>(std::move(page.sales))),
+                                             .cursor = std::move(page.cursor)});
     };
   }
 };

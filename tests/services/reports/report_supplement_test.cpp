@@ -57,14 +57,18 @@ TEST(ReportSupplementTest, ReadsOnlyTheShopsLiveRowsFromTheServer) {
   SupplementWorld world;
   SupplementTestJson deleted = memberRow("m_deleted", kMemberShop);
   deleted["deleted"] = true;
-  testing::putCloudDocument(
-      world.cloud, std::string("shopMembers/") + kMemberShop,
-      {{"members", {memberRow("m_live", kMemberShop), deleted, memberRow("m_merged", kMemberShop),
-                    memberRow("m_other", "0899999999"), "not a row"}},
-       {"deletedMemberIds", {"m_merged"}},
-       {"pointsHistory",
-        {{{"id", "pe_1"}, {"memberId", "m_live"}, {"storeId", kMemberShop}, {"before", 0}, {"after", 5},
-          {"createdAt", "2026-03-01T10:00:00.000Z"}}}}});
+  testing::putCloudDocument(world.cloud, std::string("shopMembers/") + kMemberShop,
+                            {{"members",
+                              {memberRow("m_live", kMemberShop), deleted, memberRow("m_merged", kMemberShop),
+                               memberRow("m_other", "0899999999"), "not a row"}},
+                             {"deletedMemberIds", {"m_merged"}},
+                             {"pointsHistory",
+                              {{{"id", "pe_1"},
+                                {"memberId", "m_live"},
+                                {"storeId", kMemberShop},
+                                {"before", 0},
+                                {"after", 5},
+                                {"createdAt", "2026-03-01T10:00:00.000Z"}}}}});
   testing::putCloudDocument(world.cloud, std::string("shopShifts/") + kMemberShop,
                             {{"shifts", SupplementTestJson::array()}});
 
@@ -118,12 +122,16 @@ TEST(ReportSupplementTest, TheDemoShopReadsMembersFromTheMemberStoreAndListsFrom
   const std::string demo(DemoShop::kShopCode);
   Member member = testing::sampleMember("m_demo");
   member.storeId = demo;
-  MemberPointsEvent earned{.id = "pe_demo", .memberId = "m_demo", .storeId = demo, .before = 0, .after = 3,
+  MemberPointsEvent earned{.id = "pe_demo",
+                           .memberId = "m_demo",
+                           .storeId = demo,
+                           .before = 0,
+                           .after = 3,
                            .createdAt = DateTime::utc(2026, 3, 2, 3)};
   world.settle(world.till.store.upsertMember(member, earned));
-  world.till.preferences.setString(pref_keys::kExpenses,
-                                   R"([{"id":"e1","storeId":")" + demo + R"(","title":"ค่าไฟ","amount":500,)"
-                                   R"("spentAt":"2026-03-02T10:00:00.000"}])");
+  world.till.preferences.setString(pref_keys::kExpenses, R"([{"id":"e1","storeId":")" + demo +
+                                                             R"(","title":"ค่าไฟ","amount":500,)"
+                                                             R"("spentAt":"2026-03-02T10:00:00.000"}])");
   world.till.client.faults().failNext(5, "unavailable");  // nothing may come from the cloud
 
   const ReportSupplement supplement = world.settle(world.load(demo, {"shopMembers", "shopExpenses", "shopShifts"}));
@@ -148,8 +156,11 @@ TEST(MergeReportRecordsTest, TheDeviceRowWinsOnEqualOrLaterStampsAndNeverWithout
     std::string from;
   };
   const DateTime noon = DateTime::utc(2026, 3, 1, 12);
-  const std::vector<Row> cloudRows{{"a", noon, "cloud"},  {"b", noon, "cloud"}, {"c", std::nullopt, "cloud"},
-                                   {"d", noon, "cloud"},  {"a", noon, "cloud again"}};
+  const std::vector<Row> cloudRows{{"a", noon, "cloud"},
+                                   {"b", noon, "cloud"},
+                                   {"c", std::nullopt, "cloud"},
+                                   {"d", noon, "cloud"},
+                                   {"a", noon, "cloud again"}};
   const std::vector<Row> localRows{{"a", noon, "device"},
                                    {"b", noon.subtract(std::chrono::seconds(1)), "device"},
                                    {"c", std::nullopt, "device"},

@@ -59,11 +59,10 @@ TEST(SalesAdjustmentSummaryTest, AVoidIsDatedByItsCancelDay) {
 TEST(SalesAdjustmentSummaryTest, CreditsCountTheSameWhateverTheirSignAndRoundPerSale) {
   Sale sale = reportSale("s", DateTime::utc(2026, 3, 2, 3), {reportLine("p_tea", "ชา", 1, 107)});
   sale.vatAmount = 7;
-  const SalesAdjustmentSummary summary =
-      summaryOf({sale, creditNote("n1", DateTime::utc(2026, 3, 4, 3), -10.7, -0.7),
-                 creditNote("n2", DateTime::utc(2026, 3, 5, 3), 10.7, 0.7),
-                 creditNote("d1", DateTime::utc(2026, 3, 6, 3), 1, 0.004),
-                 creditNote("d2", DateTime::utc(2026, 3, 6, 4), 1, 0.004)});
+  const SalesAdjustmentSummary summary = summaryOf({sale, creditNote("n1", DateTime::utc(2026, 3, 4, 3), -10.7, -0.7),
+                                                    creditNote("n2", DateTime::utc(2026, 3, 5, 3), 10.7, 0.7),
+                                                    creditNote("d1", DateTime::utc(2026, 3, 6, 3), 1, 0.004),
+                                                    creditNote("d2", DateTime::utc(2026, 3, 6, 4), 1, 0.004)});
   EXPECT_EQ(summary.creditVatCents(), 140);  // the two 0.004 add nothing
   EXPECT_EQ(summary.creditNetCents(), 2 * 1000 + 2 * 100);
   EXPECT_EQ(summary.creditTotalCents(), 2340);
@@ -84,10 +83,9 @@ TEST(SalesAdjustmentSummaryTest, SearchIsTrimmedAndIgnoresLatinCase) {
   Sale other = reportSale("o", DateTime::utc(2026, 3, 2, 3), {reportLine("p_tea", "ชา", 1, 50)});
   EXPECT_EQ(summaryOf({member, other}, "  JOHN ").sales().size(), 1u);
   EXPECT_EQ(summaryOf({member, other}, "r-src").sales().size(), 0u);
-  EXPECT_EQ(summaryOf({member, other, creditNote("n", DateTime::utc(2026, 3, 4, 3), -5, 0)}, "R-SRC")
-                .creditNotes()
-                .size(),
-            1u);
+  EXPECT_EQ(
+      summaryOf({member, other, creditNote("n", DateTime::utc(2026, 3, 4, 3), -5, 0)}, "R-SRC").creditNotes().size(),
+      1u);
 }
 
 TEST(SalesAdjustmentSummaryTest, FilesQuoteEveryCellPutTheGuardInsideAndEndWithALineBreak) {

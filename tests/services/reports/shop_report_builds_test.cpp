@@ -11,8 +11,8 @@ namespace {
 
 using testing::kReportShop;
 using testing::reportLine;
-using testing::reportSalesList;
 using testing::reportSale;
+using testing::reportSalesList;
 
 TEST(ShopReportBuildsTest, ABuildAndItsExportOnAWorkerMatchTheDirectOnes) {
   ManualScheduler loop;
@@ -32,8 +32,7 @@ TEST(ShopReportBuildsTest, ABuildAndItsExportOnAWorkerMatchTheDirectOnes) {
 
 TEST(ShopReportBuildsTest, SharedReportsAreFreedOnceTheLastBuildLetsGo) {
   ManualScheduler loop;
-  auto sales =
-      reportSalesList({reportSale("a", DateTime::utc(2026, 3, 1, 3), {reportLine("p_tea", "ชา", 2, 30)})});
+  auto sales = reportSalesList({reportSale("a", DateTime::utc(2026, 3, 1, 3), {reportLine("p_tea", "ชา", 2, 30)})});
   const std::weak_ptr<const std::vector<SaleRow>> watched = sales;
   std::shared_ptr<const ShopReports> reports =
       shareShopReports(loop, ShopReportInputs{.shopCode = kReportShop, .sales = std::move(sales)});

@@ -10,8 +10,8 @@ namespace {
 
 using testing::kReportShop;
 using testing::reportLine;
-using testing::reportSalesList;
 using testing::reportSale;
+using testing::reportSalesList;
 
 Product stockedProduct(std::string id, std::string name, double cost) {
   Product product;
@@ -32,12 +32,12 @@ ShopReports reportsOf(std::vector<Sale> sales, std::vector<Product> products) {
 TEST(ShopReportProductsTest, AProductSoldInTwoUnitsAndAnUnknownOneGiveAGroupEach) {
   Product tea = stockedProduct("p_tea", "ชา", 10);
   Product teaAgain = stockedProduct("p_tea", "ชา (ซ้ำ)", 12);  // a later duplicate wins the id
-  const ShopReports reports = reportsOf(
-      {reportSale("a", DateTime::utc(2026, 3, 3, 3),
-                  {reportLine("p_tea", "ชา", 2, 20), reportLine("p_tea", "ชา แพ็ค", 1, 100, "แพ็ค"),
-                   reportLine("p_gone", "ขนมเลิกขาย", 1, 30)}),
-       reportSale("b", DateTime::utc(2026, 3, 3, 2), {reportLine("p_tea", "ชา", 3, 20)})},
-      {tea, teaAgain});
+  const ShopReports reports =
+      reportsOf({reportSale("a", DateTime::utc(2026, 3, 3, 3),
+                            {reportLine("p_tea", "ชา", 2, 20), reportLine("p_tea", "ชา แพ็ค", 1, 100, "แพ็ค"),
+                             reportLine("p_gone", "ขนมเลิกขาย", 1, 30)}),
+                 reportSale("b", DateTime::utc(2026, 3, 3, 2), {reportLine("p_tea", "ชา", 3, 20)})},
+                {tea, teaAgain});
 
   const ShopReportTable table = reports.build(ShopReportKind::products);
   ASSERT_EQ(table.rows.size(), 3u);
@@ -59,10 +59,10 @@ TEST(ShopReportProductsTest, AProductSoldInTwoUnitsAndAnUnknownOneGiveAGroupEach
 
 TEST(ShopReportProductsTest, SalesAreWalkedNewestFirstWithEqualTimesInTheirGivenOrder) {
   const DateTime noon = DateTime::utc(2026, 3, 3, 5);
-  const ShopReports reports = reportsOf({reportSale("early", DateTime::utc(2026, 3, 3, 1), {}),
-                                         reportSale("first", noon, {}), reportSale("late", DateTime::utc(2026, 3, 3, 9), {}),
-                                         reportSale("second", noon, {})},
-                                        {});
+  const ShopReports reports =
+      reportsOf({reportSale("early", DateTime::utc(2026, 3, 3, 1), {}), reportSale("first", noon, {}),
+                 reportSale("late", DateTime::utc(2026, 3, 3, 9), {}), reportSale("second", noon, {})},
+                {});
   std::vector<std::string> ids;
   for (const SaleRow& sale : reports.selected()) ids.push_back(sale->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"late", "first", "second", "early"}));

@@ -8,8 +8,8 @@ namespace {
 
 using testing::kReportShop;
 using testing::reportLine;
-using testing::reportSalesList;
 using testing::reportSale;
+using testing::reportSalesList;
 
 const ReportPeriod kRecordDay{{2026, 3, 10}, {2026, 3, 10}};
 
@@ -58,8 +58,8 @@ TEST(ShopReportRecordsTest, ShiftsByOpeningDayAndCashMovesByTheirOwnDay) {
   closed.cashSales = 300;
   closed.salesTotal = 450;
   closed.closingCashCounted = 790;
-  const ShopReports reports({.shopCode = kReportShop, .period = kRecordDay,
-                             .shifts = recordList<CashShift>({lastMonth, open, closed})});
+  const ShopReports reports(
+      {.shopCode = kReportShop, .period = kRecordDay, .shifts = recordList<CashShift>({lastMonth, open, closed})});
 
   const ShopReportTable shifts = reports.build(ShopReportKind::shifts);
   ASSERT_EQ(shifts.rows.size(), 2u);
@@ -80,8 +80,13 @@ TEST(ShopReportRecordsTest, ShiftsByOpeningDayAndCashMovesByTheirOwnDay) {
 }
 
 TEST(ShopReportRecordsTest, APointsEventOfAnUnknownMemberShowsItsIdAndNoPhone) {
-  MemberPointsEvent known{.id = "pe_1", .memberId = "m_1", .storeId = kReportShop, .before = 10, .after = 25,
-                          .createdAt = DateTime::utc(2026, 3, 10, 5), .reason = "ซื้อ"};
+  MemberPointsEvent known{.id = "pe_1",
+                          .memberId = "m_1",
+                          .storeId = kReportShop,
+                          .before = 10,
+                          .after = 25,
+                          .createdAt = DateTime::utc(2026, 3, 10, 5),
+                          .reason = "ซื้อ"};
   MemberPointsEvent unknown = known;
   unknown.memberId = "m_gone";
   MemberPointsEvent outside = known;
@@ -94,7 +99,8 @@ TEST(ShopReportRecordsTest, APointsEventOfAnUnknownMemberShowsItsIdAndNoPhone) {
   Member foreignTwin = member;
   foreignTwin.id = "m_gone";
   foreignTwin.storeId = "0890000000";
-  const ShopReports reports({.shopCode = kReportShop, .period = kRecordDay,
+  const ShopReports reports({.shopCode = kReportShop,
+                             .period = kRecordDay,
                              .members = recordList<Member>({member, foreignTwin}),
                              .pointsEvents = recordList<MemberPointsEvent>({known, unknown, outside})});
 
@@ -112,8 +118,8 @@ TEST(ShopReportRecordsTest, ExpiryFiltersInShopTimeButShowsTheStoredDate) {
   Product early = productOf("p_early", "ขนมปัง", 2, 10);
   early.expiresAt = DateTime::utc(2026, 3, 9, 17, 30);
   Product never = productOf("p_never", "เกลือ", 1, 5);
-  ShopReportInputs inputs{.shopCode = kReportShop, .period = kRecordDay,
-                          .products = recordList<Product>({late, early, never})};
+  ShopReportInputs inputs{
+      .shopCode = kReportShop, .period = kRecordDay, .products = recordList<Product>({late, early, never})};
   inputs.stockLevels = std::make_shared<const ReportStockLevels>(ReportStockLevels{{"p_late", 3}});
   const ShopReportTable table = ShopReports(std::move(inputs)).build(ShopReportKind::expiry);
 
@@ -132,10 +138,11 @@ TEST(ShopReportRecordsTest, StockListsTrackedProductsByNameWithAnIntegerZeroWhen
   untracked.trackStock = false;
   Sale sale = reportSale("a", DateTime::utc(2026, 3, 10, 3),
                          {reportLine("p_tea", "ชา", 1.5, 40), reportLine("svc_tea", "บริการ", 1, 10)});
-  const ShopReportTable table =
-      ShopReports({.shopCode = kReportShop, .period = kRecordDay, .sales = reportSalesList({sale}),
-                   .products = recordList<Product>({tea, coffee, untracked})})
-          .build(ShopReportKind::stock);
+  const ShopReportTable table = ShopReports({.shopCode = kReportShop,
+                                             .period = kRecordDay,
+                                             .sales = reportSalesList({sale}),
+                                             .products = recordList<Product>({tea, coffee, untracked})})
+                                    .build(ShopReportKind::stock);
 
   ASSERT_EQ(table.rows.size(), 2u);
   EXPECT_EQ(table.rows[0][0], ReportCell(std::string("กาแฟ")));
@@ -157,7 +164,8 @@ TEST(ShopReportRecordsTest, AWithdrawalGivesARowPerLineAndMemberBalancesIgnoreTh
   member.storeId = kReportShop;
   member.points = 40;
   member.createdAt = DateTime::utc(2025, 12, 31, 18);
-  const ShopReports reports({.shopCode = kReportShop, .period = kRecordDay,
+  const ShopReports reports({.shopCode = kReportShop,
+                             .period = kRecordDay,
                              .members = recordList<Member>({member}),
                              .withdrawals = recordList<StockWithdraw>({withdraw})});
 

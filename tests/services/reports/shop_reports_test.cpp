@@ -10,8 +10,8 @@ namespace {
 using testing::kReportShop;
 using testing::reportLine;
 using testing::reportPayment;
-using testing::reportSalesList;
 using testing::reportSale;
+using testing::reportSalesList;
 
 const ReportPeriod kMarch{{2026, 3, 1}, {2026, 3, 31}};
 

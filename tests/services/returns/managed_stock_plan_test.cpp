@@ -16,7 +16,10 @@ const Json kSince = {{"p_a", "2026-03-01T00:00:00.000Z"},
                      {"p_bad", "not a date"}};
 
 Sale saleOf(double qty, DateTime createdAt = DateTime::utc(2026, 3, 2, 3)) {
-  return Sale{.id = "s1", .receiptNo = "R1", .storeId = "0891234567", .createdAt = createdAt,
+  return Sale{.id = "s1",
+              .receiptNo = "R1",
+              .storeId = "0891234567",
+              .createdAt = createdAt,
               .lines = {CartLine{.lineId = "l1", .productId = "p_a", .unitPrice = 10, .qty = qty},
                         CartLine{.lineId = "l2", .productId = "p_free", .unitPrice = 5, .qty = 1},
                         CartLine{.lineId = "l3", .productId = "p_bad", .unitPrice = 5, .qty = 1}},
@@ -48,12 +51,18 @@ TEST(ManagedStockPlanTest, AppliesOnlyWhatTheVersionChanges) {
       {"the same again", saleOf(2), receiptOf(saleOf(2), Quantities{{"p_a", -2}}), {{"p_a", -2}}, {}},
       {"edited to 3", saleOf(3), receiptOf(saleOf(2), Quantities{{"p_a", -2}}), {{"p_a", -3}}, {{"p_a", -1}}},
       {"voided", voided, receiptOf(saleOf(3), Quantities{{"p_a", -3}}), {{"p_a", 0}}, {{"p_a", 3}}},
-      {"before sharing, already in the cloud", saleOf(2, beforeSharing),
-       receiptOf(saleOf(2, beforeSharing), std::nullopt), {{"p_a", -2}}, {}},
+      {"before sharing, already in the cloud",
+       saleOf(2, beforeSharing),
+       receiptOf(saleOf(2, beforeSharing), std::nullopt),
+       {{"p_a", -2}},
+       {}},
       {"before sharing, uploaded now", saleOf(2, beforeSharing), std::nullopt, {{"p_a", -2}}, {{"p_a", -2}}},
       {"2 packs of 6", packs, std::nullopt, {{"p_pack", -2}, {"p_base", -12}}, {{"p_pack", -2}, {"p_base", -12}}},
-      {"no shared product", Sale{.id = "s2", .lines = {CartLine{.productId = "p_free", .qty = 1}}}, std::nullopt,
-       {}, {}},
+      {"no shared product",
+       Sale{.id = "s2", .lines = {CartLine{.productId = "p_free", .qty = 1}}},
+       std::nullopt,
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

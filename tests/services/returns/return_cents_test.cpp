@@ -29,17 +29,18 @@ TEST_P(AllocateReturnCentsTest, SplitsByLargestRemainder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AllocateReturnCentsTest,
-    testing::Values(
-        AllocationCase{"tie goes to the earlier line", 100, {1, 1, 1}, {34, 33, 33}},
-        AllocationCase{"largest remainder first", 1, {2, 1}, {1, 0}},
-        AllocationCase{"later line with larger remainder wins", 1, {1, 3}, {0, 1}},
-        AllocationCase{"all zero weights, zero total", 0, {0, 0}, {0, 0}},
-        AllocationCase{"zero weight never takes a leftover unit", 5, {0, 3, 0, 3}, {0, 3, 0, 2}},
-        AllocationCase{"exact split leaves nothing over", 600, {100, 200, 300}, {100, 200, 300}},
-        AllocationCase{"no weights, zero total", 0, {}, {}},
-        // weight × total passes the range of int64 here.
-        AllocationCase{"large bill does not overflow", 4'000'000'000'000,
-                       {3'000'000'000'000, 1'000'000'000'000}, {3'000'000'000'000, 1'000'000'000'000}}),
+    testing::Values(AllocationCase{"tie goes to the earlier line", 100, {1, 1, 1}, {34, 33, 33}},
+                    AllocationCase{"largest remainder first", 1, {2, 1}, {1, 0}},
+                    AllocationCase{"later line with larger remainder wins", 1, {1, 3}, {0, 1}},
+                    AllocationCase{"all zero weights, zero total", 0, {0, 0}, {0, 0}},
+                    AllocationCase{"zero weight never takes a leftover unit", 5, {0, 3, 0, 3}, {0, 3, 0, 2}},
+                    AllocationCase{"exact split leaves nothing over", 600, {100, 200, 300}, {100, 200, 300}},
+                    AllocationCase{"no weights, zero total", 0, {}, {}},
+                    // weight × total passes the range of int64 here.
+                    AllocationCase{"large bill does not overflow",
+                                   4'000'000'000'000,
+                                   {3'000'000'000'000, 1'000'000'000'000},
+                                   {3'000'000'000'000, 1'000'000'000'000}}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& ch : name) {
@@ -49,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(AllocateReturnCentsRefusal, RefusesImpossibleInput) {
-  for (const auto& [total, weights] : std::vector<std::pair<int64_t, std::vector<int64_t>>>{
-           {5, {0, 0, 0}}, {1, {}}, {-1, {1}}, {10, {5, -1, 6}}}) {
+  for (const auto& [total, weights] :
+       std::vector<std::pair<int64_t, std::vector<int64_t>>>{{5, {0, 0, 0}}, {1, {}}, {-1, {1}}, {10, {5, -1, 6}}}) {
     try {
       allocateReturnCents(total, weights);
       ADD_FAILURE() << "accepted total " << total;

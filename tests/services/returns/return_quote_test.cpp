@@ -11,8 +11,13 @@ namespace tamberlo {
 namespace {
 
 CartLine goods(std::string id, double unitPrice, double qty, double discount = 0, bool vatExempt = false) {
-  return CartLine{.lineId = id, .productId = "p_" + id, .name = "สินค้า " + id, .unitPrice = unitPrice,
-                  .qty = qty, .discount = discount, .vatExempt = vatExempt};
+  return CartLine{.lineId = id,
+                  .productId = "p_" + id,
+                  .name = "สินค้า " + id,
+                  .unitPrice = unitPrice,
+                  .qty = qty,
+                  .discount = discount,
+                  .vatExempt = vatExempt};
 }
 
 CartLine byWeight(std::string id, double unitPrice, double qty) {
@@ -22,13 +27,19 @@ CartLine byWeight(std::string id, double unitPrice, double qty) {
 }
 
 CartLine other(std::string id, std::string productId, double amount, bool vatExempt) {
-  return CartLine{.lineId = id, .productId = productId, .name = id, .unitPrice = amount, .qty = 1,
-                  .vatExempt = vatExempt};
+  return CartLine{
+      .lineId = id, .productId = productId, .name = id, .unitPrice = amount, .qty = 1, .vatExempt = vatExempt};
 }
 
 Sale bill(std::vector<CartLine> lines, double discount, double total, double vat) {
-  return Sale{.id = "s1", .receiptNo = "260305010001", .storeId = "0812345678", .soldBy = "ploy",
-              .lines = std::move(lines), .discount = discount, .vatAmount = vat, .total = total};
+  return Sale{.id = "s1",
+              .receiptNo = "260305010001",
+              .storeId = "0812345678",
+              .soldBy = "ploy",
+              .lines = std::move(lines),
+              .discount = discount,
+              .vatAmount = vat,
+              .total = total};
 }
 
 std::string refusalOf(const Sale& sale, const ReturnQuantities& request) {
@@ -102,17 +113,17 @@ TEST_P(ReturnInPartsTest, AtOnceEqualsInParts) {
   EXPECT_EQ(quote.previousCreditNetCents, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bills, ReturnInPartsTest,
-                         testing::Values(AllotmentCase{"mixed", &mixedBill, 9162 + 1787, 493},
-                                         AllotmentCase{"weighed", &weighedBill, 8808 + 8563 + 5480, 560 + 545},
-                                         AllotmentCase{"all_vat_exempt",
-                                                       [] {
-                                                         return bill({goods("g", 25.25, 4, 0, true),
-                                                                      goods("h", 9.99, 1, 0, true)},
-                                                                     0, 110.99, 0);
-                                                       },
-                                                       11099, 0}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Bills, ReturnInPartsTest,
+    testing::Values(AllotmentCase{"mixed", &mixedBill, 9162 + 1787, 493},
+                    AllotmentCase{"weighed", &weighedBill, 8808 + 8563 + 5480, 560 + 545},
+                    AllotmentCase{
+                        "all_vat_exempt",
+                        [] {
+                          return bill({goods("g", 25.25, 4, 0, true), goods("h", 9.99, 1, 0, true)}, 0, 110.99, 0);
+                        },
+                        11099, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ReturnQuote, EachUnitTakesItsRoundedShare) {
   struct Case {
@@ -140,8 +151,8 @@ TEST(ReturnQuote, PerLineSharesOfTheMixedBill) {
     int64_t refund;
     int64_t vat;
   };
-  for (const auto& c : {Case{"a", 1, 3054, 164}, Case{"a", 2, 6108, 329}, Case{"a", 3, 9162, 493},
-                        Case{"b", 1, 894, 0}, Case{"b", 2, 1787, 0}}) {
+  for (const auto& c : {Case{"a", 1, 3054, 164}, Case{"a", 2, 6108, 329}, Case{"a", 3, 9162, 493}, Case{"b", 1, 894, 0},
+                        Case{"b", 2, 1787, 0}}) {
     const ReturnQuote quote = quoteSaleReturn(mixedBill(), {{c.lineId, c.qty}});
     EXPECT_EQ(quote.refundCents, c.refund) << c.lineId << " × " << c.qty;
     EXPECT_EQ(quote.vatCents, c.vat) << c.lineId << " × " << c.qty;
@@ -151,8 +162,8 @@ TEST(ReturnQuote, PerLineSharesOfTheMixedBill) {
 TEST(ReturnQuote, BillDiscountSkipsServiceAndInternalLines) {
   // 10.00 off a bill of goods 100, top-up 100 and delivery 50: all of it is
   // the goods line's.
-  const Sale sale = bill({goods("a", 100, 1), other("t", "svc_topup", 100, true), other("d", "_delivery", 50, false)},
-                         10, 240, 0);
+  const Sale sale =
+      bill({goods("a", 100, 1), other("t", "svc_topup", 100, true), other("d", "_delivery", 50, false)}, 10, 240, 0);
   EXPECT_EQ(quoteSaleReturn(sale, {{"a", 1}}).refundCents, 9000);
 }
 
@@ -206,8 +217,7 @@ TEST(ReturnQuote, FractionalQuantities) {
   // a line of whole units does not.
   EXPECT_EQ(quoteSaleReturn(bill({byWeight("w", 100, 2)}, 0, 200, 0), {{"w", 1.5}}).refundCents, 15000);
   EXPECT_EQ(quoteSaleReturn(bill({goods("m", 100, 2.5)}, 0, 250, 0), {{"m", 0.5}}).refundCents, 5000);
-  EXPECT_EQ(refusalOf(bill({goods("a", 100, 2)}, 0, 200, 0), {{"a", 1.5}}),
-            "จำนวนคืนไม่ถูกต้อง หรือเกินจำนวนที่ยังคืนได้");
+  EXPECT_EQ(refusalOf(bill({goods("a", 100, 2)}, 0, 200, 0), {{"a", 1.5}}), "จำนวนคืนไม่ถูกต้อง หรือเกินจำนวนที่ยังคืนได้");
 }
 
 struct RefusalCase {
@@ -255,21 +265,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"negative_total", bill({goods("a", 10, 1)}, 0, -1, 0), {{"a", 1}}, kCannotReturn},
         RefusalCase{"no_lines", bill({}, 0, 0, 0), {{"a", 1}}, kCannotReturn},
         RefusalCase{"301_lines", manyLines(301), {{"l0", 1}}, kCannotReturn},
-        RefusalCase{"repeated_line_id", bill({goods("a", 10, 1), goods("a", 20, 1)}, 0, 30, 0), {{"a", 1}},
-                    kCannotReturn},
+        RefusalCase{
+            "repeated_line_id", bill({goods("a", 10, 1), goods("a", 20, 1)}, 0, 30, 0), {{"a", 1}}, kCannotReturn},
         RefusalCase{"line_discount_above_amount", bill({goods("a", 10, 1, 11)}, 0, 0, 0), {{"a", 1}}, kBadLines},
-        RefusalCase{"line_of_zero_qty", bill({goods("a", 10, 1), goods("z", 10, 0)}, 0, 10, 0), {{"a", 1}},
-                    kBadLines},
+        RefusalCase{"line_of_zero_qty", bill({goods("a", 10, 1), goods("z", 10, 0)}, 0, 10, 0), {{"a", 1}}, kBadLines},
         RefusalCase{"discount_above_goods",
-                    bill({goods("a", 40, 1), other("t", "svc_topup", 100, true)}, 50, 90, 0), {{"a", 1}},
+                    bill({goods("a", 40, 1), other("t", "svc_topup", 100, true)}, 50, 90, 0),
+                    {{"a", 1}},
                     kBadDiscount},
         RefusalCase{"negative_discount", bill({goods("a", 40, 1)}, -1, 41, 0), {{"a", 1}}, kBadDiscount},
-        RefusalCase{"vat_above_total", bill({goods("a", 40, 1)}, 0, 40, 40.01), {{"a", 1}},
-                    "ภาษีในบิลเดิมไม่ถูกต้อง"},
-        RefusalCase{"vat_without_vat_lines", bill({goods("a", 40, 1, 0, true)}, 0, 40, 2.62), {{"a", 1}},
+        RefusalCase{"vat_above_total", bill({goods("a", 40, 1)}, 0, 40, 40.01), {{"a", 1}}, "ภาษีในบิลเดิมไม่ถูกต้อง"},
+        RefusalCase{"vat_without_vat_lines",
+                    bill({goods("a", 40, 1, 0, true)}, 0, 40, 2.62),
+                    {{"a", 1}},
                     "ข้อมูลยอดขายเดิมไม่ถูกต้อง"},
-        RefusalCase{"earlier_return_of_unknown_line", earlier({{"zz", 1}}), {{"a", 1}},
-                    "ข้อมูลการคืนสินค้าเดิมไม่ถูกต้อง"},
+        RefusalCase{"earlier_return_of_unknown_line", earlier({{"zz", 1}}), {{"a", 1}}, "ข้อมูลการคืนสินค้าเดิมไม่ถูกต้อง"},
         RefusalCase{"earlier_return_above_qty", earlier({{"a", 3.5}}), {{"b", 1}}, "ข้อมูลจำนวนคืนเดิมไม่ถูกต้อง"},
         RefusalCase{"earlier_return_negative", earlier({{"a", -1}}), {{"b", 1}}, "ข้อมูลจำนวนคืนเดิมไม่ถูกต้อง"},
         RefusalCase{"unknown_line", mixedBill(), {{"zz", 1}}, kNotInBill},

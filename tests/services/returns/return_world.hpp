@@ -22,9 +22,15 @@ inline Sale returnSource(const std::string& id = "s1") {
   pack.productId = "p_pack";
   pack.packOfId = "p_base";
   pack.packQty = 6;
-  return Sale{.id = id, .receiptNo = "R-" + id, .storeId = kReturnShop, .soldBy = "ploy",
-              .createdAt = DateTime::utc(2026, 3, 1, 3), .lines = {returnGoods("a", 100, 3), pack},
-              .subtotal = 400, .total = 400, .payments = {PaymentSplit{.method = PaymentMethod::cash, .amount = 400}},
+  return Sale{.id = id,
+              .receiptNo = "R-" + id,
+              .storeId = kReturnShop,
+              .soldBy = "ploy",
+              .createdAt = DateTime::utc(2026, 3, 1, 3),
+              .lines = {returnGoods("a", 100, 3), pack},
+              .subtotal = 400,
+              .total = 400,
+              .payments = {PaymentSplit{.method = PaymentMethod::cash, .amount = 400}},
               .cloudSynced = true};
 }
 
@@ -40,8 +46,13 @@ inline Product stockProduct(const std::string& id, double stock) {
 // A request priced as the page prices it, from the given bill.
 inline ReturnRequest returnRequest(const Sale& source, std::map<std::string, double> quantities,
                                    const std::string& suffix = "0000000000000001") {
-  ReturnRequest request{.id = "refund_" + suffix, .storeId = kReturnShop, .saleId = source.id, .actor = "ploy",
-                        .reason = "ชำรุด", .quantities = std::move(quantities), .issuerName = "ร้านทดสอบ"};
+  ReturnRequest request{.id = "refund_" + suffix,
+                        .storeId = kReturnShop,
+                        .saleId = source.id,
+                        .actor = "ploy",
+                        .reason = "ชำรุด",
+                        .quantities = std::move(quantities),
+                        .issuerName = "ร้านทดสอบ"};
   const ReturnQuote quote = quoteSaleReturn(source, request.quoteQuantities());
   request.expectedCents = quote.refundCents;
   request.expectedVatCents = quote.vatCents;
@@ -57,9 +68,9 @@ struct ReturnWorld {
   ReturnWorld() : storeA(storeOf(world.a)), storeB(storeOf(world.b)) {}
 
   SaleReturnStore storeOf(StoreDevice& device, bool cloudApp = true) {
-    return SaleReturnStore(FirestoreReturnDatabase(device.client.documents(), device.retry,
-                                                   [cloudApp] { return cloudApp; }),
-                           device.scope, device.fence, device.preferences, world.clock);
+    return SaleReturnStore(
+        FirestoreReturnDatabase(device.client.documents(), device.retry, [cloudApp] { return cloudApp; }), device.scope,
+        device.fence, device.preferences, world.clock);
   }
 
   void putSource(const Sale& sale) {

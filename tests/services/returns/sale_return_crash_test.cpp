@@ -35,7 +35,9 @@ class ReturnReportingPreferences : public SqlitePreferences {
   ReturnReportingPreferences(const std::filesystem::path& folder, Logger& logger, int fd)
       : SqlitePreferences(returnPrefsIn(folder).string(), logger, std::chrono::seconds(5), returnRowPrefixes()),
         fd_(fd) {}
-  bool setString(std::string_view key, std::string_view value) override { return told(SqlitePreferences::setString(key, value)); }
+  bool setString(std::string_view key, std::string_view value) override {
+    return told(SqlitePreferences::setString(key, value));
+  }
   bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
     return told(SqlitePreferences::setStrings(entries));
   }
@@ -94,8 +96,8 @@ TEST(SaleReturnCrashChild, RecordsAReturnUntilKilled) {
   MemoryLogger logger;
   ReturnReportingPreferences prefs(setting->folder, logger, setting->fd);
   ReturnCrashDevice d(setting->folder, prefs);
-  auto checked = d.settle(d.device.flow.check(testing::returnDraft(testing::returnSource(), {{"a", 1}}, {"a"}),
-                                              testing::returnRights()));
+  auto checked = d.settle(
+      d.device.flow.check(testing::returnDraft(testing::returnSource(), {{"a", 1}}, {"a"}), testing::returnRights()));
   ASSERT_FALSE(checked.hasError());
   const ReturnRequest request = checked.get().request;
   const std::string notePath = SaleReturnStore::receiptPath(kReturnShop, request.id);
@@ -194,7 +196,8 @@ TEST(SaleReturnCrashTest, AReturnKilledAtAnyStepIsWholeOrFinishedByRecordingItAg
     ++steps;
     SCOPED_TRACE("killed after line " + std::to_string(steps));
     std::set<std::string> acked;
-    ASSERT_NO_FATAL_FAILURE(killRound(temp.path() / ("step" + std::to_string(steps)), static_cast<int>(steps), steps, acked));
+    ASSERT_NO_FATAL_FAILURE(
+        killRound(temp.path() / ("step" + std::to_string(steps)), static_cast<int>(steps), steps, acked));
     through = acked.contains(kRecordedLine);
     ASSERT_LT(steps, 60u);
   }

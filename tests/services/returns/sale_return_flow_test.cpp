@@ -56,7 +56,8 @@ TEST_F(SaleReturnFlowTest, TheChecksRefuseInTheirOrder) {
     std::string refusal;
   };
   const std::vector<Case> cases = {
-      {"a quantity that is no number", [](SaleReturnDraft& d, SaleReturnFlowTest&) {
+      {"a quantity that is no number",
+       [](SaleReturnDraft& d, SaleReturnFlowTest&) {
          d.quantities = {{"a", std::nan("")}};
          d.reason = " ";
        },

@@ -114,8 +114,7 @@ TEST_F(SaleReturnStoreTest, APendingRequestBlocksOthersSurvivesARestartAndIsAban
 
   w.commit(restarted, request);
   EXPECT_FALSE(restarted.pending(kReturnShop));
-  EXPECT_EQ(w.failureOf(restarted.abandonPending(request)),
-            "รายการบันทึกแล้ว กรุณาตรวจสอบรายการเดิมเพื่อรับใบลดหนี้");
+  EXPECT_EQ(w.failureOf(restarted.abandonPending(request)), "รายการบันทึกแล้ว กรุณาตรวจสอบรายการเดิมเพื่อรับใบลดหนี้");
 
   // A request that never reached the cloud can be abandoned.
   w.world.a.client.faults().failNext(1, "unavailable");
@@ -137,23 +136,19 @@ TEST_F(SaleReturnStoreTest, RefusalsWriteNothing) {
          r = returnRequest(s, {{"a", 1}});
        },
        "บิลที่มีภาษีต้องออกใบลดหนี้ภาษี"},
-      {"transfer without a reference",
-       [](Sale&, ReturnRequest& r) { r.method = PaymentMethod::promptPay; },
+      {"transfer without a reference", [](Sale&, ReturnRequest& r) { r.method = PaymentMethod::promptPay; },
        "ระบุเลขอ้างอิงการโอนคืนหรือคืนเงินผ่านผู้ให้บริการ"},
-      {"101st return",
-       [](Sale& s, ReturnRequest&) { s.refundDocumentIds.assign(100, "refund_earlier"); },
+      {"101st return", [](Sale& s, ReturnRequest&) { s.refundDocumentIds.assign(100, "refund_earlier"); },
        "บิลนี้มีเอกสารคืนครบ 100 รายการแล้ว"},
       {"changed quote", [](Sale&, ReturnRequest& r) { r.expectedCents += 1; },
        "ยอดหรือจำนวนคืนเปลี่ยนแล้ว กรุณาตรวจบิลเดิมก่อนคืนเงิน"},
-      {"restocking a line not returned",
-       [](Sale&, ReturnRequest& r) { r.restockLineIds = {"k"}; }, "รายการคืนเข้าสต็อกไม่ถูกต้อง"},
-      {"restocking without the product",
-       [](Sale&, ReturnRequest& r) { r.restockLineIds = {"a"}; },
+      {"restocking a line not returned", [](Sale&, ReturnRequest& r) { r.restockLineIds = {"k"}; },
+       "รายการคืนเข้าสต็อกไม่ถูกต้อง"},
+      {"restocking without the product", [](Sale&, ReturnRequest& r) { r.restockLineIds = {"a"}; },
        "ไม่พบสินค้าในคลัง กรุณาคืนเงินโดยไม่คืนเข้าสต็อก"},
-      {"source not synced", [](Sale&, ReturnRequest& r) { r.saleId = "s_missing"; },
-       "บิลเดิมยังไม่ซิงก์ กรุณาซิงก์ประวัติขายก่อน"},
-      {"without rights to restock",
-       [](Sale&, ReturnRequest& r) { r.restockLineIds = {"a"}; }, "ต้องมีสิทธิ์จัดการคืนสินค้า คืน/ยกเลิกบิล และปรับสต็อก"},
+      {"source not synced", [](Sale&, ReturnRequest& r) { r.saleId = "s_missing"; }, "บิลเดิมยังไม่ซิงก์ กรุณาซิงก์ประวัติขายก่อน"},
+      {"without rights to restock", [](Sale&, ReturnRequest& r) { r.restockLineIds = {"a"}; },
+       "ต้องมีสิทธิ์จัดการคืนสินค้า คืน/ยกเลิกบิล และปรับสต็อก"},
       {"bad id", [](Sale&, ReturnRequest& r) { r.id = "refund_short"; }, "ข้อมูลการคืนเงินไม่ครบหรือไม่ถูกต้อง"},
       {"tax document without the buyer's tax id",
        [](Sale&, ReturnRequest& r) {
@@ -240,9 +235,8 @@ TEST_F(SaleReturnStoreTest, CloudlessDemoAndDeviceOnlyShopsAreRefused) {
 TEST_F(SaleReturnStoreTest, RestockingStartsSharedStockAtTheDeviceLevelThenAddsToIt) {
   ReturnRequest request = returnRequest(returnSource(), {{"a", 1}, {"k", 1}});
   request.restockLineIds = {"k", "a"};
-  request.stockProducts = {{"p_a", stockProduct("p_a", 5)},
-                           {"p_pack", stockProduct("p_pack", 2)},
-                           {"p_base", stockProduct("p_base", 30)}};
+  request.stockProducts = {
+      {"p_a", stockProduct("p_a", 5)}, {"p_pack", stockProduct("p_pack", 2)}, {"p_base", stockProduct("p_base", 30)}};
   const ReturnCommit first = w.commit(w.storeA, request);
   const auto patches = w.patchesDoc()["patches"];
   EXPECT_EQ(patches["p_a"]["stock"], 6.0);
@@ -271,8 +265,7 @@ TEST_F(SaleReturnStoreTest, FindsTheOneReturnableBill) {
   auto found = w.storeA.findOriginal(kReturnShop, "  R-s1 ");
   w.run(found);
   EXPECT_EQ(found.get().id, "s1");
-  EXPECT_EQ(w.failureOf(w.storeA.findOriginal(kReturnShop, "R-none")),
-            "ไม่พบบิล หรือเลขบิลซ้ำ กรุณาตรวจสอบประวัติขาย");
+  EXPECT_EQ(w.failureOf(w.storeA.findOriginal(kReturnShop, "R-none")), "ไม่พบบิล หรือเลขบิลซ้ำ กรุณาตรวจสอบประวัติขาย");
   Sale voided = returnSource("s2");
   voided.status = SaleStatus::voided;
   w.putSource(voided);

@@ -23,7 +23,10 @@ class SyncManagedSaleStockTest : public ::testing::Test {
                         {{"storeId", kReturnShop}, {"patches", {{"p_a", patch}}}});
   }
   Sale saleOf(double qty) {
-    return Sale{.id = "s1", .receiptNo = "R1", .storeId = kReturnShop, .createdAt = DateTime::utc(2026, 3, 5, 3),
+    return Sale{.id = "s1",
+                .receiptNo = "R1",
+                .storeId = kReturnShop,
+                .createdAt = DateTime::utc(2026, 3, 5, 3),
                 .lines = {CartLine{.lineId = "l1", .productId = "p_a", .unitPrice = 10, .qty = qty}},
                 .total = 10 * qty};
   }

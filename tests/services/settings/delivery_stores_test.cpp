@@ -44,7 +44,8 @@ TEST_F(DeliverySettingsStoreTest, ANewDeviceLoadsTheDefaultRates) {
 }
 
 TEST_F(DeliverySettingsStoreTest, OneShopsRatesAreNeverReadForAnother) {
-  world.settle(till().delivery.save(rates(45), [] { return true; }, std::string(kShopA)));
+  world.settle(till().delivery.save(
+      rates(45), [] { return true; }, std::string(kShopA)));
   EXPECT_DOUBLE_EQ(load(kShopB).baseFee, 20);
   EXPECT_FALSE(prefs().containsKey(DeliverySettingsStore::key(kShopB)));
   // The shared value moves to the shop its owner key names.
@@ -67,12 +68,12 @@ TEST_F(DeliverySettingsStoreTest, CloudRatesLieOverTheLocalOnesAndThePinStaysLoc
 }
 
 TEST_F(DeliverySettingsStoreTest, SavesPushOnlyTheRatesBesideTheOtherWriters) {
-  world.putDocument(std::string("shopProfiles/") + kShopA,
-                    {{"storeId", kShopA},
-                     {"profile", {{"shopName", "ร้าน"}}},
-                     {"receiptCoupon", {{"enabled", true}}},
-                     {"edcTerminals", {{"beamBolt", {{"enabled", true}}}}}});
-  world.settle(till().delivery.save(rates(45), [] { return true; }, std::string(kShopA)));
+  world.putDocument(std::string("shopProfiles/") + kShopA, {{"storeId", kShopA},
+                                                            {"profile", {{"shopName", "ร้าน"}}},
+                                                            {"receiptCoupon", {{"enabled", true}}},
+                                                            {"edcTerminals", {{"beamBolt", {{"enabled", true}}}}}});
+  world.settle(till().delivery.save(
+      rates(45), [] { return true; }, std::string(kShopA)));
   const ordered_json doc = world.document(std::string("shopProfiles/") + kShopA);
   EXPECT_EQ(doc["deliveryRates"]["baseFee"], 45);
   EXPECT_EQ(doc["deliveryRates"]["perKm"], 10);
@@ -85,12 +86,14 @@ TEST_F(DeliverySettingsStoreTest, SavesPushOnlyTheRatesBesideTheOtherWriters) {
 }
 
 TEST_F(DeliverySettingsStoreTest, OnlyTheOwnerSaves) {
-  EXPECT_EQ(ownerError(till().delivery.save(rates(45), [] { return false; }, std::string(kShopA))),
+  EXPECT_EQ(ownerError(till().delivery.save(
+                rates(45), [] { return false; }, std::string(kShopA))),
             "เจ้าของร้านเท่านั้นที่ตั้งค่าตำแหน่งร้านและเรทค่าส่งได้");
   EXPECT_FALSE(prefs().containsKey(DeliverySettingsStore::key(kShopA)));
   // The owner hands the till over during the save: it stops at the next check.
   auto answers = std::make_shared<int>(0);
-  EXPECT_EQ(ownerError(till().delivery.save(rates(45), [answers] { return ++*answers <= 3; }, std::string(kShopA))),
+  EXPECT_EQ(ownerError(till().delivery.save(
+                rates(45), [answers] { return ++*answers <= 3; }, std::string(kShopA))),
             "เจ้าของร้านเท่านั้นที่ตั้งค่าตำแหน่งร้านและเรทค่าส่งได้");
   EXPECT_TRUE(prefs().containsKey(DeliverySettingsStore::key(kShopA)));
   EXPECT_FALSE(prefs().containsKey(pref_keys::kDeliveryMap));
@@ -99,12 +102,13 @@ TEST_F(DeliverySettingsStoreTest, OnlyTheOwnerSaves) {
 
 TEST_F(DeliverySettingsStoreTest, ARefusedLocalWriteFailsTheSaveAndNothingIsPushed) {
   for (const std::string& refused : {DeliverySettingsStore::key(kShopA), std::string(pref_keys::kDeliveryMap),
-                                    std::string(pref_keys::kDeliveryMapOwner)}) {
+                                     std::string(pref_keys::kDeliveryMapOwner)}) {
     SCOPED_TRACE(refused);
     auto device = world.device("refusing", std::make_unique<testing::RefusingPreferences>(refused));
     std::string error;
     try {
-      world.settle(device->delivery.save(rates(45), [] { return true; }, std::string(kShopA)));
+      world.settle(device->delivery.save(
+          rates(45), [] { return true; }, std::string(kShopA)));
     } catch (const StateError& e) {
       error = e.what();
     }
@@ -166,7 +170,7 @@ TEST_F(DeliveryCourierStoreTest, TwoUpsertsStartedTogetherAreBothStored) {
   // write lands at once.
   Promise<bool> held;
   auto other = world.a->till.fence.guardedText<bool>("tamberlo_other_v1", "x",
-                                                    [held](const std::string&) { return held.future(); });
+                                                     [held](const std::string&) { return held.future(); });
   auto first = store().upsert(kShopA, courier("1", "ก"));
   auto second = store().upsert(kShopA, courier("2", "ข"));
   auto third = store().remove(kShopA, "missing");

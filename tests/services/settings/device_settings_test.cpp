@@ -139,9 +139,10 @@ TEST_F(ShopPrinterSettingsStoreTest, ADemoShopWithoutARecordGetsNothingAndSavesW
 
 TEST_F(ShopPrinterSettingsStoreTest, SaveAnswersWhetherTheRecordWasWritten) {
   EXPECT_TRUE(world.settle(store().save(SlipPrinterConfig{}, StickerPrinterConfig{}, {}, std::string(kShop))));
-  auto device = world.device("refusing", std::make_unique<testing::RefusingPreferences>(
-                                             std::string(pref_keys::kDevicePrinterSettings)));
-  EXPECT_FALSE(world.settle(device->printers.save(SlipPrinterConfig{}, StickerPrinterConfig{}, {}, std::string(kShop))));
+  auto device = world.device(
+      "refusing", std::make_unique<testing::RefusingPreferences>(std::string(pref_keys::kDevicePrinterSettings)));
+  EXPECT_FALSE(
+      world.settle(device->printers.save(SlipPrinterConfig{}, StickerPrinterConfig{}, {}, std::string(kShop))));
   EXPECT_FALSE(device->preferences->containsKey(pref_keys::kDevicePrinterSettings));
   EXPECT_TRUE(device->logger.contains("printer settings save refused by the store"));
 }
@@ -168,11 +169,9 @@ class DeviceMerchantQrStoreTest : public ::testing::Test {
 };
 
 TEST_F(DeviceMerchantQrStoreTest, OnlyPayloadsTheParserAcceptsAreKept) {
-  prefs().setString(kMerchantKey, ordered_json{{"kbank", kMerchantPayload},
-                                               {"scb", "not a qr"},
-                                               {"transfer", kMerchantPayload},
-                                               {"n", 5}}
-                                      .dump());
+  prefs().setString(
+      kMerchantKey,
+      ordered_json{{"kbank", kMerchantPayload}, {"scb", "not a qr"}, {"transfer", kMerchantPayload}, {"n", 5}}.dump());
   const auto all = world.settle(store().loadAll(kShop));
   EXPECT_EQ(all, (std::map<std::string, std::string>{{"kbank", kMerchantPayload}}));
   EXPECT_EQ(world.settle(store().load("scb", kShop)), "");

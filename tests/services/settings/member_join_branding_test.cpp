@@ -56,14 +56,20 @@ class BrandingRest : public HttpClient {
 ordered_json brandingText(const std::string& text) { return {{"stringValue", text}}; }
 
 ordered_json brandingProjection(const std::string& storeId, const std::string& name, const std::string& logo = "") {
-  return {{"fields", {{"storeId", brandingText(storeId)}, {"shopName", brandingText(name)}, {"memberLogoBase64", brandingText(logo)},
-                      {"updatedAt", brandingText("2026-03-10T09:00:00.000")}}}};
+  return {{"fields",
+           {{"storeId", brandingText(storeId)},
+            {"shopName", brandingText(name)},
+            {"memberLogoBase64", brandingText(logo)},
+            {"updatedAt", brandingText("2026-03-10T09:00:00.000")}}}};
 }
 
 class MemberJoinBrandingLoadTest : public ::testing::Test {
  protected:
   MemberJoinBrandingReads reads(HttpClient* client) {
-    return {.restHost = "firestore.example", .projectId = "tamberlo-test", .scheduler = loop, .logger = logger,
+    return {.restHost = "firestore.example",
+            .projectId = "tamberlo-test",
+            .scheduler = loop,
+            .logger = logger,
             .client = client};
   }
   std::optional<MemberJoinBranding> load(const std::string& storeId = kBrandingShop) {
@@ -95,11 +101,13 @@ TEST_F(MemberJoinBrandingLoadTest, ReadsTheProjectionThroughAFieldMaskWithoutCre
 
 TEST_F(MemberJoinBrandingLoadTest, AMissingProjectionFallsBackToTheProfile) {
   rest.answers["shopMemberBranding"] = {404};
-  rest.answers["shopProfiles"] = {200, {{"fields",
-                                         {{"shopName", brandingText("ชื่อเก่า")},
-                                          {"profile", {{"mapValue", {{"fields",
-                                                                      {{"shopName", brandingText(" ร้านใหม่ ")},
-                                                                       {"memberLogoBase64", brandingText("!!")}}}}}}}}}}};
+  rest.answers["shopProfiles"] = {
+      200,
+      {{"fields",
+        {{"shopName", brandingText("ชื่อเก่า")},
+         {"profile",
+          {{"mapValue",
+            {{"fields", {{"shopName", brandingText(" ร้านใหม่ ")}, {"memberLogoBase64", brandingText("!!")}}}}}}}}}}};
   EXPECT_EQ(load(), (MemberJoinBranding{"ร้านใหม่", std::nullopt})) << "invalid Base64 gives no logo";
   ASSERT_EQ(rest.requests.size(), 2u);
   EXPECT_EQ(rest.requests[1].url, std::string(kBrandingPrefix) +
@@ -117,8 +125,9 @@ TEST_F(MemberJoinBrandingLoadTest, AMissingProjectionFallsBackToTheProfile) {
 
 TEST_F(MemberJoinBrandingLoadTest, AProjectionOfAnotherShopOrNameGivesNoBrandingAtAll) {
   rest.answers["shopProfiles"] = {200, {{"fields", {{"shopName", brandingText("ร้านจากโปรไฟล์")}}}}};
-  for (const ordered_json& projection : {brandingProjection("0899999999", "ร้านอื่น"), brandingProjection(kBrandingShop, " "),
-                                         brandingProjection(kBrandingShop, std::string(201, 'a')), ordered_json::object()}) {
+  for (const ordered_json& projection :
+       {brandingProjection("0899999999", "ร้านอื่น"), brandingProjection(kBrandingShop, " "),
+        brandingProjection(kBrandingShop, std::string(201, 'a')), ordered_json::object()}) {
     rest.answers["shopMemberBranding"] = {200, projection};
     rest.requests.clear();
     EXPECT_EQ(load(), std::nullopt) << projection.dump().substr(0, 80);

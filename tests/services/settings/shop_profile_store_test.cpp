@@ -1,8 +1,8 @@
 #include "services/settings/shop_profile_store.hpp"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
-#include <gtest/gtest.h>
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
@@ -41,13 +41,14 @@ QImage imageOf(const Bytes& bytes) {
   return image;
 }
 
-ShopSettings named(const std::string& name) {
-  return defaultShopProfile(kProfileShop).copyWith({.shopName = name});
-}
+ShopSettings named(const std::string& name) { return defaultShopProfile(kProfileShop).copyWith({.shopName = name}); }
 
 TEST(ShopProfileCodecTest, DecodingRules) {
-  const ShopSettings base = defaultShopProfile(kProfileShop).copyWith(
-      {.shopName = "ร้านเดิม", .logoBytes = Bytes{1}, .customerDisplayImages = std::vector<Bytes>{{2}}, .shopLat = 13.7});
+  const ShopSettings base = defaultShopProfile(kProfileShop)
+                                .copyWith({.shopName = "ร้านเดิม",
+                                           .logoBytes = Bytes{1},
+                                           .customerDisplayImages = std::vector<Bytes>{{2}},
+                                           .shopLat = 13.7});
   const std::string b64 = base64Encode(Bytes{9, 9});
   struct Case {
     const char* name;
@@ -55,26 +56,41 @@ TEST(ShopProfileCodecTest, DecodingRules) {
     std::function<void(const ShopSettings&)> check;
   };
   const std::vector<Case> cases = {
-      {"blank name keeps the base", {{"shopName", "  "}}, [](const ShopSettings& s) { EXPECT_EQ(s.shopName, "ร้านเดิม"); }},
+      {"blank name keeps the base",
+       {{"shopName", "  "}},
+       [](const ShopSettings& s) { EXPECT_EQ(s.shopName, "ร้านเดิม"); }},
       {"name is trimmed", {{"shopName", " ร้านใหม่ "}}, [](const ShopSettings& s) { EXPECT_EQ(s.shopName, "ร้านใหม่"); }},
-      {"null counts as absent", {{"address", nullptr}, {"vatRate", nullptr}},
+      {"null counts as absent",
+       {{"address", nullptr}, {"vatRate", nullptr}},
        [](const ShopSettings& s) { EXPECT_DOUBLE_EQ(s.vatRate, 0.07); }},
-      {"session lock is never read", {{"sessionLockMinutes", 15}},
+      {"session lock is never read",
+       {{"sessionLockMinutes", 15}},
        [](const ShopSettings& s) { EXPECT_EQ(s.sessionLockMinutes, 0); }},
-      {"storeId is the decoder's", {{"storeId", "0890000000"}}, [](const ShopSettings& s) { EXPECT_EQ(s.storeId, kProfileShop); }},
+      {"storeId is the decoder's",
+       {{"storeId", "0890000000"}},
+       [](const ShopSettings& s) { EXPECT_EQ(s.storeId, kProfileShop); }},
       {"empty logo text clears", {{"logoBase64", ""}}, [](const ShopSettings& s) { EXPECT_FALSE(s.logoBytes); }},
       {"null logo clears", {{"logoBase64", nullptr}}, [](const ShopSettings& s) { EXPECT_FALSE(s.logoBytes); }},
       {"undecodable logo clears", {{"logoBase64", "***"}}, [](const ShopSettings& s) { EXPECT_FALSE(s.logoBytes); }},
       {"absent logo keeps the base", ordered_json::object(),
        [](const ShopSettings& s) { EXPECT_EQ(s.logoBytes, Bytes{1}); }},
-      {"logo decodes", {{"logoBase64", b64}}, [](const ShopSettings& s) { EXPECT_EQ(s.logoBytes, (Bytes{9, 9})); }},
-      {"empty picture list clears", {{"customerDisplayImagesBase64", ordered_json::array()}},
+      {"logo decodes",
+       {{"logoBase64", b64}},
+       [](const ShopSettings& s) {
+         EXPECT_EQ(s.logoBytes, (Bytes{9, 9}));
+       }},
+      {"empty picture list clears",
+       {{"customerDisplayImagesBase64", ordered_json::array()}},
        [](const ShopSettings& s) { EXPECT_TRUE(s.customerDisplayImages.empty()); }},
       {"no picture keys keep the base", ordered_json::object(),
        [](const ShopSettings& s) { EXPECT_EQ(s.customerDisplayImages.size(), 1u); }},
-      {"the single picture key gives one", {{"customerDisplayImageBase64", b64}},
-       [](const ShopSettings& s) { EXPECT_EQ(s.customerDisplayImages, std::vector<Bytes>{(Bytes{9, 9})}); }},
-      {"bad list elements are skipped", {{"customerDisplayImagesBase64", {b64, "", 5, "***"}}},
+      {"the single picture key gives one",
+       {{"customerDisplayImageBase64", b64}},
+       [](const ShopSettings& s) {
+         EXPECT_EQ(s.customerDisplayImages, std::vector<Bytes>{(Bytes{9, 9})});
+       }},
+      {"bad list elements are skipped",
+       {{"customerDisplayImagesBase64", {b64, "", 5, "***"}}},
        [](const ShopSettings& s) { EXPECT_EQ(s.customerDisplayImages.size(), 1u); }},
       {"repeated channel ids keep the first",
        {{"paymentChannels", {{{"id", "cash"}, {"name", "เงินสดร้าน"}}, {{"id", "cash"}, {"name", "อื่น"}}, 5}}},
@@ -84,9 +100,12 @@ TEST(ShopProfileCodecTest, DecodingRules) {
                                  [](const PaymentChannel& c) { return c.id == "cash"; }),
                    1);
        }},
-      {"an empty channel list gives the built-ins", {{"paymentChannels", ordered_json::array()}},
+      {"an empty channel list gives the built-ins",
+       {{"paymentChannels", ordered_json::array()}},
        [](const ShopSettings& s) { EXPECT_FALSE(s.paymentChannels.empty()); }},
-      {"a location number is taken", {{"shopLng", 100.5}}, [](const ShopSettings& s) {
+      {"a location number is taken",
+       {{"shopLng", 100.5}},
+       [](const ShopSettings& s) {
          EXPECT_EQ(s.shopLat, 13.7);
          EXPECT_EQ(s.shopLng, 100.5);
        }},
@@ -102,7 +121,8 @@ TEST(ShopProfileCodecTest, DecodingRules) {
 }
 
 TEST(ShopProfileCodecTest, TheTokenIsNeverEncodedAndTheCloudFormCarriesItEmpty) {
-  const ShopSettings settings = named("ร้านป้าแดง").copyWith({.logoBytes = png(20, 20), .lineChannelAccessToken = "tok-SECRET"});
+  const ShopSettings settings =
+      named("ร้านป้าแดง").copyWith({.logoBytes = png(20, 20), .lineChannelAccessToken = "tok-SECRET"});
   const ordered_json local = ShopProfileCodec::encodeProfile(settings);
   EXPECT_FALSE(local.contains("lineChannelAccessToken"));
   EXPECT_TRUE(local.contains("logoBase64"));
@@ -142,7 +162,8 @@ TEST(MemberJoinBrandingTest, ThumbnailsKeepTheLongerSideWithin160) {
 }
 
 TEST(MemberJoinBrandingTest, ProjectionNeedsTheSameShopAndTextsWithinLimits) {
-  const ordered_json good{{"storeId", "+66 89 111 2222"}, {"updatedAt", "2026-03-10T09:00:00.000"},
+  const ordered_json good{{"storeId", "+66 89 111 2222"},
+                          {"updatedAt", "2026-03-10T09:00:00.000"},
                           {"profile", {{"storeId", kProfileShop}, {"shopName", " ร้าน "}}}};
   const auto projection = MemberJoinBranding::projectionFromCanonical(kProfileShop, good);
   ASSERT_TRUE(projection);
@@ -209,8 +230,9 @@ TEST_F(ShopProfileStoreTest, APushWithoutALogoChangeKeepsTheCloudLogoAndOtherWri
 
 TEST_F(ShopProfileStoreTest, AProfileWithLargePicturesPublishesTheSameBranding) {
   // Over the size read on a worker: the branding lands from there.
-  const ShopSettings saved = named("ร้านป้าแดง").copyWith(
-      {.logoBytes = png(320, 320), .customerDisplayImages = std::vector<Bytes>{Bytes(40 * 1024, 0x5A)}});
+  const ShopSettings saved =
+      named("ร้านป้าแดง")
+          .copyWith({.logoBytes = png(320, 320), .customerDisplayImages = std::vector<Bytes>{Bytes(40 * 1024, 0x5A)}});
   EXPECT_TRUE(world.settle(store().save(saved, true)));
   const std::string path = std::string("shopMemberBranding/") + kProfileShop;
   const auto published = [&] { return !world.document(path).is_null(); };
@@ -255,10 +277,11 @@ TEST_F(ShopProfileStoreTest, ATokenFoundInAStoredProfileMovesToProtectedStorage)
 }
 
 TEST_F(ShopProfileStoreTest, PullsMergeOverTheLocalProfileAndNeverTakeTheToken) {
-  world.putDocument(kProfileDoc,
-                    {{"storeId", kProfileShop},
-                     {"updatedAt", "2026-03-09T09:00:00.000"},
-                     {"profile", {{"shopName", "TAMBERLO"}, {"vatEnabled", true}, {"lineChannelAccessToken", "old-cloud"}}}});
+  world.putDocument(
+      kProfileDoc,
+      {{"storeId", kProfileShop},
+       {"updatedAt", "2026-03-09T09:00:00.000"},
+       {"profile", {{"shopName", "TAMBERLO"}, {"vatEnabled", true}, {"lineChannelAccessToken", "old-cloud"}}}});
   const ShopSettings local = named("ร้านป้าแดง").copyWith({.lineChannelAccessToken = "tok-local"});
   const auto pulled = world.settle(store().pullFromCloud(kProfileShop, local, false));
   ASSERT_TRUE(pulled);
@@ -311,9 +334,10 @@ TEST_F(ShopProfileStoreTest, ADeviceOnlyShopWithoutAProfileGetsNothingWithoutRec
 TEST_F(ShopProfileStoreTest, ASavedProfileWithItsPicturesReadsBackAfterReopeningTheFile) {
   world.a->till.client.faults().setOffline(true);
   auto device = world.device("sqlite", true);
-  const ShopSettings saved = named("ร้านป้าแดง").copyWith(
-      {.logoBytes = png(64, 64), .customerDisplayImages = std::vector<Bytes>{png(40, 30), png(30, 40)},
-       .lineChannelAccessToken = "tok-SECRET"});
+  const ShopSettings saved = named("ร้านป้าแดง")
+                                 .copyWith({.logoBytes = png(64, 64),
+                                            .customerDisplayImages = std::vector<Bytes>{png(40, 30), png(30, 40)},
+                                            .lineChannelAccessToken = "tok-SECRET"});
   ASSERT_TRUE(world.settle(device->profiles.save(saved)));
   const std::string key = ShopProfileStore::key(kProfileShop);
   // Stored as the codec writes it, the device-last copy the same text.

@@ -35,8 +35,10 @@ class ShopSettingsHydrationTest : public ::testing::Test {
   }
   // A profile the owner saved on this device, token included.
   void ownerProfile() {
-    ASSERT_TRUE(world.settle(till().profiles.save(defaultShopProfile(kHydrationShop).copyWith(
-        {.shopName = "ร้านป้าแดง", .receiptFooter = "ขอบคุณค่ะ", .lineChannelAccessToken = std::string(kToken)}))));
+    ASSERT_TRUE(world.settle(till().profiles.save(
+        defaultShopProfile(kHydrationShop)
+            .copyWith(
+                {.shopName = "ร้านป้าแดง", .receiptFooter = "ขอบคุณค่ะ", .lineChannelAccessToken = std::string(kToken)}))));
   }
 
   SettingsWorld world;
@@ -102,8 +104,9 @@ TEST_F(ShopSettingsHydrationTest, SettingsOfAnotherShopAreNotSaved) {
 
 TEST_F(ShopSettingsHydrationTest, TheOwnersTokenSurvivesAManagersSaveAndTravelsNowhere) {
   ownerProfile();
-  world.putDocument(std::string("shopProfiles/") + kHydrationShop,
-                    {{"storeId", kHydrationShop}, {"profile", {{"shopName", "ร้านป้าแดง"}, {"lineChannelAccessToken", "OLD-CLOUD"}}}});
+  world.putDocument(
+      std::string("shopProfiles/") + kHydrationShop,
+      {{"storeId", kHydrationShop}, {"profile", {{"shopName", "ร้านป้าแดง"}, {"lineChannelAccessToken", "OLD-CLOUD"}}}});
   EXPECT_EQ(hydrate(sessionOf(kHydrationShop)).lineChannelAccessToken, kToken);
   // A manager sees no token, cannot set one, and their saves keep the owner's.
   till().owner = false;
@@ -165,7 +168,8 @@ TEST_F(ShopSettingsHydrationTest, AFailedCouponLoadIsOnlyADebugLine) {
 }
 
 TEST_F(ShopSettingsHydrationTest, AStoredSessionLockIsHydratedAsOff) {
-  ordered_json stored = ShopProfileCodec::encodeProfile(defaultShopProfile(kHydrationShop).copyWith({.shopName = "ร้านป้าแดง"}));
+  ordered_json stored =
+      ShopProfileCodec::encodeProfile(defaultShopProfile(kHydrationShop).copyWith({.shopName = "ร้านป้าแดง"}));
   stored["sessionLockMinutes"] = 10;
   till().preferences->setString(ShopProfileStore::key(kHydrationShop), stored.dump());
   EXPECT_EQ(hydrate(sessionOf(kHydrationShop)).sessionLockMinutes, 0);
@@ -202,8 +206,9 @@ TEST(ShopSettingsReopenTest, EverythingIsThereOverTheSameSqliteFile) {
     world.settle(device->stations.ensureForStore(kHydrationShop));
     world.settle(device->printers.save(SlipPrinterConfig{}.copyWith({.cutAfterPrint = true}), StickerPrinterConfig{},
                                        {}, std::string(kHydrationShop)));
-    EXPECT_TRUE(world.settle(device->profiles.save(defaultShopProfile(kHydrationShop).copyWith(
-        {.shopName = "ร้านป้าแดง", .lineChannelAccessToken = std::string(kToken)}))));
+    EXPECT_TRUE(world.settle(
+        device->profiles.save(defaultShopProfile(kHydrationShop)
+                                  .copyWith({.shopName = "ร้านป้าแดง", .lineChannelAccessToken = std::string(kToken)}))));
     world.idle();
   }
   auto reopened = world.device("till", true);

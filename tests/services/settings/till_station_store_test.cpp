@@ -19,7 +19,8 @@ const std::string kTills = std::string("shopTills/") + kStationShop;
 class TillStationStoreTest : public ::testing::Test {
  protected:
   void listTills(const ordered_json& devices) {
-    world.putDocument(kTills, {{"storeId", kStationShop}, {"updatedAt", "2026-03-01T08:00:00.000"}, {"devices", devices}});
+    world.putDocument(kTills,
+                      {{"storeId", kStationShop}, {"updatedAt", "2026-03-01T08:00:00.000"}, {"devices", devices}});
   }
   ordered_json devices() { return world.document(kTills)["devices"]; }
   int ensure(SettingsDevice& device, const std::string& shop = kStationShop) {
@@ -58,8 +59,8 @@ TEST_F(TillStationStoreTest, TheDeviceIdIsMadeOnceAndKept) {
 }
 
 TEST_F(TillStationStoreTest, AnUnstorableDeviceIdFallsBackWithoutStoringAnything) {
-  auto device = world.device("refusing", std::make_unique<testing::RefusingPreferences>(
-                                             std::string(pref_keys::kTillDeviceId)));
+  auto device =
+      world.device("refusing", std::make_unique<testing::RefusingPreferences>(std::string(pref_keys::kTillDeviceId)));
   EXPECT_EQ(idOf(*device), "dev_fallback");
   EXPECT_FALSE(device->preferences->containsKey(pref_keys::kTillDeviceId));
 }
@@ -170,8 +171,8 @@ TEST_F(TillStationStoreTest, AHandTypedNumberOfflineIsKeptAndMovedByTheNextPubli
 }
 
 TEST_F(TillStationStoreTest, AFailingSecondWriteLeavesTheDeviceUnclaimed) {
-  auto device = world.device("refusing", std::make_unique<testing::RefusingPreferences>(
-                                             std::string(pref_keys::kTillClaimedStore)));
+  auto device = world.device("refusing",
+                             std::make_unique<testing::RefusingPreferences>(std::string(pref_keys::kTillClaimedStore)));
   device->preferences->setInt(pref_keys::kTillStationCode, 9);
   EXPECT_EQ(ensure(*device), 1);
   EXPECT_FALSE(device->preferences->containsKey(pref_keys::kTillClaimedStore));

@@ -8,7 +8,8 @@ namespace {
 const DateTime kOpened = DateTime::utc(2026, 3, 10, 2);
 const DateTime kNow = DateTime::utc(2026, 3, 10, 10);
 
-Sale paid(double total, std::vector<PaymentSplit> payments, double change = 0, DateTime at = kOpened.add(std::chrono::hours(1))) {
+Sale paid(double total, std::vector<PaymentSplit> payments, double change = 0,
+          DateTime at = kOpened.add(std::chrono::hours(1))) {
   return Sale{.id = "s", .createdAt = at, .total = total, .payments = std::move(payments), .change = change};
 }
 
@@ -23,9 +24,11 @@ TEST(ShiftSalesSummaryTest, CountsTheWindowsSalesByTender) {
     ShiftSalesSummary expected;
   };
   const std::vector<Case> cases = {
-      {"cash 100 paid with 500, change 400", {paid(100, {tender(PaymentMethod::cash, 500)}, 400)},
+      {"cash 100 paid with 500, change 400",
+       {paid(100, {tender(PaymentMethod::cash, 500)}, 400)},
        {.salesTotal = 100, .salesCount = 1, .cashSales = 100}},
-      {"card with change 20 takes it from cash", {paid(80, {tender(PaymentMethod::card, 100)}, 20)},
+      {"card with change 20 takes it from cash",
+       {paid(80, {tender(PaymentMethod::card, 100)}, 20)},
        {.salesTotal = 80, .salesCount = 1, .cashSales = -20, .otherSales = 100}},
       {"PromptPay, custom and split",
        {paid(60, {tender(PaymentMethod::promptPay, 30.1), tender(PaymentMethod::custom, 19.9),
@@ -33,11 +36,13 @@ TEST(ShiftSalesSummaryTest, CountsTheWindowsSalesByTender) {
        {.salesTotal = 60, .salesCount = 1, .promptPaySales = 30.1, .otherSales = 29.9}},
       {"voided counts apart", {voided}, {.voidedCount = 1, .voidedTotal = 70}},
       {"a microsecond before opening is out",
-       {paid(10, {tender(PaymentMethod::cash, 10)}, 0, kOpened.subtract(std::chrono::microseconds(1)))}, {}},
+       {paid(10, {tender(PaymentMethod::cash, 10)}, 0, kOpened.subtract(std::chrono::microseconds(1)))},
+       {}},
       {"both ends are in",
        {paid(10, {tender(PaymentMethod::cash, 10)}, 0, kOpened), paid(5, {tender(PaymentMethod::cash, 5)}, 0, kNow)},
        {.salesTotal = 15, .salesCount = 2, .cashSales = 15}},
-      {"a credit note counts as a sale", {paid(-40, {tender(PaymentMethod::cash, -40)})},
+      {"a credit note counts as a sale",
+       {paid(-40, {tender(PaymentMethod::cash, -40)})},
        {.salesTotal = -40, .salesCount = 1, .cashSales = -40}},
       {"satang add up exactly",
        {paid(0.1, {tender(PaymentMethod::cash, 0.1)}), paid(0.2, {tender(PaymentMethod::cash, 0.2)})},

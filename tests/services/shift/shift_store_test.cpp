@@ -20,8 +20,7 @@ constexpr const char* kOtherShop = "0897654321";
 class ShiftStoreTest : public ::testing::Test {
  protected:
   std::unique_ptr<ShiftStore> storeOn(testing::StoreDevice& device, std::string deviceId) {
-    auto store = std::make_unique<ShiftStore>(device.preferences, device.fence, device.listSync, w.clock,
-                                              device.logger,
+    auto store = std::make_unique<ShiftStore>(device.preferences, device.fence, device.listSync, w.clock, device.logger,
                                               [deviceId] { return Future<std::string>::value(deviceId); });
     w.settle(store->hydrate());
     return store;
@@ -38,9 +37,7 @@ class ShiftStoreTest : public ::testing::Test {
   CashShift open(ShiftStore& store, const std::string& shop = kShop) {
     return w.settle(store.openShift(w.clock.now(), "st_1", "ploy", shop, 1000));
   }
-  Json cloudShifts(const std::string& shop = kShop) {
-    return w.document("shopShifts/" + shop)["shifts"];
-  }
+  Json cloudShifts(const std::string& shop = kShop) { return w.document("shopShifts/" + shop)["shifts"]; }
 
   testing::StoreWorld w;
 };

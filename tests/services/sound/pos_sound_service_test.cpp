@@ -53,9 +53,9 @@ TEST_F(PosSoundServiceTest, VolumeIsClampedAndNearSilenceIsFull) {
     double settingsVolume;
     std::optional<double> given;
     double played;
-  } cases[] = {{0.6, std::nullopt, 0.6}, {0.01, std::nullopt, 1.0}, {0, std::nullopt, 1.0},
-               {0.6, 0.3, 0.3},          {0.6, 7, 1.0},              {0.6, -2, 1.0},
-               {0.6, 0.05, 0.05}};
+  } cases[] = {
+      {0.6, std::nullopt, 0.6}, {0.01, std::nullopt, 1.0}, {0, std::nullopt, 1.0}, {0.6, 0.3, 0.3}, {0.6, 7, 1.0},
+      {0.6, -2, 1.0},           {0.6, 0.05, 0.05}};
   for (const auto& c : cases) {
     settings.volume = c.settingsVolume;
     players.calls.clear();

@@ -34,11 +34,10 @@ TEST_F(ThaiSpeechTest, TheEngineIsSetUpOnceForThai) {
   speech.speakThai(" ยี่สิบบาท ");
   speech.speakThai("สิบบาท");
   EXPECT_EQ(engines.made, 1);
-  EXPECT_EQ(engines.calls,
-            (std::vector<std::string>{"engine(Google TTS)", "language(th-TH)", "rate(0.470000)", "volume(1.000000)",
-                                      "pitch(1.000000)", "stop()", "language(th-TH)", "volume(1.000000)",
-                                      "speak(ยี่สิบบาท)", "stop()", "language(th-TH)", "volume(1.000000)",
-                                      "speak(สิบบาท)"}));
+  EXPECT_EQ(engines.calls, (std::vector<std::string>{"engine(Google TTS)", "language(th-TH)", "rate(0.470000)",
+                                                     "volume(1.000000)", "pitch(1.000000)", "stop()", "language(th-TH)",
+                                                     "volume(1.000000)", "speak(ยี่สิบบาท)", "stop()", "language(th-TH)",
+                                                     "volume(1.000000)", "speak(สิบบาท)"}));
 }
 
 TEST_F(ThaiSpeechTest, LanguageFallsBackThroughItsSpellings) {

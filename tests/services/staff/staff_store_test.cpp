@@ -108,11 +108,9 @@ TEST_F(StaffStoreTest, OwnersAndRefusals) {
       {"last active owner", a->remove(owner.id, kShop), "ลบเจ้าของร้านคนสุดท้ายไม่ได้ — ปิดการใช้งานแทน"},
       {"demo edit", a->upsert(demoOwner.copyWith({.name = "x"})).then([](const ShopStaff&) {}),
        "บัญชีพนักงานร้านเดโม่ใช้ PIN 7052 คงที่ ไม่สามารถแก้ไขได้"},
-      {"demo pin", a->updatePin("st_demo_owner", "0000", kDemoShop),
-       "บัญชีพนักงานร้านเดโม่ใช้ PIN 7052 คงที่ ไม่สามารถแก้ไขได้"},
+      {"demo pin", a->updatePin("st_demo_owner", "0000", kDemoShop), "บัญชีพนักงานร้านเดโม่ใช้ PIN 7052 คงที่ ไม่สามารถแก้ไขได้"},
       {"demo delete", a->remove("st_demo_cashier", kDemoShop), "ไม่สามารถลบบัญชีพนักงานร้านเดโม่ได้"},
-      {"no shop", a->upsert(ShopStaff{.id = "st_x"}).then([](const ShopStaff&) {}),
-       "ไม่พบรหัสร้าน — ออกแล้วเข้าสู่ระบบใหม่"},
+      {"no shop", a->upsert(ShopStaff{.id = "st_x"}).then([](const ShopStaff&) {}), "ไม่พบรหัสร้าน — ออกแล้วเข้าสู่ระบบใหม่"},
   };
   for (auto& c : cases) {
     world_.loop.runUntilIdle();
@@ -134,7 +132,8 @@ TEST_F(StaffStoreTest, VerifyPinRefusesInactiveForeignAndWrongPins) {
   auto cashier = create(*a, "แดง", StaffRole::cashier, "2468");
   auto off = create(*a, "ดำ", StaffRole::cashier, "1357");
   world_.settle(a->upsert(off.copyWith({.active = false})));
-  world_.settle(a->upsert(cashier.copyWithStoreId(kOtherShop).copyWith({.pinHash = ShopAuthStore::hashPassword("9999")})));
+  world_.settle(
+      a->upsert(cashier.copyWithStoreId(kOtherShop).copyWith({.pinHash = ShopAuthStore::hashPassword("9999")})));
   struct Case {
     const char* name;
     std::string pin, id, shop;
@@ -183,8 +182,8 @@ TEST_F(StaffStoreTest, TheOlderPendingFormIsReadAndRewrittenWithFiveKeys) {
       pref_keys::kStaff, Json::array({ShopStaff{.id = "st_1", .storeId = kShop, .name = "แดง"}.toJson()}).dump());
   world_.a.preferences.setString(pref_keys::kStaffPending,
                                  Json{{"dirty", {"st_1"}}, {"deleted", {{"st_2", kShop}}}}.dump());
-  world_.putDocument(kRosterPath, {{"storeId", kShop},
-                                   {"staff", Json::array({ShopStaff{.id = "st_2", .storeId = kShop}.toJson()})}});
+  world_.putDocument(
+      kRosterPath, {{"storeId", kShop}, {"staff", Json::array({ShopStaff{.id = "st_2", .storeId = kShop}.toJson()})}});
   auto a = openStore(world_.a);
   EXPECT_TRUE(world_.settle(a->pullFromCloud(kShop)).ok);
   EXPECT_EQ(ids(a->forStore(kShop)), std::set<std::string>{"st_1"}) << "st_2's deletion is still to go out";
@@ -212,7 +211,8 @@ TEST_F(StaffStoreTest, AnUnreadableRosterElementIsSkippedAndWrittenBack) {
   EXPECT_EQ(staff[3]["name"], "ไม่มีรหัส");
   EXPECT_EQ(a->forStore(kShop).size(), 2u);
 
-  world_.putDocument(kRosterPath, {{"storeId", kShop}, {"staff", Json::array({{{"id", "st_9"}, {"storeId", kOtherShop}}})}});
+  world_.putDocument(kRosterPath,
+                     {{"storeId", kShop}, {"staff", Json::array({{{"id", "st_9"}, {"storeId", kOtherShop}}})}});
   auto foreign = world_.settle(a->pullFromCloud(kShop));
   EXPECT_FALSE(foreign.ok);
   EXPECT_EQ(foreign.message, "ดึงรายชื่อพนักงานจากคลาวด์ไม่สำเร็จ กรุณาลองใหม่");

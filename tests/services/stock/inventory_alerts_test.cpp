@@ -9,9 +9,9 @@
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/support/fence_world.hpp"
 #include "tests/support/recording_notification_log.hpp"
 #include "tests/support/temp_folder.hpp"
-#include "tests/support/fence_world.hpp"
 
 namespace tamberlo {
 namespace {
@@ -79,8 +79,8 @@ TEST_F(InventoryAlertsTest, LowStockAlertsFollowTheThresholdAndTheProductsSwitch
   untracked.trackStock = false;
   Product quiet = tracked("p_quiet", "ไม่เตือน");
   quiet.lowStockAlert = false;
-  load({tracked("p_five", "น้ำดื่ม"), tracked("p_over", "นม"), tracked("p_zero", "ไข่", "ฟอง"),
-        tracked("p_neg", "ขนม"), tracked("p_none", "ไม่มีในบัญชี"), untracked, quiet},
+  load({tracked("p_five", "น้ำดื่ม"), tracked("p_over", "นม"), tracked("p_zero", "ไข่", "ฟอง"), tracked("p_neg", "ขนม"),
+        tracked("p_none", "ไม่มีในบัญชี"), untracked, quiet},
        {{"p_five", 5}, {"p_over", 5.5}, {"p_zero", 0}, {"p_neg", -2}, {"p_off", 0}, {"p_quiet", 0}});
 
   run(alerts_.scanInventoryAlerts(kAlertsShop));

@@ -191,8 +191,9 @@ TEST_F(ShopStockCountDraftStoreTest, APullOfHundredsOfLinesMergesThemWithTheLine
 }
 
 TEST_F(ShopStockCountDraftStoreTest, ALineEnteredWhileAPullReadsIsKept) {
-  world.putDocument(kDraftDoc, {{"storeId", kDraftShop},
-                                {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
+  world.putDocument(kDraftDoc,
+                    {{"storeId", kDraftShop},
+                     {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
   world.a.client.faults().setDelay(std::chrono::seconds(2));
   auto pulling = a.pullFromCloud(kDraftShop);
   world.loop.advance(std::chrono::milliseconds(500));
@@ -251,8 +252,9 @@ TEST_F(ShopStockCountDraftStoreTest, ACloudLineIsTakenUnderItsKey) {
 }
 
 TEST_F(ShopStockCountDraftStoreTest, APullPushesBackLinesTheCloudLacksOrHasOlder) {
-  world.putDocument(kDraftDoc, {{"storeId", kDraftShop},
-                                {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
+  world.putDocument(kDraftDoc,
+                    {{"storeId", kDraftShop},
+                     {"lines", {{"p1", {{"productId", "p1"}, {"qty", 3}, {"at", "2026-03-10T08:00:00.000"}}}}}});
   world.a.preferences.setString(ShopStockCountDraftStore::keyOf(kDraftShop),
                                 R"({"p1":{"id":"p1","qty":4,"at":"2026-03-10T08:30:00.000"}})");
   EXPECT_TRUE(settle(a.pullFromCloud(kDraftShop)).ok);

@@ -8,7 +8,7 @@ namespace tamberlo {
 namespace {
 
 Product ledgerProduct(const std::string& id, double stock, std::optional<std::string> packOfId = std::nullopt,
-                double packQty = 0) {
+                      double packQty = 0) {
   Product p;
   p.id = id;
   p.stock = stock;
@@ -35,10 +35,10 @@ class StockLedgerTest : public ::testing::Test {
     catalog_ = {
         {"can", ledgerProduct("can", 100)},
         {"six", ledgerProduct("six", 10, "can", 6)},
-        {"crate", ledgerProduct("crate", 5, "six", 4)},   // a pack of packs
-        {"self", ledgerProduct("self", 3, "self", 2)},    // linked to itself
-        {"zero", ledgerProduct("zero", 3, "can", 0)},     // no pack quantity
-        {"blank", ledgerProduct("blank", 3, "", 6)},      // no base ledgerProduct
+        {"crate", ledgerProduct("crate", 5, "six", 4)},  // a pack of packs
+        {"self", ledgerProduct("self", 3, "self", 2)},   // linked to itself
+        {"zero", ledgerProduct("zero", 3, "can", 0)},    // no pack quantity
+        {"blank", ledgerProduct("blank", 3, "", 6)},     // no base ledgerProduct
     };
     std::vector<Product> all;
     for (auto& [id, p] : catalog_) all.push_back(p);

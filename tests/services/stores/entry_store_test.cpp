@@ -108,7 +108,8 @@ TEST_F(EntryStoreTest, APendingEntryBeatsANewerCloudRevision) {
   settle();
   EXPECT_EQ(a.store->pendingCount(), 1u);
   EXPECT_EQ(a.store->error(), "not synced");
-  world_.putDocument(kPath, {{"storeId", kShop}, {"entries", {{"n1", cloudEntry("n1", note("n1", "theirs"), "9999999999999999")}}}});
+  world_.putDocument(
+      kPath, {{"storeId", kShop}, {"entries", {{"n1", cloudEntry("n1", note("n1", "theirs"), "9999999999999999")}}}});
   world_.a.client.faults().setOffline(false);
   world_.loop.advance(EntryStore::kSyncInterval);
   settle();

@@ -147,8 +147,7 @@ TEST(SystemSupportStore, DemoAndDeviceOnlyShopsAreRefused) {
   SupportWorld local;
   local.settle(local.fences.scope.installForNewAccount(kSupportShop));
   local.settle(local.store.load(kSupportShop));
-  EXPECT_EQ(local.failureOf(local.store.submit(aTicket())),
-            "ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์");
+  EXPECT_EQ(local.failureOf(local.store.submit(aTicket())), "ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์");
   EXPECT_EQ(local.failureOf(local.store.track(std::string(64, 'a'))),
             "ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์");
 }

@@ -26,16 +26,15 @@ class ManualSyncTest : public ::testing::Test {
 };
 
 TEST_F(ManualSyncTest, StepsRunSideBySideWithTheirLimitsAndFailuresInTheOrderTheyHappened) {
-  auto report = runManualSync(loop_, {
-                                         {"สินค้า", taking(60s)},
-                                         {"บิล", taking(60s)},
-                                         {"พนักงาน", failingAfter(10s, std::make_exception_ptr(
-                                                                         StateError("บิลยังส่งไม่ครบ")))},
-                                         {"สมาชิก", failingAfter(20s, std::make_exception_ptr(CloudException(
-                                                                        "unavailable", "down")))},
-                                         {"ข้อมูลร้าน", [] () -> Future<void> { throw StateError("ไม่พบร้าน"); }},
-                                         {"โปรโมชั่น", taking(1s)},
-                                     });
+  auto report = runManualSync(
+      loop_, {
+                 {"สินค้า", taking(60s)},
+                 {"บิล", taking(60s)},
+                 {"พนักงาน", failingAfter(10s, std::make_exception_ptr(StateError("บิลยังส่งไม่ครบ")))},
+                 {"สมาชิก", failingAfter(20s, std::make_exception_ptr(CloudException("unavailable", "down")))},
+                 {"ข้อมูลร้าน", []() -> Future<void> { throw StateError("ไม่พบร้าน"); }},
+                 {"โปรโมชั่น", taking(1s)},
+             });
   loop_.advance(59s);
   EXPECT_FALSE(report.isDone());
   loop_.advance(1s);
@@ -57,8 +56,7 @@ TEST_F(ManualSyncTest, TheProductsStepTimesOutAfterTwoMinutes) {
   EXPECT_FALSE(report.isDone());
   loop_.advance(1s);
   ASSERT_TRUE(report.isDone());
-  EXPECT_EQ(report.get().failures(),
-            (ManualSyncReport::Failures{{"สินค้า", "หมดเวลารอคลาวด์ (120 วินาที) · ลองซิงค์ใหม่ได้"}}));
+  EXPECT_EQ(report.get().failures(), (ManualSyncReport::Failures{{"สินค้า", "หมดเวลารอคลาวด์ (120 วินาที) · ลองซิงค์ใหม่ได้"}}));
 }
 
 TEST_F(ManualSyncTest, CompleteOnlyWithoutFailuresAndWithoutUnsentBills) {
@@ -72,8 +70,7 @@ TEST_F(ManualSyncTest, CompleteOnlyWithoutFailuresAndWithoutUnsentBills) {
 
 TEST(ManualSyncReportTest, FailureMessageListsFailuresThenUnsentBills) {
   EXPECT_EQ(ManualSyncReport().failureMessage(3), "ซิงค์ยังไม่ครบ · เก็บ 3 บิลไว้ในเครื่อง — ตรวจสถานะแล้วลองใหม่");
-  const ManualSyncReport report({{"บิล", "บิลยังส่งไม่ครบ"},
-                                 {"พนักงาน", "หมดเวลารอคลาวด์ (35 วินาที) · ลองซิงค์ใหม่ได้"}});
+  const ManualSyncReport report({{"บิล", "บิลยังส่งไม่ครบ"}, {"พนักงาน", "หมดเวลารอคลาวด์ (35 วินาที) · ลองซิงค์ใหม่ได้"}});
   EXPECT_EQ(report.failureMessage(0),
             "ซิงค์ยังไม่ครบ · บิล: บิลยังส่งไม่ครบ / พนักงาน: หมดเวลารอคลาวด์ (35 วินาที) · ลองซิงค์ใหม่ได้"
             " — ตรวจสถานะแล้วลองใหม่");
@@ -83,9 +80,8 @@ TEST(ManualSyncReportTest, FailureMessageListsFailuresThenUnsentBills) {
 }
 
 TEST(CloudSyncStepTest, LabelsAFailureOnceWithTheInnermostStep) {
-  auto inner = cloudSyncStep<int>("อ่านข้อมูลร้าน", [] {
-    return Future<int>::failed(CloudException("permission-denied", "rules"));
-  });
+  auto inner = cloudSyncStep<int>("อ่านข้อมูลร้าน",
+                                  [] { return Future<int>::failed(CloudException("permission-denied", "rules")); });
   auto outer = cloudSyncStep<int>("สมาชิก", [inner] { return inner; });
   ASSERT_TRUE(outer.hasError());
   try {

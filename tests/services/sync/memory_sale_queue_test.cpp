@@ -156,10 +156,8 @@ TEST_F(MemorySaleQueueTest, ARemoteVoidReplacesASyncedCopyButKeepsThisDevicesFla
   addSynced(sampleSale("s1", kShop));
   queue_->markStockApplied("s1", kShop);
   add(sampleSale("unsynced", kShop));
-  Sale remoteVoid = stored("s1").copyWith({.status = SaleStatus::voided,
-                                           .cancelReason = "ลูกค้าคืน",
-                                           .stockApplied = false,
-                                           .receiptPrinted = true});
+  Sale remoteVoid = stored("s1").copyWith(
+      {.status = SaleStatus::voided, .cancelReason = "ลูกค้าคืน", .stockApplied = false, .receiptPrinted = true});
   remoteVoid.total = 18;
   const Sale remoteUnsynced = stored("unsynced").copyWith({.status = SaleStatus::voided});
   Sale fresh = sampleSale("other-till", kShop);

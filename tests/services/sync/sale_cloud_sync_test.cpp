@@ -64,7 +64,9 @@ class SaleCloudSyncTest : public ::testing::Test {
   CollectionPath receipts(const std::string& shop = kCloudSyncShop) const {
     return CollectionPath("shopSales/" + shop + "/receipts");
   }
-  size_t receiptCount(const std::string& shop = kCloudSyncShop) const { return world_.store.list(receipts(shop)).size(); }
+  size_t receiptCount(const std::string& shop = kCloudSyncShop) const {
+    return world_.store.list(receipts(shop)).size();
+  }
   std::optional<ordered_json> receipt(const std::string& id) const {
     const StoredDocument stored = world_.store.read(receipts().doc(id));
     if (!stored.exists) return std::nullopt;
@@ -259,16 +261,18 @@ TEST_F(SaleCloudSyncTest, PullRethrowsAReadThatFailsAfterItsRetry) {
 
 TEST_F(SaleCloudSyncTest, ReportReadWidensTheWindowByADayOnEachSide) {
   const std::vector<std::pair<std::string, std::string>> stored = {
-      {"before", "2026-02-27T23:00:00.000"}, {"feb28", "2026-02-28T08:00:00.000"},
-      {"dec31", "2026-12-31T23:00:00.000"},  {"jan1", "2027-01-01T01:00:00.000"},
+      {"before", "2026-02-27T23:00:00.000"},
+      {"feb28", "2026-02-28T08:00:00.000"},
+      {"dec31", "2026-12-31T23:00:00.000"},
+      {"jan1", "2027-01-01T01:00:00.000"},
   };
   for (const auto& [id, createdAt] : stored) {
     ordered_json doc = sync_.payload(sampleSale(id, kCloudSyncShop), kCloudSyncShop);
     doc["createdAt"] = createdAt;
     putReceipt(id, doc);
   }
-  const std::vector<Sale> read = run(
-      sync_.pullAllForReports(kCloudSyncShop, DateTime::utc(2026, 3, 1, 12), DateTime::utc(2026, 12, 31, 5)));
+  const std::vector<Sale> read =
+      run(sync_.pullAllForReports(kCloudSyncShop, DateTime::utc(2026, 3, 1, 12), DateTime::utc(2026, 12, 31, 5)));
   EXPECT_EQ(syncedIdsOf(read), (std::vector<std::string>{"dec31", "feb28"}));
 }
 

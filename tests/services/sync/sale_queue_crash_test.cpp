@@ -103,7 +103,8 @@ Recovered recover(const std::filesystem::path& folder) {
     ++found.storedCounts[nlohmann::ordered_json::parse(*prefs->getString(key))["id"].get<std::string>()];
   }
   if (auto text = prefs->getString(pref_keys::kSaleQueue)) {
-    for (const auto& element : nlohmann::ordered_json::parse(*text)) ++found.storedCounts[element["id"].get<std::string>()];
+    for (const auto& element : nlohmann::ordered_json::parse(*text))
+      ++found.storedCounts[element["id"].get<std::string>()];
   }
   return found;
 }

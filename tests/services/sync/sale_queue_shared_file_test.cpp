@@ -122,7 +122,8 @@ TEST(SaleQueueSharedFileTest, LongHistoryIsReadInStoreOrder) {
     }
     ASSERT_TRUE(writer.prefs.setStrings(rows));
     // A stored row changed later keeps its place.
-    ASSERT_TRUE(writer.prefs.setString(rows[3].first, sampleSale("s3").copyWith({.stockApplied = true}).toJson().dump()));
+    ASSERT_TRUE(
+        writer.prefs.setString(rows[3].first, sampleSale("s3").copyWith({.stockApplied = true}).toJson().dump()));
   }
   Program reader(temp.path(), logger);
   auto hydrated = reader.queue.hydrate("0812223333");

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "core/pref_keys.hpp"
-#include "core/storage/account_deletion_local_cleanup.hpp"
 #include "core/shell_errors.hpp"
+#include "core/storage/account_deletion_local_cleanup.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
@@ -119,9 +119,7 @@ class SaleQueueTest : public ::testing::Test {
     }
     return ids;
   }
-  Json storedRow(const Sale& sale) {
-    return Json::parse(*prefs_.getString(SaleRowStore::keyFor(SaleKey::of(sale))));
-  }
+  Json storedRow(const Sale& sale) { return Json::parse(*prefs_.getString(SaleRowStore::keyFor(SaleKey::of(sale)))); }
   void storeRows(const std::vector<Sale>& sales) {
     for (const auto& sale : sales) {
       prefs_.MemoryPreferences::setString(SaleRowStore::keyFor(SaleKey::of(sale)), sale.toJson().dump());
@@ -132,7 +130,9 @@ class SaleQueueTest : public ::testing::Test {
     for (const auto& [key, sale] : queue.rows()) ids.push_back(sale->id);
     return ids;
   }
-  void storeJournal(const std::string& key, const Sale& sale) { prefs_.MemoryPreferences::setString(key, sale.toJson().dump()); }
+  void storeJournal(const std::string& key, const Sale& sale) {
+    prefs_.MemoryPreferences::setString(key, sale.toJson().dump());
+  }
 
   ManualScheduler loop_;
   TempFolder temp_;
@@ -147,10 +147,8 @@ TEST(SaleKeyTest, ScopesByNormalShopCode) {
     const char* scope;
   };
   const Case cases[] = {
-      {"0812223333", "store:0812223333"},
-      {"66812223333", "store:0812223333"},
-      {"+66 81-222-3333", "store:0812223333"},
-      {"", "unscoped:"},
+      {"0812223333", "store:0812223333"},      {"66812223333", "store:0812223333"},
+      {"+66 81-222-3333", "store:0812223333"}, {"", "unscoped:"},
       {"store_live", "unscoped:store_live"},
   };
   for (const auto& c : cases) {
@@ -167,7 +165,10 @@ TEST(SaleKeyTest, JournalKeyIsUrlSafeBase64OfScopeAndId) {
   // Thai text goes in as UTF-8 bytes, not as \u escapes; the alphabet is
   // the URL-safe one ("_" where plain Base64 has "/").
   EXPECT_EQ(MemorySaleQueue::journalSuffix(SaleKey{"บิล", "unscoped:"}), "WyJ1bnNjb3BlZDoiLCLguJrguLTguKUiXQ==");
-  EXPECT_EQ(MemorySaleQueue::journalSuffix(SaleKey{"?" "?>", "unscoped:"}), "WyJ1bnNjb3BlZDoiLCI_Pz4iXQ==");
+  EXPECT_EQ(MemorySaleQueue::journalSuffix(SaleKey{"?"
+                                                   "?>",
+                                                   "unscoped:"}),
+            "WyJ1bnNjb3BlZDoiLCI_Pz4iXQ==");
   EXPECT_EQ(MemorySaleQueue::legacyJournalKey(sampleSale("s1")), "tamberlo_sale_journal_v1_s1");
   EXPECT_TRUE(MemorySaleQueue::isJournal("tamberlo_sale_journal_v1_x"));
   EXPECT_FALSE(MemorySaleQueue::isJournal("tamberlo_sale_queue_v1"));
@@ -509,9 +510,9 @@ TEST_F(SaleQueueTest, StoredArrayIsMovedIntoRowsOnce) {
   storeRows({a2Stored});
   const Sale a1 = sampleSale("a1").copyWith({.stockApplied = true});
   const Sale fenced = sampleSale("f1", "0899999999");
-  prefs_.MemoryPreferences::setString(
-      kQueueKey, "[" + a1.toJson().dump() + R"(,{"id":"weird"},)" + sampleSale("a2").toJson().dump() + "," +
-                     fenced.toJson().dump() + "," + a1.copyWith({.total = 5.0}).toJson().dump() + "]");
+  prefs_.MemoryPreferences::setString(kQueueKey, "[" + a1.toJson().dump() + R"(,{"id":"weird"},)" +
+                                                     sampleSale("a2").toJson().dump() + "," + fenced.toJson().dump() +
+                                                     "," + a1.copyWith({.total = 5.0}).toJson().dump() + "]");
   const Sale journalled = sampleSale("j1");
   storeJournal(MemorySaleQueue::journalKey(journalled), journalled);
 

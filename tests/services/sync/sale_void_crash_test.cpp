@@ -173,12 +173,11 @@ class OfflineVoidRound {
   }
   const std::filesystem::path& folder() const { return folder_; }
   double sharedStock() const {
-    return testing::cloudDocument(cloud_.store, std::string("shopProductPatches/") + kVoidShop)["patches"]["p_water"]
-        ["stock"];
+    return testing::cloudDocument(cloud_.store,
+                                  std::string("shopProductPatches/") + kVoidShop)["patches"]["p_water"]["stock"];
   }
   nlohmann::ordered_json receipt() const {
-    return testing::cloudDocument(cloud_.store,
-                                  std::string("shopSales/") + kVoidShop + "/receipts/" + kUploadedBill);
+    return testing::cloudDocument(cloud_.store, std::string("shopSales/") + kVoidShop + "/receipts/" + kUploadedBill);
   }
   size_t receipts() const {
     return cloud_.store.list(CollectionPath(std::string("shopSales/") + kVoidShop + "/receipts")).size();

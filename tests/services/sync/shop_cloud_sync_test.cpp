@@ -4,11 +4,11 @@
 
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
+#include "platform/cloud/cloud_error.hpp"
+#include "platform/cloud/cloud_value_json.hpp"
 #include "platform/cloud/write_operation.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/sync/cloud_sync_step.hpp"
-#include "platform/cloud/cloud_error.hpp"
-#include "platform/cloud/cloud_value_json.hpp"
 #include "services/sync/shop_payload_scope.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 
@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 constexpr const char* kShop = "0891234567";
 const ShopListDoc kExpenses{
     .collection = "shopExpenses", .listField = "expenses", .label = "expenses", .schema = "expenses_v1"};
-const ShopMapDoc kCategoryOrder{.collection = "shopCategoryOrder", .label = "categoryOrder", .schema = "category_order_v1"};
+const ShopMapDoc kCategoryOrder{
+    .collection = "shopCategoryOrder", .label = "categoryOrder", .schema = "category_order_v1"};
 
 Row row(const std::string& id, std::optional<std::string> updatedAt = std::nullopt, std::string note = "") {
   Row r = {{"id", id}, {"storeId", kShop}, {"note", note}};
@@ -91,24 +92,70 @@ struct MergeCase {
 
 TEST_F(ShopCloudSyncTest, ListPullMergesByIdAndPushesBackOnlyWhenALocalRowIsMissingInTheCloud) {
   const std::vector<MergeCase> cases = {
-      {"cloud adds c, local a is new", {row("a"), row("b")}, std::vector{row("b"), row("c")}, false,
-       {"a", "b", "c"}, {"", "", ""}, true, 2},
-      {"every local id is in the cloud", {row("b"), row("c")}, std::vector{row("b"), row("c"), row("d")}, false,
-       {"b", "c", "d"}, {"", "", ""}, false, 3},
-      {"undated cloud row replaces in place", {row("a", {}, "local"), row("b")},
-       std::vector{row("a", {}, "cloud"), row("b")}, false, {"a", "b"}, {"cloud", ""}, false, 2},
-      {"equal dates keep the local row", {row("a", "2026-03-01T10:00:00.000", "local")},
-       std::vector{row("a", "2026-03-01T10:00:00.000", "cloud")}, true, {"a"}, {"local"}, false, 1},
+      {"cloud adds c, local a is new",
+       {row("a"), row("b")},
+       std::vector{row("b"), row("c")},
+       false,
+       {"a", "b", "c"},
+       {"", "", ""},
+       true,
+       2},
+      {"every local id is in the cloud",
+       {row("b"), row("c")},
+       std::vector{row("b"), row("c"), row("d")},
+       false,
+       {"b", "c", "d"},
+       {"", "", ""},
+       false,
+       3},
+      {"undated cloud row replaces in place",
+       {row("a", {}, "local"), row("b")},
+       std::vector{row("a", {}, "cloud"), row("b")},
+       false,
+       {"a", "b"},
+       {"cloud", ""},
+       false,
+       2},
+      {"equal dates keep the local row",
+       {row("a", "2026-03-01T10:00:00.000", "local")},
+       std::vector{row("a", "2026-03-01T10:00:00.000", "cloud")},
+       true,
+       {"a"},
+       {"local"},
+       false,
+       1},
       {"a newer cloud row replaces in the local position",
        {row("z"), row("a", "2026-03-01T10:00:00.000", "local")},
-       std::vector{row("a", "2026-03-01T10:01:00.000", "cloud"), row("z")}, true, {"z", "a"}, {"", "cloud"}, false,
+       std::vector{row("a", "2026-03-01T10:01:00.000", "cloud"), row("z")},
+       true,
+       {"z", "a"},
+       {"", "cloud"},
+       false,
        2},
-      {"a cloud row without a date never replaces", {row("a", "2026-03-01T10:00:00.000", "local")},
-       std::vector{row("a", std::nullopt, "cloud")}, true, {"a"}, {"local"}, false, 1},
-      {"a local row without a date loses to a dated cloud row", {row("a", std::nullopt, "local")},
-       std::vector{row("a", "2026-03-01T10:00:00.000", "cloud")}, true, {"a"}, {"cloud"}, false, 1},
-      {"a local row without id is neither merged nor sent", {row(""), row("b")}, std::vector{row("b")}, false,
-       {"b"}, {""}, false, 1},
+      {"a cloud row without a date never replaces",
+       {row("a", "2026-03-01T10:00:00.000", "local")},
+       std::vector{row("a", std::nullopt, "cloud")},
+       true,
+       {"a"},
+       {"local"},
+       false,
+       1},
+      {"a local row without a date loses to a dated cloud row",
+       {row("a", std::nullopt, "local")},
+       std::vector{row("a", "2026-03-01T10:00:00.000", "cloud")},
+       true,
+       {"a"},
+       {"cloud"},
+       false,
+       1},
+      {"a local row without id is neither merged nor sent",
+       {row(""), row("b")},
+       std::vector{row("b")},
+       false,
+       {"b"},
+       {""},
+       false,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,7 +173,8 @@ TEST_F(ShopCloudSyncTest, ListPullMergesByIdAndPushesBackOnlyWhenALocalRowIsMiss
     for (const auto& r : *applied_) notes.push_back(r.value("note", ""));
     EXPECT_EQ(notes, c.mergedNotes);
     EXPECT_EQ(writes() - before, c.pushesBack ? 1 : 0);
-    if (c.pushesBack) EXPECT_EQ(idsOf((*cloudDoc(kExpenses.collection))["expenses"].get<std::vector<Row>>()), c.mergedIds);
+    if (c.pushesBack)
+      EXPECT_EQ(idsOf((*cloudDoc(kExpenses.collection))["expenses"].get<std::vector<Row>>()), c.mergedIds);
   }
 }
 
@@ -155,14 +203,16 @@ TEST_F(ShopCloudSyncTest, ListPullRefusesBadCloudDataWithoutApplyingOrWriting) {
   Row nestedForeign = row("c");
   nestedForeign["payments"] = {{{"storeId", "0899999999"}}};
   const std::vector<Case> cases = {
-      {"a foreign row", {{"storeId", kShop}, {"expenses", {row("a"), foreign}}},
+      {"a foreign row",
+       {{"storeId", kShop}, {"expenses", {row("a"), foreign}}},
        "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
-      {"a foreign map inside a list", {{"storeId", kShop}, {"expenses", {nestedForeign}}},
+      {"a foreign map inside a list",
+       {{"storeId", kShop}, {"expenses", {nestedForeign}}},
        "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
-      {"a foreign document", {{"storeId", "0899999999"}, {"expenses", ordered_json::array()}},
+      {"a foreign document",
+       {{"storeId", "0899999999"}, {"expenses", ordered_json::array()}},
        "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
-      {"the list field is a map", {{"storeId", kShop}, {"expenses", {{"a", 1}}}},
-       "รูปแบบข้อมูลบนคลาวด์ไม่ถูกต้อง"},
+      {"the list field is a map", {{"storeId", kShop}, {"expenses", {{"a", 1}}}}, "รูปแบบข้อมูลบนคลาวด์ไม่ถูกต้อง"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,9 +250,9 @@ TEST_F(ShopCloudSyncTest, PullsReadTheServerNeverTheOfflineCache) {
 
   const ShopCloudSyncResult result = pullExpenses({row("a")});
 
-  EXPECT_EQ(result, (ShopCloudSyncResult{.ok = false,
-                                         .message = "ติดต่อคลาวด์ไม่ได้ชั่วคราว (unavailable) · ตรวจการเชื่อมต่อแล้วลองใหม่",
-                                         .count = 0}));
+  EXPECT_EQ(result,
+            (ShopCloudSyncResult{
+                .ok = false, .message = "ติดต่อคลาวด์ไม่ได้ชั่วคราว (unavailable) · ตรวจการเชื่อมต่อแล้วลองใหม่", .count = 0}));
   EXPECT_FALSE(applied_.has_value());
   EXPECT_TRUE(world_.logger.contains("expenses pull failed: "));
 }
@@ -216,10 +266,13 @@ TEST_F(ShopCloudSyncTest, PullsAnswerEarlyForShopsThatMayNotUseTheCloud) {
   };
   InProcessCloudApp absent;
   const std::vector<Case> cases = {
-      {"demo shop", "0812345678", nullptr,
+      {"demo shop",
+       "0812345678",
+       nullptr,
        {.ok = true, .message = "โหมดเดโม่ · บันทึกข้อมูลในเครื่องนี้ ไม่ส่งข้อมูลทดลองขึ้นคลาวด์", .count = 0}},
       {"no shop code", "—", nullptr, {.ok = false, .message = "ไม่พบรหัสร้าน", .count = 0}},
-      {"device-only shop", "0861112222",
+      {"device-only shop",
+       "0861112222",
        [this] { run(world_.till.scope.installForNewAccount("0861112222")); },
        {.ok = true, .message = "ร้านนี้ใช้บนเครื่องนี้ ข้อมูลยังไม่เชื่อมคลาวด์หรือเครื่องอื่น", .count = 0}},
   };
@@ -229,16 +282,18 @@ TEST_F(ShopCloudSyncTest, PullsAnswerEarlyForShopsThatMayNotUseTheCloud) {
     bool read = false;
     const auto list = run(sync_.pullListDoc(kExpenses, c.shop,
                                             {.apply = [](std::vector<Row>) { return Future<void>::done(); },
-                                             .localRows = [&read] {
-                                               read = true;
-                                               return std::vector<Row>{};
-                                             }}));
+                                             .localRows =
+                                                 [&read] {
+                                                   read = true;
+                                                   return std::vector<Row>{};
+                                                 }}));
     const auto map = run(sync_.pullMapDoc(kCategoryOrder, c.shop,
                                           {.apply = [](Row) { return Future<void>::done(); },
-                                           .localMap = [&read] {
-                                             read = true;
-                                             return Row::object();
-                                           },
+                                           .localMap =
+                                               [&read] {
+                                                 read = true;
+                                                 return Row::object();
+                                               },
                                            .pushLocal = [] { return Future<void>::done(); }}));
     EXPECT_EQ(list, c.expected);
     EXPECT_EQ(map, c.expected);
@@ -438,17 +493,14 @@ TEST(CloudErrorMessageTest, EachErrorGetsTheTextOfTheFirstRuleThatApplies) {
        "ข้อมูลสินค้าหรือรูปใหญ่เกินขนาดที่คลาวด์รับได้ · ข้อมูลในเครื่องยังอยู่"},
       {"the size guard", errorOf(StateError("ข้อมูลชุดนี้ใหญ่เกินขนาดซิงค์ที่ปลอดภัย (701 KB)")),
        "ข้อมูลสินค้าหรือรูปใหญ่เกินขนาดที่คลาวด์รับได้ · ข้อมูลในเครื่องยังอยู่"},
-      {"web storage full", errorOf(std::runtime_error("QuotaExceededError")),
-       "พื้นที่เก็บข้อมูลเว็บเต็ม · ยังบันทึกในเครื่องไม่ได้"},
+      {"web storage full", errorOf(std::runtime_error("QuotaExceededError")), "พื้นที่เก็บข้อมูลเว็บเต็ม · ยังบันทึกในเครื่องไม่ได้"},
       {"member balance", errorOf(StateError("ยอดสมาชิกไม่พอ")), "ยอดสมาชิกชนกัน — ตรวจรายการแต้ม/เงินเชื่อ"},
-      {"a format error", errorOf(FormatError("bad date https://x.example/a")),
-       "รูปแบบข้อมูลไม่ถูกต้อง: bad date [URL]"},
+      {"a format error", errorOf(FormatError("bad date https://x.example/a")), "รูปแบบข้อมูลไม่ถูกต้อง: bad date [URL]"},
       {"invalid-argument", errorOf(CloudException("invalid-argument", "bad field")),
        "คลาวด์ไม่รับข้อมูลที่ส่ง · ตรวจรูปสินค้าและขนาดข้อมูล (invalid-argument)"},
       {"permission-denied", errorOf(CloudException("permission-denied", "rules")),
        "คลาวด์ปฏิเสธการเข้าถึงข้อมูล · ตรวจสิทธิ์ร้านและการยืนยันแอป"},
-      {"network text", errorOf(std::runtime_error("Socket closed")),
-       "ติดต่อคลาวด์ไม่ได้ชั่วคราว · ตรวจการเชื่อมต่อแล้วลองใหม่"},
+      {"network text", errorOf(std::runtime_error("Socket closed")), "ติดต่อคลาวด์ไม่ได้ชั่วคราว · ตรวจการเชื่อมต่อแล้วลองใหม่"},
       {"a state error", errorOf(StateError("  บิลยังส่งไม่ครบ ")), "บิลยังส่งไม่ครบ"},
       {"an empty state error", errorOf(StateError("")), "ซิงค์คลาวด์ไม่สำเร็จ"},
       {"anything else", errorOf(AccountDeletionException("store_deleted")),

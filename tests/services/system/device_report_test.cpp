@@ -48,15 +48,16 @@ class DeviceReportTest : public ::testing::Test {
     w_.settle(queue_->hydrate(""));
     Sale waiting = testing::sampleSale("s1", kReportShop);
     w_.settle(queue_->enqueue(waiting));
-    report_ = std::make_unique<DeviceReport>(DeviceReportSources{.preferences = prefs_,
-                                                                 .documents = w_.till.client.documents(),
-                                                                 .scope = w_.till.scope,
-                                                                 .scheduler = w_.loop,
-                                                                 .sales = [this]() -> MemorySaleQueue& { return *queue_; },
-                                                                 .signedInShop = [this] { return shop_; },
-                                                                 .shown = [this] { return shown_; },
-                                                                 .clearImageCache = [this] { ++cleared_; },
-                                                                 .version = "v1.1.3"});
+    report_ =
+        std::make_unique<DeviceReport>(DeviceReportSources{.preferences = prefs_,
+                                                           .documents = w_.till.client.documents(),
+                                                           .scope = w_.till.scope,
+                                                           .scheduler = w_.loop,
+                                                           .sales = [this]() -> MemorySaleQueue& { return *queue_; },
+                                                           .signedInShop = [this] { return shop_; },
+                                                           .shown = [this] { return shown_; },
+                                                           .clearImageCache = [this] { ++cleared_; },
+                                                           .version = "v1.1.3"});
   }
   void report() { w_.settle(report_->run()); }
   std::string deviceId() const { return prefs_.getString(pref_keys::kDiagnosticsDeviceId).value_or(""); }
@@ -155,9 +156,9 @@ TEST_F(DeviceReportTest, ASignOutDuringTheCommandReadRunsNoCommand) {
   shop_ = "";
   w_.settle(running);
   EXPECT_EQ(cleared_, 0);
-  EXPECT_EQ(prefs_.getString(std::string(pref_keys::kImageCacheCommandPrefix) + std::string(kReportShop) + "_" +
-                             deviceId()),
-            std::nullopt);
+  EXPECT_EQ(
+      prefs_.getString(std::string(pref_keys::kImageCacheCommandPrefix) + std::string(kReportShop) + "_" + deviceId()),
+      std::nullopt);
 }
 
 }  // namespace

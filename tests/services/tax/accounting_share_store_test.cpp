@@ -7,8 +7,8 @@
 #include "core/pref_keys.hpp"
 #include "core/storage/account_deletion_local_cleanup.hpp"
 #include "platform/codec/base64.hpp"
-#include "services/sync/ensure_cloud_payload_fits.hpp"
 #include "services/reports/sales_csv.hpp"
+#include "services/sync/ensure_cloud_payload_fits.hpp"
 #include "services/tax/accounting_share_cloud_layout.hpp"
 #include "services/tax/purchase_tax_csv.hpp"
 #include "tests/support/sale_queue_world.hpp"
@@ -166,7 +166,8 @@ TEST_F(AccountingShareStoreTest, SealedTextsHoldThePeriodsSalesAndOpenByteForByt
 
   const auto texts = open(a.store, share, "ab12ลับ");
   const std::vector<SaleRow> taken{r.sales[0], r.sales[1]};
-  EXPECT_EQ(texts.salesReceiptsCsv, SalesCsv::exportReceipts(taken)) << "the last moment is in; after, voided and other shops out";
+  EXPECT_EQ(texts.salesReceiptsCsv, SalesCsv::exportReceipts(taken))
+      << "the last moment is in; after, voided and other shops out";
   EXPECT_EQ(texts.salesLinesCsv, SalesCsv::exportLines(taken));
   EXPECT_EQ(texts.purchaseTaxCsv, PurchaseTaxCsv::exportEntries(r.purchases));
   EXPECT_TRUE(AccountingShareStore::verifyPassword(share, " ab12ลับ\t"));
@@ -206,7 +207,8 @@ TEST_F(AccountingShareStoreTest, OnePasswordTwiceSealsTwoWaysAndNothingMovedOpen
       {"another share's salt", [two](AccountingShare& s) { s.passwordSalt = two.passwordSalt; }},
       {"another token", [two](AccountingShare& s) { s.token = two.token; }},
       {"no sealing", [](AccountingShare& s) { s.sealing.reset(); }},
-      {"a count past the limit", [](AccountingShare& s) { s.sealing->iterations = AccountingShareSeal::kMaxIterations + 1; }},
+      {"a count past the limit",
+       [](AccountingShare& s) { s.sealing->iterations = AccountingShareSeal::kMaxIterations + 1; }},
   };
   for (const auto& c : cases) {
     AccountingShare changed = one;
@@ -378,7 +380,8 @@ TEST_F(AccountingShareStoreTest, AShareOfEightThousandSalesPublishesInPartsAndOp
   EXPECT_EQ(doc["cloudParts"], parts);
   EXPECT_LE(doc.dump().size(), kSafeCloudPayloadBytes);
   for (size_t i = 0; i < parts; ++i) {
-    EXPECT_LE(world_.document(AccountingShareCloudLayout::partPath(share.token, i)).dump().size(), kSafeCloudPayloadBytes);
+    EXPECT_LE(world_.document(AccountingShareCloudLayout::partPath(share.token, i)).dump().size(),
+              kSafeCloudPayloadBytes);
   }
   auto fetched = settle(b.store.fetchForViewer(share.token));
   ASSERT_TRUE(fetched);

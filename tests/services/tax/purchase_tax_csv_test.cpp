@@ -38,7 +38,8 @@ TEST(PurchaseTaxCsvTest, RowsOfTheBook) {
   formulas.description = "@SUM(A1)";
   formulas.invoiceNo = "-5";
   const Case cases[] = {
-      {"whole amounts", purchase("ร้าน ก", 1000, 70, 0), "05/03/2026,INV-1,ร้าน ก,0105556000011,00000,,1000,70,0,1070,ไม่,"},
+      {"whole amounts", purchase("ร้าน ก", 1000, 70, 0),
+       "05/03/2026,INV-1,ร้าน ก,0105556000011,00000,,1000,70,0,1070,ไม่,"},
       {"a half baht", purchase("ร้าน ก", 99.5, 0, 0), "05/03/2026,INV-1,ร้าน ก,0105556000011,00000,,99.50,0,0,99.50,ไม่,"},
       {"a comma", purchase("ก, ข", 1, 0, 0), "05/03/2026,INV-1,\"ก, ข\",0105556000011,00000,,1,0,0,1,ไม่,"},
       {"a quote", purchase("ร้าน \"ดี\"", 1, 0, 0),

@@ -53,9 +53,9 @@ TEST(PurchaseTaxFilterTest, TheSearchIsTrimmedLowerCasedAndTriesEachField) {
     const char* search;
     std::vector<std::string> ids;
   };
-  for (const Case& c : {Case{"  ABC ", {"abc"}}, Case{"inv-77", {"abc"}}, Case{"0105551", {"abc"}},
-                        Case{"fresh veg", {"described"}}, Case{"00042", {"branch"}}, Case{"ผัก", {"branch", "described"}},
-                        Case{"nothing", {}}}) {
+  for (const Case& c :
+       {Case{"  ABC ", {"abc"}}, Case{"inv-77", {"abc"}}, Case{"0105551", {"abc"}}, Case{"fresh veg", {"described"}},
+        Case{"00042", {"branch"}}, Case{"ผัก", {"branch", "described"}}, Case{"nothing", {}}}) {
     SCOPED_TRACE(c.search);
     EXPECT_EQ(idsOf(filterPurchaseTaxEntries(entries, ReportPeriod::allTime(), c.search, PurchaseTaxSort::invoiceDate)),
               c.ids);
@@ -79,7 +79,8 @@ TEST(PurchaseTaxFilterTest, SortsByDayThenEntryOrderWithNoCreationTimeFirst) {
 TEST(PurchaseTaxFilterTest, TheSupplierLookUpNeedsThreeDigitsAndGivesTheNewestOfEachTaxIdAndBranch) {
   std::vector<PurchaseTaxEntry> entries;
   for (int i = 0; i < 8; ++i) {
-    PurchaseTaxEntry entry = taxEntry("e" + std::to_string(i), DateTime::utc(2026, 3, 1), DateTime::utc(2026, 3, 1 + i));
+    PurchaseTaxEntry entry =
+        taxEntry("e" + std::to_string(i), DateTime::utc(2026, 3, 1), DateTime::utc(2026, 3, 1 + i));
     entry.supplierTaxId = "010555000000" + std::to_string(i % 7);  // e7 repeats e0's tax id
     entries.push_back(entry);
   }

@@ -36,7 +36,8 @@ std::vector<std::string> suppliers(const PurchaseTaxStore& store) {
 struct TaxDevice {
   TaxDevice(testing::StoreWorld& world, testing::StoreDevice& device, const std::string& shop = kTaxShop)
       : store(std::make_unique<PurchaseTaxStore>(
-            shop, device.cloud, EntryStoreServices{device.preferences, device.fence, world.loop, world.clock, device.logger})) {
+            shop, device.cloud,
+            EntryStoreServices{device.preferences, device.fence, world.loop, world.clock, device.logger})) {
     world.settle(store->hydrate());
   }
   std::unique_ptr<PurchaseTaxStore> store;
@@ -150,9 +151,16 @@ TEST_F(PurchaseTaxStoreTest, AnUnreadableCloudEntryIsSkippedNotTheMerge) {
   world_.settle(a.store->upsert(taxEntry("pt_1", "ดี")));
   settle();
   Json doc = world_.document(kTaxPath);
-  doc["entries"]["pt_bad"] = {{"id", "pt_bad"}, {"storeId", kTaxShop}, {"deleted", false}, {"revision", "5"},
-                              {"purchaseTax", {{"id", "pt_bad"}, {"storeId", kTaxShop}, {"invoiceDate", "not a date"}}}};
-  doc["entries"]["pt_2"] = {{"id", "pt_2"}, {"storeId", kTaxShop}, {"deleted", false}, {"revision", "6"},
+  doc["entries"]["pt_bad"] = {
+      {"id", "pt_bad"},
+      {"storeId", kTaxShop},
+      {"deleted", false},
+      {"revision", "5"},
+      {"purchaseTax", {{"id", "pt_bad"}, {"storeId", kTaxShop}, {"invoiceDate", "not a date"}}}};
+  doc["entries"]["pt_2"] = {{"id", "pt_2"},
+                            {"storeId", kTaxShop},
+                            {"deleted", false},
+                            {"revision", "6"},
                             {"purchaseTax", taxEntry("pt_2", "อีกราย").toJson()}};
   world_.putDocument(kTaxPath, doc);
   settle();

@@ -27,8 +27,8 @@ ServiceContact contactOf(ShopServiceKind kind, std::string phone, std::string bi
 class ServiceContactStoreTest : public ::testing::Test {
  protected:
   std::unique_ptr<ServiceContactStore> open(testing::StoreDevice& device) {
-    auto store = std::make_unique<ServiceContactStore>(device.preferences, device.fence, device.listSync,
-                                                       world_.clock, device.logger, writes_);
+    auto store = std::make_unique<ServiceContactStore>(device.preferences, device.fence, device.listSync, world_.clock,
+                                                       device.logger, writes_);
     world_.settle(store->hydrate());
     return store;
   }
@@ -124,8 +124,9 @@ TEST_F(ServiceContactStoreTest, SearchFindsDigitsWrittenWithDashes) {
     size_t found;
   };
   const Case cases[] = {
-      {"089-123", std::nullopt, 1},   {"1-1017-00203", std::nullopt, 1}, {"somCHAI", std::nullopt, 1},
-      {"กสิกร", std::nullopt, 1},      {"pea", std::nullopt, 1},          {"", std::nullopt, 2},
+      {"089-123", std::nullopt, 1},    {"1-1017-00203", std::nullopt, 1},
+      {"somCHAI", std::nullopt, 1},    {"กสิกร", std::nullopt, 1},
+      {"pea", std::nullopt, 1},        {"", std::nullopt, 2},
       {"", ShopServiceKind::topup, 0}, {"089", ShopServiceKind::billPay, 0},
   };
   for (const auto& q : cases) EXPECT_EQ(store->search(kContactShop, q.query, q.kind).size(), q.found) << q.query;

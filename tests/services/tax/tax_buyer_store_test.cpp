@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pref_keys.hpp"
 #include "core/error_text.hpp"
+#include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
 #include "tests/support/store_world.hpp"
 
@@ -40,10 +40,11 @@ class TaxBuyerStoreTest : public ::testing::Test {
 
 TEST_F(TaxBuyerStoreTest, SavingAKnownTaxIdOverwritesThatBuyerAndReachesTheCloud) {
   auto store = open(world_.a);
-  auto first = world_.settle(store->saveForStore({.storeId = kBuyerShop, .taxId = "0105556000011", .name = " บริษัท ก "}));
+  auto first =
+      world_.settle(store->saveForStore({.storeId = kBuyerShop, .taxId = "0105556000011", .name = " บริษัท ก "}));
   world_.clock.advance(std::chrono::seconds(5));
-  auto second = world_.settle(
-      store->saveForStore({.storeId = kBuyerShop, .taxId = "0-1055-56000-01-1", .name = "บริษัท ก จำกัด", .address = "กทม"}));
+  auto second = world_.settle(store->saveForStore(
+      {.storeId = kBuyerShop, .taxId = "0-1055-56000-01-1", .name = "บริษัท ก จำกัด", .address = "กทม"}));
   EXPECT_EQ(second.id, first.id);
   EXPECT_EQ(first.id.rfind("tb_", 0), 0u);
   EXPECT_EQ(first.id.size(), 11u);
@@ -77,16 +78,16 @@ TEST_F(TaxBuyerStoreTest, FormRefusalsStoreNothing) {
 }
 
 TEST_F(TaxBuyerStoreTest, DuplicateTaxIdsCollapseToTheNewestPerShop) {
-  world_.a.preferences.setString(pref_keys::kTaxBuyers,
-                                 Json::array({buyerRow("tb_other", "0105556000011", "อีกร้าน", "2026-03-01T08:00:00.000",
-                                                       kBuyerOtherShop)})
-                                     .dump());
-  world_.putDocument(kBuyersPath, {{"storeId", kBuyerShop},
-                                   {"updatedAt", "2026-03-09T10:00:00.000"},
-                                   {"buyers", Json::array({buyerRow("tb_old", "0105556000011", "เก่า", "2026-03-01T08:00:00.000"),
-                                                           buyerRow("tb_new", "0105556000011", "ใหม่", "2026-03-05T08:00:00.000"),
-                                                           buyerRow("tb_none", "", "ไม่มีเลข", "2026-03-06T08:00:00.000")})},
-                                   {"schema", "tax_buyers_v1"}});
+  world_.a.preferences.setString(
+      pref_keys::kTaxBuyers,
+      Json::array({buyerRow("tb_other", "0105556000011", "อีกร้าน", "2026-03-01T08:00:00.000", kBuyerOtherShop)}).dump());
+  world_.putDocument(kBuyersPath,
+                     {{"storeId", kBuyerShop},
+                      {"updatedAt", "2026-03-09T10:00:00.000"},
+                      {"buyers", Json::array({buyerRow("tb_old", "0105556000011", "เก่า", "2026-03-01T08:00:00.000"),
+                                              buyerRow("tb_new", "0105556000011", "ใหม่", "2026-03-05T08:00:00.000"),
+                                              buyerRow("tb_none", "", "ไม่มีเลข", "2026-03-06T08:00:00.000")})},
+                      {"schema", "tax_buyers_v1"}});
   auto store = open(world_.a);
   auto result = world_.settle(store->pullFromCloud(kBuyerShop));
   EXPECT_TRUE(result.ok) << result.message;
@@ -112,11 +113,8 @@ TEST_F(TaxBuyerStoreTest, ByIdWithoutAShopIsNoneWhenTwoShopsShareTheId) {
     std::optional<std::string> name;
   };
   const Case cases[] = {
-      {"tb_1", std::nullopt, std::nullopt},
-      {"tb_1", kBuyerOtherShop, "ข"},
-      {"tb_1", "081-222-3333", "ก"},
-      {"tb_2", std::nullopt, "ค"},
-      {"tb_3", std::nullopt, std::nullopt},
+      {"tb_1", std::nullopt, std::nullopt}, {"tb_1", kBuyerOtherShop, "ข"},       {"tb_1", "081-222-3333", "ก"},
+      {"tb_2", std::nullopt, "ค"},          {"tb_3", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     auto found = store->byId(c.id, c.shop);
@@ -127,20 +125,18 @@ TEST_F(TaxBuyerStoreTest, ByIdWithoutAShopIsNoneWhenTwoShopsShareTheId) {
 
 TEST_F(TaxBuyerStoreTest, SearchMatchesTextOrTaxIdDigits) {
   auto store = open(world_.a);
-  world_.settle(store->saveForStore({.storeId = kBuyerShop, .taxId = "0105556000011", .name = "Alpha Co", .branch = "สาขา 2"}));
+  world_.settle(
+      store->saveForStore({.storeId = kBuyerShop, .taxId = "0105556000011", .name = "Alpha Co", .branch = "สาขา 2"}));
   world_.clock.advance(std::chrono::seconds(1));
-  world_.settle(store->saveForStore({.storeId = kBuyerShop, .taxId = "3100500111222", .name = "บริษัท เบต้า", .phone = "021234567"}));
+  world_.settle(store->saveForStore(
+      {.storeId = kBuyerShop, .taxId = "3100500111222", .name = "บริษัท เบต้า", .phone = "021234567"}));
   struct Case {
     const char* query;
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {"", {"บริษัท เบต้า", "Alpha Co"}},
-      {"  ALPHA ", {"Alpha Co"}},
-      {"5560-00", {"Alpha Co"}},
-      {"0212", {"บริษัท เบต้า"}},
-      {"สาขา", {"Alpha Co"}},
-      {"zzz", {}},
+      {"", {"บริษัท เบต้า", "Alpha Co"}}, {"  ALPHA ", {"Alpha Co"}}, {"5560-00", {"Alpha Co"}},
+      {"0212", {"บริษัท เบต้า"}},         {"สาขา", {"Alpha Co"}},     {"zzz", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(names(store->search(kBuyerShop, c.query)), c.names) << c.query;
 }
@@ -182,9 +178,10 @@ TEST_F(TaxBuyerStoreTest, AFailedLocalWriteFailsAPullButNeverASave) {
   EXPECT_EQ(saved.name, "ก");
   EXPECT_TRUE(world_.a.logger.contains("tax buyer persist failed: รูปแบบข้อมูลในเครื่องไม่ถูกต้อง"));
   EXPECT_EQ(store->forStore(kBuyerShop).size(), 1u) << "kept in memory";
-  world_.putDocument(kBuyersPath, {{"storeId", kBuyerShop},
-                                   {"buyers", Json::array({buyerRow("tb_c", "3100500111222", "คลาวด์", "2026-03-01T08:00:00.000")})},
-                                   {"schema", "tax_buyers_v1"}});
+  world_.putDocument(kBuyersPath,
+                     {{"storeId", kBuyerShop},
+                      {"buyers", Json::array({buyerRow("tb_c", "3100500111222", "คลาวด์", "2026-03-01T08:00:00.000")})},
+                      {"schema", "tax_buyers_v1"}});
   auto pulled = world_.settle(store->pullFromCloud(kBuyerShop));
   EXPECT_FALSE(pulled.ok);
   EXPECT_FALSE(pulled.message.empty());
@@ -194,7 +191,8 @@ TEST_F(TaxBuyerStoreTest, AFailedLocalWriteFailsAPullButNeverASave) {
 TEST_F(TaxBuyerStoreTest, PullMessagesForNoShopAndAnEmptyCloud) {
   auto store = open(world_.a);
   EXPECT_EQ(world_.settle(store->pullFromCloud(" ")), (TaxBuyerCloudSyncResult{false, "ไม่พบรหัสร้าน", 0}));
-  EXPECT_EQ(world_.settle(store->pullFromCloud(kBuyerShop)), (TaxBuyerCloudSyncResult{true, TaxBuyerStore::kCloudEmpty, 0}));
+  EXPECT_EQ(world_.settle(store->pullFromCloud(kBuyerShop)),
+            (TaxBuyerCloudSyncResult{true, TaxBuyerStore::kCloudEmpty, 0}));
   EXPECT_EQ(store->lastPull().message, TaxBuyerStore::kCloudEmpty);
 }
 

@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "ui/text/elided_label.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/controls/pos_busy_label.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/frames/pos_workspace.hpp"
-#include "tests/support/widget_harness.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -51,8 +51,7 @@ TEST(PosChromeAppBar, LongTitleWrapsToTwoLinesThenEllipsis) {
   WidgetHarness h({420, 300});
   PosChromeAppBar::Options centred;
   centred.centerTitle = true;
-  auto* bar = new PosChromeAppBar(
-      "รายงานสรุปยอดขาย ต้นทุน และกำไรของร้านค้าแยกตามพนักงานและช่องทางชำระเงินประจำเดือน", centred);
+  auto* bar = new PosChromeAppBar("รายงานสรุปยอดขาย ต้นทุน และกำไรของร้านค้าแยกตามพนักงานและช่องทางชำระเงินประจำเดือน", centred);
   h.mount(page(bar));
   EXPECT_EQ(bar->height(), 64);
   const QStringList lines = bar->titleLabel()->visibleLines();
@@ -103,7 +102,8 @@ TEST(PosBackButton, PaddedTakes52By56) {
 TEST(PosAppBarSaveButton, BusyDisablesAndAnnouncesSaving) {
   WidgetHarness h({400, 200});
   int saves = 0;
-  auto* save = h.mount(new PosAppBarSaveButton(h.scheduler(), [&saves] { ++saves; }, PosGlyph::save));
+  auto* save = h.mount(new PosAppBarSaveButton(
+      h.scheduler(), [&saves] { ++saves; }, PosGlyph::save));
   EXPECT_TRUE(save->button()->isEnabled());
   EXPECT_EQ(save->button()->text(), "บันทึก");
   EXPECT_GE(save->button()->width(), 88);

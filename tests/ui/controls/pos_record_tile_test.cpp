@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/controls/pos_buttons.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/controls/pos_buttons.hpp"
 
 namespace tamberlo {
 namespace {

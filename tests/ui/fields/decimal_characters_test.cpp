@@ -46,8 +46,8 @@ TEST_F(DecimalFieldTest, APasteKeepsItsDigitsWhereItLands) {
     QString after;
     int cursorAfter;
   };
-  for (const Case& c : {Case{"", 0, "฿1,250.50", "1250.50", 7}, Case{"19", 1, "x0 0", "1009", 3},
-                        Case{"5", 1, "บาท", "5", 1}}) {
+  for (const Case& c :
+       {Case{"", 0, "฿1,250.50", "1250.50", 7}, Case{"19", 1, "x0 0", "1009", 3}, Case{"5", 1, "บาท", "5", 1}}) {
     field_.setText(c.before);
     field_.setCursorPosition(c.cursor);
     field_.insert(c.pasted);

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 
-#include "ui/fields/committed_digits_field.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/fields/committed_digits_field.hpp"
 
 namespace tamberlo {
 namespace {

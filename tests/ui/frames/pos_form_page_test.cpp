@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "tests/support/widget_harness.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/frames/pos_editor_page.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
@@ -63,11 +63,10 @@ TEST(PosEditorPage, ShortCardsScrollBodyAndActionsTogether) {
     WindowMetrics m;
     m.textScale = c.textScale;
     WidgetHarness h({1000, c.windowHeight}, m);
-    auto* page = static_cast<PosEditorPage*>(
-        h.mount(editor({makePosButton(PosButtonKind::outlined, "ยกเลิก"), makePosButton(PosButtonKind::filled, "บันทึก")},
-                       true)));
-    EXPECT_EQ(page->scrollsTogether(), c.together) << c.windowHeight << " @" << c.textScale << " form "
-                                                    << page->form()->height();
+    auto* page = static_cast<PosEditorPage*>(h.mount(
+        editor({makePosButton(PosButtonKind::outlined, "ยกเลิก"), makePosButton(PosButtonKind::filled, "บันทึก")}, true)));
+    EXPECT_EQ(page->scrollsTogether(), c.together)
+        << c.windowHeight << " @" << c.textScale << " form " << page->form()->height();
     if (c.windowHeight == 552) h.savePng(c.together ? "editor_page_tight" : "editor_page_pinned");
   }
 }

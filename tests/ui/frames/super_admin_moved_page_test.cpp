@@ -8,11 +8,11 @@
 #include <QPushButton>
 
 #include "core/shell_errors.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 #include "ui/notices/pos_notice_host.hpp"
 #include "ui/system/qt_url_launcher.hpp"
 #include "ui/system/url_launcher.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {

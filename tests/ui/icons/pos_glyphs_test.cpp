@@ -7,8 +7,8 @@
 #include <set>
 
 #include "tests/support/widget_harness.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/controls/pos_chip.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {

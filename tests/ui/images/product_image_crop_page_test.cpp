@@ -9,12 +9,12 @@
 #include <QTest>
 
 #include "core/shell_errors.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
+#include "ui/images/product_crop_canvas.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 #include "ui/notices/pos_notice_host.hpp"
-#include "ui/images/product_crop_canvas.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {

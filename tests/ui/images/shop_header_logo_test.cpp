@@ -5,8 +5,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "ui/images/shop_home_logo.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/images/shop_home_logo.hpp"
 
 namespace tamberlo {
 namespace {
@@ -77,7 +77,8 @@ TEST(ShopHeaderLogo, NormalisesShopCodes) {
 TEST_F(ShopHeaderLogoTest, HomeLogoIsAtLeast44AndGoesBackToTheSaleScreen) {
   WidgetHarness h({200, 200});
   int taps = 0;
-  auto* small = new ShopHomeLogo(source(), [&taps] { ++taps; }, 30);
+  auto* small = new ShopHomeLogo(
+      source(), [&taps] { ++taps; }, 30);
   auto* holder = new QWidget;
   holder->setStyleSheet("background: #C51436;");
   small->setParent(holder);

@@ -20,8 +20,8 @@ TEST(PosResponsive, ColumnsAtEachBreakpoint) {
     double width;
     int columns;
   };
-  for (const Case& c : {Case{0, 1}, Case{599.9, 1}, Case{600, 2}, Case{959, 2}, Case{959.99, 2}, Case{960, 3},
-                        Case{NAN, 3}}) {
+  for (const Case& c :
+       {Case{0, 1}, Case{599.9, 1}, Case{600, 2}, Case{959, 2}, Case{959.99, 2}, Case{960, 3}, Case{NAN, 3}}) {
     EXPECT_EQ(PosResponsive::columns(c.width), c.columns) << c.width;
   }
 }
@@ -47,9 +47,9 @@ TEST(PosResponsive, PagePadding) {
     double w, h;
     QMarginsF padding;
   };
-  for (const Case& c : {Case{1023, 700, {20, 20, 20, 24}}, Case{1024, 500, {28, 8, 28, 12}},
-                        Case{599, 800, {12, 12, 12, 24}}, Case{600, 800, {20, 20, 20, 24}},
-                        Case{1024, 800, {28, 20, 28, 24}}, Case{400, 500, {12, 8, 12, 12}}}) {
+  for (const Case& c :
+       {Case{1023, 700, {20, 20, 20, 24}}, Case{1024, 500, {28, 8, 28, 12}}, Case{599, 800, {12, 12, 12, 24}},
+        Case{600, 800, {20, 20, 20, 24}}, Case{1024, 800, {28, 20, 28, 24}}, Case{400, 500, {12, 8, 12, 12}}}) {
     EXPECT_EQ(PosResponsive::pagePadding(window(c.w, c.h)), c.padding) << c.w << "x" << c.h;
   }
 }

@@ -5,10 +5,10 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include "tests/support/widget_harness.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/frames/pos_workspace.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {

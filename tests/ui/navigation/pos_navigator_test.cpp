@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QTest>
 
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/frames/pos_embedded_workspace.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/frames/pos_workspace.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/frames/pos_embedded_workspace.hpp"
+#include "ui/frames/pos_workspace.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 
 namespace tamberlo {
 namespace {

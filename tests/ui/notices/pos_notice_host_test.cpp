@@ -7,11 +7,11 @@
 #include <QToolButton>
 
 #include "core/shell_errors.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 #include "ui/notices/snack_bar_presenter.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {

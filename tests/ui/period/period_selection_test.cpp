@@ -29,8 +29,7 @@ TEST(PeriodSelection, RangePickerStart) {
   const auto allTime = PeriodSelection::initialRange(ReportPeriod::allTime(), kToday, kLast);
   EXPECT_EQ(allTime.start, (CivilDate{2026, 3, 1}));
   EXPECT_EQ(allTime.end, kToday);
-  const auto afterLast = PeriodSelection::initialRange(ReportPeriod({2026, 3, 10}, {2026, 4, 2}), kToday,
-                                                       {2026, 3, 5});
+  const auto afterLast = PeriodSelection::initialRange(ReportPeriod({2026, 3, 10}, {2026, 4, 2}), kToday, {2026, 3, 5});
   EXPECT_EQ(afterLast.start, (CivilDate{2026, 3, 5}));
   EXPECT_EQ(afterLast.end, (CivilDate{2026, 3, 5}));
 }

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "ui/text/elided_label.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "tests/support/widget_harness.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -43,9 +43,7 @@ class PosPeriodSelectorTest : public ::testing::Test {
     return root->findChild<T*>(name);
   }
   QWidget* dialog() { return h.navigator().depth() > 1 ? h.navigator().top()->content() : nullptr; }
-  void press(const QString& button) {
-    h.click(part<QPushButton>(dialog(), button));
-  }
+  void press(const QString& button) { h.click(part<QPushButton>(dialog(), button)); }
 };
 
 TEST_F(PosPeriodSelectorTest, AllTimeShowsCustomAndOpensTheRangeFromTheMonthStart) {

@@ -13,9 +13,9 @@
 
 #include "core/shell_errors.hpp"
 #include "services/catalog/csv/member_csv.hpp"
-#include "ui/system/file_dialog_image_picker.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/system/file_dialog_image_picker.hpp"
 
 namespace tamberlo {
 namespace {
@@ -51,7 +51,8 @@ std::string savedFileBytes(const std::filesystem::path& path) {
 
 std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   return names;
 }
 

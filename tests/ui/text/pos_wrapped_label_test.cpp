@@ -39,7 +39,8 @@ TEST(PosWrappedLabel, MeasuresAsAPlainLabelAfterEachChange) {
       {"alignment", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignVCenter); }},
       {"style sheet", [](QLabel& l) { l.setStyleSheet("QLabel { padding: 6px 11px; font-size: 17px; }"); }},
       {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
-      {"picture", [](QLabel& l) {
+      {"picture",
+       [](QLabel& l) {
          QPixmap picture(40, 30);
          picture.fill(Qt::red);
          l.setPixmap(picture);

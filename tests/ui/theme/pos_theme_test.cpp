@@ -5,17 +5,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
 
-#include "ui/images/brand_logo.hpp"
+#include "tests/support/widget_harness.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/images/brand_logo.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
-#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
@@ -81,8 +81,7 @@ TEST(PosTheme, PaletteAndFontOfTheApplication) {
   EXPECT_EQ(p.color(QPalette::Text).rgba(), pos_colors::kInk);
   EXPECT_EQ(p.color(QPalette::Highlight).rgba(), pos_colors::kBrand);
   EXPECT_EQ(QApplication::font().families().first(), "Noto Sans Thai");
-  EXPECT_EQ(PosTheme::thai().font().families(),
-            (QStringList{"Noto Sans Thai", "Noto Sans", "Arial", "sans-serif"}));
+  EXPECT_EQ(PosTheme::thai().font().families(), (QStringList{"Noto Sans Thai", "Noto Sans", "Arial", "sans-serif"}));
   EXPECT_EQ(PosTheme::textStyle(PosTextRole::bodyMedium).color->rgba(), pos_colors::kInk);
   EXPECT_FALSE(PosTheme::textStyle(PosTextRole::labelLarge).color.has_value());
 }

@@ -10,19 +10,19 @@
 #include "core/error_text.hpp"
 #include "features/admin/parts/card_row_list.hpp"
 #include "features/admin/reports/coupons/coupon_tile.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_notice.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -76,17 +76,16 @@ void styleCouponChip(QPushButton* chip, QRgb rgb, bool selected) {
 }  // namespace
 
 AdminCouponReportPage::AdminCouponReportPage(ReportPageServices services, ReceiptCouponStore& coupons, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("รายงานคูปอง",
-                                       {.onBack = [go = services.go] { go("/admin/reports"); },
-                                        .actions = {couponBarButton("coupon_export",
-                                                                    glyphIcon(PosGlyph::download,
-                                                                              pos_colors::color(pos_colors::kInk), 22),
-                                                                    "Export CSV"),
-                                                    couponBarButton("coupon_refresh",
-                                                                    tillIcon("sync_alt",
-                                                                             pos_colors::color(pos_colors::kInk), 22),
-                                                                    "รีเฟรช")}}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar(
+              "รายงานคูปอง",
+              {.onBack = [go = services.go] { go("/admin/reports"); },
+               .actions = {couponBarButton("coupon_export",
+                                           glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
+                                           "Export CSV"),
+                           couponBarButton("coupon_refresh",
+                                           tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22), "รีเฟรช")}}),
+          new QWidget, parent),
       s_(std::move(services)),
       store_(coupons) {
   setObjectName("AdminCouponReportPage");

@@ -27,10 +27,14 @@ std::string couponClock(const DateTime& at) {
 
 bool passesCouponFilter(CouponStatus status, CouponFilter filter) {
   switch (filter) {
-    case CouponFilter::all: return true;
-    case CouponFilter::usable: return status == CouponStatus::usable;
-    case CouponFilter::redeemed: return status == CouponStatus::used;
-    case CouponFilter::expired: return status == CouponStatus::expired;
+    case CouponFilter::all:
+      return true;
+    case CouponFilter::usable:
+      return status == CouponStatus::usable;
+    case CouponFilter::redeemed:
+      return status == CouponStatus::used;
+    case CouponFilter::expired:
+      return status == CouponStatus::expired;
   }
   return false;
 }
@@ -56,28 +60,38 @@ CouponStatus couponStatus(const IssuedCoupon& coupon, const Clock& clock) {
 
 const char* couponStatusLabel(CouponStatus status) {
   switch (status) {
-    case CouponStatus::used: return "ใช้แล้ว";
-    case CouponStatus::expired: return "หมดอายุ";
-    case CouponStatus::usable: return "ใช้ได้";
+    case CouponStatus::used:
+      return "ใช้แล้ว";
+    case CouponStatus::expired:
+      return "หมดอายุ";
+    case CouponStatus::usable:
+      return "ใช้ได้";
   }
   return "";
 }
 
 QRgb couponStatusColor(CouponStatus status) {
   switch (status) {
-    case CouponStatus::used: return 0xFF3D5A80;
-    case CouponStatus::expired: return 0xFF8A4B2A;
-    case CouponStatus::usable: return 0xFF1B7A4A;
+    case CouponStatus::used:
+      return 0xFF3D5A80;
+    case CouponStatus::expired:
+      return 0xFF8A4B2A;
+    case CouponStatus::usable:
+      return 0xFF1B7A4A;
   }
   return 0xFF172139;
 }
 
 int CouponCounts::of(CouponFilter filter) const {
   switch (filter) {
-    case CouponFilter::all: return all;
-    case CouponFilter::usable: return usable;
-    case CouponFilter::redeemed: return used;
-    case CouponFilter::expired: return expired;
+    case CouponFilter::all:
+      return all;
+    case CouponFilter::usable:
+      return usable;
+    case CouponFilter::redeemed:
+      return used;
+    case CouponFilter::expired:
+      return expired;
   }
   return 0;
 }
@@ -87,9 +101,15 @@ CouponCounts countCoupons(const std::vector<IssuedCoupon>& coupons, const Clock&
   for (const IssuedCoupon& coupon : coupons) {
     ++counts.all;
     switch (couponStatus(coupon, clock)) {
-      case CouponStatus::used: ++counts.used; break;
-      case CouponStatus::expired: ++counts.expired; break;
-      case CouponStatus::usable: ++counts.usable; break;
+      case CouponStatus::used:
+        ++counts.used;
+        break;
+      case CouponStatus::expired:
+        ++counts.expired;
+        break;
+      case CouponStatus::usable:
+        ++counts.usable;
+        break;
     }
   }
   return counts;

@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 
 #include "core/format/display_money.hpp"
-#include "services/reports/report_shop_time.hpp"
 #include "features/admin/reports/coupons/coupon_report.hpp"
+#include "services/reports/report_shop_time.hpp"
 #include "ui/text/elided_label.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -65,7 +65,11 @@ CouponTile::CouponTile(const IssuedCoupon& coupon, const Clock& clock, QWidget* 
   tint.setAlpha(28);
   badge->setStyleSheet(QString("background: rgba(%1,%2,%3,%4); color: %5; border-radius: 10px; padding: 2px 10px;"
                                " font-size: 12px; font-weight: 700;")
-                           .arg(tint.red()).arg(tint.green()).arg(tint.blue()).arg(tint.alpha()).arg(color.name()));
+                           .arg(tint.red())
+                           .arg(tint.green())
+                           .arg(tint.blue())
+                           .arg(tint.alpha())
+                           .arg(color.name()));
   top->addWidget(badge);
   column->addLayout(top);
   column->addWidget(couponTileLine(discountLine(coupon), 14, 600, pos_colors::kInk));

@@ -5,16 +5,17 @@
 
 namespace tamberlo {
 
-void ReportContentsTable::fitToCells(const std::vector<int>& widestRow, const std::vector<std::vector<int>>& tallColumns,
-                                     int maxWidth, int maxHeight) {
+void ReportContentsTable::fitToCells(const std::vector<int>& widestRow,
+                                     const std::vector<std::vector<int>>& tallColumns, int maxWidth, int maxHeight) {
   ensurePolished();
   QStyleOptionViewItem option;
   initViewItemOption(&option);
   QHeaderView* columnHeader = horizontalHeader();
   for (int c = 0; c < columnCount(); ++c) {
-    const int content = c < static_cast<int>(widestRow.size()) && widestRow[c] >= 0 ? cellWidth(widestRow[c], c, option) : 0;
-    const int width = std::clamp(std::max(content, columnHeader->sectionSizeHint(c)), columnHeader->minimumSectionSize(),
-                                 columnHeader->maximumSectionSize());
+    const int content =
+        c < static_cast<int>(widestRow.size()) && widestRow[c] >= 0 ? cellWidth(widestRow[c], c, option) : 0;
+    const int width = std::clamp(std::max(content, columnHeader->sectionSizeHint(c)),
+                                 columnHeader->minimumSectionSize(), columnHeader->maximumSectionSize());
     setColumnWidth(c, std::min(maxWidth, width));
   }
   // Every row's header holds a row number in one font: one height for all.

@@ -1,15 +1,15 @@
 #include "features/admin/reports/parts/report_data_row.hpp"
 
-#include <QHBoxLayout>
 #include <QAbstractListModel>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ui/text/elided_label.hpp"
 #include "ui/controls/pos_card.hpp"
+#include "ui/text/elided_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QString>
 #include <QListView>
+#include <QString>
 #include <QWidget>
 #include <optional>
 #include <vector>

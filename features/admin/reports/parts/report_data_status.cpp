@@ -6,9 +6,9 @@
 
 #include "features/admin/reports/report_data_holders.hpp"
 #include "services/reports/report_collections.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -79,8 +79,7 @@ void ReportDataStatus::rebuild() {
   if (watchesSupplement_) {
     Future<ReportSupplement> supplement = reports_.reportSupplementForKind(*kind_);
     if (!supplement.isDone()) {
-      addLine("กำลังโหลดสมาชิก ค่าใช้จ่าย กะ และการเบิกสินค้าจากคลาวด์", pos_colors::kSlate,
-              "report_status_supplement_loading");
+      addLine("กำลังโหลดสมาชิก ค่าใช้จ่าย กะ และการเบิกสินค้าจากคลาวด์", pos_colors::kSlate, "report_status_supplement_loading");
     } else if (supplement.hasError()) {
       addLine("ข้อมูลประกอบจากคลาวด์ยังไม่ครบ แสดงรายการที่มีในเครื่อง", kStatusWarning, "report_status_supplement_error");
     }
@@ -99,8 +98,7 @@ void ReportDataStatus::rebuild() {
     } else if (state.message) {
       addLine(qs(*state.message), kStatusWarning, "report_status_message");
     } else if (state.loadedAt) {
-      addLine(QString("โหลดประวัติคลาวด์ครบแล้ว %1 บิล · รวมรายการในเครื่องที่ยังรอซิงค์")
-                  .arg(reportSalesOf(state).size()),
+      addLine(QString("โหลดประวัติคลาวด์ครบแล้ว %1 บิล · รวมรายการในเครื่องที่ยังรอซิงค์").arg(reportSalesOf(state).size()),
               pos_colors::kSlate, "report_status_loaded");
     }
   }

@@ -17,8 +17,8 @@ ReportStatCard::ReportStatCard(const QString& label, const QString& value, const
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(15, 15, 15, 15);  // 14 of padding inside the painted 1 px border
   row->setSpacing(12);
-  row->addWidget(reportIconBox(icon, pos_colors::color(pos_colors::kBrand), pos_colors::color(pos_colors::kBrandPale),
-                               44, 24));
+  row->addWidget(
+      reportIconBox(icon, pos_colors::color(pos_colors::kBrand), pos_colors::color(pos_colors::kBrandPale), 44, 24));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   label_ = new QLabel(label);

@@ -50,7 +50,8 @@ class ReportTileDelegate : public QStyledItemDelegate {
     painter->setFont(tileFont(12, 400));
     QStringList sub = tile.subtitle.split('\n');
     for (int i = 0; i < std::min<qsizetype>(2, sub.size()); ++i) {
-      painter->drawText(QRectF(left.left(), left.top() + 22 + 17 * i, left.width(), 17), Qt::AlignLeft | Qt::AlignVCenter,
+      painter->drawText(QRectF(left.left(), left.top() + 22 + 17 * i, left.width(), 17),
+                        Qt::AlignLeft | Qt::AlignVCenter,
                         painter->fontMetrics().elidedText(sub[i], Qt::ElideRight, left.width()));
     }
     const QRectF right(rightEdge - kTileRight, inner.top(), kTileRight, 24);
@@ -73,7 +74,9 @@ class ReportTileDelegate : public QStyledItemDelegate {
   }
 
  private:
-  static int sizeHead(const ReportTile& tile) { return std::max(64, 24 + 22 * static_cast<int>(tile.notes.size()) + 8); }
+  static int sizeHead(const ReportTile& tile) {
+    return std::max(64, 24 + 22 * static_cast<int>(tile.notes.size()) + 8);
+  }
 
   static void paintLines(QPainter& painter, const ReportTile& tile, QRectF at) {
     double y = at.top();
@@ -92,7 +95,8 @@ class ReportTileDelegate : public QStyledItemDelegate {
                        painter.fontMetrics().elidedText(line.left, Qt::ElideRight, leftWidth));
       painter.setPen(line.rightColour.isValid() ? line.rightColour : ink);
       painter.setFont(tileFont(13, 700));
-      painter.drawText(QRectF(at.right() - kTileRight, y, kTileRight, 20), Qt::AlignRight | Qt::AlignVCenter, line.right);
+      painter.drawText(QRectF(at.right() - kTileRight, y, kTileRight, 20), Qt::AlignRight | Qt::AlignVCenter,
+                       line.right);
       painter.setPen(pos_colors::color(pos_colors::kSlate));
       painter.setFont(tileFont(11, 400));
       painter.drawText(QRectF(at.left(), y + 19, leftWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,

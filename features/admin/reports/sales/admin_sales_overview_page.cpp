@@ -12,7 +12,6 @@
 #include "features/admin/reports/admin_reports_page.hpp"
 #include "features/admin/reports/parts/charts/report_bar_charts.hpp"
 #include "features/admin/reports/parts/report_card_grid.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_data_row.hpp"
 #include "features/admin/reports/parts/report_data_status.hpp"
 #include "features/admin/reports/parts/report_file_stamp.hpp"
@@ -23,18 +22,19 @@
 #include "features/admin/reports/parts/report_scroll_column.hpp"
 #include "features/admin/reports/parts/report_stat_card.hpp"
 #include "features/admin/reports/report_burst.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/reports/sales_csv.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -100,10 +100,10 @@ QLabel* overviewNote(const QString& text, const char* key) {
 }  // namespace
 
 AdminSalesOverviewPage::AdminSalesOverviewPage(ReportPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("รายงานยอดขาย",
-                                       {.onBack = [go = services.go] { go("/admin/reports"); },
-                                        .actions = {makeReportExportButton("overview_export", "Export CSV")}}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar("รายงานยอดขาย", {.onBack = [go = services.go] { go("/admin/reports"); },
+                                               .actions = {makeReportExportButton("overview_export", "Export CSV")}}),
+          new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminSalesOverviewPage");
   connect(findChild<QToolButton*>("overview_export"), &QToolButton::clicked, this, [this] { exportCsv(); });
@@ -206,10 +206,9 @@ void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
   const QString periodLabel = shownPeriod_.isAllTime() ? "ทั้งหมด" : qs(shownPeriod_.label());
   report_->addWidget(new ReportIntro("รายงานการขาย", "ภาพรวมยอดขายสินค้า · " + periodLabel));
   report_->addWidget(cards());
-  report_->addWidget(overviewNote(figures_->service > 0
-                                      ? "ไม่รวมบริการหน้าร้าน " + overviewMoney(figures_->service) +
-                                            " บาท (เติมเงิน / โอน / ชำระบิล) — ไม่นำไปยื่นภาษี"
-                                      : "บริการหน้าร้านไม่รวมในยอดขาย กำไร และภาษี",
+  report_->addWidget(overviewNote(figures_->service > 0 ? "ไม่รวมบริการหน้าร้าน " + overviewMoney(figures_->service) +
+                                                              " บาท (เติมเงิน / โอน / ชำระบิล) — ไม่นำไปยื่นภาษี"
+                                                        : "บริการหน้าร้านไม่รวมในยอดขาย กำไร และภาษี",
                                   "overview_service_note"));
   auto* profit = makePosButton(PosButtonKind::text, "ดูสรุปยอดขาย · ต้นทุน · กำไร");
   profit->setObjectName("overview_open_profit");
@@ -218,7 +217,9 @@ void AdminSalesOverviewPage::show(SalesOverviewFigures figures) {
   // The panels follow one a turn, each laid out and painted before the
   // next is made: the whole report at once is more than a frame.
   panelsLeft_ = {[this] { return shiftPanel(); }, [this] { return periodPanel(); },
-                 [this] { return new ReportCardGrid({paymentPanel(), productPanel()}, 400, 2); },
+                 [this] {
+                   return new ReportCardGrid({paymentPanel(), productPanel()}, 400, 2);
+                 },
                  [this] { return creditPanel(); }};
   addPanelNextTurn(++shown_);
 }
@@ -228,7 +229,8 @@ void AdminSalesOverviewPage::addPanelNextTurn(uint64_t shown) {
   // (and a chart's scene update) to the pass after; the next panel is made
   // in a loop turn after both, so no pass paints one panel while showing
   // the next.
-  QMetaObject::invokeMethod(this, [this, shown] { afterPaintPass(shown); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, shown] { afterPaintPass(shown); }, Qt::QueuedConnection);
 }
 
 void AdminSalesOverviewPage::afterPaintPass(uint64_t shown) {
@@ -253,15 +255,13 @@ void AdminSalesOverviewPage::afterPaintPass(uint64_t shown) {
 
 QWidget* AdminSalesOverviewPage::cards() const {
   const SalesOverviewFigures& f = *figures_;
-  const QString billsLabel =
-      f.voided > 0 ? QString("จำนวนบิล (ยกเลิก %1)").arg(f.voided) : QString("จำนวนบิล");
-  auto* grid = new ReportCardGrid({overviewStatCard("ยอดขาย", overviewMoney(f.sales)),
-                                   overviewStatCard(billsLabel, QString::number(f.bills)),
-                                   overviewStatCard("รอซิงก์", QString::number(f.pendingSync)),
-                                   overviewStatCard("ต้นทุน", overviewMoney(f.cost)),
-                                   overviewStatCard("กำไร", overviewMoney(f.profit())),
-                                   overviewStatCard("มาร์จิ้น", qs(overviewMargin(f.sales, f.cost)))},
-                                  240, 3);
+  const QString billsLabel = f.voided > 0 ? QString("จำนวนบิล (ยกเลิก %1)").arg(f.voided) : QString("จำนวนบิล");
+  auto* grid = new ReportCardGrid(
+      {overviewStatCard("ยอดขาย", overviewMoney(f.sales)), overviewStatCard(billsLabel, QString::number(f.bills)),
+       overviewStatCard("รอซิงก์", QString::number(f.pendingSync)), overviewStatCard("ต้นทุน", overviewMoney(f.cost)),
+       overviewStatCard("กำไร", overviewMoney(f.profit())),
+       overviewStatCard("มาร์จิ้น", qs(overviewMargin(f.sales, f.cost)))},
+      240, 3);
   grid->setObjectName("overview_cards");
   return grid;
 }
@@ -281,10 +281,10 @@ QWidget* AdminSalesOverviewPage::shiftPanel() const {
   if (open) {
     const ShiftSalesSummary summary = figures_->openShift.value_or(ShiftSalesSummary{});
     rows.push_back(new ReportDataRow("เงินตั้งต้น", "", overviewMoney(open->openingCash)));
-    rows.push_back(new ReportDataRow("ยอดขายกะนี้", QString("%1 บิล").arg(summary.salesCount),
-                                     overviewMoney(summary.salesTotal)));
-    rows.push_back(new ReportDataRow("เงินสด / พร้อมเพย์", overviewMoney(summary.cashSales),
-                                     overviewMoney(summary.promptPaySales)));
+    rows.push_back(
+        new ReportDataRow("ยอดขายกะนี้", QString("%1 บิล").arg(summary.salesCount), overviewMoney(summary.salesTotal)));
+    rows.push_back(
+        new ReportDataRow("เงินสด / พร้อมเพย์", overviewMoney(summary.cashSales), overviewMoney(summary.promptPaySales)));
     rows.push_back(new ReportDataRow("เงินสดที่ควรมี", "", overviewMoney(open->openingCash + summary.cashSales)));
     if (!history.empty()) {
       auto* divider = new QFrame;
@@ -312,7 +312,8 @@ QWidget* AdminSalesOverviewPage::periodPanel() const {
   for (const OverviewDaySales& day : f.days) {
     sum += day.total;
     columns.push_back({day.total, day.total > 0 ? overviewMoney(day.total) : QString(),
-                       qs(overviewBucketLabel(shownPeriod_, day.bucket)), qs(overviewBucketSubLabel(shownPeriod_, day.bucket))});
+                       qs(overviewBucketLabel(shownPeriod_, day.bucket)),
+                       qs(overviewBucketSubLabel(shownPeriod_, day.bucket))});
   }
   auto* chart = new ReportColumnChart(std::move(columns));
   chart->setObjectName("overview_period_chart");
@@ -325,9 +326,8 @@ QWidget* AdminSalesOverviewPage::periodPanel() const {
   auto* list = new ReportDataRowList(std::move(rows));
   list->setObjectName("overview_period_rows");
   parts.push_back(list);
-  const QString subtitle = f.activeSales == 0
-                               ? "ยังไม่มีบิลในเครื่อง — ขายที่หน้าขายแล้วข้อมูลจะโชว์ที่นี่ (เก็บไว้แม้รีเฟรช)"
-                               : "รวม " + overviewMoney(sum);
+  const QString subtitle =
+      f.activeSales == 0 ? "ยังไม่มีบิลในเครื่อง — ขายที่หน้าขายแล้วข้อมูลจะโชว์ที่นี่ (เก็บไว้แม้รีเฟรช)" : "รวม " + overviewMoney(sum);
   return overviewSection("ยอดขายตามช่วงวันที่", subtitle, overviewColumn(parts), "overview_period_panel");
 }
 
@@ -338,7 +338,8 @@ QWidget* AdminSalesOverviewPage::paymentPanel() const {
     parts.push_back(reportEmptyText("ยังไม่มีข้อมูลช่องทางชำระ"));
   } else {
     std::vector<ReportBarEntry> entries;
-    for (const OverviewPaySales& pay : f.payments) entries.push_back({qs(pay.label), pay.total, QColor::fromRgba(pay.colour)});
+    for (const OverviewPaySales& pay : f.payments)
+      entries.push_back({qs(pay.label), pay.total, QColor::fromRgba(pay.colour)});
     auto* bars = new ReportHorizontalBars(std::move(entries));
     bars->setObjectName("overview_payment_chart");
     parts.push_back(bars);
@@ -357,7 +358,8 @@ QWidget* AdminSalesOverviewPage::productPanel() const {
   int rank = 0;
   for (const OverviewProductSales& product : f.topProducts) {
     rows.push_back(new ReportDataRow(QString("%1. ").arg(++rank) + qs(product.name),
-                                     overviewMoney(product.qty) + " " + qs(product.unit), overviewMoney(product.revenue)));
+                                     overviewMoney(product.qty) + " " + qs(product.unit),
+                                     overviewMoney(product.revenue)));
   }
   if (rows.empty()) rows.push_back(reportEmptyText("หลังชำระเงินจะเห็นอันดับสินค้าที่นี่"));
   const QString subtitle =
@@ -379,8 +381,9 @@ QWidget* AdminSalesOverviewPage::creditPanel() const {
   std::vector<QWidget*> rows;
   for (size_t i = 0; i < std::min(kShownHolders, holders.size()); ++i) {
     const Member& member = *holders[i];
-    rows.push_back(new ReportDataRow(qs(member.name && !member.name->empty() ? *member.name : member.phone), qs(member.phone),
-                                     overviewMoney(member.creditBalance), pos_colors::color(pos_colors::kBrand)));
+    rows.push_back(new ReportDataRow(qs(member.name && !member.name->empty() ? *member.name : member.phone),
+                                     qs(member.phone), overviewMoney(member.creditBalance),
+                                     pos_colors::color(pos_colors::kBrand)));
   }
   if (holders.size() > kShownHolders) {
     rows.push_back(overviewNote(QString("… และอีก %1 คน").arg(holders.size() - kShownHolders), "overview_credit_more"));
@@ -411,8 +414,8 @@ Future<void> AdminSalesOverviewPage::exportCsv() {
   for (const SaleRow& row : *rows) lines += row->lines.size();
   const QString receiptsSubtitle = QString("%1 ใบเสร็จ").arg(rows->size());
   const QString linesSubtitle = QString("%1 รายการสินค้า").arg(lines);
-  Future<std::optional<std::string>> chosen = showPosSelectionPage<std::string>(
-      this, "ส่งออกรายงานยอดขาย", [receiptsSubtitle, linesSubtitle](QWidget* page) {
+  Future<std::optional<std::string>> chosen =
+      showPosSelectionPage<std::string>(this, "ส่งออกรายงานยอดขาย", [receiptsSubtitle, linesSubtitle](QWidget* page) {
         auto* list = new QWidget;
         auto* column = new QVBoxLayout(list);
         auto* heading = new QLabel("Export รายงานการขาย");
@@ -445,16 +448,17 @@ Future<void> AdminSalesOverviewPage::exportCsv() {
   const std::string fileName =
       std::string(receipts ? "sales-receipts-" : "sales-lines-") + period.fileLabel() + "-" + stamp + ".csv";
   // A year of receipts is written off the loop.
-  Future<std::string> text = runInBackground(
-      s_.scheduler, [rows, receipts] { return receipts ? SalesCsv::exportReceipts(*rows) : SalesCsv::exportLines(*rows); });
+  Future<std::string> text = runInBackground(s_.scheduler, [rows, receipts] {
+    return receipts ? SalesCsv::exportReceipts(*rows) : SalesCsv::exportLines(*rows);
+  });
   co_await text.then([](const std::string&) {});
   if (!alive.lock()) co_return;
   Future<std::optional<std::string>> saved = s_.files.download(fileName, text.get());
   co_await saved.then([](const std::optional<std::string>&) {});
   // A failed save is not caught: it goes to the program's error reporting.
   if (!alive.lock() || !saved.get()) co_return;
-  showReportNotice(this, receipts ? QString("Export สรุปใบเสร็จแล้ว %1 ใบ").arg(rows->size())
-                                  : QString("Export รายละเอียดสินค้าแล้ว"));
+  showReportNotice(
+      this, receipts ? QString("Export สรุปใบเสร็จแล้ว %1 ใบ").arg(rows->size()) : QString("Export รายละเอียดสินค้าแล้ว"));
 }
 
 }  // namespace tamberlo

@@ -10,7 +10,6 @@
 
 #include "core/format/display_money.hpp"
 #include "features/admin/reports/parts/report_card_grid.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_data_row.hpp"
 #include "features/admin/reports/parts/report_data_status.hpp"
 #include "features/admin/reports/parts/report_figure_tile.hpp"
@@ -18,13 +17,14 @@
 #include "features/admin/reports/parts/report_scroll_column.hpp"
 #include "features/admin/reports/parts/report_tile_list.hpp"
 #include "features/admin/reports/report_burst.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/off_loop.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -80,7 +80,8 @@ ReportTile receiptTile(const ProfitReceipt& receipt, bool open, const ReportCata
   tile.lines.push_back({.divider = true});
   tile.lines.push_back({.left = "ยอดขาย", .right = profitMoney(receipt.revenue())});
   tile.lines.push_back({.left = "ต้นทุน", .right = profitMoney(receipt.cost)});
-  tile.lines.push_back({.left = "กำไร", .right = profitMoney(receipt.profit()), .rightColour = profitColour(receipt.profit())});
+  tile.lines.push_back(
+      {.left = "กำไร", .right = profitMoney(receipt.profit()), .rightColour = profitColour(receipt.profit())});
   if (sale.hasShopService()) {
     tile.lines.push_back({.left = "ไม่รวมบริการหน้าร้าน " + profitMoney(sale.shopServiceTotal()), .faded = true});
   }
@@ -101,8 +102,9 @@ ReportTile serviceBillTile(const Sale& sale) {
 }  // namespace
 
 AdminSalesProfitPage::AdminSalesProfitPage(ReportPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("สรุปยอดขาย · ต้นทุน · กำไร", {.onBack = [go = services.go] { go("/admin/reports"); }}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar("สรุปยอดขาย · ต้นทุน · กำไร", {.onBack = [go = services.go] { go("/admin/reports"); }}),
+          new QWidget, parent),
       s_(std::move(services)),
       figures_(freedOffLoop(s_.scheduler, SalesProfitFigures{})) {
   setObjectName("AdminSalesProfitPage");
@@ -178,7 +180,8 @@ void AdminSalesProfitPage::addServices() {
   services_ = new QWidget;
   auto* serviceColumn = new QVBoxLayout(services_);
   serviceColumn->setContentsMargins(0, 8, 0, 0);
-  serviceColumn->addWidget(profitText("บริการหน้าร้าน · ไม่รวมในรายงานและภาษี", 15, 700, pos_colors::kInk, "profit_services_heading"));
+  serviceColumn->addWidget(
+      profitText("บริการหน้าร้าน · ไม่รวมในรายงานและภาษี", 15, 700, pos_colors::kInk, "profit_services_heading"));
   auto* open = makePosButton(PosButtonKind::outlined, "เปิดรายงานบริการหน้าร้าน");
   open->setObjectName("profit_open_services");
   connect(open, &QPushButton::clicked, this, [push = s_.push] { push("/admin/reports/shop-services"); });
@@ -220,16 +223,16 @@ void AdminSalesProfitPage::computeWith(SharedReportCatalogFacts facts) {
   const bool sameBase = base_ && baseSales_ == inputs.sales && basePeriod_ == inputs.period &&
                         baseCosts_ == inputs.costs && baseApprox_ == inputs.approxCostPercent;
   if (sameBase) {
-    work_.run([&scheduler = s_.scheduler, base = base_, search = inputs.search]() -> SharedProfitFigures {
-                return freedOffLoop(scheduler, searchSalesProfit(base, search));
-              },
-              [this](SharedProfitFigures figures) { show(std::move(figures)); },
-              [](std::exception_ptr error) { std::rethrow_exception(error); });
+    work_.run(
+        [&scheduler = s_.scheduler, base = base_, search = inputs.search]() -> SharedProfitFigures {
+          return freedOffLoop(scheduler, searchSalesProfit(base, search));
+        },
+        [this](SharedProfitFigures figures) { show(std::move(figures)); },
+        [](std::exception_ptr error) { std::rethrow_exception(error); });
     return;
   }
-  work_.run([&scheduler = s_.scheduler, inputs]() -> SharedProfitFigures {
-              return freedOffLoop(scheduler, computeSalesProfit(inputs));
-            },
+  work_.run([&scheduler = s_.scheduler,
+             inputs]() -> SharedProfitFigures { return freedOffLoop(scheduler, computeSalesProfit(inputs)); },
             [this, inputs](SharedProfitFigures figures) {
               base_ = figures->base;
               baseSales_ = inputs.sales;
@@ -263,9 +266,10 @@ void AdminSalesProfitPage::show(SharedProfitFigures figures) {
 
 void AdminSalesProfitPage::showNote() {
   const double approx = s_.hub.shopSettingsProvider.value().approxCostPercent;
-  note_->setText("ยอดขายและกำไรไม่รวมบริการหน้าร้าน (เติมเงิน · โอน · ชำระบิล) เพื่อใช้ยื่นภาษี · ต้นทุนจากราคาต้นทุนสินค้า · "
-                 "ถ้าไม่มีใช้ประมาณการ " +
-                 QString::number(static_cast<long long>(std::round(approx))) + "%");
+  note_->setText(
+      "ยอดขายและกำไรไม่รวมบริการหน้าร้าน (เติมเงิน · โอน · ชำระบิล) เพื่อใช้ยื่นภาษี · ต้นทุนจากราคาต้นทุนสินค้า · "
+      "ถ้าไม่มีใช้ประมาณการ " +
+      QString::number(static_cast<long long>(std::round(approx))) + "%");
 }
 
 void AdminSalesProfitPage::showFigures() {

@@ -23,7 +23,8 @@ const char* dashboardMethodLabel(PaymentMethod method) {
 }
 
 template <class Entry>
-Entry& dashboardEntry(std::vector<Entry>& entries, std::unordered_map<std::string, size_t>& byKey, const std::string& key) {
+Entry& dashboardEntry(std::vector<Entry>& entries, std::unordered_map<std::string, size_t>& byKey,
+                      const std::string& key) {
   const auto [it, fresh] = byKey.try_emplace(key, entries.size());
   if (fresh) entries.push_back(Entry{});
   return entries[it->second];
@@ -62,7 +63,8 @@ std::string dashboardCategoryName(const CartLine& line, const ReportCatalogFacts
 
 void addDashboardCategories(const Sale& bill, const ReportCatalogFacts& catalog,
                             const std::unordered_map<std::string, std::string>& names,
-                            std::vector<DashboardCategory>& categories, std::unordered_map<std::string, size_t>& byName) {
+                            std::vector<DashboardCategory>& categories,
+                            std::unordered_map<std::string, size_t>& byName) {
   double goods = 0;
   for (const CartLine& line : bill.lines) goods += line.isShopService() ? 0 : line.lineAmount();
   const double service = bill.shopServiceTotal();
@@ -94,7 +96,8 @@ DashboardFigures computeSalesDashboard(const DashboardInputs& inputs) {
   std::unordered_map<std::string, size_t> paymentByLabel;
   for (const SaleRow& row : *inputs.sales) {
     const Sale& sale = *row;
-    if (sale.createdAt.isBefore(from) || !sale.createdAt.isBefore(until) || sale.createdAt.isAfter(inputs.now)) continue;
+    if (sale.createdAt.isBefore(from) || !sale.createdAt.isBefore(until) || sale.createdAt.isAfter(inputs.now))
+      continue;
     if (sale.status == SaleStatus::voided) {
       ++f.voided;
       continue;

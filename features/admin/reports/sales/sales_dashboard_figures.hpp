@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "services/reports/report_sales_state.hpp"
 #include "features/admin/reports/resolve_line_cost.hpp"
 #include "services/reports/dashboard_chart_period.hpp"
+#include "services/reports/report_sales_state.hpp"
 
 namespace tamberlo {
 
@@ -49,11 +49,11 @@ struct DashboardFigures {
   double vat = 0;
   double service = 0;
   int64_t voided = 0;
-  std::vector<DashboardTopItem> topItems;      // at most 5
-  std::vector<DashboardCategory> categories;   // largest amount first
-  std::vector<DashboardPayment> payments;      // in order of first appearance
+  std::vector<DashboardTopItem> topItems;     // at most 5
+  std::vector<DashboardCategory> categories;  // largest amount first
+  std::vector<DashboardPayment> payments;     // in order of first appearance
   std::vector<std::pair<ChartBucket, double>> points;
-  std::optional<ChartBucket> current;          // the bucket of now, when the period holds it
+  std::optional<ChartBucket> current;  // the bucket of now, when the period holds it
 
   double grossProfit() const { return productSales - vat - cost; }
   double perBill() const { return bills == 0 ? 0 : productSales / bills; }

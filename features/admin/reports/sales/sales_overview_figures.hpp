@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "domain/models/payments/payment_method.hpp"
-#include "services/reports/report_sales_state.hpp"
 #include "features/admin/reports/resolve_line_cost.hpp"
 #include "services/reports/dashboard_chart_period.hpp"
 #include "services/reports/report_period.hpp"
+#include "services/reports/report_sales_state.hpp"
 #include "services/shift/shift_sales_summary.hpp"
 
 namespace tamberlo {

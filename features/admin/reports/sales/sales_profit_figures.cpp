@@ -22,7 +22,8 @@ bool profitMatches(const Sale& sale, const std::string& q) {
 
 }  // namespace
 
-double profitLineCost(const Sale& sale, const CartLine& line, const ReportCatalogFacts& costs, double approxCostPercent) {
+double profitLineCost(const Sale& sale, const CartLine& line, const ReportCatalogFacts& costs,
+                      double approxCostPercent) {
   if (line.isShopService() || !sale.reversesCost(line)) return 0;
   return resolveLineCost(costs, line, approxCostPercent);
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "services/reports/report_sales_state.hpp"
 #include "features/admin/reports/resolve_line_cost.hpp"
 #include "services/reports/report_period.hpp"
+#include "services/reports/report_sales_state.hpp"
 
 namespace tamberlo {
 
@@ -55,6 +55,7 @@ SalesProfitFigures searchSalesProfit(std::shared_ptr<const SalesProfitBase> base
 
 // The cost of a line as the receipt counts it: 0 for a service or a line a
 // credit note does not put back into stock.
-double profitLineCost(const Sale& sale, const CartLine& line, const ReportCatalogFacts& costs, double approxCostPercent);
+double profitLineCost(const Sale& sale, const CartLine& line, const ReportCatalogFacts& costs,
+                      double approxCostPercent);
 
 }  // namespace tamberlo

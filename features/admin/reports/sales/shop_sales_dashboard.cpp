@@ -11,20 +11,20 @@
 #include "core/format/display_money.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
 #include "features/admin/reports/parts/charts/report_bar_charts.hpp"
+#include "features/admin/reports/parts/charts/report_line_chart.hpp"
 #include "features/admin/reports/parts/report_card_grid.hpp"
 #include "features/admin/reports/parts/report_data_row.hpp"
-#include "features/admin/reports/parts/charts/report_line_chart.hpp"
 #include "features/admin/reports/parts/report_panel.hpp"
 #include "features/admin/reports/parts/report_stat_card.hpp"
 #include "features/admin/reports/report_burst.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/period/pos_period_selector.hpp"
-#include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/period/pos_period_selector.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -152,9 +152,10 @@ void ShopSalesDashboard::schedule() {
 void ShopSalesDashboard::recompute() {
   std::weak_ptr<bool> alive = alive_;
   waitingFacts_ = true;
-  catalogCopy_.of(s_.scheduler, s_.hub.catalog).onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
-    if (alive.lock()) computeWith(facts.get());
-  });
+  catalogCopy_.of(s_.scheduler, s_.hub.catalog)
+      .onComplete([this, alive](const Future<SharedReportCatalogFacts>& facts) {
+        if (alive.lock()) computeWith(facts.get());
+      });
 }
 
 void ShopSalesDashboard::computeWith(SharedReportCatalogFacts facts) {
@@ -180,29 +181,29 @@ void ShopSalesDashboard::show(DashboardFigures figures) {
   }
   const DashboardFigures& f = *figures_;
   const QString estimate = f.estimated ? " (ประมาณ)" : "";
-  auto* cards = new ReportCardGrid(
-      {new ReportStatCard("ยอดขายสินค้า", dashboardBaht(f.productSales), "bar_chart", true),
-       new ReportStatCard("จำนวนบิล", QString("%1 บิล").arg(f.bills), "receipt"),
-       new ReportStatCard("กำไรขั้นต้น" + estimate, dashboardBaht(f.grossProfit()), "trending_up"),
-       new ReportStatCard("เฉลี่ยต่อบิล", dashboardBaht(f.perBill()), "payments"),
-       new ReportStatCard("ต้นทุนสินค้า" + estimate, dashboardBaht(f.cost), "inventory_2"),
-       new ReportStatCard("VAT ขาย", dashboardBaht(f.vat), "account_balance"),
-       new ReportStatCard("ยอดบริการ", dashboardBaht(f.service), "swap_horiz"),
-       new ReportStatCard("บิลยกเลิก", QString("%1 บิล").arg(f.voided), "assignment_return")},
-      240, 4);
+  auto* cards =
+      new ReportCardGrid({new ReportStatCard("ยอดขายสินค้า", dashboardBaht(f.productSales), "bar_chart", true),
+                          new ReportStatCard("จำนวนบิล", QString("%1 บิล").arg(f.bills), "receipt"),
+                          new ReportStatCard("กำไรขั้นต้น" + estimate, dashboardBaht(f.grossProfit()), "trending_up"),
+                          new ReportStatCard("เฉลี่ยต่อบิล", dashboardBaht(f.perBill()), "payments"),
+                          new ReportStatCard("ต้นทุนสินค้า" + estimate, dashboardBaht(f.cost), "inventory_2"),
+                          new ReportStatCard("VAT ขาย", dashboardBaht(f.vat), "account_balance"),
+                          new ReportStatCard("ยอดบริการ", dashboardBaht(f.service), "swap_horiz"),
+                          new ReportStatCard("บิลยกเลิก", QString("%1 บิล").arg(f.voided), "assignment_return")},
+                         240, 4);
   cards->setObjectName("dashboard_cards");
   content_->addWidget(cards);
   content_->addWidget(chartPanel());
   content_->addWidget(listsGrid());
-  content_->addWidget(dashboardText(
-      "กำไรขั้นต้นคำนวณจากยอดขายสินค้าไม่รวม VAT หักต้นทุนสินค้า ไม่รวมค่าใช้จ่ายร้าน · ยอดบริการแสดงแยกจากยอดขายสินค้า", 12, 500,
-      pos_colors::kSlate, "dashboard_rule"));
+  content_->addWidget(
+      dashboardText("กำไรขั้นต้นคำนวณจากยอดขายสินค้าไม่รวม VAT หักต้นทุนสินค้า ไม่รวมค่าใช้จ่ายร้าน · ยอดบริการแสดงแยกจากยอดขายสินค้า", 12,
+                    500, pos_colors::kSlate, "dashboard_rule"));
 }
 
 QString ShopSalesDashboard::periodCaption() const {
   const CivilDate today = reportShopDay(s_.clock.now());
   return chart_.unit() == DashboardChartUnit::day && chart_.calendar().start() == today ? QString("วันนี้")
-                                                                                         : qs(chart_.label());
+                                                                                        : qs(chart_.label());
 }
 
 QWidget* ShopSalesDashboard::chartPanel() {
@@ -271,7 +272,8 @@ QWidget* ShopSalesDashboard::listsGrid() {
       {dashboardPanel("สินค้าขายดี · " + caption, dashboardRows(top, "ยังไม่มีรายการขายในช่วงนี้"), "dashboard_top"),
        dashboardPanel("ยอดขายตามหมวดหมู่ · " + caption, dashboardRows(categories, "ยังไม่มีรายการขายในช่วงนี้"),
                       "dashboard_categories"),
-       dashboardPanel("ช่องทางชำระเงิน · " + caption, dashboardRows(payments, "ยังไม่มีรายการชำระเงิน"), "dashboard_payments")},
+       dashboardPanel("ช่องทางชำระเงิน · " + caption, dashboardRows(payments, "ยังไม่มีรายการชำระเงิน"),
+                      "dashboard_payments")},
       390, 2);
 }
 

@@ -12,23 +12,23 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
+#include "features/admin/reports/parts/report_contents_table.hpp"
 #include "features/admin/reports/parts/report_data_status.hpp"
 #include "features/admin/reports/parts/report_figure_tile.hpp"
 #include "features/admin/reports/parts/report_notice.hpp"
 #include "features/admin/reports/parts/report_panel.hpp"
-#include "features/admin/reports/parts/report_contents_table.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
 #include "features/admin/reports/parts/report_scroll_column.hpp"
-#include "ui/icons/till_icons.hpp"
-#include "ui/controls/pos_buttons.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -63,11 +63,11 @@ QToolButton* pagerButton(const char* key, const char* icon, const QString& toolt
 }  // namespace
 
 AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReportKind kind, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar(qs(std::string(thaiTitle(kind))),
-                                       {.onBack = [go = services.go] { go("/admin/reports"); },
-                                        .actions = {makeReportRefreshButton("shop_report_refresh"),
-                                                    makeReportExportButton("shop_report_export",
-                                                                           "Export CSV ตามวันที่และการค้นหา")}}),
+    : PosWorkspace(new PosChromeAppBar(
+                       qs(std::string(thaiTitle(kind))),
+                       {.onBack = [go = services.go] { go("/admin/reports"); },
+                        .actions = {makeReportRefreshButton("shop_report_refresh"),
+                                    makeReportExportButton("shop_report_export", "Export CSV ตามวันที่และการค้นหา")}}),
                    new QWidget, parent),
       s_(std::move(services)),
       kind_(kind),
@@ -103,7 +103,8 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   table_->verticalHeader()->hide();
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table_->setMinimumHeight(420);
-  table_->setStyleSheet("QTableWidget { background: white; alternate-background-color: #F7F9FC; border: 1px solid #DCE2EB; }");
+  table_->setStyleSheet(
+      "QTableWidget { background: white; alternate-background-color: #F7F9FC; border: 1px solid #DCE2EB; }");
   connect(table_, &ReportContentsTable::cellClicked, this, [this](int row, int column) {
     if (kind_ == ShopReportKind::receipts && shownTable_ && column == columnOf(*shownTable_, kItemListColumn)) {
       showItems(row);
@@ -165,7 +166,8 @@ void AdminShopReportPage::research() {
   search_.run(
       [table, index, search = searchText_, makePage = pageMaker(pageIndex_)]() mutable {
         if (!search.empty() && !index) index = buildShopReportSearchIndex(table);
-        auto rows = std::make_shared<const std::vector<size_t>>(searchShopReport(*table, index ? &*index : nullptr, search));
+        auto rows =
+            std::make_shared<const std::vector<size_t>>(searchShopReport(*table, index ? &*index : nullptr, search));
         ShopReportShownPage page = makePage(*table, *rows);
         return Searched{table, std::move(index), std::move(rows), std::move(page)};
       },
@@ -182,8 +184,8 @@ void AdminShopReportPage::research() {
 std::function<ShopReportShownPage(const ShopReportTable&, const std::vector<size_t>&)> AdminShopReportPage::pageMaker(
     size_t index) {
   table_->ensurePolished();
-  return [index, receipts = kind_ == ShopReportKind::receipts, font = table_->font()](
-             const ShopReportTable& table, const std::vector<size_t>& rows) {
+  return [index, receipts = kind_ == ShopReportKind::receipts, font = table_->font()](const ShopReportTable& table,
+                                                                                      const std::vector<size_t>& rows) {
     const int itemColumn = receipts ? columnOf(table, kItemListColumn) : -1;
     return shopReportShownPage(table, rows, index, itemColumn, font, kMaxColumnWidth);
   };
@@ -302,7 +304,8 @@ Future<void> AdminShopReportPage::exportCsv() {
   if (!shownTable_ || searched_->empty()) co_return;
   const SharedShopReportTable table = shownTable_;
   const SearchedRows rows = searched_;
-  const std::string fileName = "report-" + std::string(toName(kind_)) + "-" + s_.reports.reportPeriod().value().fileLabel() + ".csv";
+  const std::string fileName =
+      "report-" + std::string(toName(kind_)) + "-" + s_.reports.reportPeriod().value().fileLabel() + ".csv";
   std::weak_ptr<bool> alive = alive_;
   Future<std::string> text = runInBackground(s_.scheduler, [table, rows] { return shopReportRowsCsv(*table, *rows); });
   co_await text.then([](const std::string&) {});

@@ -129,7 +129,8 @@ std::string shopReportRowsCsv(const ShopReportTable& table, const std::vector<si
     for (size_t i = 0; i < row.size(); ++i) {
       if (i > 0) out += ',';
       const bool text = row[i].kind() == ReportCell::Kind::text;
-      SalesCsv::appendField(out, text ? row[i].text() : reportCellText(row[i]), text && startsSpreadsheetFormula(row[i].text()));
+      SalesCsv::appendField(out, text ? row[i].text() : reportCellText(row[i]),
+                            text && startsSpreadsheetFormula(row[i].text()));
     }
   }
   return out;

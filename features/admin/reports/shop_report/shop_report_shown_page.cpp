@@ -18,7 +18,8 @@ bool numericColumn(const ShopReportTable& table, const std::vector<size_t>& rows
   if (column == 0 || paging.count == 0) return false;
   for (size_t i = paging.first; i < paging.first + paging.count; ++i) {
     const ReportRow row = table.rows[rows[i]];
-    const ReportCell::Kind kind = static_cast<size_t>(column) < row.size() ? row[column].kind() : ReportCell::Kind::empty;
+    const ReportCell::Kind kind =
+        static_cast<size_t>(column) < row.size() ? row[column].kind() : ReportCell::Kind::empty;
     if (kind != ReportCell::Kind::count && kind != ReportCell::Kind::figure) return false;
   }
   return true;
@@ -46,8 +47,8 @@ QSizeF naturalSize(QString text, const QFont& font) {
 
 }  // namespace
 
-ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std::vector<size_t>& rows,
-                                        size_t pageIndex, int itemColumn, const QFont& font, int maxColumnWidth) {
+ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std::vector<size_t>& rows, size_t pageIndex,
+                                        int itemColumn, const QFont& font, int maxColumnWidth) {
   ShopReportShownPage page;
   page.paging = shopReportPaging(rows.size(), pageIndex);
   page.columns = static_cast<int>(table.header.size());
@@ -79,8 +80,8 @@ ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std:
       }
       if (size.width() > maxColumnWidth - kWrapSlack) page.tallColumns[r].push_back(c);
     }
-    if (page.columns > 0 && std::find(page.tallColumns[r].begin(), page.tallColumns[r].end(), tallestColumn) ==
-                                page.tallColumns[r].end()) {
+    if (page.columns > 0 &&
+        std::find(page.tallColumns[r].begin(), page.tallColumns[r].end(), tallestColumn) == page.tallColumns[r].end()) {
       page.tallColumns[r].push_back(tallestColumn);
     }
   }

@@ -25,7 +25,7 @@ struct ShopReportShownPage {
 // `itemColumn` (or -1) is the receipts' item list, shown with "  ›". A
 // cell wider than `maxColumnWidth` wraps there, so it is a candidate for
 // its row's tallest too.
-ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std::vector<size_t>& rows,
-                                        size_t pageIndex, int itemColumn, const QFont& font, int maxColumnWidth);
+ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std::vector<size_t>& rows, size_t pageIndex,
+                                        int itemColumn, const QFont& font, int maxColumnWidth);
 
 }  // namespace tamberlo

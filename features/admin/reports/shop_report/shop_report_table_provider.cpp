@@ -1,8 +1,8 @@
 #include "features/admin/reports/shop_report/shop_report_table_provider.hpp"
 
+#include "features/admin/reports/report_burst.hpp"
 #include "features/admin/reports/report_catalog_products.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/admin/reports/report_burst.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "services/reports/merge_report_records.hpp"
@@ -248,7 +248,8 @@ Future<void> ShopReportTableProvider::gather(uint64_t generation) {
     }
   }
   Future<ShopReportInputs> merged = runInBackground(
-      s_.scheduler, [inputs = std::move(inputs), records, device = std::move(device), supplement = std::move(supplement)] {
+      s_.scheduler,
+      [inputs = std::move(inputs), records, device = std::move(device), supplement = std::move(supplement)] {
         return mergedShopReportInputs(inputs, records, device, supplement);
       });
   co_await merged.then([](const ShopReportInputs&) {});

@@ -9,22 +9,22 @@
 #include "core/format/display_money.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
 #include "features/admin/reports/parts/report_card_grid.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_data_row.hpp"
 #include "features/admin/reports/parts/report_data_status.hpp"
-#include "features/admin/reports/parts/report_file_stamp.hpp"
 #include "features/admin/reports/parts/report_figure_tile.hpp"
+#include "features/admin/reports/parts/report_file_stamp.hpp"
 #include "features/admin/reports/parts/report_notice.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
 #include "features/admin/reports/parts/report_scroll_column.hpp"
 #include "features/admin/reports/parts/report_tile_list.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "services/reports/report_shop_time.hpp"
-#include "ui/controls/pos_chip.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_chip.hpp"
+#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
 
 namespace tamberlo {
 namespace {
@@ -89,8 +89,8 @@ AdminShopServicesReportPage::AdminShopServicesReportPage(ReportPageServices serv
   column->addLayout(figures_);
   heading_ = servicesText("", 15, 700, pos_colors::kInk, "services_heading");
   column->addWidget(heading_);
-  empty_ = reportEmptyCard("เมื่อทำรายการเติมเงิน โอนเงิน หรือชำระบิลที่หน้าขาย\nสรุปจะโชว์ที่นี่แยกจากรายงานขายและภาษี",
-                           "services_empty");
+  empty_ =
+      reportEmptyCard("เมื่อทำรายการเติมเงิน โอนเงิน หรือชำระบิลที่หน้าขาย\nสรุปจะโชว์ที่นี่แยกจากรายงานขายและภาษี", "services_empty");
   column->addWidget(empty_);
   list_ = new ReportTileList;
   list_->setObjectName("services_list");
@@ -109,10 +109,11 @@ AdminShopServicesReportPage::AdminShopServicesReportPage(ReportPageServices serv
 QWidget* AdminShopServicesReportPage::kindChips() {
   auto* box = new QWidget;
   auto* row = new WrapLayout(box, 8, 8);
-  const std::pair<std::optional<ShopServiceKind>, const char*> kinds[] = {{std::nullopt, "services_kind_all"},
-                                                                          {ShopServiceKind::transfer, "services_kind_transfer"},
-                                                                          {ShopServiceKind::topup, "services_kind_topup"},
-                                                                          {ShopServiceKind::billPay, "services_kind_billPay"}};
+  const std::pair<std::optional<ShopServiceKind>, const char*> kinds[] = {
+      {std::nullopt, "services_kind_all"},
+      {ShopServiceKind::transfer, "services_kind_transfer"},
+      {ShopServiceKind::topup, "services_kind_topup"},
+      {ShopServiceKind::billPay, "services_kind_billPay"}};
   for (const auto& [kind, key] : kinds) {
     auto* chip = new PosChip(kind ? qs(thaiName(*kind)) : QString("ทุกประเภท"));
     chip->setObjectName(key);
@@ -175,7 +176,8 @@ QWidget* AdminShopServicesReportPage::figureGrid() {
   std::vector<QWidget*> kinds;
   for (ShopServiceKind kind : {ShopServiceKind::transfer, ShopServiceKind::topup, ShopServiceKind::billPay}) {
     const int k = static_cast<int>(kind);
-    kinds.push_back(new ReportFigureTile(qs(thaiName(kind)), QString::number(countByKind[k]), servicesMoney(byKind[k])));
+    kinds.push_back(
+        new ReportFigureTile(qs(thaiName(kind)), QString::number(countByKind[k]), servicesMoney(byKind[k])));
   }
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);

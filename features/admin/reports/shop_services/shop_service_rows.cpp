@@ -95,9 +95,9 @@ std::string shopServicesCsv(const std::vector<ShopServiceRow>& rows) {
     std::snprintf(time, sizeof time, "%02d:%02d:%02d", at.hour(), at.minute(), at.second());
     std::string details = joinedNames(row.names);
     std::replace(details.begin(), details.end(), '"', '\'');
-    text += std::string(date) + "," + time + "," + serviceTextCell(row.sale->receiptNo) + "," +
-            thaiName(row.kind) + ",\"" + guardSpreadsheetFormula(details) + "\"," + twoDecimals(row.amount) + "," +
-            twoDecimals(row.fee) + "," + twoDecimals(row.total()) + "," + serviceTextCell(row.sale->soldBy) + "\n";
+    text += std::string(date) + "," + time + "," + serviceTextCell(row.sale->receiptNo) + "," + thaiName(row.kind) +
+            ",\"" + guardSpreadsheetFormula(details) + "\"," + twoDecimals(row.amount) + "," + twoDecimals(row.fee) +
+            "," + twoDecimals(row.total()) + "," + serviceTextCell(row.sale->soldBy) + "\n";
   }
   return SalesCsv::withBom(text);
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "domain/models/counter_services/shop_service_kind.hpp"
-#include "services/reports/report_sales_state.hpp"
 #include "services/reports/report_period.hpp"
+#include "services/reports/report_sales_state.hpp"
 
 namespace tamberlo {
 

@@ -9,36 +9,36 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_data_status.hpp"
 #include "features/admin/reports/parts/report_figure_tile.hpp"
 #include "features/admin/reports/parts/report_file_stamp.hpp"
 #include "features/admin/reports/parts/report_notice.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
+#include "features/admin/reports/report_burst.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/tax/sales_adjustment_summary_page.hpp"
 #include "features/admin/reports/tax/sales_tax_receipt_card.hpp"
 #include "features/admin/reports/tax/sales_tax_stat.hpp"
 #include "features/admin/reports/tax/sales_tax_texts.hpp"
-#include "features/admin/reports/report_burst.hpp"
-#include "ui/text/sales_history_format.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
 #include "services/reports/sales_csv.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_record_tile.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/controls/pos_record_tile.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/sales_history_format.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -56,10 +56,10 @@ struct SalesTaxStatEntry {
 constexpr SalesTaxStatEntry kSalesTaxNet[] = {{"ยอดขายสุทธิหลังลดหนี้", pos_colors::kInk},
                                               {"VAT สุทธิหลังลดหนี้", kSalesTaxVatRed}};
 constexpr SalesTaxStatEntry kSalesTaxBreakdown[] = {
-    {"ยอดขายก่อนลดหนี้", pos_colors::kInk},        {"VAT ก่อนลดหนี้", pos_colors::kInk},
-    {"มูลค่าลดหนี้ก่อน VAT", pos_colors::kInk},      {"VAT ที่ลดจากใบลดหนี้", pos_colors::kInk},
-    {"ยอดลดหนี้รวม VAT", pos_colors::kInk},        {"มูลค่าสุทธิก่อน VAT", pos_colors::kInk},
-    {"บิลยกเลิก (อ้างอิง)", pos_colors::kInk},      {"VAT บิลยกเลิก (อ้างอิง)", pos_colors::kInk}};
+    {"ยอดขายก่อนลดหนี้", pos_colors::kInk},   {"VAT ก่อนลดหนี้", pos_colors::kInk},
+    {"มูลค่าลดหนี้ก่อน VAT", pos_colors::kInk}, {"VAT ที่ลดจากใบลดหนี้", pos_colors::kInk},
+    {"ยอดลดหนี้รวม VAT", pos_colors::kInk},  {"มูลค่าสุทธิก่อน VAT", pos_colors::kInk},
+    {"บิลยกเลิก (อ้างอิง)", pos_colors::kInk}, {"VAT บิลยกเลิก (อ้างอิง)", pos_colors::kInk}};
 constexpr SalesTaxStatEntry kSalesTaxLines[] = {{"ยอดรายการมี VAT", kSalesTaxVatGreen},
                                                 {"ไม่มี VAT / ยกเว้น", kSalesTaxNoVatAmber}};
 
@@ -143,7 +143,8 @@ QWidget* salesTaxExportChoices(QWidget* page, const QString& receiptsNote, const
     auto* tile = new PosRecordTile({.title = PosRecordTile::titleText(choice.title),
                                     .subtitle = PosRecordTile::subtitleText(choice.subtitle),
                                     .onTap = [page, value = std::string(choice.value)] {
-                                      if (PosNavigator* navigator = PosNavigator::of(page)) navigator->pop(std::any(value));
+                                      if (PosNavigator* navigator = PosNavigator::of(page))
+                                        navigator->pop(std::any(value));
                                     }});
     tile->setObjectName(QString("sales_tax_export_") + choice.value);
     column->addWidget(tile);
@@ -168,7 +169,7 @@ QString salesTaxExportNotice(const std::string& choice, size_t receipts) {
 
 AdminSalesTaxReportPage::AdminSalesTaxReportPage(ReportPageServices services, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("สรุปรายงานภาษีขาย", {.onBack = [go = services.go] { go("/admin/reports"); },
-                                                            .actions = {salesTaxExportButton()}}),
+                                                           .actions = {salesTaxExportButton()}}),
                    new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminSalesTaxReportPage");
@@ -176,7 +177,8 @@ AdminSalesTaxReportPage::AdminSalesTaxReportPage(ReportPageServices services, QW
   connect(export_, &QToolButton::clicked, this, [this] { exportCsv(); });
   auto* column = new QVBoxLayout(body());
   column->setContentsMargins(0, 0, 0, 0);
-  list_ = new LazyRowList([this](int row) { return receiptRowHeight(row); }, [this](int row) { return receiptRow(row); });
+  list_ =
+      new LazyRowList([this](int row) { return receiptRowHeight(row); }, [this](int row) { return receiptRow(row); });
   list_->setObjectName("sales_tax_receipts");
   column->addWidget(list_);
 
@@ -235,8 +237,8 @@ void AdminSalesTaxReportPage::buildFigures() {
   column->addWidget(salesTaxStatGroup(kSalesTaxNet, std::size(kSalesTaxNet), false, stats_));
   column->addWidget(salesTaxStatGroup(kSalesTaxBreakdown, std::size(kSalesTaxBreakdown), true, stats_));
   column->addWidget(new ReportDataStatus(s_.reports, true, std::nullopt));
-  column->addWidget(salesTaxText("ยอดสุทธิ = ยอดขายก่อนลดหนี้ - ใบลดหนี้ในช่วงที่เลือก บิลยกเลิกตัดออกจากยอดขายแล้ว ไม่หักอีกครั้ง",
-                                 12, 400, pos_colors::kSlate, "sales_tax_note"));
+  column->addWidget(salesTaxText("ยอดสุทธิ = ยอดขายก่อนลดหนี้ - ใบลดหนี้ในช่วงที่เลือก บิลยกเลิกตัดออกจากยอดขายแล้ว ไม่หักอีกครั้ง", 12,
+                                 400, pos_colors::kSlate, "sales_tax_note"));
   QPushButton* summary = makePosButton(PosButtonKind::filled, "สรุปยกเลิกสินค้า / ใบลดหนี้");
   summary->setObjectName("tax-adjustment-summary");
   summary->setIcon(tillIcon("receipt_long", pos_colors::color(pos_colors::kWhite), 20));
@@ -284,7 +286,9 @@ void AdminSalesTaxReportPage::recompute() {
         }
         return std::shared_ptr<const SalesTaxShown>(freedOffLoop(scheduler, std::move(shown)));
       },
-      [this, version = openVersion_](std::shared_ptr<const SalesTaxShown> shown) { present(std::move(shown), version); },
+      [this, version = openVersion_](std::shared_ptr<const SalesTaxShown> shown) {
+        present(std::move(shown), version);
+      },
       [](std::exception_ptr error) { std::rethrow_exception(error); });
 }
 
@@ -361,9 +365,10 @@ void AdminSalesTaxReportPage::openAdjustmentSummary() {
                                            .scheduler = s_.scheduler,
                                            .clock = s_.clock,
                                            .files = s_.files,
-                                           .leave = [navigator] {
-                                             if (navigator) navigator->maybePop();
-                                           }},
+                                           .leave =
+                                               [navigator] {
+                                                 if (navigator) navigator->maybePop();
+                                               }},
                                           period, query);
   });
 }

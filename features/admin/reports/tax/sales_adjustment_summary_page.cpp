@@ -14,23 +14,23 @@
 #include <cmath>
 
 #include "core/format/slip_money.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/parts/report_data_status.hpp"
 #include "features/admin/reports/parts/report_scroll_column.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "services/reports/report_shop_time.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/period/pos_period_selector.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -69,7 +69,8 @@ QString documentKind(const Sale& sale) { return sale.status == SaleStatus::voide
 
 QString documentItems(const Sale& sale) {
   QStringList lines;
-  for (const CartLine& line : sale.lines) lines << qs(line.name) + " × " + adjustmentQty(std::fabs(line.qty)) + " " + qs(line.unit);
+  for (const CartLine& line : sale.lines)
+    lines << qs(line.name) + " × " + adjustmentQty(std::fabs(line.qty)) + " " + qs(line.unit);
   return lines.join("\n");
 }
 
@@ -99,8 +100,9 @@ QTableWidget* adjustmentTable(const QStringList& headings, const std::vector<int
   table->setAlternatingRowColors(true);
   table->setWordWrap(true);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table->setStyleSheet("QTableWidget { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"
-                       "QHeaderView::section { background: #F1F5F9; font-weight: 700; padding: 6px; }");
+  table->setStyleSheet(
+      "QTableWidget { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"
+      "QHeaderView::section { background: #F1F5F9; font-weight: 700; padding: 6px; }");
   for (size_t i = 0; i < widths.size(); ++i) table->setColumnWidth(static_cast<int>(i), widths[i]);
   return table;
 }
@@ -108,7 +110,8 @@ QTableWidget* adjustmentTable(const QStringList& headings, const std::vector<int
 void fitTableHeight(QTableWidget* table) {
   int height = table->horizontalHeader()->height() + 4;
   for (int row = 0; row < table->rowCount(); ++row) height += table->rowHeight(row);
-  table->setFixedHeight(height + (table->horizontalScrollBar()->isVisible() ? table->horizontalScrollBar()->height() : 16));
+  table->setFixedHeight(height +
+                        (table->horizontalScrollBar()->isVisible() ? table->horizontalScrollBar()->height() : 16));
 }
 
 QTableWidgetItem* adjustmentCell(const QString& text, bool numeric) {
@@ -122,12 +125,17 @@ QTableWidgetItem* adjustmentCell(const QString& text, bool numeric) {
 SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPageServices services,
                                                        std::optional<ReportPeriod> initialPeriod,
                                                        std::string initialQuery, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("สรุปยกเลิกสินค้า / ใบลดหนี้",
-                                       {.onBack = services.leave,
-                                        .actions = {adjustmentBarButton("adjustments-refresh", tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22), "ซิงค์ประวัติ"),
-                                                    adjustmentBarButton("adjustments-export", glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
-                                                                        "ส่งออกรายงาน CSV")}}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar(
+              "สรุปยกเลิกสินค้า / ใบลดหนี้",
+              {.onBack = services.leave,
+               .actions = {adjustmentBarButton("adjustments-refresh",
+                                               tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22),
+                                               "ซิงค์ประวัติ"),
+                           adjustmentBarButton("adjustments-export",
+                                               glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
+                                               "ส่งออกรายงาน CSV")}}),
+          new QWidget, parent),
       s_(std::move(services)),
       period_(initialPeriod ? *initialPeriod : ReportPeriod::forPreset(s_.clock)) {
   setObjectName("SalesAdjustmentSummaryPage");
@@ -155,12 +163,12 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   auto [scroll, column] = makeReportScrollColumn(QMargins(16, 8, 16, 24), 10, true);
   scroll->setObjectName("adjustments-scroll");
   content_ = scroll;
-  selector_ = new PosPeriodSelector(s_.clock, period_, {.onChanged = [this](const ReportPeriod& p) { setPeriod(p); },
-                                                        .keyPrefix = "adjustments"});
+  selector_ = new PosPeriodSelector(
+      s_.clock, period_, {.onChanged = [this](const ReportPeriod& p) { setPeriod(p); }, .keyPrefix = "adjustments"});
   column->addWidget(selector_);
   column->addWidget(new ReportDataStatus(s_.reports, true, std::nullopt));
-  column->addWidget(posWrappedLabel("กรองตามวันที่ยกเลิกบิล / วันที่ออกใบลดหนี้ หากไม่มีวันที่ยกเลิก ใช้วันที่ขายแทน", 12,
-                                    pos_colors::kSlate));
+  column->addWidget(
+      posWrappedLabel("กรองตามวันที่ยกเลิกบิล / วันที่ออกใบลดหนี้ หากไม่มีวันที่ยกเลิก ใช้วันที่ขายแทน", 12, pos_colors::kSlate));
   query_ = new QLineEdit(qs(initialQuery));
   query_->setObjectName("adjustments-search");
   query_->setPlaceholderText("ค้นหาบิล / ใบลดหนี้ / สินค้า / เหตุผล");
@@ -173,8 +181,8 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   });
   column->addWidget(query_);
   auto* chipRow = new QHBoxLayout;
-  for (const auto& [kind, label] : std::vector<std::pair<std::string, QString>>{
-           {"all", "ทั้งหมด"}, {"voids", "ยกเลิกทั้งบิล"}, {"credits", "ใบลดหนี้"}}) {
+  for (const auto& [kind, label] :
+       std::vector<std::pair<std::string, QString>>{{"all", "ทั้งหมด"}, {"voids", "ยกเลิกทั้งบิล"}, {"credits", "ใบลดหนี้"}}) {
     auto* chip = new PosChip(label);
     chip->setCheckable(true);
     chip->setObjectName(qs("adjustments-kind-" + kind));
@@ -305,7 +313,8 @@ std::vector<SaleRow> SalesAdjustmentSummaryPage::shownDocuments() const {
   std::vector<SaleRow> shown;
   for (const SaleRow& sale : summary_->documents()) {
     const bool voided = sale->status == SaleStatus::voided;
-    if (kind_ == "all" || (kind_ == "voids" && voided) || (kind_ == "credits" && sale->returnInfo)) shown.push_back(sale);
+    if (kind_ == "all" || (kind_ == "voids" && voided) || (kind_ == "credits" && sale->returnInfo))
+      shown.push_back(sale);
   }
   return shown;
 }
@@ -368,9 +377,15 @@ void SalesAdjustmentSummaryPage::renderDocuments(const std::vector<SaleRow>& sho
     const Sale& sale = *shown[i];
     const int row = static_cast<int>(i - from);
     const QString source = sale.returnInfo ? qs(sale.returnInfo->sourceReceiptNo) : qs(sale.receiptNo);
-    const QStringList cells = {shopTimeText(SalesAdjustmentSummary::eventAt(sale)), qs(sale.receiptNo),
-                               documentItems(sale), documentKind(sale), source, adjustmentMoney(std::fabs(sale.total)),
-                               adjustmentMoney(std::fabs(sale.vatAmount)), documentReason(sale), "ดูรายละเอียด"};
+    const QStringList cells = {shopTimeText(SalesAdjustmentSummary::eventAt(sale)),
+                               qs(sale.receiptNo),
+                               documentItems(sale),
+                               documentKind(sale),
+                               source,
+                               adjustmentMoney(std::fabs(sale.total)),
+                               adjustmentMoney(std::fabs(sale.vatAmount)),
+                               documentReason(sale),
+                               "ดูรายละเอียด"};
     for (int column = 0; column < cells.size(); ++column) {
       QTableWidgetItem* item = adjustmentCell(cells[column], column == 5 || column == 6);
       item->setData(Qt::UserRole, qs("adjustments-row-" + sale.id));
@@ -411,7 +426,8 @@ void SalesAdjustmentSummaryPage::renderFigures() {
 }
 
 void SalesAdjustmentSummaryPage::renderProducts() {
-  const std::vector<AdjustmentProductTotal> rows = summary_ ? summary_->products() : std::vector<AdjustmentProductTotal>{};
+  const std::vector<AdjustmentProductTotal> rows =
+      summary_ ? summary_->products() : std::vector<AdjustmentProductTotal>{};
   const bool any = !rows.empty();
   products_->setVisible(any);
   productPager_->setVisible(any);

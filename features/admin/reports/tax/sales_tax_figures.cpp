@@ -19,8 +19,8 @@ bool salesTaxStoredHolds(const OptionalText& text, std::string_view needle) {
 bool salesTaxMatches(const Sale& sale, std::string_view needle) {
   if (needle.empty()) return true;
   if (reportTextHolds(sale.receiptNo, needle)) return true;
-  if (sale.returnInfo && (reportTextHolds(sale.returnInfo->sourceReceiptNo, needle) ||
-                          reportTextHolds(sale.returnInfo->reason, needle))) {
+  if (sale.returnInfo &&
+      (reportTextHolds(sale.returnInfo->sourceReceiptNo, needle) || reportTextHolds(sale.returnInfo->reason, needle))) {
     return true;
   }
   if (sale.buyerName && reportTextHolds(*sale.buyerName, needle)) return true;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/reports/report_sales_state.hpp"
 #include "services/reports/report_period.hpp"
+#include "services/reports/report_sales_state.hpp"
 #include "services/reports/sales_adjustment_summary.hpp"
 
 namespace tamberlo {

@@ -6,12 +6,12 @@
 
 #include "features/admin/reports/tax/sales_tax_receipt_details.hpp"
 #include "features/admin/reports/tax/sales_tax_texts.hpp"
-#include "ui/text/sales_history_format.hpp"
+#include "ui/controls/pos_record_tile.hpp"
 #include "ui/icons/till_icons.hpp"
 #include "ui/text/elided_label.hpp"
-#include "ui/controls/pos_record_tile.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/text/sales_history_format.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -21,9 +21,7 @@ constexpr int kReceiptHead = 66;      // number over one subtitle line
 constexpr int kReceiptHeadTall = 84;  // a reference or a tax invoice: two lines
 constexpr int kReceiptPad = 14;
 
-bool receiptHeadIsTall(const Sale& view) {
-  return view.returnInfo || (view.buyerTaxId && !view.buyerTaxId->empty());
-}
+bool receiptHeadIsTall(const Sale& view) { return view.returnInfo || (view.buyerTaxId && !view.buyerTaxId->empty()); }
 
 ElidedLabel* receiptText(const QString& text, int size, int weight, QRgb colour, const char* key, int lines = 1) {
   auto* label = new ElidedLabel(text, lines);
@@ -50,8 +48,8 @@ QWidget* receiptHeading(const Sale& view, bool tall) {
   column->setSpacing(2);
   column->addStretch(1);
   column->addWidget(receiptText(salesTaxReceiptTitle(view), 15, 800, pos_colors::kInk, "sales_tax_card_title"));
-  column->addWidget(receiptText(salesTaxReceiptSubtitle(view), 12, 400, pos_colors::kSlate, "sales_tax_card_subtitle",
-                                tall ? 2 : 1));
+  column->addWidget(
+      receiptText(salesTaxReceiptSubtitle(view), 12, 400, pos_colors::kSlate, "sales_tax_card_subtitle", tall ? 2 : 1));
   column->addStretch(1);
   return texts;
 }
@@ -66,11 +64,13 @@ QWidget* receiptTrailing(const Sale& view, bool expanded) {
   auto* amounts = new QVBoxLayout;
   amounts->setSpacing(0);
   amounts->addWidget(receiptValue(historyMoney(view.total), 15, 800, pos_colors::kInk, "sales_tax_card_total"));
-  amounts->addWidget(receiptValue("VAT " + historyMoney(view.vatAmount), 12, 600, kSalesTaxVatRed, "sales_tax_card_vat"));
+  amounts->addWidget(
+      receiptValue("VAT " + historyMoney(view.vatAmount), 12, 600, kSalesTaxVatRed, "sales_tax_card_vat"));
   row->addLayout(amounts);
   auto* chevron = new QLabel;
   chevron->setObjectName(expanded ? "sales_tax_card_less" : "sales_tax_card_more");
-  chevron->setPixmap(tillIcon(expanded ? "arrow_up" : "arrow_down", pos_colors::color(pos_colors::kSlate), 20).pixmap(20, 20));
+  chevron->setPixmap(
+      tillIcon(expanded ? "arrow_up" : "arrow_down", pos_colors::color(pos_colors::kSlate), 20).pixmap(20, 20));
   row->addWidget(chevron);
   return trailing;
 }
@@ -86,13 +86,12 @@ SalesTaxReceiptCard::SalesTaxReceiptCard(const Sale& view, bool expanded, std::f
   column->setContentsMargins(1, 0, 1, 0);
   column->setSpacing(0);
   const bool tall = receiptHeadIsTall(view);
-  auto* tile = new PosRecordTile(
-      {.card = false,
-       .title = receiptHeading(view, tall),
-       .trailing = receiptTrailing(view, expanded),
-       .onTap = std::move(onTap),
-       .contentPadding = QMargins(kReceiptPad, 10, kReceiptPad, 10),
-       .tileColor = QColor(Qt::transparent)});
+  auto* tile = new PosRecordTile({.card = false,
+                                  .title = receiptHeading(view, tall),
+                                  .trailing = receiptTrailing(view, expanded),
+                                  .onTap = std::move(onTap),
+                                  .contentPadding = QMargins(kReceiptPad, 10, kReceiptPad, 10),
+                                  .tileColor = QColor(Qt::transparent)});
   tile->setFixedHeight(tall ? kReceiptHeadTall : kReceiptHead);
   column->addWidget(tile);
   if (expanded) column->addWidget(new SalesTaxReceiptDetails(view));

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "features/admin/reports/tax/sales_tax_texts.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/text/sales_history_format.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -32,7 +32,8 @@ constexpr int kBottom = 12;
 const QFont& detailsFont(int size, int weight) {
   static std::map<std::pair<int, int>, QFont> fonts;
   auto found = fonts.find({size, weight});
-  if (found == fonts.end()) found = fonts.emplace(std::pair{size, weight}, PosTheme::thai(std::nullopt, size, weight).font()).first;
+  if (found == fonts.end())
+    found = fonts.emplace(std::pair{size, weight}, PosTheme::thai(std::nullopt, size, weight).font()).first;
   return found->second;
 }
 
@@ -72,7 +73,8 @@ int paintChip(QPainter& painter, const QPoint& at, const QString& text, QRgb col
 void paintText(QPainter& painter, const QRect& box, const QString& text, const QFont& font, QRgb colour) {
   painter.setFont(font);
   painter.setPen(pos_colors::color(colour));
-  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
 }
 
 // An amount at the right of the box, whole: the texts beside it leave it
@@ -106,7 +108,8 @@ SalesTaxReceiptDetails::SalesTaxReceiptDetails(const Sale& view, QWidget* parent
     lines_.push_back({qs(line.name), detail, historyMoney(line.lineAmount()), line.vatExempt});
   }
   totals_.push_back({"subtotal", "ยอดก่อนหักส่วนลด", historyMoney(view.subtotal), pos_colors::kInk, false});
-  if (view.discount > 0) totals_.push_back({"discount", "ส่วนลด", "-" + historyMoney(view.discount), pos_colors::kInk, false});
+  if (view.discount > 0)
+    totals_.push_back({"discount", "ส่วนลด", "-" + historyMoney(view.discount), pos_colors::kInk, false});
   totals_.push_back({"vat", "ภาษีมูลค่าเพิ่ม", historyMoney(view.vatAmount), kSalesTaxVatRed, false});
   totals_.push_back({"total", "ยอดสุทธิ", historyMoney(view.total), pos_colors::kInk, true});
 }
@@ -167,7 +170,8 @@ void SalesTaxReceiptDetails::paintEvent(QPaintEvent*) {
     const QFont& valueFont = total.bold ? detailsFont(16, 800) : detailsFont(14, 600);
     const int valueWidth = QFontMetrics(valueFont).horizontalAdvance(total.value);
     paintText(painter, {left, top, std::max(0, width - valueWidth - kLineGap), height}, total.label,
-              total.bold ? detailsFont(14, 800) : detailsFont(14, 400), total.bold ? pos_colors::kInk : pos_colors::kSlate);
+              total.bold ? detailsFont(14, 800) : detailsFont(14, 400),
+              total.bold ? pos_colors::kInk : pos_colors::kSlate);
     paintAmount(painter, {left, top, width, height}, total.value, valueFont, total.accent);
     top += height;
   }

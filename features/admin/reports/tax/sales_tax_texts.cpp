@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "ui/text/sales_history_format.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/text/sales_history_format.hpp"
 
 namespace tamberlo {
 
 QString salesTaxModeLine(const ShopSettings& settings, double excludedAmount) {
   const QString rate = QString::number(static_cast<long long>(std::round(settings.vatRate * 100)));
-  QString line = !settings.vatEnabled            ? QString("ปิด VAT ในตั้งค่าร้าน")
+  QString line = !settings.vatEnabled        ? QString("ปิด VAT ในตั้งค่าร้าน")
                  : settings.pricesIncludeVat ? "ราคารวม VAT " + rate + "%"
                                              : "ราคาแยก VAT " + rate + "%";
   line += " · ไม่รวมยอดโอน/เติม/บิลและค่าบริการที่ไม่คิด VAT";

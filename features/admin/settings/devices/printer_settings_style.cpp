@@ -1,8 +1,8 @@
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QEvent>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -40,8 +40,8 @@ QLabel* label(const QString& text, int pixelSize, QRgb color, int weight) {
 QFrame* card(const QString& objectName) {
   auto* frame = new QFrame;
   frame->setObjectName(objectName);
-  frame->setStyleSheet(QString("QFrame#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }")
-                           .arg(objectName));
+  frame->setStyleSheet(
+      QString("QFrame#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }").arg(objectName));
   return frame;
 }
 

@@ -16,16 +16,16 @@
 #include "features/admin/parts/pop_or_leave.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -84,7 +84,8 @@ class ThumbPicture : public QWidget {
       return;
     }
     const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
+    const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                       scaled.height());
     p.drawImage(target, image_);
   }
 
@@ -97,8 +98,9 @@ QToolButton* tinyIconButton(const QString& symbol, const QString& objectName) {
   button->setObjectName(objectName);
   button->setText(symbol);
   button->setFixedSize(28, 28);
-  button->setStyleSheet("QToolButton { background: rgba(0,0,0,0.55); color: white; border-radius: 14px;"
-                        " font-weight: 700; }");
+  button->setStyleSheet(
+      "QToolButton { background: rgba(0,0,0,0.55); color: white; border-radius: 14px;"
+      " font-weight: 700; }");
   return button;
 }
 
@@ -110,7 +112,8 @@ std::string SettingsCustomerDisplayPage::fileName(const std::string& path) {
 }
 
 SettingsCustomerDisplayPage::SettingsCustomerDisplayPage(SettingsCustomerDisplayPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("จอลูกค้า (จอ 2)", {.onBack = [this] { popOrLeave(this, s_.leave); }}), new QWidget, parent),
+    : PosWorkspace(new PosChromeAppBar("จอลูกค้า (จอ 2)", {.onBack = [this] { popOrLeave(this, s_.leave); }}),
+                   new QWidget, parent),
       s_(std::move(services)),
       images_(s_.hub.shopSettingsProvider.value().customerDisplayImages) {
   setObjectName("SettingsCustomerDisplayPage");
@@ -120,14 +123,13 @@ SettingsCustomerDisplayPage::SettingsCustomerDisplayPage(SettingsCustomerDisplay
   QVBoxLayout* column = settingsScrollColumn(scroll, 760);
   column->setSpacing(10);
   column->addWidget(displayText("รูปบนจอตอนรอซื้อ", 18, 800));
-  column->addWidget(displayText("แสดงเต็มพื้นที่แดงตอน「กำลังเลือกซื้อสินค้า」\nมีหลายรูปจะสลับอัตโนมัติประมาณทุก 5 วินาที", 13,
-                                400, pos_colors::kSlate));
+  column->addWidget(displayText("แสดงเต็มพื้นที่แดงตอน「กำลังเลือกซื้อสินค้า」\nมีหลายรูปจะสลับอัตโนมัติประมาณทุก 5 วินาที", 13, 400,
+                                pos_colors::kSlate));
   QVBoxLayout* fileHints = nullptr;
   QWidget* fileHintsCard = settingsCard(&fileHints, "display_file_hints_card");
   fileHints->addWidget(displayText("ชนิดไฟล์และขนาดที่แนะนำ", 15, 800));
   for (const char* line : {"ไฟล์: JPG / JPEG / PNG / WebP", "สัดส่วน: แนวนอน 16:9 (แนะนำ 1920×1080)",
-                           "ขนาดขั้นต่ำที่ใช้ได้: 1280×720", "ขนาดไฟล์: ไม่เกิน 2 MB ต่อรูป (บีบอัดอัตโนมัติ)",
-                           "จำนวน: สูงสุด 6 รูป"}) {
+                           "ขนาดขั้นต่ำที่ใช้ได้: 1280×720", "ขนาดไฟล์: ไม่เกิน 2 MB ต่อรูป (บีบอัดอัตโนมัติ)", "จำนวน: สูงสุด 6 รูป"}) {
     auto* row = new QHBoxLayout;
     row->addWidget(displayText("●", 10, 700, pos_colors::kBrand), 0, Qt::AlignTop);
     row->addWidget(displayText(line, 13, 500), 1);

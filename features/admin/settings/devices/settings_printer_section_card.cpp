@@ -10,10 +10,10 @@
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/icons/pos_glyphs.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -22,10 +22,14 @@ namespace style = printer_settings_style;
 
 QRgb linkStatusColour(PrinterLinkStatus status) {
   switch (status) {
-    case PrinterLinkStatus::unknown: return style::kUnknown;
-    case PrinterLinkStatus::checking: return style::kChecking;
-    case PrinterLinkStatus::online: return style::kOnline;
-    case PrinterLinkStatus::offline: return style::kOffline;
+    case PrinterLinkStatus::unknown:
+      return style::kUnknown;
+    case PrinterLinkStatus::checking:
+      return style::kChecking;
+    case PrinterLinkStatus::online:
+      return style::kOnline;
+    case PrinterLinkStatus::offline:
+      return style::kOffline;
   }
   return style::kUnknown;
 }
@@ -53,7 +57,8 @@ SettingsPrinterSectionCard::SettingsPrinterSectionCard(Scheduler& scheduler, Pri
   layout->setSpacing(12);
   layout->addWidget(buildHeader());
   if (parts_.options) {
-    if (!parts_.optionsHeading.isEmpty()) layout->addWidget(style::label(parts_.optionsHeading, 15, pos_colors::kInk, 700));
+    if (!parts_.optionsHeading.isEmpty())
+      layout->addWidget(style::label(parts_.optionsHeading, 15, pos_colors::kInk, 700));
     layout->addWidget(parts_.options);
   }
   layout->addWidget(style::label("การเชื่อมต่อ", 15, pos_colors::kInk, 700));

@@ -23,8 +23,8 @@ struct PrinterSectionCardParts {
   QString title;
   QString subtitle;
   QString avatarTag;
-  QString optionsHeading;             // empty: none
-  QWidget* options = nullptr;         // shown under the header
+  QString optionsHeading;               // empty: none
+  QWidget* options = nullptr;           // shown under the header
   QWidget* bluetoothOptions = nullptr;  // shown under the Bluetooth fields
   QLineEdit* host = nullptr;
   QLineEdit* port = nullptr;

@@ -17,19 +17,19 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/demo_profile.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_spinner.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
-#include "ui/controls/pos_spinner.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/notices/snack_bar.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -55,10 +55,14 @@ QWidget* makePrintersAppBar(Scheduler& scheduler, bool stickerOnly, SettingsPrin
 
 QString slipScaleLabel(SlipFontScale scale) {
   switch (scale) {
-    case SlipFontScale::small: return "เล็ก";
-    case SlipFontScale::normal: return "ปกติ";
-    case SlipFontScale::large: return "ใหญ่";
-    case SlipFontScale::xlarge: return "ใหญ่มาก";
+    case SlipFontScale::small:
+      return "เล็ก";
+    case SlipFontScale::normal:
+      return "ปกติ";
+    case SlipFontScale::large:
+      return "ใหญ่";
+    case SlipFontScale::xlarge:
+      return "ใหญ่มาก";
   }
   return "ปกติ";
 }
@@ -145,9 +149,8 @@ QWidget* SettingsPrintersPage::buildDemoCard() {
   auto* card = style::card("printersDemoCard");
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 12, 16, 12);
-  layout->addWidget(style::label(
-      "เดโม่ · ตั้งค่าเครื่องพิมพ์แยกจากร้านจริง ใช้ทดสอบพิมพ์ได้ ไม่เปิดลิ้นชักเงินจริงและไม่อ่านบัตรประชาชนจริง", 14,
-      pos_colors::kBrandDeep, 600));
+  layout->addWidget(style::label("เดโม่ · ตั้งค่าเครื่องพิมพ์แยกจากร้านจริง ใช้ทดสอบพิมพ์ได้ ไม่เปิดลิ้นชักเงินจริงและไม่อ่านบัตรประชาชนจริง",
+                                 14, pos_colors::kBrandDeep, 600));
   return card;
 }
 
@@ -176,40 +179,37 @@ QWidget* SettingsPrintersPage::buildTillCode() {
   tillCode_->setMaxLength(2);
   tillCode_->setInputMethodHints(Qt::ImhDigitsOnly);
   layout->addWidget(tillCode_);
-  layout->addWidget(style::label(
-      "จองอัตโนมัติต่อเครื่อง · เปลี่ยนเองได้ถ้าต้องการ → เลขที่ใบเสร็จเป็น YYMMDD + รหัสเครื่อง + ลำดับ", 12,
-      pos_colors::kSlate));
+  layout->addWidget(style::label("จองอัตโนมัติต่อเครื่อง · เปลี่ยนเองได้ถ้าต้องการ → เลขที่ใบเสร็จเป็น YYMMDD + รหัสเครื่อง + ลำดับ", 12,
+                                 pos_colors::kSlate));
   return card;
 }
 
 QWidget* SettingsPrintersPage::buildSlipSection() {
-  slipCard_ = new SettingsPrinterSectionCard(
-      services_.scheduler,
-      {.title = "เครื่องพิมพ์สลิป",
-       .subtitle = "ใบเสร็จ / สลิปชำระเงิน · ของเครื่องนี้",
-       .avatarTag = "สลิป",
-       .optionsHeading = "ขนาดกระดาษ / ตัวหนังสือ",
-       .options = buildSlipOptions(),
-       .host = slipHost_,
-       .port = slipPort_,
-       .name = slipDeviceName_,
-       .mac = slipMac_,
-       .onEnabled =
-           [this](bool on) {
-             PrinterDeviceConfig device = slip_.device;
-             device.enabled = on;
-             slip_ = slip_.copyWith({.device = device});
-             refreshSlip();
-           },
-       .onLinkType =
-           [this](PrinterLinkType type) {
-             PrinterDeviceConfig device = slip_.device;
-             device.linkType = type;
-             slip_ = slip_.copyWith({.device = device});
-             refreshSlip();
-           },
-       .onCheck = [this] { checkSlip(); },
-       .onUsbSearch = [this] { scanUsb(); }});
+  slipCard_ = new SettingsPrinterSectionCard(services_.scheduler, {.title = "เครื่องพิมพ์สลิป",
+                                                                   .subtitle = "ใบเสร็จ / สลิปชำระเงิน · ของเครื่องนี้",
+                                                                   .avatarTag = "สลิป",
+                                                                   .optionsHeading = "ขนาดกระดาษ / ตัวหนังสือ",
+                                                                   .options = buildSlipOptions(),
+                                                                   .host = slipHost_,
+                                                                   .port = slipPort_,
+                                                                   .name = slipDeviceName_,
+                                                                   .mac = slipMac_,
+                                                                   .onEnabled =
+                                                                       [this](bool on) {
+                                                                         PrinterDeviceConfig device = slip_.device;
+                                                                         device.enabled = on;
+                                                                         slip_ = slip_.copyWith({.device = device});
+                                                                         refreshSlip();
+                                                                       },
+                                                                   .onLinkType =
+                                                                       [this](PrinterLinkType type) {
+                                                                         PrinterDeviceConfig device = slip_.device;
+                                                                         device.linkType = type;
+                                                                         slip_ = slip_.copyWith({.device = device});
+                                                                         refreshSlip();
+                                                                       },
+                                                                   .onCheck = [this] { checkSlip(); },
+                                                                   .onUsbSearch = [this] { scanUsb(); }});
   return slipCard_;
 }
 
@@ -221,7 +221,8 @@ QWidget* SettingsPrintersPage::buildSlipOptions() {
   layout->addWidget(style::label("ขนาดกระดาษ", 14, pos_colors::kInk, 700));
   auto* papers = new QWidget;
   auto* paperRow = new WrapLayout(papers, 8, 8);
-  for (const auto& [size, text] : {std::pair{SlipPaperSize::mm58, "58 มม."}, std::pair{SlipPaperSize::mm80, "80 มม."}}) {
+  for (const auto& [size, text] :
+       {std::pair{SlipPaperSize::mm58, "58 มม."}, std::pair{SlipPaperSize::mm80, "80 มม."}}) {
     auto* chip = new PosChip(text);
     chip->setCheckable(true);
     chip->setObjectName(QString("slipPaper_") + toName(size));
@@ -240,7 +241,8 @@ QWidget* SettingsPrintersPage::buildSlipOptions() {
   layout->addWidget(style::label("ขนาดตัวหนังสือใบเสร็จ", 14, pos_colors::kInk, 700));
   auto* scales = new QWidget;
   auto* scaleRow = new WrapLayout(scales, 8, 8);
-  for (SlipFontScale scale : {SlipFontScale::small, SlipFontScale::normal, SlipFontScale::large, SlipFontScale::xlarge}) {
+  for (SlipFontScale scale :
+       {SlipFontScale::small, SlipFontScale::normal, SlipFontScale::large, SlipFontScale::xlarge}) {
     auto* chip = new PosChip(slipScaleLabel(scale));
     chip->setCheckable(true);
     chip->setObjectName(QString("slipFont_") + toName(scale));
@@ -310,8 +312,9 @@ QWidget* SettingsPrintersPage::buildIdCardSection() {
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   texts->addWidget(style::label("เครื่องอ่านบัตรประชาชน", 18, pos_colors::kInk, 800));
-  texts->addWidget(style::label("USB CCID (ACS / Realtek 3034:357) · โอน/เติม/ชำระบิล\nเสียบบัตรให้สุดจนไฟติด แล้วค่อยกดทดสอบอ่าน", 13,
-                                pos_colors::kSlate));
+  texts->addWidget(
+      style::label("USB CCID (ACS / Realtek 3034:357) · โอน/เติม/ชำระบิล\nเสียบบัตรให้สุดจนไฟติด แล้วค่อยกดทดสอบอ่าน", 13,
+                   pos_colors::kSlate));
   header->addLayout(texts, 1);
   idCardSwitch_ = new QCheckBox;
   idCardSwitch_->setObjectName("idCardEnabled");
@@ -472,8 +475,7 @@ void SettingsPrintersPage::checkSlip() {
   withTimeout(services_.scheduler, services_.hub.printerProbeProvider().check(slipDraft().device, true),
               kSlipCheckLimit, "slip check")
       .onError([](std::exception_ptr) {
-        return PrinterProbeResult{PrinterLinkStatus::offline,
-                                  "หมดเวลาตรวจสลิป — เสียบ USB / ตรวจ IP แล้วกดเช็คอีกครั้ง"};
+        return PrinterProbeResult{PrinterLinkStatus::offline, "หมดเวลาตรวจสลิป — เสียบ USB / ตรวจ IP แล้วกดเช็คอีกครั้ง"};
       })
       .then([self](const PrinterProbeResult& result) {
         if (!self) return;

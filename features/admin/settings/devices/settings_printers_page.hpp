@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "domain/models/shop/shop_settings.hpp"
 #include "domain/models/devices/thai_id_card_reader_config.hpp"
+#include "domain/models/shop/shop_settings.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/settings/shop_printer_settings_store.hpp"
 #include "services/settings/till_station_store.hpp"

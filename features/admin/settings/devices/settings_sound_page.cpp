@@ -19,15 +19,15 @@
 #include "features/admin/settings/devices/sound_clip_picker.hpp"
 #include "services/sound/pos_sound_service.hpp"
 #include "services/sound/sound_settings_controller.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_keyboard_navigator_observer.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -45,9 +45,7 @@ QLabel* soundText(const QString& text, int size, int weight, QRgb color = pos_co
   return label;
 }
 
-QString volumePercent(double volume) {
-  return QString::number(std::lround(std::clamp(volume, 0.0, 1.0) * 100)) + "%";
-}
+QString volumePercent(double volume) { return QString::number(std::lround(std::clamp(volume, 0.0, 1.0) * 100)) + "%"; }
 
 struct VoiceRow {
   const char* title;
@@ -60,8 +58,7 @@ struct VoiceRow {
 const VoiceRow kSoundVoiceRows[] = {
     {"พูดยอดที่ต้องชำระ", "เมื่อเปิดหน้าชำระเงิน", &ShopSoundSettings::speakAmountDue, "ลองฟังยอดตัวอย่าง", "amount_due"},
     {"พูดเงินทอน", "เมื่อรับเงินเกินยอด", &ShopSoundSettings::speakChange, "ลองฟังเงินทอน", "change"},
-    {"พูดชำระพอดี", "เมื่อรับเงินเท่ายอด / ไม่มีทอน", &ShopSoundSettings::speakExactPayment, "ลองฟังชำระพอดี",
-     "exact"},
+    {"พูดชำระพอดี", "เมื่อรับเงินเท่ายอด / ไม่มีทอน", &ShopSoundSettings::speakExactPayment, "ลองฟังชำระพอดี", "exact"},
     {"พูดขอบคุณเมื่อชำระเสร็จ", "หลังรับเงินสำเร็จ", &ShopSoundSettings::speakThankYou, "ลองฟังขอบคุณ", "thank_you"},
 };
 
@@ -79,21 +76,36 @@ void fade(QWidget* card, bool faded, double opacity) {
 
 QString SettingsSoundPage::eventLabel(PosSoundEvent event) {
   switch (event) {
-    case PosSoundEvent::qtyUp: return "เพิ่มจำนวนสินค้า";
-    case PosSoundEvent::qtyDown: return "ลดจำนวนสินค้า";
-    case PosSoundEvent::removeLine: return "ลบสินค้า";
-    case PosSoundEvent::clearCart: return "ล้างตะกร้า";
-    case PosSoundEvent::forgotSave: return "แจ้งลืมบันทึก";
-    case PosSoundEvent::saveOk: return "บันทึกสำเร็จ";
-    case PosSoundEvent::paymentOk: return "ชำระเงินเรียบร้อย";
-    case PosSoundEvent::scanMiss: return "สแกนไม่พบสินค้า";
-    case PosSoundEvent::holdBill: return "พักบิล";
-    case PosSoundEvent::changeDue: return "เงินทอน";
-    case PosSoundEvent::exactPay: return "ชำระพอดี";
-    case PosSoundEvent::recallBill: return "เรียกบิล";
-    case PosSoundEvent::openDrawer: return "เปิดลิ้นชัก";
-    case PosSoundEvent::voidSale: return "ยกเลิกบิล";
-    case PosSoundEvent::memberPick: return "เลือกสมาชิก";
+    case PosSoundEvent::qtyUp:
+      return "เพิ่มจำนวนสินค้า";
+    case PosSoundEvent::qtyDown:
+      return "ลดจำนวนสินค้า";
+    case PosSoundEvent::removeLine:
+      return "ลบสินค้า";
+    case PosSoundEvent::clearCart:
+      return "ล้างตะกร้า";
+    case PosSoundEvent::forgotSave:
+      return "แจ้งลืมบันทึก";
+    case PosSoundEvent::saveOk:
+      return "บันทึกสำเร็จ";
+    case PosSoundEvent::paymentOk:
+      return "ชำระเงินเรียบร้อย";
+    case PosSoundEvent::scanMiss:
+      return "สแกนไม่พบสินค้า";
+    case PosSoundEvent::holdBill:
+      return "พักบิล";
+    case PosSoundEvent::changeDue:
+      return "เงินทอน";
+    case PosSoundEvent::exactPay:
+      return "ชำระพอดี";
+    case PosSoundEvent::recallBill:
+      return "เรียกบิล";
+    case PosSoundEvent::openDrawer:
+      return "เปิดลิ้นชัก";
+    case PosSoundEvent::voidSale:
+      return "ยกเลิกบิล";
+    case PosSoundEvent::memberPick:
+      return "เลือกสมาชิก";
   }
   return {};
 }
@@ -110,9 +122,10 @@ SettingsSoundPage::SettingsSoundPage(SettingsSoundPageServices services, QWidget
   QVBoxLayout* column = settingsScrollColumn(scroll, 720);
   column->setSpacing(12);
   column->addWidget(statusCard());
-  auto* help = soundText("ถ้ายังเงียบ: เปิดเสียงสื่อ (Media) ของเครื่อง · อย่าปิดเสียงระบบ · แล้วกด “ลองฟัง” ด้านล่าง\n"
-                         "เสียงพูดต้องมีภาษาไทยในระบบ (Google ข้อความเป็นคำพูด)",
-                         13, 500, 0xFF1E3A8A);
+  auto* help = soundText(
+      "ถ้ายังเงียบ: เปิดเสียงสื่อ (Media) ของเครื่อง · อย่าปิดเสียงระบบ · แล้วกด “ลองฟัง” ด้านล่าง\n"
+      "เสียงพูดต้องมีภาษาไทยในระบบ (Google ข้อความเป็นคำพูด)",
+      13, 500, 0xFF1E3A8A);
   help->setObjectName("sound_help");
   help->setStyleSheet("background: #EFF6FF; border: 1px solid #BFDBFE; border-radius: 10px; padding: 10px;");
   column->addWidget(help);
@@ -172,9 +185,7 @@ QWidget* SettingsSoundPage::volumeCard() {
   layout->addWidget(volume_);
   auto* test = makePosButton(PosButtonKind::outlined, "ลองฟังความดัง");
   test->setObjectName("sound_volume_test");
-  connect(test, &QPushButton::clicked, this, [this] {
-    s_.sounds.playClipId(draft_.qtyUp.clipId, draft_.volume);
-  });
+  connect(test, &QPushButton::clicked, this, [this] { s_.sounds.playClipId(draft_.qtyUp.clipId, draft_.volume); });
   layout->addWidget(test, 0, Qt::AlignLeft);
   fadedCards_.push_back(card);
   return card;
@@ -220,8 +231,8 @@ QWidget* SettingsSoundPage::eventCard(PosSoundEvent event) {
   QVBoxLayout* layout = nullptr;
   const std::string key = std::string("sound_event_") + toName(event);
   QWidget* card = settingsCard(&layout, key.c_str());
-  const int number = int(std::find(std::begin(kPosSoundEvents), std::end(kPosSoundEvents), event) -
-                         std::begin(kPosSoundEvents)) + 1;
+  const int number =
+      int(std::find(std::begin(kPosSoundEvents), std::end(kPosSoundEvents), event) - std::begin(kPosSoundEvents)) + 1;
   QCheckBox* box = settingsSwitch(QString::number(number) + ". " + eventLabel(event), layout);
   box->setObjectName(qs(key + "_enabled"));
   connect(box, &QCheckBox::toggled, this, [this, event](bool on) {
@@ -290,14 +301,14 @@ void SettingsSoundPage::refresh() {
 
 void SettingsSoundPage::pickClip(PosSoundEvent event) {
   std::weak_ptr<bool> alive = alive_;
-  showSoundClipPicker(this, eventLabel(event), draft_.eventConfig(event).clipId,
-                      [this](const std::string& clipId) { s_.sounds.preview(clipId); })
-      .onComplete([this, alive, event](const Future<std::optional<std::string>>& picked) {
-        if (!alive.lock() || picked.hasError() || !picked.get()) return;
-        const std::string clipId = *picked.get();
-        mark(draft_.withEvent(event, draft_.eventConfig(event).copyWith({.clipId = clipId})));
-        s_.sounds.preview(clipId);
-      });
+  showSoundClipPicker(this, eventLabel(event), draft_.eventConfig(event).clipId, [this](const std::string& clipId) {
+    s_.sounds.preview(clipId);
+  }).onComplete([this, alive, event](const Future<std::optional<std::string>>& picked) {
+    if (!alive.lock() || picked.hasError() || !picked.get()) return;
+    const std::string clipId = *picked.get();
+    mark(draft_.withEvent(event, draft_.eventConfig(event).copyWith({.clipId = clipId})));
+    s_.sounds.preview(clipId);
+  });
 }
 
 bool SettingsSoundPage::save(bool notice) {
@@ -326,9 +337,8 @@ void SettingsSoundPage::goBack() {
 void SettingsSoundPage::confirmLeave() {
   std::weak_ptr<bool> alive = alive_;
   showFormDialog<std::string>(this, [] {
-    auto* frame = new PosDialogFrame(
-        "ยังไม่ได้บันทึก",
-        soundText("มีการแก้ไขตั้งค่าเสียงที่ยังไม่ได้บันทึก ต้องการออกโดยไม่บันทึกหรือไม่?", 15, 400));
+    auto* frame =
+        new PosDialogFrame("ยังไม่ได้บันทึก", soundText("มีการแก้ไขตั้งค่าเสียงที่ยังไม่ได้บันทึก ต้องการออกโดยไม่บันทึกหรือไม่?", 15, 400));
     frame->setObjectName("sound_leave_dialog");
     frame->addButton("อยู่ต่อ", [] { return std::any(std::string("stay")); });
     frame->addButton("ออกโดยไม่บันทึก", [] { return std::any(std::string("drop")); });

@@ -12,8 +12,8 @@
 #include "domain/models/common/record_text.hpp"
 #include "platform/time/clock.hpp"
 #include "services/reports/report_date_time.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -31,20 +31,28 @@ constexpr double kSlipSampleCash = 100;
 
 double slipScaleFactor(SlipFontScale scale) {
   switch (scale) {
-    case SlipFontScale::small: return 0.85;
-    case SlipFontScale::normal: return 1.0;
-    case SlipFontScale::large: return 1.18;
-    case SlipFontScale::xlarge: return 1.35;
+    case SlipFontScale::small:
+      return 0.85;
+    case SlipFontScale::normal:
+      return 1.0;
+    case SlipFontScale::large:
+      return 1.18;
+    case SlipFontScale::xlarge:
+      return 1.35;
   }
   return 1.0;
 }
 
 QString slipScaleWord(SlipFontScale scale) {
   switch (scale) {
-    case SlipFontScale::small: return "เล็ก";
-    case SlipFontScale::normal: return "ปกติ";
-    case SlipFontScale::large: return "ใหญ่";
-    case SlipFontScale::xlarge: return "ใหญ่มาก";
+    case SlipFontScale::small:
+      return "เล็ก";
+    case SlipFontScale::normal:
+      return "ปกติ";
+    case SlipFontScale::large:
+      return "ใหญ่";
+    case SlipFontScale::xlarge:
+      return "ใหญ่มาก";
   }
   return "ปกติ";
 }
@@ -98,8 +106,7 @@ SlipPreviewCard::SlipPreviewCard(const Clock& clock, QWidget* parent) : QWidget(
   content_->setContentsMargins(12, 12, 12, 0);
   content_->setSpacing(0);
   layout->addWidget(paper_, 0, Qt::AlignHCenter);
-  auto* note = slipText("ตัวอย่างจำลอง · ไม่ได้พิมพ์ออกเครื่อง · เปลี่ยนชื่อ/ที่อยู่/ท้ายใบเสร็จแล้วดูผลทันที", 12, 400,
-                        pos_colors::kSlate);
+  auto* note = slipText("ตัวอย่างจำลอง · ไม่ได้พิมพ์ออกเครื่อง · เปลี่ยนชื่อ/ที่อยู่/ท้ายใบเสร็จแล้วดูผลทันที", 12, 400, pos_colors::kSlate);
   note->setWordWrap(true);
   note->setAlignment(Qt::AlignHCenter);
   layout->addWidget(note);

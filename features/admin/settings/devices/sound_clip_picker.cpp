@@ -11,11 +11,11 @@
 #include "domain/models/sounds/pos_sound_clip.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -92,7 +92,8 @@ class ClipRow : public QWidget {
     layout->setContentsMargins(12, 4, 8, 4);
     layout->setSpacing(10);
     layout->addWidget(clipText(current ? "◉" : "○", 20, 700, current ? pos_colors::kBrand : pos_colors::kSlate));
-    layout->addWidget(clipText(qs(clip.label), 15, current ? 800 : 500, current ? pos_colors::kBrand : pos_colors::kInk), 1);
+    layout->addWidget(
+        clipText(qs(clip.label), 15, current ? 800 : 500, current ? pos_colors::kBrand : pos_colors::kInk), 1);
     auto* play = makePosButton(PosButtonKind::outlined, "ลองฟัง");
     play->setObjectName(qs("sound_clip_play_" + clip.id));
     QObject::connect(play, &QPushButton::clicked, play, [listen, id = clip.id] { listen(id); });
@@ -135,9 +136,12 @@ QWidget* clipPanel(QWidget* page, const QString& eventLabel, const std::string& 
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(6);
   for (const PosSoundClip& clip : PosSoundClip::all()) {
-    list->addWidget(new ClipRow(clip, clip.id == currentClipId, [page, id = clip.id] {
-      if (PosNavigator* navigator = PosNavigator::of(page)) navigator->pop(std::any(id));
-    }, listen));
+    list->addWidget(new ClipRow(
+        clip, clip.id == currentClipId,
+        [page, id = clip.id] {
+          if (PosNavigator* navigator = PosNavigator::of(page)) navigator->pop(std::any(id));
+        },
+        listen));
   }
   list->addStretch(1);
   scroll->setWidget(rows);

@@ -11,11 +11,11 @@
 #include "services/print/stickers/niimbot_sticker_printer.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -77,7 +77,8 @@ StickerBluetoothOptions::StickerBluetoothOptions(StickerBluetoothServices servic
   endpoints_ = makePosButton(PosButtonKind::outlined, "ค้นหาช่องส่งข้อมูล BLE");
   endpoints_->setObjectName("sticker_ble_endpoints");
   connect(scan_, &QPushButton::clicked, this, [this] { run([this] { return scanDevices(); }); });
-  connect(settings_, &QPushButton::clicked, this, [this] { run([this] { return services_.bluetooth.openSettings(); }); });
+  connect(settings_, &QPushButton::clicked, this,
+          [this] { run([this] { return services_.bluetooth.openSettings(); }); });
   connect(endpoints_, &QPushButton::clicked, this, [this] { run([this] { return findEndpoints(); }); });
   endpoint_ = style::label("", 12, pos_colors::kInk);
   endpoint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -111,8 +112,8 @@ void StickerBluetoothOptions::present(const StickerPrinterConfig& config, bool o
   endpoints_->setVisible(ble);
   endpoints_->setEnabled(usable() && available && !isBlank(config.device.macAddress));
   endpoint_->setVisible(ble && !config.bleCharacteristicUuid.empty());
-  endpoint_->setText(qs("ช่อง BLE ที่เลือก: " + config.bleCharacteristicUuid + "\nService: " + config.bleServiceUuid + "\n" +
-                        (config.bleWriteWithoutResponse ? "Write without response" : "Write")));
+  endpoint_->setText(qs("ช่อง BLE ที่เลือก: " + config.bleCharacteristicUuid + "\nService: " + config.bleServiceUuid +
+                        "\n" + (config.bleWriteWithoutResponse ? "Write without response" : "Write")));
   if (!available) {
     hint_->setText("บลูทูธพิมพ์ตรงผ่านแอป APK บน Android เท่านั้น");
   } else if (ble) {
@@ -153,7 +154,7 @@ Future<void> StickerBluetoothOptions::changeDriver(StickerBluetoothDriver driver
   if (driver == config_.bluetoothDriver) return Future<void>::done();
   const bool fromNiimbot = config_.device.linkType == PrinterLinkType::bluetooth &&
                            config_.bluetoothDriver == StickerBluetoothDriver::niimbot;
-  Future<void> dropped = fromNiimbot           ? services_.niimbot.disconnect()
+  Future<void> dropped = fromNiimbot            ? services_.niimbot.disconnect()
                          : bluetoothAvailable() ? services_.bluetooth.disconnect()
                                                 : Future<void>::done();
   QPointer<StickerBluetoothOptions> self(this);
@@ -167,8 +168,8 @@ Future<void> StickerBluetoothOptions::scanDevices() {
   const StickerBluetoothDriver driver = config_.bluetoothDriver;
   QPointer<StickerBluetoothOptions> self(this);
   return services_.bluetooth.devices(driver)
-      .then([self, driver](const std::vector<BluetoothStickerDevice>& devices)
-                -> Future<std::optional<BluetoothStickerDevice>> {
+      .then([self, driver](
+                const std::vector<BluetoothStickerDevice>& devices) -> Future<std::optional<BluetoothStickerDevice>> {
         if (!self) return Future<std::optional<BluetoothStickerDevice>>::value(std::nullopt);
         if (devices.empty()) {
           self->services_.notice(driver == StickerBluetoothDriver::ble
@@ -206,15 +207,13 @@ Future<void> StickerBluetoothOptions::findEndpoints() {
             self, "เลือกช่องส่งข้อมูล BLE ตามคู่มือเครื่อง", [endpoints](QWidget* page) {
               auto* list = new QWidget;
               auto* layout = new QVBoxLayout(list);
-              layout->addWidget(style::label(
-                  "เลือก UUID และวิธี Write ให้ตรงกับคู่มือผู้ผลิต · การเขียนได้ไม่ได้ยืนยันว่าช่องนี้รับคำสั่งพิมพ์", 13,
-                  pos_colors::kSlate));
+              layout->addWidget(style::label("เลือก UUID และวิธี Write ให้ตรงกับคู่มือผู้ผลิต · การเขียนได้ไม่ได้ยืนยันว่าช่องนี้รับคำสั่งพิมพ์",
+                                             13, pos_colors::kSlate));
               for (const auto& endpoint : endpoints) {
                 const std::string title = endpoint.withoutResponse ? "Write without response" : "Write";
-                layout->addWidget(pickerRow(page,
-                                            qs(title + "\nService: " + endpoint.service +
-                                               "\nCharacteristic: " + endpoint.characteristic),
-                                            endpoint));
+                layout->addWidget(pickerRow(
+                    page, qs(title + "\nService: " + endpoint.service + "\nCharacteristic: " + endpoint.characteristic),
+                    endpoint));
               }
               layout->addStretch(1);
               return list;

@@ -11,9 +11,9 @@
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/text/qt_text.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -40,9 +40,12 @@ double typedNumber(const QString& text) {
 
 QString unsupportedLinkLine(PrinterLinkType type) {
   switch (type) {
-    case PrinterLinkType::usb: return "พิมพ์ USB ตรงผ่านแอป APK บน Android เท่านั้น";
-    case PrinterLinkType::bluetooth: return "บลูทูธพิมพ์ตรงผ่านแอป APK บน Android เท่านั้น";
-    case PrinterLinkType::lan: return "พิมพ์ LAN ตรงผ่านแอป APK / เดสก์ท็อป · บนเว็บใช้ผ่านระบบ / ไดรเวอร์";
+    case PrinterLinkType::usb:
+      return "พิมพ์ USB ตรงผ่านแอป APK บน Android เท่านั้น";
+    case PrinterLinkType::bluetooth:
+      return "บลูทูธพิมพ์ตรงผ่านแอป APK บน Android เท่านั้น";
+    case PrinterLinkType::lan:
+      return "พิมพ์ LAN ตรงผ่านแอป APK / เดสก์ท็อป · บนเว็บใช้ผ่านระบบ / ไดรเวอร์";
   }
   return {};
 }
@@ -58,13 +61,15 @@ StickerDirectOptions::StickerDirectOptions(std::function<void(StickerPrinterConf
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(8);
   layout->addWidget(style::label("คำสั่งเครื่องพิมพ์", 15, pos_colors::kInk, 700));
-  layout->addWidget(style::label("เลือกตามคู่มือหรือใบ Self-test ของเครื่อง · USB / LAN / บลูทูธ ไม่ได้บอกชนิดคำสั่งพิมพ์", 12,
-                                 pos_colors::kSlate));
+  layout->addWidget(
+      style::label("เลือกตามคู่มือหรือใบ Self-test ของเครื่อง · USB / LAN / บลูทูธ ไม่ได้บอกชนิดคำสั่งพิมพ์", 12, pos_colors::kSlate));
   auto* chips = new QWidget;
   auto* wrap = new WrapLayout(chips, 8, 8);
   const std::pair<StickerPrinterLanguage, const char*> languages[] = {
-      {StickerPrinterLanguage::system, "ผ่านระบบ / ไดรเวอร์ (PDF)"}, {StickerPrinterLanguage::tspl, "TSPL / TSPL2"},
-      {StickerPrinterLanguage::zpl, "ZPL"}, {StickerPrinterLanguage::cpcl, "CPCL"},
+      {StickerPrinterLanguage::system, "ผ่านระบบ / ไดรเวอร์ (PDF)"},
+      {StickerPrinterLanguage::tspl, "TSPL / TSPL2"},
+      {StickerPrinterLanguage::zpl, "ZPL"},
+      {StickerPrinterLanguage::cpcl, "CPCL"},
       {StickerPrinterLanguage::escPos, "ESC/POS"}};
   for (const auto& [language, text] : languages) {
     auto* chip = new PosChip(text);
@@ -77,9 +82,9 @@ StickerDirectOptions::StickerDirectOptions(std::function<void(StickerPrinterConf
     wrap->addWidget(chip);
   }
   layout->addWidget(chips);
-  systemLine_ = style::label(
-      "เปิดหน้าต่างพิมพ์ PDF ของระบบ · Android ต้องติดตั้งบริการพิมพ์ / ไดรเวอร์ที่รองรับรุ่นนั้น และเลือกเครื่องในหน้าต่างพิมพ์", 12,
-      pos_colors::kSlate);
+  systemLine_ =
+      style::label("เปิดหน้าต่างพิมพ์ PDF ของระบบ · Android ต้องติดตั้งบริการพิมพ์ / ไดรเวอร์ที่รองรับรุ่นนั้น และเลือกเครื่องในหน้าต่างพิมพ์", 12,
+                   pos_colors::kSlate);
   layout->addWidget(systemLine_);
   commandPart_ = buildCommandPart();
   layout->addWidget(commandPart_);
@@ -91,8 +96,8 @@ StickerDirectOptions::StickerDirectOptions(std::function<void(StickerPrinterConf
   layout->addWidget(test_);
   switchLine_ = style::label("เปิดสวิตช์เครื่องพิมพ์สติกเกอร์ก่อนทดสอบพิมพ์", 12, pos_colors::kSlate);
   layout->addWidget(switchLine_);
-  layout->addWidget(style::label("หลังทดสอบสำเร็จ กดบันทึก · สถานะเชื่อมต่อและการส่งข้อมูลไม่ยืนยันว่ากระดาษพิมพ์ออกแล้ว", 12,
-                                 pos_colors::kSlate));
+  layout->addWidget(
+      style::label("หลังทดสอบสำเร็จ กดบันทึก · สถานะเชื่อมต่อและการส่งข้อมูลไม่ยืนยันว่ากระดาษพิมพ์ออกแล้ว", 12, pos_colors::kSlate));
 }
 
 QWidget* StickerDirectOptions::buildCommandPart() {
@@ -120,9 +125,8 @@ QWidget* StickerDirectOptions::buildCommandPart() {
   headWidth_ = new QLineEdit;
   headWidth_->setMinimumHeight(40);
   headWidth_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  connect(headWidth_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    change(config_.copyWith({.printWidthMm = typedNumber(text)}));
-  });
+  connect(headWidth_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { change(config_.copyWith({.printWidthMm = typedNumber(text)})); });
   layout->addWidget(headWidth_);
   headWidthError_ = style::label("ระบุ 20–150 มม.", 12, 0xFFDC2626);
   layout->addWidget(headWidthError_);
@@ -152,9 +156,8 @@ QWidget* StickerDirectOptions::buildCommandPart() {
   gapLabel_ = style::label("", 14, pos_colors::kInk, 700);
   gap_ = new QLineEdit;
   gap_->setMinimumHeight(40);
-  connect(gap_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    change(config_.copyWith({.gapMm = typedNumber(text)}));
-  });
+  connect(gap_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { change(config_.copyWith({.gapMm = typedNumber(text)})); });
   gapError_ = style::label("ระบุมากกว่า 0 ถึง 25.4 มม.", 12, 0xFFDC2626);
   gapLayout->addWidget(gapLabel_);
   gapLayout->addWidget(gap_);
@@ -220,9 +223,8 @@ void StickerDirectOptions::present(const StickerPrinterConfig& config, bool owne
   gapLabel_->setText(config.media == StickerMediaType::blackMark ? "ความสูงแถบดำ (มม.)" : "ช่องว่างระหว่างป้าย (มม.)");
   gap_->setEnabled(usable_);
   gapError_->setVisible(!isValidGap(config.gapMm));
-  calibrationLine_->setText(
-      escPos ? "ESC/POS ชุดนี้ใช้กับม้วนต่อเนื่องที่รองรับ GS v 0 · ป้ายมีช่องว่างต้องใช้คำสั่งจัดตำแหน่งเฉพาะรุ่น"
-             : "ตั้งขนาดป้ายในแบบฟอร์มให้ตรงกับม้วน และปรับเซ็นเซอร์ / Calibration ตามคู่มือเครื่องก่อนพิมพ์");
+  calibrationLine_->setText(escPos ? "ESC/POS ชุดนี้ใช้กับม้วนต่อเนื่องที่รองรับ GS v 0 · ป้ายมีช่องว่างต้องใช้คำสั่งจัดตำแหน่งเฉพาะรุ่น"
+                                   : "ตั้งขนาดป้ายในแบบฟอร์มให้ตรงกับม้วน และปรับเซ็นเซอร์ / Calibration ตามคู่มือเครื่องก่อนพิมพ์");
   invert_->setChecked(config.invertRaster);
   invert_->setEnabled(usable_);
   test_->setText(ownerBusy ? "กำลังส่งป้าย…" : "ทดสอบพิมพ์ 1 ป้าย");

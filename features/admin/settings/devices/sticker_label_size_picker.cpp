@@ -7,8 +7,8 @@
 #include "features/admin/settings/devices/mm_field.hpp"
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -56,10 +56,11 @@ StickerLabelSizePicker::StickerLabelSizePicker(std::function<void(StickerLabelSi
   fields->addWidget(width_);
   fields->addWidget(height_);
   custom->addLayout(fields);
-  range_ = printer_settings_style::label(QString("ช่วงที่รองรับ กว้าง %1–%2 · สูง %3–%4 มม.")
-                                             .arg(MmField::format(kPickerMinWidthMm), MmField::format(kPickerMaxWidthMm),
-                                                  MmField::format(kPickerMinHeightMm), MmField::format(kPickerMaxHeightMm)),
-                                         12, pos_colors::kSlate);
+  range_ =
+      printer_settings_style::label(QString("ช่วงที่รองรับ กว้าง %1–%2 · สูง %3–%4 มม.")
+                                        .arg(MmField::format(kPickerMinWidthMm), MmField::format(kPickerMaxWidthMm),
+                                             MmField::format(kPickerMinHeightMm), MmField::format(kPickerMaxHeightMm)),
+                                    12, pos_colors::kSlate);
   custom->addWidget(range_);
   layout->addWidget(custom_);
 }

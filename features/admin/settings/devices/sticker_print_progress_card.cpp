@@ -6,8 +6,8 @@
 
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -21,8 +21,10 @@ bool runningPhase(StickerPrintPhase phase) {
 
 QString countMeaning(StickerPrintCountKind kind) {
   switch (kind) {
-    case StickerPrintCountKind::system: return "จำนวนที่พิมพ์จริงและการหยุดงานให้ตรวจในหน้าต่างพิมพ์ / คิวของระบบ";
-    case StickerPrintCountKind::niimbot: return "จำนวนตามผลตอบรับเครื่อง · หยุดหลังป้ายปัจจุบัน";
+    case StickerPrintCountKind::system:
+      return "จำนวนที่พิมพ์จริงและการหยุดงานให้ตรวจในหน้าต่างพิมพ์ / คิวของระบบ";
+    case StickerPrintCountKind::niimbot:
+      return "จำนวนตามผลตอบรับเครื่อง · หยุดหลังป้ายปัจจุบัน";
     case StickerPrintCountKind::transferred:
       return "จำนวนป้ายที่ส่งข้อมูลครบ · ป้ายที่เข้าเครื่องแล้วอาจยังพิมพ์ต่อหลังหยุด";
   }
@@ -35,16 +37,24 @@ QString StickerPrintProgressCard::statusLine(const StickerPrintJob& job) {
   const QString word = job.countKind() == StickerPrintCountKind::niimbot ? "เครื่องตอบรับแล้ว" : "ส่งแล้ว";
   const QString counted = QString("%1 %2/%3 ดวง").arg(word).arg(job.sent()).arg(job.total());
   switch (job.phase()) {
-    case StickerPrintPhase::preparing: return QString("กำลังเตรียมป้าย %1/%2 ดวง").arg(job.prepared()).arg(job.total());
-    case StickerPrintPhase::connecting: return "กำลังเชื่อมต่อเครื่องพิมพ์";
-    case StickerPrintPhase::printing: return "กำลังพิมพ์ · " + counted;
+    case StickerPrintPhase::preparing:
+      return QString("กำลังเตรียมป้าย %1/%2 ดวง").arg(job.prepared()).arg(job.total());
+    case StickerPrintPhase::connecting:
+      return "กำลังเชื่อมต่อเครื่องพิมพ์";
+    case StickerPrintPhase::printing:
+      return "กำลังพิมพ์ · " + counted;
     case StickerPrintPhase::stopping:
       return job.sending() ? "กำลังหยุด · รอป้ายปัจจุบันส่งเสร็จ" : "กำลังหยุดส่งป้ายที่เหลือ";
-    case StickerPrintPhase::stopped: return "หยุดพิมพ์แล้ว · " + counted;
-    case StickerPrintPhase::completed: return "เสร็จแล้ว · " + counted;
-    case StickerPrintPhase::failed: return "พิมพ์ไม่สำเร็จ · " + counted;
-    case StickerPrintPhase::systemDialog: return QString("เปิดหน้าต่างพิมพ์ของระบบ · เอกสาร %1 ดวง").arg(job.total());
-    case StickerPrintPhase::handedOff: return QString("ส่งเอกสาร %1 ดวงให้ระบบพิมพ์แล้ว").arg(job.total());
+    case StickerPrintPhase::stopped:
+      return "หยุดพิมพ์แล้ว · " + counted;
+    case StickerPrintPhase::completed:
+      return "เสร็จแล้ว · " + counted;
+    case StickerPrintPhase::failed:
+      return "พิมพ์ไม่สำเร็จ · " + counted;
+    case StickerPrintPhase::systemDialog:
+      return QString("เปิดหน้าต่างพิมพ์ของระบบ · เอกสาร %1 ดวง").arg(job.total());
+    case StickerPrintPhase::handedOff:
+      return QString("ส่งเอกสาร %1 ดวงให้ระบบพิมพ์แล้ว").arg(job.total());
   }
   return {};
 }
@@ -96,8 +106,7 @@ void StickerPrintProgressCard::refresh() {
   }
   error_->setVisible(phase == StickerPrintPhase::failed && job.error().has_value());
   error_->setText(job.error() ? qs(*job.error()) : QString());
-  restart_->setVisible(job.sent() >= 1 &&
-                       (phase == StickerPrintPhase::stopped || phase == StickerPrintPhase::failed));
+  restart_->setVisible(job.sent() >= 1 && (phase == StickerPrintPhase::stopped || phase == StickerPrintPhase::failed));
   meaning_->setText(countMeaning(job.countKind()));
 }
 

@@ -9,13 +9,13 @@
 #include "features/admin/settings/devices/settings_printer_section_card.hpp"
 #include "features/admin/settings/devices/sticker_bluetooth_options.hpp"
 #include "features/admin/settings/devices/sticker_direct_options.hpp"
-#include "services/print/stickers/direct_sticker_printer.hpp"
-#include "services/print/stickers/niimbot_sticker_printer.hpp"
 #include "services/print/pdf/pdf_print_dialog.hpp"
 #include "services/print/price_tags/price_tag_pdf.hpp"
+#include "services/print/stickers/direct_sticker_printer.hpp"
+#include "services/print/stickers/niimbot_sticker_printer.hpp"
 #include "services/print/stickers/sticker_command_encoder.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -54,59 +54,59 @@ PrinterDeviceConfig readPrinterDevice(const PrinterDeviceConfig& device, const Q
 }
 
 StickerPrinterSection::StickerPrinterSection(StickerPrinterSectionServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), sticker_(services_.hub.shopSettingsProvider.value().stickerPrinter) {
+    : QWidget(parent),
+      services_(std::move(services)),
+      sticker_(services_.hub.shopSettingsProvider.value().stickerPrinter) {
   host_ = stickerField("stickerHost", sticker_.device.host);
   port_ = stickerField("stickerPort", std::to_string(sticker_.device.port));
   deviceName_ = stickerField("stickerDeviceName", sticker_.device.deviceName);
   mac_ = stickerField("stickerMac", sticker_.device.macAddress);
-  bluetooth_ = new StickerBluetoothOptions(
-      {.bluetooth = services_.hub.bluetoothStickerPrinterProvider(),
-       .niimbot = services_.hub.niimbotStickerPrinterProvider(),
-       .onChange =
-           [this](StickerPrinterConfig next) {
-             deviceName_->setText(qs(next.device.deviceName));
-             mac_->setText(qs(next.device.macAddress));
-             changed(std::move(next), "เปลี่ยนค่าบลูทูธแล้ว · เช็คและทดสอบพิมพ์ก่อนบันทึก");
-           },
-       .onBusyChange =
-           [this](bool busy) {
-             scanning_ = busy;
-             refresh();
-           },
-       .notice = services_.notice},
-      buildNiimbotPanel());
-  card_ = new SettingsPrinterSectionCard(
-      services_.scheduler,
-      {.title = "เครื่องพิมพ์สติ๊กเกอร์",
-       .subtitle = "ป้ายราคา / บาร์โค้ด · ของเครื่องนี้",
-       .avatarTag = "ป้าย",
-       .bluetoothOptions = bluetooth_,
-       .host = host_,
-       .port = port_,
-       .name = deviceName_,
-       .mac = mac_,
-       .onEnabled =
-           [this](bool on) {
-             PrinterDeviceConfig device = sticker_.device;
-             device.enabled = on;
-             sticker_ = sticker_.copyWith({.device = device});
-             refresh();
-           },
-       .onLinkType =
-           [this](PrinterLinkType type) {
-             PrinterDeviceConfig device = sticker_.device;
-             device.linkType = type;
-             sticker_ = sticker_.copyWith({.device = device});
-             refresh();
-           },
-       .onCheck = [this] { checkSticker(); },
-       .onUsbSearch = [this] { services_.notice("อุปกรณ์นี้ไม่รองรับค้นหา USB"); },
-       .onConnectionChange =
-           [this](const QString&) {
-             status_ = PrinterLinkStatus::unknown;
-             statusText_ = "เปลี่ยนการเชื่อมต่อแล้ว · เช็คและทดสอบพิมพ์อีกครั้ง";
-             refresh();
-           }});
+  bluetooth_ = new StickerBluetoothOptions({.bluetooth = services_.hub.bluetoothStickerPrinterProvider(),
+                                            .niimbot = services_.hub.niimbotStickerPrinterProvider(),
+                                            .onChange =
+                                                [this](StickerPrinterConfig next) {
+                                                  deviceName_->setText(qs(next.device.deviceName));
+                                                  mac_->setText(qs(next.device.macAddress));
+                                                  changed(std::move(next), "เปลี่ยนค่าบลูทูธแล้ว · เช็คและทดสอบพิมพ์ก่อนบันทึก");
+                                                },
+                                            .onBusyChange =
+                                                [this](bool busy) {
+                                                  scanning_ = busy;
+                                                  refresh();
+                                                },
+                                            .notice = services_.notice},
+                                           buildNiimbotPanel());
+  card_ = new SettingsPrinterSectionCard(services_.scheduler,
+                                         {.title = "เครื่องพิมพ์สติ๊กเกอร์",
+                                          .subtitle = "ป้ายราคา / บาร์โค้ด · ของเครื่องนี้",
+                                          .avatarTag = "ป้าย",
+                                          .bluetoothOptions = bluetooth_,
+                                          .host = host_,
+                                          .port = port_,
+                                          .name = deviceName_,
+                                          .mac = mac_,
+                                          .onEnabled =
+                                              [this](bool on) {
+                                                PrinterDeviceConfig device = sticker_.device;
+                                                device.enabled = on;
+                                                sticker_ = sticker_.copyWith({.device = device});
+                                                refresh();
+                                              },
+                                          .onLinkType =
+                                              [this](PrinterLinkType type) {
+                                                PrinterDeviceConfig device = sticker_.device;
+                                                device.linkType = type;
+                                                sticker_ = sticker_.copyWith({.device = device});
+                                                refresh();
+                                              },
+                                          .onCheck = [this] { checkSticker(); },
+                                          .onUsbSearch = [this] { services_.notice("อุปกรณ์นี้ไม่รองรับค้นหา USB"); },
+                                          .onConnectionChange =
+                                              [this](const QString&) {
+                                                status_ = PrinterLinkStatus::unknown;
+                                                statusText_ = "เปลี่ยนการเชื่อมต่อแล้ว · เช็คและทดสอบพิมพ์อีกครั้ง";
+                                                refresh();
+                                              }});
   direct_ = new StickerDirectOptions(
       [this](StickerPrinterConfig next) { changed(std::move(next), "เปลี่ยนค่าพิมพ์แล้ว · ทดสอบพิมพ์ก่อนใช้งาน"); },
       [this] { testPrint(); });
@@ -124,9 +124,9 @@ QWidget* StickerPrinterSection::buildNiimbotPanel() {
   layout->setContentsMargins(0, 0, 0, 0);
   // No NIIMBOT search or test button: Bluetooth printing is Android's only.
   niimbotLine_ = style::label("เปิดสวิตช์เครื่องพิมพ์สติกเกอร์ก่อนทดสอบพิมพ์", 12, pos_colors::kSlate);
-  niimbotText_ = style::label(
-      "Bluetooth Classic (SPP) · NIIMBOT เชื่อมผ่านแอป APK บน Android เท่านั้น · รองรับ B1, B21, B21S, B3S", 12,
-      pos_colors::kSlate);
+  niimbotText_ =
+      style::label("Bluetooth Classic (SPP) · NIIMBOT เชื่อมผ่านแอป APK บน Android เท่านั้น · รองรับ B1, B21, B21S, B3S", 12,
+                   pos_colors::kSlate);
   niimbotText_->setObjectName("stickerNiimbotText");
   layout->addWidget(niimbotLine_);
   layout->addWidget(niimbotText_);
@@ -248,9 +248,8 @@ Future<std::string> StickerPrinterSection::printTestLabel(StickerPrinterConfig c
   }
   if (config.language == StickerPrinterLanguage::system) {
     return services_.printDialog.print(std::move(pdf), PdfPrintSetup::label("ทดสอบป้ายราคา", size))
-        .then([](bool printed) {
-          return std::string(printed ? "ส่งป้ายทดสอบเข้าคิวพิมพ์ของระบบแล้ว" : "ยกเลิกพิมพ์ป้ายทดสอบแล้ว");
-        });
+        .then(
+            [](bool printed) { return std::string(printed ? "ส่งป้ายทดสอบเข้าคิวพิมพ์ของระบบแล้ว" : "ยกเลิกพิมพ์ป้ายทดสอบแล้ว"); });
   }
   return services_.hub.directStickerPrinterProvider().printPdf(config, std::move(pdf)).then([](int) {
     return std::string("ส่งป้ายทดสอบแล้ว · ตรวจข้อความ บาร์โค้ด และการหยุดตรงป้ายที่เครื่องพิมพ์");

@@ -11,12 +11,12 @@
 #include "core/shell_errors.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "services/payments/beam_bolt_api.hpp"
-#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/layout/wrap_layout.hpp"
+#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -43,8 +43,8 @@ QString BeamBoltPairingPanel::resultMessage(const ordered_json& result) {
   if (status == "pending") return "ยังมีรายการค้าง/กำลังชำระ ห้ามรับเงินซ้ำ";
   if (status == "cancelled") return "ยกเลิกยอดแล้ว รอเครื่องพร้อม 5 วินาทีก่อนสร้างยอดใหม่";
   if (flagAt(result, "paired")) {
-    return QString("จับคู่แล้ว · ") + (flagAt(result, "testMode") ? "Playground (ไม่ปิดบิลจริง)" : "Production") +
-           " · เครื่อง " + qs(pairingTextAt(result, "deviceId"));
+    return QString("จับคู่แล้ว · ") + (flagAt(result, "testMode") ? "Playground (ไม่ปิดบิลจริง)" : "Production") + " · เครื่อง " +
+           qs(pairingTextAt(result, "deviceId"));
   }
   return "ยังไม่พร้อม";
 }
@@ -62,8 +62,7 @@ BeamBoltPairingPanel::BeamBoltPairingPanel(PaymentSettingsServices& services, st
   outer->addWidget(settingsCard(&layout, "beam_pairing_card"));
   layout->addWidget(posWrappedLabel("จับคู่ Bolt+ เครื่องขายนี้", 16, pos_colors::kInk, 800));
   layout->addWidget(posWrappedLabel(
-      "เปิด Pairing Mode บน Bolt+ แล้วนำรหัส 6 หลักมากรอก ต้องมีบัญชี Firebase ที่ได้รับสิทธิ์ Beam ของร้าน", 13,
-      pos_colors::kSlate));
+      "เปิด Pairing Mode บน Bolt+ แล้วนำรหัส 6 หลักมากรอก ต้องมีบัญชี Firebase ที่ได้รับสิทธิ์ Beam ของร้าน", 13, pos_colors::kSlate));
   layout->addWidget(posWrappedLabel("รหัสจับคู่ Bolt+", 13, pos_colors::kSlate, 600));
   code_ = new QLineEdit;
   code_->setObjectName("beam_pairing_code");

@@ -12,11 +12,11 @@
 #include "core/demo_shop.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "services/payments/beam_bolt_api.hpp"
-#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -68,12 +68,14 @@ BeamMerchantOnboardingPanel::BeamMerchantOnboardingPanel(PaymentSettingsServices
   QVBoxLayout* layout = nullptr;
   outer->addWidget(settingsCard(&layout, "beam_onboarding_card"));
   layout->addWidget(posWrappedLabel("สมัครเชื่อมต่อ Beam / Bolt+", 18, pos_colors::kInk, 800));
-  layout->addWidget(posWrappedLabel("1. สมัครร้านค้ากับ Beam\n2. ส่งคำขอเชื่อมต่อ TAMBERLO\n"
-                                    "3. ตรวจเจ้าของร้านและตั้งค่าบัญชี\n4. จับคู่ Bolt+ ของร้านนี้",
-                                    14, pos_colors::kInk));
-  layout->addWidget(posWrappedLabel("แต่ละร้านใช้บัญชีรับเงินของตนเอง การส่งคำขอนี้ไม่ใช่การสมัคร Beam หรืออนุมัติรับเงินจริง "
-                                    "ไม่ต้องกรอก API Key ในแอป",
-                                    13, pos_colors::kSlate));
+  layout->addWidget(
+      posWrappedLabel("1. สมัครร้านค้ากับ Beam\n2. ส่งคำขอเชื่อมต่อ TAMBERLO\n"
+                      "3. ตรวจเจ้าของร้านและตั้งค่าบัญชี\n4. จับคู่ Bolt+ ของร้านนี้",
+                      14, pos_colors::kInk));
+  layout->addWidget(
+      posWrappedLabel("แต่ละร้านใช้บัญชีรับเงินของตนเอง การส่งคำขอนี้ไม่ใช่การสมัคร Beam หรืออนุมัติรับเงินจริง "
+                      "ไม่ต้องกรอก API Key ในแอป",
+                      13, pos_colors::kSlate));
   auto* copy = makePosButton(PosButtonKind::text, "คัดลอกลิงก์สมัคร Beam");
   copy->setObjectName("beam_copy_sign_up");
   connect(copy, &QPushButton::clicked, this, [this] {
@@ -97,8 +99,8 @@ BeamMerchantOnboardingPanel::BeamMerchantOnboardingPanel(PaymentSettingsServices
   auto* form = new QVBoxLayout(form_);
   form->setContentsMargins(0, 4, 0, 0);
   form->setSpacing(4);
-  form->addWidget(posWrappedLabel("ใช้บัญชี Google/Apple ที่ยืนยันอีเมลแล้วของผู้สมัคร ทีมงานจะตรวจเจ้าของร้านก่อนให้สิทธิ์", 13,
-                                  pos_colors::kSlate));
+  form->addWidget(
+      posWrappedLabel("ใช้บัญชี Google/Apple ที่ยืนยันอีเมลแล้วของผู้สมัคร ทีมงานจะตรวจเจ้าของร้านก่อนให้สิทธิ์", 13, pos_colors::kSlate));
   shop_ = onboardingField(form, "ชื่อร้าน", 120, "beam_shop_name");
   shop_->setText(qs(shopName));
   fieldErrors_[0] = fieldError(form, "beam_shop_name_error");

@@ -10,10 +10,10 @@
 #include <algorithm>
 
 #include "features/admin/parts/settings_form_parts.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -23,11 +23,16 @@ constexpr EdcLinkType kEdcLinkTypes[] = {EdcLinkType::usb, EdcLinkType::bluetoot
 
 QString edcAddressHint(EdcLinkType type) {
   switch (type) {
-    case EdcLinkType::usb: return "ชื่อ/VID:PID เครื่อง USB (ถ้ามี)";
-    case EdcLinkType::bluetooth: return "MAC Bluetooth เช่น AA:BB:CC:DD:EE:FF";
-    case EdcLinkType::network: return "IP:พอร์ต เช่น 192.168.1.50:5000";
-    case EdcLinkType::appIntent: return "แพ็กเกจแอป SoftPOS เช่น com.example.softpos";
-    case EdcLinkType::cloudPairing: return "Bolt+ จับคู่ในส่วนด้านล่าง ไม่ใช้ IP หรือแพ็กเกจแอป";
+    case EdcLinkType::usb:
+      return "ชื่อ/VID:PID เครื่อง USB (ถ้ามี)";
+    case EdcLinkType::bluetooth:
+      return "MAC Bluetooth เช่น AA:BB:CC:DD:EE:FF";
+    case EdcLinkType::network:
+      return "IP:พอร์ต เช่น 192.168.1.50:5000";
+    case EdcLinkType::appIntent:
+      return "แพ็กเกจแอป SoftPOS เช่น com.example.softpos";
+    case EdcLinkType::cloudPairing:
+      return "Bolt+ จับคู่ในส่วนด้านล่าง ไม่ใช้ IP หรือแพ็กเกจแอป";
   }
   return {};
 }
@@ -44,21 +49,30 @@ QLineEdit* edcField(QVBoxLayout* layout, const QString& label, const QString& te
 
 QString edcLinkLabel(EdcLinkType type) {
   switch (type) {
-    case EdcLinkType::usb: return "USB";
-    case EdcLinkType::bluetooth: return "Bluetooth";
-    case EdcLinkType::network: return "เครือข่าย (IP)";
-    case EdcLinkType::appIntent: return "แอป SoftPOS";
-    case EdcLinkType::cloudPairing: return "จับคู่ผ่านเซิร์ฟเวอร์";
+    case EdcLinkType::usb:
+      return "USB";
+    case EdcLinkType::bluetooth:
+      return "Bluetooth";
+    case EdcLinkType::network:
+      return "เครือข่าย (IP)";
+    case EdcLinkType::appIntent:
+      return "แอป SoftPOS";
+    case EdcLinkType::cloudPairing:
+      return "จับคู่ผ่านเซิร์ฟเวอร์";
   }
   return {};
 }
 
 QString edcEditorTitle(EdcProvider provider) {
   switch (provider) {
-    case EdcProvider::scb: return "SCB EDC";
-    case EdcProvider::kbank: return "KBank EDC";
-    case EdcProvider::krungthai: return "กรุงไทย EDC";
-    case EdcProvider::beamBolt: return "Beam Bolt+";
+    case EdcProvider::scb:
+      return "SCB EDC";
+    case EdcProvider::kbank:
+      return "KBank EDC";
+    case EdcProvider::krungthai:
+      return "กรุงไทย EDC";
+    case EdcProvider::beamBolt:
+      return "Beam Bolt+";
   }
   return {};
 }

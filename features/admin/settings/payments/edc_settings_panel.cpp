@@ -6,14 +6,14 @@
 
 #include "core/demo_shop.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/payments/beam_bolt_pairing_panel.hpp"
 #include "features/admin/settings/payments/beam_merchant_onboarding_panel.hpp"
 #include "features/admin/settings/payments/edc_edit_page.hpp"
-#include "features/admin/parts/settings_form_parts.hpp"
 #include "features/hub/till_providers.hpp"
-#include "ui/notices/demo_feature_notice.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/navigation/pos_navigator.hpp"
+#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/text/qt_text.hpp"
 
 namespace tamberlo {

@@ -24,8 +24,8 @@ class EdcSettingsPanel : public QWidget {
   using Builder = std::function<QWidget*(EdcSettingsPanel& panel)>;
   using ChannelFlags = std::map<std::string, bool>;
 
-  EdcSettingsPanel(PaymentSettingsServices& services, Builder builder,
-                   std::function<void(ChannelFlags)> onChannelFlags, QWidget* parent = nullptr);
+  EdcSettingsPanel(PaymentSettingsServices& services, Builder builder, std::function<void(ChannelFlags)> onChannelFlags,
+                   QWidget* parent = nullptr);
 
   // True once stored; false while busy, after a change of actor or without
   // a shop. A failed store or alignment is thrown on.

@@ -14,10 +14,10 @@
 #include <any>
 
 #include "domain/models/common/record_text.hpp"
-#include "features/admin/settings/payments/payment_channel_icon_tile.hpp"
-#include "features/admin/settings/payments/promptpay_settings_panel.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
+#include "features/admin/settings/payments/payment_channel_icon_tile.hpp"
+#include "features/admin/settings/payments/promptpay_settings_panel.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/media/image_picker.hpp"
@@ -28,14 +28,14 @@
 #include "services/payments/true_money_box_qr.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
-#include "ui/fields/focus_when_shown.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/fields/focus_when_shown.hpp"
+#include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/layout/wrap_layout.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -83,16 +83,16 @@ void upperCaseAsTyped(QLineEdit* field) {
 }  // namespace
 
 const std::vector<std::string>& paymentChannelIconKeys() {
-  static const std::vector<std::string> keys{"cash",  "qr",   "bank",   "card",   "heart", "wallet",
-                                             "phone", "transfer", "gift", "star", "coupon", "points",
+  static const std::vector<std::string> keys{"cash",  "qr",          "bank",  "card", "heart",  "wallet",
+                                             "phone", "transfer",    "gift",  "star", "coupon", "points",
                                              "scan",  "contactless", "money", "store"};
   return keys;
 }
 
 Future<std::optional<PaymentChannelEditorAnswer>> openPaymentChannelEditor(QWidget* context,
-                                                                          PaymentSettingsServices& services,
-                                                                          std::vector<PaymentChannel> channels,
-                                                                          std::optional<PaymentChannel> channel) {
+                                                                           PaymentSettingsServices& services,
+                                                                           std::vector<PaymentChannel> channels,
+                                                                           std::optional<PaymentChannel> channel) {
   using Answer = std::optional<PaymentChannelEditorAnswer>;
   QPointer<QWidget> alive(context);
   TillProviders& hub = services.hub;
@@ -120,7 +120,8 @@ Future<std::optional<PaymentChannelEditorAnswer>> openPaymentChannelEditor(QWidg
   d.usesPicture = d.id == "transfer" || d.restoreMode;
 
   const auto& stored = hub.shopSettingsProvider.value().paymentChannels;
-  auto storedChannel = std::find_if(stored.begin(), stored.end(), [&d](const PaymentChannel& c) { return c.id == d.id; });
+  auto storedChannel =
+      std::find_if(stored.begin(), stored.end(), [&d](const PaymentChannel& c) { return c.id == d.id; });
   const bool merchantBox = d.isTrueMoneyBox || d.isLinePayBox || d.isPaotang;
   DeviceMerchantQrStore& merchantQrs = services.merchantQrs;
   if (merchantBox) {
@@ -162,9 +163,9 @@ void PaymentChannelEditorForm::build() {
   QVBoxLayout* column = settingsScrollColumn(scroll, 520);
   const bool merchantBox = draft_.isTrueMoneyBox || draft_.isLinePayBox || draft_.isPaotang;
   const bool isNew = !draft_.channel;
-  column->addWidget(posWrappedLabel(draft_.restoreMode ? "กู้คืนเงินโอน + อัพโหลด QR"
-                                                       : (isNew ? "เพิ่มช่องทางชำระเงิน" : "แก้ไขช่องทางชำระเงิน"),
-                                    18, pos_colors::kInk, 800));
+  column->addWidget(
+      posWrappedLabel(draft_.restoreMode ? "กู้คืนเงินโอน + อัพโหลด QR" : (isNew ? "เพิ่มช่องทางชำระเงิน" : "แก้ไขช่องทางชำระเงิน"),
+                      18, pos_colors::kInk, 800));
   if (!draft_.legacyPayload.empty()) {
     column->addWidget(posWrappedLabel("ข้อมูลเดิมจากเครื่องนี้ · กดบันทึกเพื่อใช้ร่วมกันทั้งร้าน", 13, 0xFFB54708, 600));
   }
@@ -183,7 +184,8 @@ void PaymentChannelEditorForm::build() {
     auto* chip = makePosButton(PosButtonKind::chip, kEditorKindLabels[i]);
     chip->setObjectName(QString("channel_kind_%1").arg(toName(kEditorKinds[i])));
     chip->setCheckable(true);
-    const bool locked = merchantBox || draft_.isPromptPay || (kEditorKinds[i] == PaymentChannelKind::promptPay && !owner);
+    const bool locked =
+        merchantBox || draft_.isPromptPay || (kEditorKinds[i] == PaymentChannelKind::promptPay && !owner);
     chip->setEnabled(!locked);
     connect(chip, &QPushButton::clicked, this, [this, i] {
       draft_.kind = kEditorKinds[i];
@@ -218,22 +220,24 @@ void PaymentChannelEditorForm::build() {
     column->addWidget(promptPay_);
   }
   if (merchantBox) {
-    biller_ = editorField(column, "Biller ID", draft_.billerId, "box_biller_id",
-                          "เลข 15 หลักจากผู้ให้บริการ · ใช้ร่วมกันทั้งร้าน");
+    biller_ =
+        editorField(column, "Biller ID", draft_.billerId, "box_biller_id", "เลข 15 หลักจากผู้ให้บริการ · ใช้ร่วมกันทั้งร้าน");
   }
   if (draft_.isTrueMoneyBox) {
     column->addWidget(posWrappedLabel("ตั้งค่า QR กล่อง TrueMoney", 15, pos_colors::kInk, 700));
     column->addWidget(posWrappedLabel("ข้อมูล QR ของร้าน · เจ้าของตั้งค่าและพนักงานใช้ร่วมกัน", 13, pos_colors::kSlate));
     ref1_ = editorField(column, "รหัสร้านค้า", draft_.boxReference1, "truemoney_mid", "ค่าอ้างอิง 1 จาก QR ของกล่อง เช่น M…");
-    ref2_ = editorField(column, "รหัสสาขา", draft_.boxReference2, "truemoney_shop_id", "ค่าอ้างอิง 2 จาก QR ของกล่อง เช่น S…");
-    column->addWidget(posWrappedLabel("ระบบสร้าง QR ตามยอดบิลเมื่อเลือกช่องทางนี้ · ตรวจเงินเข้าก่อนยืนยัน", 13, pos_colors::kSlate));
+    ref2_ =
+        editorField(column, "รหัสสาขา", draft_.boxReference2, "truemoney_shop_id", "ค่าอ้างอิง 2 จาก QR ของกล่อง เช่น S…");
+    column->addWidget(
+        posWrappedLabel("ระบบสร้าง QR ตามยอดบิลเมื่อเลือกช่องทางนี้ · ตรวจเงินเข้าก่อนยืนยัน", 13, pos_colors::kSlate));
   } else if (draft_.isLinePayBox || draft_.isPaotang) {
     const bool line = draft_.isLinePayBox;
-    column->addWidget(posWrappedLabel(line ? "ตั้งค่า QR กล่อง LINE Pay" : "ตั้งค่า QR เป๋าตัง / ถุงเงิน", 15, pos_colors::kInk, 700));
-    column->addWidget(posWrappedLabel(
-        line ? "ใช้ REF ของกล่องที่ใช้กับเครื่องนี้ · ใช้ร่วมกันทั้งร้าน"
-             : "ใช้ Biller ID รหัสร้านค้า และรหัสธุรกรรมถุงเงินจากผู้ให้บริการ · ใช้ร่วมกันทั้งร้าน",
-        13, pos_colors::kSlate));
+    column->addWidget(
+        posWrappedLabel(line ? "ตั้งค่า QR กล่อง LINE Pay" : "ตั้งค่า QR เป๋าตัง / ถุงเงิน", 15, pos_colors::kInk, 700));
+    column->addWidget(posWrappedLabel(line ? "ใช้ REF ของกล่องที่ใช้กับเครื่องนี้ · ใช้ร่วมกันทั้งร้าน"
+                                           : "ใช้ Biller ID รหัสร้านค้า และรหัสธุรกรรมถุงเงินจากผู้ให้บริการ · ใช้ร่วมกันทั้งร้าน",
+                                      13, pos_colors::kSlate));
     const QString helper = "ใช้ค่าจากผู้ให้บริการหรือ QR ต้นฉบับ";
     ref1_ = editorField(column, line ? "เลขอ้างอิง 1" : "รหัสร้านค้า", draft_.boxReference1,
                         line ? "linepay_ref" : "paotang_merchant_id", helper);
@@ -242,12 +246,13 @@ void PaymentChannelEditorForm::build() {
                         line ? "linepay_ref2" : "paotang_transaction_id", helper);
     ref3_ = editorField(column, "เลขอ้างอิง 3 (Ref 3)", draft_.reference3, line ? "linepay_ref3" : "paotang_ref3",
                         "ไม่บังคับ · ใช้ค่าจาก QR เดิมหรือผู้ให้บริการ · ใช้ร่วมกันทั้งร้าน");
-    column->addWidget(posWrappedLabel("สร้าง QR ตามยอดบิลสำหรับสแกนด้วยแอปธนาคาร · ตรวจเงินเข้าก่อนยืนยัน", 13, pos_colors::kSlate));
+    column->addWidget(
+        posWrappedLabel("สร้าง QR ตามยอดบิลสำหรับสแกนด้วยแอปธนาคาร · ตรวจเงินเข้าก่อนยืนยัน", 13, pos_colors::kSlate));
   }
   if (draft_.usesPicture) {
     column->addWidget(posWrappedLabel("รูป QR เงินโอนของร้านนี้", 15, pos_colors::kInk, 700));
-    column->addWidget(posWrappedLabel("แยกตามร้านและเครื่องนี้ · ร้านอื่นใช้รูปนี้ไม่ได้ · QR เดิมที่ไม่ระบุร้านต้องอัปโหลดใหม่", 13,
-                                      pos_colors::kSlate));
+    column->addWidget(
+        posWrappedLabel("แยกตามร้านและเครื่องนี้ · ร้านอื่นใช้รูปนี้ไม่ได้ · QR เดิมที่ไม่ระบุร้านต้องอัปโหลดใหม่", 13, pos_colors::kSlate));
   }
   error_ = posWrappedLabel("", 13, 0xFFB42318, 600);
   error_->setObjectName("channel_editor_error");
@@ -330,8 +335,8 @@ void PaymentChannelEditorForm::close(std::optional<bool> answer) {
     navigator->pop();
     return;
   }
-  navigator->pop(std::any(PaymentChannelEditorAnswer{
-      .save = *answer, .channel = edited(draft_.qrPayload), .picture = draft_.picture}));
+  navigator->pop(std::any(
+      PaymentChannelEditorAnswer{.save = *answer, .channel = edited(draft_.qrPayload), .picture = draft_.picture}));
 }
 
 Future<void> PaymentChannelEditorForm::pickPicture() {

@@ -54,9 +54,10 @@ const std::vector<std::string>& paymentChannelIconKeys();
 
 // Prepares the working values of `channel` (none: a new one) and opens the
 // editor over `context`; none when it was cancelled, left or not opened.
-Future<std::optional<PaymentChannelEditorAnswer>> openPaymentChannelEditor(
-    QWidget* context, PaymentSettingsServices& services, std::vector<PaymentChannel> channels,
-    std::optional<PaymentChannel> channel);
+Future<std::optional<PaymentChannelEditorAnswer>> openPaymentChannelEditor(QWidget* context,
+                                                                           PaymentSettingsServices& services,
+                                                                           std::vector<PaymentChannel> channels,
+                                                                           std::optional<PaymentChannel> channel);
 
 // The editor page itself, over prepared working values.
 class PaymentChannelEditorForm : public QWidget {

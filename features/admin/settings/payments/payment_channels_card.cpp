@@ -14,25 +14,25 @@
 
 #include "core/demo_shop.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/admin/settings/payments/payment_channel_icon_tile.hpp"
-#include "features/admin/settings/payments/promptpay_settings_panel.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
+#include "features/admin/settings/payments/payment_channel_icon_tile.hpp"
+#include "features/admin/settings/payments/promptpay_settings_panel.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/payments/box_bill_payment_qr.hpp"
 #include "services/payments/paotang_bill_payment_qr.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
-#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_record_tile.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
-#include "ui/controls/pos_record_tile.hpp"
+#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -93,7 +93,8 @@ class OwnerMerchantView : public QWidget {
  private:
   void refresh() {
     const auto& stored = hub_.shopSettingsProvider.value().paymentChannels;
-    auto found = std::find_if(stored.begin(), stored.end(), [this](const PaymentChannel& c) { return c.id == channel_.id; });
+    auto found =
+        std::find_if(stored.begin(), stored.end(), [this](const PaymentChannel& c) { return c.id == channel_.id; });
     PaymentChannel shown = found != stored.end() ? *found : channel_.copyWith({.enabled = false, .qrPayload = ""});
     QStringList lines{shown.enabled ? "เปิดใช้งาน" : "ปิดใช้งาน"};
     const MerchantQrSubFields bill = BoxBillPaymentQr::read(shown.qrPayload);
@@ -167,12 +168,19 @@ QString PaymentChannelsCard::subtitleFor(const PaymentChannel& channel,
                                          const std::optional<std::string>& terminalLine) {
   QStringList parts;
   switch (channel.kind) {
-    case PaymentChannelKind::cash: parts << "เงินสด"; break;
-    case PaymentChannelKind::promptPay: parts << "พร้อมเพย์"; break;
-    case PaymentChannelKind::edc: parts << (terminalLine ? qs(*terminalLine) : QString("EDC / SoftPOS")); break;
+    case PaymentChannelKind::cash:
+      parts << "เงินสด";
+      break;
+    case PaymentChannelKind::promptPay:
+      parts << "พร้อมเพย์";
+      break;
+    case PaymentChannelKind::edc:
+      parts << (terminalLine ? qs(*terminalLine) : QString("EDC / SoftPOS"));
+      break;
     case PaymentChannelKind::custom:
       parts << (channel.id == "transfer" ? "เงินโอน · อัพโหลด QR ได้"
-                                         : channel.isPaotang() ? "เป๋าตัง · สร้าง QR ตามยอดบิล" : "อื่นๆ");
+                : channel.isPaotang()    ? "เป๋าตัง · สร้าง QR ตามยอดบิล"
+                                         : "อื่นๆ");
       break;
   }
   if (channel.id != "transfer" && !channel.qrPayload.empty()) {
@@ -240,11 +248,8 @@ QWidget* PaymentChannelsCard::row(int index) {
     handle->setObjectName(qs("channel_handle_" + c.id));
     actionRow->addWidget(handle);
   }
-  auto* tile = new PosRecordTile({.leading = badge,
-                                  .title = title,
-                                  .subtitle = subtitle,
-                                  .trailing = actions,
-                                  .onTap = [this, c] { edit(c); }});
+  auto* tile = new PosRecordTile(
+      {.leading = badge, .title = title, .subtitle = subtitle, .trailing = actions, .onTap = [this, c] { edit(c); }});
   tile->setObjectName(qs("channel_row_" + c.id));
   return tile;
 }
@@ -368,9 +373,9 @@ Future<void> PaymentChannelsCard::apply(std::optional<PaymentChannel> channel, P
         std::any_of(channels_.begin(), channels_.end(), [](const PaymentChannel& c) { return c.id == "transfer"; });
     const std::string& icon = answer.channel.iconKey;
     const bool transfer = !hasTransfer && (name == "เงินโอน" || icon == "bank" || icon == "transfer");
-    PaymentChannel added = transfer ? PaymentChannel{.id = "transfer", .name = "เงินโอน", .iconKey = "bank"}
-                                    : PaymentChannel{.id = answer.channel.id, .name = name, .iconKey = icon,
-                                                     .kind = answer.channel.kind};
+    PaymentChannel added =
+        transfer ? PaymentChannel{.id = "transfer", .name = "เงินโอน", .iconKey = "bank"}
+                 : PaymentChannel{.id = answer.channel.id, .name = name, .iconKey = icon, .kind = answer.channel.kind};
     added.enabled = answer.channel.enabled;
     std::vector<PaymentChannel> next = channels_;
     next.push_back(added);

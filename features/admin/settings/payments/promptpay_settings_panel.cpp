@@ -13,9 +13,9 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/notices/demo_feature_notice.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

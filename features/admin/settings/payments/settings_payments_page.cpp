@@ -7,17 +7,17 @@
 #include <algorithm>
 
 #include "core/demo_shop.hpp"
+#include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/payments/edc_settings_panel.hpp"
 #include "features/admin/settings/payments/payment_channels_card.hpp"
-#include "features/admin/parts/settings_form_parts.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/frames/demo_restricted_page.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/frames/demo_restricted_page.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {

@@ -8,23 +8,22 @@
 #include <QVBoxLayout>
 
 #include "features/admin/parts/setting_access_rules.hpp"
-#include "ui/dialogs/auth_dialog.hpp"
-#include "ui/dialogs/shop_password_factor_dialog.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
+#include "ui/dialogs/shop_password_factor_dialog.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr const char* kPasswordMismatch = "รหัสผ่านใหม่กับยืนยันไม่ตรงกัน";
 constexpr const char* kPasswordChanged = "เปลี่ยนรหัสผ่านร้านแล้ว";
-constexpr const char* kPasswordMayHaveChanged =
-    "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านใหม่และ OTP ปัจจุบันก่อนลองอีกครั้ง";
+constexpr const char* kPasswordMayHaveChanged = "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านใหม่และ OTP ปัจจุบันก่อนลองอีกครั้ง";
 constexpr const char* kPasswordChangeFailed = "เปลี่ยนรหัสผ่านไม่สำเร็จ ตรวจรหัสเดิม PIN และ OTP แล้วลองใหม่";
 
 QLineEdit* changePasswordLine(const char* key, const QString& placeholder) {
@@ -37,8 +36,8 @@ QLineEdit* changePasswordLine(const char* key, const QString& placeholder) {
 }  // namespace
 
 ChangePasswordCard::ChangePasswordCard(ShopSecurityServices services, QWidget* parent)
-    : SettingsSectionCard("เปลี่ยนรหัสผ่านร้าน", "รหัสที่ใช้ล็อกอินด้วยเบอร์โทร (ไม่ใช่ PIN พนักงาน)", PosGlyph::lock,
-                          new QWidget, parent),
+    : SettingsSectionCard("เปลี่ยนรหัสผ่านร้าน", "รหัสที่ใช้ล็อกอินด้วยเบอร์โทร (ไม่ใช่ PIN พนักงาน)", PosGlyph::lock, new QWidget,
+                          parent),
       s_(services),
       current_(changePasswordLine("change_password_current", "รหัสผ่านปัจจุบัน")),
       next_(changePasswordLine("change_password_new", "รหัสผ่านใหม่")),
@@ -68,8 +67,8 @@ ChangePasswordCard::ChangePasswordCard(ShopSecurityServices services, QWidget* p
   });
   ordinaryLogin_->setObjectName("security_ordinary_login");
   column->addWidget(ordinaryLogin_);
-  QLabel* ordinaryHelp = posWrappedLabel(
-      "เลือกเพื่อเปิดพร้อมรหัสใหม่ ไม่เลือกจะคงรูปแบบเดิม และยังคง 2FA ที่เปิดไว้", 12, pos_colors::kSlate);
+  QLabel* ordinaryHelp =
+      posWrappedLabel("เลือกเพื่อเปิดพร้อมรหัสใหม่ ไม่เลือกจะคงรูปแบบเดิม และยังคง 2FA ที่เปิดไว้", 12, pos_colors::kSlate);
   ordinaryHelp->setObjectName("security_ordinary_login_help");
   column->addWidget(ordinaryHelp);
   save_->setObjectName("change_password_save");
@@ -144,7 +143,8 @@ Future<void> ChangePasswordCard::_submit() {
                                                                          storeId, factors->totpCode, changes);
       const ShopPasswordSession answer = co_await updating;
       if (!alive.lock()) co_return;
-      Future<void> mirroring = saveCloudSecurity(s_, *session, *account, answer, ownerTest, {.newPassword = newPassword});
+      Future<void> mirroring =
+          saveCloudSecurity(s_, *session, *account, answer, ownerTest, {.newPassword = newPassword});
       co_await mirroring;
     }
     if (!alive.lock()) co_return;

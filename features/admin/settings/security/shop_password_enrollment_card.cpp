@@ -13,16 +13,15 @@
 #include "platform/uuid/uuid.hpp"
 #include "services/auth/totp.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr const char* kEnrollmentFactorsWrong = "ตรวจรหัสผ่าน PIN เจ้าของร้าน และ OTP เดิมให้ถูกต้อง";
-constexpr const char* kEnrollmentFailed =
-    "เปิดใช้ไม่สำเร็จ ตรวจบัญชี Google / Apple ของเจ้าของร้านและการเชื่อมต่อ แล้วลองใหม่";
+constexpr const char* kEnrollmentFailed = "เปิดใช้ไม่สำเร็จ ตรวจบัญชี Google / Apple ของเจ้าของร้านและการเชื่อมต่อ แล้วลองใหม่";
 constexpr const char* kEnrollmentSubtitle = "เปิดใช้ครั้งเดียวจากเครื่องเดิมของเจ้าของร้าน";
 
 }  // namespace
@@ -58,22 +57,25 @@ void ShopPasswordEnrollmentCard::rebuild() {
   QString subtitle = kEnrollmentSubtitle;
   if (account && account->cloudPasswordEnabled) {
     subtitle = "เปิดใช้แล้ว";
-    column->addWidget(posWrappedLabel("ใช้รหัสร้านและรหัสผ่านบนเครื่องอื่นได้ หากต้องการไม่กรอก PIN ซ้ำ "
-                                      "ให้เลือกตอนเปลี่ยนรหัสผ่านร้าน โดย 2FA ที่เปิดไว้ยังคงเดิม",
-                                      14, pos_colors::kInk));
+    column->addWidget(
+        posWrappedLabel("ใช้รหัสร้านและรหัสผ่านบนเครื่องอื่นได้ หากต้องการไม่กรอก PIN ซ้ำ "
+                        "ให้เลือกตอนเปลี่ยนรหัสผ่านร้าน โดย 2FA ที่เปิดไว้ยังคงเดิม",
+                        14, pos_colors::kInk));
   } else if (account && !account->passwordHash.empty()) {
-    column->addWidget(posWrappedLabel("ยืนยันรหัสผ่านและ PIN เดิม แล้วเลือก Google หรือ Apple ของเจ้าของร้าน "
-                                      "ระบบจะไม่เปลี่ยนรหัสผ่าน PIN หรือ 2FA",
-                                      14, pos_colors::kInk));
+    column->addWidget(
+        posWrappedLabel("ยืนยันรหัสผ่านและ PIN เดิม แล้วเลือก Google หรือ Apple ของเจ้าของร้าน "
+                        "ระบบจะไม่เปลี่ยนรหัสผ่าน PIN หรือ 2FA",
+                        14, pos_colors::kInk));
     QPushButton* enroll = makePosButton(PosButtonKind::filled, "ยืนยันและเปิดใช้รหัสร้าน");
     enroll->setObjectName("shop_password_enroll");
     enroll->setIcon(glyphIcon(PosGlyph::privacy, Qt::white, 20));
     connect(enroll, &QPushButton::clicked, this, [this] { openDialog(); });
     column->addWidget(enroll);
   } else {
-    column->addWidget(posWrappedLabel("หากไม่มีรหัสผ่านต้นฉบับ ให้เลือก “ลืมรหัสผ่านร้าน” ที่หน้าเข้าสู่ระบบ "
-                                      "เพื่อตั้งรหัสผ่านใหม่ด้วย Google และ PIN เจ้าของเดิม",
-                                      14, pos_colors::kInk));
+    column->addWidget(
+        posWrappedLabel("หากไม่มีรหัสผ่านต้นฉบับ ให้เลือก “ลืมรหัสผ่านร้าน” ที่หน้าเข้าสู่ระบบ "
+                        "เพื่อตั้งรหัสผ่านใหม่ด้วย Google และ PIN เจ้าของเดิม",
+                        14, pos_colors::kInk));
   }
   card_ = new SettingsSectionCard("ใช้รหัสร้านบนเครื่องอื่น", subtitle, PosGlyph::adminPanel, body);
   layout()->addWidget(card_);
@@ -92,9 +94,16 @@ Future<void> ShopPasswordEnrollmentCard::openDialog() {
 
 EnrollmentDialog::EnrollmentDialog(ShopSecurityServices services, StoreSession session, ShopAuthAccount account,
                                    QWidget* parent)
-    : AuthDialog(480, parent), s_(services), session_(std::move(session)), account_(std::move(account)),
-      operationId_(newUuidV4()), form_(new QWidget), changed_(posWrappedLabel("", 14, pos_colors::kInk)),
-      password_(makePasswordField()), pin_(makeDigitsField(12, true)), error_(new QLabel),
+    : AuthDialog(480, parent),
+      s_(services),
+      session_(std::move(session)),
+      account_(std::move(account)),
+      operationId_(newUuidV4()),
+      form_(new QWidget),
+      changed_(posWrappedLabel("", 14, pos_colors::kInk)),
+      password_(makePasswordField()),
+      pin_(makeDigitsField(12, true)),
+      error_(new QLabel),
       google_(makePosButton(PosButtonKind::filled, "ยืนยันด้วย Google และเปิดใช้")),
       apple_(makePosButton(PosButtonKind::outlined, "ยืนยันด้วย Apple และเปิดใช้")),
       close_(makePosButton(PosButtonKind::text, "ปิด")) {
@@ -106,8 +115,9 @@ EnrollmentDialog::EnrollmentDialog(ShopSecurityServices services, StoreSession s
   auto* fields = new QVBoxLayout(form_);
   fields->setContentsMargins(0, 0, 0, 0);
   fields->setSpacing(8);
-  fields->addWidget(dialogText("ใช้ข้อมูลเดิมทั้งหมด จากนั้นยืนยัน Google หรือ Apple ที่เป็นเจ้าของร้าน "
-                               "การตั้งค่าเดิมจะไม่ถูกรีเซ็ต"));
+  fields->addWidget(
+      dialogText("ใช้ข้อมูลเดิมทั้งหมด จากนั้นยืนยัน Google หรือ Apple ที่เป็นเจ้าของร้าน "
+                 "การตั้งค่าเดิมจะไม่ถูกรีเซ็ต"));
   fields->addWidget(fieldTitle("รหัสผ่านร้านเดิม"));
   password_->setObjectName("enrollment_password");
   fields->addWidget(password_);
@@ -180,8 +190,8 @@ bool EnrollmentDialog::localChecksPass(std::string& ownerId, std::string& ownerN
   if (account_.totpEnabled) {
     bool verified = false;
     try {
-      verified = !account_.totpSecret.empty() && Totp::verify(account_.totpSecret, code_->text().toStdString(),
-                                                              s_.clock.now());
+      verified = !account_.totpSecret.empty() &&
+                 Totp::verify(account_.totpSecret, code_->text().toStdString(), s_.clock.now());
     } catch (...) {
     }
     if (!verified) return false;

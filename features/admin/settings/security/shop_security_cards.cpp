@@ -5,25 +5,23 @@
 
 #include "core/demo_shop.hpp"
 #include "domain/models/common/build_settings.hpp"
-#include "features/admin/settings/security/change_password_card.hpp"
 #include "features/admin/parts/settings_section_card.hpp"
+#include "features/admin/settings/security/change_password_card.hpp"
 #include "features/admin/settings/security/shop_password_enrollment_card.hpp"
 #include "features/admin/settings/security/system_notifications_card.hpp"
 #include "features/admin/settings/security/totp_2fa_card.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 
 QWidget* demoShopSecurityCard() {
   const QString pin = QString::fromStdString(buildSettings().demoOwnerPin);
-  QLabel* text = posWrappedLabel(
-      "ร้านเดโม่ใช้รหัส " + pin + " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA", 14,
-      pos_colors::kInk);
-  auto* card = new SettingsSectionCard("บัญชีร้านเดโม่ได้รับการป้องกัน", "รหัสผ่านและ PIN พนักงาน: " + pin,
-                                       PosGlyph::lock, text);
+  QLabel* text = posWrappedLabel("ร้านเดโม่ใช้รหัส " + pin + " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA",
+                                 14, pos_colors::kInk);
+  auto* card = new SettingsSectionCard("บัญชีร้านเดโม่ได้รับการป้องกัน", "รหัสผ่านและ PIN พนักงาน: " + pin, PosGlyph::lock, text);
   card->setObjectName("demo_shop_security_card");
   return card;
 }

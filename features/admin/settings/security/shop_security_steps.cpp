@@ -3,11 +3,11 @@
 #include "core/shell_errors.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/settings/security/shop_security_steps.hpp"
-#include "ui/dialogs/auth_dialog.hpp"
 #include "features/hub/till_providers.hpp"
-#include "services/auth/shop_account_seeds.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/auth/shop_account_seeds.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {

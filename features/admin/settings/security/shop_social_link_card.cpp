@@ -13,12 +13,12 @@
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_record_tile.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/controls/pos_record_tile.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -54,8 +54,7 @@ std::optional<std::string> shownSocialAddress(const std::optional<ShopAuthAccoun
   return std::nullopt;
 }
 
-ShopSocialLinkCard::ShopSocialLinkCard(ShopSecurityServices services, QWidget* parent)
-    : QWidget(parent), s_(services) {
+ShopSocialLinkCard::ShopSocialLinkCard(ShopSecurityServices services, QWidget* parent) : QWidget(parent), s_(services) {
   setObjectName("shop_social_link_card");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +149,8 @@ Future<void> ShopSocialLinkCard::_link(bool google) {
     Future<void> loading = s.accounts.hydrate();
     co_await loading;
     if (!s.accounts.byStoreId(storeId)) throw StateError(ShopAuthStore::kNoLocalAccount);
-    Future<std::optional<SocialAuthResult>> signingIn = google ? s.social.signInWithGoogle() : s.social.signInWithApple();
+    Future<std::optional<SocialAuthResult>> signingIn =
+        google ? s.social.signInWithGoogle() : s.social.signInWithApple();
     const std::optional<SocialAuthResult> signedIn = co_await signingIn;
     if (signedIn) {
       const std::string email = QString::fromStdString(signedIn->email).trimmed().toLower().toStdString();
@@ -162,7 +162,9 @@ Future<void> ShopSocialLinkCard::_link(bool google) {
         if (alive.lock() && allowShopOwnerSetting(s.hub, this, session)) {
           if (!s.accounts.byStoreId(storeId)) throw StateError(ShopAuthStore::kNoLocalAccount);
           QPointer<QWidget> card(this);
-          const auto authorize = [card, &hub = s.hub, session] { return stillShown(card) && isCurrentShopOwner(hub, session); };
+          const auto authorize = [card, &hub = s.hub, session] {
+            return stillShown(card) && isCurrentShopOwner(hub, session);
+          };
           Future<void> linking = google ? s.accounts.linkSocial(std::nullopt, email, storeId, authorize)
                                         : s.accounts.linkSocial(email, std::nullopt, storeId, authorize);
           co_await linking;
@@ -205,8 +207,13 @@ Future<void> ShopSocialLinkCard::_unlink(bool google) {
 
 SocialShortcutUnlinkDialog::SocialShortcutUnlinkDialog(ShopSecurityServices services, StoreSession session,
                                                        ShopAuthAccount account, bool google, QWidget* parent)
-    : AuthDialog(480, parent), s_(services), session_(std::move(session)), account_(std::move(account)),
-      google_(google), form_(new QWidget), changed_(dialogText("บัญชีร้านเปลี่ยน กรุณาปิดหน้าต่างนี้")),
+    : AuthDialog(480, parent),
+      s_(services),
+      session_(std::move(session)),
+      account_(std::move(account)),
+      google_(google),
+      form_(new QWidget),
+      changed_(dialogText("บัญชีร้านเปลี่ยน กรุณาปิดหน้าต่างนี้")),
       error_(new QLabel) {
   setObjectName("social_unlink_dialog");
   QVBoxLayout* column = dialogColumn(this, kUnlinkTitle, 10);
@@ -279,8 +286,8 @@ Future<void> SocialShortcutUnlinkDialog::_submit() {
   const auto sameOwner = [this, alive] { return alive.lock() && _sameOwner(); };
   std::optional<QString> failure;
   try {
-    Future<void> removing = s.accounts.unlinkLocalSocialShortcut(sameOwner, password_ ? password_->text().toStdString() : "",
-                                                                 google_, s.passwords, session_.storeId);
+    Future<void> removing = s.accounts.unlinkLocalSocialShortcut(
+        sameOwner, password_ ? password_->text().toStdString() : "", google_, s.passwords, session_.storeId);
     co_await removing;
   } catch (const StateError& e) {
     failure = QString::fromStdString(e.what());

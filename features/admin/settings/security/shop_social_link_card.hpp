@@ -50,8 +50,8 @@ class SocialShortcutUnlinkDialog : public AuthDialog {
   Q_OBJECT
 
  public:
-  SocialShortcutUnlinkDialog(ShopSecurityServices services, StoreSession session, ShopAuthAccount account,
-                             bool google, QWidget* parent = nullptr);
+  SocialShortcutUnlinkDialog(ShopSecurityServices services, StoreSession session, ShopAuthAccount account, bool google,
+                             QWidget* parent = nullptr);
 
   bool _sameOwner() const;
   Future<void> _submit();

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/shell_errors.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/settings/security/totp_dialogs.hpp"
-#include "core/shell_errors.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/totp.hpp"
@@ -45,8 +45,7 @@ struct CloudTotpInput {
 // Free coroutines own their arguments: a dialog closed meanwhile takes its
 // submit function, and what a lambda captured, with it.
 Future<void> disableLocalTotp(ShopSecurityServices s, std::optional<ShopAuthAccount> account,
-                              std::function<bool()> test, std::string storeId, std::string password,
-                              std::string code) {
+                              std::function<bool()> test, std::string storeId, std::string password, std::string code) {
   if (!test()) throw StateError(ShopAuthStore::kOwnerOnly);
   Future<void> legacy = requireLegacySecurity(s, account, test);
   co_await legacy;
@@ -74,7 +73,9 @@ Future<void> submitCloudTotp(CloudTotpChange c, CloudTotpInput input) {
 
 Totp2faCard::Totp2faCard(ShopSecurityServices services, QWidget* parent)
     : SettingsSectionCard("ยืนยันตัวตน 2 ชั้น (2FA)", "", PosGlyph::lock, new QWidget, parent),
-      s_(services), status_(new QLabel), enable_(makePosButton(PosButtonKind::filled, "สแกน QR เพื่อเปิด 2FA")),
+      s_(services),
+      status_(new QLabel),
+      enable_(makePosButton(PosButtonKind::filled, "สแกน QR เพื่อเปิด 2FA")),
       disable_(makePosButton(PosButtonKind::outlined, "ปิด 2FA")) {
   auto* column = new QVBoxLayout(child());
   column->setContentsMargins(0, 0, 0, 0);
@@ -213,10 +214,10 @@ Future<void> Totp2faCard::_disable() {
   }
   if (!alive.lock()) co_return;
   auto dialogTest = std::make_shared<std::function<bool()>>();
-  auto* dialog = new TotpDisableDialog([s, account, dialogTest, storeId = session->storeId](std::string password,
-                                                                                          std::string code) {
-    return disableLocalTotp(s, account, *dialogTest, storeId, std::move(password), std::move(code));
-  });
+  auto* dialog = new TotpDisableDialog(
+      [s, account, dialogTest, storeId = session->storeId](std::string password, std::string code) {
+        return disableLocalTotp(s, account, *dialogTest, storeId, std::move(password), std::move(code));
+      });
   const auto cardTest = ownerTestFor(s.hub, this, *session);
   const auto inDialog = ownerTestFor(s.hub, dialog, *session);
   *dialogTest = [cardTest, inDialog] { return cardTest() && inDialog(); };
@@ -233,8 +234,12 @@ Future<void> Totp2faCard::_changeCloudTotp(StoreSession session, ShopAuthAccount
   auto* dialog = new CloudTotpDialog(
       enable, account.cloudPasswordTotpEnabled, secret, session.storeId,
       [s, session, account, enable, secret, dialogTest](std::string password, std::string ownerPin,
-                                                         std::string currentCode, std::string newCode) {
-        return submitCloudTotp({.s = s, .session = session, .account = account, .enable = enable, .secret = secret,
+                                                        std::string currentCode, std::string newCode) {
+        return submitCloudTotp({.s = s,
+                                .session = session,
+                                .account = account,
+                                .enable = enable,
+                                .secret = secret,
                                 .ownerTest = *dialogTest},
                                {std::move(password), std::move(ownerPin), std::move(currentCode), std::move(newCode)});
       });

@@ -10,16 +10,15 @@
 #include "features/admin/settings/security/shop_security_steps.hpp"
 #include "services/auth/totp.hpp"
 #include "services/payments/promptpay_qr.hpp"
-#include "ui/fields/focus_when_shown.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/fields/focus_when_shown.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {
 namespace {
 
-constexpr const char* kCloudTotpMayHaveChanged =
-    "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านและ OTP ปัจจุบันก่อนลองอีกครั้ง";
+constexpr const char* kCloudTotpMayHaveChanged = "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านและ OTP ปัจจุบันก่อนลองอีกครั้ง";
 constexpr const char* kCloudTotpFailed = "บันทึกไม่สำเร็จ ตรวจรหัสผ่าน PIN และ OTP แล้วลองใหม่";
 
 QLabel* totpQrImage(const std::vector<std::uint8_t>& png, int side, const char* key) {
@@ -53,12 +52,15 @@ std::vector<std::uint8_t> totpQrPng(const std::string& accountName, const std::s
 
 TotpEnrollDialog::TotpEnrollDialog(std::string secret, const std::vector<std::uint8_t>& qrPng, const Clock& clock,
                                    QWidget* parent)
-    : AuthDialog(408, parent), secret_(std::move(secret)), clock_(clock), code_(makeDigitsField(6, false)),
+    : AuthDialog(408, parent),
+      secret_(std::move(secret)),
+      clock_(clock),
+      code_(makeDigitsField(6, false)),
       error_(new QLabel) {
   setObjectName("totp_enroll_dialog");
   QVBoxLayout* column = dialogColumn(this, "สแกน QR ด้วยแอป Authenticator", 8);
-  for (const char* line : {"1) เปิด Google Authenticator / Microsoft Authenticator", "2) สแกน QR หรือพิมพ์รหัสลับ",
-                           "3) กรอกรหัส 6 หลักเพื่อยืนยัน"}) {
+  for (const char* line :
+       {"1) เปิด Google Authenticator / Microsoft Authenticator", "2) สแกน QR หรือพิมพ์รหัสลับ", "3) กรอกรหัส 6 หลักเพื่อยืนยัน"}) {
     column->addWidget(dialogText(line));
   }
   column->addWidget(totpQrImage(qrPng, 220, "totp_enroll_qr"), 0, Qt::AlignHCenter);
@@ -120,8 +122,11 @@ void TotpEnrollDialog::submit() {
 }
 
 TotpDisableDialog::TotpDisableDialog(Submit onSubmit, QWidget* parent)
-    : AuthDialog(400, parent), submit_(std::move(onSubmit)), password_(makePasswordField()),
-      code_(makeDigitsField(6, false)), error_(new QLabel) {
+    : AuthDialog(400, parent),
+      submit_(std::move(onSubmit)),
+      password_(makePasswordField()),
+      code_(makeDigitsField(6, false)),
+      error_(new QLabel) {
   setObjectName("totp_disable_dialog");
   QVBoxLayout* column = dialogColumn(this, "ปิด 2FA");
   totpTitledField(column, "รหัสผ่านร้าน", password_, "totp_disable_password");
@@ -169,14 +174,18 @@ Future<void> TotpDisableDialog::submit() {
 
 CloudTotpDialog::CloudTotpDialog(bool enable, bool totpOn, std::string newSecret, const std::string& shopCode,
                                  Submit onSubmit, QWidget* parent)
-    : AuthDialog(480, parent), submit_(std::move(onSubmit)), password_(makePasswordField()),
-      pin_(makeDigitsField(12, true)), error_(new QLabel) {
+    : AuthDialog(480, parent),
+      submit_(std::move(onSubmit)),
+      password_(makePasswordField()),
+      pin_(makeDigitsField(12, true)),
+      error_(new QLabel) {
   setObjectName("cloud_totp_dialog");
   QVBoxLayout* column = dialogColumn(this, enable ? "เปิด 2FA สำหรับรหัสร้าน" : "ปิด 2FA สำหรับรหัสร้าน", 8);
   column->addWidget(dialogText("ระบบจะยืนยันข้อมูลกับเซิร์ฟเวอร์ก่อนเปลี่ยนการตั้งค่าบนเครื่อง"));
   totpTitledField(column, "รหัสผ่านร้านปัจจุบัน", password_, "cloud_security_password");
   totpTitledField(column, "PIN เจ้าของร้าน", pin_, "cloud_security_pin");
-  if (totpOn) currentCode_ = totpTitledField(column, "OTP ปัจจุบัน", makeDigitsField(6, false), "cloud_security_current_otp");
+  if (totpOn)
+    currentCode_ = totpTitledField(column, "OTP ปัจจุบัน", makeDigitsField(6, false), "cloud_security_current_otp");
   if (enable) {
     column->addWidget(totpQrImage(totpQrPng(shopCode, newSecret, 220), 180, "cloud_security_qr"), 0, Qt::AlignHCenter);
     auto* secret = new QLabel(QString::fromStdString(newSecret));
@@ -229,10 +238,10 @@ Future<void> CloudTotpDialog::submit() {
     co_return;
   }
   showTotpError(error_,
-            shopPasswordCode(failure) == ShopPasswordAuthException::kSecurityUpdateMayHaveCompleted
-                ? kCloudTotpMayHaveChanged
-                : kCloudTotpFailed,
-            this);
+                shopPasswordCode(failure) == ShopPasswordAuthException::kSecurityUpdateMayHaveCompleted
+                    ? kCloudTotpMayHaveChanged
+                    : kCloudTotpFailed,
+                this);
   setBusy(false);
 }
 

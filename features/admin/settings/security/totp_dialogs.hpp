@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs/auth_dialog.hpp"
 #include "platform/async/future.hpp"
 #include "platform/time/clock.hpp"
+#include "ui/dialogs/auth_dialog.hpp"
 
 class QLabel;
 class QLineEdit;

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "platform/state/qt_subscription.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -37,8 +37,7 @@ QWidget* emptyInbox(QPushButton* connect) {
   auto* title = posWrappedLabel("ยังไม่มีออเดอร์เข้า", 18, pos_colors::kInk, 700);
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
-  auto* hint = posWrappedLabel("เมื่อเปิดรับออเดอร์ออนไลน์ รายการจะโผล่ที่นี่\nตอนนี้ใช้ขายหน้าร้านได้ตามปกติ", 14,
-                               pos_colors::kSlate);
+  auto* hint = posWrappedLabel("เมื่อเปิดรับออเดอร์ออนไลน์ รายการจะโผล่ที่นี่\nตอนนี้ใช้ขายหน้าร้านได้ตามปกติ", 14, pos_colors::kSlate);
   hint->setAlignment(Qt::AlignCenter);
   layout->addWidget(hint);
   layout->addWidget(connect, 0, Qt::AlignHCenter);

@@ -11,15 +11,15 @@
 #include <cmath>
 
 #include "features/admin/parts/settings_form_parts.hpp"
-#include "ui/icons/till_icons.hpp"
 #include "services/settings/delivery_courier_store.hpp"
-#include "ui/fields/focus_when_shown.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
+#include "ui/fields/focus_when_shown.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {

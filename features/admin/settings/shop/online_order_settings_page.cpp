@@ -17,14 +17,14 @@
 #include "features/hub/till_providers.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/system/url_launcher.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/system/url_launcher.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -48,8 +48,9 @@ QLineEdit* onlineField(const QString& hint, const char* objectName) {
 QPushButton* softLinkButton(const QString& text, const char* objectName) {
   auto* button = makePosButton(PosButtonKind::text, text + "  ↗");
   button->setObjectName(objectName);
-  button->setStyleSheet("QPushButton { background: #EFF6FF; color: #1D4ED8; border-radius: 10px; padding: 8px 10px; font-size: 13px;"
-                        " text-align: left; }");
+  button->setStyleSheet(
+      "QPushButton { background: #EFF6FF; color: #1D4ED8; border-radius: 10px; padding: 8px 10px; font-size: 13px;"
+      " text-align: left; }");
   return button;
 }
 
@@ -161,8 +162,8 @@ QWidget* OnlineOrderSettingsPage::lineCard() {
   });
   tokenRow->addWidget(reveal_);
   card->addLayout(tokenRow);
-  card->addWidget(posWrappedLabel(
-      "ระบบเก็บ Token เดิมไว้และแสดงเป็นจุดเพื่อความปลอดภัย · กด “แสดง” เมื่อต้องการตรวจสอบ", 13, pos_colors::kSlate));
+  card->addWidget(posWrappedLabel("ระบบเก็บ Token เดิมไว้และแสดงเป็นจุดเพื่อความปลอดภัย · กด “แสดง” เมื่อต้องการตรวจสอบ", 13,
+                                  pos_colors::kSlate));
   auto* tokenConsole = softLinkButton("เปิด LINE Developers Console เพื่อออก Token", "online_orders_open_token_console");
   connect(tokenConsole, &QPushButton::clicked, this,
           [this] { s_.urls.openUrl(s_.build.lineDevelopersBase + "/console/"); });

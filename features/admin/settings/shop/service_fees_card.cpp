@@ -13,11 +13,11 @@
 #include "core/format/settings_number.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -46,8 +46,7 @@ void clearLayout(QVBoxLayout* layout) {
 
 }  // namespace
 
-ServiceFeesCard::ServiceFeesCard(ShopServiceFees fees, std::function<void(ShopServiceFees)> onChanged,
-                                 QWidget* parent)
+ServiceFeesCard::ServiceFeesCard(ShopServiceFees fees, std::function<void(ShopServiceFees)> onChanged, QWidget* parent)
     : QWidget(parent), fees_(std::move(fees)), onChanged_(std::move(onChanged)) {
   setObjectName("service_fees_card");
   auto* outer = new QVBoxLayout(this);
@@ -55,8 +54,8 @@ ServiceFeesCard::ServiceFeesCard(ShopServiceFees fees, std::function<void(ShopSe
   QVBoxLayout* layout = nullptr;
   outer->addWidget(settingsCard(&layout, "service_fees_card_frame"));
   layout->addWidget(posWrappedLabel("ค่าบริการ (โอน / เติม / บิล)", 17, pos_colors::kInk, 800));
-  layout->addWidget(posWrappedLabel(
-      "คิด VAT เฉพาะค่าบริการ ไม่รวมยอดโอน เติมเงิน หรือยอดบิล · ใช้อัตรา VAT จากตั้งค่าร้าน", 13, pos_colors::kSlate));
+  layout->addWidget(posWrappedLabel("คิด VAT เฉพาะค่าบริการ ไม่รวมยอดโอน เติมเงิน หรือยอดบิล · ใช้อัตรา VAT จากตั้งค่าร้าน", 13,
+                                    pos_colors::kSlate));
 
   const char* kinds[] = {"โอนเงิน", "เติมเงินมือถือ", "ชำระบิล"};
   const char* names[] = {"service_fee_vat_transfer", "service_fee_vat_topup", "service_fee_vat_bill"};
@@ -214,13 +213,17 @@ void ServiceFeesCard::editTier(bool transfer, std::optional<size_t> index) {
     auto* frame = new PosDialogFrame(existing ? "แก้ไขช่วงค่าบริการ" : "เพิ่มช่วงค่าบริการ", content);
     frame->setObjectName("tier_dialog");
     frame->addButton("ยกเลิก");
-    frame->addButton("บันทึก", [upTo, fee] { return std::any(TierDraft{upTo->text(), fee->text()}); })
+    frame->addButton("บันทึก",
+                     [upTo, fee] {
+                       return std::any(TierDraft{upTo->text(), fee->text()});
+                     })
         ->setObjectName("tier_save");
     return frame;
   }).then([self, transfer, index](const std::optional<TierDraft>& draft) {
     if (!self || !draft) return;
     const std::vector<ServiceFeeTier>& current = transfer ? self->fees_.transferTiers : self->fees_.topupTiers;
-    if (auto next = editedTiers(current, draft->upTo, draft->fee, index)) self->replaceTiers(transfer, std::move(*next));
+    if (auto next = editedTiers(current, draft->upTo, draft->fee, index))
+      self->replaceTiers(transfer, std::move(*next));
   });
 }
 

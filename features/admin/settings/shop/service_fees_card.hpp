@@ -28,9 +28,8 @@ class ServiceFeesCard : public QWidget {
   // The tiers with `tier` appended (no index) or put at `index`, sorted by
   // their up-to amount; both texts must read as numbers, up-to above 0 and
   // the fee 0 or more, else none.
-  static std::optional<std::vector<ServiceFeeTier>> editedTiers(std::vector<ServiceFeeTier> tiers,
-                                                                const QString& upTo, const QString& fee,
-                                                                std::optional<size_t> index);
+  static std::optional<std::vector<ServiceFeeTier>> editedTiers(std::vector<ServiceFeeTier> tiers, const QString& upTo,
+                                                                const QString& fee, std::optional<size_t> index);
 
  private:
   void refresh();

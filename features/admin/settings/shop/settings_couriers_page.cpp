@@ -7,20 +7,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "features/admin/settings/shop/courier_editor_page.hpp"
 #include "features/admin/parts/pop_or_leave.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "features/admin/settings/shop/courier_editor_page.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/settings/delivery_courier_store.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/theme/pos_theme.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/till_icons.hpp"
+#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -54,7 +54,8 @@ QString SettingsCouriersPage::subtitle(const DeliveryCourier& courier) {
 }
 
 SettingsCouriersPage::SettingsCouriersPage(SettingsCouriersPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("พนักงานส่ง", {.onBack = [this] { popOrLeave(this, s_.leave); }}), new QWidget, parent),
+    : PosWorkspace(new PosChromeAppBar("พนักงานส่ง", {.onBack = [this] { popOrLeave(this, s_.leave); }}), new QWidget,
+                   parent),
       s_(std::move(services)) {
   setObjectName("SettingsCouriersPage");
   auto* outer = new QVBoxLayout(body());
@@ -110,8 +111,7 @@ void SettingsCouriersPage::rebuild() {
     title->setObjectName("couriers_empty");
     title->setAlignment(Qt::AlignCenter);
     list_->addWidget(title);
-    auto* hint = couriersText("เพิ่มชื่อคนส่งและกำหนดค่าคอมมิชชั่น\nตอนคิดค่าส่งจะเลือกคนส่งบันทึกลงบิลได้", 14, 400,
-                              pos_colors::kSlate);
+    auto* hint = couriersText("เพิ่มชื่อคนส่งและกำหนดค่าคอมมิชชั่น\nตอนคิดค่าส่งจะเลือกคนส่งบันทึกลงบิลได้", 14, 400, pos_colors::kSlate);
     hint->setAlignment(Qt::AlignCenter);
     list_->addWidget(hint);
   } else {
@@ -133,8 +133,9 @@ QWidget* SettingsCouriersPage::courierCard(const DeliveryCourier& courier) {
   menuButton->setText("⋮");
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
-  menuButton->setStyleSheet("QToolButton { font-size: 20px; padding: 2px 4px; }"
-                            " QToolButton::menu-indicator { image: none; width: 0; }");
+  menuButton->setStyleSheet(
+      "QToolButton { font-size: 20px; padding: 2px 4px; }"
+      " QToolButton::menu-indicator { image: none; width: 0; }");
   auto* menu = new QMenu(menuButton);
   menu->addAction("แก้ไข", this, [this, courier] { edit(courier); });
   menu->addAction(courier.active ? "ปิดใช้งาน" : "เปิดใช้งาน", this, [this, courier] { toggleActive(courier); });

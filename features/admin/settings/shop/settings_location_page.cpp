@@ -19,16 +19,16 @@
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/shop/shop_location_fix.hpp"
 #include "features/admin/settings/shop/shop_location_icons.hpp"
-#include "services/settings/delivery_fee.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/settings/delivery_fee.hpp"
 #include "services/settings/delivery_settings_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
-#include "ui/icons/pos_glyphs.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/icons/pos_glyphs.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -67,8 +67,7 @@ SettingsLocationPage::SettingsLocationPage(SettingsLocationPageServices services
       stack_(static_cast<QStackedWidget*>(body())) {
   setObjectName("SettingsLocationPage");
   setBackground(QColor(0xF5, 0xF6, 0xF8));
-  QLabel* ownerOnly =
-      posWrappedLabel("เจ้าของร้านเท่านั้นที่ตั้งค่าตำแหน่งร้านและเรทค่าส่งได้", 15, pos_colors::kSlate, 600);
+  QLabel* ownerOnly = posWrappedLabel("เจ้าของร้านเท่านั้นที่ตั้งค่าตำแหน่งร้านและเรทค่าส่งได้", 15, pos_colors::kSlate, 600);
   ownerOnly->setObjectName("location_owner_settings_notice");
   ownerOnly->setAlignment(Qt::AlignCenter);
   ownerOnly->setContentsMargins(24, 24, 24, 24);
@@ -150,13 +149,25 @@ QWidget* SettingsLocationPage::buildRatesCard() {
     connect(f->edit(), &QLineEdit::textChanged, this, [this] { refresh(); });
     return f;
   };
-  perKm_ = field({.label = "ค่าส่งต่อกิโลเมตร", .help = "เพิ่มตามระยะทางที่คิดเงิน", .suffix = "บาท/กม.",
-                  .allowed = "0-9.,", .objectName = "location_per_km"});
-  baseFee_ = field({.label = "ค่าเริ่มต้น", .help = "ค่าบริการตั้งต้นต่อออเดอร์", .suffix = "บาท", .allowed = "0-9.,",
+  perKm_ = field({.label = "ค่าส่งต่อกิโลเมตร",
+                  .help = "เพิ่มตามระยะทางที่คิดเงิน",
+                  .suffix = "บาท/กม.",
+                  .allowed = "0-9.,",
+                  .objectName = "location_per_km"});
+  baseFee_ = field({.label = "ค่าเริ่มต้น",
+                    .help = "ค่าบริการตั้งต้นต่อออเดอร์",
+                    .suffix = "บาท",
+                    .allowed = "0-9.,",
                     .objectName = "location_base_fee"});
-  freeKm_ = field({.label = "ระยะทางฟรี", .help = "ระยะช่วงแรกที่ไม่คิดเงิน", .suffix = "กม.", .allowed = "0-9.,",
+  freeKm_ = field({.label = "ระยะทางฟรี",
+                   .help = "ระยะช่วงแรกที่ไม่คิดเงิน",
+                   .suffix = "กม.",
+                   .allowed = "0-9.,",
                    .objectName = "location_free_km"});
-  minFee_ = field({.label = "ค่าส่งขั้นต่ำ", .help = "ยอดค่าส่งไม่ต่ำกว่าจำนวนนี้", .suffix = "บาท", .allowed = "0-9.,",
+  minFee_ = field({.label = "ค่าส่งขั้นต่ำ",
+                   .help = "ยอดค่าส่งไม่ต่ำกว่าจำนวนนี้",
+                   .suffix = "บาท",
+                   .allowed = "0-9.,",
                    .objectName = "location_min_fee"});
   form->addLayout(fieldGrid_);
   layOutFields();
@@ -330,14 +341,14 @@ Future<void> SettingsLocationPage::chooseOnMap() {
       shop.hasShopLocation() ? std::optional(GeoPoint{*shop.shopLat, *shop.shopLng}) : std::nullopt;
   std::exception_ptr failure;
   try {
-    Future<std::optional<GeoPoint>> chosen = openShopLocationMapPicker(
-        this,
-        {.hub = services_.hub,
-         .scheduler = services_.scheduler,
-         .location = services_.location,
-         .shopLocationMapTilesProvider = services_.shopLocationMapTilesProvider,
-         .urls = services_.urls},
-        initial);
+    Future<std::optional<GeoPoint>> chosen =
+        openShopLocationMapPicker(this,
+                                  {.hub = services_.hub,
+                                   .scheduler = services_.scheduler,
+                                   .location = services_.location,
+                                   .shopLocationMapTilesProvider = services_.shopLocationMapTilesProvider,
+                                   .urls = services_.urls},
+                                  initial);
     const std::optional<GeoPoint> point = co_await chosen;
     if (point && alive.lock() && allowShopOwnerSetting(services_.hub, this, session_)) {
       Future<void> stored = persistLocation(*point);
@@ -359,7 +370,8 @@ Future<void> SettingsLocationPage::persistLocation(GeoPoint point) {
   if (!shown() || !allowShopOwnerSetting(services_.hub, this, session_)) co_return;
   if (!isShopLocationPoint(point)) co_return;
   std::weak_ptr<bool> alive = alive_;
-  const ShopSettings next = services_.hub.shopSettingsProvider.value().copyWith({.shopLat = point.lat, .shopLng = point.lng});
+  const ShopSettings next =
+      services_.hub.shopSettingsProvider.value().copyWith({.shopLat = point.lat, .shopLng = point.lng});
   Future<bool> persisted = services_.persistShopSettings(next);
   const bool saved = co_await persisted;
   if (!alive.lock() || !isCurrentShopOwner(services_.hub, session_)) co_return;

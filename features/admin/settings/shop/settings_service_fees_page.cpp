@@ -5,20 +5,20 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "features/admin/settings/shop/service_fees_card.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
+#include "features/admin/settings/shop/service_fees_card.hpp"
 #include "features/hub/till_providers.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 
 SettingsServiceFeesPage::SettingsServiceFeesPage(SettingsServiceFeesServices services, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("ค่าบริการ", {.onBack = services.back,
-                                                  .actions = {new PosAppBarSaveButton(services.scheduler, {})}}),
+                                                   .actions = {new PosAppBarSaveButton(services.scheduler, {})}}),
                    new QScrollArea, parent),
       services_(std::move(services)),
       fees_(services_.hub.shopSettingsProvider.value().serviceFees) {

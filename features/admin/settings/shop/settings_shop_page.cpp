@@ -21,12 +21,12 @@
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "ui/controls/pos_buttons.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/theme/pos_colors.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/notices/pos_notice.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -124,10 +124,10 @@ QString SettingsShopPage::costPercentText(double percent) {
 }
 
 SettingsShopPage::SettingsShopPage(SettingsShopPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar(kShopPageTitle,
-                                       {.onBack = services.back,
-                                        .actions = {new PosAppBarSaveButton(services.security.scheduler, {})}}),
-                   new QStackedWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar(kShopPageTitle, {.onBack = services.back,
+                                               .actions = {new PosAppBarSaveButton(services.security.scheduler, {})}}),
+          new QStackedWidget, parent),
       s_(std::move(services)) {
   setObjectName("SettingsShopPage");
   setBackground(QColor::fromRgba(kPage));
@@ -185,8 +185,8 @@ QWidget* SettingsShopPage::buildOwnerView() {
   f_.costPercent = profileLine("shop_profile_cost_percent");
   f_.costPercent->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   f_.costPercent->installEventFilter(new ZeroSelectOnTap(f_.costPercent));
-  column->addWidget(profileField("ต้นทุนประมาณ (% ของราคาขาย)", f_.costPercent,
-                             "ใช้เป็นค่าเริ่มต้นตอนกำหนดราคาเอง / ประมาณกำไร", "%"));
+  column->addWidget(
+      profileField("ต้นทุนประมาณ (% ของราคาขาย)", f_.costPercent, "ใช้เป็นค่าเริ่มต้นตอนกำหนดราคาเอง / ประมาณกำไร", "%"));
   f_.footer = profileLines("shop_profile_footer");
   column->addWidget(profileField("ข้อความท้ายใบเสร็จ", f_.footer));
 
@@ -212,8 +212,8 @@ QWidget* SettingsShopPage::shopSection() {
   f_.phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   return new SettingsSectionCard("ข้อมูลร้าน", "ชื่อร้านและข้อมูลติดต่อที่แสดงบนใบเสร็จ", PosGlyph::storefront,
                                  profileSectionBody({profileField("ชื่อร้าน", f_.shopName),
-                                              profileField("ที่อยู่", f_.address, "แสดงบนใบเสร็จ / ใบกำกับภาษี"),
-                                              profileField("เบอร์โทร", f_.phone, "แสดงบนใบเสร็จ / ใบกำกับภาษี")}));
+                                                     profileField("ที่อยู่", f_.address, "แสดงบนใบเสร็จ / ใบกำกับภาษี"),
+                                                     profileField("เบอร์โทร", f_.phone, "แสดงบนใบเสร็จ / ใบกำกับภาษี")}));
 }
 
 QWidget* SettingsShopPage::taxSection() {
@@ -238,9 +238,9 @@ QWidget* SettingsShopPage::taxSection() {
   return new SettingsSectionCard(
       "ภาษี / VAT", "ข้อมูลบนใบเสร็จ · คำนวณ VAT · พิมพ์ลงสลิป", PosGlyph::privacy,
       profileSectionBody({profileField("ชื่อในใบกำกับภาษี / นิติบุคคล", f_.taxCompanyName, "ว่างไว้จะใช้ชื่อร้านแทน"),
-                   profileField("เลขประจำตัวผู้เสียภาษีอากร", f_.taxId, "13 หลัก ตามสรรพากร"),
-                   profileField("สาขา", f_.branchName), vatSwitch,
-                   profileField("อัตรา VAT", f_.vatRate, "ค่ามาตรฐานของไทยคือ 7", "%"), f_.pricesIncludeVat}));
+                          profileField("เลขประจำตัวผู้เสียภาษีอากร", f_.taxId, "13 หลัก ตามสรรพากร"),
+                          profileField("สาขา", f_.branchName), vatSwitch,
+                          profileField("อัตรา VAT", f_.vatRate, "ค่ามาตรฐานของไทยคือ 7", "%"), f_.pricesIncludeVat}));
 }
 
 QWidget* SettingsShopPage::logoSection() {
@@ -330,9 +330,8 @@ Future<void> SettingsShopPage::_pickLogo() {
   if (!stillOwner()) co_return;
   std::weak_ptr<bool> alive = alive_;
   ProductImageCodec& codec = s_.codec;
-  Future<std::optional<ImageBytes>> picking =
-      picker_->pickImage(ImageSource::gallery, {.maxWidth = kLogoSide, .maxHeight = kLogoSide,
-                                                 .quality = kLogoQuality});
+  Future<std::optional<ImageBytes>> picking = picker_->pickImage(
+      ImageSource::gallery, {.maxWidth = kLogoSide, .maxHeight = kLogoSide, .quality = kLogoQuality});
   std::optional<ImageBytes> picked;
   try {
     picked = co_await picking;
@@ -360,7 +359,8 @@ ShopSettings SettingsShopPage::settingsToSave(const ShopSettings& current,
   const std::string name = trimmed(f_.shopName->text());
   const std::string branch = trimmed(f_.branchName->text());
   const double ratePercent = std::clamp(profileDecimal(f_.vatRate->text()).value_or(current.vatRate * 100), 0.0, 100.0);
-  const double cost = std::clamp(profileDecimal(f_.costPercent->text()).value_or(current.approxCostPercent), 0.0, 100.0);
+  const double cost =
+      std::clamp(profileDecimal(f_.costPercent->text()).value_or(current.approxCostPercent), 0.0, 100.0);
   ShopSettings next = current.copyWith({.storeId = sessionStore.empty() ? current.storeId : sessionStore,
                                         .shopName = name.empty() ? current.shopName : name,
                                         .address = trimmed(f_.address->toPlainText()),

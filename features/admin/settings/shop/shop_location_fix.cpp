@@ -20,9 +20,9 @@ Future<ShopLocationFix> findShopLocationFix(DeviceLocation& location, Scheduler&
       if (!stillAllowed()) co_return ShopLocationFix{};
     }
     if (permission != LocationPermission::granted) co_return ShopLocationFix{.end = ShopLocationFixEnd::refused};
-    Future<DevicePosition> fix = withTimeout(scheduler, location.currentPosition(),
-                                             std::chrono::duration_cast<std::chrono::milliseconds>(kShopLocationFixLimit),
-                                             "shop location");
+    Future<DevicePosition> fix =
+        withTimeout(scheduler, location.currentPosition(),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(kShopLocationFixLimit), "shop location");
     const DevicePosition here = co_await fix;
     if (!stillAllowed()) co_return ShopLocationFix{};
     co_return ShopLocationFix{.end = ShopLocationFixEnd::found, .point = {here.lat, here.lng}};

@@ -35,8 +35,8 @@ void paintShopLocationIcon(QPainter& painter, ShopLocationIcon icon, const QColo
       break;
     case ShopLocationIcon::map: {
       QPolygonF folded;
-      folded << QPointF(3, 5) << QPointF(9, 3) << QPointF(15, 5) << QPointF(21, 3) << QPointF(21, 19)
-             << QPointF(15, 21) << QPointF(9, 19) << QPointF(3, 21);
+      folded << QPointF(3, 5) << QPointF(9, 3) << QPointF(15, 5) << QPointF(21, 3) << QPointF(21, 19) << QPointF(15, 21)
+             << QPointF(9, 19) << QPointF(3, 21);
       painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
       painter.setBrush(Qt::NoBrush);
       painter.drawPolygon(folded);

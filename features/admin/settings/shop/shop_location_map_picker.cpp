@@ -19,12 +19,12 @@
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/theme/pos_colors.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/system/url_launcher.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
-#include "ui/system/url_launcher.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -88,8 +88,7 @@ QWidget* ShopLocationMapPicker::buildContent() {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(10);
-  column->addWidget(
-      posWrappedLabel("แตะแผนที่เพื่อเลือกจุดร้าน หรือเลื่อนแผนที่แล้วกดปักหมุดกลางจอ", 13, pos_colors::kSlate));
+  column->addWidget(posWrappedLabel("แตะแผนที่เพื่อเลือกจุดร้าน หรือเลื่อนแผนที่แล้วกดปักหมุดกลางจอ", 13, pos_colors::kSlate));
   column->addWidget(buildMap(), 1);
 
   coordinates_ = posWrappedLabel("", 14, pos_colors::kInk, 700);
@@ -144,8 +143,9 @@ QWidget* ShopLocationMapPicker::buildMap() {
 
   tileErrorBox_ = new QFrame;
   tileErrorBox_->setObjectName("shop_map_tile_error_box");
-  tileErrorBox_->setStyleSheet("#shop_map_tile_error_box { background: white; border: 1px solid #F3C0C8; "
-                               "border-radius: 12px; }");
+  tileErrorBox_->setStyleSheet(
+      "#shop_map_tile_error_box { background: white; border: 1px solid #F3C0C8; "
+      "border-radius: 12px; }");
   tileErrorBox_->setMaximumWidth(260);
   auto* errorColumn = new QVBoxLayout(tileErrorBox_);
   errorColumn->setContentsMargins(10, 8, 10, 8);
@@ -173,11 +173,11 @@ QWidget* ShopLocationMapPicker::buildMap() {
 
   QPushButton* attribution = makePosButton(PosButtonKind::text, "© OpenStreetMap contributors");
   attribution->setObjectName("shop_map_attribution");
-  attribution->setStyleSheet("QPushButton { background: rgba(255, 255, 255, 200); color: #172139; font-size: 11px; "
-                             "padding: 2px 6px; border-radius: 0; min-height: 0; }");
-  connect(attribution, &QPushButton::clicked, this, [this] {
-    services_.urls.openUrl(kOsmAttributionUrl).onError([](std::exception_ptr) {});
-  });
+  attribution->setStyleSheet(
+      "QPushButton { background: rgba(255, 255, 255, 200); color: #172139; font-size: 11px; "
+      "padding: 2px 6px; border-radius: 0; min-height: 0; }");
+  connect(attribution, &QPushButton::clicked, this,
+          [this] { services_.urls.openUrl(kOsmAttributionUrl).onError([](std::exception_ptr) {}); });
   grid->addWidget(attribution, 0, 0, Qt::AlignBottom | Qt::AlignRight);
   return holder;
 }
@@ -209,34 +209,35 @@ void ShopLocationMapPicker::gps() {
   locating_ = true;
   refresh();
   std::weak_ptr<bool> alive = alive_;
-  findShopLocationFix(services_.location, services_.scheduler, [this, alive] { return alive.lock() && authorized(); })
-      .then([this, alive](const ShopLocationFix& fix) {
-        if (!alive.lock()) return;
-        locating_ = false;
-        refresh();
-        if (!authorized()) return;
-        switch (fix.end) {
-          case ShopLocationFixEnd::found:
-            select(fix.point);
-            if (mapReady_ && isShopLocationPoint(fix.point)) map_->moveCamera(fix.point, kFixZoom);
-            break;
-          case ShopLocationFixEnd::serviceOff:
-            notice("เปิดตำแหน่ง (GPS) ของเครื่องก่อน หรือแตะเลือกบนแผนที่");
-            break;
-          case ShopLocationFixEnd::refused:
-            notice("ไม่ได้รับอนุญาตใช้ตำแหน่ง — แตะเลือกบนแผนที่ได้");
-            break;
-          case ShopLocationFixEnd::timedOut:
-            notice("หาตำแหน่งนานเกินไป — แตะเลือกบนแผนที่ได้");
-            break;
-          case ShopLocationFixEnd::failed:
-            services_.hub.logger().debug("shop map GPS failed: " + errorText(fix.error));
-            notice("หาตำแหน่งไม่สำเร็จ — แตะเลือกบนแผนที่ได้");
-            break;
-          case ShopLocationFixEnd::abandoned:
-            break;
-        }
-      });
+  findShopLocationFix(services_.location, services_.scheduler, [this, alive] {
+    return alive.lock() && authorized();
+  }).then([this, alive](const ShopLocationFix& fix) {
+    if (!alive.lock()) return;
+    locating_ = false;
+    refresh();
+    if (!authorized()) return;
+    switch (fix.end) {
+      case ShopLocationFixEnd::found:
+        select(fix.point);
+        if (mapReady_ && isShopLocationPoint(fix.point)) map_->moveCamera(fix.point, kFixZoom);
+        break;
+      case ShopLocationFixEnd::serviceOff:
+        notice("เปิดตำแหน่ง (GPS) ของเครื่องก่อน หรือแตะเลือกบนแผนที่");
+        break;
+      case ShopLocationFixEnd::refused:
+        notice("ไม่ได้รับอนุญาตใช้ตำแหน่ง — แตะเลือกบนแผนที่ได้");
+        break;
+      case ShopLocationFixEnd::timedOut:
+        notice("หาตำแหน่งนานเกินไป — แตะเลือกบนแผนที่ได้");
+        break;
+      case ShopLocationFixEnd::failed:
+        services_.hub.logger().debug("shop map GPS failed: " + errorText(fix.error));
+        notice("หาตำแหน่งไม่สำเร็จ — แตะเลือกบนแผนที่ได้");
+        break;
+      case ShopLocationFixEnd::abandoned:
+        break;
+    }
+  });
 }
 
 void ShopLocationMapPicker::onTileError() {
@@ -268,7 +269,8 @@ void ShopLocationMapPicker::placePin() {
   pin_->setVisible(selected_.has_value());
   if (!selected_) return;
   const QPointF tip = map_->screenOf(*selected_);
-  pin_->move(static_cast<int>(std::lround(tip.x() - kPinSize / 2.0)), static_cast<int>(std::lround(tip.y() - kPinSize)));
+  pin_->move(static_cast<int>(std::lround(tip.x() - kPinSize / 2.0)),
+             static_cast<int>(std::lround(tip.y() - kPinSize)));
   pin_->raise();
 }
 
@@ -285,7 +287,8 @@ void ShopLocationMapPicker::refresh() {
   confirm_->setEnabled(selected_.has_value());
 }
 
-Future<std::optional<GeoPoint>> openShopLocationMapPicker(QWidget* context, const ShopLocationMapPickerServices& services,
+Future<std::optional<GeoPoint>> openShopLocationMapPicker(QWidget* context,
+                                                          const ShopLocationMapPickerServices& services,
                                                           std::optional<GeoPoint> initial) {
   return pushPosForm<GeoPoint>(context, "ปักหมุดตำแหน่งร้าน", new ShopLocationMapPicker(services, initial));
 }

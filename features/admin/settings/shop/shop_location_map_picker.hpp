@@ -100,7 +100,8 @@ class ShopLocationMapPicker : public QWidget {
 
 // "ปักหมุดตำแหน่งร้าน" over `context`: the confirmed point, or none when the
 // owner leaves without confirming.
-Future<std::optional<GeoPoint>> openShopLocationMapPicker(QWidget* context, const ShopLocationMapPickerServices& services,
+Future<std::optional<GeoPoint>> openShopLocationMapPicker(QWidget* context,
+                                                          const ShopLocationMapPickerServices& services,
                                                           std::optional<GeoPoint> initial);
 
 }  // namespace tamberlo

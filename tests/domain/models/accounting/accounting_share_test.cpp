@@ -82,11 +82,28 @@ TEST_F(AccountingShareTest, WritesOptionalKeysOnlyWhenSetAndEndsWithVersion) {
   json = s.toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"token", "storeId", "shopName", "taxId", "passwordHash", "passwordSalt",
-                                            "createdAt", "sendAt", "expiresAt", "revokedAt", "includeSalesTax",
-                                            "includePurchaseTax", "periodFrom", "periodTo", "salesReceiptsCsv",
-                                            "salesLinesCsv", "purchaseTaxCsv", "note", "purchaseIds", "supplementOf",
-                                            "cloudPublished", "v"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"token",
+                                            "storeId",
+                                            "shopName",
+                                            "taxId",
+                                            "passwordHash",
+                                            "passwordSalt",
+                                            "createdAt",
+                                            "sendAt",
+                                            "expiresAt",
+                                            "revokedAt",
+                                            "includeSalesTax",
+                                            "includePurchaseTax",
+                                            "periodFrom",
+                                            "periodTo",
+                                            "salesReceiptsCsv",
+                                            "salesLinesCsv",
+                                            "purchaseTaxCsv",
+                                            "note",
+                                            "purchaseIds",
+                                            "supplementOf",
+                                            "cloudPublished",
+                                            "v"}));
   const auto back = AccountingShare::fromJson(json, clock);
   EXPECT_EQ(back, s);
   EXPECT_EQ(back.periodTo, s.periodTo);
@@ -136,9 +153,9 @@ TEST(AccountingShareSealingTest, WrittenBeforeTheVersionWhichBecomesTwo) {
   EXPECT_EQ(std::prev(json.end(), 2).key(), "sealing");
   EXPECT_EQ(json["sealing"].dump(), R"({"kdf":"PBKDF2-HMAC-SHA256","iterations":600000,"cipher":"AES-256-GCM"})");
   EXPECT_EQ(AccountingShare::fromJson(json, clock).sealing, s.sealing);
-  for (const nlohmann::ordered_json& bad : {nlohmann::ordered_json{{"sealing", "x"}},
-                                            nlohmann::ordered_json{{"sealing", {{"iterations", -1}}}},
-                                            nlohmann::ordered_json{{"sealing", {{"iterations", "6"}}}}}) {
+  for (const nlohmann::ordered_json& bad :
+       {nlohmann::ordered_json{{"sealing", "x"}}, nlohmann::ordered_json{{"sealing", {{"iterations", -1}}}},
+        nlohmann::ordered_json{{"sealing", {{"iterations", "6"}}}}}) {
     EXPECT_THROW(AccountingShare::fromJson(bad, clock), JsonTypeError) << bad.dump();
   }
 }

@@ -10,9 +10,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 PurchaseTaxEntry entry() {
-  return PurchaseTaxEntry{"pt1",   "s",          DateTime::local(2024, 5, 1), "บริษัท ก", "0105555000001",
-                          "IV-01", "00000",      "สินค้า",                     1000,        70,
-                          15.5,    false,        "",                          DateTime::utc(2024, 5, 2, 4)};
+  return PurchaseTaxEntry{
+      "pt1", "s", DateTime::local(2024, 5, 1), "บริษัท ก", "0105555000001", "IV-01", "00000", "สินค้า", 1000, 70, 15.5,
+      false, "",  DateTime::utc(2024, 5, 2, 4)};
 }
 
 TEST(PurchaseTaxEntry, WritesItsOwnKeyOrderAndReadsBack) {
@@ -61,7 +61,8 @@ TEST(PurchaseTaxEntry, DefaultsAndTypes) {
 }
 
 TEST(PurchaseTaxEntry, CopyKeepsIdentityAndRecordingTime) {
-  const auto edited = entry().copyWith({.invoiceDate = DateTime::local(2024, 6, 1), .vatAmount = 7, .isCreditNote = true});
+  const auto edited =
+      entry().copyWith({.invoiceDate = DateTime::local(2024, 6, 1), .vatAmount = 7, .isCreditNote = true});
   EXPECT_EQ(edited.id, "pt1");
   EXPECT_EQ(edited.storeId, "s");
   EXPECT_EQ(edited.createdAt, entry().createdAt);

@@ -28,11 +28,10 @@ TEST_F(ShopExpenseTest, RoundTrip) {
                       "มีนาคม",
                       "owner"};
   const Json json = e.toJson();
-  EXPECT_EQ(json.dump(),
-            R"({"id":"e1","storeId":"0812345678","title":"ค่าไฟ","amount":1250.5,)"
-            R"("spentAt":"2026-03-01T02:00:00.000Z","createdAt":")" +
-                DateTime::local(2026, 3, 1, 9).toIso8601String() +
-                R"(","category":"utilities","payMethod":"transfer","note":"มีนาคม","actor":"owner"})");
+  EXPECT_EQ(json.dump(), R"({"id":"e1","storeId":"0812345678","title":"ค่าไฟ","amount":1250.5,)"
+                         R"("spentAt":"2026-03-01T02:00:00.000Z","createdAt":")" +
+                             DateTime::local(2026, 3, 1, 9).toIso8601String() +
+                             R"(","category":"utilities","payMethod":"transfer","note":"มีนาคม","actor":"owner"})");
   const auto back = ShopExpense::fromJson(json, clock);
   EXPECT_EQ(back, e);
   EXPECT_EQ(back.createdAt, e.createdAt);
@@ -51,8 +50,8 @@ TEST_F(ShopExpenseTest, MissingValuesTakeDefaults) {
 }
 
 TEST_F(ShopExpenseTest, LenientDatesAndStrictTexts) {
-  const auto e = ShopExpense::fromJson(
-      {{"spentAt", 5}, {"createdAt", "not a date"}, {"category", "food"}, {"amount", 12}}, clock);
+  const auto e =
+      ShopExpense::fromJson({{"spentAt", 5}, {"createdAt", "not a date"}, {"category", "food"}, {"amount", 12}}, clock);
   EXPECT_EQ(e.spentAt, kExpenseNow);
   EXPECT_EQ(e.createdAt, kExpenseNow);
   EXPECT_EQ(e.category, ExpenseCategory::other);
@@ -65,8 +64,8 @@ TEST_F(ShopExpenseTest, LenientDatesAndStrictTexts) {
 }
 
 TEST_F(ShopExpenseTest, EqualityIgnoresCreatedAtAndCopyKeepsIdentity) {
-  const auto e = ShopExpense::fromJson({{"id", "e1"}, {"storeId", "s"}, {"createdAt", "2026-01-01T00:00:00.000"}},
-                                       clock);
+  const auto e =
+      ShopExpense::fromJson({{"id", "e1"}, {"storeId", "s"}, {"createdAt", "2026-01-01T00:00:00.000"}}, clock);
   auto later = e;
   later.createdAt = kExpenseNow;
   EXPECT_EQ(later, e);

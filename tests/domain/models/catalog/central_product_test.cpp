@@ -10,11 +10,15 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 TEST(CentralProduct, RoundTripsAllSevenKeys) {
-  const CentralProduct p{.id = "885", .name = "น้ำ", .category = "เครื่องดื่ม", .unit = "ขวด", .barcode = "885",
-                         .imageUrl = "img/885.jpg", .updatedAt = DateTime::utc(2026, 1, 2)};
-  EXPECT_EQ(p.toJson().dump(),
-            R"({"id":"885","name":"น้ำ","category":"เครื่องดื่ม","unit":"ขวด","barcode":"885",)"
-            R"("imageUrl":"img/885.jpg","updatedAt":"2026-01-02T00:00:00.000Z"})");
+  const CentralProduct p{.id = "885",
+                         .name = "น้ำ",
+                         .category = "เครื่องดื่ม",
+                         .unit = "ขวด",
+                         .barcode = "885",
+                         .imageUrl = "img/885.jpg",
+                         .updatedAt = DateTime::utc(2026, 1, 2)};
+  EXPECT_EQ(p.toJson().dump(), R"({"id":"885","name":"น้ำ","category":"เครื่องดื่ม","unit":"ขวด","barcode":"885",)"
+                               R"("imageUrl":"img/885.jpg","updatedAt":"2026-01-02T00:00:00.000Z"})");
   const auto back = CentralProduct::fromJson(p.toJson());
   EXPECT_EQ(back, p);
   EXPECT_EQ(back.updatedAt, p.updatedAt);

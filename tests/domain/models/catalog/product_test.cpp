@@ -67,9 +67,8 @@ TEST(ProductJsonTest, EmptyMapGivesDefaults) {
   EXPECT_TRUE(p.earnPoints);
   EXPECT_TRUE(p.trackStock);
   EXPECT_TRUE(p.showOnCashier);
-  EXPECT_FALSE(p.hasVat || p.hasTaxInvoice || p.vatExempt || p.enableWholesale || p.enablePromo ||
-               p.lowStockAlert || p.customQty || p.openPrice || p.consignment || p.online || p.featured ||
-               p.noPromo || p.byWeight);
+  EXPECT_FALSE(p.hasVat || p.hasTaxInvoice || p.vatExempt || p.enableWholesale || p.enablePromo || p.lowStockAlert ||
+               p.customQty || p.openPrice || p.consignment || p.online || p.featured || p.noPromo || p.byWeight);
   EXPECT_TRUE(p.barcodes.empty());
   EXPECT_TRUE(p.wholesaleTiers.empty());
   EXPECT_EQ(p.categoryId, std::nullopt);
@@ -78,17 +77,17 @@ TEST(ProductJsonTest, EmptyMapGivesDefaults) {
 
 TEST(ProductJsonTest, WritesEveryKeyInOrderWithNulls) {
   const std::vector<std::string> expected = {
-      "id",          "storeId",        "name",          "price",         "cost",        "barcodes",
-      "categoryId",  "categoryName",   "unit",          "stock",         "imageUrl",    "source",
-      "hasVat",      "hasTaxInvoice",  "vatExempt",     "enableWholesale", "enablePromo", "promoPrice",
-      "earnPoints",  "trackStock",     "lowStockAlert", "customQty",     "openPrice",   "showOnCashier",
-      "consignment", "online",         "featured",      "noPromo",       "byWeight",    "wholesaleTiers",
-      "packOfId",    "breakPackId",    "packQty",       "sortOrder",     "expiresAt",   "updatedAt",
+      "id",          "storeId",       "name",          "price",           "cost",        "barcodes",
+      "categoryId",  "categoryName",  "unit",          "stock",           "imageUrl",    "source",
+      "hasVat",      "hasTaxInvoice", "vatExempt",     "enableWholesale", "enablePromo", "promoPrice",
+      "earnPoints",  "trackStock",    "lowStockAlert", "customQty",       "openPrice",   "showOnCashier",
+      "consignment", "online",        "featured",      "noPromo",         "byWeight",    "wholesaleTiers",
+      "packOfId",    "breakPackId",   "packQty",       "sortOrder",       "expiresAt",   "updatedAt",
   };
   Json empty = Product{}.toJson();
   EXPECT_EQ(keysOf(empty), expected);
-  for (const char* key : {"categoryId", "categoryName", "imageUrl", "source", "packOfId", "breakPackId",
-                          "expiresAt", "updatedAt"}) {
+  for (const char* key :
+       {"categoryId", "categoryName", "imageUrl", "source", "packOfId", "breakPackId", "expiresAt", "updatedAt"}) {
     EXPECT_TRUE(empty[key].is_null()) << key;
   }
   EXPECT_EQ(empty["price"].dump(), "0.0");
@@ -129,8 +128,8 @@ TEST(ProductJsonTest, BarcodesTakeTheTextFormAndDropEmptyOnes) {
 }
 
 TEST(ProductJsonTest, TiersAreReadOnlyFromAListOfMaps) {
-  for (const char* text : {R"({"wholesaleTiers":{"minQty":1}})", R"({"wholesaleTiers":5})",
-                           R"({"wholesaleTiers":"x"})", R"({"wholesaleTiers":null})"}) {
+  for (const char* text : {R"({"wholesaleTiers":{"minQty":1}})", R"({"wholesaleTiers":5})", R"({"wholesaleTiers":"x"})",
+                           R"({"wholesaleTiers":null})"}) {
     EXPECT_TRUE(Product::fromJson(Json::parse(text)).wholesaleTiers.empty()) << text;
   }
   Product p = Product::fromJson(Json::parse(R"({"wholesaleTiers":[{"minQty":6,"price":110},7,{"price":99}]})"));
@@ -146,9 +145,9 @@ TEST(ProductJsonTest, DatesAreTolerantAndSortOrderTruncates) {
 }
 
 TEST(ProductJsonTest, WrongTypesFailTheRead) {
-  for (const char* text : {R"({"price":"10"})", R"({"name":5})", R"({"hasVat":1})", R"({"barcodes":"885"})",
-                           R"({"categoryId":3})", R"({"unit":true})", R"({"sortOrder":"1"})",
-                           R"({"wholesaleTiers":[{"minQty":"6"}]})"}) {
+  for (const char* text :
+       {R"({"price":"10"})", R"({"name":5})", R"({"hasVat":1})", R"({"barcodes":"885"})", R"({"categoryId":3})",
+        R"({"unit":true})", R"({"sortOrder":"1"})", R"({"wholesaleTiers":[{"minQty":"6"}]})"}) {
     EXPECT_THROW(Product::fromJson(Json::parse(text)), JsonTypeError) << text;
   }
 }

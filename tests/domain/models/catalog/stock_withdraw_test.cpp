@@ -25,11 +25,10 @@ TEST_F(StockWithdrawTest, RoundTripKeepsLineOrder) {
                         "แตก",
                         "staff1"};
   const Json json = w.toJson();
-  EXPECT_EQ(json.dump(),
-            R"({"id":"w1","storeId":"0812345678","createdAt":"2026-03-04T10:00:00.000Z","lines":[)"
-            R"({"productId":"p1","productName":"น้ำดื่ม","qty":2.0,"unit":"ขวด","unitCost":10.5},)"
-            R"({"productId":"p2","productName":"ขนม","qty":3.0,"unit":"ชิ้น","unitCost":4.0}],)"
-            R"("reason":"damage","note":"แตก","actor":"staff1"})");
+  EXPECT_EQ(json.dump(), R"({"id":"w1","storeId":"0812345678","createdAt":"2026-03-04T10:00:00.000Z","lines":[)"
+                         R"({"productId":"p1","productName":"น้ำดื่ม","qty":2.0,"unit":"ขวด","unitCost":10.5},)"
+                         R"({"productId":"p2","productName":"ขนม","qty":3.0,"unit":"ชิ้น","unitCost":4.0}],)"
+                         R"("reason":"damage","note":"แตก","actor":"staff1"})");
   EXPECT_EQ(StockWithdraw::fromJson(json, clock), w);
   EXPECT_DOUBLE_EQ(w.totalQty(), 5);
   EXPECT_DOUBLE_EQ(w.totalCost(), 33);

@@ -16,8 +16,7 @@ TEST(JsonReadTest, RequireArrayFailsWhenMissingOrNotAList) {
 }
 
 TEST(JsonReadTest, TextElementsDropOtherTypes) {
-  EXPECT_EQ(readTextElements(Json::parse(R"({"a":[1,"x",null,"y",{}]})"), "a"),
-            (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(readTextElements(Json::parse(R"({"a":[1,"x",null,"y",{}]})"), "a"), (std::vector<std::string>{"x", "y"}));
   EXPECT_TRUE(readTextElements(Json::parse(R"({})"), "a").empty());
   EXPECT_THROW(readTextElements(Json::parse(R"({"a":"x"})"), "a"), JsonTypeError);
 }
@@ -61,7 +60,7 @@ TEST(JsonReadTest, IntegerReadersRefuseNumbersBeyond64Bits) {
   const std::vector<IntegerEdgeCase> cases = {
       {"1e20", std::nullopt, std::nullopt},
       {"-1e20", std::nullopt, std::nullopt},
-      {"9223372036854775808", std::nullopt, std::nullopt},  // 2^63, read as an unsigned
+      {"9223372036854775808", std::nullopt, std::nullopt},      // 2^63, read as an unsigned
       {"9.223372036854775808e18", std::nullopt, std::nullopt},  // 2^63 as a real number
       {"18446744073709551615", std::nullopt, std::nullopt},
       {"1e300", std::nullopt, std::nullopt},

@@ -59,8 +59,8 @@ TEST_F(ServiceContactTest, DefaultsAndStrictTexts) {
   EXPECT_EQ(c.kind, Kind::billPay);
   EXPECT_EQ(c.updatedAt, kNow);
   EXPECT_EQ(ServiceContact::fromJson(Json::object(), clock).updatedAt, kNow);
-  for (const Json& bad : {Json{{"updatedAt", 0}}, Json{{"phone", 812345678}}, Json{{"kind", 1}},
-                          Json{{"billRef", true}}}) {
+  for (const Json& bad :
+       {Json{{"updatedAt", 0}}, Json{{"phone", 812345678}}, Json{{"kind", 1}}, Json{{"billRef", true}}}) {
     EXPECT_THROW(ServiceContact::fromJson(bad, clock), JsonTypeError) << bad.dump();
   }
 }

@@ -11,9 +11,21 @@ const DateTime kRequestNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
 constexpr std::chrono::microseconds k730Days = std::chrono::hours(24 * 730);
 
 ServiceRequestRecord transferRequest(DateTime createdAt) {
-  return ServiceRequestRecord{"r1",       "s",       ShopServiceKind::transfer, createdAt, 1500,   20,
-                              "สมชาย",    "1234567890123", "0812345678", "กสิกร", "123-4", "สมชาย ใจดี",
-                              "",         "ด่วน",     false};
+  return ServiceRequestRecord{"r1",
+                              "s",
+                              ShopServiceKind::transfer,
+                              createdAt,
+                              1500,
+                              20,
+                              "สมชาย",
+                              "1234567890123",
+                              "0812345678",
+                              "กสิกร",
+                              "123-4",
+                              "สมชาย ใจดี",
+                              "",
+                              "ด่วน",
+                              false};
 }
 
 TEST(ServiceRequestRecord, PersonalDataExpiresAfterExactly730Days) {

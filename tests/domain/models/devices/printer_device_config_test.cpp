@@ -27,17 +27,16 @@ TEST(PrinterDeviceConfig, NullAndEmptyReadAsTheDefaultDevice) {
 TEST(PrinterDeviceConfig, RoundTripKeepsEveryField) {
   const PrinterDeviceConfig d{true, PrinterLinkType::bluetooth, "10.0.0.5", 9101, "XP-58", "AA:BB"};
   const Json json = d.toJson();
-  EXPECT_EQ(json.dump(),
-            R"({"enabled":true,"linkType":"bluetooth","host":"10.0.0.5","port":9101,"deviceName":"XP-58",)"
-            R"("macAddress":"AA:BB"})");
+  EXPECT_EQ(json.dump(), R"({"enabled":true,"linkType":"bluetooth","host":"10.0.0.5","port":9101,"deviceName":"XP-58",)"
+                         R"("macAddress":"AA:BB"})");
   const auto back = PrinterDeviceConfig::fromJson(json);
   EXPECT_EQ(back.toJson(), json);
 }
 
 TEST(PrinterDeviceConfig, PortIsTruncatedAndWrongTypesFail) {
   EXPECT_EQ(PrinterDeviceConfig::fromJson({{"port", 9100.9}}).port, 9100);
-  for (const Json& bad : {Json{{"port", "9100"}}, Json{{"enabled", "true"}}, Json{{"linkType", 1}},
-                          Json{{"host", 5}}, Json{{"deviceName", false}}, Json{{"macAddress", Json::array()}}}) {
+  for (const Json& bad : {Json{{"port", "9100"}}, Json{{"enabled", "true"}}, Json{{"linkType", 1}}, Json{{"host", 5}},
+                          Json{{"deviceName", false}}, Json{{"macAddress", Json::array()}}}) {
     EXPECT_THROW(PrinterDeviceConfig::fromJson(bad), JsonTypeError) << bad.dump();
   }
 }

@@ -25,10 +25,9 @@ TEST(SlipPrinterConfig, RoundTrip) {
   const SlipPrinterConfig c{SlipPaperSize::mm80, SlipFontScale::xlarge, true, true,
                             PrinterDeviceConfig{true, PrinterLinkType::lan, "10.0.0.9", 9100, "", ""}};
   const Json json = c.toJson();
-  EXPECT_EQ(json.dump(),
-            R"({"paperSize":"mm80","fontScale":"xlarge","openDrawerOnPrint":true,"cutAfterPrint":true,)"
-            R"("device":{"enabled":true,"linkType":"lan","host":"10.0.0.9","port":9100,"deviceName":"",)"
-            R"("macAddress":""}})");
+  EXPECT_EQ(json.dump(), R"({"paperSize":"mm80","fontScale":"xlarge","openDrawerOnPrint":true,"cutAfterPrint":true,)"
+                         R"("device":{"enabled":true,"linkType":"lan","host":"10.0.0.9","port":9100,"deviceName":"",)"
+                         R"("macAddress":""}})");
   EXPECT_EQ(SlipPrinterConfig::fromJson(json).toJson(), json);
 }
 

@@ -14,8 +14,8 @@ TEST(ThaiIdCardReaderConfig, ReadsAlwaysAsUsb) {
   EXPECT_EQ(ThaiIdCardReaderConfig::fromJson(nullptr).device.linkType, PrinterLinkType::usb);
   EXPECT_EQ(ThaiIdCardReaderConfig::fromJson({{"device", "x"}}).device.linkType, PrinterLinkType::usb);
 
-  const auto stored = ThaiIdCardReaderConfig::fromJson(
-      {{"device", {{"enabled", true}, {"linkType", "lan"}, {"host", "10.0.0.2"}}}});
+  const auto stored =
+      ThaiIdCardReaderConfig::fromJson({{"device", {{"enabled", true}, {"linkType", "lan"}, {"host", "10.0.0.2"}}}});
   EXPECT_TRUE(stored.device.enabled);
   EXPECT_EQ(stored.device.linkType, PrinterLinkType::usb);
   EXPECT_EQ(stored.summary(), "USB (ยังไม่เลือกเครื่องอ่าน)");
@@ -38,7 +38,8 @@ TEST(ThaiIdCardReaderConfig, WrongDeviceTypesFail) {
 
 TEST(ThaiIdCardReaderConfig, Summary) {
   auto reader = [](bool enabled, const char* name, const char* address) {
-    return ThaiIdCardReaderConfig{}.copyWith(PrinterDeviceConfig{enabled, PrinterLinkType::usb, "", 9100, name, address});
+    return ThaiIdCardReaderConfig{}.copyWith(
+        PrinterDeviceConfig{enabled, PrinterLinkType::usb, "", 9100, name, address});
   };
   EXPECT_EQ(reader(false, "ACS", "r1").summary(), "ปิดใช้งาน");
   EXPECT_EQ(reader(true, "  ", " ").summary(), "USB (ยังไม่เลือกเครื่องอ่าน)");

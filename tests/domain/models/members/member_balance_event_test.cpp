@@ -15,20 +15,31 @@ class MemberBalanceEventTest : public ::testing::Test {
 };
 
 TEST_F(MemberBalanceEventTest, PointsRoundTripAsIntegers) {
-  const MemberPointsEvent e{.id = "pe_1", .memberId = "m", .storeId = "s", .before = 10, .after = 25,
-                            .createdAt = DateTime::local(2026, 3, 1, 9), .reason = "ขาย", .staffId = "st",
-                            .staffName = "ก", .source = "sale"};
+  const MemberPointsEvent e{.id = "pe_1",
+                            .memberId = "m",
+                            .storeId = "s",
+                            .before = 10,
+                            .after = 25,
+                            .createdAt = DateTime::local(2026, 3, 1, 9),
+                            .reason = "ขาย",
+                            .staffId = "st",
+                            .staffName = "ก",
+                            .source = "sale"};
   EXPECT_EQ(e.toJson().dump(),
             R"({"id":"pe_1","memberId":"m","storeId":"s","before":10,"after":25,"createdAt":"2026-03-01T09:00:00.000",)"
             R"("reason":"ขาย","staffId":"st","staffName":"ก","source":"sale"})");
   EXPECT_EQ(MemberPointsEvent::fromJson(e.toJson(), clock), e);
-  EXPECT_EQ(MemberPointsEvent::fromJson(Json::parse(R"({"id":"p","memberId":"m","storeId":"s","after":9.8})"), clock)
-                .after,
-            9);
+  EXPECT_EQ(
+      MemberPointsEvent::fromJson(Json::parse(R"({"id":"p","memberId":"m","storeId":"s","after":9.8})"), clock).after,
+      9);
 }
 
 TEST_F(MemberBalanceEventTest, CreditKeepsBaht) {
-  const MemberCreditEvent e{.id = "ce_1", .memberId = "m", .storeId = "s", .before = 0, .after = 12.5,
+  const MemberCreditEvent e{.id = "ce_1",
+                            .memberId = "m",
+                            .storeId = "s",
+                            .before = 0,
+                            .after = 12.5,
                             .createdAt = DateTime::utc(2026, 3, 1)};
   EXPECT_EQ(e.toJson()["before"].dump(), "0.0");
   EXPECT_EQ(MemberCreditEvent::fromJson(e.toJson(), clock), e);

@@ -12,16 +12,26 @@ using Json = nlohmann::ordered_json;
 const std::string kHash(64, 'a');
 
 TEST(Member, RoundTripsEveryField) {
-  const Member m{.id = "m_1", .storeId = "0891112222", .phone = "081-111-2222", .name = "สมศรี",
-                 .barcode = "0811112222", .pointCardHashes = {kHash}, .points = 12, .creditBalance = 50.5,
-                 .cloudSynced = false, .firstTxnAt = DateTime::utc(2026, 1, 1), .createdAt = DateTime::local(2026, 1, 2),
+  const Member m{.id = "m_1",
+                 .storeId = "0891112222",
+                 .phone = "081-111-2222",
+                 .name = "สมศรี",
+                 .barcode = "0811112222",
+                 .pointCardHashes = {kHash},
+                 .points = 12,
+                 .creditBalance = 50.5,
+                 .cloudSynced = false,
+                 .firstTxnAt = DateTime::utc(2026, 1, 1),
+                 .createdAt = DateTime::local(2026, 1, 2),
                  .updatedAt = DateTime::local(2026, 1, 3, 4, 5)};
   EXPECT_EQ(Member::fromJson(m.toJson()), m);
   EXPECT_EQ(m.toJson().dump(),
             R"({"id":"m_1","storeId":"0891112222","phone":"081-111-2222","name":"สมศรี","barcode":"0811112222",)"
-            R"("pointCardHashes":[")" + kHash + R"("],"points":12,"creditBalance":50.5,"cloudSynced":false,)"
-            R"("firstTxnAt":"2026-01-01T00:00:00.000Z","createdAt":"2026-01-02T00:00:00.000",)"
-            R"("updatedAt":"2026-01-03T04:05:00.000"})");
+            R"("pointCardHashes":[")" +
+                kHash +
+                R"("],"points":12,"creditBalance":50.5,"cloudSynced":false,)"
+                R"("firstTxnAt":"2026-01-01T00:00:00.000Z","createdAt":"2026-01-02T00:00:00.000",)"
+                R"("updatedAt":"2026-01-03T04:05:00.000"})");
 }
 
 TEST(Member, BarcodeIsAlwaysThePhoneCode) {
@@ -59,11 +69,11 @@ TEST(Member, DefaultsAndLenientDates) {
 }
 
 TEST(Member, WrongTypeFailsTheRead) {
-  for (const char* text : {R"({"storeId":"s"})", R"({"id":"m"})", R"({"id":1,"storeId":"s"})",
-                           R"({"id":"m","storeId":"s","phone":812345678})", R"({"id":"m","storeId":"s","points":"1"})",
-                           R"({"id":"m","storeId":"s","creditBalance":"1"})",
-                           R"({"id":"m","storeId":"s","pointCardHashes":"x"})",
-                           R"({"id":"m","storeId":"s","cloudSynced":1})", R"({"id":"m","storeId":"s","name":1})"}) {
+  for (const char* text :
+       {R"({"storeId":"s"})", R"({"id":"m"})", R"({"id":1,"storeId":"s"})",
+        R"({"id":"m","storeId":"s","phone":812345678})", R"({"id":"m","storeId":"s","points":"1"})",
+        R"({"id":"m","storeId":"s","creditBalance":"1"})", R"({"id":"m","storeId":"s","pointCardHashes":"x"})",
+        R"({"id":"m","storeId":"s","cloudSynced":1})", R"({"id":"m","storeId":"s","name":1})"}) {
     EXPECT_THROW(Member::fromJson(Json::parse(text)), JsonTypeError) << text;
   }
 }

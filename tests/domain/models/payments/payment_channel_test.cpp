@@ -24,9 +24,9 @@ PaymentChannel owned(const char* id, const char* name, K kind = K::custom, bool 
 
 TEST(PaymentChannel, BuiltinsAreTheFourteenDefaultsInOrder) {
   EXPECT_EQ(idsOf(PaymentChannel::builtins()),
-            (std::vector<std::string>{"cash", "promptpay", "transfer", "card", "edc_scb", "edc_kbank",
-                                      "edc_krungthai", "edc_beam_bolt", "truemoney", "linepay", "paotang", "welfare",
-                                      "thaihelp", "member_credit"}));
+            (std::vector<std::string>{"cash", "promptpay", "transfer", "card", "edc_scb", "edc_kbank", "edc_krungthai",
+                                      "edc_beam_bolt", "truemoney", "linepay", "paotang", "welfare", "thaihelp",
+                                      "member_credit"}));
   const auto beam = builtin("edc_beam_bolt");
   EXPECT_EQ(beam.name, "Beam Bolt+");
   EXPECT_EQ(beam.iconKey, "contactless");
@@ -62,33 +62,53 @@ TEST_P(PaymentChannelRead, FillsFromTheBuiltinOrDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaymentChannelRead,
     testing::Values(
-        ChannelReadCase{"builtin_id_with_blanks", {{"id", "  promptpay "}}, "promptpay", "พร้อมเพย์", "qr", K::promptPay,
-                 true, ""},
+        ChannelReadCase{
+            "builtin_id_with_blanks", {{"id", "  promptpay "}}, "promptpay", "พร้อมเพย์", "qr", K::promptPay, true, ""},
         ChannelReadCase{"builtin_kind_wins",
-                 {{"id", "promptpay"}, {"kind", "custom"}, {"enabled", false}},
-                 "promptpay", "พร้อมเพย์", "qr", K::promptPay, false, ""},
+                        {{"id", "promptpay"}, {"kind", "custom"}, {"enabled", false}},
+                        "promptpay",
+                        "พร้อมเพย์",
+                        "qr",
+                        K::promptPay,
+                        false,
+                        ""},
         ChannelReadCase{"owner_edc", {{"id", "my_edc"}, {"kind", "edc"}}, "my_edc", "my_edc", "cash", K::edc, true, ""},
-        ChannelReadCase{"unknown_kind", {{"id", "my_edc"}, {"kind", "EDC"}}, "my_edc", "my_edc", "cash", K::custom, true, ""},
+        ChannelReadCase{
+            "unknown_kind", {{"id", "my_edc"}, {"kind", "EDC"}}, "my_edc", "my_edc", "cash", K::custom, true, ""},
         ChannelReadCase{"kind_not_text", {{"id", "x"}, {"kind", 2}}, "x", "x", "cash", K::custom, true, ""},
         ChannelReadCase{"numeric_id", {{"id", 42}}, "42", "42", "cash", K::custom, true, ""},
         ChannelReadCase{"no_id", Json::object(), "", "", "cash", K::custom, true, ""},
-        ChannelReadCase{"member_credit", {{"id", "member_credit"}}, "member_credit", "เงินเซนต์", "wallet", K::custom, true,
-                 ""},
+        ChannelReadCase{
+            "member_credit", {{"id", "member_credit"}}, "member_credit", "เงินเซนต์", "wallet", K::custom, true, ""},
         ChannelReadCase{"truemoney_by_name_keeps_payload",
-                 {{"id", "tm2"}, {"name", "True Money"}, {"qrPayload", "000201"}},
-                 "tm2", "True Money", "cash", K::custom, true, "000201"},
+                        {{"id", "tm2"}, {"name", "True Money"}, {"qrPayload", "000201"}},
+                        "tm2",
+                        "True Money",
+                        "cash",
+                        K::custom,
+                        true,
+                        "000201"},
         ChannelReadCase{"other_name_drops_payload",
-                 {{"id", "tm2"}, {"name", "Wallet"}, {"qrPayload", "000201"}},
-                 "tm2", "Wallet", "cash", K::custom, true, ""},
+                        {{"id", "tm2"}, {"name", "Wallet"}, {"qrPayload", "000201"}},
+                        "tm2",
+                        "Wallet",
+                        "cash",
+                        K::custom,
+                        true,
+                        ""},
         ChannelReadCase{"paotang_by_trimmed_name",
-                 {{"id", "pt"}, {"name", " เป๋าตัง "}, {"qrPayload", "abc"}},
-                 "pt", " เป๋าตัง ", "cash", K::custom, true, "abc"}),
+                        {{"id", "pt"}, {"name", " เป๋าตัง "}, {"qrPayload", "abc"}},
+                        "pt",
+                        " เป๋าตัง ",
+                        "cash",
+                        K::custom,
+                        true,
+                        "abc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PaymentChannel, WrongTypesFailTheRead) {
   for (const Json& map : {Json{{"id", "x"}, {"name", 5}}, Json{{"id", "x"}, {"iconKey", true}},
-                          Json{{"id", "x"}, {"enabled", "true"}},
-                          Json{{"id", "truemoney"}, {"qrPayload", 1}}}) {
+                          Json{{"id", "x"}, {"enabled", "true"}}, Json{{"id", "truemoney"}, {"qrPayload", 1}}}) {
     EXPECT_THROW(PaymentChannel::fromJson(map), JsonTypeError) << map.dump();
   }
 }
@@ -164,8 +184,8 @@ TEST(PaymentChannelEnsureBuiltins, LookalikeBoxesCountAsPresent) {
                                             owned("own_lp", "  LINE   PAY "), owned("own_tm", "truemoney")};
   EXPECT_EQ(PaymentChannel::ensureBuiltins(list), list);
   EXPECT_FALSE(PaymentChannel::needsBuiltinRestore(list));
-  EXPECT_TRUE(PaymentChannel::needsBuiltinRestore({builtin("cash"), builtin("promptpay"), builtin("transfer"),
-                                                   owned("own_lp", "LINE Pay")}));
+  EXPECT_TRUE(PaymentChannel::needsBuiltinRestore(
+      {builtin("cash"), builtin("promptpay"), builtin("transfer"), owned("own_lp", "LINE Pay")}));
 }
 
 TEST(PaymentChannelEnsureBuiltins, MergesTheLegacyTerminals) {
@@ -204,26 +224,25 @@ TEST_P(PaymentChannelMigrate, MergesIntoBeamBolt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaymentChannelMigrate,
-    testing::Values(
-        MigrateCase{"disabled_bolt_appended",
-                    {builtin("cash"), owned("edc_bolt", "Bolt", K::edc, false)},
-                    {"cash", "edc_beam_bolt"},
-                    false},
-        MigrateCase{"current_channel_enabled_wins",
-                    {builtin("edc_krungthai"), owned("edc_beam", "B", K::edc, false),
-                     builtin("edc_beam_bolt").copyWith({.enabled = true})},
-                    {"edc_krungthai", "edc_beam_bolt"},
-                    true},
-        MigrateCase{"duplicates_dropped",
-                    {builtin("edc_beam_bolt"), builtin("cash"), owned("edc_beam", "B", K::edc, true),
-                     builtin("edc_beam_bolt")},
-                    {"cash", "edc_beam_bolt"},
-                    true},
-        MigrateCase{"renamed_current",
-                    {builtin("cash"), builtin("edc_beam_bolt").copyWith({.name = "Beam", .enabled = true})},
-                    {"cash", "edc_beam_bolt"},
-                    true},
-        MigrateCase{"nothing_to_do", {builtin("cash"), builtin("card")}, {"cash", "card"}, std::nullopt}),
+    testing::Values(MigrateCase{"disabled_bolt_appended",
+                                {builtin("cash"), owned("edc_bolt", "Bolt", K::edc, false)},
+                                {"cash", "edc_beam_bolt"},
+                                false},
+                    MigrateCase{"current_channel_enabled_wins",
+                                {builtin("edc_krungthai"), owned("edc_beam", "B", K::edc, false),
+                                 builtin("edc_beam_bolt").copyWith({.enabled = true})},
+                                {"edc_krungthai", "edc_beam_bolt"},
+                                true},
+                    MigrateCase{"duplicates_dropped",
+                                {builtin("edc_beam_bolt"), builtin("cash"), owned("edc_beam", "B", K::edc, true),
+                                 builtin("edc_beam_bolt")},
+                                {"cash", "edc_beam_bolt"},
+                                true},
+                    MigrateCase{"renamed_current",
+                                {builtin("cash"), builtin("edc_beam_bolt").copyWith({.name = "Beam", .enabled = true})},
+                                {"cash", "edc_beam_bolt"},
+                                true},
+                    MigrateCase{"nothing_to_do", {builtin("cash"), builtin("card")}, {"cash", "card"}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PaymentChannelMigrate, RenameKeepsEverythingElse) {

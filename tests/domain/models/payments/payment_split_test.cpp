@@ -14,10 +14,10 @@ TEST(PaymentMethodTest, NamesAreExact) {
     const char* name;
     PaymentMethod expected;
   };
-  const Case cases[] = {{"cash", PaymentMethod::cash},     {"promptPay", PaymentMethod::promptPay},
-                        {"card", PaymentMethod::card},     {"custom", PaymentMethod::custom},
-                        {"split", PaymentMethod::split},   {"promptpay", PaymentMethod::cash},
-                        {"Card", PaymentMethod::cash},     {"", PaymentMethod::cash}};
+  const Case cases[] = {{"cash", PaymentMethod::cash},   {"promptPay", PaymentMethod::promptPay},
+                        {"card", PaymentMethod::card},   {"custom", PaymentMethod::custom},
+                        {"split", PaymentMethod::split}, {"promptpay", PaymentMethod::cash},
+                        {"Card", PaymentMethod::cash},   {"", PaymentMethod::cash}};
   for (const auto& c : cases) {
     EXPECT_EQ(paymentMethodFromName(c.name), c.expected) << c.name;
   }
@@ -29,7 +29,9 @@ TEST(PaymentSplitJsonTest, WritesEdcOnlyWhenPresent) {
   PaymentSplit cash{.method = PaymentMethod::cash, .amount = 100};
   EXPECT_EQ(cash.toJson().dump(), R"({"method":"cash","amount":100.0,"label":null})");
 
-  PaymentSplit card{.method = PaymentMethod::card, .amount = 99.5, .label = "บัตร",
+  PaymentSplit card{.method = PaymentMethod::card,
+                    .amount = 99.5,
+                    .label = "บัตร",
                     .edc = Json::parse(R"({"txnId":"T1","approval":"A","amount":9950})")};
   Json written = card.toJson();
   EXPECT_EQ(written.dump(),

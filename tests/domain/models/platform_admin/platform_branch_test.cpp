@@ -30,9 +30,17 @@ TEST_F(PlatformBranchTest, StatusByExactName) {
 }
 
 TEST_F(PlatformBranchTest, RoundTripsEveryField) {
-  const PlatformBranch b{.id = "br", .shopId = "s", .code = "00003", .name = "n", .address = "a", .phone = "p",
-                         .managerName = "m", .isHeadquarters = true, .status = BranchStatus::closed,
-                         .createdAt = DateTime::utc(2026, 1, 1, 1), .note = "x"};
+  const PlatformBranch b{.id = "br",
+                         .shopId = "s",
+                         .code = "00003",
+                         .name = "n",
+                         .address = "a",
+                         .phone = "p",
+                         .managerName = "m",
+                         .isHeadquarters = true,
+                         .status = BranchStatus::closed,
+                         .createdAt = DateTime::utc(2026, 1, 1, 1),
+                         .note = "x"};
   EXPECT_EQ(PlatformBranch::fromJson(b.toJson(), clock).toJson(), b.toJson());
   EXPECT_EQ(b.toJson()["status"], "closed");
 }

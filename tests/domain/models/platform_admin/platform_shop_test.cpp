@@ -23,14 +23,20 @@ TEST_F(PlatformShopTest, OnlyIdReadsDefaultsAndWritesAllKeys) {
   const auto json = shop.toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "name", "ownerName", "phone", "email", "createdAt", "note",
-                                            "pinHint"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id", "name", "ownerName", "phone", "email", "createdAt", "note", "pinHint"}));
   EXPECT_EQ(json["name"], "");
 }
 
 TEST_F(PlatformShopTest, RoundTripsEveryField) {
-  const PlatformShop shop{.id = "0891112222", .name = "ร้าน", .ownerName = "ก", .phone = "089", .email = "a@b.c",
-                          .createdAt = DateTime::local(2026, 1, 2, 3, 4), .note = "n", .pinHint = "1111"};
+  const PlatformShop shop{.id = "0891112222",
+                          .name = "ร้าน",
+                          .ownerName = "ก",
+                          .phone = "089",
+                          .email = "a@b.c",
+                          .createdAt = DateTime::local(2026, 1, 2, 3, 4),
+                          .note = "n",
+                          .pinHint = "1111"};
   const auto back = PlatformShop::fromJson(shop.toJson(), clock);
   EXPECT_EQ(back.toJson(), shop.toJson());
   EXPECT_EQ(PlatformShop::fromJson(Json::parse(R"({"id":"x","createdAt":"bad"})"), clock).createdAt, clock.now());
@@ -43,8 +49,8 @@ TEST_F(PlatformShopTest, EqualityIsIdAndName) {
 }
 
 TEST_F(PlatformShopTest, WrongTypeOrMissingIdFailsTheRead) {
-  for (const char* text : {"{}", R"({"id":1})", R"({"id":"1","name":2})", R"({"id":"1","createdAt":5})",
-                           R"({"id":"1","pinHint":7052})"}) {
+  for (const char* text :
+       {"{}", R"({"id":1})", R"({"id":"1","name":2})", R"({"id":"1","createdAt":5})", R"({"id":"1","pinHint":7052})"}) {
     EXPECT_THROW(PlatformShop::fromJson(Json::parse(text), clock), JsonTypeError) << text;
   }
 }

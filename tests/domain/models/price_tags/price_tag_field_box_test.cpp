@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"too_wide", {{"x", 0.3}, {"width", 2}}, 0, 0, 1, .15},
                     BoxCase{"too_thin", {{"width", 0.01}, {"height", 0}}, 0, 0, .04, .04},
                     BoxCase{"integers", {{"x", 0}, {"y", 1}, {"width", 1}, {"height", 1}}, 0, 0, 1, 1},
-                    BoxCase{"wrong_types", {{"x", "0.5"}, {"y", true}, {"width", nullptr}, {"height", {1}}}, 0, 0, .3,
-                            .15},
+                    BoxCase{
+                        "wrong_types", {{"x", "0.5"}, {"y", true}, {"width", nullptr}, {"height", {1}}}, 0, 0, .3, .15},
                     BoxCase{"negative", {{"x", -1}, {"y", -0.2}}, 0, 0, .3, .15}),
     [](const auto& info) { return std::string(info.param.name); });
 

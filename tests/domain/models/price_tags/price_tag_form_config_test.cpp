@@ -33,7 +33,8 @@ TEST(PriceTagFormConfig, NullAndEmptyGiveTheDefaultForm) {
 TEST(PriceTagFormConfig, FieldOrderKeepsRepeatsAndSkipsTheRest) {
   const auto form = PriceTagFormConfig::fromJson({{"fieldOrder", {"price", "price", "sku", 3, nullptr, "barcode"}}});
   EXPECT_EQ(form.fieldOrder, (Order{F::price, F::price, F::barcode}));
-  EXPECT_EQ(form.resolvedFieldOrder(), (Order{F::price, F::barcode, F::shopName, F::category, F::productName, F::unit}));
+  EXPECT_EQ(form.resolvedFieldOrder(),
+            (Order{F::price, F::barcode, F::shopName, F::category, F::productName, F::unit}));
   EXPECT_EQ(form.toJson()["fieldOrder"].dump(), R"(["price","price","barcode"])");
 
   for (const Json& order : {Json::array(), Json("price"), Json{{"a", 1}}, Json{"Price"}}) {
@@ -75,8 +76,8 @@ TEST(PriceTagFormConfig, FlagsAndNamesReadStrictly) {
   EXPECT_EQ(PriceTagFormConfig::fromJson({{"layout", "HotSale"}}).layout, PriceTagLayoutStyle::standard);
   EXPECT_EQ(PriceTagFormConfig::fromJson({{"align", "center"}}).align, PriceTagAlign::center);
   EXPECT_FALSE(PriceTagFormConfig::fromJson({{"showBarcodeText", false}}).showBarcodeText);
-  for (const Json& bad : {Json{{"layout", 1}}, Json{{"align", false}}, Json{{"showPrice", "yes"}},
-                          Json{{"showBahtSign", 0}}}) {
+  for (const Json& bad :
+       {Json{{"layout", 1}}, Json{{"align", false}}, Json{{"showPrice", "yes"}}, Json{{"showBahtSign", 0}}}) {
     EXPECT_THROW(PriceTagFormConfig::fromJson(bad), JsonTypeError) << bad.dump();
   }
 }

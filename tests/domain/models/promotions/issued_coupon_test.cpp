@@ -12,8 +12,12 @@ using Json = nlohmann::ordered_json;
 class IssuedCouponTest : public ::testing::Test {
  protected:
   FixedClock clock{DateTime::local(2026, 3, 10, 12)};
-  const IssuedCoupon fresh{.code = "ABC12", .storeId = "s", .discountAmount = 5, .redeemMinSpend = 500,
-                           .issuedAt = DateTime::local(2026, 3, 3, 10), .expiresAt = DateTime::local(2026, 4, 2, 23, 59, 59)};
+  const IssuedCoupon fresh{.code = "ABC12",
+                           .storeId = "s",
+                           .discountAmount = 5,
+                           .redeemMinSpend = 500,
+                           .issuedAt = DateTime::local(2026, 3, 3, 10),
+                           .expiresAt = DateTime::local(2026, 4, 2, 23, 59, 59)};
 };
 
 TEST_F(IssuedCouponTest, NeverRedeemedWritesNoRedemptionKeys) {
@@ -61,8 +65,7 @@ TEST_F(IssuedCouponTest, ExpiresAfterItsLastMoment) {
 
 TEST_F(IssuedCouponTest, WrongTypeFailsTheRead) {
   for (const char* text : {R"({"code":1})", R"({"storeId":false})", R"({"discountAmount":"5"})",
-                           R"({"redeemed":"true"})", R"({"redeemedAt":5})", R"({"memberId":1})",
-                           R"({"audience":0})"}) {
+                           R"({"redeemed":"true"})", R"({"redeemedAt":5})", R"({"memberId":1})", R"({"audience":0})"}) {
     EXPECT_THROW(IssuedCoupon::fromJson(Json::parse(text)), JsonTypeError) << text;
   }
 }

@@ -30,15 +30,15 @@ TEST_P(PromotionWindow, IsActiveAtLocalTime) {
       << c.start.value_or(-1) << "-" << c.end.value_or(-1) << " at " << c.hour << ":" << c.minute;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, PromotionWindow,
-    ::testing::Values(WindowCase{600, 780, 10, 0, true}, WindowCase{600, 780, 12, 59, true},
-                      WindowCase{600, 780, 9, 59, false}, WindowCase{600, 780, 13, 0, false},
-                      WindowCase{1320, 120, 23, 30, true}, WindowCase{1320, 120, 1, 59, true},
-                      WindowCase{1320, 120, 0, 0, true}, WindowCase{1320, 120, 22, 0, true},
-                      WindowCase{1320, 120, 2, 0, false}, WindowCase{1320, 120, 21, 59, false},
-                      WindowCase{600, 600, 10, 0, false}, WindowCase{600, 600, 3, 0, false},
-                      WindowCase{600, std::nullopt, 3, 0, true}, WindowCase{std::nullopt, std::nullopt, 3, 0, true}));
+INSTANTIATE_TEST_SUITE_P(Windows, PromotionWindow,
+                         ::testing::Values(WindowCase{600, 780, 10, 0, true}, WindowCase{600, 780, 12, 59, true},
+                                           WindowCase{600, 780, 9, 59, false}, WindowCase{600, 780, 13, 0, false},
+                                           WindowCase{1320, 120, 23, 30, true}, WindowCase{1320, 120, 1, 59, true},
+                                           WindowCase{1320, 120, 0, 0, true}, WindowCase{1320, 120, 22, 0, true},
+                                           WindowCase{1320, 120, 2, 0, false}, WindowCase{1320, 120, 21, 59, false},
+                                           WindowCase{600, 600, 10, 0, false}, WindowCase{600, 600, 3, 0, false},
+                                           WindowCase{600, std::nullopt, 3, 0, true},
+                                           WindowCase{std::nullopt, std::nullopt, 3, 0, true}));
 
 TEST(Promotion, DisabledRuleIsNeverActive) {
   EXPECT_FALSE(withWindow(std::nullopt, std::nullopt, false).isActiveAt(DateTime::local(2026, 3, 5, 12)));
@@ -84,12 +84,28 @@ TEST(Promotion, IdListsKeepEveryElementAsText) {
 }
 
 TEST(Promotion, RoundTripsEveryField) {
-  const Promotion p{.id = "u", .storeId = "s", .type = PromoType::qtyLadderBill, .name = "n", .enabled = false,
-                    .productIds = {"p_1"}, .categoryIds = {"c_1"}, .percentOff = 5, .amountOff = 1.5, .buyQty = 3,
-                    .giftProductId = "p_g", .giftQty = 2, .minBillAmount = 100, .minUnitPrice = 20,
-                    .startTimeMinutes = 1320, .endTimeMinutes = 120, .bundleQty = 4, .bundlePrice = 99,
-                    .ladder = {{.minQty = 3, .percentOff = 5, .amountOff = 0}, {.minQty = 6, .percentOff = 10, .amountOff = 5}},
-                    .note = "x", .createdAt = DateTime::utc(2026, 1, 1)};
+  const Promotion p{
+      .id = "u",
+      .storeId = "s",
+      .type = PromoType::qtyLadderBill,
+      .name = "n",
+      .enabled = false,
+      .productIds = {"p_1"},
+      .categoryIds = {"c_1"},
+      .percentOff = 5,
+      .amountOff = 1.5,
+      .buyQty = 3,
+      .giftProductId = "p_g",
+      .giftQty = 2,
+      .minBillAmount = 100,
+      .minUnitPrice = 20,
+      .startTimeMinutes = 1320,
+      .endTimeMinutes = 120,
+      .bundleQty = 4,
+      .bundlePrice = 99,
+      .ladder = {{.minQty = 3, .percentOff = 5, .amountOff = 0}, {.minQty = 6, .percentOff = 10, .amountOff = 5}},
+      .note = "x",
+      .createdAt = DateTime::utc(2026, 1, 1)};
   const auto json = p.toJson();
   EXPECT_EQ(json.size(), 21u);
   EXPECT_EQ(json["startTimeMinutes"].dump(), "1320");
@@ -101,12 +117,11 @@ TEST(Promotion, RoundTripsEveryField) {
 }
 
 TEST(Promotion, WrongTypeFailsTheRead) {
-  for (const char* text :
-       {R"({})", R"({"id":1})", R"({"id":"x","name":1})", R"({"id":"x","percentOff":"5"})",
-        R"({"id":"x","startTimeMinutes":600.0})", R"({"id":"x","endTimeMinutes":"600"})",
-        R"({"id":"x","productIds":"p"})", R"({"id":"x","ladder":{}})", R"({"id":"x","ladder":[1]})",
-        R"({"id":"x","ladder":[{"minQty":"3"}]})", R"({"id":"x","createdAt":1})", R"({"id":"x","enabled":1})",
-        R"({"id":"x","type":3})"}) {
+  for (const char* text : {R"({})", R"({"id":1})", R"({"id":"x","name":1})", R"({"id":"x","percentOff":"5"})",
+                           R"({"id":"x","startTimeMinutes":600.0})", R"({"id":"x","endTimeMinutes":"600"})",
+                           R"({"id":"x","productIds":"p"})", R"({"id":"x","ladder":{}})", R"({"id":"x","ladder":[1]})",
+                           R"({"id":"x","ladder":[{"minQty":"3"}]})", R"({"id":"x","createdAt":1})",
+                           R"({"id":"x","enabled":1})", R"({"id":"x","type":3})"}) {
     EXPECT_THROW(Promotion::fromJson(Json::parse(text)), JsonTypeError) << text;
   }
   EXPECT_EQ(Promotion::fromJson(Json::parse(R"({"id":"x","createdAt":"2026-13-01"})")).createdAt, std::nullopt);

@@ -25,11 +25,15 @@ TEST(ReceiptCouponSettings, ReadsLooseNumbersAndExactAudience) {
     Json json = {{"audience", name}};
     EXPECT_EQ(ReceiptCouponSettings::fromJson(json).audience, CouponAudience::anyone) << name;
   }
-  const ReceiptCouponSettings s{.enabled = true, .earnMinSpend = 300, .discountAmount = 20, .redeemMinSpend = 0,
-                                .validDays = 7, .audience = CouponAudience::membersOnly};
+  const ReceiptCouponSettings s{.enabled = true,
+                                .earnMinSpend = 300,
+                                .discountAmount = 20,
+                                .redeemMinSpend = 0,
+                                .validDays = 7,
+                                .audience = CouponAudience::membersOnly};
   EXPECT_EQ(ReceiptCouponSettings::fromJson(s.toJson()), s);
-  for (const char* text : {R"({"enabled":"true"})", R"({"earnMinSpend":"500"})", R"({"validDays":"7"})",
-                           R"({"audience":1})"}) {
+  for (const char* text :
+       {R"({"enabled":"true"})", R"({"earnMinSpend":"500"})", R"({"validDays":"7"})", R"({"audience":1})"}) {
     EXPECT_THROW(ReceiptCouponSettings::fromJson(Json::parse(text)), JsonTypeError) << text;
   }
 }

@@ -17,16 +17,24 @@ class AfterSalesTicketTest : public testing::Test {
 };
 
 TEST_F(AfterSalesTicketTest, RoundTrip) {
-  const AfterSalesTicket t{"a1",        "s",        DateTime::utc(2026, 3, 1), DateTime::utc(2026, 3, 2, 8, 30),
-                           "สมชาย",     "0812345678", "พัดลม",                   "260301010007",
-                           "ไม่หมุน",    "รออะไหล่",    "owner",                   AfterSalesType::repair,
+  const AfterSalesTicket t{"a1",
+                           "s",
+                           DateTime::utc(2026, 3, 1),
+                           DateTime::utc(2026, 3, 2, 8, 30),
+                           "สมชาย",
+                           "0812345678",
+                           "พัดลม",
+                           "260301010007",
+                           "ไม่หมุน",
+                           "รออะไหล่",
+                           "owner",
+                           AfterSalesType::repair,
                            AfterSalesStatus::inProgress};
   const Json json = t.toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "storeId", "createdAt", "updatedAt", "customerName",
-                                            "customerPhone", "productName", "receiptNo", "detail", "note", "actor",
-                                            "type", "status"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "storeId", "createdAt", "updatedAt", "customerName", "customerPhone",
+                                            "productName", "receiptNo", "detail", "note", "actor", "type", "status"}));
   EXPECT_EQ(json["type"], "repair");
   EXPECT_EQ(json["status"], "inProgress");
   EXPECT_EQ(AfterSalesTicket::fromJson(json, clock), t);
@@ -43,8 +51,8 @@ TEST_F(AfterSalesTicketTest, MissingAndUnknownValuesTakeDefaults) {
 }
 
 TEST_F(AfterSalesTicketTest, WrongTextTypesFail) {
-  for (const Json& bad : {Json{{"customerPhone", 812345678}}, Json{{"detail", Json::array()}}, Json{{"type", 1}},
-                          Json{{"id", 5}}}) {
+  for (const Json& bad :
+       {Json{{"customerPhone", 812345678}}, Json{{"detail", Json::array()}}, Json{{"type", 1}}, Json{{"id", 5}}}) {
     EXPECT_THROW(AfterSalesTicket::fromJson(bad, clock), JsonTypeError) << bad.dump();
   }
 }

@@ -18,8 +18,9 @@ std::vector<std::string> keysOf(const Json& json) {
 }
 
 const std::vector<std::string> kAlwaysWritten = {
-    "lineId",   "productId",  "name",      "unitPrice",        "qty",      "unit",    "barcode",
-    "categoryId", "byWeight", "discount", "listPrice", "vatExempt", "serviceVatAmount", "unitCost", "imageUrl",
+    "lineId",           "productId",  "name",     "unitPrice", "qty",       "unit",
+    "barcode",          "categoryId", "byWeight", "discount",  "listPrice", "vatExempt",
+    "serviceVatAmount", "unitCost",   "imageUrl",
 };
 
 CartLine fullLine() {
@@ -100,9 +101,9 @@ TEST(CartLineJsonTest, WrongTypesAndMissingRequiredKeysFail) {
     Json value;
   };
   const Case cases[] = {
-      {"qty", "2"},        {"byWeight", 1},       {"unitPrice", nullptr}, {"lineId", 5},
-      {"name", nullptr},   {"discount", "0"},     {"listPrice", "12"},    {"barcode", 885},
-      {"vatExempt", "no"}, {"packOfId", false},   {"unit", 1},
+      {"qty", "2"},      {"byWeight", 1},     {"unitPrice", nullptr}, {"lineId", 5},       {"name", nullptr},
+      {"discount", "0"}, {"listPrice", "12"}, {"barcode", 885},       {"vatExempt", "no"}, {"packOfId", false},
+      {"unit", 1},
   };
   for (const auto& c : cases) {
     Json bad = base;
@@ -141,8 +142,9 @@ TEST(CartLineKindTest, PrefixesDecideTheKind) {
     bool fee;
   };
   const Case cases[] = {
-      {"svc_transfer", true, false}, {"svc_fee_transfer", true, true}, {"p_svc_1", false, false},
-      {"_delivery", false, false},   {"svc", false, false},            {"SVC_x", false, false},
+      {"svc_transfer", true, false}, {"svc_fee_transfer", true, true},
+      {"p_svc_1", false, false},     {"_delivery", false, false},
+      {"svc", false, false},         {"SVC_x", false, false},
   };
   for (const auto& c : cases) {
     CartLine line{.productId = c.productId};
@@ -178,8 +180,8 @@ TEST(CartLineFromProductTest, CopiesTheProductForOneUnit) {
                   .packOfId = "p_0",
                   .packQty = 6};
   CartLine line = CartLine::fromProduct(product, std::nullopt, false);
-  EXPECT_TRUE(std::regex_match(line.lineId,
-                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_TRUE(
+      std::regex_match(line.lineId, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
   EXPECT_EQ(line.productId, "p_1");
   EXPECT_EQ(line.name, "โค้ก");
   EXPECT_EQ(line.unitPrice, 18);

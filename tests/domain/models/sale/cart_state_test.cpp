@@ -6,7 +6,10 @@ namespace tamberlo {
 namespace {
 
 CartLine line(const char* productId, double unitPrice, double qty, double discount = 0) {
-  return {.lineId = std::string("l_") + productId, .productId = productId, .unitPrice = unitPrice, .qty = qty,
+  return {.lineId = std::string("l_") + productId,
+          .productId = productId,
+          .unitPrice = unitPrice,
+          .qty = qty,
           .discount = discount};
 }
 
@@ -49,8 +52,8 @@ TEST(CartStateTest, DisplayTotalFollowsTheDirtyFlag) {
       {false, 999, 0, 55, 55},
   };
   for (const auto& c : cases) {
-    CartState cart{.cartDiscount = c.cartDiscount, .subtotalHint = c.hint, .coalescedTotal = c.coalesced,
-                   .totalsDirty = c.dirty};
+    CartState cart{
+        .cartDiscount = c.cartDiscount, .subtotalHint = c.hint, .coalescedTotal = c.coalesced, .totalsDirty = c.dirty};
     EXPECT_EQ(cart.displayTotal(), c.expected);
   }
 }
@@ -82,8 +85,8 @@ TEST(CartStateTest, ServiceTotalsSplitByLineKind) {
 }
 
 TEST(CartStateCopyWithTest, ClearFlagsWinOverGivenValues) {
-  CartState cart{.memberId = "m_1", .memberPhone = "0812345678", .memberName = "ก", .memberPoints = 10,
-                 .couponCode = "C1"};
+  CartState cart{
+      .memberId = "m_1", .memberPhone = "0812345678", .memberName = "ก", .memberPoints = 10, .couponCode = "C1"};
   CartState noMember = cart.copyWith({.memberId = "m_2", .memberPoints = 3, .clearMember = true});
   EXPECT_EQ(noMember.memberId, std::nullopt);
   EXPECT_EQ(noMember.memberPhone, std::nullopt);

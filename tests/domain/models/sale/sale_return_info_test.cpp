@@ -35,9 +35,9 @@ TEST(SaleReturnInfoJsonTest, RoundTripWritesAllSixteenKeys) {
   Json written = info.toJson();
   EXPECT_EQ(returnKeysOf(written),
             (std::vector<std::string>{"sourceSaleId", "sourceReceiptNo", "sourceDate", "reason", "requestHash",
-                                      "originalNetCents", "previousCreditNetCents", "creditNetCents",
-                                      "taxDocument", "issuerName", "issuerAddress", "issuerTaxId", "issuerBranch",
-                                      "caseId", "paymentReference", "restockLineIds"}));
+                                      "originalNetCents", "previousCreditNetCents", "creditNetCents", "taxDocument",
+                                      "issuerName", "issuerAddress", "issuerTaxId", "issuerBranch", "caseId",
+                                      "paymentReference", "restockLineIds"}));
   EXPECT_EQ(written["originalNetCents"].dump(), "46729");
   EXPECT_EQ(written.dump(), SaleReturnInfo::fromJson(written).toJson().dump());
 }
@@ -84,9 +84,14 @@ TEST(SaleReturnInfoJsonTest, MissingOrWrongValuesFail) {
     const char* key;
     Json value;  // null erases the key
   };
-  const Case cases[] = {{"issuerBranch", nullptr}, {"sourceSaleId", nullptr}, {"creditNetCents", "250"},
-                        {"originalNetCents", nullptr}, {"restockLineIds", Json::array({"l1", 3})},
-                        {"reason", 1},             {"sourceDate", 20260305},  {"caseId", 5}};
+  const Case cases[] = {{"issuerBranch", nullptr},
+                        {"sourceSaleId", nullptr},
+                        {"creditNetCents", "250"},
+                        {"originalNetCents", nullptr},
+                        {"restockLineIds", Json::array({"l1", 3})},
+                        {"reason", 1},
+                        {"sourceDate", 20260305},
+                        {"caseId", 5}};
   for (const auto& c : cases) {
     Json stored = storedInfo();
     if (c.value.is_null()) {

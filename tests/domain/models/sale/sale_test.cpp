@@ -19,29 +19,68 @@ std::vector<std::string> saleJsonKeys(const Json& json) {
 }
 
 const std::vector<std::string> kFixedKeys = {
-    "id",          "storeId",     "soldBy",       "createdAt",    "lines",       "subtotal",
-    "discount",    "vatAmount",   "total",        "payments",     "change",      "receiptNo",
-    "memberId",    "memberPhone", "memberName",   "memberPointsEarned", "memberPointsBalance", "status",
-    "cancelReason", "cancelledAt", "buyerName",   "buyerTaxId",   "buyerAddress", "buyerPhone",
-    "cloudSynced", "stockApplied", "receiptPrinted",
+    "id",
+    "storeId",
+    "soldBy",
+    "createdAt",
+    "lines",
+    "subtotal",
+    "discount",
+    "vatAmount",
+    "total",
+    "payments",
+    "change",
+    "receiptNo",
+    "memberId",
+    "memberPhone",
+    "memberName",
+    "memberPointsEarned",
+    "memberPointsBalance",
+    "status",
+    "cancelReason",
+    "cancelledAt",
+    "buyerName",
+    "buyerTaxId",
+    "buyerAddress",
+    "buyerPhone",
+    "cloudSynced",
+    "stockApplied",
+    "receiptPrinted",
 };
 
 CartLine line(const char* id, const char* productId, double unitPrice, double qty, bool vatExempt = false) {
-  return {.lineId = id, .productId = productId, .name = productId, .unitPrice = unitPrice, .qty = qty,
+  return {.lineId = id,
+          .productId = productId,
+          .name = productId,
+          .unitPrice = unitPrice,
+          .qty = qty,
           .vatExempt = vatExempt};
 }
 
 Sale plainSale() {
-  return {.id = "s1", .receiptNo = "260305010001", .storeId = "0812345678", .soldBy = "สมชาย",
-          .createdAt = DateTime::local(2026, 3, 5, 10, 15, 0, 123), .lines = {line("l1", "p_1", 100, 2)},
-          .subtotal = 200, .total = 200,
+  return {.id = "s1",
+          .receiptNo = "260305010001",
+          .storeId = "0812345678",
+          .soldBy = "สมชาย",
+          .createdAt = DateTime::local(2026, 3, 5, 10, 15, 0, 123),
+          .lines = {line("l1", "p_1", 100, 2)},
+          .subtotal = 200,
+          .total = 200,
           .payments = {{.method = PaymentMethod::cash, .amount = 200}}};
 }
 
 SaleReturnInfo returnInfo(std::vector<std::string> restock) {
-  return {.sourceSaleId = "s0", .sourceReceiptNo = "260304010009", .reason = "ชำรุด", .requestHash = "h",
-          .sourceDate = DateTime::local(2026, 3, 4, 9), .originalNetCents = 18692, .creditNetCents = 9346,
-          .taxDocument = true, .issuerName = "ร้าน", .issuerBranch = "00000", .restockLineIds = std::move(restock)};
+  return {.sourceSaleId = "s0",
+          .sourceReceiptNo = "260304010009",
+          .reason = "ชำรุด",
+          .requestHash = "h",
+          .sourceDate = DateTime::local(2026, 3, 4, 9),
+          .originalNetCents = 18692,
+          .creditNetCents = 9346,
+          .taxDocument = true,
+          .issuerName = "ร้าน",
+          .issuerBranch = "00000",
+          .restockLineIds = std::move(restock)};
 }
 
 Sale fullSale() {
@@ -50,7 +89,9 @@ Sale fullSale() {
   s.lines.back().costBasisUnitPrice = 10;
   s.discount = 5.5;
   s.vatAmount = 13.08;
-  s.payments.push_back({.method = PaymentMethod::card, .amount = 10, .label = "EDC",
+  s.payments.push_back({.method = PaymentMethod::card,
+                        .amount = 10,
+                        .label = "EDC",
                         .edc = Json::parse(R"({"ref":"R1","amount":1000})")});
   s.change = 0.5;
   s.memberId = "m_1";
@@ -99,11 +140,11 @@ TEST(SaleJsonTest, SaleWithoutOptionalsWritesTheFixedKeysAndReadsBackToTheSameTe
 
 TEST(SaleJsonTest, SaleWithEveryOptionalWritesThemInOrderAndReadsBackToTheSameText) {
   std::vector<std::string> expected = kFixedKeys;
-  expected.insert(expected.end(), {"printPromptPayQr", "printTransferQr", "merchantReceiptQrs",
-                                   "receiptImageQrChannelIds", "courierId", "courierName", "deliveryCommission",
-                                   "issuedCouponCode", "issuedCouponDiscount", "issuedCouponExpiresAt",
-                                   "issuedCouponRedeemMin", "redeemedCouponCode", "returnInfo",
-                                   "returnedQuantities", "refundDocumentIds"});
+  expected.insert(
+      expected.end(),
+      {"printPromptPayQr", "printTransferQr", "merchantReceiptQrs", "receiptImageQrChannelIds", "courierId",
+       "courierName", "deliveryCommission", "issuedCouponCode", "issuedCouponDiscount", "issuedCouponExpiresAt",
+       "issuedCouponRedeemMin", "redeemedCouponCode", "returnInfo", "returnedQuantities", "refundDocumentIds"});
   Json written = fullSale().toJson();
   EXPECT_EQ(saleJsonKeys(written), expected);
   EXPECT_EQ(written["memberPointsBalance"].dump(), "120");
@@ -163,7 +204,9 @@ TEST(SaleJsonTest, LenientKeysReadWithoutFailing) {
       {"cancelledAt", "not a date", [](const Sale& s) { EXPECT_EQ(s.cancelledAt, std::nullopt); }},
       {"issuedCouponExpiresAt", "", [](const Sale& s) { EXPECT_EQ(s.issuedCouponExpiresAt, std::nullopt); }},
       {"receiptImageQrChannelIds", Json::array({1, "a", "b"}),
-       [](const Sale& s) { EXPECT_EQ(s.receiptImageQrChannelIds, (std::vector<std::string>{"a", "b"})); }},
+       [](const Sale& s) {
+         EXPECT_EQ(s.receiptImageQrChannelIds, (std::vector<std::string>{"a", "b"}));
+       }},
       {"returnInfo", "x", [](const Sale& s) { EXPECT_EQ(s.returnInfo, nullptr); }},
       {"returnInfo", Json::array(), [](const Sale& s) { EXPECT_EQ(s.returnInfo, nullptr); }},
       {"memberPointsEarned", -2.7, [](const Sale& s) { EXPECT_EQ(s.memberPointsEarned, -2); }},
@@ -225,8 +268,8 @@ TEST(SaleJsonTest, WrongTypesAndMissingRequiredKeysFail) {
 
 TEST(SaleRulesTest, ForTaxFilingDropsPassThroughMoney) {
   Sale s = plainSale();
-  s.lines = {line("g", "p_1", 480, 1), line("svc", "svc_transfer", 500, 1),
-             line("fx", "svc_fee_transfer", 10, 1, true), line("fv", "svc_fee_bill", 10, 1, false)};
+  s.lines = {line("g", "p_1", 480, 1), line("svc", "svc_transfer", 500, 1), line("fx", "svc_fee_transfer", 10, 1, true),
+             line("fv", "svc_fee_bill", 10, 1, false)};
   s.subtotal = s.total = 1000;
   s.discount = 3;
   s.vatAmount = 0.65;
@@ -309,8 +352,7 @@ TEST(SaleRulesTest, CanEditBill) {
   const Case cases[] = {
       {"PlainCash", [](Sale&) {}, true},
       {"Voided", [](Sale& s) { s.status = SaleStatus::voided; }, false},
-      {"ReturnSale", [](Sale& s) { s.returnInfo = std::make_shared<const SaleReturnInfo>(returnInfo({})); },
-       false},
+      {"ReturnSale", [](Sale& s) { s.returnInfo = std::make_shared<const SaleReturnInfo>(returnInfo({})); }, false},
       {"HasRefunds", [](Sale& s) { s.refundDocumentIds = {"cn1"}; }, false},
       {"ServiceLine", [](Sale& s) { s.lines.push_back(line("x", "svc_fee_x", 5, 1)); }, false},
       {"CardTerminal",
@@ -341,8 +383,8 @@ TEST(SaleRulesTest, IssuedCouponNeedsCodeAndDiscount) {
     std::optional<double> discount;
     bool expected;
   };
-  const Case cases[] = {{"CP1", 20, true}, {"  ", 20, false}, {"CP1", 0, false}, {"CP1", std::nullopt, false},
-                        {std::nullopt, 20, false}};
+  const Case cases[] = {
+      {"CP1", 20, true}, {"  ", 20, false}, {"CP1", 0, false}, {"CP1", std::nullopt, false}, {std::nullopt, 20, false}};
   for (const auto& c : cases) {
     Sale s = plainSale();
     s.issuedCouponCode = c.code;
@@ -376,7 +418,9 @@ TEST(SaleCopyWithTest, MemberChangesDropPoints) {
 
 TEST(SaleCopyWithTest, GivenFieldsReplaceAndNoneKeeps) {
   Sale s = fullSale();
-  Sale next = s.copyWith({.total = 1, .buyerName = std::nullopt, .cloudSynced = false,
+  Sale next = s.copyWith({.total = 1,
+                          .buyerName = std::nullopt,
+                          .cloudSynced = false,
                           .returnedQuantities = std::map<std::string, double>{}});
   EXPECT_EQ(next.total, 1);
   EXPECT_EQ(next.buyerName, s.buyerName);
@@ -389,8 +433,8 @@ TEST(SaleCopyWithTest, GivenFieldsReplaceAndNoneKeeps) {
 
 TEST(SaleEqualityTest, ComparesListedFieldsAndReturnInfoByInstance) {
   Sale base = fullSale();
-  Sale sameListed = base.copyWith({.lines = std::vector<CartLine>{}, .subtotal = 0, .memberName = "x",
-                                   .stockApplied = false});
+  Sale sameListed =
+      base.copyWith({.lines = std::vector<CartLine>{}, .subtotal = 0, .memberName = "x", .stockApplied = false});
   EXPECT_EQ(sameListed, base);
   EXPECT_EQ(sameListed.hash(), base.hash());
 

@@ -11,8 +11,8 @@ using Json = nlohmann::ordered_json;
 
 TEST(CashMove, KindFromWire) {
   const std::pair<std::optional<std::string>, CashMoveKind> cases[] = {
-      {"out", CashMoveKind::cashOut},   {" CASH_OUT ", CashMoveKind::cashOut}, {"CashOut", CashMoveKind::cashOut},
-      {"in", CashMoveKind::cashIn},     {"withdraw", CashMoveKind::cashIn},    {"", CashMoveKind::cashIn},
+      {"out", CashMoveKind::cashOut},       {" CASH_OUT ", CashMoveKind::cashOut}, {"CashOut", CashMoveKind::cashOut},
+      {"in", CashMoveKind::cashIn},         {"withdraw", CashMoveKind::cashIn},    {"", CashMoveKind::cashIn},
       {std::nullopt, CashMoveKind::cashIn},
   };
   for (const auto& [wire, kind] : cases) EXPECT_EQ(cashMoveKindFromWire(wire), kind) << wire.value_or("<none>");
@@ -20,8 +20,13 @@ TEST(CashMove, KindFromWire) {
 
 TEST(CashMove, RoundTripsAndWritesWireKind) {
   FixedClock clock{DateTime::local(2026, 3, 5, 10)};
-  const CashMove move{.id = "mv", .at = DateTime::local(2026, 3, 5, 9, 30), .amount = 200,
-                      .kind = CashMoveKind::cashOut, .note = "ทอน", .staffId = "st", .staffName = "ก"};
+  const CashMove move{.id = "mv",
+                      .at = DateTime::local(2026, 3, 5, 9, 30),
+                      .amount = 200,
+                      .kind = CashMoveKind::cashOut,
+                      .note = "ทอน",
+                      .staffId = "st",
+                      .staffName = "ก"};
   EXPECT_EQ(move.toJson().dump(),
             R"({"id":"mv","at":"2026-03-05T09:30:00.000","amount":200.0,"kind":"out","note":"ทอน","staffId":"st",)"
             R"("staffName":"ก"})");
@@ -36,8 +41,8 @@ TEST(CashMove, RoundTripsAndWritesWireKind) {
 
 TEST(CashMove, WrongTypeFailsTheRead) {
   FixedClock clock{DateTime::local(2026, 3, 5, 10)};
-  for (const char* text : {R"({"id":1})", R"({"amount":"5"})", R"({"kind":1})", R"({"note":[]})",
-                           R"({"staffId":1})", R"({"staffName":true})"}) {
+  for (const char* text : {R"({"id":1})", R"({"amount":"5"})", R"({"kind":1})", R"({"note":[]})", R"({"staffId":1})",
+                           R"({"staffName":true})"}) {
     EXPECT_THROW(CashMove::fromJson(Json::parse(text), clock), JsonTypeError) << text;
   }
 }

@@ -18,8 +18,7 @@ class CashShiftTest : public ::testing::Test {
  protected:
   FixedClock clock{DateTime::local(2026, 3, 5, 18)};
   CashShift read(const std::string& fields) const {
-    return CashShift::fromJson(Json::parse(R"({"id":"sh","openedAt":"2026-03-05T08:00:00.000")" + fields + "}"),
-                               clock);
+    return CashShift::fromJson(Json::parse(R"({"id":"sh","openedAt":"2026-03-05T08:00:00.000")" + fields + "}"), clock);
   }
 };
 
@@ -34,14 +33,23 @@ TEST_F(CashShiftTest, ExpectedCashAndDifference) {
   using K = CashMoveKind;
   const Case cases[] = {
       {1000, 2500, {move(300, K::cashIn), move(200, K::cashOut), move(50, K::cashIn)}, 3600, 350, 200, 3650, -50},
-      {1000, 2500, {move(300, K::cashIn), move(200, K::cashOut), move(50, K::cashIn)}, std::nullopt, 350, 200, 3650,
+      {1000,
+       2500,
+       {move(300, K::cashIn), move(200, K::cashOut), move(50, K::cashIn)},
+       std::nullopt,
+       350,
+       200,
+       3650,
        std::nullopt},
       {500, 0, {}, 520, 0, 0, 500, 20},
       {0, 100, {move(100, K::cashOut)}, 0, 0, 100, 0, 0},
   };
   for (const auto& c : cases) {
-    const CashShift shift{.id = "sh", .openingCash = c.opening, .closingCashCounted = c.counted,
-                          .cashSales = c.cashSales, .cashMoves = c.moves};
+    const CashShift shift{.id = "sh",
+                          .openingCash = c.opening,
+                          .closingCashCounted = c.counted,
+                          .cashSales = c.cashSales,
+                          .cashMoves = c.moves};
     EXPECT_EQ(shift.cashInTotal(), c.in);
     EXPECT_EQ(shift.cashOutTotal(), c.out);
     EXPECT_EQ(shift.expectedCash(), c.expected);
@@ -51,9 +59,14 @@ TEST_F(CashShiftTest, ExpectedCashAndDifference) {
 }
 
 TEST_F(CashShiftTest, OpenShiftWritesNullsAndRoundTrips) {
-  const CashShift open{.id = "sh", .storeId = "s", .openedById = "st", .openedByName = "ก",
-                       .openedAt = DateTime::local(2026, 3, 5, 8), .openingCash = 1000,
-                       .cashMoves = {move(300, CashMoveKind::cashIn)}, .deviceId = "dev_a"};
+  const CashShift open{.id = "sh",
+                       .storeId = "s",
+                       .openedById = "st",
+                       .openedByName = "ก",
+                       .openedAt = DateTime::local(2026, 3, 5, 8),
+                       .openingCash = 1000,
+                       .cashMoves = {move(300, CashMoveKind::cashIn)},
+                       .deviceId = "dev_a"};
   const auto json = open.toJson();
   EXPECT_EQ(json.size(), 20u);
   EXPECT_EQ(json.back(), "dev_a");
@@ -65,8 +78,11 @@ TEST_F(CashShiftTest, OpenShiftWritesNullsAndRoundTrips) {
   EXPECT_EQ(json["openingCash"].dump(), "1000.0");
   EXPECT_EQ(CashShift::fromJson(json, clock), open);
 
-  const auto closed = open.copyWith({.closedAt = DateTime::local(2026, 3, 5, 17), .closedById = "st",
-                                     .closedByName = "ก", .closingCashCounted = 1290.5, .salesCount = 3});
+  const auto closed = open.copyWith({.closedAt = DateTime::local(2026, 3, 5, 17),
+                                     .closedById = "st",
+                                     .closedByName = "ก",
+                                     .closingCashCounted = 1290.5,
+                                     .salesCount = 3});
   const auto back = CashShift::fromJson(closed.toJson(), clock);
   EXPECT_EQ(back, closed);
   EXPECT_EQ(back.toJson(), closed.toJson());

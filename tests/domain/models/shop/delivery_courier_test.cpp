@@ -17,9 +17,8 @@ DeliveryCourier courier(Kind kind, double value) {
 TEST(DeliveryCourier, RoundTrip) {
   const DeliveryCourier c{"c1", "s", "สมศักดิ์", "0812345678", Kind::fixed, 40, false, DateTime::utc(2026, 1, 2)};
   const Json json = c.toJson();
-  EXPECT_EQ(json.dump(),
-            R"({"id":"c1","storeId":"s","name":"สมศักดิ์","phone":"0812345678","commissionKind":"fixed",)"
-            R"("commissionValue":40.0,"active":false,"createdAt":"2026-01-02T00:00:00.000Z"})");
+  EXPECT_EQ(json.dump(), R"({"id":"c1","storeId":"s","name":"สมศักดิ์","phone":"0812345678","commissionKind":"fixed",)"
+                         R"("commissionValue":40.0,"active":false,"createdAt":"2026-01-02T00:00:00.000Z"})");
   const auto back = DeliveryCourier::fromJson(json);
   EXPECT_EQ(back, c);
   EXPECT_EQ(back.createdAt, c.createdAt);
@@ -48,10 +47,10 @@ TEST(DeliveryCourier, CommissionForFee) {
     double value, fee, commission;
   };
   const Case cases[] = {
-      {Kind::percent, 25, 55, 14},  {Kind::percent, 25, 50, 13}, {Kind::percent, 150, 50, 50},
-      {Kind::percent, -5, 80, 0},   {Kind::percent, 100, 45.5, 46}, {Kind::percent, 30, 0, 0},
-      {Kind::fixed, 40, 1, 40},     {Kind::fixed, 40, 0, 0},     {Kind::fixed, -3, 50, 0},
-      {Kind::fixed, 2e9, 50, 1e9},  {Kind::fixed, 12.5, 50, 13}, {Kind::percent, NAN, 50, 0},
+      {Kind::percent, 25, 55, 14}, {Kind::percent, 25, 50, 13},    {Kind::percent, 150, 50, 50},
+      {Kind::percent, -5, 80, 0},  {Kind::percent, 100, 45.5, 46}, {Kind::percent, 30, 0, 0},
+      {Kind::fixed, 40, 1, 40},    {Kind::fixed, 40, 0, 0},        {Kind::fixed, -3, 50, 0},
+      {Kind::fixed, 2e9, 50, 1e9}, {Kind::fixed, 12.5, 50, 13},    {Kind::percent, NAN, 50, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(courier(c.kind, c.value).commissionForFee(c.fee), c.commission)

@@ -9,9 +9,9 @@ const std::string kReal = "ร้านป้าแดง";
 
 TEST(ShopNameRules, PlaceholderNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"", true},          {"   ", true},         {"Tamberlo", true},     {" TAMBERLO ", true},
-      {"tamber lo", true}, {"Marquel POS", true}, {"ร้านTamberlo", true}, {"แทมเบอร์โล", true},
-      {"ร้านมาร์เควล", true}, {"ร้านป้าแดง", false},  {"Tamberlo Shop", false},
+      {"", true},           {"   ", true},         {"Tamberlo", true},       {" TAMBERLO ", true},
+      {"tamber lo", true},  {"Marquel POS", true}, {"ร้านTamberlo", true},    {"แทมเบอร์โล", true},
+      {"ร้านมาร์เควล", true}, {"ร้านป้าแดง", false},   {"Tamberlo Shop", false},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(isBootstrapShopName(name), expected) << name;
 }

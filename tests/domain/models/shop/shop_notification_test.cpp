@@ -18,8 +18,8 @@ class ShopNotificationTest : public testing::Test {
 };
 
 TEST_F(ShopNotificationTest, RoundTrip) {
-  const ShopNotification n{"n1", "s", T::creditPay, "ชำระเงินเซนต์", DateTime::utc(2026, 3, 5), "สมาชิก 0812",
-                           120, "cashier", "260305010001", false};
+  const ShopNotification n{"n1",         "s", T::creditPay, "ชำระเงินเซนต์",  DateTime::utc(2026, 3, 5),
+                           "สมาชิก 0812", 120, "cashier",    "260305010001", false};
   const Json json = n.toJson();
   EXPECT_EQ(json.dump(),
             R"({"id":"n1","storeId":"s","type":"creditPay","title":"ชำระเงินเซนต์",)"

@@ -37,8 +37,7 @@ TEST(ShopSettings, TaxDisplayName) {
     const char* shopName;
     const char* shown;
   };
-  const Case cases[] = {{"   ", " ร้านดี ", " ร้านดี "}, {"  บริษัท ดี จำกัด ", "ร้านดี", "บริษัท ดี จำกัด"},
-                        {"", "ร้านดี", "ร้านดี"}};
+  const Case cases[] = {{"   ", " ร้านดี ", " ร้านดี "}, {"  บริษัท ดี จำกัด ", "ร้านดี", "บริษัท ดี จำกัด"}, {"", "ร้านดี", "ร้านดี"}};
   for (const auto& c : cases) {
     EXPECT_EQ(ShopSettings{}.copyWith({.shopName = c.shopName, .taxCompanyName = c.company}).taxDisplayName(), c.shown);
   }
@@ -49,8 +48,8 @@ TEST(ShopSettings, HasShopLocationNeedsTwoFiniteCoordinates) {
     std::optional<double> lat, lng;
     bool has;
   };
-  const Case cases[] = {{13.7, 100.5, true},       {13.7, std::nullopt, false}, {std::nullopt, 100.5, false},
-                        {NAN, 100.5, false},       {13.7, INFINITY, false},     {-INFINITY, 100.5, false}};
+  const Case cases[] = {{13.7, 100.5, true}, {13.7, std::nullopt, false}, {std::nullopt, 100.5, false},
+                        {NAN, 100.5, false}, {13.7, INFINITY, false},     {-INFINITY, 100.5, false}};
   for (const auto& c : cases) {
     ShopSettings s;
     s.shopLat = c.lat;
@@ -85,9 +84,9 @@ TEST(ShopSettings, EqualityOverItsListedValues) {
   const ShopSettings base = ShopSettings{}.copyWith({.customerDisplayImages = std::vector<Bytes>{{1, 2, 3}}});
   auto sameLength = base.copyWith({.customerDisplayImages = std::vector<Bytes>{{9, 9, 9}}});
   auto header = base.copyWith({.receiptHeader = "ยินดีต้อนรับ"});
-  auto printerHost = base.copyWith({.slipPrinter = base.slipPrinter.copyWith(
-                                        {.openDrawerOnPrint = true,
-                                         .device = base.slipPrinter.device.copyWith({.host = "10.0.0.1"})})});
+  auto printerHost = base.copyWith(
+      {.slipPrinter = base.slipPrinter.copyWith(
+           {.openDrawerOnPrint = true, .device = base.slipPrinter.device.copyWith({.host = "10.0.0.1"})})});
   auto stickerForm = base.copyWith({.stickerPrinter = base.stickerPrinter.copyWith({.dpi = 600})});
   for (const auto* same : {&sameLength, &header, &printerHost, &stickerForm}) {
     EXPECT_EQ(*same, base);
@@ -99,8 +98,8 @@ TEST(ShopSettings, EqualityOverItsListedValues) {
       base.copyWith({.logoBytes = Bytes{1}}),
       base.copyWith({.slipPrinter = base.slipPrinter.copyWith({.fontScale = SlipFontScale::large})}),
       base.copyWith({.stickerPrinter = base.stickerPrinter.copyWith({.labelSize = StickerLabelSize::custom})}),
-      base.copyWith({.idCardReader = base.idCardReader.copyWith(
-                         base.idCardReader.device.copyWith({.macAddress = "reader-2"}))}),
+      base.copyWith(
+          {.idCardReader = base.idCardReader.copyWith(base.idCardReader.device.copyWith({.macAddress = "reader-2"}))}),
       base.copyWith({.paymentChannels = PaymentChannel::ensureBuiltins({})}),
       base.copyWith({.serviceFees = ShopServiceFees{}.copyWith({.billPayFee = 20})}),
       base.copyWith({.shopLat = 13}),

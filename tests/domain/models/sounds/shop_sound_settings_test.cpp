@@ -41,9 +41,12 @@ TEST(ShopSoundSettings, EventObjectsFallBackToTheirDefaultClip) {
     const char* clipId;
   };
   const Case cases[] = {
-      {{{"clipId", "   "}}, true, "fx8"},      {{{"enabled", false}}, false, "fx8"},
-      {{{"clipId", " fx3 "}}, true, "fx3"},    {{{"clipId", "nope"}}, true, "nope"},
-      {nullptr, true, "fx8"},                  {{{"clipId", nullptr}, {"enabled", nullptr}}, true, "fx8"},
+      {{{"clipId", "   "}}, true, "fx8"},
+      {{{"enabled", false}}, false, "fx8"},
+      {{{"clipId", " fx3 "}}, true, "fx3"},
+      {{{"clipId", "nope"}}, true, "nope"},
+      {nullptr, true, "fx8"},
+      {{{"clipId", nullptr}, {"enabled", nullptr}}, true, "fx8"},
   };
   for (const auto& c : cases) {
     const auto config = ShopSoundSettings::fromJson({{"scanMiss", c.stored}}).scanMiss;
@@ -54,9 +57,9 @@ TEST(ShopSoundSettings, EventObjectsFallBackToTheirDefaultClip) {
 }
 
 TEST(ShopSoundSettings, WrongTypesFailTheRead) {
-  for (const Json& bad : {Json{{"volume", "1"}}, Json{{"enabled", 1}}, Json{{"speakChange", "true"}},
-                          Json{{"qtyUp", "fx1"}}, Json{{"qtyUp", {1, 2}}}, Json{{"qtyUp", {{"clipId", 7}}}},
-                          Json{{"memberPick", {{"enabled", "no"}}}}}) {
+  for (const Json& bad :
+       {Json{{"volume", "1"}}, Json{{"enabled", 1}}, Json{{"speakChange", "true"}}, Json{{"qtyUp", "fx1"}},
+        Json{{"qtyUp", {1, 2}}}, Json{{"qtyUp", {{"clipId", 7}}}}, Json{{"memberPick", {{"enabled", "no"}}}}}) {
     EXPECT_THROW(ShopSoundSettings::fromJson(bad), JsonTypeError) << bad.dump();
   }
 }
@@ -68,10 +71,11 @@ TEST(ShopSoundSettings, RoundTripWritesKeysInEventOrder) {
   const Json json = s.toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : json.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"enabled", "volume", "qtyUp", "qtyDown", "removeLine", "clearCart",
-                                            "forgotSave", "saveOk", "paymentOk", "scanMiss", "holdBill",
-                                            "changeDue", "exactPay", "recallBill", "openDrawer", "voidSale",
-                                            "memberPick", "speakAmountDue", "speakThankYou", "speakChange",
+  EXPECT_EQ(keys, (std::vector<std::string>{"enabled",          "volume",         "qtyUp",         "qtyDown",
+                                            "removeLine",       "clearCart",      "forgotSave",    "saveOk",
+                                            "paymentOk",        "scanMiss",       "holdBill",      "changeDue",
+                                            "exactPay",         "recallBill",     "openDrawer",    "voidSale",
+                                            "memberPick",       "speakAmountDue", "speakThankYou", "speakChange",
                                             "speakExactPayment"}));
   EXPECT_EQ(json["volume"].dump(), "0.5");
   EXPECT_EQ(json["voidSale"].dump(), R"({"enabled":false,"clipId":"buzzer"})");

@@ -30,9 +30,15 @@ TEST_F(ShopStaffTest, ReadsRowAndWritesKeysInOrder) {
 
 TEST_F(ShopStaffTest, RoundTripsWithAndWithoutPermissions) {
   for (const char* permissions : {R"(["sell","reports"])", "[]"}) {
-    ShopStaff staff{.id = "st_2", .storeId = "0891112222", .name = "ก", .role = StaffRole::cashier,
-                    .pinHash = "x", .permissions = parseStaffPermissions(Json::parse(permissions)), .code = "3",
-                    .active = false, .createdAt = DateTime::local(2026, 2, 1, 9, 30)};
+    ShopStaff staff{.id = "st_2",
+                    .storeId = "0891112222",
+                    .name = "ก",
+                    .role = StaffRole::cashier,
+                    .pinHash = "x",
+                    .permissions = parseStaffPermissions(Json::parse(permissions)),
+                    .code = "3",
+                    .active = false,
+                    .createdAt = DateTime::local(2026, 2, 1, 9, 30)};
     EXPECT_EQ(ShopStaff::fromJson(staff.toJson(), clock), staff) << permissions;
   }
   ShopStaff none{.id = "st_3", .createdAt = DateTime::utc(2026, 1, 1)};
@@ -49,9 +55,14 @@ TEST_F(ShopStaffTest, PermissionListReadsInDeclarationOrder) {
 
 TEST_F(ShopStaffTest, ActiveFlagReadsFromLooseForms) {
   const std::pair<const char*, bool> cases[] = {
-      {"{}", true},           {R"({"active":null})", true},  {R"({"active":"TRUE"})", true},
-      {R"({"active":"yes"})", false}, {R"({"active":0})", false}, {R"({"active":1})", true},
-      {R"({"active":2})", false},     {R"({"active":false})", false},
+      {"{}", true},
+      {R"({"active":null})", true},
+      {R"({"active":"TRUE"})", true},
+      {R"({"active":"yes"})", false},
+      {R"({"active":0})", false},
+      {R"({"active":1})", true},
+      {R"({"active":2})", false},
+      {R"({"active":false})", false},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(read(text).active, expected) << text;
 }
@@ -64,8 +75,8 @@ TEST_F(ShopStaffTest, RoleAndDatesFallBack) {
 }
 
 TEST_F(ShopStaffTest, WrongTypeFailsTheRead) {
-  for (const char* text : {R"({"id":5})", R"({"name":true})", R"({"role":1})", R"({"pinHash":[]})",
-                           R"({"code":2})", R"({"createdAt":0})"}) {
+  for (const char* text : {R"({"id":5})", R"({"name":true})", R"({"role":1})", R"({"pinHash":[]})", R"({"code":2})",
+                           R"({"createdAt":0})"}) {
     EXPECT_THROW(read(text), JsonTypeError) << text;
   }
 }

@@ -34,8 +34,8 @@ TEST(StaffPermission, ParseKeepsDeclarationOrderAndIgnoresUnknowns) {
 }
 
 TEST(StaffPermission, CashierDefaultsLeaveOutBackOfficeSections) {
-  const StaffPermissionSet cashier = {P::sell,     P::discount,    P::changePrice,  P::viewHistory,
-                                      P::editBill, P::voidBill,    P::settings,     P::serviceFees,
+  const StaffPermissionSet cashier = {P::sell,         P::discount,       P::changePrice,    P::viewHistory,
+                                      P::editBill,     P::voidBill,       P::settings,       P::serviceFees,
                                       P::onlineOrders, P::pointsSettings, P::receiptCoupons, P::customerDisplay};
   EXPECT_EQ(defaultStaffPermissions(StaffRole::cashier), cashier);
   EXPECT_EQ(defaultStaffPermissions(StaffRole::admin), allStaffPermissions());
@@ -65,9 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"/admin/settings/customer-display", P::customerDisplay},
                       PathCase{"/admin/settings/printers", P::settings},
                       PathCase{"/admin/settings/Points", P::settings},
-                      PathCase{"/admin/settings?tab=points", P::settings},
-                      PathCase{"/admin/products", P::products}, PathCase{"/admin/stock-withdraw", P::products},
-                      PathCase{"/admin/price-tags/layout", P::products},
+                      PathCase{"/admin/settings?tab=points", P::settings}, PathCase{"/admin/products", P::products},
+                      PathCase{"/admin/stock-withdraw", P::products}, PathCase{"/admin/price-tags/layout", P::products},
                       PathCase{"/admin/promotions", P::promotions}, PathCase{"/admin/purchase-tax", P::expenses},
                       PathCase{"/admin/purchase-tax/2026/03", P::expenses}, PathCase{"/admin/members", P::members},
                       PathCase{"/admin/reports/profit", P::reports}, PathCase{"/admin/staff", P::staff},

@@ -11,8 +11,12 @@ using Json = nlohmann::ordered_json;
 using P = StaffPermission;
 
 TEST(StoreSession, RoundTripsWithOptionalPartsPresentOrNot) {
-  const StoreSession full{.storeId = "0891112222", .storeName = "ร้านดี", .staffId = "st_1", .staffName = "ก",
-                          .isAdmin = true, .staffRole = StaffRole::admin,
+  const StoreSession full{.storeId = "0891112222",
+                          .storeName = "ร้านดี",
+                          .staffId = "st_1",
+                          .staffName = "ก",
+                          .isAdmin = true,
+                          .staffRole = StaffRole::admin,
                           .permissions = StaffPermissionSet{P::sell, P::reports}};
   EXPECT_EQ(full.toJson().dump(),
             R"({"storeId":"0891112222","storeName":"ร้านดี","staffId":"st_1","staffName":"ก","isAdmin":true,)"

@@ -10,8 +10,8 @@
 #include "tests/features/admin/product_pages_world.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
-#include "ui/controls/pos_chip.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_chip.hpp"
 
 namespace tamberlo {
 namespace {
@@ -202,11 +202,12 @@ TEST_F(AdminProductsPageTest, ImportAppliesStoresAndReportsTheRows) {
   cola.hasVat = true;
   world.addProducts({cola}, &world.a);
   AdminProductsPage* page = open();
-  import("ชื่อสินค้า,บาร์โค้ด,ราคาขาย,ต้นทุน,หมวดหมู่,หน่วย,สต็อก,VAT\n"
-         "cola,222,18,10,Drinks,ขวด,,\n"
-         "ฟรี,,0,,,,,\n"
-         "ลบ,,-3,,,,,\n"
-         "ชา,333,25,12,drinks,ซอง,7,\n");
+  import(
+      "ชื่อสินค้า,บาร์โค้ด,ราคาขาย,ต้นทุน,หมวดหมู่,หน่วย,สต็อก,VAT\n"
+      "cola,222,18,10,Drinks,ขวด,,\n"
+      "ฟรี,,0,,,,,\n"
+      "ลบ,,-3,,,,,\n"
+      "ชา,333,25,12,drinks,ซอง,7,\n");
   EXPECT_EQ(world.noticeText(), "นำเข้าแล้ว · ใหม่ 1 · อัปเดต 1 · ข้าม 2");
   const CatalogIndex& index = world.a.hub.catalog.catalogIndexProvider();
   const Product* updated = index.byId("p_cola");

@@ -88,7 +88,8 @@ TEST(ProductListModelTest, AListThatGoesOnFromTheRowsShownAddsRowsAndAnyOtherRep
     ASSERT_EQ(model.rowCount(), int(c.ids.size()));
     for (size_t row = 0; row < c.ids.size(); ++row) {
       EXPECT_EQ(model.entryAt(int(row)).id, c.ids[row]);
-      EXPECT_EQ(&model.entryAt(int(row)), &next->entries()[rowsOf(*next, {c.ids[row]}).front()]) << "read from the new list";
+      EXPECT_EQ(&model.entryAt(int(row)), &next->entries()[rowsOf(*next, {c.ids[row]}).front()])
+          << "read from the new list";
     }
   }
 }

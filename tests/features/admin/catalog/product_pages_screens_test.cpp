@@ -20,11 +20,13 @@ std::string photoUrl(QColor colour) {
 
 std::vector<Product> shelf() {
   std::vector<Product> products;
-  const char* names[] = {"น้ำดื่มตราช้าง 600 มล.", "ขนมปังกรอบเนยสด", "กาแฟเย็นสูตรเข้มข้นพิเศษหวานน้อย", "ไข่ไก่เบอร์ 2 แผง 30 ฟอง",
-                         "นมสดพาสเจอร์ไรส์", "สบู่ก้อนกลิ่นมะลิ", "ข้าวหอมมะลิ 5 กก.", "ยาสีฟันสมุนไพร"};
+  const char* names[] = {"น้ำดื่มตราช้าง 600 มล.",    "ขนมปังกรอบเนยสด", "กาแฟเย็นสูตรเข้มข้นพิเศษหวานน้อย",
+                         "ไข่ไก่เบอร์ 2 แผง 30 ฟอง", "นมสดพาสเจอร์ไรส์", "สบู่ก้อนกลิ่นมะลิ",
+                         "ข้าวหอมมะลิ 5 กก.",       "ยาสีฟันสมุนไพร"};
   const QColor colours[] = {QColor(40, 120, 200), QColor(220, 160, 60), QColor(90, 60, 40), QColor(240, 220, 180)};
   for (int i = 0; i < 8; ++i) {
-    Product p = ProductPagesWorld::product("p_" + std::to_string(i), names[i], 12.5 + i * 7, "88500" + std::to_string(10 + i));
+    Product p =
+        ProductPagesWorld::product("p_" + std::to_string(i), names[i], 12.5 + i * 7, "88500" + std::to_string(10 + i));
     p.categoryId = i % 2 ? "c_drink" : "c_food";
     p.categoryName = i % 2 ? "เครื่องดื่ม" : "ของกิน";
     p.unit = i % 3 ? "ชิ้น" : "ขวด";
@@ -80,8 +82,9 @@ TEST_P(ProductPagesScreensTest, EveryPageRendersAtThePhoneAndDesktopSizes) {
                                  {.productId = "p_1", .productName = "ขนมปังกรอบเนยสด", .qty = 1, .unitCost = 15},
                                  {.productId = "p_2", .productName = "กาแฟเย็น", .qty = 1, .unitCost = 20}},
                                 StockWithdrawReason::storeUse, "ใช้ต้อนรับลูกค้า"));
-  world.settle(withdraw->commit({{.productId = "p_4", .productName = "นมสดพาสเจอร์ไรส์", .qty = 3, .unit = "กล่อง", .unitCost = 12}},
-                                StockWithdrawReason::damage, ""));
+  world.settle(withdraw->commit(
+      {{.productId = "p_4", .productName = "นมสดพาสเจอร์ไรส์", .qty = 3, .unit = "กล่อง", .unitCost = 12}},
+      StockWithdrawReason::damage, ""));
   world.harness.advance(std::chrono::seconds(5));
   EXPECT_FALSE(world.harness.savePng("stock_withdraw" + suffix).isEmpty());
   withdraw->openNew();

@@ -23,12 +23,15 @@ class ServiceContactsPageTest : public ::testing::Test {
  protected:
   ServiceContactStore& store() { return world.hub.serviceContactStoreProvider(); }
   void signIn() {
-    world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop, .staffId = "st_1",
-                                               .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    world.hub.sessionProvider.set(StoreSession{
+        .storeId = SharePageWorld::kShop, .staffId = "st_1", .staffName = "แก้ว", .staffRole = StaffRole::owner});
   }
   void add(ShopServiceKind kind, const char* name) {
-    auto stored = store().upsert({.storeId = SharePageWorld::kShop, .kind = kind, .updatedAt = world.cloud.clock.now(),
-                                  .customerName = name, .phone = "0812345678"});
+    auto stored = store().upsert({.storeId = SharePageWorld::kShop,
+                                  .kind = kind,
+                                  .updatedAt = world.cloud.clock.now(),
+                                  .customerName = name,
+                                  .phone = "0812345678"});
     world.runUntil([&] { return stored.isDone(); });
   }
   AdminServiceContactsPage* open() {

@@ -52,8 +52,10 @@ class TaxBuyersPageTest : public ::testing::Test {
     editorField("tax_buyer_name")->setText(name);  // typed Thai has no key codes
   }
   void switchStaff(std::string staffId, std::string shop = kBuyerShop) {
-    world.hub.sessionProvider.set(StoreSession{.storeId = std::move(shop), .storeName = "ร้านป้าแดง",
-                                               .staffId = std::move(staffId), .staffName = "ต้น",
+    world.hub.sessionProvider.set(StoreSession{.storeId = std::move(shop),
+                                               .storeName = "ร้านป้าแดง",
+                                               .staffId = std::move(staffId),
+                                               .staffName = "ต้น",
                                                .staffRole = StaffRole::owner});
   }
   std::vector<TaxBuyer> listed() { return world.hub.taxBuyerStoreProvider().search(kBuyerShop, ""); }
@@ -64,8 +66,9 @@ class TaxBuyersPageTest : public ::testing::Test {
 };
 
 TEST_F(TaxBuyersPageTest, TheRouteNamesThisPage) {
-  const auto resolved = resolveLocation("/admin/tax-buyers", RedirectState{world.hub.sessionProvider.value(),
-                                                             world.hub.staffPermissionsProvider().value(), true});
+  const auto resolved = resolveLocation(
+      "/admin/tax-buyers",
+      RedirectState{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true});
   ASSERT_TRUE(resolved.match);
   EXPECT_EQ(resolved.match->workspaceName, "AdminTaxBuyersPage");
 }
@@ -189,8 +192,8 @@ TEST_F(TaxBuyersPageTest, AnotherShopsBuyerCanBeNeitherEditedNorDeleted) {
 
 TEST_F(TaxBuyersPageTest, ABlankNameShowsAQuestionMarkAndSearchFindsTaxIdsByDigits) {
   // Only a stored record can lack a name; the forms refuse one.
-  auto blank = world.hub.taxBuyerStoreProvider().upsert(
-      TaxBuyer{.id = "tb_blank", .storeId = kBuyerShop, .taxId = "0105544001239", .updatedAt = world.cloud.clock.now()});
+  auto blank = world.hub.taxBuyerStoreProvider().upsert(TaxBuyer{
+      .id = "tb_blank", .storeId = kBuyerShop, .taxId = "0105544001239", .updatedAt = world.cloud.clock.now()});
   world.settle(blank);
   keep("3100500123456", "สมชาย");
   open();

@@ -28,8 +28,11 @@ TEST_F(MemberPointsPageTest, ModesAndNumbersGiveTheNewBalanceOrTheNotice) {
     const char* mode;
     const char* text;
     int64_t balance;  // -1: refused
-  } cases[] = {{"points_mode_sub", "25", 0},    {"points_mode_set", "1,200", 1200}, {"points_mode_add", "5", 15},
-               {"points_mode_set", "-5", -1}, {"points_mode_set", "abc", -1}};
+  } cases[] = {{"points_mode_sub", "25", 0},
+               {"points_mode_set", "1,200", 1200},
+               {"points_mode_add", "5", 15},
+               {"points_mode_set", "-5", -1},
+               {"points_mode_set", "abc", -1}};
   for (const auto& c : cases) {
     MembersPageWorld fresh;
     fresh.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
@@ -50,8 +53,7 @@ TEST_F(MemberPointsPageTest, ModesAndNumbersGiveTheNewBalanceOrTheNotice) {
 
 TEST_F(MemberPointsPageTest, AnUnchangedSaveRecordsAPlusZeroRowWithTheDefaultReason) {
   MemberPointsPage* page = open(10);
-  EXPECT_EQ(world.visible<QLabel>("points_history_empty")->text(),
-            "ยังไม่มีประวัติแต้ม\nบันทึกการแก้ไขด้านล่างเพื่อเริ่มต้น");
+  EXPECT_EQ(world.visible<QLabel>("points_history_empty")->text(), "ยังไม่มีประวัติแต้ม\nบันทึกการแก้ไขด้านล่างเพื่อเริ่มต้น");
   world.tap("points_save");
   ASSERT_EQ(page->history().size(), 1u);
   EXPECT_EQ(page->history().front().reason, std::optional<std::string>("แก้ไขโดยร้าน"));
@@ -88,10 +90,10 @@ TEST_F(MemberPointsPageTest, TheHistoryIsNewestFirstByDateWhateverTheHoldersOrde
     return std::shared_ptr<const MemberPointsEvent>(e);
   };
   // A change back-dated to last month was made last, so the holder has it first.
-  world.hub.memberPointsHistoryProvider.set(MemberEventList<MemberPointsEvent>(
-      {event("pe_lastmonth", "m_a", DateTime::local(2026, 2, 10, 9, 0)),
-       event("pe_other", "m_b", DateTime::local(2026, 3, 9, 9, 0)),
-       event("pe_thisweek", "m_a", DateTime::local(2026, 3, 8, 9, 0))}));
+  world.hub.memberPointsHistoryProvider.set(
+      MemberEventList<MemberPointsEvent>({event("pe_lastmonth", "m_a", DateTime::local(2026, 2, 10, 9, 0)),
+                                          event("pe_other", "m_b", DateTime::local(2026, 3, 9, 9, 0)),
+                                          event("pe_thisweek", "m_a", DateTime::local(2026, 3, 8, 9, 0))}));
   world.harness.settle();
   ASSERT_EQ(page->history().size(), 2u);
   EXPECT_EQ(page->history()[0].id, "pe_thisweek");
@@ -139,8 +141,7 @@ TEST_F(MemberPointsPageTest, SaveAndPrintWithTheSlipPrinterOffKeepsTheChangeAndS
   // Reprinted from its row: no "saved" part.
   const std::string id = world.visibleOf<MemberPointsPage>()->history().front().id;
   world.tap(("points_print_" + id).c_str());
-  EXPECT_EQ(world.noticeText(),
-            "พิมพ์สลิปไม่สำเร็จ: กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ · พิมพ์ซ้ำได้จากประวัติ");
+  EXPECT_EQ(world.noticeText(), "พิมพ์สลิปไม่สำเร็จ: กรุณาเปิดและตั้งค่าเครื่องพิมพ์สลิปที่อุปกรณ์เชื่อมต่อ · พิมพ์ซ้ำได้จากประวัติ");
 }
 
 TEST_F(MemberPointsPageTest, WhileASlipPrintsEveryPrintAndSaveButtonIsDisabled) {
@@ -152,7 +153,8 @@ TEST_F(MemberPointsPageTest, WhileASlipPrintsEveryPrintAndSaveButtonIsDisabled) 
   const std::string first = page->history()[0].id;
   const std::string second = page->history()[1].id;
   world.tap(("points_print_" + first).c_str());
-  for (const char* name : {"points_save", "points_save_print"}) EXPECT_FALSE(world.visible<QPushButton>(name)->isEnabled());
+  for (const char* name : {"points_save", "points_save_print"})
+    EXPECT_FALSE(world.visible<QPushButton>(name)->isEnabled());
   for (const std::string& id : {first, second}) {
     const auto [list, action] = world.rowAction("points_print_" + id);
     ASSERT_TRUE(list);

@@ -8,8 +8,8 @@
 
 #include "services/catalog/csv/member_csv.hpp"
 #include "services/print/member_cards/member_card_pdf.hpp"
-#include "tests/support/recording_pdf_print_dialog.hpp"
 #include "tests/features/admin/members_page_world.hpp"
+#include "tests/support/recording_pdf_print_dialog.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -84,7 +84,8 @@ TEST_F(MembersFilesTest, ExportWritesEveryMemberSortedAndTheSampleIsOffered) {
   ASSERT_EQ(world.downloads.size(), 1u);
   const auto& [name, text] = world.downloads.front();
   EXPECT_EQ(name, "tamberlo-members-" + std::string("20260310-0900") + ".csv");
-  EXPECT_EQ(MemberCsv::parse(text), (std::vector<MemberCsvRow>{{"Somchai", "0811112222", 10}, {"มานี", "0898765432", 5}}));
+  EXPECT_EQ(MemberCsv::parse(text),
+            (std::vector<MemberCsvRow>{{"Somchai", "0811112222", 10}, {"มานี", "0898765432", 5}}));
   EXPECT_EQ(world.noticeText(), "ส่งออก 2 รายการแล้ว");
   world.tap("members_sample");
   ASSERT_EQ(world.downloads.size(), 2u);
@@ -153,7 +154,6 @@ TEST_F(MembersFilesTest, AnImportStampsOnlyTheMembersTheFileNames) {
 }  // namespace
 }  // namespace tamberlo::testing
 
-
 namespace tamberlo::testing {
 namespace {
 
@@ -213,7 +213,9 @@ TEST(MembersCardSlipTest, TheHubsCardPrinterSendsTheCardOrTellsWhyNot) {
     MembersPageWorld world;
     if (c.cardLinks) {
       MemberCloudHookup hookup = offlineMemberCloud();
-      hookup.preparePointCard = [](const Member& m) { return Future<std::string>::value("https://tamberlo.test/p/" + m.id); };
+      hookup.preparePointCard = [](const Member& m) {
+        return Future<std::string>::value("https://tamberlo.test/p/" + m.id);
+      };
       world.hub.useMemberCloud(std::move(hookup));
     }
     ShopSettings settings = world.hub.shopSettingsProvider.value();

@@ -93,12 +93,14 @@ TEST(MembersPageChangeTest, AChangedMemberIsListedAndFoundByItsNewTexts) {
     std::vector<std::string> shown;
     for (int row = 0; row < world.page->model().rowCount(); ++row) {
       const QModelIndex index = world.page->model().index(row, 0);
-      shown.push_back((index.data(Qt::DisplayRole).toString() + " " + index.data(AdminMemberListModel::subtitleRole).toString()).toStdString());
+      shown.push_back(
+          (index.data(Qt::DisplayRole).toString() + " " + index.data(AdminMemberListModel::subtitleRole).toString())
+              .toStdString());
     }
     std::sort(shown.begin(), shown.end());
-    EXPECT_EQ(shown, (std::vector<std::string>{"Chai 0810003333 · แต้ม 0 · เงินเซนต์ 0",
-                                               "Somchai 0899990000 · แต้ม 0 · เงินเซนต์ 0",
-                                               "มานพ 0898765432 · แต้ม 7 · เงินเซนต์ 0"}))
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Chai 0810003333 · แต้ม 0 · เงินเซนต์ 0", "Somchai 0899990000 · แต้ม 0 · เงินเซนต์ 0",
+                                        "มานพ 0898765432 · แต้ม 7 · เงินเซนต์ 0"}))
         << (underAnother ? "under another page" : "");
     const struct {
       const char* query;
@@ -107,7 +109,8 @@ TEST(MembersPageChangeTest, AChangedMemberIsListedAndFoundByItsNewTexts) {
     for (const auto& c : cases) {
       world.type("members_search", c.query);
       std::vector<std::string> got;
-      for (int row = 0; row < world.page->model().rowCount(); ++row) got.push_back(world.page->model().memberAt(row).id);
+      for (int row = 0; row < world.page->model().rowCount(); ++row)
+        got.push_back(world.page->model().memberAt(row).id);
       std::sort(got.begin(), got.end());
       EXPECT_EQ(got, c.ids) << c.query << (underAnother ? " under another page" : "");
     }

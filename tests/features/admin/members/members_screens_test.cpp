@@ -17,8 +17,7 @@ QString shotName(const char* name, QSize size) {
 }
 
 void seedMembers(MembersPageWorld& world) {
-  world.hold({shopMember("m_a", "สมชาย ใจดี", "0811112222", 120, 1250.5),
-              shopMember("m_b", "มานี มีนา", "0898765432", 3),
+  world.hold({shopMember("m_a", "สมชาย ใจดี", "0811112222", 120, 1250.5), shopMember("m_b", "มานี มีนา", "0898765432", 3),
               shopMember("m_c", std::nullopt, "0810003333", 0, 40)});
 }
 
@@ -71,11 +70,10 @@ TEST(MembersScreensTest, PointsRuleForTheOwnerAndAViewer) {
       }
       world.hub.staffPermissionsProvider().set({StaffPermission::members, StaffPermission::pointsSettings});
       world.hub.isShopOwnerProvider().set(owner);
-      world.harness.mount(new SettingsPointsPage({.hub = world.hub,
-                                                  .scheduler = world.harness.scheduler(),
-                                                  .persistShopSettings = [](ShopSettings) {
-                                                    return Future<bool>::value(true);
-                                                  }}));
+      world.harness.mount(new SettingsPointsPage(
+          {.hub = world.hub, .scheduler = world.harness.scheduler(), .persistShopSettings = [](ShopSettings) {
+             return Future<bool>::value(true);
+           }}));
       world.harness.settle();
       world.harness.savePng(shotName(owner ? "points_rule" : "points_rule_viewer", size));
     }

@@ -29,16 +29,17 @@ class SettingsPointsPageTest : public ::testing::Test {
     }
     world.hub.staffPermissionsProvider().set({StaffPermission::members, StaffPermission::pointsSettings});
     world.hub.isShopOwnerProvider().set(owner);
-    page = world.harness.mount(new SettingsPointsPage(
-        {.hub = world.hub,
-         .scheduler = world.harness.scheduler(),
-         .persistShopSettings = [this](ShopSettings next) {
-           persisted.push_back(next.pointsPerBaht);
-           if (persistAnswer) world.hub.shopSettingsProvider.set(next);
-           return Future<bool>::value(persistAnswer);
-         },
-         .go = [this](const std::string& location) { went.push_back(location); },
-         .back = [] {}}));
+    page = world.harness.mount(
+        new SettingsPointsPage({.hub = world.hub,
+                                .scheduler = world.harness.scheduler(),
+                                .persistShopSettings =
+                                    [this](ShopSettings next) {
+                                      persisted.push_back(next.pointsPerBaht);
+                                      if (persistAnswer) world.hub.shopSettingsProvider.set(next);
+                                      return Future<bool>::value(persistAnswer);
+                                    },
+                                .go = [this](const std::string& location) { went.push_back(location); },
+                                .back = [] {}}));
     world.harness.settle();
     return page;
   }
@@ -68,9 +69,10 @@ TEST_F(SettingsPointsPageTest, TheStoredRuleOpensAsBahtPerPoint) {
     fresh.hub.shopSettingsProvider.set(settings);
     fresh.hub.staffPermissionsProvider().set({StaffPermission::pointsSettings});
     fresh.hub.isShopOwnerProvider().set(true);
-    fresh.harness.mount(new SettingsPointsPage({.hub = fresh.hub,
-                                                .scheduler = fresh.harness.scheduler(),
-                                                .persistShopSettings = [](ShopSettings) { return Future<bool>::value(true); }}));
+    fresh.harness.mount(new SettingsPointsPage(
+        {.hub = fresh.hub, .scheduler = fresh.harness.scheduler(), .persistShopSettings = [](ShopSettings) {
+           return Future<bool>::value(true);
+         }}));
     fresh.harness.settle();
     EXPECT_EQ(fresh.visible<QCheckBox>("points_enabled")->isChecked(), c.on) << c.stored;
     auto* field = fresh.visible<QLineEdit>("points_baht_per_point");

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-#include "features/admin/parts/card_row_list.hpp"
 #include "features/admin/notifications/notification_card.hpp"
+#include "features/admin/parts/card_row_list.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
 
 namespace tamberlo {
@@ -72,8 +72,9 @@ class NotificationsPageTest : public ::testing::Test {
 };
 
 TEST_F(NotificationsPageTest, TheRouteNamesThisPage) {
-  const auto resolved = resolveLocation("/admin/notifications", RedirectState{world.hub.sessionProvider.value(),
-                                                             world.hub.staffPermissionsProvider().value(), true});
+  const auto resolved = resolveLocation(
+      "/admin/notifications",
+      RedirectState{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true});
   ASSERT_TRUE(resolved.match);
   EXPECT_EQ(resolved.match->workspaceName, "AdminNotificationsPage");
 }

@@ -47,9 +47,13 @@ class PriceCheckPageWorld {
         fenceStorage(AppSupportDirectory(temp.path()), kAccountDeletionFenceMarkers, secureRandomBytes),
         scopeStorage(AppSupportDirectory(temp.path()), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
-        providers(client.functions(), client.documents(), [] { return true; }, scope, harness.scheduler()) {
-    hub.sessionProvider.set(StoreSession{.storeId = shop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+        providers(
+            client.functions(), client.documents(), [] { return true; }, scope, harness.scheduler()) {
+    hub.sessionProvider.set(StoreSession{.storeId = shop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     hub.catalog.catalogIndexProvider().replaceAll(
         {barcodedProduct("p1", "8850001000011"), barcodedProduct("p2", "8850001000028")});
     hub.catalog.catalogReadyProvider.set(true);

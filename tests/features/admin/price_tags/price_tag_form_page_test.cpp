@@ -16,8 +16,8 @@
 #include "tests/support/widget_harness.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
-#include "ui/controls/pos_chip.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_chip.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 
 namespace tamberlo {
@@ -33,8 +33,11 @@ class FormPageWorld {
       : harness(size, WindowMetrics{.size = QSizeF(size)}),
         sqlite((folder.path() / "prefs.sqlite").string()),
         preferences(refusing ? static_cast<Preferences&>(refusal) : sqlite) {
-    hub.sessionProvider.set(StoreSession{.storeId = kFormShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = kFormShop,
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     refusal.refusePrinterRecord = true;
   }
   ~FormPageWorld() {
@@ -43,20 +46,21 @@ class FormPageWorld {
   }
 
   SettingsPriceTagFormPage* open() {
-    page = harness.mount(new SettingsPriceTagFormPage(
-        {.hub = hub,
-         .printers = printers,
-         .editPositions = [this](QWidget*, const PriceTagFormConfig& form, double w, double h) {
-           editorOpenedWith = {w, h};
-           if (holdEditor) return pendingEditor.future();
-           PriceTagFormConfig edited = form;
-           edited.freeLayout = true;
-           PriceTagBoxes boxes;
-           boxes.set(PriceTagField::price, {0.1, 0.2, 0.5, 0.3});
-           edited.fieldBoxes = boxes;
-           return Future<std::optional<PriceTagFormConfig>>::value(edited);
-         },
-         .leave = [this] { ++leaves; }}));
+    page = harness.mount(
+        new SettingsPriceTagFormPage({.hub = hub,
+                                      .printers = printers,
+                                      .editPositions =
+                                          [this](QWidget*, const PriceTagFormConfig& form, double w, double h) {
+                                            editorOpenedWith = {w, h};
+                                            if (holdEditor) return pendingEditor.future();
+                                            PriceTagFormConfig edited = form;
+                                            edited.freeLayout = true;
+                                            PriceTagBoxes boxes;
+                                            boxes.set(PriceTagField::price, {0.1, 0.2, 0.5, 0.3});
+                                            edited.fieldBoxes = boxes;
+                                            return Future<std::optional<PriceTagFormConfig>>::value(edited);
+                                          },
+                                      .leave = [this] { ++leaves; }}));
     settle();
     return page;
   }

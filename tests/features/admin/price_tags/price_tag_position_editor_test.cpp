@@ -76,22 +76,32 @@ TEST(PriceTagPositionEditorTest, MouseDragsStopAtTheEdgesAndTheMinimum) {
     std::function<void(const PriceTagFieldBox&, const PriceTagFieldBox&)> check;
   };
   const Case cases[] = {
-      {"a box dragged past the right edge", false, {2000, 0},
+      {"a box dragged past the right edge",
+       false,
+       {2000, 0},
        [](const auto& box, const auto&) { EXPECT_NEAR(box.x, 1 - box.width, kEditorEps); }},
-      {"a box dragged past the top edge", false, {0, -2000},
+      {"a box dragged past the top edge",
+       false,
+       {0, -2000},
        [](const auto& box, const auto&) { EXPECT_NEAR(box.y, 0, kEditorEps); }},
-      {"a box follows the pointer without snapping", false, {-12, 18},
+      {"a box follows the pointer without snapping",
+       false,
+       {-12, 18},
        [](const auto& box, const auto& before) {
          EXPECT_NEAR(box.x - before.x, -12.0 / 600, kEditorEps);
          EXPECT_NEAR(box.y - before.y, 18.0 / 360, kEditorEps);
        }},
-      {"the handle dragged up and left past the minimum", true, {-2000, -2000},
+      {"the handle dragged up and left past the minimum",
+       true,
+       {-2000, -2000},
        [](const auto& box, const auto& before) {
          EXPECT_NEAR(box.width, 0.04, kEditorEps);
          EXPECT_NEAR(box.height, 0.04, kEditorEps);
          EXPECT_NEAR(box.x, before.x, kEditorEps) << "the top-left corner stays";
        }},
-      {"the handle dragged past the right and bottom edges", true, {2000, 2000},
+      {"the handle dragged past the right and bottom edges",
+       true,
+       {2000, 2000},
        [](const auto& box, const auto&) {
          EXPECT_NEAR(box.x + box.width, 1, kEditorEps);
          EXPECT_NEAR(box.y + box.height, 1, kEditorEps);
@@ -229,8 +239,8 @@ TEST(PriceTagCanvasTest, TakesTouchesOnlyWithCallbacksAndLaterFieldsTakeThem) {
 
   testing::WidgetHarness harness({400, 300});
   std::vector<PriceTagField> selected;
-  auto* live = harness.mount(new PriceTagCanvas(
-      form, 50, 30, std::nullopt, {.select = [&](PriceTagField field) { selected.push_back(field); }}));
+  auto* live = harness.mount(new PriceTagCanvas(form, 50, 30, std::nullopt,
+                                                {.select = [&](PriceTagField field) { selected.push_back(field); }}));
   harness.settle();
   const QSizeF size = live->size();
   QTest::mouseClick(live, Qt::LeftButton, Qt::NoModifier, QPoint(0.5 * size.width(), 0.5 * size.height()));

@@ -63,7 +63,9 @@ TEST(PriceTagSelectionTest, TheListFollowsScansSelectionsAndRemovals) {
          s.setCopies("p_bread", 3);
          s.scan(i, "8850002");
        },
-       "", {"p_bread#3", "p_water#1"}, {"p_bread", "p_water"}},
+       "",
+       {"p_bread#3", "p_water#1"},
+       {"p_bread", "p_water"}},
       {"unselect and reselect goes to the end with one copy",
        [](auto& s, auto&) {
          s.toggle("p_water");
@@ -72,14 +74,18 @@ TEST(PriceTagSelectionTest, TheListFollowsScansSelectionsAndRemovals) {
          s.toggle("p_water");
          s.toggle("p_water");
        },
-       "", {"p_bread#1", "p_water#1"}, {"p_bread", "p_water"}},
+       "",
+       {"p_bread#1", "p_water#1"},
+       {"p_bread", "p_water"}},
       {"a product gone from the catalogue is left out",
        [](auto& s, auto& i) {
          s.toggle("p_water");
          s.toggle("p_bread");
          i.remove("p_water");
        },
-       "", {"p_bread#1"}, {"p_bread"}},
+       "",
+       {"p_bread#1"},
+       {"p_bread"}},
       {"copies stop at 1 and 99",
        [](auto& s, auto&) {
          s.toggle("p_water");
@@ -88,22 +94,35 @@ TEST(PriceTagSelectionTest, TheListFollowsScansSelectionsAndRemovals) {
          s.setCopies("p_bread", 150);
          s.setCopies("p_soap", 4);
        },
-       "", {"p_water#1", "p_bread#99"}, {"p_water", "p_bread"}},
-      {"a removed product stays out of the search", [](auto& s, auto&) { s.remove("p_soap"); }, "88500",
-       {"p_apple", "p_bread", "p_water"}, {}},
-      {"until the query changes", [](auto& s, auto&) {
+       "",
+       {"p_water#1", "p_bread#99"},
+       {"p_water", "p_bread"}},
+      {"a removed product stays out of the search",
+       [](auto& s, auto&) { s.remove("p_soap"); },
+       "88500",
+       {"p_apple", "p_bread", "p_water"},
+       {}},
+      {"until the query changes",
+       [](auto& s, auto&) {
          s.remove("p_soap");
          s.clearHidden();
        },
-       "88500", {"p_apple", "p_bread", "p_water", "p_soap"}, {}},
+       "88500",
+       {"p_apple", "p_bread", "p_water", "p_soap"},
+       {}},
       {"a scan brings a removed product back at once",
        [](auto& s, auto& i) {
          s.remove("p_soap");
          s.scan(i, "8850003");
        },
-       "88500", {"p_soap#1", "p_apple", "p_bread", "p_water"}, {"p_soap"}},
-      {"selected first, the rest by lower-case name", [](auto& s, auto&) { s.toggle("p_soap"); }, "8850",
-       {"p_soap#1", "p_apple", "p_bread", "p_water"}, {"p_soap"}},
+       "88500",
+       {"p_soap#1", "p_apple", "p_bread", "p_water"},
+       {"p_soap"}},
+      {"selected first, the rest by lower-case name",
+       [](auto& s, auto&) { s.toggle("p_soap"); },
+       "8850",
+       {"p_soap#1", "p_apple", "p_bread", "p_water"},
+       {"p_soap"}},
   };
   for (const auto& c : cases) {
     CatalogIndex local;
@@ -125,8 +144,11 @@ TEST(PriceTagSelectionTest, TheListFollowsScansSelectionsAndRemovals) {
 class PriceTagsWorld {
  public:
   explicit PriceTagsWorld(QSize size = {1280, 720}) : harness(size, WindowMetrics{.size = QSizeF(size)}) {
-    hub.sessionProvider.set(StoreSession{.storeId = "0812223333", .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    hub.sessionProvider.set(StoreSession{.storeId = "0812223333",
+                                         .storeName = "ร้านป้าแดง",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
     hub.catalog.catalogIndexProvider().replaceAll(tagCatalog());
     touchCatalog(hub.catalog);
   }
@@ -313,22 +335,29 @@ TEST(AdminPriceTagsPageTest, RunsThatDoNotComplete) {
     QString notice;
   };
   const Case cases[] = {
-      {"a dropped connection", [](auto& w, auto& l) {
+      {"a dropped connection",
+       [](auto& w, auto& l) {
          l.dropConnection = 1;
          w.useLan(l.port());
        },
-       {}, StickerPrintPhase::failed, "ทำป้ายไม่สำเร็จ: "},
+       {},
+       StickerPrintPhase::failed,
+       "ทำป้ายไม่สำเร็จ: "},
       {"a stop during the build", [](auto& w, auto& l) { w.useLan(l.port()); },
        [](auto& w) { w.page->shareOrStopButton()->click(); }, StickerPrintPhase::stopped, ""},
       {"the print dialog printed",
-       [](auto& w, auto&) { w.useSticker([](auto& c) { c.language = StickerPrinterLanguage::system; }); }, {},
-       StickerPrintPhase::handedOff, ""},
+       [](auto& w, auto&) { w.useSticker([](auto& c) { c.language = StickerPrinterLanguage::system; }); },
+       {},
+       StickerPrintPhase::handedOff,
+       ""},
       {"the print dialog cancelled",
        [](auto& w, auto&) {
          w.printDialog.answerCancel();
          w.useSticker([](auto& c) { c.language = StickerPrinterLanguage::system; });
        },
-       {}, StickerPrintPhase::stopped, ""},
+       {},
+       StickerPrintPhase::stopped,
+       ""},
       {"NIIMBOT off Android",
        [](auto& w, auto&) {
          w.useSticker([](auto& c) {
@@ -338,7 +367,9 @@ TEST(AdminPriceTagsPageTest, RunsThatDoNotComplete) {
            c.bluetoothDriver = StickerBluetoothDriver::niimbot;
          });
        },
-       {}, StickerPrintPhase::failed, "ทำป้ายไม่สำเร็จ: "},
+       {},
+       StickerPrintPhase::failed,
+       "ทำป้ายไม่สำเร็จ: "},
   };
   for (const auto& c : cases) {
     PriceTagsWorld world;

@@ -15,7 +15,8 @@ class PromotionRuleEditorTest : public ::testing::Test {
  public:
   PromotionRuleEditor* open(std::optional<PromoType> type, std::optional<Promotion> existing = std::nullopt) {
     editor = world.harness.mount(new PromotionRuleEditor(
-        {.hub = world.hub, .scheduler = world.harness.scheduler(), .categories = [this] { return world.categories(); }}, type, std::move(existing)));
+        {.hub = world.hub, .scheduler = world.harness.scheduler(), .categories = [this] { return world.categories(); }},
+        type, std::move(existing)));
     world.harness.settle();
     return editor;
   }
@@ -27,10 +28,21 @@ class PromotionRuleEditorTest : public ::testing::Test {
 };
 
 Promotion storedRule() {
-  return Promotion{.id = "r_old", .storeId = SharePageWorld::kShop, .type = PromoType::timeCategory, .name = "บ่ายดี",
-                   .categoryIds = {"c_gone"}, .percentOff = 12.5, .amountOff = 2.4, .buyQty = 2.5, .giftQty = 1.5,
-                   .minBillAmount = 99.5, .startTimeMinutes = 13 * 60 + 5, .bundleQty = 3.5, .bundlePrice = 10.49,
-                   .note = "จากคลาวด์", .createdAt = DateTime::local(2025, 1, 2, 3, 4, 5)};
+  return Promotion{.id = "r_old",
+                   .storeId = SharePageWorld::kShop,
+                   .type = PromoType::timeCategory,
+                   .name = "บ่ายดี",
+                   .categoryIds = {"c_gone"},
+                   .percentOff = 12.5,
+                   .amountOff = 2.4,
+                   .buyQty = 2.5,
+                   .giftQty = 1.5,
+                   .minBillAmount = 99.5,
+                   .startTimeMinutes = 13 * 60 + 5,
+                   .bundleQty = 3.5,
+                   .bundlePrice = 10.49,
+                   .note = "จากคลาวด์",
+                   .createdAt = DateTime::local(2025, 1, 2, 3, 4, 5)};
 }
 
 TEST_F(PromotionRuleEditorTest, BuildsTheRuleOrSaysWhatIsMissing) {
@@ -47,25 +59,51 @@ TEST_F(PromotionRuleEditorTest, BuildsTheRuleOrSaysWhatIsMissing) {
   };
   const Case cases[] = {
       {"spaces only", PromoType::percentOff, {}, named("   "), "กรุณาใส่ชื่อโปรโมชั่น", {}},
-      {"trimmed name", PromoType::percentOff, {}, named("  ลดหน้าร้อน  "), "",
+      {"trimmed name",
+       PromoType::percentOff,
+       {},
+       named("  ลดหน้าร้อน  "),
+       "",
        [](const Promotion& p) { EXPECT_EQ(p.name, "ลดหน้าร้อน"); }},
-      {"empty minimum", PromoType::qtyLadderBill, {},
-       [&](PromotionRuleEditorTest& t) { named("ขั้น")(t);
-         t.set("minUnitPrice", ""); },
-       "กรอกราคาต่อชิ้นขั้นต่ำตั้งแต่ 0 บาท", {}},
-      {"dot minimum", PromoType::qtyLadderBill, {},
-       [&](PromotionRuleEditorTest& t) { named("ขั้น")(t);
-         t.set("minUnitPrice", "."); },
-       "กรอกราคาต่อชิ้นขั้นต่ำตั้งแต่ 0 บาท", {}},
-      {"zero minimum", PromoType::qtyLadderBill, {},
-       [&](PromotionRuleEditorTest& t) { named("ขั้น")(t);
-         t.set("minUnitPrice", "0"); }, "",
+      {"empty minimum",
+       PromoType::qtyLadderBill,
+       {},
+       [&](PromotionRuleEditorTest& t) {
+         named("ขั้น")(t);
+         t.set("minUnitPrice", "");
+       },
+       "กรอกราคาต่อชิ้นขั้นต่ำตั้งแต่ 0 บาท",
+       {}},
+      {"dot minimum",
+       PromoType::qtyLadderBill,
+       {},
+       [&](PromotionRuleEditorTest& t) {
+         named("ขั้น")(t);
+         t.set("minUnitPrice", ".");
+       },
+       "กรอกราคาต่อชิ้นขั้นต่ำตั้งแต่ 0 บาท",
+       {}},
+      {"zero minimum",
+       PromoType::qtyLadderBill,
+       {},
+       [&](PromotionRuleEditorTest& t) {
+         named("ขั้น")(t);
+         t.set("minUnitPrice", "0");
+       },
+       "",
        [](const Promotion& p) { EXPECT_EQ(p.minUnitPrice, 0); }},
-      {"a bad minimum of another kind is not looked at", PromoType::percentOff, {},
-       [&](PromotionRuleEditorTest& t) { named("ลด")(t);
-         t.set("minUnitPrice", "."); }, "",
+      {"a bad minimum of another kind is not looked at",
+       PromoType::percentOff,
+       {},
+       [&](PromotionRuleEditorTest& t) {
+         named("ลด")(t);
+         t.set("minUnitPrice", ".");
+       },
+       "",
        [](const Promotion& p) { EXPECT_EQ(p.minUnitPrice, 0); }},
-      {"emptied fields", PromoType::qtyLadderBill, {},
+      {"emptied fields",
+       PromoType::qtyLadderBill,
+       {},
        [&](PromotionRuleEditorTest& t) {
          named("ว่าง")(t);
          t.set("percent", "");
@@ -80,7 +118,9 @@ TEST_F(PromotionRuleEditorTest, BuildsTheRuleOrSaysWhatIsMissing) {
          EXPECT_EQ(p.bundleQty, 2);
          EXPECT_EQ(p.ladder.front().minQty, 0);
        }},
-      {"ladder sorted", PromoType::qtyLadderBill, {},
+      {"ladder sorted",
+       PromoType::qtyLadderBill,
+       {},
        [&](PromotionRuleEditorTest& t) {
          named("ขั้น")(t);
          t.world.click(t.editor->addLadderRow());
@@ -95,7 +135,9 @@ TEST_F(PromotionRuleEditorTest, BuildsTheRuleOrSaysWhatIsMissing) {
          EXPECT_EQ(p.ladder[1].minQty, 10);
          EXPECT_EQ(p.ladder[2], (PromoLadderStep{20, 15, 0}));
        }},
-      {"window over midnight", PromoType::timeCategory, {},
+      {"window over midnight",
+       PromoType::timeCategory,
+       {},
        [&](PromotionRuleEditorTest& t) {
          named("ดึก")(t);
          t.set("startH", "22");
@@ -108,7 +150,9 @@ TEST_F(PromotionRuleEditorTest, BuildsTheRuleOrSaysWhatIsMissing) {
          EXPECT_EQ(p.startTimeMinutes, 1350);
          EXPECT_EQ(p.endTimeMinutes, 360);
        }},
-      {"hour 30", PromoType::timeCategory, {},
+      {"hour 30",
+       PromoType::timeCategory,
+       {},
        [&](PromotionRuleEditorTest& t) {
          named("ดึก")(t);
          t.set("startH", "30");
@@ -120,7 +164,11 @@ TEST_F(PromotionRuleEditorTest, BuildsTheRuleOrSaysWhatIsMissing) {
          EXPECT_EQ(p.startTimeMinutes, 1439);
          EXPECT_EQ(p.endTimeMinutes, 0);
        }},
-      {"edited rule", {}, storedRule(), [](PromotionRuleEditorTest&) {}, "",
+      {"edited rule",
+       {},
+       storedRule(),
+       [](PromotionRuleEditorTest&) {},
+       "",
        [](const Promotion& p) {
          EXPECT_EQ(p.id, "r_old");
          EXPECT_EQ(p.createdAt, DateTime::local(2025, 1, 2, 3, 4, 5));
@@ -138,7 +186,11 @@ TEST_F(PromotionRuleEditorTest, BuildsTheRuleOrSaysWhatIsMissing) {
          EXPECT_EQ(p.startTimeMinutes, 785);
          EXPECT_EQ(p.endTimeMinutes, 960);
        }},
-      {"new free gift carries every kind's fields", PromoType::freeGift, {}, named("แถม"), "",
+      {"new free gift carries every kind's fields",
+       PromoType::freeGift,
+       {},
+       named("แถม"),
+       "",
        [](const Promotion& p) {
          EXPECT_EQ(p.id.size(), 36u);
          EXPECT_EQ(p.id[14], '4');
@@ -225,7 +277,10 @@ TEST_F(PromotionRuleEditorTest, ACategoryNoLongerListedShowsNoChoiceAndChosenPro
   emit editor->category()->activated(snacks);
   EXPECT_EQ(editor->build()->categoryIds, std::vector<std::string>{"c_snacks"});
 
-  Promotion percent{.id = "r_p", .storeId = SharePageWorld::kShop, .type = PromoType::percentOff, .name = "ลด",
+  Promotion percent{.id = "r_p",
+                    .storeId = SharePageWorld::kShop,
+                    .type = PromoType::percentOff,
+                    .name = "ลด",
                     .productIds = {"p_cake", "p_gone", "p_tea"}};
   open({}, percent);
   EXPECT_EQ(editor->chipNames(), (QStringList{"ชาเย็น", "เค้ก"}));

@@ -6,10 +6,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "features/admin/parts/labelled_number_field.hpp"
 #include "features/admin/promotions/promotion_summary.hpp"
 #include "features/admin/promotions/sku_promo_list_model.hpp"
 #include "features/admin/promotions/sku_promo_price_page.hpp"
-#include "features/admin/parts/labelled_number_field.hpp"
 #include "tests/features/admin/promotions_world.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
@@ -31,13 +31,43 @@ TEST(PromotionSummaryTest, DescribesEachKindInOneLine) {
     Promotion promotion;
     const char* summary;
   } cases[] = {
-      {[] { auto p = rule("a", "a", PromoType::percentOff); p.percentOff = 12.5; p.productIds = {"x", "y"}; return p; }(),
+      {[] {
+         auto p = rule("a", "a", PromoType::percentOff);
+         p.percentOff = 12.5;
+         p.productIds = {"x", "y"};
+         return p;
+       }(),
        "ลด 13% · 2 สินค้า"},
-      {[] { auto p = rule("a", "a", PromoType::amountOff); p.amountOff = 5; return p; }(), "ลด 5 บาท/ชิ้น · 0 สินค้า"},
-      {[&] { auto p = gift; p.giftProductId = "p_gift"; return p; }(), "ซื้อครบ 3 · ของแถม: ถุงผ้า"},
-      {[&] { auto p = gift; p.giftProductId = "p_unknown"; return p; }(), "ซื้อครบ 3 · ของแถม: p_unknown"},
-      {[] { auto p = rule("a", "a", PromoType::billSpendGift); p.minBillAmount = 500; return p; }(), "ยอดบิล ≥ 500 · ของแถม: -"},
-      {[] { auto p = rule("a", "a", PromoType::timeCategory); p.percentOff = 15; return p; }(), "ทุกหมวด · --:--–--:-- · ลด 15%"},
+      {[] {
+         auto p = rule("a", "a", PromoType::amountOff);
+         p.amountOff = 5;
+         return p;
+       }(),
+       "ลด 5 บาท/ชิ้น · 0 สินค้า"},
+      {[&] {
+         auto p = gift;
+         p.giftProductId = "p_gift";
+         return p;
+       }(),
+       "ซื้อครบ 3 · ของแถม: ถุงผ้า"},
+      {[&] {
+         auto p = gift;
+         p.giftProductId = "p_unknown";
+         return p;
+       }(),
+       "ซื้อครบ 3 · ของแถม: p_unknown"},
+      {[] {
+         auto p = rule("a", "a", PromoType::billSpendGift);
+         p.minBillAmount = 500;
+         return p;
+       }(),
+       "ยอดบิล ≥ 500 · ของแถม: -"},
+      {[] {
+         auto p = rule("a", "a", PromoType::timeCategory);
+         p.percentOff = 15;
+         return p;
+       }(),
+       "ทุกหมวด · --:--–--:-- · ลด 15%"},
       {[] {
          auto p = rule("a", "a", PromoType::timeCategory);
          p.categoryIds = {"c_drinks", "c_other"};
@@ -46,9 +76,24 @@ TEST(PromotionSummaryTest, DescribesEachKindInOneLine) {
          return p;
        }(),
        "เครื่องดื่ม · 14:00–16:05 · ลด 0%"},
-      {[] { auto p = rule("a", "a", PromoType::timeCategory); p.categoryIds = {"c_gone"}; return p; }(), "c_gone · --:--–--:-- · ลด 0%"},
-      {[] { auto p = rule("a", "a", PromoType::bundleSet); p.bundleQty = 2; p.bundlePrice = 99.5; return p; }(), "ครบ 2 · ราคาชุด 100 บาท"},
-      {[] { auto p = rule("a", "a", PromoType::qtyLadderBill); p.ladder = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}}; return p; }(),
+      {[] {
+         auto p = rule("a", "a", PromoType::timeCategory);
+         p.categoryIds = {"c_gone"};
+         return p;
+       }(),
+       "c_gone · --:--–--:-- · ลด 0%"},
+      {[] {
+         auto p = rule("a", "a", PromoType::bundleSet);
+         p.bundleQty = 2;
+         p.bundlePrice = 99.5;
+         return p;
+       }(),
+       "ครบ 2 · ราคาชุด 100 บาท"},
+      {[] {
+         auto p = rule("a", "a", PromoType::qtyLadderBill);
+         p.ladder = {{1, 1, 0}, {2, 2, 0}, {3, 3, 0}};
+         return p;
+       }(),
        "ขั้นบันได 3 ระดับ · ลดท้ายบิล"},
   };
   for (const auto& c : cases) EXPECT_EQ(promotionSummary(c.promotion, index, categories), c.summary) << c.summary;
@@ -331,8 +376,11 @@ TEST_F(ProductChooserTest, MatchesNameOrAnyBarcodeInLowerCaseWithoutALimit) {
   EXPECT_EQ(box->minimumHeight(), 420);
   EXPECT_EQ(shown(box).size(), 4u);
   EXPECT_EQ(dialog->confirm()->text(), "ตกลง (2)");
-  const std::pair<QString, std::vector<std::string>> queries[] = {
-      {" BREAD ", {"p_b", "p_d"}}, {"885", {"p_a", "p_d"}}, {"x1", {"p_a"}}, {"zzz", {}}, {"", {"p_a", "p_b", "p_c", "p_d"}}};
+  const std::pair<QString, std::vector<std::string>> queries[] = {{" BREAD ", {"p_b", "p_d"}},
+                                                                  {"885", {"p_a", "p_d"}},
+                                                                  {"x1", {"p_a"}},
+                                                                  {"zzz", {}},
+                                                                  {"", {"p_a", "p_b", "p_c", "p_d"}}};
   for (const auto& [query, ids] : queries) {
     world.typeInto(box->search(), query);
     if (query.isEmpty()) {

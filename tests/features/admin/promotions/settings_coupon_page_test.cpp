@@ -75,8 +75,10 @@ TEST_F(SettingsCouponPageTest, TheDraftReadsCommasDefaultsAndTheDaysCap) {
     const char* field;
     const char* typed;
     const char* kept;  // what the filter leaves in the field
-  } cases[] = {{"coupon_earn_min", "1,000", "1,000"}, {"coupon_redeem_min", "1.2.3", "1.2.3"},
-               {"coupon_discount", "-7.5", "7.5"},     {"coupon_valid_days", "50.00", "5000"}};
+  } cases[] = {{"coupon_earn_min", "1,000", "1,000"},
+               {"coupon_redeem_min", "1.2.3", "1.2.3"},
+               {"coupon_discount", "-7.5", "7.5"},
+               {"coupon_valid_days", "50.00", "5000"}};
   for (const auto& c : cases) {
     type(c.field, c.typed);
     EXPECT_EQ(field(c.field)->text(), c.kept) << c.field;
@@ -89,13 +91,15 @@ TEST_F(SettingsCouponPageTest, TheDraftReadsCommasDefaultsAndTheDaysCap) {
   field("coupon_valid_days")->clear();
   EXPECT_EQ(page->draft().validDays, 30);
   type("coupon_valid_days", "0");
-  EXPECT_EQ(ReceiptCouponSettings::expiryFor(clock.now(), page->draft().validDays), DateTime::local(2025, 1, 31, 23, 59, 59));
+  EXPECT_EQ(ReceiptCouponSettings::expiryFor(clock.now(), page->draft().validDays),
+            DateTime::local(2025, 1, 31, 23, 59, 59));
 }
 
 TEST_F(SettingsCouponPageTest, ThePreviewFollowsTheFieldsInTheBuddhistEra) {
   open();
   tap(page->findChild<QCheckBox*>("coupon_enabled"));
-  EXPECT_EQ(preview(), "ซื้อครบ 500 บาท\n→ ได้คูปองลด 5 บาท\nใช้ได้เมื่อซื้อครบ 500 บาท\nหมดอายุ 02/03/2568\nทุกคน (สมาชิก + คนทั่วไป)");
+  EXPECT_EQ(preview(),
+            "ซื้อครบ 500 บาท\n→ ได้คูปองลด 5 บาท\nใช้ได้เมื่อซื้อครบ 500 บาท\nหมดอายุ 02/03/2568\nทุกคน (สมาชิก + คนทั่วไป)");
   type("coupon_discount", "7.5");
   type("coupon_valid_days", "0");
   tap(page->findChild<QPushButton*>("coupon_audience_members"));
@@ -116,8 +120,11 @@ TEST_F(SettingsCouponPageTest, AZeroDiscountIsRefusedOnlyWhileSwitchedOn) {
 }
 
 TEST_F(SettingsCouponPageTest, WithoutTheRightTheSaveIsRefused) {
-  world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop, .storeName = "ร้านป้าแดง",
-                                             .staffId = "st_2", .staffName = "มด", .staffRole = StaffRole::cashier,
+  world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop,
+                                             .storeName = "ร้านป้าแดง",
+                                             .staffId = "st_2",
+                                             .staffName = "มด",
+                                             .staffRole = StaffRole::cashier,
                                              .permissions = StaffPermissionSet{StaffPermission::promotions}});
   open();
   tap(page->findChild<QCheckBox*>("coupon_enabled"));
@@ -127,8 +134,11 @@ TEST_F(SettingsCouponPageTest, WithoutTheRightTheSaveIsRefused) {
   EXPECT_EQ(stored(), ReceiptCouponSettings{});
 
   // A cashier with the right may change the rule.
-  world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop, .storeName = "ร้านป้าแดง",
-                                             .staffId = "st_2", .staffName = "มด", .staffRole = StaffRole::cashier,
+  world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop,
+                                             .storeName = "ร้านป้าแดง",
+                                             .staffId = "st_2",
+                                             .staffName = "มด",
+                                             .staffRole = StaffRole::cashier,
                                              .permissions = StaffPermissionSet{StaffPermission::receiptCoupons}});
   world.harness.settle();
   saveAndWait();
@@ -153,15 +163,15 @@ TEST(SettingsCouponSaleTest, ASaleAfterASaveIssuesTheCouponOfThePage) {
   services.couponSettingsLocal = [&](std::string shop) { return coupons.loadSettingsLocal(shop); };
   services.couponSettings = [&](std::string shop) { return coupons.loadSettings(shop); };
   services.issueCoupon = [&](DateTime at, std::optional<std::string> member, std::string receiptNo, std::string saleId,
-                             ReceiptCouponSettings rule, std::string shop) {
-    return coupons.issue(at, member, receiptNo, saleId, rule, shop);
-  };
+                             ReceiptCouponSettings rule,
+                             std::string shop) { return coupons.issue(at, member, receiptNo, saleId, rule, shop); };
   till.hub.useSaleServices(services);
   till.hub.staffPermissionsProvider().set({StaffPermission::receiptCoupons});
 
   WidgetHarness harness({1280, 720}, WindowMetrics{.size = QSizeF(1280, 720)});
   auto* page = harness.mount(new SettingsCouponPage(
-      {.hub = till.hub, .coupons = coupons, .clock = till.world.clock, .scheduler = harness.scheduler(), .back = [] {}}));
+      {.hub = till.hub, .coupons = coupons, .clock = till.world.clock, .scheduler = harness.scheduler(), .back = [] {
+       }}));
   const auto spin = [&](const std::function<bool()>& done) {
     for (int i = 0; i < 2000 && !done(); ++i) {
       till.world.loop.advance(std::chrono::milliseconds(5));
@@ -170,8 +180,10 @@ TEST(SettingsCouponSaleTest, ASaleAfterASaveIssuesTheCouponOfThePage) {
   };
   spin([&] { return !page->loading(); });
   page->findChild<QCheckBox*>("coupon_enabled")->click();
-  const std::pair<const char*, const char*> typed[] = {
-      {"coupon_earn_min", "200"}, {"coupon_discount", "12.5"}, {"coupon_redeem_min", "300"}, {"coupon_valid_days", "7"}};
+  const std::pair<const char*, const char*> typed[] = {{"coupon_earn_min", "200"},
+                                                       {"coupon_discount", "12.5"},
+                                                       {"coupon_redeem_min", "300"},
+                                                       {"coupon_valid_days", "7"}};
   for (const auto& [name, text] : typed) page->findChild<QLineEdit*>(name)->setText(text);
   harness.click(page->findChild<QPushButton*>("coupon_audience_members"));
   page->save();

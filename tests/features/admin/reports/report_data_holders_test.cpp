@@ -45,8 +45,8 @@ struct HolderWorld {
         holders({.session = session,
                  .queue = queue,
                  .saleCloud = saleCloud,
-                 .supplements = {.cloud = storeCloud, .preferences = preferences, .members = members,
-                                 .scheduler = world.loop},
+                 .supplements =
+                     {.cloud = storeCloud, .preferences = preferences, .members = members, .scheduler = world.loop},
                  .scheduler = world.loop,
                  .clock = world.clock}) {
     world.settle(queue.hydrate(kHolderShop));
@@ -56,8 +56,9 @@ struct HolderWorld {
   void putCloudReceipt(const Sale& sale) {
     Sale synced = sale;
     synced.cloudSynced = true;
-    world.store.commit({WriteOperation::set(CollectionPath(std::string("shopSales/") + kHolderShop + "/receipts").doc(sale.id),
-                                            cloudMapFromJson(saleCloud.payload(synced, kHolderShop)), {})});
+    world.store.commit(
+        {WriteOperation::set(CollectionPath(std::string("shopSales/") + kHolderShop + "/receipts").doc(sale.id),
+                             cloudMapFromJson(saleCloud.payload(synced, kHolderShop)), {})});
   }
   void settleLoads() { world.loop.advance(std::chrono::seconds(5)); }
 
@@ -78,7 +79,8 @@ TEST(ReportDataHoldersTest, AnOfflineBillIsListedAtOnceAndCloudBillsFollowTheLoa
   w.signIn();
   w.putCloudReceipt(holderSale("cloud", DateTime::local(2026, 3, 1, 8, 0, 0)));
   std::vector<std::vector<std::string>> heard;
-  Subscription watch = w.holders.periodReportSales().listen([&](const ReportSalesList& l) { heard.push_back(idsOf(l)); });
+  Subscription watch =
+      w.holders.periodReportSales().listen([&](const ReportSalesList& l) { heard.push_back(idsOf(l)); });
   w.world.settle(w.queue.enqueue(holderSale("offline", DateTime::local(2026, 3, 1, 9, 0, 0))));
 
   EXPECT_EQ(idsOf(w.holders.reportSales().value()), (std::vector<std::string>{"offline"}));

@@ -11,15 +11,15 @@
 #include "tests/features/admin/reports/report_pages_world.hpp"
 #include "tests/support/scoped_time_zone.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/period/pos_period_selector.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {
 
-using testing::ReportPagesWorld;
 using testing::reportLine;
+using testing::ReportPagesWorld;
 using testing::reportSale;
 
 // A shop-time moment (UTC+7) as an instant.
@@ -34,8 +34,9 @@ class ReportPagesTest : public ::testing::Test {
     const char* names[] = {"น้ำดื่ม", "กาแฟเย็น", "ขนมปังสังขยา", "ไข่ไก่ 10 ฟอง", "ข้าวหอมมะลิ 5 กก."};
     for (int i = 0; i < 40; ++i) {
       const int product = i % 5;
-      Sale sale = reportSale("s" + std::to_string(i), pagesShopTime(1 + i % 10, 8 + i % 12),
-                             {reportLine("p_" + std::to_string(product), names[product], 1 + i % 3, 15 + 20 * product)});
+      Sale sale =
+          reportSale("s" + std::to_string(i), pagesShopTime(1 + i % 10, 8 + i % 12),
+                     {reportLine("p_" + std::to_string(product), names[product], 1 + i % 3, 15 + 20 * product)});
       if (i % 4 == 0) {
         sale.payments = {PaymentSplit{.method = PaymentMethod::promptPay, .amount = sale.total, .label = "พร้อมเพย์"}};
       }
@@ -114,8 +115,10 @@ TEST_F(ReportPagesTest, TheOverviewShowsThePeriodsProductFiguresAndCredit) {
   world.sell(voided);
   std::vector<Member> members;
   for (int i = 0; i < 25; ++i) {
-    members.push_back(Member{.id = "m_" + std::to_string(i), .storeId = ReportPagesWorld::kShop,
-                             .phone = "08100000" + std::to_string(10 + i), .name = "สมาชิก " + std::to_string(i),
+    members.push_back(Member{.id = "m_" + std::to_string(i),
+                             .storeId = ReportPagesWorld::kShop,
+                             .phone = "08100000" + std::to_string(10 + i),
+                             .name = "สมาชิก " + std::to_string(i),
                              .creditBalance = 100.0 + i});
   }
   world.hub.membersProvider.set(members);
@@ -155,8 +158,13 @@ TEST_F(ReportPagesTest, AFailedBuildShowsItsMessageKeepsTheWayBackAndAGoodOneRep
   sellAMonth();
   FailingClock clock(world.cloud.clock);
   const ReportPageServices base = world.services();
-  auto* page = new AdminSalesOverviewPage({.hub = base.hub, .reports = base.reports, .scheduler = base.scheduler,
-                                           .clock = clock, .files = base.files, .go = base.go, .push = base.push});
+  auto* page = new AdminSalesOverviewPage({.hub = base.hub,
+                                           .reports = base.reports,
+                                           .scheduler = base.scheduler,
+                                           .clock = clock,
+                                           .files = base.files,
+                                           .go = base.go,
+                                           .push = base.push});
   clock.failing = true;
   world.harness.mount(page);
   ASSERT_TRUE(world.runUntil([&] { return world.visible<QLabel>("overview_failed") != nullptr; }));
@@ -225,9 +233,10 @@ TEST_F(ReportPagesTest, TheExportSavesThroughTheDialogAndACancelShowsNoNotice) {
 
 TEST_F(ReportPagesTest, TheServicesFileReadsBackQuotedAndGuardedAndACancelShowsNoNotice) {
   world.signIn();
-  Sale transfer = reportSale("R-7", pagesShopTime(5, 9, 30),
-                             {reportLine("svc_transfer_1", "=โอน \"ด่วน\"", 1, 500), reportLine("svc_fee_transfer_1", "ค่าธรรมเนียม", 1, 15),
-                              reportLine("p_1", "กาแฟเย็น", 1, 35)});
+  Sale transfer =
+      reportSale("R-7", pagesShopTime(5, 9, 30),
+                 {reportLine("svc_transfer_1", "=โอน \"ด่วน\"", 1, 500),
+                  reportLine("svc_fee_transfer_1", "ค่าธรรมเนียม", 1, 15), reportLine("p_1", "กาแฟเย็น", 1, 35)});
   transfer.soldBy = "แก้ว, สาขา 2";
   world.sell(transfer);
   world.sell(reportSale("R-8", pagesShopTime(6, 10), {reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100)}));
@@ -259,8 +268,8 @@ TEST_F(ReportPagesTest, TheServicesFileReadsBackQuotedAndGuardedAndACancelShowsN
 TEST_F(ReportPagesTest, ExportFileNamesStampTheLocalTimePastMidnightUtc) {
   testing::ScopedTimeZone bangkok("Asia/Bangkok");
   world.signIn();
-  world.sell(reportSale("R-1", pagesShopTime(5, 9), {reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100),
-                                                     reportLine("p_1", "กาแฟเย็น", 1, 35)}));
+  world.sell(reportSale("R-1", pagesShopTime(5, 9),
+                        {reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100), reportLine("p_1", "กาแฟเย็น", 1, 35)}));
   world.cloud.clock.set(DateTime::utc(2026, 3, 10, 18, 5));
   AdminSalesOverviewPage* page = overview();
   Future<void> exported = page->exportCsv();

@@ -14,13 +14,13 @@
 #include "core/io/text_files.hpp"
 #include "core/router/location_resolver.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
+#include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/reports/sales/admin_sales_dashboard_page.hpp"
-#include "features/admin/reports/sales/shop_sales_dashboard.hpp"
 #include "features/admin/reports/sales/admin_sales_overview_page.hpp"
 #include "features/admin/reports/sales/admin_sales_profit_page.hpp"
+#include "features/admin/reports/sales/shop_sales_dashboard.hpp"
 #include "features/admin/reports/shop_report/admin_shop_report_page.hpp"
 #include "features/admin/reports/shop_services/admin_shop_services_report_page.hpp"
-#include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
@@ -43,8 +43,10 @@ class ReportPagesWorld {
         reports({.session = hub.sessionProvider,
                  .queue = hub.saleQueueProvider(),
                  .saleCloud = saleCloud,
-                 .supplements = {.cloud = cloud.a.cloud, .preferences = cloud.a.preferences,
-                                 .members = hub.memberStoreProvider(), .scheduler = harness.scheduler()},
+                 .supplements = {.cloud = cloud.a.cloud,
+                                 .preferences = cloud.a.preferences,
+                                 .members = hub.memberStoreProvider(),
+                                 .scheduler = harness.scheduler()},
                  .scheduler = harness.scheduler(),
                  .clock = cloud.clock}) {
     hub.attachStoreCloud(cloud.a.cloud, cloud.a.listSync, [] { return nullptr; });
@@ -55,8 +57,8 @@ class ReportPagesWorld {
   }
 
   void signIn(StaffRole role = StaffRole::owner) {
-    hub.sessionProvider.set(StoreSession{.storeId = kShop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = role});
+    hub.sessionProvider.set(StoreSession{
+        .storeId = kShop, .storeName = "ร้านป้าแดง", .staffId = "st_1", .staffName = "แก้ว", .staffRole = role});
     settle(hub.saleQueueProvider().hydrate(kShop));
   }
 
@@ -69,10 +71,11 @@ class ReportPagesWorld {
             .clock = cloud.clock,
             .files = textFilesThrough(dialogs),
             .go = [this](const std::string& l) { went.push_back(l); },
-            .push = [this](const std::string& l) {
-              pushed.push_back(l);
-              if (followPushes) open(l, false);
-            }};
+            .push =
+                [this](const std::string& l) {
+                  pushed.push_back(l);
+                  if (followPushes) open(l, false);
+                }};
   }
 
   using Builder = std::function<QWidget*(const RouteMatch&)>;
@@ -95,8 +98,8 @@ class ReportPagesWorld {
     if (alone) {
       while (harness.navigator().depth() > 0) harness.navigator().remove(harness.navigator().top());
     }
-    resolved = resolveLocation(location, RedirectState{hub.sessionProvider.value(),
-                                                       hub.staffPermissionsProvider().value(), true});
+    resolved = resolveLocation(
+        location, RedirectState{hub.sessionProvider.value(), hub.staffPermissionsProvider().value(), true});
     if (!resolved->match) return nullptr;
     const auto all = builders();
     const auto it = all.find(resolved->match->workspaceName);

@@ -75,10 +75,16 @@ TEST(AdminHubCatalogTest, SubtitlesFollowPromotionRightsAndTheUnreadCount) {
   };
   const QString quiet = "สต็อกใกล้หมด · ใกล้หมดอายุ · เพิ่มสินค้าใหม่ · กะ · ใบเสร็จ";
   const Case cases[] = {
-      {{StaffPermission::promotions, StaffPermission::receiptCoupons, StaffPermission::settings}, 0,
-       "/admin/promotions", "ลด % / บาท / ของแถม / ชุด / ขั้นบันได · คูปองท้ายสลิป", quiet},
-      {{StaffPermission::promotions, StaffPermission::settings}, 1, "/admin/promotions",
-       "ลด % / บาท / ของแถม / ชุด / ขั้นบันได", "ยังไม่อ่าน 1 รายการ · สต็อก · หมดอายุ · เพิ่มสินค้า"},
+      {{StaffPermission::promotions, StaffPermission::receiptCoupons, StaffPermission::settings},
+       0,
+       "/admin/promotions",
+       "ลด % / บาท / ของแถม / ชุด / ขั้นบันได · คูปองท้ายสลิป",
+       quiet},
+      {{StaffPermission::promotions, StaffPermission::settings},
+       1,
+       "/admin/promotions",
+       "ลด % / บาท / ของแถม / ชุด / ขั้นบันได",
+       "ยังไม่อ่าน 1 รายการ · สต็อก · หมดอายุ · เพิ่มสินค้า"},
       {{StaffPermission::settings}, 12, std::nullopt, "", "ยังไม่อ่าน 12 รายการ · สต็อก · หมดอายุ · เพิ่มสินค้า"},
   };
   for (const Case& c : cases) {
@@ -120,9 +126,12 @@ TEST(AdminHubCatalogTest, MenuRowsAreSelectedOnTheirRouteAndBelowIt) {
     bool selected;
   };
   const Case cases[] = {
-      {"/admin/products", "/admin/products/list", true},  {"/admin/reports", "/admin/reports/sales-tax", true},
-      {"/admin/reports", "/admin/reports", true},         {"/admin/products", "/admin/products-x", false},
-      {"/admin/products", "/admin", false},               {std::nullopt, "/admin", false},
+      {"/admin/products", "/admin/products/list", true},
+      {"/admin/reports", "/admin/reports/sales-tax", true},
+      {"/admin/reports", "/admin/reports", true},
+      {"/admin/products", "/admin/products-x", false},
+      {"/admin/products", "/admin", false},
+      {std::nullopt, "/admin", false},
   };
   for (const Case& c : cases) EXPECT_EQ(adminHubRouteSelected(c.route, c.path), c.selected) << c.path;
 }
@@ -133,9 +142,9 @@ TEST(AdminHubCatalogTest, LayoutThresholds) {
     bool wide, sideMenu, roomy, logo;
   };
   const Case cases[] = {
-      {1023, 800, 1, true, false, false, true},  {1024, 500, 1, true, true, false, true},
-      {1280, 499, 1, true, false, true, true},   {1920, 1080, 1.5, true, true, false, true},
-      {719, 800, 1, false, false, false, true},  {359, 800, 1.3, false, false, false, false},
+      {1023, 800, 1, true, false, false, true},   {1024, 500, 1, true, true, false, true},
+      {1280, 499, 1, true, false, true, true},    {1920, 1080, 1.5, true, true, false, true},
+      {719, 800, 1, false, false, false, true},   {359, 800, 1.3, false, false, false, false},
       {359, 800, 1.2, false, false, false, true},
   };
   for (const Case& c : cases) {
@@ -162,7 +171,9 @@ TEST(AdminHubTileGridTest, FiveTilesInThreeColumnsKeepTheirWidthAndStretchToTheR
   testing::testApplication();
   std::vector<QWidget*> tiles;
   for (int i = 0; i < 5; ++i) {
-    tiles.push_back(new AdminHubTile("bar_chart", QString("เมนู %1").arg(i), i == 1 ? "ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว" : "", {}));
+    tiles.push_back(
+        new AdminHubTile("bar_chart", QString("เมนู %1").arg(i),
+                         i == 1 ? "ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว ยาว" : "", {}));
   }
   AdminHubTileGrid grid(tiles, 3, 240);
   grid.resize(760, grid.heightForWidth(760));
@@ -194,8 +205,11 @@ TEST(AdminHubTileGridTest, TwoColumnRowsOfSevenTiles) {
 class SettingAccessRulesTest : public ::testing::Test {
  protected:
   void signIn(const std::string& staffId, StaffRole role, std::optional<StaffPermissionSet> permissions = {}) {
-    world.hub.sessionProvider.set(StoreSession{.storeId = testing::SharePageWorld::kShop, .staffId = staffId,
-                                               .staffName = "แก้ว", .staffRole = role, .permissions = permissions});
+    world.hub.sessionProvider.set(StoreSession{.storeId = testing::SharePageWorld::kShop,
+                                               .staffId = staffId,
+                                               .staffName = "แก้ว",
+                                               .staffRole = role,
+                                               .permissions = permissions});
   }
   testing::SharePageWorld world;
 };

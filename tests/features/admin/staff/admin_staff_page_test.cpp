@@ -10,17 +10,24 @@
 
 #include "features/admin/staff/staff_editor_page.hpp"
 #include "tests/support/share_page_world.hpp"
-#include "ui/navigation/pos_navigator.hpp"
 #include "ui/controls/pos_record_tile.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 
 namespace tamberlo {
 namespace {
 
 using testing::SharePageWorld;
 
-ShopStaff staffRow(const char* id, const char* name, StaffRole role, std::optional<StaffPermissionSet> permissions = {}) {
-  return {.id = id, .storeId = SharePageWorld::kShop, .name = name, .role = role, .pinHash = "old",
-          .permissions = permissions, .code = "", .active = true,
+ShopStaff staffRow(const char* id, const char* name, StaffRole role,
+                   std::optional<StaffPermissionSet> permissions = {}) {
+  return {.id = id,
+          .storeId = SharePageWorld::kShop,
+          .name = name,
+          .role = role,
+          .pinHash = "old",
+          .permissions = permissions,
+          .code = "",
+          .active = true,
           .createdAt = DateTime::utc(2026, 1, 1)};
 }
 
@@ -29,10 +36,10 @@ class AdminStaffPageTest : public ::testing::Test {
   void SetUp() override {
     StaffPermissionSet noReports = allStaffPermissions();
     noReports.erase(StaffPermission::reports);
-    for (const ShopStaff& row : {staffRow("st_owner", "เจ้าของ", StaffRole::owner),
-                                 staffRow("st_mgr", "ผู้จัดการหนึ่ง", StaffRole::admin, noReports),
-                                 staffRow("st_c1", "แคชเชียร์หนึ่ง", StaffRole::cashier),
-                                 staffRow("st_c2", "แคชเชียร์สอง", StaffRole::cashier)}) {
+    for (const ShopStaff& row :
+         {staffRow("st_owner", "เจ้าของ", StaffRole::owner),
+          staffRow("st_mgr", "ผู้จัดการหนึ่ง", StaffRole::admin, noReports),
+          staffRow("st_c1", "แคชเชียร์หนึ่ง", StaffRole::cashier), staffRow("st_c2", "แคชเชียร์สอง", StaffRole::cashier)}) {
       wait(store().upsert(row));
     }
   }
@@ -43,18 +50,22 @@ class AdminStaffPageTest : public ::testing::Test {
     ASSERT_FALSE(future.hasError());
   }
   void signInAs(const char* staffId, StaffRole role) {
-    world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop, .storeName = "ร้านป้าแดง",
-                                               .staffId = staffId, .staffName = store().byId(staffId)->name,
-                                               .isAdmin = role != StaffRole::cashier, .staffRole = role,
+    world.hub.sessionProvider.set(StoreSession{.storeId = SharePageWorld::kShop,
+                                               .storeName = "ร้านป้าแดง",
+                                               .staffId = staffId,
+                                               .staffName = store().byId(staffId)->name,
+                                               .isAdmin = role != StaffRole::cashier,
+                                               .staffRole = role,
                                                .permissions = store().byId(staffId)->permissions});
   }
   AdminStaffPage* open() {
     page = world.harness.mount(new AdminStaffPage({.hub = world.hub,
                                                    .scheduler = world.harness.scheduler(),
-                                                   .saveShopSession = [this](StoreSession s) {
-                                                     savedSessions.push_back(s);
-                                                     return Future<void>::done();
-                                                   },
+                                                   .saveShopSession =
+                                                       [this](StoreSession s) {
+                                                         savedSessions.push_back(s);
+                                                         return Future<void>::done();
+                                                       },
                                                    .leave = [] {}}));
     world.runUntil([&] { return store().loaded(); });
     world.harness.settle();

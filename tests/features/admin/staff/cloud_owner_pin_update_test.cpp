@@ -17,8 +17,7 @@ namespace {
 using testing::ShopSecurityWorld;
 
 constexpr const char* kOldVersion = "1b9d6bcd-bbfd-4b2d-9b5d-ab8dfbbd4bed";
-constexpr const char* kPinUnconfirmed =
-    "ยังยืนยันผลเปลี่ยน PIN ไม่ได้ ตรวจการเชื่อมต่อ หากระบบเปลี่ยนแล้วให้ใช้ PIN ใหม่เข้าร้านอีกครั้ง";
+constexpr const char* kPinUnconfirmed = "ยังยืนยันผลเปลี่ยน PIN ไม่ได้ ตรวจการเชื่อมต่อ หากระบบเปลี่ยนแล้วให้ใช้ PIN ใหม่เข้าร้านอีกครั้ง";
 
 // The owner edits their own row on the staff page, whose owner-PIN step is
 // the cloud's.
@@ -27,8 +26,13 @@ class CloudOwnerPinTest : public ::testing::Test {
   explicit CloudOwnerPinTest(QSize size = {1280, 720}) : world(size) {}
 
   void SetUp() override {
-    const ShopStaff owner{.id = "st_owner", .storeId = ShopSecurityWorld::kShop, .name = "เจ้าของ",
-                          .role = StaffRole::owner, .pinHash = "old", .code = "", .active = true,
+    const ShopStaff owner{.id = "st_owner",
+                          .storeId = ShopSecurityWorld::kShop,
+                          .name = "เจ้าของ",
+                          .role = StaffRole::owner,
+                          .pinHash = "old",
+                          .code = "",
+                          .active = true,
                           .createdAt = DateTime::utc(2026, 1, 1)};
     ShopStaff manager = owner;
     manager.id = "st_mgr";
@@ -41,9 +45,12 @@ class CloudOwnerPinTest : public ::testing::Test {
   }
   StaffStore& store() { return world.hub.staffStoreProvider(); }
   void signInAs(const char* staffId, StaffRole role) {
-    world.hub.sessionProvider.set(StoreSession{.storeId = ShopSecurityWorld::kShop, .storeName = "ร้านป้าแดง",
-                                               .staffId = staffId, .staffName = store().byId(staffId)->name,
-                                               .isAdmin = true, .staffRole = role});
+    world.hub.sessionProvider.set(StoreSession{.storeId = ShopSecurityWorld::kShop,
+                                               .storeName = "ร้านป้าแดง",
+                                               .staffId = staffId,
+                                               .staffName = store().byId(staffId)->name,
+                                               .isAdmin = true,
+                                               .staffRole = role});
   }
   CloudOwnerPinServices services() {
     return {.hub = world.hub, .accounts = world.accounts, .passwords = world.passwords, .sessions = world.sessions};
@@ -51,23 +58,24 @@ class CloudOwnerPinTest : public ::testing::Test {
   // The shop as a shop-password sign-in on this device left it.
   void enrolledOnThisDevice() {
     world.await(world.accounts.rememberPasswordSession([] { return true; }, {.storeId = ShopSecurityWorld::kShop,
-                                                            .principalUid = world.server.principal(),
-                                                            .credentialVersion = kOldVersion,
-                                                            .ownerStaffId = "st_owner"}));
+                                                                             .principalUid = world.server.principal(),
+                                                                             .credentialVersion = kOldVersion,
+                                                                             .ownerStaffId = "st_owner"}));
     world.signInToCloud(world.server.principal());
   }
   // Opens the owner's own row and saves a new PIN.
   void saveNewPin(const char* pin) {
-    page = world.harness.mount(new AdminStaffPage(
-        {.hub = world.hub,
-         .scheduler = world.harness.scheduler(),
-         .saveShopSession = [](StoreSession) { return Future<void>::done(); },
-         .ownerPinBeforeSave = [this](StoreSession s, QWidget* editor, std::string newPin, ShopStaff staff) {
-           ++hookCalls;
-           return updateCloudOwnerPinBeforeStaffSave(services(), std::move(s), editor, std::move(newPin),
-                                                     std::move(staff));
-         },
-         .leave = [] {}}));
+    page = world.harness.mount(
+        new AdminStaffPage({.hub = world.hub,
+                            .scheduler = world.harness.scheduler(),
+                            .saveShopSession = [](StoreSession) { return Future<void>::done(); },
+                            .ownerPinBeforeSave =
+                                [this](StoreSession s, QWidget* editor, std::string newPin, ShopStaff staff) {
+                                  ++hookCalls;
+                                  return updateCloudOwnerPinBeforeStaffSave(services(), std::move(s), editor,
+                                                                            std::move(newPin), std::move(staff));
+                                },
+                            .leave = [] {}}));
     world.runUntil([&] { return store().loaded(); });
     page->_edit(store().byId("st_owner"));
     world.harness.settle();
@@ -187,8 +195,8 @@ TEST_F(CloudOwnerPinTest, ADemoShopPassesAndAManagerIsRefused) {
   StoreSession demo{.storeId = std::string(DemoShop::kShopCode), .staffId = "st_owner", .staffRole = StaffRole::owner};
   EXPECT_TRUE(world.await(updateCloudOwnerPinBeforeStaffSave(services(), demo, editor, "2468", owner)));
   signInAs("st_mgr", StaffRole::admin);
-  EXPECT_FALSE(world.await(updateCloudOwnerPinBeforeStaffSave(services(), *world.hub.sessionProvider.value(),
-                                                              editor, "2468", owner)));
+  EXPECT_FALSE(world.await(
+      updateCloudOwnerPinBeforeStaffSave(services(), *world.hub.sessionProvider.value(), editor, "2468", owner)));
   EXPECT_TRUE(world.server.requests.empty());
 }
 

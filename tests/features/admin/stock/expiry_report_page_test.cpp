@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/features/admin/stock_report_world.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/controls/lazy_row_list.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -77,14 +77,18 @@ TEST_F(ExpiryReportTest, TextsColoursAndTiesFollowTheDaysLeft) {
     int days;
     std::string text;
     ExpiryUrgency urgency;
-  } cases[] = {{-3, "หมดอายุแล้ว 3 วัน", ExpiryUrgency::urgent}, {0, "หมดอายุวันนี้", ExpiryUrgency::urgent},
-               {7, "7 วัน", ExpiryUrgency::urgent},               {8, "8 วัน", ExpiryUrgency::soon},
-               {30, "30 วัน", ExpiryUrgency::soon},               {31, "31 วัน", ExpiryUrgency::later}};
+  } cases[] = {{-3, "หมดอายุแล้ว 3 วัน", ExpiryUrgency::urgent},
+               {0, "หมดอายุวันนี้", ExpiryUrgency::urgent},
+               {7, "7 วัน", ExpiryUrgency::urgent},
+               {8, "8 วัน", ExpiryUrgency::soon},
+               {30, "30 วัน", ExpiryUrgency::soon},
+               {31, "31 วัน", ExpiryUrgency::later}};
   for (const auto& c : cases) {
     EXPECT_EQ(expiryDaysText(c.days), c.text);
     EXPECT_EQ(expiryUrgency(c.days), c.urgency) << c.days;
   }
-  world.add({expiring("b", "banana", inDays(5)), expiring("B", "Banana", inDays(5)), expiring("a", "apple", inDays(5))});
+  world.add(
+      {expiring("b", "banana", inDays(5)), expiring("B", "Banana", inDays(5)), expiring("a", "apple", inDays(5))});
   EXPECT_EQ(namesOf(buildExpiryRows(world.hub.catalog.catalogIndexProvider(), world.clock.now(), ExpiryFilter::all)),
             (std::vector<std::string>{"Banana", "apple", "banana"}))
       << "capital Latin letters first";
@@ -128,7 +132,8 @@ TEST_F(ExpiryReportTest, EditOpensTheProductAndRebuildsWhenTheEditorCloses) {
 
 TEST_F(ExpiryReportTest, RowsAreBuiltOnlyInView) {
   std::vector<Product> many;
-  for (int i = 0; i < 500; ++i) many.push_back(expiring("p" + std::to_string(i), "สินค้า " + std::to_string(i), inDays(i)));
+  for (int i = 0; i < 500; ++i)
+    many.push_back(expiring("p" + std::to_string(i), "สินค้า " + std::to_string(i), inDays(i)));
   world.add(many);
   AdminExpiryReportPage* page = open();
   EXPECT_EQ(page->list()->count(), 500);

@@ -19,7 +19,8 @@ using testing::StockCountWorld;
 Product packOf(std::string id, std::string name, std::string unit, std::string pieceId, double qty, double stock = 0,
                std::string barcode = "") {
   Product p = StockCountWorld::product(std::move(id), std::move(name), stock, std::move(barcode));
-  return p.copyWith({.unit = std::move(unit), .packOfId = std::optional<std::string>(std::move(pieceId)), .packQty = qty});
+  return p.copyWith(
+      {.unit = std::move(unit), .packOfId = std::optional<std::string>(std::move(pieceId)), .packQty = qty});
 }
 Product pieceOf(std::string id, std::string name, double stock = 0, std::string barcode = "") {
   return StockCountWorld::product(std::move(id), std::move(name), stock, std::move(barcode)).copyWith({.unit = "ขวด"});
@@ -34,11 +35,10 @@ std::vector<std::string> packIds(const std::vector<PackLinkRow>& rows) {
 class PackStockTest : public ::testing::Test {
  protected:
   PackStockTest() {
-    world.addProducts({pieceOf("water", "น้ำดื่ม", 10, "885100"), pieceOf("soda", "โซดา", 0, "885200"),
-                       packOf("crate", "น้ำดื่มลัง", "ลัง", "water", 12, 3, "885101"),
-                       packOf("six", "โซดาแพ็ค", "แพ็คใหญ่", "soda", 6, 1),
-                       packOf("orphan", "ของหาย", "กล่อง", "gone", 10, 1),
-                       packOf("off", "ยกเลิกแล้ว", "ลัง", "water", 0, 1)});
+    world.addProducts(
+        {pieceOf("water", "น้ำดื่ม", 10, "885100"), pieceOf("soda", "โซดา", 0, "885200"),
+         packOf("crate", "น้ำดื่มลัง", "ลัง", "water", 12, 3, "885101"), packOf("six", "โซดาแพ็ค", "แพ็คใหญ่", "soda", 6, 1),
+         packOf("orphan", "ของหาย", "กล่อง", "gone", 10, 1), packOf("off", "ยกเลิกแล้ว", "ลัง", "water", 0, 1)});
   }
   CatalogIndex& index() { return world.a.hub.catalog.catalogIndexProvider(); }
   StockLedger& ledger() { return world.a.hub.stockLedgerProvider(); }
@@ -71,10 +71,9 @@ TEST_F(PackStockTest, LinksFollowTheFilterWordAndTheSearch) {
   } cases[] = {
       {PackFilter::all, "", {"crate", "six"}},  // by pack name; no piece or no quantity: not listed
       {PackFilter::pack, "", {"six"}},          // "แพ็ค" within a longer unit
-      {PackFilter::crate, "", {"crate"}},
-      {PackFilter::box, "", {}},
+      {PackFilter::crate, "", {"crate"}},       {PackFilter::box, "", {}},
       {PackFilter::all, " 885100 ", {"crate"}},  // the piece's barcode
-      {PackFilter::all, "โซดา", {"six"}},         // the piece's name
+      {PackFilter::all, "โซดา", {"six"}},        // the piece's name
       {PackFilter::crate, "โซดา", {}},
   };
   for (const auto& c : cases) {

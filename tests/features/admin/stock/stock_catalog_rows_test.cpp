@@ -70,18 +70,29 @@ TEST(GatherStockCatalogRows, ReadsTheProductsAsTheyStandAndStartsAgainWhenOneLea
   constexpr int kCount = 100;
   const std::vector<GatherCase> cases = {
       {"nothing changes", [](CatalogIndex&, StockLedger&) {}, idsWithout(kCount, {}), {{"p_7", 7}}, {{"p_7", 7}}},
-      {"a product not reached yet is removed", [](CatalogIndex& index, StockLedger&) { index.remove("p_80"); },
-       idsWithout(kCount, {80}), {}, {}},
-      {"a product already read is removed", [](CatalogIndex& index, StockLedger&) { index.remove("p_3"); },
-       idsWithout(kCount, {3}), {}, {}},
+      {"a product not reached yet is removed",
+       [](CatalogIndex& index, StockLedger&) { index.remove("p_80"); },
+       idsWithout(kCount, {80}),
+       {},
+       {}},
+      {"a product already read is removed",
+       [](CatalogIndex& index, StockLedger&) { index.remove("p_3"); },
+       idsWithout(kCount, {3}),
+       {},
+       {}},
       {"a product not reached yet changes its cost and stock",
        [](CatalogIndex& index, StockLedger& ledger) {
          index.upsert(product(90).copyWith({.cost = 1.5}));
          ledger.set("p_90", -4);
        },
-       idsWithout(kCount, {}), {{"p_90", 1.5}}, {{"p_90", -4}}},
+       idsWithout(kCount, {}),
+       {{"p_90", 1.5}},
+       {{"p_90", -4}}},
       {"a product added meanwhile waits for the next gathering",
-       [](CatalogIndex& index, StockLedger&) { index.upsert(product(kCount)); }, idsWithout(kCount, {}), {}, {}},
+       [](CatalogIndex& index, StockLedger&) { index.upsert(product(kCount)); },
+       idsWithout(kCount, {}),
+       {},
+       {}},
   };
   for (const GatherCase& c : cases) {
     SCOPED_TRACE(c.name);

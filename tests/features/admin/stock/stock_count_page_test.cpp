@@ -22,7 +22,8 @@ class StockCountPageTest : public ::testing::Test {
   std::string adjustmentOf(testing::StockCountDevice& device, const std::string& productId) {
     const ProductPatchSet set = world.patchesOf(device);
     const ProductPatch* patch = set.find(productId);
-    if (patch == nullptr || !patch->contains("stockAdjustmentId") || !patch->at("stockAdjustmentId").is_string()) return "";
+    if (patch == nullptr || !patch->contains("stockAdjustmentId") || !patch->at("stockAdjustmentId").is_string())
+      return "";
     return patch->at("stockAdjustmentId").get<std::string>();
   }
   StockCountWorld world;

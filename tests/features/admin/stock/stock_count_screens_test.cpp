@@ -32,13 +32,13 @@ TEST_P(StockCountScreensTest, ACountInProgress) {
   world.pageTime(std::chrono::milliseconds(800));
   world.settleFor(5);
   world.harness.resize(size);
-  const QString path =
-      world.harness.savePng(QString("stock_count_%1x%2").arg(size.width()).arg(size.height()));
+  const QString path = world.harness.savePng(QString("stock_count_%1x%2").arg(size.width()).arg(size.height()));
   EXPECT_FALSE(QImage(path).isNull());
   EXPECT_EQ(page->saveButton()->text(), "บันทึก (2)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, StockCountScreensTest, ::testing::Values(QSize(390, 844), QSize(1280, 720), QSize(1920, 1080)));
+INSTANTIATE_TEST_SUITE_P(Sizes, StockCountScreensTest,
+                         ::testing::Values(QSize(390, 844), QSize(1280, 720), QSize(1920, 1080)));
 
 }  // namespace
 }  // namespace tamberlo

@@ -8,7 +8,8 @@
 namespace tamberlo {
 namespace {
 
-Product sheetProduct(std::string id, std::string name, double cost, double price, std::vector<std::string> barcodes = {}) {
+Product sheetProduct(std::string id, std::string name, double cost, double price,
+                     std::vector<std::string> barcodes = {}) {
   Product p;
   p.id = std::move(id);
   p.name = std::move(name);
@@ -35,8 +36,8 @@ TEST_F(StockCountSheetTest, CountTextsAreReadOrIgnored) {
     const char* text;
     bool accepted;
     std::optional<double> stored;
-  } cases[] = {{"12", true, 12}, {" 1,250 ", true, 1250}, {"2.5", true, 2.5}, {".5", true, 0.5},
-               {"1.2.3", false, 2.5}, {".", false, 2.5}, {"", true, std::nullopt}};
+  } cases[] = {{"12", true, 12},      {" 1,250 ", true, 1250}, {"2.5", true, 2.5},      {".5", true, 0.5},
+               {"1.2.3", false, 2.5}, {".", false, 2.5},       {"", true, std::nullopt}};
   for (const Case& c : cases) {
     if (c.text == std::string("1.2.3")) sheet.setCounted("p1", "2.5");
     EXPECT_EQ(sheet.setCounted("p1", c.text), c.accepted) << c.text;
@@ -79,8 +80,9 @@ TEST_F(StockCountSheetTest, NumberTexts) {
     const char* strip;
     const char* qty;
     const char* pct;
-  } cases[] = {{12, "12", "12", "12"},         {2.5, "2.5", "2.5", "2.5"},       {0.125, "0.125", "0.125", "0.1"},
-               {1234.5678, "1234.5678", "1,234.568", "1,234.6"}, {-3, "-3", "-3", "-3"}, {0, "0", "0", "0"}};
+  } cases[] = {{12, "12", "12", "12"},           {2.5, "2.5", "2.5", "2.5"},
+               {0.125, "0.125", "0.125", "0.1"}, {1234.5678, "1234.5678", "1,234.568", "1,234.6"},
+               {-3, "-3", "-3", "-3"},           {0, "0", "0", "0"}};
   for (const Case& c : cases) {
     EXPECT_EQ(StockCountSheet::strip(c.value), c.strip);
     EXPECT_EQ(StockCountSheet::qty(c.value), c.qty);
@@ -101,8 +103,7 @@ TEST_F(StockCountSheetTest, ExportQuotesAndGuardsTextCellsOnly) {
             "\"ไข่, เบอร์ 2\",ชิ้น,0,5,,0,,,,\n"
             "น้ำปลา,ชิ้น,12,20,66.66666666666666,10,7,-3,'+แก้ว,885001\n"
             "\"ชา \"\"เขียว\"\"\",ชิ้น,10,8,-20,0,,,,");
-  EXPECT_EQ(sheet.exportCsv({}),
-            "ชื่อสินค้า,หน่วย,ต้นทุน,ราคาขาย,กำไร%,สต็อกเดิม,สต็อกปัจจุบัน(นับได้),ส่วนต่าง,นับโดย,บาร์โค้ด");
+  EXPECT_EQ(sheet.exportCsv({}), "ชื่อสินค้า,หน่วย,ต้นทุน,ราคาขาย,กำไร%,สต็อกเดิม,สต็อกปัจจุบัน(นับได้),ส่วนต่าง,นับโดย,บาร์โค้ด");
 }
 
 TEST_F(StockCountSheetTest, PulledLinesLeaveLocalEditsAndAppliedLinesLeaveThePage) {

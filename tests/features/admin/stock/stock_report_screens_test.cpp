@@ -22,14 +22,16 @@ DateTime reportDay(int days) { return DateTime::local(2026, 3, 5).add(std::chron
 
 TEST_P(StockReportScreensTest, ExpiryReport) {
   StockReportWorld world(GetParam());
-  world.add({StockReportWorld::product("p1", "นมสดพาสเจอร์ไรส์ รสจืด ขวดใหญ่ 2 ลิตร ตราวัวแดง").copyWith({.expiresAt = reportDay(-3)}),
+  world.add({StockReportWorld::product("p1", "นมสดพาสเจอร์ไรส์ รสจืด ขวดใหญ่ 2 ลิตร ตราวัวแดง")
+                 .copyWith({.expiresAt = reportDay(-3)}),
              StockReportWorld::product("p2", "ขนมปังแซนด์วิช โฮลวีท").copyWith({.expiresAt = reportDay(0)}),
              StockReportWorld::product("p3", "โยเกิร์ตผลไม้รวม").copyWith({.expiresAt = reportDay(12)}),
              StockReportWorld::product("p4", "Apple juice 1L").copyWith({.expiresAt = reportDay(120)})});
-  world.open(new AdminExpiryReportPage({.hub = world.hub,
-                                        .clock = world.clock,
-                                        .openProduct = [](QWidget*, const std::string&) { return Future<void>::done(); },
-                                        .back = [] {}}));
+  world.open(
+      new AdminExpiryReportPage({.hub = world.hub,
+                                 .clock = world.clock,
+                                 .openProduct = [](QWidget*, const std::string&) { return Future<void>::done(); },
+                                 .back = [] {}}));
   world.harness.resize(GetParam());
   EXPECT_FALSE(QImage(world.harness.savePng(name("expiry_report"))).isNull());
 }

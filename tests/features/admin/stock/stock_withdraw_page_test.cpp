@@ -130,7 +130,8 @@ TEST_F(StockWithdrawPageTest, AWithdrawalLowersStockAsksWhenShortAndIsListed) {
   EXPECT_DOUBLE_EQ(stored.lines[0].unitCost, 8);
   EXPECT_DOUBLE_EQ(stored.totalCost(), 3 * 8 + 3 * 12);
 
-  QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {}, page->list()->visualRect(page->history()->index(0)).center());
+  QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {},
+                    page->list()->visualRect(page->history()->index(0)).center());
   world.settleFor(3);
   auto* cost = world.visible<QLabel>("withdraw_detail_cost");
   ASSERT_TRUE(cost);
@@ -148,7 +149,8 @@ TEST_F(StockWithdrawPageTest, ANotificationCarriesTheCostOnlyWhenThereIsOne) {
   EXPECT_EQ(logged.title, "เบิกสินค้าใช้ในร้าน");
   EXPECT_EQ(logged.body, "ของแถมลูกค้า · หาย");
   EXPECT_FALSE(logged.amount);
-  EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_gone"), -2) << "a product missing from the catalogue moves the ledger";
+  EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_gone"), -2)
+      << "a product missing from the catalogue moves the ledger";
 }
 
 TEST_F(StockWithdrawPageTest, TheHubShowsSevenTilesTwoARowThatPushTheirRoutes) {

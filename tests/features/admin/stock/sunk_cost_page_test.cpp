@@ -70,19 +70,16 @@ TEST(SunkCostReport, ProductsFallIntoTheRangeOfTheirDaysSinceTheLastSale) {
       shared(soldAt("s7", "otherShop", DateTime::local(2026, 2, 27, 9), "0899999999")),
       shared(soldAt("s8", "tomorrow", DateTime::local(2026, 3, 6, 9))),
   };
-  const SunkCostReport report = buildSunkCostReport(
-      rowsOf({item("yesterday", 5), item("today", 5), item("d30", 5), item("d31", 5), item("d10zero", 0),
-       item("voidedOnly", 0), item("neverSold", 3), item("neverSoldZero", 0), item("otherShop", 1),
-       item("tomorrow", 4)}),
-      sunkCostLastSales(sales), now, 80);
-  EXPECT_EQ(placesOf(report), (std::map<std::string, int>{{"yesterday", 0},
-                                                         {"d30", 4},
-                                                         {"d31", 5},
-                                                         {"d10zero", 2},
-                                                         {"neverSold", 5},
-                                                         {"otherShop", 1}}));
-  const SunkCostRow& never = report.ranges[5].rows[0].productId == "neverSold" ? report.ranges[5].rows[0]
-                                                                               : report.ranges[5].rows[1];
+  const SunkCostReport report =
+      buildSunkCostReport(rowsOf({item("yesterday", 5), item("today", 5), item("d30", 5), item("d31", 5),
+                                  item("d10zero", 0), item("voidedOnly", 0), item("neverSold", 3),
+                                  item("neverSoldZero", 0), item("otherShop", 1), item("tomorrow", 4)}),
+                          sunkCostLastSales(sales), now, 80);
+  EXPECT_EQ(placesOf(report),
+            (std::map<std::string, int>{
+                {"yesterday", 0}, {"d30", 4}, {"d31", 5}, {"d10zero", 2}, {"neverSold", 5}, {"otherShop", 1}}));
+  const SunkCostRow& never =
+      report.ranges[5].rows[0].productId == "neverSold" ? report.ranges[5].rows[0] : report.ranges[5].rows[1];
   EXPECT_EQ(never.days, kNeverSoldDays);
   EXPECT_FALSE(never.lastSale);
   EXPECT_EQ(report.ranges[2].rows[0].value, 0);
@@ -104,9 +101,9 @@ TEST(SunkCostReport, ValuesSharesAndOrderWithinARange) {
   EXPECT_DOUBLE_EQ(open.share, 50.0 / 110 * 100);
   EXPECT_EQ(AdminSunkCostPage::cardText(open).toStdString(), "จำนวนชิ้น: 2\nต้นทุนรวม: 50\nสัดส่วน: 45.45%");
 
-  const SunkCostReport zero = buildSunkCostReport(rowsOf({item("z", 0), item("y", 0)}),
-                                                  sunkCostLastSales({shared(soldAt("s", "z", DateTime::local(2026, 3, 1)))}),
-                                                  now, 80);
+  const SunkCostReport zero =
+      buildSunkCostReport(rowsOf({item("z", 0), item("y", 0)}),
+                          sunkCostLastSales({shared(soldAt("s", "z", DateTime::local(2026, 3, 1)))}), now, 80);
   EXPECT_EQ(zero.total, 0);
   for (const SunkCostRange& range : zero.ranges) EXPECT_EQ(range.share, 0);
 }
@@ -137,8 +134,11 @@ class SunkCostPageTest : public ::testing::Test {
  protected:
   SunkCostPageTest() { world.harness.waitFor(world.hub.saleQueueProvider().hydrate(kReportShop)); }
   AdminSunkCostPage* open() {
-    auto* page = world.open(new AdminSunkCostPage(
-        {.hub = world.hub, .scheduler = world.harness.scheduler(), .clock = world.clock, .pictures = nullptr, .back = [] {}}));
+    auto* page = world.open(new AdminSunkCostPage({.hub = world.hub,
+                                                   .scheduler = world.harness.scheduler(),
+                                                   .clock = world.clock,
+                                                   .pictures = nullptr,
+                                                   .back = [] {}}));
     EXPECT_TRUE(world.settleUntil([&] { return page->hasReport() && !page->building(); }));
     return page;
   }
@@ -149,8 +149,7 @@ TEST_F(SunkCostPageTest, TheCardsSelectARangeAndASaleMovesAProduct) {
   world.add({StockReportWorld::product("p1", "น้ำปลา", 4), StockReportWorld::product("p2", "ไข่ไก่", -2)});
   AdminSunkCostPage* page = open();
   EXPECT_EQ(page->list()->count(), 0);
-  EXPECT_EQ(page->emptyLabel()->text(),
-            "ไม่มีสินค้าในช่วง ขายออก 1 - 3 วัน\nคำนวณจากบิลขายในเครื่อง + สต็อกคงเหลือ");
+  EXPECT_EQ(page->emptyLabel()->text(), "ไม่มีสินค้าในช่วง ขายออก 1 - 3 วัน\nคำนวณจากบิลขายในเครื่อง + สต็อกคงเหลือ");
   EXPECT_TRUE(page->emptyLabel()->isVisible());
   world.harness.click(page->card(5));
   EXPECT_EQ(page->selectedRange(), 5u);

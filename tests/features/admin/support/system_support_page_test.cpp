@@ -11,8 +11,8 @@
 #include "features/admin/support/support_report_page.hpp"
 #include "services/support/firestore_support_cloud.hpp"
 #include "tests/support/share_page_world.hpp"
-#include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/controls/pos_record_tile.hpp"
+#include "ui/dialogs/pos_dialog_frame.hpp"
 
 namespace tamberlo {
 namespace {
@@ -50,24 +50,28 @@ TEST(SupportCaseTextTest, FilterAndSearch) {
 class SystemSupportPageTest : public ::testing::Test {
  protected:
   void signIn(const char* shop) {
-    world.hub.sessionProvider.set(StoreSession{.storeId = shop, .storeName = "ร้านป้าแดง", .staffId = "st_1",
-                                               .staffName = "แก้ว", .staffRole = StaffRole::owner});
+    world.hub.sessionProvider.set(StoreSession{.storeId = shop,
+                                               .storeName = "ร้านป้าแดง",
+                                               .staffId = "st_1",
+                                               .staffName = "แก้ว",
+                                               .staffRole = StaffRole::owner});
   }
   SystemSupportPage* open() {
     auto& device = world.cloud.a;
-    page = world.harness.mount(new SystemSupportPage(
-        {.hub = world.hub,
-         .scheduler = world.harness.scheduler(),
-         .makeStore = [this, &device] {
-           return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = device.preferences,
-                                                                         .fence = device.fence,
-                                                                         .scope = device.scope,
-                                                                         .cloud = supportCloud,
-                                                                         .scheduler = world.cloud.loop,
-                                                                         .clock = world.cloud.clock,
-                                                                         .random = secureRandomBytes});
-         },
-         .leave = [] {}}));
+    page = world.harness.mount(new SystemSupportPage({.hub = world.hub,
+                                                      .scheduler = world.harness.scheduler(),
+                                                      .makeStore =
+                                                          [this, &device] {
+                                                            return std::make_unique<SystemSupportStore>(
+                                                                SupportStoreParts{.preferences = device.preferences,
+                                                                                  .fence = device.fence,
+                                                                                  .scope = device.scope,
+                                                                                  .cloud = supportCloud,
+                                                                                  .scheduler = world.cloud.loop,
+                                                                                  .clock = world.cloud.clock,
+                                                                                  .random = secureRandomBytes});
+                                                          },
+                                                      .leave = [] {}}));
     settle();
     return page;
   }

@@ -64,7 +64,10 @@ TEST_F(TillSaleTest, RefusedSalesLeaveEverythingAsItWas) {
   const std::vector<Case> cases = {
       {"no sell right", [](TillSaleTest& t) { t.signIn(StaffRole::cashier, StaffPermissionSet{}); }, cashOnly,
        "ไม่มีสิทธิ์ขายสินค้า"},
-      {"pending Bolt+ and cash", [](TillSaleTest& t) { t.sales.pendingBolt = ordered_json{{"attemptId", "a1"}}; },
+      {"pending Bolt+ and cash",
+       [](TillSaleTest& t) {
+         t.sales.pendingBolt = ordered_json{{"attemptId", "a1"}};
+       },
        cashOnly, "มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น"},
       {"declined beside cash", nothing,
        besideCash({{"provider", "scb"}, {"status", "declined"}, {"rrn", "1"}, {"traceNo", "2"}}), notApproved},
@@ -277,7 +280,8 @@ TEST_F(TillSaleTest, PointsCountTheEligibleLinesAfterTheirOwnDiscounts) {
   const std::vector<Case> cases = {
       {"two earning lines", 0.04, {lineOf("p_rice", 260), lineOf("p_egg", 15)}, 11},
       {"a line discount counts", 0.04, {lineOf("p_rice", 260, 1, 35), lineOf("p_egg", 15)}, 9},
-      {"services, delivery and no-points products earn nothing", 1,
+      {"services, delivery and no-points products earn nothing",
+       1,
        {lineOf("svc_topup", 100), lineOf("svc_fee_topup", 10), lineOf("_delivery", 40), lineOf("p_gift", 100),
         lineOf("p_egg", 15, 2)},
        30},

@@ -70,8 +70,8 @@ TEST_F(TillControllerTest, WeighedGoodsGetALineForEveryScan) {
   EXPECT_EQ(line("p_pork").barcode, std::nullopt) << "a product without barcodes";
 
   // A weighed line of a product now sold by the piece is never bumped.
-  cart().addServiceLines({CartLine{.lineId = "w", .productId = "p_water", .unitPrice = 7, .qty = 0.5,
-                                   .byWeight = true}});
+  cart().addServiceLines(
+      {CartLine{.lineId = "w", .productId = "p_water", .unitPrice = 7, .qty = 0.5, .byWeight = true}});
   cart().scanOrAdd("8852");
   cart().scanOrAdd("8852");
   EXPECT_EQ(productIds(), (Ids{"p_pork", "p_pork", "p_water", "p_water"}));
@@ -80,8 +80,8 @@ TEST_F(TillControllerTest, WeighedGoodsGetALineForEveryScan) {
 }
 
 TEST_F(TillControllerTest, APhoneShapedCodeIsTriedAsAMemberFirst) {
-  hub.membersProvider.set({memberOf("m_1", "081-234-5678", 40), memberOf("m_2", "0899999999"),
-                           memberOf("m_3", "089 999 9999")});
+  hub.membersProvider.set(
+      {memberOf("m_1", "081-234-5678", 40), memberOf("m_2", "0899999999"), memberOf("m_3", "089 999 9999")});
 
   EXPECT_TRUE(cart().scanOrAdd(" 0812345678 ")) << "a product has this barcode too";
   EXPECT_EQ(state().memberId, std::optional<std::string>("m_1"));

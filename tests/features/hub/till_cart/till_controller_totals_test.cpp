@@ -8,9 +8,9 @@ namespace tamberlo {
 namespace {
 
 using namespace std::chrono_literals;
+using std::chrono::milliseconds;
 using testing::productOf;
 using testing::serviceLine;
-using std::chrono::milliseconds;
 
 constexpr double kTotalsTolerance = 1e-9;
 

@@ -74,16 +74,50 @@ TEST_F(TillStateOperationsTest, PointAdjustments) {
     std::string reason;
     std::optional<DateTime> at;
     bool setFirst;
-    int64_t points;                       // stored
+    int64_t points;                                    // stored
     std::optional<std::pair<int64_t, int64_t>> event;  // before, after
     std::optional<DateTime> firstTxnAt;
     std::optional<DateTime> createdAt;
   } cases[] = {
-      {"same balance, blank reason", sampleMember("m_1", 100), 100, "  ", {}, false, 100, {}, {}, sampleMember("m_1").createdAt},
-      {"same balance with a reason", sampleMember("m_1", 100), 100, " ตรวจยอด ", {}, false, 100, {{100, 100}}, {},
+      {"same balance, blank reason",
+       sampleMember("m_1", 100),
+       100,
+       "  ",
+       {},
+       false,
+       100,
+       {},
+       {},
        sampleMember("m_1").createdAt},
-      {"below zero is zero", sampleMember("m_1", 100), -5, "", {}, false, 0, {{100, 0}}, {}, sampleMember("m_1").createdAt},
-      {"sale time sets the first purchase", sampleMember("m_1", 100), 110, "", kSaleAt, false, 110, {{100, 110}}, kSaleAt,
+      {"same balance with a reason",
+       sampleMember("m_1", 100),
+       100,
+       " ตรวจยอด ",
+       {},
+       false,
+       100,
+       {{100, 100}},
+       {},
+       sampleMember("m_1").createdAt},
+      {"below zero is zero",
+       sampleMember("m_1", 100),
+       -5,
+       "",
+       {},
+       false,
+       0,
+       {{100, 0}},
+       {},
+       sampleMember("m_1").createdAt},
+      {"sale time sets the first purchase",
+       sampleMember("m_1", 100),
+       110,
+       "",
+       kSaleAt,
+       false,
+       110,
+       {{100, 110}},
+       kSaleAt,
        sampleMember("m_1").createdAt},
       {"a first purchase stays", dated, 110, "", kSaleAt, false, 110, {{100, 110}}, kFirstTxn, dated.createdAt},
       {"unless told to set it", dated, 110, "", kSaleAt, true, 110, {{100, 110}}, kSaleAt, dated.createdAt},
@@ -111,8 +145,8 @@ TEST_F(TillStateOperationsTest, PointAdjustments) {
       EXPECT_EQ(history[0].createdAt, c.at.value_or(kNow)) << c.name;
       EXPECT_EQ(history[0].staffName, "ก้อย") << c.name;
       EXPECT_TRUE(history[0].id.starts_with("pe_")) << c.name;
-      EXPECT_EQ(history[0].reason, trimWhitespace(c.reason).empty() ? std::nullopt
-                                                                     : std::optional<std::string>(trimWhitespace(c.reason)))
+      EXPECT_EQ(history[0].reason,
+                trimWhitespace(c.reason).empty() ? std::nullopt : std::optional<std::string>(trimWhitespace(c.reason)))
           << c.name;
     }
   }

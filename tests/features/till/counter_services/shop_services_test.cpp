@@ -3,8 +3,8 @@
 #include "features/till/counter_services/fee_box.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "tests/features/till/shop_services_world.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {

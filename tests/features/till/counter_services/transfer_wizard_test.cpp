@@ -38,19 +38,21 @@ TEST(TransferWizardRulesTest, EachStepChecksItsValue) {
 }
 
 TEST(TransferWizardRulesTest, MasksTheNationalIdFromFiveDigits) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"1101700123456", "1-xxxx-xxxxx-56"}, {"1-1017-00123-45-6", "1-xxxx-xxxxx-56"},
-      {"1234", "1234"},                     {"12345", "1-xxxx-xxxxx-45"},
-      {"", ""}};
+  const std::vector<std::pair<std::string, std::string>> cases{{"1101700123456", "1-xxxx-xxxxx-56"},
+                                                               {"1-1017-00123-45-6", "1-xxxx-xxxxx-56"},
+                                                               {"1234", "1234"},
+                                                               {"12345", "1-xxxx-xxxxx-45"},
+                                                               {"", ""}};
   for (const auto& [id, masked] : cases) EXPECT_EQ(maskNationalId(id), masked) << id;
 }
 
 TEST(TransferWizardRulesTest, ThePayloadCarriesItsKeysInOrder) {
-  const auto payload = nlohmann::ordered_json::parse(transferPayload(
-      "r1", Step::amount, {.amountText = " 1,500.5 ", .customerName = " สมชาย ", .bank = "พร้อมเพย์"}));
+  const auto payload = nlohmann::ordered_json::parse(
+      transferPayload("r1", Step::amount, {.amountText = " 1,500.5 ", .customerName = " สมชาย ", .bank = "พร้อมเพย์"}));
   std::vector<std::string> keys;
   for (const auto& [key, value] : payload.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"requestId", "field", "value", "bank", "cardName", "nameKeyboard", "banks"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"requestId", "field", "value", "bank", "cardName", "nameKeyboard", "banks"}));
   EXPECT_EQ(payload["field"], "amount");
   EXPECT_EQ(payload["value"], "1500.5");
   EXPECT_EQ(payload["cardName"], "สมชาย");
@@ -69,26 +71,29 @@ TEST(TransferWizardRulesTest, EachStepShowsItsOwnPanelOnTheDisplay) {
     size_t lines;
   };
   const std::vector<Case> cases{
-      {Step::privacy, Mode::serviceConsent, false, 0, 0},   {Step::insertCard, Mode::serviceConsent, false, 0, 0},
-      {Step::phone, Mode::memberPhone, false, 0, 0},        {Step::bank, Mode::serviceTransfer, true, 0, 1},
-      {Step::accountNo, Mode::serviceTransfer, true, 0, 0}, {Step::accountName, Mode::serviceTransfer, true, 0, 0},
-      {Step::amount, Mode::serviceTransfer, true, 1015, 2}, {Step::review, Mode::serviceConsent, false, 1015, 2},
+      {Step::privacy, Mode::serviceConsent, false, 0, 0},
+      {Step::insertCard, Mode::serviceConsent, false, 0, 0},
+      {Step::phone, Mode::memberPhone, false, 0, 0},
+      {Step::bank, Mode::serviceTransfer, true, 0, 1},
+      {Step::accountNo, Mode::serviceTransfer, true, 0, 0},
+      {Step::accountName, Mode::serviceTransfer, true, 0, 0},
+      {Step::amount, Mode::serviceTransfer, true, 1015, 2},
+      {Step::review, Mode::serviceConsent, false, 1015, 2},
       {Step::confirmAgain, Mode::serviceConsent, false, 1015, 2},
   };
   const TransferValues values{.phone = "0812345678", .amountText = "1,000", .customerName = "สมชาย"};
   for (const Case& c : cases) {
-    const auto shown =
-        transferStepSnapshot(c.step, values, "r1", {.feeBeforeVat = 15, .feeTotal = 15}, ShopSettings{});
+    const auto shown = transferStepSnapshot(c.step, values, "r1", {.feeBeforeVat = 15, .feeTotal = 15}, ShopSettings{});
     EXPECT_EQ(shown.mode, c.mode) << toName(c.step);
     EXPECT_EQ(shown.promptPayPayload.has_value(), c.payload) << toName(c.step);
     EXPECT_DOUBLE_EQ(shown.totalHint, c.total) << toName(c.step);
     EXPECT_EQ(shown.lines.size(), c.lines) << toName(c.step);
     EXPECT_EQ(shown.memberName.has_value(), c.step != Step::privacy) << toName(c.step);
   }
-  EXPECT_EQ(transferStepSnapshot(Step::review, values, "r1", {.feeBeforeVat = 15, .feeTotal = 15}, ShopSettings{})
-                .message,
-            std::optional<std::string>("ตรวจสอบข้อมูล แล้วกดยอมรับ\nสมชาย · ธนาคารกรุงไทย\nบช.  · \nเบอร์ 0812345678\n"
-                                       "รวมรับ 1,015"));
+  EXPECT_EQ(
+      transferStepSnapshot(Step::review, values, "r1", {.feeBeforeVat = 15, .feeTotal = 15}, ShopSettings{}).message,
+      std::optional<std::string>("ตรวจสอบข้อมูล แล้วกดยอมรับ\nสมชาย · ธนาคารกรุงไทย\nบช.  · \nเบอร์ 0812345678\n"
+                                 "รวมรับ 1,015"));
 }
 
 // The wizard on the till page, its card read scripted.

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 #include "tests/features/till/till_header_world.hpp"
 
@@ -57,8 +57,8 @@ TEST_F(TillDevicesTest, AllDisabledIsGreyWithThreeDisabledTiles) {
     ++probes;
     return Future<PrinterProbeResult>::value({PrinterLinkStatus::online, "ok"});
   };
-  world.header.devices = TillDeviceProbes{.printer = counted, .niimbot = counted, .bluetoothSticker = counted,
-                                          .cardReader = counted};
+  world.header.devices =
+      TillDeviceProbes{.printer = counted, .niimbot = counted, .bluetoothSticker = counted, .cardReader = counted};
   StatusHeaderButton* devices = mount();
   EXPECT_EQ(devices->toolTip(), "สถานะอุปกรณ์ · ยังไม่ได้เปิดเครื่องพิมพ์/อ่านบัตร");
   EXPECT_EQ(devicesDot().rgba(), kGrey);
@@ -66,8 +66,9 @@ TEST_F(TillDevicesTest, AllDisabledIsGreyWithThreeDisabledTiles) {
   ASSERT_NE(world.dialog("device_status_dialog"), nullptr);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(tileLines(i).value(1), "ปิดใช้งาน — ตั้งค่าได้ที่ อุปกรณ์เชื่อมต่อ") << i;
-    EXPECT_EQ(world.dialog(qPrintable(QString("device_status_tile_%1").arg(i)))->property("tone").value<QColor>().rgba(),
-              kGrey);
+    EXPECT_EQ(
+        world.dialog(qPrintable(QString("device_status_tile_%1").arg(i)))->property("tone").value<QColor>().rgba(),
+        kGrey);
   }
   EXPECT_EQ(world.dialog<QLabel>("device_status_pending")->text(), "บิลรอซิงค์: ไม่มี");
   world.harness.savePng("till_device_status_dialog_off");

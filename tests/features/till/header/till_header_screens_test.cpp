@@ -40,8 +40,8 @@ TEST_P(TillHeaderScreensTest, EachToneAtThisToolSize) {
     if (name == "green") world.hub.tillSyncUiProvider.set({TillSyncPhase::ok, world.clock.now()});
     world.mountHeader();
     if (name == "amber") world.press(world.syncTool());
-    for (const char* key : {"sale_header_devices", "sale_header_customer_display", "sale_header_sales_history",
-                            "sale_header_sync"}) {
+    for (const char* key :
+         {"sale_header_devices", "sale_header_customer_display", "sale_header_sales_history", "sale_header_sync"}) {
       QWidget* button = world.page->findChild<QWidget*>(key);
       ASSERT_NE(button, nullptr) << key;
       EXPECT_EQ(button->size(), QSize(tool, tool)) << key;

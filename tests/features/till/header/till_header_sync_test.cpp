@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
@@ -13,7 +13,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kSyncToneAmber = 0xFFB45309, kSyncToneGreen = 0xFF15803D, kSyncToneRed = 0xFFB91C1C, kSyncToneGrey = 0xFF6B7280;
+constexpr uint32_t kSyncToneAmber = 0xFFB45309, kSyncToneGreen = 0xFF15803D, kSyncToneRed = 0xFFB91C1C,
+                   kSyncToneGrey = 0xFF6B7280;
 
 // Readiness and the store operations, scripted and counted.
 class TillSyncTest : public ::testing::Test {
@@ -25,7 +26,9 @@ class TillSyncTest : public ::testing::Test {
       return readiness ? readiness->future() : Future<bool>::value(ready);
     };
     world.header.sync.appCheckStatus = [] {
-      return AppCheckStatus{.ok = false, .code = "skipped", .message = "ยังไม่เปิด App Check บนเครื่องนี้ · key AIzaSyA1234567890abcdefghijklmnopqrstuv"};
+      return AppCheckStatus{.ok = false,
+                            .code = "skipped",
+                            .message = "ยังไม่เปิด App Check บนเครื่องนี้ · key AIzaSyA1234567890abcdefghijklmnopqrstuv"};
     };
     world.header.sync.pushSales = [this](std::vector<Sale> sales) {
       pushed = sales;
@@ -126,8 +129,9 @@ TEST_F(TillSyncTest, WithoutAppCheckNothingRunsAndTheDetailsCopyToTheClipboard) 
   world.press(sync);
   EXPECT_TRUE(pushed.empty());
   EXPECT_EQ(salePulls, 0);
-  EXPECT_EQ(world.noticeText(), "ซิงค์ยังไม่ครบ · ยืนยันแอป: ยังไม่ผ่านการยืนยันแอป จึงยังไม่เริ่มส่งข้อมูล · เก็บ 2 "
-                                "บิลไว้ในเครื่อง — ตรวจสถานะแล้วลองใหม่");
+  EXPECT_EQ(world.noticeText(),
+            "ซิงค์ยังไม่ครบ · ยืนยันแอป: ยังไม่ผ่านการยืนยันแอป จึงยังไม่เริ่มส่งข้อมูล · เก็บ 2 "
+            "บิลไว้ในเครื่อง — ตรวจสถานะแล้วลองใหม่");
   EXPECT_EQ(phase(), TillSyncPhase::error);
   auto* copy = world.dialog<QPushButton>("sync_details_copy");
   ASSERT_NE(copy, nullptr);
@@ -137,8 +141,9 @@ TEST_F(TillSyncTest, WithoutAppCheckNothingRunsAndTheDetailsCopyToTheClipboard) 
   EXPECT_TRUE(copied.startsWith("รุ่น 1.1.3+811\nยืนยันแอป: ไม่ผ่าน (skipped)\n")) << copied.toStdString();
   EXPECT_TRUE(copied.contains("[API KEY]"));
   EXPECT_FALSE(copied.contains("AIzaSy"));
-  EXPECT_TRUE(copied.endsWith("\n\nซิงค์ยังไม่ครบ · ยืนยันแอป: ยังไม่ผ่านการยืนยันแอป จึงยังไม่เริ่มส่งข้อมูล · เก็บ 2 "
-                              "บิลไว้ในเครื่อง — ตรวจสถานะแล้วลองใหม่"));
+  EXPECT_TRUE(
+      copied.endsWith("\n\nซิงค์ยังไม่ครบ · ยืนยันแอป: ยังไม่ผ่านการยืนยันแอป จึงยังไม่เริ่มส่งข้อมูล · เก็บ 2 "
+                      "บิลไว้ในเครื่อง — ตรวจสถานะแล้วลองใหม่"));
   world.press(world.dialog<QPushButton>("sync_details_done"));
   world.harness.advance(1s);
   EXPECT_EQ(readinessChecks, 2);
@@ -210,8 +215,9 @@ TEST_F(TillSyncTest, AHangingStepFailsAtItsLimitWhileTheOthersComplete) {
   EXPECT_EQ(phase(), TillSyncPhase::syncing);
   world.advance(1);
   EXPECT_EQ(phase(), TillSyncPhase::error);
-  EXPECT_EQ(world.noticeText(), "ซิงค์ยังไม่ครบ · ข้อมูลร้าน: หมดเวลารอคลาวด์ (35 วินาที) · ลองซิงค์ใหม่ได้ / สินค้า: "
-                                "หมดเวลารอคลาวด์ (120 วินาที) · ลองซิงค์ใหม่ได้ — ตรวจสถานะแล้วลองใหม่");
+  EXPECT_EQ(world.noticeText(),
+            "ซิงค์ยังไม่ครบ · ข้อมูลร้าน: หมดเวลารอคลาวด์ (35 วินาที) · ลองซิงค์ใหม่ได้ / สินค้า: "
+            "หมดเวลารอคลาวด์ (120 วินาที) · ลองซิงค์ใหม่ได้ — ตรวจสถานะแล้วลองใหม่");
   EXPECT_EQ(world.syncTool()->look().label, "ซิงค์ไม่ครบ");
 }
 
@@ -246,8 +252,9 @@ std::vector<std::string> namesOf(const ManualSyncSteps& steps) {
 
 TEST_F(TillSyncTest, TheTableStartsItsStepsInOrderAndLeavesOutStoresNotGiven) {
   const TillSyncRun run{.session = *world.hub.sessionProvider.value()};
-  EXPECT_EQ(namesOf(tillSyncSteps(world.hub, world.shelf, world.header.sync, run)),
-            (std::vector<std::string>{"โปรโมชั่น", "ภาษีซื้อ", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน"}));
+  EXPECT_EQ(
+      namesOf(tillSyncSteps(world.hub, world.shelf, world.header.sync, run)),
+      (std::vector<std::string>{"โปรโมชั่น", "ภาษีซื้อ", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน"}));
   TillSyncSources all = world.header.sync;
   all.hydrateSettingsFromCloud = [](StoreSession) { return Future<void>::done(); };
   all.pullProductPatches = [](std::string) { return Future<ShopCloudSyncResult>::value({.ok = true}); };
@@ -292,8 +299,7 @@ TEST_F(TillSyncTest, TheProductStepAppliesPatchesOnlyAfterAGoodPullOnAShownPage)
 
 TEST(SyncDetailsText, JoinsTheBuildTheAppCheckStateAndTheFailure) {
   const AppCheckStatus status{.ok = true, .code = "ok", .message = "ดูที่ https://example.com/x"};
-  EXPECT_EQ(syncDetailsText(true, status, "ซิงค์ยังไม่ครบ"),
-            "รุ่น 1.1.3+811\nยืนยันแอป: ผ่าน (ok)\nดูที่ [URL]\n\nซิงค์ยังไม่ครบ");
+  EXPECT_EQ(syncDetailsText(true, status, "ซิงค์ยังไม่ครบ"), "รุ่น 1.1.3+811\nยืนยันแอป: ผ่าน (ok)\nดูที่ [URL]\n\nซิงค์ยังไม่ครบ");
 }
 
 }  // namespace

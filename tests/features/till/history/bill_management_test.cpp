@@ -46,8 +46,14 @@ TEST(BillRecalc, PricesTheEditedLinesByTheTillsRules) {
   const std::vector<Case> cases{
       {"vat included", {managedLine("a", 100, 2), managedLine("b", 50, 1)}, 10, true, 0, 240, 240 * 0.07 / 1.07, 0},
       {"vat excluded", {managedLine("a", 100, 2), managedLine("b", 50, 1)}, 10, false, 0, 240, 16.80, 0},
-      {"exempt line, discount over the taxable lines", {managedLine("a", 20, 1), managedLine("x", 300, 1, true)}, 50,
-       false, 0, 270, 0, 0},
+      {"exempt line, discount over the taxable lines",
+       {managedLine("a", 20, 1), managedLine("x", 300, 1, true)},
+       50,
+       false,
+       0,
+       270,
+       0,
+       0},
       {"discount above the lines", {managedLine("a", 20, 1)}, 50, true, 20, 0, 0, 20},
       {"change from the cash paid", {managedLine("a", 125, 2)}, 0, false, 300, 250, 17.5, 50},
   };

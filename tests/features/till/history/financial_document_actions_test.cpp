@@ -97,7 +97,9 @@ TEST_F(FinancialDocumentActionsTest, RefusalsShowBelowTheButtons) {
     world_.hub.shopSettingsProvider.set(settings);
     EXPECT_EQ(run(c.sale, c.output), c.error) << c.name;
   }
-  EXPECT_EQ(documentFileName("a/b\\c\x7f" "d\te"), "a_b_c_d_e");
+  EXPECT_EQ(documentFileName("a/b\\c\x7f"
+                             "d\te"),
+            "a_b_c_d_e");
 }
 
 TEST_F(FinancialDocumentActionsTest, SlipsGoToTheLanPrinterAsTwoCopies) {

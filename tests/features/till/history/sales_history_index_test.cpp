@@ -103,8 +103,8 @@ TEST(SalesHistoryIndex, APeriodIsARangeOfShopDaysOfTheSessionShopOnly) {
   Sale elsewhere = billAt("x", 5, 10, 10);
   elsewhere.storeId = "66812223333";  // the same shop written otherwise is another key
   // Out of order, and 00:30 shop time on the 6th is still 17:30 UTC on the 5th.
-  const auto index = indexOf({billAt("d5", 5, 23, 10), billAt("d7", 7, 9, 10), billAt("d6", 6, 0, 10),
-                              billAt("d4", 4, 8, 10), elsewhere});
+  const auto index = indexOf(
+      {billAt("d5", 5, 23, 10), billAt("d7", 7, 9, 10), billAt("d6", 6, 0, 10), billAt("d4", 4, 8, 10), elsewhere});
 
   EXPECT_EQ(idsOf(query(index, kMarch5)), (std::vector<std::string>{"d5"}));
   EXPECT_EQ(idsOf(query(index, ReportPeriod(CivilDate{2026, 3, 5}, CivilDate{2026, 3, 6}))),
@@ -121,8 +121,8 @@ TEST(SalesHistoryIndex, APeriodAloneIsFoundInTheNewestFirstListAndAnswersAsTheWh
   Sale voided = billAt("d5v", 5, 11, 30);
   voided.status = SaleStatus::voided;
   std::vector<SaleRow> newestFirst;
-  for (const Sale& sale : {billAt("d7", 7, 9, 10), billAt("d6", 6, 0, 10), billAt("d5b", 5, 23, 20), elsewhere,
-                           voided, billAt("d5a", 5, 0, 40), billAt("d4", 4, 8, 10)}) {
+  for (const Sale& sale : {billAt("d7", 7, 9, 10), billAt("d6", 6, 0, 10), billAt("d5b", 5, 23, 20), elsewhere, voided,
+                           billAt("d5a", 5, 0, 40), billAt("d4", 4, 8, 10)}) {
     newestFirst.push_back(std::make_shared<const Sale>(sale));
   }
   const auto whole = std::make_shared<const SalesHistoryIndex>(SalesHistoryIndex::build(newestFirst, kIndexShop));

@@ -9,8 +9,8 @@
 #include "features/till/history/bill_management_page.hpp"
 #include "features/till/history/cancel_reason_dialog.hpp"
 #include "tests/features/till/sales_history_world.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/controls/pos_chip.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {

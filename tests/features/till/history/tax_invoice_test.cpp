@@ -47,8 +47,13 @@ TEST(BuyerInfo, PrefillsFromTheBuyerTheMemberAndTheBook) {
       {"member only", member, std::nullopt, {.name = "คุณเอ", .phone = "0811111111"}},
       {"branch line", branch, std::nullopt, {.name = "บริษัท บี", .address = "12 ถนนพระราม 4", .branch = "สาขา 2"}},
       {"head office alone", headOffice, std::nullopt, {.address = "สำนักงานใหญ่", .branch = "สำนักงานใหญ่"}},
-      {"book fills the empty fields", booked, bookedBuyer(),
-       {.name = "ชื่อในบิล", .taxId = "0105551234567", .address = "99 ถนนสุขุมวิท", .branch = "สาขา 3",
+      {"book fills the empty fields",
+       booked,
+       bookedBuyer(),
+       {.name = "ชื่อในบิล",
+        .taxId = "0105551234567",
+        .address = "99 ถนนสุขุมวิท",
+        .branch = "สาขา 3",
         .phone = "021234567"}},
   };
   for (const Case& c : cases) EXPECT_EQ(prefilledBuyerInfo(c.sale, c.booked), c.expected) << c.name;

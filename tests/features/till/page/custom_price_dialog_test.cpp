@@ -115,7 +115,8 @@ TEST_F(CustomPriceDialogTest, ATapSelectsAZeroCostAndCancelAddsNothing) {
 TEST_F(CustomPriceDialogTest, TheVatOptionsAreAnnouncedAsButtonsWithTheirSelection) {
   CustomPriceVatSelector selector(false, {});
   QAccessibleInterface* no = QAccessible::queryAccessibleInterface(selector.findChild<QWidget*>("custom_price_vat_no"));
-  QAccessibleInterface* yes = QAccessible::queryAccessibleInterface(selector.findChild<QWidget*>("custom_price_vat_yes"));
+  QAccessibleInterface* yes =
+      QAccessible::queryAccessibleInterface(selector.findChild<QWidget*>("custom_price_vat_yes"));
   ASSERT_NE(no, nullptr);
   EXPECT_EQ(no->role(), QAccessible::Button);
   EXPECT_TRUE(no->state().checkable);

@@ -91,8 +91,11 @@ TEST_F(TillPageFlowsTest, TheStartUpJobOfTheDemoShopEndsAtOnce) {
     ++scans;
     return Future<void>::done();
   };
-  world.hub.sessionProvider.set(StoreSession{.storeId = "store_demo", .storeName = "ร้านเดโม่", .staffId = "st_1",
-                                             .staffName = "แก้ว", .staffRole = StaffRole::owner});
+  world.hub.sessionProvider.set(StoreSession{.storeId = "store_demo",
+                                             .storeName = "ร้านเดโม่",
+                                             .staffId = "st_1",
+                                             .staffName = "แก้ว",
+                                             .staffRole = StaffRole::owner});
   world.mount();
   world.advance(3000);
   EXPECT_EQ(scans, 0);
@@ -337,8 +340,8 @@ TEST_F(TillPageFlowsTest, MovesInTheMenuEditorAreSavedForTheShopAndShownOnTheRai
 TEST_F(TillPageFlowsTest, ThePositionDialogClosesOnlyWithANumberInRange) {
   world.mount();
   std::vector<QString> notices;
-  Future<std::optional<int>> chosen = promptTillMovePosition(
-      world.page, 2, 5, "ย้ายหมวดหมู่", [&](const QString& text, int) { notices.push_back(text); });
+  Future<std::optional<int>> chosen =
+      promptTillMovePosition(world.page, 2, 5, "ย้ายหมวดหมู่", [&](const QString& text, int) { notices.push_back(text); });
   world.harness.settle();
   auto* field = find<QLineEdit>("till_move_position_field");
   ASSERT_NE(field, nullptr);

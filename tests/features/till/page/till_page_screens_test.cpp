@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <algorithm>
 #include <QLabel>
 #include <QPainter>
+#include <algorithm>
 
 #include "tests/features/till/till_page_world.hpp"
 #include "ui/text/elided_label.hpp"

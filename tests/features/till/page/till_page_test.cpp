@@ -9,9 +9,9 @@
 #include <QScrollBar>
 
 #include "features/till/page/till_cart_panel.hpp"
-#include "ui/controls/till_painted_button.hpp"
 #include "features/till/shelf/till_shelf_grid.hpp"
 #include "tests/features/till/till_page_world.hpp"
+#include "ui/controls/till_painted_button.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 
 namespace tamberlo {
@@ -264,8 +264,11 @@ TEST(TillPageRailTest, ACashierWithoutProductsSeesNoPriceTagEntry) {
   auto* shift = world.page->findChild<TillPaintedButton*>("till_menu_shift");
   ASSERT_NE(shift, nullptr);
   EXPECT_EQ(shift->label(), "เปิดกะ");
-  world.hub.sessionProvider.set(StoreSession{.storeId = testing::TillPageWorld::kShop, .storeName = "ร้านป้าแดง",
-                                             .staffId = "st_2", .staffName = "ส้ม", .staffRole = StaffRole::cashier,
+  world.hub.sessionProvider.set(StoreSession{.storeId = testing::TillPageWorld::kShop,
+                                             .storeName = "ร้านป้าแดง",
+                                             .staffId = "st_2",
+                                             .staffName = "ส้ม",
+                                             .staffRole = StaffRole::cashier,
                                              .permissions = StaffPermissionSet{StaffPermission::sell}});
   world.harness.settle();
   EXPECT_EQ(world.page->findChild<QWidget*>("till_menu_priceTags"), nullptr);

@@ -24,7 +24,7 @@ TEST(PayDiscountRules, DiscountIsClampedByMode) {
     double base;
     double discount;
   } cases[] = {
-      {DiscountMode::percent, 150, 80, 80},   // above 100 % counts as 100 %
+      {DiscountMode::percent, 150, 80, 80},  // above 100 % counts as 100 %
       {DiscountMode::percent, 12.5, 80, 10},
       {DiscountMode::percent, -5, 80, 0},
       {DiscountMode::percent, 50, 0, 0},

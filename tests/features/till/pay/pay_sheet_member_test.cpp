@@ -72,8 +72,7 @@ TEST_F(PaySheetMember, APhoneTypedOnTheCustomerDisplayChoosesTheMemberOrStartsIt
   w.display().submitMemberPhone("0822222222");
   w.stepUntil([&] { return w.find<QWidget>("member_picker_name")->isVisible(); });
   EXPECT_EQ(w.find<QLineEdit>("member_picker_phone")->text(), "0822222222");
-  EXPECT_EQ(w.find<QLabel>("member_picker_caption")->text(),
-            "ลูกค้าพิมพ์เบอร์ 0822222222 จากจอลูกค้า — กรอกชื่อแล้วบันทึก");
+  EXPECT_EQ(w.find<QLabel>("member_picker_caption")->text(), "ลูกค้าพิมพ์เบอร์ 0822222222 จากจอลูกค้า — กรอกชื่อแล้วบันทึก");
   w.harness.savePng("member_picker_register");
   w.display().submitMemberPhone("0811111111");
   w.stepUntil([&] { return w.state().memberId.has_value(); });
@@ -210,9 +209,7 @@ TEST(PaySheetMemberPicker, AFailingPickerGivesTheKeysBackAndEndsInADebugLine) {
 
 TEST(PaySheetMemberJoin, ADeviceOnlyShopsRefusalChangesNothingAndEndsInADebugLine) {
   PaySheetWorld d;
-  d.joinUrl = [](std::string) -> std::string {
-    throw StateError("ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์");
-  };
+  d.joinUrl = [](std::string) -> std::string { throw StateError("ร้านนี้ยังใช้บนเครื่องนี้ กรุณายืนยันเจ้าของร้านก่อนใช้บริการคลาวด์"); };
   d.cartOf(120);
   d.open();
   const CustomerDisplaySnapshot before = d.display().current();

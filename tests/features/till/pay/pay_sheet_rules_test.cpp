@@ -64,8 +64,8 @@ TEST(PaySheetEntry, IsReadExactlyInSatang) {
 }
 
 TEST(PaySheetEntry, ReceivedBoxShowsTheEntry) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", "0"}, {"100.", "100."}, {"12.50", "12.5"}, {"2500", "2,500"}, {"12.0", "12"}, {"1000", "1,000"}};
+  const std::pair<const char*, const char*> cases[] = {{"", "0"},         {"100.", "100."}, {"12.50", "12.5"},
+                                                       {"2500", "2,500"}, {"12.0", "12"},   {"1000", "1,000"}};
   for (const auto& [text, shown] : cases) EXPECT_EQ(PaySheetEntry::paidDisplay(text), shown) << text;
 }
 
@@ -107,9 +107,9 @@ TEST_F(PayChannelsTest, DemoShopNoSessionOrAnotherShopsSettingsOfferCashOnly) {
   demo.storeId = "store_demo";
   ShopSettings other = settings;
   other.storeId = "0899999999";
-  for (const auto& [who, with] : {std::pair{std::optional<StoreSession>(), settings},
-                                  std::pair{std::optional<StoreSession>(demo), settings},
-                                  std::pair{std::optional<StoreSession>(session), other}}) {
+  for (const auto& [who, with] :
+       {std::pair{std::optional<StoreSession>(), settings}, std::pair{std::optional<StoreSession>(demo), settings},
+        std::pair{std::optional<StoreSession>(session), other}}) {
     EXPECT_EQ(ids(pay_channels::enabledChannels(who, with, {})), std::vector<std::string>{"cash"});
   }
 }
@@ -147,9 +147,8 @@ TEST(PaySheetLayout, ArrangementsByTheirThresholds) {
     int w, h;
     PayArrangement arrangement;
   } cases[] = {
-      {599, 500, PayArrangement::phone},  {1000, 1200, PayArrangement::phone},
-      {1000, 479, PayArrangement::phone}, {600, 480, PayArrangement::stacked},
-      {772, 600, PayArrangement::wide},   {771, 600, PayArrangement::stacked},
+      {599, 500, PayArrangement::phone},   {1000, 1200, PayArrangement::phone}, {1000, 479, PayArrangement::phone},
+      {600, 480, PayArrangement::stacked}, {772, 600, PayArrangement::wide},    {771, 600, PayArrangement::stacked},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));

@@ -13,8 +13,8 @@
 #include "features/till/pay/pay_fit_text.hpp"
 #include "features/till/pay/pay_line_tile.hpp"
 #include "features/till/pay/pay_success_card.hpp"
-#include "platform/http/fake_http_client.hpp"
 #include "platform/codec/base64.hpp"
+#include "platform/http/fake_http_client.hpp"
 #include "services/sound/thai_baht_speech.hpp"
 #include "tests/features/till/pay_sheet_world.hpp"
 #include "tests/support/qr_reader.hpp"
@@ -94,7 +94,8 @@ TEST(PaySheet, ArrangesItselfByTheSizeOfItsBody) {
       product.name = name;
       return product;
     };
-    w.stock({named("p_rice", "ข้าวหอมมะลิ ตราฉัตร 5 กก.", 185, "8850001"), named("p_egg", "ไข่ไก่ เบอร์ 2 แผง 10 ฟอง", 52.5, "8850002"),
+    w.stock({named("p_rice", "ข้าวหอมมะลิ ตราฉัตร 5 กก.", 185, "8850001"),
+             named("p_egg", "ไข่ไก่ เบอร์ 2 แผง 10 ฟอง", 52.5, "8850002"),
              named("p_oil", "น้ำมันพืช องุ่น 1 ลิตร", 64.25, "8850003")});
     w.cart().scanOrAdd("8850001");
     w.cart().scanOrAdd("8850002");
@@ -114,8 +115,8 @@ TEST(PaySheet, ArrangesItselfByTheSizeOfItsBody) {
 // in the controls area at the till's usual screen sizes.
 TEST(PaySheet, AChannelsNoteRowShowsWholeAtEachScreenSize) {
   for (const QSize size : {QSize(1024, 600), QSize(1280, 720), QSize(1366, 768)}) {
-    for (const auto& [channel, control] : {std::pair{"promptpay", "pay_send_promptpay"},
-                                           std::pair{"transfer", "pay_send_transfer_qr"}}) {
+    for (const auto& [channel, control] :
+         {std::pair{"promptpay", "pay_send_promptpay"}, std::pair{"transfer", "pay_send_transfer_qr"}}) {
       const std::string name =
           "pay_sheet_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + "_" + channel;
       SCOPED_TRACE(name);
@@ -144,7 +145,8 @@ TEST(PaySheet, SuccessCardFadesThePageAndShowsTheStoredFigures) {
   w.click("confirm_pay_button");
   w.stepUntil([&] { return w.sheet->done(); });
   w.step(200ms);
-  auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w.find<QWidget>("tablet_pay_panel")->parentWidget()->graphicsEffect());
+  auto* fade =
+      qobject_cast<QGraphicsOpacityEffect*>(w.find<QWidget>("tablet_pay_panel")->parentWidget()->graphicsEffect());
   ASSERT_NE(fade, nullptr);
   EXPECT_NEAR(fade->opacity(), PaySheet::kDoneOpacity, 1e-6);
   EXPECT_TRUE(w.find<QWidget>("next_customer_button")->hasFocus());
@@ -434,8 +436,11 @@ TEST(PaySheet, AShopChangeResetsChannelEntryAndThePrintSwitchStartsFromTheSettin
   w.click("pay_channel_promptpay");
   w.click("pay_key_quick_100");
   w.sheet->setPrintQrOnSlip(!setting);
-  w.hub.sessionProvider.set(StoreSession{.storeId = "0899999999", .storeName = "อีกร้าน", .staffId = "st_1",
-                                         .staffName = "แก้ว", .staffRole = StaffRole::owner});
+  w.hub.sessionProvider.set(StoreSession{.storeId = "0899999999",
+                                         .storeName = "อีกร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
   w.step(0ms);
   EXPECT_EQ(w.sheet->channelId(), "cash");
   EXPECT_EQ(w.sheet->input(), "");
@@ -455,8 +460,7 @@ TEST(PaySheet, APendingBeamAttemptRefusesCash) {
   w.click("pay_key_quick_50");
   w.click("confirm_pay_button");
   w.step(200ms);
-  EXPECT_EQ(w.sheet->message(),
-            std::optional<std::string>("มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น"));
+  EXPECT_EQ(w.sheet->message(), std::optional<std::string>("มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น"));
   EXPECT_TRUE(w.stored().empty());
 }
 

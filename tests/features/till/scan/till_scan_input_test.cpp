@@ -2,12 +2,12 @@
 
 #include <QPainter>
 
-#include "ui/scan/till_scan_decoder.hpp"
 #include "features/till/scan/till_scan_key_guard.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "services/print/code128_png.hpp"
 #include "tests/support/widget_harness.hpp"
+#include "ui/scan/till_scan_decoder.hpp"
 
 namespace tamberlo {
 namespace {

@@ -110,8 +110,12 @@ class QuickAddProductSheetTest : public ::testing::Test {
 
 TEST_F(QuickAddProductSheetTest, ACentralHitSuggestsTheNameAndPictureAndTheProductSellsAtOnce) {
   LoopbackPngServer pictures;
-  central = CentralProduct{.id = kCode, .name = "น้ำปลาตราหอยนางรม", .category = "เครื่องปรุง", .unit = "ขวด",
-                           .barcode = kCode, .imageUrl = pictures.base() + "/central/fish-sauce.png"};
+  central = CentralProduct{.id = kCode,
+                           .name = "น้ำปลาตราหอยนางรม",
+                           .category = "เครื่องปรุง",
+                           .unit = "ขวด",
+                           .barcode = kCode,
+                           .imageUrl = pictures.base() + "/central/fish-sauce.png"};
   scanUnknown();
   ASSERT_NE(sheet(), nullptr);
   EXPECT_EQ(caption(), "กำลังค้นหาชื่อและรูปจากฐานข้อมูลกลาง…");
@@ -262,8 +266,11 @@ TEST(QuickAddMarkupTest, TheLineShowsWithBothFiguresAboveZero) {
     double cost, price;
     std::optional<std::string> text;
   };
-  const Case cases[] = {{60, 80, "กำไร 33.3%"}, {100, 80, "ขาดทุน 20.0%"}, {80, 80, "กำไร 0.0%"},
-                        {0, 80, std::nullopt}, {60, 0, std::nullopt}};
+  const Case cases[] = {{60, 80, "กำไร 33.3%"},
+                        {100, 80, "ขาดทุน 20.0%"},
+                        {80, 80, "กำไร 0.0%"},
+                        {0, 80, std::nullopt},
+                        {60, 0, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(QuickAddProductSheet::markupText(c.cost, c.price), c.text);
 }
 

@@ -6,9 +6,9 @@
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/product_edit_page.hpp"
 #include "features/till/parts/till_pencil_button.hpp"
-#include "services/stock/inventory_alerts.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
+#include "services/stock/inventory_alerts.hpp"
 #include "tests/features/till/till_page_world.hpp"
 
 namespace tamberlo {
@@ -36,8 +36,11 @@ TEST(TillShelfProductEditTest, TheCardsPencilOpensTheEditorAndASaveReachesTheShe
     o.productEdit = [&](QWidget* context, Product product) {
       opened.push_back(product.id);
       return openProductEditor(context,
-                               {.hub = world.hub, .patches = patches, .alerts = alerts,
-                                .scheduler = world.harness.scheduler(), .codec = codec},
+                               {.hub = world.hub,
+                                .patches = patches,
+                                .alerts = alerts,
+                                .scheduler = world.harness.scheduler(),
+                                .codec = codec},
                                std::move(product))
           .then([](bool) {});
     };

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/receipts/receipt_number.hpp"
 #include "core/format/typed_amount.hpp"
+#include "core/receipts/receipt_number.hpp"
 
 namespace tamberlo {
 namespace {
@@ -13,9 +13,8 @@ TEST(TypedAmountTest, ReadsTrimmedTextWithoutCommasAsOneNumber) {
     const char* text;
     std::optional<double> value;
   };
-  const Case cases[] = {{"0", 0},         {" 1,500 ", 1500}, {"12.50", 12.5}, {".5", 0.5},
-                        {"1.2.3", {}},    {"", {}},          {"  ", {}},      {"abc", {}},
-                        {"12a", {}},      {"-", {}},         {"840.5", 840.5}};
+  const Case cases[] = {{"0", 0},   {" 1,500 ", 1500}, {"12.50", 12.5}, {".5", 0.5}, {"1.2.3", {}},   {"", {}},
+                        {"  ", {}}, {"abc", {}},       {"12a", {}},     {"-", {}},   {"840.5", 840.5}};
   for (const Case& c : cases) EXPECT_EQ(readTypedAmount(c.text), c.value) << c.text;
   EXPECT_TRUE(typedAmountIsZero(" 0.00 "));
   EXPECT_FALSE(typedAmountIsZero("60"));
@@ -77,8 +76,8 @@ TEST(ShiftSummaryRowsTest, OptionalRowsShowOnlyWithTheirFigures) {
   const ShiftSalesSummary quiet{.salesTotal = 100, .salesCount = 1, .cashSales = 100};
   std::vector<std::string> labels;
   for (const auto& [label, value] : shiftSummaryRows(shift, quiet, 600)) labels.push_back(label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"เงินตั้งต้น", "ยอดขายทั้งกะ", "จำนวนบิล", "รับเงินสด", "พร้อมเพย์",
-                                              "ช่องทางอื่น", "เงินสดที่ควรมี"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"เงินตั้งต้น", "ยอดขายทั้งกะ", "จำนวนบิล", "รับเงินสด", "พร้อมเพย์", "ช่องทางอื่น",
+                                              "เงินสดที่ควรมี"}));
   shift.cashMoves = {CashMove{.amount = 100, .kind = CashMoveKind::cashIn},
                      CashMove{.amount = 50, .kind = CashMoveKind::cashOut}};
   const ShiftSalesSummary busy{.salesCount = 2, .voidedCount = 1, .voidedTotal = 70};
@@ -107,7 +106,7 @@ TEST(ShiftOwnSalesTest, OnlyThisStationsBillsOfTheWindowCount) {
   const DateTime during = DateTime::utc(2026, 3, 5, 3, 0);
   add("a", ReceiptNumber::fromDay(during, 1, 4).text(), during, 100);
   add("b", ReceiptNumber::fromDay(during, 1, 5).text(), during, 1000);  // the other till's drawer
-  add("c", "CN-260305-0001", during, -30);                               // a credit note has no station
+  add("c", "CN-260305-0001", during, -30);                              // a credit note has no station
   add("d", ReceiptNumber::fromDay(during, 2, 4).text(), opened.subtract(std::chrono::minutes(1)), 7);
   add("e", ReceiptNumber::fromDay(during, 3, 4).text(), during, 40, "s2");  // any shop, as the queue lists it
   add("f", ReceiptNumber::fromDay(during, 4, 4).text(), opened, 5);

@@ -5,8 +5,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimeEdit>
 
 #include "core/receipts/receipt_number.hpp"
@@ -96,7 +96,8 @@ class ShiftFlowTest : public ::testing::Test {
   Future<int> station() { return Future<int>::value(kStation); }
   // As the rail's entry does; a phone keeps the rail out of sight.
   void openFlow() {
-    Future<void> shown = openShiftFlow(world.page, {world.hub, world.harness.scheduler(), [this] { return station(); }});
+    Future<void> shown =
+        openShiftFlow(world.page, {world.hub, world.harness.scheduler(), [this] { return station(); }});
     settle();
   }
 
@@ -172,8 +173,8 @@ TEST_F(ShiftFlowTest, TheCloseFormCountsThisTillsSalesAndItsDifference) {
   const DateTime now = world.clock.now();
   const CashShift shift = openShift(500, now.subtract(2h));
   mount();
-  sell("s_early", now.subtract(3h), {pay(PaymentMethod::cash, 999)});          // before the opening
-  sell("s_cash", now.subtract(90min), {pay(PaymentMethod::cash, 500)}, 200);   // 300 after change
+  sell("s_early", now.subtract(3h), {pay(PaymentMethod::cash, 999)});         // before the opening
+  sell("s_cash", now.subtract(90min), {pay(PaymentMethod::cash, 500)}, 200);  // 300 after change
   sell("s_card", now.subtract(80min), {pay(PaymentMethod::card, 120)});
   sell("s_qr", now.subtract(70min), {pay(PaymentMethod::promptPay, 45)});
   sell("s_void", now.subtract(60min), {pay(PaymentMethod::cash, 70)});

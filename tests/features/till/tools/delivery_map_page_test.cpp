@@ -11,9 +11,9 @@
 #include <set>
 
 #include "core/format/settings_number.hpp"
-#include "services/settings/delivery_fee.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/hardware/device_location.hpp"
+#include "services/settings/delivery_fee.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/loopback_png_server.hpp"
 #include "ui/map/slippy_map.hpp"

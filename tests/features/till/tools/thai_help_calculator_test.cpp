@@ -35,9 +35,7 @@ class ThaiHelpCalculatorTest : public ::testing::Test {
     world.harness.settle();
     ASSERT_NE(dialog(), nullptr);
   }
-  ThaiHelpCalculator* dialog() {
-    return world.harness.window().findChild<ThaiHelpCalculator*>("thai_help_calculator");
-  }
+  ThaiHelpCalculator* dialog() { return world.harness.window().findChild<ThaiHelpCalculator*>("thai_help_calculator"); }
   QLineEdit* field() { return dialog()->amountField(); }
   QString figure(const char* name) { return dialog()->findChild<QLabel*>(name)->text(); }
   void type(const QString& text) {

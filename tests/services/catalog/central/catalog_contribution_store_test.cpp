@@ -35,13 +35,14 @@ struct ContributionWorld : testing::CloudSyncWorld {
   ContributionWorld() { reopen(); }
 
   CatalogContributionStore& reopen() {
-    store = std::make_unique<CatalogContributionStore>(CatalogContributionStoreParts{.preferences = storeOn ? *storeOn : prefs,
-                                                                                     .documents = till.client.documents(),
-                                                                                     .scope = till.scope,
-                                                                                     .fence = till.fence,
-                                                                                     .scheduler = loop,
-                                                                                     .clock = clock,
-                                                                                     .logger = logger});
+    store = std::make_unique<CatalogContributionStore>(
+        CatalogContributionStoreParts{.preferences = storeOn ? *storeOn : prefs,
+                                      .documents = till.client.documents(),
+                                      .scope = till.scope,
+                                      .fence = till.fence,
+                                      .scheduler = loop,
+                                      .clock = clock,
+                                      .logger = logger});
     done(store->hydrate());
     return *store;
   }
@@ -191,10 +192,10 @@ TEST(CatalogContributionStore, ALateTransactionIsSentAgainWritesNothingAndTheSen
 
   // A resend of a submission whose late commit did land writes nothing.
   const auto landed = centralSubmission(contributionOf("8850003", "สาม"));
-  testing::putCloudDocument(w.CloudSyncWorld::store,
-                            std::string(CatalogContributionStore::kSubmissionsCollection) + "/" +
-                                centralSubmissionId(*landed),
-                            {{"status", "pending"}});
+  testing::putCloudDocument(
+      w.CloudSyncWorld::store,
+      std::string(CatalogContributionStore::kSubmissionsCollection) + "/" + centralSubmissionId(*landed),
+      {{"status", "pending"}});
   w.done(w.store->upsert(contributionOf("8850003", "สาม")));
   EXPECT_TRUE(w.store->sent(centralSubmissionId(*landed)));
   EXPECT_EQ(w.till.client.usage().writes, writes + 2);

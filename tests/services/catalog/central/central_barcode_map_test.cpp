@@ -47,19 +47,57 @@ TEST(CentralBarcodeKeys, PadTheNormalFormAndKeepZerosOnlyCodes) {
 
 TEST(CentralBarcodeMap, AnswersAsTheDirectKeyMapOverATableOfCodes) {
   const CentralProductList products = {
-      centralOf("a", "00000123"), centralOf("b", "123"),          centralOf("c", "0000000000123"),
-      centralOf("d", ""),         centralOf("e", " 8850000000017 "), centralOf("f", "0"),
-      centralOf("g", "000"),      centralOf("h", "00000000"),     centralOf("i", "8850000000017"),
-      centralOf("0042", ""),      centralOf("j", "12345678901234"), centralOf("k", "000000000000123"),
-      centralOf("l", "X9"),       centralOf("m", "0X9"),          centralOf("n", "00000"),
+      centralOf("a", "00000123"),
+      centralOf("b", "123"),
+      centralOf("c", "0000000000123"),
+      centralOf("d", ""),
+      centralOf("e", " 8850000000017 "),
+      centralOf("f", "0"),
+      centralOf("g", "000"),
+      centralOf("h", "00000000"),
+      centralOf("i", "8850000000017"),
+      centralOf("0042", ""),
+      centralOf("j", "12345678901234"),
+      centralOf("k", "000000000000123"),
+      centralOf("l", "X9"),
+      centralOf("m", "0X9"),
+      centralOf("n", "00000"),
   };
   const auto byKey = directKeyMap(products);
   const CentralBarcodeMap map = CentralBarcodeMap::of(products);
   const std::vector<std::string> codes = {
-      "123", "0123", "00000123", "000000000123", "0000000000123", "00000000000123", "0000000000000123",
-      "a", "d", " e ", "8850000000017", "08850000000017", "0", "00", "000", "0000", "00000000",
-      "000000000000", "0000000000000", "00000000000000", "42", "0042", "00000042", "12345678901234",
-      "012345678901234", "X9", "0X9", "00000X9", "000000000000X9", "999", "", "00000",
+      "123",
+      "0123",
+      "00000123",
+      "000000000123",
+      "0000000000123",
+      "00000000000123",
+      "0000000000000123",
+      "a",
+      "d",
+      " e ",
+      "8850000000017",
+      "08850000000017",
+      "0",
+      "00",
+      "000",
+      "0000",
+      "00000000",
+      "000000000000",
+      "0000000000000",
+      "00000000000000",
+      "42",
+      "0042",
+      "00000042",
+      "12345678901234",
+      "012345678901234",
+      "X9",
+      "0X9",
+      "00000X9",
+      "000000000000X9",
+      "999",
+      "",
+      "00000",
   };
   for (const std::string& code : codes) {
     const CentralProduct* found = map.find(code);
@@ -70,8 +108,8 @@ TEST(CentralBarcodeMap, AnswersAsTheDirectKeyMapOverATableOfCodes) {
 }
 
 TEST(CentralBarcodeMap, FindsByIdAndLetsTheFirstProductWin) {
-  const CentralBarcodeMap map = CentralBarcodeMap::of(
-      {centralOf("approved", "5551"), centralOf("seed", "5551"), centralOf("C-77", "")});
+  const CentralBarcodeMap map =
+      CentralBarcodeMap::of({centralOf("approved", "5551"), centralOf("seed", "5551"), centralOf("C-77", "")});
   ASSERT_NE(map.find("5551"), nullptr);
   EXPECT_EQ(map.find("5551")->id, "approved");
   ASSERT_NE(map.find("C-77"), nullptr);

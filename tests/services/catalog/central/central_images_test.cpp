@@ -180,12 +180,12 @@ TEST(CentralImages, TheJobSkipsTheDemoShopAGoneScreenAndRunsEmptyWithoutASession
 
 TEST(CentralImages, TheBulkRunContributesWhatTheCentreLacksOrShowsDifferently) {
   CentralImagesWorld w(centralRows());
-  w.add(shopProduct("p_unknown", {"9990001"}));                               // unknown: contributed
-  w.add(shopProduct("p_known_bare", {"8850004"}));                            // known, no photo: not
-  w.add(shopProduct("p_same", {"8850003"}, "https://c.example/3.jpg"));       // the centre's photo: not
-  w.add(shopProduct("p_other", {"8850003"}, "https://shop.example/3.jpg"));   // another photo: contributed
+  w.add(shopProduct("p_unknown", {"9990001"}));                                  // unknown: contributed
+  w.add(shopProduct("p_known_bare", {"8850004"}));                               // known, no photo: not
+  w.add(shopProduct("p_same", {"8850003"}, "https://c.example/3.jpg"));          // the centre's photo: not
+  w.add(shopProduct("p_other", {"8850003"}, "https://shop.example/3.jpg"));      // another photo: contributed
   w.add(shopProduct("p_nameonly", {}, "https://shop.example/n.jpg", " ไข่ต้ม "));  // no barcode, photo
-  w.add(shopProduct("p_nothing", {}));                                        // neither: not
+  w.add(shopProduct("p_nothing", {}));                                           // neither: not
   w.settled(w.platform.ensureReady());
   const CentralSyncResult result = w.settled(w.images.contributeShopCatalogToCentral(nullptr));
   EXPECT_EQ(result.queued, 3);

@@ -197,11 +197,10 @@ TEST(PlatformStore, TheFileHoldsTheSeedVersionAsANumberAndTheLatestShops) {
 TEST(PlatformStore, StoredKeysStopAtTheFirstBrokenOneAndRestoreOnlyThePartnerShop) {
   PlatformWorld w;
   const std::string partner = buildSettings().partnerShopCode;
-  w.prefs.setString(pref_keys::kPlatformShops,
-                    Json::array({{{"id", "0811111111"}, {"name", "ร้านเรา"}},
-                                 {{"id", ShopAccountSeeds::kRetiredSeedShopCode}},
-                                 7})
-                        .dump());
+  w.prefs.setString(
+      pref_keys::kPlatformShops,
+      Json::array({{{"id", "0811111111"}, {"name", "ร้านเรา"}}, {{"id", ShopAccountSeeds::kRetiredSeedShopCode}}, 7})
+          .dump());
   w.prefs.setString(pref_keys::kPlatformBranches, "{\"not\": \"a list\"}");
   w.prefs.setString(pref_keys::kPlatformSettings, Json{{"platformName", "X"}}.dump());
   PlatformStore& store = w.make();
@@ -291,8 +290,7 @@ TEST(PlatformStore, ConcurrentRefreshesShareOnePullAndAWrongFieldFailsIt) {
 
   PlatformWorld bad;
   PlatformStore& other = bad.make();
-  testing::putCloudDocument(bad.store_(), std::string(PlatformStore::kApprovedCollection) + "/x",
-                            {{"barcode", 12345}});
+  testing::putCloudDocument(bad.store_(), std::string(PlatformStore::kApprovedCollection) + "/x", {{"barcode", 12345}});
   bad.settledVoid(other.refreshApprovedCatalog());
   EXPECT_EQ(other.approvedCount(), 0u);
   EXPECT_FALSE(bad.prefs.containsKey(pref_keys::kApprovedCentral));
@@ -338,8 +336,8 @@ TEST(PlatformStore, AHeadOfficeDemotesOnlyItsOwnShopsFormerOne) {
   const DateTime now = w.clock.now();
   w.settledVoid(store.upsertBranch({.id = "b1", .shopId = "s1", .isHeadquarters = true, .createdAt = now}));
   w.settledVoid(store.upsertBranch({.id = "b2", .shopId = "s2", .isHeadquarters = true, .createdAt = now}));
-  w.settledVoid(store.upsertBranch({.id = "b3", .shopId = "s1", .code = "00001", .isHeadquarters = true,
-                                    .createdAt = now}));
+  w.settledVoid(
+      store.upsertBranch({.id = "b3", .shopId = "s1", .code = "00001", .isHeadquarters = true, .createdAt = now}));
   std::map<std::string, bool> head;
   for (const auto& b : store.branches()) head[b.id] = b.isHeadquarters;
   EXPECT_FALSE(head["b1"]);

@@ -42,13 +42,17 @@ TEST(MemberCsvTest, ParsesThePartsCases) {
     std::vector<MemberCsvRow> rows;
   };
   const std::vector<Case> cases = {
-      {"byte-order mark and CRLF", "\xEF\xBB\xBFชื่อ,เบอร์โทร,แต้ม\r\nสมชาย,0812345678,5\r\n",
+      {"byte-order mark and CRLF",
+       "\xEF\xBB\xBFชื่อ,เบอร์โทร,แต้ม\r\nสมชาย,0812345678,5\r\n",
        {{"สมชาย", "0812345678", 5}}},
       {"phone with hyphens and spaces", "มาลี, 089-999-8877 ,1", {{"มาลี", "0899998877", 1}}},
       {"bare phone numbers", "0812345678\n+66 89 999 8877\n1234567", {{"", "0812345678", 0}, {"", "+66899998877", 0}}},
       {"English header", "name,phone,points\nA,0812345678,2", {{"A", "0812345678", 2}}},
-      {"a first line that is a member", "สมชาย,0812345678,2\nมาลี,0899998877,", {{"สมชาย", "0812345678", 2}, {"มาลี", "0899998877", 0}}},
-      {"grouped and decimal points", "a,0812345678,\"1,200\"\nb,0899998877,12.5\nc,0899998878,ten",
+      {"a first line that is a member",
+       "สมชาย,0812345678,2\nมาลี,0899998877,",
+       {{"สมชาย", "0812345678", 2}, {"มาลี", "0899998877", 0}}},
+      {"grouped and decimal points",
+       "a,0812345678,\"1,200\"\nb,0899998877,12.5\nc,0899998878,ten",
        {{"a", "0812345678", 1200}, {"b", "0899998877", 0}, {"c", "0899998878", 0}}},
       {"no phone: dropped", "ชื่อ,เบอร์โทร\nสมชาย,\n,\n", {}},
       {"quoted line breaks are not supported", "\"สม\nชาย\",0812345678", {}},
@@ -95,8 +99,8 @@ TEST(MemberCsvTest, TheCheckedReadRefusesPointsThatAreNotWhole) {
   const std::string text = "ชื่อ,เบอร์โทร,แต้ม\na,0812345678,\"1,200\"\n\nb,0899998877,12.5\n,,x\nc,0899998878,สิบ";
   const CheckedCsvRead<MemberCsvRow> read = MemberCsv::parseChecked(text);
   EXPECT_TRUE(read.rows.empty());
-  EXPECT_EQ(read.problems, (std::vector<std::string>{"แถวที่ 4 ช่อง แต้ม: \"12.5\" ไม่ใช่จำนวนเต็ม",
-                                                     "แถวที่ 6 ช่อง แต้ม: \"สิบ\" ไม่ใช่จำนวนเต็ม"}));
+  EXPECT_EQ(read.problems,
+            (std::vector<std::string>{"แถวที่ 4 ช่อง แต้ม: \"12.5\" ไม่ใช่จำนวนเต็ม", "แถวที่ 6 ช่อง แต้ม: \"สิบ\" ไม่ใช่จำนวนเต็ม"}));
   EXPECT_EQ(MemberCsv::parse(text).size(), 3u);
 
   const CheckedCsvRead<MemberCsvRow> clean = MemberCsv::parseChecked("a,0812345678,1\nb,0899998877,\nc,0899998878,-3");

@@ -15,7 +15,8 @@ namespace {
 ProductCsvRow productRow(std::string name, std::string barcode = "", double price = 0, double cost = 0,
                          std::string category = "", std::string unit = "ชิ้น", double stock = 0, bool hasVat = false,
                          bool hasVatGiven = false) {
-  return {std::move(name), std::move(barcode), price, cost, std::move(category), std::move(unit), stock, hasVat, hasVatGiven};
+  return {std::move(name), std::move(barcode), price, cost, std::move(category), std::move(unit), stock,
+          hasVat,          hasVatGiven};
 }
 
 Product csvProduct(std::string id, std::string name, double price) {
@@ -34,30 +35,34 @@ TEST(ProductCsvTest, ParsesThePartsCases) {
     std::vector<ProductCsvRow> rows;
   };
   const std::vector<Case> cases = {
-      {"Thai header in export order", "ชื่อสินค้า,บาร์โค้ด,ราคาขาย,ต้นทุน,หมวดหมู่,หน่วย,สต็อก,มีVAT\nน้ำ,885,7,4,ดื่ม,ขวด,10,1",
+      {"Thai header in export order",
+       "ชื่อสินค้า,บาร์โค้ด,ราคาขาย,ต้นทุน,หมวดหมู่,หน่วย,สต็อก,มีVAT\nน้ำ,885,7,4,ดื่ม,ขวด,10,1",
        {productRow("น้ำ", "885", 7, 4, "ดื่ม", "ขวด", 10, true, true)}},
-      {"byte-order mark and CRLF", "\xEF\xBB\xBFชื่อสินค้า,ราคาขาย\r\nน้ำ,7\r\n\r\n",
-       {productRow("น้ำ", "", 7)}},
-      {"quoted comma, doubled quote and line break in one cell", "name,price\n\"a, \"\"b\"\"\nc\",5",
+      {"byte-order mark and CRLF", "\xEF\xBB\xBFชื่อสินค้า,ราคาขาย\r\nน้ำ,7\r\n\r\n", {productRow("น้ำ", "", 7)}},
+      {"quoted comma, doubled quote and line break in one cell",
+       "name,price\n\"a, \"\"b\"\"\nc\",5",
        {productRow("a, \"b\"\nc", "", 5)}},
       {"quotes opening mid-cell", "a\"b\"c,123", {productRow("abc", "123")}},
-      {"header maps by name", "Barcode,Name,Price\n885,น้ำ,7",
+      {"header maps by name", "Barcode,Name,Price\n885,น้ำ,7", {productRow("น้ำ", "885", 7)}},
+      {"header without a name column is skipped, lines by position",
+       "barcode,price\nน้ำ,885,7",
        {productRow("น้ำ", "885", 7)}},
-      {"header without a name column is skipped, lines by position", "barcode,price\nน้ำ,885,7",
-       {productRow("น้ำ", "885", 7)}},
-      {"no header: the first line is data", "น้ำ,885\nขนม,886,5",
+      {"no header: the first line is data",
+       "น้ำ,885\nขนม,886,5",
        {productRow("น้ำ", "885"), productRow("ขนม", "886", 5)}},
-      {"mapped file: a key without a column is empty even with a cell there", "name,price\nน้ำ,7,4,หมวด",
+      {"mapped file: a key without a column is empty even with a cell there",
+       "name,price\nน้ำ,7,4,หมวด",
        {productRow("น้ำ", "", 7)}},
-      {"an exact alias beats an earlier column holding it", "product name,name,price\nx,น้ำ,7",
+      {"an exact alias beats an earlier column holding it",
+       "product name,name,price\nx,น้ำ,7",
        {productRow("น้ำ", "", 7)}},
-      {"containment when no alias is exact", "ชื่อสินค้า (ไทย),ราคาขายปลีก\nน้ำ,7",
-       {productRow("น้ำ", "", 7)}},
-      {"grouped and bad numbers", "name,price,cost,stock\nน้ำ,\"1,250\",abc,12.5",
+      {"containment when no alias is exact", "ชื่อสินค้า (ไทย),ราคาขายปลีก\nน้ำ,7", {productRow("น้ำ", "", 7)}},
+      {"grouped and bad numbers",
+       "name,price,cost,stock\nน้ำ,\"1,250\",abc,12.5",
        {productRow("น้ำ", "", 1250, 0, "", "ชิ้น", 12.5)}},
-      {"blank lines and nameless lines are dropped", "name,price\n , \n,7\n\nน้ำ,7\n",
-       {productRow("น้ำ", "", 7)}},
-      {"an exported formula guard is dropped", "name,barcode,category,unit\n'=SUM(A1),'-885,' @x,'+ถุง",
+      {"blank lines and nameless lines are dropped", "name,price\n , \n,7\n\nน้ำ,7\n", {productRow("น้ำ", "", 7)}},
+      {"an exported formula guard is dropped",
+       "name,barcode,category,unit\n'=SUM(A1),'-885,' @x,'+ถุง",
        {productRow("=SUM(A1)", "-885", 0, 0, "@x", "+ถุง")}},
       {"an apostrophe before plain text stays", "name\n'quoted", {productRow("'quoted")}},
       {"empty text", "\xEF\xBB\xBF \n\n ", {}},
@@ -72,10 +77,10 @@ TEST(ProductCsvTest, ReadsVatWordsInTheirOrder) {
     bool given;
   };
   const std::vector<Case> cases = {
-      {"Y", true, true},       {"มี", true, true},         {"VAT", true, true},     {"มี VAT", true, true},
-      {"มีVAT", true, true},   {"TRUE", true, true},       {"1", true, true},       {"มีภาษีมูลค่าเพิ่ม", true, true},
-      {"N", false, true},      {"ยกเว้น", false, true},     {"vat exempt", false, true}, {"ไม่มี VAT", false, true},
-      {"0", false, true},      {"ไม่มีภาษี", false, true},   {"-", false, false},     {"", false, false},
+      {"Y", true, true},       {"มี", true, true},       {"VAT", true, true},         {"มี VAT", true, true},
+      {"มีVAT", true, true},    {"TRUE", true, true},    {"1", true, true},           {"มีภาษีมูลค่าเพิ่ม", true, true},
+      {"N", false, true},      {"ยกเว้น", false, true},  {"vat exempt", false, true}, {"ไม่มี VAT", false, true},
+      {"0", false, true},      {"ไม่มีภาษี", false, true}, {"-", false, false},         {"", false, false},
       {"maybe", false, false},
   };
   for (const Case& c : cases) {
@@ -135,8 +140,8 @@ TEST(ProductCsvTest, AnExportReadsBackUnchangedGuardedCellsIncluded) {
   ASSERT_TRUE(read.ok());
   ASSERT_EQ(read.rows.size(), products.size());
   for (size_t i = 0; i < products.size(); ++i) {
-    EXPECT_EQ(read.rows[i], productRow(products[i].name, "-0012", 12.25, -3, "=1+1", "@กล่อง", -2.5,
-                                       products[i].hasVat, products[i].hasVat));
+    EXPECT_EQ(read.rows[i], productRow(products[i].name, "-0012", 12.25, -3, "=1+1", "@กล่อง", -2.5, products[i].hasVat,
+                                       products[i].hasVat));
   }
 }
 
@@ -166,7 +171,8 @@ TEST(ProductCsvTest, TheCheckedReadNamesTheSpreadsheetRowOfABadNumber) {
   EXPECT_EQ(read.problems, (std::vector<std::string>{"แถวที่ 12 ช่อง ต้นทุน: \"สิบบาท\" ไม่ใช่ตัวเลข"}));
   EXPECT_EQ(ProductCsv::parse(text).size(), 11u) << "parse itself still reads the cell as 0";
 
-  const CheckedCsvRead<ProductCsvRow> clean = ProductCsv::parseChecked("\xEF\xBB\xBFname,price,stock\r\na,1,2\r\nb,,\r\nc,\"1,5\",0.5");
+  const CheckedCsvRead<ProductCsvRow> clean =
+      ProductCsv::parseChecked("\xEF\xBB\xBFname,price,stock\r\na,1,2\r\nb,,\r\nc,\"1,5\",0.5");
   EXPECT_TRUE(clean.ok());
   ASSERT_EQ(clean.rows.size(), 3u);
   EXPECT_EQ(clean.rows[2].price, 15);

@@ -61,7 +61,8 @@ std::string dataUrl(const char* mediaType, const QByteArray& bytes) {
 
 std::string pngUrl(QColor color = Qt::red) { return dataUrl("image/png", encoded(picture(40, 30, color), "PNG")); }
 
-Product imageProduct(std::string id, std::optional<std::string> imageUrl, std::string updatedAt = "2026-03-10T02:00:00Z") {
+Product imageProduct(std::string id, std::optional<std::string> imageUrl,
+                     std::string updatedAt = "2026-03-10T02:00:00Z") {
   Product p;
   p.id = std::move(id);
   p.storeId = kImageShop;
@@ -135,8 +136,10 @@ class ProductImageCloudStoreTest : public ::testing::Test {
 
 TEST_F(ProductImageCloudStoreTest, PhotoUploadedOnOneDeviceIsRestoredOnTheOther) {
   std::vector<std::pair<const char*, const char*>> formats = {{"image/jpeg", "JPG"}, {"image/png", "PNG"}};
-  if (QImageWriter::supportedImageFormats().contains("webp")) formats.emplace_back("image/webp", "WEBP");
-  else ADD_FAILURE() << "Qt offers no WebP writer here";
+  if (QImageWriter::supportedImageFormats().contains("webp"))
+    formats.emplace_back("image/webp", "WEBP");
+  else
+    ADD_FAILURE() << "Qt offers no WebP writer here";
   std::map<std::string, std::string> photos;
   for (const auto& [mediaType, format] : formats) {
     const std::string url = dataUrl(mediaType, encoded(picture(300, 200, Qt::blue), format));
@@ -206,9 +209,9 @@ TEST_F(ProductImageCloudStoreTest, SecondUploadOfTheSamePhotoWritesNothing) {
 TEST_F(ProductImageCloudStoreTest, ExistingDocumentThatDoesNotMatchIsNeverOverwritten) {
   const std::string url = pngUrl();
   const std::string id = CloudProductImage::idFor("p_1", url);
-  const nlohmann::ordered_json foreign = {{"storeId", kImageShop},        {"productId", "p_1"},
-                                          {"schema", "product_image_v1"}, {"imageUrl", pngUrl(Qt::black)},
-                                          {"thumbnailUrl", "t"},      {"thumbnailHash", CloudProductImage::hash("t")}};
+  const nlohmann::ordered_json foreign = {
+      {"storeId", kImageShop},         {"productId", "p_1"},  {"schema", "product_image_v1"},
+      {"imageUrl", pngUrl(Qt::black)}, {"thumbnailUrl", "t"}, {"thumbnailHash", CloudProductImage::hash("t")}};
   world.putDocument(imageDoc(id), foreign);
   EXPECT_EQ(failureOf(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", url).toJson())),
             "ข้อมูลรูปสินค้าบนคลาวด์ไม่ตรงกัน");
@@ -298,10 +301,7 @@ TEST_F(ProductImageCloudStoreTest, RestoreReadsOnlyWhatTheDeviceAndTheMemoryLack
 
   // The uploading device has the photo in memory, the other has it on disk.
   int64_t reads = a.usage().reads;
-  EXPECT_EQ(settle(a.photos.restore(kImageShop, cloud, ProductPatchSet()))
-                .find("p_1")
-                ->at("imageUrl"),
-            url);
+  EXPECT_EQ(settle(a.photos.restore(kImageShop, cloud, ProductPatchSet())).find("p_1")->at("imageUrl"), url);
   EXPECT_EQ(a.usage().reads, reads);
   ProductPatchSet own;
   own.assign("p_1", imageProduct("p_1", url).toJson());
@@ -373,8 +373,8 @@ TEST_F(ProductImageCloudStoreTest, CloudFormStripsArchivedAndStalePhotoFields) {
   ProductPatchSet set;
   set.assign("p_web", stale);
   set.assign("p_gone", archived);
-  const ProductPatchSet out = settle(prepareProductImagePatches(
-      world.loop, set, [](std::string, ProductPatch) -> Future<CloudProductImage> {
+  const ProductPatchSet out =
+      settle(prepareProductImagePatches(world.loop, set, [](std::string, ProductPatch) -> Future<CloudProductImage> {
         throw std::logic_error("nothing to upload");
       }));
   EXPECT_EQ(out.find("p_web")->at("imageUrl"), "https://example.com/a.jpg");
@@ -386,7 +386,8 @@ TEST_F(ProductImageCloudStoreTest, CloudFormStripsArchivedAndStalePhotoFields) {
 
 TEST_F(ProductImageCloudStoreTest, UploadsRunFourAtATimeAndTheFirstFailureFailsThePreparation) {
   ProductPatchSet set;
-  for (int i = 0; i < 6; ++i) set.assign("p_" + std::to_string(i), imageProduct("p_" + std::to_string(i), pngUrl()).toJson());
+  for (int i = 0; i < 6; ++i)
+    set.assign("p_" + std::to_string(i), imageProduct("p_" + std::to_string(i), pngUrl()).toJson());
   std::vector<std::pair<std::string, Promise<CloudProductImage>>> calls;
   auto upload = [&calls](std::string id, ProductPatch) {
     calls.emplace_back(id, Promise<CloudProductImage>());

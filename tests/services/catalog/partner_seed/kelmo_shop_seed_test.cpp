@@ -69,10 +69,14 @@ TEST(KelmoShopSeed, TheDocumentIsCheckedInOrder) {
   Json inflated = seedDocument(bomb, 1);
   Json negativePrice = seedDocument(seedCsv({{"ติดลบ", "1", "-1", "0", "", "", "0", ""}}), 1);
   const std::vector<std::pair<Json, std::string>> cases = {
-      {wrongShop, KelmoShopSeed::kWrongShop},  {wrongSchema, KelmoShopSeed::kWrongShop},
-      {tooLong, KelmoShopSeed::kBadSize},      {badDigest, KelmoShopSeed::kBadDigest},
-      {inflated, KelmoShopSeed::kBadDigest},   {seedDocument(csv, 4), KelmoShopSeed::kBadRows},
-      {seedDocument(csv, 2), KelmoShopSeed::kBadRows}, {negativePrice, KelmoShopSeed::kBadRows},
+      {wrongShop, KelmoShopSeed::kWrongShop},
+      {wrongSchema, KelmoShopSeed::kWrongShop},
+      {tooLong, KelmoShopSeed::kBadSize},
+      {badDigest, KelmoShopSeed::kBadDigest},
+      {inflated, KelmoShopSeed::kBadDigest},
+      {seedDocument(csv, 4), KelmoShopSeed::kBadRows},
+      {seedDocument(csv, 2), KelmoShopSeed::kBadRows},
+      {negativePrice, KelmoShopSeed::kBadRows},
   };
   for (const auto& [fields, message] : cases) EXPECT_EQ(expectMessage(fields), message) << fields.dump().substr(0, 80);
 }

@@ -21,7 +21,8 @@ using testing::StoreWorld;
 constexpr const char* kPatchShop = "0891112222";
 constexpr const char* kPatchDoc = "shopProductPatches/0891112222";
 
-Product patchProduct(std::string id, std::string name, double stock = 0, std::string updatedAt = "2026-03-10T02:00:00Z") {
+Product patchProduct(std::string id, std::string name, double stock = 0,
+                     std::string updatedAt = "2026-03-10T02:00:00Z") {
   Product p;
   p.id = std::move(id);
   p.storeId = kPatchShop;
@@ -147,9 +148,10 @@ TEST_F(ShopProductPatchStoreTest, ABatchWriteStoresEachByUpsertsRulesAndRefusesT
   const auto firstAdjustment = local(a).find("p_1")->at("stockAdjustmentId");
   settle(a.store.archive(kPatchShop, patchProduct("p_3", "สาม")));
 
-  const ProductPatchUpsertResult result = settle(a.store.upsertAll(
-      kPatchShop, {{patchProduct("p_1", "หนึ่ง", 4), false}, {patchProduct("p_2", "สอง", 9), true},
-                   {patchProduct("p_3", "สาม", 1), true}}));
+  const ProductPatchUpsertResult result =
+      settle(a.store.upsertAll(kPatchShop, {{patchProduct("p_1", "หนึ่ง", 4), false},
+                                            {patchProduct("p_2", "สอง", 9), true},
+                                            {patchProduct("p_3", "สาม", 1), true}}));
   EXPECT_EQ(result.refused, std::vector<std::string>{"p_3"});
   EXPECT_EQ(result.message, "สินค้านี้ถูกลบแล้ว กรุณาโหลดรายการใหม่");
   const ProductPatchSet set = local(a);
@@ -160,11 +162,13 @@ TEST_F(ShopProductPatchStoreTest, ABatchWriteStoresEachByUpsertsRulesAndRefusesT
 }
 
 TEST_F(ShopProductPatchStoreTest, EqualTimesKeepTheDevicesPatchOnPushAndTheCloudsOnPull) {
-  world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
+  world.putDocument(kPatchDoc,
+                    {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
   settle(a.store.upsert(kPatchShop, patchProduct("p_1", "ชื่อเครื่อง")));
   EXPECT_EQ(cloudPatch("p_1")["name"], "ชื่อเครื่อง");
 
-  world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
+  world.putDocument(kPatchDoc,
+                    {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
   ShopCloudSyncResult pulled = settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_TRUE(pulled.ok) << pulled.message;
   EXPECT_EQ(local(a).find("p_1")->at("name"), "ชื่อคลาวด์");

@@ -280,7 +280,7 @@ TEST(EscPosTicketTextTest, FractionalSizesDrawBetweenTheirNeighbours) {
 TEST(EscPosTicketTextTest, AlignmentPlacesTheLineWithinTheContentWidth) {
   testing::testApplication();
   for (const auto& [align, from, to] : {std::tuple{SlipAlign::left, 6, 12}, std::tuple{SlipAlign::centre, 150, 200},
-                                       std::tuple{SlipAlign::right, 300, 350}}) {
+                                        std::tuple{SlipAlign::right, 300, 350}}) {
     EscPosTicket ticket(k58, 1.0);
     ticket.textLine("TOTAL", 20, align);
     const auto bands = bandsOf(ticket.toBytes(), 0);

@@ -23,7 +23,9 @@ PrinterDeviceConfig lanPrinter(std::string host = "192.168.1.50", int port = 910
   return config;
 }
 
-std::vector<std::uint8_t> bytesOf(size_t count, std::uint8_t value = 7) { return std::vector<std::uint8_t>(count, value); }
+std::vector<std::uint8_t> bytesOf(size_t count, std::uint8_t value = 7) {
+  return std::vector<std::uint8_t>(count, value);
+}
 
 std::string failureOf(const Future<void>& f) { return f.hasError() ? errorText(f.exception()) : "ok"; }
 
@@ -86,18 +88,25 @@ struct FailureCase {
 TEST(LanEscPosServiceTest, SocketFailuresInTheUsersWords) {
   const std::string hint = " · ตรวจสลิปหรือป้ายก่อนพิมพ์ซ้ำ";
   const FailureCase cases[] = {
-      {"refused", {.connectError = "Connection refused"},
+      {"refused",
+       {.connectError = "Connection refused"},
        "ปฏิเสธการเชื่อมต่อ 192.168.1.50:9100 — ตรวจว่าเครื่องพิมพ์เปิดและพอร์ตถูก" + hint,
        "ปฏิเสธการเชื่อมต่อ 192.168.1.50:9100 — ตรวจว่าเครื่องพิมพ์เปิดและพอร์ตถูก"},
-      {"unreachable", {.connectError = "No route to host"},
+      {"unreachable",
+       {.connectError = "No route to host"},
        "หาเครื่องพิมพ์ไม่เจอ 192.168.1.50 — ตรวจว่า Wi‑Fi / LAN เดียวกับแท็บเล็ต" + hint,
        "หาเครื่องพิมพ์ไม่เจอ 192.168.1.50 — ตรวจว่า Wi‑Fi / LAN เดียวกับแท็บเล็ต"},
-      {"connect timed out", {.connectError = "Connection timed out"},
+      {"connect timed out",
+       {.connectError = "Connection timed out"},
        "หมดเวลาเชื่อมต่อ 192.168.1.50:9100 — ตรวจ IP หรือไฟร์วอลล์" + hint,
        "หมดเวลาเชื่อมต่อ 192.168.1.50:9100 — ตรวจ IP หรือไฟร์วอลล์"},
-      {"other", {.connectError = "Host not found"}, "เชื่อม 192.168.1.50:9100 ไม่ได้ · Host not found" + hint,
+      {"other",
+       {.connectError = "Host not found"},
+       "เชื่อม 192.168.1.50:9100 ไม่ได้ · Host not found" + hint,
        "เชื่อม 192.168.1.50:9100 ไม่ได้ · Host not found"},
-      {"flush hangs", {.writeHangs = true}, "หมดเวลาส่งข้อมูลไป 192.168.1.50:9100" + hint,
+      {"flush hangs",
+       {.writeHangs = true},
+       "หมดเวลาส่งข้อมูลไป 192.168.1.50:9100" + hint,
        "หมดเวลาเชื่อมต่อ 192.168.1.50:9100 — ตรวจ IP / Wi‑Fi เดียวกัน"},
   };
   for (const auto& c : cases) {
@@ -183,8 +192,9 @@ TEST(EscPosTransportTest, RefusesDisabledAndUnservedLinks) {
   EscPosTransport transport(world.service);
   EXPECT_EQ(failureOf(transport.printBytes(bytesOf(3), lanPrinter().copyWith({.enabled = false}))),
             "เครื่องพิมพ์ถูกปิดใช้งาน");
-  EXPECT_EQ(failureOf(transport.printBytes(bytesOf(3), lanPrinter().copyWith({.linkType = PrinterLinkType::bluetooth}))),
-            "ยังไม่รองรับบลูทูธในแอปนี้");
+  EXPECT_EQ(
+      failureOf(transport.printBytes(bytesOf(3), lanPrinter().copyWith({.linkType = PrinterLinkType::bluetooth}))),
+      "ยังไม่รองรับบลูทูธในแอปนี้");
   EXPECT_EQ(failureOf(transport.printBytes(bytesOf(3), lanPrinter().copyWith({.linkType = PrinterLinkType::usb}))),
             "USB พิมพ์ได้เฉพาะบน Android");
   EXPECT_EQ(world.log.connects, 0);

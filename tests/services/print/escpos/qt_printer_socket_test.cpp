@@ -76,7 +76,8 @@ TEST(QtPrinterSocketTest, ListenerReceivesTheWholeJob) {
   settle(scheduler, job);
   ASSERT_TRUE(job.isDone());
   EXPECT_FALSE(job.hasError()) << errorText(job.exception());
-  for (int turn = 0; turn < 200 && received.size() < 5000; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  for (int turn = 0; turn < 200 && received.size() < 5000; ++turn)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(received.size(), 5000);
 }
 

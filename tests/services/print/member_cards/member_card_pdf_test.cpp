@@ -61,8 +61,8 @@ TEST(MemberCardPdfTest, AMemberWithoutACodeEndsTheBuildAndNothingIsPrinted) {
   testing::testApplication();
   ManualScheduler scheduler;
   testing::RecordingPdfPrintDialog dialog;
-  auto printed = MemberCardPdf::previewPrint(
-      {cardMember("m_1", "0891112222", "สมศรี"), cardMember("m_2", "12", "สั้น")}, cardSettings(), cardLink, dialog);
+  auto printed = MemberCardPdf::previewPrint({cardMember("m_1", "0891112222", "สมศรี"), cardMember("m_2", "12", "สั้น")},
+                                             cardSettings(), cardLink, dialog);
   scheduler.runUntilIdle();
   ASSERT_TRUE(printed.isDone());
   ASSERT_TRUE(printed.hasError());

@@ -19,9 +19,8 @@ TEST(MemberPortalLinkTest, PutsThePartsInTheFragmentAndRefusesMalformedOnes) {
   struct Case {
     std::string storeId, memberId, key;
   } bad[] = {
-      {"0812223", "m_1", key},        {"0812223333?x", "m_1", key}, {"0812223333", "", key},
-      {"0812223333", "m 1", key},     {"0812223333", "m_1", key.substr(1)},
-      {"0812223333", "m_1", key.substr(1) + "="},
+      {"0812223", "m_1", key},    {"0812223333?x", "m_1", key},         {"0812223333", "", key},
+      {"0812223333", "m 1", key}, {"0812223333", "m_1", key.substr(1)}, {"0812223333", "m_1", key.substr(1) + "="},
   };
   for (const auto& c : bad) {
     try {

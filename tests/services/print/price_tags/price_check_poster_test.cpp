@@ -25,9 +25,9 @@ TEST(PriceCheckPosterTest, OneA5PageWithTheTextsAndAReadableQr) {
   EXPECT_NEAR(info.pageSize.height(), 595.28, 0.6);
   for (const auto& font : testing::pdfFonts(pdf)) EXPECT_TRUE(font.starts_with("NotoSans")) << font;
   const std::string text = testing::pdfText(pdf);
-  for (const std::string& wanted : std::vector<std::string>{"ร้านสมใจการค้า", "สแกนเพื่อเช็กราคาสินค้า", "1. สแกน QR นี้เพื่อเ",
-                                    "หน้าเช็กราคา\n2. สแกนบาร์โค้ดบนสินค้า",
-                                    "2. สแกนบาร์โค้ดบนสินค้า", url}) {
+  for (const std::string& wanted :
+       std::vector<std::string>{"ร้านสมใจการค้า", "สแกนเพื่อเช็กราคาสินค้า", "1. สแกน QR นี้เพื่อเ",
+                                "หน้าเช็กราคา\n2. สแกนบาร์โค้ดบนสินค้า", "2. สแกนบาร์โค้ดบนสินค้า", url}) {
     EXPECT_EQ(testing::occurrences(text, wanted), 1) << wanted << "\n" << text;
   }
   const QImage page = testing::pdfPage(pdf, 1, 150);
@@ -39,7 +39,8 @@ TEST(PriceCheckPosterTest, LongNameIsCutAfterTwoLinesAndALongLinkWraps) {
   testing::testApplication();
   std::string name;
   for (int i = 0; i < 12; ++i) name += "ร้านค้าปลีกและส่ง" + std::to_string(i) + " ";
-  const std::string url = "https://tamberlo.app/price-check/store_" + std::string(160, 'x') + "?key=" + std::string(40, 'k');
+  const std::string url =
+      "https://tamberlo.app/price-check/store_" + std::string(160, 'x') + "?key=" + std::string(40, 'k');
   const auto pdf = PriceCheckPoster::render(name, url);
   EXPECT_EQ(testing::pdfInfo(pdf).pages, 1);
   const std::string text = testing::pdfText(pdf);

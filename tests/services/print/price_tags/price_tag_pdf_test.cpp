@@ -88,13 +88,14 @@ TEST(PriceTagPdfTest, PagesAreTheLabelSizeWhateverTheTurn) {
   using S = StickerLabelSize;
   using R = PriceTagRotation;
   const std::vector<Case> cases = {
-      {{S::mm40x30}, R::degree0, 40, 30},   {{S::mm50x30}, R::degree0, 50, 30},
-      {{S::mm60x40}, R::degree0, 60, 40},   {{S::mm100x50}, R::degree0, 100, 50},
+      {{S::mm40x30}, R::degree0, 40, 30},        {{S::mm50x30}, R::degree0, 50, 30},
+      {{S::mm60x40}, R::degree0, 60, 40},        {{S::mm100x50}, R::degree0, 100, 50},
       {{S::custom, 70, 45}, R::degree0, 70, 45}, {{S::custom, 20, 120}, R::degree0, 20, 120},
-      {{S::mm50x30}, R::degree90, 50, 30},  {{S::mm60x40}, R::degree270, 60, 40},
+      {{S::mm50x30}, R::degree90, 50, 30},       {{S::mm60x40}, R::degree270, 60, 40},
   };
   for (const auto& c : cases) {
-    const auto pdf = tagsOf(formOf(PriceTagLayoutStyle::standard, false, c.rotation), {{tagProduct("SKU-1"), 2}}, c.label);
+    const auto pdf =
+        tagsOf(formOf(PriceTagLayoutStyle::standard, false, c.rotation), {{tagProduct("SKU-1"), 2}}, c.label);
     const auto sizes = testing::pdfPageSizes(pdf);
     ASSERT_EQ(sizes.size(), 2u);
     for (const auto& size : sizes) {
@@ -115,7 +116,8 @@ TEST(PriceTagPdfTest, CopiesAreClampedAndEveryPageCountedInOrder) {
   auto job = tagJob(99 + 2);
   std::vector<int> counts;
   const Subscription watch = job->listen([&] { counts.push_back(job->prepared()); });
-  auto built = PriceTagPdf::build(loop, form, {{tagProduct("SKU-1"), 150}, {tagProduct("SKU-2"), 2}}, {}, tagShop(), job);
+  auto built =
+      PriceTagPdf::build(loop, form, {{tagProduct("SKU-1"), 150}, {tagProduct("SKU-2"), 2}}, {}, tagShop(), job);
   ASSERT_TRUE(testing::advanceUntilDone(loop, built));
   ASSERT_FALSE(built.hasError()) << testing::futureFailure(built);
   EXPECT_EQ(testing::pdfInfo(built.get()).pages, 101);
@@ -140,15 +142,15 @@ TEST(PriceTagPdfTest, StopsAndRefusalsEndTheBuild) {
   {
     auto job = tagJob(3);
     job->requestStop();
-    auto built = PriceTagPdf::build(loop, formOf(PriceTagLayoutStyle::standard), {{tagProduct("SKU-1"), 3}}, {},
-                                    tagShop(), job);
+    auto built =
+        PriceTagPdf::build(loop, formOf(PriceTagLayoutStyle::standard), {{tagProduct("SKU-1"), 3}}, {}, tagShop(), job);
     ASSERT_TRUE(built.isDone()) << "a stop before the start needs no worker";
     EXPECT_THROW(built.get(), StickerPrintCancelled);
   }
   {
     auto job = tagJob(2);
-    auto built = PriceTagPdf::build(loop, formOf(PriceTagLayoutStyle::standard), {{tagProduct("SKU-1"), 3}}, {},
-                                    tagShop(), job);
+    auto built =
+        PriceTagPdf::build(loop, formOf(PriceTagLayoutStyle::standard), {{tagProduct("SKU-1"), 3}}, {}, tagShop(), job);
     ASSERT_TRUE(testing::advanceUntilDone(loop, built));
     EXPECT_EQ(testing::futureFailure(built), "จำนวนป้ายในเอกสารเกินงานที่เลือก");
     EXPECT_EQ(job->prepared(), 2);
@@ -173,21 +175,31 @@ TEST(PriceTagPdfTest, PricesShopNameAndStruckRegularPrice) {
   PriceTagFormConfig freeNoSign = formOf(PriceTagLayoutStyle::standard, true);
   freeNoSign.showBahtSign = false;
   const std::vector<Case> cases = {
-      {"offer", formOf(PriceTagLayoutStyle::standard), tagProduct("SKU-1", 99, 79), {"฿99", "฿79", "ร้านสมใจการค้า", "/ ขวด"}, {}},
+      {"offer",
+       formOf(PriceTagLayoutStyle::standard),
+       tagProduct("SKU-1", 99, 79),
+       {"฿99", "฿79", "ร้านสมใจการค้า", "/ ขวด"},
+       {}},
       {"offer without sign", noSign, tagProduct("SKU-1", 1250.5, 79), {"1,250.5", "79"}, {"฿"}},
       {"no promo price", formOf(PriceTagLayoutStyle::priceFocus), tagProduct("SKU-1", 99, 0), {"฿99"}, {"79"}},
       {"promo above price", formOf(PriceTagLayoutStyle::compact), tagProduct("SKU-1", 99, 120), {"฿120"}, {"99"}},
-      {"hot sale whole", formOf(PriceTagLayoutStyle::hotSale), tagProduct("8850999320014", 1500), {"฿1500", "ขวด"}, {"1,500"}},
+      {"hot sale whole",
+       formOf(PriceTagLayoutStyle::hotSale),
+       tagProduct("8850999320014", 1500),
+       {"฿1500", "ขวด"},
+       {"1,500"}},
       {"hot sale fraction", formOf(PriceTagLayoutStyle::hotSale), tagProduct("SKU-1", 1500.5), {"฿1,500.5"}, {}},
       {"free offer", freeNoSign, tagProduct("SKU-1", 99, 79), {"99", "79", "ร้านสมใจการค้า"}, {"฿"}},
   };
   for (const auto& c : cases) {
     const std::string text = testing::pdfText(tagsOf(c.form, {{c.product, 1}}, {StickerLabelSize::mm60x40}));
-    for (const auto& wanted : c.present) EXPECT_GE(testing::occurrences(text, wanted), 1) << c.what << ": " << wanted << "\n" << text;
-    for (const auto& unwanted : c.absent) EXPECT_EQ(testing::occurrences(text, unwanted), 0) << c.what << ": " << unwanted << "\n" << text;
+    for (const auto& wanted : c.present)
+      EXPECT_GE(testing::occurrences(text, wanted), 1) << c.what << ": " << wanted << "\n" << text;
+    for (const auto& unwanted : c.absent)
+      EXPECT_EQ(testing::occurrences(text, unwanted), 0) << c.what << ": " << unwanted << "\n" << text;
   }
-  const std::string blank = testing::pdfText(tagsOf(formOf(PriceTagLayoutStyle::standard), {{tagProduct(""), 1}},
-                                                    {StickerLabelSize::mm60x40}, tagShop("  ")));
+  const std::string blank = testing::pdfText(
+      tagsOf(formOf(PriceTagLayoutStyle::standard), {{tagProduct(""), 1}}, {StickerLabelSize::mm60x40}, tagShop("  ")));
   EXPECT_GE(testing::occurrences(blank, "ร้านค้า"), 1);
   for (const auto& font : testing::pdfFonts(tagsOf(formOf(PriceTagLayoutStyle::hotSale), {{tagProduct("SKU-1"), 1}}))) {
     EXPECT_TRUE(font.starts_with("NotoSans")) << font;
@@ -213,12 +225,16 @@ TEST(PriceTagPdfTest, BarcodesReadBackAt203DpiInEveryFamilyAndTurn) {
     // the wide label for modules of two dots.
     const PriceTagLabel hotSaleLabel{rotation == PriceTagRotation::degree0 ? StickerLabelSize::mm60x40
                                                                            : StickerLabelSize::mm100x50};
-    cases.push_back({"hot sale 13", formOf(PriceTagLayoutStyle::hotSale, false, rotation), "8850999320014", "EAN-13", hotSaleLabel});
-    cases.push_back({"hot sale 8", formOf(PriceTagLayoutStyle::hotSale, false, rotation), "88512341", "EAN-8", hotSaleLabel});
-    cases.push_back({"hot sale text", formOf(PriceTagLayoutStyle::hotSale, false, rotation), "AB-778", "CODE-128", hotSaleLabel});
+    cases.push_back({"hot sale 13", formOf(PriceTagLayoutStyle::hotSale, false, rotation), "8850999320014", "EAN-13",
+                     hotSaleLabel});
+    cases.push_back(
+        {"hot sale 8", formOf(PriceTagLayoutStyle::hotSale, false, rotation), "88512341", "EAN-8", hotSaleLabel});
+    cases.push_back(
+        {"hot sale text", formOf(PriceTagLayoutStyle::hotSale, false, rotation), "AB-778", "CODE-128", hotSaleLabel});
     cases.push_back({"free 13", formOf(PriceTagLayoutStyle::standard, true, rotation), "8850999320014", "EAN-13"});
     cases.push_back({"free 8", formOf(PriceTagLayoutStyle::priceFocus, true, rotation), "88512341", "EAN-8"});
-    cases.push_back({"free bad check", formOf(PriceTagLayoutStyle::standard, true, rotation), "8850999320015", "CODE-128"});
+    cases.push_back(
+        {"free bad check", formOf(PriceTagLayoutStyle::standard, true, rotation), "8850999320015", "CODE-128"});
   }
   for (const auto& c : cases) {
     const auto pdf = tagsOf(c.form, {{tagProduct(c.barcode), 1}}, c.label);
@@ -288,7 +304,9 @@ TEST(PriceTagPdfTest, EachFamilyMatchesItsGoldenTag) {
   };
   const std::vector<Case> cases = {
       {"standard", formOf(PriceTagLayoutStyle::standard), {StickerLabelSize::mm60x40}},
-      {"compact_90", formOf(PriceTagLayoutStyle::compact, false, PriceTagRotation::degree90), {StickerLabelSize::mm50x30}},
+      {"compact_90",
+       formOf(PriceTagLayoutStyle::compact, false, PriceTagRotation::degree90),
+       {StickerLabelSize::mm50x30}},
       {"hot_sale", formOf(PriceTagLayoutStyle::hotSale), {StickerLabelSize::mm50x30}},
       {"free", formOf(PriceTagLayoutStyle::standard, true), {StickerLabelSize::mm60x40}},
   };

@@ -51,7 +51,6 @@ struct BridgePeer {
   }
 };
 
-
 TEST(BluetoothStickerPrinterTest, ConnectionMapCarriesTheUpperCasedMacInKeyOrder) {
   BridgePeer peer;
   BluetoothStickerPrinter printer(peer.channels, true);
@@ -62,7 +61,8 @@ TEST(BluetoothStickerPrinterTest, ConnectionMapCarriesTheUpperCasedMacInKeyOrder
   ASSERT_EQ(peer.calls.size(), 1u);
   EXPECT_EQ(peer.calls[0].method, "writeBytes");
   Json args = peer.calls[0].arguments;
-  EXPECT_EQ(static_cast<const std::vector<std::uint8_t>&>(args["bytes"].get_binary()), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(static_cast<const std::vector<std::uint8_t>&>(args["bytes"].get_binary()),
+            (std::vector<std::uint8_t>{1, 2, 3}));
   args.erase("bytes");
   EXPECT_EQ(args.dump(),
             R"({"address":"AA:BB:CC:DD:EE:0F","driver":"ble","service":"0000ff00-0000-1000-8000-00805f9b34fb",)"
@@ -72,8 +72,8 @@ TEST(BluetoothStickerPrinterTest, ConnectionMapCarriesTheUpperCasedMacInKeyOrder
 TEST(BluetoothStickerPrinterTest, OnlyAnAnswerOfEveryByteConfirmsTheLabel) {
   const std::string shortWrite = "ส่งข้อมูลไม่ครบ ตรวจป้ายที่ออกแล้วก่อนพิมพ์ซ้ำ";
   const std::pair<Json, std::string> cases[] = {
-      {Json(4), "no failure"},   {Json(3), shortWrite},    {Json(), shortWrite},
-      {Json("4"), shortWrite},   {Json(5), shortWrite},
+      {Json(4), "no failure"}, {Json(3), shortWrite}, {Json(), shortWrite},
+      {Json("4"), shortWrite}, {Json(5), shortWrite},
   };
   for (const auto& [answer, expected] : cases) {
     BridgePeer peer;
@@ -133,7 +133,8 @@ TEST(BluetoothStickerPrinterTest, ConfigurationChecksComeBeforeTheBridge) {
   const std::string pickLink = "เปิดใช้งานและเลือก Bluetooth Classic หรือ BLE ก่อน";
   EXPECT_EQ(testing::futureFailure(printer.printBytes(niimbot, {1})), pickLink);
   EXPECT_EQ(testing::futureFailure(printer.printBytes(lan, {1})), pickLink);
-  EXPECT_EQ(testing::futureFailure(printer.printBytes(serialPrinter("AA:BB:CC:DD:EE"), {1})), "ค้นหาและเลือกเครื่องพิมพ์บลูทูธก่อน");
+  EXPECT_EQ(testing::futureFailure(printer.printBytes(serialPrinter("AA:BB:CC:DD:EE"), {1})),
+            "ค้นหาและเลือกเครื่องพิมพ์บลูทูธก่อน");
   const std::string pickEndpoint = "ค้นหาและเลือกช่องส่งข้อมูล BLE ตามคู่มือเครื่องก่อน";
   for (const std::string bad : {"", "0000ff02-0000-1000-8000-00805f9b34f"}) {
     EXPECT_EQ(testing::futureFailure(printer.printBytes(blePrinter(bad), {1})), pickEndpoint) << bad;
@@ -141,7 +142,8 @@ TEST(BluetoothStickerPrinterTest, ConfigurationChecksComeBeforeTheBridge) {
   }
   EXPECT_TRUE(peer.calls.empty());
   peer.answerWith(Json::array());
-  EXPECT_EQ(testing::futureFailure(printer.endpoints(blePrinter(""))), "no failure") << "endpoints need no chosen endpoint";
+  EXPECT_EQ(testing::futureFailure(printer.endpoints(blePrinter(""))), "no failure")
+      << "endpoints need no chosen endpoint";
   ASSERT_EQ(peer.calls.size(), 1u);
   EXPECT_EQ(peer.calls[0].arguments["characteristic"], "");
   EXPECT_EQ(testing::futureFailure(printer.endpoints(serialPrinter())), "เลือก Bluetooth BLE ก่อน");
@@ -188,7 +190,9 @@ TEST(BluetoothStickerPrinterTest, EndpointsKeepValidBooleanEntriesOnce) {
   BridgePeer peer;
   BluetoothStickerPrinter printer(peer.channels, true);
   peer.answerWith(Json::array({
-      Json{{"service", kServiceUuid}, {"characteristic", "0000FF02-0000-1000-8000-00805F9B34FB"}, {"withoutResponse", true}},
+      Json{{"service", kServiceUuid},
+           {"characteristic", "0000FF02-0000-1000-8000-00805F9B34FB"},
+           {"withoutResponse", true}},
       Json{{"service", kServiceUuid}, {"characteristic", kCharacteristicUuid}, {"withoutResponse", "true"}},
       Json{{"service", kServiceUuid}, {"characteristic", kCharacteristicUuid}, {"withoutResponse", true}},
       Json{{"service", kServiceUuid}, {"characteristic", kCharacteristicUuid}, {"withoutResponse", false}},

@@ -14,12 +14,12 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "services/print/escpos/esc_pos_transport.hpp"
 #include "services/print/escpos/lan_esc_pos_service.hpp"
-#include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/escpos/qt_printer_socket.hpp"
+#include "services/print/pdf/qt_pdf_page_source.hpp"
 #include "services/print/stickers/sticker_command_encoder.hpp"
 #include "tests/services/print/fake_pdf_pages.hpp"
-#include "tests/services/print/label_pdf.hpp"
 #include "tests/services/print/label_listener.hpp"
+#include "tests/services/print/label_pdf.hpp"
 #include "tests/services/print/sticker_stream_decoder.hpp"
 #include "tests/support/widget_harness.hpp"
 
@@ -61,8 +61,7 @@ struct WireRig {
   std::vector<Bytes> written;
   std::vector<PrinterDeviceConfig> devices;
   std::vector<Promise<void>> wires;
-  DirectStickerPrinter printer{loop, bluetooth, pages,
-                               [this](const PrinterDeviceConfig& device, const Bytes& bytes) {
+  DirectStickerPrinter printer{loop, bluetooth, pages, [this](const PrinterDeviceConfig& device, const Bytes& bytes) {
                                  written.push_back(bytes);
                                  devices.push_back(device);
                                  if (answerAtOnce) return Future<void>::done();
@@ -73,7 +72,6 @@ struct WireRig {
 };
 
 std::vector<QImage> labelPages(int count) { return std::vector<QImage>(count, testing::DrawnPages::page(400, 240)); }
-
 
 TEST(DirectStickerPrinterTest, ThreeLabelsReachTheListenerAsThreeStreams) {
   testing::testApplication();
@@ -116,8 +114,7 @@ TEST(DirectStickerPrinterTest, ChecksRefuseBeforeAnyConnection) {
     std::string message;
   };
   const Case cases[] = {
-      {"system language", [](auto& c) { c.language = StickerPrinterLanguage::system; }, false,
-       "เลือกคำสั่งพิมพ์ตรงก่อน"},
+      {"system language", [](auto& c) { c.language = StickerPrinterLanguage::system; }, false, "เลือกคำสั่งพิมพ์ตรงก่อน"},
       {"disabled device", [](auto& c) { c.device.enabled = false; }, false, "เปิดใช้งานเครื่องพิมพ์สติกเกอร์ก่อน"},
       {"Bluetooth", [](auto& c) { c.device.linkType = PrinterLinkType::bluetooth; }, false,
        "บลูทูธพิมพ์ตรงผ่านแอป APK บน Android เท่านั้น"},

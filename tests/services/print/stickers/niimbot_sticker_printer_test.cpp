@@ -33,13 +33,11 @@ std::shared_ptr<StickerPrintJob> niimbotJob(int labels) {
   return std::make_shared<StickerPrintJob>(StickerPrintCountKind::niimbot, all, "50×30 มม.");
 }
 
-
 // A printer that connects when asked and confirms every label.
 struct NiimbotRig {
   explicit NiimbotRig(int pages = 2, bool android = true)
       : printer(loop, peer.plugin(),
-                std::make_shared<testing::DrawnPages>(
-                    std::vector<QImage>(pages, testing::DrawnPages::page(400, 240))),
+                std::make_shared<testing::DrawnPages>(std::vector<QImage>(pages, testing::DrawnPages::page(400, 240))),
                 android) {
     peer.answers["isConnected"] = [this](const MethodCall&) { return Future<Json>::value(connected); };
     peer.answers["onStartConnect"] = [this](const MethodCall&) {
@@ -71,13 +69,23 @@ std::string sizeRefusal(double w, double h, const std::string& name) {
 
 TEST(NiimbotStickerPrinterTest, ModelsAndSizes) {
   const std::pair<const char*, const char*> names[] = {
-      {"NIIMBOT B21S-1234", "B21S"}, {"b21_abc", "B21"}, {"B1", "B1"},     {"niimbot  _-b3s", "B3S"},
-      {" B21 ", "B21"},             {"B21SX", nullptr},  {"B18", nullptr}, {"B21 Pro", nullptr},
-      {"B21S Pro", nullptr},        {"B3S max", nullptr}, {"", nullptr},   {"D11", nullptr},
+      {"NIIMBOT B21S-1234", "B21S"},
+      {"b21_abc", "B21"},
+      {"B1", "B1"},
+      {"niimbot  _-b3s", "B3S"},
+      {" B21 ", "B21"},
+      {"B21SX", nullptr},
+      {"B18", nullptr},
+      {"B21 Pro", nullptr},
+      {"B21S Pro", nullptr},
+      {"B3S max", nullptr},
+      {"", nullptr},
+      {"D11", nullptr},
   };
   for (const auto& [name, model] : names) {
     const auto profile = NiimbotModelProfile::forName(name);
-    EXPECT_EQ(profile ? profile->model : std::string("none"), std::string(model ? model : "none")) << "'" << name << "'";
+    EXPECT_EQ(profile ? profile->model : std::string("none"), std::string(model ? model : "none"))
+        << "'" << name << "'";
   }
   EXPECT_EQ(sizeRefusal(50, 30, ""), "ok") << "a blank name checks as B21S";
   EXPECT_EQ(sizeRefusal(60, 40, "B21"), "B21 ใช้ขนาดป้ายในแอปกว้าง 20–50 มม. กรุณาตั้งขนาดให้ตรงกับม้วน");
@@ -223,8 +231,7 @@ TEST(NiimbotStickerPrinterTest, ConnectingAnotherPrinterDisconnectsTheFirst) {
   EXPECT_EQ(dropped.get().message, "การเชื่อมต่อบลูทูธหลุด · กรุณาเชื่อมต่อใหม่");
   auto other = niimbotDevice();
   other.macAddress = "AA:BB:CC:00:11:33";
-  EXPECT_EQ(rig.printer.connectionStatus(other).get().message,
-            "ยังไม่ได้เชื่อมเครื่องที่เลือก · เชื่อมต่อในตั้งค่าเครื่องพิมพ์สติกเกอร์");
+  EXPECT_EQ(rig.printer.connectionStatus(other).get().message, "ยังไม่ได้เชื่อมเครื่องที่เลือก · เชื่อมต่อในตั้งค่าเครื่องพิมพ์สติกเกอร์");
 
   rig.peer.answer("onDisconnect", false);
   auto refused = rig.printer.disconnect();
@@ -247,14 +254,15 @@ TEST(NiimbotStickerPrinterTest, ScanKeepsSupportedPrintersOncePerAddress) {
     map["connectionState"] = 0;
     return map.dump();
   };
-  rig.peer.answer("onStartScan", Json::array({device(" B21-A1 ", " aa:bb:cc:00:00:01 "), device("B21S Pro", "AA:BB:CC:00:00:02"),
-                                              device("B3S", nullptr), device("B1", "AA:BB:CC:00:00:01"),
-                                              device(nullptr, "AA:BB:CC:00:00:04"), device("NIIMBOT B3S", "AA:BB:CC:00:00:05")}));
+  rig.peer.answer("onStartScan",
+                  Json::array({device(" B21-A1 ", " aa:bb:cc:00:00:01 "), device("B21S Pro", "AA:BB:CC:00:00:02"),
+                               device("B3S", nullptr), device("B1", "AA:BB:CC:00:00:01"),
+                               device(nullptr, "AA:BB:CC:00:00:04"), device("NIIMBOT B3S", "AA:BB:CC:00:00:05")}));
   auto found = rig.printer.scan();
   ASSERT_TRUE(rig.runUntil([&] { return found.isDone(); }));
   ASSERT_EQ(testing::futureFailure(found), "no failure");
-  EXPECT_EQ(found.get(), (std::vector<NiimbotPrinterDevice>{{"B21-A1", "aa:bb:cc:00:00:01"},
-                                                            {"NIIMBOT B3S", "AA:BB:CC:00:00:05"}}));
+  EXPECT_EQ(found.get(),
+            (std::vector<NiimbotPrinterDevice>{{"B21-A1", "aa:bb:cc:00:00:01"}, {"NIIMBOT B3S", "AA:BB:CC:00:00:05"}}));
   EXPECT_EQ(rig.peer.calls.back().arguments, Json(6000));
   EXPECT_FALSE(rig.printer.busy());
 

@@ -74,22 +74,25 @@ TEST(StickerCommandEncoderTest, ValidateRulesInOrder) {
       {"system language", labelConfig(L::system), "เลือกคำสั่งพิมพ์ตรงก่อน"},
       {"dpi 200", with(labelConfig(L::zpl), [](auto& c) { c.dpi = 200; }), "ความละเอียดเครื่องพิมพ์ไม่ถูกต้อง"},
       {"dpi 600", with(labelConfig(L::zpl), [](auto& c) { c.dpi = 600; }), "ok"},
-      {"head 20 mm with a 20 mm label",
-       with(customLabel(L::cpcl, 20, 30), [](auto& c) { c.printWidthMm = 20; }), "ok"},
+      {"head 20 mm with a 20 mm label", with(customLabel(L::cpcl, 20, 30), [](auto& c) { c.printWidthMm = 20; }), "ok"},
       {"head 150 mm", with(labelConfig(L::cpcl), [](auto& c) { c.printWidthMm = 150; }), "ok"},
       {"head 19.9 mm", with(labelConfig(L::cpcl), [](auto& c) { c.printWidthMm = 19.9; }), headMessage},
       {"head 150.1 mm", with(labelConfig(L::cpcl), [](auto& c) { c.printWidthMm = 150.1; }), headMessage},
       {"head not a number", with(labelConfig(L::cpcl), [nan](auto& c) { c.printWidthMm = nan; }), headMessage},
       {"gap 0 on gap media", with(labelConfig(L::tspl), [](auto& c) { c.gapMm = 0; }), gapMessage},
-      {"gap 0 on black mark", with(labelConfig(L::tspl), [](auto& c) {
-         c.gapMm = 0;
-         c.media = StickerMediaType::blackMark;
-       }),
+      {"gap 0 on black mark",
+       with(labelConfig(L::tspl),
+            [](auto& c) {
+              c.gapMm = 0;
+              c.media = StickerMediaType::blackMark;
+            }),
        gapMessage},
-      {"gap 0 on a continuous roll", with(labelConfig(L::tspl), [](auto& c) {
-         c.gapMm = 0;
-         c.media = StickerMediaType::continuous;
-       }),
+      {"gap 0 on a continuous roll",
+       with(labelConfig(L::tspl),
+            [](auto& c) {
+              c.gapMm = 0;
+              c.media = StickerMediaType::continuous;
+            }),
        "ok"},
       {"gap 25.4", with(labelConfig(L::tspl), [](auto& c) { c.gapMm = 25.4; }), "ok"},
       {"gap 25.5", with(labelConfig(L::tspl), [](auto& c) { c.gapMm = 25.5; }), gapMessage},
@@ -123,26 +126,29 @@ TEST(StickerCommandEncoderTest, MediaLinesAndMillimetresOfEachLanguage) {
   auto config = labelConfig(L::tspl);
   config.media = StickerMediaType::blackMark;
   config.gapMm = 2.5;
-  EXPECT_EQ(text(StickerCommandEncoder::encode(raster, config), 0, 44), "SIZE 50.0 mm,30.0 mm\r\nBLINE 2.5 mm,0 mm\r\nDIR");
+  EXPECT_EQ(text(StickerCommandEncoder::encode(raster, config), 0, 44),
+            "SIZE 50.0 mm,30.0 mm\r\nBLINE 2.5 mm,0 mm\r\nDIR");
   config.media = StickerMediaType::continuous;
   EXPECT_EQ(text(StickerCommandEncoder::encode(raster, config), 22, 9), "GAP 0,0\r\n");
   auto custom = customLabel(L::tspl, 62.5, 40);
   EXPECT_EQ(text(StickerCommandEncoder::encode(raster, custom), 0, 22), "SIZE 62.5 mm,40.0 mm\r\n");
 
   config.language = L::zpl;
-  for (const auto& [media, mode] : {std::pair{StickerMediaType::gap, "^MNY^FO"},
-                                    std::pair{StickerMediaType::blackMark, "^MNM,0^FO"},
-                                    std::pair{StickerMediaType::continuous, "^MNN^FO"}}) {
+  for (const auto& [media, mode] :
+       {std::pair{StickerMediaType::gap, "^MNY^FO"}, std::pair{StickerMediaType::blackMark, "^MNM,0^FO"},
+        std::pair{StickerMediaType::continuous, "^MNN^FO"}}) {
     config.media = media;
     const auto zpl = StickerCommandEncoder::encode(raster, config);
-    const std::string head = "^XA^PON^FWN^LRN^LH0,0^LS0^LT0^PW400^LL240" + std::string(mode) + "0,0^GFA,12000,12000,50,";
+    const std::string head =
+        "^XA^PON^FWN^LRN^LH0,0^LS0^LT0^PW400^LL240" + std::string(mode) + "0,0^GFA,12000,12000,50,";
     EXPECT_EQ(text(zpl, 0, head.size()), head);
   }
 
   config.language = L::cpcl;
   config.media = StickerMediaType::gap;
   const auto gapped = StickerCommandEncoder::encode(raster, config);
-  const std::string cpclHead = "! 0 203 203 240 1\r\nPAGE-WIDTH 400\r\nIN-DOTS\r\nLEFT\r\nGAP-SENSE\r\nLABEL\r\nCG 50 240 0 1 ";
+  const std::string cpclHead =
+      "! 0 203 203 240 1\r\nPAGE-WIDTH 400\r\nIN-DOTS\r\nLEFT\r\nGAP-SENSE\r\nLABEL\r\nCG 50 240 0 1 ";
   EXPECT_EQ(text(gapped, 0, cpclHead.size()), cpclHead);
   EXPECT_EQ(text(gapped, gapped.size() - 15, 15), "\r\nFORM\r\nPRINT\r\n");
   config.media = StickerMediaType::blackMark;
@@ -200,7 +206,8 @@ TEST(StickerCommandEncoderTest, EscPosBandsOf128RowsWithNoFeedOrCut) {
   config.media = StickerMediaType::continuous;
   const StickerRaster raster = patterned(320, 300);
   const auto bytes = StickerCommandEncoder::encode(raster, config);
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 5), (std::vector<std::uint8_t>{27, 64, 27, 97, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 5),
+            (std::vector<std::uint8_t>{27, 64, 27, 97, 0}));
   std::vector<int> bands;
   for (size_t at = 5; at < bytes.size();) {
     ASSERT_EQ(std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + 4),

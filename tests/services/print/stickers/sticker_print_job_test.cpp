@@ -11,9 +11,7 @@ namespace {
 
 using Phase = StickerPrintPhase;
 
-std::vector<StickerPrintLabel> threeLabels() {
-  return {{"น้ำดื่ม", 1, 2}, {"น้ำดื่ม", 2, 2}, {"ขนมปัง", 1, 1}};
-}
+std::vector<StickerPrintLabel> threeLabels() { return {{"น้ำดื่ม", 1, 2}, {"น้ำดื่ม", 2, 2}, {"ขนมปัง", 1, 1}}; }
 
 struct JobFixture {
   StickerPrintJob job{StickerPrintCountKind::transferred, threeLabels(), "50×30 มม."};
@@ -113,7 +111,8 @@ TEST(StickerPrintJobTest, StopAfterEveryLabelReportsCompleted) {
 
 TEST(StickerPrintJobTest, RequestStopOutsideAnActivePhaseIsANoOp) {
   const std::vector<std::pair<const char*, std::function<void(StickerPrintJob&)>>> ends = {
-      {"completed", [](StickerPrintJob& j) {
+      {"completed",
+       [](StickerPrintJob& j) {
          for (int i = 0; i < 3; ++i) {
            j.beginLabel();
            j.endLabel();
@@ -123,7 +122,8 @@ TEST(StickerPrintJobTest, RequestStopOutsideAnActivePhaseIsANoOp) {
       {"failed", [](StickerPrintJob& j) { j.fail(std::make_exception_ptr(StateError("x"))); }},
       {"stopped", [](StickerPrintJob& j) { j.stop(); }},
       {"systemDialog", [](StickerPrintJob& j) { j.openSystemDialog(); }},
-      {"handedOff", [](StickerPrintJob& j) {
+      {"handedOff",
+       [](StickerPrintJob& j) {
          j.openSystemDialog();
          j.finishSystem(true);
        }},

@@ -60,9 +60,8 @@ TEST(TaxInvoicePdfTest, TwoA4PagesCarryThePartsTextsInTheShippedFaces) {
     EXPECT_EQ(testing::occurrences(text, page == 1 ? "ต้นฉบับ" : "สำเนา"), 1) << text;
     for (const std::string& wanted :
          {"ใบกำกับภาษี/ใบเสร็จรับเงิน/ใบส่งสินค้า", "ร้านสมใจการค้า", "โทร. 02-123-4567",
-          "เลขประจำตัวผู้เสียภาษีอากร 0105561234567  สาขา สำนักงานใหญ่", "ลูกค้าทั่วไป", "เลขที่: 251216010042",
-          "16/12/2025", "พนักงาน: สมชาย", "ภาษีมูลค่าเพิ่ม 7%", "มูลค่าก่อน VAT", "ยอดรวมทั้งสิ้น",
-          "ขอบคุณที่อุดหนุน\n", "อำนาจลงนาม / ผู้ขาย"}) {
+          "เลขประจำตัวผู้เสียภาษีอากร 0105561234567  สาขา สำนักงานใหญ่", "ลูกค้าทั่วไป", "เลขที่: 251216010042", "16/12/2025",
+          "พนักงาน: สมชาย", "ภาษีมูลค่าเพิ่ม 7%", "มูลค่าก่อน VAT", "ยอดรวมทั้งสิ้น", "ขอบคุณที่อุดหนุน\n", "อำนาจลงนาม / ผู้ขาย"}) {
       EXPECT_GE(testing::occurrences(text, wanted), 1) << wanted << "\n" << text;
     }
     // The line: 1.5 × 10 − 1.
@@ -81,8 +80,14 @@ TEST(TaxInvoicePdfTest, SellerAndBuyerFieldsFollowWhatIsGiven) {
     std::vector<std::string> present, absent;
   };
   const std::vector<Case> cases = {
-      {"no tax id, no branch", [](ShopSettings& s) { s.taxId = ""; s.branchName = " "; }, "บริษัท เอ จำกัด",
-       "0999999999999", "สาขา 00001\n12 ถนนพระราม 4",
+      {"no tax id, no branch",
+       [](ShopSettings& s) {
+         s.taxId = "";
+         s.branchName = " ";
+       },
+       "บริษัท เอ จำกัด",
+       "0999999999999",
+       "สาขา 00001\n12 ถนนพระราม 4",
        {"เลขประจำตัวผู้เสียภาษีอากร —", "บริษัท เอ จำกัด", "0999999999999", "สาขา 00001", "12 ถนนพระราม 4"},
        {"สาขา สำนักงานใหญ่", "ลูกค้าทั่วไป"}},
       {"company name and own footer",
@@ -91,14 +96,19 @@ TEST(TaxInvoicePdfTest, SellerAndBuyerFieldsFollowWhatIsGiven) {
          s.receiptFooter = "ขอบคุณที่อุดหนุนค่ะ";
          s.vatRate = 0.1;
        },
-       "", "", "", {"บริษัท สมใจ จำกัด", "ขอบคุณที่อุดหนุนค่ะ", "ภาษีมูลค่าเพิ่ม 10%", "500.5"}, {"ร้านสมใจการค้า"}},
+       "",
+       "",
+       "",
+       {"บริษัท สมใจ จำกัด", "ขอบคุณที่อุดหนุนค่ะ", "ภาษีมูลค่าเพิ่ม 10%", "500.5"},
+       {"ร้านสมใจการค้า"}},
   };
   for (const auto& c : cases) {
     ShopSettings shop = testing::documentShop();
     c.shop(shop);
     const std::string text = testing::pdfText(invoiceOf(sale, shop, c.buyerName, c.buyerTaxId, c.buyerAddress), 1);
     for (const auto& wanted : c.present) EXPECT_GE(testing::occurrences(text, wanted), 1) << c.what << ": " << wanted;
-    for (const auto& unwanted : c.absent) EXPECT_EQ(testing::occurrences(text, unwanted), 0) << c.what << ": " << unwanted;
+    for (const auto& unwanted : c.absent)
+      EXPECT_EQ(testing::occurrences(text, unwanted), 0) << c.what << ": " << unwanted;
   }
 }
 
@@ -145,7 +155,8 @@ TEST(TaxInvoicePdfTest, TwoHundredLinesFlowOverSeveralPagesPerCopy) {
 
 TEST(TaxInvoicePdfTest, ASaleThatFitsKeepsOnePagePerCopy) {
   testing::testApplication();
-  EXPECT_EQ(testing::pdfInfo(invoiceOf(testing::documentSale(testing::manyLines(12)), testing::documentShop())).pages, 2);
+  EXPECT_EQ(testing::pdfInfo(invoiceOf(testing::documentSale(testing::manyLines(12)), testing::documentShop())).pages,
+            2);
   EXPECT_EQ(testing::pdfInfo(invoiceOf(testing::documentSale({}), testing::documentShop())).pages, 2);
 }
 

@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "core/format/display_money.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -84,7 +84,8 @@ void centreText(QGraphicsSimpleTextItem* item, double centreX, double top, doubl
 }
 
 // A top-to-bottom gradient of one colour whose opacity fades, or of two colours.
-QLinearGradient fadingGradient(QRgb top, double topOpacity, double bottomOpacity, std::optional<QRgb> bottom = std::nullopt) {
+QLinearGradient fadingGradient(QRgb top, double topOpacity, double bottomOpacity,
+                               std::optional<QRgb> bottom = std::nullopt) {
   QLinearGradient gradient(0, 0, 0, 1);
   gradient.setCoordinateMode(QGradient::ObjectBoundingMode);
   QColor from = pos_colors::color(top);
@@ -114,14 +115,16 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
   setFrameShape(QFrame::NoFrame);
   setStyleSheet("background: transparent;");
   std::vector<double> values;
-  for (const ReportBarColumn& column : columns_) values.push_back(style_.magnitudes ? std::abs(column.value) : column.value);
+  for (const ReportBarColumn& column : columns_)
+    values.push_back(style_.magnitudes ? std::abs(column.value) : column.value);
   const double scale = largestOr1(values);
   // Three sets stacked, each column filled in one of them: Qt Charts gives a
   // set one brush, so the looks are sets.
   auto* filled = new QBarSet("value");
   auto* stubs = new QBarSet("stub");
   auto* marked = new QBarSet("marked");
-  filled->setBrush(style_.magnitudes ? fadingGradient(0xFFC51436, 0.38, 0.12) : fadingGradient(0xFFE11D48, 1, 1, pos_colors::kBrandDeep));
+  filled->setBrush(style_.magnitudes ? fadingGradient(0xFFC51436, 0.38, 0.12)
+                                     : fadingGradient(0xFFE11D48, 1, 1, pos_colors::kBrandDeep));
   stubs->setBrush(pos_colors::color(kStubGrey));
   marked->setBrush(fadingGradient(0xFFFF3D56, 1, 1, 0xFFC90024));
   for (QBarSet* set : {filled, stubs, marked}) set->setPen(Qt::NoPen);
@@ -228,7 +231,8 @@ QScrollArea* reportScrollingChart(QChartView* chart, size_t columns, int minColu
   chart->setMinimumWidth(minColumnWidth * static_cast<int>(std::max<size_t>(1, columns)));
   scroll->setWidget(chart);
   scroll->setFixedHeight(chart->height() + 14);
-  scroll->setStyleSheet("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }");
+  scroll->setStyleSheet(
+      "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }");
   return scroll;
 }
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
-#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {

@@ -29,8 +29,9 @@ TEST(ReportCardGridTest, ColumnsAndTileWidthsFollowTheWidth) {
     int columns;
     double tile;
   };
-  const Case cases[] = {{240, 240, 3, 1, 240},       {743, 240, 3, 2, 365.5},   {744, 240, 3, 3, 240},
-                        {1000, 240, 3, 3, 1000.0 / 3 - 8}, {100, 240, 3, 1, 100}, {812, 400, 2, 2, 400}};
+  const Case cases[] = {{240, 240, 3, 1, 240}, {743, 240, 3, 2, 365.5},
+                        {744, 240, 3, 3, 240}, {1000, 240, 3, 3, 1000.0 / 3 - 8},
+                        {100, 240, 3, 1, 100}, {812, 400, 2, 2, 400}};
   for (const Case& c : cases) {
     const ReportCardGridLayout layout = reportCardGridLayout(c.width, c.minTile, c.maxColumns);
     EXPECT_EQ(layout.columns, c.columns) << c.width;
@@ -74,7 +75,8 @@ std::map<QString, double> shownChartTexts(QChartView* chart) {
   std::map<QString, double> shown;
   for (QGraphicsItem* item : chart->scene()->items()) {
     auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item);
-    if (text && text->isVisible() && !text->text().isEmpty()) shown[text->text()] = text->sceneBoundingRect().center().x();
+    if (text && text->isVisible() && !text->text().isEmpty())
+      shown[text->text()] = text->sceneBoundingRect().center().x();
   }
   return shown;
 }
@@ -163,9 +165,8 @@ TEST_F(ReportDataStatusTest, AMembersKindTellsOfItsSupplementWhileItLoads) {
   world.settle(supplement);
   world.settleFor(2);
   // memberBalances reads no sales: no sales line follows the supplement's.
-  EXPECT_EQ(status.lines(), supplement.hasError()
-                                ? QStringList{"ข้อมูลประกอบจากคลาวด์ยังไม่ครบ แสดงรายการที่มีในเครื่อง"}
-                                : QStringList{});
+  EXPECT_EQ(status.lines(),
+            supplement.hasError() ? QStringList{"ข้อมูลประกอบจากคลาวด์ยังไม่ครบ แสดงรายการที่มีในเครื่อง"} : QStringList{});
 }
 
 TEST_F(ReportDataStatusTest, TheSelectorReplacesTheSharedPeriodAndFollowsIt) {

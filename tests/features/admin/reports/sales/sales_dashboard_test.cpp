@@ -8,8 +8,8 @@
 namespace tamberlo {
 namespace {
 
-using testing::ReportPagesWorld;
 using testing::reportLine;
+using testing::ReportPagesWorld;
 using testing::reportSale;
 
 DateTime dashboardShopTime(int day, int hour, int minute = 0) {

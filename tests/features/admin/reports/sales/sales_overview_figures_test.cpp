@@ -81,7 +81,7 @@ TEST(SalesOverviewFiguresTest, MarginAndCostFallbacks) {
   EXPECT_DOUBLE_EQ(resolveLineCost(costs, catalogue, 80), 60);
   EXPECT_DOUBLE_EQ(resolveLineCost(costs, gone, 80), 160);
   EXPECT_DOUBLE_EQ(resolveLineCost(costs, figureLine("p_free", 2, 100), 80), 160);  // a cost of 0 is no cost
-  EXPECT_DOUBLE_EQ(resolveLineCost(costs, gone, 150), 200);  // above 100 counts as 100
+  EXPECT_DOUBLE_EQ(resolveLineCost(costs, gone, 150), 200);                         // above 100 counts as 100
   EXPECT_DOUBLE_EQ(resolveLineCost(costs, basis, 80), 80);
   EXPECT_DOUBLE_EQ(resolveLineCost(costs, figureLine("svc_fee_x", 1, 20), 80), 0);
 }
@@ -160,8 +160,9 @@ TEST(SalesOverviewFiguresTest, TopProductsGroupLinesAndTakeTheNewestName) {
   older.name = "ชื่อเก่า";
   std::vector<Sale> sales{figureSale("n", shopTime(2026, 3, 3), {newer, figureLine("p_a", 1, 100)}),
                           figureSale("o", shopTime(2026, 3, 2), {older})};
-  for (int i = 0; i < 9; ++i) sales.push_back(figureSale("x" + std::to_string(i), shopTime(2026, 3, 1),
-                                                         {figureLine("p_" + std::to_string(i), 1, i + 1)}));
+  for (int i = 0; i < 9; ++i)
+    sales.push_back(
+        figureSale("x" + std::to_string(i), shopTime(2026, 3, 1), {figureLine("p_" + std::to_string(i), 1, i + 1)}));
   const auto top = overviewTopProducts(*figureList(sales));
   ASSERT_EQ(top.size(), 8u);
   EXPECT_EQ(top[0].name, "ชื่อใหม่");

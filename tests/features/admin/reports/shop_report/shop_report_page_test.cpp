@@ -11,8 +11,8 @@
 namespace tamberlo {
 namespace {
 
-using testing::ReportPagesWorld;
 using testing::reportLine;
+using testing::ReportPagesWorld;
 using testing::reportSale;
 
 TEST(ShopReportPagingTest, PagesOfFiftyClampTheIndex) {
@@ -24,8 +24,8 @@ TEST(ShopReportPagingTest, PagesOfFiftyClampTheIndex) {
     size_t first;
     size_t count;
   };
-  const Case cases[] = {{120, 0, 3, 0, 0, 50}, {120, 2, 3, 2, 100, 20}, {30, 2, 1, 0, 0, 30}, {0, 0, 1, 0, 0, 0},
-                        {100, 5, 2, 1, 50, 50}};
+  const Case cases[] = {
+      {120, 0, 3, 0, 0, 50}, {120, 2, 3, 2, 100, 20}, {30, 2, 1, 0, 0, 30}, {0, 0, 1, 0, 0, 0}, {100, 5, 2, 1, 50, 50}};
   for (const Case& c : cases) {
     const ShopReportPaging p = shopReportPaging(c.rows, c.index);
     EXPECT_EQ(p.pages, c.pages) << c.rows;
@@ -41,10 +41,10 @@ class ShopReportPageTest : public ::testing::Test {
   void sell120() {
     for (int i = 0; i < 120; ++i) {
       const DateTime at = DateTime::utc(2026, 3, 1 + i % 9, 2 + i % 10, i % 60);
-      world.sell(reportSale("b" + std::to_string(1000 + i), at,
-                            i % 10 == 0 ? std::vector<CartLine>{reportLine("p_rice", "ข้าวหอมมะลิ", 1, 1250)}
-                                        : std::vector<CartLine>{reportLine("p_w", "น้ำดื่ม", 2, 10),
-                                                                reportLine("p_egg", "ไข่ไก่", 1, 45)}));
+      world.sell(reportSale(
+          "b" + std::to_string(1000 + i), at,
+          i % 10 == 0 ? std::vector<CartLine>{reportLine("p_rice", "ข้าวหอมมะลิ", 1, 1250)}
+                      : std::vector<CartLine>{reportLine("p_w", "น้ำดื่ม", 2, 10), reportLine("p_egg", "ไข่ไก่", 1, 45)}));
     }
   }
   AdminShopReportPage* open(const std::string& location) {
@@ -116,11 +116,15 @@ TEST_F(ShopReportPageTest, TheTableIsSizedAsToItsContents) {
   world.signIn();
   const std::vector<std::vector<CartLine>> bills = {
       {reportLine("p_w", "น้ำดื่ม", 2, 10)},
-      {reportLine("p_long", "ข้าวหอมมะลิตราฉัตรทองถุงใหญ่พิเศษ ห้ากิโลกรัม สำหรับร้านค้าส่งและร้านอาหาร คัดพิเศษจากทุ่งกุลาร้องไห้ หอมนุ่มทุกเม็ด", 1, 1250)},
-      {reportLine("p_w", "น้ำดื่ม", 2, 10), reportLine("p_egg", "ไข่ไก่", 1, 45), reportLine("p_x", "Xyz long latin name", 3, 7)},
+      {reportLine("p_long",
+                  "ข้าวหอมมะลิตราฉัตรทองถุงใหญ่พิเศษ ห้ากิโลกรัม สำหรับร้านค้าส่งและร้านอาหาร คัดพิเศษจากทุ่งกุลาร้องไห้ หอมนุ่มทุกเม็ด", 1,
+                  1250)},
+      {reportLine("p_w", "น้ำดื่ม", 2, 10), reportLine("p_egg", "ไข่ไก่", 1, 45),
+       reportLine("p_x", "Xyz long latin name", 3, 7)},
       {reportLine("p_egg", "ไข่ไก่", 12, 45.5), reportLine("p_rice", "ข้าว", 1, 123456.75)}};
   for (int i = 0; i < 12; ++i) {
-    world.sell(reportSale("b" + std::to_string(500 + i), DateTime::utc(2026, 3, 1 + i % 9, 3, i), bills[i % bills.size()]));
+    world.sell(
+        reportSale("b" + std::to_string(500 + i), DateTime::utc(2026, 3, 1 + i % 9, 3, i), bills[i % bills.size()]));
   }
   for (const char* location : {"/admin/reports/detail/receipts", "/admin/reports/detail/daily"}) {
     open(location);

@@ -29,8 +29,8 @@ SaleRow serviceSale(const std::string& id, std::vector<CartLine> lines, const st
 
 TEST(ShopServiceRowsTest, ATransferAndItsFeeMakeOneRowAndGoodsStayOut) {
   const auto rows = shopServiceRowsFromSales(
-      {serviceSale("a", {serviceLine("svc_transfer_1700", "โอนเงิน กสิกร", 500), serviceLine("svc_fee_transfer_1700", "ค่าธรรมเนียม", 15),
-                         serviceLine("p_water", "น้ำดื่ม", 20)})});
+      {serviceSale("a", {serviceLine("svc_transfer_1700", "โอนเงิน กสิกร", 500),
+                         serviceLine("svc_fee_transfer_1700", "ค่าธรรมเนียม", 15), serviceLine("p_water", "น้ำดื่ม", 20)})});
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].kind, ShopServiceKind::transfer);
   EXPECT_DOUBLE_EQ(rows[0].amount, 500);
@@ -91,13 +91,14 @@ TEST(ShopServiceRowsTest, TheCsvQuotesOnlyWhatNeedsItAndGuardsFormulas) {
 
 TEST(SalesProfitFiguresTest, GoodsAreReceiptsAndServicesAreListedApart) {
   Sale mixed = *serviceSale("mix", {serviceLine("p_a", "สินค้า", 100), serviceLine("svc_transfer", "โอน", 500),
-                                     serviceLine("svc_fee_transfer", "ค่าธรรมเนียม", 20)});
+                                    serviceLine("svc_fee_transfer", "ค่าธรรมเนียม", 20)});
   mixed.memberPhone = std::string("0899999999");
   const SaleRow topUp = serviceSale("top", {serviceLine("svc_topup", "เติมเงิน", 50)});
   CartLine free = serviceLine("p_b", "ของแถม", 10);
   free.discount = 10;
   const SaleRow zero = serviceSale("zero", {free});
-  auto sales = std::make_shared<std::vector<SaleRow>>(std::vector<SaleRow>{std::make_shared<const Sale>(mixed), topUp, zero});
+  auto sales =
+      std::make_shared<std::vector<SaleRow>>(std::vector<SaleRow>{std::make_shared<const Sale>(mixed), topUp, zero});
   SalesProfitInputs inputs{.sales = sales, .period = ReportPeriod::allTime(), .approxCostPercent = 80};
   SalesProfitFigures f = computeSalesProfit(inputs);
   ASSERT_EQ(f.receipts.size(), 1u);

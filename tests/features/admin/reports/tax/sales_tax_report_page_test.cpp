@@ -15,16 +15,16 @@
 #include "features/admin/reports/tax/sales_tax_stat.hpp"
 #include "services/reports/sales_csv.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
-#include "ui/text/elided_label.hpp"
 #include "ui/controls/lazy_row_list.hpp"
-#include "ui/period/pos_period_selector.hpp"
 #include "ui/controls/pos_record_tile.hpp"
+#include "ui/period/pos_period_selector.hpp"
+#include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {
 
-using testing::ReportPagesWorld;
 using testing::reportLine;
+using testing::ReportPagesWorld;
 using testing::reportSale;
 
 // A shop-time (UTC+7) moment; the world's clock stands at 10 March 2026,
@@ -117,9 +117,7 @@ class SalesTaxReportTest : public ::testing::Test {
     page->receipts()->verticalScrollBar()->setValue(page->receipts()->rowTop(row));
     return page->receipts()->rowWidget(row);
   }
-  QString cardText(int row, const char* key) const {
-    return card(row)->findChild<ElidedLabel*>(key)->text();
-  }
+  QString cardText(int row, const char* key) const { return card(row)->findChild<ElidedLabel*>(key)->text(); }
 
   ReportPagesWorld world;
   AdminSalesTaxReportPage* page = nullptr;
@@ -136,8 +134,8 @@ TEST_F(SalesTaxReportTest, TheRouteBuildsThisPage) {
 
 // The Part's edge cases, each in a shop of its own sales.
 TEST_F(SalesTaxReportTest, EdgeCasesOfTheFigures) {
-  Sale goods = reportSale("g1", taxShopAt(2026, 3, 2, 10), {reportLine("p_water", "น้ำดื่ม", 2, 10),
-                                                          taxExemptLine("p_egg", "ไข่ไก่", 1, 45)});
+  Sale goods = reportSale("g1", taxShopAt(2026, 3, 2, 10),
+                          {reportLine("p_water", "น้ำดื่ม", 2, 10), taxExemptLine("p_egg", "ไข่ไก่", 1, 45)});
   goods.receiptNo = "INV-1";
   goods.vatAmount = 1.31;
   Sale services = reportSale("svc", taxShopAt(2026, 3, 3), {reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100)});
@@ -148,9 +146,9 @@ TEST_F(SalesTaxReportTest, EdgeCasesOfTheFigures) {
   world.sell(taxCreditNote("cn1", "INV-1", taxShopAt(2026, 3, 4, 11, 30)));
   // Sold in February, voided on 5 March: counted, never a card.
   world.sell(taxVoided(reportSale("late", taxShopAt(2026, 2, 20), {reportLine("p_rice", "ข้าวสาร", 1, 200)}),
-                    taxShopAt(2026, 3, 5)));
+                       taxShopAt(2026, 3, 5)));
   world.sell(taxVoided(reportSale("now", taxShopAt(2026, 3, 6), {reportLine("p_rice", "ข้าวสาร", 1, 150)}),
-                    taxShopAt(2026, 3, 6, 13)));
+                       taxShopAt(2026, 3, 6, 13)));
   open();
 
   EXPECT_EQ(cards(), (std::vector<std::string>{"cn1", "INV-1"})) << "newest first; no service, zero or voided card";
@@ -195,8 +193,8 @@ TEST_F(SalesTaxReportTest, TheModeLineFollowsTheShopSettings) {
 }
 
 TEST_F(SalesTaxReportTest, TallyLinesBeforeTheBillDiscountAndShowTheOpenCard) {
-  Sale sale = reportSale("d1", DateTime::utc(2026, 3, 1, 23, 30), {reportLine("p_water", "น้ำดื่ม", 3, 10),
-                                                                   taxExemptLine("p_egg", "ไข่ไก่", 2, 5)});
+  Sale sale = reportSale("d1", DateTime::utc(2026, 3, 1, 23, 30),
+                         {reportLine("p_water", "น้ำดื่ม", 3, 10), taxExemptLine("p_egg", "ไข่ไก่", 2, 5)});
   sale.lines[0].unit = "ขวด";
   sale.lines[0].discount = 4;
   sale.subtotal = 36;
@@ -238,8 +236,8 @@ TEST_F(SalesTaxReportTest, TallyLinesBeforeTheBillDiscountAndShowTheOpenCard) {
 // heightFor, so it must be what the card's layout asks for.
 TEST_F(SalesTaxReportTest, ACardIsAsTallAsTheListPlacesIt) {
   Sale plain = reportSale("a", taxShopAt(2026, 3, 2), {reportLine("p_water", "น้ำดื่ม", 1, 10)});
-  Sale rich = reportSale("b", taxShopAt(2026, 3, 2), {reportLine("p_water", "น้ำดื่ม", 1, 10),
-                                                   taxExemptLine("p_egg", "ไข่ไก่", 2, 5)});
+  Sale rich = reportSale("b", taxShopAt(2026, 3, 2),
+                         {reportLine("p_water", "น้ำดื่ม", 1, 10), taxExemptLine("p_egg", "ไข่ไก่", 2, 5)});
   rich.discount = 2;
   rich.buyerName = "คุณเอ";
   for (const Sale& sale : {plain, rich, taxCreditNote("c", "INV-9", taxShopAt(2026, 3, 2))}) {
@@ -252,8 +250,8 @@ TEST_F(SalesTaxReportTest, ACardIsAsTallAsTheListPlacesIt) {
 }
 
 TEST_F(SalesTaxReportTest, ALineNameSearchKeepsTheWholeReceipt) {
-  world.sell(reportSale("mix", taxShopAt(2026, 3, 2), {reportLine("p_water", "น้ำดื่ม", 1, 10),
-                                                    reportLine("p_bread", "ขนมปัง", 1, 25)}));
+  world.sell(reportSale("mix", taxShopAt(2026, 3, 2),
+                        {reportLine("p_water", "น้ำดื่ม", 1, 10), reportLine("p_bread", "ขนมปัง", 1, 25)}));
   Sale member = reportSale("m", taxShopAt(2026, 3, 3), {reportLine("p_water", "น้ำดื่ม", 1, 10)});
   member.memberName = "Kaew Dee";
   member.memberPhone = "0891234567";
@@ -295,7 +293,8 @@ TEST_F(SalesTaxReportTest, OpenCardsStayOpenAcrossPeriodChanges) {
 }
 
 TEST_F(SalesTaxReportTest, TheSummaryButtonPushesTheAdjustmentsOnThisPeriodAndSearch) {
-  world.sell(taxVoided(reportSale("v", taxShopAt(2026, 3, 2), {reportLine("p_water", "น้ำดื่ม", 1, 10)}), taxShopAt(2026, 3, 2)));
+  world.sell(
+      taxVoided(reportSale("v", taxShopAt(2026, 3, 2), {reportLine("p_water", "น้ำดื่ม", 1, 10)}), taxShopAt(2026, 3, 2)));
   open();
   setPeriod(ReportPeriod({2026, 3, 2}, {2026, 3, 4}));
   type("น้ำ");
@@ -341,7 +340,8 @@ TEST_F(SalesTaxExportTest, NothingToExportSaysSo) {
 // Only a bill voided in the period: still three files, the receipts and
 // lines files with their header rows alone.
 TEST_F(SalesTaxExportTest, AVoidedBillAloneStillOffersTheThreeFiles) {
-  world.sell(taxVoided(reportSale("v", taxShopAt(2026, 3, 2), {reportLine("p_water", "น้ำดื่ม", 1, 10)}), taxShopAt(2026, 3, 2)));
+  world.sell(
+      taxVoided(reportSale("v", taxShopAt(2026, 3, 2), {reportLine("p_water", "น้ำดื่ม", 1, 10)}), taxShopAt(2026, 3, 2)));
   open();
   const struct {
     const char* choice;
@@ -422,9 +422,10 @@ class SalesTaxScreens : public SalesTaxReportTest, public ::testing::WithParamIn
 };
 
 TEST_P(SalesTaxScreens, Render) {
-  Sale sale = reportSale("s1", taxShopAt(2026, 3, 8, 14, 5), {reportLine("p_water", "น้ำดื่มตราช้าง 600 มล.", 6, 10),
-                                                           taxExemptLine("p_egg", "ไข่ไก่เบอร์ 2", 1, 55),
-                                                           reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100)});
+  Sale sale =
+      reportSale("s1", taxShopAt(2026, 3, 8, 14, 5),
+                 {reportLine("p_water", "น้ำดื่มตราช้าง 600 มล.", 6, 10), taxExemptLine("p_egg", "ไข่ไก่เบอร์ 2", 1, 55),
+                  reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100)});
   sale.receiptNo = "INV-20260308-0012";
   sale.lines[0].discount = 5;
   sale.subtotal = 210;
@@ -435,7 +436,8 @@ TEST_P(SalesTaxScreens, Render) {
   sale.buyerTaxId = "0105551234567";
   world.sell(sale);
   world.sell(taxCreditNote("CN-20260309-0001", "INV-20260308-0012", taxShopAt(2026, 3, 9, 9, 40)));
-  world.sell(taxVoided(reportSale("v1", taxShopAt(2026, 2, 27), {reportLine("p_rice", "ข้าวสาร", 1, 200)}), taxShopAt(2026, 3, 4)));
+  world.sell(taxVoided(reportSale("v1", taxShopAt(2026, 2, 27), {reportLine("p_rice", "ข้าวสาร", 1, 200)}),
+                       taxShopAt(2026, 3, 4)));
   open();
   const QSize size = GetParam();
   const QString suffix = QString("%1x%2").arg(size.width()).arg(size.height());

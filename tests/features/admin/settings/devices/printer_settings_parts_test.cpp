@@ -20,8 +20,8 @@ TEST(MmFieldTest, CommitsClampedNumbersOnly) {
     std::vector<double> reported;
   };
   const Case cases[] = {
-      {"12,5", "20", {20}},     {"200", "150", {150}},   {"abc", "50", {}},  {"50", "50", {}},
-      {" 72.25 ", "72.3", {72.25}}, {"", "50", {}},
+      {"12,5", "20", {20}}, {"200", "150", {150}},        {"abc", "50", {}},
+      {"50", "50", {}},     {" 72.25 ", "72.3", {72.25}}, {"", "50", {}},
   };
   for (const auto& c : cases) {
     std::vector<double> reported;

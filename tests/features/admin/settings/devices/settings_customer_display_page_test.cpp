@@ -80,18 +80,19 @@ class SettingsCustomerDisplayPageTest : public ::testing::Test {
     world.hub.shopSettingsProvider.set(settings);
   }
   SettingsCustomerDisplayPage* open() {
-    page = world.harness.mount(new SettingsCustomerDisplayPage(
-        {.hub = world.hub,
-         .makePicker = [this](QWidget*) -> std::unique_ptr<ImagePicker> {
-           return std::make_unique<ForwardingPicker>(picker);
-         },
-         .codec = codec,
-         .persistShopSettings = [this](ShopSettings next) {
-           persisted.push_back(next);
-           if (saveAnswer) world.hub.shopSettingsProvider.set(next);
-           return Future<bool>::value(saveAnswer);
-         },
-         .leave = [] {}}));
+    page = world.harness.mount(
+        new SettingsCustomerDisplayPage({.hub = world.hub,
+                                         .makePicker = [this](QWidget*) -> std::unique_ptr<ImagePicker> {
+                                           return std::make_unique<ForwardingPicker>(picker);
+                                         },
+                                         .codec = codec,
+                                         .persistShopSettings =
+                                             [this](ShopSettings next) {
+                                               persisted.push_back(next);
+                                               if (saveAnswer) world.hub.shopSettingsProvider.set(next);
+                                               return Future<bool>::value(saveAnswer);
+                                             },
+                                         .leave = [] {}}));
     world.harness.settle();
     return page;
   }
@@ -160,7 +161,8 @@ TEST_F(SettingsCustomerDisplayPageTest, ABadFileIsSkippedWithItsNameAndTheRestKe
   const struct {
     const char* path;
     const char* shown;
-  } cases[] = {{"C:\\Users\\shop\\menu.pdf", "menu.pdf"}, {"/home/shop/notes.txt", "notes.txt"}, {"plain.doc", "plain.doc"}};
+  } cases[] = {
+      {"C:\\Users\\shop\\menu.pdf", "menu.pdf"}, {"/home/shop/notes.txt", "notes.txt"}, {"plain.doc", "plain.doc"}};
   for (const auto& c : cases) EXPECT_EQ(SettingsCustomerDisplayPage::fileName(c.path), c.shown) << c.path;
 
   open();

@@ -18,9 +18,9 @@
 #include "tests/support/fake_clip_players.hpp"
 #include "tests/support/fake_speech_engine.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 
@@ -35,7 +35,8 @@ class SettingsSoundPageTest : public ::testing::Test {
     harness.advance(300ms);  // past the speech warm-up
   }
   SettingsSoundPage* open() {
-    page = harness.mount(new SettingsSoundPage({.settings = controller, .sounds = sounds, .leave = [this] { ++leaves; }}));
+    page =
+        harness.mount(new SettingsSoundPage({.settings = controller, .sounds = sounds, .leave = [this] { ++leaves; }}));
     harness.settle();
     return page;
   }
@@ -113,7 +114,10 @@ TEST_F(SettingsSoundPageTest, ListenButtonsFollowTheSavedSettingsNotTheDraft) {
   } cases[] = {
       {"all off", false, true, true, {}},
       {"amount due and thank-you off", true, false, false, {"sound_listen_change", "sound_listen_exact"}},
-      {"all on", true, true, true,
+      {"all on",
+       true,
+       true,
+       true,
        {"sound_listen_amount_due", "sound_listen_change", "sound_listen_exact", "sound_listen_thank_you"}},
   };
   for (const auto& c : cases) {
@@ -126,8 +130,8 @@ TEST_F(SettingsSoundPageTest, ListenButtonsFollowTheSavedSettingsNotTheDraft) {
     // The draft switched on does not make the previews speak.
     if (!c.enabled) tap(find<QRadioButton>("sound_enabled_on"));
     std::vector<std::string> spoke;
-    for (const char* listen : {"sound_listen_amount_due", "sound_listen_change", "sound_listen_exact",
-                               "sound_listen_thank_you"}) {
+    for (const char* listen :
+         {"sound_listen_amount_due", "sound_listen_change", "sound_listen_exact", "sound_listen_thank_you"}) {
       const size_t before = engines.spoken().size();
       tap(find<QPushButton>(listen));
       harness.advance(100ms);

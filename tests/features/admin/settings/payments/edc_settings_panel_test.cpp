@@ -49,7 +49,9 @@ class EdcSettingsPanelTest : public ::testing::Test {
     world.settle();
   }
   BeamBoltPairingPanel* pairing() { return world.visibleOf<BeamBoltPairingPanel>(); }
-  void savePending(const ordered_json& record) { world.terminals.beamApi.savePending(PaymentSettingsWorld::kShop, record); }
+  void savePending(const ordered_json& record) {
+    world.terminals.beamApi.savePending(PaymentSettingsWorld::kShop, record);
+  }
 
   PaymentSettingsWorld world;
   PaymentSettingsServices services = world.services();
@@ -60,8 +62,9 @@ class EdcSettingsPanelTest : public ::testing::Test {
 TEST_F(EdcSettingsPanelTest, FlagsAndSubtitlesFollowTheConfigurations) {
   mountPanel();
   ASSERT_EQ(flags.size(), 1u);
-  EXPECT_EQ(flags[0], (EdcSettingsPanel::ChannelFlags{
-                          {"edc_scb", false}, {"edc_kbank", false}, {"edc_krungthai", false}, {"edc_beam_bolt", false}}));
+  EXPECT_EQ(flags[0],
+            (EdcSettingsPanel::ChannelFlags{
+                {"edc_scb", false}, {"edc_kbank", false}, {"edc_krungthai", false}, {"edc_beam_bolt", false}}));
   EXPECT_EQ(panel->channelSubtitle(channel("edc_beam_bolt")), "จับคู่ผ่านเซิร์ฟเวอร์");
   EXPECT_EQ(panel->channelSubtitle(channel("cash")), std::nullopt);
   EXPECT_EQ(panel->channelSubtitle(PaymentChannel{.id = "edc_bolt", .kind = PaymentChannelKind::edc}), std::nullopt);
@@ -127,7 +130,8 @@ TEST_F(EdcSettingsPanelTest, ARenamedTerminalChannelKeepsItsNameWhenItsFlagFlips
   EXPECT_TRUE(world.terminals.settle(panel->save(true)));
   world.settle();
   EXPECT_EQ(*world.stored("edc_kbank"),
-            (PaymentChannel{.id = "edc_kbank", .name = "เครื่องรูดหน้าร้าน", .iconKey = "money", .kind = PaymentChannelKind::edc}));
+            (PaymentChannel{
+                .id = "edc_kbank", .name = "เครื่องรูดหน้าร้าน", .iconKey = "money", .kind = PaymentChannelKind::edc}));
   EXPECT_EQ(world.noticeText(), "บันทึกการตั้งค่า EDC ของร้านแล้ว");
   // Nothing to align: no second write.
   const size_t writes = world.persisted.size();
@@ -216,7 +220,8 @@ TEST_F(EdcSettingsPanelTest, ACashierSeesNoFormAndFailuresEndInTheErrorLine) {
   world.terminals.scheduler.advance(std::chrono::seconds(1));
   world.settle();
   EXPECT_TRUE(world.visible<QPushButton>("beam_check_status")->isEnabled());
-  EXPECT_TRUE(world.text("beam_onboarding_error").startsWith("TimeoutError")) << world.text("beam_onboarding_error").toStdString();
+  EXPECT_TRUE(world.text("beam_onboarding_error").startsWith("TimeoutError"))
+      << world.text("beam_onboarding_error").toStdString();
   EXPECT_EQ(world.text("beam_onboarding_status"), "กดตรวจสถานะเพื่อดูขั้นตอนของร้านนี้");
 }
 
@@ -233,7 +238,8 @@ TEST_F(EdcSettingsPanelTest, PairingMessagesFollowTheReplyRows) {
       {{{"paired", true}, {"deviceId", "B-7"}}, "จับคู่แล้ว · Production · เครื่อง B-7"},
       {{{"paired", false}}, "ยังไม่พร้อม"},
   };
-  for (const auto& row : rows) EXPECT_EQ(BeamBoltPairingPanel::resultMessage(row.result), row.message) << row.result.dump();
+  for (const auto& row : rows)
+    EXPECT_EQ(BeamBoltPairingPanel::resultMessage(row.result), row.message) << row.result.dump();
 }
 
 TEST_F(EdcSettingsPanelTest, PairingSendsTheCodeAndRepairsOnlyWhatTheRecordAllows) {

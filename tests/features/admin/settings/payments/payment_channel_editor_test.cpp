@@ -158,15 +158,30 @@ TEST_F(PaymentChannelEditorTest, MerchantBoxesBuildTheirPayloadsOrRefuseWithTheB
       {"linepay", {{"linepay_ref2", "LINEPay"}}, true, "", "", ""},
       {"paotang", {{"paotang_merchant_id", "shop01"}}, false, "", "", ""},
       {"truemoney",
-       {{"box_biller_id", "01055461495313"}, {"truemoney_mid", kTrueMoneyMerchant}, {"truemoney_shop_id", kTrueMoneyBranch}},
-       false, "", "", ""},
+       {{"box_biller_id", "01055461495313"},
+        {"truemoney_mid", kTrueMoneyMerchant},
+        {"truemoney_shop_id", kTrueMoneyBranch}},
+       false,
+       "",
+       "",
+       ""},
       {"truemoney",
-       {{"box_biller_id", "010554614953130"}, {"truemoney_mid", kTrueMoneyMerchant}, {"truemoney_shop_id", kTrueMoneyBranch}},
-       true, "010554614953130", kTrueMoneyMerchant, kTrueMoneyBranch},
+       {{"box_biller_id", "010554614953130"},
+        {"truemoney_mid", kTrueMoneyMerchant},
+        {"truemoney_shop_id", kTrueMoneyBranch}},
+       true,
+       "010554614953130",
+       kTrueMoneyMerchant,
+       kTrueMoneyBranch},
       {"paotang",
-       {{"box_biller_id", "099400016550100"}, {"paotang_merchant_id", "shop01"}, {"paotang_transaction_id", "TX77"},
+       {{"box_biller_id", "099400016550100"},
+        {"paotang_merchant_id", "shop01"},
+        {"paotang_transaction_id", "TX77"},
         {"paotang_ref3", "T1"}},
-       true, "099400016550100", "SHOP01", "TX77"},
+       true,
+       "099400016550100",
+       "SHOP01",
+       "TX77"},
   };
   for (const Case& c : cases) {
     const size_t writes = world.persisted.size();
@@ -225,9 +240,9 @@ TEST_F(PaymentChannelEditorTest, PromptPayReceiverIdsAreCheckedAndStoredTrimmed)
   const struct {
     const char* typed;
     bool accepted;
-  } cases[] = {{" 091-234-5678 ", true}, {"+66 91 234 5678", true}, {"", true},          {"1234567890123", true},
-               {"0066812345678", true},  {"123456789012345", true}, {"91-234-5678", false}, {"123456789012", false},
-               {"08x2345678", false}};
+  } cases[] = {{" 091-234-5678 ", true}, {"+66 91 234 5678", true}, {"", true},
+               {"1234567890123", true},  {"0066812345678", true},   {"123456789012345", true},
+               {"91-234-5678", false},   {"123456789012", false},   {"08x2345678", false}};
   for (const auto& c : cases) {
     const ShopSettings before = world.hub.shopSettingsProvider.value();
     const size_t writes = world.persisted.size();

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/pref_keys.hpp"
 #include "features/admin/settings/payments/edc_edit_page.hpp"
 #include "features/admin/settings/payments/edc_settings_panel.hpp"
 #include "features/admin/settings/payments/payment_channels_card.hpp"
-#include "ui/app_bar/pos_app_bar_save_button.hpp"
-#include "core/pref_keys.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/payments/true_money_box_qr.hpp"
 #include "tests/features/admin/payment_settings_world.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "ui/app_bar/pos_app_bar_save_button.hpp"
 
 namespace tamberlo::testing {
 namespace {

@@ -21,7 +21,8 @@ TEST(AdminOrdersPageTest, TheEmptyInboxLeadsBothWaysToTheOnlineOrderSettings) {
   harness.settle();
   EXPECT_FALSE(page->findChild<QListView*>("online_orders_list")->isVisible());
   bool emptyShown = false;
-  for (auto* label : page->findChildren<QLabel*>()) emptyShown |= label->isVisible() && label->text() == "ยังไม่มีออเดอร์เข้า";
+  for (auto* label : page->findChildren<QLabel*>())
+    emptyShown |= label->isVisible() && label->text() == "ยังไม่มีออเดอร์เข้า";
   EXPECT_TRUE(emptyShown);
   auto* settings = page->findChild<QToolButton*>("online_orders_settings");
   EXPECT_EQ(settings->toolTip(), "ตั้งค่า LINE");

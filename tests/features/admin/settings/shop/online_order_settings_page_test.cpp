@@ -51,17 +51,18 @@ class OnlineOrderSettingsPageTest : public ::testing::Test {
       world.harness.navigator().remove(world.harness.navigator().top());
       world.harness.settle();
     }
-    page = world.harness.mount(new OnlineOrderSettingsPage(
-        {.hub = world.hub,
-         .scheduler = world.harness.scheduler(),
-         .urls = urls,
-         .build = BuildSettings{},
-         .persistShopSettings = [this](ShopSettings next) {
-           persisted.push_back(next);
-           if (saveAnswer) world.hub.shopSettingsProvider.set(next);
-           return Future<bool>::value(saveAnswer);
-         },
-         .leave = [] {}}));
+    page = world.harness.mount(new OnlineOrderSettingsPage({.hub = world.hub,
+                                                            .scheduler = world.harness.scheduler(),
+                                                            .urls = urls,
+                                                            .build = BuildSettings{},
+                                                            .persistShopSettings =
+                                                                [this](ShopSettings next) {
+                                                                  persisted.push_back(next);
+                                                                  if (saveAnswer)
+                                                                    world.hub.shopSettingsProvider.set(next);
+                                                                  return Future<bool>::value(saveAnswer);
+                                                                },
+                                                            .leave = [] {}}));
     world.harness.settle();
     return page;
   }
@@ -130,8 +131,8 @@ TEST_F(OnlineOrderSettingsPageTest, TheLiffCopyAndTheThreeSites) {
   tap("online_orders_copy_liff");
   EXPECT_EQ(QApplication::clipboard()->text(), "https://liff.line.me/abc");
   EXPECT_EQ(world.noticeText(), "คัดลอกลิงก์ LIFF แล้ว");
-  for (const char* site : {"online_orders_open_manager", "online_orders_open_liff_console",
-                           "online_orders_open_token_console"}) {
+  for (const char* site :
+       {"online_orders_open_manager", "online_orders_open_liff_console", "online_orders_open_token_console"}) {
     tap(site);
   }
   EXPECT_EQ(urls.opened, (std::vector<std::string>{"https://manager.line.biz/", "https://developers.line.biz/console/",

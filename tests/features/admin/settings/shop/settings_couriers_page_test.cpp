@@ -216,7 +216,8 @@ class SettingsCouriersPageScreens : public SettingsCouriersPageTest, public ::te
 };
 
 TEST_P(SettingsCouriersPageScreens, Renders) {
-  DeliveryCourier a = store.create(CourierCommissionKind::percent, 30, "สมชาย ส่งไว", "0812345678", SharePageWorld::kShop);
+  DeliveryCourier a =
+      store.create(CourierCommissionKind::percent, 30, "สมชาย ส่งไว", "0812345678", SharePageWorld::kShop);
   auto saved = store.upsert(SharePageWorld::kShop, a);
   world.runUntil([&] { return saved.isDone(); });
   add("มะลิ", CourierCommissionKind::fixed, 12.5, false);

@@ -20,7 +20,8 @@ class SettingsLocationPageTest : public ::testing::Test {
   explicit SettingsLocationPageTest(QSize size = {1280, 720}) : w(size) {}
   // Rates stored on this device before the page opens.
   void storeRates(DeliveryMapSettings rates) {
-    auto saved = w.delivery.save(rates, [] { return true; }, std::string(SharePageWorld::kShop));
+    auto saved = w.delivery.save(
+        rates, [] { return true; }, std::string(SharePageWorld::kShop));
     w.share.runUntil([&] { return saved.isDone(); });
     ASSERT_FALSE(saved.hasError());
   }
@@ -42,15 +43,25 @@ TEST_F(SettingsLocationPageTest, TheLoadedRatesFillTheFieldsAndThePreviewFollows
     QString threeKm;
     QString rule;
   } cases[] = {
-      {"54.5 rounds away from zero", {{"location_per_km", "11.5"}}, "3 กม.  →  55 บาท",
+      {"54.5 rounds away from zero",
+       {{"location_per_km", "11.5"}},
+       "3 กม.  →  55 บาท",
        "ค่าเริ่มต้น 20 + ระยะที่เกิน 0 กม. × 11.50 บาท · ขั้นต่ำ 30 บาท"},
-      {"inside the free distance the minimum holds", {{"location_free_km", "4"}, {"location_min_fee", "30"}},
-       "3 กม.  →  30 บาท", "ค่าเริ่มต้น 20 + ระยะที่เกิน 4 กม. × 10 บาท · ขั้นต่ำ 30 บาท"},
-      {"a cleared field keeps the current rate", {{"location_per_km", ""}}, "3 กม.  →  50 บาท",
+      {"inside the free distance the minimum holds",
+       {{"location_free_km", "4"}, {"location_min_fee", "30"}},
+       "3 กม.  →  30 บาท",
+       "ค่าเริ่มต้น 20 + ระยะที่เกิน 4 กม. × 10 บาท · ขั้นต่ำ 30 บาท"},
+      {"a cleared field keeps the current rate",
+       {{"location_per_km", ""}},
+       "3 กม.  →  50 บาท",
        "ค่าเริ่มต้น 20 + ระยะที่เกิน 0 กม. × 10 บาท · ขั้นต่ำ 30 บาท"},
-      {"no number keeps the current rate", {{"location_base_fee", ".."}}, "3 กม.  →  50 บาท",
+      {"no number keeps the current rate",
+       {{"location_base_fee", ".."}},
+       "3 กม.  →  50 บาท",
        "ค่าเริ่มต้น 20 + ระยะที่เกิน 0 กม. × 10 บาท · ขั้นต่ำ 30 บาท"},
-      {"grouping is dropped", {{"location_base_fee", "1,000"}}, "3 กม.  →  1030 บาท",
+      {"grouping is dropped",
+       {{"location_base_fee", "1,000"}},
+       "3 กม.  →  1030 บาท",
        "ค่าเริ่มต้น 1000 + ระยะที่เกิน 0 กม. × 10 บาท · ขั้นต่ำ 30 บาท"},
   };
   for (const auto& c : cases) {
@@ -129,10 +140,10 @@ TEST_F(SettingsLocationPageTest, SavingTheCurrentPositionGivesEachOutcomeItsNoti
        "เปิดตำแหน่ง (GPS) ของเครื่องก่อน", false},
       {"denied, asked once", true, LocationPermission::denied, LocationPermission::denied, std::nullopt, std::nullopt,
        0ms, 1, "ไม่ได้รับอนุญาตใช้ตำแหน่ง — อนุญาตแล้วลองใหม่", false},
-      {"denied forever, not asked", true, LocationPermission::deniedForever, LocationPermission::granted,
-       std::nullopt, std::nullopt, 0ms, 0, "ไม่ได้รับอนุญาตใช้ตำแหน่ง — อนุญาตแล้วลองใหม่", false},
-      {"no fix within 15 s", true, LocationPermission::granted, LocationPermission::granted, std::nullopt,
-       std::nullopt, 15000ms, 0, "หาตำแหน่งนานเกินไป — ลองใหม่อีกครั้ง", false},
+      {"denied forever, not asked", true, LocationPermission::deniedForever, LocationPermission::granted, std::nullopt,
+       std::nullopt, 0ms, 0, "ไม่ได้รับอนุญาตใช้ตำแหน่ง — อนุญาตแล้วลองใหม่", false},
+      {"no fix within 15 s", true, LocationPermission::granted, LocationPermission::granted, std::nullopt, std::nullopt,
+       15000ms, 0, "หาตำแหน่งนานเกินไป — ลองใหม่อีกครั้ง", false},
       {"the fix fails", true, LocationPermission::granted, LocationPermission::granted, std::nullopt,
        std::string("no source"), 0ms, 0, "หาตำแหน่งไม่สำเร็จ — อนุญาต GPS แล้วลองใหม่", false},
       {"granted once asked", true, LocationPermission::denied, LocationPermission::granted,

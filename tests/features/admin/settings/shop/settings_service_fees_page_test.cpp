@@ -50,15 +50,16 @@ class SettingsServiceFeesPageTest : public ::testing::Test {
   SettingsServiceFeesPage* open(QSize size = {1280, 720}) {
     world = std::make_unique<MembersPageWorld>(size);
     world->hub.staffPermissionsProvider().set(permissions);
-    page = world->harness.mount(new SettingsServiceFeesPage(
-        {.hub = world->hub,
-         .scheduler = world->harness.scheduler(),
-         .persistShopSettings = [this](ShopSettings next) {
-           persisted.push_back(next.serviceFees);
-           if (persistAnswer) world->hub.shopSettingsProvider.set(next);
-           return Future<bool>::value(persistAnswer);
-         },
-         .back = [] {}}));
+    page = world->harness.mount(new SettingsServiceFeesPage({.hub = world->hub,
+                                                             .scheduler = world->harness.scheduler(),
+                                                             .persistShopSettings =
+                                                                 [this](ShopSettings next) {
+                                                                   persisted.push_back(next.serviceFees);
+                                                                   if (persistAnswer)
+                                                                     world->hub.shopSettingsProvider.set(next);
+                                                                   return Future<bool>::value(persistAnswer);
+                                                                 },
+                                                             .back = [] {}}));
     world->harness.settle();
     world->hub.staffPermissionsProvider().set(permissions);
     return page;

@@ -20,10 +20,10 @@
 #include "features/admin/settings/security/shop_security_cards.hpp"
 #include "features/admin/settings/security/shop_social_link_card.hpp"
 #include "features/admin/settings/security/totp_dialogs.hpp"
-#include "ui/dialogs/shop_password_factor_dialog.hpp"
 #include "services/auth/totp.hpp"
 #include "tests/features/admin/shop_security_world.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
+#include "ui/dialogs/shop_password_factor_dialog.hpp"
 
 namespace tamberlo {
 namespace {
@@ -67,24 +67,35 @@ class ShopProfileTest : public ::testing::Test {
 
   void SetUp() override {
     const auto row = [](const char* id, const char* name, StaffRole role) {
-      return ShopStaff{.id = id, .storeId = ShopSecurityWorld::kShop, .name = name, .role = role,
-                       .pinHash = ShopAuthStore::hashPassword("1234"), .code = "", .active = true,
+      return ShopStaff{.id = id,
+                       .storeId = ShopSecurityWorld::kShop,
+                       .name = name,
+                       .role = role,
+                       .pinHash = ShopAuthStore::hashPassword("1234"),
+                       .code = "",
+                       .active = true,
                        .createdAt = DateTime::utc(2026, 1, 1)};
     };
-    for (const ShopStaff& staff : {row("st_owner", "เจ้าของ", StaffRole::owner),
-                                   row("st_mgr", "ผู้จัดการ", StaffRole::admin),
-                                   row("st_c1", "แคชเชียร์", StaffRole::cashier)}) {
+    for (const ShopStaff& staff :
+         {row("st_owner", "เจ้าของ", StaffRole::owner), row("st_mgr", "ผู้จัดการ", StaffRole::admin),
+          row("st_c1", "แคชเชียร์", StaffRole::cashier)}) {
       world.await(store().upsert(staff));
     }
-    world.hub.shopSettingsProvider.set(world.hub.shopSettingsProvider.value().copyWith(
-        {.storeId = ShopSecurityWorld::kShop, .shopName = "ร้านป้าแดง", .vatRate = 0.075,
-         .approxCostPercent = 80.5, .lineChannelAccessToken = kLineToken}));
+    world.hub.shopSettingsProvider.set(
+        world.hub.shopSettingsProvider.value().copyWith({.storeId = ShopSecurityWorld::kShop,
+                                                         .shopName = "ร้านป้าแดง",
+                                                         .vatRate = 0.075,
+                                                         .approxCostPercent = 80.5,
+                                                         .lineChannelAccessToken = kLineToken}));
     signInAs("st_owner", StaffRole::owner);
   }
   StaffStore& store() { return world.hub.staffStoreProvider(); }
   void signInAs(const char* staffId, StaffRole role, std::string shop = ShopSecurityWorld::kShop) {
-    world.hub.sessionProvider.set(StoreSession{.storeId = shop, .storeName = "ร้านป้าแดง", .staffId = staffId,
-                                               .staffName = staffId, .isAdmin = role != StaffRole::cashier,
+    world.hub.sessionProvider.set(StoreSession{.storeId = shop,
+                                               .storeName = "ร้านป้าแดง",
+                                               .staffId = staffId,
+                                               .staffName = staffId,
+                                               .isAdmin = role != StaffRole::cashier,
                                                .staffRole = role});
   }
   // The shop's account on this device as an earlier start stored it.
@@ -95,35 +106,41 @@ class ShopProfileTest : public ::testing::Test {
     world.accountPreferences->setString(pref_keys::kShopAuth, nlohmann::ordered_json::array({json}).dump());
   }
   void localAccount(bool totp = false, std::string secret = {}) {
-    storeAccount({.passwordHash = ShopAuthStore::hashPassword(kLocalPassword), .shopName = "ร้านป้าแดง",
-                  .email = "owner@example.com", .totpSecret = secret, .totpEnabled = totp});
+    storeAccount({.passwordHash = ShopAuthStore::hashPassword(kLocalPassword),
+                  .shopName = "ร้านป้าแดง",
+                  .email = "owner@example.com",
+                  .totpSecret = secret,
+                  .totpEnabled = totp});
     world.server.serveMode(false);
   }
   // The shop on the cloud password, signed in as its principal.
   void cloudAccount(bool totp = false) {
     world.await(world.accounts.hydrate());
-    world.await(world.accounts.rememberPasswordSession(
-        [] { return true; }, {.storeId = ShopSecurityWorld::kShop, .principalUid = world.server.principal(),
-             .credentialVersion = ShopPasswordServer::kVersion, .totpEnabled = totp, .ownerStaffId = "st_owner"}));
+    world.await(
+        world.accounts.rememberPasswordSession([] { return true; }, {.storeId = ShopSecurityWorld::kShop,
+                                                                     .principalUid = world.server.principal(),
+                                                                     .credentialVersion = ShopPasswordServer::kVersion,
+                                                                     .totpEnabled = totp,
+                                                                     .ownerStaffId = "st_owner"}));
     world.signInToCloud(world.server.principal());
     world.server.totpEnabled = totp;
     world.server.serveUpdate();
   }
   SettingsShopPage* open() {
     world.await(world.accounts.hydrate());
-    page = world.harness.mount(new SettingsShopPage(
-        {.security = world.security(),
-         .makePicker = [this](QWidget*) -> std::unique_ptr<ImagePicker> {
-           auto picker = std::make_unique<ShopLogoPicker>(nextPick);
-           pickers.push_back(picker.get());
-           return picker;
-         },
-         .codec = codec,
-         .persistShopSettings = [this](ShopSettings next, bool logoChanged) {
-           persisted.emplace_back(next, logoChanged);
-           return Future<bool>::value(persistAnswer);
-         },
-         .back = [] {}}));
+    page = world.harness.mount(new SettingsShopPage({.security = world.security(),
+                                                     .makePicker = [this](QWidget*) -> std::unique_ptr<ImagePicker> {
+                                                       auto picker = std::make_unique<ShopLogoPicker>(nextPick);
+                                                       pickers.push_back(picker.get());
+                                                       return picker;
+                                                     },
+                                                     .codec = codec,
+                                                     .persistShopSettings =
+                                                         [this](ShopSettings next, bool logoChanged) {
+                                                           persisted.emplace_back(next, logoChanged);
+                                                           return Future<bool>::value(persistAnswer);
+                                                         },
+                                                     .back = [] {}}));
     world.harness.settle();
     return page;
   }
@@ -280,7 +297,8 @@ TEST_F(ShopProfileTest, AFailedSaveSaysSoAndTwoTapsStartTwoSaves) {
 }
 
 TEST_F(ShopProfileTest, AStaffSwitchWhileTheLogoIsCompressedStoresNothing) {
-  world.hub.shopSettingsProvider.set(world.hub.shopSettingsProvider.value().copyWith({.logoBytes = logoPngOf(Qt::blue)}));
+  world.hub.shopSettingsProvider.set(
+      world.hub.shopSettingsProvider.value().copyWith({.logoBytes = logoPngOf(Qt::blue)}));
   open();
   // Straight to the button, no loop turn between: the compressed logo can
   // come back only after the switch.
@@ -424,8 +442,7 @@ TEST_F(ShopProfileTest, ADeviceNotYetAwareOfTheCloudPasswordRefusesALocalChange)
   type("change_password_new", "abcdef");
   type("change_password_confirm", "abcdef");
   tap("change_password_save");
-  EXPECT_EQ(world.noticeText(),
-            "ร้านนี้เปิดใช้รหัสข้ามเครื่องแล้ว กรุณาออกแล้วเข้าด้วยรหัสร้านและรหัสผ่านอีกครั้ง ก่อนเปลี่ยนความปลอดภัย");
+  EXPECT_EQ(world.noticeText(), "ร้านนี้เปิดใช้รหัสข้ามเครื่องแล้ว กรุณาออกแล้วเข้าด้วยรหัสร้านและรหัสผ่านอีกครั้ง ก่อนเปลี่ยนความปลอดภัย");
   EXPECT_TRUE(ShopAuthStore::verifySecret(kLocalPassword, account()->passwordHash));
 }
 
