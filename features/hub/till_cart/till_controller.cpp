@@ -97,8 +97,9 @@ bool TillController::scanOrAdd(const std::string& code, const Product* product) 
   hub_.tillPriorityProvider().markScan();
   const bool wholesale = hub_.wholesaleModeProvider.value();
   std::vector<CartLine> lines = state_.lines;
-  const auto same = std::find_if(lines.begin(), lines.end(),
-                                 [&](const CartLine& line) { return line.productId == product->id && !line.byWeight; });
+  const auto same = std::find_if(lines.begin(), lines.end(), [&](const CartLine& line) {
+    return line.productId == product->id && !line.byWeight && !line.isShopService();
+  });
   if (same == lines.end() || product->byWeight) {
     lines.push_back(
         CartLine::fromProduct(*product, trimmed.empty() ? std::nullopt : std::optional(trimmed), wholesale));
@@ -116,10 +117,15 @@ bool TillController::scanOrAdd(const std::string& code, const Product* product) 
   return true;
 }
 
-void TillController::bumpQty(const std::string& lineId, double delta) {
+const CartLine* TillController::lineById(const std::string& lineId) const {
   const auto line =
       std::find_if(state_.lines.begin(), state_.lines.end(), [&](const CartLine& l) { return l.lineId == lineId; });
-  if (line == state_.lines.end()) return;
+  return line == state_.lines.end() ? nullptr : &*line;
+}
+
+void TillController::bumpQty(const std::string& lineId, double delta) {
+  const CartLine* line = lineById(lineId);
+  if (!line || line->isShopService()) return;
   const double qty = line->qty + delta;
   if (qty > 0) {
     beep(delta > 0 ? PosSoundEvent::qtyUp : PosSoundEvent::qtyDown);
@@ -131,6 +137,9 @@ void TillController::bumpQty(const std::string& lineId, double delta) {
 }
 
 void TillController::setQty(const std::string& lineId, double qty) {
+  // A counter service was keyed once, with its amount and reference: a
+  // second unit would charge for a service never given.
+  if (const CartLine* line = lineById(lineId); line && line->isShopService()) return;
   if (qty <= 0) {
     removeLineInternal(lineId);
     return;

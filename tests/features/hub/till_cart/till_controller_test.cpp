@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/features/till/till_cart_world.hpp"
 
 namespace tamberlo {
@@ -140,6 +142,41 @@ TEST_F(TillControllerTest, QuantityChangesKeepThePlaceAndRemoveAtZero) {
 
   cart().removeLine("no-such-line");
   EXPECT_EQ(takeSounds(), Events{E::removeLine});
+}
+
+TEST_F(TillControllerTest, AServiceLineKeepsItsOneUnitWhateverChangesTheQuantity) {
+  struct Case {
+    const char* name;
+    std::function<void(TillController&, const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"plus", [](TillController& c, const std::string& id) { c.bumpQty(id, 1); }},
+      {"minus", [](TillController& c, const std::string& id) { c.bumpQty(id, -1); }},
+      {"typed 2", [](TillController& c, const std::string& id) { c.setQty(id, 2); }},
+      {"typed 0.5", [](TillController& c, const std::string& id) { c.setQty(id, 0.5); }},
+      {"typed 0", [](TillController& c, const std::string& id) { c.setQty(id, 0); }},
+  };
+  cart().scanOrAdd("8852");
+  cart().addServiceLines({serviceLine("svc_transfer", 500), serviceLine("svc_fee_transfer", 20, 1.31)});
+  for (const Case& c : cases) {
+    for (const char* service : {"svc_transfer", "svc_fee_transfer"}) {
+      takeSounds();
+      c.change(cart(), line(service).lineId);
+      EXPECT_EQ(productIds(), (Ids{"p_water", "svc_transfer", "svc_fee_transfer"})) << c.name << " " << service;
+      EXPECT_DOUBLE_EQ(line(service).qty, 1) << c.name << " " << service;
+      EXPECT_TRUE(takeSounds().empty()) << c.name << " " << service;
+    }
+  }
+  EXPECT_DOUBLE_EQ(state().subtotalHint, 7 + 500 + 20);
+
+  // A catalogue product whose id reads as a service is added, never bumped.
+  stock({productOf("svc_odd", 30, {"7001"})});
+  cart().clearCart({.playSound = false, .withGrace = false});
+  cart().scanOrAdd("7001");
+  cart().scanOrAdd("7001");
+  ASSERT_EQ(state().lines.size(), 2u);
+  EXPECT_DOUBLE_EQ(state().lines[0].qty, 1);
+  EXPECT_DOUBLE_EQ(state().lines[1].qty, 1);
 }
 
 TEST_F(TillControllerTest, ClearingResetsTheDeliveryAndShowsIdleEvenWhenEmpty) {

@@ -208,6 +208,27 @@ TEST_F(TillPageTest, TheCartPanelStepsTheLinesShownNewestFirst) {
   EXPECT_FALSE(pay->isEnabled());
 }
 
+TEST_F(TillPageTest, AServiceLineOffersNoStepsAndItsKeysChangeNothing) {
+  world.cart().addServiceLines(
+      {CartLine{.lineId = "l_transfer", .productId = "svc_transfer_1", .name = "โอนเงิน", .unitPrice = 500, .qty = 1}});
+  world.harness.settle();
+  // Each button, then the keypad key that steps the newest line the same way.
+  const std::pair<const char*, Qt::Key> steps[] = {{"cart_line_plus_l_transfer", Qt::Key_Plus},
+                                                   {"cart_line_minus_l_transfer", Qt::Key_Minus}};
+  for (const auto& [name, key] : steps) {
+    auto* button = world.page->findChild<QAbstractButton*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_FALSE(button->isEnabled()) << name;
+    world.harness.click(button);
+    world.harness.settle();
+    world.key(key, Qt::KeypadModifier);
+    world.harness.settle();
+    ASSERT_EQ(world.cart().state().lines.size(), 1u) << name;
+    EXPECT_DOUBLE_EQ(world.cart().state().lines.front().qty, 1) << name;
+    EXPECT_EQ(world.page->findChild<QLabel*>("cart_line_qty_l_transfer")->text(), "1") << name;
+  }
+}
+
 TEST_F(TillPageTest, ResumeRunsTheWakeFlushWithoutQueuedStock) {
   world.page->onTillWake();
   EXPECT_EQ(world.wakes, 1);
