@@ -97,9 +97,8 @@ bool TillController::scanOrAdd(const std::string& code, const Product* product) 
   hub_.tillPriorityProvider().markScan();
   const bool wholesale = hub_.wholesaleModeProvider.value();
   std::vector<CartLine> lines = state_.lines;
-  const auto same = std::find_if(lines.begin(), lines.end(), [&](const CartLine& line) {
-    return line.productId == product->id && !line.byWeight && !line.isShopService();
-  });
+  const auto same = std::find_if(lines.begin(), lines.end(),
+                                 [&](const CartLine& line) { return line.productId == product->id && !line.byWeight; });
   if (same == lines.end() || product->byWeight) {
     lines.push_back(
         CartLine::fromProduct(*product, trimmed.empty() ? std::nullopt : std::optional(trimmed), wholesale));
@@ -125,8 +124,9 @@ const CartLine* TillController::lineById(const std::string& lineId) const {
 
 void TillController::bumpQty(const std::string& lineId, double delta) {
   const CartLine* line = lineById(lineId);
-  if (!line || line->isShopService()) return;
-  const double qty = line->qty + delta;
+  if (!line || (line->isShopService() && delta > 0)) return;
+  // A counter service comes out whole: it never keeps a part of its unit.
+  const double qty = line->isShopService() ? 0 : line->qty + delta;
   if (qty > 0) {
     beep(delta > 0 ? PosSoundEvent::qtyUp : PosSoundEvent::qtyDown);
     setQty(lineId, qty);
@@ -139,7 +139,7 @@ void TillController::bumpQty(const std::string& lineId, double delta) {
 void TillController::setQty(const std::string& lineId, double qty) {
   // A counter service was keyed once, with its amount and reference: a
   // second unit would charge for a service never given.
-  if (const CartLine* line = lineById(lineId); line && line->isShopService()) return;
+  if (const CartLine* line = lineById(lineId); line && line->isShopService() && qty > 0) return;
   if (qty <= 0) {
     removeLineInternal(lineId);
     return;

@@ -372,8 +372,7 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
   auto* plus = stepButton("plus", "เพิ่มจำนวน");
   minus->setObjectName(qs("cart_line_minus_" + line.lineId));
   plus->setObjectName(qs("cart_line_plus_" + line.lineId));
-  // A counter service keeps its one unit.
-  minus->setEnabled(!line.isShopService());
+  // A counter service keeps its one unit; minus takes it out.
   plus->setEnabled(!line.isShopService());
   stepper->addWidget(minus);
   stepper->addWidget(qty);

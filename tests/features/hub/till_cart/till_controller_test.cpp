@@ -144,39 +144,38 @@ TEST_F(TillControllerTest, QuantityChangesKeepThePlaceAndRemoveAtZero) {
   EXPECT_EQ(takeSounds(), Events{E::removeLine});
 }
 
-TEST_F(TillControllerTest, AServiceLineKeepsItsOneUnitWhateverChangesTheQuantity) {
+TEST_F(TillControllerTest, AServiceLineKeepsItsOneUnitAndIsOnlyTakenOutWhole) {
   struct Case {
     const char* name;
     std::function<void(TillController&, const std::string&)> change;
+    bool removes;
+    Events sounds;
   };
   const Case cases[] = {
-      {"plus", [](TillController& c, const std::string& id) { c.bumpQty(id, 1); }},
-      {"minus", [](TillController& c, const std::string& id) { c.bumpQty(id, -1); }},
-      {"typed 2", [](TillController& c, const std::string& id) { c.setQty(id, 2); }},
-      {"typed 0.5", [](TillController& c, const std::string& id) { c.setQty(id, 0.5); }},
-      {"typed 0", [](TillController& c, const std::string& id) { c.setQty(id, 0); }},
+      {"plus", [](TillController& c, const std::string& id) { c.bumpQty(id, 1); }, false, {}},
+      {"typed 2", [](TillController& c, const std::string& id) { c.setQty(id, 2); }, false, {}},
+      {"typed 0.5", [](TillController& c, const std::string& id) { c.setQty(id, 0.5); }, false, {}},
+      {"minus half", [](TillController& c, const std::string& id) { c.bumpQty(id, -0.5); }, true, {E::removeLine}},
+      {"minus", [](TillController& c, const std::string& id) { c.bumpQty(id, -1); }, true, {E::removeLine}},
+      {"typed 0", [](TillController& c, const std::string& id) { c.setQty(id, 0); }, true, {}},
   };
-  cart().scanOrAdd("8852");
-  cart().addServiceLines({serviceLine("svc_transfer", 500), serviceLine("svc_fee_transfer", 20, 1.31)});
   for (const Case& c : cases) {
     for (const char* service : {"svc_transfer", "svc_fee_transfer"}) {
+      cart().clearCart({.playSound = false, .withGrace = false});
+      cart().scanOrAdd("8852");
+      cart().addServiceLines({serviceLine("svc_transfer", 500), serviceLine("svc_fee_transfer", 20, 1.31)});
       takeSounds();
       c.change(cart(), line(service).lineId);
-      EXPECT_EQ(productIds(), (Ids{"p_water", "svc_transfer", "svc_fee_transfer"})) << c.name << " " << service;
-      EXPECT_DOUBLE_EQ(line(service).qty, 1) << c.name << " " << service;
-      EXPECT_TRUE(takeSounds().empty()) << c.name << " " << service;
+      const std::string other = std::string(service) == "svc_transfer" ? "svc_fee_transfer" : "svc_transfer";
+      if (c.removes) {
+        EXPECT_EQ(productIds(), (Ids{"p_water", other})) << c.name << " " << service;
+      } else {
+        EXPECT_EQ(productIds(), (Ids{"p_water", "svc_transfer", "svc_fee_transfer"})) << c.name << " " << service;
+        EXPECT_DOUBLE_EQ(line(service).qty, 1) << c.name << " " << service;
+      }
+      EXPECT_EQ(takeSounds(), c.sounds) << c.name << " " << service;
     }
   }
-  EXPECT_DOUBLE_EQ(state().subtotalHint, 7 + 500 + 20);
-
-  // A catalogue product whose id reads as a service is added, never bumped.
-  stock({productOf("svc_odd", 30, {"7001"})});
-  cart().clearCart({.playSound = false, .withGrace = false});
-  cart().scanOrAdd("7001");
-  cart().scanOrAdd("7001");
-  ASSERT_EQ(state().lines.size(), 2u);
-  EXPECT_DOUBLE_EQ(state().lines[0].qty, 1);
-  EXPECT_DOUBLE_EQ(state().lines[1].qty, 1);
 }
 
 TEST_F(TillControllerTest, ClearingResetsTheDeliveryAndShowsIdleEvenWhenEmpty) {

@@ -208,24 +208,32 @@ TEST_F(TillPageTest, TheCartPanelStepsTheLinesShownNewestFirst) {
   EXPECT_FALSE(pay->isEnabled());
 }
 
-TEST_F(TillPageTest, AServiceLineOffersNoStepsAndItsKeysChangeNothing) {
-  world.cart().addServiceLines(
-      {CartLine{.lineId = "l_transfer", .productId = "svc_transfer_1", .name = "โอนเงิน", .unitPrice = 500, .qty = 1}});
+TEST_F(TillPageTest, AServiceLineOffersNoSecondUnitAndItsMinusTakesItOut) {
+  const auto addTransfer = [this] {
+    world.cart().addServiceLines({CartLine{
+        .lineId = "l_transfer", .productId = "svc_transfer_1", .name = "โอนเงิน", .unitPrice = 500, .qty = 1}});
+    world.harness.settle();
+  };
+  addTransfer();
+  auto* plus = world.page->findChild<QAbstractButton*>("cart_line_plus_l_transfer");
+  ASSERT_NE(plus, nullptr);
+  EXPECT_FALSE(plus->isEnabled());
+  world.harness.click(plus);
+  world.key(Qt::Key_Plus, Qt::KeypadModifier);
   world.harness.settle();
-  // Each button, then the keypad key that steps the newest line the same way.
-  const std::pair<const char*, Qt::Key> steps[] = {{"cart_line_plus_l_transfer", Qt::Key_Plus},
-                                                   {"cart_line_minus_l_transfer", Qt::Key_Minus}};
-  for (const auto& [name, key] : steps) {
-    auto* button = world.page->findChild<QAbstractButton*>(name);
-    ASSERT_NE(button, nullptr) << name;
-    EXPECT_FALSE(button->isEnabled()) << name;
-    world.harness.click(button);
+  ASSERT_EQ(world.cart().state().lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(world.cart().state().lines.front().qty, 1);
+  EXPECT_EQ(world.page->findChild<QLabel*>("cart_line_qty_l_transfer")->text(), "1");
+
+  // Each way down, the button and the keypad key, takes the whole line out.
+  const std::function<void()> downs[] = {
+      [this] { world.harness.click(world.page->findChild<QAbstractButton*>("cart_line_minus_l_transfer")); },
+      [this] { world.key(Qt::Key_Minus, Qt::KeypadModifier); }};
+  for (const auto& down : downs) {
+    down();
     world.harness.settle();
-    world.key(key, Qt::KeypadModifier);
-    world.harness.settle();
-    ASSERT_EQ(world.cart().state().lines.size(), 1u) << name;
-    EXPECT_DOUBLE_EQ(world.cart().state().lines.front().qty, 1) << name;
-    EXPECT_EQ(world.page->findChild<QLabel*>("cart_line_qty_l_transfer")->text(), "1") << name;
+    EXPECT_TRUE(world.cart().state().lines.empty());
+    addTransfer();
   }
 }
 
