@@ -116,11 +116,17 @@ bool TillController::scanOrAdd(const std::string& code, const Product* product) 
   return true;
 }
 
-void TillController::bumpQty(const std::string& lineId, double delta) {
+const CartLine* TillController::lineById(const std::string& lineId) const {
   const auto line =
       std::find_if(state_.lines.begin(), state_.lines.end(), [&](const CartLine& l) { return l.lineId == lineId; });
-  if (line == state_.lines.end()) return;
-  const double qty = line->qty + delta;
+  return line == state_.lines.end() ? nullptr : &*line;
+}
+
+void TillController::bumpQty(const std::string& lineId, double delta) {
+  const CartLine* line = lineById(lineId);
+  if (!line || (line->isShopService() && delta > 0)) return;
+  // A counter service comes out whole: it never keeps a part of its unit.
+  const double qty = line->isShopService() ? 0 : line->qty + delta;
   if (qty > 0) {
     beep(delta > 0 ? PosSoundEvent::qtyUp : PosSoundEvent::qtyDown);
     setQty(lineId, qty);
@@ -131,6 +137,9 @@ void TillController::bumpQty(const std::string& lineId, double delta) {
 }
 
 void TillController::setQty(const std::string& lineId, double qty) {
+  // A counter service was keyed once, with its amount and reference: a
+  // second unit would charge for a service never given.
+  if (const CartLine* line = lineById(lineId); line && line->isShopService() && qty > 0) return;
   if (qty <= 0) {
     removeLineInternal(lineId);
     return;

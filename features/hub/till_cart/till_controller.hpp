@@ -65,6 +65,7 @@ class TillController {
   // True when a product was added or bumped or a member attached.
   bool scanOrAdd(const std::string& code, const Product* product = nullptr);
   bool addProduct(const Product& product) { return scanOrAdd("", &product); }
+  // A counter-service line keeps its one unit: it is only taken out whole.
   void bumpQty(const std::string& lineId, double delta);
   void setQty(const std::string& lineId, double qty);
   void removeLine(const std::string& lineId);
@@ -119,6 +120,7 @@ class TillController {
 
  private:
   bool allow(StaffPermission permission);
+  const CartLine* lineById(const std::string& lineId) const;
   std::optional<Member> memberByScanCode(const std::string& code) const;
   void attachMemberFromScan(const Member& member);
   void beep(PosSoundEvent event);

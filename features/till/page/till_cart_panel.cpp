@@ -372,6 +372,8 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
   auto* plus = stepButton("plus", "เพิ่มจำนวน");
   minus->setObjectName(qs("cart_line_minus_" + line.lineId));
   plus->setObjectName(qs("cart_line_plus_" + line.lineId));
+  // A counter service keeps its one unit; minus takes it out.
+  plus->setEnabled(!line.isShopService());
   stepper->addWidget(minus);
   stepper->addWidget(qty);
   stepper->addWidget(plus);

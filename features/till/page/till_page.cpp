@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "domain/models/common/build_settings.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
@@ -14,6 +15,7 @@
 #include "features/till/header/customer_display_header_button.hpp"
 #include "features/till/header/status_header_button.hpp"
 #include "features/till/header/sync_header_button.hpp"
+#include "features/till/header/till_shift_subtitle.hpp"
 #include "features/till/header/till_sync_data.hpp"
 #include "features/till/page/till_cart_panel.hpp"
 #include "features/till/page/till_search_row.hpp"
@@ -22,6 +24,7 @@
 #include "features/till/shelf/till_shelf.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
+#include "services/shift/shift_store.hpp"
 #include "ui/controls/till_painted_button.hpp"
 #include "ui/images/shop_home_logo.hpp"
 #include "ui/layout/window_metrics_source.hpp"
@@ -170,6 +173,27 @@ void TillPage::watchProviders() {
     if (strip_) strip_->rebuild();
   }));
   bindToLifetime(this, s_.hub.staffPermissionsProvider().listen([this](const auto&) { refreshRail(); }));
+  if (ShiftStore* shifts = shiftStore()) {
+    // The shift entry's label follows the store; other changes leave the rail.
+    bindToLifetime(this, shifts->listen([this] {
+      if (shiftIsOpen() != railShowsOpenShift_) refreshRail();
+    }));
+  }
+}
+
+ShiftStore* TillPage::shiftStore() const {
+  // Without the record stores' cloud there is no store: the till reads as
+  // having no shift.
+  try {
+    return &s_.hub.shiftStoreProvider();
+  } catch (const std::logic_error&) {
+    return nullptr;
+  }
+}
+
+bool TillPage::shiftIsOpen() const {
+  ShiftStore* shifts = shiftStore();
+  return shifts && shifts->active().has_value();
 }
 
 void TillPage::resizeEvent(QResizeEvent* event) {
@@ -291,13 +315,7 @@ QWidget* TillPage::buildDesktopHeader() {
   title->setObjectName("sale_header_shop_name");
   title->setFont(posFont(22, 800));
   title->setTextColor(Qt::white);
-  std::optional<CashShift> shift;
-  try {
-    shift = s_.hub.shiftStoreProvider().active();
-  } catch (...) {
-  }
-  auto* subtitle = new ElidedLabel(QString(shift ? "จุดขาย · กะเปิดอยู่" : "จุดขาย · ยังไม่เปิดกะ") + " · " + versionLine(), 1);
-  subtitle->setObjectName("sale_header_version");
+  auto* subtitle = new TillShiftSubtitle(shiftStore(), versionLine());
   subtitle->setFont(posFont(12, 500));
   subtitle->setTextColor(QColor(255, 255, 255, 220));
   titles->addStretch(1);
@@ -469,11 +487,7 @@ void TillPage::refreshRail() {
   column->setContentsMargins(0, 8, 0, 8);
   column->setSpacing(8);
   const bool products = s_.hub.staffPermissionsProvider().value().contains(StaffPermission::products);
-  std::optional<CashShift> shift;
-  try {
-    shift = s_.hub.shiftStoreProvider().active();
-  } catch (...) {
-  }
+  railShowsOpenShift_ = shiftIsOpen();
   auto item = [&](const std::string& key, const std::string& icon, const QString& label, bool selected) {
     auto* button =
         new TillPaintedButton(icon, label,
@@ -494,7 +508,7 @@ void TillPage::refreshRail() {
   for (TillMenu entry : s_.menus.tillMenuOrderProvider.of(*id).order.value()) {
     if (entry == TillMenu::priceTags && !products) continue;
     QString label = qs(tillMenuLabel(entry));
-    if (entry == TillMenu::shift) label = shift ? "ปิดกะ" : "เปิดกะ";
+    if (entry == TillMenu::shift) label = railShowsOpenShift_ ? "ปิดกะ" : "เปิดกะ";
     auto* button = item("till_menu_" + toName(entry), tillMenuIcon(entry), label, entry == TillMenu::sale);
     connect(button, &QAbstractButton::clicked, this, [this, entry] { runTillMenu(entry); });
   }

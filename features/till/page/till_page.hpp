@@ -24,6 +24,7 @@ class QKeyEvent;
 
 namespace tamberlo {
 
+class ShiftStore;
 class TillSearchField;
 class TillController;
 
@@ -114,6 +115,8 @@ class TillPage : public QWidget {
   QWidget* buildHeaderTools();
   QWidget* buildShopLogo(int size, double radius, int iconSize);
   void refreshRail();
+  ShiftStore* shiftStore() const;
+  bool shiftIsOpen() const;
   void askCategoryPosition(const Category& category, int index, int total);
   void pushHeldBill(const HeldBill& bill);
   void pushWelcomeIfNeeded();
@@ -133,6 +136,7 @@ class TillPage : public QWidget {
   QPointer<TillShelf> shelf_;
   QPointer<TillCategoryStrip> strip_;
   QPointer<QWidget> rail_;
+  bool railShowsOpenShift_ = false;
   QPointer<TillCartBar> cartBar_;
   const QEvent* judgedEvent_ = nullptr;
   QPointer<QWidget> judgedReceiver_;

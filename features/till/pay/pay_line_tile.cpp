@@ -17,7 +17,22 @@ namespace {
 constexpr int kThumb = 54;
 constexpr int kDenseHeight = 24;
 constexpr int kTileHeight = 70;
+constexpr int kTilePad = 8;
+constexpr int kTileNameLines = 2;
 constexpr QRgb kThumbFill = 0xFFEEF1F5;
+
+QFont tileNameFont() { return PosTextStyle{.pixelSize = 14, .weight = 600}.font(); }
+QFont tileQuantityFont() { return PosTextStyle{.pixelSize = 12}.font(); }
+QFont tilePriceFont() { return PosTextStyle{.pixelSize = 22, .weight = 700}.font(); }
+
+// Two name lines above the quantity line, whatever the font's line height:
+// a wrapped name (a counter service's account or reference) never runs
+// into the quantity.
+int tileHeight() {
+  const double texts = kTileNameLines * QFontMetricsF(tileNameFont()).height() + 2 +
+                       QFontMetricsF(tileQuantityFont()).height() + 2 * kTilePad;
+  return std::max(kTileHeight, static_cast<int>(std::ceil(texts)));
+}
 
 // The inventory placeholder: a box on light grey.
 void paintPlaceholder(QPainter& painter, const QRectF& box) {
@@ -72,7 +87,17 @@ PayLineTile::PayLineTile(const CartLine& line, std::optional<std::string> imageU
 
 PayLineTile::~PayLineTile() { *alive_ = false; }
 
-QSize PayLineTile::sizeHint() const { return QSize(240, dense_ ? kDenseHeight : kTileHeight); }
+QSize PayLineTile::sizeHint() const { return QSize(240, dense_ ? kDenseHeight : tileHeight()); }
+
+PayLineTile::TextBoxes PayLineTile::textBoxes() const {
+  const double priceW = QFontMetricsF(tilePriceFont()).horizontalAdvance(amount_) + 4;
+  const double left = kTilePad + kThumb + 10;
+  const double width = std::max(0.0, this->width() - left - priceW - 16);
+  const double nameH = kTileNameLines * QFontMetricsF(tileNameFont()).height();
+  const double quantityH = QFontMetricsF(tileQuantityFont()).height();
+  return {.name = QRectF(left, kTilePad, width, nameH),
+          .quantity = QRectF(left, height() - kTilePad - quantityH, width, quantityH)};
+}
 
 void PayLineTile::loadThumb(HttpClient& images, const std::string& url) {
   auto answer = images.send(HttpRequest{.url = url});
@@ -120,7 +145,7 @@ void PayLineTile::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
   painter.setBrush(Qt::white);
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  const QRectF thumb(8, (height() - kThumb) / 2.0, kThumb, kThumb);
+  const QRectF thumb(kTilePad, (height() - kThumb) / 2.0, kThumb, kThumb);
   if (picture_.isNull()) {
     paintPlaceholder(painter, thumb);
   } else {
@@ -133,19 +158,16 @@ void PayLineTile::paintEvent(QPaintEvent*) {
         picture_);
     painter.restore();
   }
-  const QFont price = PosTextStyle{.pixelSize = 22, .weight = 700}.font();
-  const double priceW = QFontMetricsF(price).horizontalAdvance(amount_) + 4;
-  painter.setFont(price);
+  painter.setFont(tilePriceFont());
   painter.setPen(brand);
   painter.drawText(QRectF(0, 0, width() - 10, height()), Qt::AlignRight | Qt::AlignVCenter, amount_);
-  const double left = thumb.right() + 10;
-  const QRectF texts(left, 8, std::max(0.0, width() - left - priceW - 16), height() - 16);
-  painter.setFont(PosTextStyle{.pixelSize = 14, .weight = 600}.font());
+  const TextBoxes boxes = textBoxes();
+  painter.setFont(tileNameFont());
   painter.setPen(ink);
-  paintLines(painter, name_, QRectF(texts.left(), texts.top(), texts.width(), 40), 2);
-  painter.setFont(PosTextStyle{.pixelSize = 12}.font());
+  paintLines(painter, name_, boxes.name, kTileNameLines);
+  painter.setFont(tileQuantityFont());
   painter.setPen(slate);
-  painter.drawText(texts, Qt::AlignLeft | Qt::AlignBottom, quantity_);
+  painter.drawText(boxes.quantity, Qt::AlignLeft | Qt::AlignBottom, quantity_);
 }
 
 }  // namespace tamberlo

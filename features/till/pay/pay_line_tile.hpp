@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRectF>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -26,6 +27,13 @@ class PayLineTile : public QWidget {
   // Whether the thumbnail shows a loaded picture.
   bool showsPicture() const { return !picture_.isNull(); }
   static std::string quantityText(double qty);
+
+  // Where the tile (not dense) writes the name's lines and the quantity.
+  struct TextBoxes {
+    QRectF name;
+    QRectF quantity;
+  };
+  TextBoxes textBoxes() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return QSize(60, sizeHint().height()); }

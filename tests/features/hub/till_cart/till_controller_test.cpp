@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/features/till/till_cart_world.hpp"
 
 namespace tamberlo {
@@ -140,6 +142,40 @@ TEST_F(TillControllerTest, QuantityChangesKeepThePlaceAndRemoveAtZero) {
 
   cart().removeLine("no-such-line");
   EXPECT_EQ(takeSounds(), Events{E::removeLine});
+}
+
+TEST_F(TillControllerTest, AServiceLineKeepsItsOneUnitAndIsOnlyTakenOutWhole) {
+  struct Case {
+    const char* name;
+    std::function<void(TillController&, const std::string&)> change;
+    bool removes;
+    Events sounds;
+  };
+  const Case cases[] = {
+      {"plus", [](TillController& c, const std::string& id) { c.bumpQty(id, 1); }, false, {}},
+      {"typed 2", [](TillController& c, const std::string& id) { c.setQty(id, 2); }, false, {}},
+      {"typed 0.5", [](TillController& c, const std::string& id) { c.setQty(id, 0.5); }, false, {}},
+      {"minus half", [](TillController& c, const std::string& id) { c.bumpQty(id, -0.5); }, true, {E::removeLine}},
+      {"minus", [](TillController& c, const std::string& id) { c.bumpQty(id, -1); }, true, {E::removeLine}},
+      {"typed 0", [](TillController& c, const std::string& id) { c.setQty(id, 0); }, true, {}},
+  };
+  for (const Case& c : cases) {
+    for (const char* service : {"svc_transfer", "svc_fee_transfer"}) {
+      cart().clearCart({.playSound = false, .withGrace = false});
+      cart().scanOrAdd("8852");
+      cart().addServiceLines({serviceLine("svc_transfer", 500), serviceLine("svc_fee_transfer", 20, 1.31)});
+      takeSounds();
+      c.change(cart(), line(service).lineId);
+      const std::string other = std::string(service) == "svc_transfer" ? "svc_fee_transfer" : "svc_transfer";
+      if (c.removes) {
+        EXPECT_EQ(productIds(), (Ids{"p_water", other})) << c.name << " " << service;
+      } else {
+        EXPECT_EQ(productIds(), (Ids{"p_water", "svc_transfer", "svc_fee_transfer"})) << c.name << " " << service;
+        EXPECT_DOUBLE_EQ(line(service).qty, 1) << c.name << " " << service;
+      }
+      EXPECT_EQ(takeSounds(), c.sounds) << c.name << " " << service;
+    }
+  }
 }
 
 TEST_F(TillControllerTest, ClearingResetsTheDeliveryAndShowsIdleEvenWhenEmpty) {

@@ -208,6 +208,35 @@ TEST_F(TillPageTest, TheCartPanelStepsTheLinesShownNewestFirst) {
   EXPECT_FALSE(pay->isEnabled());
 }
 
+TEST_F(TillPageTest, AServiceLineOffersNoSecondUnitAndItsMinusTakesItOut) {
+  const auto addTransfer = [this] {
+    world.cart().addServiceLines({CartLine{
+        .lineId = "l_transfer", .productId = "svc_transfer_1", .name = "โอนเงิน", .unitPrice = 500, .qty = 1}});
+    world.harness.settle();
+  };
+  addTransfer();
+  auto* plus = world.page->findChild<QAbstractButton*>("cart_line_plus_l_transfer");
+  ASSERT_NE(plus, nullptr);
+  EXPECT_FALSE(plus->isEnabled());
+  world.harness.click(plus);
+  world.key(Qt::Key_Plus, Qt::KeypadModifier);
+  world.harness.settle();
+  ASSERT_EQ(world.cart().state().lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(world.cart().state().lines.front().qty, 1);
+  EXPECT_EQ(world.page->findChild<QLabel*>("cart_line_qty_l_transfer")->text(), "1");
+
+  // Each way down, the button and the keypad key, takes the whole line out.
+  const std::function<void()> downs[] = {
+      [this] { world.harness.click(world.page->findChild<QAbstractButton*>("cart_line_minus_l_transfer")); },
+      [this] { world.key(Qt::Key_Minus, Qt::KeypadModifier); }};
+  for (const auto& down : downs) {
+    down();
+    world.harness.settle();
+    EXPECT_TRUE(world.cart().state().lines.empty());
+    addTransfer();
+  }
+}
+
 TEST_F(TillPageTest, ResumeRunsTheWakeFlushWithoutQueuedStock) {
   world.page->onTillWake();
   EXPECT_EQ(world.wakes, 1);

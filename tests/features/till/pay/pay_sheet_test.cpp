@@ -18,6 +18,7 @@
 #include "services/sound/thai_baht_speech.hpp"
 #include "tests/features/till/pay_sheet_world.hpp"
 #include "tests/support/qr_reader.hpp"
+#include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
 namespace {
@@ -203,6 +204,28 @@ TEST(PayLineTile, ThumbnailLoadsThroughHttpAndAFailureKeepsThePlaceholder) {
   EXPECT_FALSE(failed.showsPicture());
   EXPECT_FALSE(none.showsPicture());
   EXPECT_EQ(http.requests().size(), 2u);
+}
+
+TEST(PayLineTile, AWrappedServiceNameEndsAboveItsQuantity) {
+  PaySheetWorld w;
+  const std::string name = "โอนเงิน ธนาคารกรุงศรีอยุธยา 123-4-56789-0 นายสมชาย ใจดีมากมาย";
+  w.cart().addServiceLines(
+      {CartLine{.lineId = "l_svc", .productId = "svc_1", .name = name, .unitPrice = 1500, .qty = 1},
+       CartLine{.lineId = "l_fee", .productId = "svc_fee_1", .name = "ค่าบริการโอนเงิน", .unitPrice = 20, .qty = 1}});
+  w.cart().prepareForPayment();
+  w.cart().setPaymentOpen(true);
+  w.open();
+  const auto tiles = w.sheet->findChildren<PayLineTile*>("pay_line_tile");
+  ASSERT_EQ(tiles.size(), 2);
+  for (const PayLineTile* tile : tiles) {
+    const PayLineTile::TextBoxes boxes = tile->textBoxes();
+    EXPECT_LE(boxes.name.bottom(), boxes.quantity.top());
+    EXPECT_TRUE(QRectF(tile->rect()).contains(boxes.name.united(boxes.quantity)));
+  }
+  // The long name does take both lines.
+  const PayLineTile* service = tiles[0];
+  EXPECT_GT(QFontMetricsF(service->font()).horizontalAdvance(qs(name)), service->textBoxes().name.width());
+  w.harness.savePng("pay_sheet_long_service_name");
 }
 
 TEST(PaySheet, SpeaksTheAmountDueOnce280MsAfterTheFirstFrame) {

@@ -17,6 +17,7 @@
 #include "services/settings/till_station_store.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/sale_queue_world.hpp"
+#include "ui/controls/till_painted_button.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -127,8 +128,11 @@ TEST_F(ShiftFlowTest, OpeningFromTheRailStoresTheFloatAsTyped) {
     EXPECT_DOUBLE_EQ(shifts().active()->openingCash, c.opening);
     EXPECT_EQ(shifts().active()->openedByName, "แก้ว");
     EXPECT_EQ(world.noticeText(), c.notice);
+    // The rail relabels its entry in place.
+    EXPECT_EQ(find<TillPaintedButton>("till_menu_shift")->label(), "ปิดกะ");
     auto closed = shifts().closeShift(shifts().active()->id, 0, "", "st_1", "แก้ว", {});
     settle();
+    EXPECT_EQ(find<TillPaintedButton>("till_menu_shift")->label(), "เปิดกะ");
     world.advance(5000);
   }
 }
