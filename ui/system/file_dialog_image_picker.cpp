@@ -12,7 +12,7 @@ namespace tamberlo {
 namespace {
 
 QFileDialog* imageFileDialog(QWidget* parent) {
-  return makeThaiFileDialog(parent, "เลือกรูป", QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), {},
+  return makeThaiFileDialog(parent, "เลือกรูป", QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), {},
                             "รูปภาพ (*.jpg *.jpeg *.png *.webp *.bmp *.gif)", QFileDialog::AcceptOpen);
 }
 

@@ -144,9 +144,10 @@ TEST_F(QtFileDialogsTest, AThaiCsvIsSavedByteForByteAndReadsBack) {
   EXPECT_EQ(MemberCsv::parse(*picked.get()), (std::vector<MemberCsvRow>{{"สมชาย ใจดี", "0812345678", 120}}));
 }
 
-TEST_F(QtFileDialogsTest, EveryDialogSpeaksThaiAndOpensInTheUsersDocumentsFolder) {
+TEST_F(QtFileDialogsTest, EveryDialogSpeaksThaiAndOpensInTheUsersFolderForItsFiles) {
   ScopedHome home(documents.path());
   const std::filesystem::path folder = documents.path() / "Documents";
+  const std::filesystem::path pictures = documents.path() / "Pictures";
   ASSERT_FALSE(std::filesystem::exists(folder)) << "a profile without the folder yet";
   QtFileDialogs overDocuments{harness.scheduler(), QString::fromStdU16String(folder.u16string()),
                               [this] { return &harness.window(); }};
@@ -157,12 +158,13 @@ TEST_F(QtFileDialogsTest, EveryDialogSpeaksThaiAndOpensInTheUsersDocumentsFolder
     const char* accept;
     const char* filter;
     const char* offered;  // the name in the name field
+    std::filesystem::path folder;
   } cases[] = {
       {"save", [&] { downloadTextFile(overDocuments, "ยอดขาย มีนาคม.csv", "a,b"); }, "บันทึก", "ไฟล์ CSV (*.csv)",
-       "ยอดขาย มีนาคม.csv"},
-      {"open", [&] { pickTextFile(overDocuments); }, "เปิด", "ไฟล์ CSV (*.csv *.txt)", ""},
+       "ยอดขาย มีนาคม.csv", folder},
+      {"open", [&] { pickTextFile(overDocuments); }, "เปิด", "ไฟล์ CSV (*.csv *.txt)", "", folder},
       {"picture", [&] { picker.pickImage(ImageSource::gallery, {}); }, "เปิด",
-       "รูปภาพ (*.jpg *.jpeg *.png *.webp *.bmp *.gif)", ""},
+       "รูปภาพ (*.jpg *.jpeg *.png *.webp *.bmp *.gif)", "", pictures},
   };
   for (const auto& c : cases) {
     c.open();
@@ -177,8 +179,8 @@ TEST_F(QtFileDialogsTest, EveryDialogSpeaksThaiAndOpensInTheUsersDocumentsFolder
     EXPECT_EQ(dialog->labelText(QFileDialog::Reject), "ยกเลิก") << c.name;
     EXPECT_EQ(englishWordsOf(dialog), std::vector<std::string>()) << c.name;
     EXPECT_EQ(dialog->nameFilters(), QStringList{c.filter}) << c.name;
-    EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdU16String()), folder) << c.name;
-    EXPECT_TRUE(std::filesystem::is_directory(folder)) << c.name << ": the missing folder is made";
+    EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdU16String()), c.folder) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(c.folder)) << c.name << ": the missing folder is made";
     EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), c.offered) << c.name;
     dialog->reject();
     harness.settle();
