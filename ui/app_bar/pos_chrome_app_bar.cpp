@@ -24,7 +24,7 @@ using namespace pos_colors;
 PosChromeAppBar::PosChromeAppBar(const QString& title, Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)) {
   setObjectName("pos_chrome_app_bar");
-  back_ = new PosBackButton(options_.onBack, std::nullopt, false, this);
+  back_ = new PosBackButton(options_.onBack, options_.backTooltip, false, this);
   title_ = new ElidedLabel(title, 2, this);
   PosTheme::appBarTitle().applyTo(title_);
   title_->setTextColor(color(kInk));

@@ -12,7 +12,8 @@ class ElidedLabel;
 class PosBackButton;
 
 struct PosChromeAppBarOptions {
-  std::function<void()> onBack;  // none: the back button pops the page
+  std::function<void()> onBack;        // none: the back button pops the page
+  std::optional<QString> backTooltip;  // none: "กลับ"
   std::vector<QWidget*> actions;
   bool centerTitle = false;
   std::optional<QColor> background;

@@ -40,11 +40,13 @@ QLabel* fieldLabel(const QString& text) {
 
 }  // namespace
 
-QWidget* makeDatePickerDialog(const CivilDate& initial, const CivilDate& lastDate, const CivilDate& firstDate) {
+QWidget* makeDatePickerDialog(const CivilDate& initial, const CivilDate& lastDate, const CivilDate& firstDate,
+                              const DatePickerTexts& texts) {
   QCalendarWidget* c = calendar("pos_date_picker_calendar", firstDate, lastDate, initial);
-  auto* frame = new PosDialogFrame("เลือกวันที่", c);
-  frame->addButton("ยกเลิก")->setObjectName("pos_picker_cancel");
-  frame->addButton("เลือก", [c] { return std::any(toCivil(c->selectedDate())); })->setObjectName("pos_picker_confirm");
+  auto* frame = new PosDialogFrame(texts.title, c);
+  frame->addButton(texts.cancel)->setObjectName("pos_picker_cancel");
+  frame->addButton(texts.confirm, [c] { return std::any(toCivil(c->selectedDate())); })
+      ->setObjectName("pos_picker_confirm");
   return frame;
 }
 

@@ -12,9 +12,17 @@ namespace tamberlo {
 // showFormDialog. Each closes with a CivilDate (or a PeriodSelection::Range)
 // when confirmed and with nothing when cancelled.
 
+// The words of a date picker; each screen may ask for the day in its own.
+struct DatePickerTexts {
+  QString title = "เลือกวันที่";
+  QString cancel = "ยกเลิก";
+  QString confirm = "เลือก";
+};
+
 // One day between firstDate (1 January 2000 unless given) and lastDate.
 QWidget* makeDatePickerDialog(const CivilDate& initial, const CivilDate& lastDate,
-                              const CivilDate& firstDate = PeriodSelection::kFirstDay);
+                              const CivilDate& firstDate = PeriodSelection::kFirstDay,
+                              const DatePickerTexts& texts = {});
 // A range of days; the end never before the start.
 QWidget* makeDateRangePickerDialog(const PeriodSelection::Range& initial, const CivilDate& lastDate);
 // A month (or, with pickMonth false, a year) up to lastDate; closes with the

@@ -5,14 +5,15 @@
 #include <QStandardPaths>
 
 #include "ui/system/file_dialog_answer.hpp"
+#include "ui/system/thai_file_dialog.hpp"
 
 namespace tamberlo {
 
 namespace {
 
 QFileDialog* imageFileDialog(QWidget* parent) {
-  return new QFileDialog(parent, "เลือกรูป", QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                         "รูปภาพ (*.jpg *.jpeg *.png *.webp *.bmp *.gif)");
+  return makeThaiFileDialog(parent, "เลือกรูป", QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), {},
+                            "รูปภาพ (*.jpg *.jpeg *.png *.webp *.bmp *.gif)", QFileDialog::AcceptOpen);
 }
 
 std::optional<ImageBytes> readImageFile(const QString& path) {

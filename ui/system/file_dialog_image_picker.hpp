@@ -7,7 +7,7 @@
 
 namespace tamberlo {
 
-// The desktop's image picker: a file dialog over the pictures folder. There
+// The desktop's image picker: a file dialog over the documents folder. There
 // is no camera here, so both sources open the dialog.
 class FileDialogImagePicker : public ImagePicker {
  public:

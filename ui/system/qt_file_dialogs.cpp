@@ -1,7 +1,6 @@
 #include "ui/system/qt_file_dialogs.hpp"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,6 +10,7 @@
 #include "platform/async/background.hpp"
 #include "platform/files/durable_write.hpp"
 #include "ui/system/file_dialog_answer.hpp"
+#include "ui/system/thai_file_dialog.hpp"
 #include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
@@ -47,9 +47,9 @@ Future<std::optional<PickedFile>> QtFileDialogs::pickFile(FilePickRequest reques
   QStringList patterns;
   for (const std::string& pattern : request.patterns) patterns << qs(pattern);
   const QString filter = qs(request.kindLabel) + " (" + patterns.join(' ') + ")";
-  auto* dialog = new QFileDialog(parentWindow(), qs(request.title), startFolder_, filter);
+  QFileDialog* dialog =
+      makeThaiFileDialog(parentWindow(), qs(request.title), startFolder_, {}, filter, QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
   return fileDialogAnswer(dialog).then([this](const std::optional<QString>& path) -> Future<std::optional<PickedFile>> {
     if (!path) return Future<std::optional<PickedFile>>::value(std::nullopt);
     return runInBackground(scheduler_, [path = *path]() -> std::optional<PickedFile> { return readPickedFile(path); });
@@ -61,8 +61,8 @@ Future<std::optional<std::string>> QtFileDialogs::saveFile(FileSaveRequest reque
   const QString suffix = QFileInfo(name).suffix();
   const QString filter =
       suffix.isEmpty() ? QStringLiteral("ทุกไฟล์ (*)") : "ไฟล์ " + suffix.toUpper() + " (*." + suffix + ")";
-  auto* dialog = new QFileDialog(parentWindow(), qs(request.title), QDir(startFolder_).filePath(name), filter);
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  QFileDialog* dialog =
+      makeThaiFileDialog(parentWindow(), qs(request.title), startFolder_, name, filter, QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
   auto bytes = std::make_shared<std::string>(std::move(request.bytes));

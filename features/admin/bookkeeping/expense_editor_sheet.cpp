@@ -88,7 +88,8 @@ ExpenseEditorSheet::ExpenseEditorSheet(std::optional<ShopExpense> existing, std:
     const DateTime at = spentAt_.toLocal();
     const std::weak_ptr<bool> alive = alive_;
     showFormDialog<CivilDate>(this, [at, last] {
-      return makeDatePickerDialog({at.year(), at.month(), at.day()}, last, {2020, 1, 1});
+      return makeDatePickerDialog({at.year(), at.month(), at.day()}, last, {2020, 1, 1},
+                                  {.title = "เลือกวันที่จ่าย", .confirm = "ตกลง"});
     }).onComplete([this, alive](const Future<std::optional<CivilDate>>& chosen) {
       if (alive.lock() && !chosen.hasError() && chosen.get()) pickDay(*chosen.get());
     });

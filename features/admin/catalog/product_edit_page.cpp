@@ -537,7 +537,7 @@ void ProductEditPage::pickExpiry() {
   const CivilDate first{today.year() - 1, 1, 1};
   const CivilDate last{today.year() + 10, 1, 1};
   showFormDialog<CivilDate>(this, [start, first, last] {
-    return makeDatePickerDialog(start, last, first);
+    return makeDatePickerDialog(start, last, first, {.title = "เลือกวันหมดอายุ", .confirm = "ตกลง"});
   }).onComplete([this, alive](const Future<std::optional<CivilDate>>& done) {
     if (!alive.lock() || done.hasError() || !done.get()) return;
     const CivilDate day = *done.get();

@@ -370,7 +370,7 @@ void MemberPointsPage::pickEventDate() {
   const CivilDate today = civilOf(now);
   QPointer<MemberPointsPage> self(this);
   showFormDialog<CivilDate>(this, [this, today] {
-    return makeDatePickerDialog(civilOf(eventDate_), today, {today.year - 20, 1, 1});
+    return makeDatePickerDialog(civilOf(eventDate_), today, {today.year - 20, 1, 1}, {.title = "วันที่ทำรายการนี้"});
   }).onComplete([self](const Future<std::optional<CivilDate>>& picked) {
     if (!self || picked.hasError() || !picked.get()) return;
     const CivilDate day = *picked.get();
@@ -385,7 +385,7 @@ void MemberPointsPage::pickFirstTxnDate() {
   const CivilDate initial = chosenFirstDate_ ? civilOf(*chosenFirstDate_) : today;
   QPointer<MemberPointsPage> self(this);
   showFormDialog<CivilDate>(this, [initial, today] {
-    return makeDatePickerDialog(initial, today, {today.year - 20, 1, 1});
+    return makeDatePickerDialog(initial, today, {today.year - 20, 1, 1}, {.title = "วันที่ทำรายการแรก"});
   }).onComplete([self](const Future<std::optional<CivilDate>>& picked) {
     if (!self || picked.hasError() || !picked.get()) return;
     const CivilDate day = *picked.get();

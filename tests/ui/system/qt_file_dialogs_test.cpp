@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/shell_errors.hpp"
@@ -56,6 +64,44 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
   return names;
 }
 
+// Points HOME at a folder for one test, so the user's documents folder is
+// one the test owns; the old value comes back after.
+class ScopedHome {
+ public:
+  explicit ScopedHome(const std::filesystem::path& home) : before_(qgetenv("HOME")) {
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+  }
+  ~ScopedHome() { qputenv("HOME", before_); }
+  ScopedHome(const ScopedHome&) = delete;
+  ScopedHome& operator=(const ScopedHome&) = delete;
+
+ private:
+  QByteArray before_;
+};
+
+// Every label, button, tooltip and list heading of the dialog a user can read
+// that holds a Latin letter: Qt's own English words.
+std::vector<std::string> englishWordsOf(QFileDialog* dialog) {
+  static const QRegularExpression latin("[A-Za-z]");
+  std::vector<std::string> english;
+  for (QTreeView* list : dialog->findChildren<QTreeView*>()) {
+    if (!list->isVisible()) continue;
+    for (int column = 0; column < list->model()->columnCount(); ++column) {
+      const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+      if (heading.contains(latin)) english.push_back(heading.toStdString());
+    }
+  }
+  for (QLabel* label : dialog->findChildren<QLabel*>()) {
+    if (label->isVisible() && label->text().contains(latin)) english.push_back(label->text().toStdString());
+  }
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+    if (!button->isVisible()) continue;
+    if (button->text().contains(latin)) english.push_back(button->text().toStdString());
+    if (button->toolTip().contains(latin)) english.push_back(button->toolTip().toStdString());
+  }
+  return english;
+}
+
 class QtFileDialogsTest : public ::testing::Test {
  protected:
   WidgetHarness harness{QSize(1280, 720)};
@@ -96,6 +142,80 @@ TEST_F(QtFileDialogsTest, AThaiCsvIsSavedByteForByteAndReadsBack) {
   ASSERT_TRUE(picked.isDone());
   EXPECT_EQ(picked.get(), csv);
   EXPECT_EQ(MemberCsv::parse(*picked.get()), (std::vector<MemberCsvRow>{{"สมชาย ใจดี", "0812345678", 120}}));
+}
+
+TEST_F(QtFileDialogsTest, EveryDialogSpeaksThaiAndOpensInTheUsersFolderForItsFiles) {
+  ScopedHome home(documents.path());
+  const std::filesystem::path folder = documents.path() / "Documents";
+  const std::filesystem::path pictures = documents.path() / "Pictures";
+  ASSERT_FALSE(std::filesystem::exists(folder)) << "a profile without the folder yet";
+  QtFileDialogs overDocuments{harness.scheduler(), QString::fromStdU16String(folder.u16string()),
+                              [this] { return &harness.window(); }};
+  FileDialogImagePicker picker(&harness.window());
+  const struct {
+    const char* name;
+    std::function<void()> open;
+    const char* accept;
+    const char* filter;
+    const char* offered;  // the name in the name field
+    std::filesystem::path folder;
+  } cases[] = {
+      {"save", [&] { downloadTextFile(overDocuments, "ยอดขาย มีนาคม.csv", "a,b"); }, "บันทึก", "ไฟล์ CSV (*.csv)",
+       "ยอดขาย มีนาคม.csv", folder},
+      {"open", [&] { pickTextFile(overDocuments); }, "เปิด", "ไฟล์ CSV (*.csv *.txt)", "", folder},
+      {"picture", [&] { picker.pickImage(ImageSource::gallery, {}); }, "เปิด",
+       "รูปภาพ (*.jpg *.jpeg *.png *.webp *.bmp *.gif)", "", pictures},
+  };
+  for (const auto& c : cases) {
+    c.open();
+    QFileDialog* dialog = shownFileDialog(harness);
+    ASSERT_NE(dialog, nullptr) << c.name;
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog))
+        << c.name << ": the system's cannot be relabelled";
+    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), "ค้นหาใน") << c.name;
+    EXPECT_EQ(dialog->labelText(QFileDialog::FileName), "ชื่อไฟล์") << c.name;
+    EXPECT_EQ(dialog->labelText(QFileDialog::FileType), "ชนิดไฟล์") << c.name;
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), c.accept) << c.name;
+    EXPECT_EQ(dialog->labelText(QFileDialog::Reject), "ยกเลิก") << c.name;
+    EXPECT_EQ(englishWordsOf(dialog), std::vector<std::string>()) << c.name;
+    EXPECT_EQ(dialog->nameFilters(), QStringList{c.filter}) << c.name;
+    EXPECT_EQ(std::filesystem::path(dialog->directory().absolutePath().toStdU16String()), c.folder) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(c.folder)) << c.name << ": the missing folder is made";
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), c.offered) << c.name;
+    dialog->reject();
+    harness.settle();
+  }
+}
+
+// Accepts the dialog over an existing file and answers the question that
+// follows with `answer`; gives the question's text.
+std::string acceptOverExisting(QFileDialog* dialog, QMessageBox::StandardButton answer) {
+  std::string asked;
+  QTimer::singleShot(0, dialog, [&asked, answer] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    asked = (box->text() + "|" + box->button(QMessageBox::Yes)->text() + "|" + box->button(QMessageBox::No)->text())
+                .toStdString();
+    box->button(answer)->click();
+  });
+  acceptDialog(dialog);
+  return asked;
+}
+
+TEST_F(QtFileDialogsTest, SavingOverAFileAsksInThaiAndANoKeepsTheFile) {
+  const std::filesystem::path existing = documents.path() / "ส่งออก.csv";
+  std::ofstream(existing) << "old";
+  auto saved = downloadTextFile(dialogs, "ส่งออก.csv", "new");
+  QFileDialog* dialog = shownFileDialog(harness);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(acceptOverExisting(dialog, QMessageBox::No), "มีไฟล์ ส่งออก.csv อยู่แล้ว\nต้องการบันทึกทับไฟล์เดิมหรือไม่|ใช่|ไม่ใช่");
+  harness.settle();
+  EXPECT_FALSE(saved.isDone()) << "the dialog stays open for another name";
+  EXPECT_EQ(savedFileBytes(existing), "old");
+  acceptOverExisting(dialog, QMessageBox::Yes);
+  harness.waitFor(saved);
+  ASSERT_TRUE(saved.isDone());
+  EXPECT_EQ(savedFileBytes(existing), "new");
 }
 
 TEST_F(QtFileDialogsTest, ACancelAnswersNoneAndWritesNothing) {

@@ -9,7 +9,8 @@
 namespace tamberlo {
 
 AdminSalesDashboardPage::AdminSalesDashboardPage(ReportPageServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("รายงานการขาย", {.onBack = [go = services.go] { go("/admin/reports"); }}),
+    : PosWorkspace(new PosChromeAppBar("รายงานการขาย", {.onBack = [go = services.go] { go("/admin/reports"); },
+                                                        .backTooltip = "กลับไปรายงาน"}),
                    new QWidget, parent),
       s_(std::move(services)) {
   setObjectName("AdminSalesDashboardPage");

@@ -186,7 +186,7 @@ QWidget* SettingsLocationPage::buildRatesCard() {
   previewLines_[2]->setStyleSheet("color: #526175;");
   form->addWidget(preview);
 
-  saveRates_ = new SettingsBusyButton(services_.scheduler, PosButtonKind::filled, "บันทึกเรทค่าส่ง", "กำลังบันทึก…",
+  saveRates_ = new SettingsBusyButton(services_.scheduler, PosButtonKind::filled, "บันทึกเรตค่าส่ง", "กำลังบันทึก…",
                                       glyphIcon(PosGlyph::save, Qt::white, 20));
   saveRates_->setObjectName("location_save_rates");
   saveRates_->setMinimumWidth(200);

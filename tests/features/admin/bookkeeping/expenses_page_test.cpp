@@ -8,6 +8,7 @@
 #include "features/admin/bookkeeping/expense_list.hpp"
 #include "features/hub/till_providers.hpp"
 #include "tests/features/admin/back_office_tax_world.hpp"
+#include "tests/support/shown_dialog_texts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -105,6 +106,20 @@ TEST_F(ExpensesPageTest, TheEditorShowsTheAmountPlainlyAndAPickedDayKeepsTheTime
   EXPECT_EQ(picked.day(), 4);
   EXPECT_EQ(picked.hour(), 14);
   EXPECT_EQ(picked.minute(), 35);
+}
+
+TEST_F(ExpensesPageTest, TheDayButtonAsksForThePaymentDayInItsOwnWords) {
+  open();
+  page->openEditor();
+  w.settleFor(3);
+  ASSERT_TRUE(editor());
+  w.click("expense-pick-day");
+  const testing::ShownDialogTexts shown = testing::shownDialogTexts();
+  EXPECT_EQ(shown.title, "เลือกวันที่จ่าย");
+  EXPECT_EQ(shown.buttons, (QStringList{"ยกเลิก", "ตกลง"}));
+  w.click("pos_picker_confirm");
+  EXPECT_EQ(testing::shownDialogTexts().title, "") << "the picker is closed";
+  EXPECT_TRUE(editor()) << "the editor stays open";
 }
 
 class ExpensesScreens : public ::testing::TestWithParam<QSize> {};

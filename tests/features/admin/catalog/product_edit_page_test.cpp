@@ -7,6 +7,7 @@
 #include "services/catalog/product_barcode_generator.hpp"
 #include "tests/features/admin/product_pages_world.hpp"
 #include "tests/support/loopback_png_server.hpp"
+#include "tests/support/shown_dialog_texts.hpp"
 #include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {
@@ -69,6 +70,18 @@ TEST_F(ProductEditPageTest, ANewProductSavedOfflineIsStoredSurvivesARestartAndRe
   world.settle(world.b.patches.pullFromCloud(kProductShop));
   ASSERT_TRUE(stored(world.b, id));
   EXPECT_EQ(stored(world.b, id)->name, "ชาเขียว");
+}
+
+TEST_F(ProductEditPageTest, TheExpiryButtonAsksForTheExpiryDayAndSetsIt) {
+  world.openEditor(world.a, std::nullopt);
+  ASSERT_TRUE(world.editor());
+  EXPECT_EQ(world.visible<QLabel>("product_expiry_text")->text(), "ไม่ระบุ");
+  world.click("product_expiry_pick");
+  const testing::ShownDialogTexts shown = testing::shownDialogTexts();
+  EXPECT_EQ(shown.title, "เลือกวันหมดอายุ");
+  EXPECT_EQ(shown.buttons, (QStringList{"ยกเลิก", "ตกลง"}));
+  world.click("pos_picker_confirm");
+  EXPECT_NE(world.visible<QLabel>("product_expiry_text")->text(), "ไม่ระบุ") << "the day opened on is the expiry";
 }
 
 TEST_F(ProductEditPageTest, ARefusedWriteKeepsThePageTheFormAndTheOldProduct) {

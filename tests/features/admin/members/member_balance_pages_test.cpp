@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include "tests/features/admin/members_page_world.hpp"
+#include "tests/support/shown_dialog_texts.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -77,6 +78,22 @@ TEST_F(MemberPointsPageTest, APickedFirstDateIsSavedAtNoon) {
   ASSERT_TRUE(world.held("m_a").firstTxnAt);
   EXPECT_EQ(world.held("m_a").firstTxnAt->toLocal().hour(), 12);
   EXPECT_EQ(page->history().front().createdAt.toLocal().hour(), 12) << "the change is dated with it";
+}
+
+TEST_F(MemberPointsPageTest, EachDateButtonAsksForItsOwnDay) {
+  const struct {
+    const char* button;
+    const char* title;
+  } cases[] = {{"points_event_date", "วันที่ทำรายการนี้"}, {"points_first_date", "วันที่ทำรายการแรก"}};
+  for (const auto& c : cases) {
+    MembersPageWorld fresh;
+    fresh.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
+    fresh.openPoints("m_a");
+    fresh.tap(c.button);
+    const ShownDialogTexts shown = shownDialogTexts();
+    EXPECT_EQ(shown.title, c.title) << c.button;
+    EXPECT_EQ(shown.buttons, (QStringList{"ยกเลิก", "เลือก"})) << c.button;
+  }
 }
 
 TEST_F(MemberPointsPageTest, TheHistoryIsNewestFirstByDateWhateverTheHoldersOrder) {

@@ -101,6 +101,7 @@ TEST_F(SalesDashboardPageTest, TheDashboardKeepsItsOwnPeriodFromTodayAndSwitches
   }
   world.reports.reportPeriod().set(ReportPeriod::year({2026, 3, 1}));
   ShopSalesDashboard* dashboard = open();
+  EXPECT_EQ(world.visible<QAbstractButton>("pos_back_button")->toolTip(), "กลับไปรายงาน");
   EXPECT_EQ(dashboard->chartPeriod().unit(), DashboardChartUnit::day);
   EXPECT_EQ(dashboard->picker()->period(), ReportPeriod({2026, 3, 10}, {2026, 3, 10}, "day"));
   EXPECT_EQ(dashboard->figures()->bills, 7);

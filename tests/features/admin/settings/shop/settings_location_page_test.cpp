@@ -76,6 +76,7 @@ TEST_F(SettingsLocationPageTest, SavingRatesStoresTheDraftWithTheLoadedPointAndR
   storeRates(DeliveryMapSettings{}.copyWith({.shopLat = 13.5, .shopLng = 100.25, .perKm = 12}));
   w.open();
   EXPECT_EQ(w.visible<QLineEdit>("location_per_km")->text(), "12");
+  EXPECT_EQ(w.visible<QAbstractButton>("location_save_rates")->text(), "บันทึกเรตค่าส่ง");
   w.type("location_base_fee", "1,000");
   w.type("location_free_km", "");
   w.click("location_save_rates");
