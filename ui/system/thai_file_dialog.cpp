@@ -58,9 +58,15 @@ class ThaiFileDialogTranslator : public QTranslator {
   }
 };
 
-// Once per run, before the first dialog builds its words.
+// Once per run, before the first dialog builds its words. Installing posts a
+// language change to every widget; it is delivered here, so that it cannot
+// reach the new dialog later and put back Qt's English labels.
 void installThaiFileDialogWords() {
-  static const bool installed = QCoreApplication::installTranslator(new ThaiFileDialogTranslator(qApp));
+  static const bool installed = [] {
+    QCoreApplication::installTranslator(new ThaiFileDialogTranslator(qApp));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    return true;
+  }();
   (void)installed;
 }
 
