@@ -49,13 +49,8 @@ bool paidThroughCardTerminal(const Sale& sale) {
 
 std::string trimmed(const std::optional<std::string>& text) { return text ? trimWhitespace(*text) : std::string(); }
 
-}  // namespace
-
-Future<void> MemorySaleQueue::update(Sale sale) {
-  const SaleKey key = SaleKey::of(sale);
-  const SaleRow* found = sales_.find(key);
-  if (!found) co_return;
-  const Sale& stored = **found;
+// Throws for an edit the stored bill does not take.
+void refuseEdit(const Sale& stored, const Sale& sale) {
   if (hasReturnRecords(stored) &&
       !(sameMoney(stored, sale) && stored.returnInfo == sale.returnInfo &&
         stored.returnedQuantities == sale.returnedQuantities && stored.refundDocumentIds == sale.refundDocumentIds &&
@@ -65,6 +60,40 @@ Future<void> MemorySaleQueue::update(Sale sale) {
   if (!stored.canEditBill() && isServiceBill(stored) && !sameMoney(stored, sale)) {
     throw StateError("บิลบริการแก้ไขไม่ได้ กรุณายกเลิกบิลแล้วทำรายการใหม่");
   }
+}
+
+// Throws for a bill the void refuses.
+void refuseVoid(const Sale& stored) {
+  if (hasReturnRecords(stored)) throw StateError("ใช้ประวัติการคืนสินค้า บิลนี้ยกเลิกซ้ำไม่ได้");
+  if (paidThroughCardTerminal(stored)) throw StateError("บิล EDC ต้องยืนยัน void/คืนเงินจริงจากผู้ให้บริการก่อน");
+}
+
+}  // namespace
+
+Future<void> MemorySaleQueue::update(Sale sale, StockMove stock) {
+  const SaleKey key = SaleKey::of(sale);
+  const SaleRow* found = sales_.find(key);
+  if (!found) co_return;
+  refuseEdit(**found, sale);
+  if (stock) {
+    const StockMove move = std::move(stock);
+    const Future<void> settled = settlePendingRow(key);
+    co_await settled;
+    const SaleRow* now = sales_.find(key);
+    if (!now) co_return;
+    const SaleRow before = *now;
+    refuseEdit(*before, sale);
+    const bool memberEdited = !sameMember(*before, sale);
+    // The flags are the queue's: the stock moves by what its copy had applied.
+    const SaleRow edited = rowOf(sale.copyWith({.cloudSynced = memberEdited ? false : sale.cloudSynced,
+                                                .stockApplied = before->stockApplied || sale.stockApplied,
+                                                .receiptPrinted = before->receiptPrinted || sale.receiptPrinted}));
+    if (memberEdited) memberEdits_.insert(key);
+    const Future<SaleRow> committed = commitChange(key, before, edited, move);
+    co_await committed;
+    co_return;
+  }
+  const Sale& stored = **found;
   const bool memberChanged = !sameMember(stored, sale);
   put(rowOf(memberChanged ? sale.copyWith({.cloudSynced = false}) : sale), {});
   notify();
@@ -78,36 +107,40 @@ Future<void> MemorySaleQueue::update(Sale sale) {
   co_await flushPersist();
 }
 
-Future<SaleRow> MemorySaleQueue::voidSale(std::string saleId, std::string storeId, std::string reason) {
-  const std::optional<SaleKey> key = resolveKey(saleId, storeId);
-  if (!key) co_return nullptr;
-  const SaleRow stored = *sales_.find(*key);
-  if (stored->status == SaleStatus::voided) co_return stored;
-  if (hasReturnRecords(*stored)) throw StateError("ใช้ประวัติการคืนสินค้า บิลนี้ยกเลิกซ้ำไม่ได้");
-  if (paidThroughCardTerminal(*stored)) throw StateError("บิล EDC ต้องยืนยัน void/คืนเงินจริงจากผู้ให้บริการก่อน");
+Future<SaleRow> MemorySaleQueue::voidSale(std::string saleId, std::string storeId, std::string reason,
+                                          StockMove stock) {
+  const std::optional<SaleKey> resolved = resolveKey(saleId, storeId);
+  if (!resolved) co_return nullptr;
+  const SaleKey key = *resolved;
+  const StockMove move = std::move(stock);
   const std::string why = trimWhitespace(reason);
+  SaleRow stored = *sales_.find(key);
+  if (stored->status == SaleStatus::voided) co_return stored;
+  refuseVoid(*stored);
   if (why.empty()) co_return stored;
+  if (unsaved_.contains(key)) {
+    const Future<void> settled = settlePendingRow(key);
+    co_await settled;
+    const SaleRow* now = sales_.find(key);
+    if (!now) co_return nullptr;
+    stored = *now;
+    if (stored->status == SaleStatus::voided) co_return stored;
+    refuseVoid(*stored);
+  }
   const SaleRow voided = rowOf(stored->copyWith({.status = SaleStatus::voided,
                                                  .cancelReason = why,
                                                  .cancelledAt = clock_.now().toLocal(),
                                                  .cloudSynced = false}));
-  put(voided, {});
-  notify();
   // The cashier hands the money back once this answers, so the void must
-  // already be on disk; a failed write leaves the bill active everywhere.
-  std::exception_ptr failure;
-  try {
-    co_await flushPersist();
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return voided;
-  if (const SaleRow* now = sales_.find(*key); now && *now == voided) {
-    put(stored, {});
-    notify();
-    schedulePersist();
-  }
-  std::rethrow_exception(failure);
+  // already be on disk, with the stock it put back; a failed write leaves
+  // the bill active everywhere and its stock off.
+  const Future<SaleRow> committed = commitChange(key, stored, voided, move);
+  co_return co_await committed;
+}
+
+Future<void> MemorySaleQueue::settlePendingRow(const SaleKey& key) {
+  if (!unsaved_.contains(key)) return Future<void>::done();
+  return flushPersist();
 }
 
 void MemorySaleQueue::markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded) {

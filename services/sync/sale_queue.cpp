@@ -530,6 +530,87 @@ SaleRow mergedRow(const SaleRow& local, const SaleRow& stored, const SaleRow* ba
 
 }  // namespace
 
+// --- a change stored with its stock ---------------------------------------------
+
+Future<SaleRow> MemorySaleQueue::commitChange(const SaleKey& givenKey, const SaleRow& givenBefore,
+                                              const SaleRow& givenAfter, const StockMove& givenStock) {
+  const SaleKey key = givenKey;
+  const SaleRow before = givenBefore;
+  const SaleRow after = givenAfter;
+  // In memory at once, and kept out of the pending rows as a stock mark is:
+  // no other write can store the change without its stock. The stock moves,
+  // its texts are read and the commit is queued in one go, so commits of
+  // levels reach storage in the order the levels moved.
+  sales_.set(key, after);
+  StockMoved moved = givenStock ? givenStock(*before, *after) : StockMoved{};
+  std::vector<std::pair<std::string, std::string>> texts;
+  // A mark storage refused is stored with the row, with its levels as they are now.
+  const auto unconfirmed = unconfirmedStockMarks_.find(key);
+  const bool carriesMark = unconfirmed != unconfirmedStockMarks_.end() && after->stockApplied;
+  if (carriesMark && unconfirmed->second) texts = unconfirmed->second();
+  for (auto& text : moved.texts) texts.push_back(std::move(text));
+  auto written = std::make_shared<SaleRow>();
+  const Future<void> commit =
+      history_.run([this, before, after, texts, written] { return commitChangedRow(before, after, texts, written); });
+  notify();
+  auto failure = co_await settle(commit);
+  if (!failure) {
+    if (carriesMark) unconfirmedStockMarks_.erase(key);
+    // The flags another writer stored come along.
+    const SaleRow* now = sales_.find(key);
+    if (now && *now == after && *written) sales_.set(key, *written);
+    co_return sales_.contains(key) ? *sales_.find(key) : after;
+  }
+  logger_.debug("sale change commit failed: " + errorText(failure));
+  reloadQuietly();
+  if (const SaleRow* now = sales_.find(key); now && *now == after) sales_.set(key, before);
+  notify();
+  if (moved.undo) {
+    // Commits queued after this one may have stored the moved levels: the
+    // levels moved back follow them.
+    const std::vector<std::pair<std::string, std::string>> back = moved.undo();
+    if (!back.empty()) {
+      const Future<void> restored = history_.run([this, back] { return commitTexts(back); });
+      auto restoreFailure = co_await settle(restored);
+      if (restoreFailure) logger_.debug("stock levels moved back not stored: " + errorText(restoreFailure));
+    }
+  }
+  std::rethrow_exception(failure);
+}
+
+// The stored row merged with the change, and the texts alongside, in one
+// commit. A row that storage no longer holds, or cannot read, is not
+// written, and neither are the texts: the change fails.
+Future<void> MemorySaleQueue::commitChangedRow(const SaleRow& givenBefore, const SaleRow& givenAfter,
+                                               const std::vector<std::pair<std::string, std::string>>& alongside,
+                                               const std::shared_ptr<SaleRow>& givenWritten) {
+  const SaleRow before = givenBefore;
+  const SaleRow after = givenAfter;
+  const std::shared_ptr<SaleRow> written = givenWritten;
+  std::vector<std::pair<std::string, std::string>> entries;
+  preferences_.reload();
+  const SaleKey key = SaleKey::of(*after);
+  const SaleRowStore::Stored stored = stored_.read(key);
+  if (stored.unreadable() || (!stored.sale && !inserts_.contains(key))) throw StateError(kHistoryWriteFailed);
+  const SaleRow row = mergedRow(after, stored.sale, &before);
+  entries.emplace_back(SaleRowStore::keyFor(key), row->toJson().dump());
+  for (const auto& entry : alongside) entries.push_back(entry);
+  CommitStrings commit = [this](std::vector<std::pair<std::string, std::string>> batch) {
+    return preferences_.commitStrings(scheduler_, std::move(batch), {});
+  };
+  // A fenced shop's texts are refused and stay out.
+  co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(entries), kHistoryWriteFailed);
+  *written = row;
+}
+
+Future<void> MemorySaleQueue::commitTexts(const std::vector<std::pair<std::string, std::string>>& given) {
+  std::vector<std::pair<std::string, std::string>> texts = given;
+  CommitStrings commit = [this](std::vector<std::pair<std::string, std::string>> batch) {
+    return preferences_.commitStrings(scheduler_, std::move(batch), {});
+  };
+  co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(texts), kHistoryWriteFailed);
+}
+
 Future<void> MemorySaleQueue::persistUnderLock(const std::shared_ptr<PersistSnapshot>& taken) {
   const std::shared_ptr<PersistSnapshot> snapshot = taken;
   preferences_.reload();

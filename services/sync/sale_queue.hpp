@@ -112,16 +112,33 @@ class MemorySaleQueue : public SaleQueue {
   // cloud.
   const SaleKeySet& unconfirmedMemberEdits() const { return memberEdits_; }
 
+  // The stock a change of a bill moves, moved in memory as the change is
+  // made: the texts that store the moved levels, read at once, and how to
+  // move them back when the change is not stored, answering the texts of
+  // the levels moved back.
+  struct StockMoved {
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::function<std::vector<std::pair<std::string, std::string>>()> undo;
+  };
+  // Moves the stock of a change of a bill, given the bill as the queue holds
+  // it and as changed; called once, only when the change is made.
+  using StockMove = std::function<StockMoved(const Sale& before, const Sale& after)>;
+
   // Changes. Each notifies the listeners and is persisted.
   // Replaces a stored bill by an edited copy; a bill with a return or a
   // service bill keeps its money fields (StateError otherwise). A changed
-  // member is uploaded again and written at once.
-  Future<void> update(Sale sale);
+  // member is uploaded again and written at once. With `stock`, the copy
+  // keeps the queue's stock and print flags, and its row is stored with
+  // the levels `stock` moved in one commit (see voidSale); the answer
+  // comes once both are durable.
+  Future<void> update(Sale sale, StockMove stock = {});
   // The voided copy, the bill unchanged when there is nothing to do, or null
   // when absent; answers once the voided row is durable, and fails with the
-  // write's message, the bill left active, when it is not. Stock is the
-  // caller's to reverse.
-  Future<SaleRow> voidSale(std::string saleId, std::string storeId, std::string reason);
+  // write's message, the bill left active, when it is not. The stock the
+  // void puts back is `stock`'s to move: its texts go in the commit of the
+  // voided row, so a kill leaves both or neither, and nothing else ever
+  // stores the row without them; a refused commit moves the stock back.
+  Future<SaleRow> voidSale(std::string saleId, std::string storeId, std::string reason, StockMove stock = {});
   // Marks a stored bill synced only while it still has the uploaded content.
   void markSynced(std::string_view saleId, std::string_view storeId, const Sale& uploaded);
   void markSyncedMany(const std::vector<std::string>& ids, std::string_view storeId, const std::vector<Sale>& uploaded);
@@ -181,6 +198,17 @@ class MemorySaleQueue : public SaleQueue {
   Future<void> commitUnderLock(const SaleRow& accepted);
   Future<void> commitStockMark(const SaleRow& marked, const std::vector<std::pair<std::string, std::string>>& rows);
   Future<void> commitStockMarkOnce(const SaleRow& marked, const StockMarkTexts& alongside);
+  // Writes the bill's pending row, if any, so that no later write of it can
+  // cover a change stored with its stock.
+  Future<void> settlePendingRow(const SaleKey& key);
+  // The change in memory at once and its row, with the texts of the stock
+  // it moves, in one commit; undone when the commit fails. Answers the row
+  // the queue then holds.
+  Future<SaleRow> commitChange(const SaleKey& key, const SaleRow& before, const SaleRow& after, const StockMove& stock);
+  Future<void> commitChangedRow(const SaleRow& before, const SaleRow& after,
+                                const std::vector<std::pair<std::string, std::string>>& alongside,
+                                const std::shared_ptr<SaleRow>& written);
+  Future<void> commitTexts(const std::vector<std::pair<std::string, std::string>>& texts);
   Future<void> retryStockMarks();
   SaleRow storedJournal(const std::string& prefKey, const SaleKey& key) const;
   Future<void> persistNow();

@@ -6,6 +6,7 @@
 #include "features/hub/till_providers.hpp"
 #include "features/till/history/cancel_reason_dialog.hpp"
 #include "features/till/parts/till_notice.hpp"
+#include "services/sync/bill_stock_change.hpp"
 
 namespace tamberlo {
 
@@ -56,15 +57,15 @@ Future<void> cancelBill(const SalesHistoryServices& given, const SaleDetailHost&
   host.setBusy(true);
   std::exception_ptr failure;
   try {
-    // Active just before the call and voided after it: this call voided it.
-    // A bill voided meanwhile by another path comes back as it was stored
-    // and has had its stock returned already.
-    const SaleRow before = queue.get(saleId, storeId);
-    const SaleRow voided = co_await queue.voidSale(saleId, storeId, reason);
-    const bool ours = voided && voided->status == SaleStatus::voided && before && before->status != SaleStatus::voided;
-    if (ours) {
-      if (bill->stockApplied) patchCatalogStock(hub, hub.stockLedgerProvider().reverseSale(*voided));
-      announceVoid(services, *voided, reason);
+    // Only a void this call made puts stock back and is announced; a bill
+    // voided meanwhile by another path comes back as it was stored. The
+    // voided row and the levels of the goods put back are stored together.
+    const Future<BillStockChange> voiding =
+        voidBillWithStock(queue, hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), saleId, storeId, reason);
+    const BillStockChange change = co_await voiding;
+    if (change.made && change.bill) {
+      if (change.stockMoved) patchCatalogStock(hub, change.changed);
+      announceVoid(services, *change.bill, reason);
     }
   } catch (...) {
     failure = std::current_exception();

@@ -21,6 +21,7 @@
 #include "features/till/parts/till_notice.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_phone.hpp"
+#include "services/sync/bill_stock_change.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
@@ -476,8 +477,11 @@ Future<void> SaleDetailPage::applyEdit(const Sale& givenStored, const BillManage
   const BillManagementResult result = givenResult;
   TillProviders& hub = services_.hub;
   const Sale corrected = recalcBill(stored, result.lines, result.billDiscount, hub.shopSettingsProvider.value());
-  co_await hub.saleQueueProvider().update(corrected);
-  if (stored.stockApplied) patchCatalogStock(hub, hub.stockLedgerProvider().applyLineDelta(stored, corrected));
+  // The corrected row and the levels its line delta moved are stored together.
+  const Future<BillStockChange> editing =
+      editBillWithStock(hub.saleQueueProvider(), hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), corrected);
+  const BillStockChange change = co_await editing;
+  if (change.stockMoved) patchCatalogStock(hub, change.changed);
 }
 
 SaleDetailHost SaleDetailPage::host() {

@@ -19,10 +19,11 @@ namespace tamberlo::testing {
 
 // The till page whose history button opens the real history over the hub's
 // sale queue, a scripted cloud history and scripted sale services, with
-// one stock-kept product.
+// one stock-kept product; on in-memory preferences or on `storage`.
 class SalesHistoryWorld : public TillPageWorld {
  public:
-  explicit SalesHistoryWorld(QSize size = {1280, 800}) : TillPageWorld(size) {
+  explicit SalesHistoryWorld(QSize size = {1280, 800}, Preferences* storage = nullptr)
+      : TillPageWorld(size, 1.0, storage) {
     hub.useSaleServices(sales.access(cloud.a.scope));
     harness.waitFor(hub.saleQueueProvider().hydrate(kShop));
     const Product water = tillProduct("p_water", "น้ำดื่ม", 10).copyWith({.stock = 5});

@@ -3,6 +3,7 @@
 #include "core/cloud/in_process_cloud_app.hpp"
 #include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
+#include "core/storage/account_deletion_local_fence.hpp"
 #include "core/storage/file_account_deletion_fence_storage.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "platform/async/manual_scheduler.hpp"

@@ -7,6 +7,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/catalog/patches/product_patch_application.hpp"
+#include "services/sync/bill_stock_change.hpp"
 #include "tests/services/catalog/stock_till_device.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -19,6 +20,17 @@ using testing::stockSale;
 using testing::StockTillDevice;
 
 constexpr const char* kRice = "p_rice";
+constexpr const char* kIce = "p_ice";
+constexpr const char* kWater = "p_water600";
+
+// One of each product, as the cashier sells them.
+Sale twoLineSale(const std::string& id, const std::string& first, const std::string& second) {
+  Sale sale = stockSale(id, first, 1);
+  CartLine line = sale.lines.front();
+  line.productId = second;
+  sale.lines.push_back(line);
+  return sale;
+}
 
 // One shop's till over one preferences file, started and restarted.
 class StockLevelRestartTest : public ::testing::Test {
@@ -27,6 +39,8 @@ class StockLevelRestartTest : public ::testing::Test {
     ProductPatchSet set;
     set.assign(kRice, stockedProduct(kRice, 10).toJson());
     set.assign("p_salt", stockedProduct("p_salt", 4).toJson());
+    set.assign(kIce, stockedProduct(kIce, 210).copyWith({.name = "น้ำแข็ง"}).toJson());
+    set.assign(kWater, stockedProduct(kWater, 200).copyWith({.name = "น้ำดื่ม 600ml"}).toJson());
     StockTillDevice first(temp.path(), loop, cloud, clock);
     EXPECT_TRUE(first.preferences->setString(ShopProductPatchStore::keyOf(StockTillDevice::kShop), set.encode()));
   }
@@ -60,6 +74,28 @@ class StockLevelRestartTest : public ::testing::Test {
     }));
     settle(device->queue.flushPersist());
   }
+  // The bill void of the sales history, as it stores the bill and its stock.
+  BillStockChange voidBill(const Sale& sale) {
+    Future<BillStockChange> voided =
+        voidBillWithStock(device->queue, device->ledger, device->levels, sale.id, sale.storeId, "ลูกค้ายกเลิก");
+    EXPECT_TRUE(testing::advanceUntilDone(loop, voided));
+    const BillStockChange change = voided.get();
+    device->writeBack(change.changed);
+    return change;
+  }
+  // The saved correction of the bill detail: the bill as stored with new quantities.
+  BillStockChange editBill(const Sale& sale, const std::vector<double>& quantities) {
+    const SaleRow stored = device->queue.get(sale.id, sale.storeId);
+    EXPECT_TRUE(stored);
+    Sale edited = *stored;
+    for (size_t i = 0; i < quantities.size() && i < edited.lines.size(); ++i) edited.lines[i].qty = quantities[i];
+    edited.cloudSynced = false;
+    Future<BillStockChange> saved = editBillWithStock(device->queue, device->ledger, device->levels, edited);
+    EXPECT_TRUE(testing::advanceUntilDone(loop, saved));
+    const BillStockChange change = saved.get();
+    device->writeBack(change.changed);
+    return change;
+  }
   bool rowStored(const std::string& productId) {
     return device->preferences->containsKey(StockLevelStore::keyFor(StockTillDevice::kShop, productId));
   }
@@ -86,11 +122,7 @@ TEST_F(StockLevelRestartTest, ASaleIsStillTakenOffAfterARestartAndAVoidAfterItPu
   EXPECT_EQ(device->shown("p_salt"), 4);
 
   // The bill void of the sales history puts the quantities back.
-  Future<SaleRow> voided = device->queue.voidSale(sale.id, sale.storeId, "ลูกค้ายกเลิก");
-  settle(voided);
-  const auto changed = device->ledger.reverseSale(*voided.get());
-  settle(device->levels.store(StockTillDevice::kShop, changed, device->ledger));
-  settle(device->queue.flushPersist());
+  voidBill(sale);
 
   restart();
   EXPECT_EQ(device->shown(kRice), 10);
@@ -178,6 +210,160 @@ TEST_F(StockLevelRestartTest, AMarkStorageRefusedIsStoredOnlyWithItsLevels) {
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->stockApplied);
   }
+}
+
+// The case seen in the demo shop: one of each sold, the bill voided, the
+// program closed and started: the stored levels are the levels before the
+// sale, and they stay so at every later start.
+TEST_F(StockLevelRestartTest, AVoidedBillsGoodsAreBackInTheStoredLevelsAfterARestart) {
+  restart();
+  const Sale sale = twoLineSale("s1", kIce, kWater);
+  sell(sale);
+  EXPECT_EQ(device->shown(kIce), 209);
+  EXPECT_EQ(device->shown(kWater), 199);
+
+  const BillStockChange change = voidBill(sale);
+  EXPECT_TRUE(change.made);
+  EXPECT_TRUE(change.stockMoved);
+  EXPECT_EQ(change.changed, (StockLedger::ChangedIds{kIce, kWater}));
+  EXPECT_EQ(device->shown(kIce), 210);
+  EXPECT_EQ(device->shown(kWater), 200);
+
+  // No flush and no debounce: the void's own commit stored it all.
+  restart();
+  EXPECT_EQ(device->shown(kIce), 210);
+  EXPECT_EQ(device->shown(kWater), 200);
+  const SaleRow row = device->queue.get(sale.id, sale.storeId);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->status, SaleStatus::voided);
+
+  // A void once answered puts nothing back again.
+  const BillStockChange again = voidBill(sale);
+  EXPECT_FALSE(again.made);
+  EXPECT_EQ(device->shown(kIce), 210);
+  restart();
+  EXPECT_EQ(device->shown(kIce), 210) << "put back once, not at every start";
+  EXPECT_EQ(device->shown(kWater), 200);
+}
+
+TEST_F(StockLevelRestartTest, ABillEditsLineDeltaIsKeptInTheStoredLevelsAcrossARestart) {
+  restart();
+  const Sale sale = twoLineSale("s1", kIce, kWater);
+  sell(sale);
+  // Three bags of ice instead of one, no water.
+  const BillStockChange change = editBill(sale, {3, 0});
+  EXPECT_TRUE(change.stockMoved);
+  EXPECT_EQ(device->shown(kIce), 207);
+  EXPECT_EQ(device->shown(kWater), 200);
+
+  restart();
+  EXPECT_EQ(device->shown(kIce), 207);
+  EXPECT_EQ(device->shown(kWater), 200);
+  const SaleRow row = device->queue.get(sale.id, sale.storeId);
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->lines[0].qty, 3);
+  EXPECT_TRUE(row->stockApplied);
+
+  // Edited again after the restart, then voided: the stored lines are what goes back.
+  editBill(sale, {2, 1});
+  EXPECT_EQ(device->shown(kIce), 208);
+  EXPECT_EQ(device->shown(kWater), 199);
+  restart();
+  EXPECT_EQ(device->shown(kIce), 208);
+  EXPECT_EQ(device->shown(kWater), 199);
+  voidBill(sale);
+  restart();
+  EXPECT_EQ(device->shown(kIce), 210);
+  EXPECT_EQ(device->shown(kWater), 200);
+}
+
+// A bill voided or edited before its stock stage ran changes no stock; the
+// next start takes off an edited bill's stored lines once and a voided
+// bill's none.
+TEST_F(StockLevelRestartTest, AVoidOrEditOfABillNotYetTakenOffMovesNoStock) {
+  restart();
+  const Sale voided = stockSale("s_void", kIce, 1);
+  const Sale edited = stockSale("s_edit", kWater, 1);
+  settle(device->queue.enqueue(voided));
+  settle(device->queue.enqueue(edited));
+  EXPECT_FALSE(voidBill(voided).stockMoved);
+  EXPECT_FALSE(editBill(edited, {4}).stockMoved);
+  EXPECT_EQ(device->shown(kIce), 210);
+  EXPECT_EQ(device->shown(kWater), 200);
+
+  restart();
+  EXPECT_EQ(device->shown(kIce), 210);
+  EXPECT_EQ(device->shown(kWater), 196) << "the edited bill taken off as stored";
+  restart();
+  EXPECT_EQ(device->shown(kWater), 196);
+}
+
+// A kill before the void's or the edit's commit, modelled by storage that
+// refuses it: the bill stays as it was with its stock, in memory and after
+// the restart; done after the restart, it moves the stock once.
+TEST_F(StockLevelRestartTest, AVoidOrEditStorageRefusedLeavesTheBillAndItsStockAsTheyWere) {
+  restart(true);
+  const Sale sale = twoLineSale("s1", kIce, kWater);
+  sell(sale);
+  {
+    HeldWriteLock lock(StockTillDevice::databaseIn(temp.path()));
+    Future<BillStockChange> voided =
+        voidBillWithStock(device->queue, device->ledger, device->levels, sale.id, sale.storeId, "ลูกค้ายกเลิก");
+    ASSERT_TRUE(testing::advanceUntilDone(loop, voided));
+    EXPECT_TRUE(voided.hasError());
+    EXPECT_EQ(device->queue.get(sale.id, sale.storeId)->status, SaleStatus::active);
+    EXPECT_EQ(device->ledger.of(kIce), 209) << "the goods put back are taken off again";
+    Sale more = *device->queue.get(sale.id, sale.storeId);
+    more.lines[0].qty = 5;
+    Future<BillStockChange> saved = editBillWithStock(device->queue, device->ledger, device->levels, more);
+    ASSERT_TRUE(testing::advanceUntilDone(loop, saved));
+    EXPECT_TRUE(saved.hasError());
+    EXPECT_EQ(device->queue.get(sale.id, sale.storeId)->lines[0].qty, 1);
+    EXPECT_EQ(device->ledger.of(kIce), 209);
+    loop.advance(std::chrono::seconds(5));
+  }
+  restart();
+  EXPECT_EQ(device->shown(kIce), 209);
+  EXPECT_EQ(device->shown(kWater), 199);
+  EXPECT_EQ(device->queue.get(sale.id, sale.storeId)->status, SaleStatus::active);
+  EXPECT_EQ(device->queue.get(sale.id, sale.storeId)->lines[0].qty, 1);
+
+  voidBill(sale);
+  restart();
+  EXPECT_EQ(device->shown(kIce), 210);
+  EXPECT_EQ(device->shown(kWater), 200);
+}
+
+// A sale whose mark storage refused, then edited: the edit's commit stores
+// the mark with the levels of the whole bill, so the next start neither
+// takes the sale off again nor loses its lines that the edit left alone.
+TEST_F(StockLevelRestartTest, AnEditCarriesAMarkStorageRefused) {
+  restart(true);
+  const Sale sale = twoLineSale("s1", kIce, kWater);
+  settle(device->queue.enqueue(sale));
+  settle(device->queue.flushPersist());
+  {
+    HeldWriteLock lock(StockTillDevice::databaseIn(temp.path()));
+    // The stock stage, its mark refused; the persists that retry it, refused too.
+    SaleTakenOffStock taken = takeSaleOffStock(device->queue, device->ledger, device->levels, sale);
+    ASSERT_TRUE(testing::advanceUntilDone(loop, taken.committed));
+    EXPECT_TRUE(taken.committed.hasError());
+    device->writeBack(taken.changed);
+    // The debounced persist that follows retries the mark, refused again;
+    // nothing retries it after that until the next change.
+    ASSERT_TRUE(
+        testing::advanceUntil(loop, [&] { return device->logger.contains("sale stock mark commit failed again"); }));
+    loop.advance(std::chrono::seconds(5));
+  }
+  EXPECT_EQ(device->shown(kIce), 209);
+  ASSERT_FALSE(rowStored(kWater));
+  editBill(sale, {2, 1});
+  EXPECT_EQ(device->shown(kIce), 208);
+  EXPECT_EQ(device->shown(kWater), 199);
+
+  restart();
+  EXPECT_EQ(device->shown(kIce), 208);
+  EXPECT_EQ(device->shown(kWater), 199) << "the line the edit left alone is still taken off, once";
 }
 
 // A stored level stands over the stock a patch sets only when it is newer;

@@ -48,6 +48,15 @@ class VoidReportingPreferences : public SqlitePreferences {
     testing::acknowledgeToParent(fd_, kVoidCommitLine);
     return stored;
   }
+  // The void's own commit (the voided row with its stock) runs on a worker.
+  Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
+                             std::vector<std::string> removals) override {
+    return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals))
+        .then([fd = fd_](bool stored) {
+          testing::acknowledgeToParent(fd, kVoidCommitLine);
+          return stored;
+        });
+  }
 
  private:
   int fd_;
