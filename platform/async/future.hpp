@@ -148,6 +148,9 @@ class Promise {
 
   Future<T> future() const { return Future<T>(state_); }
 
+  // clang-format 14 and 16 lay out requires-clauses apart; kept as written so
+  // that either leaves the file as it is.
+  // clang-format off
   template <class U = T>
     requires(!std::is_void_v<U>)
   bool setValue(U value) const {
@@ -158,6 +161,7 @@ class Promise {
   bool setValue() const {
     return state_->setValue(std::monostate{});
   }
+  // clang-format on
   bool setException(std::exception_ptr e) const { return state_->setError(std::move(e)); }
   template <class E>
   bool setError(E e) const {
@@ -178,6 +182,8 @@ class Future {
   Future() : state_(std::make_shared<detail::FutureState<T>>()) {}
   explicit Future(std::shared_ptr<detail::FutureState<T>> state) : state_(std::move(state)) {}
 
+  // Kept as written, as in Promise.
+  // clang-format off
   template <class U = T>
     requires(!std::is_void_v<U>)
   static Future value(U v) {
@@ -192,6 +198,7 @@ class Future {
     p.setValue();
     return p.future();
   }
+  // clang-format on
   static Future error(std::exception_ptr e) {
     Promise<T> p;
     p.setException(std::move(e));
