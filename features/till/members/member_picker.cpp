@@ -42,7 +42,9 @@ class MemberPickerForm : public QWidget {
   MemberPickerForm(TillProviders& hub, Scheduler& scheduler, MemberPickerOptions options)
       : hub_(hub), scheduler_(scheduler), options_(options) {
     setObjectName("member_picker");
-    setFixedHeight(kBodyHeight);
+    // 520 high where the card has the room; a shorter card takes the list's
+    // height, so the buttons below it stay on screen.
+    setMaximumHeight(kBodyHeight);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 16);
     stack_ = new QStackedLayout;

@@ -248,13 +248,29 @@ TEST_F(MemberPickerFormTest, ThePickerAtPhoneAndDesktopSizes) {
   hold({memberOf("m_a", "สมชาย ใจดี", "0891112222", 1250), memberOf("m_b", "มานี มีนา", "0812223333", 40),
         memberOf("m_c", std::nullopt, "0893334444")});
   world.mount();
-  for (const QSize size : {QSize(390, 844), QSize(1920, 1080)}) {
+  // Whole inside the white card, which stands inside the window.
+  const auto fullyShown = [this](const char* name) {
+    const QWidget* widget = find(name);
+    const QWidget* card = find("pos_form_card");
+    if (!widget || !card || !widget->isVisible()) return false;
+    const QRect box(widget->mapTo(card, QPoint(0, 0)), widget->size());
+    const QRect cardBox(card->mapTo(&world.harness.window(), QPoint(0, 0)), card->size());
+    return card->rect().contains(box) && world.harness.window().rect().contains(cardBox);
+  };
+  for (const QSize size : {QSize(390, 844), QSize(1920, 1080), QSize(1024, 600), QSize(1280, 720), QSize(1024, 560)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
     world.harness.resize(size);
     world.harness.settle();
     // As the cart panel's button does; a phone shows the cart on its own tab.
     Future<std::optional<Member>> picked = openMemberPicker(world.page, world.hub, loop(), options);
     world.harness.settle();
-    world.harness.savePng(QString("member_picker_%1x%2").arg(size.width()).arg(size.height()));
+    const QString name = QString("member_picker_%1x%2").arg(size.width()).arg(size.height());
+    world.harness.savePng(name);
+    EXPECT_TRUE(fullyShown("member_picker_register_mode"));
+    world.harness.click(find("member_picker_register_mode"));
+    EXPECT_TRUE(fullyShown("member_picker_save"));
+    EXPECT_TRUE(fullyShown("member_picker_phone"));
+    world.harness.savePng(name + "_register");
     world.harness.click(find("member_picker_close"));
     world.harness.settle();
   }
