@@ -1018,6 +1018,7 @@ void AppComposition::bootstrapEdcTerminals() {
 void AppComposition::showRoot(QWidget* root, const QString& title) {
   window_ = std::make_unique<QWidget>();
   window_->setWindowTitle(title);
+  windowMetrics_.provideFor(window_.get());
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(root);
@@ -1029,6 +1030,7 @@ void AppComposition::showRoot(QWidget* root, const QString& title) {
     if (free.width() < kWindowWidth || free.height() < kWindowHeight) frame = free;
   }
   window_->setGeometry(frame);
+  windowMetrics_.follow(window_.get());
   quitOnClose(*window_);
   window_->show();
 }
