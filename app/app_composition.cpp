@@ -216,7 +216,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                     .cloudAvailable = [this] { return cloud_.appExists(); },
                     .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); }},
                    preferences_),
-      customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_),
+      customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_, [this] { return window_.get(); }),
       shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_,
                     [this] { return &auth_->accounts(); }),
       saleCompletion_({.cloud = recordCloud(),
