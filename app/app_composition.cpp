@@ -10,6 +10,7 @@
 
 #include "app/app_router.hpp"
 #include "app/icon_font.hpp"
+#include "app/main_window_frame.hpp"
 #include "app/quit_on_close.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
@@ -1022,12 +1023,11 @@ void AppComposition::showRoot(QWidget* root, const QString& title) {
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(root);
-  // At (10, 10), 1280 x 720; on a smaller screen its free area, so every
-  // page lays out by the pane the cashier sees.
+  // 1280 x 720, 10 in from the free area's corner; where that does not fit
+  // whole, the free area, so every page lays out by the pane the cashier sees.
   QRect frame(10, 10, kWindowWidth, kWindowHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect free = screen->availableGeometry();
-    if (free.width() < kWindowWidth || free.height() < kWindowHeight) frame = free;
+    frame = mainWindowFrame(screen->availableGeometry(), frame.size(), frame.topLeft());
   }
   window_->setGeometry(frame);
   windowMetrics_.follow(window_.get());

@@ -62,7 +62,7 @@ TEST(AppComposition, AFreshInstallOpensTheLoginPageInTheTitledWindow) {
   EXPECT_FALSE(started.hasError());
   EXPECT_EQ(composition->window()->windowTitle(), "tamberlo");
   const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-  const bool fits = free.width() >= 1280 && free.height() >= 720;
+  const bool fits = free.contains(QRect(free.topLeft() + QPoint(10, 10), QSize(1280, 720)));
   EXPECT_EQ(composition->window()->size(), fits ? QSize(1280, 720) : free.size());
   const QString png = QDir(testing::binaryDir()).filePath("screenshots/startup_program_window.png");
   QDir(testing::binaryDir()).mkpath("screenshots");

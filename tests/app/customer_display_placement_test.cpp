@@ -48,11 +48,7 @@ TEST(CustomerDisplayPlacement, KeepsClearOfTheTillOnEveryScreenLayout) {
        0,
        {0, 0, 1280, 600},
        {.geometry = {263, 600, 753, 424}}},
-      {"no till window",
-       {screenOf({0, 0, 1024, 600})},
-       0,
-       {},
-       {.geometry = {0, 12, 1024, 576}}},
+      {"no till window", {screenOf({0, 0, 1024, 600})}, 0, {}, {.geometry = {0, 12, 1024, 576}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
