@@ -86,6 +86,9 @@ class MemberPickerFormTest : public ::testing::Test {
 TEST_F(MemberPickerFormTest, TheSearchListsByNamePhoneOrBarcodeInTheListsOrder) {
   open();
   EXPECT_EQ(find<QLabel>("member_picker_empty")->text(), "ยังไม่มีสมาชิก — กดสมัครด้านล่าง");
+  // The free height goes to the message's place: the search field keeps near the top.
+  world.harness.settle();
+  EXPECT_LE(find("member_picker_search")->mapTo(find("member_picker"), QPoint(0, 0)).y(), 120);
   hold({memberOf("m_a", "SOMCHAI", "0891112222", 12), memberOf("m_b", "มานี", "0812223333"),
         memberOf("m_c", std::nullopt, "0893334444")});
   EXPECT_EQ(listed(), inOrder({"m_a", "m_b", "m_c"}));
