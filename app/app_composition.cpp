@@ -10,6 +10,7 @@
 
 #include "app/app_router.hpp"
 #include "app/icon_font.hpp"
+#include "app/main_window_frame.hpp"
 #include "app/quit_on_close.hpp"
 #include "app/session_bootstrap.hpp"
 #include "app/startup_order.hpp"
@@ -216,7 +217,7 @@ AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSuppor
                     .cloudAvailable = [this] { return cloud_.appExists(); },
                     .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); }},
                    preferences_),
-      customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_),
+      customerDisplays_(hub_, scheduler_, clock_, assets_, paymentQrs_, [this] { return window_.get(); }),
       shopSettings_(preferences_, recordCloud(), appSupport_, deviceScope_, hub_, sessions_,
                     [this] { return &auth_->accounts(); }),
       saleCompletion_({.cloud = recordCloud(),
@@ -1018,17 +1019,18 @@ void AppComposition::bootstrapEdcTerminals() {
 void AppComposition::showRoot(QWidget* root, const QString& title) {
   window_ = std::make_unique<QWidget>();
   window_->setWindowTitle(title);
+  windowMetrics_.provideFor(window_.get());
   auto* layout = new QVBoxLayout(window_.get());
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(root);
-  // At (10, 10), 1280 x 720; on a smaller screen its free area, so every
-  // page lays out by the pane the cashier sees.
+  // 1280 x 720, 10 in from the free area's corner; where that does not fit
+  // whole, the free area, so every page lays out by the pane the cashier sees.
   QRect frame(10, 10, kWindowWidth, kWindowHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect free = screen->availableGeometry();
-    if (free.width() < kWindowWidth || free.height() < kWindowHeight) frame = free;
+    frame = mainWindowFrame(screen->availableGeometry(), frame.size(), frame.topLeft());
   }
   window_->setGeometry(frame);
+  windowMetrics_.follow(window_.get());
   quitOnClose(*window_);
   window_->show();
 }

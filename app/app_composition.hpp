@@ -59,6 +59,7 @@
 #include "services/support/firestore_support_cloud.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "ui/images/asset_bundle.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/system/file_dialog_image_picker.hpp"
 #include "ui/system/qt_file_dialogs.hpp"
 #include "ui/system/qt_pdf_print_dialog.hpp"
@@ -193,6 +194,9 @@ class AppComposition {
   std::unique_ptr<FileDialogImagePicker> paymentQrPicker_;
   // The online-order inbox: nothing in this system fills it.
   StateHolder<std::vector<OnlineOrder>> onlineOrders_;
+  // Follows the main window, so every page lays out again at each resize;
+  // it outlives the window's widgets, which listen to it.
+  WindowMetricsSource windowMetrics_;
   std::unique_ptr<QWidget> window_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "core/router/customer_display_launch.hpp"
 #include "features/customer_display/customer_display_services.hpp"
@@ -17,17 +18,19 @@ class AssetBundle;
 // point, and the separate window the till asks for.
 class CustomerDisplayWindows {
  public:
+  // `tillWindow` gives the till's window, which the display keeps clear
+  // of; without it, the active window.
   CustomerDisplayWindows(TillProviders& hub, Scheduler& scheduler, const Clock& clock, const AssetBundle& assets,
-                         DevicePaymentQrStore& paymentQrs);
+                         DevicePaymentQrStore& paymentQrs, std::function<QWidget*()> tillWindow = {});
   ~CustomerDisplayWindows();
   CustomerDisplayWindows(const CustomerDisplayWindows&) = delete;
   CustomerDisplayWindows& operator=(const CustomerDisplayWindows&) = delete;
 
   // A new page; its parent owns it.
   QWidget* page();
-  // Opens the page in a top-level window of its own, full screen on the
-  // second screen when there is one; a window already open is raised.
-  // Answers opened either way.
+  // Opens the page in a top-level window of its own, placed by
+  // `placeCustomerDisplay`; a window already open is raised. Answers opened
+  // either way.
   Future<CustomerDisplayOpenResult> openSeparate();
   QWidget* separateWindow() const { return window_; }
   bool separateWindowOpen() const { return window_ && window_->isVisible(); }
@@ -38,6 +41,7 @@ class CustomerDisplayWindows {
   const Clock& clock_;
   const AssetBundle& assets_;
   DevicePaymentQrStore& paymentQrs_;
+  std::function<QWidget*()> tillWindow_;
   QPointer<QWidget> window_;
 };
 

@@ -62,7 +62,7 @@ TEST(AppComposition, AFreshInstallOpensTheLoginPageInTheTitledWindow) {
   EXPECT_FALSE(started.hasError());
   EXPECT_EQ(composition->window()->windowTitle(), "tamberlo");
   const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-  const bool fits = free.width() >= 1280 && free.height() >= 720;
+  const bool fits = free.contains(QRect(free.topLeft() + QPoint(10, 10), QSize(1280, 720)));
   EXPECT_EQ(composition->window()->size(), fits ? QSize(1280, 720) : free.size());
   const QString png = QDir(testing::binaryDir()).filePath("screenshots/startup_program_window.png");
   QDir(testing::binaryDir()).mkpath("screenshots");
@@ -94,9 +94,12 @@ class ProgramAtLogin : public ::testing::Test {
   }
   void TearDown() override { composition_.reset(); }
 
+  // The visible one: a page laid out again leaves its old parts until they are deleted.
   QWidget* shown(const char* name) const {
-    QWidget* widget = window_->findChild<QWidget*>(name);
-    return widget && widget->isVisible() ? widget : nullptr;
+    for (QWidget* widget : window_->findChildren<QWidget*>(name)) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
   }
   bool click(const char* name) const {
     QWidget* widget = nullptr;
@@ -245,6 +248,30 @@ TEST_F(ProgramAtLogin, ThePriceTagPagesPushTheirSettingsAndComeBackToTheSameSele
 
   window_->findChild<TamberloApp*>()->router().go("/admin/products/price-check");
   EXPECT_TRUE(runProgramUntil([&] { return visible((PriceCheckSetupPage*)nullptr) != nullptr; }));
+}
+
+// The program's till follows its window: each resize lays it out for the new width.
+TEST_F(ProgramAtLogin, TheTillLaysItselfOutAgainAtEachWindowSize) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("desktop_cart_panel") != nullptr; }));
+  const struct {
+    QSize size;
+    int cart;
+  } sizes[] = {{{1920, 1080}, 460}, {{1280, 720}, 410}, {{1024, 600}, 310}, {{1366, 768}, 437}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.size.width());
+    window_->resize(c.size);
+    QWidget* cart = nullptr;
+    EXPECT_TRUE(runProgramUntil([&] { return (cart = shown("desktop_cart_panel")) && cart->width() == c.cart; }));
+    const QWidget* title = shown("sale_header_shop_name");
+    const QWidget* tools = shown("sale_header_tools");
+    ASSERT_TRUE(cart && title && tools);
+    const auto right = [this](const QWidget* w) { return w->mapTo(window_, QPoint(w->width() - 1, 0)).x(); };
+    const auto left = [this](const QWidget* w) { return w->mapTo(window_, QPoint(0, 0)).x(); };
+    EXPECT_LT(right(title), left(tools));
+    EXPECT_LT(right(tools), left(cart));
+    EXPECT_LE(right(cart), window_->width() - 1);
+  }
 }
 
 // The back office's tax, expense and adjustment routes are their own pages.

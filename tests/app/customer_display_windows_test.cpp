@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "features/customer_display/cart_sidebar.hpp"
 #include "features/customer_display/customer_display_page.hpp"
@@ -70,6 +72,32 @@ TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
   harness.settle();
   EXPECT_FALSE(displays.separateWindowOpen());
   CustomerDisplayLauncher::useOpener({});
+}
+
+// On the one screen of the test platform: beside a till that leaves room,
+// else under a till that fills the screen; inside the screen's free area.
+TEST_F(CustomerDisplayWindowsTest, TheSeparateWindowFitsTheScreenAndKeepsClearOfTheTill) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget till;
+  CustomerDisplayWindows beside{hub,        harness.scheduler(),  clock, testing::testAssets(),
+                                paymentQrs, [&] { return &till; }};
+  for (const QRect& tillFrame : {QRect(free.topLeft(), QSize(free.width(), free.height() / 2)), free}) {
+    SCOPED_TRACE(tillFrame.height());
+    till.setGeometry(tillFrame);
+    till.show();
+    harness.settle();
+    beside.openSeparate();
+    harness.settle();
+    QWidget* display = beside.separateWindow();
+    ASSERT_NE(display, nullptr);
+    EXPECT_TRUE(display->isVisible());
+    EXPECT_TRUE(free.contains(display->frameGeometry())) << display->frameGeometry().width();
+    EXPECT_GE(display->width(), 480);
+    if (tillFrame != free) EXPECT_FALSE(display->frameGeometry().intersects(till.frameGeometry()));
+    display->close();
+    harness.settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(CustomerDisplayWindowsTest, TheRouteShowsThePageWithoutASignedInShop) {

@@ -42,7 +42,9 @@ class MemberPickerForm : public QWidget {
   MemberPickerForm(TillProviders& hub, Scheduler& scheduler, MemberPickerOptions options)
       : hub_(hub), scheduler_(scheduler), options_(options) {
     setObjectName("member_picker");
-    setFixedHeight(kBodyHeight);
+    // 520 high where the card has the room; a shorter card takes the list's
+    // height, so the buttons below it stay on screen.
+    setMaximumHeight(kBodyHeight);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 16);
     stack_ = new QStackedLayout;
@@ -92,7 +94,8 @@ class MemberPickerForm : public QWidget {
     column->addWidget(search_);
     empty_ = wrappedLabel("", 13, 400, pos_colors::kSlate);
     empty_->setObjectName("member_picker_empty");
-    column->addWidget(empty_);
+    // In the list's place while nothing is listed, at the top of it.
+    column->addWidget(empty_, 1, Qt::AlignTop);
     list_ = new MemberPickerList(model_);
     connect(list_, &MemberPickerList::chosen, this, [this](int row) { finish(model_->memberAt(row)); });
     connect(list_, &MemberPickerList::pointsAsked, this, [this](int row) { openPoints(model_->memberAt(row).id); });

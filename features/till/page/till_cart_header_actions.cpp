@@ -60,8 +60,14 @@ void CartHeaderActionsLayout::arrange() {
   const double natural = naturalWidth();
   const double next = natural > width() && natural > 0 ? width() / natural : 1.0;
   scale_ = next;
+  // Every button takes the new scale before any is measured, so the
+  // trailing group is measured at the scale it is drawn at.
+  for (const auto* group : {&leading_, &trailing_}) {
+    for (QWidget* w : *group) {
+      if (auto* button = qobject_cast<TillPaintedButton*>(w)) button->setScale(scale_);
+    }
+  }
   auto place = [&](QWidget* w, double x) {
-    if (auto* button = qobject_cast<TillPaintedButton*>(w)) button->setScale(scale_);
     const QSize size = naturalSize(w);
     const QSize scaled(int(std::round(size.width() * scale_)), int(std::round(size.height() * scale_)));
     if (!qobject_cast<TillPaintedButton*>(w)) w->setFixedSize(scaled);

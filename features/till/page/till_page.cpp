@@ -267,6 +267,7 @@ QWidget* TillPage::buildShopLogo(int size, double radius, int iconSize) {
 
 QWidget* TillPage::buildHeaderTools() {
   auto* tools = new QWidget;
+  tools->setObjectName("sale_header_tools");
   auto* row = new QHBoxLayout(tools);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);

@@ -86,6 +86,9 @@ class MemberPickerFormTest : public ::testing::Test {
 TEST_F(MemberPickerFormTest, TheSearchListsByNamePhoneOrBarcodeInTheListsOrder) {
   open();
   EXPECT_EQ(find<QLabel>("member_picker_empty")->text(), "ยังไม่มีสมาชิก — กดสมัครด้านล่าง");
+  // The free height goes to the message's place: the search field keeps near the top.
+  world.harness.settle();
+  EXPECT_LE(find("member_picker_search")->mapTo(find("member_picker"), QPoint(0, 0)).y(), 120);
   hold({memberOf("m_a", "SOMCHAI", "0891112222", 12), memberOf("m_b", "มานี", "0812223333"),
         memberOf("m_c", std::nullopt, "0893334444")});
   EXPECT_EQ(listed(), inOrder({"m_a", "m_b", "m_c"}));
@@ -248,13 +251,29 @@ TEST_F(MemberPickerFormTest, ThePickerAtPhoneAndDesktopSizes) {
   hold({memberOf("m_a", "สมชาย ใจดี", "0891112222", 1250), memberOf("m_b", "มานี มีนา", "0812223333", 40),
         memberOf("m_c", std::nullopt, "0893334444")});
   world.mount();
-  for (const QSize size : {QSize(390, 844), QSize(1920, 1080)}) {
+  // Whole inside the white card, which stands inside the window.
+  const auto fullyShown = [this](const char* name) {
+    const QWidget* widget = find(name);
+    const QWidget* card = find("pos_form_card");
+    if (!widget || !card || !widget->isVisible()) return false;
+    const QRect box(widget->mapTo(card, QPoint(0, 0)), widget->size());
+    const QRect cardBox(card->mapTo(&world.harness.window(), QPoint(0, 0)), card->size());
+    return card->rect().contains(box) && world.harness.window().rect().contains(cardBox);
+  };
+  for (const QSize size : {QSize(390, 844), QSize(1920, 1080), QSize(1024, 600), QSize(1280, 720), QSize(1024, 560)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
     world.harness.resize(size);
     world.harness.settle();
     // As the cart panel's button does; a phone shows the cart on its own tab.
     Future<std::optional<Member>> picked = openMemberPicker(world.page, world.hub, loop(), options);
     world.harness.settle();
-    world.harness.savePng(QString("member_picker_%1x%2").arg(size.width()).arg(size.height()));
+    const QString name = QString("member_picker_%1x%2").arg(size.width()).arg(size.height());
+    world.harness.savePng(name);
+    EXPECT_TRUE(fullyShown("member_picker_register_mode"));
+    world.harness.click(find("member_picker_register_mode"));
+    EXPECT_TRUE(fullyShown("member_picker_save"));
+    EXPECT_TRUE(fullyShown("member_picker_phone"));
+    world.harness.savePng(name + "_register");
     world.harness.click(find("member_picker_close"));
     world.harness.settle();
   }

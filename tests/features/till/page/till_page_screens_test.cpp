@@ -115,5 +115,69 @@ TEST(TillPageByPaneTest, TheDesktopPartsTakeTheWidthsOfThePane) {
   }
 }
 
+QRect inPage(const QWidget* page, const QWidget* widget) {
+  return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
+}
+
+const QWidget* shownChild(const QWidget* page, const char* name) {
+  for (const QWidget* widget : page->findChildren<QWidget*>(name)) {
+    if (widget->isVisibleTo(page)) return widget;
+  }
+  return nullptr;
+}
+
+// The header's title stops before its tools; the cart header's count box,
+// hold and clear buttons stand apart, inside their row.
+void expectHeadersClear(const QWidget* page) {
+  const QWidget* title = shownChild(page, "sale_header_shop_name");
+  const QWidget* tools = shownChild(page, "sale_header_tools");
+  const QWidget* row = shownChild(page, "cart_header_actions");
+  const QWidget* count = shownChild(page, "cart_item_count");
+  const QWidget* hold = shownChild(page, "hold_bill_button");
+  const QWidget* clear = shownChild(page, "clear_cart_button");
+  ASSERT_TRUE(title && tools && row && count && hold && clear);
+  EXPECT_LT(inPage(page, title).right(), inPage(page, tools).left());
+  EXPECT_LT(inPage(page, count).right(), inPage(page, hold).left());
+  EXPECT_LT(inPage(page, hold).right(), inPage(page, clear).left());
+  EXPECT_LE(inPage(page, clear).right(), inPage(page, row).right());
+  EXPECT_GE(inPage(page, count).left(), inPage(page, row).left());
+}
+
+// One page resized through the review sizes lays itself out for each, with
+// an empty cart and with a few lines.
+TEST(TillPageByPaneTest, EachResizeLaysThePageOutForTheNewSize) {
+  const struct {
+    QSize size;
+    int rail, header, cart;
+  } sizes[] = {{{1920, 1080}, 92, 92, 460},
+               {{1280, 720}, 92, 92, 410},
+               {{1024, 600}, 68, 72, 310},
+               {{1366, 768}, 92, 92, 437},
+               {{1024, 600}, 68, 72, 310}};
+  TillPageWorld world(sizes[0].size);
+  world.stock(thaiProducts());
+  world.hub.shopSettingsProvider.set(world.hub.shopSettingsProvider.value().copyWith(
+      {.storeId = TillPageWorld::kShop, .shopName = "ร้านขายของชำป้าแดงสาขาตลาดนัดหน้าหมู่บ้านสุขสันต์"}));
+  world.mount();
+  for (bool withLines : {false, true}) {
+    if (withLines) {
+      const CatalogIndex& index = world.hub.catalog.catalogIndexProvider();
+      for (const char* id : {"p_rice", "p_water", "p_noodle"}) world.cart().addProduct(*index.byId(id));
+    }
+    for (const auto& c : sizes) {
+      SCOPED_TRACE(QString("%1x%2 lines %3").arg(c.size.width()).arg(c.size.height()).arg(withLines).toStdString());
+      world.harness.resize(c.size);
+      world.advance(1);
+      const QWidget* page = world.page;
+      ASSERT_NE(shownChild(page, "desktop_cart_panel"), nullptr);
+      EXPECT_NEAR(shownChild(page, "desktop_cart_panel")->width(), c.cart, 1);
+      EXPECT_EQ(shownChild(page, "till_rail")->width(), c.rail);
+      EXPECT_EQ(shownChild(page, "sale_header_red_bar")->height(), c.header);
+      expectHeadersClear(page);
+    }
+  }
+  world.harness.savePng("till_resized_back_to_1024x600");
+}
+
 }  // namespace
 }  // namespace tamberlo
