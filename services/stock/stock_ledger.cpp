@@ -29,7 +29,7 @@ StockLedger::ChangedIds StockLedger::reverseSale(const Sale& sale) { return move
 StockLedger::ChangedIds StockLedger::moveLines(const Sale& sale, double sign) {
   ChangedIds changed;
   for (const auto& line : sale.lines) {
-    if (!isStockItem(line.productId)) continue;
+    if (!movesStock(line.productId)) continue;
     move(line.productId, sign * line.qty, changed);
   }
   return changed;
@@ -51,12 +51,19 @@ StockLedger::ChangedIds StockLedger::applyLineDelta(const Sale& before, const Sa
   }
   ChangedIds changed;
   for (const auto& id : order) {
-    if (!isStockItem(id)) continue;
+    if (!movesStock(id)) continue;
     const double delta = soldNow[id] - sold[id];
     if (delta == 0) continue;
     move(id, -delta, changed);
   }
   return changed;
+}
+
+bool StockLedger::movesStock(const std::string& productId) const {
+  if (!isStockItem(productId)) return false;
+  if (!lookup_) return true;
+  const std::optional<Product> product = lookup_(productId);
+  return product && product->trackStock;
 }
 
 void StockLedger::move(const std::string& productId, double delta, ChangedIds& changed) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/models/catalog/product.hpp"
+#include "domain/models/sale/cart_line.hpp"
 #include "domain/models/sale/sale.hpp"
 
 namespace tamberlo {
@@ -34,15 +35,22 @@ class StockLedger {
   // moves every level.
   void reserve(size_t count);
 
+  // Lines that are not stock items move nothing.
   ChangedIds applySale(const Sale& sale);
   ChangedIds reverseSale(const Sale& sale);
   // The difference between two versions of one bill.
   ChangedIds applyLineDelta(const Sale& before, const Sale& after);
 
-  // Ids starting with "_" (the delivery line) are not stock items.
-  static bool isStockItem(std::string_view productId) { return !productId.starts_with("_"); }
+  // Ids starting with "_" (the delivery line) and counter services with
+  // their fees ("svc_") are never stock items.
+  static bool isStockItem(std::string_view productId) {
+    return !productId.starts_with("_") && !isShopServiceId(productId);
+  }
 
  private:
+  // With a lookup, only a catalogue product that counts its stock is moved:
+  // a one-off custom-price item is in no catalogue.
+  bool movesStock(const std::string& productId) const;
   ChangedIds moveLines(const Sale& sale, double sign);
   void move(const std::string& productId, double delta, ChangedIds& changed);
   void applyPackLink(const std::string& productId, ChangedIds& changed, double delta);

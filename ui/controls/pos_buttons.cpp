@@ -57,6 +57,11 @@ void setFilledButtonColor(QPushButton* button, const QColor& color) {
   repolish(button);
 }
 
+void setPosButtonDanger(QAbstractButton* button) {
+  button->setProperty("posTone", "danger");
+  repolish(button);
+}
+
 QToolButton* makePosIconButton(const QIcon& icon, const QString& tooltip, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setIcon(icon);

@@ -17,16 +17,18 @@ PosDialogFrame::PosDialogFrame(const QString& title, QWidget* content, QWidget* 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 16);
   layout->setSpacing(16);
-  auto* heading = new QLabel(title);
-  heading->setObjectName("pos_dialog_title");
-  PosTheme::textStyle(PosTextRole::headlineSmall).applyTo(heading);
-  layout->addWidget(heading);
+  title_ = new QLabel(title);
+  title_->setObjectName("pos_dialog_title");
+  PosTheme::textStyle(PosTextRole::headlineSmall).applyTo(title_);
+  layout->addWidget(title_);
   layout->addWidget(content, 1);
   buttons_ = new QHBoxLayout;
   buttons_->setSpacing(8);
   buttons_->addStretch(1);
   layout->addLayout(buttons_);
 }
+
+void PosDialogFrame::setTitle(const QString& title) { title_->setText(title); }
 
 QPushButton* PosDialogFrame::addButton(const QString& text, std::function<std::any()> result) {
   QPushButton* button = makePosButton(PosButtonKind::text, text);

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 
 namespace tamberlo {
@@ -17,6 +18,9 @@ class PosDialogFrame : public QWidget {
  public:
   PosDialogFrame(const QString& title, QWidget* content, QWidget* parent = nullptr);
 
+  // For a title that follows the content (a count).
+  void setTitle(const QString& title);
+
   // A button that closes the dialog with what `result` returns (empty: none).
   QPushButton* addButton(const QString& text, std::function<std::any()> result = {});
   // Closes the dialog's route with a value.
@@ -26,6 +30,7 @@ class PosDialogFrame : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QLabel* title_;
   QHBoxLayout* buttons_;
 };
 

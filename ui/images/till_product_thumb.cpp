@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCache>
+#include <QContextMenuEvent>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -138,6 +139,14 @@ void TillProductThumb::mouseReleaseEvent(QMouseEvent* event) {
 void TillProductThumb::timerEvent(QTimerEvent* event) {
   if (event->timerId() != pressTimer_) return;
   killTimer(pressTimer_);
+  pressTimer_ = 0;
+  emit longPressed();
+}
+
+// A right click, or the platform's press and hold, is a long press too.
+void TillProductThumb::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  if (pressTimer_) killTimer(pressTimer_);
   pressTimer_ = 0;
   emit longPressed();
 }

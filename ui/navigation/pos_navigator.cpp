@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char* kRouteProperty = "_tamberloRoute";
 constexpr QRgb kBarrier = 0x8A000000;
-constexpr int kDialogInsetX = 40;
 constexpr int kDialogInsetY = 24;
 constexpr int kSheetMaxWidth = 640;
 
@@ -204,7 +203,11 @@ void PosNavigator::placeOverlay(PosRoute* route) {
     return;
   }
   const int maxW = std::max(0, width() - 2 * kDialogInsetX);
-  const int w = std::min(hint.width(), maxW);
+  // The width the dialog will have once its own bounds apply (a fixed or a
+  // minimum width): its height is asked for that width, or wrapped rows of
+  // a narrower dialog would not get their room.
+  const int w = std::clamp(std::min(hint.width(), maxW), content->minimumWidth(),
+                           std::max(content->minimumWidth(), content->maximumWidth()));
   const int wantH = content->hasHeightForWidth() ? content->heightForWidth(w) : hint.height();
   const int h = std::min(wantH, std::max(0, height() - 2 * kDialogInsetY));
   content->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);

@@ -23,6 +23,8 @@ class PosNavigator : public QWidget {
   // Builds the back-office hub around a workspace page (the hub shows it in
   // its detail pane).
   using WorkspaceHub = std::function<QWidget*(QWidget* detail)>;
+  // A dialog keeps this far from the window's left and right edges.
+  static constexpr int kDialogInsetX = 40;
 
   explicit PosNavigator(Scheduler& scheduler, QWidget* parent = nullptr);
   ~PosNavigator() override;

@@ -9,6 +9,7 @@ inline constexpr QRgb kBrand = 0xFFC51436;
 inline constexpr QRgb kBrandDeep = 0xFFA20F2D;
 inline constexpr QRgb kBrandPale = 0xFFFFF0F3;
 inline constexpr QRgb kError = 0xFF9F1239;
+inline constexpr QRgb kDanger = 0xFFB42318;    // destructive actions
 inline constexpr QRgb kBrandAlt = 0xFFC90024;  // counts as brand red for the button gradient
 inline constexpr QRgb kInk = 0xFF172139;
 inline constexpr QRgb kSlate = 0xFF526175;

@@ -122,6 +122,8 @@ QPushButton[posKind="elevated"] {
   padding: 10px 18px; min-height: 20px; font-size: 15px; font-weight: 700;
 }
 QPushButton[posKind="elevated"]:disabled { background: #E6EBF1; color: #536174; }
+QPushButton[posKind="text"][posTone="danger"]:enabled { color: #B42318; }
+QPushButton[posKind="outlined"][posTone="danger"]:enabled { color: #B42318; border-color: #B42318; }
 QPushButton[posKind="chip"] {
   background: #FFFFFF; color: #172139; border: 1px solid #DCE2EB; border-radius: 14px;
   padding: 5px 12px; min-height: 20px; font-size: 14px; font-weight: 600;

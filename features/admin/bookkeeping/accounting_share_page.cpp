@@ -216,7 +216,7 @@ QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
   add("⤓ ไฟล์แชร์", "shareDownload", [this, share] { downloadPack(share); });
   if (!share.revokedAt) {
     auto* revoke = add("ลบลิงก์", "shareRevoke", [this, share] { this->revoke(share); });
-    revoke->setStyleSheet("color: #B42318;");
+    setPosButtonDanger(revoke);
   }
   layout->addWidget(buttons);
   return card;

@@ -356,7 +356,7 @@ QWidget* ProductEditPage::buildBottomBar() {
     deleteButton_->setIcon(glyphIcon(PosGlyph::bin, kDeleteRed, 18));
     deleteButton_->setObjectName("product_delete");
     deleteButton_->setMinimumHeight(44);
-    deleteButton_->setStyleSheet("QPushButton{color:#B42318;border-color:#B42318;}");
+    setPosButtonDanger(deleteButton_);
     connect(deleteButton_, &QPushButton::clicked, this, [this] { archive(); });
     column->addWidget(deleteButton_);
   }

@@ -538,7 +538,7 @@ Future<bool> StockCountPage::confirmSave() {
     frame->addButton("ยกเลิก", [] { return std::any(false); });
     QPushButton* save = frame->addButton("บันทึก", [] { return std::any(true); });
     save->setObjectName("stockCountConfirm");
-    save->setStyleSheet(QString("color: #%1;").arg(pos_colors::kError & 0xFFFFFF, 6, 16, QChar('0')));
+    setPosButtonDanger(save);
     return frame;
   });
   co_return answer.value_or(false);

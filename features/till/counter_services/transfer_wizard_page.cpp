@@ -168,12 +168,6 @@ QWidget* TransferWizardPage::buildInsertCard() {
   QWidget* box = column(layout);
   layout->addWidget(stepTitle("เสียบบัตรประชาชน"));
   layout->addWidget(stepHint("กดยอมรับเพื่ออ่านบัตร · ไม่ยอมรับ = ยกเลิกทันที (ไม่อ่านบัตร)"));
-  identityName_ = serviceLabel("", 22, 800);
-  identityName_->setObjectName("transfer_identity_name");
-  identityId_ = serviceLabel("", 15, 500, 0xFF526175);
-  identityId_->setObjectName("transfer_identity_id");
-  layout->addWidget(identityName_);
-  layout->addWidget(identityId_);
   readButton_ = makePosButton(PosButtonKind::filled, "อ่านบัตรตอนนี้");
   readButton_->setObjectName("transfer_read_card");
   connect(readButton_, &QPushButton::clicked, this, [this] { readCard(); });
@@ -184,6 +178,20 @@ QWidget* TransferWizardPage::buildInsertCard() {
   layout->addWidget(pick);
   layout->addWidget(customerName_);
   layout->addWidget(nationalId_);
+  // Under the fields, one line each in room kept for them: the name read or
+  // typed shows without moving or narrowing a field while the cashier types.
+  identityName_ = serviceLabel("", 22, 800);
+  identityName_->setObjectName("transfer_identity_name");
+  identityId_ = serviceLabel("", 15, 500, 0xFF526175);
+  identityId_->setObjectName("transfer_identity_id");
+  for (QLabel* line : {identityName_, identityId_}) {
+    line->setWordWrap(false);
+    line->setFixedHeight(line->fontMetrics().lineSpacing() + 6);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    policy.setRetainSizeWhenHidden(true);
+    line->setSizePolicy(policy);
+    layout->addWidget(line);
+  }
   layout->addStretch();
   return scrolledBody(box);
 }

@@ -140,7 +140,7 @@ void BillManagementPage::build() {
       manageLabel("เลือกสินค้าและจำนวนในขั้นตอนถัดไป ระบบแสดงยอดคืนเงินและตัวเลือกคืนเข้าสต็อกก่อนยืนยัน", 13, pos_colors::kSlate));
   auto* voidAll = makePosButton(PosButtonKind::outlined, "ยกเลิกทั้งบิล");
   voidAll->setObjectName("bill-void-all");
-  voidAll->setStyleSheet(QString("QPushButton:enabled { color: #B42318; border-color: #B42318; }"));
+  setPosButtonDanger(voidAll);
   voidAll->setEnabled(canVoid());
   connect(voidAll, &QPushButton::clicked, this, [this] { choose(BillManagementAction::voidBill); });
   layout->addWidget(voidAll);

@@ -42,6 +42,21 @@ QLineEdit* buyerField(const char* name, const QString& placeholder, const std::s
   return field;
 }
 
+// A field under its caption, which stays when the field is filled.
+QWidget* captionedBuyerField(const QString& caption, QWidget* field) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  QLabel* label = posWrappedLabel(caption, 13, pos_colors::kSlate);
+  label->setObjectName(field->objectName() + "-caption");
+  label->setBuddy(field);
+  field->setAccessibleName(caption);
+  column->addWidget(label);
+  column->addWidget(field);
+  return box;
+}
+
 // A search field with its "ล้าง" button.
 QWidget* searchWithClear(QLineEdit* field) {
   auto* row = new QWidget;
@@ -159,29 +174,27 @@ QWidget* BuyerInfoPage::buildFields() {
   auto* fields = new QWidget;
   auto* layout = new QVBoxLayout(fields);
   layout->setContentsMargins(0, 0, 0, 0);
-  taxId_ = buyerField("buyer-tax-id", "เลขประจำตัวผู้เสียภาษีอากร", "");
+  taxId_ = buyerField("buyer-tax-id", "", "");
   taxId_->setMaxLength(13);
   taxId_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,13}"), taxId_));
   taxId_->setInputMethodHints(Qt::ImhDigitsOnly);
-  layout->addWidget(taxId_);
+  layout->addWidget(captionedBuyerField("เลขประจำตัวผู้เสียภาษีอากร", taxId_));
   hint_ = posWrappedLabel(kTaxIdGuide, 12, pos_colors::kSlate);
   hint_->setObjectName("buyer-tax-hint");
   hint_->setMaximumHeight(hint_->fontMetrics().lineSpacing() * 2 + 4);
   layout->addWidget(hint_);
-  name_ = buyerField("buyer-name", "ชื่อผู้ซื้อ / ชื่อบริษัท", "");
-  layout->addWidget(name_);
-  branch_ = buyerField("buyer-branch", "สาขา (เช่น สำนักงานใหญ่)", "");
-  layout->addWidget(branch_);
+  name_ = buyerField("buyer-name", "", "");
+  layout->addWidget(captionedBuyerField("ชื่อผู้ซื้อ / ชื่อบริษัท", name_));
+  branch_ = buyerField("buyer-branch", "", "");
+  layout->addWidget(captionedBuyerField("สาขา (เช่น สำนักงานใหญ่)", branch_));
   address_ = new QPlainTextEdit;
   address_->setObjectName("buyer-address");
-  address_->setPlaceholderText("ที่อยู่ผู้ซื้อ");
-  address_->setToolTip("ที่อยู่ผู้ซื้อ");
   address_->setFixedHeight(address_->fontMetrics().lineSpacing() * 3 + 16);
-  layout->addWidget(address_);
-  phone_ = buyerField("buyer-phone", "เบอร์โทรผู้ซื้อ", "");
+  layout->addWidget(captionedBuyerField("ที่อยู่ผู้ซื้อ", address_));
+  phone_ = buyerField("buyer-phone", "", "");
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   connect(phone_, &QLineEdit::returnPressed, this, [this] { submit(BuyerInvoiceAction::slip); });
-  layout->addWidget(phone_);
+  layout->addWidget(captionedBuyerField("เบอร์โทรผู้ซื้อ", phone_));
   layout->addWidget(posWrappedLabel("ใบกำกับภาษีเต็ม (ต้นฉบับ + สำเนา) · เลือกรูปแบบด้านล่าง", 13, pos_colors::kSlate));
   const std::pair<BuyerInvoiceAction, const char*> outputs[] = {{BuyerInvoiceAction::slip, "พิมพ์สลิป"},
                                                                 {BuyerInvoiceAction::a4, "พิมพ์ A4"},

@@ -4,12 +4,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "domain/models/common/record_text.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -20,6 +23,7 @@ namespace tamberlo {
 namespace {
 
 constexpr QRgb kCancelRed = 0xFFB42318;
+constexpr int kCancelDialogWidth = 420;
 
 }  // namespace
 
@@ -57,7 +61,6 @@ CancelReasonDialog::CancelReasonDialog(bool serviceBillWarning, QWidget* parent)
   reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 3 + 16);
   connect(reason_, &QPlainTextEdit::textChanged, this, [this] { onTyped(); });
   layout->addWidget(reason_);
-  setMinimumWidth(372);
 }
 
 void CancelReasonDialog::chooseReason(size_t index) {
@@ -85,15 +88,18 @@ void CancelReasonDialog::onTyped() {
 }
 
 Future<std::optional<std::string>> askCancelReason(QWidget* context, bool serviceBillWarning) {
-  return showFormDialog<std::string>(context, [serviceBillWarning]() -> QWidget* {
+  // 420 wide, less in a window too narrow for it.
+  const int width = std::min(kCancelDialogWidth, static_cast<int>(WindowMetricsSource::at(context).size.width()) -
+                                                     2 * PosNavigator::kDialogInsetX);
+  return showFormDialog<std::string>(context, [serviceBillWarning, width]() -> QWidget* {
     auto* dialog = new CancelReasonDialog(serviceBillWarning);
     auto* frame = new PosDialogFrame("ยกเลิกบิล", dialog);
     frame->setObjectName("cancel-reason-dialog");
-    frame->setFixedWidth(420);
+    frame->setFixedWidth(width);
     frame->addButton("ไม่ยกเลิก");
     QPushButton* confirm = frame->addButton("ยืนยันยกเลิก", [dialog]() -> std::any { return dialog->reason(); });
     confirm->setObjectName("cancel-reason-confirm");
-    confirm->setStyleSheet(QString("color: #%1;").arg(kCancelRed & 0xFFFFFF, 6, 16, QChar('0')));
+    setPosButtonDanger(confirm);
     dialog->useConfirmButton(confirm);
     return frame;
   });

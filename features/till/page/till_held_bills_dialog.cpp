@@ -72,10 +72,6 @@ Future<void> showTillHeldBillsDialog(QWidget* context, HeldBillsNotifier& held, 
                                 auto* content = new QWidget;
                                 auto* column = new QVBoxLayout(content);
                                 column->setContentsMargins(0, 0, 0, 0);
-                                auto* heading = new QLabel;
-                                heading->setObjectName("held_bills_heading");
-                                heading->setFont(posFont(18, 800));
-                                column->addWidget(heading);
                                 auto* scroll = new QScrollArea;
                                 scroll->setWidgetResizable(true);
                                 scroll->setFrameShape(QFrame::NoFrame);
@@ -84,7 +80,9 @@ Future<void> showTillHeldBillsDialog(QWidget* context, HeldBillsNotifier& held, 
                                 auto* list = new QVBoxLayout(listBox);
                                 scroll->setWidget(listBox);
                                 column->addWidget(scroll);
+                                // The title is the heading, with the count.
                                 auto* frame = new PosDialogFrame("บิลที่พักไว้", content);
+                                frame->setObjectName("held_bills_dialog");
                                 frame->setMaximumWidth(440);
                                 frame->setMinimumWidth(360);
                                 frame->addButton("ปิด");
@@ -92,9 +90,9 @@ Future<void> showTillHeldBillsDialog(QWidget* context, HeldBillsNotifier& held, 
                                   recall(bill);
                                   frame->close(true);
                                 };
-                                auto refresh = [&held, storeId, heading, list, frame, chosen] {
+                                auto refresh = [&held, storeId, list, frame, chosen] {
                                   const auto bills = held.forStore(storeId);
-                                  heading->setText("บิลที่พักไว้ (" + QString::number(bills.size()) + ")");
+                                  frame->setTitle("บิลที่พักไว้ (" + QString::number(bills.size()) + ")");
                                   fillHeldList(list, bills, frame, chosen);
                                 };
                                 refresh();

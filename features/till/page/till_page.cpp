@@ -26,6 +26,7 @@
 #include "services/settings/shop_settings_hydration.hpp"
 #include "services/shift/shift_store.hpp"
 #include "ui/controls/till_painted_button.hpp"
+#include "ui/images/product_image_preview.hpp"
 #include "ui/images/shop_home_logo.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -442,7 +443,7 @@ QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
                 });
           },
       .moveBy = [this](const std::string& id, int delta) { s_.shelf.moveShelfProductByDelta(id, delta); },
-      .preview = [](const QString&) {},
+      .preview = [this](const QString& address) { showProductImagePreview(this, s_.scheduler, address); },
   };
   auto* shelf = new TillShelf({.shelf = s_.shelf,
                                .catalog = s_.hub.catalog,

@@ -61,8 +61,10 @@ TillShelfCard::TillShelfCard(const TillCardActions& actions, QWidget* parent)
   red.setColor(QPalette::WindowText, kDarkRed);
   price_->setPalette(red);
   connect(thumb_, &TillProductThumb::longPressed, this, [this] {
+    // Only a photo has a preview; a card without one keeps its tap.
+    if (!actions_.preview || thumb_->source().isEmpty()) return;
     longPressed_ = true;
-    if (actions_.preview) actions_.preview(thumb_->source());
+    actions_.preview(thumb_->source());
   });
   connect(add_, &QAbstractButton::clicked, this, [this] {
     if (actions_.add) actions_.add(binding_.product);

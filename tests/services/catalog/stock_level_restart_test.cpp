@@ -22,6 +22,7 @@ using testing::StockTillDevice;
 constexpr const char* kRice = "p_rice";
 constexpr const char* kIce = "p_ice";
 constexpr const char* kWater = "p_water600";
+constexpr const char* kBag = "p_bag";  // counts no stock
 
 // One of each product, as the cashier sells them.
 Sale twoLineSale(const std::string& id, const std::string& first, const std::string& second) {
@@ -41,6 +42,7 @@ class StockLevelRestartTest : public ::testing::Test {
     set.assign("p_salt", stockedProduct("p_salt", 4).toJson());
     set.assign(kIce, stockedProduct(kIce, 210).copyWith({.name = "น้ำแข็ง"}).toJson());
     set.assign(kWater, stockedProduct(kWater, 200).copyWith({.name = "น้ำดื่ม 600ml"}).toJson());
+    set.assign(kBag, stockedProduct(kBag, 50).copyWith({.trackStock = false}).toJson());
     StockTillDevice first(temp.path(), loop, cloud, clock);
     EXPECT_TRUE(first.preferences->setString(ShopProductPatchStore::keyOf(StockTillDevice::kShop), set.encode()));
   }
@@ -244,6 +246,32 @@ TEST_F(StockLevelRestartTest, AVoidedBillsGoodsAreBackInTheStoredLevelsAfterARes
   restart();
   EXPECT_EQ(device->shown(kIce), 210) << "put back once, not at every start";
   EXPECT_EQ(device->shown(kWater), 200);
+}
+
+TEST_F(StockLevelRestartTest, OnlyTrackedCatalogueProductsGetStoredLevels) {
+  restart();
+  Sale sale = stockSale("s1", kRice, 1);
+  // A custom-price item, a transfer with its fee, and a product that counts no stock.
+  for (const char* id :
+       {"custom_1773111600000", "svc_transfer_1773111600000000", "svc_fee_transfer_1773111600000000", kBag}) {
+    CartLine line = sale.lines.front();
+    line.productId = id;
+    sale.lines.push_back(line);
+  }
+  sell(sale);
+  EXPECT_EQ(device->shown(kRice), 9);
+  EXPECT_TRUE(rowStored(kRice));
+  for (const auto& line : sale.lines) {
+    if (line.productId != kRice) EXPECT_FALSE(rowStored(line.productId)) << line.productId;
+  }
+  EXPECT_EQ(voidBill(sale).changed, StockLedger::ChangedIds{kRice});
+  for (const auto& line : sale.lines) {
+    if (line.productId != kRice) EXPECT_FALSE(rowStored(line.productId)) << line.productId;
+  }
+
+  restart();
+  EXPECT_EQ(device->shown(kRice), 10);
+  EXPECT_EQ(device->shown(kBag), 50);
 }
 
 TEST_F(StockLevelRestartTest, ABillEditsLineDeltaIsKeptInTheStoredLevelsAcrossARestart) {

@@ -83,6 +83,8 @@ TEST_F(StockLedgerTest, DeliveryAndOtherUnderscoreLinesAreNoStock) {
 }
 
 TEST_F(StockLedgerTest, UnknownProductGoesNegativeAndVoidPutsEverythingBack) {
+  // In the catalogue, without an entry in the ledger.
+  catalog_["ghost"] = ledgerProduct("ghost", 0);
   EXPECT_DOUBLE_EQ(ledger_.of("ghost"), 0);
   const Sale sale = saleOf({{"ghost", 2}, {"six", 1}, {"can", 3}, {"_delivery", 1}});
   ledger_.applySale(sale);
@@ -91,6 +93,23 @@ TEST_F(StockLedgerTest, UnknownProductGoesNegativeAndVoidPutsEverythingBack) {
   EXPECT_EQ(changed, (StockLedger::ChangedIds{"ghost", "six", "can"}));
   EXPECT_DOUBLE_EQ(ledger_.of("ghost"), 0);
   EXPECT_DOUBLE_EQ(ledger_.of("six"), 10);
+  EXPECT_DOUBLE_EQ(ledger_.of("can"), 100);
+}
+
+TEST_F(StockLedgerTest, OnlyTrackedCatalogueProductsMoveStock) {
+  catalog_["loose"] = ledgerProduct("loose", 3).copyWith({.trackStock = false});
+  ledger_.hydrateFrom({catalog_["loose"]});
+  // A custom-price item (no catalogue product), a counter service, its fee
+  // and a product that counts no stock.
+  for (const char* id : {"custom_1760000000000", "svc_transfer_1", "svc_fee_transfer_1", "loose"}) {
+    const Sale sale = saleOf({{id, 1}, {"can", 1}});
+    EXPECT_EQ(ledger_.applySale(sale), StockLedger::ChangedIds{"can"}) << id;
+    EXPECT_EQ(ledger_.reverseSale(sale), StockLedger::ChangedIds{"can"}) << id;
+    EXPECT_EQ(ledger_.applyLineDelta(saleOf({{"can", 1}}), sale), StockLedger::ChangedIds{}) << id;
+    EXPECT_EQ(ledger_.applyLineDelta(sale, saleOf({{id, 3}, {"can", 1}})), StockLedger::ChangedIds{}) << id;
+  }
+  EXPECT_DOUBLE_EQ(ledger_.of("custom_1760000000000"), 0);
+  EXPECT_DOUBLE_EQ(ledger_.of("loose"), 3);
   EXPECT_DOUBLE_EQ(ledger_.of("can"), 100);
 }
 
@@ -124,6 +143,7 @@ TEST(StockLedgerPlainTest, WorksWithoutLookupAndHydrationKeepsOthers) {
   EXPECT_DOUBLE_EQ(ledger.of("a"), 4) << "a later duplicate wins";
   EXPECT_DOUBLE_EQ(ledger.of("kept"), 7);
   EXPECT_EQ(ledger.applySale(saleOf({{"six", 1}})), StockLedger::ChangedIds{"six"});
+  EXPECT_EQ(ledger.applySale(saleOf({{"svc_topup_1", 1}, {"svc_fee_topup_1", 1}})), StockLedger::ChangedIds{});
   EXPECT_DOUBLE_EQ(ledger.set("a", 2.5), 2.5);
 }
 

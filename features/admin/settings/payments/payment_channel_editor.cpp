@@ -285,7 +285,7 @@ void PaymentChannelEditorForm::build() {
   if (draft_.channel && !draft_.channel->isBuiltin()) {
     auto* remove = makePosButton(PosButtonKind::text, "ลบ");
     remove->setObjectName("channel_remove");
-    remove->setStyleSheet("color: #B42318;");
+    setPosButtonDanger(remove);
     connect(remove, &QPushButton::clicked, this, [this] { close(false); });
     buttons->addWidget(remove);
   } else if (draft_.channel) {

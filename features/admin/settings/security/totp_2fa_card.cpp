@@ -85,7 +85,7 @@ Totp2faCard::Totp2faCard(ShopSecurityServices services, QWidget* parent)
   column->addWidget(status_);
   enable_->setObjectName("totp_enable");
   disable_->setObjectName("totp_disable");
-  disable_->setStyleSheet("QPushButton { color: #C51436; border-color: #C51436; }");
+  setPosButtonDanger(disable_);
   connect(enable_, &QPushButton::clicked, this, [this] { _enroll(); });
   connect(disable_, &QPushButton::clicked, this, [this] { _disable(); });
   column->addWidget(enable_);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "features/till/counter_services/transfer_wizard_rules.hpp"
 #include "features/till/counter_services/transfer_wizard_snapshot.hpp"
 #include "tests/features/till/shop_services_world.hpp"
@@ -163,6 +165,28 @@ TEST_F(TransferWizardTest, ATypedIdentityPassesWithoutReadingTheCard) {
   EXPECT_EQ(wizard->step(), Step::phone);
   EXPECT_EQ(reads, 0);
   EXPECT_EQ(world.shown().mode, CustomerDisplayMode::memberPhone);
+}
+
+TEST_F(TransferWizardTest, TheCardFieldsStayPutWhileTheNameIsTyped) {
+  wizard->onAccept();
+  world.harness.settle();
+  auto placed = [this](ServiceField* field) { return QRect(field->mapTo(wizard, QPoint(0, 0)), field->size()); };
+  const QRect name = placed(wizard->nameField());
+  const QRect id = placed(wizard->nationalIdField());
+  ASSERT_FALSE(name.isEmpty());
+  // Key by key, as typed (QTest keys no Thai letters).
+  for (const QChar c : QString("สมหญิง รักดี")) wizard->nameField()->edit()->insert(c);
+  world.harness.settle();
+  auto* shownName = wizard->findChild<QLabel*>("transfer_identity_name");
+  ASSERT_TRUE(shownName);
+  EXPECT_TRUE(shownName->isVisible());
+  EXPECT_EQ(placed(wizard->nameField()), name);
+  EXPECT_EQ(placed(wizard->nationalIdField()), id);
+  QTest::keyClicks(wizard->nationalIdField()->edit(), "1101700203451");
+  world.harness.settle();
+  EXPECT_EQ(placed(wizard->nameField()), name);
+  EXPECT_EQ(placed(wizard->nationalIdField()), id);
+  EXPECT_EQ(wizard->nameField()->text(), "สมหญิง รักดี");
 }
 
 TEST_F(TransferWizardTest, ACardReadFillsTheIdentityOrTellsWhyNot) {

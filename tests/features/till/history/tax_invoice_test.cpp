@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -91,6 +92,33 @@ class TaxInvoiceFlowTest : public ::testing::Test {
   SalesHistoryWorld world_;
   BuyerInfoPage* form_ = nullptr;
 };
+
+TEST_F(TaxInvoiceFlowTest, EachBuyerFieldKeepsItsCaptionWhenFilled) {
+  ASSERT_TRUE(form_);
+  world_.harness.advance(std::chrono::milliseconds(1));
+  const std::pair<const char*, QString> fields[] = {{"buyer-tax-id", "เลขประจำตัวผู้เสียภาษีอากร"},
+                                                    {"buyer-name", "ชื่อผู้ซื้อ / ชื่อบริษัท"},
+                                                    {"buyer-branch", "สาขา (เช่น สำนักงานใหญ่)"},
+                                                    {"buyer-address", "ที่อยู่ผู้ซื้อ"},
+                                                    {"buyer-phone", "เบอร์โทรผู้ซื้อ"}};
+  type("buyer-tax-id", "0105556666666");
+  type("buyer-branch", "สำนักงานใหญ่");
+  type("buyer-phone", "021234567");
+  world_.find<QPlainTextEdit>("buyer-address")->setPlainText("1 ถนนสุขุมวิท");
+  world_.harness.settle();
+  for (const auto& [name, caption] : fields) {
+    auto* field = world_.find<QWidget>(name);
+    ASSERT_TRUE(field) << name;
+    const QLabel* shown = nullptr;
+    for (auto* label : form_->findChildren<QLabel*>()) {
+      if (label->buddy() == field) shown = label;
+    }
+    ASSERT_TRUE(shown) << name;
+    EXPECT_EQ(shown->text(), caption) << name;
+    EXPECT_TRUE(shown->isVisible()) << name;
+    EXPECT_LE(shown->mapTo(form_, QPoint(0, shown->height())).y(), field->mapTo(form_, QPoint(0, 0)).y()) << name;
+  }
+}
 
 TEST_F(TaxInvoiceFlowTest, TheSubmittedBuyerGoesOnTheSaleIntoTheBookAndOntoThePdf) {
   ASSERT_TRUE(form_);

@@ -259,14 +259,18 @@ TEST_F(TillPageFlowsTest, RecallingFromTheHeldListSwapsTheCartsNewestFirst) {
 
   world.key(Qt::Key_F6);
   world.harness.settle();
-  auto* heading = find<QLabel>("held_bills_heading");
-  ASSERT_NE(heading, nullptr);
-  EXPECT_EQ(heading->text(), "บิลที่พักไว้ (2)");
+  auto* dialog = find<QWidget>("held_bills_dialog");
+  ASSERT_NE(dialog, nullptr);
+  QStringList titles;
+  for (auto* label : dialog->findChildren<QLabel*>()) {
+    if (label->text().contains("บิลที่พักไว้")) titles << label->text();
+  }
+  EXPECT_EQ(titles, QStringList{"บิลที่พักไว้ (2)"}) << "the title once, with the count";
   auto* recall = find<QAbstractButton>(("held_bill_recall_" + held[1].id).c_str());
   ASSERT_NE(recall, nullptr);
   world.harness.click(recall);
   world.harness.settle();
-  EXPECT_EQ(find<QLabel>("held_bills_heading"), nullptr);
+  EXPECT_EQ(find<QWidget>("held_bills_dialog"), nullptr);
   EXPECT_EQ(productIds(), std::vector<std::string>{"p_water"});
   const auto after = world.hub.heldBillsProvider().forStore(TillPageWorld::kShop);
   ASSERT_EQ(after.size(), 2u);

@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -225,6 +226,14 @@ TEST_F(ShiftFlowTest, TheCloseFormCountsThisTillsSalesAndItsDifference) {
   EXPECT_EQ(stored.note, "เงินทอนลูกค้าเกิน");
   ASSERT_NE(find("shift_report_dialog"), nullptr);
   EXPECT_EQ(label("shift_report_difference"), "ผลต่าง: +10");
+  // Each line on one line, the dialog within the window.
+  QWidget* report = find("shift_report_dialog");
+  for (auto* line : report->findChildren<QLabel*>()) {
+    if (line->objectName() == "pos_dialog_title") continue;
+    EXPECT_LT(line->height(), 2 * line->fontMetrics().lineSpacing()) << line->text().toStdString();
+  }
+  EXPECT_TRUE(world.harness.window().rect().contains(
+      QRect(report->mapTo(&world.harness.window(), QPoint(0, 0)), report->size())));
   world.harness.savePng("shift_report_1280x800");
   click("shift_report_ok");
   EXPECT_EQ(find("shift_report_dialog"), nullptr);

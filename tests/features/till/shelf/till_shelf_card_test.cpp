@@ -1,0 +1,84 @@
+#include "features/till/shelf/till_shelf_card.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QToolButton>
+
+#include "tests/features/till/till_page_world.hpp"
+#include "ui/images/product_image_preview.hpp"
+#include "ui/images/till_product_thumb.hpp"
+#include "ui/images/zoomable_image_view.hpp"
+
+namespace tamberlo {
+namespace {
+
+using testing::TillPageWorld;
+
+QString shelfPhotoDataUrl() {
+  QImage image(400, 300, QImage::Format_RGB32);
+  image.fill(QColor(0xF5, 0x9E, 0x0B));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+}
+
+class TillShelfCardTest : public ::testing::Test {
+ protected:
+  TillShelfCardTest() {
+    Product tea = testing::tillProduct("p_tea", "ชาเย็น", 20);
+    tea.imageUrl = shelfPhotoDataUrl().toStdString();
+    world.stock({tea, testing::tillProduct("p_rice", "ข้าวสาร", 50)});
+    world.mount();
+  }
+  TillProductThumb* photoOf(const QString& id) {
+    for (int i = 0; i < 50; ++i) {
+      for (auto* thumb : world.harness.window().findChildren<TillProductThumb*>("product_photo_viewport_" + id)) {
+        if (thumb->isVisible()) return thumb;
+      }
+      world.advance(100);
+    }
+    return nullptr;
+  }
+  void longPress(QWidget* photo) {
+    const QPoint at = photo->rect().center();
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, photo->mapToGlobal(at));
+    QCoreApplication::sendEvent(photo, &press);
+    world.harness.settle();
+  }
+  ProductImagePreview* preview() {
+    return world.harness.window().findChild<ProductImagePreview*>("product_image_preview");
+  }
+
+  TillPageWorld world{{1366, 768}};
+};
+
+TEST_F(TillShelfCardTest, ALongPressOnThePhotoOpensItsPreviewAndAddsNothing) {
+  TillProductThumb* photo = photoOf("p_tea");
+  ASSERT_TRUE(photo);
+  EXPECT_TRUE(photo->hasImage());
+  longPress(photo);
+  ProductImagePreview* shown = preview();
+  ASSERT_TRUE(shown);
+  world.harness.scheduler().runUntil([shown] { return !shown->loading(); });
+  world.harness.settle();
+  EXPECT_TRUE(shown->view()->hasImage());
+  EXPECT_TRUE(world.cart().state().lines.empty());
+  world.harness.savePng("till_product_photo_preview");
+  world.harness.click(shown->findChild<QToolButton*>("product_image_preview_close"));
+  EXPECT_FALSE(preview());
+}
+
+TEST_F(TillShelfCardTest, ACardWithoutAPhotoHasNoPreview) {
+  TillProductThumb* photo = photoOf("p_rice");
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->fallbackText(), "ยังไม่มีรูป");
+  longPress(photo);
+  EXPECT_FALSE(preview());
+}
+
+}  // namespace
+}  // namespace tamberlo
