@@ -63,7 +63,7 @@ bool StockLedger::movesStock(const std::string& productId) const {
   if (!isStockItem(productId)) return false;
   if (!lookup_) return true;
   const std::optional<Product> product = lookup_(productId);
-  return product && product->trackStock;
+  return !product || product->trackStock;
 }
 
 void StockLedger::move(const std::string& productId, double delta, ChangedIds& changed) {

@@ -41,15 +41,16 @@ class StockLedger {
   // The difference between two versions of one bill.
   ChangedIds applyLineDelta(const Sale& before, const Sale& after);
 
-  // Ids starting with "_" (the delivery line) and counter services with
-  // their fees ("svc_") are never stock items.
+  // Ids starting with "_" (the delivery line), counter services with their
+  // fees ("svc_") and custom-price items are never stock items.
   static bool isStockItem(std::string_view productId) {
-    return !productId.starts_with("_") && !isShopServiceId(productId);
+    return !productId.starts_with("_") && !isShopServiceId(productId) && !isCustomPriceId(productId);
   }
 
  private:
-  // With a lookup, only a catalogue product that counts its stock is moved:
-  // a one-off custom-price item is in no catalogue.
+  // A catalogue product that counts no stock is not moved. One the lookup
+  // does not know still is: the catalogue may not have loaded yet (a bill's
+  // stock is replayed at start), and losing that move would be worse.
   bool movesStock(const std::string& productId) const;
   ChangedIds moveLines(const Sale& sale, double sign);
   void move(const std::string& productId, double delta, ChangedIds& changed);

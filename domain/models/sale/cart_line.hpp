@@ -18,6 +18,9 @@ namespace tamberlo {
 // other line is a goods line, the till's own charges included.
 inline bool isShopServiceId(std::string_view productId) { return productId.starts_with("svc_"); }
 inline bool isServiceFeeId(std::string_view productId) { return productId.starts_with("svc_fee_"); }
+// A one-off item keyed at the till with its own price belongs to no catalogue.
+inline constexpr std::string_view kCustomPriceIdPrefix = "custom_";
+inline bool isCustomPriceId(std::string_view productId) { return productId.starts_with(kCustomPriceIdPrefix); }
 
 // One line of the till's cart and, unchanged, of a stored sale.
 struct CartLine {

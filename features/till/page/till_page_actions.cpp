@@ -210,7 +210,8 @@ Future<void> TillPage::openCustomPrice() {
         const auto id = storeId();
         if (!id) return;
         Product product;
-        product.id = "custom_" + std::to_string(s_.scheduler.wallNow().millisecondsSinceEpoch());
+        product.id =
+            std::string(kCustomPriceIdPrefix) + std::to_string(s_.scheduler.wallNow().millisecondsSinceEpoch());
         product.storeId = *id;
         product.name = name;
         product.price = price;

@@ -83,8 +83,7 @@ TEST_F(StockLedgerTest, DeliveryAndOtherUnderscoreLinesAreNoStock) {
 }
 
 TEST_F(StockLedgerTest, UnknownProductGoesNegativeAndVoidPutsEverythingBack) {
-  // In the catalogue, without an entry in the ledger.
-  catalog_["ghost"] = ledgerProduct("ghost", 0);
+  // Neither in the catalogue (not loaded yet, or gone) nor in the ledger.
   EXPECT_DOUBLE_EQ(ledger_.of("ghost"), 0);
   const Sale sale = saleOf({{"ghost", 2}, {"six", 1}, {"can", 3}, {"_delivery", 1}});
   ledger_.applySale(sale);
