@@ -83,6 +83,8 @@ TEST_F(PurchaseTaxPageTest, ARefusedDraftKeepsTheFormOpenWithWhatWasTypedAndASto
   w.click("purchase-tax-save");
   EXPECT_EQ(notice(), "บันทึกภาษีซื้อไม่สำเร็จ กรุณาลองใหม่");
   ASSERT_TRUE(form()) << "a store failure keeps the draft too";
+  EXPECT_TRUE(w.hub.purchaseTaxProvider().value().empty()) << "nothing unstored is listed";
+  EXPECT_EQ(w.hub.purchaseTaxStoreProvider().pendingCount(), 0u);
   w.memoryPrefs.failWrites(false);
 
   w.click("purchase-tax-save");
@@ -95,6 +97,20 @@ TEST_F(PurchaseTaxPageTest, ARefusedDraftKeepsTheFormOpenWithWhatWasTypedAndASto
   EXPECT_TRUE(entries[0].id.starts_with("pt_"));
   EXPECT_EQ(entries[0].id.size(), 11u);
   EXPECT_EQ(entries[0].vatAmount, 14.0);
+}
+
+TEST_F(PurchaseTaxPageTest, ARefusedRemovalSaysSoAndTheDocumentStaysListed) {
+  store({storedEntry("pt_a", DateTime::utc(2026, 3, 2), 100, 7)});
+  open();
+  for (const bool refused : {true, false}) {
+    w.memoryPrefs.failWrites(refused);
+    page->edit(w.hub.purchaseTaxProvider().value().front());
+    w.settleFor(3);
+    w.click("purchase-tax-delete");
+    ASSERT_TRUE(w.answer("purchase-tax-delete-dialog", "ลบ"));
+    EXPECT_EQ(notice(), refused ? "บันทึกข้อมูลในเครื่องไม่สำเร็จ" : "ลบรายการแล้ว");
+    EXPECT_EQ(w.hub.purchaseTaxProvider().value().size(), refused ? 1u : 0u);
+  }
 }
 
 TEST_F(PurchaseTaxPageTest, TheFormWorksOutTheVatAndSignsTheAmountsByTheSwitch) {
