@@ -967,7 +967,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.quickAddProduct = [quickAdd](QWidget* context, std::string code) {
     return openQuickAddProductSheet(context, quickAdd, std::move(code));
   };
-  const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().loadStation(); }};
+  const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().stationTimeline(); }};
   openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
   openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };
   return new TillPage(

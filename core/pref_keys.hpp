@@ -171,6 +171,8 @@ inline constexpr std::string_view kTillDeviceId = "tamberlo_till_device_id_v1";
 // command run per command key is kImageCacheCommandPrefix, above.
 inline constexpr std::string_view kDiagnosticsDeviceId = "tamberlo_diagnostics_device_id";
 inline constexpr std::string_view kTillStationCode = "tamberlo_till_station_code_v1";
+// The station numbers this device held and since when (a JSON list).
+inline constexpr std::string_view kTillStationHistory = "tamberlo_till_station_history_v1";
 inline constexpr std::string_view kDemoTillCodePrefix = "tamberlo_demo_till_code_";
 
 // The owner's record of a finished account deletion; never cleaned up.

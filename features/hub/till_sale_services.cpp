@@ -14,6 +14,7 @@ TillSaleServices TillSaleServices::of(BeamBoltApi& beamBolt, TillStationStore& s
       .pendingBoltAttempt = [&beamBolt](std::string storeId) { return beamBolt.pending(storeId); },
       .ensureStation = [&stations](std::string storeId) { return stations.ensureForStore(std::move(storeId)); },
       .loadStation = [&stations] { return stations.load(); },
+      .stationTimeline = [&stations] { return stations.timeline(); },
       .couponSettingsLocal = [&coupons](std::string storeId) { return coupons.loadSettingsLocal(std::move(storeId)); },
       .couponSettings = [&coupons](std::string storeId) { return coupons.loadSettings(std::move(storeId)); },
       .issueCoupon =

@@ -13,6 +13,7 @@
 #include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
 #include "platform/time/date_time.hpp"
+#include "services/settings/till_station_timeline.hpp"
 
 namespace tamberlo {
 
@@ -30,6 +31,8 @@ struct TillSaleServices {
   // The station claim for the shop; loadStation is the one stored here.
   std::function<Future<int>(std::string storeId)> ensureStation;
   std::function<Future<int>()> loadStation;
+  // The numbers this device has sold under, and since when.
+  std::function<TillStationTimeline()> stationTimeline;
   std::function<Future<ReceiptCouponSettings>(std::string storeId)> couponSettingsLocal;
   // The device's rule, then the cloud's copy.
   std::function<Future<ReceiptCouponSettings>(std::string storeId)> couponSettings;

@@ -14,9 +14,13 @@ std::string keyOf(const std::string& shop) { return pref_keys::perShop(pref_keys
 
 }  // namespace
 
-void IssuedCouponList::arrange(std::vector<IssuedCoupon>& coupons) {
+void IssuedCouponList::order(std::vector<IssuedCoupon>& coupons) {
   std::stable_sort(coupons.begin(), coupons.end(),
                    [](const IssuedCoupon& a, const IssuedCoupon& b) { return a.issuedAt.isAfter(b.issuedAt); });
+}
+
+void IssuedCouponList::arrange(std::vector<IssuedCoupon>& coupons) {
+  order(coupons);
   if (coupons.size() > kCap) coupons.resize(kCap);
 }
 

@@ -27,8 +27,9 @@ class IssuedCouponList {
   // fail a sale over its coupon list.
   Future<void> store(std::string shop, std::vector<IssuedCoupon> coupons);
 
-  // Newest issue first (coupons of one moment keep their order), cut to
-  // the cap.
+  // Newest issue first (coupons of one moment keep their order).
+  static void order(std::vector<IssuedCoupon>& coupons);
+  // In order, cut to the cap.
   static void arrange(std::vector<IssuedCoupon>& coupons);
 
  private:

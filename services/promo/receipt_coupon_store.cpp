@@ -151,25 +151,30 @@ Future<std::vector<IssuedCoupon>> ReceiptCouponStore::listIssued(std::string sho
 
 Future<std::vector<IssuedCoupon>> ReceiptCouponStore::mergeCloud(std::string shop, std::vector<IssuedCoupon> local) {
   auto& documents = cloud_.documents;
-  const Query newest = Query(issuedCollection(shop))
-                           .orderBy("issuedAt", SortDirection::Descending)
-                           .limit(static_cast<int>(IssuedCouponList::kCap));
-  const QuerySnapshot found = co_await cloud_.retry.call([&documents, newest] { return documents.query(newest); },
-                                                         {.label = "coupon.list", .storeId = shop});
   std::vector<IssuedCoupon> merged = std::move(local);
   std::map<std::string, size_t> byCode;
   for (size_t i = 0; i < merged.size(); ++i) byCode.emplace(merged[i].code, i);
-  for (const auto& document : found.docs) {
-    auto coupon = IssuedCoupon::fromJson(cloudMapToJson(document.data));
-    auto known = byCode.find(coupon.code);
-    if (known == byCode.end()) {
-      byCode.emplace(coupon.code, merged.size());
-      merged.push_back(std::move(coupon));
-    } else if (coupon.redeemed || coupon.issuedAt.isAfter(merged[known->second].issuedAt)) {
-      merged[known->second] = std::move(coupon);
+  // Every coupon the shop issued, a page of the device's cap at a time: the
+  // report lists them all, though the device keeps only the newest.
+  const int pageSize = static_cast<int>(IssuedCouponList::kCap);
+  Query page = Query(issuedCollection(shop)).orderBy("issuedAt", SortDirection::Descending).limit(pageSize);
+  while (true) {
+    const QuerySnapshot found = co_await cloud_.retry.call([&documents, page] { return documents.query(page); },
+                                                           {.label = "coupon.list", .storeId = shop});
+    for (const auto& document : found.docs) {
+      auto coupon = IssuedCoupon::fromJson(cloudMapToJson(document.data));
+      auto known = byCode.find(coupon.code);
+      if (known == byCode.end()) {
+        byCode.emplace(coupon.code, merged.size());
+        merged.push_back(std::move(coupon));
+      } else if (coupon.redeemed || coupon.issuedAt.isAfter(merged[known->second].issuedAt)) {
+        merged[known->second] = std::move(coupon);
+      }
     }
+    if (found.docs.size() < static_cast<size_t>(pageSize)) break;
+    page = page.startAfter(found.docs.back());
   }
-  IssuedCouponList::arrange(merged);
+  IssuedCouponList::order(merged);
   co_await issued_.store(shop, merged);
   co_return merged;
 }

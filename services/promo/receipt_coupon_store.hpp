@@ -43,7 +43,8 @@ class ReceiptCouponStore {
                                                        double amount);
   // Nothing for an unknown code or a coupon already used.
   Future<void> markRedeemed(DateTime redeemedAt, std::string code, std::string saleId, std::string shop);
-  // The device's coupons merged with the cloud's newest, newest first.
+  // The device's coupons merged with every one the cloud holds, newest
+  // first; the device keeps only the newest of them.
   Future<std::vector<IssuedCoupon>> listIssued(std::string shop);
 
   Future<ReceiptCouponSettings> loadSettingsLocal(std::string shop);

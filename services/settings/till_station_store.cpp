@@ -107,9 +107,22 @@ ordered_json TillStationStore::entry(int code, ordered_json base) const {
 }
 
 void TillStationStore::storeCode(int number) {
+  const int previous = clampCode(preferences_.getInt(pref_keys::kTillStationCode).value_or(1));
   if (!preferences_.setInt(pref_keys::kTillStationCode, clampCode(number))) {
     throw StateError("till station number not stored");
   }
+  const auto changes = TillStationTimeline::recorded(
+      TillStationTimeline::parse(preferences_.getString(pref_keys::kTillStationHistory).value_or("")), previous,
+      clampCode(number), cloud_.clock.now());
+  // The number itself is stored; a history that is not only costs the
+  // close form an earlier number's bills.
+  if (!changes.empty()) preferences_.setString(pref_keys::kTillStationHistory, TillStationTimeline::write(changes));
+}
+
+TillStationTimeline TillStationStore::timeline() const {
+  return TillStationTimeline(
+      clampCode(preferences_.getInt(pref_keys::kTillStationCode).value_or(1)),
+      TillStationTimeline::parse(preferences_.getString(pref_keys::kTillStationHistory).value_or("")));
 }
 
 Future<std::string> TillStationStore::deviceId() {

@@ -12,6 +12,7 @@
 #include "platform/cloud/transaction.hpp"
 #include "platform/storage/preferences.hpp"
 #include "services/settings/till_device_info.hpp"
+#include "services/settings/till_station_timeline.hpp"
 #include "services/sync/cloud_sync_services.hpp"
 
 namespace tamberlo {
@@ -39,6 +40,8 @@ class TillStationStore {
   Future<std::string> deviceId();
   // The stored number, 1 when none is stored.
   Future<int> load();
+  // The numbers this device has sold under, and when.
+  TillStationTimeline timeline() const;
   // The number to print for the shop. Never fails.
   Future<int> ensureForStore(std::string shopId);
   // Stores a number chosen on this device and publishes it. Throws

@@ -101,11 +101,7 @@ Future<void> EntryStore::upsert(Json record) {
   const std::string id = record.value("id", "");
   auto entry = newEntry(id, false);
   entry[config_.kind.recordField] = record;
-  entries_[id] = entry;
-  pending_[id] = entry;
-  notify();
-  co_await persist();
-  sync();
+  co_await storeEntry(id, std::move(entry));
 }
 
 Future<void> EntryStore::remove(std::string id) {
@@ -113,11 +109,49 @@ Future<void> EntryStore::remove(std::string id) {
   co_await hydrate();
   requireReady();
   if (!entries_.contains(id)) co_return;
-  auto entry = newEntry(id, true);
+  co_await storeEntry(id, newEntry(id, true));
+}
+
+namespace {
+
+// Puts back what an id held before a change the device did not keep, unless
+// a later change of the id has replaced it since.
+void restoreUnkeptEntry(Json& entries, const std::string& id, const Json& tried, const std::optional<Json>& before) {
+  if (!entries.contains(id) || entries[id]["revision"] != tried["revision"]) return;
+  if (before) {
+    entries[id] = *before;
+  } else {
+    entries.erase(id);
+  }
+}
+
+std::optional<Json> storedEntryOf(const Json& entries, const std::string& id) {
+  return entries.contains(id) ? std::optional(entries[id]) : std::nullopt;
+}
+
+}  // namespace
+
+// Listeners hear of a change once the device holds it; a refused write
+// leaves the records as they were.
+Future<void> EntryStore::storeEntry(std::string id, Json entry) {
+  auto keep = shared_from_this();
+  const std::optional<Json> before = storedEntryOf(entries_, id);
+  const std::optional<Json> pendingBefore = storedEntryOf(pending_, id);
   entries_[id] = entry;
   pending_[id] = entry;
+  std::exception_ptr refused;
+  try {
+    co_await persist();
+  } catch (...) {
+    refused = std::current_exception();
+  }
+  if (refused) {
+    restoreUnkeptEntry(entries_, id, entry, before);
+    restoreUnkeptEntry(pending_, id, entry, pendingBefore);
+    notify();
+    std::rethrow_exception(refused);
+  }
   notify();
-  co_await persist();
   sync();
 }
 

@@ -78,7 +78,8 @@ class EntryStore : public std::enable_shared_from_this<EntryStore> {
   const std::string& storeId() const { return storeId_; }
 
   // InvalidArgumentError for a record of another shop; StateError while not
-  // loaded or when the local write fails.
+  // loaded or when the local write fails, which keeps the records as they
+  // were.
   Future<void> upsert(nlohmann::ordered_json record);
   Future<void> remove(std::string id);
   // Pushes the pending entries, one run at a time. Never fails.
@@ -99,6 +100,7 @@ class EntryStore : public std::enable_shared_from_this<EntryStore> {
   Future<void> syncNow();
   Future<void> refreshNow();
   Future<void> persist();
+  Future<void> storeEntry(std::string id, nlohmann::ordered_json entry);
   nlohmann::ordered_json newEntry(const std::string& id, bool deleted);
   // entries = merge(cloud, pending); unreadable cloud entries are skipped
   // (the device's copy of the id, if any, stays) and reported.

@@ -4,8 +4,9 @@ class QLineEdit;
 
 namespace tamberlo {
 
-// A tap on the field while its text reads as zero selects the whole text, so
-// the next digit replaces it.
+// A tap on the field while its text reads as the number zero (trimmed,
+// commas dropped) selects the whole text, so the next key replaces it
+// instead of typing "050" or "01,000".
 void selectZeroOnTap(QLineEdit* field);
 
 }  // namespace tamberlo

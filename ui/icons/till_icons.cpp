@@ -57,7 +57,20 @@ void paintTillIcon(QPainter& painter, std::string_view name, const QRectF& box, 
     line(21, 7, 6, 7);
     painter.drawEllipse(g.p(9, 19), box.width() / 16, box.width() / 16);
     painter.drawEllipse(g.p(18, 19), box.width() / 16, box.width() / 16);
-  } else if (name == "receipt_long" || name == "receipt") {
+  } else if (name == "receipt") {
+    // A short slip torn at both ends.
+    QPainterPath path(g.p(5, 4));
+    for (int tooth = 0; tooth < 7; ++tooth) path.lineTo(g.p(6 + tooth * 2, tooth % 2 ? 4 : 2.5));
+    path.lineTo(g.p(19, 4));
+    path.lineTo(g.p(19, 20));
+    for (int tooth = 0; tooth < 7; ++tooth) path.lineTo(g.p(18 - tooth * 2, tooth % 2 ? 20 : 21.5));
+    path.lineTo(g.p(5, 20));
+    path.closeSubpath();
+    painter.drawPath(path);
+    line(8, 9, 16, 9);
+    line(8, 12, 16, 12);
+    line(8, 15, 13, 15);
+  } else if (name == "receipt_long") {
     QPainterPath path(g.p(6, 3));
     path.lineTo(g.p(18, 3));
     path.lineTo(g.p(18, 21));

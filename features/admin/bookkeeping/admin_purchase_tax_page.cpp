@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/error_text.hpp"
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/bookkeeping/purchase_tax_form_dialog.hpp"
@@ -273,8 +274,11 @@ void AdminPurchaseTaxPage::confirmDelete(const PurchaseTaxEntry& entry) {
     return frame;
   }).onComplete([this, alive, id = entry.id](const Future<std::optional<bool>>& answer) {
     if (!alive.lock() || answer.hasError() || !answer.get().value_or(false)) return;
-    s_.hub.purchaseTaxStoreProvider().remove(id);
-    notice("ลบรายการแล้ว");
+    // Told only once the device holds the removal; a refusal says why.
+    s_.hub.purchaseTaxStoreProvider().remove(id).onComplete([this, alive](const Future<void>& removed) {
+      if (!alive.lock()) return;
+      notice(removed.hasError() ? qs(errorText(removed.exception())) : QString("ลบรายการแล้ว"));
+    });
   });
 }
 

@@ -13,6 +13,8 @@
 #include "core/format/display_money.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/committed_digits_field.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
+#include "ui/fields/till_field_taps.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/period/period_picker_dialogs.hpp"
@@ -24,6 +26,7 @@ namespace tamberlo {
 namespace {
 
 constexpr QRgb kNegativeTotalRed = 0xFFDC2626;
+constexpr int kPurchaseTaxFieldHeight = 48;
 
 QString dateFmt(const DateTime& time) { return QString("%1/%2/%3").arg(time.day()).arg(time.month()).arg(time.year()); }
 
@@ -63,6 +66,7 @@ PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidg
 
   dateButton_ = makePosButton(PosButtonKind::outlined, dateFmt(date_));
   dateButton_->setObjectName("purchase-tax-date");
+  dateButton_->setFixedHeight(kPurchaseTaxFieldHeight);
   connect(dateButton_, &QPushButton::clicked, this, [this] {
     const DateTime now = (inputs_.clock ? inputs_.clock->now() : DateTime::systemNow()).toLocal();
     const CivilDate last = civilFromDays(daysFromCivil(now.year(), now.month(), now.day()) + 365);
@@ -78,6 +82,8 @@ PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidg
   taxId_ = new CommittedDigitsField(13);
   taxId_->setObjectName("purchase-tax-tax-id");
   taxId_->setText(qs(doc ? doc->supplierTaxId : ""));
+  taxId_->setFixedHeight(kPurchaseTaxFieldHeight);
+  selectZeroOnTap(taxId_);
   connect(taxId_, &QLineEdit::textChanged, this, [this](const QString& text) { onTaxIdChanged(text); });
   auto* firstRow = new QHBoxLayout;
   firstRow->addWidget(labelled("วันที่ใบกำกับ", dateButton_), 1);
@@ -88,12 +94,15 @@ PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidg
 
   supplier_ = new QLineEdit(qs(doc ? doc->supplierName : ""));
   supplier_->setObjectName("purchase-tax-supplier");
+  supplier_->setFixedHeight(kPurchaseTaxFieldHeight);
   column->addWidget(labelled("ชื่อผู้ขาย / ผู้ให้บริการ", supplier_));
   invoiceNo_ = new QLineEdit(qs(doc ? doc->invoiceNo : ""));
   invoiceNo_->setObjectName("purchase-tax-invoice-no");
+  invoiceNo_->setFixedHeight(kPurchaseTaxFieldHeight);
   const QString branch = doc ? qs(doc->branchCode).trimmed() : QString();
   branch_ = new QLineEdit(branch.isEmpty() ? "00000" : branch);
   branch_->setObjectName("purchase-tax-branch");
+  branch_->setFixedHeight(kPurchaseTaxFieldHeight);
   auto* secondRow = new QHBoxLayout;
   secondRow->addWidget(labelled("เลขที่ใบกำกับภาษี", invoiceNo_), 1);
   secondRow->addWidget(labelled("สำนักงาน / สาขา", branch_, "00000 = สำนักงานใหญ่"), 1);
@@ -167,6 +176,9 @@ QLineEdit* PurchaseTaxFormDialog::amountField(const char* name, double value) {
   auto* field = new QLineEdit(moneyFixed(std::fabs(value)));
   field->setObjectName(name);
   field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  field->setFixedHeight(kPurchaseTaxFieldHeight);
+  // A tap selects the amount, so that typing replaces it ("0" never becomes "01,000").
+  selectAllOnTap(field);
   return field;
 }
 
@@ -178,6 +190,8 @@ QWidget* PurchaseTaxFormDialog::labelled(const QString& label, QWidget* field, c
   layout->addWidget(posWrappedLabel(label, 13, pos_colors::kSlate, 600));
   layout->addWidget(field);
   if (!helper.isEmpty()) layout->addWidget(posWrappedLabel(helper, 11, pos_colors::kSlate));
+  // Fields side by side line up at the top whatever helper lines one has.
+  layout->addStretch(1);
   return box;
 }
 

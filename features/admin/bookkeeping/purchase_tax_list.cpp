@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/format/display_money.hpp"
+#include "ui/icons/till_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -17,21 +18,15 @@ QString purchaseTaxDay(const DateTime& time) {
   return QString("%1/%2/%3").arg(time.day()).arg(time.month()).arg(time.year());
 }
 
-// A round badge with a receipt: a short one for a credit note, a long one otherwise.
+// A round badge with the receipt icon for a credit note, the long receipt
+// for any other document.
 void paintReceiptBadge(QPainter& painter, const QRectF& box, bool creditNote) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(pos_colors::color(pos_colors::kBrandPale));
   painter.drawEllipse(box);
-  painter.setPen(QPen(pos_colors::color(pos_colors::kBrand), 1.8));
-  painter.setBrush(Qt::NoBrush);
-  const double w = box.width() * 0.36;
-  const double h = box.height() * (creditNote ? 0.4 : 0.52);
-  const QRectF paper(box.center().x() - w / 2, box.center().y() - h / 2, w, h);
-  painter.drawRoundedRect(paper, 2, 2);
-  for (int i = 1; i <= (creditNote ? 2 : 3); ++i) {
-    const double y = paper.top() + paper.height() * i / (creditNote ? 3.0 : 4.0);
-    painter.drawLine(QPointF(paper.left() + 3, y), QPointF(paper.right() - 3, y));
-  }
+  const double inset = box.width() * 0.22;
+  paintTillIcon(painter, PurchaseTaxListModel::badgeIconOf(creditNote), box.adjusted(inset, inset, -inset, -inset),
+                pos_colors::color(pos_colors::kBrand));
 }
 
 }  // namespace
@@ -39,6 +34,8 @@ void paintReceiptBadge(QPainter& painter, const QRectF& box, bool creditNote) {
 double PurchaseTaxListModel::entryTotal(const PurchaseTaxEntry& entry) {
   return entry.amountExVat + entry.vatAmount + entry.amountNonVat;
 }
+
+const char* PurchaseTaxListModel::badgeIconOf(bool creditNote) { return creditNote ? "receipt" : "receipt_long"; }
 
 QString PurchaseTaxListModel::subtitleOf(const PurchaseTaxEntry& entry) {
   QStringList parts{purchaseTaxDay(entry.invoiceDate)};

@@ -29,6 +29,9 @@ class PurchaseTaxListModel : public QAbstractListModel {
   // amountExVat + vatAmount + amountNonVat, signs kept.
   static double entryTotal(const PurchaseTaxEntry& entry);
   static QString subtitleOf(const PurchaseTaxEntry& entry);
+  // The till icon of the row's badge: "receipt" for a credit note,
+  // "receipt_long" for an invoice.
+  static const char* badgeIconOf(bool creditNote);
 
  private:
   const std::vector<PurchaseTaxEntry>* source_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include "domain/models/price_tags/price_tag_free_layout.hpp"
 #include "services/print/barcode_modules.hpp"
+#include "services/print/pdf/pdf_document.hpp"
+#include "services/print/price_tags/price_tag_bars.hpp"
 #include "services/print/price_tags/price_tag_free_fields.hpp"
 #include "ui/theme/pos_colors.hpp"
 
@@ -95,16 +97,23 @@ std::optional<PriceTagField> PriceTagCanvas::fieldAt(QPointF point) const {
   return hit;
 }
 
-void PriceTagCanvas::drawBars(QPainter& painter, const QRectF& box) {
-  if (box.width() <= 0 || box.height() <= 0) return;
+void PriceTagCanvas::drawBars(QPainter& painter, const QRectF& fieldBox) {
+  if (fieldBox.width() <= 0 || fieldBox.height() <= 0) return;
+  // Where the PDF prints the bars for a head of the common 203 dpi: whole
+  // dots a module, on the dot grid, a narrow box widened.
+  const std::vector<bool> modules = barcodeModules(BarcodeSymbology::ean13, kCanvasSampleBarcode);
+  const TagDotGrid grid{TagDotGrid{}.dotPoints * width() / (widthMm_ * kPointsPerMm), 0};
+  const QRectF widened = freeTagBarsBox(fieldBox, QRectF(rect()), modules.size(), grid);
+  if (widened != fieldBox) painter.fillRect(widened, Qt::white);
+  QRectF box = tagBarsBox(widened, modules.size(), grid);
+  if (box.width() < widened.width()) box.moveLeft(onTagDotGrid(box.left(), grid));
   const qreal ratio = devicePixelRatioF();
   if (bars_.isNull() || barsBox_ != box.size()) {
     // Drawn afresh only when the bars' box changes, not on every move.
     bars_ = QImage((box.size() * ratio).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     bars_.fill(Qt::transparent);
     QPainter barsPainter(&bars_);
-    tamberlo::drawBars(barsPainter, QRectF(QPointF(0, 0), QSizeF(bars_.size())),
-                       barcodeModules(BarcodeSymbology::ean13, kCanvasSampleBarcode));
+    tamberlo::drawBars(barsPainter, QRectF(QPointF(0, 0), QSizeF(bars_.size())), modules);
     bars_.setDevicePixelRatio(ratio);
     barsBox_ = box.size();
     ++barRenders_;

@@ -435,9 +435,18 @@ std::optional<Promotion> PromotionRuleEditor::build() {
   return rule;
 }
 
-void PromotionRuleEditor::save() {
+Future<void> PromotionRuleEditor::save() {
+  if (saving_ || !services_.store) co_return;
   std::optional<Promotion> rule = build();
-  if (!rule) return;
+  if (!rule) co_return;
+  QPointer<PromotionRuleEditor> self(this);
+  saving_ = true;
+  save_->setEnabled(false);
+  const bool stored = co_await services_.store(*rule);
+  if (!self) co_return;
+  saving_ = false;
+  save_->setEnabled(true);
+  if (!stored) co_return;
   if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(std::move(*rule));
 }
 

@@ -7,6 +7,7 @@
 
 #include "domain/models/catalog/category.hpp"
 #include "domain/models/promotions/promotion.hpp"
+#include "platform/async/future.hpp"
 
 class QCheckBox;
 class QComboBox;
@@ -22,8 +23,9 @@ class LabelledNumberField;
 class Scheduler;
 class TillProviders;
 
-// The form of one promotion rule, new or edited; its kind is fixed. It
-// stores nothing: "บันทึก" closes its page with the complete rule.
+// The form of one promotion rule, new or edited; its kind is fixed.
+// "บันทึก" hands the complete rule to `store` and closes its page with it
+// once stored; a refusal leaves the form as typed for another try.
 class PromotionRuleEditor : public QWidget {
   Q_OBJECT
 
@@ -33,6 +35,8 @@ class PromotionRuleEditor : public QWidget {
     Scheduler& scheduler;
     // The till's categories, worked out again at each catalogue change.
     std::function<std::vector<Category>()> categories;
+    // True once the rule is stored; false after telling why not.
+    std::function<Future<bool>(Promotion rule)> store;
   };
   struct LadderRow {
     QWidget* box;
@@ -47,8 +51,8 @@ class PromotionRuleEditor : public QWidget {
 
   // The rule the form holds, or none after telling what is missing.
   std::optional<Promotion> build();
-  // Builds and, with a rule, closes the page with it.
-  void save();
+  // Builds, stores and, once stored, closes the page with the rule.
+  Future<void> save();
   // A minute of the day from the hour and minute texts, each clamped.
   static int64_t toMinutes(const QString& hour, const QString& minute);
 
@@ -85,6 +89,7 @@ class PromotionRuleEditor : public QWidget {
   Services services_;
   PromoType type_;
   std::optional<Promotion> existing_;
+  bool saving_ = false;
   QLineEdit* name_ = nullptr;
   QCheckBox* enabled_ = nullptr;
   std::vector<std::pair<const char*, LabelledNumberField*>> fields_;

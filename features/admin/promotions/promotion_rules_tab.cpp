@@ -283,20 +283,30 @@ Future<void> PromotionRulesTab::pickTypeThenEdit() {
 
 Future<void> PromotionRulesTab::editRule(std::optional<Promotion> existing, std::optional<PromoType> type) {
   QPointer<PromotionRulesTab> self(this);
-  TillProviders& hub = hub_;
-  auto* editor =
-      new PromotionRuleEditor({.hub = hub_, .scheduler = scheduler_, .categories = categories_}, type, existing);
+  auto* editor = new PromotionRuleEditor({.hub = hub_,
+                                          .scheduler = scheduler_,
+                                          .categories = categories_,
+                                          .store = [self](Promotion rule) -> Future<bool> {
+                                            if (!self) return Future<bool>::value(false);
+                                            return self->storeRule(std::move(rule));
+                                          }},
+                                         type, existing);
   Future<std::optional<Promotion>> edited =
       pushPosFullScreen<Promotion>(this, existing ? "แก้ไขโปรโมชั่น" : "เพิ่มโปรโมชั่น", editor);
-  const std::optional<Promotion> rule = co_await edited;
-  if (!rule) co_return;
+  co_await edited;
+}
+
+Future<bool> PromotionRulesTab::storeRule(Promotion rule) {
+  QPointer<PromotionRulesTab> self(this);
+  TillProviders& hub = hub_;
   try {
-    co_await hub.promotionStoreProvider().upsert(*rule);
+    co_await hub.promotionStoreProvider().upsert(rule);
   } catch (...) {
     if (self) self->tellRefusal(std::current_exception());
-    co_return;
+    co_return false;
   }
   touchCatalog(hub.catalog);
+  co_return true;
 }
 
 }  // namespace tamberlo

@@ -42,6 +42,8 @@ class PromotionRulesTab : public QWidget {
 
   Future<void> pickTypeThenEdit();
   Future<void> editRule(std::optional<Promotion> existing, std::optional<PromoType> type);
+  // Stores a rule the editor built; false after telling the refusal.
+  Future<bool> storeRule(Promotion rule);
   void setEnabled(const Promotion& rule, bool on);
   Future<void> confirmRemove(Promotion rule);
 

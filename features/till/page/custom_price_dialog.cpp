@@ -7,13 +7,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/format/typed_amount.hpp"
 #include "features/till/page/custom_price_vat_selector.hpp"
 #include "features/till/parts/till_dialog_scroll.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/fields/focus_when_shown.hpp"
-#include "ui/fields/till_field_taps.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 
 namespace tamberlo {
@@ -28,10 +27,6 @@ QLineEdit* customPriceField(const char* name, const QString& text, Qt::InputMeth
   field->setInputMethodHints(hints);
   field->setMinimumHeight(44);
   return field;
-}
-
-void selectZeroOnTap(QLineEdit* field) {
-  selectAllOnTap(field, [](const QString& text) { return typedAmountIsZero(text.toStdString()); });
 }
 
 }  // namespace

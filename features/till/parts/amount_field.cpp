@@ -3,8 +3,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include "core/format/typed_amount.hpp"
-#include "ui/fields/till_field_taps.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 
 namespace tamberlo {
 
@@ -14,7 +13,7 @@ QLineEdit* makeAmountField(const QString& objectName, const QString& text) {
   field->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), field));
   field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   field->setMinimumHeight(44);
-  selectAllOnTap(field, [](const QString& current) { return typedAmountIsZero(current.toStdString()); });
+  selectZeroOnTap(field);
   return field;
 }
 

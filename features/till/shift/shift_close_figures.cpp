@@ -16,12 +16,13 @@ bool soldAtStation(const Sale& sale, int station) {
   return !parsed || parsed->station == station;
 }
 
-ShiftSalesSummary summarizeOwnSales(const DateTime& openedAt, const KeyedRows<SaleRow>& rows, int station,
-                                    const DateTime& now) {
-  ShiftSalesTally tally(openedAt, now);
+ShiftSalesSummary summarizeOwnSales(const CashShift& shift, const KeyedRows<SaleRow>& rows,
+                                    const TillStationTimeline& stations, const DateTime& now) {
+  ShiftSalesTally tally(shift.openedAt, now);
   for (const auto& [key, row] : rows) {
     // The window first: the receipt number is read only for its few bills.
-    if (row && tally.inWindow(*row) && soldAtStation(*row, station)) tally.add(*row);
+    if (!row || !tally.inWindow(*row) || row->storeId != shift.storeId) continue;
+    if (soldAtStation(*row, stations.stationAt(row->createdAt))) tally.add(*row);
   }
   return tally.summary();
 }

@@ -7,6 +7,7 @@
 
 #include "domain/models/sale/sale.hpp"
 #include "domain/models/shift/cash_shift.hpp"
+#include "services/settings/till_station_timeline.hpp"
 #include "services/shift/shift_sales_summary.hpp"
 #include "services/sync/keyed_rows.hpp"
 #include "services/sync/sale_history_lock.hpp"
@@ -28,10 +29,12 @@ struct ShiftLine {
 // without a station (a credit note) counts.
 bool soldAtStation(const Sale& sale, int station);
 
-// The shift's live sales: this till's bills among the stored rows, walked in
-// place, from the opening to now.
-ShiftSalesSummary summarizeOwnSales(const DateTime& openedAt, const KeyedRows<SaleRow>& rows, int station,
-                                    const DateTime& now);
+// The shift's live sales: the bills of the shift's shop that this till sold,
+// under the number it held when each was made, walked in place among the
+// stored rows (which also hold other shops', those marked for deletion
+// included), from the opening to now.
+ShiftSalesSummary summarizeOwnSales(const CashShift& shift, const KeyedRows<SaleRow>& rows,
+                                    const TillStationTimeline& stations, const DateTime& now);
 
 // The close form's summary card, as (label, value) rows.
 std::vector<std::pair<std::string, std::string>> shiftSummaryRows(const CashShift& live,

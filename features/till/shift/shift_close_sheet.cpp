@@ -27,8 +27,8 @@
 
 namespace tamberlo {
 
-ShiftCloseSheet::ShiftCloseSheet(const ShiftFlowServices& services, CashShift shift, int station)
-    : services_(services), shift_(std::move(shift)), station_(station) {
+ShiftCloseSheet::ShiftCloseSheet(const ShiftFlowServices& services, CashShift shift, TillStationTimeline stations)
+    : services_(services), shift_(std::move(shift)), stations_(std::move(stations)) {
   setObjectName("shift_close_sheet");
   QVBoxLayout* column = till_sheet::scrollingColumn(this);
   column->addWidget(till_sheet::header("ปิดกะ • สรุปยอด", "shift_close_close", [this] { till_sheet::close(this); }));
@@ -71,8 +71,7 @@ CashShift ShiftCloseSheet::liveShift() const {
 }
 
 ShiftSalesSummary ShiftCloseSheet::liveSummary() const {
-  return summarizeOwnSales(shift_.openedAt, services_.hub.saleQueueProvider().rows(), station_,
-                           services_.hub.clock().now());
+  return summarizeOwnSales(shift_, services_.hub.saleQueueProvider().rows(), stations_, services_.hub.clock().now());
 }
 
 void ShiftCloseSheet::recompute() {

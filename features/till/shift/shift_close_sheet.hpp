@@ -23,7 +23,7 @@ class ShiftCloseSheet : public QWidget {
   Q_OBJECT
 
  public:
-  ShiftCloseSheet(const ShiftFlowServices& services, CashShift shift, int station);
+  ShiftCloseSheet(const ShiftFlowServices& services, CashShift shift, TillStationTimeline stations);
   ~ShiftCloseSheet() override;
 
   CashShift liveShift() const;
@@ -40,7 +40,7 @@ class ShiftCloseSheet : public QWidget {
 
   ShiftFlowServices services_;
   CashShift shift_;
-  int station_;
+  TillStationTimeline stations_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   double expected_ = 0;
   bool busy_ = false;

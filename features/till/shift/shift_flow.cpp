@@ -32,13 +32,11 @@ Future<void> showOpenShiftSheet(QWidget* context, const ShiftFlowServices& servi
 }
 
 Future<void> showCloseShiftSheet(QWidget* context, const ShiftFlowServices& services, CashShift shift) {
-  return services.station().then([context, services, shift](int station) {
-    return pushPosForm<CashShift>(context, "ปิดกะ", new ShiftCloseSheet(services, shift, station))
-        .then([context, services](const std::optional<CashShift>& closed) {
-          if (!closed) return Future<void>::done();
-          return showShiftReportDialog(context, *closed, services.hub.clock().now());
-        });
-  });
+  return pushPosForm<CashShift>(context, "ปิดกะ", new ShiftCloseSheet(services, shift, services.stations()))
+      .then([context, services](const std::optional<CashShift>& closed) {
+        if (!closed) return Future<void>::done();
+        return showShiftReportDialog(context, *closed, services.hub.clock().now());
+      });
 }
 
 Future<void> showCashMoveSheet(QWidget* context, const ShiftFlowServices& services) {

@@ -5,6 +5,7 @@
 #include "domain/models/shift/cash_shift.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "services/settings/till_station_timeline.hpp"
 
 class QWidget;
 
@@ -13,11 +14,11 @@ namespace tamberlo {
 class TillProviders;
 
 // What the shift screens read: the till's holders, the loop, and the
-// station this till sells under (its receipt numbers carry it).
+// stations this till has sold under (its receipt numbers carry them).
 struct ShiftFlowServices {
   TillProviders& hub;
   Scheduler& scheduler;
-  std::function<Future<int>()> station;
+  std::function<TillStationTimeline()> stations;
 };
 
 // The cash-drawer shift's screens. Each takes the caller's page as its

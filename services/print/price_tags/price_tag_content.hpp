@@ -6,6 +6,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "domain/models/price_tags/price_tag_form_config.hpp"
 #include "services/print/pdf/pdf_text.hpp"
+#include "services/print/price_tags/price_tag_bars.hpp"
 
 namespace tamberlo {
 
@@ -26,6 +27,7 @@ struct PriceTagContent {
   std::string shopName;
   double tagWidthMm = 0;
   double tagHeightMm = 0;
+  TagDotGrid dots;
 };
 
 // The trimmed shop name, or "ร้านค้า" when blank.

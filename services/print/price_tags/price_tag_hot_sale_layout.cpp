@@ -1,9 +1,9 @@
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/price_tags/price_tag_hot_sale_layout.hpp"
-#include "services/print/barcode_modules.hpp"
 #include "services/print/pdf/pdf_document.hpp"
 #include "services/print/price_tags/price_tag_layouts.hpp"
 
@@ -49,10 +49,16 @@ void drawHotSaleTag(QPainter& painter, const QRectF& box, const PriceTagContent&
   }
   top += nameHeight + gap;
 
-  const double barcodeWidth = geometry.barcodeWidthMm() * mm;
+  const std::string code = tag.form.showBarcode ? firstBarcode(tag.product) : std::string();
+  const std::vector<bool> modules = code.empty() ? std::vector<bool>() : tagBarcode(code, true);
+  // A symbol that needs more than its share of the width takes it from the
+  // price, which scales down to what is left.
+  const double barcodeWidth = modules.empty()
+                                  ? geometry.barcodeWidthMm() * mm
+                                  : std::min(inner.width(), std::max(geometry.barcodeWidthMm() * mm,
+                                                                     scannableBarsWidth(modules.size(), tag.dots) + 6));
   const QRectF barcodeArea = QRectF(inner.left(), top, barcodeWidth, inner.bottom() - top).adjusted(3, 2, -3, -2);
-  const std::string code = firstBarcode(tag.product);
-  if (tag.form.showBarcode && !code.empty()) {
+  if (!modules.empty()) {
     double barsHeight = barcodeArea.height();
     if (tag.form.showBarcodeText) {
       const PdfText text(code, tagText(small ? 5.5 : 6.5, false), std::nullopt, 1, PdfAlign::center);
@@ -60,8 +66,8 @@ void drawHotSaleTag(QPainter& painter, const QRectF& box, const PriceTagContent&
       text.drawFitted(
           painter, QRectF(barcodeArea.left(), barcodeArea.top() + barsHeight + 1, barcodeArea.width(), text.height()));
     }
-    drawBars(painter, QRectF(barcodeArea.left(), barcodeArea.top(), barcodeArea.width(), barsHeight),
-             tagBarcode(code, true));
+    drawTagBars(painter, QRectF(barcodeArea.left(), barcodeArea.top(), barcodeArea.width(), barsHeight), modules,
+                tag.dots);
   }
   if (tag.form.showPrice) {
     const double left = inner.left() + barcodeWidth + gap;

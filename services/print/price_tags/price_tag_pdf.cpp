@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "core/shell_errors.hpp"
+#include "domain/models/price_tags/price_tag_hot_sale_layout.hpp"
 #include "services/print/pdf/pdf_document.hpp"
 #include "services/print/pdf/pdf_share.hpp"
 #include "services/print/price_tags/price_tag_layouts.hpp"
@@ -53,11 +54,34 @@ void turnOnPage(QPainter& painter, PriceTagRotation rotation, const QSizeF& cont
   painter.rotate(degrees(rotation));
 }
 
-void drawTag(QPainter& painter, const QSizeF& content, const PriceTagContent& tag) {
-  const bool swap = swapsAxes(tag.form.rotation);
+// The width a family's barcode may take on a tag this wide: the stacked
+// column inside its padding, the hot-sale bottom band inside its padding
+// and the area's, the free layout the whole tag.
+double barcodeRoom(const PriceTagFormConfig& form, double tagWidth) {
+  if (form.freeLayout) return tagWidth;
+  if (form.layout == PriceTagLayoutStyle::hotSale)
+    return tagWidth - 2 * PriceTagHotSaleLayout::kGapMm * kPointsPerMm - 6;
+  return tagWidth - 6;
+}
+
+// A quarter turn that leaves the barcode too narrow for two dots a module,
+// where the upright tag has room for them, gives way to the upright tag.
+PriceTagRotation scannableRotation(const PriceTagFormConfig& form, const Product& product, const QSizeF& content,
+                                   const TagDotGrid& dots) {
+  const std::string code = firstBarcode(product);
+  if (!swapsAxes(form.rotation) || code.empty() || !form.isVisible(PriceTagField::barcode)) return form.rotation;
+  const bool retail = form.freeLayout || form.layout == PriceTagLayoutStyle::hotSale;
+  const double needed = scannableBarsWidth(tagBarcode(code, retail).size(), dots);
+  const bool turnedFits = barcodeRoom(form, content.height()) >= needed;
+  const bool uprightFits = barcodeRoom(form, content.width()) >= needed;
+  return !turnedFits && uprightFits ? PriceTagRotation::degree0 : form.rotation;
+}
+
+void drawTag(QPainter& painter, const QSizeF& content, PriceTagRotation rotation, const PriceTagContent& tag) {
+  const bool swap = swapsAxes(rotation);
   const QRectF box(0, 0, swap ? content.height() : content.width(), swap ? content.width() : content.height());
   painter.save();
-  turnOnPage(painter, tag.form.rotation, content);
+  turnOnPage(painter, rotation, content);
   if (tag.form.freeLayout) {
     drawFreeTag(painter, box, tag);
   } else if (tag.form.layout == PriceTagLayoutStyle::hotSale) {
@@ -122,8 +146,8 @@ PriceTagPdf::Bytes PriceTagPdf::render(const PriceTagFormConfig& form, const std
   const double marginMm = pageMarginMm(form);
   const double margin = marginMm * kPointsPerMm;
   PdfDocument document(exactPageSize(widthMm, heightMm), QMarginsF(margin, margin, margin, margin));
-  const bool swap = swapsAxes(form.rotation);
   const std::string shop = tagShopName(shopName);
+  const TagDotGrid dots{72.0 / std::max(1, label.dpi), margin};
   bool first = true;
   for (const PriceTagJob& job : jobs) {
     const int copies = std::clamp(job.copies, 1, 99);
@@ -131,8 +155,10 @@ PriceTagPdf::Bytes PriceTagPdf::render(const PriceTagFormConfig& form, const std
       if (hooks.stopRequested && hooks.stopRequested()) throw StickerPrintCancelled();
       if (!first) document.newPage();
       first = false;
-      drawTag(document.painter(), document.contentSize(),
-              {form, job.product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm});
+      const PriceTagRotation rotation = scannableRotation(form, job.product, document.contentSize(), dots);
+      const bool swap = swapsAxes(rotation);
+      drawTag(document.painter(), document.contentSize(), rotation,
+              {form, job.product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm, dots});
       if (hooks.pageDone) hooks.pageDone();
     }
   }

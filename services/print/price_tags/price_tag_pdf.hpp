@@ -18,13 +18,15 @@
 namespace tamberlo {
 
 // The label a tag is printed on; the custom size counts only for custom.
+// The printer's dots per inch set the barcodes' modules in whole dots.
 struct PriceTagLabel {
   StickerLabelSize size = StickerLabelSize::mm50x30;
   double customWidthMm = 0;
   double customHeightMm = 0;
+  int dpi = 203;
 
   static PriceTagLabel of(const StickerPrinterConfig& config) {
-    return {config.labelSize, config.customWidthMm, config.customHeightMm};
+    return {config.labelSize, config.customWidthMm, config.customHeightMm, config.dpi};
   }
 };
 

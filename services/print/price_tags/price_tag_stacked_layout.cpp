@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "domain/models/common/record_text.hpp"
-#include "services/print/barcode_modules.hpp"
 #include "services/print/price_tags/price_tag_layouts.hpp"
 
 namespace tamberlo {
@@ -90,8 +89,9 @@ void drawStackedTag(QPainter& painter, const QRectF& tagBox, const PriceTagConte
         if (code.empty()) break;
         pieces.push_back({sizes.beforeBarcode, nullptr});
         auto modules = std::make_shared<std::vector<bool>>(tagBarcode(code, false));
-        pieces.push_back({sizes.barcodeHeight, [=](QPainter& p, double top, double) {
-                            drawBars(p, QRectF(box.left(), top, box.width(), sizes.barcodeHeight), *modules);
+        pieces.push_back({sizes.barcodeHeight, [=, dots = tag.dots](QPainter& p, double top, double) {
+                            drawTagBars(p, QRectF(box.left(), top, box.width(), sizes.barcodeHeight), *modules, dots,
+                                        align);
                           }});
         if (tag.form.showBarcodeText) {
           pieces.push_back({1, nullptr});

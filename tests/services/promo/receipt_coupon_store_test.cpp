@@ -145,6 +145,19 @@ TEST_F(ReceiptCouponStoreTest, TheDeviceKeepsTheNewest400AndTheyOutliveARestart)
   EXPECT_EQ(codesOf(world_.settle(restarted.listIssued(kCouponShop))), codesOf(listed));
 }
 
+// The list reads the cloud page by page: a shop with more coupons than the
+// device keeps sees every one of them, oldest included.
+TEST_F(ReceiptCouponStoreTest, ListIssuedReadsEveryCloudCouponBeyondTheDevicesCap) {
+  const int issued = static_cast<int>(IssuedCouponList::kCap) * 2 + 50;
+  for (int i = 0; i < issued; ++i) putInCloud(couponOf(codeNumber(i), now().subtract(minutes(i + 1))));
+  const auto listed = world_.settle(store_.listIssued(kCouponShop));
+  ASSERT_EQ(listed.size(), static_cast<size_t>(issued));
+  EXPECT_EQ(listed.front().code, codeNumber(0));
+  EXPECT_EQ(listed.back().code, codeNumber(issued - 1));
+  EXPECT_EQ(world_.settle(noApp_.listIssued(kCouponShop)).size(), IssuedCouponList::kCap)
+      << "the device keeps its newest";
+}
+
 TEST_F(ReceiptCouponStoreTest, WithoutACloudAppOnlyTheDevicesCodesAreFound) {
   const auto onDevice = issue(noApp_, now());
   const auto inCloud = couponOf("981234567890", now());

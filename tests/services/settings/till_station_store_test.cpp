@@ -155,6 +155,35 @@ TEST_F(TillStationStoreTest, AHandTypedNumberHeldByAnotherTillIsRefused) {
   EXPECT_EQ(devices()[idOf(*world.a)]["code"], 5);
 }
 
+// A bill keeps the number its till held when it was made: the device
+// remembers each number it changed to and since when.
+TEST_F(TillStationStoreTest, TheTimelineKeepsEveryNumberTheDeviceHeldAndSinceWhen) {
+  EXPECT_EQ(world.a->stations.timeline().stationAt(world.clock.now()), 1) << "nothing stored yet";
+  EXPECT_EQ(ensure(*world.a), 1);
+  const DateTime first = world.clock.now();
+  world.clock.advance(std::chrono::hours(1));
+  world.settle(world.a->stations.save(5, std::string(kStationShop)));
+  const DateTime second = world.clock.now();
+  world.clock.advance(std::chrono::hours(1));
+  world.settle(world.a->stations.save(5, std::string(kStationShop)));
+  world.settle(world.a->stations.save(7, std::string(kStationShop)));
+  const TillStationTimeline timeline = world.a->stations.timeline();
+  EXPECT_EQ(timeline.stationAt(first.subtract(std::chrono::hours(24))), 1);
+  EXPECT_EQ(timeline.stationAt(first), 1);
+  EXPECT_EQ(timeline.stationAt(second), 5);
+  EXPECT_EQ(timeline.stationAt(world.clock.now()), 7);
+  EXPECT_EQ(timeline.changes().size(), 3u) << "storing the same number again is no change";
+
+  std::vector<TillStationTimeline::Change> many;
+  for (int n = 1; n <= 30; ++n) many = TillStationTimeline::recorded(many, n, n + 1, first.add(std::chrono::hours(n)));
+  EXPECT_EQ(many.size(), TillStationTimeline::kKeptChanges);
+  EXPECT_EQ(many.back().station, 31);
+  EXPECT_EQ(TillStationTimeline::parse(TillStationTimeline::write(many)).size(), many.size());
+  for (const char* unreadable : {"", "{", "{}", "[1, {\"station\": \"2\"}]"}) {
+    EXPECT_TRUE(TillStationTimeline::parse(unreadable).empty()) << unreadable;
+  }
+}
+
 TEST_F(TillStationStoreTest, AHandTypedNumberOfflineIsKeptAndMovedByTheNextPublication) {
   listTills({{"dev_other", {{"code", 3}}}});
   EXPECT_EQ(ensure(*world.a), 1);

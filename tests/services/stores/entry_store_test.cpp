@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "services/stores/cloud_entry_document.hpp"
 #include "tests/support/store_world.hpp"
@@ -164,6 +165,39 @@ TEST_F(EntryStoreTest, RefusalsAndTheDemoShop) {
   EXPECT_EQ(texts(*demo.store).size(), 1u);
   EXPECT_TRUE(world_.cloud.list(CollectionPath("shopNotes")).empty());
   EXPECT_NE(world_.b.preferences.getString("tamberlo_notes_v1_store_demo")->find("demo"), std::string::npos);
+}
+
+// What the device refused to keep is not shown either: the records stay as
+// they were, so a restart shows the same, and a retry once the device takes
+// writes again stores the change.
+TEST_F(EntryStoreTest, ARefusedLocalWriteLeavesTheRecordsAsStored) {
+  NoteDevice a(world_, world_.a);
+  world_.settle(a.store->hydrate());
+  world_.settle(a.store->upsert(note("n1", "milk")));
+  settle();
+  int changes = 0;
+  auto sub = a.store->listen([&] { ++changes; });
+  world_.a.preferences.failWrites(true);
+  for (const char* change : {"edit", "add", "remove"}) {
+    Future<void> write = std::string(change) == "edit"  ? a.store->upsert(note("n1", "bread"))
+                         : std::string(change) == "add" ? a.store->upsert(note("n2", "eggs"))
+                                                        : a.store->remove("n1");
+    world_.loop.runUntilIdle();
+    ASSERT_TRUE(write.hasError()) << change;
+    EXPECT_EQ(errorText(write.exception()), "local write") << change;
+    EXPECT_EQ(texts(*a.store), (std::map<std::string, std::string>{{"n1", "\"milk\""}})) << change;
+    EXPECT_EQ(a.store->pendingCount(), 0u) << change;
+  }
+  EXPECT_GE(changes, 1) << "the page hears that its edit was put back";
+  settle();
+  EXPECT_EQ(cloudEntries().size(), 1u) << "nothing unkept went out";
+
+  world_.a.preferences.failWrites(false);
+  world_.settle(a.store->upsert(note("n1", "bread")));
+  settle();
+  NoteDevice restarted(world_, world_.a);
+  world_.settle(restarted.store->hydrate());
+  EXPECT_EQ(texts(*restarted.store), (std::map<std::string, std::string>{{"n1", "\"bread\""}}));
 }
 
 TEST_F(EntryStoreTest, ALocalValueThatIsNotJsonStaysUnloadedAndUntouched) {

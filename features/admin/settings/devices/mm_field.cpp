@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "features/admin/settings/devices/printer_settings_style.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
@@ -21,7 +22,7 @@ MmField::MmField(const QString& label, double value, double minimum, double maxi
   edit_ = new QLineEdit(format(value));
   edit_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   edit_->setMinimumHeight(36);
-  printer_settings_style::selectZeroOnTap(edit_);
+  selectZeroOnTap(edit_);
   edit_->installEventFilter(this);
   connect(edit_, &QLineEdit::editingFinished, this, [this] { commit(edit_->text()); });
   layout->addWidget(edit_);

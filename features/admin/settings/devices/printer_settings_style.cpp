@@ -1,35 +1,13 @@
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::printer_settings_style {
-namespace {
-
-class SelectZeroOnTap : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease) {
-      auto* field = static_cast<QLineEdit*>(watched);
-      bool number = false;
-      const double value = field->text().trimmed().toDouble(&number);
-      if (number && value == 0) field->selectAll();
-    }
-    return false;
-  }
-};
-
-}  // namespace
-
 QLabel* label(const QString& text, int pixelSize, QRgb color, int weight) {
   auto* label = new QLabel(text);
   label->setWordWrap(true);
@@ -60,11 +38,5 @@ QCheckBox* toggle(const QString& title, const QString& objectName) {
   PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15, 600).applyTo(box);
   return box;
 }
-
-}  // namespace tamberlo::printer_settings_style
-
-namespace tamberlo::printer_settings_style {
-
-void selectZeroOnTap(QLineEdit* field) { field->installEventFilter(new SelectZeroOnTap(field)); }
 
 }  // namespace tamberlo::printer_settings_style

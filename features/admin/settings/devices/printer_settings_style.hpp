@@ -6,7 +6,6 @@
 class QFrame;
 class QLabel;
 class QCheckBox;
-class QLineEdit;
 
 namespace tamberlo {
 
@@ -26,9 +25,6 @@ QFrame* card(const QString& objectName);
 QLabel* avatar(const QString& tag);
 // A switch drawn as a check box, with the title beside it.
 QCheckBox* toggle(const QString& title, const QString& objectName);
-
-// A tap on the field while it reads as the number 0 selects its text.
-void selectZeroOnTap(QLineEdit* field);
 
 }  // namespace printer_settings_style
 }  // namespace tamberlo

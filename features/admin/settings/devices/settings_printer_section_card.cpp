@@ -11,6 +11,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -130,7 +131,7 @@ QWidget* SettingsPrinterSectionCard::buildLinkFields() {
   parts_.host->setPlaceholderText("192.168.1.50");
   parts_.port->setPlaceholderText("9100");
   parts_.port->setInputMethodHints(Qt::ImhDigitsOnly);
-  style::selectZeroOnTap(parts_.port);
+  selectZeroOnTap(parts_.port);
   hostRow_ = fieldRow(parts_.host, style::label("IP / โฮสต์", 13, pos_colors::kSlate, 600));
   portRow_ = fieldRow(parts_.port, style::label("พอร์ต", 13, pos_colors::kSlate, 600));
   nameLabel_ = style::label("", 13, pos_colors::kSlate, 600);

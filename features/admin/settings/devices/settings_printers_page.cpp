@@ -21,6 +21,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -122,7 +123,7 @@ QWidget* SettingsPrintersPage::buildBody() {
   slipMac_ = printersField("slipMac", qs(slip_.device.macAddress));
   idCardDeviceName_ = printersField("idCardDeviceName", qs(idCard_.device.deviceName));
   idCardMac_ = printersField("idCardMac", qs(idCard_.device.macAddress));
-  style::selectZeroOnTap(tillCode_);
+  selectZeroOnTap(tillCode_);
   if (stickerOnly_) {
     stickerSection_ = new StickerPrinterSection({.hub = services_.hub,
                                                  .scheduler = services_.scheduler,

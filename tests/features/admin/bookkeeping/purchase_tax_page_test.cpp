@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QListView>
+#include <QTest>
 
 #include "features/admin/bookkeeping/purchase_tax_form_dialog.hpp"
 #include "features/admin/bookkeeping/purchase_tax_list.hpp"
@@ -83,6 +84,8 @@ TEST_F(PurchaseTaxPageTest, ARefusedDraftKeepsTheFormOpenWithWhatWasTypedAndASto
   w.click("purchase-tax-save");
   EXPECT_EQ(notice(), "บันทึกภาษีซื้อไม่สำเร็จ กรุณาลองใหม่");
   ASSERT_TRUE(form()) << "a store failure keeps the draft too";
+  EXPECT_TRUE(w.hub.purchaseTaxProvider().value().empty()) << "nothing unstored is listed";
+  EXPECT_EQ(w.hub.purchaseTaxStoreProvider().pendingCount(), 0u);
   w.memoryPrefs.failWrites(false);
 
   w.click("purchase-tax-save");
@@ -95,6 +98,49 @@ TEST_F(PurchaseTaxPageTest, ARefusedDraftKeepsTheFormOpenWithWhatWasTypedAndASto
   EXPECT_TRUE(entries[0].id.starts_with("pt_"));
   EXPECT_EQ(entries[0].id.size(), 11u);
   EXPECT_EQ(entries[0].vatAmount, 14.0);
+}
+
+// A tap on an amount (and on a tax id that reads 0) selects it, so typing
+// replaces it instead of giving "01000"; fields side by side line up.
+TEST_F(PurchaseTaxPageTest, ATapLetsTypingReplaceAZeroAndFieldsSideBySideLineUp) {
+  open();
+  w.click("purchase-tax-add");
+  ASSERT_TRUE(form());
+  struct Case {
+    const char* field;
+    const char* typed;
+  };
+  for (const Case& c : {Case{"purchase-tax-amount-ex-vat", "1000"}, Case{"purchase-tax-vat", "50"},
+                        Case{"purchase-tax-amount-non-vat", "25"}, Case{"purchase-tax-tax-id", "0105"}}) {
+    auto* field = w.find<QLineEdit>(c.field);
+    ASSERT_TRUE(field) << c.field;
+    field->setText("0");
+    w.harness.click(field);
+    QTest::keyClicks(field, c.typed);
+    EXPECT_EQ(field->text(), c.typed) << c.field;
+  }
+  const auto topOf = [&](const char* name) { return w.find<QWidget>(name)->mapTo(form(), QPoint()).y(); };
+  EXPECT_EQ(topOf("purchase-tax-invoice-no"), topOf("purchase-tax-branch"));
+  EXPECT_EQ(w.find<QWidget>("purchase-tax-invoice-no")->height(), w.find<QWidget>("purchase-tax-branch")->height());
+  EXPECT_EQ(topOf("purchase-tax-date"), topOf("purchase-tax-tax-id"));
+  EXPECT_EQ(w.find<QWidget>("purchase-tax-date")->height(), w.find<QWidget>("purchase-tax-tax-id")->height());
+  w.harness.savePng("purchase_tax_form");
+  EXPECT_STREQ(PurchaseTaxListModel::badgeIconOf(true), "receipt");
+  EXPECT_STREQ(PurchaseTaxListModel::badgeIconOf(false), "receipt_long");
+}
+
+TEST_F(PurchaseTaxPageTest, ARefusedRemovalSaysSoAndTheDocumentStaysListed) {
+  store({storedEntry("pt_a", DateTime::utc(2026, 3, 2), 100, 7)});
+  open();
+  for (const bool refused : {true, false}) {
+    w.memoryPrefs.failWrites(refused);
+    page->edit(w.hub.purchaseTaxProvider().value().front());
+    w.settleFor(3);
+    w.click("purchase-tax-delete");
+    ASSERT_TRUE(w.answer("purchase-tax-delete-dialog", "ลบ"));
+    EXPECT_EQ(notice(), refused ? "บันทึกข้อมูลในเครื่องไม่สำเร็จ" : "ลบรายการแล้ว");
+    EXPECT_EQ(w.hub.purchaseTaxProvider().value().size(), refused ? 1u : 0u);
+  }
 }
 
 TEST_F(PurchaseTaxPageTest, TheFormWorksOutTheVatAndSignsTheAmountsByTheSwitch) {

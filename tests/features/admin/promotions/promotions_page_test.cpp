@@ -186,6 +186,37 @@ TEST_F(PromotionsPageTest, ARefusedChangeIsToldAndTheSwitchShowsTheStoredState) 
   EXPECT_EQ(world.stored("ลดสิบ")->percentOff, 0);
 }
 
+// The device refuses the write: the store's failure is told, the cards show
+// what is stored, and the editor keeps what was typed until a try is stored.
+TEST_F(PromotionsPageTest, ARefusedDeviceWriteKeepsTheEditorAsTypedAndShowsOnlyWhatIsStored) {
+  world.openPage();
+  store(rule("r_pct", "ลดสิบ", PromoType::percentOff));
+  world.cloud.a.preferences.failWrites(true);
+  world.click(world.rules()->card("r_pct")->findChild<QCheckBox*>("promotion_enabled"));
+  world.settleFor(3);
+  EXPECT_EQ(world.noticeText(), "บันทึกโปรโมชั่นในเครื่องไม่สำเร็จ");
+  EXPECT_TRUE(world.stored("ลดสิบ")->enabled);
+  EXPECT_TRUE(world.rules()->card("r_pct")->findChild<QCheckBox*>("promotion_enabled")->isChecked());
+
+  world.click(world.rules()->card("r_pct"));
+  auto* editor = world.top<PromotionRuleEditor>();
+  ASSERT_TRUE(editor);
+  world.typeInto(editor->field("percent")->edit(), "30");
+  world.click(editor->saveButton());
+  world.settleFor(3);
+  EXPECT_EQ(world.noticeText(), "บันทึกโปรโมชั่นในเครื่องไม่สำเร็จ");
+  ASSERT_EQ(world.top<PromotionRuleEditor>(), editor) << "the edit stays for another try";
+  EXPECT_EQ(editor->field("percent")->text(), "30");
+  EXPECT_EQ(world.stored("ลดสิบ")->percentOff, 0);
+  EXPECT_TRUE(editor->saveButton()->isEnabled());
+
+  world.cloud.a.preferences.failWrites(false);
+  world.click(editor->saveButton());
+  world.settleFor(3);
+  EXPECT_FALSE(world.top<PromotionRuleEditor>());
+  EXPECT_EQ(world.stored("ลดสิบ")->percentOff, 30);
+}
+
 TEST_F(PromotionsPageTest, TheCouponButtonComesWithTheRightAndIsCheckedOnPress) {
   world.signInCashier({StaffPermission::promotions});
   world.openPage();

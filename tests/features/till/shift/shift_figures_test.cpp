@@ -108,11 +108,14 @@ TEST(ShiftOwnSalesTest, OnlyThisStationsBillsOfTheWindowCount) {
   add("b", ReceiptNumber::fromDay(during, 1, 5).text(), during, 1000);  // the other till's drawer
   add("c", "CN-260305-0001", during, -30);                              // a credit note has no station
   add("d", ReceiptNumber::fromDay(during, 2, 4).text(), opened.subtract(std::chrono::minutes(1)), 7);
-  add("e", ReceiptNumber::fromDay(during, 3, 4).text(), during, 40, "s2");  // any shop, as the queue lists it
+  add("e", ReceiptNumber::fromDay(during, 3, 4).text(), during, 40, "s2");  // another shop the queue holds
   add("f", ReceiptNumber::fromDay(during, 4, 4).text(), opened, 5);
-  const ShiftSalesSummary summary = summarizeOwnSales(opened, rows, 4, now);
-  EXPECT_EQ(summary.salesCount, 4);
-  EXPECT_DOUBLE_EQ(summary.cashSales, 115);
+  CashShift shift;
+  shift.storeId = "s1";
+  shift.openedAt = opened;
+  const ShiftSalesSummary summary = summarizeOwnSales(shift, rows, TillStationTimeline(4), now);
+  EXPECT_EQ(summary.salesCount, 3);
+  EXPECT_DOUBLE_EQ(summary.cashSales, 75);
   EXPECT_FALSE(soldAtStation(**rows.find(SaleKey::of("s1", "b")), 4));
   EXPECT_TRUE(soldAtStation(**rows.find(SaleKey::of("s1", "b")), 5));
 }

@@ -31,7 +31,7 @@ class ShiftFlowTest : public ::testing::Test {
  protected:
   ShiftFlowTest() {
     world.moreOpeners = [this](TillPageOpeners& o) {
-      const ShiftFlowServices services{world.hub, world.harness.scheduler(), [this] { return station(); }};
+      const ShiftFlowServices services{world.hub, world.harness.scheduler(), [this] { return stations(); }};
       o.shiftFlow = [services](QWidget* context) { return openShiftFlow(context, services); };
       o.cashMoveSheet = [services](QWidget* context) { return showCashMoveSheet(context, services); };
     };
@@ -95,15 +95,16 @@ class ShiftFlowTest : public ::testing::Test {
   }
   static PaymentSplit pay(PaymentMethod method, double amount) { return {.method = method, .amount = amount}; }
 
-  Future<int> station() { return Future<int>::value(kStation); }
+  TillStationTimeline stations() { return timeline; }
   // As the rail's entry does; a phone keeps the rail out of sight.
   void openFlow() {
     Future<void> shown =
-        openShiftFlow(world.page, {world.hub, world.harness.scheduler(), [this] { return station(); }});
+        openShiftFlow(world.page, {world.hub, world.harness.scheduler(), [this] { return stations(); }});
     settle();
   }
 
   TillPageWorld world{{1280, 800}};
+  TillStationTimeline timeline{kStation};
   int sequence = 0;
 };
 
@@ -320,7 +321,7 @@ TEST_F(ShiftFlowTest, WithTwoTillsTheCloseFormCountsOnlyThisTillsDrawer) {
   const int theirs = world.cloud.settle(there.ensureForStore(TillPageWorld::kShop));
   ASSERT_NE(mine, theirs);
   world.moreOpeners = [&](TillPageOpeners& o) {
-    const ShiftFlowServices services{world.hub, world.harness.scheduler(), [&here] { return here.load(); }};
+    const ShiftFlowServices services{world.hub, world.harness.scheduler(), [&here] { return here.timeline(); }};
     o.shiftFlow = [services](QWidget* context) { return openShiftFlow(context, services); };
   };
   const DateTime now = world.clock.now();
@@ -340,6 +341,33 @@ TEST_F(ShiftFlowTest, WithTwoTillsTheCloseFormCountsOnlyThisTillsDrawer) {
   click("till_menu_shift");
   EXPECT_EQ(label("shift_summary_จำนวนบิล"), "1");
   EXPECT_EQ(label("shift_summary_เงินสดที่ควรมี"), "140");
+}
+
+// The queue's rows hold every shop's bills, those of a shop marked for
+// deletion too; and a till whose number changed in the shift sold under both.
+TEST_F(ShiftFlowTest, TheCloseFormCountsThisShopsBillsUnderEveryNumberTheTillHeld) {
+  const DateTime now = world.clock.now();
+  const int earlier = kStation + 2;
+  timeline = TillStationTimeline(
+      kStation, {{earlier, DateTime::fromMicrosecondsSinceEpoch(0, true)}, {kStation, now.subtract(1h)}});
+  openShift(100, now.subtract(2h));
+  mount();
+  sell("s_earlier_number", now.subtract(90min), {pay(PaymentMethod::cash, 40)}, 0, earlier);
+  sell("s_now_number", now.subtract(30min), {pay(PaymentMethod::cash, 25)});
+  // The other till took the freed number after the change.
+  sell("s_other_till", now.subtract(20min), {pay(PaymentMethod::cash, 700)}, 0, earlier);
+  Sale gone = sampleSale("s_gone_shop", "0899999999");
+  gone.createdAt = now.subtract(40min);
+  gone.receiptNo = ReceiptNumber::fromDay(gone.createdAt.toLocal(), 1, kStation).text();
+  gone.payments = {pay(PaymentMethod::cash, 300)};
+  gone.total = 300;
+  world.hub.saleQueueProvider().mergeRemoteSales({gone});
+  settle();
+  ASSERT_TRUE(world.hub.saleQueueProvider().rows().find(SaleKey::of("0899999999", "s_gone_shop")));
+
+  click("till_menu_shift");
+  EXPECT_EQ(label("shift_summary_จำนวนบิล"), "2");
+  EXPECT_EQ(label("shift_summary_เงินสดที่ควรมี"), "165");
 }
 
 TEST_F(ShiftFlowTest, TheShiftScreensAtPhoneAndDesktopSizes) {

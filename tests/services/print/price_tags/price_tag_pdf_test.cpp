@@ -221,10 +221,7 @@ TEST(PriceTagPdfTest, BarcodesReadBackAt203DpiInEveryFamilyAndTurn) {
   for (const auto rotation : {PriceTagRotation::degree0, PriceTagRotation::degree90}) {
     cases.push_back({"stacked", formOf(PriceTagLayoutStyle::standard, false, rotation), "8850999320014", "CODE-128"});
     cases.push_back({"stacked text", formOf(PriceTagLayoutStyle::compact, false, rotation), "SKU-12345", "CODE-128"});
-    // The hot-sale barcode takes half of the tag's width: turned, it needs
-    // the wide label for modules of two dots.
-    const PriceTagLabel hotSaleLabel{rotation == PriceTagRotation::degree0 ? StickerLabelSize::mm60x40
-                                                                           : StickerLabelSize::mm100x50};
+    const PriceTagLabel hotSaleLabel{StickerLabelSize::mm60x40};
     cases.push_back({"hot sale 13", formOf(PriceTagLayoutStyle::hotSale, false, rotation), "8850999320014", "EAN-13",
                      hotSaleLabel});
     cases.push_back(
@@ -247,6 +244,44 @@ TEST(PriceTagPdfTest, BarcodesReadBackAt203DpiInEveryFamilyAndTurn) {
   const auto none = tagPages(tagsOf(formOf(PriceTagLayoutStyle::hotSale), {{tagProduct(""), 1}}), 203);
   ASSERT_EQ(none.size(), 1u);
   EXPECT_TRUE(testing::readBarcodes(none[0]).empty());
+}
+
+// Rasterised at the printer's own resolution, every layout on every label
+// size, upright and turned, keeps modules of whole dots that zbar reads.
+TEST(PriceTagPdfTest, EveryLayoutScansOnEveryLabelAtThePrintersDpi) {
+  testing::testApplication();
+  struct Layout {
+    const char* what;
+    PriceTagFormConfig form;
+    std::string symbology;
+  };
+  const std::vector<Layout> layouts = {
+      {"standard", formOf(PriceTagLayoutStyle::standard), "CODE-128"},
+      {"price focus", formOf(PriceTagLayoutStyle::priceFocus), "CODE-128"},
+      {"compact", formOf(PriceTagLayoutStyle::compact), "CODE-128"},
+      {"hot sale", formOf(PriceTagLayoutStyle::hotSale), "EAN-13"},
+      {"free", formOf(PriceTagLayoutStyle::standard, true), "EAN-13"},
+      {"free hot sale", formOf(PriceTagLayoutStyle::hotSale, true), "EAN-13"},
+  };
+  const std::string barcode = "8850999320014";
+  for (const auto& layout : layouts) {
+    for (const auto size : {StickerLabelSize::mm40x30, StickerLabelSize::mm50x30, StickerLabelSize::mm60x40,
+                            StickerLabelSize::mm100x50}) {
+      for (const auto rotation : {PriceTagRotation::degree0, PriceTagRotation::degree90, PriceTagRotation::degree180,
+                                  PriceTagRotation::degree270}) {
+        for (const int dpi : {203, 300}) {
+          PriceTagFormConfig form = layout.form;
+          form.rotation = rotation;
+          PriceTagLabel label{size};
+          label.dpi = dpi;
+          const auto pages = tagPages(tagsOf(form, {{tagProduct(barcode), 1}}, label), dpi);
+          ASSERT_EQ(pages.size(), 1u);
+          EXPECT_EQ(testing::readBarcodes(pages[0]), (std::vector<testing::ReadBarcode>{{layout.symbology, barcode}}))
+              << layout.what << " on " << toName(size) << " at " << degrees(rotation) << "° and " << dpi << " dpi";
+        }
+      }
+    }
+  }
 }
 
 TEST(PriceTagPdfTest, TagThroughTheDirectPrinterArrivesAsTheLabel) {
@@ -304,9 +339,10 @@ TEST(PriceTagPdfTest, EachFamilyMatchesItsGoldenTag) {
   };
   const std::vector<Case> cases = {
       {"standard", formOf(PriceTagLayoutStyle::standard), {StickerLabelSize::mm60x40}},
+      // Turned, the 40 mm side still gives the bars two dots a module.
       {"compact_90",
        formOf(PriceTagLayoutStyle::compact, false, PriceTagRotation::degree90),
-       {StickerLabelSize::mm50x30}},
+       {StickerLabelSize::mm60x40}},
       {"hot_sale", formOf(PriceTagLayoutStyle::hotSale), {StickerLabelSize::mm50x30}},
       {"free", formOf(PriceTagLayoutStyle::standard, true), {StickerLabelSize::mm60x40}},
   };
