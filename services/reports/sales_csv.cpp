@@ -5,7 +5,8 @@
 
 #include "core/format/fixed_decimal.hpp"
 #include "core/format/spreadsheet_formula_guard.hpp"
-#include "services/reports/report_date_time.hpp"
+#include "services/reports/report_period.hpp"
+#include "services/reports/report_shop_time.hpp"
 #include "services/reports/tax_filing_view.hpp"
 
 namespace tamberlo {
@@ -33,9 +34,13 @@ std::string salesCsvStatus(const Sale& sale) {
   return sale.returnInfo ? "ใบลดหนี้ / คืนเงิน" : "ปกติ";
 }
 
-std::string salesCsvClock(const DateTime& time) {
+// The date and time cells of a sale, in shop time: a sale just after
+// midnight belongs to the shop day it was made on, whatever the device's zone.
+std::string salesCsvDate(const DateTime& instant) { return ReportPeriod::dateLabel(reportShopDay(instant)); }
+std::string salesCsvClock(const DateTime& instant) {
+  const DateTime shop = reportShopTime(instant);
   char clock[8];
-  std::snprintf(clock, sizeof clock, "%02d:%02d", time.hour(), time.minute());
+  std::snprintf(clock, sizeof clock, "%02d:%02d", shop.hour(), shop.minute());
   return clock;
 }
 
@@ -88,7 +93,7 @@ std::string SalesCsv::exportLines(const std::vector<SaleRow>& sales) {
   for (const SaleRow& row : sales) {
     const TaxFilingView taxView(*row);
     const Sale& view = *taxView;
-    const std::string date = salesCsvText(reportRawDate(view.createdAt));
+    const std::string date = salesCsvText(salesCsvDate(view.createdAt));
     const std::string time = salesCsvText(salesCsvClock(view.createdAt));
     for (const CartLine& line : view.lines) {
       csv.add({date, time, salesCsvText(view.receiptNo), salesCsvText(line.name), numberText(line.qty),
@@ -106,7 +111,7 @@ std::string SalesCsv::exportReceipts(const std::vector<SaleRow>& sales) {
     const TaxFilingView taxView(*row);
     const Sale& view = *taxView;
     if (view.lines.empty() && view.total <= 0) continue;
-    csv.add({salesCsvText(reportRawDate(view.createdAt)), salesCsvText(salesCsvClock(view.createdAt)),
+    csv.add({salesCsvText(salesCsvDate(view.createdAt)), salesCsvText(salesCsvClock(view.createdAt)),
              salesCsvText(view.receiptNo), salesCsvText(view.soldBy), std::to_string(view.lines.size()),
              numberText(view.subtotal), numberText(view.discount), numberText(view.vatAmount), numberText(view.total),
              salesCsvPayments(view), salesCsvOptionalText(view.memberName), salesCsvOptionalText(view.memberPhone),

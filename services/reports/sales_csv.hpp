@@ -10,7 +10,7 @@ namespace tamberlo {
 
 // The shop's sales as CSV text for spreadsheets and the accountant, each
 // sale in its tax-filing view: a row per sale line or a row per receipt.
-// Dates are the stored creation time's own fields; rows end with LF.
+// Dates and times are in shop time (UTC+7); rows end with LF.
 class SalesCsv {
  public:
   static std::string exportLines(const std::vector<SaleRow>& sales);

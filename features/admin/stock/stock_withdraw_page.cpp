@@ -54,7 +54,9 @@ QWidget* withdrawDetailBody(const StockWithdraw& withdraw) {
   column->setSpacing(10);
   std::string when = stockWithdrawTime(withdraw.createdAt);
   if (!withdraw.actor.empty()) when += " · โดย " + withdraw.actor;
-  column->addWidget(productLabel(qs(when), 13, pos_colors::kSlate));
+  QLabel* whenLabel = productLabel(qs(when), 13, pos_colors::kSlate);
+  whenLabel->setObjectName("withdraw_detail_when");
+  column->addWidget(whenLabel);
   if (!isBlank(withdraw.note)) {
     auto* note = productLabel(qs(withdraw.note), 14, pos_colors::kInk);
     note->setWordWrap(true);

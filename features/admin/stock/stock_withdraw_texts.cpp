@@ -3,6 +3,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/catalog/product_edit_form.hpp"
 #include "features/admin/stock/stock_count_sheet.hpp"
+#include "services/reports/report_shop_time.hpp"
 #include "services/stock/inventory_alerts.hpp"
 
 namespace tamberlo {
@@ -51,8 +52,8 @@ std::string stockWithdrawNotificationBody(const StockWithdraw& withdraw) {
 }
 
 std::string stockWithdrawTime(const DateTime& at) {
-  const DateTime local = at.toLocal();
-  return InventoryAlerts::thaiDay(local) + " " + twoDigitText(local.hour()) + ":" + twoDigitText(local.minute());
+  const DateTime shop = reportShopTime(at);
+  return InventoryAlerts::thaiDay(shop) + " " + twoDigitText(shop.hour()) + ":" + twoDigitText(shop.minute());
 }
 
 std::string stockWithdrawQty(double qty) { return StockCountSheet::qty(qty); }

@@ -20,7 +20,7 @@ std::vector<const StockWithdraw*> shownStockWithdraws(const std::vector<StockWit
 std::string stockWithdrawCardNames(const StockWithdraw& withdraw);
 // reason · three names (+N) · note.
 std::string stockWithdrawNotificationBody(const StockWithdraw& withdraw);
-// "d MMM yyyy HH:mm" in Thai.
+// "d MMM yyyy HH:mm" in Thai, in shop time.
 std::string stockWithdrawTime(const DateTime& at);
 // "#,##0.###".
 std::string stockWithdrawQty(double qty);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/services/reports/report_fixtures.hpp"
+#include "tests/support/scoped_time_zone.hpp"
 
 namespace tamberlo {
 namespace {
@@ -11,6 +12,11 @@ using testing::reportLine;
 using testing::reportPayment;
 using testing::reportRows;
 using testing::reportSale;
+
+// A moment of the shop's wall clock (UTC+7).
+DateTime csvShopTime(int day, int hour, int minute = 0) {
+  return shopDayStartUtc({2026, 3, day}).add(std::chrono::hours(hour) + std::chrono::minutes(minute));
+}
 
 constexpr const char* kLinesHeader =
     "\xEF\xBB\xBFวันที่,เวลา,เลขที่ใบเสร็จ,สินค้า,จำนวน,หน่วย,ราคาต่อหน่วย,ส่วนลดรายการ,ยอดรายการ,มีVAT,"
@@ -26,8 +32,8 @@ TEST(SalesCsvTest, NumbersAreWholeOrTwoDecimalsAndOnlyCommaQuoteOrLineFeedIsQuot
             "\"a,b\",\"say \"\"hi\"\"\",x\ry,\"x\ny\",-5");
 }
 
-TEST(SalesCsvTest, LinesUseTheStoredTimeAndGuardFormulaTexts) {
-  Sale sale = reportSale("a", DateTime::local(2026, 3, 4, 23, 15),
+TEST(SalesCsvTest, LinesGuardFormulaTextsAndMarkExemptLines) {
+  Sale sale = reportSale("a", csvShopTime(4, 23, 15),
                          {reportLine("p_tea", "=cmd|' /C calc'!A0", 1.5, 20), reportLine("p_cake", "เค้ก", 2, 19.999)});
   sale.lines[1].vatExempt = true;
   sale.total = 69.998;
@@ -39,11 +45,11 @@ TEST(SalesCsvTest, LinesUseTheStoredTimeAndGuardFormulaTexts) {
 }
 
 TEST(SalesCsvTest, ReceiptsShowTaxFilingViewPaymentsAndStatus) {
-  Sale paid = reportSale("a", DateTime::local(2026, 3, 4, 9, 5), {reportLine("p_tea", "ชา", 1, 120)});
+  Sale paid = reportSale("a", csvShopTime(4, 9, 5), {reportLine("p_tea", "ชา", 1, 120)});
   paid.payments = {reportPayment(PaymentMethod::card, 100, "Visa"), reportPayment(PaymentMethod::cash, 50)};
   paid.buyerName = "+บริษัท";
-  Sale serviceOnly = reportSale("s", DateTime::local(2026, 3, 4, 10), {reportLine("svc_topup", "เติมเงิน", 1, 100)});
-  Sale voidedNote = reportSale("v", DateTime::local(2026, 3, 4, 11), {reportLine("p_tea", "ชา", -1, 120)});
+  Sale serviceOnly = reportSale("s", csvShopTime(4, 10), {reportLine("svc_topup", "เติมเงิน", 1, 100)});
+  Sale voidedNote = reportSale("v", csvShopTime(4, 11), {reportLine("p_tea", "ชา", -1, 120)});
   voidedNote.returnInfo = std::make_shared<SaleReturnInfo>();
   voidedNote.status = SaleStatus::voided;
 
@@ -54,6 +60,22 @@ TEST(SalesCsvTest, ReceiptsShowTaxFilingViewPaymentsAndStatus) {
       "ชำระเงิน,สมาชิก,เบอร์สมาชิก,ผู้ขอใบกำกับ,เลขผู้เสียภาษี,สถานะ";
   EXPECT_EQ(csv, header + "\n04/03/2026,09:05,R-a,สมชาย,1,120,0,0,120,Visa 100 | เงินสด 50,,,'+บริษัท,,ปกติ" +
                      "\n04/03/2026,11:00,R-v,สมชาย,1,-120,0,0,-120,,,,,,ยกเลิก");
+}
+
+// A sale just after the shop's midnight belongs to that shop day in both
+// files, whatever zone the device runs in and however the time was stored.
+TEST(SalesCsvTest, DateAndTimeAreShopTimeOnEveryDeviceZone) {
+  const DateTime afterMidnight = csvShopTime(4, 0, 30);
+  for (const char* zone : {"UTC", "Asia/Bangkok", "America/New_York"}) {
+    testing::ScopedTimeZone device(zone);
+    for (const DateTime& stored : {afterMidnight.toUtc(), afterMidnight.toLocal()}) {
+      const Sale sale = reportSale("a", stored, {reportLine("p_tea", "ชา", 1, 64)});
+      const std::string lines = SalesCsv::exportLines(reportRows({sale}));
+      const std::string receipts = SalesCsv::exportReceipts(reportRows({sale}));
+      EXPECT_NE(lines.find("\n04/03/2026,00:30,R-a,ชา,"), std::string::npos) << zone << "\n" << lines;
+      EXPECT_NE(receipts.find("\n04/03/2026,00:30,R-a,"), std::string::npos) << zone << "\n" << receipts;
+    }
+  }
 }
 
 TEST(SalesCsvTest, WithoutSalesEachFileIsTheMarkAndTheHeader) {

@@ -20,6 +20,7 @@
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/off_loop.hpp"
+#include "services/reports/report_shop_time.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/qt_text.hpp"
@@ -36,13 +37,15 @@ constexpr QRgb kProfitAmber = 0xFFB45309;
 QString profitMoney(double amount) { return qs(formatDisplayMoney(amount)); }
 QColor profitColour(double profit) { return pos_colors::color(profit >= 0 ? kProfitGreen : kProfitRed); }
 
-QString profitTime(const DateTime& at) {
+// "d/M/yyyy HH:mm" in shop time.
+QString profitTime(const DateTime& instant) {
+  const DateTime shop = reportShopTime(instant);
   return QString("%1/%2/%3 %4:%5")
-      .arg(at.day())
-      .arg(at.month())
-      .arg(at.year())
-      .arg(at.hour(), 2, 10, QChar('0'))
-      .arg(at.minute(), 2, 10, QChar('0'));
+      .arg(shop.day())
+      .arg(shop.month())
+      .arg(shop.year())
+      .arg(shop.hour(), 2, 10, QChar('0'))
+      .arg(shop.minute(), 2, 10, QChar('0'));
 }
 
 QLabel* profitText(const QString& text, int size, int weight, QRgb colour, const char* key) {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/demo_shop.hpp"
 #include "features/admin/parts/pop_or_leave.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
@@ -23,6 +24,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
 #include "ui/icons/till_icons.hpp"
+#include "ui/notices/demo_feature_notice.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -117,6 +119,8 @@ SettingsCustomerDisplayPage::SettingsCustomerDisplayPage(SettingsCustomerDisplay
       s_(std::move(services)),
       images_(s_.hub.shopSettingsProvider.value().customerDisplayImages) {
   setObjectName("SettingsCustomerDisplayPage");
+  const auto& session = s_.hub.sessionProvider.value();
+  demo_ = DemoShop::isDemo(session ? session->storeId : std::string());
   auto* outer = new QVBoxLayout(body());
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
@@ -162,6 +166,13 @@ SettingsCustomerDisplayPage::SettingsCustomerDisplayPage(SettingsCustomerDisplay
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
   column->addWidget(saveButton_);
   column->addStretch(1);
+  if (demo_) {
+    // The demo shop's profile keeps no pictures: nothing here would be stored.
+    for (QWidget* offer : {fileHintsCard, static_cast<QWidget*>(preview_), static_cast<QWidget*>(saveButton_)}) {
+      offer->hide();
+    }
+    column->insertWidget(2, new DemoFeatureNotice("รูปบนจอตอนรอซื้อ"));
+  }
   outer->addWidget(scroll);
   rebuild();
 }
@@ -237,7 +248,7 @@ void SettingsCustomerDisplayPage::rebuild() {
   if (count < kMaxPictures) strip_->addWidget(addTile());
   strip_->addStretch(1);
   preview_->setCurrentIndex(count == 0 ? 0 : 1);
-  addButton_->setVisible(count > 0);
+  addButton_->setVisible(!demo_ && count > 0);
   addButton_->setText(QString("เพิ่มรูป (%1/%2)").arg(count).arg(kMaxPictures));
   addButton_->setEnabled(count < kMaxPictures);
   saveButton_->setText(busy_ ? "กำลังบันทึก…" : "บันทึก");
@@ -260,6 +271,7 @@ void SettingsCustomerDisplayPage::move(int from, int to) {
 }
 
 Future<void> SettingsCustomerDisplayPage::pickMore() {
+  if (demo_) co_return;
   const int held = int(images_.size());
   if (held >= kMaxPictures) {
     settingsNotice(this, "เพิ่มได้สูงสุด 6 รูป");
@@ -313,7 +325,7 @@ Future<void> SettingsCustomerDisplayPage::pickMore() {
 }
 
 Future<void> SettingsCustomerDisplayPage::save() {
-  if (busy_) co_return;
+  if (busy_ || demo_) co_return;
   if (!allowStaffSetting(s_.hub, this, StaffPermission::customerDisplay)) co_return;
   std::weak_ptr<bool> alive = alive_;
   busy_ = true;

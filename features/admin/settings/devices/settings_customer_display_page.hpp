@@ -31,7 +31,8 @@ struct SettingsCustomerDisplayPageServices {
 };
 
 // "จอลูกค้า (จอ 2)": up to six pictures the customer display shows in turn
-// while it waits. The page edits its own copy; only a save stores it.
+// while it waits. The page edits its own copy; only a save stores it. The
+// demo shop is offered the demo notice instead.
 class SettingsCustomerDisplayPage : public PosWorkspace {
   Q_OBJECT
 
@@ -59,6 +60,8 @@ class SettingsCustomerDisplayPage : public PosWorkspace {
   SettingsCustomerDisplayPageServices s_;
   std::vector<ShopSettings::Bytes> images_;
   bool busy_ = false;
+  // The demo shop's fixed profile clears the pictures on every save.
+  bool demo_ = false;
   QStackedWidget* preview_ = nullptr;
   QHBoxLayout* strip_ = nullptr;
   QPushButton* addButton_ = nullptr;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/demo_shop.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/parts/settings_section_card.hpp"
 #include "features/admin/settings/security/shop_security_cards.hpp"
@@ -35,6 +36,15 @@ using namespace pos_colors;
 
 constexpr const char* kShopPageTitle = "ข้อมูลร้าน";
 constexpr const char* kShopHeadOffice = "สำนักงานใหญ่";
+constexpr const char* kShopSyncBanner =
+    "ชื่อร้าน ที่อยู่ เบอร์ VAT PromptPay โลโก้ร้าน ซิงค์ข้ามเครื่องอัตโนมัติ เมื่อบันทึก — "
+    "เครื่องอื่นกดปุ่ม「ซิงค์」ที่หน้าขาย หรือเปิดแอปใหม่";
+// The demo shop keeps its identity fixed and stores nothing in the cloud.
+constexpr const char* kDemoShopBanner =
+    "ร้านเดโม่ใช้ชื่อร้าน ที่อยู่ เบอร์ ข้อมูลใบกำกับภาษี โลโก้ และข้อความท้ายใบเสร็จตัวอย่างแบบคงที่ · "
+    "แก้ไขได้ในร้านจริง";
+constexpr const char* kShopSaved = "บันทึกข้อมูลร้านแล้ว · ซิงค์ไปทุกเครื่องอัตโนมัติ (เครื่องอื่นกด「ซิงค์」หรือเปิดแอปใหม่)";
+constexpr const char* kDemoShopSaved = "โหมดเดโม่ · บันทึกข้อมูลในเครื่องนี้ ไม่ส่งข้อมูลทดลองขึ้นคลาวด์";
 
 bool profileIsWhole(double value) { return std::fabs(value - std::round(value)) < 1e-9; }
 
@@ -168,10 +178,7 @@ QWidget* SettingsShopPage::buildOwnerView() {
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(14);
 
-  QLabel* banner = posWrappedLabel(
-      "ชื่อร้าน ที่อยู่ เบอร์ VAT PromptPay โลโก้ร้าน ซิงค์ข้ามเครื่องอัตโนมัติ เมื่อบันทึก — "
-      "เครื่องอื่นกดปุ่ม「ซิงค์」ที่หน้าขาย หรือเปิดแอปใหม่",
-      13, kInk);
+  QLabel* banner = posWrappedLabel(demo() ? kDemoShopBanner : kShopSyncBanner, 13, kInk);
   banner->setObjectName("shop_profile_sync_banner");
   banner->setContentsMargins(12, 10, 12, 10);
   banner->setStyleSheet("#shop_profile_sync_banner { background: #E8F1FD; border-radius: 14px; }");
@@ -196,6 +203,7 @@ QWidget* SettingsShopPage::buildOwnerView() {
   connect(save, &QPushButton::clicked, this, [this] { _save(); });
   column->addWidget(save);
   column->addStretch(1);
+  if (demo()) lockDemoFields();
 
   auto* centred = new QWidget;
   auto* row = new QHBoxLayout(centred);
@@ -257,10 +265,10 @@ QWidget* SettingsShopPage::logoSection() {
   logoBox_->setAlignment(Qt::AlignCenter);
   logoBox_->setStyleSheet("#shop_profile_logo { background: white; border: 1px solid #DCE2EB; border-radius: 12px; }");
   row->addWidget(logoBox_);
-  QPushButton* pick = makePosButton(PosButtonKind::outlined, "เลือกรูป");
-  pick->setObjectName("shop_profile_pick_logo");
-  connect(pick, &QPushButton::clicked, this, [this] { _pickLogo(); });
-  row->addWidget(pick);
+  pickLogo_ = makePosButton(PosButtonKind::outlined, "เลือกรูป");
+  pickLogo_->setObjectName("shop_profile_pick_logo");
+  connect(pickLogo_, &QPushButton::clicked, this, [this] { _pickLogo(); });
+  row->addWidget(pickLogo_);
   removeLogo_ = makePosButton(PosButtonKind::text, "ลบโลโก้");
   removeLogo_->setObjectName("shop_profile_remove_logo");
   connect(removeLogo_, &QPushButton::clicked, this, [this] { removeLogo(); });
@@ -287,6 +295,15 @@ void SettingsShopPage::fillFromSettings(const ShopSettings& settings) {
   refreshLogo();
 }
 
+bool SettingsShopPage::demo() const { return openedSession_ && DemoShop::isDemo(openedSession_->storeId); }
+
+void SettingsShopPage::lockDemoFields() {
+  for (QWidget* fixed : std::initializer_list<QWidget*>{f_.shopName, f_.address, f_.phone, f_.taxCompanyName, f_.taxId,
+                                                        f_.branchName, f_.footer, pickLogo_}) {
+    fixed->setEnabled(false);
+  }
+}
+
 bool SettingsShopPage::ownerView() const { return isCurrentShopOwner(s_.security.hub, openedSession_); }
 
 void SettingsShopPage::rebuild() {
@@ -311,7 +328,7 @@ void SettingsShopPage::refreshLogo() {
   } else {
     logoBox_->setPixmap(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
-  removeLogo_->setVisible(hasLogo());
+  removeLogo_->setVisible(hasLogo() && !demo());
 }
 
 void SettingsShopPage::removeLogo() {
@@ -327,7 +344,7 @@ void SettingsShopPage::notice(const QString& text) const {
 bool SettingsShopPage::stillOwner() { return allowShopOwnerSetting(s_.security.hub, this, openedSession_); }
 
 Future<void> SettingsShopPage::_pickLogo() {
-  if (!stillOwner()) co_return;
+  if (demo() || !stillOwner()) co_return;
   std::weak_ptr<bool> alive = alive_;
   ProductImageCodec& codec = s_.codec;
   Future<std::optional<ImageBytes>> picking = picker_->pickImage(
@@ -408,8 +425,11 @@ Future<void> SettingsShopPage::_save() {
   }
   // Whoever took over the device meanwhile is not told about the owner's save.
   if (!alive.lock() || !ownerView()) co_return;
-  notice(saved ? "บันทึกข้อมูลร้านแล้ว · ซิงค์ไปทุกเครื่องอัตโนมัติ (เครื่องอื่นกด「ซิงค์」หรือเปิดแอปใหม่)"
-               : "บันทึกไม่สำเร็จ — ตรวจการเชื่อมต่อแล้วลองใหม่");
+  if (!saved) {
+    notice("บันทึกไม่สำเร็จ — ตรวจการเชื่อมต่อแล้วลองใหม่");
+  } else {
+    notice(demo() ? kDemoShopSaved : kShopSaved);
+  }
 }
 
 }  // namespace tamberlo

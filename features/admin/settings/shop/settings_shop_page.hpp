@@ -59,6 +59,8 @@ class SettingsShopPage : public PosWorkspace {
   void removeLogo();
   bool hasLogo() const;
   bool ownerView() const;
+  // Opened for the demo shop, whose identity fields stay fixed.
+  bool demo() const;
 
  private:
   struct Fields {
@@ -83,6 +85,8 @@ class SettingsShopPage : public PosWorkspace {
   void rebuild();
   void refreshLogo();
   void refreshVat();
+  // What the demo shop's fixed profile would replace is not offered.
+  void lockDemoFields();
   void notice(const QString& text) const;
   bool stillOwner();
 
@@ -97,6 +101,7 @@ class SettingsShopPage : public PosWorkspace {
   QWidget* noticeView_ = nullptr;
   QWidget* saveAction_ = nullptr;
   QLabel* logoBox_ = nullptr;
+  QPushButton* pickLogo_ = nullptr;
   QPushButton* removeLogo_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

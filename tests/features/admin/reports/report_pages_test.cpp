@@ -8,6 +8,7 @@
 #include "features/admin/parts/admin_hub_tile.hpp"
 #include "features/admin/reports/parts/report_period_selector.hpp"
 #include "features/admin/reports/parts/report_stat_card.hpp"
+#include "features/admin/reports/parts/report_tile_list.hpp"
 #include "tests/features/admin/reports/report_pages_world.hpp"
 #include "tests/support/scoped_time_zone.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
@@ -288,6 +289,32 @@ TEST_F(ReportPagesTest, ExportFileNamesStampTheLocalTimePastMidnightUtc) {
   }
   EXPECT_EQ(files[0].suggestedName.rfind("sales-lines-", 0), 0u) << files[0].suggestedName;
   EXPECT_EQ(files[1].suggestedName.rfind("shop-services-", 0), 0u) << files[1].suggestedName;
+}
+
+// A bill just after the shop's midnight, stored as the till stores it
+// (device time) and as the cloud gives it back (UTC), keeps its shop day and
+// time on the profit page and in the exported lines whatever the device's zone.
+TEST_F(ReportPagesTest, ProfitRowsAndExportedLinesShowShopTimeOnEveryDeviceZone) {
+  world.signIn();
+  world.sell(reportSale("R-utc", pagesShopTime(10, 0, 30).toUtc(), {reportLine("p_1", "กาแฟเย็น", 1, 35)}));
+  world.sell(reportSale("R-local", pagesShopTime(10, 0, 40).toLocal(), {reportLine("p_1", "กาแฟเย็น", 1, 35)}));
+  for (const char* zone : {"UTC", "Asia/Bangkok"}) {
+    testing::ScopedTimeZone device(zone);
+    auto* profit = static_cast<AdminSalesProfitPage*>(world.open("/admin/reports/profit"));
+    world.runUntil([&] { return profit->figures().receipts.size() == 2 && !profit->computing(); });
+    ReportTileModel& tiles = world.visible<ReportTileList>("profit_receipts")->tiles();
+    ASSERT_EQ(tiles.rowCount(), 2) << zone;
+    EXPECT_EQ(tiles.tile(0).subtitle, "10/3/2026 00:40 · 1 รายการ") << zone;
+    EXPECT_EQ(tiles.tile(1).subtitle, "10/3/2026 00:30 · 1 รายการ") << zone;
+
+    Future<void> exported = overview()->exportCsv();
+    world.runUntil([&] { return world.visible<QPushButton>("overview_export_lines") != nullptr; });
+    world.harness.click(world.visible<QPushButton>("overview_export_lines"));
+    world.runUntil([&] { return exported.isDone(); });
+    const std::string& csv = world.dialogs.written().back().bytes;
+    EXPECT_NE(csv.find("\n10/03/2026,00:40,R-local,"), std::string::npos) << zone << "\n" << csv;
+    EXPECT_NE(csv.find("\n10/03/2026,00:30,R-utc,"), std::string::npos) << zone << "\n" << csv;
+  }
 }
 
 TEST_F(ReportPagesTest, AnExportOfNoServicesShowsTheNotice) {

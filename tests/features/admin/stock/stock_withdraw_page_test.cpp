@@ -7,6 +7,7 @@
 #include "features/admin/parts/admin_hub_tile.hpp"
 #include "features/admin/stock/stock_withdraw_texts.hpp"
 #include "tests/features/admin/product_pages_world.hpp"
+#include "tests/support/scoped_time_zone.hpp"
 #include "ui/controls/pos_chip.hpp"
 
 namespace tamberlo {
@@ -46,7 +47,18 @@ TEST(StockWithdrawTextsTest, CardsNotificationsAndTheHistoryFilter) {
   p.cost = 6;
   EXPECT_DOUBLE_EQ(stockWithdrawUnitCost(p), 6);
   for (const char* bad : {"0", "", ".", "-1", "1.2.3"}) EXPECT_FALSE(stockWithdrawQuantity(bad)) << bad;
-  EXPECT_EQ(stockWithdrawTime(DateTime::local(2026, 3, 10, 9, 5, 0)), "10 มี.ค. 2026 09:05");
+}
+
+// Just after the shop's midnight (UTC+7), stored as UTC or as device time:
+// the shop's day and time on every device zone.
+TEST(StockWithdrawTextsTest, TimesAreShopTimeOnEveryDeviceZone) {
+  const DateTime afterMidnight = DateTime::utc(2026, 3, 9, 17, 5);
+  for (const char* zone : {"UTC", "Asia/Bangkok", "Europe/London"}) {
+    testing::ScopedTimeZone device(zone);
+    for (const DateTime& stored : {afterMidnight, afterMidnight.toLocal()}) {
+      EXPECT_EQ(stockWithdrawTime(stored), "10 มี.ค. 2026 00:05") << zone;
+    }
+  }
 }
 
 class StockWithdrawPageTest : public ::testing::Test {
@@ -136,6 +148,28 @@ TEST_F(StockWithdrawPageTest, AWithdrawalLowersStockAsksWhenShortAndIsListed) {
   auto* cost = world.visible<QLabel>("withdraw_detail_cost");
   ASSERT_TRUE(cost);
   EXPECT_EQ(cost->text(), "60 บาท");
+}
+
+TEST_F(StockWithdrawPageTest, TheDetailShowsShopTimeOnEveryDeviceZone) {
+  world.addProducts({ProductPagesWorld::product("p_tea", "ชา")}, &world.a);
+  world.cloud.clock.set(DateTime::utc(2026, 3, 10, 17, 30));  // 00:30 on 11 March in the shop
+  AdminStockWithdrawPage* page = open();
+  ASSERT_TRUE(page);
+  world.click("withdraw_new");
+  pick("ชา");
+  submit();
+  ASSERT_EQ(page->history()->rowCount(), 1);
+  for (const char* zone : {"UTC", "Asia/Bangkok"}) {
+    testing::ScopedTimeZone device(zone);
+    QTest::mouseClick(page->list()->viewport(), Qt::LeftButton, {},
+                      page->list()->visualRect(page->history()->index(0)).center());
+    world.settleFor(3);
+    auto* when = world.visible<QLabel>("withdraw_detail_when");
+    ASSERT_TRUE(when) << zone;
+    EXPECT_EQ(when->text(), "11 มี.ค. 2026 00:30 · โดย เอ") << zone;
+    world.harness.navigator().pop();
+    world.settleFor(3);
+  }
 }
 
 TEST_F(StockWithdrawPageTest, ANotificationCarriesTheCostOnlyWhenThereIsOne) {

@@ -9,10 +9,12 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
+#include "core/demo_shop.hpp"
 #include "core/shell_errors.hpp"
 #include "services/media/image_picker.hpp"
 #include "services/media/product_image_codec.hpp"
 #include "tests/support/share_page_world.hpp"
+#include "ui/notices/demo_feature_notice.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -227,6 +229,26 @@ TEST_F(SettingsCustomerDisplayPageTest, SaveNoticesAndTheRightToSave) {
   page->save();
   world.harness.settle();
   EXPECT_EQ(persisted.size(), 2u) << "no save without the right";
+}
+
+// The demo shop's fixed profile clears the pictures on every save, so the
+// page offers nothing that would be announced as saved and then dropped.
+TEST_F(SettingsCustomerDisplayPageTest, TheDemoShopIsToldThePicturesAreForARealShop) {
+  world.signIn(std::string(DemoShop::kShopCode));
+  open();
+  auto* demoNotice = world.harness.window().findChild<DemoFeatureNotice*>();
+  ASSERT_TRUE(demoNotice);
+  EXPECT_TRUE(demoNotice->isVisible());
+  for (const char* offer : {"display_empty", "display_add", "display_add_tile", "display_save"}) {
+    EXPECT_FALSE(world.visible<QWidget>(offer)) << offer;
+  }
+  picker.multiAnswer.push_back(file("/pics/p.png", pngOf(Qt::blue)));
+  pickAndWait();
+  page->save();
+  world.harness.settle();
+  EXPECT_TRUE(page->images().empty());
+  EXPECT_TRUE(persisted.empty());
+  EXPECT_EQ(notice(), "");
 }
 
 class SettingsCustomerDisplayPageScreens : public SettingsCustomerDisplayPageTest,

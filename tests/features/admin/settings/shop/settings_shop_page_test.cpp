@@ -21,6 +21,7 @@
 #include "features/admin/settings/security/shop_social_link_card.hpp"
 #include "features/admin/settings/security/totp_dialogs.hpp"
 #include "services/auth/totp.hpp"
+#include "services/settings/demo_profile.hpp"
 #include "tests/features/admin/shop_security_world.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/dialogs/shop_password_factor_dialog.hpp"
@@ -381,6 +382,63 @@ TEST_F(ShopProfileTest, TheDemoShopShowsItsFixedPinAndNothingToChange) {
   for (const char* hidden : {"change_password_save", "totp_enable", "shop_password_enroll", "social_link_google"}) {
     EXPECT_FALSE(shown(hidden)) << hidden;
   }
+}
+
+// The demo shop's fixed profile replaces its identity on every save: each
+// field the page still lets the owner change is stored as typed, and each
+// one it would replace is shown as stored and cannot be changed.
+TEST_F(ShopProfileTest, TheDemoShopOffersOnlyWhatItStores) {
+  const std::string demoShop(DemoShop::kShopCode);
+  world.hub.shopSettingsProvider.set(demoDefaultSettings(demoShop));
+  signInAs("st_demo_owner", StaffRole::owner, demoShop);
+  open();
+  struct Case {
+    const char* field;
+    QString typed;
+    std::function<QString(const ShopSettings&)> stored;
+  };
+  const auto text = [](std::string ShopSettings::*field) {
+    return [field](const ShopSettings& s) { return QString::fromStdString(s.*field); };
+  };
+  const Case cases[] = {
+      {"shop_profile_name", "ร้านของฉัน", text(&ShopSettings::shopName)},
+      {"shop_profile_address", "1 ถนนสุขุมวิท", text(&ShopSettings::address)},
+      {"shop_profile_phone", "0899999999", text(&ShopSettings::phone)},
+      {"shop_profile_tax_company", "บริษัท ของฉัน จำกัด", text(&ShopSettings::taxCompanyName)},
+      {"shop_profile_tax_id", "1234567890123", text(&ShopSettings::taxId)},
+      {"shop_profile_branch", "สาขา 2", text(&ShopSettings::branchName)},
+      {"shop_profile_footer", "ขอบคุณค่ะ", text(&ShopSettings::receiptFooter)},
+      {"shop_profile_vat_rate", "10", [](const ShopSettings& s) { return SettingsShopPage::vatRateText(s.vatRate); }},
+      {"shop_profile_cost_percent", "65",
+       [](const ShopSettings& s) { return SettingsShopPage::costPercentText(s.approxCostPercent); }},
+  };
+  shown<QCheckBox>("shop_profile_vat_enabled")->setChecked(true);
+  const auto editable = [&](const char* field) {
+    QWidget* widget = shown(field);
+    if (!widget) throw std::logic_error(std::string("no field ") + field);
+    auto* line = qobject_cast<QLineEdit*>(widget);
+    auto* lines = qobject_cast<QPlainTextEdit*>(widget);
+    return widget->isEnabled() && !(line && line->isReadOnly()) && !(lines && lines->isReadOnly());
+  };
+  for (const Case& c : cases) {
+    if (editable(c.field)) type(c.field, c.typed);
+  }
+  EXPECT_TRUE(editable("shop_profile_vat_rate")) << "VAT and cost survive the demo profile";
+  EXPECT_TRUE(editable("shop_profile_cost_percent"));
+  EXPECT_FALSE(editable("shop_profile_tax_id"));
+  EXPECT_FALSE(editable("shop_profile_footer"));
+  ASSERT_TRUE(shown("shop_profile_pick_logo"));
+  EXPECT_FALSE(shown("shop_profile_pick_logo")->isEnabled()) << "the demo profile clears any logo";
+
+  const ShopSettings stored = protectDemoProfile(saveAndTake());
+  for (const Case& c : cases) {
+    const QString onPage = editable(c.field)
+                               ? c.typed
+                               : (shown<QLineEdit>(c.field) ? shown<QLineEdit>(c.field)->text()
+                                                            : shown<QPlainTextEdit>(c.field)->toPlainText());
+    EXPECT_EQ(c.stored(stored), onPage) << c.field;
+  }
+  EXPECT_EQ(world.noticeText(), "โหมดเดโม่ · บันทึกข้อมูลในเครื่องนี้ ไม่ส่งข้อมูลทดลองขึ้นคลาวด์");
 }
 
 TEST_F(ShopProfileTest, TheNotificationSwitchSaysWhenItsChoiceWasNotStored) {
