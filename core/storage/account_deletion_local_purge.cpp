@@ -58,7 +58,10 @@ void planOneValue(PurgeChanges& changes, std::string key, std::optional<std::str
   changes.add(AccountDeletionLocalCleanup::plan(one, scope, actor));
 }
 
-bool namesAScopeShop(std::string_view text, const PurgeScope& scope) {
+// A code spelled with \u escapes is not found as written: a text with any
+// escape of that kind is read in full.
+bool mayNameAScopeShop(std::string_view text, const PurgeScope& scope) {
+  if (text.find("\\u") != std::string_view::npos) return true;
   return std::any_of(scope.begin(), scope.end(),
                      [text](const std::string& code) { return text.find(code) != std::string_view::npos; });
 }
@@ -69,7 +72,7 @@ PurgeChanges planScan(const Preferences::TextScan& scan, const PurgeScope& scope
     // Most rows are another shop's sales and members: one that names no
     // shop of the scope stays, provided it is JSON, which is checked
     // without building it.
-    if (shop_keys::isSingleRecordKey(key) && !namesAScopeShop(text, scope)) {
+    if (shop_keys::isSingleRecordKey(key) && !mayNameAScopeShop(text, scope)) {
       if (!acceptJsonFast(text)) throw AccountDeletionException("local_cleanup_data_unreadable");
       return;
     }
@@ -79,29 +82,13 @@ PurgeChanges planScan(const Preferences::TextScan& scan, const PurgeScope& scope
   return changes;
 }
 
-// The keys whose value must be JSON text: one that holds something else
-// makes the plan fail. Scans hand over texts only, so these few are looked
-// up on their own.
-std::vector<std::string> fixedRowKeys() {
-  std::vector<std::string> keys(pref_keys::kSharedListKeys.begin(), pref_keys::kSharedListKeys.end());
-  for (std::string_view key : {pref_keys::kMemberDeletions, pref_keys::kStaffPending, pref_keys::kShopSession,
-                               pref_keys::kShopProfileDeviceLast}) {
-    keys.emplace_back(key);
-  }
-  const size_t current = keys.size();
-  for (size_t i = 0; i < current; ++i) {
-    keys.push_back(std::string(pref_keys::kLegacyPrefix) + keys[i].substr(std::string_view("tamberlo_").size()));
-  }
-  return keys;
-}
-
+// Scans hand over texts only, so the values of other types are planned on
+// their own: a shop's key goes whatever it holds, and a key of shop rows
+// that holds no text makes the plan fail, whichever family it is of.
 void planNonTextValues(PurgeChanges& changes, const Preferences& preferences, const PurgeScope& scope,
                        const std::string& actor) {
-  for (std::string& key : fixedRowKeys()) {
-    if (preferences.containsKey(key) && !preferences.getSharedString(key)) {
-      planOneValue(changes, std::move(key), std::nullopt, scope, actor);
-    }
-  }
+  for (std::string& key : preferences.keysOfOtherTypes())
+    planOneValue(changes, std::move(key), std::nullopt, scope, actor);
 }
 
 // A store that cannot be scanned off the loop is small and kept in memory,

@@ -46,6 +46,14 @@ std::vector<std::string> Preferences::keysWithPrefix(std::string_view prefix) co
   return found;
 }
 
+std::vector<std::string> Preferences::keysOfOtherTypes() const {
+  std::vector<std::string> found;
+  for (auto& key : keys()) {
+    if (!getSharedString(key)) found.push_back(std::move(key));
+  }
+  return found;
+}
+
 // The cursor is a position among the keys under the prefix: fine for stores
 // held in memory.
 Preferences::TextPage Preferences::stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const {

@@ -46,6 +46,9 @@ class Preferences {
 
   // The keys that start with `prefix`, in the store's order.
   virtual std::vector<std::string> keysWithPrefix(std::string_view prefix) const;
+  // The keys whose value is not a text (a flag, a number, a list), in the
+  // store's order: what text scans and pages leave out.
+  virtual std::vector<std::string> keysOfOtherTypes() const;
   // The texts under keys that start with `prefix`, in the store's order, a
   // page at a time: start `from` 0, then pass each page's `next`; an empty
   // page is past the last. Values of other types are left out.

@@ -603,6 +603,20 @@ std::vector<std::string> SqlitePreferences::keysWithPrefix(std::string_view pref
   return keys;
 }
 
+std::vector<std::string> SqlitePreferences::keysOfOtherTypes() const {
+  std::vector<std::string> keys;
+  if (db_ == nullptr) return keys;
+  SqliteStatement stmt(db_, "SELECT key FROM preferences WHERE type <> 'string' ORDER BY seq");
+  if (!stmt) {
+    fail("read");
+    return keys;
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) keys.push_back(columnText(stmt.get(), 0));
+  if (rc != SQLITE_DONE) fail("read");
+  return keys;
+}
+
 Preferences::TextPage SqlitePreferences::stringsWithPrefix(std::string_view prefix, int64_t from, size_t limit) const {
   TextPage page{.next = from};
   if (db_ == nullptr) return page;

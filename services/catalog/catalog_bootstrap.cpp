@@ -25,6 +25,28 @@ struct BuiltIndex {
   std::exception_ptr failure;  // what was applied before it stays
 };
 
+// The demo seed stands under the shop's patches, so a patch's stock never
+// replaces the seed's there: the levels of the stock edits are laid onto it
+// instead, each unless a level the ledger stored later stands for it.
+StoredStockLevels demoLevelsWithStockEdits(StoredStockLevels levels, const ProductPatchSet& patches) {
+  for (const auto& [productId, patch] : patches) {
+    const auto adjustment = patch.find("stockAdjustmentId");
+    const auto stock = patch.find("stock");
+    const auto updatedAt = patch.find("updatedAt");
+    const auto deleted = patch.find("deleted");
+    if (adjustment == patch.end() || adjustment->is_null() || stock == patch.end() || !stock->is_number() ||
+        updatedAt == patch.end() || !updatedAt->is_string() || (deleted != patch.end() && *deleted == true)) {
+      continue;
+    }
+    const std::optional<DateTime> editedAt = DateTime::tryParse(updatedAt->get_ref<const std::string&>());
+    if (!editedAt) continue;
+    const auto stored = levels.find(productId);
+    if (stored != levels.end() && stored->second.at.isAfter(*editedAt)) continue;
+    levels[productId] = {.level = stock->get<double>(), .at = *editedAt};
+  }
+  return levels;
+}
+
 }  // namespace
 
 CatalogBootstrap::CatalogBootstrap(CatalogBootstrapContext context, CatalogBootstrapSteps steps)
@@ -71,6 +93,8 @@ Future<void> CatalogBootstrap::bootstrapCatalog(StoreSession session, CatalogBoo
   if (demo) {
     seedLevels = co_await storedLevels(session.storeId);
     if (!active()) co_return;
+    seedLevels = co_await withDemoStockEdits(session.storeId, seedLevels);
+    if (!active()) co_return;
   }
   fill(session, demo, *seedLevels);
   if (steps_.loadCategoryOrder) {
@@ -115,6 +139,19 @@ Future<std::shared_ptr<const StoredStockLevels>> CatalogBootstrap::storedLevels(
   }
   if (failure) context_.logger.debug("stored stock levels unavailable: " + errorText(failure));
   co_return levels ? levels : std::make_shared<const StoredStockLevels>();
+}
+
+// A set that does not read leaves the stored levels as they are; applying
+// the patches tells of it.
+Future<std::shared_ptr<const StoredStockLevels>> CatalogBootstrap::withDemoStockEdits(
+    std::string storeId, std::shared_ptr<const StoredStockLevels> levels) {
+  std::optional<ProductPatchSet> patches;
+  try {
+    patches = co_await context_.patches.loadAll(storeId);
+  } catch (...) {
+  }
+  if (!patches) co_return levels;
+  co_return std::make_shared<const StoredStockLevels>(demoLevelsWithStockEdits(*levels, *patches));
 }
 
 Future<void> CatalogBootstrap::afterPreload(std::string storeId, Future<void> preload, Active active) {

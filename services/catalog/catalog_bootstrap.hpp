@@ -94,6 +94,9 @@ class CatalogBootstrap {
   Future<void> afterPreload(std::string storeId, Future<void> preload, Active active);
   Future<void> pullPatches(std::string storeId);
   Future<std::shared_ptr<const StoredStockLevels>> storedLevels(std::string storeId);
+  // The demo seed's levels with the shop's stock edits laid over them.
+  Future<std::shared_ptr<const StoredStockLevels>> withDemoStockEdits(std::string storeId,
+                                                                      std::shared_ptr<const StoredStockLevels> levels);
   Future<int> applyStored(std::string storeId, Active authorize);
   // Fills the empty index off the loop and moves it in.
   Future<std::shared_ptr<PatchApplication>> applyOffLoop(std::shared_ptr<const std::vector<PreparedPatch>> prepared);

@@ -106,6 +106,27 @@ PulledDraft pulledDraft(const ordered_json& cloud, const StockCountDraft& stored
   return pulled;
 }
 
+// The pushed document with the cloud's marks joined to the device's, and
+// without the lines the joined marks cover: a push never takes a mark away,
+// whatever the device had pulled before.
+ordered_json withCloudMarks(ordered_json document, const ordered_json& cloud) {
+  const auto cloudApplied = cloud.find("applied");
+  if (cloudApplied == cloud.end()) return document;
+  const auto ownApplied = document.find("applied");
+  StockCountAppliedMarks marks =
+      ownApplied == document.end() ? StockCountAppliedMarks{} : StockCountAppliedMarks::fromJson(*ownApplied);
+  marks.addAll(StockCountAppliedMarks::fromJson(*cloudApplied));
+  if (marks.empty()) return document;
+  ordered_json& lines = document["lines"];
+  for (auto it = lines.begin(); it != lines.end();) {
+    const std::optional<DateTime> at = StockCountDraftLine::timeOf(*it);
+    const bool covered = at && marks.covers({.productId = trimWhitespace(it.key()), .at = *at});
+    it = covered ? lines.erase(it) : std::next(it);
+  }
+  document["applied"] = marks.toJson();
+  return document;
+}
+
 }  // namespace
 
 ShopStockCountDraftStore::ShopStockCountDraftStore(CloudSyncServices services, Preferences& preferences)
@@ -296,7 +317,9 @@ Future<void> ShopStockCountDraftStore::pushDocument(std::string shop) {
   const std::weak_ptr<bool> alive = alive_;
   co_await nextLoopTurn(services_.scheduler);
   if (alive.expired()) co_return;
-  co_await sync_.pushMapDoc(kStockCountDraftDoc, cloudDocument(shop), shop);
+  co_await sync_.pushMapDocOverCloud(
+      kStockCountDraftDoc, shop,
+      [document = cloudDocument(shop)](const ordered_json& cloud) { return withCloudMarks(document, cloud); });
 }
 
 StockCountDraft ShopStockCountDraftStore::merge(const StockCountDraft& local, const StockCountDraft& cloud) {

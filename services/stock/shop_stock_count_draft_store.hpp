@@ -22,6 +22,8 @@ namespace tamberlo {
 // as it is when it starts. Lines a save applied are marked, here and beside
 // the cloud's lines, and every merge drops the lines a mark covers, so a
 // count is applied once even when a clear does not reach every device.
+// Each push reads the cloud's marks and writes them back with the device's
+// in one transaction, so no write, however late, takes a mark away.
 // Nothing here fails: problems leave a debug line.
 class ShopStockCountDraftStore {
  public:

@@ -166,6 +166,40 @@ Future<void> ShopCloudSync::pushMapDoc(ShopMapDoc doc, Row map, std::string shop
   if (options.throwOnFailure) std::rethrow_exception(failure);
 }
 
+Future<void> ShopCloudSync::pushMapDocOverCloud(ShopMapDoc doc, std::string shopId,
+                                                std::function<Row(const Row& cloud)> build) {
+  const std::string shop = normalizeStoreId(shopId);
+  const bool skip = co_await skipsPush(shopId, shop, false);
+  if (skip) co_return;
+  std::exception_ptr failure;
+  try {
+    co_await services_.appCheck.ensureAppCheckReady();
+    CloudDocuments& documents = services_.cloud.documents;
+    TransactionBody body = [this, doc, shop, build](Transaction& transaction) {
+      return writeMapIn(transaction, doc, shop, build);
+    };
+    co_await services_.retry.call([&documents, body] { return documents.runTransaction(body); },
+                                  {.label = doc.label + ".push", .storeId = shop, .refreshAccess = [this] {
+                                     return services_.refreshCloudAccess();
+                                   }});
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) services_.logger.debug(doc.label + " push failed: " + safeCloudDiagnostic(errorText(failure)));
+}
+
+Future<CloudValue> ShopCloudSync::writeMapIn(Transaction& transaction, ShopMapDoc doc, std::string shop,
+                                             std::function<Row(const Row& cloud)> build) {
+  const DocumentPath path = CollectionPath(doc.collection).doc(shop);
+  const DocumentSnapshot snapshot = co_await transaction.get(path);
+  const Row cloud = snapshot.exists ? cloudMapToJson(snapshot.data) : Row::object();
+  const Row document = ShopPayloadScope(shop, normalizeStoreId).document(build(cloud), doc.schema, localNow());
+  ensureCloudPayloadFits(document);
+  co_await services_.fence.assertCloudWritable(shop);
+  transaction.set(path, cloudMapFromJson(document));
+  co_return CloudValue();
+}
+
 ShopCloudSyncResult ShopCloudSync::pullFailed(const std::string& label, const std::exception_ptr& error) {
   services_.logger.debug(label + " pull failed: " + safeCloudDiagnostic(errorText(error)));
   return {.ok = false, .message = cloudErrorMessage(error), .count = 0};

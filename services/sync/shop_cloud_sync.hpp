@@ -11,6 +11,7 @@
 
 #include "platform/async/future.hpp"
 #include "platform/cloud/document_snapshot.hpp"
+#include "platform/cloud/transaction.hpp"
 #include "platform/time/date_time.hpp"
 #include "services/sync/cloud_sync_services.hpp"
 #include "services/sync/shop_cloud_sync_result.hpp"
@@ -83,6 +84,13 @@ class ShopCloudSync {
   // cloud. Failures come back as a result, not an exception.
   Future<ShopCloudSyncResult> pullListDoc(ShopListDoc doc, std::string shopId, ShopListPull callbacks);
   Future<void> pushMapDoc(ShopMapDoc doc, Row map, std::string shopId, ShopMapPushOptions options = {});
+  // Writes the map that `build` makes of the cloud's document as it is now
+  // (an empty object when there is none), read and written in one
+  // transaction: what the cloud holds that the store must keep is never
+  // replaced by a write made from an older read, and since a transaction
+  // needs the server, no such write waits offline to land later. Skips and
+  // failures as pushMapDoc's, never thrown.
+  Future<void> pushMapDocOverCloud(ShopMapDoc doc, std::string shopId, std::function<Row(const Row& cloud)> build);
   Future<ShopCloudSyncResult> pullMapDoc(ShopMapDoc doc, std::string shopId, ShopMapPull callbacks);
 
   // One Thai sentence for any sync failure.
@@ -96,6 +104,8 @@ class ShopCloudSync {
   Future<void> writeGuarded(const std::string& collection, const std::string& label, const std::string& shop,
                             std::function<Row()> document, bool merge);
   Future<void> writeOnce(const std::string& collection, const std::string& shop, const Row& document, bool merge);
+  Future<CloudValue> writeMapIn(Transaction& transaction, ShopMapDoc doc, std::string shop,
+                                std::function<Row(const Row& cloud)> build);
   Future<ShopCloudSyncResult> mergeListDoc(const ShopListDoc& doc, const std::string& shop, const Row& data,
                                            const std::vector<Row>& local, const ShopListPull& callbacks);
   ShopCloudSyncResult pullFailed(const std::string& label, const std::exception_ptr& error);

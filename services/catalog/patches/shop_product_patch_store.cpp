@@ -120,7 +120,9 @@ Future<void> ShopProductPatchStore::upsert(std::string storeId, Product product,
   co_await onLocalChain<void>(shop, [this, shop, product, stockAdjustment, vatConfigured] {
     return upsertLocal(shop, product, stockAdjustment, vatConfigured);
   });
-  co_await pushToCloud(shop);
+  // Answers once stored: a slow or absent cloud holds no caller. The push
+  // runs on by itself; its failures stay in the store's log.
+  pushToCloud(shop);
 }
 
 Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product product, bool stockAdjustment,

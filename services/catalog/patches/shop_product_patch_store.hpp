@@ -50,6 +50,8 @@ class ShopProductPatchStore {
 
   // Decoded off the loop: a large shop's set is tens of megabytes.
   Future<ProductPatchSet> loadAll(std::string storeId);
+  // Completes once the patch is stored on the device, the push started
+  // behind it; fails only when the device refuses the patch.
   Future<void> upsert(std::string storeId, Product product, bool stockAdjustment = false, bool vatConfigured = false);
   // Each product by upsert's rules, in one write of the set; completes once
   // the set is stored on the device, the push started behind it. Never

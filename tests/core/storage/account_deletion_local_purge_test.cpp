@@ -166,6 +166,9 @@ TEST(AccountDeletionLocalPurge, UnreadableSharedValueStopsBeforeAnythingIsRemove
       [](Preferences& p) { return p.setInt(pref_keys::kStaffPending, 3); },
       // A row of the other shop is judged too, though it names no purged shop.
       [](Preferences& p) { return p.setString(std::string(pref_keys::kSaleRowPrefix) + kKeptShop + "_x", "{"); },
+      // A row of a single-record family stored as another type has no owner to read.
+      [](Preferences& p) { return p.setInt(std::string(pref_keys::kStockLevelRowPrefix) + kPurgedShop + "_p1", 3); },
+      [](Preferences& p) { return p.setBool(std::string(pref_keys::kMemberRowPrefix) + kKeptShop + "_m", true); },
   };
   for (const auto& spoil : breaks) {
     TempFolder temp;
@@ -176,6 +179,30 @@ TEST(AccountDeletionLocalPurge, UnreadableSharedValueStopsBeforeAnythingIsRemove
     EXPECT_TRUE(world.prefs->containsKey("tamberlo_support_v1_" + std::string(kPurgedShop)));
     EXPECT_TRUE(world.fences.fence.fencedStores().get().contains(kPurgedShop));
   }
+}
+
+// A shop code spelled with \u escapes is still that shop's, and a shop's own
+// key leaves whatever type its value is; the other shop keeps all its rows.
+TEST(AccountDeletionLocalPurge, EscapedOwnersAndShopKeysOfOtherTypesLeaveWithTheShop) {
+  TempFolder temp;
+  auto seed = testing::twoShopPurgeSeed(3);
+  // The first digit as \u0030.
+  auto escapedRow = [](const std::string& shop) { return R"({"id":"e","storeId":"\u0030)" + shop.substr(1) + R"("})"; };
+  const std::string kept = escapedRow(kKeptShop);
+  seed.push_back(
+      {std::string(pref_keys::kSaleRowPrefix) + kPurgedShop + "_esc", escapedRow(kPurgedShop), std::nullopt});
+  seed.push_back({std::string(pref_keys::kSaleRowPrefix) + kKeptShop + "_esc", kept, kept});
+  seed.push_back(
+      {std::string(pref_keys::kStockLevelRowPrefix) + kPurgedShop + "_esc", escapedRow(kPurgedShop), std::nullopt});
+  PurgeWorld world(temp.path());
+  ASSERT_TRUE(testing::seedPurgePreferences(*world.prefs, seed));
+  ASSERT_TRUE(world.prefs->setInt(std::string(pref_keys::kDeviceShelfSizePrefix) + kPurgedShop, 4));
+  ASSERT_TRUE(world.prefs->setInt(std::string(pref_keys::kDeviceShelfSizePrefix) + kKeptShop, 5));
+  EXPECT_EQ(purgeFailureOf(world.purgeShopA()), "no failure");
+  PreferenceTexts expected = testing::textsAfter(seed);
+  expected[std::string(pref_keys::kDeviceShelfSizePrefix) + kKeptShop] = "<not text>";
+  EXPECT_EQ(testing::storedTexts(temp.path()), expected);
+  EXPECT_EQ(world.prefs->getInt(std::string(pref_keys::kDeviceShelfSizePrefix) + kKeptShop), 5);
 }
 
 // The kill test: a child purges shop A and is killed at random points.

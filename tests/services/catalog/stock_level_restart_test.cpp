@@ -58,7 +58,7 @@ class StockLevelRestartTest : public ::testing::Test {
                                                  std::chrono::milliseconds(0),
                                                  std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix)});
     }
-    device = std::make_unique<StockTillDevice>(temp.path(), loop, cloud, clock, std::move(file));
+    device = std::make_unique<StockTillDevice>(temp.path(), loop, cloud, clock, std::move(file), shop);
     EXPECT_TRUE(device->start());
     return *device;
   }
@@ -108,6 +108,7 @@ class StockLevelRestartTest : public ::testing::Test {
   FixedClock clock{DateTime::local(2026, 3, 10, 9, 0, 0)};
   EmbeddedCloudStore cloud{loop};
   std::unique_ptr<StockTillDevice> device;
+  std::string shop = StockTillDevice::kShop;
 };
 
 TEST_F(StockLevelRestartTest, ASaleIsStillTakenOffAfterARestartAndAVoidAfterItPutsItBack) {
@@ -142,6 +143,28 @@ TEST_F(StockLevelRestartTest, AStockEditAfterASaleDropsTheStoredLevelInTheCommit
 
   restart();
   EXPECT_EQ(device->shown(kRice), 20);
+}
+
+// The demo seed, not a patch, builds the demo shop's products: its stock
+// edit and the sales after it still come back after a restart.
+TEST_F(StockLevelRestartTest, ADemoProductsStockEditAndTheSalesAfterItSurviveARestart) {
+  shop = std::string(DemoShop::kShopCode);
+  restart();
+  const Product seeded = device->catalog.catalogIndexProvider().products().front();
+  const double seedStock = device->shown(seeded.id);
+  ASSERT_GE(seedStock, 0);
+
+  // The product editor's stock edit: the ledger and the patch with its level.
+  device->ledger.set(seeded.id, seedStock + 7);
+  settle(device->patches.upsert(shop, seeded.copyWith({.stock = seedStock + 7, .updatedAt = clock.now()}), true));
+  restart();
+  EXPECT_EQ(device->shown(seeded.id), seedStock + 7);
+
+  Sale sale = stockSale("s1", seeded.id, 2);
+  sale.storeId = shop;
+  sell(sale);
+  restart();
+  EXPECT_EQ(device->shown(seeded.id), seedStock + 5) << "the sale's stored level, newer than the edit";
 }
 
 TEST_F(StockLevelRestartTest, AWithdrawalIsKeptAcrossARestart) {

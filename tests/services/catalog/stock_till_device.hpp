@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/demo_shop.hpp"
 #include "core/pref_keys.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "core/till/till_scheduler.hpp"
@@ -42,8 +43,9 @@ struct StockTillDevice {
   static std::filesystem::path databaseIn(const std::filesystem::path& folder) { return folder / "prefs.sqlite"; }
 
   StockTillDevice(const std::filesystem::path& folder, ManualScheduler& loop, EmbeddedCloudStore& cloud, Clock& clock,
-                  std::unique_ptr<SqlitePreferences> file = nullptr)
-      : loop(loop),
+                  std::unique_ptr<SqlitePreferences> file = nullptr, std::string shop = kShop)
+      : shop(std::move(shop)),
+        loop(loop),
         clock(clock),
         cloudTill(loop, cloud, clock, logger, folder / "markers"),
         preferences(file ? std::move(file)
@@ -58,7 +60,7 @@ struct StockTillDevice {
           const Product* product = catalog.catalogIndexProvider().byId(id);
           return product ? std::optional<Product>(*product) : std::nullopt;
         }),
-        session(StoreSession{.storeId = kShop, .storeName = "ร้านทดสอบ", .staffId = "st_1"}),
+        session(StoreSession{.storeId = this->shop, .storeName = "ร้านทดสอบ", .staffId = "st_1"}),
         tillJobs(loop, idle, [](const std::string&, std::exception_ptr) {}),
         bootstrap(CatalogBootstrapContext{catalog, ledger, session, patches, loop, clock, logger, tillJobs, &levels}),
         coordinator(session) {}
@@ -66,13 +68,16 @@ struct StockTillDevice {
   // The start: the history, the catalogue, then the sales a kill left
   // without their stock, as the till's wake handler takes them.
   bool start() {
-    Future<void> hydrated = queue.hydrate(kShop);
+    Future<void> hydrated = queue.hydrate(shop);
     if (!advanceUntilDone(loop, hydrated)) return false;
     Future<void> loaded = bootstrap.bootstrapCatalog(*session.value(), coordinator.begin(session.value()), nullptr,
                                                      Future<void>::done(), nullptr);
     if (!advanceUntilDone(loop, loaded) || !catalog.catalogReadyProvider.value()) return false;
-    // The re-apply after the cloud preload.
-    if (!advanceUntil(loop, [this] { return catalog.catalogRevisionProvider.value() >= 2; })) return false;
+    // The re-apply after the cloud preload, which the demo shop has not.
+    if (!DemoShop::isDemo(shop) &&
+        !advanceUntil(loop, [this] { return catalog.catalogRevisionProvider.value() >= 2; })) {
+      return false;
+    }
     for (const SaleRow& sale : queue.needingStockApplied()) {
       SaleTakenOffStock taken = takeSaleOffStock(queue, ledger, levels, *sale);
       if (!advanceUntilDone(loop, taken.committed)) return false;
@@ -107,6 +112,7 @@ struct StockTillDevice {
     return product->stock;
   }
 
+  std::string shop;
   ManualScheduler& loop;
   Clock& clock;
   MemoryLogger logger;

@@ -346,5 +346,44 @@ TEST_F(ShopStockCountDraftStoreTest, AnotherDeviceDropsTheAppliedLinesButKeepsIt
   EXPECT_EQ(draftKeys(loaded(a)), std::vector<std::string>{"p9"}) << "the line A never saw reaches it";
 }
 
+// B's write, made offline before A's save, lands after it: the marks stay,
+// so B's save never applies A's line again.
+TEST_F(ShopStockCountDraftStoreTest, AWriteLandingAfterASaveOnAnotherDeviceKeepsTheMarks) {
+  const StockCountDraftLine fromA = countedLine("p1", 5, later(1), "เอ");
+  settle(a.upsertLine(kDraftShop, fromA));
+  EXPECT_TRUE(settle(b.pullFromCloud(kDraftShop)).ok);
+  world.b.client.faults().setOffline(true);
+  settle(b.upsertLine(kDraftShop, countedLine("p9", 2, later(2), "บี")));
+  settle(a.markApplied(kDraftShop, {fromA}));
+  world.b.client.faults().setOffline(false);
+  world.loop.advance(std::chrono::seconds(2));
+
+  // B's save pulls before it applies.
+  EXPECT_TRUE(settle(b.pullFromCloud(kDraftShop)).ok);
+  EXPECT_EQ(draftKeys(loaded(b)), std::vector<std::string>{"p9"}) << "A's applied line is not B's to apply";
+  EXPECT_NE(settle(b.appliedMarks(kDraftShop)).find("p1"), nullptr);
+  const ordered_json document = world.document(kDraftDoc);
+  ASSERT_TRUE(document.contains("applied"));
+  EXPECT_EQ(document["applied"].value("p1", ""), fromA.at.toIso8601String());
+  EXPECT_FALSE(document["lines"].contains("p1"));
+  EXPECT_TRUE(document["lines"].contains("p9")) << "B's own line reaches the cloud";
+}
+
+// A push made from a read older than a save keeps that save's marks.
+TEST_F(ShopStockCountDraftStoreTest, APushJoinsTheCloudsMarksAndDropsTheLinesTheyCover) {
+  const StockCountDraftLine counted = countedLine("p1", 5, later(1));
+  settle(a.upsertLine(kDraftShop, counted));
+  world.putDocument(kDraftDoc,
+                    {{"storeId", kDraftShop},
+                     {"lines", ordered_json::object()},
+                     {"applied", {{"p1", counted.at.toIso8601String()}, {"p5", "2026-03-01T08:00:00.000"}}}});
+  settle(a.upsertLine(kDraftShop, countedLine("p2", 6, later(2))));
+  const ordered_json document = world.document(kDraftDoc);
+  ASSERT_TRUE(document.contains("applied"));
+  EXPECT_EQ(document["applied"].size(), 2u);
+  EXPECT_FALSE(document["lines"].contains("p1")) << "covered by the cloud's mark";
+  EXPECT_TRUE(document["lines"].contains("p2"));
+}
+
 }  // namespace
 }  // namespace tamberlo

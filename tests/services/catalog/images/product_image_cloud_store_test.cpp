@@ -126,6 +126,11 @@ class ProductImageCloudStoreTest : public ::testing::Test {
     return "<none>";
   }
   ProductPatchSet local(PhotoDevice& d) { return settle(d.store.loadAll(kImageShop)); }
+  // An upsert answers once stored; its push is waited for on its own.
+  void upsertPushed(PhotoDevice& d, const Product& product) {
+    settle(d.store.upsert(kImageShop, product));
+    settle(d.store.pushToCloud(kImageShop));
+  }
   nlohmann::ordered_json cloudPatch(const std::string& id) { return world.document(kImageDoc)["patches"][id]; }
   std::string imageDoc(const std::string& id) { return std::string(kImageDoc) + "/images/" + id; }
 
@@ -144,7 +149,7 @@ TEST_F(ProductImageCloudStoreTest, PhotoUploadedOnOneDeviceIsRestoredOnTheOther)
   for (const auto& [mediaType, format] : formats) {
     const std::string url = dataUrl(mediaType, encoded(picture(300, 200, Qt::blue), format));
     photos[std::string("p_") + format] = url;
-    settle(a.store.upsert(kImageShop, imageProduct(std::string("p_") + format, url)));
+    upsertPushed(a, imageProduct(std::string("p_") + format, url));
   }
 
   for (const auto& [id, url] : photos) {
@@ -202,6 +207,7 @@ TEST_F(ProductImageCloudStoreTest, SecondUploadOfTheSamePhotoWritesNothing) {
 
   // A push of the patch writes only the patch document.
   settle(a.store.upsert(kImageShop, imageProduct("p_1", percent)));
+  ASSERT_TRUE(testing::advanceUntil(world.loop, [&] { return a.usage().writes > before.writes; }));
   EXPECT_EQ(a.usage().writes, before.writes + 1);
   EXPECT_EQ(cloudPatch("p_1")["imageCloudId"], first.imageCloudId());
 }
@@ -217,7 +223,7 @@ TEST_F(ProductImageCloudStoreTest, ExistingDocumentThatDoesNotMatchIsNeverOverwr
             "ข้อมูลรูปสินค้าบนคลาวด์ไม่ตรงกัน");
   EXPECT_EQ(nlohmann::json(world.document(imageDoc(id))), nlohmann::json(foreign)) << "nothing overwritten";
 
-  settle(a.store.upsert(kImageShop, imageProduct("p_1", url)));
+  upsertPushed(a, imageProduct("p_1", url));
   EXPECT_TRUE(world.document(kImageDoc).is_null()) << "a failed upload fails the push";
 }
 
@@ -259,10 +265,10 @@ TEST_F(ProductImageCloudStoreTest, PhotoTooLargeForTheCloudIsRecompressedAndReme
 
 TEST_F(ProductImageCloudStoreTest, MismatchingPhotoFailsThePullAndSavesNothing) {
   const std::string url = pngUrl();
-  settle(a.store.upsert(kImageShop, imageProduct("p_1", url)));
+  upsertPushed(a, imageProduct("p_1", url));
   const std::string path = imageDoc(CloudProductImage::idFor("p_1", url));
   const nlohmann::ordered_json good = world.document(path);
-  settle(b.store.upsert(kImageShop, imageProduct("p_2", std::nullopt)));
+  upsertPushed(b, imageProduct("p_2", std::nullopt));
   const std::string before = *world.b.preferences.getString(ShopProductPatchStore::keyOf(kImageShop));
 
   struct Case {
@@ -295,7 +301,7 @@ TEST_F(ProductImageCloudStoreTest, MismatchingPhotoFailsThePullAndSavesNothing) 
 
 TEST_F(ProductImageCloudStoreTest, RestoreReadsOnlyWhatTheDeviceAndTheMemoryLack) {
   const std::string url = pngUrl();
-  settle(a.store.upsert(kImageShop, imageProduct("p_1", url)));
+  upsertPushed(a, imageProduct("p_1", url));
   ProductPatchSet cloud;
   cloud.assign("p_1", cloudPatch("p_1"));
 

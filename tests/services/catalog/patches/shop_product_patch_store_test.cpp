@@ -52,6 +52,11 @@ class ShopProductPatchStoreTest : public ::testing::Test {
     return future.get();
   }
   ProductPatchSet local(PatchDevice& d) { return settle(d.store.loadAll(kPatchShop)); }
+  // An upsert answers once stored; its push is waited for on its own.
+  void upsertPushed(const Product& product, bool stockAdjustment = false) {
+    settle(a.store.upsert(kPatchShop, product, stockAdjustment));
+    settle(a.store.pushToCloud(kPatchShop));
+  }
   nlohmann::ordered_json cloudPatch(const std::string& id) { return world.document(kPatchDoc)["patches"][id]; }
   std::string errorOf(Future<ProductPatchSet> future) {
     try {
@@ -143,6 +148,16 @@ TEST_F(ShopProductPatchStoreTest, ArchivedProductRefusesUpsertUntilRestored) {
   EXPECT_THROW(settle(a.store.archive(" ", p)), StateError);
 }
 
+TEST_F(ShopProductPatchStoreTest, AnUpsertAnswersOnceStoredWhileTheCloudNeverAnswers) {
+  world.a.client.faults().hangNext(1000);
+  Future<void> stored = a.store.upsert(kPatchShop, patchProduct("p_1", "ใหม่", 5), true);
+  // No virtual time passes: the push's time-outs never come to its rescue.
+  ASSERT_TRUE(world.loop.runUntil([&] { return stored.isDone(); }, std::chrono::seconds(10))) << "held by the push";
+  stored.get();
+  EXPECT_EQ(local(a).find("p_1")->at("stock"), 5);
+  EXPECT_TRUE(world.document(kPatchDoc).is_null()) << "the push is still out";
+}
+
 TEST_F(ShopProductPatchStoreTest, ABatchWriteStoresEachByUpsertsRulesAndRefusesTheDeleted) {
   settle(a.store.upsert(kPatchShop, patchProduct("p_1", "หนึ่ง", 4), true));
   const auto firstAdjustment = local(a).find("p_1")->at("stockAdjustmentId");
@@ -164,7 +179,7 @@ TEST_F(ShopProductPatchStoreTest, ABatchWriteStoresEachByUpsertsRulesAndRefusesT
 TEST_F(ShopProductPatchStoreTest, EqualTimesKeepTheDevicesPatchOnPushAndTheCloudsOnPull) {
   world.putDocument(kPatchDoc,
                     {{"storeId", kPatchShop}, {"patches", {{"p_1", patchProduct("p_1", "ชื่อคลาวด์").toJson()}}}});
-  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "ชื่อเครื่อง")));
+  upsertPushed(patchProduct("p_1", "ชื่อเครื่อง"));
   EXPECT_EQ(cloudPatch("p_1")["name"], "ชื่อเครื่อง");
 
   world.putDocument(kPatchDoc,
@@ -178,7 +193,7 @@ TEST_F(ShopProductPatchStoreTest, DeletionBeatsALaterUpsertBothWays) {
   ProductPatch deleted = patchProduct("p_1", "เก่า").toJson();
   deleted["deleted"] = true;
   world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_1", deleted}}}});
-  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "ใหม่", 0, "2026-03-11T00:00:00Z")));
+  upsertPushed(patchProduct("p_1", "ใหม่", 0, "2026-03-11T00:00:00Z"));
   EXPECT_EQ(cloudPatch("p_1")["deleted"], true) << "push";
   settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_EQ(local(a).find("p_1")->at("deleted"), true) << "pull";
@@ -196,11 +211,11 @@ TEST_F(ShopProductPatchStoreTest, SharedStockNeedsANewAdjustmentToBeOverwritten)
   settle(a.store.pullFromCloud(kPatchShop));
   EXPECT_EQ(local(a).find("p_1")->at("stock"), 7);
 
-  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "น้ำ", 3)));
+  upsertPushed(patchProduct("p_1", "น้ำ", 3));
   EXPECT_EQ(cloudPatch("p_1")["stock"], 7) << "same adjustment id: the cloud's stock stays";
   EXPECT_EQ(cloudPatch("p_1")["stockAdjustmentId"], "adj-1");
 
-  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "น้ำ", 3), /*stockAdjustment=*/true));
+  upsertPushed(patchProduct("p_1", "น้ำ", 3), /*stockAdjustment=*/true);
   EXPECT_EQ(cloudPatch("p_1")["stock"], 3) << "a new adjustment goes out";
   EXPECT_EQ(cloudPatch("p_1")["stockAdjustmentId"], local(a).find("p_1")->at("stockAdjustmentId"));
   EXPECT_EQ(cloudPatch("p_1")["stockManaged"], true);
@@ -215,7 +230,7 @@ TEST_F(ShopProductPatchStoreTest, PullPushesBackWhatTheCloudLacksAndSharesOneRun
   EXPECT_EQ(none.count, 0);
   EXPECT_TRUE(world.document(kPatchDoc).is_null()) << "an empty set writes nothing";
 
-  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "หนึ่ง")));
+  upsertPushed(patchProduct("p_1", "หนึ่ง"));
   world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_2", patchProduct("p_2", "สอง").toJson()}}}});
   auto first = a.store.pullFromCloud(kPatchShop);
   auto second = a.store.pullFromCloud(kPatchShop);
@@ -229,7 +244,7 @@ TEST_F(ShopProductPatchStoreTest, PullPushesBackWhatTheCloudLacksAndSharesOneRun
 }
 
 TEST_F(ShopProductPatchStoreTest, PatchOfAnotherShopFailsThePullAndSavesNothing) {
-  settle(a.store.upsert(kPatchShop, patchProduct("p_1", "หนึ่ง")));
+  upsertPushed(patchProduct("p_1", "หนึ่ง"));
   ProductPatch foreign = patchProduct("p_2", "อื่น").toJson();
   foreign["storeId"] = "0899999999";
   world.putDocument(kPatchDoc, {{"storeId", kPatchShop}, {"patches", {{"p_2", foreign}}}});
