@@ -214,11 +214,8 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::s
   using PageBox = std::optional<QuerySnapshot>;
   const std::shared_ptr<PageBox> box = co_await services_.retry.call(
       [&documents, page] {
-        // This step is the answer's only reader, so its documents move into
-        // the box: a copy of a page of decoded receipts held the loop for
-        // tens of milliseconds a page.
         return documents.query(page, ReadSource::Server).then([](const QuerySnapshot& answer) {
-          return std::make_shared<PageBox>(std::move(const_cast<QuerySnapshot&>(answer)));
+          return std::make_shared<PageBox>(answer);
         });
       },
       {.storeId = shop});
