@@ -9,7 +9,9 @@ namespace tamberlo::testing {
 // default, which passes everything through until told otherwise. A fault
 // touches the files whose path starts with the text given (a database and
 // its -wal and -shm files); an empty text touches every file. The stores
-// under test open their files as the program does, unaware of it.
+// under test open their files as the program does, unaware of it; a
+// connection keeps the layer it was opened with, so install the layer
+// (installed()) before the stores open their files.
 class SqliteFileFaults {
  public:
   // The process's one layer, installed at the first call.

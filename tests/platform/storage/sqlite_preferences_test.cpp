@@ -554,12 +554,13 @@ TEST_F(SqlitePreferencesTest, AWholeFileOpensWithNoFailure) {
 // A reload the disk refuses says the disk's own error.
 TEST_F(SqlitePreferencesTest, AFailedReloadLogsTheRealError) {
   testing::HealSqliteFilesOnExit heal;
+  auto& faults = testing::SqliteFileFaults::installed();
   SqlitePreferences reader(file(), log_);
   SqlitePreferences writer(file(), log_);
   ASSERT_TRUE(writer.setString("a", "1"));
-  testing::SqliteFileFaults::installed().failEveryRead(file(), SQLITE_IOERR_READ);
+  faults.failEveryRead(file(), SQLITE_IOERR_READ);
   reader.reload();
-  testing::SqliteFileFaults::installed().heal();
+  faults.heal();
   EXPECT_TRUE(log_.contains("Preferences reload failed")) << ::testing::PrintToString(log_.lines());
   EXPECT_TRUE(log_.contains("disk I/O error")) << ::testing::PrintToString(log_.lines());
   EXPECT_FALSE(log_.contains("not an error"));
