@@ -55,7 +55,10 @@ void BM_PreferencesOpenWithCheck(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     auto prefs = openYearFile(file, logger);
     openMs = Ms(std::chrono::steady_clock::now() - start).count();
-    if (!prefs->isOpen()) state.SkipWithError("the file did not open");
+    if (!prefs->isOpen()) {
+      const std::string why = prefs->openFailure() ? prefs->openFailure()->detail : "unknown";
+      state.SkipWithError(("the file did not open: " + why).c_str());
+    }
   }
   std::printf("preferences of %d sales (%.0f MB): open with its whole-file check %.0f ms\n", stored,
               static_cast<double>(fs::file_size(file)) / 1e6, openMs);
