@@ -8,14 +8,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // Takes every right away from the group and the others; the owner keeps
-// what it had, so a file the owner made read-only stays so.
+// what it had, so a file the owner made read-only stays so. Links were
+// skipped above, so nothing outside the folder changes.
 void tightenEntry(const fs::path& path) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(path, ec);
   if (ec || (status.type() != fs::file_type::directory && status.type() != fs::file_type::regular)) return;
   const fs::perms owner = status.permissions() & fs::perms::owner_all;
   if (owner == status.permissions()) return;
-  fs::permissions(path, owner, fs::perm_options::replace | fs::perm_options::nofollow, ec);
+  fs::permissions(path, owner, fs::perm_options::replace, ec);
 }
 
 }  // namespace
