@@ -83,6 +83,9 @@
 #include "features/till/tools/thai_help_calculator.hpp"
 #include "features/till/tools/till_calculator_dialog.hpp"
 #include "platform/crypto/secure_random.hpp"
+#include "platform/files/file_system_error.hpp"
+#include "platform/files/owner_only_folder.hpp"
+#include "platform/storage/store_open_failure.hpp"
 #include "services/payments/bootstrap_edc_terminals.hpp"
 #include "services/print/member_cards/member_card_pdf.hpp"
 #include "services/sound/qt_clip_player.hpp"
@@ -126,9 +129,30 @@ void pushAccountPrivacy(QWidget* from, UrlLauncher& launcher, TillProviders& hub
 }
 
 std::string appSupportFile(const AppSupportDirectory& appSupport, const char* name) {
-  std::error_code ignored;
-  std::filesystem::create_directories(appSupport.path(), ignored);
   return (appSupport.path() / name).string();
+}
+
+// The shop's files are its own: the folder and everything in it is made
+// and kept readable by this user alone.
+AppSupportDirectory ownerOnlyDataFolder(AppSupportDirectory appSupport, Logger& logger) {
+  try {
+    makeOwnerOnlyFolder(appSupport.path());
+  } catch (const FileSystemError& error) {
+    logger.debug(std::string("Data folder not made owner-only: ") + error.what());
+  }
+  return appSupport;
+}
+
+// Sale and member rows are read from the file when needed, never kept
+// twice: their stores hold them.
+std::unique_ptr<SqlitePreferences> openShopPreferences(const AppSupportDirectory& appSupport, Logger& logger) {
+  auto preferences = std::make_unique<SqlitePreferences>(
+      appSupportFile(appSupport, "preferences.sqlite"), logger, std::chrono::seconds(5),
+      std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix),
+                               std::string(pref_keys::kMemberPointsRowPrefix),
+                               std::string(pref_keys::kMemberCreditRowPrefix)});
+  if (preferences->openFailure()) throw StoreOpenError(*preferences->openFailure());
+  return preferences;
 }
 
 // The deployment settings name no cloud project yet, so the cloud client
@@ -162,18 +186,15 @@ ShopServicesHooks counterServiceHooks(TillProviders& hub) {
 
 AppComposition::AppComposition(QString assetsRoot, AppSupportDirectory appSupport)
     : assets_(std::move(assetsRoot)),
-      appSupport_(std::move(appSupport)),
-      // Sale and member rows are read from the file when needed, never kept
-      // twice: their stores hold them.
-      preferences_(appSupportFile(appSupport_, "preferences.sqlite"), logger_, std::chrono::seconds(5),
-                   {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix),
-                    std::string(pref_keys::kMemberPointsRowPrefix), std::string(pref_keys::kMemberCreditRowPrefix)}),
+      appSupport_(ownerOnlyDataFolder(std::move(appSupport), logger_)),
+      preferencesFile_(openShopPreferences(appSupport_, logger_)),
+      preferences_(*preferencesFile_),
+      cloudStore_(scheduler_, appSupportFile(appSupport_, "cloud.sqlite"), EmbeddedStoreThread::Worker),
       scopeStorage_(appSupport_, kLocalShopScopeMarkers, secureRandomBytes, scheduler_),
       fenceStorage_(appSupport_, kAccountDeletionFenceMarkers, secureRandomBytes, scheduler_),
       scope_(scopeStorage_),
       fence_(fenceStorage_, scope_, scheduler_),
       migration_(preferences_, fence_, logger_),
-      cloudStore_(scheduler_, appSupportFile(appSupport_, "cloud.sqlite"), EmbeddedStoreThread::Worker),
       cloudClient_(cloudStore_),
       cloud_(cloudApp_, cloudClient_.appCheck(), scheduler_, logger_, deploymentCloudOptions()),
       cloudRetry_(scheduler_, logger_, scope_, ordinaryJitterSource()),

@@ -75,6 +75,8 @@ class AppRouter;
 class AppComposition {
  public:
   // `assetsRoot` holds the "assets" folder (data/ beside the program).
+  // Throws StoreOpenError, having written nothing, when a store of the
+  // data folder cannot take its file into use.
   AppComposition(QString assetsRoot, AppSupportDirectory appSupport);
   ~AppComposition();
 
@@ -125,15 +127,20 @@ class AppComposition {
   StderrLogger logger_;
   SystemClock clock_;
   AssetBundle assets_;
+  // Created and kept owner-only before any file in it is opened.
   AppSupportDirectory appSupport_;
-  SqlitePreferences preferences_;
+  // The data folder's stores, opened first: one that cannot take its file
+  // into use ends the composition with a StoreOpenError before anything
+  // else reads or writes.
+  std::unique_ptr<SqlitePreferences> preferencesFile_;
+  SqlitePreferences& preferences_;
+  // The cloud on this device: the embedded database in the app-support folder.
+  EmbeddedCloudStore cloudStore_;
   FileAccountDeletionFenceStorage scopeStorage_;
   FileAccountDeletionFenceStorage fenceStorage_;
   LocalShopCloudScope scope_;
   AccountDeletionLocalFence fence_;
   PrefsBrandMigration migration_;
-  // The cloud on this device: the embedded database in the app-support folder.
-  EmbeddedCloudStore cloudStore_;
   EmbeddedCloudClient cloudClient_;
   InProcessCloudApp cloudApp_;
   CloudStartup cloud_;

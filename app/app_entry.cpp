@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/app_composition.hpp"
+#include "app/store_open_recovery.hpp"
+#include "platform/log/stderr_logger.hpp"
+#include "platform/time/clock.hpp"
 #include "ui/theme/pos_fonts.hpp"
 #include "ui/theme/pos_render_warmup.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -55,8 +58,20 @@ int runEntry(bool customerDisplay) {
   passHeldMessages(previous);
   tamberlo::registerPosFonts(QDir(dataFolder()).filePath("assets"));
   tamberlo::PosTheme::apply(app);
-  tamberlo::AppComposition composition(dataFolder(), tamberlo::AppSupportDirectory::standard());
-  auto started = customerDisplay ? composition.runCustomerDisplay() : composition.runMain();
+  tamberlo::SystemClock clock;
+  tamberlo::StderrLogger logger;
+  // A data file that cannot be used is told in a window of its own; a shop
+  // that quits there ends the run with nothing written.
+  auto composition = tamberlo::composeWithStores({.compose =
+                                                      [] {
+                                                        return std::make_unique<tamberlo::AppComposition>(
+                                                            dataFolder(), tamberlo::AppSupportDirectory::standard());
+                                                      },
+                                                  .ask = tamberlo::askInStoreOpenFailureWindow,
+                                                  .clock = clock,
+                                                  .logger = logger});
+  if (!composition) return 1;
+  auto started = customerDisplay ? composition->runCustomerDisplay() : composition->runMain();
   (void)started;  // never fails: every step catches its own failure
   tamberlo::startPosRenderWarmup();
   return app.exec();

@@ -6,6 +6,7 @@
 #include "platform/files/durable_write.hpp"
 #include "platform/files/file_entries.hpp"
 #include "platform/files/file_system_error.hpp"
+#include "platform/files/owner_only_folder.hpp"
 #include "platform/files/text_file.hpp"
 #include "platform/time/format_error.hpp"
 
@@ -108,7 +109,7 @@ std::optional<std::string> FileAccountDeletionFenceStorage::readNow(const std::s
 void FileAccountDeletionFenceStorage::writeNow(const std::string& key, const std::string& value) const {
   if (value != kind_.marker) throw FormatError("Invalid fence marker");
   const fs::path file = fileOf(key);
-  createDirectories(file.parent_path());
+  makeOwnerOnlyFolder(file.parent_path());
   requireNoLink(file);
   const std::optional<std::string> current = readNow(key);
   if (current == value) return;
@@ -117,7 +118,7 @@ void FileAccountDeletionFenceStorage::writeNow(const std::string& key, const std
   fs::path temporary = file;
   temporary += "." + hexEncode(random_(kTemporaryRandomBytes)) + ".tmp";
   try {
-    writeFileDurably(temporary, value);
+    writeFileDurably(temporary, value, FileAccess::ownerOnly);
     commit(key, file, temporary);
   } catch (...) {
     removeTemporary(temporary);

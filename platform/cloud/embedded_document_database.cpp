@@ -12,6 +12,7 @@
 #include "platform/cloud/embedded_query_engine.hpp"
 #include "platform/cloud/embedded_query_plan.hpp"
 #include "platform/cloud/embedded_value_key.hpp"
+#include "platform/storage/store_open_failure.hpp"
 
 namespace tamberlo {
 namespace {
@@ -19,6 +20,11 @@ namespace {
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
   throw std::runtime_error("embedded cloud store: " + what + ": " + sqlite3_errmsg(db));
 }
+
+// Counts the opens of the file: a write that changes no document.
+constexpr const char* kCountOpen =
+    "INSERT INTO counters (name, value) VALUES ('opened', 1)"
+    " ON CONFLICT (name) DO UPDATE SET value = value + 1";
 
 // One prepared statement; values are always bound, never spliced into SQL.
 class DocumentStatement {
@@ -127,6 +133,18 @@ int64_t storedVersion(sqlite3* db, const DocumentPath& path) {
   return select.step() ? select.integer(0) : 0;
 }
 
+// Closes the file and throws what its connection last failed at: a
+// StoreOpenError, the file left as it was.
+[[noreturn]] void refuseDocumentFile(sqlite3* db, const std::string& file, const std::string& step) {
+  StoreOpenFailure failure = sqliteOpenFailure(db, file, step);
+  sqlite3_close(db);
+  throw StoreOpenError(std::move(failure));
+}
+
+void openDocumentFileStep(sqlite3* db, const std::string& file, const char* step, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) refuseDocumentFile(db, file, step);
+}
+
 StoredDocument storedOf(std::string text, int64_t version) {
   CloudMap data = decodeDocument(text);
   return {.exists = true,
@@ -137,21 +155,31 @@ StoredDocument storedOf(std::string text, int64_t version) {
 
 }  // namespace
 
+// A file that is damaged (checked whole), may not be written or takes no
+// write is refused as it was found, with a StoreOpenError.
 EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
-  if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  createOwnerOnlyFile(file);
+  if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) refuseDocumentFile(db_, file, "open");
+  if (auto failure = checkOpenedSqliteFile(db_, file)) {
     sqlite3_close(db_);
-    throw std::runtime_error("embedded cloud store: open " + file + ": " + message);
+    throw StoreOpenError(std::move(*failure));
   }
-  execute("PRAGMA journal_mode=WAL");
+  openDocumentFileStep(db_, file, "journal", "PRAGMA journal_mode=WAL");
   // A page of a large collection joins its index to rows all over the
   // file: they are read through a map and a cache large enough to keep
   // them, not a read call each.
-  execute("PRAGMA cache_size=-65536");
-  execute("PRAGMA mmap_size=1073741824");
-  execute(kDocumentSchema);
-  DocumentStatement select(db_, "SELECT collection, field FROM field_indexes");
-  while (select.step()) indexedFields_[select.text(0)].emplace_back(select.text(1));
+  openDocumentFileStep(db_, file, "cache", "PRAGMA cache_size=-65536");
+  openDocumentFileStep(db_, file, "map", "PRAGMA mmap_size=1073741824");
+  openDocumentFileStep(db_, file, "schema", kDocumentSchema);
+  // A write at open finds a file that cannot take one (a full disk) now
+  // rather than at the shop's first sale.
+  openDocumentFileStep(db_, file, "write", kCountOpen);
+  try {
+    DocumentStatement select(db_, "SELECT collection, field FROM field_indexes");
+    while (select.step()) indexedFields_[select.text(0)].emplace_back(select.text(1));
+  } catch (const std::runtime_error&) {
+    refuseDocumentFile(db_, file, "read");
+  }
 }
 
 EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase() { sqlite3_close(db_); }

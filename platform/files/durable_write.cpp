@@ -46,8 +46,9 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-void writeFileDurably(const fs::path& file, ByteView bytes) {
-  Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+void writeFileDurably(const fs::path& file, ByteView bytes, FileAccess access) {
+  const mode_t mode = access == FileAccess::ownerOnly ? 0600 : 0644;
+  Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
   if (fd.get() < 0) raiseErrno("Cannot open file", file);
   const uint8_t* data = bytes.data();
   size_t left = bytes.size();

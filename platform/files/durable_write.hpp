@@ -6,9 +6,13 @@
 
 namespace tamberlo {
 
+// Who may read a file that a write creates: everyone (the user's own
+// documents) or its owner alone (the shop's data).
+enum class FileAccess { shared, ownerOnly };
+
 // Writes the file (created or replaced), flushed to disk before returning.
 // Throws FileSystemError.
-void writeFileDurably(const std::filesystem::path& file, ByteView bytes);
+void writeFileDurably(const std::filesystem::path& file, ByteView bytes, FileAccess access = FileAccess::shared);
 
 // Renames within one file system and flushes the folder so that the new name
 // survives a power cut. Throws FileSystemError.

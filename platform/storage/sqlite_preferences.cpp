@@ -182,7 +182,11 @@ SqlitePreferences::SqlitePreferences(std::string path, Logger& logger, std::chro
       uncachedPrefixes_(std::move(uncachedPrefixes)),
       committer_(std::make_shared<SqliteCommitConnection>(path_, busyTimeout)) {
   open(busyTimeout);
+  if (db_ == nullptr) return;
+  // A file that does not load whole is closed.
   reload();
+  if (db_ != nullptr && !loaded_) refuse(sqliteOpenFailure(db_, path_, "load"));
+  if (db_ != nullptr) tryWrite();
 }
 
 SqlitePreferences::~SqlitePreferences() {
@@ -191,18 +195,19 @@ SqlitePreferences::~SqlitePreferences() {
 }
 
 void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
+  createOwnerOnlyFile(path_);
   if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    fail("open");
-    close();
+    refuse(sqliteOpenFailure(db_, path_, "open"));
     return;
   }
   sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count()));
   // The loop's own writes leave checkpoints to a worker too.
   sqlite3_wal_hook(db_, &SqliteCommitConnection::checkpointWhenLarge, committer_.get());
-  if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL")) {
-    close();
+  if (auto failure = checkOpenedSqliteFile(db_, path_)) {
+    refuse(std::move(*failure));
     return;
   }
+  if (!prepareStep("PRAGMA journal_mode=WAL") || !prepareStep("PRAGMA synchronous=FULL")) return;
   if (!schemaIsCurrent()) {
     // One connection at a time brings an older file up to date.
     const bool ready =
@@ -211,16 +216,45 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
          execute(kStampColumn)) &&
         execute(kStamping) && execute("COMMIT");
     if (!ready) {
+      StoreOpenFailure failure = sqliteOpenFailure(db_, path_, "schema");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      close();
+      refuse(std::move(failure));
       return;
     }
   }
   if (sqlite3_prepare_v2(db_, kLookup, -1, &lookup_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
-    fail("prepare");
-    close();
+    refuse(sqliteOpenFailure(db_, path_, "prepare"));
   }
+}
+
+void SqlitePreferences::refuse(StoreOpenFailure failure) {
+  logger_.debug("Preferences open failed for " + path_ + ": " + failure.detail);
+  openFailure_ = std::move(failure);
+  close();
+}
+
+bool SqlitePreferences::tryWrite() {
+  std::optional<StoreOpenFailure> failure;
+  int failedCode = SQLITE_OK;
+  const auto clock = writeInTransaction(
+      db_,
+      [this] {
+        return sqlite3_exec(db_, "UPDATE preference_clock SET value = value + 1", nullptr, nullptr, nullptr) ==
+               SQLITE_OK;
+      },
+      [&] {
+        failedCode = sqlite3_errcode(db_);
+        failure = sqliteOpenFailure(db_, path_, "write");
+      });
+  if (!clock) {
+    // Another connection's write in progress says nothing of this file.
+    if (failedCode == SQLITE_BUSY || failedCode == SQLITE_LOCKED) return true;
+    refuse(failure.value_or(StoreOpenFailure{.file = path_, .detail = "write"}));
+    return false;
+  }
+  takeOwnCommit(*clock);
+  return true;
 }
 
 bool SqlitePreferences::schemaIsCurrent() {
@@ -245,6 +279,12 @@ void SqlitePreferences::fail(std::string_view what) const {
 bool SqlitePreferences::execute(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
   fail(sql);
+  return false;
+}
+
+bool SqlitePreferences::prepareStep(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  refuse(sqliteOpenFailure(db_, path_, sql));
   return false;
 }
 
@@ -324,11 +364,15 @@ void SqlitePreferences::reload() {
   if (loaded_ && *version == dataVersion_) return;
   if (!execute("BEGIN")) return;
   const bool ok = loaded_ ? loadChanged() : loadAll();
-  execute(ok ? "COMMIT" : "ROLLBACK");
   if (!ok) {
+    // Said before the rollback, which would clear the connection's error.
     fail("reload");
+    StoreOpenFailure failure = sqliteOpenFailure(db_, path_, "load");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!loaded_) refuse(std::move(failure));
     return;
   }
+  execute("COMMIT");
   loaded_ = true;
   dataVersion_ = *version;
 }

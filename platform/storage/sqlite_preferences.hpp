@@ -10,6 +10,7 @@
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/storage/sqlite_commit_connection.hpp"
+#include "platform/storage/store_open_failure.hpp"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,8 +23,11 @@ namespace tamberlo {
 // only what other connections changed since. Keys under an uncached prefix
 // (large collections kept one row per key, read by their own scans) are not
 // copied, nor listed at open: their keys and values are read from the file
-// when asked for. A file that cannot
-// be opened or written is logged and answers false, never throws. Texts
+// when asked for. The file is checked whole at open, and a write is tried:
+// a file that is damaged, cannot be written or did not load is closed
+// untouched and its failure kept (openFailure), so that nothing is ever
+// written into it; such a store answers every write false and never
+// throws. A later write that fails is logged and answers false. Texts
 // under a prefix can be scanned on worker threads, each scan through a
 // read-only connection of its own.
 class SqlitePreferences : public Preferences {
@@ -37,6 +41,8 @@ class SqlitePreferences : public Preferences {
   SqlitePreferences& operator=(const SqlitePreferences&) = delete;
 
   bool isOpen() const { return db_ != nullptr; }
+  // Why the file was not taken into use; nothing while it is open.
+  const std::optional<StoreOpenFailure>& openFailure() const { return openFailure_; }
 
   std::optional<std::string> getString(std::string_view key) const override;
   std::shared_ptr<const std::string> getSharedString(std::string_view key) const override;
@@ -74,9 +80,16 @@ class SqlitePreferences : public Preferences {
   Future<bool> commitOffLoop(Scheduler& scheduler, std::vector<std::pair<std::string, Value>> entries,
                              std::vector<std::string> removals);
   void open(std::chrono::milliseconds busyTimeout);
+  // Closes the file untouched, keeping why.
+  void refuse(StoreOpenFailure failure);
+  // Commits a write that changes no value (it moves the change clock on),
+  // so that a file that cannot take one is found at open.
+  bool tryWrite();
   bool schemaIsCurrent();
   void close();
   bool execute(const char* sql);
+  // As execute, but a failure closes the file with its failure kept.
+  bool prepareStep(const char* sql);
   std::optional<int64_t> queryInt(const char* sql);
   bool loadAll();
   bool loadChanged();
@@ -96,6 +109,7 @@ class SqlitePreferences : public Preferences {
 
   std::string path_;
   Logger& logger_;
+  std::optional<StoreOpenFailure> openFailure_;
   std::vector<std::string> uncachedPrefixes_;
   std::shared_ptr<SqliteCommitConnection> committer_;
   // Told to commits still on their way when this store goes.

@@ -10,6 +10,7 @@
 #include "platform/codec/base64.hpp"
 #include "platform/crypto/aes_gcm.hpp"
 #include "platform/crypto/secure_random.hpp"
+#include "platform/files/owner_only_folder.hpp"
 
 namespace tamberlo {
 namespace {
@@ -23,7 +24,7 @@ constexpr std::string_view kAssociatedData = "tamberlo-stored-secret-v1";
 // Creates the key file with owner-only permissions; false when another
 // process made it first.
 bool createKeyFile(const std::filesystem::path& path, const Bytes& key) {
-  std::filesystem::create_directories(path.parent_path());
+  makeOwnerOnlyFolder(path.parent_path());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     if (errno == EEXIST) return false;

@@ -69,10 +69,13 @@ class TillCartWorld {
  public:
   static constexpr const char* kShop = "0812223333";
 
-  TillCartWorld() {
-    hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; });
-    hub.useReceiptCoupons(coupons.access());
-    signIn(StaffRole::owner);
+  TillCartWorld() { attach(); }
+  // The hub over other preferences (a real file) than the device's own.
+  explicit TillCartWorld(Preferences& preferences)
+      : hub{preferences,    world.a.fence,
+            world.loop,     world.clock,
+            world.a.logger, SoundDevices{.makePlayer = players.factory(), .makeEngine = speech.factory()}} {
+    attach();
   }
 
   void signIn(StaffRole role, std::optional<StaffPermissionSet> permissions = std::nullopt) {
@@ -121,6 +124,13 @@ class TillCartWorld {
   TillProviders hub{world.a.preferences, world.a.fence,
                     world.loop,          world.clock,
                     world.a.logger,      SoundDevices{.makePlayer = players.factory(), .makeEngine = speech.factory()}};
+
+ private:
+  void attach() {
+    hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; });
+    hub.useReceiptCoupons(coupons.access());
+    signIn(StaffRole::owner);
+  }
 };
 
 }  // namespace tamberlo::testing

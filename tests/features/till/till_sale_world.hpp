@@ -99,12 +99,8 @@ struct ScriptedSaleServices {
 // products kept in stock.
 class TillSaleWorld : public TillCartWorld {
  public:
-  TillSaleWorld() {
-    hub.useSaleServices(sales.access(world.a.scope));
-    const std::vector<Product> products = {productOf("p_rice", 260, {"8850001"}), productOf("p_egg", 15, {"8850002"})};
-    stock(products);
-    hub.stockLedgerProvider().hydrateFrom(products);
-  }
+  TillSaleWorld() { stockShelf(); }
+  explicit TillSaleWorld(Preferences& preferences) : TillCartWorld(preferences) { stockShelf(); }
 
   PaymentSplit cash(double amount) { return PaymentSplit{.method = PaymentMethod::cash, .amount = amount}; }
   PaymentSplit card(nlohmann::ordered_json edc, double amount = 275) {
@@ -143,6 +139,14 @@ class TillSaleWorld : public TillCartWorld {
   std::vector<SaleRow> queued() { return hub.saleQueueProvider().all(); }
 
   ScriptedSaleServices sales;
+
+ private:
+  void stockShelf() {
+    hub.useSaleServices(sales.access(world.a.scope));
+    const std::vector<Product> products = {productOf("p_rice", 260, {"8850001"}), productOf("p_egg", 15, {"8850002"})};
+    stock(products);
+    hub.stockLedgerProvider().hydrateFrom(products);
+  }
 };
 
 }  // namespace tamberlo::testing

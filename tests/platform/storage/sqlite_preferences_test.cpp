@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/support/damaged_files.hpp"
+#include "tests/support/sqlite_file_faults.hpp"
 
 namespace tamberlo {
 namespace {
@@ -480,6 +484,103 @@ TEST_F(SqlitePreferencesTest, NotANumberSurvives) {
   ASSERT_TRUE(reopened.getDouble("nan").has_value());
   EXPECT_TRUE(std::isnan(*reopened.getDouble("nan")));
   EXPECT_EQ(reopened.getDouble("inf"), -INFINITY);
+}
+
+// A shop's worth of values, all in the main file once the store is closed.
+void fillShopFile(const std::string& file, Logger& log) {
+  SqlitePreferences prefs(file, log);
+  ASSERT_TRUE(prefs.isOpen());
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (int i = 0; i < 300; ++i) {
+    rows.emplace_back("row_" + std::to_string(i), std::string(2000, static_cast<char>('a' + i % 26)));
+  }
+  ASSERT_TRUE(prefs.setStrings(rows));
+}
+
+// A file that is damaged, may not be written or has no room is closed at
+// open as it was found, with the reason kept: nothing, not even a failed
+// write, goes into it, and the store answers every write false.
+TEST_F(SqlitePreferencesTest, AFileThatCannotBeUsedIsRefusedAtOpenAndLeftAsItWas) {
+  testing::HealSqliteFilesOnExit heal;
+  auto& faults = testing::SqliteFileFaults::installed();
+  struct Start {
+    const char* name;
+    bool existing;
+    std::function<void(const std::string& file)> spoil;
+    StoreOpenProblem problem;
+  };
+  const std::vector<Start> starts = {
+      {"cut in half", true, [](const std::string& f) { testing::damageFile(f, testing::FileDamage::cutInHalf); },
+       StoreOpenProblem::damaged},
+      {"4 KB overwritten", true,
+       [](const std::string& f) { testing::damageFile(f, testing::FileDamage::middleOverwritten); },
+       StoreOpenProblem::damaged},
+      {"read-only file", true, [&](const std::string& f) { faults.openReadOnly(f); }, StoreOpenProblem::readOnly},
+      {"read-only folder", true, [&](const std::string& f) { faults.refuseNewFiles(f); }, StoreOpenProblem::readOnly},
+      {"full disk", true, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); }, StoreOpenProblem::full},
+      {"full disk, new file", false, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); },
+       StoreOpenProblem::full},
+      {"failing disk", true, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_IOERR_WRITE); },
+       StoreOpenProblem::unavailable},
+  };
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    const std::string path = (dir_ / (std::string(start.name) + ".sqlite")).string();
+    if (start.existing) fillShopFile(path, log_);
+    start.spoil(path);
+    const std::string before = testing::fileBytes(path);
+
+    SqlitePreferences prefs(path, log_);
+    EXPECT_FALSE(prefs.isOpen());
+    ASSERT_TRUE(prefs.openFailure().has_value());
+    EXPECT_EQ(prefs.openFailure()->problem, start.problem) << prefs.openFailure()->detail;
+    EXPECT_EQ(prefs.openFailure()->file, path);
+    EXPECT_FALSE(prefs.setString("row_0", "written over"));
+    EXPECT_FALSE(prefs.remove("row_1"));
+    EXPECT_TRUE(testing::fileBytes(path) == before);
+    faults.heal();
+  }
+  EXPECT_FALSE(log_.contains("not an error"));
+}
+
+TEST_F(SqlitePreferencesTest, AWholeFileOpensWithNoFailure) {
+  fillShopFile(file(), log_);
+  SqlitePreferences prefs(file(), log_);
+  EXPECT_TRUE(prefs.isOpen());
+  EXPECT_FALSE(prefs.openFailure().has_value());
+  EXPECT_EQ(prefs.getString("row_299"), std::string(2000, static_cast<char>('a' + 299 % 26)));
+}
+
+// A reload the disk refuses says the disk's own error.
+TEST_F(SqlitePreferencesTest, AFailedReloadLogsTheRealError) {
+  testing::HealSqliteFilesOnExit heal;
+  auto& faults = testing::SqliteFileFaults::installed();
+  SqlitePreferences reader(file(), log_);
+  SqlitePreferences writer(file(), log_);
+  ASSERT_TRUE(writer.setString("a", "1"));
+  faults.failEveryRead(file(), SQLITE_IOERR_READ);
+  reader.reload();
+  faults.heal();
+  EXPECT_TRUE(log_.contains("Preferences reload failed")) << ::testing::PrintToString(log_.lines());
+  EXPECT_TRUE(log_.contains("disk I/O error")) << ::testing::PrintToString(log_.lines());
+  EXPECT_FALSE(log_.contains("not an error"));
+  reader.reload();
+  EXPECT_EQ(reader.getString("a"), "1");
+}
+
+// The shop's values are its own: the file and the files SQLite keeps
+// beside it may be read by their owner alone.
+TEST_F(SqlitePreferencesTest, TheFileAndItsLogAreTheOwnersAlone) {
+  const mode_t previous = ::umask(022);
+  SqlitePreferences prefs(file(), log_);
+  ::umask(previous);
+  ASSERT_TRUE(prefs.setString("a", "1"));
+  for (const std::string name : {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm"}) {
+    SCOPED_TRACE(name);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir_ / name).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
 }
 
 }  // namespace

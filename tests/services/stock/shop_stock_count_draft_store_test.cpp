@@ -1,12 +1,14 @@
 #include "services/stock/shop_stock_count_draft_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
 
 #include "domain/models/common/json_error.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
+#include "tests/support/sqlite_file_faults.hpp"
 #include "tests/support/store_world.hpp"
 
 namespace tamberlo {
@@ -296,6 +298,36 @@ TEST_F(ShopStockCountDraftStoreTest, ANewStoreOverTheSameFileLoadsTheDraft) {
   const StockCountDraft draft = settle(store.load(kDraftShop));
   ASSERT_EQ(draft.size(), 1u);
   EXPECT_EQ(*draft.find("p1"), line);
+}
+
+// A counted line the disk refuses is logged (the store never fails) and
+// leaves the stored count as it was; once the disk heals the line is
+// stored once.
+TEST_F(ShopStockCountDraftStoreTest, ALineTheDiskRefusesLeavesTheStoredCountAndIsStoredOnceItHeals) {
+  auto& faults = testing::SqliteFileFaults::installed();
+  testing::HealSqliteFilesOnExit heal;
+  const std::string file = (world.temp.path() / "draft.sqlite").string();
+  SqlitePreferences preferences(file, world.a.logger);
+  ShopStockCountDraftStore store(world.a.till.services(), preferences);
+  const StockCountDraftLine first = countedLine("p1", 5, later(1));
+  const StockCountDraftLine second = countedLine("p2", 7, later(2));
+  settle(store.upsertLine(kDraftShop, first));
+  for (int code : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+    SCOPED_TRACE(code);
+    faults.failEveryWrite(file, code);
+    world.a.logger.clear();
+    settle(store.upsertLine(kDraftShop, second));
+    faults.heal();
+    EXPECT_TRUE(world.a.logger.contains("stock count draft save failed"));
+    SqlitePreferences reopened(file, world.a.logger);
+    ShopStockCountDraftStore restarted(world.a.till.services(), reopened);
+    EXPECT_EQ(draftKeys(settle(restarted.load(kDraftShop))), std::vector<std::string>{"p1"});
+  }
+  settle(store.upsertLine(kDraftShop, second));
+  SqlitePreferences reopened(file, world.a.logger);
+  ShopStockCountDraftStore restarted(world.a.till.services(), reopened);
+  const StockCountDraft draft = settle(restarted.load(kDraftShop));
+  EXPECT_EQ(draftKeys(draft), (std::vector<std::string>{"p1", "p2"}));
 }
 
 TEST_F(ShopStockCountDraftStoreTest, AppliedLinesAreMarkedAndDroppedWhileNewerLinesStay) {

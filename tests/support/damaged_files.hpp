@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace tamberlo::testing {
+
+// The file's bytes, to show that a store left it untouched.
+inline std::string fileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The ways a shop's data file is found damaged.
+enum class FileDamage { cutInHalf, middleOverwritten };
+
+// Cuts the file to half its length, or writes 4 KB of random bytes over
+// its middle (seeded, so that every run damages it alike).
+inline void damageFile(const std::filesystem::path& file, FileDamage damage) {
+  const auto size = std::filesystem::file_size(file);
+  if (damage == FileDamage::cutInHalf) {
+    std::filesystem::resize_file(file, size / 2);
+    return;
+  }
+  std::mt19937 random(90);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(random() & 0xff);
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(static_cast<std::streamoff>(size / 2 - noise.size() / 2));
+  out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
+}  // namespace tamberlo::testing
