@@ -7,7 +7,7 @@ namespace tamberlo {
 namespace {
 
 // The delivery line is goods but never carries VAT.
-constexpr std::string_view kDeliveryProductId = "_delivery";
+constexpr std::string_view kVatFreeDeliveryProductId = "_delivery";
 
 double serviceFeeVat(std::span<const CartLine> lines) {
   double vat = 0;
@@ -20,7 +20,7 @@ double serviceFeeVat(std::span<const CartLine> lines) {
 double vatableGoods(std::span<const CartLine> lines) {
   double base = 0;
   for (const auto& line : lines) {
-    if (line.vatExempt || line.isShopService() || line.productId == kDeliveryProductId) continue;
+    if (line.vatExempt || line.isShopService() || line.productId == kVatFreeDeliveryProductId) continue;
     base += line.lineAmount();
   }
   return base;

@@ -14,10 +14,17 @@ TEST(NumberBound, HoldsFiniteValuesUpToItsLimitOfEitherSign) {
     double value;
     bool holds;
   } cases[] = {
-      {kPriceBound, 9'999'999.99, true}, {kPriceBound, 10'000'000, false}, {kPriceBound, 1e308, false},
-      {kCostBound, 0, true},             {kStockBound, -99'999'999, true}, {kStockBound, -1e9, false},
-      {kStockBound, inf, false},         {kStockBound, -inf, false},       {kPointsBound, 999'999'999, true},
-      {kPointsBound, 1e10, false},       {kStockBound, std::numeric_limits<double>::quiet_NaN(), false},
+      {kPriceBound, 9'999'999.99, true},
+      {kPriceBound, 10'000'000, false},
+      {kPriceBound, 1e308, false},
+      {kCostBound, 0, true},
+      {kStockBound, -99'999'999, true},
+      {kStockBound, -1e9, false},
+      {kStockBound, inf, false},
+      {kStockBound, -inf, false},
+      {kPointsBound, 999'999'999, true},
+      {kPointsBound, 1e10, false},
+      {kStockBound, std::numeric_limits<double>::quiet_NaN(), false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.bound.holds(c.value), c.holds) << c.bound.label << " " << c.value;
 }
