@@ -22,6 +22,11 @@ constexpr size_t kImportNamesPerLook = 256;
 ProductImportRun::ProductImportRun(std::shared_ptr<const std::vector<ProductCsvRow>> rows,
                                    std::vector<Category> categories, std::string storeId, DateTime now)
     : rows_(std::move(rows)), storeId_(std::move(storeId)), now_(now) {
+  // Grown once here, not rehashed or moved whole inside a slice later.
+  result_.before.reserve(rows_->size());
+  result_.writes.reserve(rows_->size());
+  seen_.reserve(rows_->size());
+  writeOf_.reserve(rows_->size());
   result_.categories = std::move(categories);
   for (size_t at = 0; at < result_.categories.size(); ++at)
     categoryAt_.try_emplace(importKey(result_.categories[at].name), at);
@@ -31,7 +36,7 @@ bool ProductImportRun::takeNames(const CatalogIndex& index, Deadline deadline) {
   // A product leaving its place moves the others: take the names again.
   if (namesLayout_ != index.layout()) {
     names_.clear();
-    names_.reserve(index.length());
+    names_.reserve(index.length() + rows_->size());
     namesPlace_ = 0;
     namesLayout_ = index.layout();
   }
