@@ -56,8 +56,8 @@ std::string productFile() {
 std::string memberFile() {
   std::string text = "ชื่อ,เบอร์โทร,แต้ม\n";
   for (int i = 0; i < kMemberImportRows; ++i) {
-    text += "สมาชิก " + std::to_string(i) + ",08" + std::to_string(10000000 + i) + "," + std::to_string(i % 300 + 1) +
-            "\n";
+    text +=
+        "สมาชิก " + std::to_string(i) + ",08" + std::to_string(10000000 + i) + "," + std::to_string(i % 300 + 1) + "\n";
   }
   return text;
 }
@@ -171,10 +171,8 @@ void BM_ProductImport100k(benchmark::State& state) {
   for (auto _ : state) {
     AdminProductsPage* page = nullptr;
     bench::timedPageTurn(world.loop, [&] {
-      page = new AdminProductsPage({.hub = world.hub,
-                                    .patches = world.patches,
-                                    .scheduler = world.loop,
-                                    .files = picking(productFile())});
+      page = new AdminProductsPage(
+          {.hub = world.hub, .patches = world.patches, .scheduler = world.loop, .files = picking(productFile())});
       world.pages.navigator->push(page);
     });
     bench::pageUntil(world.loop, [&] { return page->settled(); });
@@ -235,8 +233,8 @@ void BM_MemberImport10k(benchmark::State& state) {
 BENCHMARK(BM_MemberImport10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductImport100k/iterations:1",
-                      .label = "product import, 100,000 rows: longest turn", .counter = "longest_turn_ms",
-                      .target = 16, .unit = "ms");
+                      .label = "product import, 100,000 rows: longest turn", .counter = "longest_turn_ms", .target = 16,
+                      .unit = "ms");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_ProductImport100k/iterations:1",
                       .label = "product import, 100,000 rows: longest turn CPU", .counter = "longest_cpu_ms",
                       .target = 16, .unit = "ms");

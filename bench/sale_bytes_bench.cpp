@@ -44,10 +44,9 @@ void storeYearOfSales(const fs::path& file) {
   std::vector<std::pair<std::string, std::string>> batch;
   for (int i = 0; i < kBytesHistory; ++i) {
     const Sale sale = bench::benchSale("year-" + std::to_string(i), "2603010" + std::to_string(100000 + i));
-    batch.emplace_back(SaleRowStore::keyFor(SaleKey::of(sale)),
-                       sale.copyWith({.cloudSynced = true, .stockApplied = true, .receiptPrinted = true})
-                           .toJson()
-                           .dump());
+    batch.emplace_back(
+        SaleRowStore::keyFor(SaleKey::of(sale)),
+        sale.copyWith({.cloudSynced = true, .stockApplied = true, .receiptPrinted = true}).toJson().dump());
     if (batch.size() == 2000 || i + 1 == kBytesHistory) {
       preferences.setStrings(batch);
       batch.clear();
@@ -137,7 +136,8 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
     hub.catalog.catalogIndexProvider().replaceAll(products);
     hub.stockLedgerProvider().hydrateFrom(products);
     const Future<void> hydrated = hub.saleQueueProvider().hydrate(bench::kShop);
-    bench::turnPacedUntil(loop, [&] { return hydrated.isDone(); }, std::chrono::seconds(120));
+    bench::turnPacedUntil(
+        loop, [&] { return hydrated.isDone(); }, std::chrono::seconds(120));
   }
 
   // One one-line cash sale through every stage after it, the sale history
@@ -146,9 +146,11 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
     TillController& till = hub.tillCartProvider();
     till.scanOrAdd(std::to_string(8850000000000LL + n % bench::kLines));
     till.setPaymentOpen(true);
-    const Future<Sale> sale = till.completeSale({PaymentSplit{.method = PaymentMethod::cash, .amount = 1000}},
-                                                std::nullopt, 0);
-    if (!bench::turnPacedUntil(loop, [&] { return sale.isDone(); }, std::chrono::seconds(30)) || sale.hasError())
+    const Future<Sale> sale =
+        till.completeSale({PaymentSplit{.method = PaymentMethod::cash, .amount = 1000}}, std::nullopt, 0);
+    if (!bench::turnPacedUntil(
+            loop, [&] { return sale.isDone(); }, std::chrono::seconds(30)) ||
+        sale.hasError())
       return false;
     MemorySaleQueue& queue = hub.saleQueueProvider();
     const std::string id = sale.get().id;
@@ -160,10 +162,12 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
         },
         std::chrono::seconds(30));
     const Future<void> flushed = queue.flushPersist();
-    bench::turnPacedUntil(loop, [&] { return flushed.isDone(); }, std::chrono::seconds(30));
+    bench::turnPacedUntil(
+        loop, [&] { return flushed.isDone(); }, std::chrono::seconds(30));
     // What the stores write after their debounces.
     const auto quiet = loop.now() + std::chrono::seconds(3);
-    bench::turnPacedUntil(loop, [&] { return loop.now() >= quiet; }, std::chrono::seconds(30));
+    bench::turnPacedUntil(
+        loop, [&] { return loop.now() >= quiet; }, std::chrono::seconds(30));
     return settled;
   }
 
@@ -212,7 +216,8 @@ void BM_SaleBytesWritten(benchmark::State& state) {
       most = std::max(most, bytes);
       ++sold;
       if (n == 0) {
-        for (const std::string& row : probe.rowsWritten()) std::fprintf(stderr, "row written by a sale: %s\n", row.c_str());
+        for (const std::string& row : probe.rowsWritten())
+          std::fprintf(stderr, "row written by a sale: %s\n", row.c_str());
       }
     }
   }
@@ -222,8 +227,8 @@ void BM_SaleBytesWritten(benchmark::State& state) {
 BENCHMARK(BM_SaleBytesWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWritten/iterations:1",
-                      .label = "one-line sale at 100,000 sales: written to the log, mean", .counter = "bytes_per_sale_kb",
-                      .target = 16, .unit = "KB");
+                      .label = "one-line sale at 100,000 sales: written to the log, mean",
+                      .counter = "bytes_per_sale_kb", .target = 16, .unit = "KB");
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWritten/iterations:1",
                       .label = "one-line sale at 100,000 sales: written to the log, most", .counter = "most_bytes_kb",
                       .target = 16, .unit = "KB");
