@@ -2,13 +2,27 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "core/format/slip_money.hpp"
 
 namespace tamberlo {
 
+namespace {
+
+// From here on satang no longer fit an int64 with room to spare, and a
+// double holds no fraction worth showing.
+constexpr double kDisplayWholeOnlyFrom = 1e15;
+
+}  // namespace
+
 std::string formatDisplayMoney(double amount) {
   if (!std::isfinite(amount)) return "0";
+  if (std::fabs(amount) >= kDisplayWholeOnlyFrom) {
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", std::round(std::fabs(amount)));
+    return (amount < 0 ? "-" : "") + groupThousands(digits);
+  }
   const auto cents = static_cast<int64_t>(std::llround(std::fabs(amount) * 100));
   std::string text = groupThousands(std::to_string(cents / 100));
   if (const int64_t fraction = cents % 100; fraction != 0) {

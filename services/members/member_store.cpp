@@ -515,9 +515,12 @@ Future<void> MemberStore::upsertMember(Member member, std::optional<MemberPoints
   co_await persistAndPush(code);
 }
 
-Future<void> MemberStore::upsertMembers(std::vector<Member> members) {
+Future<void> MemberStore::upsertMembers(std::vector<Member> members, std::vector<MemberPointsEvent> pointsEvents) {
   for (const Member& member : members) {
     if (normalizeStoreId(member.storeId).empty()) throw StateError(kNoShop);
+  }
+  for (const MemberPointsEvent& event : pointsEvents) {
+    if (normalizeStoreId(event.storeId).empty()) throw StateError(kNoShop);
   }
   co_await ensureHydrated();
   const DateTime now = clock_.now();
@@ -526,6 +529,13 @@ Future<void> MemberStore::upsertMembers(std::vector<Member> members) {
     if (isDeleted(member)) continue;
     store(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = now}));
     touched.insert(normalizeStoreId(member.storeId));
+  }
+  for (const MemberPointsEvent& event : pointsEvents) {
+    if (!addEvent(MemberRowKind::Points, event)) continue;
+    points_.push_front(std::make_shared<const MemberPointsEvent>(event));
+    countEvent(event);
+    ++historyVersion_;
+    touched.insert(normalizeStoreId(event.storeId));
   }
   ++revision_;
   notify();

@@ -106,7 +106,9 @@ class MemberStore {
   // the push; a failed push does not fail the call.
   Future<void> upsertMember(Member member, std::optional<MemberPointsEvent> pointsEvent = std::nullopt,
                             std::optional<MemberCreditEvent> creditEvent = std::nullopt);
-  Future<void> upsertMembers(std::vector<Member> members);
+  // Many members and points events (in the order they happened) in one
+  // write and one push, as an import stores them.
+  Future<void> upsertMembers(std::vector<Member> members, std::vector<MemberPointsEvent> pointsEvents = {});
 
   // One pull per shop at a time; ends with the import of sign-ups. Never
   // fails: a failure is the result's message.

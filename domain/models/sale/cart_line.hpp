@@ -18,6 +18,8 @@ namespace tamberlo {
 // other line is a goods line, the till's own charges included.
 inline bool isShopServiceId(std::string_view productId) { return productId.starts_with("svc_"); }
 inline bool isServiceFeeId(std::string_view productId) { return productId.starts_with("svc_fee_"); }
+// The delivery fee's line: goods, yet never stock and never VAT.
+inline constexpr std::string_view kDeliveryLineProductId = "_delivery";
 // A one-off item keyed at the till with its own price belongs to no catalogue.
 inline constexpr std::string_view kCustomPriceIdPrefix = "custom_";
 inline bool isCustomPriceId(std::string_view productId) { return productId.starts_with(kCustomPriceIdPrefix); }

@@ -497,18 +497,24 @@ Future<void> AdminProductsPage::runImport() {
   CatalogIndex& index = services.hub.catalog.catalogIndexProvider();
   StockLedger& ledger = services.hub.stockLedgerProvider();
   const std::vector<Category> categoriesBefore = services.hub.catalog.categoriesProvider.value();
-  const ProductImportResult result =
-      applyProductImport(read->rows, index, ledger, categoriesBefore, shop, services.hub.clock().now());
+  // A slice of rows a turn, so a file of a year's catalogue never holds the
+  // loop; the import goes on when the page closes meanwhile.
+  ProductImportRun run(std::shared_ptr<const std::vector<ProductCsvRow>>(read, &read->rows), categoriesBefore, shop,
+                       services.hub.clock().now());
+  while (!run.step(index, ledger, std::chrono::steady_clock::now() + kImportSliceTime))
+    co_await nextLoopTurn(services.scheduler);
+  ProductImportResult result = run.takeResult();
   services.hub.catalog.categoriesProvider.set(result.categories);
   touchCatalog(services.hub.catalog);
-  const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(shop, result.writes);
+  const size_t written = result.writes.size();
+  // Handed over, not copied: a large import's records are many.
+  const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(shop, std::move(result.writes));
   if (!stored.refused.empty()) {
     // What the device did not store leaves memory again.
     const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
-    ProductImportResult notStored = result;
-    std::erase_if(notStored.before, [&](const ProductImportResult::Before& b) { return !refused.contains(b.id); });
-    undoProductImport(notStored, index, ledger);
-    if (refused.size() == result.writes.size()) services.hub.catalog.categoriesProvider.set(categoriesBefore);
+    std::erase_if(result.before, [&](const ProductImportResult::Before& b) { return !refused.contains(b.id); });
+    undoProductImport(result, index, ledger);
+    if (refused.size() == written) services.hub.catalog.categoriesProvider.set(categoriesBefore);
     touchCatalog(services.hub.catalog);
   }
   if (!alive.lock()) co_return;

@@ -56,6 +56,8 @@ class AdminProductsPage : public PosWorkspace {
  public:
   static constexpr size_t kTakenPerTurn = 1000;
   static constexpr auto kTakeTime = std::chrono::milliseconds(6);
+  // How long an import applies rows in one turn.
+  static constexpr auto kImportSliceTime = std::chrono::milliseconds(6);
   // Shown at once on a large catalogue, before the whole is kept.
   static constexpr size_t kFirstRows = 40;
 

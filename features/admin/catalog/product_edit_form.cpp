@@ -6,6 +6,7 @@
 
 #include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
+#include "domain/models/common/number_bounds.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_count_sheet.hpp"
 #include "platform/uuid/uuid.hpp"
@@ -89,6 +90,21 @@ bool ProductEditForm::addTier() {
 }
 
 void ProductEditForm::removeTier(const WholesaleTier& tier) { std::erase(tiers, tier); }
+
+std::optional<std::string> productFormBoundProblem(const ProductEditForm& form) {
+  const std::pair<const std::string*, const NumberBound*> fields[] = {
+      {&form.price, &kPriceBound}, {&form.cost, &kCostBound}, {&form.stock, &kStockBound}};
+  for (const auto& [text, bound] : fields) {
+    const std::string trimmed = trimWhitespace(*text);
+    double value = 0;
+    const std::errc error = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), value).ec;
+    // Digits too many for a double read as out of range, not as 0.
+    if (error == std::errc::result_out_of_range || (error == std::errc() && !bound->holds(value))) {
+      return bound->message();
+    }
+  }
+  return std::nullopt;
+}
 
 bool barcodeHeldByOther(const CatalogIndex& index, std::string_view barcode, const std::string& selfId) {
   const std::string typed = trimWhitespace(barcode);

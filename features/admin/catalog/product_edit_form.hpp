@@ -48,6 +48,10 @@ std::string productNumberText(double value);
 // The trimmed text as a decimal number; 0 for anything else.
 double readProductNumber(std::string_view text);
 
+// The message of the first of price, cost and stock whose text reads beyond
+// what the records take; none when all three are within their bounds.
+std::optional<std::string> productFormBoundProblem(const ProductEditForm& form);
+
 // Whether a product other than `selfId` holds `barcode` (trimmed), leading
 // zeros not counting.
 bool barcodeHeldByOther(const CatalogIndex& index, std::string_view barcode, const std::string& selfId);

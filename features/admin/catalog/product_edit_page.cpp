@@ -582,6 +582,10 @@ Future<void> ProductEditPage::runSave() {
     notice("ใส่ราคาขายให้มากกว่า 0");
     co_return;
   }
+  if (const std::optional<std::string> problem = productFormBoundProblem(form_)) {
+    notice(qs(*problem));
+    co_return;
+  }
   const std::string selfId = product_ ? product_->id : "";
   if (!barcode.empty() && barcodeIsNewFor(product_, barcode) && barcodeHeldByOther(index, barcode, selfId)) {
     notice("บาร์โค้ดนี้ใช้กับสินค้าอื่นแล้ว กรุณาเปลี่ยนเลข");

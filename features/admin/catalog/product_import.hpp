@@ -1,7 +1,12 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "domain/models/catalog/category.hpp"
@@ -29,12 +34,45 @@ struct ProductImportResult {
   std::vector<Before> before;
 };
 
-// Applies the rows in file order to the index and the ledger: rows without
-// a price above 0 are skipped; a product is found by barcode, else by name
-// (case and blanks aside); later rows see what earlier ones made.
-ProductImportResult applyProductImport(const std::vector<ProductCsvRow>& rows, CatalogIndex& index, StockLedger& ledger,
-                                       std::vector<Category> categories, const std::string& storeId,
-                                       const DateTime& now);
+// Applies the rows in file order to the index and the ledger, a slice a
+// loop turn: rows without a price above 0 are skipped; a product is found by
+// barcode, else by name (case and blanks aside); later rows see what earlier
+// ones made. The names of the index are taken first, a slice at a time too;
+// each row then costs the same however large the catalogue.
+class ProductImportRun {
+ public:
+  using Deadline = std::chrono::steady_clock::time_point;
+
+  ProductImportRun(std::shared_ptr<const std::vector<ProductCsvRow>> rows, std::vector<Category> categories,
+                   std::string storeId, DateTime now);
+
+  // Works until `deadline` (at least one step); true once every row is in.
+  bool step(CatalogIndex& index, StockLedger& ledger, Deadline deadline);
+  // Every row at once.
+  void runAll(CatalogIndex& index, StockLedger& ledger);
+  const ProductImportResult& result() const { return result_; }
+  ProductImportResult takeResult() { return std::move(result_); }
+
+ private:
+  bool takeNames(const CatalogIndex& index, Deadline deadline);
+  void applyRow(const ProductCsvRow& row, CatalogIndex& index, StockLedger& ledger);
+  std::pair<std::optional<std::string>, std::optional<std::string>> categoryOf(const ProductCsvRow& row);
+
+  std::shared_ptr<const std::vector<ProductCsvRow>> rows_;
+  std::string storeId_;
+  DateTime now_;
+  ProductImportResult result_;
+  // The first product of each name, case and blanks aside, in index order.
+  std::unordered_map<std::string, std::string> names_;
+  std::unordered_map<std::string, size_t> categoryAt_;
+  std::unordered_set<std::string> seen_;
+  std::unordered_map<std::string, size_t> writeOf_;
+  size_t namesPlace_ = 0;
+  std::optional<uint64_t> namesLayout_;
+  bool namesTaken_ = false;
+  size_t nextRow_ = 0;
+};
+
 // Puts the index and the ledger back as they were before the import.
 void undoProductImport(const ProductImportResult& result, CatalogIndex& index, StockLedger& ledger);
 

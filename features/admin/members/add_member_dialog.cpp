@@ -7,12 +7,14 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "domain/models/common/number_bounds.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/frames/pos_form_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -92,8 +94,9 @@ void AddMemberDialog::submit() {
   const QString pointsText = points_->text().trimmed();
   bool ok = true;
   const qlonglong points = pointsText.isEmpty() ? 0 : pointsText.toLongLong(&ok);
-  const bool pointsValid = ok && points >= 0;
-  setError(pointsError_, pointsValid ? "" : "กรุณาใส่แต้มเป็นจำนวนเต็มตั้งแต่ 0");
+  const bool pointsWhole = ok && points >= 0;
+  const bool pointsValid = pointsWhole && kPointsBound.holds(static_cast<double>(points));
+  setError(pointsError_, pointsValid ? "" : pointsWhole ? qs(kPointsBound.message()) : "กรุณาใส่แต้มเป็นจำนวนเต็มตั้งแต่ 0");
   if (phone.isEmpty() || !pointsValid) return;
   QString cleaned;
   for (const QChar c : phone) {

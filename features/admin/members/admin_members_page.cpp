@@ -12,13 +12,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 #include "features/admin/members/member_action_page.hpp"
 #include "features/admin/members/member_credit_page.hpp"
+#include "features/admin/members/member_import.hpp"
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/hub/till_providers.hpp"
+#include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/payments/promptpay_qr.hpp"
@@ -242,85 +243,70 @@ void AdminMembersPage::addMember(const AddMemberInput& input) {
 void AdminMembersPage::importMembers() {
   if (!services_.hub.sessionProvider.value() || !services_.files.pick) return;
   QPointer<AdminMembersPage> self(this);
-  services_.files.pick().onComplete([self](const Future<std::optional<std::string>>& picked) {
+  Scheduler& scheduler = services_.hub.scheduler();
+  services_.files.pick().onComplete([self, &scheduler](const Future<std::optional<std::string>>& picked) {
     if (!self) return;
     if (picked.hasError()) {
       memberPageNotice(self, qs("เปิดไฟล์ไม่สำเร็จ: " + failureMessage(picked.exception())));
       return;
     }
     if (!picked.get()) return;
-    const CheckedCsvRead<MemberCsvRow> read = MemberCsv::parseChecked(*picked.get());
-    if (!read.ok()) {
-      memberPageNotice(self, qs(read.problems.front()));
-      return;
-    }
-    if (read.rows.empty()) {
-      memberPageNotice(self, "ไม่พบแถวสมาชิกในไฟล์");
-      return;
-    }
-    const std::vector<MemberCsvRow> rows = read.rows;
-    showFormDialog<bool>(self, [count = rows.size()]() -> QWidget* {
-      auto* text = posWrappedLabel(
-          qs("พบ " + std::to_string(count) + " รายการในไฟล์\n• ถ้าเบอร์ซ้ำ จะอัปเดตชื่อ/แต้มของเดิม\n• เบอร์ใหม่จะถูกเพิ่มเป็นสมาชิก"),
-          15, pos_colors::kInk);
-      auto* frame = new PosDialogFrame("นำเข้าสมาชิก", scrollingDialogText(text));
-      frame->setObjectName("members_import_confirm");
-      frame->addButton("ยกเลิก", [] { return std::any(false); });
-      frame->addButton("นำเข้า", [] { return std::any(true); });
-      return frame;
-    }).onComplete([self, rows](const Future<std::optional<bool>>& answer) {
-      if (!self || answer.hasError() || !answer.get().value_or(false)) return;
-      self->applyImport(rows);
-    });
+    MemberCsv::parseCheckedOffLoop(scheduler, *picked.get())
+        .onComplete([self](const Future<std::shared_ptr<CheckedCsvRead<MemberCsvRow>>>& parsed) {
+          if (!self || parsed.hasError()) return;
+          self->confirmImport(parsed.get());
+        });
   });
 }
 
-// Only the members the file added or changed go to the store: stamping the
-// whole shop would let this copy overwrite newer edits from other tills.
-void AdminMembersPage::applyImport(const std::vector<MemberCsvRow>& rows) {
+void AdminMembersPage::confirmImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>> read) {
+  if (!read->ok()) {
+    memberPageNotice(this, qs(read->problems.front()));
+    return;
+  }
+  if (read->rows.empty()) {
+    memberPageNotice(this, "ไม่พบแถวสมาชิกในไฟล์");
+    return;
+  }
+  QPointer<AdminMembersPage> self(this);
+  showFormDialog<bool>(this, [count = read->rows.size()]() -> QWidget* {
+    auto* text = posWrappedLabel(
+        qs("พบ " + std::to_string(count) + " รายการในไฟล์\n• ถ้าเบอร์ซ้ำ จะอัปเดตชื่อ/แต้มของเดิม\n• เบอร์ใหม่จะถูกเพิ่มเป็นสมาชิก"),
+        15, pos_colors::kInk);
+    auto* frame = new PosDialogFrame("นำเข้าสมาชิก", scrollingDialogText(text));
+    frame->setObjectName("members_import_confirm");
+    frame->addButton("ยกเลิก", [] { return std::any(false); });
+    frame->addButton("นำเข้า", [] { return std::any(true); });
+    return frame;
+  }).onComplete([self, read](const Future<std::optional<bool>>& answer) {
+    if (!self || answer.hasError() || !answer.get().value_or(false)) return;
+    self->applyImport(read);
+  });
+}
+
+// The rows are matched on a worker against a copy of the shop's members,
+// and what they make is published and stored in one go. Only the members
+// the file added or changed go to the store: stamping the whole shop would
+// let this copy overwrite newer edits from other tills.
+void AdminMembersPage::applyImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>> read) {
   TillProviders& hub = services_.hub;
   const auto& session = hub.sessionProvider.value();
   if (!session) return;
-  std::vector<Member> working = hub.membersProvider.value();
-  std::vector<std::string> touched;
-  int added = 0;
-  int updated = 0;
-  for (const MemberCsvRow& row : rows) {
-    const std::string phone = trimWhitespace(row.phone);
-    if (phone.empty()) continue;
-    auto found = std::find_if(working.begin(), working.end(), [&](const Member& m) { return m.phone == phone; });
-    if (found == working.end()) {
-      // A negative count from the file starts at 0, as an existing member's would.
-      working.push_back(
-          newShopMember(session->storeId, phone, row.name, std::max<int64_t>(0, row.points), hub.clock().now()));
-      touched.push_back(working.back().id);
-      ++added;
-      continue;
-    }
-    Member named = *found;
-    if (!row.name.empty()) named.name = row.name;
-    const size_t at = static_cast<size_t>(found - working.begin());
-    working[at] = named;
-    if (row.points != named.points) {
-      hub.membersProvider.set(working);
-      std::optional<Member> adjusted = adjustMemberPoints(till_, named.id, row.points, "นำเข้าจากไฟล์ CSV", "import");
-      Member next = adjusted.value_or(named);
-      if (!adjusted) next.points = row.points;
-      if (!row.name.empty()) next.name = row.name;
-      working[at] = next;
-    }
-    touched.push_back(named.id);
-    ++updated;
-  }
-  hub.membersProvider.set(working);
-  std::vector<Member> changed;
-  const std::set<std::string> ids(touched.begin(), touched.end());
-  for (const Member& m : working) {
-    if (ids.contains(m.id)) changed.push_back(m);
-  }
-  hub.memberStoreProvider().upsertMembers(std::move(changed));
-  rebuild();
-  memberPageNotice(this, qs("นำเข้าแล้ว · ใหม่ " + std::to_string(added) + " · อัปเดต " + std::to_string(updated)));
+  QPointer<AdminMembersPage> self(this);
+  importing_ = true;
+  runInBackground(hub.scheduler(), [read, members = hub.membersProvider.value(), session = *session,
+                                    now = hub.clock().now()]() mutable {
+    return planMemberImport(read->rows, std::move(members), session, now);
+  }).onComplete([self](const Future<MemberImportPlan>& planned) {
+    if (!self) return;
+    self->importing_ = false;
+    if (planned.hasError()) return;
+    MemberImportPlan plan = planned.get();
+    const std::string notice = memberImportNotice(plan);
+    publishMemberImport(self->till_, std::move(plan.members), std::move(plan.changed), std::move(plan.events));
+    self->rebuild();
+    memberPageNotice(self, qs(notice));
+  });
 }
 
 void AdminMembersPage::exportMembers() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class AdminMembersPage : public PosWorkspace {
   void printMemberCard(const Member& member);
 
   AdminMemberListModel& model() { return model_; }
+  // A confirmed import is being matched on a worker.
+  bool importing() const { return importing_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -48,7 +51,8 @@ class AdminMembersPage : public PosWorkspace {
   void fillContent();
   void rebuild();
   void addMember(const AddMemberInput& input);
-  void applyImport(const std::vector<MemberCsvRow>& rows);
+  void confirmImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>> read);
+  void applyImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>> read);
   void printCardBy(const Member& member, bool slip);
   QPushButton* memberAction(const QString& label, const char* name, bool primary);
 
@@ -62,6 +66,7 @@ class AdminMembersPage : public PosWorkspace {
   QStackedWidget* listOrEmpty_ = nullptr;
   AdminMemberList* list_ = nullptr;
   bool stale_ = false;
+  bool importing_ = false;
 };
 
 }  // namespace tamberlo

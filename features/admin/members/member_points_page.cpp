@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <algorithm>
 
+#include "domain/models/common/number_bounds.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/members/member_history_list.hpp"
 #include "features/admin/members/member_page_texts.hpp"
@@ -294,9 +295,15 @@ void MemberPointsPage::save(bool printSlip) {
     memberPageNotice(this, "ใส่จำนวนแต้มให้ถูกต้อง");
     return;
   }
+  // Bounded before adding, so the sum cannot leave an int64.
+  const bool typedHolds = kPointsBound.holds(static_cast<double>(*number));
   int64_t next = *number;
-  if (mode_ == "add") next = found->points + *number;
-  if (mode_ == "sub") next = std::max<int64_t>(0, found->points - *number);
+  if (typedHolds && mode_ == "add") next = found->points + *number;
+  if (typedHolds && mode_ == "sub") next = std::max<int64_t>(0, found->points - *number);
+  if (!typedHolds || !kPointsBound.holds(static_cast<double>(next))) {
+    memberPageNotice(this, qs(kPointsBound.message()));
+    return;
+  }
   saving_ = true;
   refreshEnabled();
   const std::string typed = trimWhitespace(reason_->text().toStdString());

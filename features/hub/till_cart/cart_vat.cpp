@@ -6,9 +6,6 @@
 namespace tamberlo {
 namespace {
 
-// The delivery line is goods but never carries VAT.
-constexpr std::string_view kVatDeliveryProductId = "_delivery";
-
 double serviceFeeVat(std::span<const CartLine> lines) {
   double vat = 0;
   for (const auto& line : lines) {
@@ -20,7 +17,7 @@ double serviceFeeVat(std::span<const CartLine> lines) {
 double vatableGoods(std::span<const CartLine> lines) {
   double base = 0;
   for (const auto& line : lines) {
-    if (line.vatExempt || line.isShopService() || line.productId == kVatDeliveryProductId) continue;
+    if (line.vatExempt || line.isShopService() || line.productId == kDeliveryLineProductId) continue;
     base += line.lineAmount();
   }
   return base;

@@ -11,7 +11,6 @@ namespace tamberlo {
 namespace {
 
 constexpr double kEpsilon = 1e-9;
-constexpr std::string_view kDeliveryProductId = "_delivery";
 
 double cheapSubtotal(const std::vector<CartLine>& lines) {
   double sum = 0;
@@ -20,8 +19,9 @@ double cheapSubtotal(const std::vector<CartLine>& lines) {
 }
 
 bool onlyServicesOrDelivery(const std::vector<CartLine>& lines) {
-  return std::all_of(lines.begin(), lines.end(),
-                     [](const CartLine& line) { return line.isShopService() || line.productId == kDeliveryProductId; });
+  return std::all_of(lines.begin(), lines.end(), [](const CartLine& line) {
+    return line.isShopService() || line.productId == kDeliveryLineProductId;
+  });
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ constexpr double kDeliveryFeeFloor = 0.0001;
 constexpr double kChangeFloor = 1e-9;
 // Floating-point noise must not cost a whole point (0.29 × 100 is 28.999…).
 constexpr double kPointsTolerance = 1e-9;
-constexpr std::string_view kDeliveryLineProductId = "_delivery";
 constexpr std::string_view kBoltProvider = "beamBolt";
 
 std::string edcText(const PaymentSplit& payment, const char* key) {
@@ -298,7 +297,7 @@ int64_t TillController::earnedSalePoints(const std::vector<CartLine>& lines, con
   const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
   double eligible = 0;
   for (const auto& line : lines) {
-    if (line.productId == kDeliveryLineProductId || line.productId.starts_with("svc_")) continue;
+    if (line.productId == kDeliveryLineProductId || isShopServiceId(line.productId)) continue;
     const Product* product = index.byId(line.productId);
     if (product && !product->earnPoints) continue;
     eligible += line.unitPrice * line.qty - line.discount;

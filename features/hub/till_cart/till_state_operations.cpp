@@ -107,6 +107,40 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
   return updated;
 }
 
+MemberPointsEvent memberPointsEventOf(const Member& member, const StoreSession& session, const DateTime& at,
+                                      int64_t before, int64_t after, const std::string& reason,
+                                      const std::string& source) {
+  return balanceEvent<MemberPointsEvent>("pe_", member, session, at, before, after, reasonOf(reason), source);
+}
+
+void publishMemberImport(TillStateAccess& till, std::vector<Member> members, std::vector<Member> changed,
+                         std::vector<MemberPointsEvent> events) {
+  TillProviders& hub = till.hub;
+  hub.membersProvider.set(std::move(members));
+  if (!events.empty()) {
+    hub.memberPointsHistoryProvider.modify([&](MemberEventList<MemberPointsEvent>& history) {
+      for (const MemberPointsEvent& event : events) history.pushFront(event);
+      return true;
+    });
+  }
+  std::optional<Member> inCart;
+  try {
+    const std::optional<std::string> cartMember = till.cart.memberId ? till.cart.memberId() : std::nullopt;
+    for (const Member& member : changed) {
+      if (cartMember && member.id == *cartMember) inCart = member;
+    }
+  } catch (const std::exception&) {
+  }
+  try {
+    hub.memberStoreProvider().upsertMembers(std::move(changed), std::move(events));
+  } catch (const std::exception&) {
+  }
+  try {
+    if (inCart && till.cart.setMember) till.cart.setMember(*inCart);
+  } catch (const std::exception&) {
+  }
+}
+
 std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::string& memberId, double newCredit,
                                          const std::string& reason, const std::string& source) {
   TillProviders& hub = till.hub;

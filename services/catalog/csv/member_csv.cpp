@@ -4,12 +4,16 @@
 
 #include "core/format/spreadsheet_formula_guard.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "platform/async/off_loop.hpp"
 #include "services/catalog/csv/csv_cells.hpp"
 
 namespace tamberlo {
 namespace {
 
 const std::vector<std::string> kMemberCsvHeader{"ชื่อ", "เบอร์โทร", MemberCsv::kPointsHeader};
+
+// Above this a checked read goes to a worker, as the product reader's does.
+constexpr size_t kMemberCsvOffLoopBytes = 64 * 1024;
 
 // A physical line and its number in the file (the first line is 1).
 struct MemberCsvLine {
@@ -115,16 +119,34 @@ std::vector<MemberCsvRow> MemberCsv::parse(std::string_view text) {
   return rows;
 }
 
-CheckedCsvRead<MemberCsvRow> MemberCsv::parseChecked(std::string_view text) {
+CheckedCsvRead<MemberCsvRow> MemberCsv::parseChecked(std::string_view text, const CsvImportLimit& limit) {
   CheckedCsvRead<MemberCsvRow> read;
-  readMemberCsvLines(text, [&read](MemberCsvLineRead line) {
-    if (!line.pointsCell.empty() && !readCsvWhole(line.pointsCell)) {
-      read.problems.push_back(csvNumberProblem(line.spreadsheetRow, kPointsHeader, line.pointsCell, true));
+  if (text.size() > limit.bytes) {
+    read.problems.push_back(limit.tooLarge());
+    return read;
+  }
+  bool tooMany = false;
+  readMemberCsvLines(text, [&](MemberCsvLineRead line) {
+    if (!line.pointsCell.empty()) {
+      if (const std::optional<int64_t> points = readCsvWhole(line.pointsCell); !points) {
+        read.problems.push_back(csvNumberProblem(line.spreadsheetRow, kPointsHeader, line.pointsCell, true));
+      } else if (!kPointsBound.holds(static_cast<double>(*points))) {
+        read.problems.push_back(csvBoundProblem(line.spreadsheetRow, kPointsHeader, line.pointsCell, kPointsBound));
+      }
     }
-    if (read.problems.empty()) read.rows.push_back(std::move(line.row));
+    tooMany = tooMany || read.rows.size() >= limit.rows;
+    if (read.problems.empty() && !tooMany) read.rows.push_back(std::move(line.row));
   });
+  if (tooMany) read.problems.insert(read.problems.begin(), limit.tooManyRows());
   if (!read.problems.empty()) read.rows.clear();
   return read;
+}
+
+Future<std::shared_ptr<CheckedCsvRead<MemberCsvRow>>> MemberCsv::parseCheckedOffLoop(Scheduler& scheduler,
+                                                                                     std::string text,
+                                                                                     CsvImportLimit limit) {
+  const bool large = text.size() > kMemberCsvOffLoopBytes;
+  return offLoopWhen(large, scheduler, [text = std::move(text), limit] { return parseChecked(text, limit); });
 }
 
 std::vector<std::string> MemberCsv::decodeRow(std::string_view line) {

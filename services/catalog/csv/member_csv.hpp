@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "domain/models/members/member.hpp"
+#include "platform/async/future.hpp"
+#include "platform/async/scheduler.hpp"
 #include "services/catalog/csv/checked_csv_read.hpp"
 
 namespace tamberlo {
@@ -31,8 +34,13 @@ class MemberCsv {
   // Quoted line breaks are not supported: every line feed ends a line.
   static std::vector<MemberCsvRow> parse(std::string_view text);
   // For importers: as parse, but a points cell that is not empty and not a
-  // whole number is a problem, and any problem answers no rows.
-  static CheckedCsvRead<MemberCsvRow> parseChecked(std::string_view text);
+  // whole number within its bound is a problem, so is a file over the
+  // limit, and any problem answers no rows.
+  static CheckedCsvRead<MemberCsvRow> parseChecked(std::string_view text,
+                                                   const CsvImportLimit& limit = kMemberImportLimit);
+  // parseChecked on a worker thread when the text is large.
+  static Future<std::shared_ptr<CheckedCsvRead<MemberCsvRow>>> parseCheckedOffLoop(
+      Scheduler& scheduler, std::string text, CsvImportLimit limit = kMemberImportLimit);
 
   // The cells of one line, not trimmed. Quotes may open mid-cell: a"b"c is abc.
   static std::vector<std::string> decodeRow(std::string_view line);

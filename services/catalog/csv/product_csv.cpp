@@ -140,6 +140,7 @@ struct ProductCsvLineRead {
 
 constexpr std::array<ProductCsvKey, 3> kProductCsvNumberKeys{ProductCsvKey::price, ProductCsvKey::cost,
                                                              ProductCsvKey::stock};
+constexpr std::array<const NumberBound*, 3> kProductCsvNumberBounds{&kPriceBound, &kCostBound, &kStockBound};
 
 template <class OnLine>
 void readProductCsvLines(std::string_view text, OnLine onLine) {
@@ -185,26 +186,37 @@ std::vector<ProductCsvRow> ProductCsv::parse(std::string_view text) {
   return rows;
 }
 
-CheckedCsvRead<ProductCsvRow> ProductCsv::parseChecked(std::string_view text) {
+CheckedCsvRead<ProductCsvRow> ProductCsv::parseChecked(std::string_view text, const CsvImportLimit& limit) {
   CheckedCsvRead<ProductCsvRow> read;
-  readProductCsvLines(text, [&read](ProductCsvLineRead line) {
+  if (text.size() > limit.bytes) {
+    read.problems.push_back(limit.tooLarge());
+    return read;
+  }
+  bool tooMany = false;
+  readProductCsvLines(text, [&](ProductCsvLineRead line) {
     for (size_t n = 0; n < kProductCsvNumberKeys.size(); ++n) {
       const std::string& cell = line.numberCells[n];
-      if (!cell.empty() && !readCsvDecimal(cell)) {
-        read.problems.push_back(
-            csvNumberProblem(line.spreadsheetRow, productCsvHeaderOf(kProductCsvNumberKeys[n]), cell, false));
+      if (cell.empty()) continue;
+      const std::string_view header = productCsvHeaderOf(kProductCsvNumberKeys[n]);
+      if (const std::optional<double> value = readCsvDecimal(cell); !value) {
+        read.problems.push_back(csvNumberProblem(line.spreadsheetRow, header, cell, false));
+      } else if (!kProductCsvNumberBounds[n]->holds(*value)) {
+        read.problems.push_back(csvBoundProblem(line.spreadsheetRow, header, cell, *kProductCsvNumberBounds[n]));
       }
     }
-    if (read.problems.empty()) read.rows.push_back(std::move(line.row));
+    tooMany = tooMany || read.rows.size() >= limit.rows;
+    if (read.problems.empty() && !tooMany) read.rows.push_back(std::move(line.row));
   });
+  if (tooMany) read.problems.insert(read.problems.begin(), limit.tooManyRows());
   if (!read.problems.empty()) read.rows.clear();
   return read;
 }
 
 Future<std::shared_ptr<CheckedCsvRead<ProductCsvRow>>> ProductCsv::parseCheckedOffLoop(Scheduler& scheduler,
-                                                                                       std::string text) {
+                                                                                       std::string text,
+                                                                                       CsvImportLimit limit) {
   const bool large = text.size() > kProductCsvOffLoopBytes;
-  return offLoopWhen(large, scheduler, [text = std::move(text)] { return parseChecked(text); });
+  return offLoopWhen(large, scheduler, [text = std::move(text), limit] { return parseChecked(text, limit); });
 }
 
 std::string ProductCsv::exportProducts(const std::vector<Product>& products, const StockOf& stockOf) {

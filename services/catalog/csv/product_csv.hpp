@@ -41,11 +41,13 @@ class ProductCsv {
   // numbers read as 0 and lines without a name are dropped.
   static std::vector<ProductCsvRow> parse(std::string_view text);
   // For importers: as parse, but a price, cost or stock cell that is not
-  // empty and not a number is a problem, and any problem answers no rows.
-  static CheckedCsvRead<ProductCsvRow> parseChecked(std::string_view text);
+  // empty and not a number within its bound is a problem, so is a file over
+  // the limit, and any problem answers no rows.
+  static CheckedCsvRead<ProductCsvRow> parseChecked(std::string_view text,
+                                                    const CsvImportLimit& limit = kProductImportLimit);
   // parseChecked on a worker thread when the text is large.
-  static Future<std::shared_ptr<CheckedCsvRead<ProductCsvRow>>> parseCheckedOffLoop(Scheduler& scheduler,
-                                                                                    std::string text);
+  static Future<std::shared_ptr<CheckedCsvRead<ProductCsvRow>>> parseCheckedOffLoop(
+      Scheduler& scheduler, std::string text, CsvImportLimit limit = kProductImportLimit);
 
   using StockOf = std::function<double(const std::string& productId)>;
   static std::string exportProducts(const std::vector<Product>& products, const StockOf& stockOf);

@@ -10,8 +10,6 @@
 namespace tamberlo {
 namespace {
 
-constexpr const char* kDeliveryProductId = "_delivery";
-
 std::string trimmedOr(const std::optional<std::string>& text) { return text ? trimWhitespace(*text) : std::string(); }
 
 void writeDeliveryLine(SlipCanvas& canvas, const Sale& sale, const CartLine& line) {
@@ -59,7 +57,7 @@ void writeMemberDetails(SlipCanvas& canvas, const Sale& sale) {
 void writeSaleLines(SlipCanvas& canvas, const Sale& sale, bool fullTax) {
   const double size = fullTax ? canvas.sized(19, 16) : canvas.sized(22, 20);
   for (const CartLine& line : sale.lines) {
-    if (line.productId == kDeliveryProductId) {
+    if (line.productId == kDeliveryLineProductId) {
       writeDeliveryLine(canvas, sale, line);
       continue;
     }

@@ -366,6 +366,31 @@ TEST_F(ScriptedCloudTest, ChangesWithinTheDebounceMakeOnePush) {
   EXPECT_EQ(pushed[1]["members"][0]["points"], 20);
 }
 
+TEST_F(ScriptedCloudTest, ABatchStoresItsMembersAndPointsEventsInOneWriteAndOnePush) {
+  valueOf(loop_, store_.hydrate());
+  preferences_.written.clear();
+  auto stored = store_.upsertMembers(
+      {sampleMember("m_1", 5), sampleMember("m_2", 9)},
+      {balanceEvent<MemberPointsEvent>("pe_1", "m_1", 0, 5), balanceEvent<MemberPointsEvent>("pe_2", "m_2", 0, 9),
+       balanceEvent<MemberPointsEvent>("pe_1", "m_1", 0, 5)});
+  loop_.runUntilIdle();
+  EXPECT_THAT(preferences_.written,
+              UnorderedElementsAre(std::string(pref_keys::kMemberDeletions),
+                                   MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, "m_1"),
+                                   MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, "m_2"),
+                                   MemberRowStore::keyFor(MemberRowKind::Points, kMemberShop, "pe_1"),
+                                   MemberRowStore::keyFor(MemberRowKind::Points, kMemberShop, "pe_2")));
+  ASSERT_EQ(store_.history().size(), 2u) << "an event already held is not held twice";
+  EXPECT_EQ(store_.history().front()->id, "pe_2") << "newest first, as they happened";
+  loop_.advance(MemberStore::kPushDebounce);
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushed[0]["members"].size(), 2u);
+  EXPECT_EQ(pushed[0]["pointsHistory"].size(), 2u);
+  pushes[0].setValue(pushed[0]);
+  loop_.runUntilIdle();
+  EXPECT_TRUE(stored.isDone());
+}
+
 // A shop whose events alone would make the member document larger than a
 // push may send is refused before anything is copied or encoded, however
 // its events came; a shop at the very limit still pushes.

@@ -19,6 +19,26 @@ TEST(ProductEditFormTest, NumbersReadAndWriteAsTheFormShowsThem) {
   EXPECT_EQ(productNumberText(0.1), "0.1");
 }
 
+TEST(ProductEditFormTest, PriceCostAndStockBeyondTheirBoundsAreNamed) {
+  const std::string digits400(400, '9');
+  const struct {
+    std::string price, cost, stock;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {"9999999.99", "9999999.99", "99999999", std::nullopt},    {"12", "", "0", std::nullopt},
+      {"10000000", "", "0", "ราคาขายต้องไม่เกิน 9,999,999.99 บาท"}, {"12", "1e308", "0", "ต้นทุนต้องไม่เกิน 9,999,999.99 บาท"},
+      {"12", "", "100000000", "สต็อกต้องไม่เกิน 99,999,999"},        {"12", "", digits400, "สต็อกต้องไม่เกิน 99,999,999"},
+      {digits400, "", "0", "ราคาขายต้องไม่เกิน 9,999,999.99 บาท"},
+  };
+  for (const auto& c : cases) {
+    ProductEditForm form;
+    form.price = c.price;
+    form.cost = c.cost;
+    form.stock = c.stock;
+    EXPECT_EQ(productFormBoundProblem(form), c.problem) << c.price << " " << c.cost << " " << c.stock.substr(0, 12);
+  }
+}
+
 TEST(ProductEditFormTest, AnExistingProductFillsTheFormWithTheLedgersStock) {
   Product p;
   p.id = "p_1";

@@ -29,11 +29,16 @@ TEST_F(MemberPointsPageTest, ModesAndNumbersGiveTheNewBalanceOrTheNotice) {
     const char* mode;
     const char* text;
     int64_t balance;  // -1: refused
+    const char* refusal = "ใส่จำนวนแต้มให้ถูกต้อง";
   } cases[] = {{"points_mode_sub", "25", 0},
                {"points_mode_set", "1,200", 1200},
                {"points_mode_add", "5", 15},
                {"points_mode_set", "-5", -1},
-               {"points_mode_set", "abc", -1}};
+               {"points_mode_set", "abc", -1},
+               {"points_mode_set", "999999999", 999999999},
+               {"points_mode_set", "1000000000", -1, "แต้มต้องไม่เกิน 999,999,999 แต้ม"},
+               {"points_mode_add", "999999995", -1, "แต้มต้องไม่เกิน 999,999,999 แต้ม"},
+               {"points_mode_sub", "9223372036854775807", -1, "แต้มต้องไม่เกิน 999,999,999 แต้ม"}};
   for (const auto& c : cases) {
     MembersPageWorld fresh;
     fresh.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
@@ -42,7 +47,7 @@ TEST_F(MemberPointsPageTest, ModesAndNumbersGiveTheNewBalanceOrTheNotice) {
     fresh.type("points_amount", c.text);
     fresh.tap("points_save");
     if (c.balance < 0) {
-      EXPECT_EQ(fresh.noticeText(), "ใส่จำนวนแต้มให้ถูกต้อง") << c.text;
+      EXPECT_EQ(fresh.noticeText(), c.refusal) << c.text;
       EXPECT_EQ(fresh.held("m_a").points, 10);
       EXPECT_TRUE(fresh.visibleOf<MemberPointsPage>()->history().empty());
       continue;

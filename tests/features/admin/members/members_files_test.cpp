@@ -29,6 +29,8 @@ class MembersFilesTest : public ::testing::Test {
     }
     if (!answer) return;
     world.harness.click(answer);
+    auto* page = world.harness.window().findChild<AdminMembersPage*>();
+    ASSERT_TRUE(world.harness.scheduler().runUntil([page] { return !page->importing(); }));
     world.harness.settle();
   }
   size_t importEvents() {

@@ -56,7 +56,9 @@ TEST_F(MembersImportTwoTillsTest, ANameChangedOnAnotherTillSurvivesAnImportThatD
     if (button->isVisible() && button->text() == "นำเข้า") confirm = button;
   }
   ASSERT_NE(confirm, nullptr);
+  auto* page = world.harness.window().findChild<AdminMembersPage*>();
   world.harness.click(confirm);
+  ASSERT_TRUE(loop().runUntil([page] { return !page->importing(); }));
   world.harness.settle();
   ASSERT_EQ(world.noticeText(), "นำเข้าแล้ว · ใหม่ 0 · อัปเดต 1");
 

@@ -152,6 +152,10 @@ TEST_F(MembersPageTest, TheAddFormChecksOnlyOnSaveAndItsPointsNeverGoBelowZero) 
   world.tap("add_member_save");
   EXPECT_EQ(world.visible<QLabel>("add_member_phone_error")->text(), "กรุณาใส่เบอร์โทร");
   world.type("add_member_phone", "0899999999");
+  world.type("add_member_points", "1000000000");
+  world.tap("add_member_save");
+  EXPECT_EQ(world.visible<QLabel>("add_member_points_error")->text(), "แต้มต้องไม่เกิน 999,999,999 แต้ม");
+  EXPECT_TRUE(world.hub.membersProvider.value().empty());
   world.type("add_member_points", "");
   world.tap("add_member_save");
   ASSERT_EQ(world.hub.membersProvider.value().size(), 1u);

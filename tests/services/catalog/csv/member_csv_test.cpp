@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/async/manual_scheduler.hpp"
+
 #include <string>
 #include <vector>
 
@@ -106,6 +108,35 @@ TEST(MemberCsvTest, TheCheckedReadRefusesPointsThatAreNotWhole) {
   const CheckedCsvRead<MemberCsvRow> clean = MemberCsv::parseChecked("a,0812345678,1\nb,0899998877,\nc,0899998878,-3");
   EXPECT_TRUE(clean.ok());
   EXPECT_EQ(clean.rows.size(), 3u);
+}
+
+TEST(MemberCsvTest, TheCheckedReadRefusesPointsBeyondTheBoundAndFilesOverTheLimit) {
+  const CheckedCsvRead<MemberCsvRow> read =
+      MemberCsv::parseChecked("a,0812345678,1000000000\nb,0812345679,999999999\nc,0812345670,-99999999999999");
+  EXPECT_TRUE(read.rows.empty());
+  EXPECT_EQ(read.problems, (std::vector<std::string>{
+                               "แถวที่ 1 ช่อง แต้ม: \"1000000000\" แต้มต้องไม่เกิน 999,999,999 แต้ม",
+                               "แถวที่ 3 ช่อง แต้ม: \"-99999999999999\" แต้มต้องไม่เกิน 999,999,999 แต้ม",
+                           }));
+
+  const CsvImportLimit limit{.rows = 2, .bytes = 1 << 20, .what = "สมาชิก"};
+  EXPECT_EQ(MemberCsv::parseChecked("a,0812345678\nb,0812345679", limit).rows.size(), 2u);
+  const CheckedCsvRead<MemberCsvRow> over = MemberCsv::parseChecked("a,0812345678\nb,0812345679\nc,0812345670", limit);
+  EXPECT_TRUE(over.rows.empty());
+  EXPECT_EQ(over.problems, (std::vector<std::string>{"ไฟล์มีสมาชิกเกิน 2 รายการ ซึ่งเกินจำนวนที่ร้านเก็บได้"}));
+  EXPECT_EQ(MemberCsv::parseChecked(std::string((4 << 20) + 1, 'a')).problems,
+            (std::vector<std::string>{"ไฟล์ใหญ่เกิน 4 MB ซึ่งเกินขนาดที่นำเข้าได้"}));
+}
+
+TEST(MemberCsvTest, ALargeCheckedReadRunsOffTheLoop) {
+  ManualScheduler loop;
+  std::string text = "ชื่อ,เบอร์โทร,แต้ม\n";
+  for (int i = 0; text.size() < 100 * 1024; ++i) text += "ก," + std::to_string(810000000 + i) + ",1\n";
+  auto read = MemberCsv::parseCheckedOffLoop(loop, text);
+  EXPECT_FALSE(read.isDone()) << "a large file is parsed on a worker";
+  loop.runUntil([&] { return read.isDone(); });
+  ASSERT_TRUE(read.isDone());
+  EXPECT_EQ(read.get()->rows.size(), MemberCsv::parse(text).size());
 }
 
 }  // namespace

@@ -191,6 +191,34 @@ TEST(ProductCsvTest, TheCheckedReadListsEveryBadNumberCell) {
       << "a line without a name is dropped, not checked";
 }
 
+TEST(ProductCsvTest, TheCheckedReadRefusesNumbersBeyondWhatTheRecordsTake) {
+  const CheckedCsvRead<ProductCsvRow> read = ProductCsv::parseChecked(
+      "name,price,cost,stock\na,10000000,1,1e308\nb,9999999.99,-1e9,-99999999\nc,1,2,100000000");
+  EXPECT_TRUE(read.rows.empty());
+  EXPECT_EQ(read.problems, (std::vector<std::string>{
+                               "แถวที่ 2 ช่อง ราคาขาย: \"10000000\" ราคาขายต้องไม่เกิน 9,999,999.99 บาท",
+                               "แถวที่ 2 ช่อง สต็อก: \"1e308\" สต็อกต้องไม่เกิน 99,999,999",
+                               "แถวที่ 3 ช่อง ต้นทุน: \"-1e9\" ต้นทุนต้องไม่เกิน 9,999,999.99 บาท",
+                               "แถวที่ 4 ช่อง สต็อก: \"100000000\" สต็อกต้องไม่เกิน 99,999,999",
+                           }));
+}
+
+TEST(ProductCsvTest, TheCheckedReadRefusesAFileOverTheImportLimit) {
+  const CsvImportLimit limit{.rows = 3, .bytes = 200, .what = "สินค้า"};
+  const std::string three = "name,price\na,1\nb,1\nc,1";
+  EXPECT_EQ(ProductCsv::parseChecked(three, limit).rows.size(), 3u);
+  const CheckedCsvRead<ProductCsvRow> four = ProductCsv::parseChecked(three + "\nd,x", limit);
+  EXPECT_TRUE(four.rows.empty());
+  ASSERT_FALSE(four.problems.empty());
+  EXPECT_EQ(four.problems.front(), "ไฟล์มีสินค้าเกิน 3 รายการ ซึ่งเกินจำนวนที่ร้านเก็บได้");
+  std::string large = "name,price\n";
+  while (large.size() <= limit.bytes) large += "a,1\n";
+  EXPECT_EQ(ProductCsv::parseChecked(large, limit).problems,
+            (std::vector<std::string>{"ไฟล์ใหญ่เกิน 0 MB ซึ่งเกินขนาดที่นำเข้าได้"}));
+  EXPECT_EQ(kProductImportLimit.tooManyRows(), "ไฟล์มีสินค้าเกิน 100,000 รายการ ซึ่งเกินจำนวนที่ร้านเก็บได้");
+  EXPECT_EQ(kProductImportLimit.tooLarge(), "ไฟล์ใหญ่เกิน 32 MB ซึ่งเกินขนาดที่นำเข้าได้");
+}
+
 TEST(ProductCsvTest, ALargeCheckedReadRunsOffTheLoop) {
   ManualScheduler loop;
   std::string text = "name,price\n";

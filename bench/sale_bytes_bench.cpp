@@ -1,0 +1,237 @@
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/sale_completion_composition.hpp"
+#include "bench/support/bench_cloud.hpp"
+#include "bench/support/bench_device.hpp"
+#include "bench/support/bench_sale.hpp"
+#include "bench/support/bench_targets.hpp"
+#include "bench/support/bench_till.hpp"
+#include "bench/support/paced_turns.hpp"
+#include "core/pref_keys.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_cart_coupons.hpp"
+#include "platform/async/manual_scheduler.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "services/sync/sale_key.hpp"
+#include "services/sync/sale_row_store.hpp"
+
+namespace tamberlo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kBytesHistory = 100000;
+constexpr int kBytesSales = 5;
+
+// The preferences file as the program opens it, rows read on demand.
+std::vector<std::string> uncachedRowPrefixes() {
+  return {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix),
+          std::string(pref_keys::kMemberPointsRowPrefix), std::string(pref_keys::kMemberCreditRowPrefix)};
+}
+
+// A year of sales at a busy shop, already in rows before the program starts.
+void storeYearOfSales(const fs::path& file) {
+  MemoryLogger logger;
+  SqlitePreferences preferences(file.string(), logger, std::chrono::seconds(5), uncachedRowPrefixes());
+  std::vector<std::pair<std::string, std::string>> batch;
+  for (int i = 0; i < kBytesHistory; ++i) {
+    const Sale sale = bench::benchSale("year-" + std::to_string(i), "2603010" + std::to_string(100000 + i));
+    batch.emplace_back(
+        SaleRowStore::keyFor(SaleKey::of(sale)),
+        sale.copyWith({.cloudSynced = true, .stockApplied = true, .receiptPrinted = true}).toJson().dump());
+    if (batch.size() == 2000 || i + 1 == kBytesHistory) {
+      preferences.setStrings(batch);
+      batch.clear();
+    }
+  }
+}
+
+// A side connection to the same file: empties its write-ahead log before a
+// sale and lists the rows a sale changed, by the change clock the store
+// stamps every write with.
+class WalProbe {
+ public:
+  explicit WalProbe(const fs::path& file) : wal_(file.string() + "-wal") {
+    sqlite3_open_v2(file.string().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~WalProbe() { sqlite3_close(db_); }
+
+  // False while a reader keeps the log from being emptied.
+  bool restart() {
+    const int done = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    stampBefore_ = clock();
+    return done == SQLITE_OK && walBytes() == 0;
+  }
+  double walBytes() const {
+    std::error_code error;
+    const auto size = fs::file_size(wal_, error);
+    return error ? 0.0 : static_cast<double>(size);
+  }
+  // "key (bytes)" of every row written since restart().
+  std::vector<std::string> rowsWritten() const {
+    std::vector<std::string> rows;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT key, length(value) FROM preferences WHERE stamp > ?1 ORDER BY stamp", -1, &stmt,
+                       nullptr);
+    sqlite3_bind_int64(stmt, 1, stampBefore_);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      rows.push_back(std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + " (" +
+                     std::to_string(sqlite3_column_int64(stmt, 1)) + " B)");
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+  }
+
+ private:
+  int64_t clock() const {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM preference_clock", -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    return value;
+  }
+
+  std::string wal_;
+  sqlite3* db_ = nullptr;
+  int64_t stampBefore_ = 0;
+};
+
+// The program's sale road on one till over the preferences file: the hub
+// with the composed sale services on an embedded cloud, a catalogue of 200
+// products, and a year of sales on the device.
+struct SaleBytesWorld : bench::BenchDeviceFolder {
+  SaleBytesWorld()
+      : BenchDeviceFolder("sale-bytes"),
+        file(folder / "preferences.sqlite"),
+        stored((storeYearOfSales(file), 0)),
+        preferences(file.string(), logger, std::chrono::seconds(5), uncachedRowPrefixes()),
+        hub(preferences, device.fence, loop, clock, logger),
+        coupons(preferences, cloud.storeCloud),
+        beamBolt(cloud.client.kit(), device.scope, preferences, device.fence, loop),
+        stations(preferences, cloud.services),
+        composition({.cloud = cloud.services,
+                     .beamBolt = beamBolt,
+                     .stations = stations,
+                     .coupons = coupons,
+                     .hub = hub,
+                     .preferences = preferences}) {
+    hub.attachStoreCloud(cloud.storeCloud, cloud.listSync, [] { return nullptr; });
+    hub.useReceiptCoupons(TillCartCoupons::of(coupons));
+    hub.useSaleServices(composition.services());
+    hub.sessionProvider.set(StoreSession{.storeId = bench::kShop,
+                                         .storeName = "ร้าน",
+                                         .staffId = "st_1",
+                                         .staffName = "แก้ว",
+                                         .staffRole = StaffRole::owner});
+    const std::vector<Product> products = bench::catalogue();
+    hub.catalog.catalogIndexProvider().replaceAll(products);
+    hub.stockLedgerProvider().hydrateFrom(products);
+    const Future<void> hydrated = hub.saleQueueProvider().hydrate(bench::kShop);
+    bench::turnPacedUntil(
+        loop, [&] { return hydrated.isDone(); }, std::chrono::seconds(120));
+  }
+
+  // One one-line cash sale through every stage after it, the sale history
+  // written out and the debounced writes of the stores done.
+  bool sellOne(int n) {
+    TillController& till = hub.tillCartProvider();
+    till.scanOrAdd(std::to_string(8850000000000LL + n % bench::kLines));
+    till.setPaymentOpen(true);
+    const Future<Sale> sale =
+        till.completeSale({PaymentSplit{.method = PaymentMethod::cash, .amount = 1000}}, std::nullopt, 0);
+    if (!bench::turnPacedUntil(
+            loop, [&] { return sale.isDone(); }, std::chrono::seconds(30)) ||
+        sale.hasError())
+      return false;
+    MemorySaleQueue& queue = hub.saleQueueProvider();
+    const std::string id = sale.get().id;
+    const bool settled = bench::turnPacedUntil(
+        loop,
+        [&] {
+          const SaleRow row = queue.get(id, bench::kShop);
+          return row && row->stockApplied && row->cloudSynced;
+        },
+        std::chrono::seconds(30));
+    const Future<void> flushed = queue.flushPersist();
+    bench::turnPacedUntil(
+        loop, [&] { return flushed.isDone(); }, std::chrono::seconds(30));
+    // What the stores write after their debounces.
+    const auto quiet = loop.now() + std::chrono::seconds(3);
+    bench::turnPacedUntil(
+        loop, [&] { return loop.now() >= quiet; }, std::chrono::seconds(30));
+    return settled;
+  }
+
+  ManualScheduler loop;
+  FixedClock clock{DateTime::local(2026, 3, 5, 12, 0)};
+  MemoryLogger logger;
+  const fs::path file;
+  int stored;
+  SqlitePreferences preferences;
+  bench::BenchDeviceFence device{folder, loop};
+  bench::BenchCloud cloud{loop, clock, logger, device.scope, device.fence};
+  TillProviders hub;
+  ReceiptCouponStore coupons;
+  BeamBoltApi beamBolt;
+  TillStationStore stations;
+  SaleCompletionComposition composition;
+};
+
+// Bytes a one-line sale adds to the preferences file's write-ahead log,
+// with a year of sales on the device: the log is emptied before each sale
+// and measured once the sale and everything it sets off is written.
+void BM_SaleBytesWritten(benchmark::State& state) {
+  SaleBytesWorld world;
+  WalProbe probe(world.file);
+  double total = 0;
+  double most = 0;
+  int sold = 0;
+  for (auto _ : state) {
+    for (int n = 0; n < kBytesSales; ++n) {
+      // The start's own writes settle first; the log is emptied once no
+      // reader holds it.
+      const auto quiet = world.loop.now() + std::chrono::seconds(5);
+      bench::turnPacedUntil(
+          world.loop, [&] { return probe.restart() || world.loop.now() >= quiet; }, std::chrono::seconds(30));
+      if (probe.walBytes() != 0) {
+        state.SkipWithError("the write-ahead log could not be emptied before a sale");
+        return;
+      }
+      if (!world.sellOne(n)) {
+        state.SkipWithError("the sale did not complete");
+        return;
+      }
+      const double bytes = probe.walBytes();
+      std::fprintf(stderr, "sale %d: %.1f KB written to the log\n", n + 1, bytes / 1024.0);
+      total += bytes;
+      most = std::max(most, bytes);
+      ++sold;
+      if (n == 0) {
+        for (const std::string& row : probe.rowsWritten())
+          std::fprintf(stderr, "row written by a sale: %s\n", row.c_str());
+      }
+    }
+  }
+  state.counters["bytes_per_sale_kb"] = total / sold / 1024.0;
+  state.counters["most_bytes_kb"] = most / 1024.0;
+}
+BENCHMARK(BM_SaleBytesWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWritten/iterations:1",
+                      .label = "one-line sale at 100,000 sales: written to the log, mean",
+                      .counter = "bytes_per_sale_kb", .target = 16, .unit = "KB");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWritten/iterations:1",
+                      .label = "one-line sale at 100,000 sales: written to the log, most", .counter = "most_bytes_kb",
+                      .target = 16, .unit = "KB");
+
+}  // namespace
+}  // namespace tamberlo
