@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -31,8 +32,7 @@ class SelectZeroOnTap : public QObject {
 }  // namespace
 
 QLabel* label(const QString& text, int pixelSize, QRgb color, int weight) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(QColor::fromRgba(color), pixelSize, weight).applyTo(label);
   return label;
 }
