@@ -887,12 +887,13 @@ QWidget* AppComposition::buildMainApp() {
 }
 
 void AppComposition::useAdminHub(AppRouter& router) {
-  router.useAdminHub([this, &router](QWidget* detail) -> QWidget* {
+  router.useAdminHub([this, &router](QWidget* detail, const std::string& path) -> QWidget* {
     auto go = [&router](const std::string& location) { router.go(location); };
     return new AdminPage(
         {.hub = hub_,
          .pendingTillMenu = tillMenus_.pendingTillMenuProvider,
          .currentPath = [&router] { return router.current().location.path; },
+         .path = path,
          .go = go,
          .push = [&router](const std::string& location) { router.push(location); },
          .pushAccountPrivacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); },

@@ -27,7 +27,7 @@ AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& url
       keyboardObserver_(std::make_unique<PosKeyboardNavigatorObserver>(*navigator_, scheduler)) {
   // A workspace page pushed outside the back office still shows in its hub.
   navigator_->setWorkspaceHub([this](QWidget* detail) {
-    return adminHub_ ? adminHub_(detail) : workspacePage("AdminPage", RouteMatch{}, detail);
+    return adminHub_ ? adminHub_(detail, {}) : workspacePage("AdminPage", RouteMatch{}, detail);
   });
   subscriptions_.push_back(inputs_.session.listen([this](const auto&) { refresh(); }));
   subscriptions_.push_back(inputs_.staffPermissions.listen([this](const auto&) { refresh(); }));
