@@ -43,8 +43,8 @@ std::vector<ThaiBreakPiece> phrasePieces(const QString& text, qsizetype start, q
   return pieces;
 }
 
-std::vector<ThaiBreakPiece> finderPieces(QTextBoundaryFinder::BoundaryType type, const QString& text,
-                                         qsizetype start, qsizetype end) {
+std::vector<ThaiBreakPiece> finderPieces(QTextBoundaryFinder::BoundaryType type, const QString& text, qsizetype start,
+                                         qsizetype end) {
   const QString part = text.mid(start, end - start);
   QTextBoundaryFinder finder(type, part);
   std::vector<ThaiBreakPiece> pieces;
