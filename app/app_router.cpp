@@ -83,7 +83,15 @@ RoutePageContext AppRouter::pageContext() {
           .adminHub = adminHub_};
 }
 
-void AppRouter::back() { go(previous_.empty() ? "/till" : previous_); }
+void AppRouter::back() {
+  // A page pushed over the current location goes back to the page beneath
+  // it; the location on record is still that page's.
+  if (navigator_->depth() > 1) {
+    navigator_->maybePop();
+    return;
+  }
+  go(previous_.empty() ? "/till" : previous_);
+}
 
 void AppRouter::show(ResolvedLocation resolved, QVariant extra) {
   QWidget* page = routePage(resolved, extra, pageContext());
