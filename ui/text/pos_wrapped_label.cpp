@@ -35,10 +35,9 @@ QStringList PosWrappedLabel::shownLines() const {
   return thaiWrappedLines(text(), QFontMetricsF(font()), textWidthFor(width()));
 }
 
-QSize PosWrappedLabel::measuredSizeHint() const {
-  const QSize plain = QLabel::sizeHint();
-  return thaiBreaks() ? QSize(plain.width(), thaiHeightForWidth(plain.width())) : plain;
-}
+// The preferred size stays QLabel's: layouts ask a wrapped label for its
+// height at the width they give it.
+QSize PosWrappedLabel::measuredSizeHint() const { return QLabel::sizeHint(); }
 
 int PosWrappedLabel::measuredHeightForWidth(int width) const {
   return thaiBreaks() ? thaiHeightForWidth(width) : QLabel::heightForWidth(width);

@@ -23,7 +23,6 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/icons/till_icons.hpp"
-#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
@@ -36,7 +35,8 @@ constexpr QRgb kWarn = 0xFF9F1239;
 constexpr QRgb kZero = 0xFF98A2B3;
 
 QLabel* label(const QString& text, QColor color, int px, int weight, QWidget* parent = nullptr) {
-  auto* l = new PosWrappedLabel(text, parent);
+  auto* l = new QLabel(text, parent);
+  l->setWordWrap(true);
   PosTextStyle{.color = color, .pixelSize = px, .weight = weight}.applyTo(l);
   return l;
 }
