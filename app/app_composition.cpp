@@ -594,10 +594,12 @@ QWidget* AppComposition::buildMainApp() {
         return SystemSupportPage::forSession(
             {.hub = hub_, .scheduler = scheduler_, .makeStore = makeStore, .leave = [go] { go("/admin"); }});
       });
-  app->router().useWorkspacePage(
-      "AdminServiceContactsPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-        return new AdminServiceContactsPage({.hub = hub_, .scheduler = scheduler_, .leave = [go] { go("/admin"); }});
-      });
+  app->router().useWorkspacePage("AdminServiceContactsPage", [this, router = &app->router()](
+                                                                 const RouteMatch&,
+                                                                 std::function<void(const std::string&)>) {
+    // Opened from the reports hub, back returns there.
+    return new AdminServiceContactsPage({.hub = hub_, .scheduler = scheduler_, .leave = [router] { router->back(); }});
+  });
   app->router().useWorkspacePage(
       "AdminStaffPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
         return new AdminStaffPage(
@@ -736,15 +738,16 @@ QWidget* AppComposition::buildMainApp() {
         return new AdminPackStockPage(
             {.hub = hub_, .patches = auth_->patches(), .clock = clock_, .back = [go] { go("/admin/products"); }});
       });
-  app->router().useWorkspacePage("AdminPurchaseTaxPage",
-                                 [this](const RouteMatch&, std::function<void(const std::string&)> go) {
-                                   return new AdminPurchaseTaxPage({.hub = hub_,
-                                                                    .reports = reportData(),
-                                                                    .scheduler = scheduler_,
-                                                                    .clock = clock_,
-                                                                    .files = textFilesThrough(fileDialogs_),
-                                                                    .leave = [go] { go("/admin"); }});
-                                 });
+  app->router().useWorkspacePage(
+      "AdminPurchaseTaxPage",
+      [this, router = &app->router()](const RouteMatch&, std::function<void(const std::string&)>) {
+        return new AdminPurchaseTaxPage({.hub = hub_,
+                                         .reports = reportData(),
+                                         .scheduler = scheduler_,
+                                         .clock = clock_,
+                                         .files = textFilesThrough(fileDialogs_),
+                                         .leave = [router] { router->back(); }});
+      });
   app->router().useWorkspacePage(
       "AdminExpensesPage", [this](const RouteMatch&, std::function<void(const std::string&)> go) {
         return new AdminExpensesPage(
@@ -909,12 +912,13 @@ QWidget* AppComposition::buildMainApp() {
 }
 
 void AppComposition::useAdminHub(AppRouter& router) {
-  router.useAdminHub([this, &router](QWidget* detail) -> QWidget* {
+  router.useAdminHub([this, &router](QWidget* detail, const std::string& path) -> QWidget* {
     auto go = [&router](const std::string& location) { router.go(location); };
     return new AdminPage(
         {.hub = hub_,
          .pendingTillMenu = tillMenus_.pendingTillMenuProvider,
          .currentPath = [&router] { return router.current().location.path; },
+         .path = path,
          .go = go,
          .push = [&router](const std::string& location) { router.push(location); },
          .pushAccountPrivacy = [this, go](QWidget* from) { pushAccountPrivacy(from, urlLauncher_, hub_, go); },

@@ -27,7 +27,7 @@ AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& url
       keyboardObserver_(std::make_unique<PosKeyboardNavigatorObserver>(*navigator_, scheduler)) {
   // A workspace page pushed outside the back office still shows in its hub.
   navigator_->setWorkspaceHub([this](QWidget* detail) {
-    return adminHub_ ? adminHub_(detail) : workspacePage("AdminPage", RouteMatch{}, detail);
+    return adminHub_ ? adminHub_(detail, {}) : workspacePage("AdminPage", RouteMatch{}, detail);
   });
   subscriptions_.push_back(inputs_.session.listen([this](const auto&) { refresh(); }));
   subscriptions_.push_back(inputs_.staffPermissions.listen([this](const auto&) { refresh(); }));
@@ -83,7 +83,15 @@ RoutePageContext AppRouter::pageContext() {
           .adminHub = adminHub_};
 }
 
-void AppRouter::back() { go(previous_.empty() ? "/till" : previous_); }
+void AppRouter::back() {
+  // A page pushed over the current location goes back to the page beneath
+  // it; the location on record is still that page's.
+  if (navigator_->depth() > 1) {
+    navigator_->maybePop();
+    return;
+  }
+  go(previous_.empty() ? "/till" : previous_);
+}
 
 void AppRouter::show(ResolvedLocation resolved, QVariant extra) {
   QWidget* page = routePage(resolved, extra, pageContext());

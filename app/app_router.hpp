@@ -63,9 +63,9 @@ class AppRouter : public QWidget {
   // As go, but the location on screen is not kept for back: an old link
   // that leads elsewhere leaves no entry of its own.
   void replace(const std::string& location);
-  // Goes to the location shown before the one on record ("/till" when
-  // there was none; signed out, that leads to the login), for a page with
-  // nothing beneath it.
+  // Back from the page on top: a page pushed over the location on record
+  // goes back to the page beneath it; otherwise the location shown before
+  // ("/till" when there was none; signed out, that leads to the login).
   void back();
 
   const ResolvedLocation& current() const { return current_; }

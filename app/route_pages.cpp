@@ -166,7 +166,7 @@ QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, cons
     detail = builtWorkspacePage(match.workspaceName, match, context);
     if (!detail) detail = workspacePage(match.workspaceName, match);
   }
-  if (context.adminHub) return context.adminHub(detail);
+  if (context.adminHub) return context.adminHub(detail, resolved.location.path);
   return workspacePage("AdminPage", match, detail, context.back);
 }
 

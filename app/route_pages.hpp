@@ -54,8 +54,8 @@ struct RoutePageContext {
   using WorkspaceBuilder = std::function<QWidget*(const RouteMatch& state, std::function<void(const std::string&)> go)>;
   std::map<std::string, WorkspaceBuilder> workspacePages;
   // The back-office hub around a routed page (none on "/admin" and
-  // "/admin/settings"); the stand-in without one.
-  std::function<QWidget*(QWidget* detail)> adminHub;
+  // "/admin/settings") at the path it shows; the stand-in without one.
+  std::function<QWidget*(QWidget* detail, const std::string& path)> adminHub;
 };
 
 // The page for a workspace name; `detail` only for "AdminPage"; `leave` for

@@ -8,14 +8,14 @@
 
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::account_deletion_widgets {
 
 QLabel* line(const QString& text, int size, int weight) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(QColor::fromRgba(pos_colors::kInk), size, weight).applyTo(label);
   return label;
 }

@@ -17,6 +17,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/notices/pos_notice.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -122,9 +123,8 @@ QWidget* AccountPrivacyPage::buildColumn() {
   copy->setIcon(glyphIcon(PosGlyph::copy, brand, 18));
   connect(copy, &QPushButton::clicked, this, [this] { copyEmail(); });
   items->addWidget(copy, 0, Qt::AlignLeft);
-  linkFailure_ = new QLabel("เปิดลิงก์ไม่ได้ กรุณาลองใหม่");
+  linkFailure_ = new PosWrappedLabel("เปิดลิงก์ไม่ได้ กรุณาลองใหม่");
   linkFailure_->setObjectName("privacy_link_failure");
-  linkFailure_->setWordWrap(true);
   PosTheme::thai(brand, 14, 700).applyTo(linkFailure_);
   linkFailure_->hide();
   items->addWidget(linkFailure_);

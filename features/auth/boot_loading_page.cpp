@@ -13,6 +13,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/images/brand_logo.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -210,11 +211,11 @@ Future<void> backgroundShopSync(AuthContext& c, std::string storeId) {
 BootLoadingPage::BootLoadingPage(AuthContext& context, AuthNavigation navigation, QWidget* parent)
     : QWidget(parent),
       state_(std::make_shared<State>(State{.context = context, .navigation = std::move(navigation), .page = this})),
-      label_(new QLabel),
+      label_(new PosWrappedLabel),
       bar_(new QProgressBar),
       working_(new QWidget),
       failure_(new QWidget),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("boot_loading_page");
   setAutoFillBackground(true);
   QPalette palette = this->palette();

@@ -9,6 +9,7 @@
 #include "features/hub/till_cart/till_controller.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/demo_profile.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -122,7 +123,7 @@ Future<void> check(std::shared_ptr<DemoRuntimeState> state) {
 DemoDailyRuntime::DemoDailyRuntime(AuthContext& context, QWidget* child, std::function<void()> onReset, QWidget* parent)
     : QWidget(parent),
       state_(std::make_shared<DemoRuntimeState>(DemoRuntimeState{.context = context, .onReset = std::move(onReset)})),
-      banner_(new QLabel(kBannerText)) {
+      banner_(new PosWrappedLabel(kBannerText)) {
   setObjectName("demo_daily_runtime");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -24,6 +24,7 @@
 #include "ui/dialogs/auth_dialog.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/images/brand_logo.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -120,8 +121,7 @@ QWidget* welcomePanel() {
   auto* name = new QLabel("TAMBERLO");
   PosTheme::textStyle(PosTextRole::displaySmall).withWeight(900).applyTo(name);
   column->addWidget(name);
-  auto* tagline = new QLabel("ขายง่าย จัดการร้านได้ในที่เดียว");
-  tagline->setWordWrap(true);
+  auto* tagline = new PosWrappedLabel("ขายง่าย จัดการร้านได้ในที่เดียว");
   PosTheme::thai(color(kSlate), 18).applyTo(tagline);
   column->addWidget(tagline);
   for (const char* line : {"ขายและสแกนสินค้า", "ดูแลสต็อกและสมาชิก", "ติดตามยอดขายและรายงาน"}) {
@@ -377,14 +377,12 @@ QWidget* LoginPage::buildCard() {
   connect(forgot, &QPushButton::clicked, this, [this] { openWebLogin(state_); });
   column->addWidget(forgot, 0, Qt::AlignRight);
 
-  auto* note = new QLabel("เข้าสู่ร้านและตั้งรหัสผ่านบนเว็บ TAMBERLO ปุ่มเข้าขายจะเปิดเบราว์เซอร์ให้");
-  note->setWordWrap(true);
+  auto* note = new PosWrappedLabel("เข้าสู่ร้านและตั้งรหัสผ่านบนเว็บ TAMBERLO ปุ่มเข้าขายจะเปิดเบราว์เซอร์ให้");
   PosTheme::thai(color(kSlate), 12).applyTo(note);
   column->addWidget(note);
 
-  message_ = new QLabel;
+  message_ = new PosWrappedLabel;
   message_->setObjectName("login_message");
-  message_->setWordWrap(true);
   PosTheme::thai(color(kError), 14).withWeight(700).applyTo(message_);
   column->addWidget(message_);
 

@@ -17,6 +17,7 @@
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -143,9 +144,8 @@ RegisterShopPage::RegisterShopPage(AuthContext& context, AuthNavigation navigati
   PosTheme::thai(color(kSlate), 12).applyTo(pinHelp);
   column->addWidget(pinHelp);
 
-  error_ = new QLabel;
+  error_ = new PosWrappedLabel;
   error_->setObjectName("register_error");
-  error_->setWordWrap(true);
   PosTheme::thai(color(kError), 14).withWeight(700).applyTo(error_);
   column->addWidget(error_);
   submit_ = makePosButton(PosButtonKind::filled, "เปิดร้านบนเครื่องนี้");

@@ -14,6 +14,7 @@
 #include "services/auth/shop_auth_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -80,8 +81,8 @@ StaffPinSheet::StaffPinSheet(StaffStore& staff, std::string shopCode, QWidget* p
       pinLabel_(new QLabel("PIN")),
       listColumn_(new QVBoxLayout(listHost_)),
       pin_(makeDigitsField(6, true)),
-      note_(new QLabel),
-      errorLabel_(new QLabel),
+      note_(new PosWrappedLabel),
+      errorLabel_(new PosWrappedLabel),
       submit_(makePosButton(PosButtonKind::filled, "เข้าหน้าขาย")) {
   setObjectName("staff_pin_sheet");
   auto* column = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -61,10 +62,9 @@ class MaintenanceCover : public QWidget {
 };
 
 QLabel* maintenanceLabel(QWidget* parent, const QString& text, const PosTextStyle& style) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new PosWrappedLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   style.applyTo(label);
   return label;
 }
@@ -72,7 +72,7 @@ QLabel* maintenanceLabel(QWidget* parent, const QString& text, const PosTextStyl
 }  // namespace
 
 SystemMaintenanceView::SystemMaintenanceView(QWidget* page, QWidget* parent)
-    : QWidget(parent), page_(page), banner_(new QLabel(this)), cover_(new MaintenanceCover(this)) {
+    : QWidget(parent), page_(page), banner_(new PosWrappedLabel({}, this)), cover_(new MaintenanceCover(this)) {
   setObjectName("system_maintenance_view");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "services/auth/totp.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -22,7 +23,7 @@ TotpGateDialog::TotpGateDialog(std::string secret, const Clock& clock, Logger& l
       clock_(clock),
       logger_(logger),
       code_(makeDigitsField(6, false)),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("totp_gate");
   QVBoxLayout* column = dialogColumn(this, "ยืนยัน 2FA");
   column->addWidget(dialogText("เปิดแอป Authenticator แล้วกรอกรหัส 6 หลัก"));

@@ -13,6 +13,7 @@
 #include "services/auth/verified_owner_roster.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -56,7 +57,7 @@ VerifiedOwnerPinSheet::VerifiedOwnerPinSheet(ShopStaff owner, std::function<bool
       owner_(std::move(owner)),
       authorize_(std::move(authorize)),
       pin_(makeDigitsField(6, true)),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("verified_owner_sheet");
   QVBoxLayout* column = dialogColumn(this, "ยืนยันเจ้าของร้าน");
   auto* name = new QLabel(qs(owner_.name));

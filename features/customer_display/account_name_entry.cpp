@@ -7,6 +7,7 @@
 
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/transfer_name_keyboard.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -63,16 +64,14 @@ AccountNameEntry::AccountNameEntry(const QString& cardName, const QString& start
   connect(cardChip_, &QPushButton::clicked, this, [this] { chooseCard(); });
   connect(otherChip_, &QPushButton::clicked, this, [this] { chooseOther(); });
   column->addLayout(chips);
-  nameBox_ = new QLabel;
+  nameBox_ = new PosWrappedLabel;
   nameBox_->setObjectName("account_name_box");
   nameBox_->setAlignment(Qt::AlignCenter);
   nameBox_->setMinimumHeight(56);
-  nameBox_->setWordWrap(true);
   column->addWidget(nameBox_);
-  note_ = new QLabel("ตรวจสอบว่าชื่อตรงกับบัญชีปลายทางก่อนยืนยัน");
+  note_ = new PosWrappedLabel("ตรวจสอบว่าชื่อตรงกับบัญชีปลายทางก่อนยืนยัน");
   note_->setObjectName("account_name_note");
   note_->setAlignment(Qt::AlignCenter);
-  note_->setWordWrap(true);
   note_->setFont(posFont(18, 600));
   note_->setStyleSheet("color: white;");
   column->addWidget(note_);

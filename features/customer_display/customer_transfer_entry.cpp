@@ -12,6 +12,7 @@
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/bridge/transfer_amount_satang.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -33,10 +34,9 @@ QString transferTitle(const std::string& field) {
 }
 
 QLabel* entryText(const QString& text, int size, int weight, const char* objectName) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(objectName);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   label->setFont(posFont(size, weight));
   label->setStyleSheet("color: white; background: transparent;");
   return label;

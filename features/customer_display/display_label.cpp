@@ -1,11 +1,11 @@
 #include "features/customer_display/display_label.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 
 QLabel* displayLabel(const QString& text, const PosTextStyle& style, const char* objectName) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   style.applyTo(label);
   if (objectName) label->setObjectName(objectName);
   return label;

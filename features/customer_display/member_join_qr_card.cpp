@@ -8,6 +8,7 @@
 
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -18,9 +19,8 @@ constexpr int kMaxWidth = 440;
 constexpr int kCodeSide = 280;
 
 QLabel* centredLabel(const QString& text, const PosTextStyle& style) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   style.applyTo(label);
   return label;
 }

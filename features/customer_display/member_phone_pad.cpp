@@ -6,6 +6,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -23,10 +24,9 @@ MemberPhonePad::MemberPhonePad(CustomerDisplayServices& services, const std::opt
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  title_ = new QLabel;
+  title_ = new PosWrappedLabel;
   title_->setObjectName("member_phone_title");
   title_->setAlignment(Qt::AlignCenter);
-  title_->setWordWrap(true);
   title_->setStyleSheet("color: white;");
   column->addWidget(title_);
   number_ = new QLabel;

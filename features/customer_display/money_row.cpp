@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -20,8 +21,7 @@ QWidget* moneyRow(const QString& label, const QString& value, MoneyRowKind kind)
   row->setObjectName("customer_display_money_row");
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 2, 0, 2);
-  auto* labelText = new QLabel(label);
-  labelText->setWordWrap(true);
+  auto* labelText = new PosWrappedLabel(label);
   auto* valueText = new QLabel(value);
   valueText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   switch (kind) {

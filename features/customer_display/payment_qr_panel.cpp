@@ -10,6 +10,7 @@
 #include "features/customer_display/qr_tile.hpp"
 #include "platform/codec/base64.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -30,17 +31,15 @@ PaymentQrPanel::PaymentQrPanel(Scheduler& scheduler, PaymentQrLookup lookup, Pay
   icon_->setObjectName("payment_qr_icon");
   column->addWidget(icon_, 0, Qt::AlignHCenter);
   column->addSpacing(12);
-  amount_ = new QLabel;
+  amount_ = new PosWrappedLabel;
   amount_->setObjectName("merchant_qr_customer_amount");
   amount_->setAlignment(Qt::AlignCenter);
-  amount_->setWordWrap(true);
   PosTheme::thai(Qt::white, 32, 900).applyTo(amount_);
   column->addWidget(amount_);
   column->addSpacing(18);
-  caption_ = new QLabel;
+  caption_ = new PosWrappedLabel;
   caption_->setObjectName("payment_qr_caption");
   caption_->setAlignment(Qt::AlignCenter);
-  caption_->setWordWrap(true);
   PosTheme::thai(Qt::white, 22, 700).applyTo(caption_);
   column->addWidget(caption_);
   column->addStretch();

@@ -9,6 +9,7 @@
 #include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -31,16 +32,14 @@ ServiceConsentPanel::ServiceConsentPanel(CustomerDisplayServices& services, cons
   column->setSpacing(14);
   column->addStretch();
   column->addWidget(new DisplayGlyphView(DisplayGlyph::service, Qt::white, 56), 0, Qt::AlignHCenter);
-  title_ = new QLabel;
+  title_ = new PosWrappedLabel;
   title_->setObjectName("consent_title");
   title_->setAlignment(Qt::AlignCenter);
-  title_->setWordWrap(true);
   title_->setFont(posFont(28, 800));
   title_->setStyleSheet("color: white;");
   column->addWidget(title_);
-  body_ = new QLabel;
+  body_ = new PosWrappedLabel;
   body_->setObjectName("consent_body");
-  body_->setWordWrap(true);
   body_->setAlignment(Qt::AlignCenter);
   body_->setFont(posFont(18, 500));
   body_->setStyleSheet("color: white;");

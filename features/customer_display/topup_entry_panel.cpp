@@ -10,6 +10,7 @@
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -21,10 +22,9 @@ constexpr int kTopupPresets[] = {20, 50, 100, 200, 300, 500, 1000};
 constexpr const char* kTopupStepLabels[] = {"เครือข่าย", "เบอร์", "ยอดเติม"};
 
 QLabel* topupText(const QString& text, int size, int weight, const char* objectName = nullptr, double opacity = 1) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   if (objectName) label->setObjectName(objectName);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   label->setFont(posFont(size, weight));
   label->setStyleSheet(QString("color: rgba(255,255,255,%1); background: transparent;").arg(opacity));
   return label;

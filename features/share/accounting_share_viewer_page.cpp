@@ -17,6 +17,7 @@
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -44,8 +45,7 @@ class ViewerTitleBar : public QWidget {
 };
 
 QLabel* viewerLabel(const QString& text, PosTextStyle style, bool centred = false) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   style.applyTo(label);
   if (centred) label->setAlignment(Qt::AlignHCenter);
   return label;

@@ -22,6 +22,7 @@
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/layout/pos_content_frame.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -36,8 +37,7 @@ constexpr QRgb kJoinError = 0xFF9B1C1C;
 constexpr QRgb kJoinSuccess = 0xFF1E8E3E;
 
 QLabel* joinLabel(const QString& text, PosTextStyle style, const char* name = nullptr) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   label->setAlignment(Qt::AlignHCenter);
   label->setTextFormat(Qt::PlainText);
   if (name) label->setObjectName(name);

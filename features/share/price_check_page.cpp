@@ -15,6 +15,7 @@
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/layout/pos_content_frame.hpp"
 #include "ui/scan/till_scan_sheet.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -42,8 +43,7 @@ class PriceCheckTitleBar : public QWidget {
 };
 
 QLabel* priceCheckLabel(const QString& text, PosTextStyle style) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   label->setAlignment(Qt::AlignHCenter);
   style.applyTo(label);
   return label;

@@ -8,6 +8,7 @@
 #include "platform/codec/data_url.hpp"
 #include "platform/http/http_client.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -22,10 +23,9 @@ constexpr int kPictureHeight = 180;
 constexpr int kPictureMaxWidth = 520;
 
 QLabel* productCardLabel(PosTextStyle style, const char* name) {
-  auto* label = new QLabel;
+  auto* label = new PosWrappedLabel;
   label->setObjectName(name);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   label->setAlignment(Qt::AlignHCenter);
   style.applyTo(label);
   return label;

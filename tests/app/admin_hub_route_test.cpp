@@ -10,6 +10,7 @@
 #include "app/app_router.hpp"
 #include "app/placeholder_page.hpp"
 #include "features/admin/parts/admin_hub_tile.hpp"
+#include "services/notifications/store_notification_log.hpp"
 #include "tests/support/share_page_world.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -49,10 +50,11 @@ class AdminHubRouteTest : public ::testing::Test {
                         world.hub.catalog.catalogReadyProvider};
     router = new AppRouter(world.harness.scheduler(), inputs, launcher, "/login");
     router->useTillPage([this](auto, auto) { return new FakeTill(pending, world.harness.scheduler(), ran); });
-    router->useAdminHub([this](QWidget* detail) -> QWidget* {
+    router->useAdminHub([this](QWidget* detail, const std::string& path) -> QWidget* {
       return new AdminPage({.hub = world.hub,
                             .pendingTillMenu = pending,
                             .currentPath = [this] { return router->current().location.path; },
+                            .path = path,
                             .go = [this](const std::string& l) { router->go(l); },
                             .push = [this](const std::string& l) { router->push(l); },
                             .pushAccountPrivacy = [this](QWidget*) { privacyOpened++; },
@@ -237,6 +239,61 @@ TEST_F(AdminHubRouteTest, SideMenuOrDrawerBySize) {
     auto* button = hub()->findChild<QToolButton*>("shop_menu_button");
     EXPECT_EQ(!(button && button->isVisible()), c.sideMenu) << c.size.width() << "x" << c.size.height();
     EXPECT_EQ(menuRow("จัดการร้าน") != nullptr, c.sideMenu);
+  }
+}
+
+// Each page marks its own row: a page pushed from the grid is not on the
+// router's record, and the hub beneath keeps its own mark when it rebuilds.
+TEST_F(AdminHubRouteTest, TheMenuMarksThePageShownNotTheOneLeft) {
+  signIn(StaffRole::owner);
+  mount("/admin");
+  auto marked = [this] {
+    std::vector<QString> titles;
+    for (auto* row : router->page()->findChildren<QAbstractButton*>()) {
+      if (row->isVisible() && row->property("selected").toBool()) titles.push_back(row->text());
+    }
+    return titles;
+  };
+  EXPECT_EQ(marked(), std::vector<QString>{"จัดการร้าน"});
+  world.harness.click(hub()->findChild<AdminHubTile*>("admin_tile_สินค้าและสต็อก"));
+  world.harness.settle();
+  EXPECT_EQ(marked(), std::vector<QString>{"สินค้าและสต็อก"});
+  world.harness.click(menuRow("รายงาน"));
+  world.harness.settle();
+  EXPECT_EQ(marked(), std::vector<QString>{"รายงาน"});
+  world.harness.click(menuRow("จัดการร้าน"));
+  world.harness.settle();
+  world.harness.click(hub()->findChild<AdminHubTile*>("admin_tile_บันทึกค่าใช้จ่าย"));
+  world.harness.settle();
+  EXPECT_EQ(marked(), std::vector<QString>{"บันทึกค่าใช้จ่าย"});
+  // The hub beneath rebuilds while the pushed page is shown.
+  logStaffClockOut(world.hub.shopNotificationLogProvider(), "แก้ว", testing::SharePageWorld::kShop);
+  world.harness.settle();
+  world.harness.click(router->page()->findChild<QToolButton*>("admin_back"));
+  world.harness.settle();
+  EXPECT_EQ(marked(), std::vector<QString>{"จัดการร้าน"});
+}
+
+// Thai writes blanks between phrases only: a subtitle's line ends where a
+// blank follows, never inside "(เรทป้ายร้าน)", "พิมพ์สลิป", "ใกล้หมดอายุ"
+// or "ขั้นบันได".
+TEST_F(AdminHubRouteTest, TileSubtitlesBreakBetweenPhrases) {
+  signIn(StaffRole::owner);
+  for (QSize size : {QSize(1280, 720), QSize(1024, 600)}) {
+    if (!router) mount("/admin", size);
+    world.harness.resize(size);
+    world.harness.settle();
+    int wrapped = 0;
+    for (AdminHubTile* tile : homeTiles()) {
+      const QStringList lines = tile->subtitleLinesShown();
+      if (lines.size() < 2) continue;
+      ++wrapped;
+      const QString& subtitle = tile->subtitle();
+      ASSERT_TRUE(subtitle.startsWith(lines[0]));
+      EXPECT_TRUE(subtitle.at(lines[0].size()).isSpace())
+          << size.width() << ": " << lines[0].toStdString() << " | " << lines[1].toStdString();
+    }
+    EXPECT_GT(wrapped, 0) << size.width();
   }
 }
 

@@ -10,21 +10,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/app_router.hpp"
+#include "app/placeholder_page.hpp"
 #include "app/tamberlo_app.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/admin_members_page.hpp"
 #include "features/admin/members/settings_points_page.hpp"
+#include "features/admin/parts/admin_hub_tile.hpp"
 #include "features/admin/price_tags/admin_price_tags_page.hpp"
 #include "features/admin/price_tags/price_check_setup_page.hpp"
 #include "features/admin/price_tags/settings_price_tag_form_page.hpp"
 #include "features/admin/settings/devices/settings_printers_page.hpp"
 #include "features/admin/settings/shop/settings_shop_page.hpp"
+#include "features/admin/shell/admin_page.hpp"
 #include "features/auth/login_page.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -107,10 +111,11 @@ class ProgramAtLogin : public ::testing::Test {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     return true;
   }
-  // Into the demo shop as its owner, up to the PIN's Enter.
-  void signInToTheDemoShop() const {
+  // Into the demo shop as one of its staff (its owner by default), up to
+  // the PIN's Enter.
+  void signInToTheDemoShop(const char* staffRow = "staff_row_st_demo_owner") const {
     ASSERT_TRUE(click("login_demo"));
-    ASSERT_TRUE(click("staff_row_st_demo_owner"));
+    ASSERT_TRUE(click(staffRow));
     auto* pin = qobject_cast<QLineEdit*>(shown("staff_pin_field"));
     ASSERT_NE(pin, nullptr);
     QTest::keyClicks(pin, QString::fromStdString(buildSettings().demoOwnerPin));
@@ -299,6 +304,86 @@ TEST_F(ProgramAtLogin, TheShopProfileRouteOpensThePageWithTheDemoShopsCard) {
     return false;
   }));
   EXPECT_TRUE(runProgramUntil([&] { return shown("demo_shop_security_card") != nullptr; }));
+}
+
+// Every tile of the back office's three hubs opens its page, and that
+// page's back control returns to the hub it was opened from, for the owner
+// and for a cashier with the default rights.
+class TileWalk : public ProgramAtLogin {
+ protected:
+  AppRouter& router() const { return window_->findChild<TamberloApp*>()->router(); }
+  AdminHubTile* shownTile(const QString& title) const {
+    for (auto* tile : router().page()->findChildren<AdminHubTile*>()) {
+      if (tile->isVisible() && tile->title() == title) return tile;
+    }
+    return nullptr;
+  }
+  std::vector<QString> routedTiles(const std::string& hub) const {
+    router().go(hub);
+    EXPECT_TRUE(runProgramUntil([&] { return !router().page()->findChildren<AdminHubTile*>().isEmpty(); })) << hub;
+    std::vector<QString> titles;
+    for (auto* tile : router().page()->findChildren<AdminHubTile*>()) {
+      // The till functions return to the till; the hub's own test runs them.
+      const bool tillFunction = hub == "/admin" && !tile->route();
+      const bool listed = std::find(titles.begin(), titles.end(), tile->title()) != titles.end();
+      if (tile->isVisible() && !tillFunction && !listed) titles.push_back(tile->title());
+    }
+    return titles;
+  }
+  // The page shown on top: the hub's detail, or the page itself.
+  QWidget* shownPage() const {
+    QWidget* page = router().page();
+    if (auto* admin = qobject_cast<AdminPage*>(page); admin && admin->detail()) return admin->detail();
+    return page;
+  }
+  QWidget* backControl() const {
+    for (const char* name : {"pos_back_button", "admin_back"}) {
+      for (auto* button : router().page()->findChildren<QWidget*>(name)) {
+        if (button->isVisible()) return button;
+      }
+    }
+    return nullptr;
+  }
+  // Returns the number of tiles walked.
+  int walk(const std::string& hub) {
+    const std::vector<QString> titles = routedTiles(hub);
+    for (const QString& title : titles) {
+      SCOPED_TRACE(hub + " · " + title.toStdString());
+      router().go(hub);
+      AdminHubTile* tile = nullptr;
+      EXPECT_TRUE(runProgramUntil([&] { return (tile = shownTile(title)) != nullptr; }));
+      if (!tile) continue;
+      const QWidget* before = router().page();
+      QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+      EXPECT_TRUE(runProgramUntil([&] { return router().page() != before && shownPage()->isVisible(); }));
+      QWidget* page = shownPage();
+      const std::string name = page->objectName().toStdString();
+      EXPECT_FALSE(qobject_cast<PlaceholderPage*>(page)) << "a stand-in";
+      EXPECT_NE(router().current().location.path, "/till") << "refused";
+      EXPECT_NE(name, "TillPage");
+      QWidget* back = backControl();
+      EXPECT_TRUE(back) << name;
+      if (!back) continue;
+      QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+      EXPECT_TRUE(runProgramUntil([&] { return router().current().location.path == hub && shownTile(title); }))
+          << "back from " << name << " reached " << router().current().location.path;
+    }
+    return static_cast<int>(titles.size());
+  }
+};
+
+TEST_F(TileWalk, EveryTileOpensAndComesBackForTheOwner) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  EXPECT_EQ(walk("/admin"), 20);
+  EXPECT_EQ(walk("/admin/products"), 7);
+  EXPECT_EQ(walk("/admin/reports"), 30);
+}
+
+TEST_F(TileWalk, EveryTileOpensAndComesBackForADefaultCashier) {
+  signInToTheDemoShop("staff_row_st_demo_cashier");
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  EXPECT_EQ(walk("/admin"), 10);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class FloorSettingsRoutesTest : public ::testing::Test {
       till->setObjectName("fake_till");
       return till;
     });
-    router->useAdminHub([](QWidget* detail) { return detail ? detail : new QLabel("hub"); });
+    router->useAdminHub([](QWidget* detail, const std::string&) { return detail ? detail : new QLabel("hub"); });
     const auto persist = [this](ShopSettings next) {
       w.share.hub.shopSettingsProvider.set(next);
       return Future<bool>::value(true);

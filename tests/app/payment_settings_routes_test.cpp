@@ -23,7 +23,7 @@ class PaymentSettingsRoutesTest : public ::testing::Test {
     session_.set(StoreSession{.storeId = "0812345678", .storeName = "ร้านทดสอบ", .staffId = "s1"});
     catalogReady_.set(true);
     router_ = h_.mount(new AppRouter(h_.scheduler(), {session_, permissions_, catalogReady_}, launcher_, "/till"));
-    router_->useAdminHub([](QWidget* detail) { return detail ? detail : new QLabel("hub"); });
+    router_->useAdminHub([](QWidget* detail, const std::string&) { return detail ? detail : new QLabel("hub"); });
     for (const char* name : {"SettingsPaymentsPage", "SettingsShopPage", "SettingsPointsPage"}) {
       router_->useWorkspacePage(name, [name](const RouteMatch&, std::function<void(const std::string&)>) {
         auto* page = new QLabel(name);

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 
@@ -11,8 +12,7 @@ PosBusyLabel::PosBusyLabel(Scheduler& scheduler, const QString& visibleLabel, co
                            QWidget* parent)
     : QWidget(parent) {
   spinner_ = new PosSpinner(scheduler, 18, 2, this);
-  label_ = new QLabel(visibleLabel, this);
-  label_->setWordWrap(true);
+  label_ = new PosWrappedLabel(visibleLabel, this);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);

@@ -10,6 +10,7 @@
 
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -86,15 +87,13 @@ PosRecordTile::PosRecordTile(Options options, QWidget* parent)
 }
 
 QLabel* PosRecordTile::titleText(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::listTileTitle().applyTo(label);
   return label;
 }
 
 QLabel* PosRecordTile::subtitleText(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::listTileSubtitle().applyTo(label);
   return label;
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpressionValidator>
 
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -80,16 +81,14 @@ QVBoxLayout* dialogColumn(AuthDialog* dialog, const QString& title, int spacing)
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(24, 22, 24, 16);
   column->setSpacing(spacing);
-  auto* heading = new QLabel(title);
-  heading->setWordWrap(true);
+  auto* heading = new PosWrappedLabel(title);
   PosTheme::textStyle(PosTextRole::headlineSmall).withWeight(800).applyTo(heading);
   column->addWidget(heading);
   return column;
 }
 
 QLabel* dialogText(const QString& text) {
-  auto* line = new QLabel(text);
-  line->setWordWrap(true);
+  auto* line = new PosWrappedLabel(text);
   PosTheme::thai(pos_colors::color(pos_colors::kSlate), 14).applyTo(line);
   return line;
 }

@@ -8,6 +8,7 @@
 
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -15,7 +16,7 @@ namespace tamberlo {
 using namespace pos_colors;
 
 ShopPasswordFactorDialog::ShopPasswordFactorDialog(ShopPasswordFactorFlags flags, QWidget* parent)
-    : AuthDialog(kWidth, parent), flags_(flags), instruction_(new QLabel), error_(new QLabel) {
+    : AuthDialog(kWidth, parent), flags_(flags), instruction_(new PosWrappedLabel), error_(new PosWrappedLabel) {
   setObjectName("shop_password_factor_dialog");
   QVBoxLayout* column = dialogColumn(this, "ยืนยันเจ้าของร้าน", 10);
   instruction_->setObjectName("shop_password_instruction");

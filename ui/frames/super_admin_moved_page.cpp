@@ -12,6 +12,7 @@
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/system/url_launcher.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -49,18 +50,16 @@ SuperAdminMovedPage::SuperAdminMovedPage(UrlLauncher& launcher, std::function<vo
   icon->setAlignment(Qt::AlignHCenter);
   column->addWidget(icon);
 
-  auto* title = new QLabel("แดชบอร์ดแพลตฟอร์มย้ายไปเว็บไซต์แล้ว");
+  auto* title = new PosWrappedLabel("แดชบอร์ดแพลตฟอร์มย้ายไปเว็บไซต์แล้ว");
   title->setAlignment(Qt::AlignHCenter);
-  title->setWordWrap(true);
   PosTheme::textStyle(PosTextRole::headlineSmall).withWeight(800).applyTo(title);
   column->addWidget(title);
 
-  auto* note = new QLabel(QString("การดูแลร้านค้าทั้งหมดของแพลตฟอร์มทำได้บนเว็บไซต์\n%1\n"
-                                  "(ล็อกอินด้วยอีเมลแอดมินเดียวกับหลังบ้านเว็บ)")
-                              .arg(qs(hostAndPath(url_))));
+  auto* note = new PosWrappedLabel(QString("การดูแลร้านค้าทั้งหมดของแพลตฟอร์มทำได้บนเว็บไซต์\n%1\n"
+                                           "(ล็อกอินด้วยอีเมลแอดมินเดียวกับหลังบ้านเว็บ)")
+                                       .arg(qs(hostAndPath(url_))));
   note->setObjectName("super_admin_note");
   note->setAlignment(Qt::AlignHCenter);
-  note->setWordWrap(true);
   PosTheme::thai(color(kSlate), 14).applyTo(note);
   column->addWidget(note);
 

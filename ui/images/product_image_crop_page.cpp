@@ -15,6 +15,7 @@
 #include "ui/images/product_crop_canvas.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -38,9 +39,8 @@ ProductImageCropPage::ProductImageCropPage(Scheduler& scheduler, ProductImageCod
   };
   auto* appBar = new PosChromeAppBar("ครอบรูปสินค้า", bar);
 
-  auto* hint = new QLabel("ลากในกรอบเพื่อย้าย · ลากมุมเพื่อปรับขนาด");
+  auto* hint = new PosWrappedLabel("ลากในกรอบเพื่อย้าย · ลากมุมเพื่อปรับขนาด");
   hint->setAlignment(Qt::AlignCenter);
-  hint->setWordWrap(true);
   PosTheme::thai(Qt::white, 14).applyTo(hint);
 
   auto* middleHolder = new QWidget;
@@ -50,10 +50,9 @@ ProductImageCropPage::ProductImageCropPage(Scheduler& scheduler, ProductImageCod
   spinner_ = new PosSpinner(scheduler, 36, 4);
   spinner_->setColor(Qt::white);
   spinnerLayout->addWidget(spinner_, 0, Qt::AlignCenter);
-  error_ = new QLabel;
+  error_ = new PosWrappedLabel;
   error_->setObjectName("product_crop_error");
   error_->setAlignment(Qt::AlignCenter);
-  error_->setWordWrap(true);
   PosTheme::thai(Qt::white, 15).applyTo(error_);
   canvas_ = new ProductCropCanvas;
   middle_->addWidget(spinnerBox);

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -11,8 +12,7 @@ namespace tamberlo {
 namespace {
 
 QLabel* centred(const QString& text, const PosTextStyle& style) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   label->setAlignment(Qt::AlignHCenter);
   style.applyTo(label);
   return label;

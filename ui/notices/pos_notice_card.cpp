@@ -11,6 +11,7 @@
 
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/frosted_backdrop.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -33,9 +34,8 @@ PosNoticeCard::PosNoticeCard(const SnackBar& snackBar, Look look, std::function<
   setObjectName("pos-notice-surface");
   const QMargins padding = snackBar.padding.value_or(QMargins(16, 8, 4, 8));
 
-  content_ = new QLabel(snackBar.text);
+  content_ = new PosWrappedLabel(snackBar.text);
   content_->setObjectName("pos_notice_text");
-  content_->setWordWrap(true);
   content_->setTextFormat(Qt::PlainText);
   PosTheme::thai(Qt::white, look.textSize, 500).applyTo(content_);
   content_->setContentsMargins(0, 10, 0, 10);

@@ -10,6 +10,7 @@
 #include "ui/controls/till_painted_button.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -72,9 +73,8 @@ BarcodeScanSheet::BarcodeScanSheet(BarcodeCameraView* camera, QWidget* parent)
   row->addWidget(title, 1);
   row->addWidget(torch_);
   row->addWidget(flip);
-  error_ = new QLabel(this);
+  error_ = new PosWrappedLabel({}, this);
   error_->setObjectName("barcode_scan_error");
-  error_->setWordWrap(true);
   error_->setPalette(white);
   error_->setFont(posFont(14));
   error_->setMargin(12);

@@ -1,98 +1,99 @@
 #include "ui/text/pos_wrapped_label.hpp"
 
 #include <QColor>
-#include <QLabel>
-#include <array>
-#include <climits>
-#include <optional>
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
 
+#include "ui/text/thai_line_breaks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
-namespace {
 
-// Everything a plain or rich text label's measures depend on.
-struct WrappedLabelMeasureKey {
-  QString text;
-  QFont font;
-  Qt::TextFormat format = Qt::AutoText;
-  Qt::Alignment alignment;
-  bool wordWrap = false;
-  int margin = 0;
-  int indent = 0;
-  int frameWidth = 0;
-  QMargins contents;
-  QSize minimum;
-  QSize maximum;
-  Qt::LayoutDirection direction = Qt::LeftToRight;
-  bool operator==(const WrappedLabelMeasureKey&) const = default;
-};
+PosWrappedLabel::PosWrappedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
 
-// A wrapped label keeps its measures while what they depend on is unchanged.
-// Each layout pass asks a wrapped label for its sizes, and QLabel shapes the
-// whole text again each time, even when a restyle changed nothing it reads;
-// over Thai text that shaping is a large part of opening a page.
-class MeasuredWrappedLabel : public QLabel {
- public:
-  using QLabel::QLabel;
+bool PosWrappedLabel::thaiBreaks() const {
+  if (!wordWrap() || text().isEmpty() || indent() > 0) return false;
+  if (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) return false;
+  return textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+}
 
-  QSize sizeHint() const override {
-    if (!fresh()) return QLabel::sizeHint();
-    if (!sizeHint_) sizeHint_ = QLabel::sizeHint();
-    return *sizeHint_;
+int PosWrappedLabel::textWidthFor(int width) const {
+  const int frame = QLabel::width() - contentsRect().width();
+  return std::max(1, width - frame - 2 * margin());
+}
+
+int PosWrappedLabel::thaiHeightForWidth(int width) const {
+  const QFontMetricsF metrics(font());
+  const QStringList lines = thaiWrappedLines(text(), metrics, textWidthFor(width));
+  const int frame = height() - contentsRect().height();
+  return fontMetrics().boundingRect(QRect(0, 0, width, 1 << 20), 0, lines.join('\n')).height() + frame + 2 * margin();
+}
+
+QStringList PosWrappedLabel::shownLines() const {
+  if (!thaiBreaks()) return {text()};
+  return thaiWrappedLines(text(), QFontMetricsF(font()), textWidthFor(width()));
+}
+
+// The preferred size stays QLabel's: layouts ask a wrapped label for its
+// height at the width they give it.
+QSize PosWrappedLabel::measuredSizeHint() const { return QLabel::sizeHint(); }
+
+int PosWrappedLabel::measuredHeightForWidth(int width) const {
+  return thaiBreaks() ? thaiHeightForWidth(width) : QLabel::heightForWidth(width);
+}
+
+QSize PosWrappedLabel::sizeHint() const {
+  if (!fresh()) return measuredSizeHint();
+  if (!sizeHint_) sizeHint_ = measuredSizeHint();
+  return *sizeHint_;
+}
+
+QSize PosWrappedLabel::minimumSizeHint() const {
+  if (!fresh()) return measuredMinimumSizeHint();
+  if (!minimumSizeHint_ || minimumPolicy_ != sizePolicy()) {
+    minimumSizeHint_ = measuredMinimumSizeHint();
+    minimumPolicy_ = sizePolicy();
   }
+  return *minimumSizeHint_;
+}
 
-  QSize minimumSizeHint() const override {
-    if (!fresh()) return QLabel::minimumSizeHint();
-    if (!minimumSizeHint_ || minimumPolicy_ != sizePolicy()) {
-      minimumSizeHint_ = QLabel::minimumSizeHint();
-      minimumPolicy_ = sizePolicy();
-    }
-    return *minimumSizeHint_;
+int PosWrappedLabel::heightForWidth(int width) const {
+  if (!fresh()) return measuredHeightForWidth(width);
+  for (const auto& [w, h] : heights_) {
+    if (w == width) return h;
   }
+  const int height = measuredHeightForWidth(width);
+  heights_[nextHeight_] = {width, height};
+  nextHeight_ = (nextHeight_ + 1) % heights_.size();
+  return height;
+}
 
-  int heightForWidth(int width) const override {
-    if (!fresh()) return QLabel::heightForWidth(width);
-    for (const auto& [w, h] : heights_) {
-      if (w == width) return h;
-    }
-    const int height = QLabel::heightForWidth(width);
-    heights_[nextHeight_] = {width, height};
-    nextHeight_ = (nextHeight_ + 1) % heights_.size();
-    return height;
-  }
+void PosWrappedLabel::paintEvent(QPaintEvent* event) {
+  if (!thaiBreaks()) return QLabel::paintEvent(event);
+  QPainter painter(this);
+  drawFrame(&painter);
+  const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+  style()->drawItemText(&painter, box, int(align), palette(), isEnabled(), shownLines().join('\n'), foregroundRole());
+}
 
- private:
-  static constexpr int kNoWidth = INT_MIN;
-
-  // Whether the kept measures still hold; they are dropped when not. A
-  // label without text (a picture, or nothing) is measured as QLabel does.
-  bool fresh() const {
-    if (text().isEmpty()) return false;
-    WrappedLabelMeasureKey key{text(),        font(),           textFormat(), alignment(),       wordWrap(),
-                               margin(),      indent(),         frameWidth(), contentsMargins(), minimumSize(),
-                               maximumSize(), layoutDirection()};
-    if (key == key_) return true;
-    key_ = std::move(key);
-    sizeHint_.reset();
-    minimumSizeHint_.reset();
-    heights_.fill({kNoWidth, 0});
-    return true;
-  }
-
-  mutable WrappedLabelMeasureKey key_;
-  mutable std::optional<QSize> sizeHint_;
-  mutable std::optional<QSize> minimumSizeHint_;
-  mutable QSizePolicy minimumPolicy_;
-  mutable std::array<std::pair<int, int>, 4> heights_{{{kNoWidth, 0}, {kNoWidth, 0}, {kNoWidth, 0}, {kNoWidth, 0}}};
-  mutable size_t nextHeight_ = 0;
-};
-
-}  // namespace
+bool PosWrappedLabel::fresh() const {
+  // A label without text (a picture, or nothing) is measured as QLabel does.
+  if (text().isEmpty()) return false;
+  WrappedLabelMeasureKey key{text(),        font(),           textFormat(), alignment(),       wordWrap(),
+                             margin(),      indent(),         frameWidth(), contentsMargins(), minimumSize(),
+                             maximumSize(), layoutDirection()};
+  if (key == key_) return true;
+  key_ = std::move(key);
+  sizeHint_.reset();
+  minimumSizeHint_.reset();
+  heights_.fill({kNoWidth, 0});
+  return true;
+}
 
 QLabel* posWrappedLabel(const QString& text, int size, QRgb color, int weight) {
-  auto* label = new MeasuredWrappedLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
   return label;
 }

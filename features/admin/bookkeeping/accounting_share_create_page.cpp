@@ -22,6 +22,7 @@
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -44,8 +45,7 @@ DateTime atTime(const QDate& date, int hour, int minute, int second = 0) {
 }
 
 QLabel* createFormLabel(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
   return label;
 }

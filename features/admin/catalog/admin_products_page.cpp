@@ -124,10 +124,12 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   connect(exportButton, &QPushButton::clicked, this, [this] { exportProducts(); });
   connect(sample, &QPushButton::clicked, this, [this] { downloadSample(); });
   for (QWidget* w : {import, exportButton, sample}) wrap->addWidget(w);
-  column->addWidget(tools);
-
-  auto* categoryRow = new QHBoxLayout;
-  categoryRow->setContentsMargins(16, 0, 16, 0);
+  // The category choice follows the buttons on their line where it fits,
+  // which leaves the list a row more.
+  auto* categoryBox = new QWidget;
+  categoryBox->setFixedWidth(320);
+  auto* categoryRow = new QHBoxLayout(categoryBox);
+  categoryRow->setContentsMargins(0, 0, 0, 0);
   categoryRow->addWidget(productLabel("หมวดหมู่", 13, pos_colors::kSlate, 600));
   category_ = new QComboBox;
   category_->setObjectName("product_category_filter");
@@ -138,7 +140,8 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
     if (i >= 0 && size_t(i) < options_.size()) selectCategory(options_[size_t(i)].key);
   });
   categoryRow->addWidget(category_, 1);
-  column->addLayout(categoryRow);
+  wrap->addWidget(categoryBox);
+  column->addWidget(tools);
 
   auto* chipScroll = new QScrollArea;
   chipScroll->setFrameShape(QFrame::NoFrame);
@@ -175,8 +178,9 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   // A thumbnail that arrives only needs the rows in sight drawn again.
   thumbs_->ready = [this](const std::string&) { list_->viewport()->update(); };
   list_ = new ProductListView(model_);
-  // Room at the end for the floating button.
-  list_->setStyleSheet("#product_list { background: transparent; padding-bottom: 84px; }");
+  // Room at the end for the floating button, past the last row rather than
+  // off the viewport's height.
+  list_->setEndRoom(kListEndRoom);
   connect(list_, &ProductListView::opened, this, [this](int row) {
     const Product* product = services_.hub.catalog.catalogIndexProvider().byId(model_->entryAt(row).id);
     if (product) openEditor(*product);

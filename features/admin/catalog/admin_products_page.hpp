@@ -81,6 +81,8 @@ class AdminProductsPage : public PosWorkspace {
   const std::vector<ProductCategoryOption>& categoryOptions() const { return options_; }
   ProductListModel* model() const { return model_; }
   ProductListView* list() const { return list_; }
+  // The blank room past the last row, for the floating button.
+  static constexpr int kListEndRoom = 84;
   QLineEdit* search() const { return search_; }
   bool importing() const { return importing_; }
 

@@ -38,6 +38,7 @@
 #include "ui/notices/pos_notice_messenger.hpp"
 #include "ui/notices/snack_bar.hpp"
 #include "ui/period/period_picker_dialogs.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -325,8 +326,7 @@ QWidget* ProductEditPage::buildToggles() {
   vatNotice_->setObjectName("product_vat_notice");
   auto* vat = new QHBoxLayout(vatNotice_);
   vat->setContentsMargins(4, 0, 0, 0);
-  auto* vatText = productLabel("ไฟล์ไม่ระบุ VAT · ยังไม่ได้กำหนดประเภทภาษี ไม่ใช่สินค้าที่ได้รับยกเว้น", 12, pos_colors::kSlate);
-  vatText->setWordWrap(true);
+  auto* vatText = posWrappedLabel("ไฟล์ไม่ระบุ VAT · ยังไม่ได้กำหนดประเภทภาษี ไม่ใช่สินค้าที่ได้รับยกเว้น", 12, pos_colors::kSlate);
   vat->addWidget(vatText, 1);
   auto* choose = makePosButton(PosButtonKind::text, "กำหนดให้มี VAT");
   choose->setObjectName("product_vat_choose");
@@ -446,8 +446,7 @@ void ProductEditPage::refreshTiers() {
     delete item;
   }
   if (form_.tiers.empty()) {
-    auto* none = productLabel("ยังไม่มีเรทราคาส่ง — ใส่จำนวนกับราคา แล้วกด + หรือกดบันทึกด้านล่าง", 13, pos_colors::kSlate);
-    none->setWordWrap(true);
+    auto* none = posWrappedLabel("ยังไม่มีเรทราคาส่ง — ใส่จำนวนกับราคา แล้วกด + หรือกดบันทึกด้านล่าง", 13, pos_colors::kSlate);
     none->setObjectName("product_tier_none");
     tierRows_->addWidget(none);
     return;

@@ -246,6 +246,11 @@ ProductListView::ProductListView(ProductListModel* model, QWidget* parent) : QAb
   setStyleSheet("#product_list { background: transparent; }");
 }
 
+void ProductListView::setEndRoom(int pixels) {
+  endRoom_ = pixels;
+  updateGeometries();
+}
+
 int ProductListView::rowCount() const { return model()->rowCount(); }
 
 int ProductListView::verticalOffset() const { return verticalScrollBar()->value(); }
@@ -352,7 +357,7 @@ QRegion ProductListView::visualRegionForSelection(const QItemSelection& selectio
 void ProductListView::updateGeometries() {
   QScrollBar* bar = verticalScrollBar();
   const int shown = viewport()->height();
-  bar->setRange(0, std::max(0, rowCount() * ProductRowDelegate::kRowHeight - shown));
+  bar->setRange(0, std::max(0, rowCount() * ProductRowDelegate::kRowHeight + endRoom_ - shown));
   bar->setPageStep(shown);
   bar->setSingleStep(ProductRowDelegate::kRowHeight / 4);
   QAbstractItemView::updateGeometries();

@@ -117,6 +117,9 @@ class ProductListView : public QAbstractItemView {
   QRect visualRect(const QModelIndex& index) const override;
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
   QModelIndex indexAt(const QPoint& point) const override;
+  // Blank room after the last row, into which the list scrolls (for a
+  // floating button); the rows keep the whole viewport.
+  void setEndRoom(int pixels);
 
  signals:
   void opened(int row);
@@ -143,6 +146,7 @@ class ProductListView : public QAbstractItemView {
   void setHovered(int row);
 
   int hovered_ = -1;
+  int endRoom_ = 0;
 };
 
 }  // namespace tamberlo

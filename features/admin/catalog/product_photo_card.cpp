@@ -12,6 +12,7 @@
 #include "platform/http/http_client.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -193,9 +194,8 @@ ProductProfitHintView::ProductProfitHintView(QWidget* parent) : QWidget(parent) 
   outer->addLayout(layout, 1);
   headline_ = new QLabel;
   headline_->setObjectName("product_profit_headline");
-  detail_ = new QLabel;
+  detail_ = new PosWrappedLabel;
   detail_->setObjectName("product_profit_detail");
-  detail_->setWordWrap(true);
   layout->addWidget(headline_);
   layout->addWidget(detail_);
   hide();

@@ -42,10 +42,11 @@ ProductChooserBox::ProductChooserBox(CatalogProviders& catalog, Scheduler& sched
       list_(new QListView),
       model_(new ProductMatchModel(catalog, scheduler, ticks, this)) {
   setObjectName("product_chooser_box");
-  // As wide as the page allows, up to the side.
-  setFixedHeight(kSide);
-  setMaximumWidth(kSide);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // At least the side square; the list takes the page's height and the
+  // box its width up to the widest, so a large window shows more products.
+  setMinimumHeight(kSide);
+  setMaximumWidth(kWidest);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(8);
@@ -76,7 +77,7 @@ ProductMultiPickDialog::ProductMultiPickDialog(CatalogProviders& catalog, Schedu
   box_ = new ProductChooserBox(catalog, scheduler, &sel_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(centred(box_));
+  layout->addLayout(centred(box_), 1);
   cancel_ = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel_->setObjectName("product_chooser_cancel");
   confirm_ = makePosButton(PosButtonKind::filled, confirmText(sel_.size()));
@@ -106,7 +107,7 @@ ProductSinglePickDialog::ProductSinglePickDialog(CatalogProviders& catalog, Sche
   box_ = new ProductChooserBox(catalog, scheduler, nullptr);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(centred(box_));
+  layout->addLayout(centred(box_), 1);
   cancel_ = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel_->setObjectName("product_chooser_cancel");
   connect(box_->list(), &QListView::clicked, this,

@@ -17,13 +17,14 @@ namespace tamberlo {
 class CatalogProviders;
 class Scheduler;
 
-// The 420 × 420 box of both choosers: the search field with the camera
-// scan, over the matching products.
+// The box of both choosers, at least 420 × 420 and growing with the page:
+// the search field with the camera scan, over the matching products.
 class ProductChooserBox : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kSide = 420;
+  static constexpr int kWidest = 720;
 
   ProductChooserBox(CatalogProviders& catalog, Scheduler& scheduler, const ProductIdSelection* ticks,
                     QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/icons/till_icons.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -65,9 +66,8 @@ void RecordBookColumn::show(const std::vector<QWidget*>& rows, const ShopCloudSy
 }
 
 QLabel* recordBookText(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

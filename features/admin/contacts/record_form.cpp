@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -14,8 +15,7 @@ namespace tamberlo {
 namespace {
 
 QLabel* formText(const QString& text, int weight, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(pos_colors::color(color), 13, weight).applyTo(label);
   return label;
 }

@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
 #include "ui/icons/till_icons.hpp"
 #include "ui/layout/pos_responsive.hpp"
+#include "ui/text/thai_line_breaks.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -26,24 +26,17 @@ constexpr double kChevron = 20;
 QFont tileTitleFont() { return PosTheme::thai(std::nullopt, 16, 700).font(); }
 QFont tileSubtitleFont() { return PosTheme::thai(std::nullopt, 13, 400).font(); }
 
-// At most two lines of `text` within `width`, the second cut with an ellipsis.
-QStringList subtitleLines(const QString& text, double width) {
+// At most two lines of `text` within `width`, broken as Thai is broken,
+// the second cut with an ellipsis.
+QStringList hubTileSubtitleLines(const QString& text, double width) {
   if (text.isEmpty() || width <= 0) return {};
   const QFontMetricsF metrics(tileSubtitleFont());
-  QTextLayout layout(text, tileSubtitleFont());
-  layout.beginLayout();
+  const std::vector<ThaiLineSpan> spans = thaiLineSpans(text, metrics, width);
   QStringList lines;
-  while (lines.size() < 2) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (lines.size() == 1) {
-      lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
-      break;
-    }
-    lines << text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
+  if (spans.empty()) return lines;
+  lines << text.mid(spans[0].start, spans[0].length);
+  if (spans.size() == 2) lines << text.mid(spans[1].start, spans[1].length);
+  if (spans.size() > 2) lines << metrics.elidedText(text.mid(spans[1].start), Qt::ElideRight, width);
   return lines;
 }
 
@@ -74,8 +67,12 @@ QRectF AdminHubTile::textBox(double width) const {
   return QRectF(left, kPadY, std::max(0.0, width - left - kPadX - kChevron - 6), 0);
 }
 
+QStringList AdminHubTile::subtitleLinesShown() const {
+  return hubTileSubtitleLines(subtitle_, textBox(width()).width());
+}
+
 int AdminHubTile::subtitleHeight(double textWidth) const {
-  return static_cast<int>(subtitleLines(subtitle_, textWidth).size() * subtitleLineHeight());
+  return static_cast<int>(hubTileSubtitleLines(subtitle_, textWidth).size() * subtitleLineHeight());
 }
 
 int AdminHubTile::heightForWidth(int width) const {
@@ -111,7 +108,7 @@ void AdminHubTile::paintEvent(QPaintEvent*) {
 
   const QRectF box = textBox(width());
   const QFontMetricsF titleMetrics(tileTitleFont());
-  const QStringList lines = subtitleLines(subtitle_, box.width());
+  const QStringList lines = hubTileSubtitleLines(subtitle_, box.width());
   const double lineHeight = subtitleLineHeight();
   const double total = titleMetrics.height() + (lines.isEmpty() ? 0 : 2 + lines.size() * lineHeight);
   double y = (height() - total) / 2;

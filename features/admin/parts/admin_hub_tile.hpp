@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ class AdminHubTile : public QAbstractButton {
   const QString& title() const { return title_; }
   const QString& subtitle() const { return subtitle_; }
   const std::optional<std::string>& route() const { return route_; }
+  // The subtitle's lines at the tile's present width.
+  QStringList subtitleLinesShown() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return {120, 88}; }

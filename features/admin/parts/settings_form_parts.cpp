@@ -43,12 +43,9 @@ class ZeroSelector : public QObject {
 };
 
 // A switch's title: wraps, and a tap on it toggles the switch.
-class SwitchTitle : public QLabel {
+class SwitchTitle : public PosWrappedLabel {
  public:
-  SwitchTitle(const QString& text, QCheckBox* box) : QLabel(text), box_(box) {
-    setWordWrap(true);
-    setMinimumWidth(0);
-  }
+  SwitchTitle(const QString& text, QCheckBox* box) : PosWrappedLabel(text), box_(box) { setMinimumWidth(0); }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {

@@ -50,7 +50,7 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
       scheduler_(scheduler),
       model_(new SkuPromoListModel(hub.catalog.catalogIndexProvider(), this)),
       list_(new QListView),
-      header_(new QLabel),
+      header_(new PosWrappedLabel),
       allOn_(makePosButton(PosButtonKind::text, "⬤  เปิดทั้งหมด")),
       allOff_(makePosButton(PosButtonKind::text, "◯  ปิดทั้งหมด")),
       headerGrid_(new QGridLayout) {
@@ -59,7 +59,6 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
   layout->setContentsMargins(16, 12, 16, 0);
   layout->setSpacing(6);
   header_->setObjectName("sku_promo_header");
-  header_->setWordWrap(true);
   PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15, 700).applyTo(header_);
   allOn_->setObjectName("sku_promo_all_on");
   allOff_->setObjectName("sku_promo_all_off");

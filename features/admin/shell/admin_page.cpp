@@ -25,6 +25,7 @@
 #include "ui/images/shop_home_logo.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -53,6 +54,7 @@ class AdminMenuRow : public QAbstractButton {
   AdminMenuRow(std::string icon, const QString& title, bool selected, QRgb ink = pos_colors::kInk)
       : icon_(std::move(icon)), selected_(selected), ink_(ink) {
     setText(title);
+    setProperty("selected", selected);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(40);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -297,8 +299,15 @@ void AdminPage::rebuildMenus() {
   }
 }
 
+std::string AdminPage::shownPath() const {
+  if (!s_.path.empty()) return s_.path;
+  return s_.currentPath ? s_.currentPath() : std::string();
+}
+
 QWidget* AdminPage::_shopMenu(bool drawer) {
-  const std::string path = s_.currentPath ? s_.currentPath() : std::string();
+  // The page's own path: the router's current one may be a page pushed
+  // over this one, or the page this one was pushed over.
+  const std::string path = shownPath();
   // The menu shows every tile beside a detail page; the search has gone.
   const std::vector<AdminHubEntry> entries =
       detail_ || !search_ ? entries_ : filterAdminHubEntries(entries_, search_->text());
@@ -469,7 +478,7 @@ void AdminPage::homeTap(const AdminHubEntry& entry) {
     runTillFunction(*entry.tillFunction);
     return;
   }
-  const bool onReports = s_.currentPath && s_.currentPath() == "/admin/reports";
+  const bool onReports = shownPath() == "/admin/reports";
   if (entry.tap == AdminHubTap::pushUnlessOnReports && onReports) {
     s_.go(*entry.route);
   } else {
@@ -509,8 +518,7 @@ void AdminPage::_returnToTill() {
 void AdminPage::_confirmSignOut() {
   QPointer<AdminPage> self(this);
   showFormDialog<bool>(this, [] {
-    auto* text = hubLabel("ต้องการออกจากระบบและกลับหน้าเข้าสู่ระบบหรือไม่?", 15, 400, pos_colors::kInk);
-    text->setWordWrap(true);
+    auto* text = posWrappedLabel("ต้องการออกจากระบบและกลับหน้าเข้าสู่ระบบหรือไม่?", 15, pos_colors::kInk);
     auto* frame = new PosDialogFrame("ออกจากระบบ", text);
     frame->setObjectName("admin_sign_out_dialog");
     frame->setMaximumWidth(420);

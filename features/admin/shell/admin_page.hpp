@@ -27,6 +27,9 @@ struct AdminPageServices {
   StateHolder<std::optional<TillMenu>>& pendingTillMenu;
   // The path of the router's current location.
   std::function<std::string()> currentPath;
+  // The path this page shows, which a pushed page's router does not record;
+  // empty: the router's current one.
+  std::string path;
   std::function<void(const std::string& location)> go;
   std::function<void(const std::string& location)> push;
   std::function<void(QWidget* from)> pushAccountPrivacy;
@@ -75,6 +78,7 @@ class AdminPage : public QWidget {
   void closeDrawer();
   AdminHubLayout layoutNow() const;
   bool pushedOverHub() const;
+  std::string shownPath() const;
 
   AdminPageServices s_;
   QPointer<QWidget> detail_;

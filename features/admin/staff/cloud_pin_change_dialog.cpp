@@ -7,6 +7,7 @@
 
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 
@@ -15,7 +16,7 @@ CloudPinChangeDialog::CloudPinChangeDialog(QWidget* parent)
       password_(makePasswordField()),
       pin_(makeDigitsField(12, true)),
       code_(makeDigitsField(6, false)),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("cloud_pin_change_dialog");
   QVBoxLayout* column = dialogColumn(this, "ยืนยันเปลี่ยน PIN เจ้าของร้าน", 12);
   column->addWidget(dialogText("PIN ใหม่จะใช้เข้าร้านจากเครื่องอื่นด้วย ยืนยันข้อมูลเดิมก่อนบันทึก"));

@@ -18,6 +18,7 @@
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -25,9 +26,8 @@ namespace tamberlo {
 namespace {
 
 QLabel* editorText(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

@@ -54,9 +54,8 @@ void expiryColumns(QHBoxLayout* row, QWidget* name, QWidget* date, QWidget* days
 }
 
 QLabel* expiryCell(const QString& text, int weight = 400, QRgb colour = pos_colors::kInk) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   PosTextStyle{.color = pos_colors::color(colour), .pixelSize = 14, .weight = weight}.applyTo(label);
   return label;
 }

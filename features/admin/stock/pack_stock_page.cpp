@@ -39,8 +39,7 @@ namespace {
 constexpr int kPackCardHeight = 152;
 
 QLabel* packLine(const QString& text, int size = 14, QRgb colour = pos_colors::kInk, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   PosTextStyle{.color = pos_colors::color(colour), .pixelSize = size, .weight = weight}.applyTo(label);
   return label;

@@ -352,7 +352,9 @@ void StockCountPage::updateChrome() {
     filterChips_[i]->label()->setText(labels[i]);
     filterChips_[i]->setChecked(static_cast<int>(filter_) == static_cast<int>(i));
   }
-  save_->setText(saving_ ? "กำลังบันทึก…" : QString("บันทึก (%1)").arg(sheet_.editCount()));
+  // The button is busy from the first tap, but reads as saving only once the
+  // count has been confirmed.
+  save_->setText(savingConfirmed_ ? "กำลังบันทึก…" : QString("บันทึก (%1)").arg(sheet_.editCount()));
   save_->setEnabled(!saving_ && sheet_.hasEdits());
   pull_->setEnabled(!pullShown_);
   pull_->setText(pullShown_ ? "…" : "⟳");
@@ -569,6 +571,8 @@ Future<void> StockCountPage::runApply() {
     updateChrome();
     co_return;
   }
+  savingConfirmed_ = true;
+  updateChrome();
 
   // From here the save holds what it needs itself: it runs over several
   // turns of the loop, and the page may close meanwhile.
@@ -661,6 +665,7 @@ Future<void> StockCountPage::runApply() {
     sheet_.forget(line.productId);
   }
   saving_ = false;
+  savingConfirmed_ = false;
   setStatus("บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
   rebuild();
   notice(refused.empty() ? QString("บันทึกแล้ว %1 รายการ").arg(applied.size()) : qs(stored.message));

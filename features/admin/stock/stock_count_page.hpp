@@ -135,6 +135,7 @@ class StockCountPage : public PosWorkspace {
   bool scannedOnly_ = true;
   StockCountFilter filter_ = StockCountFilter::all;
   bool saving_ = false;
+  bool savingConfirmed_ = false;
   std::string statusText_;
 
   // The full list by name, with the revision it was built from.

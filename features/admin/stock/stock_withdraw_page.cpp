@@ -24,10 +24,12 @@
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/frames/pos_editor_page.hpp"
+#include "ui/icons/pos_glyphs.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/scan/barcode_search_button.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
@@ -44,6 +46,12 @@ constexpr size_t kPickerLimit = 80;
 
 QString withdrawLabel(StockWithdrawReason reason) { return QString::fromUtf8(thaiLabel(reason)); }
 
+// The search mark is the field's own drawn icon, so the hint starts beside
+// it; no font here has the emoji.
+void addWithdrawSearchIcon(QLineEdit* field) {
+  field->addAction(glyphIcon(PosGlyph::search, QColor::fromRgba(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+}
+
 QWidget* withdrawDetailBody(const StockWithdraw& withdraw) {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -58,8 +66,7 @@ QWidget* withdrawDetailBody(const StockWithdraw& withdraw) {
   whenLabel->setObjectName("withdraw_detail_when");
   column->addWidget(whenLabel);
   if (!isBlank(withdraw.note)) {
-    auto* note = productLabel(qs(withdraw.note), 14, pos_colors::kInk);
-    note->setWordWrap(true);
+    auto* note = posWrappedLabel(qs(withdraw.note), 14, pos_colors::kInk);
     column->addWidget(note);
   }
   for (const StockWithdrawLine& line : withdraw.lines) {
@@ -193,7 +200,8 @@ AdminStockWithdrawPage::AdminStockWithdrawPage(StockWithdrawServices services, Q
   column->setSpacing(8);
   search_ = new QLineEdit;
   search_->setObjectName("withdraw_search");
-  search_->setPlaceholderText("🔍 ค้นหาสินค้า / เหตุผล / ผู้เบิก");
+  search_->setPlaceholderText("ค้นหาสินค้า / เหตุผล / ผู้เบิก");
+  addWithdrawSearchIcon(search_);
   search_->setMinimumHeight(46);
   search_->setFont(PosTheme::thai(std::nullopt, 15).font());
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
@@ -201,8 +209,7 @@ AdminStockWithdrawPage::AdminStockWithdrawPage(StockWithdrawServices services, Q
   searchRow->setContentsMargins(16, 0, 16, 0);
   searchRow->addWidget(search_);
   column->addLayout(searchRow);
-  auto* hint = productLabel("หักสต็อกเพื่อใช้ในร้าน (ไม่ใช่การขาย) · บันทึกประวัติและแจ้งเตือนอัตโนมัติ", 12, pos_colors::kSlate);
-  hint->setWordWrap(true);
+  auto* hint = posWrappedLabel("หักสต็อกเพื่อใช้ในร้าน (ไม่ใช่การขาย) · บันทึกประวัติและแจ้งเตือนอัตโนมัติ", 12, pos_colors::kSlate);
   hint->setContentsMargins(16, 0, 16, 0);
   column->addWidget(hint);
   model_ = new StockWithdrawHistoryModel(this);
@@ -517,7 +524,8 @@ class StockWithdrawPicker : public QWidget {
     auto* row = new QHBoxLayout;
     search_ = new QLineEdit;
     search_->setObjectName("withdraw_picker_search");
-    search_->setPlaceholderText("🔍 ค้นหา");
+    search_->setPlaceholderText("ค้นหา");
+    addWithdrawSearchIcon(search_);
     search_->setMinimumHeight(44);
     connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
     row->addWidget(search_, 1);

@@ -19,6 +19,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_card.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
@@ -78,10 +79,9 @@ AdminSunkCostPage::AdminSunkCostPage(SunkCostPageServices services, QWidget* par
   tableLayout->addWidget(header);
   list_ = new LazyRowList(kSunkCostRowHeight, [this](int row) { return buildRow(row); });
   list_->setObjectName("sunkCostList");
-  empty_ = new QLabel;
+  empty_ = new PosWrappedLabel;
   empty_->setObjectName("sunkCostEmpty");
   empty_->setAlignment(Qt::AlignCenter);
-  empty_->setWordWrap(true);
   PosTextStyle{.color = pos_colors::color(pos_colors::kSlate), .pixelSize = 14}.applyTo(empty_);
   stack_ = new QStackedWidget;
   stack_->addWidget(list_);

@@ -12,6 +12,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -19,9 +20,8 @@ namespace tamberlo {
 namespace {
 
 QLabel* caseText(const std::string& text, int size, int weight, QRgb color = pos_colors::kInk) {
-  auto* label = new QLabel(QString::fromStdString(text));
+  auto* label = new PosWrappedLabel(QString::fromStdString(text));
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

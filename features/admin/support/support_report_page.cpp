@@ -12,6 +12,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -21,8 +22,7 @@ namespace {
 constexpr int kSupportDetailLimit = 4000;
 
 QLabel* reportText(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

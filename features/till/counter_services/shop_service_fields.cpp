@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "features/till/counter_services/shop_service_cart.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -47,8 +48,7 @@ bool ServiceField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QLabel* serviceLabel(const QString& text, int pixelSize, int weight, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   label->setFont(posFont(pixelSize, weight));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor::fromRgba(color));

@@ -16,6 +16,7 @@
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -25,8 +26,7 @@ namespace {
 QColor tone(HeaderTone t) { return QColor::fromRgba(headerToneArgb(t)); }
 
 QLabel* textLine(const QString& text, int size, int weight = 400, std::optional<QColor> color = std::nullopt) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   label->setFont(posFont(size, weight));
   if (color) label->setStyleSheet(QString("color: %1;").arg(color->name()));
   return label;

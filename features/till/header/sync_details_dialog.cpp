@@ -13,6 +13,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
@@ -28,9 +29,8 @@ Future<void> showSyncDetailsDialog(QWidget* context, const QString& text) {
   return showFormDialog<bool>(
              context,
              [text]() -> QWidget* {
-               auto* body = new QLabel(text);
+               auto* body = new PosWrappedLabel(text);
                body->setObjectName("sync_details_text");
-               body->setWordWrap(true);
                body->setTextInteractionFlags(Qt::TextSelectableByMouse);
                body->setFont(posFont(14));
                body->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -13,6 +13,7 @@
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -24,8 +25,7 @@ namespace {
 constexpr QRgb kManageRed = 0xFFB42318;
 
 QLabel* manageLabel(const QString& text, int size, QRgb color, int weight = 400) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(QColor::fromRgba(color), size, weight).applyTo(label);
   return label;
 }

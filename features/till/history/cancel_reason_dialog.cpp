@@ -14,6 +14,7 @@
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -31,14 +32,13 @@ CancelReasonDialog::CancelReasonDialog(bool serviceBillWarning, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  auto* ask = new QLabel("กรุณาระบุเหตุผลในการยกเลิก");
-  ask->setWordWrap(true);
+  auto* ask = new PosWrappedLabel("กรุณาระบุเหตุผลในการยกเลิก");
   PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15).applyTo(ask);
   layout->addWidget(ask);
   if (serviceBillWarning) {
-    auto* warning = new QLabel("ยกเลิกเฉพาะบิลใน POS ไม่ได้ย้อนรายการโอน เติมเงิน หรือจ่ายบิลจริง กรุณาตรวจรายการกับผู้ให้บริการก่อน");
+    auto* warning =
+        new PosWrappedLabel("ยกเลิกเฉพาะบิลใน POS ไม่ได้ย้อนรายการโอน เติมเงิน หรือจ่ายบิลจริง กรุณาตรวจรายการกับผู้ให้บริการก่อน");
     warning->setObjectName("cancel-service-warning");
-    warning->setWordWrap(true);
     PosTheme::thai(QColor::fromRgba(kCancelRed), 14, 600).applyTo(warning);
     layout->addWidget(warning);
   }

@@ -16,6 +16,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/till_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -90,9 +91,8 @@ FinancialDocumentActions::FinancialDocumentActions(const SalesHistoryServices& s
   progress_->setFixedHeight(3);
   progress_->hide();
   layout->addWidget(progress_);
-  error_ = new QLabel;
+  error_ = new PosWrappedLabel;
   error_->setObjectName("document-error");
-  error_->setWordWrap(true);
   PosTheme::thai(QColor::fromRgba(0xFFB42318), 13).applyTo(error_);
   error_->hide();
   layout->addWidget(error_);

@@ -29,6 +29,7 @@
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/text/elided_label.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
@@ -322,9 +323,8 @@ void TillCartPanel::rebuildLines(const CartState& cart) {
     auto* title = cartLabel("ตะกร้ายังว่าง", 16, 700);
     title->setObjectName("cart_empty_title");
     title->setAlignment(Qt::AlignCenter);
-    auto* hint = cartLabel("เลือกหรือสแกนสินค้าเพื่อเริ่มขาย", 13, 400, pos_colors::color(pos_colors::kSlate));
+    auto* hint = posWrappedLabel("เลือกหรือสแกนสินค้าเพื่อเริ่มขาย", 13, pos_colors::kSlate);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
     column->addWidget(title);
     column->addWidget(hint);
     layout->addWidget(empty, 1);
@@ -432,8 +432,7 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
   connect(delivery, &QAbstractButton::clicked, this, [this] { editDelivery(); });
   layout->addWidget(delivery);
   for (const auto& hint : hub_.promoGiftHintsProvider.value()) {
-    auto* note = cartLabel("🎁 " + qs(hint), 13, 600, QColor(0xC2, 0x41, 0x0C));
-    note->setWordWrap(true);
+    auto* note = posWrappedLabel("🎁 " + qs(hint), 13, qRgb(0xC2, 0x41, 0x0C), 600);
     layout->addWidget(note);
   }
   netTotal_->setText(baht(f.netTotal));

@@ -14,6 +14,7 @@
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -139,8 +140,7 @@ Future<void> showTillShortcutsDialog(QWidget* context) {
                                   capRow->addStretch(1);
                                   if (wide) caps->setFixedWidth(164);
                                   layout->addWidget(caps);
-                                  auto* text = new QLabel(description);
-                                  text->setWordWrap(true);
+                                  auto* text = new PosWrappedLabel(description);
                                   layout->addWidget(text, 1);
                                   rows->addWidget(row);
                                 }

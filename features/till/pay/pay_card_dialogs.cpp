@@ -9,6 +9,7 @@
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/navigation/pop_guard.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
@@ -25,8 +26,7 @@ class RefuseBack : public QObject, public PopGuard {
 };
 
 QLabel* textLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text, parent);
   PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 15}.applyTo(label);
   return label;
 }

@@ -14,6 +14,7 @@
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
@@ -61,8 +62,7 @@ class QrPopup : public QWidget {
     header->addWidget(close);
     column->addLayout(header);
 
-    auto* hint = new QLabel(qs(content.hint()), this);
-    hint->setWordWrap(true);
+    auto* hint = new PosWrappedLabel(qs(content.hint()), this);
     PosTextStyle{.color = pos_colors::color(pos_colors::kSlate), .pixelSize = 14}.applyTo(hint);
     column->addWidget(hint);
 
@@ -81,9 +81,8 @@ class QrPopup : public QWidget {
     PosTextStyle{.color = pos_colors::color(pos_colors::kBrand), .pixelSize = 34, .weight = 800}.applyTo(amount);
     column->addWidget(amount);
 
-    auto* payee = new QLabel(qs(content.payee()), this);
+    auto* payee = new PosWrappedLabel(qs(content.payee()), this);
     payee->setAlignment(Qt::AlignCenter);
-    payee->setWordWrap(true);
     PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 15}.applyTo(payee);
     column->addWidget(payee);
 

@@ -8,6 +8,7 @@
 #include "core/format/display_money.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/pos_glyphs.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
@@ -45,9 +46,8 @@ class CheckMark : public QWidget {
 };
 
 QLabel* centred(const QString& text, QColor color, int px, int weight, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new PosWrappedLabel(text, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
   PosTextStyle{.color = color, .pixelSize = px, .weight = weight}.applyTo(label);
   return label;
 }

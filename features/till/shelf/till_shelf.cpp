@@ -19,6 +19,7 @@
 #include "ui/fields/till_field_taps.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
@@ -178,15 +179,13 @@ QWidget* TillShelf::buildEmptyView() {
   auto* column = new QVBoxLayout(empty);
   column->setAlignment(Qt::AlignCenter);
   column->setSpacing(8);
-  emptyTitle_ = new QLabel;
+  emptyTitle_ = new PosWrappedLabel;
   emptyTitle_->setObjectName("till_shelf_empty");
   emptyTitle_->setFont(posFont(15, 700));
   emptyTitle_->setAlignment(Qt::AlignCenter);
-  emptyTitle_->setWordWrap(true);
-  emptyHint_ = new QLabel;
+  emptyHint_ = new PosWrappedLabel;
   emptyHint_->setFont(posFont(13));
   emptyHint_->setAlignment(Qt::AlignCenter);
-  emptyHint_->setWordWrap(true);
   colour(emptyHint_, pos_colors::color(pos_colors::kSlate));
   showAll_ = new TillPaintedButton("grid", "ดูสินค้าทั้งหมด", {.look = TillPaintedButton::Look::brandFill, .iconSize = 18});
   showAll_->setObjectName("till_shelf_show_all");

@@ -17,13 +17,21 @@ using testing::testApplication;
 
 constexpr const char* kGuide = "ลูกค้าเคยใช้บริการแล้ว → กดปุ่มค้นหา หรือพิมพ์ชื่อ/เลขภาษี แล้วแตะเลือก";
 
+// The kit's wrapped label measured afresh at every ask.
+class UnkeptWrappedLabel : public PosWrappedLabel {
+ public:
+  explicit UnkeptWrappedLabel(const QString& text) : PosWrappedLabel(text) {}
+  QSize sizeHint() const override { return measuredSizeHint(); }
+  QSize minimumSizeHint() const override { return measuredMinimumSizeHint(); }
+  int heightForWidth(int width) const override { return measuredHeightForWidth(width); }
+};
+
 // The kit's wrapped label keeps its measures; after any change that moves
-// them it must still measure as a plain wrapped QLabel does.
-TEST(PosWrappedLabel, MeasuresAsAPlainLabelAfterEachChange) {
+// them it must still measure as one that keeps none.
+TEST(PosWrappedLabel, MeasuresAsAnUnkeptLabelAfterEachChange) {
   testApplication();
   std::unique_ptr<QLabel> kept(posWrappedLabel(kGuide, 14, pos_colors::kSlate));
-  QLabel plain(kGuide);
-  plain.setWordWrap(true);
+  UnkeptWrappedLabel plain(kGuide);
   PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 14).applyTo(&plain);
 
   const std::pair<const char*, std::function<void(QLabel&)>> changes[] = {
@@ -56,6 +64,19 @@ TEST(PosWrappedLabel, MeasuresAsAPlainLabelAfterEachChange) {
       EXPECT_EQ(kept->heightForWidth(width), plain.heightForWidth(width)) << name << " at " << width;
     }
   }
+}
+
+// Thai wraps between phrases: where Qt's own wrap cuts "ใกล้หมด|อายุ", the
+// label moves the phrase to the next line and is as high as its lines.
+TEST(PosWrappedLabel, WrapsThaiBetweenPhrases) {
+  testApplication();
+  const QString text = "รายการสินค้า · นับสต็อก · ใกล้หมดอายุ";
+  std::unique_ptr<PosWrappedLabel> label(static_cast<PosWrappedLabel*>(posWrappedLabel(text, 13, pos_colors::kInk)));
+  const int width = int(QFontMetricsF(label->font()).horizontalAdvance("รายการสินค้า · นับสต็อก · ใกล้หมด")) + 1;
+  label->resize(width, label->heightForWidth(width));
+  EXPECT_EQ(label->shownLines(), (QStringList{"รายการสินค้า · นับสต็อก ·", "ใกล้หมดอายุ"}));
+  EXPECT_EQ(label->heightForWidth(width),
+            label->fontMetrics().boundingRect(QRect(0, 0, width, 1000), 0, label->shownLines().join('\n')).height());
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ui/icons/pos_glyphs.hpp"
 #include "ui/icons/till_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -42,9 +43,8 @@ QToolButton* couponBarButton(const char* name, const QIcon& icon, const QString&
 }
 
 QLabel* couponReportText(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

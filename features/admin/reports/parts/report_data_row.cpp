@@ -10,6 +10,7 @@
 
 #include "ui/controls/pos_card.hpp"
 #include "ui/text/elided_label.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -45,8 +46,7 @@ ReportDataRow::ReportDataRow(const QString& title, const QString& middle, const 
   row->setContentsMargins(0, 4, 0, 4);
   row->setSpacing(8);
   if (dot) row->addWidget(new ReportRowDot(*dot), 0, Qt::AlignVCenter);
-  title_ = new QLabel(title);
-  title_->setWordWrap(true);
+  title_ = new PosWrappedLabel(title);
   title_->setMaximumHeight(44);
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   PosTheme::thai(pos_colors::color(pos_colors::kInk), 13, 700).applyTo(title_);
@@ -138,9 +138,8 @@ ReportDataRowList::ReportDataRowList(std::vector<ReportDataRowItem> rows, QWidge
 }
 
 QLabel* reportEmptyText(const QString& text, const char* key) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(key);
-  label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   PosTheme::thai(pos_colors::color(pos_colors::kSlate), 13, 500).applyTo(label);
   return label;

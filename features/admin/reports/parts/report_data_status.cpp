@@ -6,6 +6,7 @@
 
 #include "features/admin/reports/report_data_holders.hpp"
 #include "services/reports/report_collections.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -59,9 +60,8 @@ void ReportDataStatus::watchSupplement() {
 }
 
 void ReportDataStatus::addLine(const QString& text, QRgb color, const char* key) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(key);
-  label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   PosTheme::thai(pos_colors::color(color), 12, 500).applyTo(label);
   column_->addWidget(label);

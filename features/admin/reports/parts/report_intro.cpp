@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/icons/till_icons.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -59,13 +60,11 @@ QWidget* introContent(const QString& title, const QString& subtitle, const std::
   row->addWidget(reportIconBox(icon, Qt::white, QColor(255, 255, 255, 56), 48, 28), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(4);
-  auto* heading = new QLabel(title);
+  auto* heading = new PosWrappedLabel(title);
   heading->setObjectName("report_intro_title");
-  heading->setWordWrap(true);
   PosTheme::thai(Qt::white, 22, 800).applyTo(heading);
-  auto* sub = new QLabel(subtitle);
+  auto* sub = new PosWrappedLabel(subtitle);
   sub->setObjectName("report_intro_subtitle");
-  sub->setWordWrap(true);
   PosTheme::thai(Qt::white, 13, 400, 1.5).applyTo(sub);
   texts->addWidget(heading);
   texts->addWidget(sub);

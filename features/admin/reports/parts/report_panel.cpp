@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "features/admin/reports/parts/report_intro.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -23,15 +24,13 @@ ReportPanel::ReportPanel(const QString& title, std::optional<QString> subtitle, 
   heading->addWidget(reportIconBox(icon, pos_colors::color(pos_colors::kBrand), Qt::transparent, 24, 22));
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* name = new QLabel(title);
+  auto* name = new PosWrappedLabel(title);
   name->setObjectName("report_panel_title");
-  name->setWordWrap(true);
   PosTheme::thai(pos_colors::color(pos_colors::kInk), 16, 700).applyTo(name);
   texts->addWidget(name);
   if (subtitle) {
-    subtitle_ = new QLabel(*subtitle);
+    subtitle_ = new PosWrappedLabel(*subtitle);
     subtitle_->setObjectName("report_panel_subtitle");
-    subtitle_->setWordWrap(true);
     PosTheme::thai(pos_colors::color(pos_colors::kSlate), 12).applyTo(subtitle_);
     texts->addWidget(subtitle_);
   }

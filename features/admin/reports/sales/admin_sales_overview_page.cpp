@@ -32,6 +32,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -90,9 +91,8 @@ QWidget* overviewColumn(const std::vector<QWidget*>& parts) {
 }
 
 QLabel* overviewNote(const QString& text, const char* key) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(key);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(pos_colors::kSlate), 12, 600).applyTo(label);
   return label;
 }

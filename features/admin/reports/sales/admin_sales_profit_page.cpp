@@ -23,6 +23,7 @@
 #include "services/reports/report_shop_time.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -49,9 +50,8 @@ QString profitTime(const DateTime& instant) {
 }
 
 QLabel* profitText(const QString& text, int size, int weight, QRgb colour, const char* key) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(key);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(colour), size, weight).applyTo(label);
   return label;
 }

@@ -22,6 +22,7 @@
 #include "ui/controls/pos_chip.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/period/pos_period_selector.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -37,9 +38,8 @@ QString dashboardWhole(double value) {
 }
 
 QLabel* dashboardText(const QString& text, int size, int weight, QRgb colour, const char* key) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(key);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(colour), size, weight).applyTo(label);
   return label;
 }

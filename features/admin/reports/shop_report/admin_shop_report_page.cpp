@@ -26,6 +26,7 @@
 #include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -44,9 +45,8 @@ int columnOf(const ShopReportTable& table, const char* name) {
 }
 
 QLabel* shopReportText(const QString& text, int size, int weight, QRgb colour, const char* key) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(key);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(colour), size, weight).applyTo(label);
   return label;
 }

@@ -22,6 +22,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/layout/wrap_layout.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -51,9 +52,8 @@ QString servicesNames(const std::vector<std::string>& names) {
 }
 
 QLabel* servicesText(const QString& text, int size, int weight, QRgb colour, const char* key) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setObjectName(key);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(colour), size, weight).applyTo(label);
   return label;
 }
@@ -94,8 +94,10 @@ AdminShopServicesReportPage::AdminShopServicesReportPage(ReportPageServices serv
   column->addWidget(empty_);
   list_ = new ReportTileList;
   list_->setObjectName("services_list");
-  list_->setMinimumHeight(460);
   column->addWidget(list_, 1);
+  // Takes the page's spare height while the list is fitted to a few rows.
+  column->addStretch(0);
+  column_ = column;
   auto* bodyColumn = new QVBoxLayout(body());
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->addWidget(scroll);
@@ -154,6 +156,25 @@ void AdminShopServicesReportPage::show(std::vector<ShopServiceRow> rows) {
   heading_->setText(rows_.empty() ? "ยังไม่มีรายการบริการในช่วงนี้" : "รายละเอียดรายการ");
   empty_->setVisible(rows_.empty());
   list_->setVisible(!rows_.empty());
+  fitList();
+}
+
+void AdminShopServicesReportPage::fitList() {
+  // A few rows get a list as high as they are, not a tall blank box; a
+  // long list keeps a screenful and scrolls.
+  constexpr int kFittedRows = 6;
+  const int count = static_cast<int>(rows_.size());
+  const bool fitted = count > 0 && count <= kFittedRows;
+  if (fitted) {
+    int height = 2 * list_->frameWidth();
+    for (int row = 0; row < count; ++row) height += list_->sizeHintForRow(row) + 2 * list_->spacing();
+    list_->setFixedHeight(height);
+  } else {
+    list_->setMinimumHeight(460);
+    list_->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
+  column_->setStretchFactor(list_, fitted ? 0 : 1);
+  column_->setStretch(column_->count() - 1, fitted ? 1 : 0);
 }
 
 QWidget* AdminShopServicesReportPage::figureGrid() {

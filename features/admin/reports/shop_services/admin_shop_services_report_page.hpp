@@ -38,6 +38,7 @@ class AdminShopServicesReportPage : public PosWorkspace {
   void recompute();
   void show(std::vector<ShopServiceRow> rows);
   QWidget* figureGrid();
+  void fitList();
   QWidget* kindChips();
 
   ReportPageServices s_;
@@ -48,6 +49,7 @@ class AdminShopServicesReportPage : public PosWorkspace {
   QLabel* heading_;
   QWidget* empty_;
   ReportTileList* list_;
+  QVBoxLayout* column_;
   std::vector<QAbstractButton*> chips_;
   ReportWorkerResult<std::vector<ShopServiceRow>> work_{s_.scheduler};
   std::vector<Subscription> watches_;

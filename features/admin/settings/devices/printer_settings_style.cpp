@@ -4,13 +4,13 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::printer_settings_style {
 QLabel* label(const QString& text, int pixelSize, QRgb color, int weight) {
-  auto* label = new QLabel(text);
-  label->setWordWrap(true);
+  auto* label = new PosWrappedLabel(text);
   PosTheme::thai(QColor::fromRgba(color), pixelSize, weight).applyTo(label);
   return label;
 }

@@ -25,6 +25,7 @@
 #include "ui/controls/pos_card.hpp"
 #include "ui/icons/till_icons.hpp"
 #include "ui/notices/demo_feature_notice.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -41,9 +42,8 @@ constexpr int kDisplayPictureSide = 1280;
 constexpr int kDisplayPictureTarget = 81920;
 
 QLabel* displayText(const QString& text, int size, int weight, QRgb color = pos_colors::kInk) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

@@ -38,9 +38,8 @@ constexpr double kFadedCardOpacity = 0.45;
 constexpr double kFadedEventOpacity = 0.6;
 
 QLabel* soundText(const QString& text, int size, int weight, QRgb color = pos_colors::kInk) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

@@ -12,6 +12,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "platform/time/clock.hpp"
 #include "services/reports/report_date_time.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 
@@ -58,7 +59,8 @@ QString slipScaleWord(SlipFontScale scale) {
 }
 
 QLabel* slipText(const QString& text, double size, int weight, QRgb colour = 0xFF111827) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
+  label->setWordWrap(false);
   QFont font("NotoSansThai");
   font.setPixelSize(std::max(1, static_cast<int>(size + 0.5)));
   font.setWeight(static_cast<QFont::Weight>(weight));

@@ -103,7 +103,7 @@ EnrollmentDialog::EnrollmentDialog(ShopSecurityServices services, StoreSession s
       changed_(posWrappedLabel("", 14, pos_colors::kInk)),
       password_(makePasswordField()),
       pin_(makeDigitsField(12, true)),
-      error_(new QLabel),
+      error_(new PosWrappedLabel),
       google_(makePosButton(PosButtonKind::filled, "ยืนยันด้วย Google และเปิดใช้")),
       apple_(makePosButton(PosButtonKind::outlined, "ยืนยันด้วย Apple และเปิดใช้")),
       close_(makePosButton(PosButtonKind::text, "ปิด")) {

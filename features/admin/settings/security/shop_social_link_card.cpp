@@ -214,7 +214,7 @@ SocialShortcutUnlinkDialog::SocialShortcutUnlinkDialog(ShopSecurityServices serv
       google_(google),
       form_(new QWidget),
       changed_(dialogText("บัญชีร้านเปลี่ยน กรุณาปิดหน้าต่างนี้")),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("social_unlink_dialog");
   QVBoxLayout* column = dialogColumn(this, kUnlinkTitle, 10);
   changed_->setObjectName("social_unlink_changed");

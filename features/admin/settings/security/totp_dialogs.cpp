@@ -14,6 +14,7 @@
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 
 namespace tamberlo {
 namespace {
@@ -56,7 +57,7 @@ TotpEnrollDialog::TotpEnrollDialog(std::string secret, const std::vector<std::ui
       secret_(std::move(secret)),
       clock_(clock),
       code_(makeDigitsField(6, false)),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("totp_enroll_dialog");
   QVBoxLayout* column = dialogColumn(this, "สแกน QR ด้วยแอป Authenticator", 8);
   for (const char* line :
@@ -64,10 +65,9 @@ TotpEnrollDialog::TotpEnrollDialog(std::string secret, const std::vector<std::ui
     column->addWidget(dialogText(line));
   }
   column->addWidget(totpQrImage(qrPng, 220, "totp_enroll_qr"), 0, Qt::AlignHCenter);
-  auto* shown = new QLabel(QString::fromStdString(Totp::formatSecret(secret_)));
+  auto* shown = new PosWrappedLabel(QString::fromStdString(Totp::formatSecret(secret_)));
   shown->setObjectName("totp_enroll_secret");
   // On a phone the groups of four go on over two lines.
-  shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
   shown->setAlignment(Qt::AlignCenter);
   QFont mono("Noto Mono");
@@ -126,7 +126,7 @@ TotpDisableDialog::TotpDisableDialog(Submit onSubmit, QWidget* parent)
       submit_(std::move(onSubmit)),
       password_(makePasswordField()),
       code_(makeDigitsField(6, false)),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("totp_disable_dialog");
   QVBoxLayout* column = dialogColumn(this, "ปิด 2FA");
   totpTitledField(column, "รหัสผ่านร้าน", password_, "totp_disable_password");
@@ -178,7 +178,7 @@ CloudTotpDialog::CloudTotpDialog(bool enable, bool totpOn, std::string newSecret
       submit_(std::move(onSubmit)),
       password_(makePasswordField()),
       pin_(makeDigitsField(12, true)),
-      error_(new QLabel) {
+      error_(new PosWrappedLabel) {
   setObjectName("cloud_totp_dialog");
   QVBoxLayout* column = dialogColumn(this, enable ? "เปิด 2FA สำหรับรหัสร้าน" : "ปิด 2FA สำหรับรหัสร้าน", 8);
   column->addWidget(dialogText("ระบบจะยืนยันข้อมูลกับเซิร์ฟเวอร์ก่อนเปลี่ยนการตั้งค่าบนเครื่อง"));

@@ -17,6 +17,7 @@
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -25,9 +26,8 @@ namespace tamberlo {
 namespace {
 
 QLabel* courierEditorText(const QString& text, int size, int weight, QRgb color = pos_colors::kInk) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

@@ -30,9 +30,8 @@ namespace tamberlo {
 namespace {
 
 QLabel* onlineLabel(const QString& text) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(pos_colors::kInk), 14, 700).applyTo(label);
   return label;
 }

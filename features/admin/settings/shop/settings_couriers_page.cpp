@@ -18,6 +18,7 @@
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/icons/till_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -26,9 +27,8 @@ namespace tamberlo {
 namespace {
 
 QLabel* couriersText(const QString& text, int size, int weight, QRgb color = pos_colors::kInk) {
-  auto* label = new QLabel(text);
+  auto* label = new PosWrappedLabel(text);
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }

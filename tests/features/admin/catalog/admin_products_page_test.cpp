@@ -172,7 +172,8 @@ TEST_F(AdminProductsPageTest, ARowTappedAfterAScrollOrChosenByKeysOpensItsOwnPro
   ASSERT_EQ(page->model()->rowCount(), 28);
   ProductListView* list = page->list();
   QScrollBar* bar = list->verticalScrollBar();
-  EXPECT_EQ(bar->maximum(), 28 * ProductRowDelegate::kRowHeight - list->viewport()->height());
+  EXPECT_EQ(bar->maximum(),
+            28 * ProductRowDelegate::kRowHeight + AdminProductsPage::kListEndRoom - list->viewport()->height());
   bar->setValue(bar->maximum());
   const QModelIndex last = page->model()->index(27);
   EXPECT_EQ(list->indexAt(list->visualRect(last).center()), last);
@@ -277,6 +278,25 @@ TEST_F(AdminProductsPageTest, ExportAndSampleGoThroughTheFileDialogs) {
   world.click("product_sample");
   EXPECT_EQ(world.noticeText(), "ดาวน์โหลดไฟล์ตัวอย่างแล้ว");
   EXPECT_EQ(world.downloads.back().second, ProductCsv::sampleCsv());
+}
+
+// Beside the hub's side menu of a 1280 × 720 window the list keeps the
+// height the controls above it leave, and the room for the floating button
+// comes after the last row, not off the rows in sight.
+TEST_F(AdminProductsPageTest, TheListUsesTheHeightLeftToIt) {
+  world.harness.resize({1280 - 265, 720 - 68});
+  std::vector<Product> products;
+  for (int i = 0; i < 30; ++i) products.push_back(productAt("p_" + std::to_string(i), "สินค้า " + std::to_string(i), 1));
+  world.addProducts(products);
+  AdminProductsPage* page = open();
+  ASSERT_TRUE(page);
+  world.settleFor(3);
+  ProductListView* list = page->list();
+  const int rowHeight = ProductRowDelegate::kRowHeight;
+  EXPECT_GE(list->viewport()->height(), 4 * rowHeight);
+  EXPECT_EQ(list->mapTo(page, QPoint(0, list->height())).y(), page->height()) << "the list reaches the page's end";
+  EXPECT_EQ(list->verticalScrollBar()->maximum(),
+            30 * rowHeight + AdminProductsPage::kListEndRoom - list->viewport()->height());
 }
 
 }  // namespace

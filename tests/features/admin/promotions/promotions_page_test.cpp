@@ -431,6 +431,24 @@ TEST_F(ProductChooserTest, MatchesNameOrAnyBarcodeInLowerCaseWithoutALimit) {
   EXPECT_EQ(*settle(picked), (std::vector<std::string>{"p_gone", "p_c", "p_b"}));
 }
 
+// The chooser's list takes the page's height and the box a page's width up
+// to its widest, so a large window shows more than a small square of rows.
+TEST_F(ProductChooserTest, TheListTakesTheRoomOfThePage) {
+  for (QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    world.harness.resize(size);
+    auto picked = pickProducts(base, world.hub.catalog, world.harness.scheduler(), {});
+    world.harness.settle();
+    ProductChooserBox* box = world.top<ProductMultiPickDialog>()->box();
+    const QWidget* page = box->parentWidget();
+    EXPECT_EQ(box->width(), std::min(page->width(), ProductChooserBox::kWidest));
+    EXPECT_GE(box->height(), page->height() - 8) << "the whole body's height";
+    EXPECT_GT(box->list()->viewport()->height(), 420);
+    world.click(world.top<ProductMultiPickDialog>()->cancel());
+    EXPECT_FALSE(settle(picked));
+  }
+}
+
 TEST_F(ProductChooserTest, CancelLeavesTheChoiceAndZeroEmptiesIt) {
   auto cancelled = pickProducts(base, world.hub.catalog, world.harness.scheduler(), {"p_a"});
   world.harness.settle();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QListView>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -243,7 +245,13 @@ TEST_F(ReportPagesTest, TheServicesFileReadsBackQuotedAndGuardedAndACancelShowsN
   world.sell(reportSale("R-8", pagesShopTime(6, 10), {reportLine("svc_topup_1", "เติมเงิน AIS", 1, 100)}));
   auto* page = static_cast<AdminShopServicesReportPage*>(world.open("/admin/reports/shop-services"));
   world.runUntil([&] { return page->rows().size() == 2 && !page->computing(); });
+  world.settleFor(2);
   world.harness.savePng("shop_services_1280x720");
+  // Two rows get a list as high as they are: no blank box under them.
+  auto* list = page->findChild<QListView*>("services_list");
+  ASSERT_TRUE(list);
+  const QRect last = list->visualRect(list->model()->index(1, 0));
+  EXPECT_GE(last.bottom() + 2 * list->spacing() + 2, list->viewport()->height());
   world.harness.click(world.visible<QAbstractButton>("services_kind_transfer"));
   world.runUntil([&] { return page->rows().size() == 1 && !page->computing(); });
   for (const bool cancel : {true, false}) {

@@ -81,8 +81,18 @@ TEST_F(StockCountPageTest, ADoubleTapSavesOnceAndTheCountIsStoredBeforeTheDraftC
   EXPECT_FALSE(page->saveButton()->isEnabled());
   // The pull and the device writes land from workers.
   bool confirmed = false;
-  EXPECT_TRUE(world.settleUntil([&] { return confirmed = confirmed || world.clickDialogButton("บันทึก"); }));
-  EXPECT_TRUE(world.settleUntil([&] { return !page->saving(); }));
+  QString labelWhileAsked;
+  EXPECT_TRUE(world.settleUntil([&] {
+    if (!confirmed) labelWhileAsked = page->saveButton()->text();
+    return confirmed = confirmed || world.clickDialogButton("บันทึก");
+  }));
+  EXPECT_EQ(labelWhileAsked, "บันทึก (2)") << "not saving while the question is open";
+  bool savingShown = false;
+  EXPECT_TRUE(world.settleUntil([&] {
+    savingShown = savingShown || page->saveButton()->text() == "กำลังบันทึก…";
+    return !page->saving();
+  }));
+  EXPECT_TRUE(savingShown);
   world.settleFor(5);
   EXPECT_FALSE(world.clickDialogButton("บันทึก")) << "one dialog";
   EXPECT_EQ(world.noticeText(), "บันทึกแล้ว 2 รายการ");

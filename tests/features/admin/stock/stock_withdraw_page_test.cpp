@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QToolButton>
+
 #include <QTextEdit>
 
 #include "features/admin/parts/admin_hub_tile.hpp"
@@ -185,6 +188,31 @@ TEST_F(StockWithdrawPageTest, ANotificationCarriesTheCostOnlyWhenThereIsOne) {
   EXPECT_FALSE(logged.amount);
   EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_gone"), -2)
       << "a product missing from the catalogue moves the ledger";
+}
+
+// Both searches draw their search mark as the field's icon, and the hint
+// starts beside it rather than under it.
+TEST_F(StockWithdrawPageTest, TheSearchIconsStandBesideTheirHints) {
+  world.addProducts({ProductPagesWorld::product("p_tea", "ชา")}, &world.a);
+  ASSERT_TRUE(open());
+  auto check = [this](const char* key, const QString& hint) {
+    SCOPED_TRACE(key);
+    auto* field = world.visible<QLineEdit>(key);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->placeholderText(), hint);
+    const int textLeft = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+    int icons = 0;
+    for (auto* icon : field->findChildren<QToolButton*>()) {
+      if (!icon->isVisible()) continue;
+      ++icons;
+      EXPECT_LE(icon->geometry().right(), textLeft);
+    }
+    EXPECT_EQ(icons, 1);
+  };
+  check("withdraw_search", "ค้นหาสินค้า / เหตุผล / ผู้เบิก");
+  world.click("withdraw_new");
+  world.click("withdraw_add_product");
+  check("withdraw_picker_search", "ค้นหา");
 }
 
 TEST_F(StockWithdrawPageTest, TheHubShowsSevenTilesTwoARowThatPushTheirRoutes) {
