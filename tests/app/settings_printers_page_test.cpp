@@ -10,6 +10,7 @@
 #include "services/reports/report_date_time.hpp"
 #include "tests/support/fake_pcsc.hpp"
 #include "tests/support/printers_page_world.hpp"
+#include "tests/support/unanswered_printer_socket.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -21,18 +22,6 @@ namespace tamberlo {
 namespace {
 
 using testing::PrintersPageWorld;
-
-// A printer that takes the connection attempt and never answers it.
-class SilentSocket : public PrinterSocket {
- public:
-  Future<void> connect(const std::string&, int) override { return pending_.future(); }
-  Future<void> writeAndFlush(std::vector<std::uint8_t>) override { return Future<void>::done(); }
-  Future<void> close() override { return Future<void>::done(); }
-  void destroy() override {}
-
- private:
-  Promise<void> pending_;
-};
 
 class PrintersPageTest : public ::testing::Test {
  protected:
@@ -182,7 +171,8 @@ TEST_F(PrintersPageTest, ADeviceSaveLeavesTheStickerPrinterAndSurvivesARestart) 
 }
 
 TEST_F(PrintersPageTest, SlipChecksEndByTheProbeOrAfterTenSeconds) {
-  world.hub.usePrinterSockets([] { return std::make_unique<SilentSocket>(); });
+  testing::UnansweredPrinterSockets printers;
+  world.hub.usePrinterSockets(printers.factory());
   world.signIn();
   PrinterDeviceConfig lan;
   lan.enabled = true;

@@ -9,6 +9,7 @@
 #include "features/admin/settings/devices/sticker_direct_options.hpp"
 #include "features/admin/settings/devices/sticker_printer_section.hpp"
 #include "tests/support/printers_page_world.hpp"
+#include "tests/support/unanswered_printer_socket.hpp"
 
 namespace tamberlo {
 namespace {
@@ -31,17 +32,6 @@ class LoopbackLabelPrinter {
 
  private:
   QTcpServer server_;
-};
-
-class NeverConnectingSocket : public PrinterSocket {
- public:
-  Future<void> connect(const std::string&, int) override { return pending_.future(); }
-  Future<void> writeAndFlush(std::vector<std::uint8_t>) override { return Future<void>::done(); }
-  Future<void> close() override { return Future<void>::done(); }
-  void destroy() override {}
-
- private:
-  Promise<void> pending_;
 };
 
 class StickerPageTest : public ::testing::Test {
@@ -89,7 +79,8 @@ TEST_F(StickerPageTest, ACheckReachesTheListenerAndATypedCharacterResetsIt) {
 }
 
 TEST_F(StickerPageTest, ACheckWithoutAnAnswerEndsAfterTenSeconds) {
-  world.hub.usePrinterSockets([] { return std::make_unique<NeverConnectingSocket>(); });
+  testing::UnansweredPrinterSockets printers;
+  world.hub.usePrinterSockets(printers.factory());
   StickerPrinterSection* section = openWith(lanSticker(9100));
   world.harness.click(section->card()->checkButton());
   world.harness.advance(std::chrono::milliseconds(9900));

@@ -51,8 +51,11 @@ LabelledNumberField::LabelledNumberField(const QString& text, Options options, Q
     const auto value = readTypedDecimal(current.toStdString());
     return value && *value == 0;
   });
-  connect(qApp, &QApplication::focusChanged, box, [this, box](QWidget*, QWidget* now) {
-    box->setProperty("focused", now == edit_);
+  // The edit is the context: the field may already be half torn down when
+  // the last focus change arrives, so nothing is read through it.
+  QLineEdit* edit = edit_;
+  connect(qApp, &QApplication::focusChanged, edit, [edit, box](QWidget*, QWidget* now) {
+    box->setProperty("focused", now == edit);
     box->style()->unpolish(box);
     box->style()->polish(box);
   });

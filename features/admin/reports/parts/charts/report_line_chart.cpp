@@ -53,6 +53,9 @@ ReportLineChart::ReportLineChart(std::vector<QString> labels, std::vector<double
     dots->append(static_cast<double>(i), values_[i]);
   }
   auto* area = new QAreaSeries(upper, lower);
+  // The area draws its edges but never owns them.
+  upper->setParent(area);
+  lower->setParent(area);
   QLinearGradient fill(0, 0, 0, 1);
   fill.setCoordinateMode(QGradient::ObjectBoundingMode);
   QColor top = accent;
