@@ -61,7 +61,7 @@ void BM_ShiftCloseRecomputeAfterASale(benchmark::State& state) {
     navigator.resize(1280, 720);
     auto* page = new QWidget;
     navigator.push(page);
-    const ShiftFlowServices services{till.hub, till.loop, [] { return Future<int>::value(kStation); }};
+    const ShiftFlowServices services{till.hub, till.loop, [] { return TillStationTimeline(kStation); }};
     Future<void> shown = openShiftFlow(page, services);
     till.loop.runUntilIdle();
     QCoreApplication::processEvents();
