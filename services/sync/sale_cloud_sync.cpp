@@ -5,6 +5,7 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "platform/async/off_loop.hpp"
+#include "platform/async/shared_value.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "services/auth/shop_phone.hpp"
@@ -210,17 +211,17 @@ Future<ReportSalesPage> SaleCloudSync::readReportPage(std::string shopId, std::s
   CloudDocuments& documents = services_.cloud.documents;
   // The retry's steps pass a box, not a page of documents each, and the
   // page is taken out of it: a cancelled time-out keeps the retry's answer
-  // until its time, which would keep every page of the history.
-  using PageBox = std::optional<QuerySnapshot>;
+  // until its time, which would keep every page of the history. The page
+  // is shared with the query's other readers, never copied on the loop.
+  using PageBox = std::shared_ptr<const QuerySnapshot>;
   const std::shared_ptr<PageBox> box = co_await services_.retry.call(
       [&documents, page] {
-        return documents.query(page, ReadSource::Server).then([](const QuerySnapshot& answer) {
+        return sharedWhenDone(documents.query(page, ReadSource::Server)).then([](const PageBox& answer) {
           return std::make_shared<PageBox>(answer);
         });
       },
       {.storeId = shop});
-  auto snapshot = std::make_shared<const QuerySnapshot>(std::move(**box));
-  box->reset();
+  PageBox snapshot = std::move(*box);
   const size_t count = snapshot->docs.size();
   std::optional<DocumentSnapshot> next;
   if (count == static_cast<size_t>(kReportPageSize)) next = snapshot->docs.back();
