@@ -50,6 +50,9 @@ class StockLevelRestartTest : public ::testing::Test {
   // With `noWaitForLocks` the device's commits fail at once while another
   // connection holds the file's write lock.
   StockTillDevice& restart(bool noWaitForLocks = false) {
+    // A product save answers once stored and pushes on by itself: the
+    // device closes after that push, as the program would, not under it.
+    if (device) EXPECT_TRUE(testing::advanceUntilDone(loop, device->patches.pushToCloud(shop)));
     device.reset();
     clock.advance(std::chrono::minutes(1));
     std::unique_ptr<SqlitePreferences> file;
