@@ -22,6 +22,7 @@
 #include "core/storage/durable_text_store.hpp"
 #include "features/admin/catalog/admin_products_page.hpp"
 #include "features/admin/members/admin_members_page.hpp"
+#include "platform/async/background.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/members/member_row_store.hpp"
@@ -62,8 +63,12 @@ std::string memberFile() {
   return text;
 }
 
-TextFiles picking(std::string text) {
-  return {.pick = [text = std::move(text)] { return Future<std::optional<std::string>>::value(text); }};
+// The file read off the loop, as the picker reads it; the text is shared,
+// so copying the page's services copies no file.
+TextFiles picking(Scheduler& scheduler, std::string text) {
+  return {.pick = [&scheduler, text = std::make_shared<const std::string>(std::move(text))] {
+    return runInBackground(scheduler, [text] { return std::optional<std::string>(*text); });
+  }};
 }
 
 // Whether the confirm button of an open dialog was found and clicked.
@@ -171,8 +176,10 @@ void BM_ProductImport100k(benchmark::State& state) {
   for (auto _ : state) {
     AdminProductsPage* page = nullptr;
     bench::timedPageTurn(world.loop, [&] {
-      page = new AdminProductsPage(
-          {.hub = world.hub, .patches = world.patches, .scheduler = world.loop, .files = picking(productFile())});
+      page = new AdminProductsPage({.hub = world.hub,
+                                    .patches = world.patches,
+                                    .scheduler = world.loop,
+                                    .files = picking(world.loop, productFile())});
       world.pages.navigator->push(page);
     });
     bench::pageUntil(world.loop, [&] { return page->settled(); });
@@ -213,7 +220,7 @@ void BM_MemberImport10k(benchmark::State& state) {
     for (auto _ : state) {
       AdminMembersPage* page = nullptr;
       bench::timedPageTurn(till.loop, [&] {
-        page = new AdminMembersPage({.hub = till.hub, .files = picking(memberFile())});
+        page = new AdminMembersPage({.hub = till.hub, .files = picking(till.loop, memberFile())});
         pages.navigator->push(page);
       });
       bench::settlePage(till.loop);

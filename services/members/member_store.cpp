@@ -247,10 +247,10 @@ void MemberStore::markRow(MemberRowKind kind, const std::string& storeId, const 
 }
 
 template <class Event>
-bool MemberStore::addEvent(MemberRowKind kind, const Event& event) {
+bool MemberStore::addEvent(MemberRowKind kind, const Event& event, std::optional<Json> row) {
   auto& keys = kind == MemberRowKind::Points ? pointKeys_ : creditKeys_;
   if (!keys.insert(MemberRowStore::keyFor(kind, event.storeId, event.id)).second) return false;
-  markRow(kind, event.storeId, event.id, event.toJson());
+  markRow(kind, event.storeId, event.id, row ? std::move(row) : event.toJson());
   return true;
 }
 
@@ -524,14 +524,40 @@ Future<void> MemberStore::upsertMembers(std::vector<Member> members, std::vector
   }
   co_await ensureHydrated();
   const DateTime now = clock_.now();
+  // A whole file's members and events are stamped and encoded on a worker:
+  // their rows take the loop too long.
+  struct Encoded {
+    std::vector<Member> members;
+    std::vector<Json> memberRows;
+    std::vector<MemberPointsEvent> events;
+    std::vector<Json> eventRows;
+  };
+  const bool large = members.size() + pointsEvents.size() > kRowsPerPage;
+  const std::shared_ptr<Encoded> encoded = co_await offLoopWhen(
+      large, scheduler_, [members = std::move(members), events = std::move(pointsEvents), now]() mutable {
+        Encoded out;
+        out.memberRows.reserve(members.size());
+        for (Member& member : members) {
+          member = member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = now});
+          out.memberRows.push_back(member.toJson());
+        }
+        out.eventRows.reserve(events.size());
+        for (const MemberPointsEvent& event : events) out.eventRows.push_back(event.toJson());
+        out.members = std::move(members);
+        out.events = std::move(events);
+        return out;
+      });
   std::set<std::string> touched;
-  for (const Member& member : members) {
+  for (size_t at = 0; at < encoded->members.size(); ++at) {
+    const Member& member = encoded->members[at];
     if (isDeleted(member)) continue;
-    store(member.withBarcode().copyWith({.cloudSynced = false, .updatedAt = now}));
+    put(member);
+    markRow(MemberRowKind::Member, member.storeId, member.id, std::move(encoded->memberRows[at]));
     touched.insert(normalizeStoreId(member.storeId));
   }
-  for (const MemberPointsEvent& event : pointsEvents) {
-    if (!addEvent(MemberRowKind::Points, event)) continue;
+  for (size_t at = 0; at < encoded->events.size(); ++at) {
+    const MemberPointsEvent& event = encoded->events[at];
+    if (!addEvent(MemberRowKind::Points, event, std::move(encoded->eventRows[at]))) continue;
     points_.push_front(std::make_shared<const MemberPointsEvent>(event));
     countEvent(event);
     ++historyVersion_;

@@ -155,8 +155,9 @@ class MemberStore {
   void noteMemberChange(const std::string& code, const std::string& id);
   // Holds the member and marks its row for the next write.
   void store(const Member& member);
+  // `row`: the event's row when already encoded.
   template <class Event>
-  bool addEvent(MemberRowKind kind, const Event& event);
+  bool addEvent(MemberRowKind kind, const Event& event, std::optional<Json> row = std::nullopt);
   void markRow(MemberRowKind kind, const std::string& storeId, const std::string& id, std::optional<Json> row);
   Future<void> ensureHydrated();
   Future<void> persistAndPush(std::string storeId);

@@ -21,6 +21,7 @@
 #include "features/admin/catalog/product_sort_summary.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
@@ -503,21 +504,25 @@ Future<void> AdminProductsPage::runImport() {
   const std::vector<Category> categoriesBefore = services.hub.catalog.categoriesProvider.value();
   // A slice of rows a turn, so a file of a year's catalogue never holds the
   // loop; the import goes on when the page closes meanwhile.
-  ProductImportRun run(std::shared_ptr<const std::vector<ProductCsvRow>>(read, &read->rows), categoriesBefore, shop,
-                       services.hub.clock().now());
-  while (!run.step(index, ledger, std::chrono::steady_clock::now() + kImportSliceTime))
+  // The run's look-ups and the result's before-images hold a row or more
+  // for every line of the file: both are freed on a worker.
+  std::shared_ptr<ProductImportRun> run = freedOffLoop(
+      services.scheduler, ProductImportRun(std::shared_ptr<const std::vector<ProductCsvRow>>(read, &read->rows),
+                                           categoriesBefore, shop, services.hub.clock().now()));
+  while (!run->step(index, ledger, std::chrono::steady_clock::now() + kImportSliceTime))
     co_await nextLoopTurn(services.scheduler);
-  ProductImportResult result = run.takeResult();
-  services.hub.catalog.categoriesProvider.set(result.categories);
+  std::shared_ptr<ProductImportResult> result = freedOffLoop(services.scheduler, run->takeResult());
+  run.reset();
+  services.hub.catalog.categoriesProvider.set(result->categories);
   touchCatalog(services.hub.catalog);
-  const size_t written = result.writes.size();
+  const size_t written = result->writes.size();
   // Handed over, not copied: a large import's records are many.
-  const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(shop, std::move(result.writes));
+  const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(shop, std::move(result->writes));
   if (!stored.refused.empty()) {
     // What the device did not store leaves memory again.
     const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
-    std::erase_if(result.before, [&](const ProductImportResult::Before& b) { return !refused.contains(b.id); });
-    undoProductImport(result, index, ledger);
+    std::erase_if(result->before, [&](const ProductImportResult::Before& b) { return !refused.contains(b.id); });
+    undoProductImport(*result, index, ledger);
     if (refused.size() == written) services.hub.catalog.categoriesProvider.set(categoriesBefore);
     touchCatalog(services.hub.catalog);
   }
@@ -528,7 +533,7 @@ Future<void> AdminProductsPage::runImport() {
     co_return;
   }
   keepCatalogue();
-  notice(qs(productImportNotice(result)));
+  notice(qs(productImportNotice(*result)));
 }
 
 }  // namespace tamberlo

@@ -8,6 +8,7 @@
 #include "core/shell_errors.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/catalog/patches/product_patch_merge.hpp"
@@ -128,8 +129,8 @@ Future<void> ShopProductPatchStore::upsert(std::string storeId, Product product,
 Future<void> ShopProductPatchStore::upsertLocal(std::string shop, Product product, bool stockAdjustment,
                                                 bool vatConfigured) {
   const ProductPatchUpsertResult result = co_await upsertAllLocal(
-      shop,
-      {ProductPatchUpsert{.product = product, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}});
+      shop, std::make_shared<const std::vector<ProductPatchUpsert>>(std::vector{ProductPatchUpsert{
+                .product = product, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}}));
   if (!result.refused.empty()) throw StateError(result.message);
 }
 
@@ -154,17 +155,20 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(std::string st
                                                                   std::vector<ProductPatchUpsert> items) {
   const std::string shop = normalized(storeId);
   if (shop.empty() || items.empty()) co_return ProductPatchUpsertResult{};
+  // Shared, not copied into the job: a large import's records are many,
+  // and the last owner frees them on a worker.
+  std::shared_ptr<const std::vector<ProductPatchUpsert>> held = freedOffLoop(services_.scheduler, std::move(items));
   ProductPatchUpsertResult result;
   std::exception_ptr failure;
   try {
-    result = co_await onLocalChain<ProductPatchUpsertResult>(
-        shop, [this, shop, items] { return upsertAllLocal(shop, items); });
+    result = co_await onLocalChain<ProductPatchUpsertResult>(shop,
+                                                             [this, shop, held] { return upsertAllLocal(shop, held); });
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
     ProductPatchUpsertResult refusedAll{.message = errorText(failure)};
-    for (const ProductPatchUpsert& item : items) refusedAll.refused.push_back(item.product.id);
+    for (const ProductPatchUpsert& item : *held) refusedAll.refused.push_back(item.product.id);
     co_return refusedAll;
   }
   // The push runs on by itself; its failures stay in the store's log.
@@ -172,8 +176,8 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(std::string st
   co_return result;
 }
 
-Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(std::string shop,
-                                                                       std::vector<ProductPatchUpsert> items) {
+Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(
+    std::string shop, std::shared_ptr<const std::vector<ProductPatchUpsert>> items) {
   struct Changed {
     ProductPatchUpsertResult result;
     std::vector<std::string> stockEdited;
@@ -185,7 +189,7 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(std::stri
         ProductPatchSet set = text ? ProductPatchSet::decode(*text) : ProductPatchSet();
         text.reset();
         auto changed = std::make_shared<Changed>();
-        for (const ProductPatchUpsert& item : items) {
+        for (const ProductPatchUpsert& item : *items) {
           if (trimWhitespace(item.product.id).empty()) continue;
           try {
             assignUpsert(set, item.product, item.stockAdjustment, item.vatConfigured);

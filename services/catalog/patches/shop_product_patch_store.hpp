@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -84,7 +85,8 @@ class ShopProductPatchStore {
   Future<void> writeLocal(std::string shop, ProductPatchSet set, std::vector<std::string> stockEdited);
   Future<void> saveAll(std::string shop, ProductPatchSet set, bool push, std::vector<std::string> stockEdited = {});
   Future<void> upsertLocal(std::string shop, Product product, bool stockAdjustment, bool vatConfigured);
-  Future<ProductPatchUpsertResult> upsertAllLocal(std::string shop, std::vector<ProductPatchUpsert> items);
+  Future<ProductPatchUpsertResult> upsertAllLocal(std::string shop,
+                                                  std::shared_ptr<const std::vector<ProductPatchUpsert>> items);
   // Stores an encoded set; the text it replaces is freed on a worker.
   Future<void> commitEncoded(std::string shop, std::string encoded, std::vector<std::string> stockEdited);
   // Throws StateError for a product deleted meanwhile.
