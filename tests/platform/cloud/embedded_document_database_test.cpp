@@ -15,6 +15,7 @@
 #include "tests/support/damaged_files.hpp"
 #include "tests/support/sqlite_file_faults.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/unusable_sqlite_starts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -38,24 +39,7 @@ TEST(EmbeddedDocumentDatabaseOpen, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas)
   TempFolder temp;
   testing::HealSqliteFilesOnExit heal;
   auto& faults = testing::SqliteFileFaults::installed();
-  struct Start {
-    const char* name;
-    bool existing;
-    std::function<void(const std::string& file)> spoil;
-    StoreOpenProblem problem;
-  };
-  const std::vector<Start> starts = {
-      {"cut in half", true, [](const std::string& f) { testing::damageFile(f, testing::FileDamage::cutInHalf); },
-       StoreOpenProblem::damaged},
-      {"4 KB overwritten", true,
-       [](const std::string& f) { testing::damageFile(f, testing::FileDamage::middleOverwritten); },
-       StoreOpenProblem::damaged},
-      {"read-only file", true, [&](const std::string& f) { faults.openReadOnly(f); }, StoreOpenProblem::readOnly},
-      {"read-only folder", true, [&](const std::string& f) { faults.refuseNewFiles(f); }, StoreOpenProblem::readOnly},
-      {"full disk", true, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); }, StoreOpenProblem::full},
-      {"full disk, new file", false, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); },
-       StoreOpenProblem::full},
-  };
+  const std::vector<testing::UnusableSqliteStart> starts = testing::unusableSqliteStarts(faults);
   for (const auto& start : starts) {
     SCOPED_TRACE(start.name);
     const std::string path = (temp.path() / (std::string(start.name) + ".sqlite")).string();

@@ -15,6 +15,7 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/damaged_files.hpp"
 #include "tests/support/sqlite_file_faults.hpp"
+#include "tests/support/unusable_sqlite_starts.hpp"
 
 namespace tamberlo {
 namespace {
@@ -503,26 +504,9 @@ void fillShopFile(const std::string& file, Logger& log) {
 TEST_F(SqlitePreferencesTest, AFileThatCannotBeUsedIsRefusedAtOpenAndLeftAsItWas) {
   testing::HealSqliteFilesOnExit heal;
   auto& faults = testing::SqliteFileFaults::installed();
-  struct Start {
-    const char* name;
-    bool existing;
-    std::function<void(const std::string& file)> spoil;
-    StoreOpenProblem problem;
-  };
-  const std::vector<Start> starts = {
-      {"cut in half", true, [](const std::string& f) { testing::damageFile(f, testing::FileDamage::cutInHalf); },
-       StoreOpenProblem::damaged},
-      {"4 KB overwritten", true,
-       [](const std::string& f) { testing::damageFile(f, testing::FileDamage::middleOverwritten); },
-       StoreOpenProblem::damaged},
-      {"read-only file", true, [&](const std::string& f) { faults.openReadOnly(f); }, StoreOpenProblem::readOnly},
-      {"read-only folder", true, [&](const std::string& f) { faults.refuseNewFiles(f); }, StoreOpenProblem::readOnly},
-      {"full disk", true, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); }, StoreOpenProblem::full},
-      {"full disk, new file", false, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); },
-       StoreOpenProblem::full},
-      {"failing disk", true, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_IOERR_WRITE); },
-       StoreOpenProblem::unavailable},
-  };
+  std::vector<testing::UnusableSqliteStart> starts = testing::unusableSqliteStarts(faults);
+  starts.push_back({"failing disk", true, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_IOERR_WRITE); },
+                    StoreOpenProblem::unavailable});
   for (const auto& start : starts) {
     SCOPED_TRACE(start.name);
     const std::string path = (dir_ / (std::string(start.name) + ".sqlite")).string();
