@@ -9,8 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/format/settings_number.hpp"
-#include "ui/fields/till_field_taps.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 
@@ -47,10 +46,7 @@ LabelledNumberField::LabelledNumberField(const QString& text, Options options, Q
     kept.remove(dropped);
     if (kept != typed) edit_->setText(kept);
   });
-  selectAllOnTap(edit_, [](const QString& current) {
-    const auto value = readTypedDecimal(current.toStdString());
-    return value && *value == 0;
-  });
+  selectZeroOnTap(edit_);
   // The edit is the context: the field may already be half torn down when
   // the last focus change arrives, so nothing is read through it.
   QLineEdit* edit = edit_;
