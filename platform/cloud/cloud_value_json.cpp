@@ -80,6 +80,7 @@ nlohmann::ordered_json cloudValueToJson(const CloudValue& value) {
       return cloudMapToJson(value.asMap());
     case Type::Array: {
       auto array = nlohmann::ordered_json::array();
+      array.get_ref<nlohmann::ordered_json::array_t&>().reserve(value.asArray().size());
       for (const auto& element : value.asArray()) array.push_back(cloudValueToJson(element));
       return array;
     }
@@ -87,9 +88,13 @@ nlohmann::ordered_json cloudValueToJson(const CloudValue& value) {
   return nullptr;
 }
 
+// The map's keys are unique, so each goes at the end, without the search
+// through every key before it that an ordered JSON object's [] makes.
 nlohmann::ordered_json cloudMapToJson(const CloudMap& map) {
   auto object = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : map) object[key] = cloudValueToJson(value);
+  auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+  members.reserve(map.size());
+  for (const auto& [key, value] : map) members.emplace_back(key, cloudValueToJson(value));
   return object;
 }
 

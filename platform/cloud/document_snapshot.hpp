@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/cloud/cloud_path.hpp"
@@ -30,8 +32,42 @@ struct DocumentSnapshot {
   bool operator==(const DocumentSnapshot&) const = default;
 };
 
+// A query's documents, shared and never changed once made: a snapshot
+// copies no document, so each reader of one answer (a retry that joins a
+// late read) reads the same documents, and they are freed wherever their
+// last reader lets go (a large answer may come with a holder that frees it
+// off the loop).
+class QueryDocuments {
+ public:
+  using Documents = std::vector<DocumentSnapshot>;
+  using const_iterator = Documents::const_iterator;
+
+  QueryDocuments() = default;
+  QueryDocuments(Documents docs) : docs_(std::make_shared<const Documents>(std::move(docs))) {}
+  explicit QueryDocuments(std::shared_ptr<const Documents> docs) : docs_(std::move(docs)) {}
+
+  const Documents& all() const { return docs_ ? *docs_ : none(); }
+  const_iterator begin() const { return all().begin(); }
+  const_iterator end() const { return all().end(); }
+  size_t size() const { return all().size(); }
+  bool empty() const { return all().empty(); }
+  const DocumentSnapshot& operator[](size_t i) const { return all()[i]; }
+  const DocumentSnapshot& front() const { return all().front(); }
+  const DocumentSnapshot& back() const { return all().back(); }
+
+  bool operator==(const QueryDocuments& other) const { return docs_ == other.docs_ || all() == other.all(); }
+
+ private:
+  static const Documents& none() {
+    static const Documents empty;
+    return empty;
+  }
+
+  std::shared_ptr<const Documents> docs_;
+};
+
 struct QuerySnapshot {
-  std::vector<DocumentSnapshot> docs{};
+  QueryDocuments docs{};
   bool fromCache = false;
   bool hasPendingWrites = false;
 

@@ -1,11 +1,11 @@
 #include "platform/cloud/embedded_document_codec.hpp"
 
+#include <simdjson.h>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
-
-#include "platform/codec/fast_json_read.hpp"
+#include <string_view>
 
 namespace tamberlo {
 namespace {
@@ -122,13 +122,97 @@ CloudValue decode(const Json& json) {
   return {};
 }
 
+// The same decoding straight from simdjson's parse, without building the
+// JSON value first: a page of a large collection decodes hundreds of
+// documents on the store's one worker.
+using StoredElement = simdjson::dom::element;
+
+CloudValue decodeStored(StoredElement value);
+
+CloudMap decodeStoredMap(simdjson::dom::object object) {
+  CloudMap map;
+  // Stored maps come in key order, so each field goes in at the end; a
+  // repeated key keeps its last value, as the JSON reader does.
+  for (const auto field : object) map.insert_or_assign(map.end(), std::string(field.key), decodeStored(field.value));
+  return map;
+}
+
+bool storedInteger(StoredElement value, int64_t& number) {
+  if (value.type() == simdjson::dom::element_type::INT64) {
+    number = value.get_int64().value_unsafe();
+    return true;
+  }
+  if (value.type() == simdjson::dom::element_type::UINT64) {
+    number = static_cast<int64_t>(value.get_uint64().value_unsafe());
+    return true;
+  }
+  return false;
+}
+
+CloudValue decodeStoredTagged(simdjson::dom::array tagged) {
+  std::string_view tag;
+  if (tagged.size() != 2 || tagged.at(0).get(tag) != simdjson::SUCCESS) {
+    throw std::invalid_argument("stored value is unreadable");
+  }
+  const StoredElement payload = tagged.at(1).value_unsafe();
+  std::string_view text;
+  const bool isText = payload.get(text) == simdjson::SUCCESS;
+  int64_t number = 0;
+  if (tag == "a" && payload.is_array()) {
+    const simdjson::dom::array elements = payload.get_array().value_unsafe();
+    CloudArray array;
+    array.reserve(elements.size());
+    for (const auto element : elements) array.push_back(decodeStored(element));
+    return array;
+  }
+  if (tag == "t" && storedInteger(payload, number)) return DateTime::fromMicrosecondsSinceEpoch(number, true);
+  if (tag == "b" && isText) return CloudBytes{fromHex(std::string(text))};
+  if (tag == "d" && isText) return decodeDouble(std::string(text));
+  throw std::invalid_argument("stored value is unreadable");
+}
+
+CloudValue decodeStored(StoredElement value) {
+  using Kind = simdjson::dom::element_type;
+  int64_t number = 0;
+  switch (value.type()) {
+    case Kind::ARRAY:
+      return decodeStoredTagged(value.get_array().value_unsafe());
+    case Kind::OBJECT:
+      return decodeStoredMap(value.get_object().value_unsafe());
+    case Kind::DOUBLE:
+      return value.get_double().value_unsafe();
+    case Kind::INT64:
+    case Kind::UINT64:
+      storedInteger(value, number);
+      return number;
+    case Kind::BOOL:
+      return value.get_bool().value_unsafe();
+    case Kind::STRING:
+      return std::string(value.get_string().value_unsafe());
+    case Kind::NULL_VALUE:
+      break;
+  }
+  return {};
+}
+
+// The parsed text lives in the thread's parser until its next parse.
+bool parseStoredDocument(const std::string& text, StoredElement& root) {
+  thread_local simdjson::dom::parser storedDocumentParser;
+  return storedDocumentParser.parse(text.data(), text.size()).get(root) == simdjson::SUCCESS;
+}
+
 }  // namespace
 
 std::string encodeDocument(const CloudMap& data) { return encodeMap(data).dump(); }
 
 CloudMap decodeDocument(const std::string& text) {
-  // A page of a large collection decodes hundreds of documents.
-  const Json json = readJsonFast(text);
+  StoredElement root;
+  if (parseStoredDocument(text, root)) {
+    if (!root.is_object()) throw std::invalid_argument("stored document is unreadable");
+    return decodeStoredMap(root.get_object().value_unsafe());
+  }
+  // What simdjson refuses (numbers beyond 64 bits) nlohmann judges.
+  const Json json = Json::parse(text, nullptr, false);
   if (!json.is_object()) throw std::invalid_argument("stored document is unreadable");
   return decodeMap(json);
 }

@@ -3,9 +3,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 
+#include "platform/async/usable_cores.hpp"
+#include "platform/async/worker_threads.hpp"
 #include "platform/cloud/cloud_error.hpp"
 #include "platform/cloud/embedded_document_codec.hpp"
 #include "platform/cloud/embedded_document_writes.hpp"
@@ -145,6 +153,71 @@ void openDocumentFileStep(sqlite3* db, const std::string& file, const char* step
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) refuseDocumentFile(db, file, step);
 }
 
+// A page's rows as read, decoded together once the page is in.
+struct StoredRow {
+  std::string path;
+  std::string text;
+};
+
+// Rows a query reads before it decodes them; a page of a report read.
+constexpr size_t kRowsReadTogether = 500;
+// Fewer rows than this a part are decoded here: a worker would not pay.
+constexpr size_t kRowsDecodedPerPart = 100;
+constexpr size_t kDecodeParts = 4;
+
+// Runs `part` for 0 … parts-1, the first here and the others on workers,
+// and waits for all of them; the first failing part's error is thrown.
+void runPartsTogether(size_t parts, const std::function<void(size_t)>& part) {
+  struct Waited {
+    std::mutex mutex;
+    std::condition_variable done;
+    size_t left = 0;
+    std::vector<std::exception_ptr> failures;
+  };
+  // Shared, so that a worker that ends last may still touch it.
+  auto waited = std::make_shared<Waited>();
+  waited->left = parts - 1;
+  waited->failures.resize(parts);
+  for (size_t i = 1; i < parts; ++i) {
+    runOnWorker([waited, &part, i] {
+      try {
+        part(i);
+      } catch (...) {
+        waited->failures[i] = std::current_exception();
+      }
+      std::lock_guard lock(waited->mutex);
+      if (--waited->left == 0) waited->done.notify_one();
+    });
+  }
+  try {
+    part(0);
+  } catch (...) {
+    waited->failures[0] = std::current_exception();
+  }
+  std::unique_lock lock(waited->mutex);
+  waited->done.wait(lock, [&] { return waited->left == 0; });
+  for (const auto& failure : waited->failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// Decoding is most of a large page's time on the store's one thread, and
+// needs no connection: a large page is decoded on several threads at once.
+std::vector<DocumentSnapshot> decodedRows(const std::vector<StoredRow>& rows) {
+  std::vector<std::optional<DocumentSnapshot>> decoded(rows.size());
+  const size_t parts = std::clamp<size_t>(rows.size() / kRowsDecodedPerPart, 1, std::min(usableCores(), kDecodeParts));
+  runPartsTogether(parts, [&rows, &decoded, parts](size_t part) {
+    for (size_t i = rows.size() * part / parts; i < rows.size() * (part + 1) / parts; ++i) {
+      decoded[i].emplace(
+          DocumentSnapshot{.path = DocumentPath(rows[i].path), .exists = true, .data = decodeDocument(rows[i].text)});
+    }
+  });
+  std::vector<DocumentSnapshot> docs;
+  docs.reserve(rows.size());
+  for (auto& doc : decoded) docs.push_back(std::move(*doc));
+  return docs;
+}
+
 StoredDocument storedOf(std::string text, int64_t version) {
   CloudMap data = decodeDocument(text);
   return {.exists = true,
@@ -238,12 +311,25 @@ std::vector<DocumentSnapshot> EmbeddedDocumentDatabase::query(const Query& query
   } else if (scan->after) {
     select.bind(2, scan->after->path);
   }
-  while (found.size() < limit && select.step()) {
-    std::string text = select.text(1);
-    DocumentSnapshot doc{.path = DocumentPath(select.text(0)), .exists = true, .data = decodeDocument(text)};
-    if (!answersQuery(query, orders, doc)) continue;
-    found.push_back(std::move(doc));
-    if (texts) texts->push_back(std::make_shared<const std::string>(std::move(text)));
+  // Never more rows than the answer still lacks, so nothing is read past
+  // the limit; rows that do not answer are made up from the next ones.
+  bool scanEnded = false;
+  while (found.size() < limit && !scanEnded) {
+    const size_t wanted = std::min(limit - found.size(), kRowsReadTogether);
+    std::vector<StoredRow> rows;
+    while (rows.size() < wanted && !scanEnded) {
+      if (select.step()) {
+        rows.push_back({.path = select.text(0), .text = select.text(1)});
+      } else {
+        scanEnded = true;
+      }
+    }
+    std::vector<DocumentSnapshot> docs = decodedRows(rows);
+    for (size_t i = 0; i < docs.size(); ++i) {
+      if (!answersQuery(query, orders, docs[i])) continue;
+      found.push_back(std::move(docs[i]));
+      if (texts) texts->push_back(std::make_shared<const std::string>(std::move(rows[i].text)));
+    }
   }
   return found;
 }

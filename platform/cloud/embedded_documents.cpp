@@ -4,11 +4,15 @@
 #include <atomic>
 #include <optional>
 
+#include "platform/async/off_loop.hpp"
 #include "platform/cloud/embedded_query_engine.hpp"
 #include "platform/cloud/embedded_transaction.hpp"
 
 namespace tamberlo {
 namespace {
+
+// Up to this many documents, an answer is freed wherever its reader is.
+constexpr size_t kAnswerFreedOnLoopLimit = 100;
 
 CloudException offlineError(std::string_view what) {
   return CloudException(cloud_code::kUnavailable, std::string(what) + " needs the server and this client is offline");
@@ -183,10 +187,12 @@ Future<QuerySnapshot> EmbeddedDocuments::serverQuery(const Query& query) {
 }
 
 // The answer is this client's alone: its documents move into the snapshot,
-// their texts into the cache.
+// their texts into the cache. A large answer is freed on a worker by its
+// last reader: freeing hundreds of decoded documents holds the loop.
 QuerySnapshot EmbeddedDocuments::takeAnswer(EmbeddedQueryAnswer& found) {
   for (size_t i = 0; i < found.docs.size(); ++i) cache_.remember(found.docs[i].path, std::move(found.texts[i]));
-  return QuerySnapshot{.docs = std::move(found.docs)};
+  if (found.docs.size() <= kAnswerFreedOnLoopLimit) return QuerySnapshot{.docs = std::move(found.docs)};
+  return QuerySnapshot{.docs = QueryDocuments(freedOffLoop(gate_.scheduler(), std::move(found.docs)))};
 }
 
 DocumentSnapshot EmbeddedDocuments::localDocument(const DocumentPath& path) const {

@@ -122,8 +122,7 @@ Future<void> SaleCloudSync::writeOne(Sale sale) {
                                          SetOptions{.merge = true});
 }
 
-SaleCloudSync::ParsedReceipts SaleCloudSync::parseReceipts(const std::vector<DocumentSnapshot>& docs,
-                                                           const std::string& shop) {
+SaleCloudSync::ParsedReceipts SaleCloudSync::parseReceipts(const QueryDocuments& docs, const std::string& shop) {
   ParsedReceipts parsed;
   parsed.sales.reserve(docs.size());
   for (const DocumentSnapshot& doc : docs) {
@@ -142,7 +141,7 @@ SaleCloudSync::ParsedReceipts SaleCloudSync::parseReceipts(const std::vector<Doc
   return parsed;
 }
 
-std::vector<Sale> SaleCloudSync::parseDocs(const std::vector<DocumentSnapshot>& docs, const std::string& shop) const {
+std::vector<Sale> SaleCloudSync::parseDocs(const QueryDocuments& docs, const std::string& shop) const {
   ParsedReceipts parsed = parseReceipts(docs, shop);
   logSkipped(parsed);
   return std::move(parsed.sales);

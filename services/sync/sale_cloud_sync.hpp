@@ -63,8 +63,8 @@ class SaleCloudSync {
   Future<ReportSalesPage> readReportPage(std::string shopId, std::string shop, std::optional<DateTime> start,
                                          std::optional<DateTime> endExclusive, std::optional<DocumentSnapshot> cursor);
   // Safe on any thread.
-  static ParsedReceipts parseReceipts(const std::vector<DocumentSnapshot>& docs, const std::string& shop);
-  std::vector<Sale> parseDocs(const std::vector<DocumentSnapshot>& docs, const std::string& shop) const;
+  static ParsedReceipts parseReceipts(const QueryDocuments& docs, const std::string& shop);
+  std::vector<Sale> parseDocs(const QueryDocuments& docs, const std::string& shop) const;
   void logSkipped(const ParsedReceipts& parsed) const;
   Future<bool> refusedShop(const std::string& shopId);
 

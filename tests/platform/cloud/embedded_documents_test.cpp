@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/cloud/embedded_document_writes.hpp"
 #include "tests/platform/cloud/cloud_test_support.hpp"
@@ -13,6 +15,7 @@ namespace tamberlo {
 namespace {
 
 using cloud_test::CloudWorld;
+using namespace std::chrono_literals;
 
 const DocumentPath kReceipt("shopSales/0812345678/receipts/s_1");
 
@@ -169,6 +172,42 @@ TEST_F(EmbeddedDocumentsTest, ValuesKeepTheirKindInTheStore) {
   };
   world.settle(till.set(kReceipt, data));
   EXPECT_EQ(read(other, kReceipt), data);
+}
+
+// A retry that joins a late read is one more reader of the same answer: the
+// attempt that gave up, the retry and whoever it hands the page to each see
+// every document, however the others let go of theirs.
+TEST_F(EmbeddedDocumentsTest, EveryReaderOfALateLargeAnswerSeesEveryDocument) {
+  const CollectionPath receipts("shopSales/0812345678/receipts");
+  constexpr int kLateAnswerDocuments = 300;
+  auto batch = other.batch();
+  for (int i = 0; i < kLateAnswerDocuments; ++i) batch.set(receipts.doc("s_" + std::to_string(i)), {{"total", i}});
+  world.settle(batch.commit());
+  world.till.faults().completeLateNext(1, 2s);
+
+  const Future<QuerySnapshot> read = till.query(Query(receipts).orderBy("total"), ReadSource::Server);
+  const Future<QuerySnapshot> gaveUp = withTimeout(world.scheduler, read, 1s, "first attempt");
+  world.scheduler.advance(1s);
+  ASSERT_TRUE(gaveUp.hasError());
+  std::vector<int64_t> totalsSeen;
+  const auto sumOf = [](const QuerySnapshot& answer) {
+    int64_t sum = 0;
+    for (const auto& doc : answer.docs) sum += doc.data.at("total").asInt();
+    return sum;
+  };
+  // One reader drops its copy as soon as it has read it.
+  read.then([&](const QuerySnapshot& answer) { totalsSeen.push_back(sumOf(answer)); });
+  const Future<QuerySnapshot> retried = read.then([](const QuerySnapshot& answer) { return answer; });
+  world.scheduler.advance(1s);
+  ASSERT_TRUE(retried.isDone());
+  const QuerySnapshot kept = retried.get();
+  totalsSeen.push_back(sumOf(read.get()));
+  totalsSeen.push_back(sumOf(kept));
+
+  constexpr int64_t kAllTotals = kLateAnswerDocuments * (kLateAnswerDocuments - 1) / 2;
+  EXPECT_EQ(totalsSeen, (std::vector<int64_t>(3, kAllTotals)));
+  ASSERT_EQ(kept.docs.size(), static_cast<size_t>(kLateAnswerDocuments));
+  EXPECT_EQ(kept.docs.back().id(), "s_299");
 }
 
 TEST(EmbeddedCloudStoreFile, DocumentsOutliveTheStoreObject) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/cloud/embedded_document_database.hpp"
 #include "platform/cloud/embedded_query_engine.hpp"
@@ -95,6 +100,37 @@ TEST_F(EmbeddedIndexedQueryTest, PagesAnswerAsTheWholeCollectionSorted) {
       {"no match", all.where("total", FilterOp::GreaterThan, 1e9)},
   };
   for (const auto& [name, query] : cases) expectSamePages(query, name);
+}
+
+// A large page is read in rounds and decoded in parts: rows a filter
+// turns away are made up from the rows after them, in order, up to the limit.
+TEST(EmbeddedIndexedQueryPages, ALargeFilteredPageAnswersAsTheWholeCollection) {
+  EmbeddedDocumentDatabase database{":memory:"};
+  std::vector<WriteOperation> writes;
+  for (int i = 0; i < 1500; ++i) {
+    const CloudMap data{{"createdAt", CloudValue(DateTime::utc(2026, 3, 1).add(std::chrono::minutes(i)))},
+                        {"shift", CloudValue(i % 3 == 0 ? "s1" : "s2")}};
+    writes.push_back(WriteOperation::set(kIndexedReceipts.doc("r" + std::to_string(i)), data, {}));
+    if (writes.size() == 500) database.commit(std::exchange(writes, {}), {}, kIndexedWriteTime);
+  }
+  std::vector<DocumentSnapshot> everything;
+  for (auto& [path, stored] : database.list(kIndexedReceipts)) {
+    everything.push_back({.path = path, .exists = true, .data = stored.data});
+  }
+  const Query page = Query(kIndexedReceipts)
+                         .where("shift", FilterOp::Equal, "s2")
+                         .orderBy("createdAt", SortDirection::Descending)
+                         .limit(600);
+  std::optional<DocumentSnapshot> cursor;
+  std::vector<size_t> sizes;
+  do {
+    const Query next = cursor ? page.startAfter(*cursor) : page;
+    const auto actual = database.query(next);
+    ASSERT_EQ(actual, runQuery(next, everything)) << "page " << sizes.size();
+    sizes.push_back(actual.size());
+    cursor = actual.empty() ? std::nullopt : std::optional(actual.back());
+  } while (cursor && sizes.size() < 5);
+  EXPECT_EQ(sizes, (std::vector<size_t>{600, 400, 0}));
 }
 
 TEST_F(EmbeddedIndexedQueryTest, TheIndexFollowsEveryKindOfWrite) {

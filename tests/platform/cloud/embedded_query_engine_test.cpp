@@ -99,7 +99,7 @@ TEST(EmbeddedQueries, ServerQueryReadsEveryClientsWritesAndCountsDocuments) {
 
   const auto answer = world.settle(world.till.documents().query(
       Query(kReceipts).orderBy("createdAt", SortDirection::Descending).limit(120), ReadSource::Server));
-  EXPECT_EQ(ids(answer.docs), (std::vector<std::string>{"c", "b", "a", "d"}));
+  EXPECT_EQ(ids(answer.docs.all()), (std::vector<std::string>{"c", "b", "a", "d"}));
   EXPECT_FALSE(answer.fromCache);
   EXPECT_EQ(world.till.usage().reads, 4);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
 #include "platform/cloud/cloud_value_json.hpp"
@@ -291,6 +293,22 @@ TEST_F(SaleCloudSyncTest, ReportReadPagesByFiveHundredAndFailsOnOneUnreadableRec
     EXPECT_EQ(std::string(e.what()), "มีใบเสร็จอ่านไม่ได้ กรุณาตรวจข้อมูลก่อนสรุปรายงาน");
   }
   EXPECT_EQ(run(sync_.pull(kCloudSyncShop)).size(), 120u);
+}
+
+// The first page's first read answers past its time limit: the retry reads
+// the page again while the late answer lands, and both answers are shared
+// by their readers, never taken from one another.
+TEST_F(SaleCloudSyncTest, AReportPageReadAgainAfterALateAnswerKeepsEverySale) {
+  const std::vector<Sale> sales = salesOf(700);
+  run(sync_.pushManyIds(sales));
+  faults().completeLateNext(1, 13s);
+
+  const std::vector<Sale> read = runWithWorkers(sync_.pullAllForReports(kCloudSyncShop));
+
+  std::vector<std::string> newestFirst = syncedIdsOf(sales);
+  std::reverse(newestFirst.begin(), newestFirst.end());
+  EXPECT_EQ(syncedIdsOf(read), newestFirst);
+  EXPECT_TRUE(world_.logger.contains("cloud retry 1/3"));
 }
 
 }  // namespace
