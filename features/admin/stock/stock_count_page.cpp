@@ -58,11 +58,6 @@ std::vector<std::string> idsByName(std::vector<std::pair<std::string, std::strin
   return ids;
 }
 
-std::optional<double> editOf(const StockCountSheet::Edits& edits, const std::string& productId) {
-  const auto found = edits.find(productId);
-  return found == edits.end() ? std::nullopt : std::optional<double>(found->second);
-}
-
 }  // namespace
 
 struct StockCountPage::Parts {
@@ -571,11 +566,7 @@ Future<void> StockCountPage::runApply() {
   // The save holds what it needs itself: the page may close meanwhile.
   const DateTime now = services_.clock.now();
   std::vector<StockCountEntry> entries;
-  for (const std::string& productId : sheet_.editedIds()) {
-    entries.push_back({productId, editOf(sheet_.counted(), productId), editOf(sheet_.costEdits(), productId),
-                       editOf(sheet_.priceEdits(), productId),
-                       sheet_.lineOf(productId, "", sheet_.lineAt(productId).value_or(now))});
-  }
+  for (const std::string& productId : sheet_.editedIds()) entries.push_back(sheet_.entryOf(productId, now));
   const StockCountApplyResult saved = co_await counts().apply(storeId(), std::move(entries), now);
   if (!open()) co_return;
 
