@@ -71,10 +71,11 @@ Future<ProductSaveResult> saveProduct(ProductSaveService::Parts parts, ProductSa
     co_return productSaveAnswer(ProductSaveResult::Outcome::refused,
                                 stored.message.empty() ? kProductSaveLocalFailure : stored.message);
   }
+  // What follows the write is spread over turns of its own: the store's own
+  // completion, the holders (every catalogue view rebuilds), the sound, the
+  // notifications and the caller's answer are too long for one.
+  co_await nextLoopTurn(parts.scheduler);
   holdSavedProduct(parts, request);
-  // What follows the write is spread over turns of its own: with the store's
-  // own completion, the sound, the notifications and the caller's answer are
-  // too long for one.
   co_await nextLoopTurn(parts.scheduler);
   if (parts.contributeToCentral) parts.contributeToCentral(record);
   parts.sound.play(PosSoundEvent::saveOk);
