@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/format/display_money.hpp"
-#include "core/format/slip_money.hpp"
 #include "domain/models/common/number_bounds.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_count_sheet.hpp"
@@ -76,6 +75,12 @@ ProductEditForm ProductEditForm::of(const std::optional<Product>& product, doubl
   return form;
 }
 
+std::optional<std::string> productFormEntryProblem(const ProductEditForm& form) {
+  if (trimWhitespace(form.name).empty()) return "ใส่ชื่อสินค้า";
+  if (!(readProductNumber(form.price) > 0)) return "ใส่ราคาขายให้มากกว่า 0";
+  return productFormBoundProblem(form);
+}
+
 bool ProductEditForm::addTier() {
   const double qty = readProductNumber(tierQty);
   const double unitPrice = readProductNumber(tierPrice);
@@ -104,28 +109,6 @@ std::optional<std::string> productFormBoundProblem(const ProductEditForm& form) 
     }
   }
   return std::nullopt;
-}
-
-bool barcodeHeldByOther(const CatalogIndex& index, std::string_view barcode, const std::string& selfId) {
-  const std::string typed = trimWhitespace(barcode);
-  if (typed.empty()) return false;
-  const Product* found = index.byBarcode(typed);
-  if (!found) return false;
-  if (found->id != selfId) return true;
-  // The index keeps one product per code: others may share this product's.
-  const std::string_view key = CatalogIndex::normalizeBarcode(typed);
-  for (const Product& product : index.products()) {
-    if (product.id == selfId) continue;
-    for (const std::string& code : product.barcodes) {
-      const std::string trimmed = trimWhitespace(code);
-      if (!trimmed.empty() && CatalogIndex::normalizeBarcode(trimmed) == key) return true;
-    }
-  }
-  return false;
-}
-
-bool barcodeIsNewFor(const std::optional<Product>& product, const std::string& barcode) {
-  return !product || product->barcodes.empty() || product->barcodes.front() != barcode;
 }
 
 ResolvedCategory resolveProductCategory(std::string_view text, const std::vector<Category>& systemCategories,
@@ -191,8 +174,17 @@ Product buildEditedProduct(const ProductEditForm& form, const std::optional<Prod
   return record;
 }
 
-std::string priceAdjustBody(const std::string& name, double oldPrice, double newPrice) {
-  return name + " · " + formatSlipMoney(oldPrice) + " → " + formatSlipMoney(newPrice) + " บาท";
+ProductSaveRequest productSaveRequest(ProductEditForm form, const std::optional<Product>& original,
+                                      const std::string& storeId, const std::vector<Category>& systemCategories,
+                                      const DateTime& now) {
+  if (form.enableWholesale) form.addTier();
+  const ResolvedCategory category = resolveProductCategory(form.category, systemCategories, storeId);
+  return ProductSaveRequest{.storeId = storeId,
+                            .original = original,
+                            .record = buildEditedProduct(form, original, storeId, newProductId(), category, now),
+                            .barcode = trimWhitespace(form.barcode),
+                            .madeCategory = category.made,
+                            .vatChosen = form.vatChosen};
 }
 
 std::optional<ProfitHint> profitHintOf(std::string_view costText, std::string_view priceText) {

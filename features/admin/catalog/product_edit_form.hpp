@@ -9,6 +9,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "platform/time/date_time.hpp"
 #include "services/catalog/catalog_index.hpp"
+#include "services/catalog/product_save_service.hpp"
 
 namespace tamberlo {
 
@@ -51,13 +52,9 @@ double readProductNumber(std::string_view text);
 // The message of the first of price, cost and stock whose text reads beyond
 // what the records take; none when all three are within their bounds.
 std::optional<std::string> productFormBoundProblem(const ProductEditForm& form);
-
-// Whether a product other than `selfId` holds `barcode` (trimmed), leading
-// zeros not counting.
-bool barcodeHeldByOther(const CatalogIndex& index, std::string_view barcode, const std::string& selfId);
-// The code is new for the product: a new one, one without barcodes, or not
-// its first barcode.
-bool barcodeIsNewFor(const std::optional<Product>& product, const std::string& barcode);
+// What the typed entries lack before a save, in the order they are checked:
+// a name, a price above 0, numbers within their bounds.
+std::optional<std::string> productFormEntryProblem(const ProductEditForm& form);
 
 // The product's category from the typed text: "c_misc"/"ทั่วไป" for a blank
 // one, a till category of the same name (case and blanks aside), else a new
@@ -78,9 +75,11 @@ std::string newCategoryId();
 Product buildEditedProduct(const ProductEditForm& form, const std::optional<Product>& original,
                            const std::string& storeId, const std::string& newId, const ResolvedCategory& category,
                            const DateTime& now);
-
-// The body of the "ปรับราคา" notification.
-std::string priceAdjustBody(const std::string& name, double oldPrice, double newPrice);
+// The save of the form for the shop: the record with its category resolved
+// against the till's list, the pending tier taken into it.
+ProductSaveRequest productSaveRequest(ProductEditForm form, const std::optional<Product>& original,
+                                      const std::string& storeId, const std::vector<Category>& systemCategories,
+                                      const DateTime& now);
 
 // The profit hint under cost and price; none when neither is above 0.
 struct ProfitHint {

@@ -47,7 +47,6 @@ namespace tamberlo {
 
 namespace {
 
-constexpr double kPriceChangeTolerance = 0.0001;
 const QColor kDeleteRed = QColor::fromRgb(0xB42318);
 
 std::string messageOf(const std::exception_ptr& error) {
@@ -567,110 +566,50 @@ void ProductEditPage::scanBarcode() {
   });
 }
 
+ProductSaveService ProductEditPage::saver() const {
+  TillProviders& hub = services_.hub;
+  return ProductSaveService({.catalog = hub.catalog,
+                             .ledger = hub.stockLedgerProvider(),
+                             .patches = services_.patches,
+                             .alerts = services_.alerts,
+                             .notifications = hub.shopNotificationLogProvider(),
+                             .sound = hub.posSoundServiceProvider(),
+                             .scheduler = services_.scheduler,
+                             .clock = hub.clock(),
+                             .contributeToCentral = services_.contributeToCentral});
+}
+
 Future<void> ProductEditPage::runSave() {
   const std::optional<StoreSession> session = services_.hub.sessionProvider.value();
   if (saving_ || photoBusy_ || !session) co_return;
-  const std::string name = trimWhitespace(form_.name);
-  const std::string barcode = trimWhitespace(form_.barcode);
-  CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  if (name.empty()) {
-    notice("ใส่ชื่อสินค้า");
-    co_return;
-  }
-  if (!(readProductNumber(form_.price) > 0)) {
-    notice("ใส่ราคาขายให้มากกว่า 0");
-    co_return;
-  }
-  if (const std::optional<std::string> problem = productFormBoundProblem(form_)) {
+  if (const std::optional<std::string> problem = productFormEntryProblem(form_)) {
     notice(qs(*problem));
     co_return;
   }
-  const std::string selfId = product_ ? product_->id : "";
-  if (!barcode.empty() && barcodeIsNewFor(product_, barcode) && barcodeHeldByOther(index, barcode, selfId)) {
-    notice("บาร์โค้ดนี้ใช้กับสินค้าอื่นแล้ว กรุณาเปลี่ยนเลข");
+  setSaving(true);
+  std::weak_ptr<bool> alive = alive_;
+  const ProductSaveResult saved = co_await saver().save(
+      productSaveRequest(form_, product_, session->storeId,
+                         services_.systemCategories ? services_.systemCategories() : std::vector<Category>{},
+                         services_.hub.clock().now()));
+  if (!alive.lock()) co_return;
+  if (saved.outcome == ProductSaveResult::Outcome::invalid) {
+    setSaving(false);
+    notice(qs(saved.message));
     co_return;
   }
-  setSaving(true);
+  // The save took the pending tier into the list.
   if (form_.enableWholesale && tierQty_ && form_.addTier()) {
     const QSignalBlocker quietQty(tierQty_), quietPrice(tierPrice_);
     tierQty_->clear();
     tierPrice_->clear();
-    refresh();
   }
-  const std::string storeId = session->storeId;
-  const ResolvedCategory category = resolveProductCategory(
-      form_.category, services_.systemCategories ? services_.systemCategories() : std::vector<Category>{}, storeId);
-  auto& categories = services_.hub.catalog.categoriesProvider;
-  bool categoryAdded = false;
-  if (category.made) {
-    const auto& list = categories.value();
-    const bool held = std::any_of(list.begin(), list.end(), [&](const Category& c) {
-      return c.id == category.made->id || c.name == category.made->name;
-    });
-    if (!held) {
-      std::vector<Category> next = list;
-      next.push_back(*category.made);
-      categories.set(std::move(next));
-      categoryAdded = true;
-    }
-  }
-  const DateTime now = services_.hub.clock().now();
-  const Product record = buildEditedProduct(form_, product_, storeId, newProductId(), category, now);
-  StockLedger& ledger = services_.hub.stockLedgerProvider();
-  std::optional<Product> indexedBefore;
-  if (const Product* held = index.byId(record.id)) indexedBefore = *held;
-  const double stockMove = record.stock - ledger.of(record.id);
-  index.upsert(record);
-  ledger.set(record.id, record.stock);
-  touchCatalog(services_.hub.catalog);
-
-  const bool stockAdjustment = product_ && std::abs(record.stock - product_->stock) > 1e-9;
-  const bool vatConfigured = !product_ || form_.vatChosen;
-  std::weak_ptr<bool> alive = alive_;
-  const ProductEditServices services = services_;
-  const std::optional<Product> original = product_;
-  const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(
-      storeId,
-      {ProductPatchUpsert{.product = record, .stockAdjustment = stockAdjustment, .vatConfigured = vatConfigured}});
-  if (!stored.refused.empty()) {
-    // Not stored: memory goes back to what the device holds.
-    CatalogIndex& heldIndex = services.hub.catalog.catalogIndexProvider();
-    if (indexedBefore)
-      heldIndex.upsert(*indexedBefore);
-    else
-      heldIndex.remove(record.id);
-    StockLedger& heldLedger = services.hub.stockLedgerProvider();
-    heldLedger.set(record.id, heldLedger.of(record.id) - stockMove);
-    if (categoryAdded) {
-      std::vector<Category> next = services.hub.catalog.categoriesProvider.value();
-      std::erase_if(next, [&](const Category& c) { return c.id == category.made->id; });
-      services.hub.catalog.categoriesProvider.set(std::move(next));
-    }
-    touchCatalog(services.hub.catalog);
-    if (alive.lock()) {
-      setSaving(false);
-      notice(qs(stored.message.empty() ? "บันทึกข้อมูลในเครื่องไม่สำเร็จ" : stored.message));
-    }
+  if (!saved.ok()) {
+    setSaving(false);
+    notice(qs(saved.message));
     co_return;
   }
-  // What follows the write is spread over turns of its own: with the store's
-  // own completion, the sound, the notifications, and the notice with the
-  // closing page are too long for one.
-  co_await nextLoopTurn(services.scheduler);
-  if (services.contributeToCentral) services.contributeToCentral(record);
-  services.hub.posSoundServiceProvider().play(PosSoundEvent::saveOk);
-  co_await nextLoopTurn(services.scheduler);
-  if (!original) {
-    services.alerts.logNewProductNotification(record);
-  } else if (std::abs(original->price - record.price) > kPriceChangeTolerance) {
-    services.hub.shopNotificationLogProvider().logShopNotification(
-        priceAdjustBody(record.name, original->price, record.price), "ปรับราคา", ShopNotificationType::priceAdjust,
-        {.amount = record.price});
-  }
-  services.alerts.checkAndLogLowStock({record.id}, storeId);
-  if (InventoryAlerts::productIsNearExpiry(record, now)) services.alerts.scanAndLogNearExpiry(storeId);
-  co_await nextLoopTurn(services.scheduler);
-  if (!alive.lock()) co_return;
+  const Product& record = saved.record;
   const bool tiered = record.enableWholesale && !record.wholesaleTiers.empty();
   notice(tiered ? qs("บันทึกแล้ว (ราคาส่ง " + std::to_string(record.wholesaleTiers.size()) + " เรท)")
                 : QString("บันทึกสินค้าแล้ว"));

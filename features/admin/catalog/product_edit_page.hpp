@@ -58,9 +58,8 @@ struct ProductEditServices {
 
 // Creates, changes or archives one product of the shop's catalogue. A save
 // waits until the product is stored on this device (never for the cloud):
-// a refused write keeps the page and the form as typed, and puts the
-// catalogue and the stock back as they were. Pops with true after a save
-// or an archive.
+// a refused write keeps the page and the form as typed, and the catalogue
+// and the stock as they were. Pops with true after a save or an archive.
 class ProductEditPage : public PosWorkspace {
   Q_OBJECT
 
@@ -123,6 +122,7 @@ class ProductEditPage : public PosWorkspace {
   void setTextOf(QLineEdit* field, const std::string& text);
   void setFormText(std::string ProductEditForm::*text, QLineEdit* field, const std::string& value);
   void notice(const QString& text, std::chrono::milliseconds duration = std::chrono::seconds(4));
+  ProductSaveService saver() const;
   Future<void> runSave();
   Future<void> runArchive();
   Future<void> runPick(bool camera);

@@ -9,19 +9,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_catalog_rows.hpp"
 #include "features/admin/stock/stock_count_card.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
-#include "platform/async/loop_slice.hpp"
 #include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
-#include "services/stock/inventory_alerts.hpp"
-#include "services/stock/shop_stock_count_draft_store.hpp"
+#include "services/stock/stock_count_service.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/lazy_row_list.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -62,15 +58,6 @@ std::vector<std::string> idsByName(std::vector<std::pair<std::string, std::strin
   return ids;
 }
 
-// Logging a notification never fails a save.
-template <class F>
-void logSafely(F log) {
-  try {
-    log();
-  } catch (...) {
-  }
-}
-
 }  // namespace
 
 struct StockCountPage::Parts {
@@ -93,6 +80,17 @@ StockCountPage::Parts StockCountPage::buildParts(const StockCountPageServices& s
       kTitle, {.onBack = [go] { go("/admin/products"); }, .actions = {parts.pull, parts.exportButton}});
   parts.body = new QWidget;
   return parts;
+}
+
+StockCountService StockCountPage::counts() const {
+  TillProviders& hub = services_.hub;
+  return StockCountService({.catalog = hub.catalog,
+                            .ledger = hub.stockLedgerProvider(),
+                            .patches = services_.patches,
+                            .drafts = services_.drafts,
+                            .alerts = services_.alerts,
+                            .notifications = hub.shopNotificationLogProvider(),
+                            .scheduler = services_.scheduler});
 }
 
 StockCountPage::StockCountPage(StockCountPageServices services, QWidget* parent)
@@ -432,10 +430,9 @@ void StockCountPage::armRefresh() {
 Future<void> StockCountPage::bootstrapDraft() {
   const std::string shop = storeId();
   std::weak_ptr<bool> alive = alive_;
-  const StockCountDraft draft = co_await services_.drafts.load(shop);
-  const StockCountAppliedMarks marks = co_await services_.drafts.appliedMarks(shop);
+  const StockCountDraftRead read = co_await counts().read(shop, false);
   if (alive.expired() || !*alive.lock()) co_return;
-  applyDraft(draft, marks);
+  applyDraft(read.draft, read.marks);
   if (!shop.empty()) {
     setStatus(sheet_.editCount() < 1 ? kDefaultStatus
                                      : "แชร์ร่าง " + std::to_string(sheet_.editCount()) + " รายการข้ามเครื่องแล้ว");
@@ -455,24 +452,16 @@ Future<void> StockCountPage::runPull(bool silent) {
   pullRunning_ = true;
   pullShown_ = !silent;
   updateChrome();
-  std::exception_ptr failure;
-  StockCountDraft draft;
-  StockCountAppliedMarks marks;
-  try {
-    co_await services_.drafts.pullFromCloud(shop);
-    draft = co_await services_.drafts.load(shop);
-    marks = co_await services_.drafts.appliedMarks(shop);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const StockCountDraftRead read = co_await counts().read(shop, true);
   if (alive.expired() || !*alive.lock()) co_return;
   pullRunning_ = false;
   pullShown_ = false;
-  if (failure) {
-    if (!silent) setStatus("ดึงร่างจากคลาวด์ไม่สำเร็จ");
+  if (!read.ok) {
+    if (!silent) setStatus(read.message);
   } else {
-    applyDraft(draft, marks);
-    setStatus(draft.empty() ? kDefaultStatus : "ร่างร่วม " + std::to_string(draft.size()) + " รายการ · ดึงล่าสุดแล้ว");
+    applyDraft(read.draft, read.marks);
+    setStatus(read.draft.empty() ? kDefaultStatus
+                                 : "ร่างร่วม " + std::to_string(read.draft.size()) + " รายการ · ดึงล่าสุดแล้ว");
   }
   updateChrome();
 }
@@ -511,7 +500,7 @@ Future<void> StockCountPage::pushLines() {
     if (StockCountCard* card = cardOf(productId)) card->refresh();
   }
   std::weak_ptr<bool> alive = alive_;
-  co_await services_.drafts.upsertLines(shop, std::move(lines));
+  co_await counts().push(shop, std::move(lines));
   if (alive.expired() || !*alive.lock()) co_return;
   for (const auto& [productId, serial] : written) {
     if (editSerial_[productId] == serial) locallyEdited_.erase(productId);
@@ -574,91 +563,15 @@ Future<void> StockCountPage::runApply() {
   savingConfirmed_ = true;
   updateChrome();
 
-  // From here the save holds what it needs itself: it runs over several
-  // turns of the loop, and the page may close meanwhile.
-  const std::string shop = storeId();
-  TillProviders& hub = services_.hub;
-  ShopProductPatchStore& patches = services_.patches;
-  ShopStockCountDraftStore& drafts = services_.drafts;
-  InventoryAlerts& alerts = services_.alerts;
+  // The save holds what it needs itself: the page may close meanwhile.
   const DateTime now = services_.clock.now();
-  struct Counted {
-    std::string productId;
-    std::optional<double> count;
-    double cost = 0;
-    double price = 0;
-    bool priceEdited = false;
-    StockCountDraftLine line;
-  };
-  std::vector<Counted> counts;
-  std::vector<std::string> countedIds;
-  for (const auto& [productId, qty] : sheet_.counted()) countedIds.push_back(productId);
-  const CatalogIndex& before = hub.catalog.catalogIndexProvider();
-  for (const std::string& productId : sheet_.editedIds()) {
-    const Product* product = before.byId(productId);
-    if (product == nullptr) continue;
-    const auto counted = sheet_.counted().find(productId);
-    counts.push_back({productId, counted == sheet_.counted().end() ? std::nullopt : std::optional(counted->second),
-                      sheet_.costOf(*product), sheet_.priceOf(*product), sheet_.priceEdits().contains(productId),
-                      sheet_.lineOf(productId, "", sheet_.lineAt(productId).value_or(now))});
-  }
-
-  CatalogIndex& index = hub.catalog.catalogIndexProvider();
-  StockLedger& ledger = hub.stockLedgerProvider();
-  ShopNotificationLog& log = hub.shopNotificationLogProvider();
-  std::vector<ProductPatchUpsert> writes;
-  std::vector<StockCountDraftLine> applied;
-  // A thousand lines re-index a thousand products: a slice of them a turn.
-  LoopSlice slice(services_.scheduler);
-  for (const Counted& item : counts) {
-    if (slice.spent()) co_await slice.yield();
-    const Product* product = index.byId(item.productId);
-    if (product == nullptr) continue;
-    if (item.count) ledger.set(item.productId, *item.count);
-    const double oldPrice = product->price;
-    Product copy = product->copyWith({.price = item.price,
-                                      .cost = item.cost,
-                                      .stock = item.count ? *item.count : ledger.of(item.productId),
-                                      .updatedAt = now});
-    const std::string name = product->name;
-    index.upsert(copy);
-    writes.push_back({copy, item.count.has_value()});
-    applied.push_back(item.line);
-    if (item.priceEdited && std::fabs(item.price - oldPrice) > 0.0001) {
-      logSafely([&] {
-        log.logShopNotification(
-            name + " · " + StockCountSheet::strip(oldPrice) + " → " + StockCountSheet::strip(item.price) + " บาท",
-            "ปรับราคา", ShopNotificationType::priceAdjust, {.amount = item.price});
-      });
-    }
-  }
-  co_await slice.yield();
-  touchCatalog(hub.catalog);
-  co_await slice.yield();
-  if (!countedIds.empty()) {
-    logSafely([&] {
-      log.logShopNotification("บันทึกการนับสต็อก " + std::to_string(countedIds.size()) + " รายการ (หลายเครื่อง)",
-                              "ปรับจำนวนสต็อก", ShopNotificationType::stockAdjust);
-    });
-    alerts.checkAndLogLowStock(countedIds, shop);
-  }
-  co_await slice.yield();
-
-  // Stored on the device before the draft is cleared; a refused product
-  // keeps its line in the draft and on the page.
-  ProductPatchUpsertResult stored;
-  if (!shop.empty()) stored = co_await patches.upsertAll(shop, writes);
-  // The patch store's commit, the marks and the page's rebuild each grow
-  // with the lines: a turn each.
-  co_await slice.yield();
-  const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
-  std::erase_if(applied, [&](const StockCountDraftLine& line) { return refused.contains(line.productId); });
-  if (!shop.empty()) co_await drafts.markApplied(shop, applied);
-  co_await slice.yield();
+  std::vector<StockCountEntry> entries;
+  for (const std::string& productId : sheet_.editedIds()) entries.push_back(sheet_.entryOf(productId, now));
+  const StockCountApplyResult saved = co_await counts().apply(storeId(), std::move(entries), now);
   if (!open()) co_return;
 
   // Lines typed or pulled since the collection stay.
-  for (const StockCountDraftLine& line : applied) {
+  for (const StockCountDraftLine& line : saved.applied) {
     if (locallyEdited_.contains(line.productId)) continue;
     const std::optional<DateTime> at = sheet_.lineAt(line.productId);
     if (at && at->isAfter(line.at)) continue;
@@ -668,7 +581,7 @@ Future<void> StockCountPage::runApply() {
   savingConfirmed_ = false;
   setStatus("บันทึกแล้ว · ล้างร่างร่วมทุกเครื่องแล้ว");
   rebuild();
-  notice(refused.empty() ? QString("บันทึกแล้ว %1 รายการ").arg(applied.size()) : qs(stored.message));
+  notice(saved.ok() ? QString("บันทึกแล้ว %1 รายการ").arg(saved.applied.size()) : qs(saved.refusal));
 }
 
 // ---- export ----

@@ -12,6 +12,7 @@
 #include "features/admin/stock/stock_count_sheet.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/timer_handle.hpp"
+#include "services/stock/stock_count_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QLabel;
@@ -93,6 +94,7 @@ class StockCountPage : public PosWorkspace {
   // The chips, list and save button, and the draft sharing.
   void buildLower(QVBoxLayout* layout);
 
+  StockCountService counts() const;
   std::string storeId() const;
   std::string actor() const;
   void notice(const QString& text);

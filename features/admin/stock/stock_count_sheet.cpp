@@ -156,6 +156,14 @@ std::optional<double> StockCountSheet::profitOf(const Product& product) const {
   return (price - cost) / cost * 100;
 }
 
+StockCountEntry StockCountSheet::entryOf(const std::string& productId, const DateTime& now) const {
+  return {.productId = productId,
+          .count = stockCountEditOf(counted_, productId),
+          .cost = stockCountEditOf(costs_, productId),
+          .price = stockCountEditOf(prices_, productId),
+          .line = lineOf(productId, "", lineAt(productId).value_or(now))};
+}
+
 StockCountDraftLine StockCountSheet::lineOf(const std::string& productId, const std::string& by,
                                             const DateTime& at) const {
   return {.productId = productId,

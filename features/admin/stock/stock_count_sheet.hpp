@@ -9,6 +9,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "services/stock/stock_count_applied_marks.hpp"
 #include "services/stock/stock_count_draft.hpp"
+#include "services/stock/stock_count_service.hpp"
 
 namespace tamberlo {
 
@@ -55,6 +56,9 @@ class StockCountSheet {
   double priceOf(const Product& product) const;
   std::optional<double> profitOf(const Product& product) const;
 
+  // What a save applies for the product: its values, and the line they
+  // stand for (stamped `now` when it has no time yet).
+  StockCountEntry entryOf(const std::string& productId, const DateTime& now) const;
   // The line this page holds for the product, or an empty one.
   StockCountDraftLine lineOf(const std::string& productId, const std::string& by, const DateTime& at) const;
   // The time of the draft line the product's values stand for.

@@ -20,6 +20,7 @@
 #include "features/admin/reports/parts/report_period_selector.hpp"
 #include "features/admin/reports/parts/report_scroll_column.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
+#include "services/reports/shop_report_export.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
@@ -302,19 +303,13 @@ void AdminShopReportPage::showItems(int shownRow) {
 
 Future<void> AdminShopReportPage::exportCsv() {
   if (!shownTable_ || searched_->empty()) co_return;
-  const SharedShopReportTable table = shownTable_;
-  const SearchedRows rows = searched_;
-  const std::string fileName =
-      "report-" + std::string(toName(kind_)) + "-" + s_.reports.reportPeriod().value().fileLabel() + ".csv";
   std::weak_ptr<bool> alive = alive_;
-  Future<std::string> text = runInBackground(s_.scheduler, [table, rows] { return shopReportRowsCsv(*table, *rows); });
-  co_await text.then([](const std::string&) {});
-  if (!alive.lock()) co_return;
-  Future<std::optional<std::string>> saved = s_.files.download(fileName, text.get());
-  co_await saved.then([](const std::optional<std::string>&) {});
+  const ShopReportExportResult exported =
+      co_await ShopReportExport(s_.scheduler, s_.files)
+          .exportRows(kind_, s_.reports.reportPeriod().value(), shownTable_, searched_);
   // A failed save is not caught: it goes to the program's error reporting.
-  if (!alive.lock() || !saved.get()) co_return;
-  showReportNotice(this, QString("Export %1 รายการแล้ว").arg(rows->size()));
+  if (!alive.lock() || !exported.saved) co_return;
+  showReportNotice(this, QString("Export %1 รายการแล้ว").arg(exported.rows));
 }
 
 }  // namespace tamberlo

@@ -6,10 +6,8 @@
 #include <memory>
 
 #include "core/format/display_money.hpp"
-#include "core/format/spreadsheet_formula_guard.hpp"
 #include "platform/async/usable_cores.hpp"
 #include "platform/async/worker_threads.hpp"
-#include "services/reports/sales_csv.hpp"
 
 namespace tamberlo {
 namespace {
@@ -115,25 +113,6 @@ std::vector<size_t> searchShopReport(const ShopReportTable& table, const ShopRep
     if ((*index->rows)[i].find(search) != std::string::npos) found.push_back(i);
   }
   return found;
-}
-
-std::string shopReportRowsCsv(const ShopReportTable& table, const std::vector<size_t>& rows) {
-  std::string out = SalesCsv::withBom("");
-  for (size_t i = 0; i < table.header.size(); ++i) {
-    if (i > 0) out += ',';
-    SalesCsv::appendField(out, table.header[i], startsSpreadsheetFormula(table.header[i]));
-  }
-  for (const size_t at : rows) {
-    const ReportRow row = table.rows[at];
-    out += "\r\n";
-    for (size_t i = 0; i < row.size(); ++i) {
-      if (i > 0) out += ',';
-      const bool text = row[i].kind() == ReportCell::Kind::text;
-      SalesCsv::appendField(out, text ? row[i].text() : reportCellText(row[i]),
-                            text && startsSpreadsheetFormula(row[i].text()));
-    }
-  }
-  return out;
 }
 
 ShopReportPaging shopReportPaging(size_t rows, size_t pageIndex) {

@@ -31,10 +31,6 @@ ShopReportSearchIndex buildShopReportSearchIndex(SharedShopReportTable table);
 std::vector<size_t> searchShopReport(const ShopReportTable& table, const ShopReportSearchIndex* index,
                                      const std::string& search);
 
-// The table's header and the rows given as CSV, by the table's own export
-// rule: text cells guarded against formulas, numbers as they are.
-std::string shopReportRowsCsv(const ShopReportTable& table, const std::vector<size_t>& rows);
-
 // Pages of 50: the number of pages (at least 1) and the page shown, clamped.
 struct ShopReportPaging {
   size_t pages;

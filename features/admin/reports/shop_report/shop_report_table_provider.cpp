@@ -4,106 +4,10 @@
 #include "features/admin/reports/report_catalog_products.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
-#include "platform/async/background.hpp"
-#include "services/reports/merge_report_records.hpp"
 #include "services/reports/report_collections.hpp"
-#include "services/reports/report_stock_levels.hpp"
+#include "services/reports/shop_report_table_service.hpp"
 
 namespace tamberlo {
-namespace {
-
-// This device's records as the page found them, copied on the loop; the
-// merge with the cloud's runs on the worker.
-struct ShopReportDeviceRows {
-  std::vector<Member> members;
-  MemberEventList<MemberPointsEvent> points;
-  MemberEventList<MemberCreditEvent> credit;
-  std::vector<ShopExpense> expenses;
-  std::vector<CashShift> shifts;
-  std::vector<StockWithdraw> withdrawals;
-  std::vector<AfterSalesTicket> cases;
-};
-
-template <class T>
-ReportRecords<T> mergedReportRows(const ReportRecords<T>& cloud, const std::vector<T>& device,
-                                  std::function<std::optional<DateTime>(const T&)> timeOf) {
-  return std::make_shared<const std::vector<T>>(mergeReportRecords(
-      reportRecords(cloud), device, [](const T& row) -> const std::string& { return row.id; }, timeOf));
-}
-
-template <class Event>
-std::vector<Event> eventRows(const MemberEventList<Event>& events) {
-  return std::vector<Event>(events.begin(), events.end());
-}
-
-enum class ShopReportRecords { none, members, points, credit, expenses, shifts, withdrawals, cases };
-
-ShopReportRecords recordsOf(ShopReportKind kind) {
-  switch (kind) {
-    case ShopReportKind::members:
-    case ShopReportKind::memberBalances:
-      return ShopReportRecords::members;
-    case ShopReportKind::points:
-      return ShopReportRecords::points;
-    case ShopReportKind::credit:
-      return ShopReportRecords::credit;
-    case ShopReportKind::expenses:
-      return ShopReportRecords::expenses;
-    case ShopReportKind::shifts:
-    case ShopReportKind::cashMoves:
-      return ShopReportRecords::shifts;
-    case ShopReportKind::withdrawals:
-      return ShopReportRecords::withdrawals;
-    case ShopReportKind::afterSales:
-      return ShopReportRecords::cases;
-    default:
-      return ShopReportRecords::none;
-  }
-}
-
-std::optional<DateTime> memberTime(const Member& m) { return m.updatedAt ? m.updatedAt : m.createdAt; }
-template <class T>
-std::optional<DateTime> createdTime(const T& row) {
-  return row.createdAt;
-}
-std::optional<DateTime> shiftTime(const CashShift& s) { return s.closedAt ? s.closedAt : std::optional(s.openedAt); }
-std::optional<DateTime> caseTime(const AfterSalesTicket& c) { return c.updatedAt; }
-
-// The inputs of the kind: this device's records laid over the cloud's.
-ShopReportInputs mergedShopReportInputs(ShopReportInputs inputs, ShopReportRecords records,
-                                        const ShopReportDeviceRows& device, const ReportSupplement& cloud) {
-  switch (records) {
-    case ShopReportRecords::members:
-      inputs.members = mergedReportRows<Member>(cloud.members, device.members, memberTime);
-      break;
-    case ShopReportRecords::points:
-      inputs.pointsEvents = mergedReportRows<MemberPointsEvent>(cloud.pointsHistory, eventRows(device.points),
-                                                                createdTime<MemberPointsEvent>);
-      break;
-    case ShopReportRecords::credit:
-      inputs.creditEvents = mergedReportRows<MemberCreditEvent>(cloud.creditHistory, eventRows(device.credit),
-                                                                createdTime<MemberCreditEvent>);
-      break;
-    case ShopReportRecords::expenses:
-      inputs.expenses = mergedReportRows<ShopExpense>(cloud.expenses, device.expenses, createdTime<ShopExpense>);
-      break;
-    case ShopReportRecords::shifts:
-      inputs.shifts = mergedReportRows<CashShift>(cloud.shifts, device.shifts, shiftTime);
-      break;
-    case ShopReportRecords::withdrawals:
-      inputs.withdrawals =
-          mergedReportRows<StockWithdraw>(cloud.withdrawals, device.withdrawals, createdTime<StockWithdraw>);
-      break;
-    case ShopReportRecords::cases:
-      inputs.afterSalesCases = mergedReportRows<AfterSalesTicket>(cloud.cases, device.cases, caseTime);
-      break;
-    case ShopReportRecords::none:
-      break;
-  }
-  return inputs;
-}
-
-}  // namespace
 
 ShopReportTableProvider::ShopReportTableProvider(ReportPageServices& services, ShopReportKind kind)
     : s_(services), kind_(kind) {
@@ -116,11 +20,11 @@ ShopReportTableProvider::ShopReportTableProvider(ReportPageServices& services, S
     MergedReportSales& sales = readsWholeHistory() ? s_.reports.reportSales() : s_.reports.periodReportSales();
     watches_.push_back(sales.listen([later](const ReportSalesList&) { later(); }));
   }
-  if (readsProducts()) {
+  if (shopReportReadsProducts(kind_)) {
     watches_.push_back(hub.catalog.catalogRevisionProvider.listen([later](int64_t) { later(); }));
     watches_.push_back(hub.catalog.catalogReadyProvider.listen([later](bool) { later(); }));
   }
-  switch (recordsOf(kind_)) {
+  switch (shopReportRecordsOf(kind_)) {
     case ShopReportRecords::members:
       watches_.push_back(hub.membersProvider.listen([later](const auto&) { later(); }));
       break;
@@ -153,20 +57,6 @@ ShopReportTableProvider::ShopReportTableProvider(ReportPageServices& services, S
 
 ShopReportTableProvider::~ShopReportTableProvider() { *alive_ = false; }
 
-bool ShopReportTableProvider::readsProducts() const {
-  switch (kind_) {
-    case ShopReportKind::daily:
-    case ShopReportKind::products:
-    case ShopReportKind::categories:
-    case ShopReportKind::expiry:
-    case ShopReportKind::withdrawals:
-    case ShopReportKind::stock:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void ShopReportTableProvider::refresh() {
   s_.reports.discardReportSupplementForKind(kind_);
   if (reportNeedsSales(kind_)) {
@@ -182,19 +72,20 @@ void ShopReportTableProvider::stale() {
 Future<void> ShopReportTableProvider::gather(uint64_t generation) {
   building_ = true;
   std::weak_ptr<bool> alive = alive_;
+  auto wanted = [this, alive, generation] { return alive.lock() && generation == generation_; };
   TillProviders& hub = s_.hub;
   const std::optional<StoreSession>& session = hub.sessionProvider.value();
-  ShopReportInputs inputs{.shopCode = session ? session->storeId : std::string(),
-                          .period = s_.reports.reportPeriod().value(),
-                          .approxCostPercent = hub.shopSettingsProvider.value().approxCostPercent};
+  ShopReportSources sources{.inputs = {.shopCode = session ? session->storeId : std::string(),
+                                       .period = s_.reports.reportPeriod().value(),
+                                       .approxCostPercent = hub.shopSettingsProvider.value().approxCostPercent}};
+  ShopReportInputs& inputs = sources.inputs;
   if (reportNeedsSales(kind_)) {
     inputs.sales = (readsWholeHistory() ? s_.reports.reportSales() : s_.reports.periodReportSales()).value();
   }
-  ReportSupplement supplement;
   if (!reportCollections(kind_).empty()) {
     Future<ReportSupplement> loading = s_.reports.reportSupplementForKind(kind_);
     if (loading.isDone() && !loading.hasError()) {
-      supplement = loading.get();
+      sources.supplement = loading.get();
     } else if (!loading.isDone()) {
       // The device's records first; the table follows the cloud's.
       loading.onComplete([this, alive](const Future<ReportSupplement>&) {
@@ -202,10 +93,9 @@ Future<void> ShopReportTableProvider::gather(uint64_t generation) {
       });
     }
   }
-  const ShopReportRecords records = recordsOf(kind_);
-  ShopReportDeviceRows device;
+  ShopReportDeviceRows& device = sources.device;
   const std::string& shop = inputs.shopCode;
-  switch (records) {
+  switch (shopReportRecordsOf(kind_)) {
     case ShopReportRecords::members:
       device.members = hub.membersProvider.value();
       break;
@@ -233,33 +123,18 @@ Future<void> ShopReportTableProvider::gather(uint64_t generation) {
   if (kind_ == ShopReportKind::purchaseTax) {
     inputs.purchaseTax = std::make_shared<const std::vector<PurchaseTaxEntry>>(hub.purchaseTaxProvider().value());
   }
-  if (readsProducts()) {
+  if (shopReportReadsProducts(kind_)) {
     Future<std::shared_ptr<const std::vector<Product>>> products =
         reportCatalogProductsInSlices(s_.scheduler, hub.catalog);
     co_await products.then([](const auto&) {});
-    if (!alive.lock() || generation != generation_) co_return;
+    if (!wanted()) co_return;
     inputs.products = products.get();
-    if (kind_ == ShopReportKind::stock || kind_ == ShopReportKind::expiry) {
-      Future<std::shared_ptr<const ReportStockLevels>> levels =
-          reportStockLevelsInSlices(s_.scheduler, hub.stockLedgerProvider(), inputs.products);
-      co_await levels.then([](const auto&) {});
-      if (!alive.lock() || generation != generation_) co_return;
-      inputs.stockLevels = levels.get();
-    }
   }
-  Future<ShopReportInputs> merged = runInBackground(
-      s_.scheduler,
-      [inputs = std::move(inputs), records, device = std::move(device), supplement = std::move(supplement)] {
-        return mergedShopReportInputs(inputs, records, device, supplement);
-      });
-  co_await merged.then([](const ShopReportInputs&) {});
-  if (!alive.lock() || generation != generation_) co_return;
-  Future<SharedShopReportTable> built =
-      buildShopReportInBackground(s_.scheduler, shareShopReports(s_.scheduler, merged.get()), kind_);
-  co_await built.then([](const SharedShopReportTable&) {});
-  if (!alive.lock() || generation != generation_) co_return;
+  const SharedShopReportTable built =
+      co_await ShopReportTableService(s_.scheduler, hub.stockLedgerProvider()).build(kind_, std::move(sources), wanted);
+  if (!wanted()) co_return;
   building_ = false;
-  table_.set(built.get());
+  table_.set(built);
 }
 
 }  // namespace tamberlo

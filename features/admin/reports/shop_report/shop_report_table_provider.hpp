@@ -12,10 +12,11 @@
 namespace tamberlo {
 
 // The detailed table of one report kind for the signed-in shop and the
-// shared period, kept up to date while held: it gathers what the kind
-// reads (the period's or the whole history's sales, the catalogue, this
-// device's records laid over the cloud supplement, stock levels), builds
-// on a worker and publishes the latest table; an older build is dropped.
+// shared period, kept up to date while held: it reads what the kind reads
+// from the holders (the period's or the whole history's sales, the
+// catalogue, this device's records, the cloud supplement), has the table
+// service build it and publishes the latest table; an older build is
+// dropped.
 class ShopReportTableProvider {
  public:
   ShopReportTableProvider(ReportPageServices& services, ShopReportKind kind);
@@ -35,7 +36,6 @@ class ShopReportTableProvider {
  private:
   void stale();
   Future<void> gather(uint64_t generation);
-  bool readsProducts() const;
   bool readsWholeHistory() const { return kind_ == ShopReportKind::cancellations; }
 
   ReportPageServices& s_;

@@ -77,25 +77,6 @@ TEST(ProductEditFormTest, TiersReplaceTheSameQuantityAndStaySorted) {
   EXPECT_EQ(form.tiers, (std::vector<WholesaleTier>{{10, 7.5}}));
 }
 
-TEST(ProductEditFormTest, TheBarcodeCheckIgnoresLeadingZerosAndTheProductItself) {
-  CatalogIndex index;
-  Product other;
-  other.id = "p_other";
-  other.barcodes = {"88551"};
-  Product self;
-  self.id = "p_self";
-  self.barcodes = {"777"};
-  index.upsert(other);
-  index.upsert(self);
-  EXPECT_TRUE(barcodeHeldByOther(index, "0088551", "p_self"));
-  EXPECT_TRUE(barcodeHeldByOther(index, " 88551 ", ""));
-  EXPECT_FALSE(barcodeHeldByOther(index, "0777", "p_self"));
-  EXPECT_FALSE(barcodeHeldByOther(index, "12345", "p_self"));
-  EXPECT_FALSE(barcodeIsNewFor(self, "777"));
-  EXPECT_TRUE(barcodeIsNewFor(self, "778"));
-  EXPECT_TRUE(barcodeIsNewFor(std::nullopt, "1"));
-}
-
 TEST(ProductEditFormTest, CategoriesResolveByNameOrAreMade) {
   const std::vector<Category> till{{.id = "c_drink", .storeId = "s", .name = "Drinks"}};
   const ResolvedCategory blank = resolveProductCategory("  ", till, "s");
@@ -153,6 +134,43 @@ TEST(ProductEditFormTest, TheSavedRecordFollowsTheRulesOfNewAndExistingProducts)
   EXPECT_FALSE(fresh.featured);
 }
 
+TEST(ProductEditFormTest, TheEntriesAreCheckedInOrderAndTheSaveTakesThePendingTier) {
+  const struct {
+    const char* name;
+    const char* price;
+    const char* stock;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {" ", "10000000", "0", "ใส่ชื่อสินค้า"},
+      {"ชา", "1.2.3", "100000000", "ใส่ราคาขายให้มากกว่า 0"},
+      {"ชา", "12", "100000000", "สต็อกต้องไม่เกิน 99,999,999"},
+      {"ชา", "12", "3", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ProductEditForm form;
+    form.name = c.name;
+    form.price = c.price;
+    form.stock = c.stock;
+    EXPECT_EQ(productFormEntryProblem(form), c.problem) << c.name << "/" << c.price << "/" << c.stock;
+  }
+
+  ProductEditForm form;
+  form.name = "ชา";
+  form.price = "12";
+  form.barcode = " 885 ";
+  form.category = "เครื่องดื่มใหม่";
+  form.enableWholesale = true;
+  form.tierQty = "10";
+  form.tierPrice = "9";
+  const ProductSaveRequest request = productSaveRequest(form, std::nullopt, "s", {}, DateTime::local(2026, 3, 10, 9));
+  EXPECT_EQ(request.barcode, "885");
+  EXPECT_EQ(request.record.wholesaleTiers, (std::vector<WholesaleTier>{{10, 9}})) << "the pending tier is saved";
+  ASSERT_TRUE(request.madeCategory);
+  EXPECT_EQ(request.record.categoryId, request.madeCategory->id);
+  EXPECT_EQ(request.record.categoryName, "เครื่องดื่มใหม่");
+  EXPECT_TRUE(form.tiers.empty()) << "the form itself is left as typed";
+}
+
 TEST(ProductEditFormTest, TheProfitHintNamesMarkupAndMargin) {
   struct Case {
     const char* cost;
@@ -178,8 +196,7 @@ TEST(ProductEditFormTest, TheProfitHintNamesMarkupAndMargin) {
   }
 }
 
-TEST(ProductEditFormTest, PriceAndPhotoNoticesReadAsTheShopSeesThem) {
-  EXPECT_EQ(priceAdjustBody("ชา", 20, 25), "ชา · 20 → 25 บาท");
+TEST(ProductEditFormTest, PhotoNoticesReadAsTheShopSeesThem) {
   EXPECT_EQ(pickedPhotoNotice(102400, 2048000), "ย่อรูปแล้ว · 100 KB (ประหยัด ~1900 KB)");
   EXPECT_EQ(pickedPhotoNotice(50 * 1024, 60 * 1024), "บันทึกรูปแล้ว · 50 KB");
   EXPECT_EQ(pickedPhotoNotice(50 * 1024, 10 * 1024), "บันทึกรูปแล้ว · 50 KB");

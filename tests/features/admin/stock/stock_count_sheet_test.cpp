@@ -72,6 +72,20 @@ TEST_F(StockCountSheetTest, MoneyEqualToTheProductsOwnIsNoEdit) {
   EXPECT_FALSE(sheet.profitOf(*index.byId("p2"))) << "cost 0: no profit";
   sheet.setCounted("p2", "3");
   EXPECT_EQ(sheet.editedIds(), (std::vector<std::string>{"p2", "p1"})) << "counted ids first";
+
+  // A save takes each product's own values and the time of its line.
+  const DateTime lineTime = DateTime::local(2026, 3, 10, 9);
+  const DateTime now = DateTime::local(2026, 3, 10, 10);
+  sheet.setLineAt("p2", lineTime);
+  const StockCountEntry priced = sheet.entryOf("p1", now);
+  EXPECT_EQ(priced.count, std::nullopt);
+  EXPECT_EQ(priced.cost, std::nullopt);
+  EXPECT_EQ(priced.price, 25);
+  EXPECT_EQ(priced.line.at, now) << "no line yet: stamped now";
+  const StockCountEntry counted = sheet.entryOf("p2", now);
+  EXPECT_EQ(counted.count, 3);
+  EXPECT_EQ(counted.line.qty, 3);
+  EXPECT_EQ(counted.line.at, lineTime);
 }
 
 TEST_F(StockCountSheetTest, NumberTexts) {
