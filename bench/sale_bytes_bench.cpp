@@ -94,7 +94,9 @@ class WalProbe {
  private:
   int64_t clock() const {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db_, "SELECT value FROM preference_clock", -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db_,
+                       "SELECT max(coalesce((SELECT max(stamp) FROM preferences), 0), value) FROM preference_clock", -1,
+                       &stmt, nullptr);
     const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
     sqlite3_finalize(stmt);
     return value;

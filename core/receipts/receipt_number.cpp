@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "core/pref_keys.hpp"
+#include "core/shell_errors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -91,17 +92,23 @@ Future<std::string> ReceiptNumberIssuer::next(const DateTime& time, const std::s
     // Read, add and store without a wait between, so overlapping sales differ.
     const int64_t value = counter(key) + 1;
     counters_[key] = value;
-    persistSeq(day, value, shopId, clamped);
+    // A number the store did not keep could be issued again after a
+    // restart: the sale that would carry it stops here, and the number goes
+    // to the next sale, so the sequence keeps no gap.
+    if (!persistSeq(day, value, shopId, clamped)) {
+      counters_[key] = value - 1;
+      throw StateError("บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+    }
     return ReceiptNumber::fromDay(time, value, clamped).text();
   });
 }
 
-void ReceiptNumberIssuer::persistSeq(const std::string& dayKey, int64_t sequence, const std::string& shopId,
+bool ReceiptNumberIssuer::persistSeq(const std::string& dayKey, int64_t sequence, const std::string& shopId,
                                      int station) {
   try {
-    prefs_.setInt(prefsKey(shopId, dayKey, station), sequence);
+    return prefs_.setInt(prefsKey(shopId, dayKey, station), sequence);
   } catch (...) {
-    // The in-memory counter still keeps numbers distinct for this run.
+    return false;
   }
 }
 

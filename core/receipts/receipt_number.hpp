@@ -39,7 +39,8 @@ class ReceiptNumber {
 
 // Hands out the next sequence per shop, day and station. Counters live in
 // memory for the run and are mirrored in the preferences store so a restart
-// on the same day continues the sequence.
+// on the same day continues the sequence; next() fails (StateError) when
+// the store refuses the counter.
 class ReceiptNumberIssuer {
  public:
   explicit ReceiptNumberIssuer(Preferences& prefs) : prefs_(prefs) {}
@@ -54,7 +55,7 @@ class ReceiptNumberIssuer {
  private:
   static std::string memKey(const std::string& shopId, const std::string& dayKey, int station);
   int64_t counter(const std::string& key) const;
-  void persistSeq(const std::string& dayKey, int64_t sequence, const std::string& shopId, int station);
+  bool persistSeq(const std::string& dayKey, int64_t sequence, const std::string& shopId, int station);
 
   Preferences& prefs_;
   std::map<std::string, int64_t> counters_;

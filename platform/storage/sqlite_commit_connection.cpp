@@ -3,17 +3,12 @@
 #include <sqlite3.h>
 
 #include "platform/async/worker_threads.hpp"
+#include "platform/storage/sqlite_stamps.hpp"
 #include "platform/storage/sqlite_statement.hpp"
 #include "platform/storage/sqlite_value.hpp"
 
 namespace tamberlo {
 namespace {
-
-// The same statements as the loop's connection, whose triggers stamp rows.
-constexpr const char* kCommitUpsert =
-    "INSERT INTO preferences(key, type, value) VALUES(?1, ?2, ?3)"
-    " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
-constexpr const char* kCommitRemove = "DELETE FROM preferences WHERE key = ?1";
 
 // SQLite's own automatic checkpoint size, in log frames.
 constexpr int kCheckpointFrames = 1000;
@@ -72,7 +67,7 @@ void SqliteCommitConnection::checkpointOnWorker() {
 }
 
 std::optional<int64_t> SqliteCommitConnection::clockNow() {
-  SqliteStatement read(db_, "SELECT value FROM preference_clock");
+  SqliteStatement read(db_, sqlite_stamps::kChangeClock);
   if (!read || sqlite3_step(read.get()) != SQLITE_ROW) return std::nullopt;
   return sqlite3_column_int64(read.get(), 0);
 }
@@ -80,8 +75,8 @@ std::optional<int64_t> SqliteCommitConnection::clockNow() {
 template <class Value>
 bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>>& entries,
                                  const std::vector<std::string>& removals, Clock& clock) {
-  SqliteStatement upsert(db_, kCommitUpsert);
-  SqliteStatement remove(db_, kCommitRemove);
+  SqliteStatement upsert(db_, sqlite_stamps::kUpsert);
+  SqliteStatement remove(db_, sqlite_stamps::kRemove);
   const std::optional<int64_t> before = clockNow();
   if (!upsert || !remove || !before) return false;
   for (const auto& [key, value] : entries) {

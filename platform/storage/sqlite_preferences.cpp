@@ -12,14 +12,15 @@
 #include "platform/async/background.hpp"
 #include "platform/async/worker_threads.hpp"
 #include "platform/log/stderr_logger.hpp"
+#include "platform/storage/sqlite_stamps.hpp"
 #include "platform/storage/sqlite_statement.hpp"
 #include "platform/storage/sqlite_value.hpp"
 
 namespace tamberlo {
 namespace {
 
-// Every write stamps its row from one change clock (by trigger, so writers
-// of every connection do), which lets a reload fetch only newer rows.
+// Every write stamps its row from the change clock, which lets a reload
+// fetch only newer rows (see sqlite_stamps.hpp).
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS preferences ("
     " seq INTEGER PRIMARY KEY,"
@@ -34,26 +35,9 @@ constexpr const char* kSchema =
 
 constexpr const char* kStampColumn = "ALTER TABLE preferences ADD COLUMN stamp INTEGER NOT NULL DEFAULT 0";
 
-constexpr const char* kStamping =
-    "CREATE INDEX IF NOT EXISTS preferences_by_stamp ON preferences(stamp);"
-    "CREATE TRIGGER IF NOT EXISTS preferences_stamp_insert AFTER INSERT ON preferences BEGIN"
-    " UPDATE preference_clock SET value = value + 1;"
-    " UPDATE preferences SET stamp = (SELECT value FROM preference_clock) WHERE seq = new.seq;"
-    " END;"
-    "CREATE TRIGGER IF NOT EXISTS preferences_stamp_update AFTER UPDATE OF type, value ON preferences BEGIN"
-    " UPDATE preference_clock SET value = value + 1;"
-    " UPDATE preferences SET stamp = (SELECT value FROM preference_clock) WHERE seq = new.seq;"
-    " END;";
+constexpr const char* kStampIndex = "CREATE INDEX IF NOT EXISTS preferences_by_stamp ON preferences(stamp);";
 
-constexpr const char* kSchemaObjects =
-    "SELECT count(*) FROM sqlite_master WHERE name IN"
-    " ('preference_clock', 'preferences_by_stamp', 'preferences_stamp_insert', 'preferences_stamp_update')";
-
-constexpr const char* kUpsert =
-    "INSERT INTO preferences(key, type, value) VALUES(?1, ?2, ?3)"
-    " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
-
-constexpr const char* kClockValue = "SELECT value FROM preference_clock";
+constexpr const char* kClockValue = sqlite_stamps::kChangeClock;
 
 constexpr const char* kLookup = "SELECT key, type, value FROM preferences WHERE key = ?1";
 
@@ -214,7 +198,8 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
         execute("BEGIN IMMEDIATE") && execute(kSchema) &&
         (sqlite3_exec(db_, "SELECT stamp FROM preferences LIMIT 0", nullptr, nullptr, nullptr) == SQLITE_OK ||
          execute(kStampColumn)) &&
-        execute(kStamping) && execute("COMMIT");
+        execute(kStampIndex) && execute(sqlite_stamps::kFormerTriggers) && execute(sqlite_stamps::kTriggers) &&
+        execute("COMMIT");
     if (!ready) {
       StoreOpenFailure failure = sqliteOpenFailure(db_, path_, "schema");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -223,7 +208,7 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
     }
   }
   if (sqlite3_prepare_v2(db_, kLookup, -1, &lookup_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
+      sqlite3_prepare_v2(db_, sqlite_stamps::kUpsert, -1, &upsert_, nullptr) != SQLITE_OK) {
     refuse(sqliteOpenFailure(db_, path_, "prepare"));
   }
 }
@@ -238,11 +223,7 @@ bool SqlitePreferences::tryWrite() {
   std::optional<StoreOpenFailure> failure;
   int failedCode = SQLITE_OK;
   const auto clock = writeInTransaction(
-      db_,
-      [this] {
-        return sqlite3_exec(db_, "UPDATE preference_clock SET value = value + 1", nullptr, nullptr, nullptr) ==
-               SQLITE_OK;
-      },
+      db_, [this] { return sqlite3_exec(db_, sqlite_stamps::kMoveClockOn, nullptr, nullptr, nullptr) == SQLITE_OK; },
       [&] {
         failedCode = sqlite3_errcode(db_);
         failure = sqliteOpenFailure(db_, path_, "write");
@@ -260,7 +241,7 @@ bool SqlitePreferences::tryWrite() {
 bool SqlitePreferences::schemaIsCurrent() {
   SqliteStatement stmt(db_, "SELECT stamp FROM preferences LIMIT 0");
   if (!stmt) return false;
-  return queryInt(kSchemaObjects) == 4;
+  return queryInt(sqlite_stamps::kCurrentObjects) == 1;
 }
 
 void SqlitePreferences::close() {
@@ -491,7 +472,7 @@ bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std:
 
 bool SqlitePreferences::remove(std::string_view key) {
   if (db_ == nullptr) return false;
-  SqliteStatement stmt(db_, "DELETE FROM preferences WHERE key = ?1");
+  SqliteStatement stmt(db_, sqlite_stamps::kRemove);
   if (!stmt) {
     fail("remove");
     return false;

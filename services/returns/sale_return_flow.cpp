@@ -110,9 +110,10 @@ Future<RecordedSaleReturn> SaleReturnFlow::record(ReturnRequest request, StaffPe
   } catch (...) {
     recorded.localFailure = errorText(std::current_exception());
   }
-  // Only now: a cut before this point leaves the request to be recorded
-  // again, which repeats the local steps with the same credit note.
-  parts_.store.forgetPending(request);
+  // Only once the device holds the return: a cut or a refused write before
+  // leaves the request to be recorded again, which repeats the local steps
+  // with the same credit note.
+  if (!recorded.localFailure) parts_.store.forgetPending(request);
   co_return recorded;
 }
 

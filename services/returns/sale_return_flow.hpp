@@ -48,7 +48,8 @@ struct CheckedSaleReturn {
 };
 
 // A recorded return, and why the device could not be brought in line with
-// it when it could not.
+// it when it could not: the request then stays pending, to be recorded
+// again.
 struct RecordedSaleReturn {
   ReturnCommit commit;
   std::optional<std::string> localFailure;

@@ -32,8 +32,9 @@ constexpr size_t kScanWorkers = 4;
 constexpr size_t kScanPartsPerWorker = 4;
 constexpr std::array kDeviceFlags = {"cloudSynced", "stockApplied", "receiptPrinted"};
 
-const std::string kEnqueueFailed = "บันทึกบิลในเครื่องไม่สำเร็จ กรุณาตรวจพื้นที่ว่างแล้วลองอีกครั้ง";
+const std::string kEnqueueFailed(SaleQueue::kNotStoredMessage);
 const std::string kHistoryWriteFailed = "บันทึกประวัติขายในเครื่องไม่สำเร็จ";
+const std::string kStorageNotReady = "พื้นที่เก็บข้อมูลไม่พร้อม";
 
 std::string contentWithoutFlags(const Sale& sale) {
   nlohmann::ordered_json json = sale.toJson();
@@ -386,17 +387,29 @@ Future<void> MemorySaleQueue::commitUnderLock(const SaleRow& accepted) {
   const SaleRow sale = accepted;
   preferences_.reload();
   const SaleKey key = SaleKey::of(*sale);
-  SaleRow durable = stored_.read(key).sale;
+  const SaleRowStore::Stored stored = stored_.read(key);
+  SaleRow durable = stored.sale;
   if (!durable) durable = storedJournal(journalKey(*sale), key);
   if (!durable) durable = storedJournal(legacyJournalKey(*sale), key);
   if (durable) {
     sales_.set(key, durable);
     co_return;
   }
-  auto written = co_await deletionGuardedSetString(fence_, preferences_, journalKey(*sale), sale->toJson().dump());
-  if (!written) throw StateError("พื้นที่เก็บข้อมูลไม่พร้อม");
-  journalPending_.set(key, sale);
-  put(sale, {.allowInsert = true, .accepted = sale});
+  if (stored.unreadable()) {
+    // What storage holds under the key is never overwritten: the sale waits
+    // in a journal entry of its own.
+    auto written = co_await deletionGuardedSetString(fence_, preferences_, journalKey(*sale), sale->toJson().dump());
+    if (!written) throw StateError(kStorageNotReady);
+    journalPending_.set(key, sale);
+    put(sale, {.allowInsert = true, .accepted = sale});
+    co_return;
+  }
+  // The sale's own row is its durable copy: one commit, nothing to clear
+  // after it.
+  const std::vector<bool> refused = co_await stored_.write({sale}, kStorageNotReady);
+  if (refused.at(0)) throw StateError(kStorageNotReady);
+  sales_.set(key, sale);
+  removals_.erase(key);
 }
 
 // The stored row merged with the mark; a row another writer removed is not

@@ -39,6 +39,9 @@ class SaleQueue {
   virtual Future<void> hydrate(std::string storeId) = 0;
   virtual bool isHydrated() const = 0;
 
+  // What the cashier is told when a sale could not be stored.
+  static constexpr std::string_view kNotStoredMessage = "บันทึกบิลในเครื่องไม่สำเร็จ กรุณาตรวจพื้นที่ว่างแล้วลองอีกครั้ง";
+
   // Stores a newly completed sale durably. Fails with StateError carrying the
   // Thai message to show; the till aborts the sale then.
   virtual Future<void> enqueue(Sale sale) = 0;
@@ -52,9 +55,10 @@ class SaleQueue {
 
 // The sale queue kept in memory and made durable in the preferences store:
 // one row per sale, each changed row merged with what other writers stored
-// and written 350 ms after the last change, plus one journal entry per new
-// sale written before the sale is acknowledged. A history still stored as
-// one array is moved into rows at hydration.
+// and written 350 ms after the last change. A new sale's row is written
+// before the sale is acknowledged. Journal entries of earlier versions are
+// taken in at hydration, and a history still stored as one array is moved
+// into rows then.
 class MemorySaleQueue : public SaleQueue {
  public:
   static constexpr std::chrono::milliseconds kPersistDebounce{350};

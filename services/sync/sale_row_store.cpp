@@ -8,12 +8,6 @@
 
 namespace tamberlo {
 
-namespace {
-
-const std::string kRowWriteFailed = "บันทึกประวัติขายในเครื่องไม่สำเร็จ";
-
-}  // namespace
-
 std::string SaleRowStore::keyFor(const SaleKey& key) {
   return pref_keys::perShop(pref_keys::kSaleRowPrefix, key.storageSuffix());
 }
@@ -55,11 +49,11 @@ std::vector<Preferences::TextScan> SaleRowStore::scans(int64_t from, size_t part
   return preferences_.textScans(pref_keys::kSaleRowPrefix, from, parts);
 }
 
-Future<std::vector<bool>> SaleRowStore::write(const std::vector<SaleRow>& rows) {
+Future<std::vector<bool>> SaleRowStore::write(const std::vector<SaleRow>& rows, std::string failure) {
   std::vector<std::pair<std::string, std::string>> entries;
   entries.reserve(rows.size());
   for (const SaleRow& row : rows) entries.emplace_back(keyFor(SaleKey::of(*row)), row->toJson().dump());
-  return deletionGuardedSetStrings(fence_, preferences_, std::move(entries), kRowWriteFailed);
+  return deletionGuardedSetStrings(fence_, preferences_, std::move(entries), std::move(failure));
 }
 
 bool SaleRowStore::remove(const SaleKey& key) { return preferences_.remove(keyFor(key)); }

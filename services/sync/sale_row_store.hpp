@@ -51,8 +51,8 @@ class SaleRowStore {
 
   // Stores the rows in one transaction, each row passed through the write
   // fence. Answers per row whether the fence refused it (its shop is
-  // fenced); fails with StateError when storage refuses the write.
-  Future<std::vector<bool>> write(const std::vector<SaleRow>& rows);
+  // fenced); fails with StateError(`failure`) when storage refuses the write.
+  Future<std::vector<bool>> write(const std::vector<SaleRow>& rows, std::string failure = "บันทึกประวัติขายในเครื่องไม่สำเร็จ");
   bool remove(const SaleKey& key);
 
  private:

@@ -135,7 +135,14 @@ Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, st
     issuer.seedFrom(numbers, station, storeId);
   }
   auto numbering = issuer.next(saleTime, storeId, station);
-  const std::string receiptNo = co_await numbering;
+  std::string receiptNo;
+  try {
+    receiptNo = co_await numbering;
+  } catch (const StateError& refused) {
+    // The number the store refused leaves the sale unstored.
+    hub_.logger().debug(std::string("receipt number not stored: ") + refused.what());
+    throw StateError(std::string(SaleQueue::kNotStoredMessage));
+  }
   stillOpen();
 
   // 7–9: lines, sale id, the coupon redeemed on this bill.

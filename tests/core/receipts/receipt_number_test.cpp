@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "core/error_text.hpp"
 #include "platform/storage/memory_preferences.hpp"
 
 namespace tamberlo {
@@ -61,6 +62,31 @@ TEST_F(ReceiptNumberTest, FirstSaleOfDayPersistsAndRestartContinues) {
   EXPECT_EQ(prefs.getInt("tamberlo_receipt_seq_v1_0812345678_260305_3"), 1);
   ReceiptNumberIssuer afterRestart(prefs);
   EXPECT_EQ(afterRestart.next(day(), "0812345678", 3).get(), "260305030002");
+}
+
+// Preferences whose integer writes the disk refuses while `refusing`.
+class RefusingPreferences : public MemoryPreferences {
+ public:
+  bool setInt(std::string_view key, int64_t value) override {
+    return !refusing && MemoryPreferences::setInt(key, value);
+  }
+  bool refusing = false;
+};
+
+TEST_F(ReceiptNumberTest, ARefusedCounterFailsTheNumberAndTheNextSaleTakesIt) {
+  RefusingPreferences prefs;
+  ReceiptNumberIssuer issuer(prefs);
+  EXPECT_EQ(issuer.next(day(), "s", 1).get(), "260305010001");
+  prefs.refusing = true;
+  const Future<std::string> refused = issuer.next(day(), "s", 1);
+  ASSERT_TRUE(refused.isDone());
+  ASSERT_TRUE(refused.hasError());
+  EXPECT_EQ(errorText(refused.exception()), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+  EXPECT_EQ(prefs.getInt("tamberlo_receipt_seq_v1_s_260305_1"), 1);
+
+  prefs.refusing = false;
+  EXPECT_EQ(issuer.next(day(), "s", 1).get(), "260305010002") << "no gap in the sequence";
+  EXPECT_EQ(prefs.getInt("tamberlo_receipt_seq_v1_s_260305_1"), 2);
 }
 
 TEST_F(ReceiptNumberTest, StationKeysUseClampedNumbers) {

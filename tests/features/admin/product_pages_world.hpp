@@ -53,17 +53,19 @@ inline ImageBytes jpegBytes(int width, int height, QColor colour = QColor(200, 4
   return ImageBytes(bytes.begin(), bytes.end());
 }
 
+// Over the device's memory preferences, or over `preferences` when given.
 struct ProductDevice {
-  ProductDevice(StoreDevice& device, ManualScheduler& scheduler, Clock& clock)
+  ProductDevice(StoreDevice& device, ManualScheduler& scheduler, Clock& clock, Preferences* preferences = nullptr)
       : device(device),
-        hub(device.preferences, device.fence, scheduler, clock, logger),
-        durable(device.preferences, device.fence),
-        patches(device.till.services(), durable, device.preferences),
+        preferences(preferences ? *preferences : device.preferences),
+        hub(this->preferences, device.fence, scheduler, clock, logger),
+        durable(this->preferences, device.fence),
+        patches(device.till.services(), durable, this->preferences),
         alerts({.session = [this] { return hub.sessionProvider.value(); },
                 .catalog = [this] { return &hub.catalog.catalogIndexProvider(); },
                 .stock = [this] { return &hub.stockLedgerProvider(); },
                 .notifications = hub.shopNotificationLogProvider(),
-                .preferences = device.preferences,
+                .preferences = this->preferences,
                 .fence = device.fence,
                 .clock = clock,
                 .logger = logger}),
@@ -72,6 +74,7 @@ struct ProductDevice {
   }
 
   StoreDevice& device;
+  Preferences& preferences;
   MemoryLogger logger;
   TillProviders hub;
   DurableTextStore durable;
@@ -83,7 +86,9 @@ struct ProductDevice {
 
 class ProductPagesWorld {
  public:
-  explicit ProductPagesWorld(QSize size = {1280, 720}) : harness(size, WindowMetrics{.size = QSizeF(size)}) {
+  // Device a keeps its values in `aPreferences` when given.
+  explicit ProductPagesWorld(QSize size = {1280, 720}, Preferences* aPreferences = nullptr)
+      : harness(size, WindowMetrics{.size = QSizeF(size)}), aPreferences_(aPreferences) {
     for (ProductDevice* device : {&a, &b}) {
       device->hub.sessionProvider.set(StoreSession{.storeId = kProductShop,
                                                    .storeName = "ร้านป้าแดง",
@@ -289,8 +294,9 @@ class ProductPagesWorld {
   ProductPatchSet patchesOf(ProductDevice& device) { return settle(device.patches.loadAll(kProductShop)); }
 
   WidgetHarness harness;
+  Preferences* aPreferences_;
   StoreWorld cloud;
-  ProductDevice a{cloud.a, harness.scheduler(), cloud.clock};
+  ProductDevice a{cloud.a, harness.scheduler(), cloud.clock, aPreferences_};
   ProductDevice b{cloud.b, harness.scheduler(), cloud.clock};
   QtHttpClient http;
   std::vector<std::string> pushed;

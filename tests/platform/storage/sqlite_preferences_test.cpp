@@ -112,6 +112,54 @@ TEST_F(SqlitePreferencesTest, ReloadFollowsEveryKindOfChangeByAnotherConnection)
   EXPECT_EQ(reader.getString("mine"), "r");
 }
 
+// The newest row removed and another written in its place: the new row
+// is newer than anything the reader saw, though the count stays.
+TEST_F(SqlitePreferencesTest, ReloadSeesARowWrittenAfterTheNewestWasRemoved) {
+  ManualScheduler loop;
+  SqlitePreferences writer(file(), log_);
+  SqlitePreferences reader(file(), log_);
+  ASSERT_TRUE(writer.setString("a", "1"));
+  ASSERT_TRUE(writer.setString("newest", "1"));
+  reader.reload();
+  ASSERT_TRUE(writer.remove("newest"));
+  ASSERT_TRUE(writer.setString("b", "1"));
+  reader.reload();
+  EXPECT_EQ(reader.keys(), (std::vector<std::string>{"a", "b"}));
+
+  // The same through a commit on a worker.
+  Future<bool> committed = writer.commitStrings(loop, {{"c", "1"}}, {"b"});
+  ASSERT_TRUE(loop.runUntil([&] { return committed.isDone(); }, 10s));
+  ASSERT_TRUE(committed.get());
+  reader.reload();
+  EXPECT_EQ(reader.keys(), (std::vector<std::string>{"a", "c"}));
+}
+
+// A value written again as it is stored leaves the file as it was: nothing
+// reaches the write-ahead log.
+TEST_F(SqlitePreferencesTest, AValueWrittenAgainUnchangedWritesNothing) {
+  ManualScheduler loop;
+  SqlitePreferences prefs(file(), log_);
+  ASSERT_TRUE(prefs.setString("text", "v"));
+  ASSERT_TRUE(prefs.setInt("number", 7));
+  // The log only grows while nothing moves it into the file.
+  const auto logBytes = [&] { return fs::file_size(file() + "-wal"); };
+  const auto before = logBytes();
+  EXPECT_TRUE(prefs.setString("text", "v"));
+  EXPECT_TRUE(prefs.setInt("number", 7));
+  EXPECT_TRUE(prefs.setStrings({{"text", "v"}}));
+  Future<bool> committed = prefs.commitValues(loop, {{"number", PreferenceValue(int64_t{7})}}, {});
+  ASSERT_TRUE(loop.runUntil([&] { return committed.isDone(); }, 10s));
+  EXPECT_TRUE(committed.get());
+  EXPECT_EQ(logBytes(), before);
+
+  // A value of another type is a change.
+  EXPECT_TRUE(prefs.setString("number", "7"));
+  EXPECT_GT(logBytes(), before);
+  SqlitePreferences reopened(file(), log_);
+  EXPECT_EQ(reopened.getString("number"), "7");
+  EXPECT_EQ(reopened.getString("text"), "v");
+}
+
 // This store's own writes, on the loop or on a worker, spare the next
 // reload their rows but never hide another connection's, made before them
 // or after.
@@ -317,6 +365,53 @@ TEST_F(SqlitePreferencesTest, FileOfTheFormerLayoutIsBroughtUpToDate) {
   writer.setString("kept", "w");
   reader.reload();
   EXPECT_EQ(reader.getString("kept"), "w");
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+// A file whose triggers moved a clock row on every write: its stamps go on
+// from that clock, and the triggers are replaced.
+TEST_F(SqlitePreferencesTest, FileWhoseWritesMovedTheClockRowIsBroughtUpToDate) {
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &old), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(old,
+                   "CREATE TABLE preferences (seq INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE,"
+                   " type TEXT NOT NULL, value, stamp INTEGER NOT NULL DEFAULT 0);"
+                   "CREATE TABLE preference_clock (id INTEGER PRIMARY KEY CHECK (id = 0), value INTEGER NOT NULL);"
+                   "INSERT INTO preference_clock VALUES (0, 40);"
+                   "CREATE INDEX preferences_by_stamp ON preferences(stamp);"
+                   "CREATE TRIGGER preferences_stamp_insert AFTER INSERT ON preferences BEGIN"
+                   " UPDATE preference_clock SET value = value + 1;"
+                   " UPDATE preferences SET stamp = (SELECT value FROM preference_clock) WHERE seq = new.seq;"
+                   " END;"
+                   "CREATE TRIGGER preferences_stamp_update AFTER UPDATE OF type, value ON preferences BEGIN"
+                   " UPDATE preference_clock SET value = value + 1;"
+                   " UPDATE preferences SET stamp = (SELECT value FROM preference_clock) WHERE seq = new.seq;"
+                   " END;"
+                   "INSERT INTO preferences(key, type, value) VALUES('kept', 'string', 'v');"
+                   "INSERT INTO preferences(key, type, value) VALUES('gone', 'string', 'v');",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(old);
+
+  SqlitePreferences reader(file(), log_);
+  SqlitePreferences writer(file(), log_);
+  EXPECT_EQ(reader.keys(), (std::vector<std::string>{"kept", "gone"}));
+  ASSERT_TRUE(writer.remove("gone"));
+  ASSERT_TRUE(writer.setString("added", "w"));
+  reader.reload();
+  EXPECT_EQ(reader.keys(), (std::vector<std::string>{"kept", "added"}));
+  ASSERT_EQ(sqlite3_open(file().c_str(), &old), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(old,
+                               "SELECT count(*) FROM sqlite_master WHERE name IN"
+                               " ('preferences_stamp_insert', 'preferences_stamp_update')",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), 0) << "the former triggers are gone";
+  sqlite3_finalize(stmt);
+  sqlite3_close(old);
   EXPECT_TRUE(log_.lines().empty());
 }
 

@@ -76,8 +76,8 @@ TEST(SaleQueueCrashChild, EnqueuesUntilKilled) {
     loop.runUntilIdle();
     ASSERT_TRUE(done.isDone() && !done.hasError()) << id;
     testing::acknowledgeToParent(fd, id);
-    // Every few sales the history array is written and journals cleared, so
-    // kills land in every phase.
+    // Every few sales the debounced persist runs too, so kills land in
+    // every phase.
     if (i % 3 == 2) loop.advance(MemorySaleQueue::kPersistDebounce);
   }
 }

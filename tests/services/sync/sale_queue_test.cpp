@@ -187,7 +187,7 @@ TEST(SaleComparisonTest, UploadIgnoresDeviceFlagsReceiptDoesNot) {
   EXPECT_FALSE(MemorySaleQueue::sameUpload(a, otherShop));
 }
 
-TEST_F(SaleQueueTest, EnqueueIsDurableInItsJournalBeforeTheRowWrite) {
+TEST_F(SaleQueueTest, EnqueueIsDurableInTheSalesOwnRowInOneWrite) {
   auto queue = newQueue();
   hydrate(*queue);
   int changes = 0;
@@ -197,42 +197,46 @@ TEST_F(SaleQueueTest, EnqueueIsDurableInItsJournalBeforeTheRowWrite) {
   loop_.runUntilIdle();
   ASSERT_EQ(failureOf(done), "ok");
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(prefs_.journalKeys(), std::vector<std::string>{MemorySaleQueue::journalKey(sampleSale("s1"))});
-  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0);
+  EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
+  EXPECT_EQ(prefs_.writes, std::vector<std::string>{SaleRowStore::keyFor(SaleKey::of(sampleSale("s1")))});
+  EXPECT_TRUE(prefs_.journalKeys().empty());
   EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"s1"});
 
-  loop_.advance(std::chrono::milliseconds(349));
-  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0);
-  loop_.advance(std::chrono::milliseconds(1));
-  EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
-  EXPECT_TRUE(prefs_.journalKeys().empty()) << "a written sale's journal entry is cleared";
+  // The debounced persist finds nothing to write again.
+  loop_.advance(std::chrono::seconds(1));
+  EXPECT_EQ(prefs_.writes.size(), 1u);
 }
 
-TEST_F(SaleQueueTest, BurstOfSalesIsWrittenOnceAfterTheLastChange) {
+TEST_F(SaleQueueTest, BurstOfChangesIsWrittenOnceAfterTheLastChange) {
   auto queue = newQueue();
   hydrate(*queue);
-  queue->enqueue(sampleSale("s1"));
+  for (const char* id : {"s1", "s2", "s3"}) queue->enqueue(sampleSale(id));
+  loop_.runUntilIdle();
+  const int enqueued = prefs_.transactions;
+  queue->markSynced("s1", "0812223333", sampleSale("s1"));
   loop_.advance(std::chrono::milliseconds(300));
-  queue->enqueue(sampleSale("s2"));
+  queue->markSynced("s2", "0812223333", sampleSale("s2"));
   loop_.advance(std::chrono::milliseconds(300));
-  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0) << "each change restarts the window";
+  EXPECT_EQ(prefs_.transactions, enqueued) << "each change restarts the window";
   loop_.advance(std::chrono::milliseconds(50));
-  EXPECT_EQ(prefs_.transactions, 1);
-  EXPECT_EQ(storedIds(), (std::vector<std::string>{"s1", "s2"}));
+  EXPECT_EQ(prefs_.transactions, enqueued + 1);
+  EXPECT_TRUE(storedRow(sampleSale("s1"))["cloudSynced"].get<bool>());
+  EXPECT_TRUE(storedRow(sampleSale("s2"))["cloudSynced"].get<bool>());
 
   // A later persist writes only the row that changed.
-  queue->enqueue(sampleSale("s3"));
+  const size_t written = prefs_.writes.size();
+  queue->markSynced("s3", "0812223333", sampleSale("s3"));
   loop_.advance(MemorySaleQueue::kPersistDebounce);
-  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 3);
+  EXPECT_EQ(prefs_.writes.size(), written + 1);
   EXPECT_EQ(storedIds(), (std::vector<std::string>{"s1", "s2", "s3"}));
 }
 
-TEST_F(SaleQueueTest, RefusedJournalWriteFailsTheSaleAndAcknowledgesNothing) {
+TEST_F(SaleQueueTest, RefusedRowWriteFailsTheSaleAndAcknowledgesNothing) {
   auto queue = newQueue();
   hydrate(*queue);
   int changes = 0;
   auto subscription = queue->listen([&] { ++changes; });
-  prefs_.refuseSet = pref_keys::kSaleJournalV2Prefix;
+  prefs_.refuseSet = kRowPrefix;
 
   auto done = queue->enqueue(sampleSale("s1"));
   loop_.advance(std::chrono::seconds(1));
@@ -240,7 +244,8 @@ TEST_F(SaleQueueTest, RefusedJournalWriteFailsTheSaleAndAcknowledgesNothing) {
   EXPECT_TRUE(logger_.contains("sale receipt commit failed: พื้นที่เก็บข้อมูลไม่พร้อม"));
   EXPECT_TRUE(queue->rows().empty());
   EXPECT_EQ(changes, 0);
-  EXPECT_TRUE(storedIds().empty()) << "nothing follows a failed journal write";
+  EXPECT_TRUE(storedIds().empty());
+  EXPECT_TRUE(prefs_.journalKeys().empty());
 
   // The cashier may try again once storage is back.
   prefs_.refuseSet.clear();
@@ -267,16 +272,16 @@ TEST_F(SaleQueueTest, ConcurrentEnqueuesOfOneSaleShareOneCommitBehindTheLock) {
   auto second = queue->enqueue(sampleSale("s1").copyWith({.total = 999.0}));
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(first), "pending");
-  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), 0) << "the commit waits for the lock";
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 0) << "the commit waits for the lock";
 
   gate.setValue();
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(first), "ok");
   EXPECT_EQ(failureOf(second), "ok");
-  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), 1);
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 1);
   auto third = queue->enqueue(sampleSale("s1").copyWith({.total = 5.0}));
   EXPECT_EQ(failureOf(third), "ok");
-  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), 1);
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), 1);
   EXPECT_DOUBLE_EQ((*queue->rows().find(SaleKey::of(sampleSale("s1"))))->total, 20.0) << "the first copy stays";
 }
 
@@ -288,7 +293,7 @@ TEST_F(SaleQueueTest, TwoShopsWithOneSaleIdKeepTwoRows) {
   queue->enqueue(sampleSale("s1", "66812223333"));  // the first shop again
   loop_.runUntilIdle();
   EXPECT_EQ(queue->rows().size(), 2u);
-  EXPECT_EQ(prefs_.journalKeys().size(), 2u);
+  EXPECT_EQ(storedIds(), (std::vector<std::string>{"s1", "s1"}));
 }
 
 TEST_F(SaleQueueTest, HydrationReplaysJournalsTheRowsLack) {
@@ -423,6 +428,8 @@ TEST_F(SaleQueueTest, PersistMergesWithWhatAnotherWriterStored) {
   const Sale n1Applied = sampleSale("n1").copyWith({.stockApplied = true});
   prefs_.MemoryPreferences::remove(SaleRowStore::keyFor(SaleKey::of(deletedElsewhere)));
   storeRows({n1Applied, sampleSale("w1")});
+  // This queue's next change of n1 is merged with that.
+  queue->markSynced("n1", "0812223333", sampleSale("n1"));
 
   loop_.advance(MemorySaleQueue::kPersistDebounce);
   EXPECT_EQ(storedIds(), (std::vector<std::string>{"a1", "n1", "w1"})) << "a2 is not brought back";
@@ -442,8 +449,8 @@ TEST_F(SaleQueueTest, UndecodableStoredRowIsKeptAsItIs) {
   auto queue = newQueue();
   hydrate(*queue);
   EXPECT_EQ(memoryIds(*queue), std::vector<std::string>{"a1"});
-  // A sale of the same key as the unreadable row is committed through its
-  // journal, but the stored row is never overwritten.
+  // A sale of the same key as the unreadable row waits in a journal entry:
+  // the stored row is never overwritten.
   queue->enqueue(hidden);
   queue->enqueue(sampleSale("n1"));
   auto flushed = queue->flushPersist();
@@ -586,25 +593,28 @@ TEST_F(SaleQueueTest, RefusedRowWriteKeepsChangesPendingUntilAFlushSucceeds) {
   auto queue = newQueue();
   hydrate(*queue);
   queue->enqueue(sampleSale("s1"));
+  loop_.runUntilIdle();
+  queue->markSynced("s1", "0812223333", sampleSale("s1"));
   prefs_.refuseSet = kRowPrefix;
   auto flushed = queue->flushPersist();
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(flushed), "บันทึกประวัติขายในเครื่องไม่สำเร็จ");
   EXPECT_TRUE(logger_.contains("sale history persist failed: บันทึกประวัติขายในเครื่องไม่สำเร็จ"));
-  EXPECT_EQ(prefs_.journalKeys().size(), 1u) << "the journal still holds the sale";
+  EXPECT_FALSE(storedRow(sampleSale("s1"))["cloudSynced"].get<bool>());
 
   prefs_.refuseSet.clear();
   flushed = queue->flushPersist();
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(flushed), "ok");
   EXPECT_EQ(storedIds(), std::vector<std::string>{"s1"});
-  EXPECT_TRUE(prefs_.journalKeys().empty());
+  EXPECT_TRUE(storedRow(sampleSale("s1"))["cloudSynced"].get<bool>());
 }
 
 TEST_F(SaleQueueTest, RefusedJournalRemovalFailsAfterTheRowAndNeverDuplicates) {
+  // A sale an earlier version left in its journal entry only.
+  storeJournal(MemorySaleQueue::journalKey(sampleSale("s1")), sampleSale("s1"));
   auto queue = newQueue();
   hydrate(*queue);
-  queue->enqueue(sampleSale("s1"));
   prefs_.refuseRemove = pref_keys::kSaleJournalV2Prefix;
   auto flushed = queue->flushPersist();
   loop_.runUntilIdle();
@@ -631,14 +641,14 @@ TEST_F(SaleQueueTest, EnqueueFindsTheDurableCopyWithoutWriting) {
   auto flushed = writer->flushPersist();
   loop_.runUntilIdle();
   ASSERT_EQ(failureOf(flushed), "ok");
-  const int journalWrites = prefs_.writesOf(pref_keys::kSaleJournalV2Prefix);
+  const size_t writes = prefs_.writes.size();
 
   // A second queue of the process (another window) gets the same sale.
   auto other = newQueue();
   auto done = other->enqueue(sampleSale("s1"));
   loop_.runUntilIdle();
   EXPECT_EQ(failureOf(done), "ok");
-  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), journalWrites);
+  EXPECT_EQ(prefs_.writes.size(), writes);
   EXPECT_TRUE((*other->rows().find(SaleKey::of(sampleSale("s1"))))->receiptPrinted) << "the durable copy is kept";
 
   // A sale only in a journal entry is found there too.
@@ -646,15 +656,16 @@ TEST_F(SaleQueueTest, EnqueueFindsTheDurableCopyWithoutWriting) {
   storeJournal(MemorySaleQueue::journalKey(journalled), journalled);
   done = other->enqueue(journalled.copyWith({.total = 1.0}));
   loop_.runUntilIdle();
-  EXPECT_EQ(prefs_.writesOf(pref_keys::kSaleJournalV2Prefix), journalWrites);
+  EXPECT_EQ(prefs_.writes.size(), writes);
   EXPECT_DOUBLE_EQ((*other->rows().find(SaleKey::of(journalled)))->total, 20.0);
 }
 
 TEST_F(SaleQueueTest, ManyChangedRowsAreWrittenAcrossTurnsOfTheLoop) {
   auto queue = newQueue();
   hydrate(*queue);
-  for (int i = 0; i < 300; ++i) queue->enqueue(sampleSale("s" + std::to_string(i)));
-  loop_.runUntilIdle();
+  std::vector<Sale> cloud;
+  for (int i = 0; i < 300; ++i) cloud.push_back(sampleSale("s" + std::to_string(i)));
+  queue->mergeRemoteSales(cloud);
   auto flushed = queue->flushPersist();
   EXPECT_EQ(failureOf(flushed), "pending") << "the persist yields to the loop";
   EXPECT_LT(storedIds().size(), 300u);
@@ -662,7 +673,6 @@ TEST_F(SaleQueueTest, ManyChangedRowsAreWrittenAcrossTurnsOfTheLoop) {
   EXPECT_EQ(failureOf(flushed), "ok");
   EXPECT_EQ(storedIds().size(), 300u);
   EXPECT_GT(prefs_.transactions, 1) << "not one transaction for everything";
-  EXPECT_TRUE(prefs_.journalKeys().empty());
 
   // Hydration decodes a long history a slice at a time too.
   auto later = newQueue();

@@ -1,13 +1,17 @@
 #include "features/admin/catalog/product_edit_page.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "features/admin/catalog/product_photo_card.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
 #include "services/catalog/product_barcode_generator.hpp"
 #include "tests/features/admin/product_pages_world.hpp"
 #include "tests/support/loopback_png_server.hpp"
 #include "tests/support/shown_dialog_texts.hpp"
+#include "tests/support/sqlite_file_faults.hpp"
+#include "tests/support/temp_folder.hpp"
 #include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {
@@ -106,6 +110,58 @@ TEST_F(ProductEditPageTest, ARefusedWriteKeepsThePageTheFormAndTheOldProduct) {
   EXPECT_EQ(indexed("p_tea")->price, 30);
   EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_tea"), 4);
   EXPECT_TRUE(stored(world.a, "p_tea")->stock == 4);
+}
+
+// The same on a preferences file whose disk refuses the write: the page
+// tells the store's failure and keeps what was typed; healed, the next save
+// stores the product once, as a restart reads it.
+TEST(ProductEditDiskFaultsTest, ARefusedSaveKeepsWhatWasTypedAndTheHealedSaveStoresItOnce) {
+  testing::SqliteFileFaults& faults = testing::SqliteFileFaults::installed();
+  testing::HealSqliteFilesOnExit heal;
+  TempFolder temp;
+  const std::string path = (temp.path() / "preferences.sqlite").string();
+  MemoryLogger fileLog;
+  SqlitePreferences file(path, fileLog);
+  ProductPagesWorld world({1280, 720}, &file);
+  const auto save = [&] {
+    world.click("product_save");
+    world.runUntil([&] { return !world.editor() || !world.editor()->saving(); });
+    world.settleFor(3);
+  };
+  Product tea = ProductPagesWorld::product("p_tea", "ชา", 20, "885001");
+  world.addProducts({tea}, &world.a);
+  Future<bool> result = world.openEditor(world.a, tea);
+  world.type("product_price", "30");
+  world.type("product_stock", "4");
+
+  for (int code : {SQLITE_FULL, SQLITE_IOERR_WRITE}) {
+    SCOPED_TRACE(code);
+    faults.failEveryWrite(path, code);
+    save();
+    faults.heal();
+    EXPECT_FALSE(result.isDone());
+    ASSERT_TRUE(world.editor());
+    EXPECT_EQ(world.noticeText(), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+    EXPECT_EQ(world.visible<QLineEdit>("product_price")->text(), "30");
+    EXPECT_EQ(world.visible<QLineEdit>("product_stock")->text(), "4");
+    EXPECT_EQ(world.a.hub.catalog.catalogIndexProvider().byId("p_tea")->price, 20);
+    EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_tea"), 10);
+  }
+  EXPECT_FALSE(world.patchesOf(world.a).find("p_tea")) << "nothing of the refused saves is stored";
+
+  save();
+  ASSERT_TRUE(result.isDone());
+  EXPECT_EQ(world.a.hub.stockLedgerProvider().of("p_tea"), 4);
+  SqlitePreferences reopened(path, fileLog);
+  DurableTextStore durable(reopened, world.cloud.a.fence);
+  ShopProductPatchStore restarted(world.cloud.a.till.services(), durable, reopened);
+  const ProductPatchSet stored = world.settle(restarted.loadAll(kProductShop));
+  ASSERT_TRUE(stored.find("p_tea"));
+  EXPECT_EQ(stored.size(), 1u);
+  const std::optional<Product> product = ShopProductPatchStore::productFromPatch(*stored.find("p_tea"));
+  ASSERT_TRUE(product);
+  EXPECT_EQ(product->price, 30);
+  EXPECT_EQ(product->stock, 4);
 }
 
 TEST_F(ProductEditPageTest, ANewProductRefusedLeavesTheCatalogue) {

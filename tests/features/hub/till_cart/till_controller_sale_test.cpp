@@ -203,7 +203,7 @@ TEST_F(TillSaleTest, AFailedStoreReachesTheCallerAndLeavesTheCartAndPoints) {
   EXPECT_EQ(failureOf(sale), kEnqueueFailed);
   EXPECT_TRUE(state() == before);
   EXPECT_EQ(member("m_1").points, 100);
-  EXPECT_EQ(sales.issued.size(), 1u) << "the coupon issued before storing stays issued";
+  EXPECT_TRUE(sales.issued.empty()) << "the refused receipt counter stops the sale before its coupon";
   EXPECT_NE(display().current().mode, CustomerDisplayMode::thankYou);
   world.loop.advance(3s);
   EXPECT_TRUE(sales.pushed.empty()) << "no post-payment stage";

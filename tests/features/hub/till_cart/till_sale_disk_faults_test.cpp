@@ -97,6 +97,28 @@ TEST_F(TillSaleDiskFaultsTest, ARefusedStoreKeepsTheCartAndTheNextTryIsStoredOnc
   EXPECT_EQ(idsOf(storedAfterRestart()), std::multiset<std::string>{stored.get().id});
 }
 
+// The receipt counter is the first thing a sale stores: a refusal of it
+// alone stops the sale as a refused sale does, and the next sale takes the
+// number.
+TEST_F(TillSaleDiskFaultsTest, ARefusedReceiptCounterStopsTheSale) {
+  cart().scanOrAdd("8850001");
+  cart().scanOrAdd("8850002");
+  const CartState before = state();
+  faults.failNextWrite(path, SQLITE_FULL);
+  const auto refused = drain(pay({cash(275)}));
+  EXPECT_EQ(outcomeOf(refused), kSaleNotStored);
+  EXPECT_TRUE(state() == before) << "the cart stays for another try";
+  EXPECT_TRUE(queued().empty());
+  cart().setPaymentOpen(false);
+
+  const auto stored = drain(pay({cash(275)}));
+  ASSERT_EQ(outcomeOf(stored), "completed");
+  runFor(3s);
+  const auto rows = storedAfterRestart();
+  ASSERT_EQ(idsOf(rows), std::multiset<std::string>{stored.get().id});
+  EXPECT_TRUE(rows[0]->receiptNo.ends_with("0001")) << rows[0]->receiptNo;
+}
+
 // The disk fills after the sale was acknowledged: the post-payment stages
 // fail and are retried, and once there is room the sale is stored once,
 // its stock applied.
