@@ -17,6 +17,7 @@
 #include "domain/models/shop/shop_settings.hpp"
 #include "domain/models/sounds/pos_sound_event.hpp"
 #include "domain/models/staff/staff_permission.hpp"
+#include "features/hub/till_cart/scan_result.hpp"
 #include "features/hub/till_cart_coupons.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -62,9 +63,11 @@ class TillController {
   // Told after every replacement of the state.
   Subscription listen(std::function<void(const CartState&)> listener) { return changes_.listen(std::move(listener)); }
 
-  // True when a product was added or bumped or a member attached.
-  bool scanOrAdd(const std::string& code, const Product* product = nullptr);
-  bool addProduct(const Product& product) { return scanOrAdd("", &product); }
+  // Classifies the code once and says what the cart did with it; a refusal
+  // has also been put on the till's flash message.
+  ScanResult scanOrAdd(const std::string& code, const Product* product = nullptr);
+  // True when the product was added or bumped.
+  bool addProduct(const Product& product) { return scanOrAdd("", &product).tookEffect(); }
   // A counter-service line keeps its one unit: it is only taken out whole.
   void bumpQty(const std::string& lineId, double delta);
   void setQty(const std::string& lineId, double qty);
@@ -120,6 +123,8 @@ class TillController {
 
  private:
   bool allow(StaffPermission permission);
+  // None when the staff member holds the right, else the reason, also flashed.
+  std::optional<std::string> refusalOf(StaffPermission permission);
   const CartLine* lineById(const std::string& lineId) const;
   std::optional<Member> memberByScanCode(const std::string& code) const;
   void attachMemberFromScan(const Member& member);

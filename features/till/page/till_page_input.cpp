@@ -239,9 +239,9 @@ Future<void> TillPage::handleScanCode(std::string code) {
     return Future<void>::done();
   }
   if (ReceiptCouponCode::looksLike(code)) return handleCouponScan(code);
-  const bool added = cart().scanOrAdd(code);
+  const ScanResult scanned = cart().scanOrAdd(code);
   clearQuery();
-  if (added) {
+  if (scanned.tookEffect()) {
     focusForScanner();
     return Future<void>::done();
   }
@@ -250,10 +250,8 @@ Future<void> TillPage::handleScanCode(std::string code) {
     focusForScanner();
     return Future<void>::done();
   }
-  const CatalogIndex& index = s_.hub.catalog.catalogIndexProvider();
-  // A product of the catalogue was refused: the controller said why.
-  if (index.byBarcode(code) || index.byId(trimWhitespace(code))) return Future<void>::done();
-  if (!routeIsCurrent()) return Future<void>::done();
+  // A refused product: the till's flash message already says why.
+  if (scanned.outcome == ScanOutcome::refused || !routeIsCurrent()) return Future<void>::done();
   return openQuickAdd(code);
 }
 
