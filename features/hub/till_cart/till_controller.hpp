@@ -18,6 +18,7 @@
 #include "domain/models/sounds/pos_sound_event.hpp"
 #include "domain/models/staff/staff_permission.hpp"
 #include "features/hub/till_cart/scan_result.hpp"
+#include "features/hub/till_cart/till_sale_request.hpp"
 #include "features/hub/till_cart_coupons.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -36,13 +37,6 @@ struct CartTotals {
   double subtotal = 0;
   double discount = 0;
   double total = 0;
-};
-
-// What the pay sheet passes to a sale besides its tenders; stored on the sale.
-struct CompleteSaleOptions {
-  std::vector<std::string> merchantReceiptQrs;
-  std::optional<bool> printTransferQr;
-  std::vector<std::string> receiptImageQrChannelIds;
 };
 
 // Owns the till's live cart. Every operation replaces the whole state and
@@ -104,10 +98,14 @@ class TillController {
   // shown at its held totals until the next re-pricing.
   void restoreHeld(const HeldBill& bill);
 
-  // Stores the cart as a sale paid by `payments`, then clears the till and
-  // starts the post-payment stages. Fails with StateError carrying the Thai
-  // message to show, the cart unchanged, when the sale is refused or could
-  // not be stored.
+  // The pay sheet's one call. Every refusal of a confirmation is here, in
+  // the order the cashier meets them (a pending Bolt+ attempt, the cover, the
+  // tenders, the card terminal, the seller's right, the card results, the
+  // sale queue); past them the cart is stored as a sale, the till cleared and
+  // the post-payment stages started. A refusal leaves the cart unchanged.
+  Future<TillSaleAnswer> completeSale(TillSaleRequest request);
+  // The call above for payments already settled; fails with StateError
+  // carrying the refusal.
   Future<Sale> completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr, double change,
                             CompleteSaleOptions options = {});
 
@@ -133,7 +131,11 @@ class TillController {
   void setLines(std::vector<CartLine> lines, CartState::Patch patch = {});
   void replaceState(CartState next);
 
-  // Sale completion.
+  // Sale completion. Refusals travel as StateError up to completeSale.
+  Future<TillSaleAnswer> runSale(TillSaleRequest request);
+  Future<void> refuseWhileBoltPending(bool paidByBolt);
+  Future<TillSaleAnswer> chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked);
+  Future<Sale> storeSale(TillTenders tenders);
   void checkCardResults(const std::vector<PaymentSplit>& payments);
   Future<int> stationFor(std::string storeId);
   Future<std::optional<IssuedCoupon>> issueReceiptCoupon(const CartState& cart, double discount, DateTime saleTime,
