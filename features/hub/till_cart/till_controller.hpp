@@ -99,10 +99,11 @@ class TillController {
   void restoreHeld(const HeldBill& bill);
 
   // The pay sheet's one call. Every refusal of a confirmation is here, in
-  // the order the cashier meets them (a pending Bolt+ attempt, the cover, the
-  // tenders, the card terminal, the seller's right, the card results, the
-  // sale queue); past them the cart is stored as a sale, the till cleared and
-  // the post-payment stages started. A refusal leaves the cart unchanged.
+  // the order the cashier meets them (the seller's right, a pending Bolt+
+  // attempt, the cover, the tenders, the card terminal, the card results,
+  // the sale queue); past them the cart is stored as a sale, the till
+  // cleared and the post-payment stages started. A refusal leaves the cart
+  // unchanged.
   Future<TillSaleAnswer> completeSale(TillSaleRequest request);
   // The call above for payments already settled; fails with StateError
   // carrying the refusal.

@@ -127,6 +127,9 @@ Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, st
 }
 
 Future<TillSaleAnswer> TillController::runSale(TillSaleRequest request) {
+  // Before anything is charged or shown: a card approved for a seller who
+  // may not sell would leave the customer charged without a bill.
+  if (!allow(StaffPermission::sell)) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
   const auto alive = alive_;
   const auto asked = [alive, stillAsked = request.stillAsked] { return *alive && (!stillAsked || stillAsked()); };
   // Settling reads the sheet's entry and changes nothing: its refusals wait
@@ -204,7 +207,6 @@ Future<TillSaleAnswer> TillController::chargeAndStore(TillCardCharge card, std::
 }
 
 Future<Sale> TillController::storeSale(TillTenders tenders) {
-  if (!allow(StaffPermission::sell)) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
   std::vector<PaymentSplit> payments = std::move(tenders.payments);
   const std::optional<bool> printPromptPayQr = tenders.printPromptPayQr;
   const double change = tenders.change;

@@ -459,6 +459,15 @@ TEST_F(TillSaleRequestTest, EveryRefusalIsOneAnswerAndChangesNothing) {
        [](TillSaleRequestTest& t) { return t.cardRequest(EdcProvider::kbank); }, "เครื่อง EDC ยังไม่ได้เชื่อม", 1, true},
       {"no sell right", [](TillSaleRequestTest& t) { t.signIn(StaffRole::cashier, StaffPermissionSet{}); },
        [](TillSaleRequestTest& t) { return t.cashRequest(30000); }, "ไม่มีสิทธิ์ขายสินค้า"},
+      {"no sell right, before the card is charged",
+       [](TillSaleRequestTest& t) { t.signIn(StaffRole::cashier, StaffPermissionSet{}); },
+       [](TillSaleRequestTest& t) { return t.cardRequest(EdcProvider::kbank); }, "ไม่มีสิทธิ์ขายสินค้า"},
+      {"no sell right, before a pending Bolt+",
+       [](TillSaleRequestTest& t) {
+         t.signIn(StaffRole::cashier, StaffPermissionSet{});
+         t.sales.pendingBolt = ordered_json{{"attemptId", "a1"}};
+       },
+       [](TillSaleRequestTest& t) { return t.cashRequest(30000); }, "ไม่มีสิทธิ์ขายสินค้า"},
       {"the sale queue's refusal", [](TillSaleRequestTest& t) { t.world.a.preferences.failWrites(true); },
        [](TillSaleRequestTest& t) { return t.cashRequest(30000); }, kEnqueueFailed},
   };

@@ -48,8 +48,7 @@ class TillSyncDataTest : public ::testing::Test, public testing::TillCartWorld {
 };
 
 TEST_F(TillSyncDataTest, TellsItsProgressAndAnswersTheDetailsOfAnIncompleteSync) {
-  const std::string noAppCheck =
-      "ซิงค์ยังไม่ครบ · ยืนยันแอป: ยังไม่ผ่านการยืนยันแอป จึงยังไม่เริ่มส่งข้อมูล — ตรวจสถานะแล้วลองใหม่";
+  const std::string noAppCheck = "ซิงค์ยังไม่ครบ · ยืนยันแอป: ยังไม่ผ่านการยืนยันแอป จึงยังไม่เริ่มส่งข้อมูล — ตรวจสถานะแล้วลองใหม่";
   struct Case {
     const char* name;
     std::string storeId;
@@ -62,10 +61,10 @@ TEST_F(TillSyncDataTest, TellsItsProgressAndAnswersTheDetailsOfAnIncompleteSync)
   const Case cases[] = {
       {"demo shop", std::string(DemoShop::kLegacyId), true, true,
        Texts{"โหมดเดโม่ · บันทึกข้อมูลในเครื่องนี้ ไม่ส่งข้อมูลทดลองขึ้นคลาวด์"}, TillSyncPhase::idle, std::nullopt},
-      {"complete", kShop, true, true, Texts{"กำลังซิงค์… บิล / ชั้นวาง / ข้อมูลร้าน", "ซิงค์ข้อมูลร้านสำเร็จ"},
-       TillSyncPhase::ok, std::nullopt},
-      {"no App Check", kShop, false, true, Texts{"กำลังซิงค์… บิล / ชั้นวาง / ข้อมูลร้าน", noAppCheck},
-       TillSyncPhase::error, noAppCheck},
+      {"complete", kShop, true, true, Texts{"กำลังซิงค์… บิล / ชั้นวาง / ข้อมูลร้าน", "ซิงค์ข้อมูลร้านสำเร็จ"}, TillSyncPhase::ok,
+       std::nullopt},
+      {"no App Check", kShop, false, true, Texts{"กำลังซิงค์… บิล / ชั้นวาง / ข้อมูลร้าน", noAppCheck}, TillSyncPhase::error,
+       noAppCheck},
       {"page gone", kShop, false, false, Texts{}, TillSyncPhase::error, std::nullopt},
   };
   for (const Case& c : cases) {
