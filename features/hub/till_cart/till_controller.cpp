@@ -78,6 +78,12 @@ void TillController::beep(PosSoundEvent event) {
   hub_.posSoundServiceProvider().play(event);
 }
 
+const Product* TillController::productForScan(const std::string& code) const {
+  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  if (const Product* product = index.byBarcode(code)) return product;
+  return index.byId(trimWhitespace(code));
+}
+
 ScanResult TillController::scanOrAdd(const std::string& code, const Product* product) {
   const std::string trimmed = trimWhitespace(code);
   // A phone-shaped code is a member card before it is a barcode.
@@ -87,9 +93,7 @@ ScanResult TillController::scanOrAdd(const std::string& code, const Product* pro
       return {.outcome = ScanOutcome::memberAttached};
     }
   }
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
-  if (!product) product = index.byBarcode(code);
-  if (!product) product = index.byId(trimmed);
+  if (!product) product = productForScan(code);
   if (!product) {
     beep(PosSoundEvent::scanMiss);
     return {.outcome = ScanOutcome::unknown};

@@ -62,6 +62,8 @@ class TillController {
   ScanResult scanOrAdd(const std::string& code, const Product* product = nullptr);
   // True when the product was added or bumped.
   bool addProduct(const Product& product) { return scanOrAdd("", &product).tookEffect(); }
+  // The product a scan of the code finds (by barcode, then by id), changing nothing.
+  const Product* productForScan(const std::string& code) const;
   // A counter-service line keeps its one unit: it is only taken out whole.
   void bumpQty(const std::string& lineId, double delta);
   void setQty(const std::string& lineId, double qty);

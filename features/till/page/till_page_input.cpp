@@ -217,9 +217,8 @@ void TillPage::onQuerySubmit(const QString& raw) {
   const std::string text = trimWhitespace(raw.toStdString());
   if (text.empty()) return;
   if (typingMode_) {
-    const CatalogIndex& index = s_.hub.catalog.catalogIndexProvider();
     const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const bool search = !index.byBarcode(text) && !index.byId(text) && !digits && !ReceiptCouponCode::looksLike(text) &&
+    const bool search = !cart().productForScan(text) && !digits && !ReceiptCouponCode::looksLike(text) &&
                         !MemberBarcode::looksLike(text);
     if (search) {
       queryTimer_.cancel();
