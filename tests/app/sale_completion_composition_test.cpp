@@ -89,8 +89,8 @@ class SaleCompletionCompositionTest : public ::testing::Test {
 
 TEST_F(SaleCompletionCompositionTest, ACashSaleIsStoredMovesStockUploadsAndPrints) {
   TillController& till = hub.tillCartProvider();
-  ASSERT_TRUE(till.scanOrAdd("8850001"));
-  ASSERT_TRUE(till.scanOrAdd("8850002"));
+  ASSERT_TRUE(till.scanOrAdd("8850001").tookEffect());
+  ASSERT_TRUE(till.scanOrAdd("8850002").tookEffect());
   till.setPaymentOpen(true);
   const auto completing =
       till.completeSale({PaymentSplit{.method = PaymentMethod::cash, .amount = 300}}, std::nullopt, 25);

@@ -46,10 +46,13 @@ void TillController::setLines(std::vector<CartLine> lines, CartState::Patch patc
   replaceState(state_.copyWith(patch));
 }
 
-bool TillController::allow(StaffPermission permission) {
-  if (hub_.staffPermissionsProvider().value().contains(permission)) return true;
-  hub_.tillFlashMessageProvider.set(std::string("ไม่มีสิทธิ์") + label(permission));
-  return false;
+bool TillController::allow(StaffPermission permission) { return !refusalOf(permission); }
+
+std::optional<std::string> TillController::refusalOf(StaffPermission permission) {
+  if (hub_.staffPermissionsProvider().value().contains(permission)) return std::nullopt;
+  std::string reason = std::string("ไม่มีสิทธิ์") + label(permission);
+  hub_.tillFlashMessageProvider.set(reason);
+  return reason;
 }
 
 std::optional<Member> TillController::memberByScanCode(const std::string& code) const {
@@ -75,31 +78,37 @@ void TillController::beep(PosSoundEvent event) {
   hub_.posSoundServiceProvider().play(event);
 }
 
-bool TillController::scanOrAdd(const std::string& code, const Product* product) {
+const Product* TillController::productForScan(const std::string& code) const {
+  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  if (const Product* product = index.byBarcode(code)) return product;
+  return index.byId(trimWhitespace(code));
+}
+
+ScanResult TillController::scanOrAdd(const std::string& code, const Product* product) {
   const std::string trimmed = trimWhitespace(code);
   // A phone-shaped code is a member card before it is a barcode.
   if (!product && !trimmed.empty() && !MemberBarcode::phoneCode(trimmed).empty()) {
     if (auto member = memberByScanCode(trimmed)) {
       attachMemberFromScan(*member);
-      return true;
+      return {.outcome = ScanOutcome::memberAttached};
     }
   }
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
-  if (!product) product = index.byBarcode(code);
-  if (!product) product = index.byId(trimmed);
+  if (!product) product = productForScan(code);
   if (!product) {
     beep(PosSoundEvent::scanMiss);
-    return false;
+    return {.outcome = ScanOutcome::unknown};
   }
-  if (!allow(StaffPermission::sell)) return false;
-  if (product->openPrice && !allow(StaffPermission::changePrice)) return false;
+  auto refusal = refusalOf(StaffPermission::sell);
+  if (!refusal && product->openPrice) refusal = refusalOf(StaffPermission::changePrice);
+  if (refusal) return {.outcome = ScanOutcome::refused, .refusal = std::move(*refusal)};
 
   hub_.tillPriorityProvider().markScan();
   const bool wholesale = hub_.wholesaleModeProvider.value();
   std::vector<CartLine> lines = state_.lines;
   const auto same = std::find_if(lines.begin(), lines.end(),
                                  [&](const CartLine& line) { return line.productId == product->id && !line.byWeight; });
-  if (same == lines.end() || product->byWeight) {
+  const bool added = same == lines.end() || product->byWeight;
+  if (added) {
     lines.push_back(
         CartLine::fromProduct(*product, trimmed.empty() ? std::nullopt : std::optional(trimmed), wholesale));
   } else {
@@ -113,7 +122,7 @@ bool TillController::scanOrAdd(const std::string& code, const Product* product) 
   beep(PosSoundEvent::qtyUp);
   pushLeanBridge();
   scheduleCoalesce();
-  return true;
+  return {.outcome = added ? ScanOutcome::added : ScanOutcome::bumped};
 }
 
 const CartLine* TillController::lineById(const std::string& lineId) const {

@@ -17,6 +17,8 @@
 #include "domain/models/shop/shop_settings.hpp"
 #include "domain/models/sounds/pos_sound_event.hpp"
 #include "domain/models/staff/staff_permission.hpp"
+#include "features/hub/till_cart/scan_result.hpp"
+#include "features/hub/till_cart/till_sale_request.hpp"
 #include "features/hub/till_cart_coupons.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -37,13 +39,6 @@ struct CartTotals {
   double total = 0;
 };
 
-// What the pay sheet passes to a sale besides its tenders; stored on the sale.
-struct CompleteSaleOptions {
-  std::vector<std::string> merchantReceiptQrs;
-  std::optional<bool> printTransferQr;
-  std::vector<std::string> receiptImageQrChannelIds;
-};
-
 // Owns the till's live cart. Every operation replaces the whole state and
 // tells the listeners; the other till holders are read from the hub at the
 // moment of use. A change only keeps the cheap subtotal: promotions, the
@@ -62,9 +57,13 @@ class TillController {
   // Told after every replacement of the state.
   Subscription listen(std::function<void(const CartState&)> listener) { return changes_.listen(std::move(listener)); }
 
-  // True when a product was added or bumped or a member attached.
-  bool scanOrAdd(const std::string& code, const Product* product = nullptr);
-  bool addProduct(const Product& product) { return scanOrAdd("", &product); }
+  // Classifies the code once and says what the cart did with it; a refusal
+  // has also been put on the till's flash message.
+  ScanResult scanOrAdd(const std::string& code, const Product* product = nullptr);
+  // True when the product was added or bumped.
+  bool addProduct(const Product& product) { return scanOrAdd("", &product).tookEffect(); }
+  // The product a scan of the code finds (by barcode, then by id), changing nothing.
+  const Product* productForScan(const std::string& code) const;
   // A counter-service line keeps its one unit: it is only taken out whole.
   void bumpQty(const std::string& lineId, double delta);
   void setQty(const std::string& lineId, double qty);
@@ -101,10 +100,15 @@ class TillController {
   // shown at its held totals until the next re-pricing.
   void restoreHeld(const HeldBill& bill);
 
-  // Stores the cart as a sale paid by `payments`, then clears the till and
-  // starts the post-payment stages. Fails with StateError carrying the Thai
-  // message to show, the cart unchanged, when the sale is refused or could
-  // not be stored.
+  // The pay sheet's one call. Every refusal of a confirmation is here, in
+  // the order the cashier meets them (the seller's right, a pending Bolt+
+  // attempt, the cover, the tenders, the card terminal, the card results,
+  // the sale queue); past them the cart is stored as a sale, the till
+  // cleared and the post-payment stages started. A refusal leaves the cart
+  // unchanged.
+  Future<TillSaleAnswer> completeSale(TillSaleRequest request);
+  // The call above for payments already settled; fails with StateError
+  // carrying the refusal.
   Future<Sale> completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr, double change,
                             CompleteSaleOptions options = {});
 
@@ -120,6 +124,8 @@ class TillController {
 
  private:
   bool allow(StaffPermission permission);
+  // None when the staff member holds the right, else the reason, also flashed.
+  std::optional<std::string> refusalOf(StaffPermission permission);
   const CartLine* lineById(const std::string& lineId) const;
   std::optional<Member> memberByScanCode(const std::string& code) const;
   void attachMemberFromScan(const Member& member);
@@ -128,7 +134,11 @@ class TillController {
   void setLines(std::vector<CartLine> lines, CartState::Patch patch = {});
   void replaceState(CartState next);
 
-  // Sale completion.
+  // Sale completion. Refusals travel as StateError up to completeSale.
+  Future<TillSaleAnswer> runSale(TillSaleRequest request);
+  Future<void> refuseWhileBoltPending(bool paidByBolt);
+  Future<TillSaleAnswer> chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked);
+  Future<Sale> storeSale(TillTenders tenders);
   void checkCardResults(const std::vector<PaymentSplit>& payments);
   Future<int> stationFor(std::string storeId);
   Future<std::optional<IssuedCoupon>> issueReceiptCoupon(const CartState& cart, double discount, DateTime saleTime,

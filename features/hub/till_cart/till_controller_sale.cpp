@@ -11,6 +11,7 @@
 #include "features/hub/till_cart/till_state_operations.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "services/payments/edc_payment_safety.hpp"
 #include "services/payments/edc_txn_meta.hpp"
 #include "services/sync/post_pay_pipeline.hpp"
 
@@ -88,29 +89,136 @@ const Member* memberById(const std::vector<Member>& members, const std::optional
   return found == members.end() ? nullptr : &*found;
 }
 
+constexpr const char* kBoltPendingRefusal = "มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น";
+
+// Texts of the charge service for a terminal that cannot take the charge.
+bool cardRefusalAsksForSettings(const std::string& message) {
+  for (const char* hint : {"ยังไม่ได้เปิดใช้งาน", "ตั้งค่าร้าน", "โหมดทดลอง", "ยังไม่ได้เชื่อม"}) {
+    if (message.find(hint) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+Future<TillSaleAnswer> TillController::completeSale(TillSaleRequest request) {
+  std::optional<TillSaleAnswer> answer;
+  try {
+    auto running = runSale(std::move(request));
+    answer = co_await running;
+  } catch (const StateError& refusal) {
+    answer = TillSaleAnswer::refused(refusal.what());
+  } catch (...) {
+    answer = TillSaleAnswer::refused("ยืนยันไม่สำเร็จ: " + errorText(std::current_exception()));
+  }
+  co_return std::move(*answer);
+}
 
 Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr,
                                           double change, CompleteSaleOptions options) {
-  // 1–3: checks that change nothing.
+  TillTenders tenders{.payments = std::move(payments),
+                      .change = change,
+                      .printPromptPayQr = printPromptPayQr,
+                      .options = std::move(options)};
+  auto answering = completeSale(TillSaleRequest{.settle = [tenders] { return tenders; }});
+  const TillSaleAnswer answer = co_await answering;
+  if (!answer.sale) throw StateError(answer.refusal.value_or("the till closed during the sale"));
+  co_return *answer.sale;
+}
+
+Future<TillSaleAnswer> TillController::runSale(TillSaleRequest request) {
+  // Before anything is charged or shown: a card approved for a seller who
+  // may not sell would leave the customer charged without a bill.
   if (!allow(StaffPermission::sell)) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
-  const TillSaleServices& services = hub_.saleServices();
+  const auto alive = alive_;
+  const auto asked = [alive, stillAsked = request.stillAsked] { return *alive && (!stillAsked || stillAsked()); };
+  // Settling reads the sheet's entry and changes nothing: its refusals wait
+  // their turn behind the Bolt+ check.
+  TillTenders tenders = request.settle ? request.settle() : TillTenders{};
+  const bool byBolt = request.card ? request.card->provider == EdcProvider::beamBolt
+                                   : std::any_of(tenders.payments.begin(), tenders.payments.end(), paidByBolt);
+  auto boltCheck = refuseWhileBoltPending(byBolt);
+  co_await boltCheck;
+  if (!asked()) co_return TillSaleAnswer{};
+  if (tenders.cover && tenders.cover->enteredSatang < tenders.cover->dueSatang) throw StateError("รับเงินไม่พอ");
+  if (tenders.refusal) throw StateError(*tenders.refusal);
+  if (request.card) {
+    auto charging = chargeAndStore(std::move(*request.card), asked);
+    co_return co_await charging;
+  }
+  if (request.beforeStore) {
+    auto preparing = request.beforeStore(std::move(tenders));
+    tenders = co_await preparing;
+    if (!asked()) co_return TillSaleAnswer{};
+  }
+  const double change = tenders.change;
+  auto storing = storeSale(std::move(tenders));
+  const Sale sale = co_await storing;
+  co_return TillSaleAnswer{.sale = sale, .change = change};
+}
+
+Future<void> TillController::refuseWhileBoltPending(bool paidByBolt) {
+  const std::optional<StoreSession> signedIn = hub_.sessionProvider.value();
+  if (!signedIn || signedIn->storeId.empty()) co_return;
+  auto reading = hub_.saleServices().pendingBoltAttempt(signedIn->storeId);
+  const std::optional<nlohmann::ordered_json> pending = co_await reading;
+  if (pending && !paidByBolt) throw StateError(kBoltPendingRefusal);
+}
+
+Future<TillSaleAnswer> TillController::chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked) {
+  if (auto refusal = EdcPaymentSafety::validateAmount(card.entered, card.due)) throw StateError(*refusal);
+  if (!card.provider) throw StateError("ไม่รู้จักเครื่อง EDC ของช่องทางนี้");
+  const EdcProvider provider = *card.provider;
+  EdcChargeResult result;
+  try {
+    auto charging = card.charge(provider);
+    result = co_await charging;
+  } catch (...) {
+    result = EdcChargeResult::error(provider, errorText(std::current_exception()));
+  }
+  if (!stillAsked()) co_return TillSaleAnswer{};
+  if (!EdcPaymentSafety::canCloseSale(result.meta)) {
+    TillSaleAnswer refused =
+        TillSaleAnswer::refused(result.meta.message.empty() ? "ไม่ได้รับการอนุมัติจากเครื่อง" : result.meta.message);
+    refused.asksForSettings = cardRefusalAsksForSettings(*refused.refusal);
+    co_return refused;
+  }
+  const double change = std::max(0.0, card.entered - card.due);
+  TillTenders tenders{.payments = {{.method = PaymentMethod::card,
+                                    .amount = card.entered,
+                                    .label = card.channelName,
+                                    .edc = result.meta.toJson()}},
+                      .change = change,
+                      .printPromptPayQr = false};
+  auto storing = storeSale(std::move(tenders));
+  const Sale sale = co_await storing;
+  const std::string auth = trimWhitespace(result.meta.authCode);
+  TillSaleAnswer answer{.sale = sale, .change = change, .note = auth.empty() ? std::string("อนุมัติ") : "อนุมัติ " + auth};
+  if (provider != EdcProvider::beamBolt || !stillAsked()) co_return answer;
+  bool told = true;
+  try {
+    auto recording = card.recordOnTerminal(answer.sale->receiptNo);
+    co_await recording;
+  } catch (...) {
+    told = false;
+  }
+  if (!told) answer.note = "บันทึกบิลแล้ว แต่แจ้ง Bolt+ ไม่สำเร็จ ต้องตรวจรายการค้างในการตั้งค่า";
+  co_return answer;
+}
+
+Future<Sale> TillController::storeSale(TillTenders tenders) {
+  std::vector<PaymentSplit> payments = std::move(tenders.payments);
+  const std::optional<bool> printPromptPayQr = tenders.printPromptPayQr;
+  const double change = tenders.change;
+  CompleteSaleOptions options = std::move(tenders.options);
   // The coroutine outlives a wait only while the controller does.
   const auto alive = alive_;
   const auto stillOpen = [&alive] {
     if (!*alive) throw std::runtime_error("the till closed during the sale");
   };
-  if (const auto& signedIn = hub_.sessionProvider.value()) {
-    auto reading = services.pendingBoltAttempt(signedIn->storeId);
-    const std::optional<nlohmann::ordered_json> pending = co_await reading;
-    stillOpen();
-    if (pending && std::none_of(payments.begin(), payments.end(), paidByBolt)) {
-      throw StateError("มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น");
-    }
-  }
   checkCardResults(payments);
 
-  // 4: the cart as it is paid, its totals, the delivery and the sale time.
+  // The cart as it is paid, its totals, the delivery and the sale time.
   const std::optional<StoreSession> session = hub_.sessionProvider.value();
   if (!session) throw StateError("ยังไม่ได้เข้าสู่ระบบ");
   const std::string storeId = session->storeId;
@@ -125,7 +233,7 @@ Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, st
   const DateTime saleTime = clock_.now().toLocal();
   ReceiptNumberIssuer& issuer = hub_.receiptNumberIssuerProvider();
 
-  // 5–6: the station, then the receipt number, used even if storing fails.
+  // The station, then the receipt number, used even if storing fails.
   auto claiming = stationFor(storeId);
   const int station = co_await claiming;
   stillOpen();
@@ -145,7 +253,7 @@ Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, st
   }
   stillOpen();
 
-  // 7–9: lines, sale id, the coupon redeemed on this bill.
+  // Lines, sale id, the coupon redeemed on this bill.
   std::vector<CartLine> lines = cart.lines;
   double subtotal = totals.subtotal;
   double total = totals.total;
@@ -157,12 +265,12 @@ Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, st
   const std::string saleId = newUuidV4();
   const std::optional<std::string> redeemedCoupon = trimmedOrNone(cart.couponCode);
 
-  // 10: a coupon for the next visit; never stops the sale.
+  // A coupon for the next visit; never stops the sale.
   auto issuing = issueReceiptCoupon(cart, totals.discount, saleTime, receiptNo, saleId, storeId);
   const std::optional<IssuedCoupon> coupon = co_await issuing;
   stillOpen();
 
-  // 11–13: member, seller, VAT and the sale itself.
+  // Member, seller, VAT and the sale itself.
   const Member* member = memberById(hub_.membersProvider.value(), cart.memberId);
   const std::optional<int64_t> earned =
       member ? std::optional<int64_t>(earnedSalePoints(lines, settings)) : std::nullopt;
@@ -205,13 +313,13 @@ Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, st
   }
   sale.redeemedCouponCode = redeemedCoupon;
 
-  // 14: a failure reaches the pay sheet with the queue's message; the cart
+  // A failure reaches the pay sheet with the queue's message; the cart
   // stays as it is.
   auto storing = hub_.saleQueueProvider().enqueue(sale);
   co_await storing;
   if (!*alive) co_return sale;
 
-  // 15–21: best effort from here on.
+  // Best effort from here on.
   markCouponRedeemed(sale);
   awardSalePoints(sale, settings);
   clearCart({.playSound = false, .withGrace = false});

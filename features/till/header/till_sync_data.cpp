@@ -3,10 +3,7 @@
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
 #include "features/hub/till_providers.hpp"
-#include "features/till/header/sync_details_dialog.hpp"
 #include "features/till/header/till_sync_steps.hpp"
-#include "ui/notices/pos_notice.hpp"
-#include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {
 namespace {
@@ -21,12 +18,11 @@ std::vector<Sale> waitingBills(MemorySaleQueue& queue, const std::string& storeI
   return bills;
 }
 
-void frosted(const QPointer<QWidget>& page, const std::string& text, std::chrono::milliseconds duration) {
-  if (!page) return;
-  if (auto messenger = PosNotice::maybeOf(page)) {
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(frostedSnackBar(QString::fromStdString(text), duration));
-  }
+bool syncPageShown(const TillSyncData& c) { return !c.shown || c.shown(); }
+
+// Notices reach only a page still shown.
+void tellSyncPage(const TillSyncData& c, std::string text, std::chrono::milliseconds duration) {
+  if (c.notify && syncPageShown(c)) c.notify({std::move(text), duration});
 }
 
 void setPhase(TillProviders& hub, TillSyncPhase phase, std::optional<DateTime> lastSync) {
@@ -35,35 +31,36 @@ void setPhase(TillProviders& hub, TillSyncPhase phase, std::optional<DateTime> l
 
 }  // namespace
 
-Future<void> syncTillData(const TillSyncData& given) {
+Future<TillSyncAnswer> syncTillData(const TillSyncData& given) {
   const TillSyncData c = given;
   TillProviders& hub = c.hub;
   const auto session = hub.sessionProvider.value();
-  if (!session) co_return;
+  if (!session) co_return TillSyncAnswer{};
   const std::string storeId = session->storeId;
   MemorySaleQueue& queue = hub.saleQueueProvider();
   bool deviceOnly = false;
   if (c.sources.isDeviceOnly) deviceOnly = co_await c.sources.isDeviceOnly(storeId);
   if (deviceOnly) {
     co_await queue.flushPersist();
-    frosted(c.page, "ร้านนี้ใช้บนเครื่องนี้ ข้อมูลยังไม่เชื่อมคลาวด์หรือเครื่องอื่น", std::chrono::seconds(3));
-    co_return;
+    tellSyncPage(c, "ร้านนี้ใช้บนเครื่องนี้ ข้อมูลยังไม่เชื่อมคลาวด์หรือเครื่องอื่น", std::chrono::seconds(3));
+    co_return TillSyncAnswer{};
   }
   if (DemoShop::isDemo(storeId)) {
     co_await queue.flushPersist();
-    frosted(c.page, "โหมดเดโม่ · บันทึกข้อมูลในเครื่องนี้ ไม่ส่งข้อมูลทดลองขึ้นคลาวด์", std::chrono::seconds(3));
-    co_return;
+    tellSyncPage(c, "โหมดเดโม่ · บันทึกข้อมูลในเครื่องนี้ ไม่ส่งข้อมูลทดลองขึ้นคลาวด์", std::chrono::seconds(3));
+    co_return TillSyncAnswer{};
   }
-  TillSyncRun run{.session = *session, .toSend = waitingBills(queue, storeId), .mounted = [page = c.page] {
-                    return !page.isNull();
+  TillSyncRun run{.session = *session, .toSend = waitingBills(queue, storeId), .mounted = [shown = c.shown] {
+                    return !shown || shown();
                   }};
-  if (hub.tillSyncUiProvider.value().phase == TillSyncPhase::syncing) co_return;
+  if (hub.tillSyncUiProvider.value().phase == TillSyncPhase::syncing) co_return TillSyncAnswer{};
   hub.tillSyncUiProvider.set(hub.tillSyncUiProvider.value().copyWith());
-  frosted(c.page,
-          run.toSend.empty() ? std::string("กำลังซิงค์… บิล / ชั้นวาง / ข้อมูลร้าน")
-                             : "กำลังซิงค์ " + std::to_string(run.toSend.size()) + " บิลที่รอส่ง…",
-          std::chrono::seconds(2));
+  tellSyncPage(c,
+               run.toSend.empty() ? std::string("กำลังซิงค์… บิล / ชั้นวาง / ข้อมูลร้าน")
+                                  : "กำลังซิงค์ " + std::to_string(run.toSend.size()) + " บิลที่รอส่ง…",
+               std::chrono::seconds(2));
   *run.sentBills = 0;
+  TillSyncAnswer answer;
   std::exception_ptr failure;
   try {
     bool ready = false;
@@ -85,16 +82,16 @@ Future<void> syncTillData(const TillSyncData& given) {
       }
       if (restoreFailure) c.logger.debug("sync image cache restore failed: " + errorText(restoreFailure));
     }
-    if (c.page) {
+    if (syncPageShown(c)) {
       const int left = int(waitingBills(queue, storeId).size());
       const bool complete = report.complete(left);
       const auto lastSync = hub.tillSyncUiProvider.value().lastSync;
       if (complete) {
         setPhase(hub, TillSyncPhase::ok, hub.clock().now());
-        frosted(c.page,
-                run.toSend.empty() ? std::string("ซิงค์ข้อมูลร้านสำเร็จ")
-                                   : "ซิงค์ข้อมูลร้านสำเร็จ · ส่ง " + std::to_string(*run.sentBills) + " บิล",
-                std::chrono::seconds(3));
+        tellSyncPage(c,
+                     run.toSend.empty() ? std::string("ซิงค์ข้อมูลร้านสำเร็จ")
+                                        : "ซิงค์ข้อมูลร้านสำเร็จ · ส่ง " + std::to_string(*run.sentBills) + " บิล",
+                     std::chrono::seconds(3));
         if (c.centralImages.autoSync) {
           Logger& logger = c.logger;
           c.centralImages.autoSync(run.mounted, std::chrono::milliseconds(0), true)
@@ -106,13 +103,15 @@ Future<void> syncTillData(const TillSyncData& given) {
       } else {
         setPhase(hub, TillSyncPhase::error, lastSync);
         const std::string message = report.failureMessage(left);
-        frosted(c.page, message, std::chrono::seconds(3));
+        tellSyncPage(c, message, std::chrono::seconds(3));
         bool readyAgain = false;
         if (c.sources.ensureAppCheckReady) readyAgain = co_await c.sources.ensureAppCheckReady();
         const auto now = hub.sessionProvider.value();
-        if (c.page && now && now->storeId == storeId) {
-          const AppCheckStatus status = c.sources.appCheckStatus ? c.sources.appCheckStatus() : AppCheckStatus{};
-          co_await showSyncDetailsDialog(c.page, QString::fromStdString(syncDetailsText(readyAgain, status, message)));
+        if (syncPageShown(c) && now && now->storeId == storeId) {
+          answer.details =
+              TillSyncDetails{.appCheckReady = readyAgain,
+                              .appCheck = c.sources.appCheckStatus ? c.sources.appCheckStatus() : AppCheckStatus{},
+                              .failure = message};
         }
       }
     }
@@ -121,7 +120,7 @@ Future<void> syncTillData(const TillSyncData& given) {
   }
   if (failure) {
     c.logger.debug("sync failed: " + errorText(failure));
-    if (c.page) {
+    if (syncPageShown(c)) {
       std::vector<SaleRow> unsent;
       try {
         unsent = co_await queue.pending();
@@ -129,15 +128,16 @@ Future<void> syncTillData(const TillSyncData& given) {
         c.logger.debug("sync pending read failed: " + errorText(std::current_exception()));
       }
       setPhase(hub, TillSyncPhase::error, hub.tillSyncUiProvider.value().lastSync);
-      frosted(c.page,
-              unsent.empty() ? std::string("ซิงค์ไม่สำเร็จ — ลองใหม่")
-                             : "อินเทอร์เน็ตยังใช้ไม่ได้ — เก็บ " + std::to_string(unsent.size()) + " บิลไว้ในเครื่อง",
-              std::chrono::seconds(3));
+      tellSyncPage(c,
+                   unsent.empty() ? std::string("ซิงค์ไม่สำเร็จ — ลองใหม่")
+                                  : "อินเทอร์เน็ตยังใช้ไม่ได้ — เก็บ " + std::to_string(unsent.size()) + " บิลไว้ในเครื่อง",
+                   std::chrono::seconds(3));
     }
   }
   if (hub.tillSyncUiProvider.value().phase == TillSyncPhase::syncing) {
     setPhase(hub, TillSyncPhase::error, hub.tillSyncUiProvider.value().lastSync);
   }
+  co_return answer;
 }
 
 }  // namespace tamberlo

@@ -16,7 +16,6 @@
 #include "features/till/header/status_header_button.hpp"
 #include "features/till/header/sync_header_button.hpp"
 #include "features/till/header/till_shift_subtitle.hpp"
-#include "features/till/header/till_sync_data.hpp"
 #include "features/till/page/till_cart_panel.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/parts/till_notice.hpp"
@@ -290,16 +289,8 @@ QWidget* TillPage::buildHeaderTools() {
     catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
   });
   row->addWidget(history);
-  auto sync = [this] {
-    return syncTillData({.hub = s_.hub,
-                         .shelf = s_.shelf,
-                         .sources = s_.header.sync,
-                         .scheduler = s_.scheduler,
-                         .logger = s_.logger,
-                         .centralImages = s_.centralImages,
-                         .page = this});
-  };
-  row->addWidget(new SyncHeaderButton(s_.scheduler, s_.hub, s_.logger, sync, size, iconSize));
+  row->addWidget(new SyncHeaderButton(
+      s_.scheduler, s_.hub, s_.logger, [this] { return syncShop(); }, size, iconSize));
   return tools;
 }
 

@@ -72,6 +72,8 @@ class TillPage : public QWidget {
   void openCartSheet();
   Future<void> onScanChipTap();
   Future<void> onTillWake();
+  // The header's sync button: one sync, then its details when incomplete.
+  Future<void> syncShop();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

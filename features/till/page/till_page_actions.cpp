@@ -9,6 +9,8 @@
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
+#include "features/till/header/sync_details_dialog.hpp"
+#include "features/till/header/till_sync_data.hpp"
 #include "features/till/page/till_cart_panel.hpp"
 #include "features/till/page/till_held_bills_dialog.hpp"
 #include "features/till/page/till_menu_editor.hpp"
@@ -18,6 +20,8 @@
 #include "services/bridge/customer_display_line.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
@@ -33,6 +37,28 @@ CustomerDisplaySnapshot cartSnapshotOf(const CartState& cart) {
 }
 
 }  // namespace
+
+Future<void> TillPage::syncShop() {
+  QPointer<QWidget> page(this);
+  auto syncing = syncTillData({.hub = s_.hub,
+                               .shelf = s_.shelf,
+                               .sources = s_.header.sync,
+                               .scheduler = s_.scheduler,
+                               .logger = s_.logger,
+                               .centralImages = s_.centralImages,
+                               .shown = [page] { return !page.isNull(); },
+                               .notify =
+                                   [page](const TillSyncNotice& notice) {
+                                     auto messenger = page ? PosNotice::maybeOf(page) : nullptr;
+                                     if (!messenger) return;
+                                     messenger->hideCurrentSnackBar();
+                                     messenger->showSnackBar(frostedSnackBar(qs(notice.text), notice.duration));
+                                   }});
+  const TillSyncAnswer answer = co_await syncing;
+  if (!page || !answer.details) co_return;
+  const TillSyncDetails& details = *answer.details;
+  co_await showSyncDetailsDialog(page, qs(syncDetailsText(details.appCheckReady, details.appCheck, details.failure)));
+}
 
 Future<void> TillPage::openPay() {
   if (cart().state().isEmpty() || !routeIsCurrent()) return Future<void>::done();

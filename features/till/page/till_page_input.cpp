@@ -217,9 +217,8 @@ void TillPage::onQuerySubmit(const QString& raw) {
   const std::string text = trimWhitespace(raw.toStdString());
   if (text.empty()) return;
   if (typingMode_) {
-    const CatalogIndex& index = s_.hub.catalog.catalogIndexProvider();
     const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const bool search = !index.byBarcode(text) && !index.byId(text) && !digits && !ReceiptCouponCode::looksLike(text) &&
+    const bool search = !cart().productForScan(text) && !digits && !ReceiptCouponCode::looksLike(text) &&
                         !MemberBarcode::looksLike(text);
     if (search) {
       queryTimer_.cancel();
@@ -239,9 +238,9 @@ Future<void> TillPage::handleScanCode(std::string code) {
     return Future<void>::done();
   }
   if (ReceiptCouponCode::looksLike(code)) return handleCouponScan(code);
-  const bool added = cart().scanOrAdd(code);
+  const ScanResult scanned = cart().scanOrAdd(code);
   clearQuery();
-  if (added) {
+  if (scanned.tookEffect()) {
     focusForScanner();
     return Future<void>::done();
   }
@@ -250,10 +249,8 @@ Future<void> TillPage::handleScanCode(std::string code) {
     focusForScanner();
     return Future<void>::done();
   }
-  const CatalogIndex& index = s_.hub.catalog.catalogIndexProvider();
-  // A product of the catalogue was refused: the controller said why.
-  if (index.byBarcode(code) || index.byId(trimWhitespace(code))) return Future<void>::done();
-  if (!routeIsCurrent()) return Future<void>::done();
+  // A refused product: the till's flash message already says why.
+  if (scanned.outcome == ScanOutcome::refused || !routeIsCurrent()) return Future<void>::done();
   return openQuickAdd(code);
 }
 

@@ -114,12 +114,25 @@ class PaySheet : public QWidget {
   static void showBillOnCustomerDisplay(TillProviders& hub);
   void finishSale(const std::string& receiptNo, double change, std::optional<std::string> message);
 
-  // Confirmation.
-  Future<void> confirmSale();
-  Future<void> confirmCash(int64_t enteredSatang, int64_t dueSatang);
-  Future<void> confirmPromptPay(int64_t enteredSatang, int64_t dueSatang);
-  Future<void> confirmCard(double due, double entered, std::string storeId);
-  Future<void> confirmCustom(int64_t enteredSatang, int64_t dueSatang);
+  // Confirmation: the entry becomes one request, the till's answer is shown.
+  // A stored sale's store credit is debited by the sheet afterwards.
+  struct CreditDebit {
+    Member member;
+    int64_t amount = 0;
+    std::string reason;
+    std::string body;
+  };
+  using PendingDebit = std::shared_ptr<std::optional<CreditDebit>>;
+  TillSaleRequest saleRequest(const PendingDebit& debit);
+  TillTenders oneTender(const PaymentChannel& channel, int64_t dueSatang, const PendingDebit& debit) const;
+  TillCardCharge cardCharge(const PaymentChannel& channel, double due);
+  // Charges the terminal behind its wait dialog.
+  Future<EdcChargeResult> chargeCard(EdcProvider provider, PaymentChannel channel, std::string storeId, double due);
+  CompleteSaleOptions customReceiptOptions(const PaymentChannel& channel, double entered) const;
+  // Shows the transfer QR to the customer, then reads the receipt's QR options again.
+  Future<TillTenders> showTransferQr(TillTenders settled, PaymentChannel channel, double due, double entered);
+  void showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split,
+                      const PendingDebit& debit);
   std::optional<std::string> validateMemberCredit(int64_t amount) const;
   // Debits the store credit of a stored sale and logs it for the shop.
   void debitMemberCredit(const Member& member, int64_t amount, const std::string& reason, const std::string& body,
@@ -129,7 +142,7 @@ class PaySheet : public QWidget {
   pay_split::SplitContext splitContext() const;
   int64_t remainingSatang() const;
   bool tryCommitCurrentTender(int64_t remaining);
-  Future<void> confirmMultiSale(int64_t dueSatang);
+  TillTenders splitTenders(int64_t dueSatang, const PendingDebit& debit) const;
   void showCardSettingsDialog(const std::string& refusal);
 
   // Keys and scans.

@@ -1,10 +1,8 @@
-// Confirming a bill paid with one tender.
-#include <exception>
+// Confirming a bill: the sheet's entry becomes one request to the till.
+#include <algorithm>
 
-#include "core/error_text.hpp"
 #include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
-#include "core/shell_errors.hpp"
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
@@ -18,27 +16,12 @@
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/payments/edc_charge_result.hpp"
 #include "services/payments/edc_charge_service.hpp"
-#include "services/payments/edc_payment_safety.hpp"
 #include "services/payments/edc_terminal_registry.hpp"
 #include "services/payments/merchant_qr.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 
 namespace tamberlo {
-namespace {
-
-constexpr const char* kShort = "รับเงินไม่พอ";
-const std::string kBoltChannel = edcChannelId(EdcProvider::beamBolt);
-
-// Texts of the charge service for a terminal that cannot take the charge.
-bool asksForSettings(const std::string& message) {
-  for (const char* hint : {"ยังไม่ได้เปิดใช้งาน", "ตั้งค่าร้าน", "โหมดทดลอง", "ยังไม่ได้เชื่อม"}) {
-    if (message.find(hint) != std::string::npos) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 Future<void> PaySheet::confirm() {
   if (busy_ || done_) co_return;
@@ -66,100 +49,98 @@ Future<void> PaySheet::confirm() {
   settledTotal_ = billTotal();
   changed();
   auto alive = alive_;
-  std::optional<std::string> failure;
-  try {
-    auto sale = confirmSale();
-    co_await sale;
-  } catch (const StateError& error) {
-    failure = error.what();
-  } catch (...) {
-    failure = "ยืนยันไม่สำเร็จ: " + errorText(std::current_exception());
-  }
+  const PaymentChannel channel = currentChannel();
+  const bool split = !tenders_.empty();
+  const auto debit = std::make_shared<std::optional<CreditDebit>>();
+  auto answering = services_.hub.tillCartProvider().completeSale(saleRequest(debit));
+  const TillSaleAnswer answer = co_await answering;
   if (!*alive) co_return;
-  if (failure) message_ = failure;
+  showSaleAnswer(answer, channel, split, debit);
   busy_ = false;
   if (!done_) settledCart_.reset();
   changed();
 }
 
-Future<void> PaySheet::confirmSale() {
-  auto alive = alive_;
-  const std::string storeId = shopId();
-  if (!storeId.empty()) {
-    auto pendingRead = services_.beamBolt.pending(storeId);
-    const auto pending = co_await pendingRead;
-    if (!*alive) co_return;
-    if (pending && (currentChannel().id != kBoltChannel || !tenders_.empty())) {
-      message_ = "มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น";
-      co_return;
-    }
-  }
-  const double due = billTotal();
-  const int64_t dueSatang = bahtToSatang(due);
+TillSaleRequest PaySheet::saleRequest(const PendingDebit& debit) {
+  TillSaleRequest request{.stillAsked = [alive = alive_] { return *alive; }};
+  const int64_t dueSatang = bahtToSatang(billTotal());
   if (!tenders_.empty()) {
-    co_await confirmMultiSale(dueSatang);
-    co_return;
-  }
-  const int64_t entered = entry_.satang();
-  switch (currentChannel().kind) {
-    case PaymentChannelKind::cash:
-      co_await confirmCash(entered, dueSatang);
-      break;
-    case PaymentChannelKind::promptPay:
-      co_await confirmPromptPay(entered, dueSatang);
-      break;
-    case PaymentChannelKind::edc:
-      co_await confirmCard(due, entry_.paid(), storeId);
-      break;
-    case PaymentChannelKind::custom:
-      co_await confirmCustom(entered, dueSatang);
-      break;
-  }
-}
-
-Future<void> PaySheet::confirmCash(int64_t enteredSatang, int64_t dueSatang) {
-  if (enteredSatang < dueSatang) {
-    message_ = kShort;
-    co_return;
-  }
-  auto alive = alive_;
-  // The exact entry and whole satang: change is never negative.
-  const double change = satangToBaht(enteredSatang - dueSatang);
-  std::vector<PaymentSplit> payments{{.method = PaymentMethod::cash, .amount = satangToBaht(enteredSatang)}};
-  auto stored = services_.hub.tillCartProvider().completeSale(std::move(payments), printQrOnSlip_, change);
-  const Sale sale = co_await stored;
-  if (!*alive) co_return;
-  finishSale(sale.receiptNo, change, std::nullopt);
-}
-
-Future<void> PaySheet::confirmPromptPay(int64_t enteredSatang, int64_t dueSatang) {
-  if (enteredSatang < dueSatang) {
-    message_ = kShort;
-    co_return;
-  }
-  auto alive = alive_;
-  const double change = satangToBaht(enteredSatang - dueSatang);
-  std::vector<PaymentSplit> payments{{.method = PaymentMethod::promptPay, .amount = satangToBaht(enteredSatang)}};
-  auto stored = services_.hub.tillCartProvider().completeSale(std::move(payments), printQrOnSlip_, change);
-  const Sale sale = co_await stored;
-  if (!*alive) co_return;
-  finishSale(sale.receiptNo, change, message_);
-}
-
-Future<void> PaySheet::confirmCard(double due, double entered, std::string storeId) {
-  if (auto refusal = EdcPaymentSafety::validateAmount(entered, due)) {
-    message_ = refusal;
-    co_return;
+    request.settle = [this, dueSatang, debit] { return splitTenders(dueSatang, debit); };
+    return request;
   }
   const PaymentChannel channel = currentChannel();
-  const auto provider = EdcTerminalRegistry::providerForChannelId(channel.id);
-  if (!provider) {
-    message_ = "ไม่รู้จักเครื่อง EDC ของช่องทางนี้";
-    co_return;
+  if (channel.kind == PaymentChannelKind::edc) {
+    request.card = cardCharge(channel, billTotal());
+    return request;
   }
+  request.settle = [this, channel, dueSatang, debit] { return oneTender(channel, dueSatang, debit); };
+  if (channel.kind == PaymentChannelKind::custom && channel.id == pay_channels::kTransfer) {
+    const double entered = satangToBaht(entry_.satang());
+    request.beforeStore = [this, channel, dueSatang, entered](TillTenders settled) {
+      return showTransferQr(std::move(settled), channel, satangToBaht(dueSatang), entered);
+    };
+  }
+  return request;
+}
+
+TillTenders PaySheet::oneTender(const PaymentChannel& channel, int64_t dueSatang, const PendingDebit& debit) const {
+  const int64_t entered = entry_.satang();
+  // The exact entry and whole satang: change is never negative.
+  TillTenders tenders{.cover = TillSaleCover{.dueSatang = dueSatang, .enteredSatang = entered},
+                      .change = satangToBaht(std::max<int64_t>(0, entered - dueSatang)),
+                      .printPromptPayQr = printQrOnSlip_};
+  if (channel.kind == PaymentChannelKind::cash || channel.kind == PaymentChannelKind::promptPay) {
+    const PaymentMethod method =
+        channel.kind == PaymentChannelKind::cash ? PaymentMethod::cash : PaymentMethod::promptPay;
+    tenders.payments = {{.method = method, .amount = satangToBaht(entered)}};
+    return tenders;
+  }
+  const bool credit = channel.id == pay_channels::kMemberCredit;
+  if (credit) {
+    if ((tenders.refusal = validateMemberCredit(dueSatang))) return tenders;
+    if (const Member* member = pay_split::cartMember(splitContext())) {
+      const auto memberName = services_.hub.tillCartProvider().state().memberName;
+      const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
+      // Debited only once the sale is stored, by the amount due.
+      *debit = CreditDebit{.member = *member,
+                           .amount = dueSatang,
+                           .reason = "ชำระบิล",
+                           .body = name.empty() ? "ตัดเงินเซนต์สมาชิก" : "ตัดเงินเซนต์ · " + name};
+    }
+    tenders.change = 0;
+  }
+  tenders.printPromptPayQr = channel.usesUploadedQr() || !channel.qrPayload.empty() ? false : printQrOnSlip_;
+  tenders.options = customReceiptOptions(channel, satangToBaht(entered));
+  tenders.payments = {{.method = PaymentMethod::custom, .amount = satangToBaht(entered), .label = channel.name}};
+  return tenders;
+}
+
+CompleteSaleOptions PaySheet::customReceiptOptions(const PaymentChannel& channel, double entered) const {
+  CompleteSaleOptions options;
+  if (merchantQr() && printQrOnSlip_) {
+    options.merchantReceiptQrs.push_back(MerchantQr::withAmount(channel.qrPayload, entered));
+  }
+  if (canUseImageQr(channel)) {
+    options.receiptImageQrChannelIds.push_back(channel.id);
+    options.printTransferQr = imageQrReady() && printQrOnSlip_;
+  }
+  return options;
+}
+
+Future<TillTenders> PaySheet::showTransferQr(TillTenders settled, PaymentChannel channel, double due, double entered) {
+  auto alive = alive_;
+  auto shown = pushTransferQrToCustomerDisplay(due);
+  co_await shown;
+  // Showing the QR may have found the channel's picture gone.
+  if (*alive) settled.options = customReceiptOptions(channel, entered);
+  co_return settled;
+}
+
+Future<EdcChargeResult> PaySheet::chargeCard(EdcProvider provider, PaymentChannel channel, std::string storeId,
+                                             double due) {
   auto alive = alive_;
   std::function<void()> cancel;
-  if (*provider == EdcProvider::beamBolt) {
+  if (provider == EdcProvider::beamBolt) {
     cancel = [this, alive] {
       if (!*alive) return;
       auto asked = services_.edcTerminals.require(EdcProvider::beamBolt).cancelPending();
@@ -171,93 +152,50 @@ Future<void> PaySheet::confirmCard(double due, double entered, std::string store
   QPointer<QWidget> wait = showCardWaitDialog(this, channel.name, std::move(cancel), services_.scheduler);
   const CartState cart = services_.hub.tillCartProvider().state();
   const std::string reference = cardBillReference(storeId, cart, services_.hub.deliveryFeeProvider.value(), due);
+  std::exception_ptr failure;
   EdcChargeResult result;
   try {
-    auto charge = services_.edcCharges.charge(*provider, reference, storeId, due);
-    result = co_await charge;
+    auto charging = services_.edcCharges.charge(provider, reference, storeId, due);
+    result = co_await charging;
   } catch (...) {
-    result = EdcChargeResult::error(*provider, errorText(std::current_exception()));
+    failure = std::current_exception();
   }
   // Closed even when the page has gone: nothing else could close it.
   closeCardWaitDialog(wait);
-  if (!*alive) co_return;
-  if (!EdcPaymentSafety::canCloseSale(result.meta)) {
-    const std::string refusal = result.meta.message.empty() ? "ไม่ได้รับการอนุมัติจากเครื่อง" : result.meta.message;
-    message_ = refusal;
-    if (asksForSettings(refusal)) showCardSettingsDialog(refusal);
-    co_return;
-  }
-  const double change = std::max(0.0, entered - due);
-  std::vector<PaymentSplit> payments{
-      {.method = PaymentMethod::card, .amount = entered, .label = channel.name, .edc = result.meta.toJson()}};
-  auto stored = services_.hub.tillCartProvider().completeSale(std::move(payments), false, change);
-  const Sale sale = co_await stored;
-  if (!*alive) co_return;
-  const std::string auth = trimWhitespace(result.meta.authCode);
-  std::optional<std::string> approval = auth.empty() ? std::string("อนุมัติ") : "อนุมัติ " + auth;
-  if (*provider == EdcProvider::beamBolt) {
-    bool told = true;
-    try {
-      auto recorded = services_.beamBolt.markRecorded(storeId, sale.receiptNo);
-      co_await recorded;
-      auto acknowledged = services_.beamBolt.acknowledge(storeId);
-      co_await acknowledged;
-    } catch (...) {
-      told = false;
-    }
-    if (!*alive) co_return;
-    if (!told) approval = "บันทึกบิลแล้ว แต่แจ้ง Bolt+ ไม่สำเร็จ ต้องตรวจรายการค้างในการตั้งค่า";
-  }
-  finishSale(sale.receiptNo, change, approval);
+  if (failure) std::rethrow_exception(failure);
+  co_return result;
 }
 
-Future<void> PaySheet::confirmCustom(int64_t enteredSatang, int64_t dueSatang) {
-  if (enteredSatang < dueSatang) {
-    message_ = kShort;
-    co_return;
+TillCardCharge PaySheet::cardCharge(const PaymentChannel& channel, double due) {
+  const std::string storeId = shopId();
+  return TillCardCharge{
+      .provider = EdcTerminalRegistry::providerForChannelId(channel.id),
+      .channelName = channel.name,
+      .due = due,
+      .entered = entry_.paid(),
+      .charge = [this, channel, storeId,
+                 due](EdcProvider provider) { return chargeCard(provider, channel, storeId, due); },
+      .recordOnTerminal = [bolt = &services_.beamBolt, storeId](std::string receiptNo) -> Future<void> {
+        return bolt->markRecorded(storeId, receiptNo).then([bolt, storeId] { return bolt->acknowledge(storeId); });
+      }};
+}
+
+void PaySheet::showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split,
+                              const PendingDebit& debit) {
+  if (!answer.sale) {
+    if (answer.refusal) message_ = answer.refusal;
+    if (answer.asksForSettings) showCardSettingsDialog(*answer.refusal);
+    return;
   }
-  auto alive = alive_;
-  const PaymentChannel channel = currentChannel();
-  const double due = satangToBaht(dueSatang);
-  const double entered = satangToBaht(enteredSatang);
-  const bool credit = channel.id == pay_channels::kMemberCredit;
-  std::optional<Member> member;
-  if (credit) {
-    if (auto refusal = validateMemberCredit(dueSatang)) {
-      message_ = refusal;
-      co_return;
-    }
-    if (const Member* found = pay_split::cartMember(splitContext())) member = *found;
+  const std::string& receiptNo = answer.sale->receiptNo;
+  if (*debit) debitMemberCredit((*debit)->member, (*debit)->amount, (*debit)->reason, (*debit)->body, receiptNo);
+  if (split || channel.kind == PaymentChannelKind::cash) {
+    finishSale(receiptNo, answer.change, std::nullopt);
+  } else if (channel.kind == PaymentChannelKind::edc) {
+    finishSale(receiptNo, answer.change, answer.note);
+  } else {
+    finishSale(receiptNo, answer.change, message_);
   }
-  if (channel.id == pay_channels::kTransfer) {
-    auto shown = pushTransferQrToCustomerDisplay(due);
-    co_await shown;
-    if (!*alive) co_return;
-  }
-  const double change = credit ? 0.0 : satangToBaht(enteredSatang - dueSatang);
-  const bool imageQr = canUseImageQr(channel);
-  const bool merchant = merchantQr();
-  CompleteSaleOptions options;
-  if (merchant && printQrOnSlip_)
-    options.merchantReceiptQrs.push_back(MerchantQr::withAmount(channel.qrPayload, entered));
-  if (imageQr) {
-    options.receiptImageQrChannelIds.push_back(channel.id);
-    options.printTransferQr = imageQrReady() && printQrOnSlip_;
-  }
-  const bool printPromptPay = channel.usesUploadedQr() || !channel.qrPayload.empty() ? false : printQrOnSlip_;
-  const auto memberName = services_.hub.tillCartProvider().state().memberName;
-  std::vector<PaymentSplit> payments{{.method = PaymentMethod::custom, .amount = entered, .label = channel.name}};
-  auto stored =
-      services_.hub.tillCartProvider().completeSale(std::move(payments), printPromptPay, change, std::move(options));
-  const Sale sale = co_await stored;
-  if (!*alive) co_return;
-  // Debited only now that the sale is stored, by the amount due.
-  if (credit && member) {
-    const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
-    debitMemberCredit(*member, dueSatang, "ชำระบิล", name.empty() ? "ตัดเงินเซนต์สมาชิก" : "ตัดเงินเซนต์ · " + name,
-                      sale.receiptNo);
-  }
-  finishSale(sale.receiptNo, change, message_);
 }
 
 std::optional<std::string> PaySheet::validateMemberCredit(int64_t amount) const {

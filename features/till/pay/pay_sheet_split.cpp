@@ -40,25 +40,23 @@ void PaySheet::removeTender(int index) {
   changed();
 }
 
-Future<void> PaySheet::confirmMultiSale(int64_t dueSatang) {
-  auto alive = alive_;
-  const CartState cart = services_.hub.tillCartProvider().state();
+TillTenders PaySheet::splitTenders(int64_t dueSatang, const PendingDebit& debit) const {
   pay_split::SplitSale split = pay_split::confirmSplit(splitContext(), currentChannel(), entry_.satang(), dueSatang);
-  if (split.refusal) {
-    message_ = split.refusal;
-    co_return;
-  }
-  auto stored = services_.hub.tillCartProvider().completeSale(std::move(split.payments), split.printPromptPayQr,
-                                                              satangToBaht(split.change), std::move(split.options));
-  const Sale sale = co_await stored;
-  if (!*alive) co_return;
   if (split.credit > 0 && split.member) {
-    const std::string name = cart.memberName ? trimWhitespace(*cart.memberName) : std::string();
-    debitMemberCredit(*split.member, split.credit, "ชำระบิลหลายช่องทาง",
-                      name.empty() ? "ตัดเงินเซนต์สมาชิก (หลายช่องทาง)" : "ตัดเงินเซนต์ · " + name + " (หลายช่องทาง)",
-                      sale.receiptNo);
+    const auto memberName = services_.hub.tillCartProvider().state().memberName;
+    const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
+    // Debited only once the sale is stored.
+    *debit =
+        CreditDebit{.member = *split.member,
+                    .amount = split.credit,
+                    .reason = "ชำระบิลหลายช่องทาง",
+                    .body = name.empty() ? "ตัดเงินเซนต์สมาชิก (หลายช่องทาง)" : "ตัดเงินเซนต์ · " + name + " (หลายช่องทาง)"};
   }
-  finishSale(sale.receiptNo, satangToBaht(split.change), std::nullopt);
+  return TillTenders{.refusal = std::move(split.refusal),
+                     .payments = std::move(split.payments),
+                     .change = satangToBaht(split.change),
+                     .printPromptPayQr = split.printPromptPayQr,
+                     .options = std::move(split.options)};
 }
 
 Future<void> PaySheet::openOrderDetails() {

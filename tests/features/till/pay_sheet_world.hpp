@@ -36,6 +36,10 @@ class PaySheetWorld : public TillSaleWorld {
       if (channel.id == "edc_beam_bolt") channel.enabled = true;
     }
     hub.shopSettingsProvider.set(settings);
+    // The till reads pending Bolt+ attempts from the sheet's terminal, as in the program.
+    TillSaleServices services = sales.access(world.a.scope);
+    services.pendingBoltAttempt = [this](std::string storeId) { return card.beamApi.pending(std::move(storeId)); };
+    hub.useSaleServices(std::move(services));
     root = harness.mount(new QWidget);
   }
   ~PaySheetWorld() {

@@ -363,3 +363,197 @@ TEST_F(TillSaleTest, AnUploadRefusedFiveTimesSetsTheCloudMessage) {
 
 }  // namespace
 }  // namespace tamberlo
+
+namespace tamberlo {
+namespace {
+
+EdcChargeResult approvedOn(EdcProvider provider, std::string rrn = "RRN7") {
+  EdcChargeResult result;
+  result.meta.provider = provider;
+  result.meta.status = EdcChargeStatus::approved;
+  result.meta.authCode = "A1";
+  result.meta.rrn = std::move(rrn);
+  result.meta.traceNo = "PI-7";
+  result.meta.cardBrand = "VISA";
+  return result;
+}
+
+// The pay sheet's one call: its refusals in one table, each leaving the
+// cart, the queue and the terminal untouched.
+class TillSaleRequestTest : public TillSaleTest {
+ public:
+  TillTenders cashTenders(int64_t entered, int64_t due = 27500) {
+    return {.cover = TillSaleCover{.dueSatang = due, .enteredSatang = entered},
+            .payments = {cash(double(entered) / 100)},
+            .change = double(entered - due) / 100};
+  }
+  TillSaleRequest cashRequest(int64_t entered) {
+    return {.settle = [this, entered] { return cashTenders(entered); }};
+  }
+  TillSaleRequest cardRequest(std::optional<EdcProvider> provider, double entered = 275) {
+    return {.card =
+                TillCardCharge{.provider = provider,
+                               .channelName = "บัตร",
+                               .due = 275,
+                               .entered = entered,
+                               .charge =
+                                   [this](EdcProvider on) {
+                                     ++charges;
+                                     if (declineWith)
+                                       return Future<EdcChargeResult>::value(EdcChargeResult::error(on, *declineWith));
+                                     return Future<EdcChargeResult>::value(approvedOn(on));
+                                   },
+                               .recordOnTerminal =
+                                   [this](std::string receiptNo) {
+                                     recorded.push_back(receiptNo);
+                                     return Future<void>::done();
+                                   }}};
+  }
+  TillSaleAnswer answerTo(TillSaleRequest request) {
+    cart().setPaymentOpen(true);
+    const auto answer = settle(cart().completeSale(std::move(request)));
+    EXPECT_TRUE(answer.isDone() && !answer.hasError());
+    return answer.isDone() && !answer.hasError() ? answer.get() : TillSaleAnswer{};
+  }
+
+  int charges = 0;
+  std::optional<std::string> declineWith;
+  std::vector<std::string> recorded;
+};
+
+TEST_F(TillSaleRequestTest, EveryRefusalIsOneAnswerAndChangesNothing) {
+  struct Case {
+    std::string name;
+    std::function<void(TillSaleRequestTest&)> arrange;
+    std::function<TillSaleRequest(TillSaleRequestTest&)> request;
+    std::string refusal;
+    int charges = 0;
+    bool asksForSettings = false;
+  };
+  const std::string boltPending = "มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น";
+  auto pendingBolt = [](TillSaleRequestTest& t) { t.sales.pendingBolt = ordered_json{{"attemptId", "a1"}}; };
+  auto nothing = [](TillSaleRequestTest&) {};
+  auto shortCash = [](TillSaleRequestTest& t) { return t.cashRequest(27499); };
+  const std::vector<Case> cases = {
+      {"Bolt+ pending, cash", pendingBolt, [](TillSaleRequestTest& t) { return t.cashRequest(30000); }, boltPending},
+      {"Bolt+ pending wins over a short entry", pendingBolt, shortCash, boltPending},
+      {"Bolt+ pending, another terminal", pendingBolt,
+       [](TillSaleRequestTest& t) { return t.cardRequest(EdcProvider::kbank); }, boltPending},
+      {"a short payment", nothing, shortCash, "รับเงินไม่พอ"},
+      {"the tenders' own refusal", nothing,
+       [](TillSaleRequestTest& t) {
+         return TillSaleRequest{.settle = [&t] {
+           TillTenders tenders = t.cashTenders(27500);
+           tenders.refusal = "เลือกสมาชิกก่อนใช้เงินเซนต์";
+           return tenders;
+         }};
+       },
+       "เลือกสมาชิกก่อนใช้เงินเซนต์"},
+      {"a card amount other than the bill", nothing,
+       [](TillSaleRequestTest& t) { return t.cardRequest(EdcProvider::kbank, 300); },
+       "EDC ต้องรับยอดเท่ากับยอดบิล ไม่มีเงินทอน"},
+      {"a channel of no known terminal", nothing, [](TillSaleRequestTest& t) { return t.cardRequest(std::nullopt); },
+       "ไม่รู้จักเครื่อง EDC ของช่องทางนี้"},
+      {"a declined card asking for the settings",
+       [](TillSaleRequestTest& t) { t.declineWith = "เครื่อง EDC ยังไม่ได้เชื่อม"; },
+       [](TillSaleRequestTest& t) { return t.cardRequest(EdcProvider::kbank); }, "เครื่อง EDC ยังไม่ได้เชื่อม", 1, true},
+      {"no sell right", [](TillSaleRequestTest& t) { t.signIn(StaffRole::cashier, StaffPermissionSet{}); },
+       [](TillSaleRequestTest& t) { return t.cashRequest(30000); }, "ไม่มีสิทธิ์ขายสินค้า"},
+      {"no sell right, before the card is charged",
+       [](TillSaleRequestTest& t) { t.signIn(StaffRole::cashier, StaffPermissionSet{}); },
+       [](TillSaleRequestTest& t) { return t.cardRequest(EdcProvider::kbank); }, "ไม่มีสิทธิ์ขายสินค้า"},
+      {"no sell right, before a pending Bolt+",
+       [](TillSaleRequestTest& t) {
+         t.signIn(StaffRole::cashier, StaffPermissionSet{});
+         t.sales.pendingBolt = ordered_json{{"attemptId", "a1"}};
+       },
+       [](TillSaleRequestTest& t) { return t.cashRequest(30000); }, "ไม่มีสิทธิ์ขายสินค้า"},
+      {"the sale queue's refusal", [](TillSaleRequestTest& t) { t.world.a.preferences.failWrites(true); },
+       [](TillSaleRequestTest& t) { return t.cashRequest(30000); }, kEnqueueFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TillSaleRequestTest& t = *this;
+    t.world.a.preferences.failWrites(false);
+    t.cart().clearCart();
+    t.signIn(StaffRole::owner);
+    t.sales.pendingBolt.reset();
+    t.charges = 0;
+    t.declineWith.reset();
+    t.cart().scanOrAdd("8850001");
+    t.cart().scanOrAdd("8850002");
+    const CartState before = t.state();
+    c.arrange(t);
+    const TillSaleAnswer answer = t.answerTo(c.request(t));
+    EXPECT_EQ(answer.sale, std::nullopt);
+    EXPECT_EQ(answer.refusal, std::optional<std::string>(c.refusal));
+    EXPECT_EQ(answer.asksForSettings, c.asksForSettings);
+    EXPECT_EQ(t.charges, c.charges);
+    EXPECT_TRUE(t.state() == before) << "the cart is as it was";
+    EXPECT_TRUE(t.queued().empty());
+    EXPECT_TRUE(t.recorded.empty());
+  }
+}
+
+TEST_F(TillSaleRequestTest, ABoltPlusCardPassesAPendingAttemptAndTellsTheTerminal) {
+  sales.pendingBolt = ordered_json{{"attemptId", "a1"}};
+  cart().scanOrAdd("8850001");
+  cart().scanOrAdd("8850002");
+  const TillSaleAnswer answer = answerTo(cardRequest(EdcProvider::beamBolt));
+  ASSERT_TRUE(answer.sale) << answer.refusal.value_or("");
+  EXPECT_EQ(charges, 1);
+  EXPECT_EQ(recorded, Ids{answer.sale->receiptNo});
+  EXPECT_EQ(answer.note, std::optional<std::string>("อนุมัติ A1"));
+  ASSERT_EQ(queued().size(), 1u);
+  EXPECT_TRUE(state().lines.empty()) << "the till is cleared";
+}
+
+TEST_F(TillSaleRequestTest, ASheetGoneDuringTheChargeStoresNothing) {
+  bool asked = true;
+  Promise<EdcChargeResult> charging;
+  cart().scanOrAdd("8850001");
+  TillSaleRequest request = cardRequest(EdcProvider::kbank, 25);
+  request.card->due = 25;
+  request.card->charge = [&charging](EdcProvider) { return charging.future(); };
+  request.stillAsked = [&asked] { return asked; };
+  cart().setPaymentOpen(true);
+  const auto answer = cart().completeSale(std::move(request));
+  settle(answer, 50ms);
+  asked = false;
+  charging.setValue(approvedOn(EdcProvider::kbank));
+  settle(answer);
+  ASSERT_TRUE(answer.isDone());
+  EXPECT_EQ(answer.get().sale, std::nullopt);
+  EXPECT_EQ(answer.get().refusal, std::nullopt);
+  EXPECT_TRUE(queued().empty());
+  EXPECT_FALSE(state().lines.empty());
+}
+
+TEST_F(TillSaleRequestTest, ATransferStepRunsPastTheRefusalsAndMayAmendTheReceipt) {
+  cart().scanOrAdd("8850001");
+  cart().scanOrAdd("8850002");
+  std::vector<std::string> order;
+  TillSaleRequest request = cashRequest(27500);
+  request.beforeStore = [&order](TillTenders settled) {
+    order.push_back("qr");
+    settled.options.printTransferQr = true;
+    return Future<TillTenders>::value(std::move(settled));
+  };
+  const TillSaleAnswer answer = answerTo(std::move(request));
+  ASSERT_TRUE(answer.sale);
+  EXPECT_EQ(order, Ids{"qr"});
+  EXPECT_EQ(answer.sale->printTransferQr, std::optional<bool>(true));
+
+  sales.pendingBolt = ordered_json{{"attemptId", "a1"}};
+  cart().scanOrAdd("8850001");
+  request = cashRequest(30000);
+  request.beforeStore = [&order](TillTenders settled) {
+    order.push_back("qr again");
+    return Future<TillTenders>::value(std::move(settled));
+  };
+  EXPECT_TRUE(answerTo(std::move(request)).refusal);
+  EXPECT_EQ(order, Ids{"qr"}) << "a refused sale shows the customer no QR";
+}
+
+}  // namespace
+}  // namespace tamberlo

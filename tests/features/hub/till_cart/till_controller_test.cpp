@@ -55,7 +55,7 @@ TEST_F(TillControllerTest, TheCartStartsEmptyAndOutlivesSessionChanges) {
 
 TEST_F(TillControllerTest, ABumpedLineMovesToTheBottomRepricedForItsQuantity) {
   cart().applyWholesaleMode(true);
-  for (const char* code : {"8851", "8852", "8851", "8851"}) EXPECT_TRUE(cart().scanOrAdd(code));
+  for (const char* code : {"8851", "8852", "8851", "8851"}) EXPECT_TRUE(cart().scanOrAdd(code).tookEffect());
   EXPECT_EQ(productIds(), (Ids{"p_water", "p_cola"}));
   EXPECT_DOUBLE_EQ(line("p_cola").qty, 3);
   EXPECT_DOUBLE_EQ(line("p_cola").unitPrice, 15) << "the tier for three";
@@ -85,15 +85,15 @@ TEST_F(TillControllerTest, APhoneShapedCodeIsTriedAsAMemberFirst) {
   hub.membersProvider.set(
       {memberOf("m_1", "081-234-5678", 40), memberOf("m_2", "0899999999"), memberOf("m_3", "089 999 9999")});
 
-  EXPECT_TRUE(cart().scanOrAdd(" 0812345678 ")) << "a product has this barcode too";
+  EXPECT_TRUE(cart().scanOrAdd(" 0812345678 ").tookEffect()) << "a product has this barcode too";
   EXPECT_EQ(state().memberId, std::optional<std::string>("m_1"));
   EXPECT_EQ(state().memberPoints, std::optional<int64_t>(40));
   EXPECT_TRUE(state().lines.empty());
   EXPECT_EQ(takeSounds(), Events{E::memberPick});
 
   cart().setMember({});
-  EXPECT_FALSE(cart().scanOrAdd("081-234-5678")) << "compared as scanned, dashes and all";
-  EXPECT_FALSE(cart().scanOrAdd("0899999999")) << "two members share the phone";
+  EXPECT_FALSE(cart().scanOrAdd("081-234-5678").tookEffect()) << "compared as scanned, dashes and all";
+  EXPECT_FALSE(cart().scanOrAdd("0899999999").tookEffect()) << "two members share the phone";
   EXPECT_EQ(state().memberId, std::nullopt);
   EXPECT_TRUE(state().lines.empty());
   EXPECT_EQ(takeSounds(), (Events{E::scanMiss, E::scanMiss}));
@@ -105,7 +105,7 @@ TEST_F(TillControllerTest, APhoneShapedCodeIsTriedAsAMemberFirst) {
 
 TEST_F(TillControllerTest, ARefusedRightNamesItAndChangesNothing) {
   signIn(StaffRole::cashier, StaffPermissionSet{StaffPermission::sell});
-  EXPECT_FALSE(cart().scanOrAdd("9000"));
+  EXPECT_FALSE(cart().scanOrAdd("9000").tookEffect());
   EXPECT_EQ(hub.tillFlashMessageProvider.value(),
             std::optional<std::string>(std::string("ไม่มีสิทธิ์") + label(StaffPermission::changePrice)));
   EXPECT_TRUE(state() == CartState::initial());
@@ -117,6 +117,48 @@ TEST_F(TillControllerTest, ARefusedRightNamesItAndChangesNothing) {
   EXPECT_EQ(hub.tillFlashMessageProvider.value(),
             std::optional<std::string>(std::string("ไม่มีสิทธิ์") + label(StaffPermission::discount)));
   EXPECT_TRUE(state() == before);
+}
+
+// The one answer of a scan names what happened, so the page asks nothing again.
+TEST_F(TillControllerTest, AScanAnswersWhatItDid) {
+  hub.membersProvider.set({memberOf("m_1", "0812345678")});
+  const std::string noSale = std::string("ไม่มีสิทธิ์") + label(StaffPermission::sell);
+  const std::string noPrice = std::string("ไม่มีสิทธิ์") + label(StaffPermission::changePrice);
+  const StaffPermissionSet sellOnly{StaffPermission::sell};
+  struct Case {
+    const char* code;
+    std::optional<StaffPermissionSet> rights;  // none: the owner's
+    const char* scannedBefore;
+    ScanOutcome outcome;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"8851", std::nullopt, "", ScanOutcome::added, ""},
+      {" 8851 ", std::nullopt, "8851", ScanOutcome::bumped, ""},
+      {"p_water", std::nullopt, "8852", ScanOutcome::bumped, ""},
+      {"p_pork", std::nullopt, "p_pork", ScanOutcome::added, ""},
+      {"0812345678", std::nullopt, "", ScanOutcome::memberAttached, ""},
+      {"0899999999", std::nullopt, "", ScanOutcome::unknown, ""},
+      {"4711", std::nullopt, "", ScanOutcome::unknown, ""},
+      {"8851", StaffPermissionSet{}, "", ScanOutcome::refused, noSale},
+      {"9000", sellOnly, "", ScanOutcome::refused, noPrice},
+      {"9000", std::nullopt, "", ScanOutcome::added, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " after " + c.scannedBefore);
+    signIn(StaffRole::owner);
+    cart().clearCart({.playSound = false, .withGrace = false});
+    cart().setMember({});
+    if (*c.scannedBefore) cart().scanOrAdd(c.scannedBefore);
+    if (c.rights) signIn(StaffRole::cashier, *c.rights);
+    hub.tillFlashMessageProvider.set(std::nullopt);
+    const ScanResult result = cart().scanOrAdd(c.code);
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.tookEffect(), c.refusal.empty() && c.outcome != ScanOutcome::unknown);
+    const auto flashed = c.refusal.empty() ? std::nullopt : std::optional<std::string>(c.refusal);
+    EXPECT_EQ(hub.tillFlashMessageProvider.value(), flashed) << "the flash still tells the cashier";
+  }
 }
 
 TEST_F(TillControllerTest, QuantityChangesKeepThePlaceAndRemoveAtZero) {
