@@ -12,7 +12,7 @@
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/fields/select_zero_on_tap.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/theme/pos_colors.hpp"
 
@@ -39,7 +39,8 @@ void setLinkStatusIcon(QLabel* icon, PrinterLinkStatus status) {
   const QColor colour = QColor::fromRgba(linkStatusColour(status));
   icon->clear();
   if (status == PrinterLinkStatus::online || status == PrinterLinkStatus::offline) {
-    icon->setPixmap(glyphPixmap(status == PrinterLinkStatus::online ? PosGlyph::check : PosGlyph::close, colour, 22));
+    icon->setPixmap(materialIconPixmap(
+        status == PrinterLinkStatus::online ? MaterialIcon("check") : MaterialIcon("close"), colour, 22));
     return;
   }
   icon->setText(status == PrinterLinkStatus::checking ? "⌛" : "?");
