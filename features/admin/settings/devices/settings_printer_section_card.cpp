@@ -37,14 +37,11 @@ QRgb linkStatusColour(PrinterLinkStatus status) {
 
 void setLinkStatusIcon(QLabel* icon, PrinterLinkStatus status) {
   const QColor colour = QColor::fromRgba(linkStatusColour(status));
-  icon->clear();
-  if (status == PrinterLinkStatus::online || status == PrinterLinkStatus::offline) {
-    icon->setPixmap(materialIconPixmap(
-        status == PrinterLinkStatus::online ? MaterialIcon("check") : MaterialIcon("close"), colour, 22));
-    return;
-  }
-  icon->setText(status == PrinterLinkStatus::checking ? "⌛" : "?");
-  icon->setStyleSheet(QString("color: %1; font-size: 18px; font-weight: 700;").arg(colour.name()));
+  const MaterialIcon glyph = status == PrinterLinkStatus::online     ? MaterialIcon("check")
+                             : status == PrinterLinkStatus::offline  ? MaterialIcon("close")
+                             : status == PrinterLinkStatus::checking ? MaterialIcon("hourglass_empty")
+                                                                     : MaterialIcon("help_outline");
+  icon->setPixmap(materialIconPixmap(glyph, colour, 22));
 }
 
 }  // namespace
