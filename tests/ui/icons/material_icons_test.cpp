@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <set>
 
 #include "domain/models/payments/payment_channel_icons.hpp"
 #include "services/settings/till_menu.hpp"
@@ -58,24 +59,49 @@ TEST_F(MaterialIconsTest, EveryTillMenuEntryAndPaymentChannelHasAGlyph) {
   }
 }
 
-TEST_F(MaterialIconsTest, AnIconIsDrawnFromTheIconFontInsideItsBox) {
-  EXPECT_EQ(QFontInfo(materialIconsFont(24)).family().toStdString(), kMaterialIconsFamily);
-  QImage image(64, 64, QImage::Format_ARGB32);
+// The glyph drawn alone in an opaque white 48 × 48 square, its box inset by 8.
+QImage drawnIcon(MaterialIcon icon, QColor color) {
+  QImage image(48, 48, QImage::Format_ARGB32);
   image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    paintMaterialIcon(painter, "crop_square", QRectF(16, 16, 32, 32), Qt::black);
-  }
-  int inside = 0;
-  int outside = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (qGray(image.pixel(x, y)) > 128) continue;
-      (QRect(16, 16, 32, 32).contains(x, y) ? inside : outside) += 1;
+  QPainter painter(&image);
+  paintMaterialIcon(painter, icon, QRectF(8, 8, 32, 32), color);
+  return image;
+}
+
+// Screens tell icons apart by the picture alone (a slip beside a long
+// receipt, one arrow beside the other), so no two of them draw alike.
+TEST_F(MaterialIconsTest, EachIconDrawsInItsColourInsideItsBoxAndNoTwoAlike) {
+  EXPECT_EQ(QFontInfo(materialIconsFont(24)).family().toStdString(), kMaterialIconsFamily);
+  const QColor color(200, 20, 40);
+  std::set<QByteArray> seen;
+  for (MaterialIcon icon :
+       {MaterialIcon("arrow_upward"), MaterialIcon("arrow_downward"), MaterialIcon("arrow_forward"),
+        MaterialIcon("delete"), MaterialIcon("auto_awesome"), MaterialIcon("schedule"), MaterialIcon("sort_by_alpha"),
+        MaterialIcon("payments"), MaterialIcon("sell"), MaterialIcon("inventory_2"), MaterialIcon("straighten"),
+        MaterialIcon("close"), MaterialIcon("receipt"), MaterialIcon("receipt_long"), MaterialIcon("crop_square")}) {
+    const QImage image = drawnIcon(icon, color);
+    int pixels = 0;
+    int outside = 0;
+    bool fullColour = false;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c == Qt::white) continue;
+        ++pixels;
+        if (x < 7 || y < 7 || x > 40 || y > 40) ++outside;
+        if (c == color) fullColour = true;
+      }
     }
+    SCOPED_TRACE(int(icon.codepoint()));
+    EXPECT_GT(pixels, 40) << "draws something";
+    EXPECT_EQ(outside, 0) << "stays in its box";
+    EXPECT_TRUE(fullColour) << "in the colour asked";
+    EXPECT_TRUE(seen.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())).second)
+        << "looks like another icon";
   }
-  EXPECT_GT(inside, 100) << "the square's frame is drawn";
-  EXPECT_EQ(outside, 0) << "nothing spills out of the box";
+}
+
+TEST_F(MaterialIconsTest, AButtonIconIsDrawnForAHighDensityScreen) {
   EXPECT_EQ(materialIconPixmap("crop_square", Qt::black, 24).toImage().size(), QSize(48, 48))
       << "drawn for a high-density screen";
 }
