@@ -49,6 +49,8 @@ tamberlo_layer(services DIRS services niimbot_print
 
 tamberlo_layer(ui DIRS ui LINK services Qt6::Widgets ZXing::ZXing
   PCH ${TAMBERLO_STD_PCH} <QtWidgets>)
+# The icon registry's table of codepoints (cmake/material_icons.cmake).
+target_include_directories(ui PUBLIC ${TAMBERLO_GENERATED_DIR})
 # Defines a macro that must come before the barcode library's headers.
 set_source_files_properties(ui/scan/till_scan_decoder.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
@@ -75,4 +77,6 @@ set_target_properties(app PROPERTIES
 # Assets ship in data/ beside the program.
 add_custom_target(assets ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/assets
-          ${PROJECT_BINARY_DIR}/data/assets)
+          ${PROJECT_BINARY_DIR}/data/assets
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TAMBERLO_MATERIAL_ICONS_FONT}
+          ${PROJECT_BINARY_DIR}/data/assets/fonts/MaterialIcons-Regular.ttf)

@@ -15,7 +15,7 @@
 #include "features/auth/owner_account_deletion_panel.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -84,13 +84,13 @@ QWidget* AccountPrivacyPage::buildColumn() {
 
   auto* icon = new QLabel;
   icon->setObjectName("privacy_icon");
-  icon->setPixmap(glyphPixmap(PosGlyph::privacy, brand, 48));
+  icon->setPixmap(materialIconPixmap("privacy_tip", brand, 48));
   icon->setAlignment(Qt::AlignHCenter);
   items->addWidget(icon);
 
   QPushButton* policy = makePosButton(PosButtonKind::outlined, "นโยบายความเป็นส่วนตัว");
   policy->setObjectName("privacy_policy_link");
-  policy->setIcon(glyphIcon(PosGlyph::openInNew, QColor::fromRgba(pos_colors::kInk), 18));
+  policy->setIcon(materialIcon("open_in_new", QColor::fromRgba(pos_colors::kInk), 18));
   policy->setMinimumHeight(44);
   connect(policy, &QPushButton::clicked, this, [this] { openPolicy(); });
   items->addWidget(policy);
@@ -120,7 +120,7 @@ QWidget* AccountPrivacyPage::buildColumn() {
   items->addWidget(email);
   QPushButton* copy = makePosButton(PosButtonKind::text, "คัดลอกอีเมลติดต่อ");
   copy->setObjectName("support_contact_copy");
-  copy->setIcon(glyphIcon(PosGlyph::copy, brand, 18));
+  copy->setIcon(materialIcon("content_copy", brand, 18));
   connect(copy, &QPushButton::clicked, this, [this] { copyEmail(); });
   items->addWidget(copy, 0, Qt::AlignLeft);
   linkFailure_ = new PosWrappedLabel("เปิดลิงก์ไม่ได้ กรุณาลองใหม่");

@@ -11,7 +11,7 @@
 #include "services/auth/account_deletion_texts.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -45,8 +45,7 @@ QWidget* localDeletionDialog(const std::string& storeId, bool continuing) {
     // No autocorrection or suggestions: the text is a secret.
     password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                   Qt::ImhNoAutoUppercase);
-    password->addAction(glyphIcon(PosGlyph::lock, QColor::fromRgba(pos_colors::kSlate), 20),
-                        QLineEdit::LeadingPosition);
+    password->addAction(materialIcon("lock", QColor::fromRgba(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
     password->setMinimumHeight(44);
     column->addWidget(password);
   }

@@ -22,7 +22,7 @@
 #include "services/notifications/store_notification_log.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/auth_dialog.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/images/brand_logo.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -115,7 +115,7 @@ QWidget* welcomePanel() {
   auto* square = new QLabel;
   square->setFixedSize(72, 72);
   square->setAlignment(Qt::AlignCenter);
-  square->setPixmap(glyphPixmap(PosGlyph::storefront, Qt::white, 40));
+  square->setPixmap(materialIconPixmap("storefront", Qt::white, 40));
   square->setStyleSheet(QString("background:%1;border-radius:18px;").arg(color(kBrand).name()));
   column->addWidget(square);
   auto* name = new QLabel("TAMBERLO");
@@ -128,7 +128,7 @@ QWidget* welcomePanel() {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     auto* tick = new QLabel;
-    tick->setPixmap(glyphPixmap(PosGlyph::check, color(kBrand), 22));
+    tick->setPixmap(materialIconPixmap("check", color(kBrand), 22));
     row->addWidget(tick);
     auto* text = new QLabel(line);
     PosTheme::thai(color(kInk), 16).applyTo(text);

@@ -13,6 +13,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_auth_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -93,6 +94,7 @@ StaffPinSheet::StaffPinSheet(StaffStore& staff, std::string shopCode, QWidget* p
   column->addWidget(title);
 
   reload_->setObjectName("staff_pin_reload");
+  reload_->setIcon(materialIcon("cloud_sync", pos_colors::color(pos_colors::kBrand), 18));
   connect(reload_, &QPushButton::clicked, this, [this] { retryCloud(); });
   column->addWidget(reload_, 0, Qt::AlignLeft);
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "features/customer_display/display_glyphs.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/images/asset_bundle.hpp"
 
 namespace tamberlo {
@@ -47,7 +47,7 @@ void BankLogo::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
   if (picture_.isNull()) {
-    paintDisplayGlyph(p, DisplayGlyph::bank, kSide, QColor::fromRgba(0xFF9E9E9E));
+    paintMaterialIcon(p, "account_balance", QRectF(0, 0, kSide, kSide), QColor::fromRgba(0xFF9E9E9E));
     return;
   }
   const QSize fitted = picture_.size().scaled(kSide, kSide, Qt::KeepAspectRatio);

@@ -7,9 +7,9 @@
 
 #include "domain/models/common/build_settings.hpp"
 #include "features/customer_display/display_colors.hpp"
-#include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/live_clock.hpp"
 #include "features/customer_display/shop_logo.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -59,7 +59,7 @@ HeaderBar::HeaderBar(CustomerDisplayServices& services, QWidget* parent) : QWidg
   auto* chipRow = new QHBoxLayout(chip_);
   chipRow->setContentsMargins(12, 6, 14, 6);
   chipRow->setSpacing(6);
-  chipIcon_ = new DisplayGlyphView(DisplayGlyph::person, Qt::white, 18);
+  chipIcon_ = new MaterialIconView("person", Qt::white, 18);
   chipRow->addWidget(chipIcon_);
   chipLabel_ = new ElidedLabel({}, 1);
   chipLabel_->setObjectName("customer_display_member_chip_label");

@@ -11,7 +11,7 @@ class QLabel;
 
 namespace tamberlo {
 
-class DisplayGlyphView;
+class MaterialIconView;
 class ElidedLabel;
 class LiveClock;
 class ShopLogo;
@@ -43,7 +43,7 @@ class HeaderBar : public QWidget {
   ShopLogo* logo_;
   ElidedLabel* name_;
   QWidget* chip_;
-  DisplayGlyphView* chipIcon_;
+  MaterialIconView* chipIcon_;
   ElidedLabel* chipLabel_;
   LiveClock* clock_;
   bool chipWhite_ = false;

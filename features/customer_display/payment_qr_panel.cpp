@@ -6,10 +6,10 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/qr_tile.hpp"
 #include "platform/codec/base64.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -27,7 +27,7 @@ PaymentQrPanel::PaymentQrPanel(Scheduler& scheduler, PaymentQrLookup lookup, Pay
   column->addWidget(spinner_, 0, Qt::AlignHCenter);
   tile_ = makeQrTile();
   column->addWidget(tile_, 0, Qt::AlignHCenter);
-  icon_ = new DisplayGlyphView(DisplayGlyph::qrCode, Qt::white, 72);
+  icon_ = new MaterialIconView("qr_code", Qt::white, 72);
   icon_->setObjectName("payment_qr_icon");
   column->addWidget(icon_, 0, Qt::AlignHCenter);
   column->addSpacing(12);

@@ -12,7 +12,7 @@ class QLabel;
 
 namespace tamberlo {
 
-class DisplayGlyphView;
+class MaterialIconView;
 class PosSpinner;
 
 // What the payment-QR panel shows: the snapshot's channel, store, inline
@@ -64,7 +64,7 @@ class PaymentQrPanel : public QWidget {
 
   PosSpinner* spinner_;
   QLabel* tile_;
-  DisplayGlyphView* icon_;
+  MaterialIconView* icon_;
   QLabel* amount_;
   QLabel* caption_;
 };

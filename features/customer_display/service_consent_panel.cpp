@@ -6,9 +6,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
@@ -31,7 +31,7 @@ ServiceConsentPanel::ServiceConsentPanel(CustomerDisplayServices& services, cons
   auto* column = new QVBoxLayout(this);
   column->setSpacing(14);
   column->addStretch();
-  column->addWidget(new DisplayGlyphView(DisplayGlyph::service, Qt::white, 56), 0, Qt::AlignHCenter);
+  column->addWidget(new MaterialIconView("work", Qt::white, 56), 0, Qt::AlignHCenter);
   title_ = new PosWrappedLabel;
   title_->setObjectName("consent_title");
   title_->setAlignment(Qt::AlignCenter);

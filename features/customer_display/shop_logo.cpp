@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/images/brand_logo.hpp"
 
@@ -65,7 +65,7 @@ void ShopLogo::paintEvent(QPaintEvent*) {
     return;
   }
   const double icon = size_ * 0.55;
-  paintGlyph(p, PosGlyph::storefront, QRectF((size_ - icon) / 2, (size_ - icon) / 2, icon, icon), Qt::white);
+  paintMaterialIcon(p, "storefront", QRectF((size_ - icon) / 2, (size_ - icon) / 2, icon, icon), Qt::white);
 }
 
 }  // namespace tamberlo

@@ -7,11 +7,11 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/customer_display/display_glyphs.hpp"
 #include "features/customer_display/display_label.hpp"
 #include "features/customer_display/qr_tile.hpp"
 #include "features/customer_display/shop_logo.hpp"
 #include "services/payments/promptpay_qr.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -80,8 +80,7 @@ QWidget* lineFriendBody(const CustomerDisplaySnapshot& snapshot) {
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(12);
-  layout->addWidget(new DisplayGlyphView(DisplayGlyph::chatBubble, QColor::fromRgba(kLineGreen), 56), 0,
-                    Qt::AlignHCenter);
+  layout->addWidget(new MaterialIconView("chat_bubble", QColor::fromRgba(kLineGreen), 56), 0, Qt::AlignHCenter);
   layout->addWidget(
       displayLabel(snapshot.message.value_or("เพิ่มเพื่อน LINE"), PosTheme::thai(QColor::fromRgba(kNavy), 20, 700)));
   if (const std::string link = snapshot.promptPayPayload.value_or(""); !link.empty()) {
@@ -118,7 +117,7 @@ QWidget* coPaymentBody(const CustomerDisplaySnapshot& snapshot) {
 QWidget* calculatorBody(const CustomerDisplaySnapshot& snapshot) {
   QVBoxLayout* layout;
   QWidget* body = column(&layout, 12);
-  layout->addWidget(new DisplayGlyphView(DisplayGlyph::calculator, Qt::white, 64), 0, Qt::AlignHCenter);
+  layout->addWidget(new MaterialIconView("calculate", Qt::white, 64), 0, Qt::AlignHCenter);
   if (snapshot.message && !snapshot.message->empty()) {
     layout->addWidget(displayLabel(*snapshot.message, PosTheme::thai(kSoftWhite, 22)));
   }
@@ -136,7 +135,7 @@ QWidget* serviceBody(const CustomerDisplaySnapshot& snapshot) {
   detail = trimWhitespace(detail);
   QVBoxLayout* layout;
   QWidget* body = column(&layout, 12);
-  layout->addWidget(new DisplayGlyphView(DisplayGlyph::service, Qt::white, 64), 0, Qt::AlignHCenter);
+  layout->addWidget(new MaterialIconView("work", Qt::white, 64), 0, Qt::AlignHCenter);
   layout->addWidget(displayLabel(title, PosTheme::thai(Qt::white, 28, 700), "service_title"));
   if (!detail.empty())
     layout->addWidget(displayLabel(detail, PosTheme::thai(kSoftWhite, 20, 400, 1.35), "service_detail"));

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "features/customer_display/display_glyphs.hpp"
+#include "ui/icons/material_icon_view.hpp"
 
 namespace tamberlo {
 namespace {
@@ -36,7 +36,7 @@ class HeartCircle : public QWidget {
     p.setPen(QPen(QColor::fromRgba(0xFFFFE082), 4));
     p.drawEllipse(QPointF(0, 0), r - 2, r - 2);
     p.translate(-31, -29);
-    paintDisplayGlyph(p, DisplayGlyph::heart, 62, QColor::fromRgba(0xFFB71C1C));
+    paintMaterialIcon(p, "favorite", QRectF(0, 0, 62, 62), QColor::fromRgba(0xFFB71C1C));
   }
 
  private:

@@ -20,7 +20,7 @@
 #include "services/auth/shop_phone.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/pos_content_frame.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -182,7 +182,7 @@ QWidget* MemberJoinPage::buildSuccess() {
   layout->setContentsMargins(0, 16, 0, 0);
   layout->setSpacing(10);
   auto* check = new QLabel;
-  check->setPixmap(glyphPixmap(PosGlyph::check, color(kJoinSuccess), 72, devicePixelRatioF()));
+  check->setPixmap(materialIconPixmap("check", color(kJoinSuccess), 72, devicePixelRatioF()));
   check->setAlignment(Qt::AlignHCenter);
   layout->addWidget(check);
   joinedLabel_ = joinLabel("", PosTheme::thai(color(kInk), 20, 700), "memberJoinJoined");
@@ -197,7 +197,7 @@ QWidget* MemberJoinPage::buildSuccess() {
   layout->addWidget(card_);
   saveButton_ = makePosButton(PosButtonKind::filled, "บันทึกรูปบัตรสมาชิก");
   saveButton_->setObjectName("memberJoinSave");
-  saveButton_->setIcon(glyphIcon(PosGlyph::download, Qt::white));
+  saveButton_->setIcon(materialIcon("download", Qt::white));
   saveButton_->setMinimumHeight(48);
   connect(saveButton_, &QPushButton::clicked, this, [this] { saveImage(); });
   layout->addWidget(saveButton_);
@@ -227,7 +227,7 @@ void MemberJoinPage::showLogo() {
   if (logo.loadFromData(logo_->data(), uint(logo_->size()))) {
     logoLabel_->setPixmap(roundedLogo(logo, ratio));
   } else {
-    logoLabel_->setPixmap(glyphPixmap(PosGlyph::storefront, color(kBrand), kLogoSize, ratio));
+    logoLabel_->setPixmap(materialIconPixmap("storefront", color(kBrand), kLogoSize, ratio));
   }
 }
 

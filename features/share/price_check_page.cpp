@@ -12,7 +12,7 @@
 #include "services/price_check/price_check_catalog.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/pos_content_frame.hpp"
 #include "ui/scan/till_scan_sheet.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -108,7 +108,7 @@ QWidget* PriceCheckPage::buildColumn() {
   layout->addWidget(priceCheckLabel("สแกนบาร์โค้ดบนสินค้า หรือกรอกเลขบาร์โค้ดด้านล่าง", PosTheme::thai(color(kSlate), 15)));
   scanButton_ = makePosButton(PosButtonKind::filled, "สแกนบาร์โค้ดสินค้า");
   scanButton_->setObjectName("priceCheckScan");
-  scanButton_->setIcon(glyphIcon(PosGlyph::scanner, Qt::white));
+  scanButton_->setIcon(materialIcon("qr_code_scanner", Qt::white));
   scanButton_->setMinimumHeight(52);
   connect(scanButton_, &QPushButton::clicked, this, [this] { scan(); });
   layout->addWidget(scanButton_);
@@ -116,7 +116,7 @@ QWidget* PriceCheckPage::buildColumn() {
   barcode_->setObjectName("priceCheckBarcodeField");
   barcode_->setPlaceholderText("เลขบาร์โค้ด");
   barcode_->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-  barcode_->addAction(glyphIcon(PosGlyph::search, color(kSlate)), QLineEdit::LeadingPosition);
+  barcode_->addAction(materialIcon("search", color(kSlate)), QLineEdit::LeadingPosition);
   barcode_->setMinimumHeight(48);
   connect(barcode_, &QLineEdit::returnPressed, this, [this] { lookup(); });
   layout->addWidget(barcode_);

@@ -7,7 +7,7 @@
 #include "core/format/display_money.hpp"
 #include "platform/codec/data_url.hpp"
 #include "platform/http/http_client.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -122,7 +122,7 @@ void PriceCheckProductCard::setPicture(const QByteArray& bytes) {
   QPixmap picture;
   cartIcon_ = bytes.isEmpty() || !picture.loadFromData(bytes);
   if (cartIcon_) {
-    picture_->setPixmap(glyphPixmap(PosGlyph::cart, color(kBrand), 96, devicePixelRatioF()));
+    picture_->setPixmap(materialIconPixmap("shopping_cart", color(kBrand), 96, devicePixelRatioF()));
     return;
   }
   const qreal ratio = devicePixelRatioF();

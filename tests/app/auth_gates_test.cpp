@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include "domain/models/common/build_settings.hpp"
 #include "features/auth/staff_pin_gate.hpp"
@@ -41,6 +43,12 @@ TEST_F(GatesTest, StaffGateCreatesTheOwnerWithTheDefaultPin) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].name, "ป้าแดง");
   EXPECT_EQ(rows[0].role, StaffRole::owner);
+  QPushButton* reload = nullptr;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    if (widget->objectName() == "staff_pin_reload") reload = qobject_cast<QPushButton*>(widget);
+  }
+  ASSERT_TRUE(reload);
+  EXPECT_FALSE(reload->icon().isNull()) << "the reload button shows its cloud-sync icon";
   world.click(("staff_row_" + rows[0].id).c_str());
   world.type("staff_pin_field", "7052");
   world.pressEnter("staff_pin_field");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "material_icons_font_path.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/images/asset_bundle.hpp"
@@ -46,6 +47,14 @@ TEST_F(IconFontTest, BytesThatAreNoFontFallBackToTheSecondFile) {
   write("assets/fonts/MaterialIcons-Regular.ttf", "not a font");
   write("assets/fonts/MaterialIcons-Regular.otf", realFont());
   EXPECT_EQ(ensureMaterialIconsLoaded(AssetBundle(root())), "assets/fonts/MaterialIcons-Regular.otf");
+}
+
+// The build ships the package's font under the first name start-up tries.
+TEST_F(IconFontTest, ThePackagedIconFontLoadsFromTheAssets) {
+  QFile packaged(QString::fromUtf8(kMaterialIconsFontPath));
+  ASSERT_TRUE(packaged.open(QIODevice::ReadOnly)) << kMaterialIconsFontPath;
+  write("assets/fonts/MaterialIcons-Regular.ttf", packaged.readAll());
+  EXPECT_EQ(ensureMaterialIconsLoaded(AssetBundle(root())), "assets/fonts/MaterialIcons-Regular.ttf");
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(UiGallery, WorkspaceWithTilesAndHeaderLogo) {
 
   PosChromeAppBar::Options bar;
   bar.actions = {new PosAppBarSaveButton(
-      h.scheduler(), [] {}, PosGlyph::save)};
+      h.scheduler(), [] {}, MaterialIcon("save"))};
   bar.elevation = 0.5;
   h.mount(new PosWorkspace(new PosChromeAppBar("สินค้าและสต็อก", bar), body));
   h.notices().showSnackBar(SnackBar::plain("บันทึกสินค้าเรียบร้อยแล้ว"));

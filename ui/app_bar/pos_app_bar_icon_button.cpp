@@ -9,7 +9,7 @@ namespace tamberlo {
 
 using namespace pos_colors;
 
-PosAppBarIconButton::PosAppBarIconButton(PosGlyph glyph, std::function<void()> onPressed, const QString& tooltip,
+PosAppBarIconButton::PosAppBarIconButton(MaterialIcon glyph, std::function<void()> onPressed, const QString& tooltip,
                                          int iconSize, QWidget* parent)
     : QAbstractButton(parent), glyph_(glyph), iconSize_(iconSize) {
   setFixedSize(44, 44);
@@ -43,7 +43,7 @@ void PosAppBarIconButton::paintEvent(QPaintEvent*) {
   p.fillPath(path, isEnabled() ? color(kBrand) : color(kDisabledFill));
   const QColor fg = isEnabled() ? color(kWhite) : color(kSlateDisabled);
   const QPointF c = square.center();
-  paintGlyph(p, glyph_, QRectF(c.x() - iconSize_ / 2.0, c.y() - iconSize_ / 2.0, iconSize_, iconSize_), fg);
+  paintMaterialIcon(p, glyph_, QRectF(c.x() - iconSize_ / 2.0, c.y() - iconSize_ / 2.0, iconSize_, iconSize_), fg);
 }
 
 void PosAppBarIconButton::enterEvent(QEnterEvent* event) {

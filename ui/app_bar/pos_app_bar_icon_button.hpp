@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 
 namespace tamberlo {
 
@@ -14,7 +14,7 @@ class PosAppBarIconButton : public QAbstractButton {
   Q_OBJECT
 
  public:
-  PosAppBarIconButton(PosGlyph glyph, std::function<void()> onPressed, const QString& tooltip, int iconSize = 24,
+  PosAppBarIconButton(MaterialIcon glyph, std::function<void()> onPressed, const QString& tooltip, int iconSize = 24,
                       QWidget* parent = nullptr);
 
   // Style sheet that gives icon buttons among app-bar actions the same look.
@@ -28,7 +28,7 @@ class PosAppBarIconButton : public QAbstractButton {
   void leaveEvent(QEvent* event) override;
 
  private:
-  PosGlyph glyph_;
+  MaterialIcon glyph_;
   int iconSize_;
   bool hovered_ = false;
 };

@@ -12,7 +12,7 @@
 namespace tamberlo {
 
 PosAppBarSaveButton::PosAppBarSaveButton(Scheduler& scheduler, std::function<void()> onPressed,
-                                         std::optional<PosGlyph> icon, bool busy, QWidget* parent)
+                                         std::optional<MaterialIcon> icon, bool busy, QWidget* parent)
     : QWidget(parent), onPressed_(std::move(onPressed)), icon_(icon), busy_(busy) {
   button_ = makePosButton(PosButtonKind::filled, QString(), this);
   button_->setObjectName("pos_save_button");
@@ -47,7 +47,7 @@ void PosAppBarSaveButton::setOnPressed(std::function<void()> onPressed) {
 void PosAppBarSaveButton::refresh() {
   busyLabel_->setVisible(busy_);
   button_->setText(busy_ ? QString() : QStringLiteral("บันทึก"));
-  button_->setIcon(!busy_ && icon_ ? glyphIcon(*icon_, Qt::white, 18) : QIcon());
+  button_->setIcon(!busy_ && icon_ ? materialIcon(*icon_, Qt::white, 18) : QIcon());
   button_->setEnabled(!busy_ && static_cast<bool>(onPressed_));
   button_->setAccessibleName(busy_ ? QStringLiteral("กำลังบันทึก") : QStringLiteral("บันทึก"));
   button_->setMinimumWidth(busy_ ? busyLabel_->sizeHint().width() + 32 : 88);

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/async/scheduler.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 
 class QPushButton;
 
@@ -20,7 +20,7 @@ class PosAppBarSaveButton : public QWidget {
 
  public:
   PosAppBarSaveButton(Scheduler& scheduler, std::function<void()> onPressed,
-                      std::optional<PosGlyph> icon = std::nullopt, bool busy = false, QWidget* parent = nullptr);
+                      std::optional<MaterialIcon> icon = std::nullopt, bool busy = false, QWidget* parent = nullptr);
 
   void setBusy(bool busy);
   void setOnPressed(std::function<void()> onPressed);
@@ -32,7 +32,7 @@ class PosAppBarSaveButton : public QWidget {
   void refresh();
 
   std::function<void()> onPressed_;
-  std::optional<PosGlyph> icon_;
+  std::optional<MaterialIcon> icon_;
   bool busy_;
   QPushButton* button_;
   PosBusyLabel* busyLabel_;

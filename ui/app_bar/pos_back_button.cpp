@@ -11,7 +11,7 @@ PosBackButton::PosBackButton(std::function<void()> onPressed, std::optional<QStr
                              QWidget* parent)
     : QWidget(parent), onPressed_(std::move(onPressed)), padded_(padded) {
   button_ = new PosAppBarIconButton(
-      PosGlyph::arrowBack, [this] { goBack(); }, tooltip.value_or("กลับ"), 20, this);
+      MaterialIcon("arrow_back"), [this] { goBack(); }, tooltip.value_or("กลับ"), 20, this);
   button_->setObjectName("pos_back_button");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

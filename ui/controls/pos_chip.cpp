@@ -20,7 +20,8 @@ using namespace pos_colors;
 
 }  // namespace
 
-PosChip::PosChip(const QString& label, std::optional<PosGlyph> icon, QColor iconColor, int maxLines, QWidget* parent)
+PosChip::PosChip(const QString& label, std::optional<MaterialIcon> icon, QColor iconColor, int maxLines,
+                 QWidget* parent)
     : QAbstractButton(parent), icon_(icon), iconColor_(iconColor) {
   label_ = new ElidedLabel(label, maxLines, this);
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -51,7 +52,7 @@ int PosChip::heightForWidth(int width) const {
   return std::max(kMinHeight, label_->heightForWidth(textWidth) + 2 * kPadY);
 }
 
-void PosChip::setGlyph(std::optional<PosGlyph> icon) {
+void PosChip::setGlyph(std::optional<MaterialIcon> icon) {
   if (icon == icon_) return;
   const bool spaceChanged = icon.has_value() != icon_.has_value();
   icon_ = icon;
@@ -79,8 +80,8 @@ void PosChip::paintEvent(QPaintEvent*) {
   p.setPen(QPen(hasFocus() ? color(kBrand) : color(kLine), 1));
   p.drawPath(shape);
   if (icon_) {
-    paintGlyph(p, *icon_, QRectF(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon),
-               iconColor_.isValid() ? iconColor_ : color(kInk));
+    paintMaterialIcon(p, *icon_, QRectF(kPadX, (height() - kIcon) / 2.0, kIcon, kIcon),
+                      iconColor_.isValid() ? iconColor_ : color(kInk));
   }
 }
 

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <optional>
 
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 
 namespace tamberlo {
 
@@ -15,13 +15,13 @@ class PosChip : public QAbstractButton {
   Q_OBJECT
 
  public:
-  PosChip(const QString& label, std::optional<PosGlyph> icon = std::nullopt, QColor iconColor = QColor(),
+  PosChip(const QString& label, std::optional<MaterialIcon> icon = std::nullopt, QColor iconColor = QColor(),
           int maxLines = 0, QWidget* parent = nullptr);
 
   ElidedLabel* label() const { return label_; }
-  std::optional<PosGlyph> glyph() const { return icon_; }
+  std::optional<MaterialIcon> glyph() const { return icon_; }
   // Another icon (or none) in front of the label; the chip's size follows.
-  void setGlyph(std::optional<PosGlyph> icon);
+  void setGlyph(std::optional<MaterialIcon> icon);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
@@ -35,7 +35,7 @@ class PosChip : public QAbstractButton {
   int iconSpace() const;
   void placeLabel();
 
-  std::optional<PosGlyph> icon_;
+  std::optional<MaterialIcon> icon_;
   QColor iconColor_;
   ElidedLabel* label_;
 };

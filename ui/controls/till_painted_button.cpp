@@ -5,7 +5,7 @@
 #include <QTextLayout>
 #include <cmath>
 
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -115,6 +115,7 @@ void TillPaintedButton::paintEvent(QPaintEvent*) {
   }
   const QColor content = contentColor();
   const int icon = icon_.empty() ? 0 : style_.iconSize;
+  const std::optional<MaterialIcon> glyph = MaterialIcon::find(icon_);
   const QFontMetrics metrics(font());
   painter.setFont(font());
   painter.setPen(content);
@@ -122,9 +123,10 @@ void TillPaintedButton::paintEvent(QPaintEvent*) {
   if (style_.stacked) {
     const double textHeight = text().isEmpty() ? 0 : metrics.height() * std::min(style_.maxLines, 2);
     const double total = icon + (icon && textHeight ? 4 : 0) + textHeight;
-    double y = inner.center().y() - total / 2;
+    // Content taller than the button starts at its top rather than above it.
+    double y = std::max(inner.top(), inner.center().y() - total / 2);
     if (icon) {
-      paintTillIcon(painter, icon_, QRectF(inner.center().x() - icon / 2.0, y, icon, icon), content);
+      if (glyph) paintMaterialIcon(painter, *glyph, QRectF(inner.center().x() - icon / 2.0, y, icon, icon), content);
       y += icon + 4;
     }
     if (!text().isEmpty()) {
@@ -138,7 +140,7 @@ void TillPaintedButton::paintEvent(QPaintEvent*) {
   const double gap = icon && textWidth ? 6 : 0;
   double x = inner.center().x() - (icon + gap + textWidth) / 2;
   if (icon) {
-    paintTillIcon(painter, icon_, QRectF(x, inner.center().y() - icon / 2.0, icon, icon), content);
+    if (glyph) paintMaterialIcon(painter, *glyph, QRectF(x, inner.center().y() - icon / 2.0, icon, icon), content);
     x += icon + gap;
   }
   if (!text().isEmpty()) {

@@ -27,6 +27,8 @@ class TillPaintedButton : public QAbstractButton {
     std::optional<QColor> border;
   };
 
+  // The icon is named as the icon font names it; an empty name takes no room,
+  // and a name outside the font keeps its room empty.
   TillPaintedButton(std::string icon, const QString& label, Style style, QWidget* parent = nullptr);
 
   void setIconName(std::string icon);

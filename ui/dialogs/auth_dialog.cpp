@@ -1,4 +1,5 @@
 #include "ui/dialogs/auth_dialog.hpp"
+#include "ui/icons/material_icons.hpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -65,16 +66,8 @@ QLineEdit* makePasswordField(QWidget* parent) {
 }
 
 QIcon passwordEyeIcon(bool struck) {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(pos_colors::color(pos_colors::kSlate), 3.5));
-  p.drawEllipse(QRectF(6, 14, 36, 20));
-  p.setBrush(pos_colors::color(pos_colors::kSlate));
-  p.drawEllipse(QPointF(24, 24), 5.5, 5.5);
-  if (struck) p.drawLine(QPointF(9, 39), QPointF(39, 9));
-  return QIcon(pixmap);
+  return materialIcon(struck ? MaterialIcon("visibility_off") : MaterialIcon("visibility"),
+                      pos_colors::color(pos_colors::kSlate));
 }
 
 QVBoxLayout* dialogColumn(AuthDialog* dialog, const QString& title, int spacing) {

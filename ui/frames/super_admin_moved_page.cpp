@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/system/url_launcher.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -46,7 +46,7 @@ SuperAdminMovedPage::SuperAdminMovedPage(UrlLauncher& launcher, std::function<vo
   column->setSpacing(14);
 
   auto* icon = new QLabel;
-  icon->setPixmap(glyphPixmap(PosGlyph::adminPanel, color(kBrand), 48));
+  icon->setPixmap(materialIconPixmap("admin_panel_settings", color(kBrand), 48));
   icon->setAlignment(Qt::AlignHCenter);
   column->addWidget(icon);
 
@@ -65,14 +65,14 @@ SuperAdminMovedPage::SuperAdminMovedPage(UrlLauncher& launcher, std::function<vo
 
   QPushButton* open = makePosButton(PosButtonKind::filled, "เปิดแดชบอร์ดบนเว็บ");
   open->setObjectName("super_admin_open");
-  open->setIcon(glyphIcon(PosGlyph::openInNew, Qt::white, 20));
+  open->setIcon(materialIcon("open_in_new", Qt::white, 20));
   open->setFixedHeight(48);
   connect(open, &QPushButton::clicked, this, [this] { openDashboard(); });
   column->addWidget(open);
 
   QPushButton* copy = makePosButton(PosButtonKind::outlined, "คัดลอกลิงก์");
   copy->setObjectName("super_admin_copy");
-  copy->setIcon(glyphIcon(PosGlyph::copy, color(kInk), 18));
+  copy->setIcon(materialIcon("content_copy", color(kInk), 18));
   copy->setIconSize(QSize(18, 18));
   connect(copy, &QPushButton::clicked, this, [this] { copyLink(); });
   column->addWidget(copy);

@@ -59,10 +59,10 @@ ProductImageCropPage::ProductImageCropPage(Scheduler& scheduler, ProductImageCod
   middle_->addWidget(error_);
   middle_->addWidget(canvas_);
 
-  square_ = frameButton("สี่เหลี่ยมจัตุรัส", PosGlyph::cropSquare);
+  square_ = frameButton("สี่เหลี่ยมจัตุรัส", MaterialIcon("crop_square"));
   square_->setObjectName("product_crop_square");
   connect(square_, &QPushButton::clicked, this, [this] { applySquare(); });
-  full_ = frameButton("เต็มรูป", PosGlyph::fullImage);
+  full_ = frameButton("เต็มรูป", MaterialIcon("fullscreen"));
   full_->setObjectName("product_crop_full");
   connect(full_, &QPushButton::clicked, this, [this] { applyFull(); });
   auto* frameRow = new QHBoxLayout;
@@ -79,7 +79,7 @@ ProductImageCropPage::ProductImageCropPage(Scheduler& scheduler, ProductImageCod
   });
   confirm_ = makePosButton(PosButtonKind::filled, "ใช้รูปนี้");
   confirm_->setObjectName("product_crop_confirm");
-  confirm_->setIcon(glyphIcon(PosGlyph::check, Qt::white, 20));
+  confirm_->setIcon(materialIcon("check", Qt::white, 20));
   connect(confirm_, &QPushButton::clicked, this, [this] { save(); });
   auto* bottomRow = new QHBoxLayout;
   bottomRow->setSpacing(12);
@@ -110,9 +110,9 @@ Future<std::optional<ProductImageResult>> ProductImageCropPage::open(QWidget* co
 
 const CropRect& ProductImageCropPage::crop() const { return canvas_->crop(); }
 
-QPushButton* ProductImageCropPage::frameButton(const QString& text, PosGlyph glyph) {
+QPushButton* ProductImageCropPage::frameButton(const QString& text, MaterialIcon glyph) {
   QPushButton* button = makePosButton(PosButtonKind::text, text);
-  button->setIcon(glyphIcon(glyph, Qt::white, 20));
+  button->setIcon(materialIcon(glyph, Qt::white, 20));
   button->setStyleSheet("QPushButton { color: #FFFFFF; } QPushButton:disabled { color: #7C8594; }");
   return button;
 }

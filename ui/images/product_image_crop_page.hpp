@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "services/media/product_image_codec.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 
 class QLabel;
 class QPushButton;
@@ -46,7 +46,7 @@ class ProductImageCropPage : public QWidget {
   void load();
   void showError();
   void refresh();
-  QPushButton* frameButton(const QString& text, PosGlyph glyph);
+  QPushButton* frameButton(const QString& text, MaterialIcon glyph);
 
   ProductImageCodec& codec_;
   ImageBytes bytes_;

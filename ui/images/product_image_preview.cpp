@@ -17,7 +17,7 @@
 
 #include "platform/async/background.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/images/product_thumb_bytes.hpp"
 #include "ui/images/zoomable_image_view.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -72,7 +72,7 @@ ProductImagePreview::ProductImagePreview(Scheduler& scheduler, const QString& ad
   title->setObjectName("product_image_preview_title");
   PosTheme::textStyle(PosTextRole::titleLarge).applyTo(title);
   titleRow->addWidget(title, 1);
-  QToolButton* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kInk)), "ปิดรูปสินค้า");
+  QToolButton* close = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kInk)), "ปิดรูปสินค้า");
   close->setObjectName("product_image_preview_close");
   connect(close, &QToolButton::clicked, this, [this] {
     PosNavigator* navigator = PosNavigator::of(this);

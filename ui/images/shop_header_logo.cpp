@@ -4,7 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/state/qt_subscription.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 
 namespace tamberlo {
 namespace {
@@ -48,11 +48,11 @@ void ShopHeaderLogo::paintEvent(QPaintEvent*) {
   const QRectF icon(box.center().x() - size_ / 2.0, box.center().y() - size_ / 2.0, size_, size_);
   switch (shows_) {
     case Shows::storefront:
-      paintGlyph(p, PosGlyph::storefrontOutline, icon, Qt::white);
+      paintMaterialIcon(p, "storefront", icon, Qt::white);
       return;
     case Shows::brokenLogo:
       p.fillRect(box, QColor::fromRgba(kBrokenLogoRed));
-      paintGlyph(p, PosGlyph::storefront, icon, Qt::white);
+      paintMaterialIcon(p, "storefront", icon, Qt::white);
       return;
     case Shows::logo:
       break;

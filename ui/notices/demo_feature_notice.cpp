@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -26,7 +26,7 @@ DemoFeatureNotice::DemoFeatureNotice(const QString& featureTitle, QWidget* paren
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(0);
   auto* icon = new QLabel;
-  icon->setPixmap(glyphPixmap(PosGlyph::flask, QColor::fromRgba(0xFFC82025), 40));
+  icon->setPixmap(materialIconPixmap("science", QColor::fromRgba(0xFFC82025), 40));
   icon->setAlignment(Qt::AlignHCenter);
   layout->addWidget(icon);
   layout->addSpacing(16);

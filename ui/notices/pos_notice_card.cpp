@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/frosted_backdrop.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -65,7 +65,7 @@ PosNoticeCard::PosNoticeCard(const SnackBar& snackBar, Look look, std::function<
 
   close_ = new QToolButton;
   close_->setObjectName("pos_notice_close");
-  close_->setIcon(glyphIcon(PosGlyph::close, snackBar.closeIconColor.value_or(Qt::white), 20));
+  close_->setIcon(materialIcon("close", snackBar.closeIconColor.value_or(Qt::white), 20));
   close_->setIconSize(QSize(20, 20));
   close_->setMinimumSize(48, 48);
   close_->setToolTip("ปิดแจ้งเตือน");

@@ -62,13 +62,14 @@ void PosPeriodSelector::build() {
   } else {
     makeUnitChips();
   }
-  periodChip_ = new PosChip(qs(period_.selectionLabel()), PosGlyph::calendar, color(kBrand), options_.compact ? 2 : 0);
+  periodChip_ = new PosChip(qs(period_.selectionLabel()), MaterialIcon("calendar_today"), color(kBrand),
+                            options_.compact ? 2 : 0);
   periodChip_->setObjectName(key("_pick_period"));
   periodChip_->label()->setObjectName(key("-period-label"));
   connect(periodChip_, &QAbstractButton::clicked, this, [this] { pickPeriod(); });
   parts_.push_back(periodChip_);
   if (!options_.compact) {
-    auto* range = new PosChip("เลือกช่วงวันที่", PosGlyph::dateRange, color(kBrand));
+    auto* range = new PosChip("เลือกช่วงวันที่", MaterialIcon("date_range"), color(kBrand));
     range->setObjectName(key("_pick_range"));
     connect(range, &QAbstractButton::clicked, this, [this] { pickRange(); });
     parts_.push_back(range);
@@ -84,7 +85,7 @@ QWidget* PosPeriodSelector::makeUnitMenu() {
   button->setObjectName(key("_period_unit"));
   button->setToolTip("เลือกมุมมองวันที่");
   button->setText(PeriodSelection::unitMenuLabel(period_.unit()));
-  button->setIcon(glyphIcon(PosGlyph::expandMore, color(kInk), 20));
+  button->setIcon(materialIcon("expand_more", color(kInk), 20));
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setLayoutDirection(Qt::RightToLeft);  // the expand icon after the text
   button->setPopupMode(QToolButton::InstantPopup);

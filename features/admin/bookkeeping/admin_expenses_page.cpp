@@ -17,7 +17,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -36,7 +36,7 @@ QToolButton* expensesSyncButton() {
   auto* button = new QToolButton;
   button->setObjectName("expense-sync");
   button->setToolTip("ซิงค์ค่าใช้จ่าย");
-  button->setIcon(tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(materialIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
   button->setAutoRaise(true);
   return button;
 }
@@ -57,7 +57,7 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
   search_->setObjectName("expense-search");
   search_->setPlaceholderText("ค้นหาหัวข้อ / หมายเหตุ / ผู้บันทึก");
   search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   column->addWidget(search_);
   column->addWidget(new ReportPeriodSelector(s_.reports, s_.clock));
 

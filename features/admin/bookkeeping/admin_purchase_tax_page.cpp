@@ -22,8 +22,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/pos_form_page.hpp"
-#include "ui/icons/pos_glyphs.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -80,10 +79,10 @@ AdminPurchaseTaxPage::AdminPurchaseTaxPage(AdminPurchaseTaxPageServices services
               "ภาษีซื้อ",
               {.onBack = services.leave,
                .actions = {purchaseTaxBarButton("purchase-tax-sort",
-                                                tillIcon("tune", pos_colors::color(pos_colors::kInk), 22),
+                                                materialIcon("tune", pos_colors::color(pos_colors::kInk), 22),
                                                 "เรียงรายการ"),
                            purchaseTaxBarButton("purchase-tax-export",
-                                                glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
+                                                materialIcon("download", pos_colors::color(pos_colors::kInk), 22),
                                                 "ส่งออก CSV ตามตัวกรอง")}}),
           new QWidget, parent),
       s_(std::move(services)) {
@@ -110,7 +109,7 @@ AdminPurchaseTaxPage::AdminPurchaseTaxPage(AdminPurchaseTaxPageServices services
   search_->setObjectName("purchase-tax-search");
   search_->setPlaceholderText("ค้นหาผู้ขาย / เลขใบกำกับ / เลขภาษี");
   search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   column->addWidget(search_);
   periodLine_ = posWrappedLabel("", 13, pos_colors::kSlate);
   periodLine_->setObjectName("purchase-tax-period-summary");

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/format/display_money.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -25,8 +25,8 @@ void paintReceiptBadge(QPainter& painter, const QRectF& box, bool creditNote) {
   painter.setBrush(pos_colors::color(pos_colors::kBrandPale));
   painter.drawEllipse(box);
   const double inset = box.width() * 0.22;
-  paintTillIcon(painter, PurchaseTaxListModel::badgeIconOf(creditNote), box.adjusted(inset, inset, -inset, -inset),
-                pos_colors::color(pos_colors::kBrand));
+  paintMaterialIcon(painter, PurchaseTaxListModel::badgeIconOf(creditNote), box.adjusted(inset, inset, -inset, -inset),
+                    pos_colors::color(pos_colors::kBrand));
 }
 
 }  // namespace
@@ -35,7 +35,9 @@ double PurchaseTaxListModel::entryTotal(const PurchaseTaxEntry& entry) {
   return entry.amountExVat + entry.vatAmount + entry.amountNonVat;
 }
 
-const char* PurchaseTaxListModel::badgeIconOf(bool creditNote) { return creditNote ? "receipt" : "receipt_long"; }
+MaterialIcon PurchaseTaxListModel::badgeIconOf(bool creditNote) {
+  return creditNote ? MaterialIcon("receipt") : MaterialIcon("receipt_long");
+}
 
 QString PurchaseTaxListModel::subtitleOf(const PurchaseTaxEntry& entry) {
   QStringList parts{purchaseTaxDay(entry.invoiceDate)};

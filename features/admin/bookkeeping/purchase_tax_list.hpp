@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/models/accounting/purchase_tax_entry.hpp"
+#include "ui/icons/material_icons.hpp"
 
 namespace tamberlo {
 
@@ -31,7 +32,7 @@ class PurchaseTaxListModel : public QAbstractListModel {
   static QString subtitleOf(const PurchaseTaxEntry& entry);
   // The till icon of the row's badge: "receipt" for a credit note,
   // "receipt_long" for an invoice.
-  static const char* badgeIconOf(bool creditNote);
+  static MaterialIcon badgeIconOf(bool creditNote);
 
  private:
   const std::vector<PurchaseTaxEntry>* source_ = nullptr;

@@ -27,7 +27,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -47,30 +47,30 @@ std::string productsFailureText(const std::exception_ptr& error) {
   }
 }
 
-QPushButton* productsToolButton(const QString& text, const char* name, const char* icon) {
+QPushButton* productsToolButton(const QString& text, const char* name, MaterialIcon icon) {
   auto* button = makePosButton(PosButtonKind::outlined, text);
-  button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kBrand), 18));
+  button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kBrand), 18));
   button->setObjectName(name);
   button->setMinimumHeight(40);
   return button;
 }
 
-PosGlyph sortIcon(ProductSort sort) {
+MaterialIcon sortIcon(ProductSort sort) {
   switch (sort) {
     case ProductSort::updatedAt:
-      return PosGlyph::schedule;
+      return MaterialIcon("schedule");
     case ProductSort::name:
-      return PosGlyph::sortByAlpha;
+      return MaterialIcon("sort_by_alpha");
     case ProductSort::cost:
-      return PosGlyph::payments;
+      return MaterialIcon("payments");
     case ProductSort::price:
-      return PosGlyph::sell;
+      return MaterialIcon("sell");
     case ProductSort::stock:
-      return PosGlyph::inventory;
+      return MaterialIcon("inventory_2");
     case ProductSort::unit:
-      return PosGlyph::ruler;
+      return MaterialIcon("straighten");
   }
-  return PosGlyph::schedule;
+  return MaterialIcon("schedule");
 }
 
 std::string twoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
@@ -97,7 +97,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   // The icon is drawn: no font here has the emoji, and text without a font
   // makes every repaint ask the font configuration again.
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด");
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   search_->setMinimumHeight(46);
   search_->setFont(PosTheme::thai(std::nullopt, 15).font());
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -107,7 +107,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   searchRow->addWidget(search_, 1);
   scan_ = new QToolButton;
   scan_->setObjectName("product_search_scan");
-  scan_->setIcon(tillIcon("qr", pos_colors::color(pos_colors::kInk), 22));
+  scan_->setIcon(materialIcon("qr_code", pos_colors::color(pos_colors::kInk), 22));
   scan_->setIconSize(QSize(22, 22));
   scan_->setToolTip("สแกนด้วยกล้อง");
   scan_->setMinimumSize(46, 46);
@@ -118,8 +118,8 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   auto* tools = new QWidget;
   auto* wrap = new WrapLayout(tools, 8, 8);
   wrap->setContentsMargins(16, 0, 16, 0);
-  auto* import = productsToolButton("นำเข้าข้อมูล", "product_import", "arrow_up");
-  auto* exportButton = productsToolButton("ส่งออกสินค้า", "product_export", "arrow_down");
+  auto* import = productsToolButton("นำเข้าข้อมูล", "product_import", "keyboard_arrow_up");
+  auto* exportButton = productsToolButton("ส่งออกสินค้า", "product_export", "keyboard_arrow_down");
   auto* sample = productsToolButton("ไฟล์ตัวอย่าง", "product_sample", "receipt");
   connect(import, &QPushButton::clicked, this, [this] { importProducts(); });
   connect(exportButton, &QPushButton::clicked, this, [this] { exportProducts(); });
@@ -195,7 +195,7 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   column->addWidget(stack_, 1);
 
   auto* add = makePosButton(PosButtonKind::filled, "เพิ่มสินค้า");
-  add->setIcon(tillIcon("plus", Qt::white, 20));
+  add->setIcon(materialIcon("add", Qt::white, 20));
   add->setObjectName("product_add");
   add->setMinimumHeight(52);
   add->setMinimumWidth(180);
@@ -345,7 +345,7 @@ void AdminProductsPage::refreshChips() {
   for (size_t i = 0; i < sortChips_.size(); ++i) {
     const bool current = kProductSorts[i] == query_.sort;
     sortChips_[i]->setChecked(current);
-    sortChips_[i]->setGlyph(current ? (query_.ascending ? PosGlyph::arrowUpward : PosGlyph::arrowDownward)
+    sortChips_[i]->setGlyph(current ? (query_.ascending ? MaterialIcon("arrow_upward") : MaterialIcon("arrow_downward"))
                                     : sortIcon(kProductSorts[i]));
   }
 }

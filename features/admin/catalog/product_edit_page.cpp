@@ -29,7 +29,7 @@
 #include "ui/controls/pos_card.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/images/product_image_crop_page.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -180,19 +180,19 @@ QWidget* ProductEditPage::buildFields() {
   column->setSpacing(6);
   barcode_ = textField("product_barcode", "บาร์โค้ด", "บาร์โค้ด", &ProductEditForm::barcode, column);
   generate_ = makePosButton(PosButtonKind::outlined, "สร้างบาร์โค้ดอัตโนมัติ");
-  generate_->setIcon(glyphIcon(PosGlyph::sparkle, pos_colors::color(pos_colors::kBrand), 18));
+  generate_->setIcon(materialIcon("auto_awesome", pos_colors::color(pos_colors::kBrand), 18));
   generate_->setObjectName("generate_product_barcode");
   generate_->setMinimumHeight(44);
   connect(generate_, &QPushButton::clicked, this, [this] { generateBarcode(); });
   column->addWidget(generate_);
   auto* tools = new QHBoxLayout;
   auto* scan = makePosButton(PosButtonKind::outlined, "สแกน");
-  scan->setIcon(glyphIcon(PosGlyph::scanner, pos_colors::color(pos_colors::kBrand), 18));
+  scan->setIcon(materialIcon("qr_code_scanner", pos_colors::color(pos_colors::kBrand), 18));
   scan->setObjectName("product_scan_barcode");
   scan->setMinimumHeight(44);
   connect(scan, &QPushButton::clicked, this, [this] { scanBarcode(); });
   auto* lookup = makePosButton(PosButtonKind::outlined, "ค้นหาข้อมูลสินค้า");
-  lookup->setIcon(glyphIcon(PosGlyph::search, pos_colors::color(pos_colors::kBrand), 18));
+  lookup->setIcon(materialIcon("search", pos_colors::color(pos_colors::kBrand), 18));
   lookup->setObjectName("product_lookup_info");
   lookup->setMinimumHeight(44);
   connect(lookup, &QPushButton::clicked, this, [this] { lookupProductInfo(); });
@@ -229,7 +229,7 @@ QWidget* ProductEditPage::buildExpiryBox() {
   expiryText_->setObjectName("product_expiry_text");
   texts->addWidget(expiryText_);
   row->addLayout(texts, 1);
-  auto* clear = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ล้างวันหมดอายุ");
+  auto* clear = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 20), "ล้างวันหมดอายุ");
   clear->setObjectName("product_expiry_clear");
   clear->setIconSize(QSize(20, 20));
   clear->setMinimumSize(40, 40);
@@ -352,7 +352,7 @@ QWidget* ProductEditPage::buildBottomBar() {
   column->setSpacing(8);
   if (product_ && canDelete()) {
     deleteButton_ = makePosButton(PosButtonKind::outlined, "ลบสินค้า");
-    deleteButton_->setIcon(glyphIcon(PosGlyph::bin, kDeleteRed, 18));
+    deleteButton_->setIcon(materialIcon("delete", kDeleteRed, 18));
     deleteButton_->setObjectName("product_delete");
     deleteButton_->setMinimumHeight(44);
     setPosButtonDanger(deleteButton_);
@@ -457,7 +457,7 @@ void ProductEditPage::refreshTiers() {
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(productLabel(qs("ตั้งแต่ " + productNumberText(tier.minQty) + " ชิ้น"), 14, pos_colors::kInk, 700));
     line->addWidget(productLabel(qs("ราคาส่ง " + productNumberText(tier.price) + " / ชิ้น"), 14, pos_colors::kSlate), 1);
-    auto* bin = makePosIconButton(glyphIcon(PosGlyph::bin, pos_colors::color(pos_colors::kSlate), 20), QString());
+    auto* bin = makePosIconButton(materialIcon("delete", pos_colors::color(pos_colors::kSlate), 20), QString());
     bin->setObjectName("product_tier_remove");
     bin->setIconSize(QSize(20, 20));
     connect(bin, &QToolButton::clicked, this, [this, tier] {

@@ -11,6 +11,7 @@
 #include "core/format/slip_money.hpp"
 #include "platform/async/background.hpp"
 #include "platform/http/http_client.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
@@ -26,16 +27,6 @@ bool drawsTheSame(const ProductListEntry& a, const ProductListEntry& b) {
   return a.id == b.id && a.name == b.name && a.price == b.price && a.cost == b.cost && a.stock == b.stock &&
          a.categoryLabel == b.categoryLabel && a.unit == b.unit && a.barcodes == b.barcodes && a.hasVat == b.hasVat &&
          a.hasImage == b.hasImage;
-}
-
-void paintBoxIcon(QPainter& painter, const QRectF& box) {
-  painter.setPen(QPen(pos_colors::color(pos_colors::kSlate), 1.6));
-  painter.setBrush(Qt::NoBrush);
-  const QRectF body = box.adjusted(box.width() * 0.28, box.height() * 0.34, -box.width() * 0.28, -box.height() * 0.26);
-  painter.drawRect(body);
-  painter.drawLine(QPointF(body.left(), body.top()), QPointF(body.center().x(), body.top() - box.height() * 0.1));
-  painter.drawLine(QPointF(body.right(), body.top()), QPointF(body.center().x(), body.top() - box.height() * 0.1));
-  painter.drawLine(QPointF(body.center().x(), body.top()), QPointF(body.center().x(), body.bottom()));
 }
 
 }  // namespace
@@ -201,7 +192,10 @@ void ProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->drawImage(thumb, image);
     painter->restore();
   } else {
-    paintBoxIcon(*painter, thumb);
+    paintMaterialIcon(
+        *painter, "inventory_2",
+        thumb.adjusted(thumb.width() * 0.25, thumb.height() * 0.25, -thumb.width() * 0.25, -thumb.height() * 0.25),
+        pos_colors::color(pos_colors::kSlate));
   }
   painter->setFont(posFont(18, 800));
   const QString price = qs("฿" + formatSlipMoney(entry->price));

@@ -11,7 +11,7 @@
 #include "features/admin/catalog/product_edit_form.hpp"
 #include "platform/http/http_client.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -78,7 +78,7 @@ ProductPhotoCard::ProductPhotoCard(HttpClient* http, Actions actions, QWidget* p
   camera_ = button("ถ่ายรูป", "product_photo_camera", actions.camera);
   crop_ = button("ครอบรูป", "product_photo_crop", actions.crop);
   remove_ = button("ลบรูป", "product_photo_remove", actions.remove);
-  removeIcon_ = makePosIconButton(glyphIcon(PosGlyph::bin, pos_colors::color(pos_colors::kInk)), "ลบรูป");
+  removeIcon_ = makePosIconButton(materialIcon("delete", pos_colors::color(pos_colors::kInk)), "ลบรูป");
   removeIcon_->setObjectName("product_photo_remove_icon");
   removeIcon_->setMinimumSize(44, 44);
   connect(removeIcon_, &QToolButton::clicked, this, [remove = actions.remove] { remove(); });

@@ -8,7 +8,7 @@
 
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/frames/pos_editor_page.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/scan/barcode_search_button.hpp"
@@ -52,7 +52,7 @@ ProductChooserBox::ProductChooserBox(CatalogProviders& catalog, Scheduler& sched
   layout->setSpacing(8);
   search_->setObjectName("product_chooser_search");
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด");
-  search_->addAction(glyphIcon(PosGlyph::search, QColor::fromRgba(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", QColor::fromRgba(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   auto* row = new QHBoxLayout;
   row->setSpacing(6);
   row->addWidget(search_, 1);

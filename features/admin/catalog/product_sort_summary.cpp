@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -56,7 +56,7 @@ void ProductSortSummary::paintEvent(QPaintEvent*) {
                    metrics.elidedText(before_, Qt::ElideRight, area.width()));
   x += metrics.horizontalAdvance(before_) + kArrowGap;
   if (x + side > area.right()) return;
-  paintGlyph(painter, PosGlyph::arrowForward, QRectF(x, area.top() + (area.height() - side) / 2.0, side, side), ink);
+  paintMaterialIcon(painter, "arrow_forward", QRectF(x, area.top() + (area.height() - side) / 2.0, side, side), ink);
   x += side + kArrowGap;
   const int rest = area.right() + 1 - x;
   if (rest <= 0) return;

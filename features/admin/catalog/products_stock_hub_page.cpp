@@ -11,8 +11,8 @@ namespace tamberlo {
 
 const std::vector<ProductsStockHubPage::Tile>& ProductsStockHubPage::tiles() {
   static const std::vector<Tile> all{
-      {"qr", "QR เช็กราคาสินค้า", "ลูกค้าสแกนบาร์โค้ดเช็กราคาด้วยมือถือ · ดาวน์โหลดป้าย QR", "/admin/products/price-check"},
-      {"grid", "รายการสินค้า", "เพิ่ม / แก้ / บาร์โค้ด / ปรับสต็อก", "/admin/products/list"},
+      {"qr_code", "QR เช็กราคาสินค้า", "ลูกค้าสแกนบาร์โค้ดเช็กราคาด้วยมือถือ · ดาวน์โหลดป้าย QR", "/admin/products/price-check"},
+      {"grid_view", "รายการสินค้า", "เพิ่ม / แก้ / บาร์โค้ด / ปรับสต็อก", "/admin/products/list"},
       {"check", "นับสต็อก", "ตรวจนับ / ปรับยอดคงเหลือ", "/admin/stock-count"},
       {"schedule", "สินค้าขายไม่ออก", "สต็อกค้าง · วันขายล่าสุด · ต้นทุนจม", "/admin/sunk-cost"},
       {"receipt_long", "สินค้าใกล้หมดอายุ", "กรองตามเดือน · วันคงเหลือ · แก้ไขสินค้า", "/admin/expiry-report"},

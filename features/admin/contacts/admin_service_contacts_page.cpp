@@ -14,7 +14,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -42,7 +42,7 @@ AdminServiceContactsPage::AdminServiceContactsPage(AdminServiceContactsPageServi
   setObjectName("AdminServiceContactsPage");
   pull_ = findChild<QToolButton*>("contacts_pull");
   pull_->setToolTip("ดึงจากคลาวด์");
-  pull_->setIcon(tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
+  pull_->setIcon(materialIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
   pull_->setAutoRaise(true);
   connect(pull_, &QToolButton::clicked, this, [this] { pull(false); });
   column_ = std::make_unique<RecordBookColumn>(body(), "contacts", "ค้นหาชื่อ / เบอร์ / บัญชี / เลขบิล");
@@ -66,7 +66,7 @@ AdminServiceContactsPage::~AdminServiceContactsPage() { *alive_ = false; }
 void AdminServiceContactsPage::setBusy(bool busy) {
   busy_ = busy;
   pull_->setEnabled(!busy);
-  pull_->setIcon(busy ? QIcon() : tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
+  pull_->setIcon(busy ? QIcon() : materialIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
   pull_->setText(busy ? "…" : "");
 }
 

@@ -15,7 +15,7 @@
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -64,7 +64,7 @@ AdminTaxBuyersPage::AdminTaxBuyersPage(AdminTaxBuyersPageServices services, QWid
   column_ = std::make_unique<RecordBookColumn>(body(), "tax_buyers", "ค้นหาชื่อ / เลขภาษี / ที่อยู่ / เบอร์");
   auto* add = makePosButton(PosButtonKind::filled, "เพิ่ม");
   add->setObjectName("tax_buyers_add");
-  add->setIcon(tillIcon("person", pos_colors::color(pos_colors::kWhite), 20));
+  add->setIcon(materialIcon("person", pos_colors::color(pos_colors::kWhite), 20));
   add->setMinimumHeight(48);
   connect(add, &QPushButton::clicked, this, [this] { edit(); });
   setFloatingActionButton(add);
@@ -84,7 +84,7 @@ AdminTaxBuyersPage::~AdminTaxBuyersPage() { *alive_ = false; }
 void AdminTaxBuyersPage::setPulling(bool pulling) {
   pulling_ = pulling;
   pull_->setEnabled(!pulling);
-  pull_->setIcon(pulling ? QIcon() : tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
+  pull_->setIcon(pulling ? QIcon() : materialIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22));
   pull_->findChild<PosSpinner*>("tax_buyers_pull_progress")->setVisible(pulling);
 }
 

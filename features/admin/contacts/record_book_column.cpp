@@ -9,7 +9,7 @@
 #include "services/sync/shop_cloud_sync_result.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -25,7 +25,7 @@ RecordBookColumn::RecordBookColumn(QWidget* body, const QString& key, const QStr
   search_->setObjectName(key + "_search");
   search_->setPlaceholderText(searchHint);
   search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   column->addWidget(search_);
   count_ = recordBookText("", 13, 600, pos_colors::kSlate);
   count_->setObjectName(key + "_count");

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "services/tax/service_contact_store.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
@@ -36,7 +36,7 @@ class ServiceContactPickerSheet : public QWidget {
     auto* close = new QToolButton;
     close->setObjectName("service_contact_picker_close");
     close->setToolTip("ปิด");
-    close->setIcon(tillIcon("close", pos_colors::color(pos_colors::kSlate), 22));
+    close->setIcon(materialIcon("close", pos_colors::color(pos_colors::kSlate), 22));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [pageContext] {
       if (PosNavigator* navigator = PosNavigator::of(pageContext)) navigator->pop();
@@ -47,7 +47,7 @@ class ServiceContactPickerSheet : public QWidget {
     search_->setObjectName("service_contact_picker_search");
     search_->setPlaceholderText("ค้นหาชื่อ / เบอร์ / บัญชี / เลขบิล");
     search_->setMinimumHeight(44);
-    search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+    search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
     column->addWidget(search_);
     empty_ = new QLabel(storeId_.empty() ? "ยังไม่ได้เข้าสู่ระบบร้าน" : "ไม่พบผู้ติดต่อ");
     empty_->setObjectName("service_contact_picker_empty");

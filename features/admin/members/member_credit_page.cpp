@@ -17,7 +17,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -95,7 +95,7 @@ MemberCreditPage::MemberCreditPage(MemberPagesServices services, std::string mem
   note_->setObjectName("credit_note");
   layout->addWidget(note_);
   saveButton_ = makePosButton(PosButtonKind::filled, "บันทึกเงินเซนต์");
-  saveButton_->setIcon(glyphIcon(PosGlyph::save, Qt::white));
+  saveButton_->setIcon(materialIcon("save", Qt::white));
   saveButton_->setObjectName("credit_save");
   saveButton_->setMinimumHeight(48);
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });

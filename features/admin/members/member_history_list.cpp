@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -58,9 +59,10 @@ void paintHistoryMark(QPainter& painter, const QRect& rect, bool down) {
   painter.setPen(Qt::NoPen);
   painter.setBrush(color(down ? 0xFFFEE2E2 : 0xFFDCFCE7));
   painter.drawEllipse(QRectF(rect));
-  painter.setPen(color(down ? 0xFFB42318 : 0xFF027A48));
-  painter.setFont(posFont(14, 700));
-  painter.drawText(rect, Qt::AlignCenter, down ? QStringLiteral("↓") : QStringLiteral("↑"));
+  paintMaterialIcon(
+      painter, down ? MaterialIcon("arrow_downward") : MaterialIcon("arrow_upward"),
+      QRectF(rect).adjusted(rect.width() * 0.2, rect.height() * 0.2, -rect.width() * 0.2, -rect.height() * 0.2),
+      color(down ? 0xFFB42318 : 0xFF027A48));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/fill_after_push.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -131,7 +131,7 @@ void MemberPointsPage::fillContent() {
   balance_->setObjectName("points_balance");
   cardLayout->addWidget(balance_);
   firstDate_ = makePosButton(PosButtonKind::text, "");
-  firstDate_->setIcon(glyphIcon(PosGlyph::calendar, QColor::fromRgba(pos_colors::kSlate)));
+  firstDate_->setIcon(materialIcon("calendar_today", QColor::fromRgba(pos_colors::kSlate)));
   firstDate_->setObjectName("points_first_date");
   connect(firstDate_, &QPushButton::clicked, this, [this] { pickFirstTxnDate(); });
   cardLayout->addWidget(firstDate_, 0, Qt::AlignHCenter);
@@ -154,7 +154,7 @@ void MemberPointsPage::fillContent() {
   reason_->setPlaceholderText("เช่น ปรับยอดโปรโมชัน / ของแถม");
   layout->addWidget(reason_);
   eventDateButton_ = makePosButton(PosButtonKind::outlined, "");
-  eventDateButton_->setIcon(glyphIcon(PosGlyph::calendar, QColor::fromRgba(pos_colors::kInk)));
+  eventDateButton_->setIcon(materialIcon("calendar_today", QColor::fromRgba(pos_colors::kInk)));
   eventDateButton_->setObjectName("points_event_date");
   connect(eventDateButton_, &QPushButton::clicked, this, [this] { pickEventDate(); });
   layout->addWidget(eventDateButton_);
@@ -184,7 +184,7 @@ void MemberPointsPage::fillContent() {
       new QBoxLayout(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, bar_);
   barLayout_->setContentsMargins(16, 10, 16, 10);
   saveButton_ = makePosButton(PosButtonKind::filled, "บันทึกแต้ม");
-  saveButton_->setIcon(glyphIcon(PosGlyph::save, Qt::white));
+  saveButton_->setIcon(materialIcon("save", Qt::white));
   saveButton_->setObjectName("points_save");
   savePrintButton_ = makePosButton(PosButtonKind::filled, "บันทึกและพิมพ์");
   savePrintButton_->setObjectName("points_save_print");

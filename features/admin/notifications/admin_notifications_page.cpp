@@ -18,6 +18,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_choice_chip.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -50,21 +51,6 @@ QLabel* unreadPill(QWidget* parent = nullptr) {
   return pill;
 }
 
-// A waste bin: a lid with its handle, a body tapering down, two ribs.
-QIcon wasteBinIcon(const QColor& color) {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.drawLine(QPointF(10, 13), QPointF(38, 13));
-  painter.drawPolyline(QPolygonF({QPointF(19, 13), QPointF(19, 8), QPointF(29, 8), QPointF(29, 13)}));
-  painter.drawPolygon(QPolygonF({QPointF(13, 13), QPointF(35, 13), QPointF(32, 40), QPointF(16, 40)}));
-  painter.drawLine(QPointF(21, 19), QPointF(21, 34));
-  painter.drawLine(QPointF(27, 19), QPointF(27, 34));
-  return QIcon(pixmap);
-}
-
 // The bar's actions, found again by name once the page holds them.
 PosChromeAppBar* notificationsAppBar(std::function<void()> back) {
   QLabel* pill = unreadPill();
@@ -75,7 +61,7 @@ PosChromeAppBar* notificationsAppBar(std::function<void()> back) {
   clear->setObjectName("notifications_clear");
   clear->setToolTip("ล้างประวัติ");
   clear->setAccessibleName("ล้างประวัติ");
-  clear->setIcon(wasteBinIcon(pos_colors::color(pos_colors::kInk)));
+  clear->setIcon(materialIcon("delete", pos_colors::color(pos_colors::kInk)));
   clear->setIconSize(QSize(24, 24));
   clear->setFlat(true);
   clear->setFixedSize(44, 44);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/pos_responsive.hpp"
 #include "ui/text/thai_line_breaks.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -47,7 +47,7 @@ double subtitleLineHeight() { return std::ceil(QFontMetricsF(tileSubtitleFont())
 AdminHubTile::AdminHubTile(std::string icon, QString title, QString subtitle, std::function<void()> onTap,
                            std::optional<std::string> route, QWidget* parent)
     : QAbstractButton(parent),
-      icon_(std::move(icon)),
+      icon_(MaterialIcon::find(icon)),
       title_(std::move(title)),
       subtitle_(std::move(subtitle)),
       route_(std::move(route)) {
@@ -102,9 +102,10 @@ void AdminHubTile::paintEvent(QPaintEvent*) {
   painter.setBrush(pos_colors::color(pos_colors::kBrandPale));
   painter.drawRoundedRect(iconBox, 14, 14);
   const double glyph = 25;
-  paintTillIcon(painter, icon_,
-                QRectF(iconBox.center().x() - glyph / 2, iconBox.center().y() - glyph / 2, glyph, glyph),
-                pos_colors::color(pos_colors::kBrand));
+  if (icon_)
+    paintMaterialIcon(painter, *icon_,
+                      QRectF(iconBox.center().x() - glyph / 2, iconBox.center().y() - glyph / 2, glyph, glyph),
+                      pos_colors::color(pos_colors::kBrand));
 
   const QRectF box = textBox(width());
   const QFontMetricsF titleMetrics(tileTitleFont());
@@ -123,9 +124,9 @@ void AdminHubTile::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(box.left(), y, box.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
     y += lineHeight;
   }
-  paintTillIcon(painter, "chevron_right",
-                QRectF(width() - kPadX - kChevron, (height() - kChevron) / 2, kChevron, kChevron),
-                pos_colors::color(pos_colors::kSlate));
+  paintMaterialIcon(painter, "chevron_right",
+                    QRectF(width() - kPadX - kChevron, (height() - kChevron) / 2, kChevron, kChevron),
+                    pos_colors::color(pos_colors::kSlate));
 }
 
 int adminHubGridColumns(double width, std::optional<double> minTileWidth, int maxColumns) {

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/icons/material_icons.hpp"
+
 namespace tamberlo {
 
 // A card-like menu entry of the back-office hubs: icon box, title, up to two
 // lines of subtitle and a chevron; the whole card takes the tap. `route`
-// serves the hub's side menu only.
+// serves the hub's side menu only. The icon is named as the icon font names
+// it; a name outside the font leaves the icon box empty.
 class AdminHubTile : public QAbstractButton {
   Q_OBJECT
 
@@ -38,7 +41,7 @@ class AdminHubTile : public QAbstractButton {
   QRectF textBox(double width) const;
   int subtitleHeight(double textWidth) const;
 
-  std::string icon_;
+  std::optional<MaterialIcon> icon_;
   QString title_;
   QString subtitle_;
   std::optional<std::string> route_;

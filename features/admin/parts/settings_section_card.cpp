@@ -14,12 +14,12 @@ constexpr QRgb kSectionBadgeInk = 0xFFC51436;
 constexpr QRgb kSectionTitleInk = 0xFF000000;
 constexpr QRgb kSectionSubtitleInk = 0x8C000000;  // black at 55 %
 
-QLabel* settingsSectionBadge(PosGlyph icon) {
+QLabel* settingsSectionBadge(MaterialIcon icon) {
   auto* badge = new QLabel;
   badge->setObjectName("settings_section_badge");
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setPixmap(glyphPixmap(icon, QColor::fromRgba(kSectionBadgeInk), 22));
+  badge->setPixmap(materialIconPixmap(icon, QColor::fromRgba(kSectionBadgeInk), 22));
   badge->setStyleSheet(QString("#settings_section_badge { background: %1; border-radius: 20px; }")
                            .arg(QColor::fromRgba(kSectionBadgeBack).name()));
   return badge;
@@ -27,8 +27,8 @@ QLabel* settingsSectionBadge(PosGlyph icon) {
 
 }  // namespace
 
-SettingsSectionCard::SettingsSectionCard(const QString& title, const QString& subtitle, PosGlyph icon, QWidget* child,
-                                         QWidget* parent)
+SettingsSectionCard::SettingsSectionCard(const QString& title, const QString& subtitle, MaterialIcon icon,
+                                         QWidget* child, QWidget* parent)
     : QFrame(parent),
       title_(posWrappedLabel(title, 16, kSectionTitleInk, 900)),
       subtitle_(posWrappedLabel(subtitle, 12, kSectionSubtitleInk)),

@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QString>
 
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 
 class QLabel;
 
@@ -15,7 +15,7 @@ class SettingsSectionCard : public QFrame {
   Q_OBJECT
 
  public:
-  SettingsSectionCard(const QString& title, const QString& subtitle, PosGlyph icon, QWidget* child,
+  SettingsSectionCard(const QString& title, const QString& subtitle, MaterialIcon icon, QWidget* child,
                       QWidget* parent = nullptr);
 
   QLabel* titleLabel() const { return title_; }

@@ -23,6 +23,7 @@
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/fields/focus_when_shown.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
@@ -38,31 +39,6 @@ namespace {
 namespace style = printer_settings_style;
 
 constexpr const char* kPriceTagNoProductNotice = "เลือกสินค้าอย่างน้อย 1 รายการ";
-
-// A label printer drawn in lines, for the app bar.
-QIcon printerIcon(const QColor& color) {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 3.5));
-  painter.drawRect(QRectF(14, 6, 20, 10));
-  painter.drawRoundedRect(QRectF(6, 16, 36, 18), 4, 4);
-  painter.drawRect(QRectF(14, 28, 20, 14));
-  return QIcon(pixmap);
-}
-
-// A magnifier drawn in lines, in front of the search text.
-QIcon searchIcon(const QColor& color) {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
-  painter.drawEllipse(QRectF(8, 8, 22, 22));
-  painter.drawLine(QPointF(27, 27), QPointF(40, 40));
-  return QIcon(pixmap);
-}
 
 QString priceTagMoney(const Product& product) {
   const double price = product.enablePromo && product.promoPrice > 0 ? product.promoPrice : product.price;
@@ -98,7 +74,8 @@ QToolButton* roundButton(const QString& text, const QString& tooltip) {
 AdminPriceTagsPage::AdminPriceTagsPage(AdminPriceTagsPageServices services, QWidget* parent)
     : PosWorkspace(
           [] {
-            auto* printer = makePosIconButton(printerIcon(pos_colors::color(pos_colors::kInk)), "ตั้งค่าเครื่องพิมพ์สติกเกอร์");
+            auto* printer =
+                makePosIconButton(materialIcon("print", pos_colors::color(pos_colors::kInk)), "ตั้งค่าเครื่องพิมพ์สติกเกอร์");
             printer->setObjectName("price_tag_printer");
             return new PosChromeAppBar(kTitle, {.actions = {printer}});
           }(),
@@ -149,7 +126,7 @@ QWidget* AdminPriceTagsPage::buildHeader() {
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด");
   search_->setObjectName("price_tag_search");
   search_->setMinimumHeight(44);
-  search_->addAction(searchIcon(pos_colors::color(pos_colors::kSlate)), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate)), QLineEdit::LeadingPosition);
   connect(search_, &QLineEdit::textEdited, this, [this] {
     selection_.clearHidden();
     rebuild();
@@ -201,7 +178,7 @@ QWidget* AdminPriceTagsPage::buildBottomBar() {
     }
   });
   print_ = makePosButton(PosButtonKind::filled, "พิมพ์ป้าย");
-  print_->setIcon(printerIcon(Qt::white));
+  print_->setIcon(materialIcon("print", Qt::white));
   print_->setMinimumHeight(48);
   print_->setObjectName("price_tag_print");
   connect(print_, &QPushButton::clicked, this, [this] { print(); });
@@ -342,7 +319,7 @@ void AdminPriceTagsPage::refreshControls() {
   }
   print_->setEnabled(canAct);
   print_->setText(!busy_ ? "พิมพ์ป้าย" : jobActive() ? "กำลังพิมพ์…" : "กำลังสร้าง…");
-  print_->setIcon(busy_ ? QIcon() : printerIcon(Qt::white));
+  print_->setIcon(busy_ ? QIcon() : materialIcon("print", Qt::white));
   spinner_->setVisible(busy_);
 }
 

@@ -21,7 +21,7 @@
 #include "services/print/price_tags/price_check_poster.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -106,7 +106,7 @@ QWidget* PriceCheckSetupPage::buildBody() {
   layout->addWidget(buildCard());
   publish_ = makePosButton(PosButtonKind::filled, "");
   publish_->setObjectName("price_check_publish");
-  publish_->setIcon(glyphIcon(PosGlyph::scanner, Qt::white));
+  publish_->setIcon(materialIcon("qr_code_scanner", Qt::white));
   publish_->setMinimumHeight(48);
   connect(publish_, &QPushButton::clicked, this, [this] { publish(); });
   layout->addWidget(publish_);
@@ -151,11 +151,11 @@ QWidget* PriceCheckSetupPage::buildCard() {
   row->setContentsMargins(0, 0, 0, 0);
   copy_ = makePosButton(PosButtonKind::outlined, "คัดลอกลิงก์");
   copy_->setObjectName("price_check_copy");
-  copy_->setIcon(glyphIcon(PosGlyph::copy, QColor::fromRgba(pos_colors::kBrand)));
+  copy_->setIcon(materialIcon("content_copy", QColor::fromRgba(pos_colors::kBrand)));
   connect(copy_, &QPushButton::clicked, this, [this] { copyLink(); });
   poster_ = makePosButton(PosButtonKind::outlined, "ดาวน์โหลดป้าย QR");
   poster_->setObjectName("price_check_poster");
-  poster_->setIcon(glyphIcon(PosGlyph::download, QColor::fromRgba(pos_colors::kBrand)));
+  poster_->setIcon(materialIcon("download", QColor::fromRgba(pos_colors::kBrand)));
   connect(poster_, &QPushButton::clicked, this, [this] { poster(); });
   for (QPushButton* button : {copy_, poster_}) {
     button->setMinimumHeight(44);

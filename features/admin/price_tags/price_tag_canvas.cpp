@@ -9,6 +9,7 @@
 #include "services/print/pdf/pdf_document.hpp"
 #include "services/print/price_tags/price_tag_bars.hpp"
 #include "services/print/price_tags/price_tag_free_fields.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
@@ -29,25 +30,6 @@ PriceTagFreeTexts canvasSampleTexts(const PriceTagFormConfig& form) {
                           .otherLines = 2};
   if (form.showOriginalPrice && form.layout != PriceTagLayoutStyle::hotSale) texts.originalPrice = baht + "149";
   return texts;
-}
-
-// Two arrows pointing apart, the resize handle's mark.
-void paintExpandMark(QPainter& painter, const QRectF& box) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  const QRectF r = box.adjusted(3, 3, -3, -3);
-  painter.drawLine(r.topLeft(), r.bottomRight());
-  QPainterPath heads;
-  const double a = r.width() * 0.4;
-  heads.moveTo(r.left() + a, r.top());
-  heads.lineTo(r.topLeft());
-  heads.lineTo(r.left(), r.top() + a);
-  heads.moveTo(r.right() - a, r.bottom());
-  heads.lineTo(r.bottomRight());
-  heads.lineTo(r.right(), r.bottom() - a);
-  painter.drawPath(heads);
-  painter.restore();
 }
 
 }  // namespace
@@ -136,7 +118,7 @@ void PriceTagCanvas::drawHandle(QPainter& painter) const {
   const QRectF handle = handleRect();
   if (handle.isEmpty()) return;
   painter.fillRect(handle, QColor::fromRgba(pos_colors::kBrand));
-  paintExpandMark(painter, QRectF(handle.center() - QPointF(8, 8), QSizeF(16, 16)));
+  paintMaterialIcon(painter, "open_in_full", QRectF(handle.center() - QPointF(8, 8), QSizeF(16, 16)), Qt::white);
 }
 
 void PriceTagCanvas::paintEvent(QPaintEvent*) {

@@ -16,7 +16,7 @@
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -29,24 +29,6 @@ namespace style = printer_settings_style;
 
 constexpr int kEditorBodyMargin = 16;
 constexpr int kEditorTagGap = 12;
-
-// An arrow pointing by the angle (0 points right), for the nudge buttons.
-QIcon nudgeArrowIcon(double angle) {
-  QPixmap pixmap(48, 48);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(24, 24);
-  painter.rotate(angle);
-  painter.setPen(QPen(QColor::fromRgba(pos_colors::kInk), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  painter.drawLine(QPointF(-14, 0), QPointF(14, 0));
-  QPainterPath head;
-  head.moveTo(4, -10);
-  head.lineTo(14, 0);
-  head.lineTo(4, 10);
-  painter.drawPath(head);
-  return QIcon(pixmap);
-}
 
 QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
 
@@ -69,7 +51,7 @@ PriceTagPositionEditor::PriceTagPositionEditor(const PriceTagFormConfig& form, d
   layout->addWidget(scroll_, 1);
   auto* apply = makePosButton(PosButtonKind::filled, "ใช้ตำแหน่งนี้");
   apply->setObjectName("price_tag_apply_positions");
-  apply->setIcon(glyphIcon(PosGlyph::check, Qt::white));
+  apply->setIcon(materialIcon("check", Qt::white));
   apply->setMinimumHeight(48);
   connect(apply, &QPushButton::clicked, this, [this] { this->apply(); });
   auto* bottom = new QHBoxLayout;
@@ -84,7 +66,7 @@ QWidget* PriceTagPositionEditor::buildHeader() {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(kEditorBodyMargin, 4, 8, 4);
   row->addWidget(style::label("ลากจัดตำแหน่งป้าย", 20, pos_colors::kInk, 700), 1);
-  auto* close = makePosIconButton(glyphIcon(PosGlyph::close, QColor::fromRgba(pos_colors::kInk)), "ยกเลิก");
+  auto* close = makePosIconButton(materialIcon("close", QColor::fromRgba(pos_colors::kInk)), "ยกเลิก");
   close->setObjectName("price_tag_positions_close");
   connect(close, &QToolButton::clicked, this, [this] { cancel(); });
   row->addWidget(close);
@@ -142,15 +124,15 @@ QWidget* PriceTagPositionEditor::buildNudges() {
   const struct {
     const char* tooltip;
     const char* key;
-    double angle;
+    MaterialIcon arrow;
     int x;
     int y;
-  } nudges[] = {{"ซ้าย 0.1 มม.", "left", 180, -1, 0},
-                {"ขวา 0.1 มม.", "right", 0, 1, 0},
-                {"ขึ้น 0.1 มม.", "up", 270, 0, -1},
-                {"ลง 0.1 มม.", "down", 90, 0, 1}};
+  } nudges[] = {{"ซ้าย 0.1 มม.", "left", "arrow_back", -1, 0},
+                {"ขวา 0.1 มม.", "right", "arrow_forward", 1, 0},
+                {"ขึ้น 0.1 มม.", "up", "arrow_upward", 0, -1},
+                {"ลง 0.1 มม.", "down", "arrow_downward", 0, 1}};
   for (const auto& n : nudges) {
-    QToolButton* button = makePosIconButton(nudgeArrowIcon(n.angle), n.tooltip);
+    QToolButton* button = makePosIconButton(materialIcon(n.arrow, QColor::fromRgba(pos_colors::kInk)), n.tooltip);
     button->setObjectName(QString("price_tag_nudge_") + n.key);
     connect(button, &QToolButton::clicked, this, [this, x = n.x, y = n.y] { nudge(x, y); });
     layout->addWidget(button);

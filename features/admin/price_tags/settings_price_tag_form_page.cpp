@@ -17,7 +17,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
@@ -139,7 +139,7 @@ QWidget* SettingsPriceTagFormPage::buildBody() {
   previewLayout->addWidget(printNote);
   auto* edit = makePosButton(PosButtonKind::filled, "ลากจัดตำแหน่ง");
   edit->setObjectName("price_tag_edit_positions");
-  edit->setIcon(glyphIcon(PosGlyph::cropSquare, Qt::white));
+  edit->setIcon(materialIcon("crop_square", Qt::white));
   edit->setMinimumHeight(44);
   connect(edit, &QPushButton::clicked, this, [this] { editPositions(); });
   auto* editRow = new QHBoxLayout;
@@ -188,7 +188,7 @@ QWidget* SettingsPriceTagFormPage::buildBody() {
 
   auto* save = makePosButton(PosButtonKind::filled, "บันทึกแบบฟอร์ม");
   save->setObjectName("price_tag_form_save");
-  save->setIcon(glyphIcon(PosGlyph::save, Qt::white));
+  save->setIcon(materialIcon("save", Qt::white));
   save->setMinimumHeight(48);
   connect(save, &QPushButton::clicked, this, [this] { this->save(); });
   layout->addWidget(save);

@@ -26,7 +26,7 @@
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -362,7 +362,7 @@ void PromotionRuleEditor::refreshChips() {
   const std::unordered_set<std::string> chosen(productIds_.begin(), productIds_.end());
   for (const Product& product : services_.hub.catalog.catalogIndexProvider().products()) {
     if (!chosen.contains(product.id)) continue;
-    auto* chip = new PosChip(qs(product.name), PosGlyph::close, QColor::fromRgba(pos_colors::kSlate), 1);
+    auto* chip = new PosChip(qs(product.name), MaterialIcon("close"), QColor::fromRgba(pos_colors::kSlate), 1);
     chip->setProperty("productName", qs(product.name));
     chip->setMaximumWidth(260);
     connect(chip, &PosChip::clicked, this, [this, id = product.id] {

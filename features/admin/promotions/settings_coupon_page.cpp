@@ -21,7 +21,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -173,7 +173,7 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
   saveButton_ = makePosButton(PosButtonKind::filled, "");
   saveButton_->setObjectName("coupon_save");
   saveButton_->setMinimumHeight(48);
-  saveButton_->setIcon(glyphIcon(PosGlyph::save, Qt::white));
+  saveButton_->setIcon(materialIcon("save", Qt::white));
   auto* saveRow = new QHBoxLayout(saveButton_);
   saveRow->setContentsMargins(16, 0, 0, 0);
   saveSpinner_ = new PosSpinner(services_.scheduler, 16, 2);
@@ -233,7 +233,7 @@ void SettingsCouponPage::rebuild() {
   appBarSave_->setEnabled(!busy);
   saveButton_->setEnabled(!busy);
   saveButton_->setText(saving_ ? kCouponSaving : "บันทึกการตั้งค่าคูปอง");
-  saveButton_->setIcon(saving_ ? QIcon() : glyphIcon(PosGlyph::save, Qt::white));
+  saveButton_->setIcon(saving_ ? QIcon() : materialIcon("save", Qt::white));
   saveSpinner_->setVisible(saving_);
 
   switchSubtitle_->setText(rule.enabled ? "พิมพ์คูปองเมื่อขายครบเงื่อนไข" : "ปิดอยู่ — ไม่พิมพ์คูปอง");

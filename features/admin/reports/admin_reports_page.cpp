@@ -10,8 +10,7 @@
 #include "features/admin/reports/parts/report_scroll_column.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
-#include "ui/icons/pos_glyphs.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -43,11 +42,11 @@ const char* reportKindIcon(ShopReportKind kind) {
   }
 }
 
-QToolButton* reportBarButton(const char* key, const char* icon, const QString& tooltip) {
+QToolButton* reportBarButton(const char* key, MaterialIcon icon, const QString& tooltip) {
   auto* button = new QToolButton;
   button->setObjectName(key);
   button->setToolTip(tooltip);
-  button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kInk), 22));
   button->setAutoRaise(true);
   return button;
 }
@@ -58,7 +57,7 @@ QToolButton* makeReportRefreshButton(const char* key) { return reportBarButton(k
 
 QToolButton* makeReportExportButton(const char* key, const QString& tooltip) {
   QToolButton* button = reportBarButton(key, "download", tooltip);
-  button->setIcon(glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(materialIcon("download", pos_colors::color(pos_colors::kInk), 22));
   return button;
 }
 

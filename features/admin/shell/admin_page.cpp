@@ -21,7 +21,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/pos_embedded_workspace.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/images/shop_home_logo.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -52,7 +52,7 @@ QLabel* hubLabel(const QString& text, int size, int weight, QRgb color) {
 class AdminMenuRow : public QAbstractButton {
  public:
   AdminMenuRow(std::string icon, const QString& title, bool selected, QRgb ink = pos_colors::kInk)
-      : icon_(std::move(icon)), selected_(selected), ink_(ink) {
+      : icon_(MaterialIcon::find(icon)), selected_(selected), ink_(ink) {
     setText(title);
     setProperty("selected", selected);
     setCursor(Qt::PointingHandCursor);
@@ -77,7 +77,7 @@ class AdminMenuRow : public QAbstractButton {
       painter.setBrush(pos_colors::color(pos_colors::kBrandPale));
       painter.drawRoundedRect(box, 12, 12);
     }
-    paintTillIcon(painter, icon_, QRectF(12, (height() - 21) / 2.0, 21, 21), content);
+    if (icon_) paintMaterialIcon(painter, *icon_, QRectF(12, (height() - 21) / 2.0, 21, 21), content);
     painter.setPen(content);
     painter.setFont(PosTheme::thai(std::nullopt, 13, 600).font());
     const QRectF textBox(42, 0, width() - 50, height());
@@ -86,7 +86,7 @@ class AdminMenuRow : public QAbstractButton {
   }
 
  private:
-  std::string icon_;
+  std::optional<MaterialIcon> icon_;
   bool selected_;
   QRgb ink_;
 };
@@ -209,7 +209,7 @@ void AdminPage::rebuildHeader() {
     backToHub_ = new QToolButton;
     backToHub_->setObjectName("admin_back");
     backToHub_->setToolTip("กลับ");
-    backToHub_->setIcon(tillIcon("chevron_left", Qt::white, 26));
+    backToHub_->setIcon(materialIcon("chevron_left", Qt::white, 26));
     backToHub_->setIconSize({26, 26});
     backToHub_->setAutoRaise(true);
     backToHub_->setCursor(Qt::PointingHandCursor);
@@ -223,7 +223,7 @@ void AdminPage::rebuildHeader() {
     auto* menu = new QToolButton;
     menu->setObjectName("shop_menu_button");
     menu->setToolTip("เมนูร้าน");
-    menu->setIcon(tillIcon("grid", Qt::white, 24));
+    menu->setIcon(materialIcon("grid_view", Qt::white, 24));
     menu->setIconSize({24, 24});
     menu->setAutoRaise(true);
     menu->setCursor(Qt::PointingHandCursor);
@@ -326,7 +326,7 @@ QWidget* AdminPage::_shopMenu(bool drawer) {
     });
     column->addWidget(row);
   };
-  addRow(new AdminMenuRow("grid", "จัดการร้าน", path == "/admin"), "shop_menu_จัดการร้าน", [this] {
+  addRow(new AdminMenuRow("dashboard", "จัดการร้าน", path == "/admin"), "shop_menu_จัดการร้าน", [this] {
     s_.hub.shopServicesOverlayOpenProvider.set(false);
     s_.go("/admin");
   });
@@ -353,10 +353,10 @@ QWidget* AdminPage::_shopMenu(bool drawer) {
   line->setAutoFillBackground(true);
   line->setPalette(QPalette(pos_colors::color(pos_colors::kLine)));
   column->addWidget(line);
-  addRow(new AdminMenuRow("person", "ความเป็นส่วนตัว / ขอลบบัญชี", false), "shop_menu_account_privacy", [this] {
+  addRow(new AdminMenuRow("privacy_tip", "ความเป็นส่วนตัว / ขอลบบัญชี", false), "shop_menu_account_privacy", [this] {
     if (s_.pushAccountPrivacy) s_.pushAccountPrivacy(this);
   });
-  addRow(new AdminMenuRow("close", "ออกจากระบบ", false, pos_colors::kBrand), "shop_menu_logout",
+  addRow(new AdminMenuRow("logout", "ออกจากระบบ", false, pos_colors::kBrand), "shop_menu_logout",
          [this] { _confirmSignOut(); });
   column->addStretch();
   return menu;
@@ -386,9 +386,9 @@ QWidget* AdminPage::buildHome() {
   search_->setPlaceholderText("ค้นหาเมนู เช่น สต็อก");
   search_->setFont(PosTheme::thai(std::nullopt, 14).font());
   search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   clearSearch_ =
-      search_->addAction(tillIcon("close", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::TrailingPosition);
+      search_->addAction(materialIcon("close", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::TrailingPosition);
   clearSearch_->setToolTip("ล้างการค้นหา");
   clearSearch_->setObjectName("shop_menu_search_clear");
   clearSearch_->setVisible(false);
@@ -456,7 +456,8 @@ QWidget* AdminPage::_managementGroups(const std::vector<AdminHubEntry>& entries)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(9);
     auto* icon = new QLabel;
-    icon->setPixmap(tillIcon(group.icon, pos_colors::color(pos_colors::kBrand), 23).pixmap(23, 23));
+    if (const auto glyph = MaterialIcon::find(group.icon))
+      icon->setPixmap(materialIconPixmap(*glyph, pos_colors::color(pos_colors::kBrand), 23));
     heading->addWidget(icon);
     heading->addWidget(hubLabel(group.title, 16, 800, pos_colors::kInk), 1);
     inner->addLayout(heading);

@@ -24,7 +24,7 @@
 #include "ui/controls/pos_card.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -124,8 +124,7 @@ void StockCountPage::buildUpper(QVBoxLayout* layout) {
   search_->setPlaceholderText("ค้นหาชื่อ / บาร์โค้ด หรือยิงบาร์โค้ดแล้วกด Enter");
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(44);
-  search_->addAction(glyphIcon(PosGlyph::search, pos_colors::color(pos_colors::kSlate), 20),
-                     QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(search_, 1);
   // A camera scan goes where a wedge scan's Enter goes.

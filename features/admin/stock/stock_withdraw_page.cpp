@@ -24,7 +24,7 @@
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/frames/pos_editor_page.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -49,7 +49,7 @@ QString withdrawLabel(StockWithdrawReason reason) { return QString::fromUtf8(tha
 // The search mark is the field's own drawn icon, so the hint starts beside
 // it; no font here has the emoji.
 void addWithdrawSearchIcon(QLineEdit* field) {
-  field->addAction(glyphIcon(PosGlyph::search, QColor::fromRgba(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  field->addAction(materialIcon("search", QColor::fromRgba(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
 }
 
 QWidget* withdrawDetailBody(const StockWithdraw& withdraw) {

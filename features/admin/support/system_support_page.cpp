@@ -20,7 +20,7 @@
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/demo_restricted_page.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -74,7 +74,7 @@ SystemSupportPage::SystemSupportPage(SystemSupportPageServices services, QWidget
   search_->setObjectName("support_search");
   search_->setPlaceholderText("ค้นหาเรื่องที่แจ้ง");
   search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
   column->addWidget(search_);
   auto* chipScroll = new QScrollArea;
@@ -185,7 +185,9 @@ QWidget* SystemSupportPage::caseCard(const nlohmann::ordered_json& item) {
   const bool resolved = supportField(item, "status") == "resolved";
   auto* icon = new QLabel;
   icon->setObjectName(resolved ? "support_icon_resolved" : "support_icon_agent");
-  icon->setPixmap(tillIcon(resolved ? "check" : "person", pos_colors::color(pos_colors::kBrand), 26).pixmap(26, 26));
+  icon->setPixmap(
+      materialIcon(resolved ? MaterialIcon("check") : MaterialIcon("person"), pos_colors::color(pos_colors::kBrand), 26)
+          .pixmap(26, 26));
   QString second = supportCaseLabel(item) + " · " + supportWhen(supportField(item, "updatedAt")) + "\n" +
                    supportCategoryLabel(supportField(item, "category"));
   if (!supportField(item, "adminReply").empty()) second += " · มีข้อความจากแอดมิน";

@@ -97,7 +97,7 @@ ShopServicesPage::ShopServicesPage(ShopServicesContext& services, QWidget* paren
     : QWidget(parent), services_(services) {
   setObjectName("shop_services_page");
   auto* close = new PosAppBarIconButton(
-      PosGlyph::close, [this] { closeToTill(); }, "ปิดบริการหน้าร้าน");
+      MaterialIcon("close"), [this] { closeToTill(); }, "ปิดบริการหน้าร้าน");
   close->setObjectName("shop_services_close");
   appBar_ = new PosChromeAppBar(kServicesTitle,
                                 {.onBack = [this] { handleBack(); }, .actions = {close}, .centerTitle = true});

@@ -11,10 +11,10 @@
 
 #include "domain/models/common/build_settings.hpp"
 #include "features/till/header/status_header_button.hpp"
-#include "features/till/header/till_header_icons.hpp"
 #include "features/till/header/till_header_tones.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -34,11 +34,11 @@ QLabel* textLine(const QString& text, int size, int weight = 400, std::optional<
 
 QWidget* deviceTile(const DeviceStatusRow& row, int index) {
   struct Look {
-    const char* icon;
+    MaterialIcon icon;
     HeaderTone tone;
   };
-  const Look look = !row.enabled                                       ? Look{"power", HeaderTone::grey}
-                    : row.result.status == PrinterLinkStatus::checking ? Look{"hourglass", HeaderTone::amber}
+  const Look look = !row.enabled                                       ? Look{"power_settings_new", HeaderTone::grey}
+                    : row.result.status == PrinterLinkStatus::checking ? Look{"hourglass_empty", HeaderTone::amber}
                     : row.result.status == PrinterLinkStatus::online   ? Look{"check_circle", HeaderTone::green}
                                                                        : Look{"error", HeaderTone::red};
   auto* tile = new QWidget;
@@ -48,7 +48,7 @@ QWidget* deviceTile(const DeviceStatusRow& row, int index) {
   layout->setContentsMargins(0, 6, 0, 6);
   layout->setSpacing(12);
   auto* icon = new QLabel;
-  icon->setPixmap(headerIconPixmap(look.icon, 26, tone(look.tone)));
+  icon->setPixmap(materialIconPixmap(look.icon, tone(look.tone), 26));
   icon->setAlignment(Qt::AlignTop);
   layout->addWidget(icon, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout;
@@ -102,7 +102,7 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
   auto* recheck = new QToolButton;
   recheck->setObjectName("device_status_recheck");
   recheck->setToolTip("ตรวจใหม่");
-  recheck->setIcon(headerIconPixmap("refresh", 22, tone(HeaderTone::grey)));
+  recheck->setIcon(materialIconPixmap("refresh", tone(HeaderTone::grey), 22));
   recheck->setIconSize(QSize(22, 22));
   recheck->setAutoRaise(true);
   recheck->setFixedSize(36, 36);

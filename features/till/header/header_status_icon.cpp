@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "features/till/header/till_header_icons.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/icons/material_icons.hpp"
 
 namespace tamberlo {
 namespace {
@@ -84,7 +84,7 @@ void HeaderStatusIcon::paintEvent(QPaintEvent*) {
   if (busy()) return;
   QPainter painter(this);
   if (!isEnabled()) painter.setOpacity(0.25);
-  paintHeaderIcon(painter, icon_, iconBox(), Qt::white);
+  if (const auto glyph = MaterialIcon::find(icon_)) paintMaterialIcon(painter, *glyph, iconBox(), Qt::white);
 }
 
 }  // namespace tamberlo

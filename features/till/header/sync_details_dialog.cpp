@@ -9,9 +9,9 @@
 
 #include "core/cloud/safe_cloud_diagnostic.hpp"
 #include "domain/models/common/build_settings.hpp"
-#include "features/till/header/till_header_icons.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_fonts.hpp"
@@ -47,7 +47,7 @@ Future<void> showSyncDetailsDialog(QWidget* context, const QString& text) {
                column->addWidget(scroll, 1);
                QPushButton* copy = makePosButton(PosButtonKind::text, "คัดลอกรายละเอียด");
                copy->setObjectName("sync_details_copy");
-               copy->setIcon(headerIconPixmap("content_copy", 18, copy->palette().buttonText().color()));
+               copy->setIcon(materialIconPixmap("content_copy", copy->palette().buttonText().color(), 18));
                QObject::connect(copy, &QPushButton::clicked, copy,
                                 [text] { QGuiApplication::clipboard()->setText(text); });
                column->addWidget(copy, 0, Qt::AlignLeft);

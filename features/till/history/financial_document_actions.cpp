@@ -14,7 +14,7 @@
 #include "services/print/tax_documents/cancellation_pdf.hpp"
 #include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -42,7 +42,7 @@ QString documentButtonLabel(FinancialDocumentOutput output) {
   return {};
 }
 
-const char* documentButtonIcon(FinancialDocumentOutput output) {
+MaterialIcon documentButtonIcon(FinancialDocumentOutput output) {
   switch (output) {
     case FinancialDocumentOutput::slip:
       return "receipt";
@@ -77,7 +77,7 @@ FinancialDocumentActions::FinancialDocumentActions(const SalesHistoryServices& s
   auto* buttons = new WrapLayout(row);
   for (FinancialDocumentOutput output : kDocumentOutputs) {
     auto* button = makePosButton(PosButtonKind::outlined, documentButtonLabel(output));
-    button->setIcon(tillIcon(documentButtonIcon(output), QColor::fromRgba(pos_colors::kBrand), 20));
+    button->setIcon(materialIcon(documentButtonIcon(output), QColor::fromRgba(pos_colors::kBrand), 20));
     button->setMinimumWidth(button->sizeHint().width() + 16);
     button->setObjectName(qs("document-" + sale_.id + "-" + financialDocumentOutputName(output)));
     connect(button, &QPushButton::clicked, this, [this, output] { this->output(output); });

@@ -25,7 +25,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/elided_label.hpp"
@@ -247,7 +247,7 @@ QWidget* SaleDetailPage::buildMemberCard(const Sale& sale) {
   auto* layout = new QHBoxLayout(card);
   layout->setContentsMargins(12, 10, 8, 10);
   auto* badge = new QLabel;
-  badge->setPixmap(tillIcon("person", QColor::fromRgba(pos_colors::kBrand), 24).pixmap(24, 24));
+  badge->setPixmap(materialIcon("person", QColor::fromRgba(pos_colors::kBrand), 24).pixmap(24, 24));
   layout->addWidget(badge);
   auto* texts = new QVBoxLayout;
   texts->addWidget(posWrappedLabel(!name.isEmpty() ? name
@@ -259,7 +259,8 @@ QWidget* SaleDetailPage::buildMemberCard(const Sale& sale) {
   layout->addLayout(texts, 1);
   auto* button = new QToolButton;
   button->setObjectName(hasMember ? "sale-member-clear" : "sale-member-pick");
-  button->setIcon(tillIcon(hasMember ? "close" : "add", QColor::fromRgba(pos_colors::kInk), 20));
+  button->setIcon(
+      materialIcon(hasMember ? MaterialIcon("close") : MaterialIcon("add"), QColor::fromRgba(pos_colors::kInk), 20));
   button->setToolTip(hasMember ? "ลบสมาชิก" : "เลือกสมาชิก");
   button->setEnabled(editable);
   layout->addWidget(button);
@@ -274,9 +275,9 @@ QWidget* SaleDetailPage::buildActions(const Sale& sale) {
   auto* row = new QWidget;
   row->setObjectName("sale-actions");
   auto* layout = new WrapLayout(row);
-  auto add = [&](const char* id, const char* icon, const QString& label, bool enabled, auto action) {
+  auto add = [&](const char* id, MaterialIcon icon, const QString& label, bool enabled, auto action) {
     auto* button = makePosButton(PosButtonKind::outlined, label);
-    button->setIcon(tillIcon(icon, QColor::fromRgba(pos_colors::kBrand), 20));
+    button->setIcon(materialIcon(icon, QColor::fromRgba(pos_colors::kBrand), 20));
     button->setMinimumWidth(button->sizeHint().width() + 16);
     button->setObjectName(id);
     button->setEnabled(enabled);

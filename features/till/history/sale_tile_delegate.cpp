@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "features/till/history/sales_history_model.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/text/sales_history_format.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -24,33 +24,12 @@ QFont tileFont(int pixelSize, int weight, bool strike = false) {
 }
 
 void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  if (sale.status == SaleStatus::voided) {
-    const QColor grey = QColor::fromRgba(kVoidGrey);
-    p.setPen(QPen(grey, 2.4));
-    const QRectF ring = box.adjusted(3, 3, -3, -3);
-    p.drawEllipse(ring);
-    p.drawLine(QPointF(ring.left() + ring.width() * 0.15, ring.bottom() - ring.height() * 0.15),
-               QPointF(ring.right() - ring.width() * 0.15, ring.top() + ring.height() * 0.15));
-  } else if (sale.returnInfo) {
-    // An undo arrow: a hook turning back to the left.
-    QPen pen(QColor::fromRgba(pos_colors::kBrand), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    QPainterPath hook;
-    const QRectF b = box.adjusted(4, 6, -4, -6);
-    hook.moveTo(b.left(), b.top() + b.height() * 0.35);
-    hook.lineTo(b.right() - b.width() * 0.3, b.top() + b.height() * 0.35);
-    hook.arcTo(QRectF(b.right() - b.width() * 0.6, b.top() + b.height() * 0.35, b.width() * 0.6, b.height() * 0.65), 90,
-               -180);
-    hook.lineTo(b.left() + b.width() * 0.3, b.bottom());
-    p.drawPath(hook);
-    p.drawLine(QPointF(b.left(), b.top() + b.height() * 0.35), QPointF(b.left() + 6, b.top() + b.height() * 0.35 - 6));
-    p.drawLine(QPointF(b.left(), b.top() + b.height() * 0.35), QPointF(b.left() + 6, b.top() + b.height() * 0.35 + 6));
-  } else {
-    paintTillIcon(p, "receipt_long", box, QColor::fromRgba(pos_colors::kBrand));
-  }
-  p.restore();
+  if (sale.status == SaleStatus::voided)
+    paintMaterialIcon(p, "block", box, QColor::fromRgba(kVoidGrey));
+  else if (sale.returnInfo)
+    paintMaterialIcon(p, "undo", box, QColor::fromRgba(pos_colors::kBrand));
+  else
+    paintMaterialIcon(p, "receipt_long", box, QColor::fromRgba(pos_colors::kBrand));
 }
 
 }  // namespace

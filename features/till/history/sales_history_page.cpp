@@ -27,7 +27,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/period/pos_period_selector.hpp"
@@ -68,7 +68,7 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
   setBackground(QColor::fromRgba(pos_colors::kPage));
   stack_ = static_cast<QStackedWidget*>(body());
   sync_->setObjectName("history-sync");
-  sync_->setIcon(tillIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
+  sync_->setIcon(materialIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
   connect(sync_, &QToolButton::clicked, this, [this] { pullShopSales(); });
 
   // The content joins the stack while still empty: the stack shows what it
@@ -249,9 +249,9 @@ QBoxLayout* SalesHistoryPage::buildSearchRow() {
   search_->setObjectName("history-search");
   search_->setPlaceholderText("ค้นหาเลขบิล สมาชิก หรือสินค้า");
   search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", QColor::fromRgba(pos_colors::kSlate), 18), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", QColor::fromRgba(pos_colors::kSlate), 18), QLineEdit::LeadingPosition);
   QAction* clear =
-      search_->addAction(tillIcon("close", QColor::fromRgba(pos_colors::kSlate), 18), QLineEdit::TrailingPosition);
+      search_->addAction(materialIcon("close", QColor::fromRgba(pos_colors::kSlate), 18), QLineEdit::TrailingPosition);
   clear->setToolTip("ล้างการค้นหา");
   clear->setObjectName("history-search-clear");
   clear->setVisible(false);
@@ -491,7 +491,7 @@ void SalesHistoryPage::updateFilters() {
 void SalesHistoryPage::updateStatus() {
   const bool busy = loading();
   sync_->setEnabled(!busy);
-  sync_->setIcon(busy ? QIcon() : tillIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
+  sync_->setIcon(busy ? QIcon() : materialIcon("sync_alt", QColor::fromRgba(pos_colors::kWhite), 22));
   sync_->setText(busy ? "…" : QString());
   if (!progress_) return;
   progress_->setVisible(busy);

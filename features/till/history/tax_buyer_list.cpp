@@ -4,7 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include "domain/models/common/record_text.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -74,8 +74,8 @@ void TaxBuyerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   p.setPen(QColor::fromRgba(pos_colors::kSlate));
   p.drawText(QRectF(left, row.top() + 32, width, 24), Qt::AlignLeft | Qt::AlignVCenter,
              QFontMetrics(small).elidedText(taxBuyerSubtitle(buyer), Qt::ElideRight, int(width)));
-  paintTillIcon(p, "chevron_right", QRectF(row.right() - 32, row.center().y() - 10, 20, 20),
-                QColor::fromRgba(pos_colors::kSlate));
+  paintMaterialIcon(p, "chevron_right", QRectF(row.right() - 32, row.center().y() - 10, 20, 20),
+                    QColor::fromRgba(pos_colors::kSlate));
   p.restore();
 }
 

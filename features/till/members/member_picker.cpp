@@ -22,7 +22,7 @@
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -70,7 +70,7 @@ class MemberPickerForm : public QWidget {
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(wrappedLabel(title, 18, 800), 1);
-    auto* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ปิด", row);
+    auto* close = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 20), "ปิด", row);
     close->setObjectName("member_picker_close");
     connect(close, &QToolButton::clicked, this, [this] { finish({}); });
     box->addWidget(close);

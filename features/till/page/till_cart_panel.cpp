@@ -24,7 +24,7 @@
 #include "services/payments/promptpay_qr.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "ui/controls/till_painted_button.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/images/till_product_thumb.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -93,7 +93,7 @@ class CartLineThumb : public QWidget {
       return;
     }
     p.fillPath(shape, pos_colors::color(pos_colors::kBrand));
-    paintTillIcon(p, "cart", QRectF(14, 14, 24, 24), Qt::white);
+    paintMaterialIcon(p, "shopping_cart", QRectF(14, 14, 24, 24), Qt::white);
   }
 
  private:
@@ -190,7 +190,7 @@ TillCartPanel::TillCartPanel(TillProviders& hub, const TillPageOpeners& openers,
 }
 
 QWidget* TillCartPanel::buildHeader() {
-  auto* join = headerButton("qr", "สมัคร");
+  auto* join = headerButton("qr_code", "สมัคร");
   join->setObjectName("cart_member_join_qr");
   customer_ = headerButton("person", "ลูกค้า");
   customer_->setObjectName("cart_customer_button");
@@ -364,12 +364,12 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
   stepper->setSpacing(4);
   stepper->addWidget(
       cartLabel(qs(formatDisplayMoney(line.unitPrice)) + " ×", 13, 400, pos_colors::color(pos_colors::kSlate)));
-  auto* minus = stepButton("minus", "ลดจำนวน");
+  auto* minus = stepButton("remove", "ลดจำนวน");
   auto* qty = cartLabel(qs(formatDisplayMoney(line.qty)), 15, 800);
   qty->setObjectName(qs("cart_line_qty_" + line.lineId));
   qty->setAlignment(Qt::AlignCenter);
   qty->setMinimumWidth(28);
-  auto* plus = stepButton("plus", "เพิ่มจำนวน");
+  auto* plus = stepButton("add", "เพิ่มจำนวน");
   minus->setObjectName(qs("cart_line_minus_" + line.lineId));
   plus->setObjectName(qs("cart_line_plus_" + line.lineId));
   // A counter service keeps its one unit; minus takes it out.

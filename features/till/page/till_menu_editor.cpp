@@ -83,8 +83,8 @@ void TillMenuEditor::rebuild() {
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* name = new QLabel(label);
     name->setFont(posFont(15, 600));
-    auto* up = iconButton("arrow_up", "เลื่อน " + label + " ขึ้น");
-    auto* down = iconButton("arrow_down", "เลื่อน " + label + " ลง");
+    auto* up = iconButton("keyboard_arrow_up", "เลื่อน " + label + " ขึ้น");
+    auto* down = iconButton("keyboard_arrow_down", "เลื่อน " + label + " ลง");
     up->setObjectName(qs("till_menu_up_" + toName(entry)));
     down->setObjectName(qs("till_menu_down_" + toName(entry)));
     up->setEnabled(i > 0);

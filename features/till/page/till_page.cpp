@@ -525,7 +525,7 @@ QWidget* TillPage::buildMobileNavigation() {
     const char* label;
   };
   const Destination destinations[] = {
-      {"grid", "ขายสินค้า"}, {"cart", "ตะกร้า"}, {"receipt_long", "ประวัติ"}, {"storefront", "จัดการร้าน"}};
+      {"grid_view", "ขายสินค้า"}, {"shopping_cart", "ตะกร้า"}, {"receipt_long", "ประวัติ"}, {"storefront", "จัดการร้าน"}};
   for (int i = 0; i < 4; ++i) {
     auto* button =
         new TillPaintedButton(destinations[i].icon, destinations[i].label,

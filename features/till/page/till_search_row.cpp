@@ -93,7 +93,7 @@ TillSearchRow::TillSearchRow(const AssetBundle& assets, TillSearchField* field, 
   qr->setAttribute(Qt::WA_TransparentForMouseEvents);
   qr->setObjectName("scan_camera_icon");
   price_ = new TillPaintedButton(
-      "plus", "กำหนดราคา", {.look = TillPaintedButton::Look::brandFill, .radius = 14, .iconSize = 18, .maxLines = 2},
+      "add", "กำหนดราคา", {.look = TillPaintedButton::Look::brandFill, .radius = 14, .iconSize = 18, .maxLines = 2},
       this);
   price_->setObjectName("custom_price_button");
   price_->setFocusPolicy(Qt::NoFocus);

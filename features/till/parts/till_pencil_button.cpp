@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
@@ -25,7 +25,7 @@ void TillPencilButton::paintEvent(QPaintEvent*) {
   painter.fillPath(shape, Qt::white);
   painter.setPen(QPen(pos_colors::color(pos_colors::kLine), 1));
   painter.drawPath(shape);
-  paintTillIcon(painter, "edit", box.adjusted(6, 6, -6, -6), pos_colors::color(pos_colors::kBrand));
+  paintMaterialIcon(painter, "edit", box.adjusted(6, 6, -6, -6), pos_colors::color(pos_colors::kBrand));
 }
 
 void TillPencilButton::mousePressEvent(QMouseEvent* event) { event->accept(); }

@@ -9,7 +9,7 @@
 
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/theme/pos_colors.hpp"
 
@@ -40,7 +40,7 @@ QWidget* header(const QString& title, const QString& objectName, std::function<v
   auto* box = new QHBoxLayout(row);
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(wrappedLabel(title, 18, 800), 1);
-  auto* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ปิด", row);
+  auto* close = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 20), "ปิด", row);
   close->setObjectName(objectName);
   QObject::connect(close, &QToolButton::clicked, row, std::move(onClose));
   box->addWidget(close);

@@ -6,7 +6,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "ui/icons/pay_channel_icon.hpp"
+#include "domain/models/payments/payment_channel_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
@@ -33,7 +34,8 @@ class ChannelTile : public QAbstractButton {
     painter.setBrush(current_ ? pos_colors::color(pos_colors::kBrand) : QColor(Qt::white));
     painter.drawRoundedRect(box, 12, 12);
     const QColor ink = current_ ? QColor(Qt::white) : pos_colors::color(pos_colors::kInk);
-    paintChannelIcon(painter, icon_, QRectF(box.center().x() - 9, box.top() + 5, 18, 18), ink);
+    if (const auto glyph = MaterialIcon::find(materialIconName(icon_)))
+      paintMaterialIcon(painter, *glyph, QRectF(box.center().x() - 9, box.top() + 5, 18, 18), ink);
     const QFont font = PosTextStyle{.pixelSize = 11, .weight = current_ ? 700 : 500}.font();
     painter.setFont(font);
     painter.setPen(ink);

@@ -21,8 +21,7 @@
 #include "features/till/pay/pay_member_wrap.hpp"
 #include "features/till/pay/pay_panel_frame.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
@@ -162,7 +161,7 @@ void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
   received_ = new PayFitText(phone_ ? 28 : 40, 800, pos_colors::color(kZero), Qt::AlignRight, box);
   received_->setObjectName("pay_received");
   boxRow->addWidget(received_, 1);
-  auto* clear = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 20), "ล้างยอด", box);
+  auto* clear = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 20), "ล้างยอด", box);
   connect(clear, &QToolButton::clicked, this, [this] { actions_.clear(); });
   boxRow->addWidget(clear);
   receivedColumn->addWidget(box);
@@ -172,10 +171,10 @@ void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
   auto* icons = new QHBoxLayout(memberIcons_);
   icons->setContentsMargins(0, 0, 0, 0);
   icons->setSpacing(4);
-  auto* memberIcon = makePosIconButton(tillIcon("person", ink, 22), "สมาชิก", memberIcons_);
+  auto* memberIcon = makePosIconButton(materialIcon("person", ink, 22), "สมาชิก", memberIcons_);
   memberIcon->setObjectName("pay_member_icon");
   connect(memberIcon, &QToolButton::clicked, this, [this] { actions_.pickMember(); });
-  auto* joinIcon = makePosIconButton(tillIcon("qr", ink, 22), "QR สมัครสมาชิก", memberIcons_);
+  auto* joinIcon = makePosIconButton(materialIcon("qr_code", ink, 22), "QR สมัครสมาชิก", memberIcons_);
   joinIcon->setObjectName("pay_member_join_icon");
   connect(joinIcon, &QToolButton::clicked, this, [this] { actions_.showMemberJoinQr(); });
   icons->addWidget(memberIcon);

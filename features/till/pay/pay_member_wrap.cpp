@@ -8,8 +8,7 @@
 #include <QToolButton>
 
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -40,7 +39,7 @@ class MemberChip : public QWidget {
     painter.setPen(Qt::NoPen);
     painter.setBrush(pos_colors::color(pos_colors::kBrand));
     painter.drawEllipse(avatar);
-    paintTillIcon(painter, "person", avatar.adjusted(6, 6, -6, -6), Qt::white);
+    paintMaterialIcon(painter, "person", avatar.adjusted(6, 6, -6, -6), Qt::white);
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (rect().contains(event->position().toPoint()) && onTap_) onTap_();
@@ -50,9 +49,9 @@ class MemberChip : public QWidget {
   std::function<void()> onTap_;
 };
 
-QPushButton* outlined(const QString& text, const char* icon, QWidget* parent) {
+QPushButton* outlined(const QString& text, MaterialIcon icon, QWidget* parent) {
   auto* button = makePosButton(PosButtonKind::outlined, text, parent);
-  button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kInk), 18));
+  button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kInk), 18));
   button->setMinimumHeight(kButtonHeight);
   return button;
 }
@@ -78,7 +77,7 @@ PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent) : QWidget
   chipLabel_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(chipLabel_, 1, Qt::AlignVCenter);
   auto* clear =
-      makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 18), "เอาสมาชิกออก", chip_);
+      makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 18), "เอาสมาชิกออก", chip_);
   clear->setObjectName("pay_member_clear");
   clear->setFixedSize(30, 30);
   connect(clear, &QToolButton::clicked, this, [this] { actions_.clearMember(); });
@@ -90,7 +89,7 @@ PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent) : QWidget
   connect(print_, &QPushButton::clicked, this, [this] { actions_.printMemberCard(); });
   wrap->addWidget(print_);
 
-  join_ = outlined("QR สมัครสมาชิก", "qr", this);
+  join_ = outlined("QR สมัครสมาชิก", "qr_code", this);
   join_->setObjectName("pay_member_join_qr");
   connect(join_, &QPushButton::clicked, this, [this] { actions_.showMemberJoinQr(); });
   wrap->addWidget(join_);

@@ -11,13 +11,13 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/payments/payment_channel_icons.hpp"
 #include "features/till/pay/pay_line_tile.hpp"
 #include "features/till/pay/pay_panel_frame.hpp"
 #include "services/catalog/catalog_index.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pay_channel_icon.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
@@ -67,7 +67,8 @@ class ChannelMark : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    paintChannelIcon(painter, icon_, rect(), pos_colors::color(pos_colors::kBrand));
+    if (const auto glyph = MaterialIcon::find(materialIconName(icon_)))
+      paintMaterialIcon(painter, *glyph, rect(), pos_colors::color(pos_colors::kBrand));
   }
 
  private:
@@ -127,7 +128,7 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   discountBox->setContentsMargins(12, dense ? 6 : 10, 8, dense ? 6 : 10);
   discount_ = sidebarLabel("", brand, 13, 600, discountRow);
   discountBox->addWidget(discount_, 1);
-  auto* clearDiscount = makePosIconButton(glyphIcon(PosGlyph::close, brand, 18), "ลบส่วนลด", discountRow);
+  auto* clearDiscount = makePosIconButton(materialIcon("close", brand, 18), "ลบส่วนลด", discountRow);
   clearDiscount->setFixedSize(28, 28);
   clearDiscount->setObjectName("pay_clear_discount");
   clearDiscount_ = clearDiscount;
@@ -226,8 +227,7 @@ void PayOrderSidebar::showTenders(const PaySheetView& view) {
     box->addWidget(sidebarLabel(qs(amount), pos_colors::color(none ? pos_colors::kSlate : pos_colors::kBrand),
                                 dense_ ? 14 : 18, 700, row));
     if (index >= 0) {
-      auto* remove =
-          makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kSlate), 16), "เอาออก", row);
+      auto* remove = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 16), "เอาออก", row);
       remove->setFixedSize(28, 28);
       remove->setObjectName(QString("pay_remove_tender_%1").arg(index));
       connect(remove, &QToolButton::clicked, this, [f = actions_.removeTender, index] { f(index); });

@@ -11,7 +11,7 @@
 #include "core/format/display_money.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -57,7 +57,7 @@ class QrPopup : public QWidget {
     title->setObjectName("pay_qr_title");
     PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 18, .weight = 700}.applyTo(title);
     header->addWidget(title, 1);
-    auto* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kInk)), "ปิด", this);
+    auto* close = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kInk)), "ปิด", this);
     connect(close, &QToolButton::clicked, this, [this] { closeRouteOf(this); });
     header->addWidget(close);
     column->addLayout(header);

@@ -24,7 +24,7 @@
 #include "features/till/pay/pay_success_card.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_keyboard_navigator_observer.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -312,7 +312,7 @@ void PaySheet::rebuild() {
     header->addWidget(title, 1);
     auto* details = makePosButton(PosButtonKind::text, "");
     details->setObjectName("mobile_pay_order_details");
-    details->setIcon(tillIcon("receipt_long", pos_colors::color(pos_colors::kBrand), 18));
+    details->setIcon(materialIcon("receipt_long", pos_colors::color(pos_colors::kBrand), 18));
     connect(details, &QPushButton::clicked, this, [this] { runGuarded("order details", openOrderDetails()); });
     header->addWidget(details);
     column->addLayout(header);

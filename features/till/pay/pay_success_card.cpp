@@ -7,7 +7,7 @@
 
 #include "core/format/display_money.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_text_style.hpp"
@@ -41,7 +41,7 @@ class CheckMark : public QWidget {
     painter.setPen(Qt::NoPen);
     painter.setBrush(pos_colors::color(pos_colors::kBrand));
     painter.drawEllipse(rect());
-    paintGlyph(painter, PosGlyph::check, QRectF(rect()).adjusted(16, 16, -16, -16), Qt::white);
+    paintMaterialIcon(painter, "check", QRectF(rect()).adjusted(16, 16, -16, -16), Qt::white);
   }
 };
 

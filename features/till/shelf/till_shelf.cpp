@@ -144,8 +144,8 @@ QWidget* TillShelf::buildHeaderLine() {
   auto* boxRow = new QHBoxLayout(box);
   boxRow->setContentsMargins(1, 1, 1, 1);
   boxRow->setSpacing(0);
-  smaller_ = sizeButton("minus", "ลดขนาดรายการ", box);
-  larger_ = sizeButton("plus", "เพิ่มขนาดรายการ", box);
+  smaller_ = sizeButton("remove", "ลดขนาดรายการ", box);
+  larger_ = sizeButton("add", "เพิ่มขนาดรายการ", box);
   level_ = new QLabel;
   level_->setObjectName("till_shelf_size_level");
   level_->setFont(posFont(14, 700));
@@ -187,7 +187,8 @@ QWidget* TillShelf::buildEmptyView() {
   emptyHint_->setFont(posFont(13));
   emptyHint_->setAlignment(Qt::AlignCenter);
   colour(emptyHint_, pos_colors::color(pos_colors::kSlate));
-  showAll_ = new TillPaintedButton("grid", "ดูสินค้าทั้งหมด", {.look = TillPaintedButton::Look::brandFill, .iconSize = 18});
+  showAll_ =
+      new TillPaintedButton("grid_view", "ดูสินค้าทั้งหมด", {.look = TillPaintedButton::Look::brandFill, .iconSize = 18});
   showAll_->setObjectName("till_shelf_show_all");
   connect(showAll_, &QAbstractButton::clicked, this, [this] {
     in_.shelf.shelfCategoryProvider.set("all");

@@ -38,7 +38,7 @@ TillShelfCard::TillShelfCard(const TillCardActions& actions, QWidget* parent)
       name_(new ElidedLabel({}, 2, this)),
       barcode_(new QLabel(this)),
       price_(new QLabel(this)),
-      add_(new TillPaintedButton("plus", "", {.look = TillPaintedButton::Look::brandFill, .radius = 12, .iconSize = 22},
+      add_(new TillPaintedButton("add", "", {.look = TillPaintedButton::Look::brandFill, .radius = 12, .iconSize = 22},
                                  this)),
       back_(arrow("chevron_left", this)),
       forward_(arrow("chevron_right", this)),

@@ -24,7 +24,7 @@
 #include "services/hardware/device_location.hpp"
 #include "services/settings/delivery_fee.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/map/slippy_map.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -73,7 +73,7 @@ QPixmap pinPixmap(const QColor& colour, const std::function<void(QPainter&, cons
 
 QPixmap shopPin() {
   return pinPixmap(pos_colors::color(pos_colors::kBrand), [](QPainter& painter, const QRectF& box) {
-    paintGlyph(painter, PosGlyph::storefront, box, Qt::white);
+    paintMaterialIcon(painter, "storefront", box, Qt::white);
   });
 }
 
@@ -138,7 +138,7 @@ QWidget* DeliveryMapPage::buildBody() {
   auto* bannerRow = new QHBoxLayout(banner);
   bannerRow->setContentsMargins(12, 10, 12, 10);
   auto* gear = new QLabel;
-  gear->setPixmap(glyphPixmap(PosGlyph::adminPanel, pos_colors::color(pos_colors::kBrand), 24));
+  gear->setPixmap(materialIconPixmap("admin_panel_settings", pos_colors::color(pos_colors::kBrand), 24));
   bannerRow->addWidget(gear);
   bannerText_ = wrappedLabel("", 13, 600);
   bannerText_->setObjectName("delivery_banner_text");
@@ -193,8 +193,8 @@ QWidget* DeliveryMapPage::buildBody() {
   courierCaption_->setObjectName("delivery_courier_caption");
   courierBox->addWidget(courierCaption_);
   courierRow->addLayout(courierBox, 1);
-  auto* courierSettings =
-      makePosIconButton(glyphIcon(PosGlyph::adminPanel, pos_colors::color(pos_colors::kSlate), 20), "ตั้งค่าพนักงานส่ง");
+  auto* courierSettings = makePosIconButton(
+      materialIcon("admin_panel_settings", pos_colors::color(pos_colors::kSlate), 20), "ตั้งค่าพนักงานส่ง");
   courierSettings->setObjectName("delivery_courier_settings");
   connect(courierSettings, &QToolButton::clicked, this, [this] { openCourierSettings(); });
   courierRow->addWidget(courierSettings, 0, Qt::AlignTop);
@@ -208,8 +208,7 @@ QWidget* DeliveryMapPage::buildBody() {
     refresh();
   });
   feeRow->addWidget(fee_, 1);
-  recalc_ =
-      makePosIconButton(glyphIcon(PosGlyph::dateRange, pos_colors::color(pos_colors::kSlate), 20), "คำนวณใหม่จากแผนที่");
+  recalc_ = makePosIconButton(materialIcon("date_range", pos_colors::color(pos_colors::kSlate), 20), "คำนวณใหม่จากแผนที่");
   recalc_->setText("↻");
   recalc_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   recalc_->setObjectName("delivery_recalc");

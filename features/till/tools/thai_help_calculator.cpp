@@ -14,7 +14,7 @@
 #include "features/till/tools/thai_help_split.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/till_field_taps.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -120,7 +120,7 @@ QLabel* walletIcon() {
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  paintTillIcon(painter, "account_balance_wallet", QRectF(0, 0, 24, 24), color(kBrand));
+  paintMaterialIcon(painter, "account_balance_wallet", QRectF(0, 0, 24, 24), color(kBrand));
   painter.end();
   auto* icon = new QLabel;
   icon->setPixmap(pixmap);

@@ -13,7 +13,7 @@
 #include "features/hub/till_providers.hpp"
 #include "features/till/tools/till_calculator_display.hpp"
 #include "ui/controls/pos_buttons.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/elided_label.hpp"
@@ -109,7 +109,7 @@ TillCalculatorSheet::TillCalculatorSheet(TillProviders& hub, double bottomInset,
   PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 18, .weight = 800}.applyTo(title);
   auto* caption = new QLabel("แสดงบนจอลูกค้า");
   PosTextStyle{.color = pos_colors::color(pos_colors::kSlate), .pixelSize = 12}.applyTo(caption);
-  QToolButton* close = makePosIconButton(glyphIcon(PosGlyph::close, pos_colors::color(pos_colors::kInk)), "ปิด");
+  QToolButton* close = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kInk)), "ปิด");
   close->setObjectName("till_calculator_close");
   connect(close, &QToolButton::clicked, this, [this] { dismiss(); });
   header->addWidget(title);

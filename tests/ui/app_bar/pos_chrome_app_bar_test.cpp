@@ -14,7 +14,7 @@
 #include "ui/controls/pos_busy_label.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/frames/pos_workspace.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
@@ -69,7 +69,7 @@ TEST(PosChromeAppBar, ActionsSitOnTheRightWithTheirGaps) {
   EXPECT_EQ(none->titleLabel()->geometry(), QRect(62, 0, 800 - 62 - 8, 64));
 
   auto* action = new QToolButton;
-  action->setIcon(glyphIcon(PosGlyph::save, Qt::white, 24));
+  action->setIcon(materialIcon("save", Qt::white, 24));
   action->setFixedSize(44, 44);
   PosChromeAppBar::Options options;
   options.actions = {action};
@@ -103,7 +103,7 @@ TEST(PosAppBarSaveButton, BusyDisablesAndAnnouncesSaving) {
   WidgetHarness h({400, 200});
   int saves = 0;
   auto* save = h.mount(new PosAppBarSaveButton(
-      h.scheduler(), [&saves] { ++saves; }, PosGlyph::save));
+      h.scheduler(), [&saves] { ++saves; }, MaterialIcon("save")));
   EXPECT_TRUE(save->button()->isEnabled());
   EXPECT_EQ(save->button()->text(), "บันทึก");
   EXPECT_GE(save->button()->width(), 88);

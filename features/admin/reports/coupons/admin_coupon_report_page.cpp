@@ -17,8 +17,7 @@
 #include "services/promo/receipt_coupon_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/icons/pos_glyphs.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -76,16 +75,16 @@ void styleCouponChip(QPushButton* chip, QRgb rgb, bool selected) {
 }  // namespace
 
 AdminCouponReportPage::AdminCouponReportPage(ReportPageServices services, ReceiptCouponStore& coupons, QWidget* parent)
-    : PosWorkspace(
-          new PosChromeAppBar(
-              "รายงานคูปอง",
-              {.onBack = [go = services.go] { go("/admin/reports"); },
-               .actions = {couponBarButton("coupon_export",
-                                           glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
-                                           "Export CSV"),
-                           couponBarButton("coupon_refresh",
-                                           tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22), "รีเฟรช")}}),
-          new QWidget, parent),
+    : PosWorkspace(new PosChromeAppBar(
+                       "รายงานคูปอง",
+                       {.onBack = [go = services.go] { go("/admin/reports"); },
+                        .actions = {couponBarButton("coupon_export",
+                                                    materialIcon("download", pos_colors::color(pos_colors::kInk), 22),
+                                                    "Export CSV"),
+                                    couponBarButton("coupon_refresh",
+                                                    materialIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22),
+                                                    "รีเฟรช")}}),
+                   new QWidget, parent),
       s_(std::move(services)),
       store_(coupons) {
   setObjectName("AdminCouponReportPage");
@@ -127,7 +126,7 @@ AdminCouponReportPage::AdminCouponReportPage(ReportPageServices services, Receip
   search_->setObjectName("coupon_search");
   search_->setPlaceholderText("ค้นหารหัส / เลขที่ใบเสร็จ");
   search_->setMinimumHeight(44);
-  search_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  search_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   column->addWidget(search_);
   count_ = couponReportText("", 13, 600, pos_colors::kSlate);
   count_->setObjectName("coupon_count");

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -47,7 +47,8 @@ class ReportIconBox : public QWidget {
 }  // namespace
 
 QWidget* reportIconBox(const std::string& icon, QColor color, QColor fill, int box, int iconSize) {
-  return new ReportIconBox(tillIcon(icon, color, iconSize), fill, box, iconSize);
+  const std::optional<MaterialIcon> glyph = MaterialIcon::find(icon);
+  return new ReportIconBox(glyph ? materialIcon(*glyph, color, iconSize) : QIcon(), fill, box, iconSize);
 }
 
 namespace {

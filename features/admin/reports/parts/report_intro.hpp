@@ -17,7 +17,8 @@ class ReportIntro : public PosGradientSurface {
               QWidget* parent = nullptr);
 };
 
-// An icon of the till's set on a tinted rounded square, for report parts.
+// An icon of the icon font, by name, on a tinted rounded square, for report
+// parts.
 QWidget* reportIconBox(const std::string& icon, QColor color, QColor fill, int box, int iconSize);
 
 }  // namespace tamberlo

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -66,8 +66,8 @@ class ReportTileDelegate : public QStyledItemDelegate {
                         Qt::AlignRight | Qt::AlignVCenter, text);
     }
     if (tile.chevron) {
-      paintTillIcon(*painter, tile.open ? "arrow_up" : "arrow_down",
-                    QRectF(inner.right() - 20, inner.top() + 6, 20, 20), pos_colors::color(pos_colors::kSlate));
+      paintMaterialIcon(*painter, tile.open ? MaterialIcon("keyboard_arrow_up") : MaterialIcon("keyboard_arrow_down"),
+                        QRectF(inner.right() - 20, inner.top() + 6, 20, 20), pos_colors::color(pos_colors::kSlate));
     }
     if (tile.open) paintLines(*painter, tile, QRectF(inner.left(), card.top() + sizeHead(tile), inner.width(), 0));
     painter->restore();

@@ -24,7 +24,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -52,11 +52,11 @@ QLabel* shopReportText(const QString& text, int size, int weight, QRgb colour, c
   return label;
 }
 
-QToolButton* pagerButton(const char* key, const char* icon, const QString& tooltip) {
+QToolButton* pagerButton(const char* key, MaterialIcon icon, const QString& tooltip) {
   auto* button = new QToolButton;
   button->setObjectName(key);
   button->setToolTip(tooltip);
-  button->setIcon(tillIcon(icon, pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kInk), 22));
   button->setAutoRaise(true);
   return button;
 }

@@ -29,8 +29,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
 #include "ui/controls/pos_record_tile.hpp"
-#include "ui/icons/pos_glyphs.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -89,7 +88,7 @@ QToolButton* salesTaxExportButton() {
   button->setObjectName("sales_tax_export");
   button->setToolTip("Export CSV");
   button->setAccessibleName("Export CSV");
-  button->setIcon(glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(materialIcon("download", pos_colors::color(pos_colors::kInk), 22));
   button->setIconSize(QSize(22, 22));
   button->setAutoRaise(true);
   return button;
@@ -241,7 +240,7 @@ void AdminSalesTaxReportPage::buildFigures() {
                                  400, pos_colors::kSlate, "sales_tax_note"));
   QPushButton* summary = makePosButton(PosButtonKind::filled, "สรุปยกเลิกสินค้า / ใบลดหนี้");
   summary->setObjectName("tax-adjustment-summary");
-  summary->setIcon(tillIcon("receipt_long", pos_colors::color(pos_colors::kWhite), 20));
+  summary->setIcon(materialIcon("receipt_long", pos_colors::color(pos_colors::kWhite), 20));
   summary->setMinimumHeight(44);
   connect(summary, &QPushButton::clicked, this, [this] { openAdjustmentSummary(); });
   column->addWidget(summary);

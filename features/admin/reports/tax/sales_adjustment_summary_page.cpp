@@ -24,8 +24,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/pos_glyphs.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/period/pos_period_selector.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -130,10 +129,10 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
               "สรุปยกเลิกสินค้า / ใบลดหนี้",
               {.onBack = services.leave,
                .actions = {adjustmentBarButton("adjustments-refresh",
-                                               tillIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22),
+                                               materialIcon("sync_alt", pos_colors::color(pos_colors::kInk), 22),
                                                "ซิงค์ประวัติ"),
                            adjustmentBarButton("adjustments-export",
-                                               glyphIcon(PosGlyph::download, pos_colors::color(pos_colors::kInk), 22),
+                                               materialIcon("download", pos_colors::color(pos_colors::kInk), 22),
                                                "ส่งออกรายงาน CSV")}}),
           new QWidget, parent),
       s_(std::move(services)),
@@ -173,7 +172,7 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   query_->setObjectName("adjustments-search");
   query_->setPlaceholderText("ค้นหาบิล / ใบลดหนี้ / สินค้า / เหตุผล");
   query_->setMinimumHeight(44);
-  query_->addAction(tillIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  query_->addAction(materialIcon("search", pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   connect(query_, &QLineEdit::textChanged, this, [this] {
     page_ = 0;
     productPage_ = 0;

@@ -7,7 +7,7 @@
 #include "features/admin/reports/tax/sales_tax_receipt_details.hpp"
 #include "features/admin/reports/tax/sales_tax_texts.hpp"
 #include "ui/controls/pos_record_tile.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/text/sales_history_format.hpp"
@@ -69,8 +69,9 @@ QWidget* receiptTrailing(const Sale& view, bool expanded) {
   row->addLayout(amounts);
   auto* chevron = new QLabel;
   chevron->setObjectName(expanded ? "sales_tax_card_less" : "sales_tax_card_more");
-  chevron->setPixmap(
-      tillIcon(expanded ? "arrow_up" : "arrow_down", pos_colors::color(pos_colors::kSlate), 20).pixmap(20, 20));
+  chevron->setPixmap(materialIcon(expanded ? MaterialIcon("keyboard_arrow_up") : MaterialIcon("keyboard_arrow_down"),
+                                  pos_colors::color(pos_colors::kSlate), 20)
+                         .pixmap(20, 20));
   row->addWidget(chevron);
   return trailing;
 }

@@ -12,7 +12,7 @@
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/fields/select_zero_on_tap.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/theme/pos_colors.hpp"
 
@@ -37,13 +37,11 @@ QRgb linkStatusColour(PrinterLinkStatus status) {
 
 void setLinkStatusIcon(QLabel* icon, PrinterLinkStatus status) {
   const QColor colour = QColor::fromRgba(linkStatusColour(status));
-  icon->clear();
-  if (status == PrinterLinkStatus::online || status == PrinterLinkStatus::offline) {
-    icon->setPixmap(glyphPixmap(status == PrinterLinkStatus::online ? PosGlyph::check : PosGlyph::close, colour, 22));
-    return;
-  }
-  icon->setText(status == PrinterLinkStatus::checking ? "⌛" : "?");
-  icon->setStyleSheet(QString("color: %1; font-size: 18px; font-weight: 700;").arg(colour.name()));
+  const MaterialIcon glyph = status == PrinterLinkStatus::online     ? MaterialIcon("check")
+                             : status == PrinterLinkStatus::offline  ? MaterialIcon("close")
+                             : status == PrinterLinkStatus::checking ? MaterialIcon("hourglass_empty")
+                                                                     : MaterialIcon("help_outline");
+  icon->setPixmap(materialIconPixmap(glyph, colour, 22));
 }
 
 }  // namespace

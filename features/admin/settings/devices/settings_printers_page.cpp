@@ -22,7 +22,7 @@
 #include "ui/controls/pos_chip.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/fields/select_zero_on_tap.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -436,8 +436,8 @@ void SettingsPrintersPage::refreshIdCard() {
   idCardSpinner_->setVisible(idCardChecking_);
   idCardIcon_->setVisible(!idCardChecking_);
   const bool found = idCardStatusText_.contains("พบเครื่อง");
-  idCardIcon_->setPixmap(glyphPixmap(found ? PosGlyph::check : PosGlyph::close,
-                                     QColor::fromRgba(found ? style::kOnline : style::kOffline), 22));
+  idCardIcon_->setPixmap(materialIconPixmap(found ? MaterialIcon("check") : MaterialIcon("close"),
+                                            QColor::fromRgba(found ? style::kOnline : style::kOffline), 22));
   idCardStatus_->setText(idCardStatusText_);
   idCardCheck_->setEnabled(idCard_.device.enabled && !idCardChecking_);
   idCardScan_->setEnabled(!idCardScanning_);

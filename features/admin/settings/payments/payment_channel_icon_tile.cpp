@@ -2,7 +2,8 @@
 
 #include <QPainter>
 
-#include "ui/icons/pay_channel_icon.hpp"
+#include "domain/models/payments/payment_channel_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
@@ -43,7 +44,8 @@ void PaymentChannelIconTile::paintEvent(QPaintEvent*) {
     ink = chosen ? brand : QColor::fromRgba(pos_colors::kInk);
   }
   const double inset = box.width() * 0.26;
-  paintChannelIcon(painter, PaymentChannelIcons::iconFor(iconKey_), box.adjusted(inset, inset, -inset, -inset), ink);
+  if (const auto glyph = MaterialIcon::find(materialIconName(PaymentChannelIcons::iconFor(iconKey_))))
+    paintMaterialIcon(painter, *glyph, box.adjusted(inset, inset, -inset, -inset), ink);
 }
 
 }  // namespace tamberlo

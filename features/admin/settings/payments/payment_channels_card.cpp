@@ -26,7 +26,7 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/demo_feature_notice.hpp"
@@ -239,7 +239,7 @@ QWidget* PaymentChannelsCard::row(int index) {
   if (c.isOwnerManagedMerchant() && !owner) {
     auto* lock = new QLabel;
     lock->setObjectName(qs("channel_lock_" + c.id));
-    lock->setPixmap(glyphPixmap(PosGlyph::lock, QColor::fromRgba(pos_colors::kSlate), 20));
+    lock->setPixmap(materialIconPixmap("lock", QColor::fromRgba(pos_colors::kSlate), 20));
     lock->setFixedSize(32, 44);
     lock->setAlignment(Qt::AlignCenter);
     actionRow->addWidget(lock);

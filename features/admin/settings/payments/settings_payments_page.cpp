@@ -16,7 +16,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/frames/demo_restricted_page.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
@@ -34,10 +34,11 @@ const PaymentChannel* channelById(const std::vector<PaymentChannel>& channels, c
 }  // namespace
 
 SettingsPaymentsPage::SettingsPaymentsPage(PaymentSettingsServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("ช่องทางชำระเงิน",
-                                       {.onBack = services.back,
-                                        .actions = {new PosAppBarSaveButton(services.scheduler, {}, PosGlyph::save)}}),
-                   new QScrollArea, parent),
+    : PosWorkspace(
+          new PosChromeAppBar("ช่องทางชำระเงิน",
+                              {.onBack = services.back,
+                               .actions = {new PosAppBarSaveButton(services.scheduler, {}, MaterialIcon("save"))}}),
+          new QScrollArea, parent),
       services_(std::move(services)),
       openedSession_(services_.hub.sessionProvider.value()) {
   setObjectName("settings_payments_page");

@@ -36,8 +36,8 @@ QLineEdit* changePasswordLine(const char* key, const QString& placeholder) {
 }  // namespace
 
 ChangePasswordCard::ChangePasswordCard(ShopSecurityServices services, QWidget* parent)
-    : SettingsSectionCard("เปลี่ยนรหัสผ่านร้าน", "รหัสที่ใช้ล็อกอินด้วยเบอร์โทร (ไม่ใช่ PIN พนักงาน)", PosGlyph::lock, new QWidget,
-                          parent),
+    : SettingsSectionCard("เปลี่ยนรหัสผ่านร้าน", "รหัสที่ใช้ล็อกอินด้วยเบอร์โทร (ไม่ใช่ PIN พนักงาน)", MaterialIcon("lock"),
+                          new QWidget, parent),
       s_(services),
       current_(changePasswordLine("change_password_current", "รหัสผ่านปัจจุบัน")),
       next_(changePasswordLine("change_password_new", "รหัสผ่านใหม่")),

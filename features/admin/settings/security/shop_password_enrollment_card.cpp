@@ -68,7 +68,7 @@ void ShopPasswordEnrollmentCard::rebuild() {
                         14, pos_colors::kInk));
     QPushButton* enroll = makePosButton(PosButtonKind::filled, "ยืนยันและเปิดใช้รหัสร้าน");
     enroll->setObjectName("shop_password_enroll");
-    enroll->setIcon(glyphIcon(PosGlyph::privacy, Qt::white, 20));
+    enroll->setIcon(materialIcon("privacy_tip", Qt::white, 20));
     connect(enroll, &QPushButton::clicked, this, [this] { openDialog(); });
     column->addWidget(enroll);
   } else {
@@ -77,7 +77,7 @@ void ShopPasswordEnrollmentCard::rebuild() {
                         "เพื่อตั้งรหัสผ่านใหม่ด้วย Google และ PIN เจ้าของเดิม",
                         14, pos_colors::kInk));
   }
-  card_ = new SettingsSectionCard("ใช้รหัสร้านบนเครื่องอื่น", subtitle, PosGlyph::adminPanel, body);
+  card_ = new SettingsSectionCard("ใช้รหัสร้านบนเครื่องอื่น", subtitle, MaterialIcon("admin_panel_settings"), body);
   layout()->addWidget(card_);
 }
 

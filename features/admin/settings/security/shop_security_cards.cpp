@@ -21,7 +21,8 @@ QWidget* demoShopSecurityCard() {
   const QString pin = QString::fromStdString(buildSettings().demoOwnerPin);
   QLabel* text = posWrappedLabel("ร้านเดโม่ใช้รหัส " + pin + " คงที่ ไม่รองรับการเชื่อม Google / Apple การเปลี่ยนรหัสผ่าน หรือ 2FA",
                                  14, pos_colors::kInk);
-  auto* card = new SettingsSectionCard("บัญชีร้านเดโม่ได้รับการป้องกัน", "รหัสผ่านและ PIN พนักงาน: " + pin, PosGlyph::lock, text);
+  auto* card =
+      new SettingsSectionCard("บัญชีร้านเดโม่ได้รับการป้องกัน", "รหัสผ่านและ PIN พนักงาน: " + pin, MaterialIcon("lock"), text);
   card->setObjectName("demo_shop_security_card");
   return card;
 }

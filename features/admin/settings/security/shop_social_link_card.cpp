@@ -87,7 +87,7 @@ void ShopSocialLinkCard::rebuild() {
   }
   show();
   if (session && DemoShop::isDemo(session->storeId)) {
-    card_ = new SettingsSectionCard(kSocialCardTitle, "ปิดใช้งานสำหรับร้านเดโม่", PosGlyph::lock,
+    card_ = new SettingsSectionCard(kSocialCardTitle, "ปิดใช้งานสำหรับร้านเดโม่", MaterialIcon("lock"),
                                     posWrappedLabel(socialDemoPinText(), 14, pos_colors::kInk));
   } else {
     const auto account = session ? s_.accounts.byStoreId(session->storeId) : std::nullopt;
@@ -101,7 +101,7 @@ void ShopSocialLinkCard::rebuild() {
     divider->setStyleSheet("color: #DCE2EB;");
     column->addWidget(divider);
     addProviderRow(column, false, account);
-    card_ = new SettingsSectionCard(kSocialCardTitle, "ทางลัดเข้าร้านบนเครื่องนี้", PosGlyph::openInNew, body);
+    card_ = new SettingsSectionCard(kSocialCardTitle, "ทางลัดเข้าร้านบนเครื่องนี้", MaterialIcon("open_in_new"), body);
   }
   layout()->addWidget(card_);
 }

@@ -28,8 +28,8 @@ SystemNotificationsCard::SystemNotificationsCard(ShopSecurityServices services, 
     : SettingsSectionCard("แจ้งเตือนของระบบ",
                           "ส่งกิจกรรมร้าน (สต็อกใกล้หมด ใกล้หมดอายุ เพิ่มสินค้า ยกเลิกใบเสร็จ กะ เข้าออกงาน) "
                           "ไปที่แถบแจ้งเตือนของเครื่อง",
-                          PosGlyph::privacy, notificationSwitchBody(new QCheckBox("แจ้งที่ notification ของเครื่อง")),
-                          parent),
+                          MaterialIcon("privacy_tip"),
+                          notificationSwitchBody(new QCheckBox("แจ้งที่ notification ของเครื่อง")), parent),
       s_(services) {
   setObjectName("system_notifications_card");
   switch_ = findChild<QCheckBox*>();

@@ -72,7 +72,7 @@ Future<void> submitCloudTotp(CloudTotpChange c, CloudTotpInput input) {
 }  // namespace
 
 Totp2faCard::Totp2faCard(ShopSecurityServices services, QWidget* parent)
-    : SettingsSectionCard("ยืนยันตัวตน 2 ชั้น (2FA)", "", PosGlyph::lock, new QWidget, parent),
+    : SettingsSectionCard("ยืนยันตัวตน 2 ชั้น (2FA)", "", MaterialIcon("lock"), new QWidget, parent),
       s_(services),
       status_(new QLabel),
       enable_(makePosButton(PosButtonKind::filled, "สแกน QR เพื่อเปิด 2FA")),

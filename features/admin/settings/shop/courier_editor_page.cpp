@@ -15,7 +15,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -32,12 +32,14 @@ QLabel* courierEditorText(const QString& text, int size, int weight, QRgb color 
   return label;
 }
 
-QLineEdit* courierField(QVBoxLayout* column, const QString& label, const char* objectName, const char* icon) {
+QLineEdit* courierField(QVBoxLayout* column, const QString& label, const char* objectName,
+                        std::optional<MaterialIcon> icon) {
   column->addWidget(courierEditorText(label, 13, 600, pos_colors::kSlate));
   auto* field = new QLineEdit;
   field->setObjectName(objectName);
   field->setMinimumHeight(44);
-  if (icon) field->addAction(tillIcon(icon, pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
+  if (icon)
+    field->addAction(materialIcon(*icon, pos_colors::color(pos_colors::kSlate), 20), QLineEdit::LeadingPosition);
   column->addWidget(field);
   return field;
 }
@@ -68,10 +70,10 @@ CourierEditorPage::CourierEditorPage(const DeliveryCourierStore& store, std::str
   QVBoxLayout* column = settingsScrollColumn(scroll, 560);
   column->setSpacing(8);
   auto* icon = new QLabel;
-  icon->setPixmap(tillIcon("person", pos_colors::color(pos_colors::kBrand), 56).pixmap(56, 56));
+  icon->setPixmap(materialIcon("person", pos_colors::color(pos_colors::kBrand), 56).pixmap(56, 56));
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  name_ = courierField(column, "ชื่อคนส่ง *", "courier_name", "person");
-  phone_ = courierField(column, "เบอร์โทร (ถ้ามี)", "courier_phone", nullptr);
+  name_ = courierField(column, "ชื่อคนส่ง *", "courier_name", MaterialIcon("person"));
+  phone_ = courierField(column, "เบอร์โทร (ถ้ามี)", "courier_phone", std::nullopt);
   phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
   phone_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9+\\- ]*"), phone_));
   connect(name_, &QLineEdit::returnPressed, phone_, [this] { phone_->setFocus(); });

@@ -16,7 +16,7 @@
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
-#include "ui/icons/till_icons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -72,7 +72,7 @@ SettingsCouriersPage::SettingsCouriersPage(SettingsCouriersPageServices services
   outer->addWidget(scroll);
   auto* add = makePosButton(PosButtonKind::filled, "เพิ่มคนส่ง");
   add->setObjectName("couriers_add");
-  add->setIcon(tillIcon("person", pos_colors::color(pos_colors::kWhite), 20));
+  add->setIcon(materialIcon("person", pos_colors::color(pos_colors::kWhite), 20));
   add->setMinimumHeight(48);
   connect(add, &QPushButton::clicked, this, [this] { edit(); });
   setFloatingActionButton(add);
@@ -104,7 +104,7 @@ void SettingsCouriersPage::rebuild() {
     list_->addWidget(new PosSpinner(s_.scheduler, 28, 3), 0, Qt::AlignHCenter);
   } else if (couriers_.empty()) {
     auto* icon = new QLabel;
-    icon->setPixmap(tillIcon("person", pos_colors::color(pos_colors::kSlate), 56).pixmap(56, 56));
+    icon->setPixmap(materialIcon("person", pos_colors::color(pos_colors::kSlate), 56).pixmap(56, 56));
     list_->addSpacing(48);
     list_->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = couriersText("ยังไม่มีพนักงานส่ง", 17, 800);

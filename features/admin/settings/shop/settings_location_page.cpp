@@ -18,14 +18,13 @@
 #include "features/admin/parts/settings_busy_button.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/shop/shop_location_fix.hpp"
-#include "features/admin/settings/shop/shop_location_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/settings/delivery_fee.hpp"
 #include "services/settings/delivery_settings_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_spinner.hpp"
-#include "ui/icons/pos_glyphs.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -46,11 +45,11 @@ QString locationCoordinates(double lat, double lng) {
 }
 
 // A card of the page: an icon, a bold title, then the card's rows.
-QWidget* locationCard(const char* name, ShopLocationIcon icon, const QString& title, QVBoxLayout** rows) {
+QWidget* locationCard(const char* name, MaterialIcon icon, const QString& title, QVBoxLayout** rows) {
   QWidget* card = settingsCard(rows, name);
   auto* header = new QHBoxLayout;
   auto* badge = new QLabel;
-  badge->setPixmap(shopLocationPixmap(icon, pos_colors::color(pos_colors::kBrand), 22));
+  badge->setPixmap(materialIconPixmap(icon, pos_colors::color(pos_colors::kBrand), 22));
   header->addWidget(badge);
   header->addWidget(posWrappedLabel(title, 16, pos_colors::kInk, 800), 1);
   (*rows)->addLayout(header);
@@ -94,7 +93,7 @@ QWidget* SettingsLocationPage::buildContent() {
 
 QWidget* SettingsLocationPage::buildLocationCard() {
   QVBoxLayout* rows = nullptr;
-  QWidget* card = locationCard("location_shop_card", ShopLocationIcon::locationOn, "ตำแหน่งร้าน", &rows);
+  QWidget* card = locationCard("location_shop_card", MaterialIcon("location_on"), "ตำแหน่งร้าน", &rows);
   auto* status = new QFrame;
   status->setObjectName("location_status_box");
   status->setStyleSheet("#location_status_box { background: #F5F6F8; border-radius: 12px; }");
@@ -115,11 +114,11 @@ QWidget* SettingsLocationPage::buildLocationCard() {
   locationButtons_ = new QBoxLayout(QBoxLayout::LeftToRight);
   openMap_ = makePosButton(PosButtonKind::outlined, "เลือกตำแหน่งบนแผนที่");
   openMap_->setObjectName("shop_location_open_map");
-  openMap_->setIcon(shopLocationIcon(ShopLocationIcon::map, pos_colors::color(pos_colors::kBrand)));
+  openMap_->setIcon(materialIcon("map", pos_colors::color(pos_colors::kBrand), 20));
   openMap_->setMinimumHeight(44);
   connect(openMap_, &QPushButton::clicked, this, [this] { chooseOnMap(); });
   saveHere_ = new SettingsBusyButton(services_.scheduler, PosButtonKind::filled, "บันทึกตำแหน่งปัจจุบัน", "กำลังหาตำแหน่ง…",
-                                     shopLocationIcon(ShopLocationIcon::myLocation, Qt::white));
+                                     materialIcon("my_location", Qt::white, 20));
   saveHere_->setObjectName("shop_location_save_here");
   connect(saveHere_, &QPushButton::clicked, this, [this] { saveHere(); });
   locationButtons_->addWidget(openMap_, 1);
@@ -130,7 +129,7 @@ QWidget* SettingsLocationPage::buildLocationCard() {
 
 QWidget* SettingsLocationPage::buildRatesCard() {
   QVBoxLayout* rows = nullptr;
-  ratesCard_ = locationCard("location_rates_card", ShopLocationIcon::map, "เรตค่าส่ง", &rows);
+  ratesCard_ = locationCard("location_rates_card", MaterialIcon("map"), "เรตค่าส่ง", &rows);
   rows->addWidget(posWrappedLabel("ใช้คำนวณค่าส่งอัตโนมัติเมื่อปักหมุดบ้านลูกค้าในหน้าขาย", 13, pos_colors::kSlate));
   ratesSpinner_ = new PosSpinner(services_.scheduler, 28, 3);
   rows->addWidget(ratesSpinner_, 0, Qt::AlignHCenter);
@@ -187,7 +186,7 @@ QWidget* SettingsLocationPage::buildRatesCard() {
   form->addWidget(preview);
 
   saveRates_ = new SettingsBusyButton(services_.scheduler, PosButtonKind::filled, "บันทึกเรตค่าส่ง", "กำลังบันทึก…",
-                                      glyphIcon(PosGlyph::save, Qt::white, 20));
+                                      materialIcon("save", Qt::white, 20));
   saveRates_->setObjectName("location_save_rates");
   saveRates_->setMinimumWidth(200);
   connect(saveRates_, &QPushButton::clicked, this, [this] { saveRates(); });
@@ -394,7 +393,7 @@ void SettingsLocationPage::refresh() {
 
   const ShopSettings& shop = services_.hub.shopSettingsProvider.value();
   const bool located = shop.hasShopLocation();
-  statusIcon_->setPixmap(shopLocationPixmap(located ? ShopLocationIcon::locationOn : ShopLocationIcon::locationOff,
+  statusIcon_->setPixmap(materialIconPixmap(located ? MaterialIcon("location_on") : MaterialIcon("location_off"),
                                             located ? QColor(0x16, 0xA3, 0x4A) : QColor(0x9C, 0xA3, 0xAF), 26));
   statusTitle_->setText(located ? "บันทึกตำแหน่งร้านแล้ว" : "ยังไม่ได้ตั้งตำแหน่งร้าน");
   statusDetail_->setText(located ? locationCoordinates(*shop.shopLat, *shop.shopLng)

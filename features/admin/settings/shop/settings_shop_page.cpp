@@ -218,7 +218,7 @@ QWidget* SettingsShopPage::shopSection() {
   f_.address = profileLines("shop_profile_address");
   f_.phone = profileLine("shop_profile_phone");
   f_.phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-  return new SettingsSectionCard("ข้อมูลร้าน", "ชื่อร้านและข้อมูลติดต่อที่แสดงบนใบเสร็จ", PosGlyph::storefront,
+  return new SettingsSectionCard("ข้อมูลร้าน", "ชื่อร้านและข้อมูลติดต่อที่แสดงบนใบเสร็จ", MaterialIcon("storefront"),
                                  profileSectionBody({profileField("ชื่อร้าน", f_.shopName),
                                                      profileField("ที่อยู่", f_.address, "แสดงบนใบเสร็จ / ใบกำกับภาษี"),
                                                      profileField("เบอร์โทร", f_.phone, "แสดงบนใบเสร็จ / ใบกำกับภาษี")}));
@@ -244,7 +244,7 @@ QWidget* SettingsShopPage::taxSection() {
   vatColumn->addWidget(f_.vatEnabled);
   vatColumn->addWidget(posWrappedLabel("คำนวณภาษีมูลค่าเพิ่มในการขาย", 12, kSlate));
   return new SettingsSectionCard(
-      "ภาษี / VAT", "ข้อมูลบนใบเสร็จ · คำนวณ VAT · พิมพ์ลงสลิป", PosGlyph::privacy,
+      "ภาษี / VAT", "ข้อมูลบนใบเสร็จ · คำนวณ VAT · พิมพ์ลงสลิป", MaterialIcon("privacy_tip"),
       profileSectionBody({profileField("ชื่อในใบกำกับภาษี / นิติบุคคล", f_.taxCompanyName, "ว่างไว้จะใช้ชื่อร้านแทน"),
                           profileField("เลขประจำตัวผู้เสียภาษีอากร", f_.taxId, "13 หลัก ตามสรรพากร"),
                           profileField("สาขา", f_.branchName), vatSwitch,
@@ -324,7 +324,7 @@ void SettingsShopPage::refreshLogo() {
   QPixmap logo;
   if (hasLogo()) logo.loadFromData(workingLogo_->data(), static_cast<uint>(workingLogo_->size()));
   if (logo.isNull()) {
-    logoBox_->setPixmap(glyphPixmap(PosGlyph::storefront, QColor::fromRgba(kSlate), 32));
+    logoBox_->setPixmap(materialIconPixmap("storefront", QColor::fromRgba(kSlate), 32));
   } else {
     logoBox_->setPixmap(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }

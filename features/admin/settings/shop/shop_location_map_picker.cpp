@@ -15,10 +15,10 @@
 #include "features/admin/parts/settings_busy_button.hpp"
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "features/admin/settings/shop/shop_location_fix.hpp"
-#include "features/admin/settings/shop/shop_location_icons.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/system/url_launcher.hpp"
@@ -42,10 +42,10 @@ QString pickerCoordinates(const GeoPoint& point) {
   return text;
 }
 
-QPushButton* zoomButton(ShopLocationIcon icon, const QString& label, const char* name) {
+QPushButton* zoomButton(MaterialIcon icon, const QString& label, const char* name) {
   QPushButton* button = makePosButton(PosButtonKind::outlined, "");
   button->setObjectName(name);
-  button->setIcon(shopLocationIcon(icon, pos_colors::color(pos_colors::kInk), 22));
+  button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kInk), 22));
   button->setIconSize(QSize(22, 22));
   button->setFixedSize(44, 44);
   button->setToolTip(label);
@@ -101,7 +101,7 @@ QWidget* ShopLocationMapPicker::buildContent() {
   pinCentre_->setMinimumHeight(44);
   connect(pinCentre_, &QPushButton::clicked, this, [this] { pinCenter(); });
   gps_ = new SettingsBusyButton(services_.scheduler, PosButtonKind::outlined, "ตำแหน่งปัจจุบัน", "กำลังหาตำแหน่ง…",
-                                shopLocationIcon(ShopLocationIcon::myLocation, pos_colors::color(pos_colors::kBrand)));
+                                materialIcon("my_location", pos_colors::color(pos_colors::kBrand), 20));
   gps_->setObjectName("shop_map_gps");
   connect(gps_, &QPushButton::clicked, this, [this] { gps(); });
   row->addWidget(pinCentre_, 1);
@@ -136,7 +136,7 @@ QWidget* ShopLocationMapPicker::buildMap() {
 
   pin_ = new QLabel(map_);
   pin_->setObjectName("shop_location_pin");
-  pin_->setPixmap(shopLocationPixmap(ShopLocationIcon::locationOn, QColor(0xE5, 0x39, 0x35), kPinSize));
+  pin_->setPixmap(materialIconPixmap("location_on", QColor(0xE5, 0x39, 0x35), kPinSize));
   pin_->setFixedSize(kPinSize, kPinSize);
   pin_->setAttribute(Qt::WA_TransparentForMouseEvents);
   pin_->hide();
@@ -163,9 +163,9 @@ QWidget* ShopLocationMapPicker::buildMap() {
   auto* zoomColumn = new QVBoxLayout(zoomBox);
   zoomColumn->setContentsMargins(8, 8, 8, 8);
   zoomColumn->setSpacing(6);
-  zoomIn_ = zoomButton(ShopLocationIcon::zoomIn, "ซูมเข้า", "shop_map_zoom_in");
+  zoomIn_ = zoomButton(MaterialIcon("add"), "ซูมเข้า", "shop_map_zoom_in");
   connect(zoomIn_, &QPushButton::clicked, this, [this] { zoom(1); });
-  zoomOut_ = zoomButton(ShopLocationIcon::zoomOut, "ซูมออก", "shop_map_zoom_out");
+  zoomOut_ = zoomButton(MaterialIcon("remove"), "ซูมออก", "shop_map_zoom_out");
   connect(zoomOut_, &QPushButton::clicked, this, [this] { zoom(-1); });
   zoomColumn->addWidget(zoomIn_);
   zoomColumn->addWidget(zoomOut_);

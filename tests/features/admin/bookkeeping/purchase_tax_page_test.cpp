@@ -125,8 +125,8 @@ TEST_F(PurchaseTaxPageTest, ATapLetsTypingReplaceAZeroAndFieldsSideBySideLineUp)
   EXPECT_EQ(topOf("purchase-tax-date"), topOf("purchase-tax-tax-id"));
   EXPECT_EQ(w.find<QWidget>("purchase-tax-date")->height(), w.find<QWidget>("purchase-tax-tax-id")->height());
   w.harness.savePng("purchase_tax_form");
-  EXPECT_STREQ(PurchaseTaxListModel::badgeIconOf(true), "receipt");
-  EXPECT_STREQ(PurchaseTaxListModel::badgeIconOf(false), "receipt_long");
+  EXPECT_EQ(PurchaseTaxListModel::badgeIconOf(true), MaterialIcon("receipt"));
+  EXPECT_EQ(PurchaseTaxListModel::badgeIconOf(false), MaterialIcon("receipt_long"));
 }
 
 TEST_F(PurchaseTaxPageTest, ARefusedRemovalSaysSoAndTheDocumentStaysListed) {

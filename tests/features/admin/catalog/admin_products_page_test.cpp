@@ -67,20 +67,20 @@ TEST_F(AdminProductsPageTest, TheRouteOpensNewestFirstAndTheSortChipsTurnAsTheyS
   EXPECT_EQ(page->summaryText(), "เรียง: วันที่แก้ไข · มาก → น้อย · 3 รายการ");
   // The chosen chip shows its direction, the others their own icon.
   auto icons = [this] {
-    std::vector<std::optional<PosGlyph>> shown;
+    std::vector<std::optional<MaterialIcon>> shown;
     for (int i = 0; i < 3; ++i) shown.push_back(world.visible<PosChip>(QString("product_sort_%1").arg(i))->glyph());
     return shown;
   };
-  using Icons = std::vector<std::optional<PosGlyph>>;
-  EXPECT_EQ(icons(), (Icons{PosGlyph::arrowDownward, PosGlyph::sortByAlpha, PosGlyph::payments}));
+  using Icons = std::vector<std::optional<MaterialIcon>>;
+  EXPECT_EQ(icons(), (Icons{MaterialIcon("arrow_downward"), MaterialIcon("sort_by_alpha"), MaterialIcon("payments")}));
   sortBy(page, "product_sort_0");
   EXPECT_EQ(shownIds(page), (std::vector<std::string>{"p_none", "p_old", "p_new"}));
-  EXPECT_EQ(icons(), (Icons{PosGlyph::arrowUpward, PosGlyph::sortByAlpha, PosGlyph::payments}));
+  EXPECT_EQ(icons(), (Icons{MaterialIcon("arrow_upward"), MaterialIcon("sort_by_alpha"), MaterialIcon("payments")}));
   sortBy(page, "product_sort_0");
   EXPECT_EQ(page->summaryText(), "เรียง: วันที่แก้ไข · มาก → น้อย · 3 รายการ");
   sortBy(page, "product_sort_1");
   EXPECT_EQ(page->summaryText(), "เรียง: ชื่อ · น้อย → มาก · 3 รายการ");
-  EXPECT_EQ(icons(), (Icons{PosGlyph::schedule, PosGlyph::arrowUpward, PosGlyph::payments}));
+  EXPECT_EQ(icons(), (Icons{MaterialIcon("schedule"), MaterialIcon("arrow_upward"), MaterialIcon("payments")}));
   EXPECT_EQ(shownIds(page), (std::vector<std::string>{"p_new", "p_old", "p_none"}));
   sortBy(page, "product_sort_3");
   EXPECT_FALSE(page->query().ascending) << "price starts descending";

@@ -8,7 +8,9 @@
 
 #include "features/admin/parts/admin_hub_tile.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
+#include "tests/support/material_icons_font.hpp"
 #include "tests/support/share_page_world.hpp"
+#include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
 namespace {
@@ -117,6 +119,24 @@ TEST(AdminHubCatalogTest, SearchMatchesTitleAndSubtitleInAnyCase) {
     EXPECT_EQ(kept, expected) << c.search.toStdString();
   }
   EXPECT_EQ(filterAdminHubEntries(all, "   ").size(), all.size());
+}
+
+// A tile whose icon name the font lacks would show an empty box.
+TEST(AdminHubCatalogTest, EveryTileAndGroupIconIsAGlyphOfTheIconFont) {
+  testing::testApplication();
+  ASSERT_TRUE(testing::materialIconsRawFont().isValid());
+  std::vector<std::pair<QString, std::string>> icons;
+  for (const AdminHubEntry& entry : adminHubEntries(allStaffPermissions(), true, 0))
+    icons.emplace_back(entry.title, entry.icon);
+  for (const AdminHubEntry& entry : adminHubEntries(StaffPermissionSet{}, false, 1))
+    icons.emplace_back(entry.title, entry.icon);
+  for (const AdminHubGroup& group : adminHubMenuGroups()) icons.emplace_back(group.title, group.icon);
+  for (const auto& [title, name] : icons) {
+    const std::optional<MaterialIcon> icon = MaterialIcon::find(name);
+    ASSERT_TRUE(icon) << title.toStdString() << ": " << name;
+    EXPECT_TRUE(testing::materialIconsFontHolds(*icon)) << title.toStdString() << ": " << name;
+  }
+  EXPECT_GE(icons.size(), 27u) << "every tile of the owner, with the groups";
 }
 
 TEST(AdminHubCatalogTest, MenuRowsAreSelectedOnTheirRouteAndBelowIt) {
