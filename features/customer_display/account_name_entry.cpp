@@ -159,8 +159,7 @@ void AccountNameEntry::refresh() {
   cardChip_->setEnabled(enabled_ && !cardName_.isEmpty());
   otherChip_->setEnabled(enabled_);
   nameBox_->setText(value_.isEmpty() ? "กรอกชื่อบัญชีปลายทาง" : value_);
-  setPosBoxLook(nameBox_, posPanelLook(pos_colors::kWhite, 14));
-  nameBox_->setContentsMargins(12, 6, 12, 6);
+  setPosBoxLook(nameBox_, posPanelLook(pos_colors::kWhite, 14).withPadding({12, 6, 12, 6}));
   nameBox_->setFont(posFont(26, 800));
   setPosTextColor(nameBox_, value_.isEmpty() ? pos_colors::kFaint : pos_colors::kInk);
   note_->setVisible(useCard_);

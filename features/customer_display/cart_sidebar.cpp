@@ -40,8 +40,7 @@ QWidget* lineRow(const CustomerDisplayLine& line) {
   PosTheme::thai(QColor::fromRgba(pos_colors::kSignalRed), 13, 800).applyTo(pill);
   PosBoxLook pillLook = posNoticeLook(pos_colors::kWhite, pos_colors::kSignalRed, 10);
   pillLook.borderWidth = 2;
-  setPosBoxLook(pill, pillLook);
-  pill->setContentsMargins(8, 1, 8, 1);
+  setPosBoxLook(pill, pillLook.withPadding({8, 1, 8, 1}));
   layout->addWidget(pill, 0, Qt::AlignVCenter);
   auto* total = new QLabel(QString::fromStdString(formatDisplayMoney(line.lineTotal())));
   total->setObjectName("customer_display_line_total");

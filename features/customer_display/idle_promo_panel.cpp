@@ -59,8 +59,7 @@ IdlePromoPanel::IdlePromoPanel(Scheduler& scheduler, std::vector<ShopSettings::B
   counter_->setObjectName("idle_promo_counter");
   counter_->setAlignment(Qt::AlignCenter);
   PosTheme::thai(Qt::white, 13, 700).applyTo(counter_);
-  setPosBoxLook(counter_, {.fill = QColor(0, 0, 0, 115), .radius = 12});
-  counter_->setContentsMargins(10, 4, 10, 4);
+  setPosBoxLook(counter_, PosBoxLook{.fill = QColor(0, 0, 0, 115), .radius = 12, .padding = QMargins(10, 4, 10, 4)});
   band_ = new CaptionBand(this);
   refreshCounter();
 }

@@ -89,8 +89,7 @@ void MemberPhonePad::refresh() {
   const bool compact = height() > 0 && height() < 500;
   title_->setFont(posFont(compact ? 18 : 24, 800));
   number_->setText(digits_.isEmpty() ? kPhonePadPlaceholder : digits_);
-  setPosBoxLook(number_, posPanelLook(pos_colors::kWhite, 14));
-  number_->setContentsMargins(24, 8, 24, 8);
+  setPosBoxLook(number_, posPanelLook(pos_colors::kWhite, 14).withPadding({24, 8, 24, 8}));
   number_->setFont(posFont(compact ? 26 : 32, 800));
   setPosTextColor(number_, digits_.isEmpty() ? pos_colors::kFaint : pos_colors::kInk);
   sentLine_->setVisible(sent_);

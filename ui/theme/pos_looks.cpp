@@ -18,6 +18,12 @@ QString sheetLength(qreal px) { return QString::number(px) + "px"; }
 
 }  // namespace
 
+PosBoxLook PosBoxLook::withPadding(QMargins room) const {
+  PosBoxLook look = *this;
+  look.padding = room;
+  return look;
+}
+
 PosBoxLook posCardLook(qreal radius) {
   return PosBoxLook{.radius = radius, .border = pos_colors::color(pos_colors::kLine)};
 }
@@ -34,12 +40,15 @@ void setPosBoxLook(QWidget* box, const PosBoxLook& look) {
   // A property selector keeps the look on the box: its children do not
   // carry the property, and a nested box's own sheet names every field.
   box->setProperty("posBox", true);
-  const QString border = look.border ? QString("%1 %2 %3")
-                                           .arg(sheetLength(look.borderWidth), look.dashed ? "dashed" : "solid",
-                                                sheetColor(*look.border))
-                                     : QString("none");
+  const QString border =
+      look.border ? QString("%1 %2 %3")
+                        .arg(sheetLength(look.borderWidth), look.dashed ? "dashed" : "solid", sheetColor(*look.border))
+                  : QString("none");
   box->setStyleSheet(QString("*[posBox=\"true\"] { background: %1; border: %2; border-radius: %3; padding: %4; }")
-                         .arg(sheetColor(look.fill), border, sheetLength(look.radius), sheetLength(look.padding)));
+                         .arg(sheetColor(look.fill), border, sheetLength(look.radius),
+                              QString("%1 %2 %3 %4")
+                                  .arg(sheetLength(look.padding.top()), sheetLength(look.padding.right()),
+                                       sheetLength(look.padding.bottom()), sheetLength(look.padding.left()))));
 }
 
 void setPosBarLook(QWidget* bar, QRgb fill, Qt::Edge lineEdge) {
@@ -48,9 +57,10 @@ void setPosBarLook(QWidget* bar, QRgb fill, Qt::Edge lineEdge) {
                      : lineEdge == Qt::BottomEdge ? "bottom"
                      : lineEdge == Qt::LeftEdge   ? "left"
                                                   : "right";
-  bar->setStyleSheet(QString("*[posBox=\"true\"] { background: %1; border: none; border-%2: 1px solid %3; border-radius: 0px; padding: 0px; }")
-                         .arg(sheetColor(pos_colors::color(fill)), edge,
-                              sheetColor(pos_colors::color(pos_colors::kLine))));
+  bar->setStyleSheet(
+      QString("*[posBox=\"true\"] { background: %1; border: none; border-%2: 1px solid %3; border-radius: 0px; "
+              "padding: 0px; }")
+          .arg(sheetColor(pos_colors::color(fill)), edge, sheetColor(pos_colors::color(pos_colors::kLine))));
 }
 
 void setPosTextColor(QWidget* widget, const QColor& color) {
@@ -70,23 +80,25 @@ void setPosScrollTransparent(QAbstractScrollArea* area, int bottomRoom) {
   area->setProperty("posClear", true);
   const QString room = bottomRoom > 0 ? QString(" padding-bottom: %1;").arg(sheetLength(bottomRoom)) : QString();
   QString sheet = "*[posClear=\"true\"] { background: transparent;" + room + " }";
-  if (qobject_cast<QScrollArea*>(area)) sheet += " *[posClear=\"true\"] > QWidget > QWidget { background: transparent; }";
+  if (qobject_cast<QScrollArea*>(area))
+    sheet += " *[posClear=\"true\"] > QWidget > QWidget { background: transparent; }";
   area->setStyleSheet(sheet);
 }
 
 void setPosTransparent(QWidget* widget) { widget->setStyleSheet("background: transparent;"); }
 
 void setPosCardTable(QAbstractScrollArea* table) {
-  table->setStyleSheet(
-      QString("QAbstractItemView { background: %1; border: 1px solid %2; border-radius: 10px; }"
-              "QHeaderView::section { background: %3; font-weight: 700; padding: 6px; }")
-          .arg(sheetColor(pos_colors::color(pos_colors::kWhite)), sheetColor(pos_colors::color(pos_colors::kLine)),
-               sheetColor(pos_colors::color(pos_colors::kTableHeading))));
+  table->setStyleSheet(QString("QAbstractItemView { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                               "QHeaderView::section { background: %3; font-weight: 700; padding: 6px; }")
+                           .arg(sheetColor(pos_colors::color(pos_colors::kWhite)),
+                                sheetColor(pos_colors::color(pos_colors::kLine)),
+                                sheetColor(pos_colors::color(pos_colors::kTableHeading))));
 }
 
 void setPosPlainList(QAbstractScrollArea* list, int rowPadding) {
-  list->setStyleSheet(QString("QAbstractItemView { background: %1; border: none; } QAbstractItemView::item { padding: %2; }")
-                          .arg(sheetColor(pos_colors::color(pos_colors::kWhite)), sheetLength(rowPadding)));
+  list->setStyleSheet(
+      QString("QAbstractItemView { background: %1; border: none; } QAbstractItemView::item { padding: %2; }")
+          .arg(sheetColor(pos_colors::color(pos_colors::kWhite)), sheetLength(rowPadding)));
 }
 
 void setPosProgressBar(QProgressBar* bar) {

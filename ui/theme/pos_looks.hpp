@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <optional>
 
 #include "ui/theme/pos_colors.hpp"
@@ -19,7 +20,9 @@ struct PosBoxLook {
   std::optional<QColor> border;
   qreal borderWidth = 1;
   bool dashed = false;
-  int padding = 0;
+  QMargins padding;
+
+  PosBoxLook withPadding(QMargins room) const;
 };
 
 // A white card with the theme's line border.

@@ -33,9 +33,8 @@ RecordBookColumn::RecordBookColumn(QWidget* body, const QString& key, const QStr
   column->addWidget(count_);
   banner_ = recordBookText("", 13, 600, 0xFF9A3412);
   banner_->setObjectName(key + "_banner");
-  PosBoxLook bannerLook = posNoticeLook(pos_colors::kCautionPale, pos_colors::kCautionLine, 10);
-  bannerLook.padding = 10;
-  setPosBoxLook(banner_, bannerLook);
+  setPosBoxLook(banner_,
+                posNoticeLook(pos_colors::kCautionPale, pos_colors::kCautionLine, 10).withPadding({10, 10, 10, 10}));
   column->addWidget(banner_);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);

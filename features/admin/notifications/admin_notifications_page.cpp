@@ -44,8 +44,7 @@ QLabel* unreadPill(QWidget* parent = nullptr) {
   auto* pill = new QLabel(parent);
   pill->setAlignment(Qt::AlignCenter);
   pill->setMinimumSize(20, 20);
-  setPosBoxLook(pill, posPanelLook(pos_colors::kAlert, 10));
-  pill->setContentsMargins(6, 0, 6, 0);
+  setPosBoxLook(pill, posPanelLook(pos_colors::kAlert, 10).withPadding({6, 0, 6, 0}));
   PosTheme::thai(pos_colors::color(pos_colors::kWhite), 12, 800).applyTo(pill);
   return pill;
 }

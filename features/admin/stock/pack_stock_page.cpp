@@ -172,8 +172,7 @@ QWidget* AdminPackStockPage::buildCard(int index) {
 
   auto* first = new QHBoxLayout;
   auto* badge = new QLabel(qs(row.pack.unit));
-  setPosBoxLook(badge, posPanelLook(pos_colors::kBrandPale, 8));
-  badge->setContentsMargins(8, 2, 8, 2);
+  setPosBoxLook(badge, posPanelLook(pos_colors::kBrandPale, 8).withPadding({8, 2, 8, 2}));
   PosTheme::thai(pos_colors::color(pos_colors::kBrandDeep), std::nullopt, 700).applyTo(badge);
   first->addWidget(badge, 0, Qt::AlignTop);
   auto* name = new ElidedLabel(qs(row.pack.name), 2);

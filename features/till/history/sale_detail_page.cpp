@@ -185,9 +185,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
     text += "\nเหตุผล: " + (sale.cancelReason ? qs(*sale.cancelReason) : QString("-"));
     auto* box = posWrappedLabel(text, 14, kDetailRed, 600);
     box->setObjectName("sale-void-box");
-    PosBoxLook voidLook = posNoticeLook(pos_colors::kErrorPale, pos_colors::kErrorLine, 10);
-    voidLook.padding = 10;
-    setPosBoxLook(box, voidLook);
+    setPosBoxLook(box, posNoticeLook(pos_colors::kErrorPale, pos_colors::kErrorLine, 10).withPadding({10, 10, 10, 10}));
     layout->addWidget(box);
   }
   layout->addWidget(buildMemberCard(sale));

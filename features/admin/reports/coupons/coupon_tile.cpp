@@ -64,8 +64,7 @@ CouponTile::CouponTile(const IssuedCoupon& coupon, const Clock& clock, QWidget* 
   badge->setObjectName("coupon_status");
   QColor tint = color;
   tint.setAlpha(28);
-  setPosBoxLook(badge, {.fill = tint, .radius = 10});
-  badge->setContentsMargins(10, 2, 10, 2);
+  setPosBoxLook(badge, PosBoxLook{.fill = tint, .radius = 10, .padding = QMargins(10, 2, 10, 2)});
   PosTheme::thai(color, 12, 700).applyTo(badge);
   top->addWidget(badge);
   column->addLayout(top);

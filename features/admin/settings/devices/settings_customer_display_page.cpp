@@ -207,8 +207,7 @@ QWidget* SettingsCustomerDisplayPage::thumbTile(int index) {
   badge->setObjectName(QString("display_badge_%1").arg(index));
   badge->setWordWrap(false);
   badge->setParent(tile);
-  setPosBoxLook(badge, {.fill = QColor(0, 0, 0, 140), .radius = 8});
-  badge->setContentsMargins(8, 2, 8, 2);
+  setPosBoxLook(badge, PosBoxLook{.fill = QColor(0, 0, 0, 140), .radius = 8, .padding = QMargins(8, 2, 8, 2)});
   badge->adjustSize();
   badge->move(6, 6);
   QToolButton* remove = tinyIconButton("✕", QString("display_remove_%1").arg(index));

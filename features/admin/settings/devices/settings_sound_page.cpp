@@ -127,9 +127,7 @@ SettingsSoundPage::SettingsSoundPage(SettingsSoundPageServices services, QWidget
       "เสียงพูดต้องมีภาษาไทยในระบบ (Google ข้อความเป็นคำพูด)",
       13, 500, 0xFF1E3A8A);
   help->setObjectName("sound_help");
-  PosBoxLook helpLook = posNoticeLook(pos_colors::kInfoPale, pos_colors::kInfoLine, 10);
-  helpLook.padding = 10;
-  setPosBoxLook(help, helpLook);
+  setPosBoxLook(help, posNoticeLook(pos_colors::kInfoPale, pos_colors::kInfoLine, 10).withPadding({10, 10, 10, 10}));
   column->addWidget(help);
   column->addWidget(volumeCard());
   column->addWidget(voiceCard());

@@ -86,9 +86,7 @@ BeamMerchantOnboardingPanel::BeamMerchantOnboardingPanel(PaymentSettingsServices
   layout->addWidget(copy, 0, Qt::AlignLeft);
   statusLine_ = posWrappedLabel("", 14, pos_colors::kInk, 600);
   statusLine_->setObjectName("beam_onboarding_status");
-  PosBoxLook statusLook = posPanelLook(pos_colors::kPage, 10);
-  statusLook.padding = 10;
-  setPosBoxLook(statusLine_, statusLook);
+  setPosBoxLook(statusLine_, posPanelLook(pos_colors::kPage, 10).withPadding({10, 10, 10, 10}));
   layout->addWidget(statusLine_);
   reviewNoteLine_ = posWrappedLabel("", 13, pos_colors::kSlate);
   reviewNoteLine_->setObjectName("beam_review_note");
