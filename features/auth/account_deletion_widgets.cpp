@@ -10,6 +10,7 @@
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::account_deletion_widgets {
@@ -25,7 +26,7 @@ QLabel* title(const QString& text) { return line(text, 18, 800); }
 QWidget* divider() {
   auto* rule = new QFrame;
   rule->setFixedHeight(1);
-  rule->setStyleSheet("background: #DCE2EB;");
+  setPosBoxLook(rule, posPanelLook(pos_colors::kLine, 0));
   return rule;
 }
 

@@ -20,6 +20,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -46,9 +47,7 @@ AccountPrivacyPage::AccountPrivacyPage(AccountPrivacyParts parts, QWidget* paren
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Only the scroll area and the column: a bare rule would reach every
-  // button inside.
-  scroll->setStyleSheet("QScrollArea, QWidget#privacy_content { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->setWidget(buildColumn());
   scroll->viewport()->setAutoFillBackground(false);
   layout->addWidget(scroll, 1);

@@ -16,6 +16,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -245,9 +246,7 @@ BootLoadingPage::BootLoadingPage(AuthContext& context, AuthNavigation navigation
   bar_->setRange(0, 1000);
   bar_->setTextVisible(false);
   bar_->setFixedSize(240, 8);
-  bar_->setStyleSheet(QString("QProgressBar{background:%1;border:none;border-radius:4px;}"
-                              "QProgressBar::chunk{background:%2;border-radius:4px;}")
-                          .arg(color(kLine).name(), color(kBrand).name()));
+  setPosProgressBar(bar_);
   workingColumn->addWidget(bar_, 0, Qt::AlignHCenter);
   workingColumn->addWidget(new PosSpinner(context.scheduler, 18, 2), 0, Qt::AlignHCenter);
   column->addWidget(working_);

@@ -11,6 +11,7 @@
 #include "services/auth/account_deletion_texts.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/pos_field_box.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
@@ -40,8 +41,7 @@ QWidget* localDeletionDialog(const std::string& storeId, bool continuing) {
     password->setObjectName("local_deletion_password");
     password->setPlaceholderText("รหัสผ่านร้าน");
     password->setAccessibleName("รหัสผ่านร้าน");
-    password->setEchoMode(QLineEdit::Password);
-    password->setStyleSheet("lineedit-password-character: 8226;");
+    setPosPasswordEcho(password);
     // No autocorrection or suggestions: the text is a secret.
     password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                   Qt::ImhNoAutoUppercase);

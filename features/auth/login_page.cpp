@@ -27,6 +27,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -116,7 +117,7 @@ QWidget* welcomePanel() {
   square->setFixedSize(72, 72);
   square->setAlignment(Qt::AlignCenter);
   square->setPixmap(materialIconPixmap("storefront", Qt::white, 40));
-  square->setStyleSheet(QString("background:%1;border-radius:18px;").arg(color(kBrand).name()));
+  setPosBoxLook(square, posPanelLook(kBrand, 18));
   column->addWidget(square);
   auto* name = new QLabel("TAMBERLO");
   PosTheme::textStyle(PosTextRole::displaySmall).withWeight(900).applyTo(name);
@@ -411,7 +412,7 @@ QWidget* LoginPage::buildCard() {
   for (int side = 0; side < 2; ++side) {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QString("color:%1;").arg(color(kLine).name()));
+    setPosTextColor(line, kLine);
     divider->addWidget(line, 1);
     if (side == 0) {
       auto* words = new QLabel("หรือเข้าด้วย");

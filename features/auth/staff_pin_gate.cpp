@@ -18,6 +18,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -44,9 +45,9 @@ class StaffRow : public QFrame {
     setObjectName(qs("staff_row_" + staff.id));
     setFixedHeight(StaffPinSheet::kRowHeight);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QString("QFrame#%1{border:%2px solid %3;border-radius:12px;background:%4;}")
-                      .arg(objectName(), selected ? "2" : "1", color(selected ? kBrand : kLine).name(),
-                           color(selected ? kBrandPale : kWhite).name()));
+    PosBoxLook look = posNoticeLook(selected ? kBrandPale : kWhite, selected ? kBrand : kLine, 12);
+    look.borderWidth = selected ? 2 : 1;
+    setPosBoxLook(this, look);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);

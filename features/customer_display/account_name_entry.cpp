@@ -7,9 +7,11 @@
 
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/transfer_name_keyboard.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -19,14 +21,6 @@ constexpr const char* kNameNumbers = "123";
 constexpr const char* kNameSpace = "เว้นวรรค";
 constexpr const char* kNameDelete = "ลบ";
 constexpr const char* kNameClear = "ล้าง";
-
-QString chipStyle(bool selected) {
-  return selected ? "QPushButton { background: white; color: #E53935; border: none; border-radius: 20px; "
-                    "font-size: 18px; font-weight: 800; } QPushButton:disabled { color: #E5A3A1; }"
-                  : "QPushButton { background: rgba(255,255,255,0.18); color: white; border: 1px solid white; "
-                    "border-radius: 20px; font-size: 18px; font-weight: 600; }"
-                    "QPushButton:disabled { color: rgba(255,255,255,0.45); border-color: rgba(255,255,255,0.45); }";
-}
 
 // The name without its last code point.
 QString withoutLastCodePoint(const QString& name) {
@@ -73,7 +67,7 @@ AccountNameEntry::AccountNameEntry(const QString& cardName, const QString& start
   note_->setObjectName("account_name_note");
   note_->setAlignment(Qt::AlignCenter);
   note_->setFont(posFont(18, 600));
-  note_->setStyleSheet("color: white;");
+  setPosTextColor(note_, pos_colors::kWhite);
   column->addWidget(note_);
   keyboardHolder_ = new QVBoxLayout;
   column->addLayout(keyboardHolder_, 1);
@@ -153,21 +147,21 @@ void AccountNameEntry::rebuild() {
     rows.push_back({switchLabel(layout_), kNameShift, kNameNumbers, kNameSpace, kNameDelete, kNameClear});
     keyboard_ = new DisplayKeypad(rows, [this](const QString& key) { press(key); });
     keyboard_->setObjectName("account_name_keyboard");
-    for (QPushButton* key : keyboard_->keys()) key->setStyleSheet(displayKeyStyle(false, 22));
+    for (QPushButton* key : keyboard_->keys()) setPosDisplayKey(key, PosDisplayKey::plain, 22);
     keyboardHolder_->addWidget(keyboard_);
   }
   refresh();
 }
 
 void AccountNameEntry::refresh() {
-  cardChip_->setStyleSheet(chipStyle(useCard_));
-  otherChip_->setStyleSheet(chipStyle(!useCard_));
+  setPosDisplayKey(cardChip_, useCard_ ? PosDisplayKey::chipSelected : PosDisplayKey::chip, 18);
+  setPosDisplayKey(otherChip_, useCard_ ? PosDisplayKey::chip : PosDisplayKey::chipSelected, 18);
   cardChip_->setEnabled(enabled_ && !cardName_.isEmpty());
   otherChip_->setEnabled(enabled_);
   nameBox_->setText(value_.isEmpty() ? "กรอกชื่อบัญชีปลายทาง" : value_);
-  nameBox_->setStyleSheet(QString("background: white; border-radius: 14px; padding: 6px 12px; font-size: 26px; "
-                                  "font-weight: 800; color: ") +
-                          (value_.isEmpty() ? "#9AA3AF;" : "#172139;"));
+  setPosBoxLook(nameBox_, posPanelLook(pos_colors::kWhite, 14).withPadding({12, 6, 12, 6}));
+  nameBox_->setFont(posFont(26, 800));
+  setPosTextColor(nameBox_, value_.isEmpty() ? pos_colors::kFaint : pos_colors::kInk);
   note_->setVisible(useCard_);
   if (keyboard_) keyboard_->setKeysEnabled(enabled_);
 }

@@ -13,6 +13,7 @@
 #include "features/customer_display/money_row.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -36,8 +37,10 @@ QWidget* lineRow(const CustomerDisplayLine& line) {
   layout->addWidget(name, 1);
   auto* pill = new QLabel(QString::fromStdString(CartSidebar::quantityText(line.qty)));
   pill->setObjectName("customer_display_line_qty");
-  PosTheme::thai(QColor::fromRgba(0xFFD32F2F), 13, 800).applyTo(pill);
-  pill->setStyleSheet("background: white; border: 2px solid #D32F2F; border-radius: 10px; padding: 1px 8px;");
+  PosTheme::thai(QColor::fromRgba(pos_colors::kSignalRed), 13, 800).applyTo(pill);
+  PosBoxLook pillLook = posNoticeLook(pos_colors::kWhite, pos_colors::kSignalRed, 10);
+  pillLook.borderWidth = 2;
+  setPosBoxLook(pill, pillLook.withPadding({8, 1, 8, 1}));
   layout->addWidget(pill, 0, Qt::AlignVCenter);
   auto* total = new QLabel(QString::fromStdString(formatDisplayMoney(line.lineTotal())));
   total->setObjectName("customer_display_line_total");
@@ -58,11 +61,11 @@ CartSidebar::CartSidebar(QWidget* parent) : QWidget(parent) {
   lines_->setFrameShape(QFrame::NoFrame);
   lines_->setWidgetResizable(true);
   lines_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  lines_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(lines_);
   column->addWidget(lines_, 1);
   auto* divider = new QFrame;
   divider->setFixedHeight(1);
-  divider->setStyleSheet("background: #D5D8DE;");
+  setPosBoxLook(divider, posPanelLook(pos_colors::kLine, 0));
   column->addWidget(divider);
   totals_ = new QVBoxLayout;
   totals_->setSpacing(4);

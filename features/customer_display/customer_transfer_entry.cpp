@@ -12,9 +12,11 @@
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/bridge/transfer_amount_satang.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -38,7 +40,7 @@ QLabel* entryText(const QString& text, int size, int weight, const char* objectN
   label->setObjectName(objectName);
   label->setAlignment(Qt::AlignCenter);
   label->setFont(posFont(size, weight));
-  label->setStyleSheet("color: white; background: transparent;");
+  setPosTextColor(label, pos_colors::kWhite);
   return label;
 }
 
@@ -73,7 +75,7 @@ CustomerTransferEntry::CustomerTransferEntry(CustomerDisplayServices& services, 
   send_->setObjectName("transfer_entry_send");
   send_->setMinimumHeight(56);
   send_->setFocusPolicy(Qt::NoFocus);
-  send_->setStyleSheet(displayKeyStyle(true, 22));
+  setPosDisplayKey(send_, PosDisplayKey::strong, 22);
   connect(send_, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(send_);
   rebuild();
@@ -137,18 +139,19 @@ QWidget* CustomerTransferEntry::buildBankForm() {
   selector->setObjectName("customer-bank-selector");
   selector->setMinimumHeight(64);
   selector->setFocusPolicy(Qt::NoFocus);
-  selector->setStyleSheet("QPushButton { background: white; border: none; border-radius: 14px; }");
+  setPosBoxLook(selector, posPanelLook(pos_colors::kWhite, 14));
   auto* row = new QHBoxLayout(selector);
   row->setContentsMargins(14, 6, 14, 6);
   if (!value_.isEmpty()) row->addWidget(new BankLogo(services_.assets, value_.toStdString()));
   auto* name = new QLabel(value_.isEmpty() ? "เลือกธนาคาร" : value_);
   name->setObjectName("customer_bank_selected");
   name->setFont(posFont(22, 700));
-  name->setStyleSheet(value_.isEmpty() ? "color: #9AA3AF;" : "color: #172139;");
+  setPosTextColor(name, value_.isEmpty() ? pos_colors::kFaint : pos_colors::kInk);
   row->addWidget(name, 1);
   auto* arrow = new QLabel(listOpen_ ? "▲" : "▼");
   arrow->setObjectName("customer_bank_arrow");
-  arrow->setStyleSheet("color: #E53935; font-size: 20px;");
+  arrow->setFont(posFont(20));
+  setPosTextColor(arrow, pos_colors::kSignalRed);
   row->addWidget(arrow);
   for (QWidget* child : {static_cast<QWidget*>(name), static_cast<QWidget*>(arrow)}) {
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -165,7 +168,7 @@ QWidget* CustomerTransferEntry::buildBankForm() {
       card->setProperty("bank", qs(bank));
       card->setMinimumHeight(56);
       card->setFocusPolicy(Qt::NoFocus);
-      card->setStyleSheet("QPushButton { background: white; border: none; border-radius: 12px; }");
+      setPosBoxLook(card, posPanelLook(pos_colors::kWhite, 12));
       auto* line = new QHBoxLayout(card);
       line->setContentsMargins(12, 4, 12, 4);
       auto* logo = new BankLogo(services_.assets, bank);
@@ -173,12 +176,13 @@ QWidget* CustomerTransferEntry::buildBankForm() {
       line->addWidget(logo);
       auto* label = new QLabel(qs(bank));
       label->setFont(posFont(19, 600));
-      label->setStyleSheet("color: #172139;");
+      setPosTextColor(label, pos_colors::kInk);
       label->setAttribute(Qt::WA_TransparentForMouseEvents);
       line->addWidget(label, 1);
       if (qs(bank) == value_) {
         auto* check = new QLabel("✓");
-        check->setStyleSheet("color: #E53935; font-size: 24px; font-weight: 800;");
+        check->setFont(posFont(24, 800));
+        setPosTextColor(check, pos_colors::kSignalRed);
         line->addWidget(check);
       }
       const QString chosen = qs(bank);
@@ -190,7 +194,7 @@ QWidget* CustomerTransferEntry::buildBankForm() {
     scroll->setObjectName("customer_bank_list");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    setPosScrollTransparent(scroll);
     scroll->setWidget(cards);
     column->addWidget(scroll, 1);
   } else {
@@ -210,8 +214,9 @@ QWidget* CustomerTransferEntry::buildNumberForm() {
   box->setObjectName("transfer_entry_value");
   box->setAlignment(Qt::AlignCenter);
   box->setMinimumHeight(64);
-  box->setStyleSheet(QString("background: white; border-radius: 14px; font-size: 32px; font-weight: 800; color: ") +
-                     (value_.isEmpty() ? "#9AA3AF;" : "#172139;"));
+  setPosBoxLook(box, posPanelLook(pos_colors::kWhite, 14));
+  box->setFont(posFont(32, 800));
+  setPosTextColor(box, value_.isEmpty() ? pos_colors::kFaint : pos_colors::kInk);
   column->addWidget(box);
   DisplayKeypad::Rows rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
   rows.push_back(amount ? std::vector<QString>{"ลบ", ".", "0", "ล้าง"} : std::vector<QString>{"ลบ", "0", "ล้าง"});

@@ -1,23 +1,11 @@
 #include "features/customer_display/display_keypad.hpp"
+#include "ui/controls/pos_buttons.hpp"
 
 #include <QGridLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tamberlo {
-
-QString displayKeyStyle(bool strong, int fontSize) {
-  const QString size = QString::number(fontSize);
-  if (strong) {
-    return "QPushButton { background: white; color: #E53935; border: none; border-radius: 12px; font-size: " + size +
-           "px; font-weight: 800; } QPushButton:disabled { background: rgba(255,255,255,0.35); }";
-  }
-  return "QPushButton { background: rgba(255,255,255,0.18); color: white; border: none; border-radius: 12px; "
-         "font-size: " +
-         size +
-         "px; font-weight: 700; } QPushButton:pressed { background: rgba(255,255,255,0.32); }"
-         "QPushButton:disabled { color: rgba(255,255,255,0.45); }";
-}
 
 QString DisplayKeypad::keyLabel(const QString& key) {
   if (key.size() == 1 && key.at(0).isMark()) return QString(QChar(0x25CC)) + key;
@@ -45,7 +33,7 @@ DisplayKeypad::DisplayKeypad(const Rows& rows, std::function<void(const QString&
       key->setFocusPolicy(Qt::NoFocus);
       key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
       key->setMinimumSize(24, 36);
-      key->setStyleSheet(displayKeyStyle(false));
+      setPosDisplayKey(key, PosDisplayKey::plain);
       connect(key, &QPushButton::clicked, this, [onKey, text] { onKey(text); });
       keys_.push_back(key);
       line->addWidget(key, 1);
@@ -55,7 +43,7 @@ DisplayKeypad::DisplayKeypad(const Rows& rows, std::function<void(const QString&
 }
 
 void DisplayKeypad::setStrong(const QString& label) {
-  if (QPushButton* found = key(label)) found->setStyleSheet(displayKeyStyle(true));
+  if (QPushButton* found = key(label)) setPosDisplayKey(found, PosDisplayKey::strong);
 }
 
 void DisplayKeypad::setKeysEnabled(bool enabled) {

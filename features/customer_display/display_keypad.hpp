@@ -36,7 +36,4 @@ class DisplayKeypad : public QWidget {
 // A row of a keyboard text, one key per code point.
 std::vector<QString> displayKeysOf(const QString& row);
 
-// The display's button looks.
-QString displayKeyStyle(bool strong, int fontSize = 26);
-
 }  // namespace tamberlo

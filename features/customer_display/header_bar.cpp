@@ -13,6 +13,7 @@
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -79,8 +80,7 @@ void HeaderBar::present(const std::string& shopName, const std::optional<ShopSet
   name_->setText(QString::fromStdString(shopName));
   chipWhite_ = hasMember;
   const QColor ink = hasMember ? QColor::fromRgba(pos_colors::kBrand) : QColor(Qt::white);
-  chip_->setStyleSheet(QString("#customer_display_member_chip { background: %1; border-radius: 16px; }")
-                           .arg(hasMember ? QString("white") : QColor::fromRgba(kChipDark).name()));
+  setPosBoxLook(chip_, posPanelLook(hasMember ? pos_colors::kWhite : kChipDark, 16));
   chipIcon_->setColor(ink);
   chipLabel_->setTextColor(ink);
   chipLabel_->setText(QString::fromStdString(chipLabel));

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "features/customer_display/display_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -58,7 +59,7 @@ IdlePromoPanel::IdlePromoPanel(Scheduler& scheduler, std::vector<ShopSettings::B
   counter_->setObjectName("idle_promo_counter");
   counter_->setAlignment(Qt::AlignCenter);
   PosTheme::thai(Qt::white, 13, 700).applyTo(counter_);
-  counter_->setStyleSheet("background: rgba(0, 0, 0, 115); border-radius: 12px; padding: 4px 10px;");
+  setPosBoxLook(counter_, PosBoxLook{.fill = QColor(0, 0, 0, 115), .radius = 12, .padding = QMargins(10, 4, 10, 4)});
   band_ = new CaptionBand(this);
   refreshCounter();
 }

@@ -10,6 +10,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -43,13 +44,13 @@ MemberJoinQrCard::MemberJoinQrCard(const std::string& link, std::function<void()
     : QFrame(parent) {
   setObjectName("member_join_qr_card");
   setMaximumWidth(kMaxWidth);
-  setStyleSheet("#member_join_qr_card { background: white; border-radius: 16px; }");
+  setPosBoxLook(this, posPanelLook(pos_colors::kWhite, 16));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet("QScrollArea, #member_join_qr_content { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   content->setObjectName("member_join_qr_content");

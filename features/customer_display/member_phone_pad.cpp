@@ -9,6 +9,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -27,7 +28,7 @@ MemberPhonePad::MemberPhonePad(CustomerDisplayServices& services, const std::opt
   title_ = new PosWrappedLabel;
   title_->setObjectName("member_phone_title");
   title_->setAlignment(Qt::AlignCenter);
-  title_->setStyleSheet("color: white;");
+  setPosTextColor(title_, pos_colors::kWhite);
   column->addWidget(title_);
   number_ = new QLabel;
   number_->setObjectName("member_phone_number");
@@ -38,7 +39,8 @@ MemberPhonePad::MemberPhonePad(CustomerDisplayServices& services, const std::opt
   sentLine_ = new QLabel("ส่งเบอร์แล้ว — รอแคชเชียร์ยืนยัน");
   sentLine_->setObjectName("member_phone_sent");
   sentLine_->setAlignment(Qt::AlignCenter);
-  sentLine_->setStyleSheet("color: white; font-size: 18px; font-weight: 700;");
+  sentLine_->setFont(posFont(18, 700));
+  setPosTextColor(sentLine_, pos_colors::kWhite);
   column->addWidget(sentLine_);
   keypad_ = new DisplayKeypad({{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"ลบ", "0", "ตกลง"}},
                               [this](const QString& key) { press(key); });
@@ -86,10 +88,10 @@ void MemberPhonePad::confirm() {
 void MemberPhonePad::refresh() {
   const bool compact = height() > 0 && height() < 500;
   title_->setFont(posFont(compact ? 18 : 24, 800));
-  const QString numberSize = QString::number(compact ? 26 : 32);
   number_->setText(digits_.isEmpty() ? kPhonePadPlaceholder : digits_);
-  number_->setStyleSheet("background: white; border-radius: 14px; padding: 8px 24px; font-size: " + numberSize +
-                         "px; font-weight: 800; color: " + (digits_.isEmpty() ? "#9AA3AF" : "#172139") + ";");
+  setPosBoxLook(number_, posPanelLook(pos_colors::kWhite, 14).withPadding({24, 8, 24, 8}));
+  number_->setFont(posFont(compact ? 26 : 32, 800));
+  setPosTextColor(number_, digits_.isEmpty() ? pos_colors::kFaint : pos_colors::kInk);
   sentLine_->setVisible(sent_);
   keypad_->setKeysEnabled(!sent_);
 }

@@ -1,4 +1,5 @@
 #include "features/customer_display/qr_tile.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 #include <QLabel>
 #include <QPixmap>
@@ -16,7 +17,7 @@ QLabel* makeQrTile() {
   tile->setObjectName("qr_tile");
   tile->setFixedSize(kTileSide + 2 * kPadding, kTileSide + 2 * kPadding);
   tile->setAlignment(Qt::AlignCenter);
-  tile->setStyleSheet("background: white; border-radius: 10px;");
+  setPosBoxLook(tile, posPanelLook(pos_colors::kWhite, 10));
   return tile;
 }
 

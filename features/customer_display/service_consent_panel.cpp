@@ -8,10 +8,12 @@
 
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/material_icon_view.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
@@ -36,18 +38,18 @@ ServiceConsentPanel::ServiceConsentPanel(CustomerDisplayServices& services, cons
   title_->setObjectName("consent_title");
   title_->setAlignment(Qt::AlignCenter);
   title_->setFont(posFont(28, 800));
-  title_->setStyleSheet("color: white;");
+  setPosTextColor(title_, pos_colors::kWhite);
   column->addWidget(title_);
   body_ = new PosWrappedLabel;
   body_->setObjectName("consent_body");
   body_->setAlignment(Qt::AlignCenter);
   body_->setFont(posFont(18, 500));
-  body_->setStyleSheet("color: white;");
+  setPosTextColor(body_, pos_colors::kWhite);
   bodyBox_ = new QScrollArea;
   bodyBox_->setObjectName("consent_body_box");
   bodyBox_->setWidgetResizable(true);
   bodyBox_->setFrameShape(QFrame::NoFrame);
-  bodyBox_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(bodyBox_);
   bodyBox_->setWidget(body_);
   bodyBox_->setMaximumSize(520, 220);
   bodyBox_->setMinimumWidth(320);
@@ -57,12 +59,10 @@ ServiceConsentPanel::ServiceConsentPanel(CustomerDisplayServices& services, cons
   row->setSpacing(16);
   decline_ = new QPushButton("ไม่ยอมรับ");
   decline_->setObjectName("consent_decline");
-  decline_->setStyleSheet(
-      "QPushButton { background: transparent; color: white; border: 2px solid white; border-radius: 12px; "
-      "font-size: 20px; font-weight: 700; }");
+  setPosDisplayKey(decline_, PosDisplayKey::outline, 20);
   accept_ = new QPushButton("ยอมรับ");
   accept_->setObjectName("consent_accept");
-  accept_->setStyleSheet(displayKeyStyle(true, 20));
+  setPosDisplayKey(accept_, PosDisplayKey::strong, 20);
   for (QPushButton* button : {decline_, accept_}) {
     button->setFixedSize(160, 56);
     button->setFocusPolicy(Qt::NoFocus);
@@ -75,7 +75,7 @@ ServiceConsentPanel::ServiceConsentPanel(CustomerDisplayServices& services, cons
   answer_->setObjectName("consent_answer");
   answer_->setAlignment(Qt::AlignCenter);
   answer_->setFont(posFont(20, 700));
-  answer_->setStyleSheet("color: white;");
+  setPosTextColor(answer_, pos_colors::kWhite);
   column->addWidget(answer_);
   column->addStretch();
   refresh();

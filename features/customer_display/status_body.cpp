@@ -13,6 +13,7 @@
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/icons/material_icon_view.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -39,11 +40,11 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-QWidget* card(const char* name, const QString& colour, int radius) {
+QWidget* card(const char* name, QRgb colour, int radius) {
   auto* frame = new QWidget;
   frame->setObjectName(name);
   frame->setAttribute(Qt::WA_StyledBackground);
-  frame->setStyleSheet(QString("#%1 { background: %2; border-radius: %3px; }").arg(name, colour).arg(radius));
+  setPosBoxLook(frame, posPanelLook(colour, radius));
   return frame;
 }
 
@@ -75,7 +76,7 @@ QWidget* promptPayBody(const CustomerDisplaySnapshot& snapshot) {
 }
 
 QWidget* lineFriendBody(const CustomerDisplaySnapshot& snapshot) {
-  QWidget* body = card("line_friend_card", "white", 16);
+  QWidget* body = card("line_friend_card", pos_colors::kWhite, 16);
   body->setFixedWidth(260);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(20, 20, 20, 20);
@@ -92,7 +93,7 @@ QWidget* lineFriendBody(const CustomerDisplaySnapshot& snapshot) {
 }
 
 QWidget* coPaymentBody(const CustomerDisplaySnapshot& snapshot) {
-  QWidget* body = card("co_payment_card", "#ECEFF6", 20);
+  QWidget* body = card("co_payment_card", pos_colors::kPage, 20);
   body->setMaximumWidth(500);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(24, 24, 24, 24);
@@ -101,7 +102,7 @@ QWidget* coPaymentBody(const CustomerDisplaySnapshot& snapshot) {
   layout->addWidget(displayLabel(QString("ไทยช่วยไทย 60:40"), PosTheme::thai(navy, 24, 700)));
   const std::vector<std::string> lines = splitLines(snapshot.message.value_or(""));
   if (lines.size() < 4) return body;
-  QWidget* share = card("co_payment_share", QColor::fromRgba(pos_colors::kBrand).name(), 18);
+  QWidget* share = card("co_payment_share", pos_colors::kBrand, 18);
   auto* shareLayout = new QVBoxLayout(share);
   shareLayout->setContentsMargins(20, 14, 20, 14);
   shareLayout->addWidget(displayLabel(QString("คุณต้องเติมอีก"), PosTheme::thai(kSoftWhite, 18)));

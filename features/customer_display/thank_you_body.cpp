@@ -6,6 +6,7 @@
 #include "core/format/display_money.hpp"
 #include "features/customer_display/display_label.hpp"
 #include "features/customer_display/thank_you_badge.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -30,7 +31,7 @@ ThankYouBody::ThankYouBody(CustomerDisplayServices& services, const CustomerDisp
   changeBox_ = new QWidget;
   changeBox_->setObjectName("thank_you_change_box");
   changeBox_->setAttribute(Qt::WA_StyledBackground);
-  changeBox_->setStyleSheet("#thank_you_change_box { background: white; border-radius: 20px; }");
+  setPosBoxLook(changeBox_, posPanelLook(pos_colors::kWhite, 20));
   auto* shadow = new QGraphicsDropShadowEffect(changeBox_);
   shadow->setBlurRadius(24);
   shadow->setOffset(0, 6);

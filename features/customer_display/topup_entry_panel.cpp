@@ -9,10 +9,12 @@
 #include "core/format/display_money.hpp"
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -26,7 +28,7 @@ QLabel* topupText(const QString& text, int size, int weight, const char* objectN
   if (objectName) label->setObjectName(objectName);
   label->setAlignment(Qt::AlignCenter);
   label->setFont(posFont(size, weight));
-  label->setStyleSheet(QString("color: rgba(255,255,255,%1); background: transparent;").arg(opacity));
+  setPosTextColor(label, QColor(255, 255, 255, opacity));
   return label;
 }
 
@@ -35,8 +37,9 @@ QLabel* topupBox(const QString& text, bool placeholder, const char* objectName) 
   box->setObjectName(objectName);
   box->setAlignment(Qt::AlignCenter);
   box->setMinimumHeight(60);
-  box->setStyleSheet(QString("background: white; border-radius: 14px; font-size: 30px; font-weight: 800; color: ") +
-                     (placeholder ? "#9AA3AF;" : "#172139;"));
+  setPosBoxLook(box, posPanelLook(pos_colors::kWhite, 14));
+  box->setFont(posFont(30, 800));
+  setPosTextColor(box, placeholder ? pos_colors::kFaint : pos_colors::kInk);
   return box;
 }
 
@@ -44,9 +47,7 @@ QPushButton* topupTextButton(const QString& text, const char* objectName) {
   auto* button = new QPushButton(text);
   button->setObjectName(objectName);
   button->setFlat(true);
-  button->setStyleSheet(
-      "QPushButton { color: white; background: transparent; border: none; font-size: 18px; "
-      "font-weight: 700; }");
+  setPosDisplayKey(button, PosDisplayKey::link, 18);
   return button;
 }
 
@@ -170,7 +171,7 @@ void TopupEntryPanel::rebuild() {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->setWidget(inner);
   content_ = scroll;
   layout_->addWidget(content_);
@@ -189,7 +190,7 @@ QWidget* TopupEntryPanel::buildNetwork() {
     button->setObjectName(QString("topup_network_") + network);
     button->setFixedSize(150, 56);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(displayKeyStyle(network_ == network, 20));
+    setPosDisplayKey(button, network_ == network ? PosDisplayKey::strong : PosDisplayKey::plain, 20);
     connect(button, &QPushButton::clicked, this, [this, network] { chooseNetwork(network); });
     wrap->addWidget(button);
   }
@@ -232,7 +233,7 @@ QWidget* TopupEntryPanel::buildAmount() {
     button->setObjectName(QString("topup_preset_%1").arg(baht));
     button->setFixedSize(90, 44);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(displayKeyStyle(false, 18));
+    setPosDisplayKey(button, PosDisplayKey::plain, 18);
     connect(button, &QPushButton::clicked, this, [this, baht] { choosePreset(baht); });
     wrap->addWidget(button);
   }
@@ -247,7 +248,7 @@ QWidget* TopupEntryPanel::buildAmount() {
   send->setMinimumHeight(56);
   send->setFocusPolicy(Qt::NoFocus);
   send->setEnabled(canSend());
-  send->setStyleSheet(displayKeyStyle(true, 22));
+  setPosDisplayKey(send, PosDisplayKey::strong, 22);
   connect(send, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(send);
   auto* back = topupTextButton("« แก้เบอร์", "topup_edit_phone");

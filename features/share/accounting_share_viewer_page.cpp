@@ -136,7 +136,7 @@ QPushButton* AccountingShareViewerPage::exportTile(const QString& title, const s
   auto* tile = makePosButton(PosButtonKind::outlined, "⤓  " + title + "\nExport CSV  ›");
   tile->setObjectName(qs("shareViewerExport_" + kind));
   tile->setMinimumHeight(64);
-  tile->setStyleSheet("text-align: left; padding-left: 16px;");
+  setPosButtonAlignLeft(tile, 16);
   connect(tile, &QPushButton::clicked, this, [this, kind] { exportFile(kind); });
   return tile;
 }

@@ -18,6 +18,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -62,7 +63,7 @@ std::string priceCheckFailure(const std::exception_ptr& error) {
 QWidget* notFoundCard() {
   auto* card = new QFrame;
   card->setObjectName("priceCheckNotFound");
-  card->setStyleSheet("#priceCheckNotFound { background: white; border-radius: 16px; }");
+  setPosBoxLook(card, posPanelLook(kWhite, 16));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->addWidget(priceCheckLabel("ไม่พบสินค้าบาร์โค้ดนี้ในร้าน", PosTheme::thai(color(kInk), 18, 700)));

@@ -11,6 +11,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -48,7 +49,7 @@ QString priceCheckMoney(double amount) { return qs("฿" + formatDisplayMoney(am
 PriceCheckProductCard::PriceCheckProductCard(HttpClient* pictures, QWidget* parent)
     : QFrame(parent), pictures_(pictures), generation_(std::make_shared<int>(0)) {
   setObjectName("priceCheckProduct");
-  setStyleSheet("#priceCheckProduct { background: white; border-radius: 16px; }");
+  setPosBoxLook(this, posPanelLook(pos_colors::kWhite, 16));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(6);

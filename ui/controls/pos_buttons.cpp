@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -29,6 +30,36 @@ void repolish(QWidget* widget) {
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
   widget->update();
+}
+
+QString displayKeySheet(PosDisplayKey kind) {
+  const QString red = QColor::fromRgba(pos_colors::kSignalRed).name();
+  switch (kind) {
+    case PosDisplayKey::strong:
+      return "QPushButton { background: white; color: " + red +
+             "; border: none; border-radius: 12px; font-weight: 800; }"
+             " QPushButton:disabled { background: rgba(255,255,255,0.35); }";
+    case PosDisplayKey::plain:
+      return "QPushButton { background: rgba(255,255,255,0.18); color: white; border: none; border-radius: 12px; "
+             "font-weight: 700; } QPushButton:pressed { background: rgba(255,255,255,0.32); }"
+             "QPushButton:disabled { color: rgba(255,255,255,0.45); }";
+    case PosDisplayKey::outline:
+      return "QPushButton { background: transparent; color: white; border: 2px solid white; border-radius: 12px; "
+             "font-weight: 700; } QPushButton:disabled { color: rgba(255,255,255,0.45); "
+             "border-color: rgba(255,255,255,0.45); }";
+    case PosDisplayKey::link:
+      return "QPushButton { color: white; background: transparent; border: none; font-weight: 700; }"
+             " QPushButton:disabled { color: rgba(255,255,255,0.45); }";
+    case PosDisplayKey::chip:
+      return "QPushButton { background: rgba(255,255,255,0.18); color: white; border: 1px solid white; "
+             "border-radius: 20px; font-weight: 600; }"
+             "QPushButton:disabled { color: rgba(255,255,255,0.45); border-color: rgba(255,255,255,0.45); }";
+    case PosDisplayKey::chipSelected:
+      return "QPushButton { background: white; color: " + red +
+             "; border: none; border-radius: 20px; font-weight: 800; } QPushButton:disabled { color: " +
+             QColor::fromRgba(pos_colors::kSignalRedFaded).name() + "; }";
+  }
+  return {};
 }
 
 }  // namespace
@@ -60,6 +91,108 @@ void setFilledButtonColor(QPushButton* button, const QColor& color) {
 void setPosButtonDanger(QAbstractButton* button) {
   button->setProperty("posTone", "danger");
   repolish(button);
+}
+
+void setPosButtonSegment(QAbstractButton* button) {
+  button->setCheckable(true);
+  button->setProperty("posSegment", true);
+  repolish(button);
+}
+
+void setPosButtonAlignLeft(QPushButton* button, std::optional<int> leftPadding) {
+  const QString padding = leftPadding ? QString(" padding-left: %1px;").arg(*leftPadding) : QString();
+  button->setStyleSheet("text-align: left;" + padding);
+}
+
+void setPosButtonOnBrand(QPushButton* button) {
+  button->setProperty("posTone", "onBrand");
+  button->setCursor(Qt::PointingHandCursor);
+  repolish(button);
+}
+
+void setPosDisplayKey(QPushButton* button, PosDisplayKey kind, int fontSize) {
+  // The size joins the sheet: a sheet's font wins over the widget's own.
+  button->setStyleSheet(displayKeySheet(kind) + QString(" QPushButton { font-size: %1px; }").arg(fontSize));
+}
+
+void setPosButtonRow(QPushButton* button) {
+  using namespace pos_colors;
+  button->setStyleSheet(
+      QString("QPushButton { text-align: left; background: %1; border: 1px solid %2; border-radius: 10px; "
+              "padding: 6px 12px; color: %3; font-size: 15px; }"
+              " QPushButton:disabled { background: %4; color: %5; }")
+          .arg(QColor::fromRgba(kWhite).name(), QColor::fromRgba(kLine).name(), QColor::fromRgba(kInk).name(),
+               QColor::fromRgba(kDisabledFill).name(), QColor::fromRgba(kSlateDisabled).name()));
+}
+
+void setPosButtonTint(QPushButton* button, const QColor& color, bool selected) {
+  using namespace pos_colors;
+  const QString tint = QString("rgba(%1,%2,%3,30)").arg(color.red()).arg(color.green()).arg(color.blue());
+  button->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 12px;"
+                                " padding: 6px 14px; font-size: 14px; font-weight: 700; min-width: 64px; }"
+                                " QPushButton:disabled { background: %5; color: %6; border-color: %7; }")
+                            .arg(selected ? tint : QColor::fromRgba(kWhite).name())
+                            .arg(color.name())
+                            .arg(selected ? 2 : 1)
+                            .arg(selected ? color.name() : QColor::fromRgba(kLine).name())
+                            .arg(QColor::fromRgba(kDisabledFill).name(), QColor::fromRgba(kSlateDisabled).name(),
+                                 QColor::fromRgba(kLine).name()));
+}
+
+void setPosButtonInfoLink(QPushButton* button) {
+  using namespace pos_colors;
+  button->setStyleSheet(QString("QPushButton { background: %1; color: %2; border-radius: 10px; padding: 8px 10px; "
+                                "font-size: 13px; text-align: left; }"
+                                " QPushButton:disabled { background: %3; color: %4; }")
+                            .arg(QColor::fromRgba(kInfoPale).name(), QColor::fromRgba(kInfo).name(),
+                                 QColor::fromRgba(kDisabledFill).name(), QColor::fromRgba(kSlateDisabled).name()));
+}
+
+void setPosButtonTile(QPushButton* button) {
+  using namespace pos_colors;
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(
+      QString("QPushButton { background: %1; border: 1px solid %2; border-radius: 14px; text-align: left; }"
+              "QPushButton:hover { background: %3; }"
+              "QPushButton:disabled { background: %4; }")
+          .arg(QColor::fromRgba(kWhite).name(), QColor::fromRgba(kLine).name(), QColor::fromRgba(kBrandPale).name(),
+               QColor::fromRgba(kDisabledFill).name()));
+}
+
+void setPosButtonField(QPushButton* button) {
+  using namespace pos_colors;
+  button->setStyleSheet(
+      QString("QPushButton { text-align: left; padding: 0 12px; border: 1px solid %1; border-radius: 10px; }"
+              " QPushButton:disabled { background: %2; color: %3; }")
+          .arg(QColor::fromRgba(kLine).name(), QColor::fromRgba(kDisabledFill).name(),
+               QColor::fromRgba(kSlateDisabled).name()));
+}
+
+void setPosGlyphButton(QToolButton* button, QRgb color, int fontSize) {
+  button->setStyleSheet(QString("QToolButton { border: none; font-size: %1px; color: %2; }"
+                                " QToolButton:disabled { color: %3; }")
+                            .arg(fontSize)
+                            .arg(QColor::fromRgba(color).name(), QColor::fromRgba(pos_colors::kSlateDisabled).name()));
+}
+
+void setPosMenuButton(QToolButton* button) {
+  button->setStyleSheet(
+      "QToolButton { font-size: 20px; padding: 2px 4px; }"
+      " QToolButton::menu-indicator { image: none; width: 0; }");
+}
+
+void setPosButtonOnPicture(QToolButton* button) {
+  button->setStyleSheet(
+      "QToolButton { background: rgba(0,0,0,0.55); color: white; border-radius: 14px; font-weight: 700; }"
+      " QToolButton:disabled { color: rgba(255,255,255,0.45); }");
+}
+
+void setPosButtonOverlay(QPushButton* button) {
+  button->setStyleSheet(
+      QString("QPushButton { background: rgba(255, 255, 255, 200); color: %1; font-size: 11px; "
+              "padding: 2px 6px; border-radius: 0; min-height: 0; }"
+              " QPushButton:disabled { color: %2; }")
+          .arg(QColor::fromRgba(pos_colors::kInk).name(), QColor::fromRgba(pos_colors::kSlateDisabled).name()));
 }
 
 QToolButton* makePosIconButton(const QIcon& icon, const QString& tooltip, QWidget* parent) {

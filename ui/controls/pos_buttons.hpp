@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QRgb>
 #include <QString>
+#include <optional>
 
 class QAbstractButton;
 class QPushButton;
@@ -25,6 +27,55 @@ void setFilledButtonColor(QPushButton* button, const QColor& color);
 // the theme draws its text, and an outlined button's border, in the danger
 // red while it is enabled; a disabled one keeps the theme's disabled look.
 void setPosButtonDanger(QAbstractButton* button);
+
+// A checkable choice among a few (a segment): checked, it is drawn in the
+// brand's pale fill with a brand border and text.
+void setPosButtonSegment(QAbstractButton* button);
+
+// A button whose label starts at its left edge, after the given room, as a
+// row of a list does.
+void setPosButtonAlignLeft(QPushButton* button, std::optional<int> leftPadding = std::nullopt);
+
+// A light, see-through button for a brand red header or panel.
+void setPosButtonOnBrand(QPushButton* button);
+
+// The keys of the customer display's red page: strong (white, red text),
+// plain (see-through white), outline (a white ring), link (white text
+// only), and the two states of a choice chip.
+enum class PosDisplayKey { strong, plain, outline, link, chip, chipSelected };
+void setPosDisplayKey(QPushButton* button, PosDisplayKey kind, int fontSize = 26);
+
+// A white, bordered button laid out as a row of a form: its label starts at
+// the left, in ink.
+void setPosButtonRow(QPushButton* button);
+
+// A chip in a colour of its own (a filter by state): white with a line
+// border, or, selected, a tint of the colour with a 2-pixel border in it.
+void setPosButtonTint(QPushButton* button, const QColor& color, bool selected);
+
+// A text button on a pale blue box, its label at the left: a link that
+// opens a page outside the program.
+void setPosButtonInfoLink(QPushButton* button);
+
+// A large white tile button with a layout of its own inside (an icon and
+// texts): a line border, pale brand red under the pointer.
+void setPosButtonTile(QPushButton* button);
+
+// A button that shows a picked value (a date, a time) as a field does: the
+// value at the left inside a thin line border.
+void setPosButtonField(QPushButton* button);
+
+// A borderless button showing a text symbol in a colour and size of its own.
+void setPosGlyphButton(QToolButton* button, QRgb color, int fontSize);
+
+// A "⋮" menu button: a larger symbol, no menu arrow.
+void setPosMenuButton(QToolButton* button);
+
+// A round, dark see-through button laid over a picture.
+void setPosButtonOnPicture(QToolButton* button);
+
+// A small caption button laid over a map or picture (a credit line).
+void setPosButtonOverlay(QPushButton* button);
 
 // A plain themed icon button (44 × 44, ink icon).
 QToolButton* makePosIconButton(const QIcon& icon, const QString& tooltip, QWidget* parent = nullptr);

@@ -1,9 +1,9 @@
 #include "ui/theme/pos_text_style.hpp"
 
-#include <QPalette>
 #include <QWidget>
 
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
@@ -17,13 +17,7 @@ QFont PosTextStyle::font(const QFont& base) const {
 
 void PosTextStyle::applyTo(QWidget* widget) const {
   widget->setFont(font(widget->font()));
-  if (color) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, *color);
-    p.setColor(QPalette::Text, *color);
-    p.setColor(QPalette::ButtonText, *color);
-    widget->setPalette(p);
-  }
+  if (color) setPosTextColor(widget, *color);
 }
 
 PosTextStyle PosTextStyle::withColor(QColor c) const {

@@ -18,7 +18,8 @@ struct PosTextStyle {
   std::optional<double> lineHeight;
 
   QFont font(const QFont& base = QFont()) const;
-  // Puts the font and the colour on a widget (a label, in practice).
+  // Puts the font and the colour on a widget (a label, in practice); the
+  // colour is for the enabled states, so a disabled widget looks disabled.
   void applyTo(QWidget* widget) const;
   PosTextStyle withColor(QColor c) const;
   PosTextStyle withWeight(int w) const;

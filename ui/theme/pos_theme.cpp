@@ -124,6 +124,14 @@ QPushButton[posKind="elevated"] {
 QPushButton[posKind="elevated"]:disabled { background: #E6EBF1; color: #536174; }
 QPushButton[posKind="text"][posTone="danger"]:enabled { color: #B42318; }
 QPushButton[posKind="outlined"][posTone="danger"]:enabled { color: #B42318; border-color: #B42318; }
+QPushButton[posSegment="true"]:checked { background: #FFF0F3; color: #C51436; border: 2px solid #C51436; }
+QPushButton[posSegment="true"]:checked:disabled { background: #E6EBF1; color: #536174; border-color: #DCE2EB; }
+QPushButton[posTone="onBrand"] {
+  color: white; background: rgba(255,255,255,46); border: 1px solid rgba(255,255,255,150);
+  border-radius: 12px; padding: 8px 14px;
+}
+QPushButton[posTone="onBrand"]:hover { background: rgba(255,255,255,70); }
+QPushButton[posTone="onBrand"]:disabled { color: rgba(255,255,255,120); background: rgba(255,255,255,20); }
 QPushButton[posKind="chip"] {
   background: #FFFFFF; color: #172139; border: 1px solid #DCE2EB; border-radius: 14px;
   padding: 5px 12px; min-height: 20px; font-size: 14px; font-weight: 600;

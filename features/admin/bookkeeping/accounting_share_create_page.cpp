@@ -134,7 +134,7 @@ QWidget* AccountingShareCreateForm::dateRow(const QString& label, std::function<
   button->setObjectName(label);
   button->setMinimumHeight(44);
   button->setEnabled(enabled);
-  button->setStyleSheet("text-align: left; padding-left: 12px;");
+  setPosButtonAlignLeft(button, 12);
   auto refreshText = [button, label, text] { button->setText(label + "   " + text()); };
   refreshText();
   refreshRows_.push_back(refreshText);

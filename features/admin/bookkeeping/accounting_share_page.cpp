@@ -25,6 +25,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -83,7 +84,7 @@ AccountingSharePage::Parts AccountingSharePage::buildParts(const AccountingShare
   scroll->setWidget(content);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   parts.body = scroll;
   return parts;
 }
@@ -179,7 +180,7 @@ void AccountingSharePage::rebuild() {
 QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
   auto* card = new QFrame;
   card->setObjectName("shareCard");
-  card->setStyleSheet("#shareCard { background: white; border: 1px solid #DCE2EB; border-radius: 14px; }");
+  setPosBoxLook(card, posCardLook(14));
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 14, 16, 14);
   layout->setSpacing(6);

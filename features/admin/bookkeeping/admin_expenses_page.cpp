@@ -24,6 +24,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -67,7 +68,7 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
   chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   chipScroll->setFixedHeight(52);
-  chipScroll->setStyleSheet("QScrollArea { background: transparent; }");
+  setPosScrollTransparent(chipScroll);
   auto* chipRow = new QWidget;
   auto* chips = new QHBoxLayout(chipRow);
   chips->setContentsMargins(0, 0, 0, 0);
@@ -89,7 +90,7 @@ AdminExpensesPage::AdminExpensesPage(AdminExpensesPageServices services, QWidget
 
   auto* band = new QWidget;
   band->setObjectName("expense-band");
-  band->setStyleSheet("#expense-band { background: #172139; border-radius: 14px; }");
+  setPosBoxLook(band, posPanelLook(pos_colors::kInk, 14));
   auto* bandRow = new QHBoxLayout(band);
   count_ = posWrappedLabel("", 14, 0xFFFFFFFF, 600);
   count_->setObjectName("expense-count");

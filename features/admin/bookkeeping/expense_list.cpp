@@ -8,6 +8,7 @@
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -129,7 +130,7 @@ ExpenseList::ExpenseList(ExpenseListModel* model, QWidget* parent) : QListView(p
   setFrameShape(QFrame::NoFrame);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setViewportMargins(0, 0, 0, 80);
-  setStyleSheet("QListView { background: transparent; }");
+  setPosScrollTransparent(this);
 }
 
 void ExpenseList::mouseReleaseEvent(QMouseEvent* event) {

@@ -21,11 +21,11 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
 
-constexpr QRgb kNegativeTotalRed = 0xFFDC2626;
 constexpr int kPurchaseTaxFieldHeight = 48;
 
 QString dateFmt(const DateTime& time) { return QString("%1/%2/%3").arg(time.day()).arg(time.month()).arg(time.year()); }
@@ -198,7 +198,7 @@ QWidget* PurchaseTaxFormDialog::labelled(const QString& label, QWidget* field, c
 QWidget* PurchaseTaxFormDialog::toggle(QCheckBox* box, const QString& title, const QString& subtitle) {
   auto* row = new QWidget;
   row->setObjectName(box->objectName() + "-row");
-  row->setStyleSheet("#" + row->objectName() + " { background: #F8FAFC; border-radius: 12px; }");
+  setPosBoxLook(row, posPanelLook(pos_colors::kTableHeading, 12));
   auto* layout = new QHBoxLayout(row);
   auto* texts = new QVBoxLayout;
   texts->addWidget(posWrappedLabel(title, 15, pos_colors::kInk, 800));
@@ -223,7 +223,7 @@ double PurchaseTaxFormDialog::signedTotal() const {
 void PurchaseTaxFormDialog::refreshTotal() {
   const double total = signedTotal();
   total_->setText(moneyFixed(total));
-  total_->setStyleSheet(QString("color: %1;").arg(QColor(total < 0 ? kNegativeTotalRed : pos_colors::kBrand).name()));
+  setPosTextColor(total_, total < 0 ? pos_colors::kAlert : pos_colors::kBrand);
 }
 
 void PurchaseTaxFormDialog::setDate(const DateTime& day) {

@@ -31,6 +31,7 @@
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -151,9 +152,8 @@ AdminProductsPage::AdminProductsPage(AdminProductsServices services, QWidget* pa
   QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
   chipScroll->setWidgetResizable(true);
   chipScroll->setFixedHeight(52);
-  chipScroll->setStyleSheet("QScrollArea{background:transparent;}");
+  setPosScrollTransparent(chipScroll);
   auto* chipBox = new QWidget;
-  chipBox->setStyleSheet("background:transparent;");
   auto* chips = new QHBoxLayout(chipBox);
   chips->setContentsMargins(16, 4, 16, 4);
   chips->setSpacing(8);

@@ -15,6 +15,7 @@
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
@@ -237,7 +238,7 @@ ProductListView::ProductListView(ProductListModel* model, QWidget* parent) : QAb
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setStyleSheet("#product_list { background: transparent; }");
+  setPosScrollTransparent(this);
 }
 
 void ProductListView::setEndRoom(int pixels) {

@@ -14,6 +14,7 @@
 #include "ui/scan/barcode_search_button.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -66,7 +67,7 @@ ProductChooserBox::ProductChooserBox(CatalogProviders& catalog, Scheduler& sched
   list_->setUniformItemSizes(true);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setStyleSheet("QListView::item { border-bottom: 1px solid #DCE2EB; padding: 6px; }");
+  setPosListDividers(list_, 6);
   layout->addWidget(list_, 1);
 }
 

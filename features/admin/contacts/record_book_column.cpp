@@ -13,6 +13,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -32,7 +33,8 @@ RecordBookColumn::RecordBookColumn(QWidget* body, const QString& key, const QStr
   column->addWidget(count_);
   banner_ = recordBookText("", 13, 600, 0xFF9A3412);
   banner_->setObjectName(key + "_banner");
-  banner_->setStyleSheet("background: #FFF7ED; border: 1px solid #FDBA74; border-radius: 10px; padding: 10px;");
+  setPosBoxLook(banner_,
+                posNoticeLook(pos_colors::kCautionPale, pos_colors::kCautionLine, 10).withPadding({10, 10, 10, 10}));
   column->addWidget(banner_);
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
@@ -76,7 +78,7 @@ QLabel* recordBookBadge(const QString& title) {
   auto* badge = recordBookText(title.isEmpty() ? "?" : QString(title.front()), 16, 800, pos_colors::kBrand);
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(40, 40);
-  badge->setStyleSheet("background: #FFF0F3; border-radius: 20px;");
+  setPosBoxLook(badge, posPanelLook(pos_colors::kBrandPale, 20));
   return badge;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -185,7 +186,7 @@ AdminMemberList::AdminMemberList(AdminMemberListModel* model, QWidget* parent) :
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setStyleSheet("QListView { background: transparent; }");
+  setPosScrollTransparent(this);
 }
 
 void AdminMemberList::mouseReleaseEvent(QMouseEvent* event) {

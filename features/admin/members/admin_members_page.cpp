@@ -32,6 +32,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -134,7 +135,7 @@ void AdminMembersPage::fillContent() {
   actionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   actionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   actionScroll->setFixedHeight(64);
-  actionScroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(actionScroll);
   layout->addWidget(actionScroll);
 
   count_ = posWrappedLabel("", 12, pos_colors::kSlate, 700);

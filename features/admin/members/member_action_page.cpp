@@ -12,6 +12,7 @@
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -22,7 +23,8 @@ QWidget* actionTile(QWidget* page, const char* symbol, const QString& title, con
   auto* icon = new QLabel(symbol);
   icon->setFixedSize(44, 44);
   icon->setAlignment(Qt::AlignCenter);
-  icon->setStyleSheet("background: #FFF0F3; border-radius: 22px; color: #C51436; font-size: 20px; font-weight: 700;");
+  setPosBoxLook(icon, posPanelLook(pos_colors::kBrandPale, 22));
+  PosTheme::thai(pos_colors::color(pos_colors::kBrand), 20, 700).applyTo(icon);
   auto* chevron = new QLabel("›");
   PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 24, 700).applyTo(chevron);
   auto* tile = new PosRecordTile({.leading = icon,

@@ -47,8 +47,7 @@ QHBoxLayout* memberModeRow(QButtonGroup* group, const char* keyPrefix, const std
   for (size_t i = 0; i < kModes.size(); ++i) {
     const std::string mode = kModes[i];
     auto* button = makePosButton(PosButtonKind::outlined, labels[i]);
-    button->setCheckable(true);
-    button->setStyleSheet("QPushButton:checked { background: #FFF0F3; border: 2px solid #C51436; color: #C51436; }");
+    setPosButtonSegment(button);
     button->setObjectName(QString(keyPrefix) + mode.c_str());
     button->setChecked(current == mode);
     QObject::connect(button, &QPushButton::clicked, button, [choose, mode] { choose(mode); });

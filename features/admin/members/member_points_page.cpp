@@ -27,6 +27,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -96,7 +97,7 @@ MemberPointsPage::MemberPointsPage(MemberPagesServices services, std::string mem
   auto* scroll = static_cast<QScrollArea*>(body());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   holder_ = new QWidget;
   scroll->setWidget(holder_);
   fillAfterPush(holder_, services_.hub.scheduler(), [this] { fillContent(); });
@@ -121,7 +122,7 @@ void MemberPointsPage::fillContent() {
   layout->addWidget(phone_);
   auto* card = new QFrame;
   card->setObjectName("points_balance_card");
-  card->setStyleSheet("#points_balance_card { background: white; border: 1px solid #DCE2EB; border-radius: 14px; }");
+  setPosBoxLook(card, posCardLook(14));
   auto* cardLayout = new QVBoxLayout(card);
   auto* caption = posWrappedLabel("แต้มปัจจุบัน", 14, pos_colors::kSlate);
   caption->setAlignment(Qt::AlignHCenter);
@@ -179,7 +180,7 @@ void MemberPointsPage::fillContent() {
 
   bar_ = new QFrame;
   bar_->setObjectName("points_bar");
-  bar_->setStyleSheet("#points_bar { background: white; border-top: 1px solid #DCE2EB; }");
+  setPosBarLook(bar_, pos_colors::kWhite, Qt::TopEdge);
   barLayout_ =
       new QBoxLayout(width() >= kPointsBarSideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, bar_);
   barLayout_->setContentsMargins(16, 10, 16, 10);

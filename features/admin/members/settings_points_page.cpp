@@ -21,6 +21,7 @@
 #include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -30,10 +31,10 @@ constexpr const char* kDefaultBahtPerPoint = "25";
 constexpr double kPreviewAmounts[] = {100, 250, 1000};
 constexpr const char* kPreviewLabels[] = {"ซื้อ 100 บาท", "ซื้อ 250 บาท", "ซื้อ 1,000 บาท"};
 
-QFrame* ruleBox(const char* name, const char* style) {
+QFrame* ruleBox(const char* name, const PosBoxLook& look) {
   auto* box = new QFrame;
   box->setObjectName(name);
-  box->setStyleSheet(QString("#%1 { %2 }").arg(name, style));
+  setPosBoxLook(box, look);
   return box;
 }
 
@@ -54,7 +55,7 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   auto* scroll = static_cast<QScrollArea*>(body());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   auto* content = new QWidget;
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 24);
@@ -64,7 +65,7 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   viewerNotice_ = posWrappedLabel("ใช้กติกาแต้มที่เจ้าของร้านตั้งค่า · พนักงานเปลี่ยนการตั้งค่าไม่ได้", 14, 0xFFB54708, 600);
   viewerNotice_->setObjectName("points_owner_settings_notice");
   layout->addWidget(viewerNotice_);
-  auto* info = ruleBox("points_rule_info", "background: #FFF0F3; border-radius: 14px;");
+  auto* info = ruleBox("points_rule_info", posPanelLook(pos_colors::kBrandPale, 14));
   auto* infoRow = new QHBoxLayout(info);
   infoRow->addWidget(posWrappedLabel("★", 20, pos_colors::kBrand, 700), 0, Qt::AlignTop);
   infoRow->addWidget(
@@ -73,7 +74,7 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
       1);
   layout->addWidget(info);
 
-  auto* switchBox = ruleBox("points_switch_box", "background: white; border: 1px solid #DCE2EB; border-radius: 14px;");
+  auto* switchBox = ruleBox("points_switch_box", posCardLook(14));
   auto* switchLayout = new QVBoxLayout(switchBox);
   switch_ = new QCheckBox("เปิดสะสมแต้มเมื่อขาย");
   switch_->setObjectName("points_enabled");
@@ -106,7 +107,7 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   previewLayout->setContentsMargins(0, 0, 0, 0);
   previewLayout->addWidget(posWrappedLabel("ตัวอย่าง", 15, pos_colors::kInk, 700));
   for (int i = 0; i < 3; ++i) {
-    auto* row = ruleBox("points_preview_row", "background: white; border: 1px solid #DCE2EB; border-radius: 12px;");
+    auto* row = ruleBox("points_preview_row", posCardLook(12));
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->addWidget(posWrappedLabel(kPreviewLabels[i], 14, pos_colors::kInk), 1);
     previewRows_[i] = posWrappedLabel("", 14, pos_colors::kBrand, 700);

@@ -13,7 +13,6 @@
 #include "features/admin/notifications/notification_card.hpp"
 #include "features/admin/parts/card_row_list.hpp"
 #include "features/hub/till_providers.hpp"
-#include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_choice_chip.hpp"
@@ -22,6 +21,7 @@
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -45,9 +45,8 @@ QLabel* unreadPill(QWidget* parent = nullptr) {
   auto* pill = new QLabel(parent);
   pill->setAlignment(Qt::AlignCenter);
   pill->setMinimumSize(20, 20);
-  pill->setStyleSheet(
-      "background: #DC2626; color: white; border-radius: 10px; padding: 0 6px;"
-      " font-size: 12px; font-weight: 800;");
+  setPosBoxLook(pill, posPanelLook(pos_colors::kAlert, 10).withPadding({6, 0, 6, 0}));
+  PosTheme::thai(pos_colors::color(pos_colors::kWhite), 12, 800).applyTo(pill);
   return pill;
 }
 
@@ -65,7 +64,6 @@ PosChromeAppBar* notificationsAppBar(std::function<void()> back) {
   clear->setIconSize(QSize(24, 24));
   clear->setFlat(true);
   clear->setFixedSize(44, 44);
-  clear->setStyleSheet(PosAppBarIconButton::style());
   return new PosChromeAppBar("ประวัติแจ้งเตือน", {.onBack = std::move(back), .actions = {pill, readAll, clear}});
 }
 

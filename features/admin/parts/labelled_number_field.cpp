@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/fields/pos_field_box.hpp"
 #include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -23,10 +24,7 @@ LabelledNumberField::LabelledNumberField(const QString& text, Options options, Q
   layout->addWidget(posWrappedLabel(options.label, 13, pos_colors::kSlate, 600));
   auto* box = new QFrame;
   box->setObjectName("numberFieldBox");
-  box->setStyleSheet(
-      "#numberFieldBox { background: white; border: 1px solid #DCE2EB; border-radius: 10px; }"
-      "#numberFieldBox[focused=\"true\"] { border: 2px solid #C51436; }"
-      "QLineEdit { border: none; background: transparent; padding: 8px 4px; font-size: 16px; }");
+  setPosFieldBox(box);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(8, 0, 10, 0);
   row->addWidget(edit_, 1);

@@ -19,6 +19,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -103,7 +104,7 @@ QCheckBox* settingsSwitch(const QString& title, QVBoxLayout* into, QLabel** subt
 QVBoxLayout* settingsScrollColumn(QScrollArea* scroll, int maxWidth) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   auto* content = new QWidget;
   auto* outer = new QHBoxLayout(content);
   outer->setContentsMargins(16, 16, 16, 16);
@@ -130,8 +131,7 @@ QToolButton* settingsSymbolButton(const QString& symbol, const QString& tooltip)
 QWidget* settingsCard(QVBoxLayout** layout, const char* objectName) {
   auto* card = new QFrame;
   card->setObjectName(objectName);
-  card->setStyleSheet(
-      QString("#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }").arg(objectName));
+  setPosBoxLook(card, posCardLook(16));
   *layout = new QVBoxLayout(card);
   (*layout)->setContentsMargins(16, 14, 16, 14);
   (*layout)->setSpacing(8);

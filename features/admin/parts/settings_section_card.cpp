@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/text/pos_wrapped_label.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -20,8 +21,7 @@ QLabel* settingsSectionBadge(MaterialIcon icon) {
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
   badge->setPixmap(materialIconPixmap(icon, QColor::fromRgba(kSectionBadgeInk), 22));
-  badge->setStyleSheet(QString("#settings_section_badge { background: %1; border-radius: 20px; }")
-                           .arg(QColor::fromRgba(kSectionBadgeBack).name()));
+  setPosBoxLook(badge, posPanelLook(kSectionBadgeBack, 20));
   return badge;
 }
 
@@ -36,10 +36,7 @@ SettingsSectionCard::SettingsSectionCard(const QString& title, const QString& su
   setObjectName("settings_section_card");
   // No drop shadow: a graphics effect over editable fields repaints them
   // badly; the border carries the card's edge.
-  // Styled by a property: callers give the card a name of their own.
-  setProperty("settingsSection", true);
-  setStyleSheet(
-      "QFrame[settingsSection=\"true\"] { background: white; border: 1px solid #DCE2EB; border-radius: 20px; }");
+  setPosBoxLook(this, posCardLook(20));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);

@@ -32,6 +32,7 @@
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -258,7 +259,7 @@ QWidget* AdminPriceTagsPage::buildRow(const PriceTagRow& row, bool narrow) {
   // A tap anywhere else on the row toggles it.
   auto* tap = new QPushButton(tile);
   tap->setFlat(true);
-  tap->setStyleSheet("background: transparent; border: none;");
+  setPosBoxLook(tap, posPanelLook(pos_colors::kClear, 0));
   tap->setEnabled(!busy_);
   tap->lower();
   tap->setObjectName(qs("price_tag_tap_" + id));

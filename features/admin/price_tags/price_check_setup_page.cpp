@@ -27,6 +27,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -69,7 +70,7 @@ PriceCheckSetupPage::PriceCheckSetupPage(PriceCheckSetupPageServices services, Q
   auto* scroll = static_cast<QScrollArea*>(body());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->setWidget(buildBody());
   bindToLifetime(this, services_.hub.catalog.catalogReadyProvider.listen([this](bool) { refresh(); }));
   refresh();

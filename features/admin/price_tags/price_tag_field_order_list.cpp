@@ -10,6 +10,7 @@
 #include "features/admin/price_tags/price_tag_names.hpp"
 #include "features/admin/settings/devices/printer_settings_style.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -61,10 +62,8 @@ void PriceTagFieldOrderList::present(const std::vector<PriceTagField>& order, co
     layout_->insertWidget(static_cast<int>(i), row.row);
     const bool shown = form.isVisible(order_[i]);
     row.place->setText("ลำดับที่ " + QString::number(i + 1));
-    row.title->setStyleSheet(shown ? "" : "color: #9E9E9E;");
-    row.row->setStyleSheet(shown ? ""
-                                 : QString("QFrame#%1 { background: %2; border-radius: 8px; }")
-                                       .arg(row.row->objectName(), QColor::fromRgba(kHiddenFieldRow).name()));
+    setPosTextColor(row.title, shown ? pos_colors::kInk : pos_colors::kFaint);
+    setPosBoxLook(row.row, shown ? posPanelLook(pos_colors::kClear, 8) : posPanelLook(kHiddenFieldRow, 8));
     row.show->setChecked(shown);
   }
 }

@@ -21,6 +21,7 @@
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -45,7 +46,7 @@ PriceTagPositionEditor::PriceTagPositionEditor(const PriceTagFormConfig& form, d
   scroll_ = new QScrollArea;
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll_);
   scroll_->setWidget(buildBody());
   scroll_->viewport()->installEventFilter(this);
   layout->addWidget(scroll_, 1);

@@ -24,6 +24,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -89,7 +90,7 @@ SettingsPriceTagFormPage::SettingsPriceTagFormPage(SettingsPriceTagFormPageServi
   auto* scroll = static_cast<QScrollArea*>(body());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->setWidget(buildBody());
   refresh();
 }

@@ -32,6 +32,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -74,7 +75,7 @@ PromotionRuleEditor::PromotionRuleEditor(Services services, std::optional<PromoT
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   outer->addWidget(scroll);
   auto* content = new QWidget;
   auto* layout = new QVBoxLayout(content);
@@ -97,7 +98,7 @@ PromotionRuleEditor::PromotionRuleEditor(Services services, std::optional<PromoT
   layout->addWidget(enabled_);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
-  divider->setStyleSheet("color: #DCE2EB;");
+  setPosTextColor(divider, pos_colors::kLine);
   layout->addWidget(divider);
 
   const Promotion* e = existing_ ? &*existing_ : nullptr;
@@ -242,9 +243,7 @@ QWidget* PromotionRuleEditor::giftPicker() {
   giftRow_ = new QPushButton;
   giftRow_->setObjectName("promo_pick_gift");
   giftRow_->setMinimumHeight(56);
-  giftRow_->setStyleSheet(
-      "QPushButton { text-align: left; background: white; border: 1px solid #DCE2EB; border-radius: 10px; "
-      "padding: 6px 12px; color: #172139; font-size: 15px; }");
+  setPosButtonRow(giftRow_);
   connect(giftRow_, &QPushButton::clicked, this, [this] {
     QPointer<PromotionRuleEditor> self(this);
     pickGiftProduct(this, services_.hub.catalog, services_.scheduler)
@@ -287,7 +286,7 @@ QWidget* PromotionRuleEditor::ladderBlock() {
 void PromotionRuleEditor::appendLadderRow(const QString& qty, const QString& percent, const QString& amount) {
   auto* box = new QFrame;
   box->setObjectName("ladder_row");
-  box->setStyleSheet("#ladder_row { background: #F7F9FC; border-radius: 10px; }");
+  setPosBoxLook(box, posPanelLook(pos_colors::kTableHeading, 10));
   auto* rows = new QVBoxLayout(box);
   rows->setContentsMargins(10, 8, 10, 8);
   auto* first = new QHBoxLayout;

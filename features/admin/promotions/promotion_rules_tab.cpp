@@ -24,6 +24,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -47,7 +48,8 @@ QLabel* kindBadge(PromoType type) {
   auto* badge = new QLabel(promoKindSymbol(type));
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet("background: #FFF0F3; color: #C51436; border-radius: 20px; font-size: 18px; font-weight: 700;");
+  setPosBoxLook(badge, posPanelLook(pos_colors::kBrandPale, 20));
+  PosTheme::thai(pos_colors::color(pos_colors::kBrand), 18, 700).applyTo(badge);
   return badge;
 }
 
@@ -57,8 +59,7 @@ QToolButton* cardButton(const QString& symbol, const QString& tooltip, const cha
   button->setToolTip(tooltip);
   button->setObjectName(name);
   button->setFixedSize(40, 40);
-  button->setStyleSheet(
-      QString("QToolButton { border: none; font-size: 18px; color: #%1; }").arg(color & 0xFFFFFF, 6, 16, QChar('0')));
+  setPosGlyphButton(button, color, 18);
   return button;
 }
 
@@ -73,8 +74,7 @@ QWidget* promoKindPicker() {
       if (PosNavigator* navigator = PosNavigator::of(list)) navigator->pop(kind);
     });
     row->setObjectName(QString("promo_kind_") + toName(kind));
-    row->setStyleSheet(
-        QString("#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 12px; }").arg(row->objectName()));
+    setPosBoxLook(row, posCardLook(12));
     row->setCursor(Qt::PointingHandCursor);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->addWidget(kindBadge(kind));
@@ -88,7 +88,7 @@ QWidget* promoKindPicker() {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->setWidget(list);
   return scroll;
 }
@@ -126,7 +126,7 @@ PromotionRulesTab::PromotionRulesTab(TillProviders& hub, Scheduler& scheduler,
   sync_->setText("⟳");
   sync_->setToolTip("ซิงค์โปรโมชั่น");
   sync_->setFixedSize(40, 40);
-  sync_->setStyleSheet("QToolButton { border: none; font-size: 20px; color: #172139; }");
+  setPosGlyphButton(sync_, pos_colors::kInk, 20);
   header->addWidget(sync_);
   layout->addLayout(header);
   add_->setObjectName("promotion_add");
@@ -139,7 +139,7 @@ PromotionRulesTab::PromotionRulesTab(TillProviders& hub, Scheduler& scheduler,
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   cardsLayout_->setContentsMargins(0, 4, 0, 16);
   cardsLayout_->setSpacing(8);
   scroll->setWidget(cards_);
@@ -195,7 +195,7 @@ QWidget* PromotionRulesTab::ruleCard(const Promotion& rule, const std::vector<Ca
   auto* card = new TappableFrame([this, rule] { editRule(rule, std::nullopt); });
   card->setObjectName("promotion_card");
   card->setProperty("ruleId", qs(rule.id));
-  card->setStyleSheet("#promotion_card { background: white; border: 1px solid #DCE2EB; border-radius: 14px; }");
+  setPosBoxLook(card, posCardLook(14));
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(12, 10, 8, 10);
   row->addWidget(kindBadge(rule.type), 0, Qt::AlignTop);

@@ -25,6 +25,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -39,10 +40,10 @@ QString audienceText(CouponAudience audience) {
   return audience == CouponAudience::membersOnly ? "เฉพาะสมาชิก" : "ทุกคน (สมาชิก + คนทั่วไป)";
 }
 
-QFrame* couponBox(const char* name, const char* style) {
+QFrame* couponBox(const char* name, const PosBoxLook& look) {
   auto* box = new QFrame;
   box->setObjectName(name);
-  box->setStyleSheet(QString("#%1 { %2 }").arg(name, style));
+  setPosBoxLook(box, look);
   return box;
 }
 
@@ -76,7 +77,7 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   auto* content = new QWidget;
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(16, 16, 16, 24);
@@ -86,7 +87,7 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
   scroll->setAlignment(Qt::AlignHCenter);
   stack_->addWidget(scroll);
 
-  auto* info = couponBox("coupon_info", "background: #FFF0F3; border-radius: 14px;");
+  auto* info = couponBox("coupon_info", posPanelLook(pos_colors::kBrandPale, 14));
   auto* infoLayout = new QHBoxLayout(info);
   infoLayout->addWidget(
       posWrappedLabel("เมื่อลูกค้าซื้อครบยอดที่กำหนด ระบบพิมพ์คูปอง+บาร์โค้ดตัวเลขท้ายใบเสร็จ ครั้งหน้าซื้อครบเงื่อนไขแล้วยิงบาร์โค้ดหรือใส่รหัส 12 "
@@ -94,8 +95,7 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
                       14, pos_colors::kInk));
   layout->addWidget(info);
 
-  auto* switchBox =
-      couponBox("coupon_switch_box", "background: white; border: 1px solid #DCE2EB; border-radius: 14px;");
+  auto* switchBox = couponBox("coupon_switch_box", posCardLook(14));
   auto* switchLayout = new QVBoxLayout(switchBox);
   switch_ = new QCheckBox("เปิดคูปองท้ายสลิป");
   switch_->setObjectName("coupon_enabled");
@@ -115,9 +115,8 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
                                                               {CouponAudience::membersOnly, "เฉพาะสมาชิก"}};
   for (const auto& [value, text] : audiences) {
     QPushButton* segment = makePosButton(PosButtonKind::outlined, text);
-    segment->setCheckable(true);
+    setPosButtonSegment(segment);
     segment->setObjectName(value == CouponAudience::anyone ? "coupon_audience_anyone" : "coupon_audience_members");
-    segment->setStyleSheet("QPushButton:checked { background: #FFF0F3; color: #C51436; border-color: #C51436; }");
     audience_->addButton(segment, static_cast<int>(value));
     segments->addWidget(segment, 1);
   }
@@ -158,7 +157,9 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
                             .allowed = "0-9",
                             .objectName = "coupon_valid_days"});
 
-  preview_ = couponBox("coupon_preview", "background: white; border: 1px dashed #C51436; border-radius: 14px;");
+  PosBoxLook previewLook = posNoticeLook(pos_colors::kWhite, pos_colors::kBrand, 14);
+  previewLook.dashed = true;
+  preview_ = couponBox("coupon_preview", previewLook);
   auto* previewLayout = new QVBoxLayout(preview_);
   previewLayout->addWidget(posWrappedLabel("ตัวอย่างบนสลิป", 14, pos_colors::kSlate, 600));
   for (QLabel*& line : previewLines_) {

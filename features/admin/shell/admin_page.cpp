@@ -20,6 +20,7 @@
 #include "services/settings/shop_settings_hydration.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/pos_field_box.hpp"
 #include "ui/frames/pos_embedded_workspace.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/images/shop_home_logo.hpp"
@@ -27,6 +28,7 @@
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -266,17 +268,14 @@ void AdminPage::rebuildHeader() {
     avatar->setObjectName("admin_header_avatar");
     avatar->setFixedSize(36, 36);
     avatar->setAlignment(Qt::AlignCenter);
-    avatar->setStyleSheet("background: white; border-radius: 18px;");
+    setPosBoxLook(avatar, posPanelLook(pos_colors::kWhite, 18));
     row->addWidget(avatar);
     row->addSpacing(16);
   }
   auto* back = new QPushButton(layout.wide ? "กลับหน้าขาย" : "หน้าขาย");
   back->setObjectName("admin_back_to_till");
-  back->setCursor(Qt::PointingHandCursor);
   back->setFont(PosTheme::thai(std::nullopt, 14, 700).font());
-  back->setStyleSheet(
-      "QPushButton { color: white; background: rgba(255,255,255,46); border: 1px solid rgba(255,255,255,150);"
-      " border-radius: 12px; padding: 8px 14px; } QPushButton:hover { background: rgba(255,255,255,70); }");
+  setPosButtonOnBrand(back);
   connect(back, &QPushButton::clicked, this, [this] { _returnToTill(); });
   row->addWidget(back);
   headerSlot_->addWidget(bar);
@@ -393,9 +392,7 @@ QWidget* AdminPage::buildHome() {
   clearSearch_->setObjectName("shop_menu_search_clear");
   clearSearch_->setVisible(false);
   connect(clearSearch_, &QAction::triggered, this, [this] { _clearSearch(); });
-  search_->setStyleSheet(
-      "QLineEdit { background: white; border: 1px solid #DCE2EB; border-radius: 14px; padding: 0 8px; }"
-      " QLineEdit:focus { border: 1px solid #C51436; }");
+  setPosSearchField(search_);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     clearSearch_->setVisible(!text.isEmpty());
     rebuildMenus();

@@ -20,6 +20,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -37,7 +38,7 @@ QWidget* staffAvatar(const std::string& name) {
   auto* avatar = staffText(text.isEmpty() ? "?" : QString(text.front()), 16, 800, pos_colors::kBrand);
   avatar->setAlignment(Qt::AlignCenter);
   avatar->setFixedSize(40, 40);
-  avatar->setStyleSheet("background: #FFF0F3; border-radius: 20px;");
+  setPosBoxLook(avatar, posPanelLook(pos_colors::kBrandPale, 20));
   return avatar;
 }
 

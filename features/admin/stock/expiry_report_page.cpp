@@ -19,6 +19,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
@@ -93,14 +94,14 @@ AdminExpiryReportPage::AdminExpiryReportPage(ExpiryReportPageServices services, 
 
   auto* table = new QFrame;
   table->setObjectName("expiryTable");
-  table->setStyleSheet("#expiryTable { background: #FFFFFF; border: 1px solid #DCE2EB; border-radius: 12px; }");
+  setPosBoxLook(table, posCardLook(12));
   auto* tableLayout = new QVBoxLayout(table);
   tableLayout->setContentsMargins(0, 0, 0, 0);
   tableLayout->setSpacing(0);
   auto* header = new QWidget;
   header->setObjectName("expiryHeader");
   header->setFixedHeight(44);
-  header->setStyleSheet("#expiryHeader { background: #F7F9FC; border-bottom: 1px solid #DCE2EB; }");
+  setPosBarLook(header, pos_colors::kTableHeading, Qt::BottomEdge);
   header->setAttribute(Qt::WA_StyledBackground);
   auto* headerName = expiryCell("รายการสินค้า", 700);
   headerName->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -27,7 +27,7 @@ namespace {
 QPushButton* packPickerTile(const QString& objectName) {
   auto* tile = makePosButton(PosButtonKind::outlined, "");
   tile->setObjectName(objectName);
-  tile->setStyleSheet("text-align: left;");
+  setPosButtonAlignLeft(tile);
   tile->setMinimumHeight(64);
   return tile;
 }

@@ -31,7 +31,9 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_text_style.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -162,7 +164,7 @@ QWidget* AdminPackStockPage::buildCard(int index) {
   outer->setContentsMargins(0, 4, 0, 6);
   auto* card = new QFrame;
   card->setObjectName("packCard");
-  card->setStyleSheet("#packCard { background: #FFFFFF; border: 1px solid #DCE2EB; border-radius: 14px; }");
+  setPosBoxLook(card, posCardLook(14));
   outer->addWidget(card);
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(12, 8, 8, 8);
@@ -170,7 +172,8 @@ QWidget* AdminPackStockPage::buildCard(int index) {
 
   auto* first = new QHBoxLayout;
   auto* badge = new QLabel(qs(row.pack.unit));
-  badge->setStyleSheet("background: #FFF0F3; color: #A20F2D; border-radius: 8px; padding: 2px 8px; font-weight: 700;");
+  setPosBoxLook(badge, posPanelLook(pos_colors::kBrandPale, 8).withPadding({8, 2, 8, 2}));
+  PosTheme::thai(pos_colors::color(pos_colors::kBrandDeep), std::nullopt, 700).applyTo(badge);
   first->addWidget(badge, 0, Qt::AlignTop);
   auto* name = new ElidedLabel(qs(row.pack.name), 2);
   PosTextStyle{.color = pos_colors::color(pos_colors::kInk), .pixelSize = 15, .weight = 700}.applyTo(name);

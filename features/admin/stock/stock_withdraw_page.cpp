@@ -33,6 +33,7 @@
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -77,7 +78,7 @@ QWidget* withdrawDetailBody(const StockWithdraw& withdraw) {
   }
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
-  divider->setStyleSheet("color:#DCE2EB;");
+  setPosTextColor(divider, pos_colors::kLine);
   column->addWidget(divider);
   auto* total = new QHBoxLayout;
   total->addWidget(productLabel("ต้นทุนประมาณ", 15, pos_colors::kInk), 1);
@@ -175,7 +176,7 @@ class StockWithdrawList : public QListView {
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setStyleSheet("QListView { background: transparent; padding-bottom: 84px; }");
+    setPosScrollTransparent(this, 84);
   }
 
  protected:
@@ -429,7 +430,7 @@ void StockWithdrawEditor::rebuildLines() {
     const DraftLine& line = lines_[i];
     auto* card = new QFrame;
     card->setObjectName("withdraw_line");
-    card->setStyleSheet("#withdraw_line{background:#FFFFFF;border:1px solid #DCE2EB;border-radius:12px;}");
+    setPosBoxLook(card, posCardLook(12));
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 8, 8);
     auto* texts = new QVBoxLayout;

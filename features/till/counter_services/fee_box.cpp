@@ -8,13 +8,14 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
 FeeBox::FeeBox(StateHolder<ShopSettings>& settings, const QString& amountLabel, ShopServiceKind kind, QWidget* parent)
     : QFrame(parent), settings_(settings), amountLabel_(amountLabel), kind_(kind), grid_(new QGridLayout(this)) {
   setObjectName("service_fee_box");
-  setStyleSheet("#service_fee_box { background: #FFF0F3; border-radius: 12px; }");
+  setPosBoxLook(this, posPanelLook(pos_colors::kBrandPale, 12));
   grid_->setContentsMargins(14, 10, 14, 10);
   grid_->setVerticalSpacing(6);
   bindToLifetime(this, settings_.listen([this](const ShopSettings&) { rebuild(); }));
@@ -52,7 +53,7 @@ void FeeBox::rebuild() {
   if (charge.feeVat > 0) add("VAT ค่าบริการ", charge.feeVat);
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
-  divider->setStyleSheet("color: #DCE2EB;");
+  setPosTextColor(divider, pos_colors::kLine);
   grid_->addWidget(divider, row++, 0, 1, 2);
   add("รวมรับจากลูกค้า", amount_ + charge.feeTotal, true);
 }

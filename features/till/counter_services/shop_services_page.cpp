@@ -15,10 +15,12 @@
 #include "features/till/counter_services/transfer_wizard_page.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/frames/pos_workspace.hpp"
 #include "ui/navigation/pos_keyboard_navigator_observer.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -54,16 +56,11 @@ QPushButton* serviceTile(ShopServiceKind kind) {
   auto* tile = new QPushButton;
   tile->setObjectName(QString("shop_services_tile_") + toName(kind));
   tile->setMinimumHeight(76);
-  tile->setCursor(Qt::PointingHandCursor);
-  tile->setStyleSheet(
-      "QPushButton { background: #FFFFFF; border: 1px solid #DCE2EB; border-radius: 14px; text-align: left; }"
-      "QPushButton:hover { background: #FFF0F3; }");
+  setPosButtonTile(tile);
   auto* row = new QHBoxLayout(tile);
   row->setContentsMargins(14, 8, 14, 8);
   row->setSpacing(12);
-  auto* icon = serviceLabel(tileIcon(kind), 26, 700, 0xFFC51436);
-  // The tile's style sheet reaches its labels: the colour goes the same way.
-  icon->setStyleSheet("color: #C51436; background: transparent;");
+  auto* icon = serviceLabel(tileIcon(kind), 26, 700, pos_colors::kBrand);
   icon->setFixedWidth(36);
   icon->setAlignment(Qt::AlignCenter);
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -86,7 +83,7 @@ QWidget* scrolled(QWidget* content) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }");
+  setPosBoxLook(scroll->viewport(), posPanelLook(pos_colors::kWhite, 0));
   scroll->setWidget(content);
   return scroll;
 }

@@ -21,6 +21,7 @@
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -76,7 +77,7 @@ TransferWizardPage::TransferWizardPage(ShopServicesContext& services, ShopServic
   layout->addWidget(hint_);
   stack_ = new QStackedWidget;
   stack_->setObjectName("transfer_step_box");
-  stack_->setStyleSheet("#transfer_step_box { background: #F7F9FC; border: 1px solid #DCE2EB; border-radius: 14px; }");
+  setPosBoxLook(stack_, posNoticeLook(pos_colors::kTableHeading, pos_colors::kLine, 14));
   for (int i = 0; i <= static_cast<int>(TransferStep::confirmAgain); ++i) {
     stack_->addWidget(buildStepBody(static_cast<TransferStep>(i)));
   }
@@ -213,7 +214,7 @@ QWidget* TransferWizardPage::buildBank() {
   bankList_ = new QListWidget;
   bankList_->setObjectName("transfer_bank_list");
   bankList_->setFont(QFont(bankList_->font().family(), 12));
-  bankList_->setStyleSheet("QListWidget { background: white; border: none; } QListWidget::item { padding: 8px; }");
+  setPosPlainList(bankList_, 8);
   for (const std::string& bank : transferBanks()) bankList_->addItem(qs(bank));
   connect(bankList_, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { chooseBank(item->data(Qt::UserRole).toString().toStdString()); });

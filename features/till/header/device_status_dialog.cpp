@@ -19,6 +19,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -28,7 +29,7 @@ QColor tone(HeaderTone t) { return QColor::fromRgba(headerToneArgb(t)); }
 QLabel* textLine(const QString& text, int size, int weight = 400, std::optional<QColor> color = std::nullopt) {
   auto* label = new PosWrappedLabel(text);
   label->setFont(posFont(size, weight));
-  if (color) label->setStyleSheet(QString("color: %1;").arg(color->name()));
+  if (color) setPosTextColor(label, *color);
   return label;
 }
 
@@ -119,7 +120,7 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
   column->addLayout(tiles);
   auto* divider = new QFrame;
   divider->setFixedHeight(1);
-  divider->setStyleSheet("background: #E5E7EB;");
+  setPosBoxLook(divider, posPanelLook(pos_colors::kLine, 0));
   column->addWidget(divider);
   const bool pending = facts.pendingBills > 0;
   auto* bills = textLine(pending ? "บิลรอซิงค์: " + QString::number(facts.pendingBills) + " รายการ" : "บิลรอซิงค์: ไม่มี", 14,
@@ -132,7 +133,7 @@ QWidget* buildDialog(StatusHeaderButton* button, const DeviceStatusDialogFacts& 
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(content);
-  scroll->setStyleSheet("background: transparent;");
+  setPosTransparent(scroll);
   auto* frame = new PosDialogFrame("", scroll);
   if (auto* heading = frame->findChild<QLabel*>("pos_dialog_title")) heading->hide();
   frame->setObjectName("device_status_dialog");

@@ -15,6 +15,7 @@
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
@@ -39,7 +40,7 @@ Future<void> showSyncDetailsDialog(QWidget* context, const QString& text) {
                scroll->setWidgetResizable(true);
                scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                scroll->setWidget(body);
-               scroll->setStyleSheet("background: transparent;");
+               setPosTransparent(scroll);
                scroll->setMinimumHeight(160);
                auto* content = new QWidget;
                auto* column = new QVBoxLayout(content);

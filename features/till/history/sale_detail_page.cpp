@@ -33,6 +33,7 @@
 #include "ui/text/qt_text.hpp"
 #include "ui/text/sales_history_format.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
@@ -91,7 +92,7 @@ SaleDetailPage::SaleDetailPage(SalesHistoryServices services, std::string saleId
   scroll_ = static_cast<QScrollArea*>(body());
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll_);
   // The push styles and lays out an empty scroll area; the bill is built
   // on the next turn, once the page has its parent and its size.
   scroll_->setWidget(new QWidget);
@@ -184,8 +185,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
     text += "\nเหตุผล: " + (sale.cancelReason ? qs(*sale.cancelReason) : QString("-"));
     auto* box = posWrappedLabel(text, 14, kDetailRed, 600);
     box->setObjectName("sale-void-box");
-    box->setStyleSheet(
-        "QLabel { background: #FEF3F2; border: 1px solid #FDA29B; border-radius: 10px; padding: 10px; }");
+    setPosBoxLook(box, posNoticeLook(pos_colors::kErrorPale, pos_colors::kErrorLine, 10).withPadding({10, 10, 10, 10}));
     layout->addWidget(box);
   }
   layout->addWidget(buildMemberCard(sale));
@@ -205,7 +205,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
   }
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
-  divider->setStyleSheet("color: #DCE2EB;");
+  setPosTextColor(divider, pos_colors::kLine);
   layout->addWidget(divider);
   layout->addWidget(detailKeyValue("ส่วนลด", historyMoney(sale.discount)));
   if (sale.vatAmount != 0) {
@@ -241,9 +241,7 @@ QWidget* SaleDetailPage::buildMemberCard(const Sale& sale) {
   card->setObjectName("sale-member-card");
   card->setFlat(true);
   card->setEnabled(editable);
-  card->setStyleSheet(
-      "QPushButton#sale-member-card { background: white; border: 1px solid #DCE2EB; border-radius: 12px;"
-      " text-align: left; padding: 0; }");
+  setPosBoxLook(card, posCardLook(12));
   auto* layout = new QHBoxLayout(card);
   layout->setContentsMargins(12, 10, 8, 10);
   auto* badge = new QLabel;
@@ -309,8 +307,7 @@ QWidget* SaleDetailPage::buildCreditNotes(const Sale& sale) {
     }
     auto* card = new QFrame;
     card->setObjectName("sale-credit-note-card");
-    card->setStyleSheet(
-        "QFrame#sale-credit-note-card { background: white; border: 1px solid #DCE2EB; border-radius: 10px; }");
+    setPosBoxLook(card, posCardLook(10));
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->addWidget(
         posWrappedLabel(qs(note->receiptNo) + " · " + historyTime(note->createdAt), 14, pos_colors::kInk, 600));

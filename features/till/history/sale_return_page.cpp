@@ -28,6 +28,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -495,8 +496,7 @@ QWidget* SaleReturnPage::lookupView() {
 QWidget* SaleReturnPage::lineCard(const CartLine& line) {
   auto* card = new QFrame;
   card->setObjectName(qs("return-line-" + line.lineId));
-  card->setStyleSheet("#" + card->objectName() +
-                      " { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }");
+  setPosBoxLook(card, posCardLook(12));
   auto* layout = new QVBoxLayout(card);
   layout->addWidget(returnText(qs(line.name), 15, pos_colors::kInk, 700));
   const auto found = sourceSale_->returnedQuantities.find(line.lineId);

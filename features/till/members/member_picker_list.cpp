@@ -13,6 +13,7 @@
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_fonts.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -140,7 +141,7 @@ MemberPickerList::MemberPickerList(MemberPickerListModel* model, QWidget* parent
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setStyleSheet("QListView { background: transparent; }");
+  setPosScrollTransparent(this);
 }
 
 void MemberPickerList::mouseReleaseEvent(QMouseEvent* event) {

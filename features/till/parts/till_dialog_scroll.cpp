@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/layout/window_metrics_source.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
@@ -14,7 +15,7 @@ QWidget* tillDialogScroll(QWidget* content, QWidget* context) {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (content->objectName().isEmpty()) content->setObjectName("till_dialog_content");
-  scroll->setStyleSheet("QScrollArea, #" + content->objectName() + " { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(content);
   content->ensurePolished();

@@ -12,6 +12,7 @@
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace till_sheet {
@@ -26,7 +27,7 @@ QVBoxLayout* scrollingColumn(QWidget* form) {
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   content->setObjectName(form->objectName() + "_content");
-  content->setStyleSheet("#" + content->objectName() + " { background: transparent; }");
+  setPosScrollTransparent(scroll);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(10);

@@ -8,6 +8,7 @@
 
 #include "core/format/display_money.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
@@ -131,7 +132,7 @@ PayCashKeypad::PayCashKeypad(const PaySheetActions& actions, QWidget* parent) : 
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
-  scroll_->setStyleSheet("QScrollArea { background: transparent; }");
+  setPosScrollTransparent(scroll_);
   keys_ = new QWidget;
   keys_->setObjectName("pay_keys");
   scroll_->setWidget(keys_);

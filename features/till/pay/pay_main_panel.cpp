@@ -24,6 +24,7 @@
 #include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
@@ -154,7 +155,7 @@ void PayMainPanel::buildAmountArea(QVBoxLayout* column) {
   receivedColumn->addWidget(receivedLabel_);
   auto* box = new QWidget(body_);
   box->setObjectName("pay_received_box");
-  box->setStyleSheet("#pay_received_box { background:#F7F9FC; border:1px solid #DCE2EB; border-radius:14px; }");
+  setPosBoxLook(box, posNoticeLook(pos_colors::kTableHeading, pos_colors::kLine, 14));
   box->setMinimumHeight(phone_ ? 44 : 52);
   auto* boxRow = new QHBoxLayout(box);
   boxRow->setContentsMargins(12, 2, 4, 2);

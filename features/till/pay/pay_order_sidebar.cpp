@@ -20,6 +20,7 @@
 #include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
@@ -103,7 +104,7 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   header->addWidget(sidebarLabel("รายการสินค้า", ink, dense ? 15 : 17, 700, this), 1);
   count_ = sidebarLabel("", Qt::white, 12, 700, this);
   count_->setObjectName("pay_line_count");
-  count_->setStyleSheet("background:#C51436; border-radius:10px; padding:2px 10px;");
+  setPosBoxLook(count_, posPanelLook(pos_colors::kBrand, 10).withPadding({10, 2, 10, 2}));
   header->addWidget(count_);
   column->addLayout(header);
 
@@ -119,7 +120,7 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   scroll->setWidget(list);
   scroll->viewport()->setAutoFillBackground(false);
   list->setAutoFillBackground(false);
-  scroll->setStyleSheet("QScrollArea { background: transparent; }");
+  setPosScrollTransparent(scroll);
   column->addWidget(scroll, 1);
 
   auto* discountRow = new DashedRow([f = actions_.editDiscount] { f(); }, this);

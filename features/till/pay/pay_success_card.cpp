@@ -10,6 +10,7 @@
 #include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_text_style.hpp"
 
 namespace tamberlo {
@@ -61,7 +62,7 @@ PaySuccessCard::PaySuccessCard(const std::optional<std::string>& receiptNo, std:
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setStyleSheet("QScrollArea { background: transparent; }");
+  setPosScrollTransparent(this);
   viewport()->setAutoFillBackground(false);
   card_ = new CardFace;
   card_->setObjectName("payment_success_card");

@@ -23,6 +23,7 @@
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -50,7 +51,7 @@ QWidget* labelled(const QString& text, QWidget* field) {
 QWidget* laterBox(const QString& title) {
   auto* box = new QFrame;
   box->setObjectName("quick_add_later_box");
-  box->setStyleSheet("#quick_add_later_box { border: 1px solid #DCE2EB; border-radius: 10px; background: #F7F9FC; }");
+  setPosBoxLook(box, posNoticeLook(pos_colors::kTableHeading, pos_colors::kLine, 10));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(12, 8, 12, 8);
   column->setSpacing(2);
@@ -202,7 +203,7 @@ void QuickAddProductSheet::refreshMarkup() {
   markup_->setVisible(text.has_value());
   if (!text) return;
   markup_->setText(qs(*text));
-  markup_->setStyleSheet(price >= cost ? "color: #15803D;" : "color: #B91C1C;");
+  setPosTextColor(markup_, price >= cost ? pos_colors::kSuccessText : pos_colors::kAlertDeep);
 }
 
 Product QuickAddProductSheet::productOf(const std::string& storeId, const std::string& name, double price,

@@ -24,6 +24,7 @@
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 
@@ -103,7 +104,7 @@ void ShiftCloseSheet::showDifference() {
   difference_->setVisible(line.has_value());
   if (!line) return;
   difference_->setText(qs(line->text));
-  difference_->setStyleSheet(QString("color: %1;").arg(QColor::fromRgba(shift_sheet::toneColor(line->tone)).name()));
+  setPosTextColor(difference_, shift_sheet::toneColor(line->tone));
 }
 
 void ShiftCloseSheet::openCashMove() {

@@ -17,6 +17,7 @@
 #include "features/till/shift/shift_close_figures.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/reports/report_shop_time.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -51,7 +52,7 @@ ShiftOpenSheet::ShiftOpenSheet(TillProviders& hub, Scheduler& scheduler) : hub_(
   time_ = new QPushButton;
   time_->setObjectName("shift_open_time");
   time_->setMinimumHeight(44);
-  time_->setStyleSheet("text-align: left; padding: 0 12px; border: 1px solid #DCE2EB; border-radius: 10px;");
+  setPosButtonField(time_);
   connect(time_, &QPushButton::clicked, this, [this] { pickDateTime(); });
   column->addWidget(time_);
   column->addWidget(fieldCaption("เงินตั้งต้นในลิ้นชัก (บาท)"));

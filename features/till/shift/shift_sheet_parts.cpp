@@ -8,6 +8,7 @@
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace shift_sheet {
@@ -15,7 +16,7 @@ namespace shift_sheet {
 QWidget* summaryCard(const std::vector<std::pair<std::string, std::string>>& rows) {
   auto* card = new QFrame;
   card->setObjectName("shift_summary_card");
-  card->setStyleSheet("#shift_summary_card { border: 1px solid #DCE2EB; border-radius: 12px; background: #F7F9FC; }");
+  setPosBoxLook(card, posNoticeLook(pos_colors::kTableHeading, pos_colors::kLine, 12));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(14, 6, 14, 6);
   column->setSpacing(0);
@@ -23,7 +24,7 @@ QWidget* summaryCard(const std::vector<std::pair<std::string, std::string>>& row
     if (i > 0) {
       auto* divider = new QFrame;
       divider->setFixedHeight(1);
-      divider->setStyleSheet("background: #DCE2EB;");
+      setPosBoxLook(divider, posPanelLook(pos_colors::kLine, 0));
       column->addWidget(divider);
     }
     auto* line = new QHBoxLayout;

@@ -32,6 +32,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -130,7 +131,7 @@ QWidget* DeliveryMapPage::buildBody() {
 
   auto* banner = new DeliveryBanner;
   banner->setObjectName("delivery_banner");
-  banner->setStyleSheet("#delivery_banner { background: #FFF0F3; border-radius: 12px; }");
+  setPosBoxLook(banner, posPanelLook(pos_colors::kBrandPale, 12));
   banner->setAttribute(Qt::WA_StyledBackground);
   banner->onTap = [this] {
     if (services_.hub.isShopOwnerProvider().value()) openLocationSettings();

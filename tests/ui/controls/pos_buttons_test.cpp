@@ -41,5 +41,18 @@ TEST(PosButtons, ADangerButtonIsRedOnlyWhileEnabled) {
   }
 }
 
+TEST(PosButtons, ACheckedSegmentIsPaleRedOnlyWhileEnabled) {
+  testing::testApplication();
+  QPushButton button("บาท");
+  setPosButtonKind(&button, PosButtonKind::outlined);
+  setPosButtonSegment(&button);
+  button.setChecked(true);
+  EXPECT_GT(pixelsOf(button, pos_colors::kBrandPale), 0);
+  EXPECT_GT(pixelsOf(button, pos_colors::kBrand), 0);
+  button.setEnabled(false);
+  EXPECT_EQ(pixelsOf(button, pos_colors::kBrand), 0);
+  EXPECT_GT(pixelsOf(button, pos_colors::kDisabledFill), 0);
+}
+
 }  // namespace
 }  // namespace tamberlo

@@ -16,6 +16,7 @@
 #include "features/hub/till_providers.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
+#include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
@@ -62,14 +63,7 @@ constexpr CouponChipEntry kCouponChips[] = {
 };
 
 void styleCouponChip(QPushButton* chip, QRgb rgb, bool selected) {
-  const QColor color = QColor::fromRgba(rgb);
-  const QString tint = QString("rgba(%1,%2,%3,30)").arg(color.red()).arg(color.green()).arg(color.blue());
-  chip->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 12px;"
-                              " padding: 6px 14px; font-size: 14px; font-weight: 700; min-width: 64px; }")
-                          .arg(selected ? tint : QString("#FFFFFF"))
-                          .arg(color.name())
-                          .arg(selected ? 2 : 1)
-                          .arg(selected ? color.name() : QString("#DCE2EB")));
+  setPosButtonTint(chip, QColor::fromRgba(rgb), selected);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "services/reports/report_shop_time.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -63,13 +64,8 @@ CouponTile::CouponTile(const IssuedCoupon& coupon, const Clock& clock, QWidget* 
   badge->setObjectName("coupon_status");
   QColor tint = color;
   tint.setAlpha(28);
-  badge->setStyleSheet(QString("background: rgba(%1,%2,%3,%4); color: %5; border-radius: 10px; padding: 2px 10px;"
-                               " font-size: 12px; font-weight: 700;")
-                           .arg(tint.red())
-                           .arg(tint.green())
-                           .arg(tint.blue())
-                           .arg(tint.alpha())
-                           .arg(color.name()));
+  setPosBoxLook(badge, PosBoxLook{.fill = tint, .radius = 10, .padding = QMargins(10, 2, 10, 2)});
+  PosTheme::thai(color, 12, 700).applyTo(badge);
   top->addWidget(badge);
   column->addLayout(top);
   column->addWidget(couponTileLine(discountLine(coupon), 14, 600, pos_colors::kInk));

@@ -7,6 +7,7 @@
 #include "features/admin/reports/parts/report_intro.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -15,7 +16,7 @@ ReportPanel::ReportPanel(const QString& title, std::optional<QString> subtitle, 
                          QWidget* content, QWidget* parent)
     : QFrame(parent), content_(content) {
   setObjectName("report_panel");
-  setStyleSheet("tamberlo--ReportPanel { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }");
+  setPosBoxLook(this, posCardLook(16));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 14, 16, 16);
   column->setSpacing(10);

@@ -104,8 +104,7 @@ AdminShopReportPage::AdminShopReportPage(ReportPageServices services, ShopReport
   table_->verticalHeader()->hide();
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   table_->setMinimumHeight(420);
-  table_->setStyleSheet(
-      "QTableWidget { background: white; alternate-background-color: #F7F9FC; border: 1px solid #DCE2EB; }");
+
   connect(table_, &ReportContentsTable::cellClicked, this, [this](int row, int column) {
     if (kind_ == ShopReportKind::receipts && shownTable_ && column == columnOf(*shownTable_, kItemListColumn)) {
       showItems(row);

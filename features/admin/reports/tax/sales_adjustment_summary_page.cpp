@@ -30,6 +30,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -99,9 +100,7 @@ QTableWidget* adjustmentTable(const QStringList& headings, const std::vector<int
   table->setAlternatingRowColors(true);
   table->setWordWrap(true);
   table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table->setStyleSheet(
-      "QTableWidget { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"
-      "QHeaderView::section { background: #F1F5F9; font-weight: 700; padding: 6px; }");
+  setPosCardTable(table);
   for (size_t i = 0; i < widths.size(); ++i) table->setColumnWidth(static_cast<int>(i), widths[i]);
   return table;
 }
@@ -414,7 +413,7 @@ void SalesAdjustmentSummaryPage::renderFigures() {
   for (const auto& [title, cents, caption] : cards) {
     auto* card = new QWidget;
     card->setObjectName("adjustments-stat");
-    card->setStyleSheet("#adjustments-stat { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }");
+    setPosBoxLook(card, posCardLook(12));
     card->setMaximumWidth(250);
     auto* layout = new QVBoxLayout(card);
     layout->addWidget(posWrappedLabel(title, 13, pos_colors::kSlate, 600));

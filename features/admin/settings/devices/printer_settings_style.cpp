@@ -6,6 +6,7 @@
 
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo::printer_settings_style {
@@ -18,8 +19,7 @@ QLabel* label(const QString& text, int pixelSize, QRgb color, int weight) {
 QFrame* card(const QString& objectName) {
   auto* frame = new QFrame;
   frame->setObjectName(objectName);
-  frame->setStyleSheet(
-      QString("QFrame#%1 { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }").arg(objectName));
+  setPosBoxLook(frame, posCardLook(16));
   return frame;
 }
 
@@ -28,7 +28,7 @@ QLabel* avatar(const QString& tag) {
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(44, 44);
   PosTheme::thai(QColor::fromRgba(pos_colors::kBrand), 12, 800).applyTo(badge);
-  badge->setStyleSheet("QLabel { background: #FFF0F3; border-radius: 22px; }");
+  setPosBoxLook(badge, posPanelLook(pos_colors::kBrandPale, 22));
   return badge;
 }
 

@@ -28,6 +28,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -100,9 +101,7 @@ QToolButton* tinyIconButton(const QString& symbol, const QString& objectName) {
   button->setObjectName(objectName);
   button->setText(symbol);
   button->setFixedSize(28, 28);
-  button->setStyleSheet(
-      "QToolButton { background: rgba(0,0,0,0.55); color: white; border-radius: 14px;"
-      " font-weight: 700; }");
+  setPosButtonOnPicture(button);
   return button;
 }
 
@@ -182,7 +181,7 @@ QWidget* SettingsCustomerDisplayPage::emptyPreview() {
   tile->setObjectName("display_empty");
   tile->setFixedSize(200, 112);
   tile->setCursor(Qt::PointingHandCursor);
-  tile->setStyleSheet("QPushButton { background: #E53935; border-radius: 12px; }");
+  setPosBoxLook(tile, posPanelLook(pos_colors::kSignalRed, 12));
   auto* layout = new QVBoxLayout(tile);
   layout->setAlignment(Qt::AlignCenter);
   for (const char* line : {"ยังไม่มีรูป", "แตะเพื่อเพิ่ม"}) {
@@ -208,7 +207,7 @@ QWidget* SettingsCustomerDisplayPage::thumbTile(int index) {
   badge->setObjectName(QString("display_badge_%1").arg(index));
   badge->setWordWrap(false);
   badge->setParent(tile);
-  badge->setStyleSheet("background: rgba(0,0,0,0.55); border-radius: 8px; padding: 2px 8px;");
+  setPosBoxLook(badge, PosBoxLook{.fill = QColor(0, 0, 0, 140), .radius = 8, .padding = QMargins(8, 2, 8, 2)});
   badge->adjustSize();
   badge->move(6, 6);
   QToolButton* remove = tinyIconButton("✕", QString("display_remove_%1").arg(index));

@@ -15,6 +15,7 @@
 #include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -50,7 +51,7 @@ SettingsPrinterSectionCard::SettingsPrinterSectionCard(Scheduler& scheduler, Pri
                                                        QWidget* parent)
     : QFrame(parent), parts_(std::move(parts)) {
   setObjectName("printerSectionCard");
-  setStyleSheet("QFrame#printerSectionCard { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }");
+  setPosBoxLook(this, posCardLook(16));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(12);
@@ -152,7 +153,7 @@ QWidget* SettingsPrinterSectionCard::buildLinkFields() {
 QWidget* SettingsPrinterSectionCard::buildStatusBox() {
   auto* box = new QFrame;
   box->setObjectName("printerStatusBox");
-  box->setStyleSheet("QFrame#printerStatusBox { border: 1px solid #DCE2EB; border-radius: 12px; }");
+  setPosBoxLook(box, posCardLook(12));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(12, 10, 12, 10);
   row->setSpacing(10);
@@ -215,7 +216,7 @@ void SettingsPrinterSectionCard::present(const PrinterSectionCardState& state) {
   spinner_->setVisible(state.busy);
   statusIcon_->setVisible(!state.busy);
   setLinkStatusIcon(statusIcon_, state.status);
-  statusTitle_->setStyleSheet(QString("color: %1;").arg(QColor::fromRgba(linkStatusColour(state.status)).name()));
+  setPosTextColor(statusTitle_, linkStatusColour(state.status));
   statusText_->setText(state.statusText);
   check_->setEnabled(usable);
 }

@@ -31,6 +31,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -91,7 +92,7 @@ SettingsPrintersPage::SettingsPrintersPage(SettingsPrintersPageServices services
   auto* scroll = static_cast<QScrollArea*>(body());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   scroll->setWidget(buildBody());
   bindToLifetime(this, services_.hub.shopSettingsProvider.listen([this](const ShopSettings&) {
     refreshSlip();
@@ -335,7 +336,7 @@ QWidget* SettingsPrintersPage::buildIdCardSection() {
 
   auto* status = new QFrame;
   status->setObjectName("idCardStatusBox");
-  status->setStyleSheet("QFrame#idCardStatusBox { border: 1px solid #DCE2EB; border-radius: 12px; }");
+  setPosBoxLook(status, posCardLook(12));
   auto* statusRow = new QHBoxLayout(status);
   statusRow->setContentsMargins(12, 10, 12, 10);
   idCardSpinner_ = new PosSpinner(services_.scheduler, 22);
@@ -423,11 +424,11 @@ void SettingsPrintersPage::refreshSlip() {
   switches_.drawer->setEnabled(!demo);
   switches_.drawerNote->setText(drawer ? "เปิดอยู่ — สาเหตุหลักที่กระดาษไหล/ดึงเปล่าบนเครื่องไม่มีลิ้นชัก · ควรปิด"
                                        : "ปิดไว้ (แนะนำ) · เปิดลิ้นชักจากปุ่มบนหน้าขายแทน");
-  switches_.drawerNote->setStyleSheet(drawer ? "color: #DC2626;" : "color: #526175;");
+  setPosTextColor(switches_.drawerNote, drawer ? pos_colors::kAlert : pos_colors::kSlate);
   switches_.cut->setChecked(slip_.cutAfterPrint);
   switches_.cutNote->setText(slip_.cutAfterPrint ? "เปิดอยู่ — เครื่องไม่มีใบมีดจะดึงกระดาษเปล่ายาว · ควรปิด"
                                                  : "ปิดไว้ (แนะนำ) · ดึงสั้น ๆ แล้วฉีกมือ · หยุดกระดาษไหล");
-  switches_.cutNote->setStyleSheet(slip_.cutAfterPrint ? "color: #DC2626;" : "color: #526175;");
+  setPosTextColor(switches_.cutNote, slip_.cutAfterPrint ? pos_colors::kAlert : pos_colors::kSlate);
 }
 
 void SettingsPrintersPage::refreshIdCard() {

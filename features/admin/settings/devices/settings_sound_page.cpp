@@ -27,6 +27,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -126,7 +127,7 @@ SettingsSoundPage::SettingsSoundPage(SettingsSoundPageServices services, QWidget
       "เสียงพูดต้องมีภาษาไทยในระบบ (Google ข้อความเป็นคำพูด)",
       13, 500, 0xFF1E3A8A);
   help->setObjectName("sound_help");
-  help->setStyleSheet("background: #EFF6FF; border: 1px solid #BFDBFE; border-radius: 10px; padding: 10px;");
+  setPosBoxLook(help, posNoticeLook(pos_colors::kInfoPale, pos_colors::kInfoLine, 10).withPadding({10, 10, 10, 10}));
   column->addWidget(help);
   column->addWidget(volumeCard());
   column->addWidget(voiceCard());

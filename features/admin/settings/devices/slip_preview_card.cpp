@@ -15,6 +15,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -65,7 +66,7 @@ QLabel* slipText(const QString& text, double size, int weight, QRgb colour = 0xF
   font.setPixelSize(std::max(1, static_cast<int>(size + 0.5)));
   font.setWeight(static_cast<QFont::Weight>(weight));
   label->setFont(font);
-  label->setStyleSheet(QString("color: %1; background: transparent;").arg(QColor::fromRgba(colour).name()));
+  setPosTextColor(label, colour);
   return label;
 }
 
@@ -98,7 +99,7 @@ SlipPreviewCard::SlipPreviewCard(const Clock& clock, QWidget* parent) : QWidget(
   layout->addLayout(header);
   paper_ = new QFrame;
   paper_->setObjectName("slipPaper");
-  paper_->setStyleSheet("QFrame#slipPaper { background: white; border: 1px solid #E2E8F0; border-radius: 4px; }");
+  setPosBoxLook(paper_, posCardLook(4));
   auto* shadow = new QGraphicsDropShadowEffect(paper_);
   shadow->setBlurRadius(12);
   shadow->setOffset(0, 2);

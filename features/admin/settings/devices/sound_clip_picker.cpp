@@ -15,6 +15,7 @@
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -54,7 +55,7 @@ class ClipPanelHandle : public QWidget {
     setCursor(Qt::SizeVerCursor);
     auto* bar = new QLabel(this);
     bar->setFixedSize(44, 5);
-    bar->setStyleSheet("background: #CBD5E1; border-radius: 2px;");
+    setPosBoxLook(bar, posPanelLook(pos_colors::kLineStrong, 2));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 6);
     layout->addWidget(bar, 0, Qt::AlignCenter);
@@ -98,7 +99,7 @@ class ClipRow : public QWidget {
     play->setObjectName(qs("sound_clip_play_" + clip.id));
     QObject::connect(play, &QPushButton::clicked, play, [listen, id = clip.id] { listen(id); });
     layout->addWidget(play);
-    if (current) setStyleSheet("#" + objectName() + " { background: #FFF0F3; border-radius: 10px; }");
+    if (current) setPosBoxLook(this, posPanelLook(pos_colors::kBrandPale, 10));
     setAttribute(Qt::WA_StyledBackground, current);
   }
 

@@ -14,6 +14,7 @@
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -56,7 +57,7 @@ StickerDirectOptions::StickerDirectOptions(std::function<void(StickerPrinterConf
                                            std::function<void()> onTest, QWidget* parent)
     : QFrame(parent), onChange_(std::move(onChange)), onTest_(std::move(onTest)) {
   setObjectName("stickerDirectOptions");
-  setStyleSheet("QFrame#stickerDirectOptions { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }");
+  setPosBoxLook(this, posCardLook(16));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->setSpacing(8);

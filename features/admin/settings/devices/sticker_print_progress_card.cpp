@@ -8,6 +8,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -62,7 +63,7 @@ QString StickerPrintProgressCard::statusLine(const StickerPrintJob& job) {
 StickerPrintProgressCard::StickerPrintProgressCard(std::shared_ptr<StickerPrintJob> job, QWidget* parent)
     : QFrame(parent), job_(std::move(job)) {
   setObjectName("sticker_print_progress");
-  setStyleSheet("QFrame#sticker_print_progress { background: white; border: 1px solid #DCE2EB; border-radius: 16px; }");
+  setPosBoxLook(this, posCardLook(16));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(4);

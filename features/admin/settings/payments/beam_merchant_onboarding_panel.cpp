@@ -17,6 +17,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -85,7 +86,7 @@ BeamMerchantOnboardingPanel::BeamMerchantOnboardingPanel(PaymentSettingsServices
   layout->addWidget(copy, 0, Qt::AlignLeft);
   statusLine_ = posWrappedLabel("", 14, pos_colors::kInk, 600);
   statusLine_->setObjectName("beam_onboarding_status");
-  statusLine_->setStyleSheet("#beam_onboarding_status { background: #F3F5F9; border-radius: 10px; padding: 10px; }");
+  setPosBoxLook(statusLine_, posPanelLook(pos_colors::kPage, 10).withPadding({10, 10, 10, 10}));
   layout->addWidget(statusLine_);
   reviewNoteLine_ = posWrappedLabel("", 13, pos_colors::kSlate);
   reviewNoteLine_->setObjectName("beam_review_note");

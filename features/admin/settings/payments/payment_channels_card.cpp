@@ -33,6 +33,8 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -51,7 +53,8 @@ class ChannelDragHandle : public QLabel {
     setFixedSize(32, 44);
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::OpenHandCursor);
-    setStyleSheet("font-size: 22px; color: #526175;");
+    setFont(PosTheme::thai(std::nullopt, 22).font(font()));
+    setPosTextColor(this, pos_colors::kSlate);
   }
 
  protected:
@@ -216,7 +219,8 @@ QWidget* PaymentChannelsCard::row(int index) {
   auto* badge = new PaymentChannelIconTile(c.iconKey, PaymentChannelIconTile::Shape::badge);
   badge->setActive(c.enabled);
   QLabel* title = PosRecordTile::titleText(qs(c.name));
-  title->setStyleSheet(QString("font-weight: 700; color: %1;").arg(c.enabled ? "#172139" : "rgba(0,0,0,115)"));
+  title->setFont(PosTheme::thai(std::nullopt, std::nullopt, 700).font(title->font()));
+  setPosTextColor(title, c.enabled ? pos_colors::color(pos_colors::kInk) : QColor(0, 0, 0, 115));
   const auto terminalLine = callbacks_.terminalSubtitle ? callbacks_.terminalSubtitle(c) : std::nullopt;
   QLabel* subtitle = PosRecordTile::subtitleText(subtitleFor(c, terminalLine));
   subtitle->setObjectName(qs("channel_subtitle_" + c.id));

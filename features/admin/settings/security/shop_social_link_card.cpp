@@ -19,6 +19,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -38,7 +39,7 @@ QLabel* socialProviderBadge(const QString& letter) {
   QLabel* badge = posWrappedLabel(letter, 18, pos_colors::kInk, 800);
   badge->setFixedSize(36, 36);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet("background: #F3F5F9; border-radius: 18px;");
+  setPosBoxLook(badge, posPanelLook(pos_colors::kPage, 18));
   return badge;
 }
 
@@ -98,7 +99,7 @@ void ShopSocialLinkCard::rebuild() {
     addProviderRow(column, true, account);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet("color: #DCE2EB;");
+    setPosTextColor(divider, pos_colors::kLine);
     column->addWidget(divider);
     addProviderRow(column, false, account);
     card_ = new SettingsSectionCard(kSocialCardTitle, "ทางลัดเข้าร้านบนเครื่องนี้", MaterialIcon("open_in_new"), body);
@@ -237,7 +238,7 @@ SocialShortcutUnlinkDialog::SocialShortcutUnlinkDialog(ShopSecurityServices serv
     fields->addWidget(dialogText("ระบบจะตรวจเซสชันรหัสร้านกับเซิร์ฟเวอร์ก่อนยกเลิกการเชื่อม"));
   }
   addErrorLine(fields, error_, "social_unlink_error");
-  error_->setStyleSheet("color: #C51436;");
+  setPosTextColor(error_, pos_colors::kBrand);
   column->addWidget(form_);
   QHBoxLayout* actions = addActionRow(column);
   QPushButton* cancel = makePosButton(PosButtonKind::text, "ยกเลิก");

@@ -13,6 +13,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -105,8 +106,8 @@ void Totp2faCard::refresh() {
   subtitleLabel()->setText(on ? "เปิดอยู่ — ล็อกอินด้วยเบอร์/Google/Apple ต้องกรอกรหัสจากแอป"
                               : "ใช้ Google Authenticator / Microsoft Authenticator");
   status_->setText(on ? "✔ สถานะ: เปิดใช้งานแล้ว" : "⚠ สถานะ: ยังไม่เปิด");
-  status_->setStyleSheet(on ? "#totp_status { background: #E7F6EC; color: #1E7B3A; border-radius: 12px; }"
-                            : "#totp_status { background: #FFF3E0; color: #B54708; border-radius: 12px; }");
+  setPosBoxLook(status_, posPanelLook(on ? pos_colors::kSuccessPale : pos_colors::kWarningPale, 12));
+  setPosTextColor(status_, on ? pos_colors::kSuccess : pos_colors::kWarning);
   enable_->setVisible(!on);
   disable_->setVisible(on);
 }

@@ -13,6 +13,8 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
+#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -20,7 +22,7 @@ namespace {
 QToolButton* ordersSettingsAction() {
   auto* button = makePosIconButton(QIcon(), "ตั้งค่า LINE");
   button->setText("⚙");
-  button->setStyleSheet("font-size: 22px;");
+  button->setFont(PosTheme::thai(std::nullopt, 22).font(button->font()));
   button->setObjectName("online_orders_settings");
   return button;
 }
@@ -66,7 +68,7 @@ AdminOrdersPage::AdminOrdersPage(AdminOrdersPageServices services, QWidget* pare
   list_->setObjectName("online_orders_list");
   list_->setModel(new QStringListModel(list_));
   list_->setUniformItemSizes(true);
-  list_->setStyleSheet("QListView::item { border-bottom: 1px solid #DCE2EB; padding: 12px; }");
+  setPosListDividers(list_, 12);
   stack_->addWidget(list_);
 
   bindToLifetime(this, services_.onlineOrdersProvider.listen([this](const auto&) { rebuild(); }));

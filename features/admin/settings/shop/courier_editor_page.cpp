@@ -87,9 +87,8 @@ CourierEditorPage::CourierEditorPage(const DeliveryCourierStore& store, std::str
   fixed_ = makePosButton(PosButtonKind::outlined, "บาท/เที่ยว");
   fixed_->setObjectName("courier_kind_fixed");
   for (QPushButton* segment : {percent_, fixed_}) {
-    segment->setCheckable(true);
+    setPosButtonSegment(segment);
     segment->setMinimumHeight(44);
-    segment->setStyleSheet("QPushButton:checked { background: #FFF0F3; color: #C8102E; border: 2px solid #C8102E; }");
     group->addButton(segment);
     segments->addWidget(segment, 1);
   }

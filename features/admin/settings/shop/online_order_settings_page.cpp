@@ -47,9 +47,7 @@ QLineEdit* onlineField(const QString& hint, const char* objectName) {
 QPushButton* softLinkButton(const QString& text, const char* objectName) {
   auto* button = makePosButton(PosButtonKind::text, text + "  ↗");
   button->setObjectName(objectName);
-  button->setStyleSheet(
-      "QPushButton { background: #EFF6FF; color: #1D4ED8; border-radius: 10px; padding: 8px 10px; font-size: 13px;"
-      " text-align: left; }");
+  setPosButtonInfoLink(button);
   return button;
 }
 

@@ -21,6 +21,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -38,8 +39,7 @@ QLabel* courierBadge(const DeliveryCourier& courier) {
   auto* badge = couriersText(name.isEmpty() ? "?" : QString(name.front()), 16, 800, pos_colors::kWhite);
   badge->setAlignment(Qt::AlignCenter);
   badge->setFixedSize(40, 40);
-  badge->setStyleSheet(QString("background: %1; border-radius: 20px;")
-                           .arg(courier.active ? pos_colors::color(pos_colors::kBrand).name() : "#9CA3AF"));
+  setPosBoxLook(badge, posPanelLook(courier.active ? pos_colors::kBrand : pos_colors::kFaint, 20));
   return badge;
 }
 
@@ -126,27 +126,26 @@ QWidget* SettingsCouriersPage::courierCard(const DeliveryCourier& courier) {
   if (!courier.active) {
     name->setTextFormat(Qt::RichText);
     name->setText("<s>" + qs(courier.name).toHtmlEscaped() + "</s>");
-    name->setStyleSheet("color: #6B7280;");
+    setPosTextColor(name, pos_colors::kSlate);
   }
   auto* menuButton = new QToolButton;
   menuButton->setObjectName(qs("courier_menu_" + courier.id));
   menuButton->setText("⋮");
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
-  menuButton->setStyleSheet(
-      "QToolButton { font-size: 20px; padding: 2px 4px; }"
-      " QToolButton::menu-indicator { image: none; width: 0; }");
+  setPosMenuButton(menuButton);
   auto* menu = new QMenu(menuButton);
   menu->addAction("แก้ไข", this, [this, courier] { edit(courier); });
   menu->addAction(courier.active ? "ปิดใช้งาน" : "เปิดใช้งาน", this, [this, courier] { toggleActive(courier); });
   menu->addAction("ลบ", this, [this, courier] { confirmDelete(courier); });
   menuButton->setMenu(menu);
-  auto* tile = new PosRecordTile({.leading = courierBadge(courier),
-                                  .title = name,
-                                  .subtitle = PosRecordTile::subtitleText(subtitle(courier)),
-                                  .trailing = menuButton,
-                                  .onTap = [this, courier] { edit(courier); },
-                                  .tileColor = courier.active ? std::nullopt : std::optional(QColor("#FFF5F5"))});
+  auto* tile = new PosRecordTile(
+      {.leading = courierBadge(courier),
+       .title = name,
+       .subtitle = PosRecordTile::subtitleText(subtitle(courier)),
+       .trailing = menuButton,
+       .onTap = [this, courier] { edit(courier); },
+       .tileColor = courier.active ? std::nullopt : std::optional(pos_colors::color(pos_colors::kRosePale))});
   tile->setObjectName(qs("courier_row_" + courier.id));
   return tile;
 }

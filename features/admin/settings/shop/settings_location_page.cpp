@@ -28,6 +28,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -96,7 +97,7 @@ QWidget* SettingsLocationPage::buildLocationCard() {
   QWidget* card = locationCard("location_shop_card", MaterialIcon("location_on"), "ตำแหน่งร้าน", &rows);
   auto* status = new QFrame;
   status->setObjectName("location_status_box");
-  status->setStyleSheet("#location_status_box { background: #F5F6F8; border-radius: 12px; }");
+  setPosBoxLook(status, posPanelLook(pos_colors::kPage, 12));
   auto* statusRow = new QHBoxLayout(status);
   statusRow->setContentsMargins(12, 10, 12, 10);
   statusIcon_ = new QLabel;
@@ -173,7 +174,7 @@ QWidget* SettingsLocationPage::buildRatesCard() {
 
   auto* preview = new QFrame;
   preview->setObjectName("location_preview");
-  preview->setStyleSheet("#location_preview { background: #FFF0F3; border-radius: 12px; }");
+  setPosBoxLook(preview, posPanelLook(pos_colors::kBrandPale, 12));
   auto* previewColumn = new QVBoxLayout(preview);
   previewColumn->setContentsMargins(12, 10, 12, 10);
   previewColumn->addWidget(posWrappedLabel("ตัวอย่างค่าส่ง", 14, pos_colors::kInk, 700));
@@ -182,7 +183,7 @@ QWidget* SettingsLocationPage::buildRatesCard() {
     line->setObjectName("location_preview_line");
     previewColumn->addWidget(line);
   }
-  previewLines_[2]->setStyleSheet("color: #526175;");
+  setPosTextColor(previewLines_[2], pos_colors::kSlate);
   form->addWidget(preview);
 
   saveRates_ = new SettingsBusyButton(services_.scheduler, PosButtonKind::filled, "บันทึกเรตค่าส่ง", "กำลังบันทึก…",

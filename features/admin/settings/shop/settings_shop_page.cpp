@@ -28,6 +28,7 @@
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -171,7 +172,7 @@ QWidget* SettingsShopPage::buildOwnerView() {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   auto* content = new QWidget;
   content->setMaximumWidth(760);
   auto* column = new QVBoxLayout(content);
@@ -181,7 +182,7 @@ QWidget* SettingsShopPage::buildOwnerView() {
   QLabel* banner = posWrappedLabel(demo() ? kDemoShopBanner : kShopSyncBanner, 13, kInk);
   banner->setObjectName("shop_profile_sync_banner");
   banner->setContentsMargins(12, 10, 12, 10);
-  banner->setStyleSheet("#shop_profile_sync_banner { background: #E8F1FD; border-radius: 14px; }");
+  setPosBoxLook(banner, posPanelLook(pos_colors::kInfoSoft, 14));
   column->addWidget(banner);
   column->addWidget(shopSection());
   column->addWidget(new ShopSocialLinkCard(s_.security));
@@ -263,7 +264,7 @@ QWidget* SettingsShopPage::logoSection() {
   logoBox_->setObjectName("shop_profile_logo");
   logoBox_->setFixedSize(72, 72);
   logoBox_->setAlignment(Qt::AlignCenter);
-  logoBox_->setStyleSheet("#shop_profile_logo { background: white; border: 1px solid #DCE2EB; border-radius: 12px; }");
+  setPosBoxLook(logoBox_, posCardLook(12));
   row->addWidget(logoBox_);
   pickLogo_ = makePosButton(PosButtonKind::outlined, "เลือกรูป");
   pickLogo_->setObjectName("shop_profile_pick_logo");

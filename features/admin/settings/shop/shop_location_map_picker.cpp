@@ -25,6 +25,7 @@
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
 namespace {
@@ -143,9 +144,7 @@ QWidget* ShopLocationMapPicker::buildMap() {
 
   tileErrorBox_ = new QFrame;
   tileErrorBox_->setObjectName("shop_map_tile_error_box");
-  tileErrorBox_->setStyleSheet(
-      "#shop_map_tile_error_box { background: white; border: 1px solid #F3C0C8; "
-      "border-radius: 12px; }");
+  setPosBoxLook(tileErrorBox_, posNoticeLook(pos_colors::kWhite, pos_colors::kErrorSoftLine, 12));
   tileErrorBox_->setMaximumWidth(260);
   auto* errorColumn = new QVBoxLayout(tileErrorBox_);
   errorColumn->setContentsMargins(10, 8, 10, 8);
@@ -173,9 +172,7 @@ QWidget* ShopLocationMapPicker::buildMap() {
 
   QPushButton* attribution = makePosButton(PosButtonKind::text, "© OpenStreetMap contributors");
   attribution->setObjectName("shop_map_attribution");
-  attribution->setStyleSheet(
-      "QPushButton { background: rgba(255, 255, 255, 200); color: #172139; font-size: 11px; "
-      "padding: 2px 6px; border-radius: 0; min-height: 0; }");
+  setPosButtonOverlay(attribution);
   connect(attribution, &QPushButton::clicked, this,
           [this] { services_.urls.openUrl(kOsmAttributionUrl).onError([](std::exception_ptr) {}); });
   grid->addWidget(attribution, 0, 0, Qt::AlignBottom | Qt::AlignRight);

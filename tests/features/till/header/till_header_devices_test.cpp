@@ -149,7 +149,8 @@ TEST_F(TillDevicesTest, PendingBillsCountRealShopsOnly) {
   world.waitingBill("d1", "store_demo");
   world.press(mount());
   EXPECT_EQ(world.dialog<QLabel>("device_status_pending")->text(), "บิลรอซิงค์: 2 รายการ");
-  EXPECT_EQ(world.dialog<QLabel>("device_status_pending")->styleSheet(), "color: #b45309;");
+  EXPECT_EQ(world.dialog<QLabel>("device_status_pending")->palette().color(QPalette::WindowText),
+            QColor::fromRgba(0xFFB45309));
 }
 
 TEST_F(TillDevicesTest, ResultsAfterTheButtonHasGoneAreDropped) {

@@ -16,6 +16,7 @@
 #include "core/format/display_money.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -113,7 +114,7 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
   scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
   setFixedHeight(style_.height);
   setFrameShape(QFrame::NoFrame);
-  setStyleSheet("background: transparent;");
+  setPosTransparent(this);
   std::vector<double> values;
   for (const ReportBarColumn& column : columns_)
     values.push_back(style_.magnitudes ? std::abs(column.value) : column.value);
@@ -231,8 +232,7 @@ QScrollArea* reportScrollingChart(QChartView* chart, size_t columns, int minColu
   chart->setMinimumWidth(minColumnWidth * static_cast<int>(std::max<size_t>(1, columns)));
   scroll->setWidget(chart);
   scroll->setFixedHeight(chart->height() + 14);
-  scroll->setStyleSheet(
-      "QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }");
+  setPosScrollTransparent(scroll);
   return scroll;
 }
 
@@ -248,7 +248,7 @@ ReportHorizontalBars::ReportHorizontalBars(std::vector<ReportBarEntry> entries, 
     : QChartView(bareChart(), parent), entries_(std::move(entries)) {
   setRenderHint(QPainter::Antialiasing);
   setFrameShape(QFrame::NoFrame);
-  setStyleSheet("background: transparent;");
+  setPosTransparent(this);
   const int lines = static_cast<int>(entries_.size());
   setFixedHeight(std::max(140, static_cast<int>(lines * (kBarLine + kBarSpacing) + kBarSpacing)));
   std::vector<double> values;

@@ -11,6 +11,7 @@
 
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
+#include "ui/theme/pos_looks.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
@@ -33,7 +34,7 @@ ReportLineChart::ReportLineChart(std::vector<QString> labels, std::vector<double
   setRenderHint(QPainter::Antialiasing);
   setFixedHeight(kHeight);
   setFrameShape(QFrame::NoFrame);
-  setStyleSheet("background: transparent;");
+  setPosTransparent(this);
   chart()->legend()->hide();
   chart()->setBackgroundVisible(false);
   chart()->setMargins(QMargins(0, 0, 0, 0));
