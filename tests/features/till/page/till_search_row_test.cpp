@@ -9,7 +9,9 @@ namespace {
 
 using testing::TillPageWorld;
 
-QRect inRow(const QWidget* widget, const QWidget* row) { return QRect(widget->mapTo(row, QPoint(0, 0)), widget->size()); }
+QRect inRow(const QWidget* widget, const QWidget* row) {
+  return QRect(widget->mapTo(row, QPoint(0, 0)), widget->size());
+}
 
 // The page builds a new row when the window changes size; the field moves
 // into it.

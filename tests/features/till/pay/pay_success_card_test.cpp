@@ -18,7 +18,8 @@ TEST(PaySuccessCardTest, TheRoundedCornersShowTheScrimBehind) {
   const QColor dark(0x20, 0x20, 0x20);
   palette.setColor(QPalette::Window, dark);
   scrim.setPalette(palette);
-  auto* card = new PaySuccessCard(std::string("261217010001"), 5.0, [] {}, &scrim);
+  auto* card = new PaySuccessCard(
+      std::string("261217010001"), 5.0, [] {}, &scrim);
   card->place(scrim.rect());
   const QImage image = scrim.grab().toImage();
   const QRect face = card->geometry();

@@ -29,9 +29,7 @@ QWidget* fadingPage() {
 }
 
 // What the window shows on screen (its backing store), not a fresh render.
-QImage shownPixels(QWidget& window) {
-  return window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
-}
+QImage shownPixels(QWidget& window) { return window.windowHandle()->screen()->grabWindow(window.winId()).toImage(); }
 
 TEST(TillShelfGridPaintTest, CardsMadeWhileTheTillWasHiddenPaintOnceItShows) {
   TillPageWorld world{{1920, 1080}};
