@@ -166,7 +166,9 @@ void TillSearchRow::arrange() {
   }
   const int clearWidth = !clear_->isHidden() ? 40 : 0;
   clear_->setGeometry(box_->width() - 4 - 40, (h - 40) / 2, 40, 40);
-  field_->setGeometry(x, 0, std::max(20, box_->width() - x - 8 - clearWidth), h);
+  // A row the page replaced lives until it is deleted; the field is no
+  // longer its to place.
+  if (field_->parentWidget() == box_) field_->setGeometry(x, 0, std::max(20, box_->width() - x - 8 - clearWidth), h);
   update();
 }
 

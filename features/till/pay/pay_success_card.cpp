@@ -90,6 +90,9 @@ PaySuccessCard::PaySuccessCard(const std::optional<std::string>& receiptNo, std:
   connect(next_, &QPushButton::clicked, this, [onNext = std::move(onNext)] { onNext(); });
   column->addWidget(next_);
   setWidget(card_);
+  // The scroll area fills its widget's background; the card's corners are
+  // rounded and show the scrim behind.
+  card_->setAutoFillBackground(false);
 }
 
 void PaySuccessCard::place(const QRect& area) {

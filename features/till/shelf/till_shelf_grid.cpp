@@ -76,6 +76,17 @@ void TillShelfGrid::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
+void TillShelfGrid::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  // A render of the window (the pay sheet's fade draws through one) delivers
+  // a hidden grid's pending resize with the viewport's updates held off, and
+  // cards made in that resize keep them off: they would never paint.
+  if (!viewport()->updatesEnabled()) return;
+  for (const auto& [index, card] : cards_) {
+    if (!card->updatesEnabled()) card->setUpdatesEnabled(true);
+  }
+}
+
 bool TillShelfGrid::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) relayout();
   return QAbstractScrollArea::viewportEvent(event);
