@@ -72,7 +72,9 @@ void QtPrinterSocket::destroy() {
   if (!socket_) return;
   socket_->disconnect();
   socket_->abort();
-  socket_.reset();
+  // A check that ends as the socket connects is resumed inside the socket's
+  // own signal, and Qt goes on using the socket after the signal returns.
+  socket_.release()->deleteLater();
   failPending("Socket destroyed");
 }
 
