@@ -164,6 +164,13 @@ void CatalogIndex::leaveRoomToChange() {
   barcodeGrams_.leaveRoom();
 }
 
+void CatalogIndex::reserveMore(size_t count) {
+  byId_.reserve(byId_.size() + count);
+  idByBarcode_.reserve(idByBarcode_.size() + 2 * count);
+  productSlots_.reserve(productSlots_.size() + count);
+  barcodeSlots_.reserve(barcodeSlots_.size() + 2 * count);
+}
+
 void CatalogIndex::dropBarcodeKeys(const Product& product) {
   for (const auto& barcode : product.barcodes) {
     std::string storage;
@@ -228,6 +235,11 @@ const Product* CatalogIndex::byBarcode(std::string_view code) const {
   const BarcodeKey* key = idByBarcode_.find(trimmed);
   if (!key) key = idByBarcode_.find(normalizeBarcode(trimmed));
   return key ? byId(key->id) : nullptr;
+}
+
+const std::string* CatalogIndex::barcodeOwner(std::string_view key) const {
+  const BarcodeKey* owner = idByBarcode_.find(key);
+  return owner ? &owner->id : nullptr;
 }
 
 std::vector<Product> CatalogIndex::byCategory(const std::string& categoryId) const {
