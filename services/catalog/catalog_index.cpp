@@ -164,10 +164,14 @@ void CatalogIndex::leaveRoomToChange() {
   barcodeGrams_.leaveRoom();
 }
 
-void CatalogIndex::reserveMore(size_t count) {
+void CatalogIndex::reserveMoreProducts(size_t count) {
   byId_.reserve(byId_.size() + count);
-  idByBarcode_.reserve(idByBarcode_.size() + 2 * count);
   productSlots_.reserve(productSlots_.size() + count);
+}
+
+// A barcode takes up to two keys: as written and without leading zeros.
+void CatalogIndex::reserveMoreBarcodes(size_t count) {
+  idByBarcode_.reserve(idByBarcode_.size() + 2 * count);
   barcodeSlots_.reserve(barcodeSlots_.size() + 2 * count);
 }
 

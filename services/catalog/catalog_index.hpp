@@ -55,9 +55,12 @@ class CatalogIndex {
   // Called where a large index was built: storing its products again then
   // grows none of its lists on the loop.
   void leaveRoomToChange();
-  // Room for `count` more products with a barcode each, made at once: the
-  // tables grow once instead of rehashing inside a later turn.
-  void reserveMore(size_t count);
+  // Room for `count` more products, and for `count` more barcodes: each
+  // table grows once instead of rehashing inside a later turn. Each walks
+  // every entry of its table, so a caller on the loop takes them a turn
+  // apart.
+  void reserveMoreProducts(size_t count);
+  void reserveMoreBarcodes(size_t count);
 
   // The pointers stay valid until the next change of the index.
   const Product* byId(std::string_view productId) const;

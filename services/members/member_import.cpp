@@ -83,12 +83,14 @@ Future<MemberImportResult> MemberImport::run(StoreSession session,
                                              std::shared_ptr<const std::vector<MemberCsvRow>> rows) {
   // Taken before the first wait: the import runs on when its caller is gone.
   const MemberImportServices services = services_;
-  Future<MemberImportPlan> planning =
+  // Shared back, not copied: a future hands out copies of its value.
+  Future<std::shared_ptr<MemberImportPlan>> planning =
       runInBackground(services.scheduler, [rows = std::move(rows), members = services.members.value(),
                                            session = std::move(session), now = services.clock.now()]() mutable {
-        return planMemberImport(*rows, std::move(members), session, now);
+        return std::make_shared<MemberImportPlan>(planMemberImport(*rows, std::move(members), session, now));
       });
-  MemberImportPlan plan = co_await planning;
+  const std::shared_ptr<MemberImportPlan> planned = co_await planning;
+  MemberImportPlan& plan = *planned;
   const MemberImportResult result{.added = plan.added, .updated = plan.updated};
   services.members.set(std::move(plan.members));
   if (!plan.events.empty()) {

@@ -29,22 +29,30 @@ Future<ProductImportResult> ProductImport::run(std::string storeId,
   CatalogIndex& index = services.catalog.catalogIndexProvider();
   // The planner's look-ups hold a row or more for every line of the file:
   // freed on a worker.
-  std::shared_ptr<ProductImportPlanner> planner =
-      freedOffLoop(services.scheduler, ProductImportPlanner(std::move(rows), services.catalog.categoriesProvider.value(),
-                                                            storeId, services.clock.now()));
-  while (!planner->step(index, std::chrono::steady_clock::now() + kSliceTime)) co_await nextLoopTurn(services.scheduler);
+  std::shared_ptr<ProductImportPlanner> planner = freedOffLoop(
+      services.scheduler, ProductImportPlanner(std::move(rows), services.catalog.categoriesProvider.value(), storeId,
+                                               services.clock.now()));
+  while (!planner->step(index, std::chrono::steady_clock::now() + kSliceTime))
+    co_await nextLoopTurn(services.scheduler);
   ProductImportPlan plan = planner->takePlan();
   planner.reset();
   ProductImportResult result{.created = plan.created, .updated = plan.updated, .skipped = plan.skipped};
+  // The tables grow once, each in a turn of its own, not inside a slice:
+  // room only, the catalogue stays as it is until the device answers.
+  co_await nextLoopTurn(services.scheduler);
+  index.reserveMoreProducts(size_t(plan.created));
+  co_await nextLoopTurn(services.scheduler);
+  index.reserveMoreBarcodes(size_t(plan.created));
+  co_await nextLoopTurn(services.scheduler);
+  services.ledger.reserve(index.length() + size_t(plan.created));
   // Shared with the store's job, not copied: a large file's records are many.
-  const std::shared_ptr<const ProductImportWrites> writes =
-      freedOffLoop(services.scheduler, std::move(plan.writes));
+  const std::shared_ptr<const ProductImportWrites> writes = freedOffLoop(services.scheduler, std::move(plan.writes));
   const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(storeId, writes);
   const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
 
-  // What the device stored, a slice a turn; the lists grown once first.
-  index.reserveMore(size_t(plan.created));
-  services.ledger.reserve(index.length() + size_t(plan.created));
+  // What the device stored, a slice a turn, from a turn of its own: the
+  // store's answer takes a turn by itself.
+  co_await nextLoopTurn(services.scheduler);
   auto sliceEnd = std::chrono::steady_clock::now() + kSliceTime;
   for (const ProductPatchUpsert& write : *writes) {
     if (refused.contains(write.product.id)) continue;

@@ -33,9 +33,8 @@ TEST(MemberImportPlanTest, MatchesByPhoneInFileOrderAndRecordsOnlyChangedPoints)
   const std::vector<Member> held = {sampleMember("m_a", 10, 0, "0811111111"), sampleMember("m_b", 5, 0, "0822222222"),
                                     sampleMember("m_c", 7, 0, "0833333333")};
   const std::vector<MemberCsvRow> rows = {
-      memberRow("", "0811111111", 10),         memberRow("ใหม่ชื่อ", "0822222222", 40),
-      memberRow("คนใหม่", "0899999999", 3),      memberRow("", "0899999999", 8),
-      memberRow("ติดลบ", "0833333333", -4),     memberRow("ใหม่ติดลบ", "0877777777", -2),
+      memberRow("", "0811111111", 10), memberRow("ใหม่ชื่อ", "0822222222", 40), memberRow("คนใหม่", "0899999999", 3),
+      memberRow("", "0899999999", 8),  memberRow("ติดลบ", "0833333333", -4),  memberRow("ใหม่ติดลบ", "0877777777", -2),
   };
   const MemberImportPlan plan = planMemberImport(rows, held, kImportSession, kImportNow);
 
