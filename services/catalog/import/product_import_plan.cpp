@@ -18,8 +18,9 @@ constexpr size_t kImportNamesPerLook = 256;
 }  // namespace
 
 ProductImportPlanner::ProductImportPlanner(std::shared_ptr<const std::vector<ProductCsvRow>> rows,
-                                           std::vector<Category> categories, std::string storeId, DateTime now)
-    : rows_(std::move(rows)), storeId_(std::move(storeId)), now_(now) {
+                                           std::vector<Category> categories, std::string storeId, DateTime now,
+                                           std::function<std::string()> newId)
+    : rows_(std::move(rows)), storeId_(std::move(storeId)), now_(now), newId_(std::move(newId)) {
   // Grown once here, not rehashed or moved whole inside a slice later.
   plan_.writes.reserve(rows_->size());
   writeOf_.reserve(rows_->size());
@@ -93,6 +94,12 @@ const Product* ProductImportPlanner::byBarcode(std::string_view code, const Cata
   return nullptr;
 }
 
+std::string ProductImportPlanner::unusedProductId(const CatalogIndex& index) const {
+  std::string id = newId_();
+  while (index.byId(id) || writeOf_.contains(id)) id = newId_();
+  return id;
+}
+
 void ProductImportPlanner::keepWrite(const Product& record, bool stockAdjustment, bool vatConfigured) {
   for (const std::string& barcode : record.barcodes) {
     const std::string trimmed = trimWhitespace(barcode);
@@ -126,7 +133,7 @@ void ProductImportPlanner::planRow(const ProductCsvRow& row, const CatalogIndex&
   Product record;
   bool stockAdjustment = false;
   if (!existing) {
-    record.id = newProductId();
+    record.id = unusedProductId(index);
     record.storeId = storeId_;
     record.name = row.name;
     record.price = row.price;

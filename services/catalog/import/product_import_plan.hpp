@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "domain/models/catalog/category.hpp"
 #include "services/catalog/catalog_index.hpp"
+#include "services/catalog/catalog_record_ids.hpp"
 #include "services/catalog/csv/product_csv.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 
@@ -36,8 +38,9 @@ class ProductImportPlanner {
  public:
   using Deadline = std::chrono::steady_clock::time_point;
 
+  // `newId` draws a new product's id.
   ProductImportPlanner(std::shared_ptr<const std::vector<ProductCsvRow>> rows, std::vector<Category> categories,
-                       std::string storeId, DateTime now);
+                       std::string storeId, DateTime now, std::function<std::string()> newId = newProductId);
 
   // Works until `deadline` (at least one step); true once every row is in.
   bool step(const CatalogIndex& index, Deadline deadline);
@@ -52,10 +55,14 @@ class ProductImportPlanner {
   // As the index would find the code with this file's products stored.
   const Product* byBarcode(std::string_view code, const CatalogIndex& index) const;
   void keepWrite(const Product& record, bool stockAdjustment, bool vatConfigured);
+  // Eight random characters meet again within a large file: an id some
+  // product has already is drawn anew, so no product takes another's place.
+  std::string unusedProductId(const CatalogIndex& index) const;
 
   std::shared_ptr<const std::vector<ProductCsvRow>> rows_;
   std::string storeId_;
   DateTime now_;
+  std::function<std::string()> newId_;
   ProductImportPlan plan_;
   // The first product of each name, case and blanks aside, in index order.
   std::unordered_map<std::string, std::string> names_;

@@ -53,11 +53,11 @@ TEST(ProductImportPlannerTest, PlansARowAStepOverTheIndexAndLaterRowsSeeEarlierO
   CatalogIndex index;
   index.replaceAll({heldProduct("p_water", "น้ำ", "111", 5), heldProduct("p_snack", "ขนม", "222")});
   const std::vector<Category> categories = {Category{.id = "c_1", .storeId = kImportShop, .name = "ของกิน"}};
-  ProductImportPlanner planner(rowsOf({importRow("น้ำ", "111", 7, "เครื่องดื่ม", 5),
-                                       importRow(" ขนม ", "999", 5, "ของกิน", 2), importRow("ใหม่", "0555", 3, "เครื่องดื่ม", 1),
-                                       importRow("ฟรี", "", 0), importRow("ใหม่ชื่อ", "555", 4, "", 9),
-                                       importRow("ใหม่", "", 6, "ของกิน", 4)}),
-                               categories, kImportShop, DateTime::local(2026, 3, 5, 12, 0));
+  ProductImportPlanner planner(
+      rowsOf({importRow("น้ำ", "111", 7, "เครื่องดื่ม", 5), importRow(" ขนม ", "999", 5, "ของกิน", 2),
+              importRow("ใหม่", "0555", 3, "เครื่องดื่ม", 1), importRow("ฟรี", "", 0), importRow("ใหม่ชื่อ", "555", 4, "", 9),
+              importRow("ใหม่", "", 6, "ของกิน", 4)}),
+      categories, kImportShop, DateTime::local(2026, 3, 5, 12, 0));
   const auto spent = ProductImportPlanner::Deadline::min();
   EXPECT_FALSE(planner.step(index, spent)) << "the names first";
   int steps = 1;
@@ -99,6 +99,28 @@ TEST(ProductImportPlannerTest, PlansARowAStepOverTheIndexAndLaterRowsSeeEarlierO
   EXPECT_EQ(again->product.categoryId, std::optional<std::string>("c_1"));
 }
 
+// Eight random characters meet again among a large file's new products: an
+// id a product holds already, in the index or earlier in the file, is drawn
+// anew instead of putting the new product in the other's place.
+TEST(ProductImportPlannerTest, ANewProductNeverTakesAnIdSomeProductHolds) {
+  CatalogIndex index;
+  index.replaceAll({heldProduct("p_water", "น้ำ", "111")});
+  std::vector<std::string> drawn = {"p_water", "p_a", "p_a", "p_b"};
+  ProductImportPlanner planner(rowsOf({importRow("ใหม่หนึ่ง", "", 5), importRow("ใหม่สอง", "", 6)}), {}, kImportShop,
+                               DateTime::local(2026, 3, 5, 12, 0), [&] {
+                                 std::string id = drawn.front();
+                                 drawn.erase(drawn.begin());
+                                 return id;
+                               });
+  while (!planner.step(index, ProductImportPlanner::Deadline::max())) {
+  }
+  const ProductImportPlan plan = planner.takePlan();
+  EXPECT_EQ(plan.created, 2);
+  ASSERT_EQ(plan.writes.size(), 2u);
+  EXPECT_EQ(plan.writes[0].product.id, "p_a");
+  EXPECT_EQ(plan.writes[1].product.id, "p_b");
+}
+
 // A device's import over its own preferences and the world's cloud.
 class ProductImportTest : public ::testing::Test {
  protected:
@@ -112,11 +134,8 @@ class ProductImportTest : public ::testing::Test {
   }
 
   ProductImportResult run(std::vector<ProductCsvRow> rows) {
-    ProductImport import({.scheduler = world.loop,
-                          .clock = world.clock,
-                          .catalog = catalog,
-                          .ledger = ledger,
-                          .patches = patches});
+    ProductImport import(
+        {.scheduler = world.loop, .clock = world.clock, .catalog = catalog, .ledger = ledger, .patches = patches});
     Future<ProductImportResult> done = import.run(kImportShop, rowsOf(std::move(rows)));
     EXPECT_TRUE(testing::advanceUntilDone(world.loop, done));
     return done.get();
