@@ -63,11 +63,11 @@ std::string memberFile() {
   return text;
 }
 
-// The file read off the loop, as the picker reads it; the text is shared,
-// so copying the page's services copies no file.
+// The file read off the loop, as the picker reads it, and handed out shared
+// as the picker hands it out.
 TextFiles picking(Scheduler& scheduler, std::string text) {
   return {.pick = [&scheduler, text = std::make_shared<const std::string>(std::move(text))] {
-    return runInBackground(scheduler, [text] { return std::optional<std::string>(*text); });
+    return runInBackground(scheduler, [text] { return PickedText(std::make_shared<const std::string>(*text)); });
   }};
 }
 

@@ -69,7 +69,7 @@ void BM_ProductCsvImportLoopTurn(benchmark::State& state) {
   double longest = 0;
   for (auto _ : state) {
     bench::TimedLoop loop;
-    std::string text = csvFile();
+    auto text = std::make_shared<const std::string>(csvFile());
     Future<std::shared_ptr<CheckedCsvRead<ProductCsvRow>>> read;
     loop.measure([&] { read = ProductCsv::parseCheckedOffLoop(loop, std::move(text)); });
     loop.runUntil([&] { return read.isDone(); });

@@ -5,12 +5,12 @@
 
 namespace tamberlo {
 
-Future<std::optional<std::string>> pickTextFile(FileDialogs& dialogs) {
+Future<PickedText> pickTextFile(FileDialogs& dialogs) {
   return dialogs.pickFile({.title = "เลือกไฟล์", .kindLabel = "ไฟล์ CSV", .patterns = {"*.csv", "*.txt"}})
-      .then([](const std::optional<PickedFile>& picked) -> std::optional<std::string> {
-        if (!picked) return std::nullopt;
+      .then([](const std::optional<PickedFile>& picked) -> PickedText {
+        if (!picked) return nullptr;
         if (!isValidUtf8(picked->bytes)) throw StateError(kPickedFileNotUtf8);
-        return picked->bytes;
+        return std::make_shared<const std::string>(picked->bytes);
       });
 }
 

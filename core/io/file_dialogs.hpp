@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,9 +47,13 @@ class FileDialogs {
 
 inline constexpr const char* kPickedFileNotUtf8 = "ไฟล์นี้ไม่ได้บันทึกเป็นข้อความ UTF-8 กรุณาบันทึกเป็น CSV UTF-8 แล้วเลือกใหม่";
 
-// A CSV or text file's text, or none when the user cancels; a file that is
+// A picked file's text, shared: a future hands out copies of its value, and
+// an import's file is megabytes.
+using PickedText = std::shared_ptr<const std::string>;
+
+// A CSV or text file's text, or null when the user cancels; a file that is
 // not UTF-8 fails with kPickedFileNotUtf8, so no garbled name is imported.
-Future<std::optional<std::string>> pickTextFile(FileDialogs& dialogs);
+Future<PickedText> pickTextFile(FileDialogs& dialogs);
 // Saves a text file (a CSV export, with whatever byte-order mark it holds)
 // under a name the user confirms; the path written, or none when cancelled.
 Future<std::optional<std::string>> downloadTextFile(FileDialogs& dialogs, std::string fileName, std::string text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,8 +12,8 @@ namespace tamberlo {
 
 // Picking and saving text files, as the pages reach them; tests script it.
 struct TextFiles {
-  // The picked file's text, or none (cancelled).
-  std::function<Future<std::optional<std::string>>()> pick;
+  // The picked file's text, or null (cancelled).
+  std::function<Future<PickedText>()> pick;
   // Saves `text` under a name the user confirms, `fileName` proposed; the
   // file written, or none (cancelled).
   std::function<Future<std::optional<std::string>>(std::string fileName, std::string text)> download;

@@ -256,7 +256,7 @@ void AccountingShareViewerPage::unlock() {
 
 void AccountingShareViewerPage::openPack() {
   QPointer<AccountingShareViewerPage> self(this);
-  services_.files.pick().onComplete([self](const Future<std::optional<std::string>>& picked) {
+  services_.files.pick().onComplete([self](const Future<PickedText>& picked) {
     // A failed or cancelled pick ends here, silently.
     if (!self || picked.hasError() || !picked.get() || isBlank(*picked.get())) return;
     std::optional<AccountingShare> share;

@@ -164,6 +164,17 @@ void CatalogIndex::leaveRoomToChange() {
   barcodeGrams_.leaveRoom();
 }
 
+void CatalogIndex::reserveMoreProducts(size_t count) {
+  byId_.reserve(byId_.size() + count);
+  productSlots_.reserve(productSlots_.size() + count);
+}
+
+// A barcode takes up to two keys: as written and without leading zeros.
+void CatalogIndex::reserveMoreBarcodes(size_t count) {
+  idByBarcode_.reserve(idByBarcode_.size() + 2 * count);
+  barcodeSlots_.reserve(barcodeSlots_.size() + 2 * count);
+}
+
 void CatalogIndex::dropBarcodeKeys(const Product& product) {
   for (const auto& barcode : product.barcodes) {
     std::string storage;
@@ -228,6 +239,11 @@ const Product* CatalogIndex::byBarcode(std::string_view code) const {
   const BarcodeKey* key = idByBarcode_.find(trimmed);
   if (!key) key = idByBarcode_.find(normalizeBarcode(trimmed));
   return key ? byId(key->id) : nullptr;
+}
+
+const std::string* CatalogIndex::barcodeOwner(std::string_view key) const {
+  const BarcodeKey* owner = idByBarcode_.find(key);
+  return owner ? &owner->id : nullptr;
 }
 
 std::vector<Product> CatalogIndex::byCategory(const std::string& categoryId) const {

@@ -55,11 +55,20 @@ class CatalogIndex {
   // Called where a large index was built: storing its products again then
   // grows none of its lists on the loop.
   void leaveRoomToChange();
+  // Room for `count` more products, and for `count` more barcodes: each
+  // table grows once instead of rehashing inside a later turn. Each walks
+  // every entry of its table, so a caller on the loop takes them a turn
+  // apart.
+  void reserveMoreProducts(size_t count);
+  void reserveMoreBarcodes(size_t count);
 
   // The pointers stay valid until the next change of the index.
   const Product* byId(std::string_view productId) const;
   // Finds 123, 0123 and 000123 alike: leading zeros do not count.
   const Product* byBarcode(std::string_view code) const;
+  // The id of the product holding this very key (a trimmed barcode, or one
+  // without its leading zeros); null when none does.
+  const std::string* barcodeOwner(std::string_view key) const;
   // "" and "all" give every product.
   std::vector<Product> byCategory(const std::string& categoryId) const;
   // A whole barcode gives its product alone; four or more digits look inside

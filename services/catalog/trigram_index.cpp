@@ -25,7 +25,15 @@ std::vector<uint32_t> TrigramIndex::gramsOf(std::span<const std::string_view> te
 }
 
 void TrigramIndex::list(uint32_t gram, uint32_t slot) {
-  auto& list = postings_[gram];
+  Postings& postings = postings_[gram];
+  // A slot listed again while marked stale holds the run once more.
+  if (!postings.stale.empty()) {
+    if (auto at = std::find(postings.stale.begin(), postings.stale.end(), slot); at != postings.stale.end()) {
+      *at = postings.stale.back();
+      postings.stale.pop_back();
+    }
+  }
+  auto& list = postings.listed;
   // Slots mostly arrive in rising order; a re-listed slot is put in place.
   if (list.empty() || list.back() < slot) {
     list.push_back(slot);
@@ -35,13 +43,31 @@ void TrigramIndex::list(uint32_t gram, uint32_t slot) {
   if (at == list.end() || *at != slot) list.insert(at, slot);
 }
 
+// The slot is only marked: the caller checks every candidate against its
+// texts, so a stale slot costs a check until the sweep. A slot is unlisted
+// only under a run its texts held, so it is never marked twice.
 void TrigramIndex::unlist(uint32_t gram, uint32_t slot) {
   auto found = postings_.find(gram);
   if (found == postings_.end()) return;
-  auto& list = found->second;
-  auto at = std::lower_bound(list.begin(), list.end(), slot);
-  if (at != list.end() && *at == slot) list.erase(at);
-  if (list.empty()) postings_.erase(found);
+  Postings& postings = found->second;
+  if (!std::binary_search(postings.listed.begin(), postings.listed.end(), slot)) return;
+  postings.stale.push_back(slot);
+  // Swept once an eighth is stale: each sweep walks the list once, so a
+  // mark costs a few steps however long the list is.
+  if (postings.stale.size() * 8 < postings.listed.size()) return;
+  sweepStale(postings);
+  if (postings.listed.empty()) postings_.erase(found);
+}
+
+void TrigramIndex::sweepStale(Postings& postings) {
+  if (postings.stale.empty()) return;
+  std::sort(postings.stale.begin(), postings.stale.end());
+  auto stale = postings.stale.begin();
+  std::erase_if(postings.listed, [&](uint32_t slot) {
+    while (stale != postings.stale.end() && *stale < slot) ++stale;
+    return stale != postings.stale.end() && *stale == slot;
+  });
+  postings.stale.clear();
 }
 
 void TrigramIndex::add(uint32_t slot, std::span<const std::string_view> texts) {
@@ -61,7 +87,7 @@ void TrigramIndex::replace(uint32_t slot, std::span<const std::string_view> befo
 }
 
 void TrigramIndex::leaveRoom() {
-  for (auto& [gram, list] : postings_) list.reserve(2 * list.size());
+  for (auto& [gram, postings] : postings_) postings.listed.reserve(2 * postings.listed.size());
 }
 
 // A rank is read from a bitmap and a count per word of it, both small
@@ -80,7 +106,8 @@ void TrigramIndex::renumber(const std::vector<bool>& live) {
     count += uint32_t(std::popcount(bits[word]));
   }
   for (auto it = postings_.begin(); it != postings_.end();) {
-    auto& list = it->second;
+    sweepStale(it->second);
+    auto& list = it->second.listed;
     size_t kept = 0;
     for (uint32_t slot : list) {
       if (slot >= live.size()) continue;
@@ -98,7 +125,7 @@ bool TrigramIndex::listsOf(std::string_view needle, std::vector<const std::vecto
   for (uint32_t gram : gramsOf(texts)) {
     auto found = postings_.find(gram);
     if (found == postings_.end()) return false;
-    lists.push_back(&found->second);
+    lists.push_back(&found->second.listed);
   }
   std::sort(lists.begin(), lists.end(), [](const auto* a, const auto* b) { return a->size() < b->size(); });
   return !lists.empty();

@@ -14,7 +14,10 @@ namespace tamberlo {
 // three bytes a letter in UTF-8, so byte runs serve any script alike. The
 // lists give candidates only: the caller checks each against its texts, and
 // skips slots it has dropped. A dropped slot stays listed until renumber():
-// taking it out of every long list at once would cost a long turn.
+// taking it out of every long list at once would cost a long turn. A run a
+// slot's texts no longer hold is marked stale in its list the same way, and
+// the list is swept of its stale slots in one pass once they are many: an
+// erase from the middle of a list of every product moves the whole tail.
 class TrigramIndex {
  public:
   static constexpr size_t kGram = 3;
@@ -49,7 +52,15 @@ class TrigramIndex {
   }
 
  private:
+  // The slots listed under one run, rising; `stale` those of them whose
+  // texts no longer hold it, in the order they were marked.
+  struct Postings {
+    std::vector<uint32_t> listed;
+    std::vector<uint32_t> stale;
+  };
+
   static std::vector<uint32_t> gramsOf(std::span<const std::string_view> texts);
+  static void sweepStale(Postings& postings);
   void list(uint32_t gram, uint32_t slot);
   void unlist(uint32_t gram, uint32_t slot);
   // The needle's lists, shortest first; false when some run is nowhere.
@@ -57,7 +68,7 @@ class TrigramIndex {
   static bool holdsAll(uint32_t slot, const std::vector<const std::vector<uint32_t>*>& lists,
                        std::vector<size_t>& cursors);
 
-  std::unordered_map<uint32_t, std::vector<uint32_t>> postings_;
+  std::unordered_map<uint32_t, Postings> postings_;
 };
 
 }  // namespace tamberlo

@@ -43,9 +43,9 @@ class SharePageWorld {
   }
 
   TextFiles files() {
-    return {.pick = [this]() -> Future<std::optional<std::string>> {
-              if (!pickAnswer) return Future<std::optional<std::string>>::failed(StateError("เลือกไฟล์ไม่สำเร็จ"));
-              return Future<std::optional<std::string>>::value(*pickAnswer);
+    return {.pick = [this]() -> Future<PickedText> {
+              if (!pickAnswer) return Future<PickedText>::failed(StateError("เลือกไฟล์ไม่สำเร็จ"));
+              return Future<PickedText>::value(std::make_shared<const std::string>(*pickAnswer));
             },
             .download = [this](std::string name, std::string text) -> Future<std::optional<std::string>> {
               downloads.emplace_back(name, text);

@@ -11,18 +11,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <numeric>
-#include <unordered_set>
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/admin/catalog/product_import.hpp"
 #include "features/admin/catalog/product_list_model.hpp"
 #include "features/admin/catalog/product_page_kit.hpp"
 #include "features/admin/catalog/product_sort_summary.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
-#include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/catalog/import/product_import.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -464,7 +462,7 @@ Future<void> AdminProductsPage::runImport() {
   std::weak_ptr<bool> alive = alive_;
   AdminProductsServices services = services_;
   std::exception_ptr failure;
-  std::optional<std::string> text;
+  PickedText text;
   try {
     text = co_await services.files.pick();
   } catch (...) {
@@ -478,7 +476,7 @@ Future<void> AdminProductsPage::runImport() {
   if (!text) co_return;
   std::shared_ptr<CheckedCsvRead<ProductCsvRow>> read;
   try {
-    read = co_await ProductCsv::parseCheckedOffLoop(services.scheduler, std::move(*text));
+    read = co_await ProductCsv::parseCheckedOffLoop(services.scheduler, std::move(text));
   } catch (...) {
     // A quoted cell left open: the import ends without a change.
     co_return;
@@ -499,41 +497,22 @@ Future<void> AdminProductsPage::runImport() {
                                   "นำเข้า", "product_import_confirm");
   if (!yes || !alive.lock()) co_return;
   importing_ = true;
-  CatalogIndex& index = services.hub.catalog.catalogIndexProvider();
-  StockLedger& ledger = services.hub.stockLedgerProvider();
-  const std::vector<Category> categoriesBefore = services.hub.catalog.categoriesProvider.value();
-  // A slice of rows a turn, so a file of a year's catalogue never holds the
-  // loop; the import goes on when the page closes meanwhile.
-  // The run's look-ups and the result's before-images hold a row or more
-  // for every line of the file: both are freed on a worker.
-  std::shared_ptr<ProductImportRun> run = freedOffLoop(
-      services.scheduler, ProductImportRun(std::shared_ptr<const std::vector<ProductCsvRow>>(read, &read->rows),
-                                           categoriesBefore, shop, services.hub.clock().now()));
-  while (!run->step(index, ledger, std::chrono::steady_clock::now() + kImportSliceTime))
-    co_await nextLoopTurn(services.scheduler);
-  std::shared_ptr<ProductImportResult> result = freedOffLoop(services.scheduler, run->takeResult());
-  run.reset();
-  services.hub.catalog.categoriesProvider.set(result->categories);
-  touchCatalog(services.hub.catalog);
-  const size_t written = result->writes.size();
-  // Handed over, not copied: a large import's records are many.
-  const ProductPatchUpsertResult stored = co_await services.patches.upsertAll(shop, std::move(result->writes));
-  if (!stored.refused.empty()) {
-    // What the device did not store leaves memory again.
-    const std::unordered_set<std::string> refused(stored.refused.begin(), stored.refused.end());
-    std::erase_if(result->before, [&](const ProductImportResult::Before& b) { return !refused.contains(b.id); });
-    undoProductImport(*result, index, ledger);
-    if (refused.size() == written) services.hub.catalog.categoriesProvider.set(categoriesBefore);
-    touchCatalog(services.hub.catalog);
-  }
+  // The import goes on when the page closes meanwhile.
+  ProductImport import({.scheduler = services.scheduler,
+                        .clock = services.hub.clock(),
+                        .catalog = services.hub.catalog,
+                        .ledger = services.hub.stockLedgerProvider(),
+                        .patches = services.patches});
+  const ProductImportResult result =
+      co_await import.run(shop, std::shared_ptr<const std::vector<ProductCsvRow>>(read, &read->rows));
   if (!alive.lock()) co_return;
   importing_ = false;
-  if (!stored.refused.empty()) {
-    notice(qs(stored.message.empty() ? "บันทึกข้อมูลในเครื่องไม่สำเร็จ" : stored.message));
+  if (!result.ok) {
+    notice(qs(result.failure));
     co_return;
   }
   keepCatalogue();
-  notice(qs(productImportNotice(*result)));
+  notice(qs(result.notice()));
 }
 
 }  // namespace tamberlo

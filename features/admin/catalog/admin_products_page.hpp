@@ -49,15 +49,13 @@ struct AdminProductsServices {
 // per revision (taken from the index a slice a turn, sorted on a worker) and
 // every search, category or sort filters the kept lists on a worker, so no
 // loop turn grows with the catalogue. An import is stored as product patches
-// in one write before it is reported.
+// in one write before it reaches the catalogue and is reported.
 class AdminProductsPage : public PosWorkspace {
   Q_OBJECT
 
  public:
   static constexpr size_t kTakenPerTurn = 1000;
   static constexpr auto kTakeTime = std::chrono::milliseconds(6);
-  // How long an import applies rows in one turn.
-  static constexpr auto kImportSliceTime = std::chrono::milliseconds(6);
   // Shown at once on a large catalogue, before the whole is kept.
   static constexpr size_t kFirstRows = 40;
 

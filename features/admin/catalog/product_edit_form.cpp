@@ -8,7 +8,6 @@
 #include "domain/models/common/number_bounds.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/stock/stock_count_sheet.hpp"
-#include "platform/uuid/uuid.hpp"
 #include "services/catalog/csv/csv_cells.hpp"
 
 namespace tamberlo {
@@ -122,9 +121,6 @@ ResolvedCategory resolveProductCategory(std::string_view text, const std::vector
   Category made{.id = newCategoryId(), .storeId = storeId, .name = typed, .sortOrder = 500};
   return {made.id, typed, made};
 }
-
-std::string newProductId() { return "p_" + newUuidV4().substr(0, 8); }
-std::string newCategoryId() { return "c_" + newUuidV4().substr(0, 8); }
 
 Product buildEditedProduct(const ProductEditForm& form, const std::optional<Product>& original,
                            const std::string& storeId, const std::string& newId, const ResolvedCategory& category,

@@ -9,6 +9,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "platform/time/date_time.hpp"
 #include "services/catalog/catalog_index.hpp"
+#include "services/catalog/catalog_record_ids.hpp"
 #include "services/catalog/product_save_service.hpp"
 
 namespace tamberlo {
@@ -68,8 +69,6 @@ ResolvedCategory resolveProductCategory(std::string_view text, const std::vector
                                         const std::string& storeId);
 
 // "p_" / "c_" and the first 8 characters of a new UUID.
-std::string newProductId();
-std::string newCategoryId();
 
 // The record a save stores: a new one for no `original`, else a copy of it.
 Product buildEditedProduct(const ProductEditForm& form, const std::optional<Product>& original,

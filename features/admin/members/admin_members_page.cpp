@@ -15,13 +15,13 @@
 
 #include "features/admin/members/member_action_page.hpp"
 #include "features/admin/members/member_credit_page.hpp"
-#include "features/admin/members/member_import.hpp"
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "services/members/member_import.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -245,14 +245,14 @@ void AdminMembersPage::importMembers() {
   if (!services_.hub.sessionProvider.value() || !services_.files.pick) return;
   QPointer<AdminMembersPage> self(this);
   Scheduler& scheduler = services_.hub.scheduler();
-  services_.files.pick().onComplete([self, &scheduler](const Future<std::optional<std::string>>& picked) {
+  services_.files.pick().onComplete([self, &scheduler](const Future<PickedText>& picked) {
     if (!self) return;
     if (picked.hasError()) {
       memberPageNotice(self, qs("เปิดไฟล์ไม่สำเร็จ: " + failureMessage(picked.exception())));
       return;
     }
     if (!picked.get()) return;
-    MemberCsv::parseCheckedOffLoop(scheduler, *picked.get())
+    MemberCsv::parseCheckedOffLoop(scheduler, picked.get())
         .onComplete([self](const Future<std::shared_ptr<CheckedCsvRead<MemberCsvRow>>>& parsed) {
           if (!self || parsed.hasError()) return;
           self->confirmImport(parsed.get());
@@ -285,29 +285,27 @@ void AdminMembersPage::confirmImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow
   });
 }
 
-// The rows are matched on a worker against a copy of the shop's members,
-// and what they make is published and stored in one go. Only the members
-// the file added or changed go to the store: stamping the whole shop would
-// let this copy overwrite newer edits from other tills.
 void AdminMembersPage::applyImport(std::shared_ptr<CheckedCsvRead<MemberCsvRow>> read) {
   TillProviders& hub = services_.hub;
   const auto& session = hub.sessionProvider.value();
   if (!session) return;
   QPointer<AdminMembersPage> self(this);
   importing_ = true;
-  runInBackground(hub.scheduler(), [read, members = hub.membersProvider.value(), session = *session,
-                                    now = hub.clock().now()]() mutable {
-    return planMemberImport(read->rows, std::move(members), session, now);
-  }).onComplete([self](const Future<MemberImportPlan>& planned) {
-    if (!self) return;
-    self->importing_ = false;
-    if (planned.hasError()) return;
-    MemberImportPlan plan = planned.get();
-    const std::string notice = memberImportNotice(plan);
-    publishMemberImport(self->till_, std::move(plan.members), std::move(plan.changed), std::move(plan.events));
-    self->rebuild();
-    memberPageNotice(self, qs(notice));
-  });
+  MemberImport import(
+      {.scheduler = hub.scheduler(),
+       .clock = hub.clock(),
+       .members = hub.membersProvider,
+       .pointsHistory = hub.memberPointsHistoryProvider,
+       .store = [&hub]() -> MemberStore& { return hub.memberStoreProvider(); },
+       .changed = [cart = till_.cart](const std::vector<Member>& changed) { followCartMember(cart, changed); }});
+  import.run(*session, std::shared_ptr<const std::vector<MemberCsvRow>>(read, &read->rows))
+      .onComplete([self](const Future<MemberImportResult>& done) {
+        if (!self) return;
+        self->importing_ = false;
+        if (done.hasError()) return;
+        self->rebuild();
+        memberPageNotice(self, qs(done.get().notice()));
+      });
 }
 
 void AdminMembersPage::exportMembers() {

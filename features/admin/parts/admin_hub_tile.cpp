@@ -19,8 +19,8 @@ namespace {
 
 constexpr double kTileGap = 10;
 constexpr double kIconBox = 44;
-constexpr double kPadX = 14;
-constexpr double kPadY = 12;
+constexpr double kHubTilePadX = 14;
+constexpr double kHubTilePadY = 12;
 constexpr double kChevron = 20;
 
 QFont tileTitleFont() { return PosTheme::thai(std::nullopt, 16, 700).font(); }
@@ -63,8 +63,8 @@ AdminHubTile::AdminHubTile(std::string icon, QString title, QString subtitle, st
 }
 
 QRectF AdminHubTile::textBox(double width) const {
-  const double left = kPadX + kIconBox + 10;
-  return QRectF(left, kPadY, std::max(0.0, width - left - kPadX - kChevron - 6), 0);
+  const double left = kHubTilePadX + kIconBox + 10;
+  return QRectF(left, kHubTilePadY, std::max(0.0, width - left - kHubTilePadX - kChevron - 6), 0);
 }
 
 QStringList AdminHubTile::subtitleLinesShown() const {
@@ -79,7 +79,7 @@ int AdminHubTile::heightForWidth(int width) const {
   const double titleHeight = QFontMetricsF(tileTitleFont()).height();
   const int sub = subtitleHeight(textBox(width).width());
   const double content = titleHeight + (sub ? 2 + sub : 0);
-  return std::max(88, static_cast<int>(std::ceil(std::max(content, kIconBox) + 2 * kPadY)));
+  return std::max(88, static_cast<int>(std::ceil(std::max(content, kIconBox) + 2 * kHubTilePadY)));
 }
 
 QSize AdminHubTile::sizeHint() const { return {300, heightForWidth(300)}; }
@@ -97,7 +97,7 @@ void AdminHubTile::paintEvent(QPaintEvent*) {
   painter.setBrush(fill);
   painter.drawRoundedRect(card, 18, 18);
 
-  const QRectF iconBox(kPadX, (height() - kIconBox) / 2, kIconBox, kIconBox);
+  const QRectF iconBox(kHubTilePadX, (height() - kIconBox) / 2, kIconBox, kIconBox);
   painter.setPen(Qt::NoPen);
   painter.setBrush(pos_colors::color(pos_colors::kBrandPale));
   painter.drawRoundedRect(iconBox, 14, 14);
@@ -125,7 +125,7 @@ void AdminHubTile::paintEvent(QPaintEvent*) {
     y += lineHeight;
   }
   paintMaterialIcon(painter, "chevron_right",
-                    QRectF(width() - kPadX - kChevron, (height() - kChevron) / 2, kChevron, kChevron),
+                    QRectF(width() - kHubTilePadX - kChevron, (height() - kChevron) / 2, kChevron, kChevron),
                     pos_colors::color(pos_colors::kSlate));
 }
 

@@ -13,11 +13,6 @@ namespace {
 
 constexpr double kCreditTolerance = 0.0001;
 
-std::optional<std::string> reasonOf(const std::string& reason) {
-  std::string trimmed = trimWhitespace(reason);
-  return trimmed.empty() ? std::nullopt : std::optional<std::string>(std::move(trimmed));
-}
-
 // Started without waiting: the store reports its own failures.
 void storeMember(TillProviders& hub, const Member& member, std::optional<MemberPointsEvent> points,
                  std::optional<MemberCreditEvent> credit) {
@@ -25,24 +20,6 @@ void storeMember(TillProviders& hub, const Member& member, std::optional<MemberP
     hub.memberStoreProvider().upsertMember(member, std::move(points), std::move(credit));
   } catch (const std::exception&) {
   }
-}
-
-template <class Event>
-Event balanceEvent(const char* prefix, const Member& member, const StoreSession& session, const DateTime& at,
-                   decltype(Event::before) before, decltype(Event::after) after,
-                   const std::optional<std::string>& reason, const std::string& source) {
-  Event event;
-  event.id = prefix + newUuidV4();
-  event.memberId = member.id;
-  event.storeId = session.storeId;
-  event.before = before;
-  event.after = after;
-  event.createdAt = at;
-  event.reason = reason;
-  event.staffId = session.staffId;
-  event.staffName = session.staffName;
-  event.source = source;
-  return event;
 }
 
 // The member's place in the till's list, or none.
@@ -83,7 +60,7 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
   const Member current = hub.membersProvider.value()[*place];
   const int64_t points = std::max<int64_t>(0, newPoints);
   const DateTime eventAt = at.value_or(till.clock.now());
-  const auto why = reasonOf(reason);
+  const auto why = memberBalanceReason(reason);
   if (points == current.points && !why && !setFirstTxnAt && !at) return current;
 
   Member updated = current.copyWith({.points = points});
@@ -96,7 +73,8 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
 
   std::optional<MemberPointsEvent> event;
   if (points != current.points || why) {
-    event = balanceEvent<MemberPointsEvent>("pe_", updated, *session, eventAt, current.points, points, why, source);
+    event =
+        memberBalanceEvent<MemberPointsEvent>("pe_", updated, *session, eventAt, current.points, points, why, source);
     putFirst(hub.memberPointsHistoryProvider, *event);
   }
   storeMember(hub, updated, event, std::nullopt);
@@ -107,36 +85,13 @@ std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::strin
   return updated;
 }
 
-MemberPointsEvent memberPointsEventOf(const Member& member, const StoreSession& session, const DateTime& at,
-                                      int64_t before, int64_t after, const std::string& reason,
-                                      const std::string& source) {
-  return balanceEvent<MemberPointsEvent>("pe_", member, session, at, before, after, reasonOf(reason), source);
-}
-
-void publishMemberImport(TillStateAccess& till, std::vector<Member> members, std::vector<Member> changed,
-                         std::vector<MemberPointsEvent> events) {
-  TillProviders& hub = till.hub;
-  hub.membersProvider.set(std::move(members));
-  if (!events.empty()) {
-    hub.memberPointsHistoryProvider.modify([&](MemberEventList<MemberPointsEvent>& history) {
-      for (const MemberPointsEvent& event : events) history.pushFront(event);
-      return true;
-    });
-  }
-  std::optional<Member> inCart;
+void followCartMember(const TillCartAccess& cart, const std::vector<Member>& changed) {
   try {
-    const std::optional<std::string> cartMember = till.cart.memberId ? till.cart.memberId() : std::nullopt;
+    const std::optional<std::string> cartMember = cart.memberId ? cart.memberId() : std::nullopt;
+    if (!cartMember || !cart.setMember) return;
     for (const Member& member : changed) {
-      if (cartMember && member.id == *cartMember) inCart = member;
+      if (member.id == *cartMember) cart.setMember(member);
     }
-  } catch (const std::exception&) {
-  }
-  try {
-    hub.memberStoreProvider().upsertMembers(std::move(changed), std::move(events));
-  } catch (const std::exception&) {
-  }
-  try {
-    if (inCart && till.cart.setMember) till.cart.setMember(*inCart);
   } catch (const std::exception&) {
   }
 }
@@ -151,13 +106,13 @@ std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::strin
   const Member current = hub.membersProvider.value()[*place];
   const double credit = std::max(0.0, newCredit);
   const DateTime now = till.clock.now();
-  const auto why = reasonOf(reason);
+  const auto why = memberBalanceReason(reason);
   if (std::abs(credit - current.creditBalance) < kCreditTolerance && !why) return current;
 
   const Member updated = current.copyWith({.creditBalance = credit});
   putMember(hub.membersProvider, *place, updated);
   const auto event =
-      balanceEvent<MemberCreditEvent>("ce_", updated, *session, now, current.creditBalance, credit, why, source);
+      memberBalanceEvent<MemberCreditEvent>("ce_", updated, *session, now, current.creditBalance, credit, why, source);
   putFirst(hub.memberCreditHistoryProvider, event);
   storeMember(hub, updated, std::nullopt, event);
   return updated;

@@ -12,6 +12,7 @@
 #include "platform/async/future.hpp"
 #include "platform/log/logger.hpp"
 #include "platform/time/clock.hpp"
+#include "services/members/member_balance_events.hpp"
 
 namespace tamberlo {
 
@@ -46,17 +47,8 @@ TillStateAccess tillStateAccessOf(TillProviders& hub);
 std::optional<Member> adjustMemberPoints(TillStateAccess& till, const std::string& memberId, int64_t newPoints,
                                          const std::string& reason, const std::string& source,
                                          std::optional<DateTime> at = std::nullopt, bool setFirstTxnAt = false);
-// The points event of a change of `member`'s balance (the member as it is
-// after the change), as adjustMemberPoints records it.
-MemberPointsEvent memberPointsEventOf(const Member& member, const StoreSession& session, const DateTime& at,
-                                      int64_t before, int64_t after, const std::string& reason,
-                                      const std::string& source);
-// An import's outcome in one go: the whole member list published once, its
-// points events (in the order they happened) put in front of the history,
-// and the members it added or changed stored with those events in one write.
-// The cart's member chip follows a changed member.
-void publishMemberImport(TillStateAccess& till, std::vector<Member> members, std::vector<Member> changed,
-                         std::vector<MemberPointsEvent> events);
+// The cart's member chip follows the member of the cart among `changed`.
+void followCartMember(const TillCartAccess& cart, const std::vector<Member>& changed);
 // Sets a member's store credit in baht; changes under 0.0001 baht without a
 // reason write nothing.
 std::optional<Member> adjustMemberCredit(TillStateAccess& till, const std::string& memberId, double newCredit,

@@ -142,11 +142,15 @@ CheckedCsvRead<MemberCsvRow> MemberCsv::parseChecked(std::string_view text, cons
   return read;
 }
 
-Future<std::shared_ptr<CheckedCsvRead<MemberCsvRow>>> MemberCsv::parseCheckedOffLoop(Scheduler& scheduler,
-                                                                                     std::string text,
-                                                                                     CsvImportLimit limit) {
-  const bool large = text.size() > kMemberCsvOffLoopBytes;
-  return offLoopWhen(large, scheduler, [text = std::move(text), limit] { return parseChecked(text, limit); });
+Future<std::shared_ptr<CheckedCsvRead<MemberCsvRow>>> MemberCsv::parseCheckedOffLoop(
+    Scheduler& scheduler, std::shared_ptr<const std::string> text, CsvImportLimit limit) {
+  const bool large = text->size() > kMemberCsvOffLoopBytes;
+  return offLoopWhen(large, scheduler, [text = std::move(text), limit]() mutable {
+    CheckedCsvRead<MemberCsvRow> read = parseChecked(*text, limit);
+    // The file's text goes with the worker when this is its last holder.
+    text.reset();
+    return read;
+  });
 }
 
 std::vector<std::string> MemberCsv::decodeRow(std::string_view line) {

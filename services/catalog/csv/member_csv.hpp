@@ -38,9 +38,10 @@ class MemberCsv {
   // limit, and any problem answers no rows.
   static CheckedCsvRead<MemberCsvRow> parseChecked(std::string_view text,
                                                    const CsvImportLimit& limit = kMemberImportLimit);
-  // parseChecked on a worker thread when the text is large.
+  // parseChecked on a worker thread when the text is large; the text is
+  // shared, as the file picker hands it out.
   static Future<std::shared_ptr<CheckedCsvRead<MemberCsvRow>>> parseCheckedOffLoop(
-      Scheduler& scheduler, std::string text, CsvImportLimit limit = kMemberImportLimit);
+      Scheduler& scheduler, std::shared_ptr<const std::string> text, CsvImportLimit limit = kMemberImportLimit);
 
   // The cells of one line, not trimmed. Quotes may open mid-cell: a"b"c is abc.
   static std::vector<std::string> decodeRow(std::string_view line);

@@ -212,11 +212,15 @@ CheckedCsvRead<ProductCsvRow> ProductCsv::parseChecked(std::string_view text, co
   return read;
 }
 
-Future<std::shared_ptr<CheckedCsvRead<ProductCsvRow>>> ProductCsv::parseCheckedOffLoop(Scheduler& scheduler,
-                                                                                       std::string text,
-                                                                                       CsvImportLimit limit) {
-  const bool large = text.size() > kProductCsvOffLoopBytes;
-  return offLoopWhen(large, scheduler, [text = std::move(text), limit] { return parseChecked(text, limit); });
+Future<std::shared_ptr<CheckedCsvRead<ProductCsvRow>>> ProductCsv::parseCheckedOffLoop(
+    Scheduler& scheduler, std::shared_ptr<const std::string> text, CsvImportLimit limit) {
+  const bool large = text->size() > kProductCsvOffLoopBytes;
+  return offLoopWhen(large, scheduler, [text = std::move(text), limit]() mutable {
+    CheckedCsvRead<ProductCsvRow> read = parseChecked(*text, limit);
+    // The file's text goes with the worker when this is its last holder.
+    text.reset();
+    return read;
+  });
 }
 
 std::string ProductCsv::exportProducts(const std::vector<Product>& products, const StockOf& stockOf) {

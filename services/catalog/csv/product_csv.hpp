@@ -45,9 +45,10 @@ class ProductCsv {
   // the limit, and any problem answers no rows.
   static CheckedCsvRead<ProductCsvRow> parseChecked(std::string_view text,
                                                     const CsvImportLimit& limit = kProductImportLimit);
-  // parseChecked on a worker thread when the text is large.
+  // parseChecked on a worker thread when the text is large; the text is
+  // shared, as the file picker hands it out.
   static Future<std::shared_ptr<CheckedCsvRead<ProductCsvRow>>> parseCheckedOffLoop(
-      Scheduler& scheduler, std::string text, CsvImportLimit limit = kProductImportLimit);
+      Scheduler& scheduler, std::shared_ptr<const std::string> text, CsvImportLimit limit = kProductImportLimit);
 
   using StockOf = std::function<double(const std::string& productId)>;
   static std::string exportProducts(const std::vector<Product>& products, const StockOf& stockOf);

@@ -153,11 +153,15 @@ void ShopProductPatchStore::assignUpsert(ProductPatchSet& set, const Product& pr
 
 Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(std::string storeId,
                                                                   std::vector<ProductPatchUpsert> items) {
-  const std::string shop = normalized(storeId);
-  if (shop.empty() || items.empty()) co_return ProductPatchUpsertResult{};
   // Shared, not copied into the job: a large import's records are many,
   // and the last owner frees them on a worker.
-  std::shared_ptr<const std::vector<ProductPatchUpsert>> held = freedOffLoop(services_.scheduler, std::move(items));
+  return upsertAll(std::move(storeId), freedOffLoop(services_.scheduler, std::move(items)));
+}
+
+Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(
+    std::string storeId, std::shared_ptr<const std::vector<ProductPatchUpsert>> held) {
+  const std::string shop = normalized(storeId);
+  if (shop.empty() || held->empty()) co_return ProductPatchUpsertResult{};
   ProductPatchUpsertResult result;
   std::exception_ptr failure;
   try {

@@ -60,6 +60,9 @@ class ShopProductPatchStore {
   // and encoded as one worker job and committed off the loop, so a save in
   // a large shop holds the loop for no part of it.
   Future<ProductPatchUpsertResult> upsertAll(std::string storeId, std::vector<ProductPatchUpsert> items);
+  // As above, for items the caller keeps: shared with the job, not copied.
+  Future<ProductPatchUpsertResult> upsertAll(std::string storeId,
+                                             std::shared_ptr<const std::vector<ProductPatchUpsert>> items);
   Future<void> pushToCloud(std::string storeId, bool throwOnFailure = false);
   Future<ShopCloudSyncResult> pullFromCloud(std::string storeId);
   // The caller takes the product out of the index and pushes.

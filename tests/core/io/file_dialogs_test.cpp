@@ -17,10 +17,11 @@ TEST(FileDialogsTest, PickTextFileAnswersTheTextByteForByteOrNone) {
   dialogs.answerPick(ScriptedFileDialogs::Cancel{});
   auto picked = pickTextFile(dialogs);
   ASSERT_TRUE(picked.isDone());
-  EXPECT_EQ(picked.get(), thaiCsv) << "the byte-order mark stays for the readers to strip";
+  ASSERT_TRUE(picked.get());
+  EXPECT_EQ(*picked.get(), thaiCsv) << "the byte-order mark stays for the readers to strip";
   auto cancelled = pickTextFile(dialogs);
   ASSERT_TRUE(cancelled.isDone());
-  EXPECT_EQ(cancelled.get(), std::nullopt);
+  EXPECT_EQ(cancelled.get(), nullptr);
   ASSERT_EQ(dialogs.pickRequests().size(), 2u);
   EXPECT_EQ(dialogs.pickRequests()[0].patterns, (std::vector<std::string>{"*.csv", "*.txt"}));
 }

@@ -160,9 +160,9 @@ class ProductPagesWorld {
             .scanBarcode = [this](QWidget*) { return Future<std::optional<std::string>>::value(scanAnswer); }};
   }
   TextFiles files() {
-    return {.pick = [this]() -> Future<std::optional<std::string>> {
-              if (pickFailure) return Future<std::optional<std::string>>::failed(StateError(*pickFailure));
-              return Future<std::optional<std::string>>::value(pickText);
+    return {.pick = [this]() -> Future<PickedText> {
+              if (pickFailure) return Future<PickedText>::failed(StateError(*pickFailure));
+              return Future<PickedText>::value(pickText ? std::make_shared<const std::string>(*pickText) : nullptr);
             },
             .download = [this](std::string name, std::string text) -> Future<std::optional<std::string>> {
               downloads.emplace_back(name, text);

@@ -140,7 +140,8 @@ TEST_F(QtFileDialogsTest, AThaiCsvIsSavedByteForByteAndReadsBack) {
   acceptDialog(dialog);
   harness.waitFor(picked);
   ASSERT_TRUE(picked.isDone());
-  EXPECT_EQ(picked.get(), csv);
+  ASSERT_TRUE(picked.get());
+  EXPECT_EQ(*picked.get(), csv);
   EXPECT_EQ(MemberCsv::parse(*picked.get()), (std::vector<MemberCsvRow>{{"สมชาย ใจดี", "0812345678", 120}}));
 }
 
@@ -233,7 +234,7 @@ TEST_F(QtFileDialogsTest, ACancelAnswersNoneAndWritesNothing) {
   ASSERT_NE(dialog, nullptr);
   dialog->reject();
   harness.waitFor(picked);
-  EXPECT_EQ(picked.get(), std::nullopt);
+  EXPECT_EQ(picked.get(), nullptr);
   EXPECT_EQ(shownFileDialog(harness), nullptr) << "the dialog is gone";
 }
 

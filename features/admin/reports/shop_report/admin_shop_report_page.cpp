@@ -13,6 +13,7 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/admin/reports/admin_reports_page.hpp"
 #include "features/admin/reports/parts/report_contents_table.hpp"
+#include "features/admin/reports/parts/report_data_row.hpp"
 #include "features/admin/reports/parts/report_data_status.hpp"
 #include "features/admin/reports/parts/report_figure_tile.hpp"
 #include "features/admin/reports/parts/report_notice.hpp"

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QScrollBar>
 
-#include "features/admin/catalog/product_import.hpp"
 #include "features/admin/catalog/product_list_model.hpp"
+#include "services/catalog/csv/product_csv.hpp"
 #include "tests/features/admin/product_pages_world.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_back_button.hpp"

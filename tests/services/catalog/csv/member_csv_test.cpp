@@ -132,7 +132,7 @@ TEST(MemberCsvTest, ALargeCheckedReadRunsOffTheLoop) {
   ManualScheduler loop;
   std::string text = "ชื่อ,เบอร์โทร,แต้ม\n";
   for (int i = 0; text.size() < 100 * 1024; ++i) text += "ก," + std::to_string(810000000 + i) + ",1\n";
-  auto read = MemberCsv::parseCheckedOffLoop(loop, text);
+  auto read = MemberCsv::parseCheckedOffLoop(loop, std::make_shared<const std::string>(text));
   EXPECT_FALSE(read.isDone()) << "a large file is parsed on a worker";
   loop.runUntil([&] { return read.isDone(); });
   ASSERT_TRUE(read.isDone());

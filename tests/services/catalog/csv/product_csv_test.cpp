@@ -223,13 +223,13 @@ TEST(ProductCsvTest, ALargeCheckedReadRunsOffTheLoop) {
   ManualScheduler loop;
   std::string text = "name,price\n";
   while (text.size() < 100 * 1024) text += "สินค้า,7\n";
-  auto read = ProductCsv::parseCheckedOffLoop(loop, text);
+  auto read = ProductCsv::parseCheckedOffLoop(loop, std::make_shared<const std::string>(text));
   EXPECT_FALSE(read.isDone()) << "a large file is parsed on a worker";
   loop.runUntil([&] { return read.isDone(); });
   ASSERT_TRUE(read.isDone());
   EXPECT_EQ(read.get()->rows.size(), ProductCsv::parse(text).size());
 
-  auto small = ProductCsv::parseCheckedOffLoop(loop, "name\nน้ำ");
+  auto small = ProductCsv::parseCheckedOffLoop(loop, std::make_shared<const std::string>("name\nน้ำ"));
   ASSERT_TRUE(small.isDone());
   EXPECT_EQ(small.get()->rows.size(), 1u);
 }

@@ -1,12 +1,14 @@
-#include "features/admin/members/member_import.hpp"
+#include "services/members/member_import.hpp"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_cart/till_state_operations.hpp"
+#include "platform/async/background.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "services/members/member_balance_events.hpp"
+#include "services/members/member_store.hpp"
 
 namespace tamberlo {
 namespace {
@@ -73,8 +75,41 @@ MemberImportPlan planMemberImport(const std::vector<MemberCsvRow>& rows, std::ve
   return plan;
 }
 
-std::string memberImportNotice(const MemberImportPlan& plan) {
-  return "นำเข้าแล้ว · ใหม่ " + std::to_string(plan.added) + " · อัปเดต " + std::to_string(plan.updated);
+std::string MemberImportResult::notice() const {
+  return "นำเข้าแล้ว · ใหม่ " + std::to_string(added) + " · อัปเดต " + std::to_string(updated);
+}
+
+Future<MemberImportResult> MemberImport::run(StoreSession session,
+                                             std::shared_ptr<const std::vector<MemberCsvRow>> rows) {
+  // Taken before the first wait: the import runs on when its caller is gone.
+  const MemberImportServices services = services_;
+  // Shared back, not copied: a future hands out copies of its value.
+  Future<std::shared_ptr<MemberImportPlan>> planning =
+      runInBackground(services.scheduler, [rows = std::move(rows), members = services.members.value(),
+                                           session = std::move(session), now = services.clock.now()]() mutable {
+        return std::make_shared<MemberImportPlan>(planMemberImport(*rows, std::move(members), session, now));
+      });
+  const std::shared_ptr<MemberImportPlan> planned = co_await planning;
+  MemberImportPlan& plan = *planned;
+  const MemberImportResult result{.added = plan.added, .updated = plan.updated};
+  services.members.set(std::move(plan.members));
+  if (!plan.events.empty()) {
+    services.pointsHistory.modify([&](MemberEventList<MemberPointsEvent>& history) {
+      for (const MemberPointsEvent& event : plan.events) history.pushFront(event);
+      return true;
+    });
+  }
+  if (services.changed) {
+    try {
+      services.changed(plan.changed);
+    } catch (const std::exception&) {
+    }
+  }
+  try {
+    services.store().upsertMembers(std::move(plan.changed), std::move(plan.events));
+  } catch (const std::exception&) {
+  }
+  co_return result;
 }
 
 }  // namespace tamberlo
