@@ -12,7 +12,7 @@
 #include "features/till/page/till_cart_panel.hpp"
 #include "features/till/page/till_page_services.hpp"
 #include "features/till/parts/till_page_layout.hpp"
-#include "features/till/scan/till_scan_key_guard.hpp"
+#include "features/till/scan/till_scan_duplicate_guard.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
 #include "features/till/shelf/till_category_strip.hpp"
 #include "features/till/shelf/till_shelf.hpp"
@@ -29,8 +29,8 @@ class TillSearchField;
 class TillController;
 
 // The checkout screen of "/till". It owns the search field, which is also
-// the keyboard-wedge scanner's input, installs one application-wide key
-// filter, lays itself out by the size of its pane and drives the till
+// the keyboard-wedge scanner's input, takes the keys through the
+// application's key filter, lays itself out by the size of its pane and drives the till
 // controller; other subsystems' screens come through the openers.
 class TillPage : public QWidget {
   Q_OBJECT
@@ -80,6 +80,8 @@ class TillPage : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // A key the application's key filter hands to the page.
+  bool onFilteredKey(QObject* watched, QKeyEvent* event);
   // Judges a key press once, however often Qt hands it on to parents.
   bool onHardwareKey(QKeyEvent* event);
   // F9, F8 and Enter that reach the page unhandled (another field of the

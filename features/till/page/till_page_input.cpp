@@ -13,6 +13,7 @@
 #include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "services/promo/receipt_coupon_code.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/text/qt_text.hpp"
@@ -67,25 +68,28 @@ bool isEditableText(const QWidget* widget) {
 
 }  // namespace
 
-bool TillPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    // Qt hands an ignored key on to each parent through this filter again:
-    // the first judgement stands for all of them.
-    auto* receiver = qobject_cast<QWidget*>(watched);
-    const bool passedOn = event == judgedEvent_ && receiver && judgedReceiver_ && receiver != judgedReceiver_ &&
-                          receiver->isAncestorOf(judgedReceiver_);
-    if (passedOn) {
-      // What reaches the page unhandled meets its own shortcut layer.
-      if (receiver == this && !judgedHandled_) return onPageShortcut(key);
-      return judgedHandled_;
-    }
-    judgedEvent_ = event;
-    judgedReceiver_ = receiver;
-    judgedHandled_ = onHardwareKey(key);
+bool TillPage::onFilteredKey(QObject* watched, QKeyEvent* key) {
+  if (key->type() == QEvent::KeyRelease) {
+    judgedEvent_ = nullptr;
+    return false;
+  }
+  // Qt hands an ignored key on to each parent through the filter again:
+  // the first judgement stands for all of them.
+  auto* receiver = qobject_cast<QWidget*>(watched);
+  const bool passedOn = key == judgedEvent_ && receiver && judgedReceiver_ && receiver != judgedReceiver_ &&
+                        receiver->isAncestorOf(judgedReceiver_);
+  if (passedOn) {
+    // What reaches the page unhandled meets its own shortcut layer.
+    if (receiver == this && !judgedHandled_) return onPageShortcut(key);
     return judgedHandled_;
   }
-  if (event->type() == QEvent::KeyRelease) judgedEvent_ = nullptr;
+  judgedEvent_ = key;
+  judgedReceiver_ = receiver;
+  judgedHandled_ = onHardwareKey(key);
+  return judgedHandled_;
+}
+
+bool TillPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && watched->property("tillOpensSettings").toBool()) {
     openTillSettings();
   }
@@ -117,7 +121,7 @@ bool TillPage::onHardwareKey(QKeyEvent* event) {
                      .queryEmpty = query.isEmpty(),
                      .trimmedQueryEmpty = query.trimmed().isEmpty(),
                      .searchFocused = field_->hasFocus(),
-                     .recentlyScanned = TillScanKeyGuard::recentlyScanned(now()),
+                     .recentlyScanned = s_.keys.recentlyScanned(now()),
                      .typingMode = typingMode_,
                      .wedge = tillWedgeChar(text, label)};
   const TillKeyAction action = decideTillKey(tillKeyOf(*event), facts);
@@ -177,7 +181,7 @@ bool TillPage::onPageShortcut(QKeyEvent* event) {
   const bool lines = !cart().state().isEmpty();
   const bool pay = (key == TillKey::f9 || key == TillKey::f8) ? lines
                    : key == TillKey::enter
-                       ? TillScanKeyGuard::shouldOpenPayOnEnter(lines, field_->text().trimmed().isEmpty(), now())
+                       ? s_.keys.shouldOpenPayOnEnter(lines, field_->text().trimmed().isEmpty(), now())
                        : false;
   if (!pay) return false;
   catchAction("pay", [&] { return openPay(); });
@@ -188,7 +192,7 @@ void TillPage::wedgeInput(const std::string& c) {
   const QString next = field_->text() + qs(c);
   field_->setText(next);
   field_->setCursorPosition(int(next.size()));
-  TillScanKeyGuard::markWedge(now());
+  s_.keys.markWedge(now());
   onQueryChanged(next);
   if (!field_->hasFocus()) field_->setFocus(Qt::OtherFocusReason);
   if (auto* source = WindowMetricsSource::of(this)) source->hideSoftKeyboard();
@@ -226,12 +230,12 @@ void TillPage::onQuerySubmit(const QString& raw) {
       return;
     }
   }
-  TillScanKeyGuard::markScan(now());
+  s_.keys.markScan(now());
   catchAction("scan", [&] { return handleScanCode(text); });
 }
 
 Future<void> TillPage::handleScanCode(std::string code) {
-  TillScanKeyGuard::markScan(now());
+  s_.keys.markScan(now());
   if (!duplicates_.accept(code, now())) {
     clearQuery();
     focusForScanner();

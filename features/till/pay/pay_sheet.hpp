@@ -94,7 +94,6 @@ class PaySheet : public QWidget {
   Future<void> qrFlagsLoaded() const { return qrFlags_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
@@ -146,6 +145,8 @@ class PaySheet : public QWidget {
   void showCardSettingsDialog(const std::string& refusal);
 
   // Keys and scans.
+  // A key the application's key filter hands to the sheet.
+  bool onFilteredKey(QObject* watched, QKeyEvent* key);
   void noteMemberScanChar(const std::string& character);
   Future<void> applyPaymentScan(std::string text);
   void applyMemberScan(const std::string& code);

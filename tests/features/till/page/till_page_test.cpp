@@ -246,10 +246,10 @@ TEST_F(TillPageTest, DisposingThePageForgetsARecentScan) {
   world.wedge("8850001000011");
   world.key(Qt::Key_Return);
   const auto now = std::chrono::duration_cast<std::chrono::microseconds>(world.harness.scheduler().now());
-  EXPECT_TRUE(TillScanKeyGuard::recentlyScanned(now));
+  EXPECT_TRUE(world.keys.recentlyScanned(now));
   world.harness.navigator().remove(world.harness.navigator().top());
   world.harness.settle();
-  EXPECT_FALSE(TillScanKeyGuard::recentlyScanned(now));
+  EXPECT_FALSE(world.keys.recentlyScanned(now));
 }
 
 // The grid keeps card widgets for the rows on screen and one row each side.
