@@ -67,7 +67,7 @@ PaySheet::PaySheet(PaySheetServices services, QWidget* parent) : QWidget(parent)
   TillProviders& hub = services_.hub;
   printQrOnSlip_ = hub.shopSettingsProvider.value().printPromptPayOnSlip;
   services_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return onFilteredKey(watched, key); });
-  qrFlags_ = refreshTransferQrFlag();
+  qrFlags_ = qr_.refreshTransferQrFlag();
 
   watchedShopId_ = shopId();
   sessionWatch_ = hub.sessionProvider.listen([this](const auto&) {
@@ -128,7 +128,7 @@ PaySheetView PaySheet::view() const {
   if (entry_.satang() > 0) v.tenderLines.push_back({v.channel, entry_.satang()});
   v.promptPayId = services_.hub.shopSettingsProvider.value().promptPayId;
   v.printQrOnSlip = printQrOnSlip_;
-  v.qrReady = imageQrReady() || merchantQr();
+  v.qrReady = qr_.imageQrReady() || qr_.merchantQr();
   v.memberName = cart.memberName;
   v.memberPhone = cart.memberPhone;
   v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.hub.membersProvider.value());
@@ -180,7 +180,7 @@ void PaySheet::onShopChanged() {
   entry_.clear();
   tenders_.clear();
   changed();
-  qrFlags_ = refreshTransferQrFlag();
+  qrFlags_ = qr_.refreshTransferQrFlag();
 }
 
 void PaySheet::afterFirstFrame() {
@@ -376,7 +376,7 @@ bool PaySheet::onFilteredKey(QObject* watched, QKeyEvent* key) {
   if (!keysAttached_ || !watched->isWidgetType() || !isCurrentRoute()) return false;
   // An open popup (the channel list) takes its own keys.
   if (QApplication::activePopupWidget()) return false;
-  return onHardwareKey(key);
+  return keys_.onHardwareKey(key);
 }
 
 }  // namespace tamberlo
