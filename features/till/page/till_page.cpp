@@ -59,9 +59,9 @@ TillPage::TillPage(TillPageServices services, QWidget* parent)
   setPalette(palette);
   // Creation, in order: lifecycle observer, key filter, primary-window focus.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) onApplicationActive();
+    if (state == Qt::ApplicationActive) lifecycle_.onApplicationActive();
   });
-  s_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return onFilteredKey(watched, key); });
+  s_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return keys_.onFilteredKey(watched, key); });
   std::weak_ptr<bool> alive = alive_;
   displayWindow_.listenPrimaryWindowFocus([this, alive] {
     if (alive.lock() && !s_.hub.shopServicesOverlayOpenProvider.value()) restoreScannerFocusIfIdle();
@@ -70,7 +70,7 @@ TillPage::TillPage(TillPageServices services, QWidget* parent)
   WindowMetricsSource::watch(this, [this] { rebuildLayout(); });
   rebuildLayout();
   s_.scheduler.post([this, alive] {
-    if (alive.lock()) afterFirstFrame();
+    if (alive.lock()) lifecycle_.afterFirstFrame();
   });
 }
 

@@ -31,7 +31,8 @@ Future<void> PaySheetConfirmation::confirm() {
     sheet_.changed();
     co_return;
   }
-  const auto cover = PaySheetCover::of(sheet_.billTotal(), pay_split::tenderedSatang(sheet_.tenders_), sheet_.entry_.satang());
+  const auto cover =
+      PaySheetCover::of(sheet_.billTotal(), pay_split::tenderedSatang(sheet_.tenders_), sheet_.entry_.satang());
   if (cover.nothingDue()) {
     sheet_.message_ = "ไม่มียอดที่ต้องชำระ";
     sheet_.changed();
@@ -84,7 +85,8 @@ TillSaleRequest PaySheetConfirmation::saleRequest(const PendingDebit& debit) {
   return request;
 }
 
-TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64_t dueSatang, const PendingDebit& debit) const {
+TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64_t dueSatang,
+                                            const PendingDebit& debit) const {
   const int64_t entered = sheet_.entry_.satang();
   // The exact entry and whole satang: change is never negative.
   TillTenders tenders{.cover = TillSaleCover{.dueSatang = dueSatang, .enteredSatang = entered},
@@ -128,7 +130,8 @@ CompleteSaleOptions PaySheetConfirmation::customReceiptOptions(const PaymentChan
   return options;
 }
 
-Future<TillTenders> PaySheetConfirmation::showTransferQr(TillTenders settled, PaymentChannel channel, double due, double entered) {
+Future<TillTenders> PaySheetConfirmation::showTransferQr(TillTenders settled, PaymentChannel channel, double due,
+                                                         double entered) {
   auto alive = sheet_.alive_;
   auto shown = sheet_.qr_.pushTransferQrToCustomerDisplay(due);
   co_await shown;
@@ -137,8 +140,8 @@ Future<TillTenders> PaySheetConfirmation::showTransferQr(TillTenders settled, Pa
   co_return settled;
 }
 
-Future<EdcChargeResult> PaySheetConfirmation::chargeCard(EdcProvider provider, PaymentChannel channel, std::string storeId,
-                                             double due) {
+Future<EdcChargeResult> PaySheetConfirmation::chargeCard(EdcProvider provider, PaymentChannel channel,
+                                                         std::string storeId, double due) {
   auto alive = sheet_.alive_;
   std::function<void()> cancel;
   if (provider == EdcProvider::beamBolt) {
@@ -182,7 +185,7 @@ TillCardCharge PaySheetConfirmation::cardCharge(const PaymentChannel& channel, d
 }
 
 void PaySheetConfirmation::showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split,
-                              const PendingDebit& debit) {
+                                          const PendingDebit& debit) {
   if (!answer.sale) {
     if (answer.refusal) sheet_.message_ = answer.refusal;
     if (answer.asksForSettings) showCardSettingsDialog(*answer.refusal);
@@ -204,7 +207,7 @@ std::optional<std::string> PaySheetConfirmation::validateMemberCredit(int64_t am
 }
 
 void PaySheetConfirmation::debitMemberCredit(const Member& member, int64_t amount, const std::string& reason,
-                                 const std::string& body, const std::string& receiptNo) {
+                                             const std::string& body, const std::string& receiptNo) {
   TillStateAccess access = tillStateAccessOf(sheet_.services_.hub);
   adjustMemberCredit(access, member.id, satangToBaht(bahtToSatang(member.creditBalance) - amount), reason, "redeem");
   sheet_.services_.hub.shopNotificationLogProvider().logShopNotification(
@@ -219,7 +222,8 @@ void PaySheetConfirmation::showCardSettingsDialog(const std::string& refusal) {
 }
 
 TillTenders PaySheetConfirmation::splitTenders(int64_t dueSatang, const PendingDebit& debit) const {
-  pay_split::SplitSale split = pay_split::confirmSplit(sheet_.splitContext(), sheet_.currentChannel(), sheet_.entry_.satang(), dueSatang);
+  pay_split::SplitSale split =
+      pay_split::confirmSplit(sheet_.splitContext(), sheet_.currentChannel(), sheet_.entry_.satang(), dueSatang);
   if (split.credit > 0 && split.member) {
     const auto memberName = sheet_.services_.hub.tillCartProvider().state().memberName;
     const std::string name = memberName ? trimWhitespace(*memberName) : std::string();

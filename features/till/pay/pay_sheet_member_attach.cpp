@@ -22,14 +22,15 @@ Future<void> PaySheetMemberAttach::pickMember() {
   sheet_.tap();
   TillProviders& hub = sheet_.services_.hub;
   const ShopSettings settings = hub.shopSettingsProvider.value();
-  hub.customerDisplayBridgeProvider().pushLean(
-      pay_display::memberPhone(hub.tillCartProvider().state(), sheet_.billTotal(), hub.membersProvider.value(), settings));
+  hub.customerDisplayBridgeProvider().pushLean(pay_display::memberPhone(
+      hub.tillCartProvider().state(), sheet_.billTotal(), hub.membersProvider.value(), settings));
   sheet_.keysAttached_ = false;
   auto alive = sheet_.alive_;
   std::optional<Member> member;
   std::exception_ptr failure;
   try {
-    auto picked = sheet_.services_.memberPicker ? sheet_.services_.memberPicker(&sheet_) : Future<std::optional<Member>>::value({});
+    auto picked = sheet_.services_.memberPicker ? sheet_.services_.memberPicker(&sheet_)
+                                                : Future<std::optional<Member>>::value({});
     member = co_await picked;
   } catch (...) {
     failure = std::current_exception();

@@ -37,13 +37,15 @@ bool PaySheetQrFlow::imageQrReady() const {
 bool PaySheetQrFlow::merchantQr() const { return pay_channels::isMerchantQr(sheet_.currentChannel()); }
 
 std::optional<double> PaySheetQrFlow::promptPayQrAmount() const {
-  return pay_channels::qrAmount(sheet_.billTotal(), satangToBaht(pay_split::tenderedSatang(sheet_.tenders_)), sheet_.entry_.paid());
+  return pay_channels::qrAmount(sheet_.billTotal(), satangToBaht(pay_split::tenderedSatang(sheet_.tenders_)),
+                                sheet_.entry_.paid());
 }
 
 Future<void> PaySheetQrFlow::refreshTransferQrFlag() {
   auto alive = sheet_.alive_;
   const std::string storeId = sheet_.shopId();
-  const auto candidates = pay_channels::pictureCandidates(sheet_.services_.hub.shopSettingsProvider.value(), sheet_.isOwner());
+  const auto candidates =
+      pay_channels::pictureCandidates(sheet_.services_.hub.shopSettingsProvider.value(), sheet_.isOwner());
   std::vector<Future<bool>> checks;
   for (const auto& id : candidates) checks.push_back(sheet_.services_.paymentQrs.has(id, storeId));
   std::set<std::string> found;
@@ -167,14 +169,14 @@ Future<void> PaySheetQrFlow::pushTransferQrToCustomerDisplay(double amount) {
   co_await showQrPopup(*bytes, "QR ต้นฉบับของร้าน", channel.name, amount, false, true);
 }
 
-Future<void> PaySheetQrFlow::showQrPopup(Bytes png, std::string label, std::string name, double amount, bool paotangBill,
-                                   bool paotangImage) {
+Future<void> PaySheetQrFlow::showQrPopup(Bytes png, std::string label, std::string name, double amount,
+                                         bool paotangBill, bool paotangImage) {
   co_await showPayQrPopup(&sheet_, PayQrPopupContent{.png = std::move(png),
-                                                  .label = std::move(label),
-                                                  .name = std::move(name),
-                                                  .amount = amount,
-                                                  .paotangBill = paotangBill,
-                                                  .paotangImage = paotangImage});
+                                                     .label = std::move(label),
+                                                     .name = std::move(name),
+                                                     .amount = amount,
+                                                     .paotangBill = paotangBill,
+                                                     .paotangImage = paotangImage});
 }
 
 }  // namespace tamberlo
