@@ -7,15 +7,12 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "domain/models/members/member_barcode.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/scan/till_key_filter.hpp"
-#include "services/promo/receipt_coupon_code.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/text/qt_text.hpp"
 

@@ -1,11 +1,6 @@
 #include "features/till/page/till_page_scans.hpp"
 
-#include <QAbstractSpinBox>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
+#include <algorithm>
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
@@ -16,7 +11,6 @@
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/scan/till_key_filter.hpp"
 #include "services/promo/receipt_coupon_code.hpp"
-#include "ui/layout/window_metrics_source.hpp"
 #include "ui/text/qt_text.hpp"
 
 namespace tamberlo {
