@@ -293,6 +293,7 @@ PaySheetServices AppComposition::paySheetServices() {
       .edcCharges = edcCharges_,
       .edcTerminals = edcTerminals_,
       .beamBolt = beamBolt_,
+      .keys = tillKeys_,
       .images = &productImages_,
       // Only over a till whose user may open the settings: without the
       // right the route would lead back to a second till.
@@ -1004,6 +1005,7 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
        .preferences = preferences_,
        .fence = fence_,
        .logger = logger_,
+       .keys = tillKeys_,
        .openers = std::move(openers),
        .onOnlineOrWake = [this] { saleCompletion_.flushOnWake(); },
        .centralImages = TillCentralImages::of(auth_->centralImages()),

@@ -31,6 +31,7 @@
 #include "features/till/header/till_header_services.hpp"
 #include "features/till/history/sales_history_services.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "platform/async/qt_scheduler.hpp"
 #include "platform/cloud/embedded_cloud_client.hpp"
 #include "platform/cloud/embedded_cloud_store.hpp"
@@ -168,6 +169,8 @@ class AppComposition {
   DeviceMerchantQrStore merchantQrs_;
   // Product thumbnails of the pay sheet.
   QtHttpClient productImages_;
+  // The till's and the pay sheet's keys and scans.
+  TillKeyFilter tillKeys_;
   QtDeviceLocation deviceLocation_;
   // The shop map picker's tiles: the build's tile service through the HTTP client.
   ShopLocationMapTiles shopLocationMapTilesProvider_ = [this] {

@@ -5,7 +5,9 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/members/member_barcode.hpp"
+#include "features/hub/held_bills.hpp"
 #include "features/hub/till_providers.hpp"
+#include "platform/uuid/uuid.hpp"
 
 namespace tamberlo {
 namespace {
@@ -120,7 +122,7 @@ ScanResult TillController::scanOrAdd(const std::string& code, const Product* pro
   }
   setLines(std::move(lines));
   beep(PosSoundEvent::qtyUp);
-  pushLeanBridge();
+  display_.pushLeanBridge();
   scheduleCoalesce();
   return {.outcome = added ? ScanOutcome::added : ScanOutcome::bumped};
 }
@@ -164,7 +166,7 @@ void TillController::setQty(const std::string& lineId, double qty) {
         line.copyWith({.unitPrice = product ? productUnitPrice(*product, wholesale, qty) : line.unitPrice, .qty = qty});
   }
   setLines(std::move(lines));
-  pushLeanBridge();
+  display_.pushLeanBridge();
   scheduleCoalesce();
 }
 
@@ -179,7 +181,7 @@ void TillController::removeLineInternal(const std::string& lineId) {
     if (line.lineId != lineId) lines.push_back(line);
   }
   setLines(std::move(lines));
-  pushLeanBridge();
+  display_.pushLeanBridge();
   scheduleCoalesce();
 }
 
@@ -194,7 +196,7 @@ void TillController::clearCart(ClearOptions options) {
   hub_.deliveryCourierIdProvider.set(std::nullopt);
   hub_.deliveryCourierNameProvider.set(std::nullopt);
   hub_.deliveryCommissionProvider.set(std::nullopt);
-  pushIdle();
+  display_.pushIdle();
 }
 
 void TillController::setMember(const MemberFields& member) {
@@ -206,7 +208,7 @@ void TillController::setMember(const MemberFields& member) {
                                   .memberName = member.name,
                                   .memberPoints = member.points}));
   }
-  pushLeanBridge();
+  display_.pushLeanBridge();
 }
 
 void TillController::setCartDiscount(double amount) {
@@ -261,7 +263,7 @@ int TillController::applyWholesaleMode(bool on) {
     line = line.copyWith({.unitPrice = price, .listPrice = product->price});
   }
   setLines(std::move(lines));
-  pushLeanBridge();
+  display_.pushLeanBridge();
   scheduleCoalesce();
   return changed;
 }
@@ -280,7 +282,7 @@ void TillController::addServiceLines(const std::vector<CartLine>& added) {
   }
   setLines(std::move(lines), patch);
   beep(PosSoundEvent::qtyUp);
-  pushLeanBridge(true);
+  display_.pushLeanBridge(true);
   scheduleCoalesce();
 }
 
@@ -293,6 +295,45 @@ void TillController::dispose() {
   disposed_ = true;
   *alive_ = false;
   changes_.close();
+}
+
+HeldBill TillController::holdBill() {
+  const CartTotals totals = coalesceNow();
+  const double vat = vatForSale(hub_.shopSettingsProvider.value(), totals.discount);
+  // The till is reachable only with a session.
+  const std::optional<StoreSession>& session = hub_.sessionProvider.value();
+  HeldBill bill = heldBillOf(state_, {totals.subtotal, totals.discount, totals.total, vat},
+                             session ? session->storeId : std::string(), clock_.now(), newUuidV4());
+  beep(PosSoundEvent::holdBill);
+  clearCart({.playSound = false, .withGrace = false});
+  return bill;
+}
+
+void TillController::restoreHeld(const HeldBill& bill) {
+  replaceState(recalledCart(bill));
+  beep(PosSoundEvent::recallBill);
+  display_.pushLeanBridge();
+  scheduleCoalesce();
+}
+
+Future<TillSaleAnswer> TillController::completeSale(TillSaleRequest request) {
+  return sales_.completeSale(std::move(request));
+}
+
+Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr,
+                                          double change, CompleteSaleOptions options) {
+  TillTenders tenders{.payments = std::move(payments),
+                      .change = change,
+                      .printPromptPayQr = printPromptPayQr,
+                      .options = std::move(options)};
+  auto answering = completeSale(TillSaleRequest{.settle = [tenders] { return tenders; }});
+  const TillSaleAnswer answer = co_await answering;
+  if (!answer.sale) throw StateError(answer.refusal.value_or("the till closed during the sale"));
+  co_return *answer.sale;
+}
+
+int64_t TillController::earnedSalePoints(const std::vector<CartLine>& lines, const ShopSettings& settings) const {
+  return sales_.earnedSalePoints(lines, settings);
 }
 
 }  // namespace tamberlo

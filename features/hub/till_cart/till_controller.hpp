@@ -18,6 +18,8 @@
 #include "domain/models/sounds/pos_sound_event.hpp"
 #include "domain/models/staff/staff_permission.hpp"
 #include "features/hub/till_cart/scan_result.hpp"
+#include "features/hub/till_cart/till_customer_display_feed.hpp"
+#include "features/hub/till_cart/till_sale_completion.hpp"
 #include "features/hub/till_cart/till_sale_request.hpp"
 #include "features/hub/till_cart_coupons.hpp"
 #include "platform/async/future.hpp"
@@ -123,6 +125,10 @@ class TillController {
   void dispose();
 
  private:
+  // The sale completion and the customer display, each over the cart's state.
+  friend class TillSaleCompletion;
+  friend class TillCustomerDisplayFeed;
+
   bool allow(StaffPermission permission);
   // None when the staff member holds the right, else the reason, also flashed.
   std::optional<std::string> refusalOf(StaffPermission permission);
@@ -134,21 +140,6 @@ class TillController {
   void setLines(std::vector<CartLine> lines, CartState::Patch patch = {});
   void replaceState(CartState next);
 
-  // Sale completion. Refusals travel as StateError up to completeSale.
-  Future<TillSaleAnswer> runSale(TillSaleRequest request);
-  Future<void> refuseWhileBoltPending(bool paidByBolt);
-  Future<TillSaleAnswer> chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked);
-  Future<Sale> storeSale(TillTenders tenders);
-  void checkCardResults(const std::vector<PaymentSplit>& payments);
-  Future<int> stationFor(std::string storeId);
-  Future<std::optional<IssuedCoupon>> issueReceiptCoupon(const CartState& cart, double discount, DateTime saleTime,
-                                                         std::string receiptNo, std::string saleId,
-                                                         std::string storeId);
-  void markCouponRedeemed(const Sale& sale);
-  void awardSalePoints(const Sale& sale, const ShopSettings& settings);
-  void pushThankYou(const Sale& sale);
-  void startPostPay(const Sale& sale);
-  void onStockChanged(const StockLedger::ChangedIds& changed);
   static bool isMemberBuyer(const CartState& cart);
 
   void scheduleCoalesce();
@@ -156,14 +147,6 @@ class TillController {
   void runCoalesceJob();
   CartTotals coalesceNow();
   void writeTotals();
-
-  void pushLeanBridge(bool force = false);
-  void pushIdle();
-  bool displayShowsCart() const;
-  CustomerDisplaySnapshot cartSnapshot(double total) const;
-  CustomerDisplaySnapshot cd(CustomerDisplaySnapshot snapshot, double total,
-                             std::optional<double> vat = std::nullopt) const;
-  std::optional<int64_t> cdMemberPoints() const;
 
   TillProviders& hub_;
   TillCartCoupons coupons_;
@@ -176,6 +159,8 @@ class TillController {
   bool disposed_ = false;
   // Lets the timer and queued jobs tell that the controller is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TillSaleCompletion sales_{*this};
+  TillCustomerDisplayFeed display_{*this};
 };
 
 }  // namespace tamberlo

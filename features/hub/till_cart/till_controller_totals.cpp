@@ -28,10 +28,10 @@ void TillController::scheduleCoalesce() {
 
 void TillController::runCoalesceJob() {
   writeTotals();
-  if (displayShowsCart()) {
-    CustomerDisplaySnapshot snapshot = cartSnapshot(state_.coalescedTotal);
+  if (display_.displayShowsCart()) {
+    CustomerDisplaySnapshot snapshot = display_.cartSnapshot(state_.coalescedTotal);
     snapshot.promoTotal = state_.coalescedTotal;
-    hub_.customerDisplayBridgeProvider().pushLean(cd(std::move(snapshot), state_.coalescedTotal));
+    hub_.customerDisplayBridgeProvider().pushLean(display_.cd(std::move(snapshot), state_.coalescedTotal));
   }
 }
 

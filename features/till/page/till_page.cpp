@@ -1,4 +1,5 @@
 #include "features/till/page/till_page.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 
 #include <QApplication>
 #include <QFrame>
@@ -58,9 +59,9 @@ TillPage::TillPage(TillPageServices services, QWidget* parent)
   setPalette(palette);
   // Creation, in order: lifecycle observer, key filter, primary-window focus.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) onApplicationActive();
+    if (state == Qt::ApplicationActive) lifecycle_.onApplicationActive();
   });
-  qApp->installEventFilter(this);
+  s_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return keys_.onFilteredKey(watched, key); });
   std::weak_ptr<bool> alive = alive_;
   displayWindow_.listenPrimaryWindowFocus([this, alive] {
     if (alive.lock() && !s_.hub.shopServicesOverlayOpenProvider.value()) restoreScannerFocusIfIdle();
@@ -69,7 +70,7 @@ TillPage::TillPage(TillPageServices services, QWidget* parent)
   WindowMetricsSource::watch(this, [this] { rebuildLayout(); });
   rebuildLayout();
   s_.scheduler.post([this, alive] {
-    if (alive.lock()) afterFirstFrame();
+    if (alive.lock()) lifecycle_.afterFirstFrame();
   });
 }
 
@@ -82,8 +83,8 @@ TillPage::~TillPage() {
   disconnect(qApp, nullptr, this, nullptr);
   displayWindow_.listenPrimaryWindowFocus({});
   queryTimer_.cancel();
-  qApp->removeEventFilter(this);
-  TillScanKeyGuard::reset();
+  s_.keys.release(this);
+  s_.keys.forgetScans();
 }
 
 TillController& TillPage::cart() const { return s_.hub.tillCartProvider(); }

@@ -10,9 +10,11 @@
 #include "domain/models/sale/held_bill.hpp"
 #include "features/till/counter_services/shop_services_overlay.hpp"
 #include "features/till/page/till_cart_panel.hpp"
+#include "features/till/page/till_page_keys.hpp"
+#include "features/till/page/till_page_lifecycle.hpp"
+#include "features/till/page/till_page_scans.hpp"
 #include "features/till/page/till_page_services.hpp"
 #include "features/till/parts/till_page_layout.hpp"
-#include "features/till/scan/till_scan_key_guard.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
 #include "features/till/shelf/till_category_strip.hpp"
 #include "features/till/shelf/till_shelf.hpp"
@@ -29,8 +31,8 @@ class TillSearchField;
 class TillController;
 
 // The checkout screen of "/till". It owns the search field, which is also
-// the keyboard-wedge scanner's input, installs one application-wide key
-// filter, lays itself out by the size of its pane and drives the till
+// the keyboard-wedge scanner's input, takes the keys through the
+// application's key filter, lays itself out by the size of its pane and drives the till
 // controller; other subsystems' screens come through the openers.
 class TillPage : public QWidget {
   Q_OBJECT
@@ -80,22 +82,12 @@ class TillPage : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Judges a key press once, however often Qt hands it on to parents.
-  bool onHardwareKey(QKeyEvent* event);
-  // F9, F8 and Enter that reach the page unhandled (another field of the
-  // page has focus): the pay shortcuts, key repeats included.
-  bool onPageShortcut(QKeyEvent* event);
-  void runKeyAction(TillKeyAction action, const TillKeyFacts& facts, const QString& query);
-  bool keysAreOurs() const;
+  // The keyboard, the scans and the page's life, each over the page's state.
+  friend class TillPageKeys;
+  friend class TillPageScans;
+  friend class TillPageLifecycle;
+
   bool routeIsCurrent() const;
-  bool otherTextFieldFocused() const;
-  void wedgeInput(const std::string& c);
-  Future<void> handleCouponScan(std::string code);
-  Future<void> openQuickAdd(std::string code);
-  Future<void> prepareShopBackground(std::string storeId);
-  bool stillFor(const std::string& storeId) const;
-  void afterFirstFrame();
-  void onApplicationActive();
   void watchProviders();
   void notice(const QString& text, int ms = 4000);
   void catchAction(const char* name, const std::function<Future<void>()>& run);
@@ -127,7 +119,6 @@ class TillPage : public QWidget {
 
   TillPageServices s_;
   TillSearchField* field_;
-  TillScanDuplicateGuard duplicates_;
   TimerHandle queryTimer_;
   bool typingMode_ = false;
   int focusGeneration_ = 0;
@@ -140,13 +131,13 @@ class TillPage : public QWidget {
   QPointer<QWidget> rail_;
   bool railShowsOpenShift_ = false;
   QPointer<TillCartBar> cartBar_;
-  const QEvent* judgedEvent_ = nullptr;
-  QPointer<QWidget> judgedReceiver_;
-  bool judgedHandled_ = false;
   CustomerDisplayWindowOpener displayWindow_;
   ShopServicesContext shopServices_;
   QPointer<ShopServicesOverlay> servicesOverlay_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  TillPageKeys keys_{*this};
+  TillPageScans scans_{*this};
+  TillPageLifecycle lifecycle_{*this};
 };
 
 }  // namespace tamberlo

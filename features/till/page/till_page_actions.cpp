@@ -1,10 +1,19 @@
-// The till page's actions: pay, hold and recall, custom price, calculators,
-// cash drawer, back office, the rail menu and the cart page.
+// The till page's operations: pay, hold and recall, custom price,
+// calculators, cash drawer, back office, the rail menu, the cart page, the
+// query, the scanner focus and the customer display.
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "core/demo_shop.hpp"
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/members/member_barcode.hpp"
+#include "domain/models/shop/shop_name_rules.hpp"
 #include "features/hub/held_bills.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
@@ -16,8 +25,13 @@
 #include "features/till/page/till_menu_editor.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
+#include "features/till/parts/till_notice.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "features/till/tools/thai_help_split.hpp"
 #include "services/bridge/customer_display_line.hpp"
+#include "services/promo/receipt_coupon_code.hpp"
+#include "services/sync/take_sale_off_stock.hpp"
+#include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -37,6 +51,108 @@ CustomerDisplaySnapshot cartSnapshotOf(const CartState& cart) {
 }
 
 }  // namespace
+
+void TillPage::onQuerySubmit(const QString& text) { scans_.onQuerySubmit(text); }
+Future<void> TillPage::handleScanCode(std::string code) { return scans_.handleScanCode(std::move(code)); }
+Future<void> TillPage::onScanChipTap() { return scans_.onScanChipTap(); }
+Future<void> TillPage::onTillWake() { return lifecycle_.onTillWake(); }
+
+bool TillPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && watched->property("tillOpensSettings").toBool()) {
+    openTillSettings();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TillPage::onQueryChanged(const QString& text) {
+  queryTimer_.cancel();
+  if (text.trimmed().isEmpty()) {
+    s_.shelf.shelfQueryProvider.set("");
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  const std::string value = text.toStdString();
+  queryTimer_ = s_.scheduler.after(kQueryDebounce, [this, alive, value] {
+    if (alive.lock()) s_.shelf.shelfQueryProvider.set(value);
+  });
+}
+
+void TillPage::clearQuery() {
+  queryTimer_.cancel();
+  field_->clear();
+  s_.shelf.shelfQueryProvider.set("");
+}
+
+void TillPage::focusForScanner() {
+  if (!*alive_) return;
+  ++focusGeneration_;
+  if (typingMode_) {
+    typingMode_ = false;
+    field_->setTypingMode(false);
+  }
+  field_->setFocus(Qt::OtherFocusReason);
+  if (auto* source = WindowMetricsSource::of(this)) source->hideSoftKeyboard();
+}
+
+void TillPage::restoreScannerFocusIfIdle() {
+  if (!*alive_ || typingMode_ || !routeIsCurrent()) return;
+  if (keys_.otherTextFieldFocused()) return;
+  focusForScanner();
+}
+
+void TillPage::onSearchFieldTap() {
+  if (!*alive_ || !routeIsCurrent()) return;
+  if (!typingMode_) {
+    typingMode_ = true;
+    field_->setTypingMode(true);
+  }
+  field_->setFocus(Qt::OtherFocusReason);
+  const int generation = ++focusGeneration_;
+  std::weak_ptr<bool> alive = alive_;
+  s_.scheduler.post([this, alive, generation] {
+    if (!alive.lock() || generation != focusGeneration_ || !typingMode_ || !field_->hasFocus() || !routeIsCurrent()) {
+      return;
+    }
+    QGuiApplication::inputMethod()->show();
+  });
+}
+
+Future<void> TillPage::openCustomerDisplay() {
+  if (displayOpening_) return Future<void>::done();
+  displayOpening_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  auto clear = [this, alive] {
+    if (alive.lock()) displayOpening_ = false;
+  };
+  try {
+    const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
+    const auto& session = s_.hub.sessionProvider.value();
+    const CartState& state = cart().state();
+    const std::optional<std::string> sessionName =
+        session ? std::optional<std::string>(session->storeName) : std::nullopt;
+    CustomerDisplaySnapshot snapshot;
+    snapshot.mode = state.isEmpty() ? CustomerDisplayMode::idle : CustomerDisplayMode::cart;
+    for (const auto& line : state.lines) snapshot.lines.push_back(CustomerDisplayLine::fromCart(line));
+    snapshot.totalHint = state.displayTotal();
+    snapshot.promoTotal = state.displayTotal();
+    if (state.isEmpty()) snapshot.message = "ยินดีต้อนรับ";
+    snapshot.shopName = resolveCustomerDisplayShopName(sessionName, settings.shopName);
+    s_.hub.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, state.displayTotal()));
+  } catch (...) {
+    clear();
+    return Future<void>::error(std::current_exception());
+  }
+  return CustomerDisplayLauncher::openSeparate()
+      .then([this, alive, clear](const CustomerDisplayOpenResult& result) {
+        clear();
+        if (!alive.lock() || !result.opened) return;
+        notice(result.message.empty() ? QString("เปิดจอลูกค้าแล้ว") : QString::fromStdString(result.message), 2000);
+      })
+      .onError([clear](std::exception_ptr error) {
+        clear();
+        std::rethrow_exception(error);
+      });
+}
 
 Future<void> TillPage::syncShop() {
   QPointer<QWidget> page(this);

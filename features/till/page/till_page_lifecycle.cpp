@@ -1,4 +1,5 @@
-// The till page's life: start-up work, resume, focus and the customer display.
+#include "features/till/page/till_page_lifecycle.hpp"
+
 #include <QApplication>
 
 #include "core/demo_shop.hpp"
@@ -27,13 +28,13 @@ std::string failureText(std::exception_ptr error) {
 
 }  // namespace
 
-void TillPage::afterFirstFrame() {
-  restoreScannerFocusIfIdle();
-  const auto id = storeId();
+void TillPageLifecycle::afterFirstFrame() {
+  page_.restoreScannerFocusIfIdle();
+  const auto id = page_.storeId();
   if (!id) return;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = page_.alive_;
   const std::string shop = *id;
-  s_.hub.tillSchedulerProvider().scheduleBackground(
+  page_.s_.hub.tillSchedulerProvider().scheduleBackground(
       [this, alive, shop]() -> Future<void> {
         if (!alive.lock()) return Future<void>::done();
         return prepareShopBackground(shop);
@@ -41,16 +42,18 @@ void TillPage::afterFirstFrame() {
       std::chrono::milliseconds(800), "till.images_and_alerts");
 }
 
-bool TillPage::stillFor(const std::string& storeId) const { return *alive_ && this->storeId() == storeId; }
+bool TillPageLifecycle::stillFor(const std::string& storeId) const {
+  return *page_.alive_ && page_.storeId() == storeId;
+}
 
-Future<void> TillPage::prepareShopBackground(std::string storeId) {
+Future<void> TillPageLifecycle::prepareShopBackground(std::string storeId) {
   if (DemoShop::isDemo(storeId)) co_return;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = page_.alive_;
   auto wanted = [this, alive, storeId] { return alive.lock() && stillFor(storeId); };
   if (!wanted()) co_return;
   {
-    Future<void> categories = s_.shelf.syncCategoryOrder(storeId, wanted);
-    Future<void> shelves = s_.shelf.syncShelfOrder(storeId, wanted);
+    Future<void> categories = page_.s_.shelf.syncCategoryOrder(storeId, wanted);
+    Future<void> shelves = page_.s_.shelf.syncShelfOrder(storeId, wanted);
     std::string failure;
     try {
       co_await categories;
@@ -62,39 +65,39 @@ Future<void> TillPage::prepareShopBackground(std::string storeId) {
     } catch (...) {
       if (failure.empty()) failure = failureText(std::current_exception());
     }
-    if (!failure.empty()) s_.logger.debug("till owner layout sync: " + failure);
+    if (!failure.empty()) page_.s_.logger.debug("till owner layout sync: " + failure);
   }
   if (!wanted()) co_return;
-  if (s_.centralImages.autoSync) {
+  if (page_.s_.centralImages.autoSync) {
     try {
-      Future<AutoImageSyncResult> images = s_.centralImages.autoSync(wanted, std::chrono::milliseconds(0), false);
+      Future<AutoImageSyncResult> images = page_.s_.centralImages.autoSync(wanted, std::chrono::milliseconds(0), false);
       co_await images;
     } catch (...) {
-      s_.logger.debug("till image sync: " + failureText(std::current_exception()));
+      page_.s_.logger.debug("till image sync: " + failureText(std::current_exception()));
     }
   }
   if (!wanted()) co_return;
   // A failed scan fails the job, and the scheduler runs it again.
-  if (s_.scanInventoryAlerts) {
-    Future<void> alerts = s_.scanInventoryAlerts(storeId);
+  if (page_.s_.scanInventoryAlerts) {
+    Future<void> alerts = page_.s_.scanInventoryAlerts(storeId);
     co_await alerts;
   }
 }
 
-void TillPage::onApplicationActive() {
-  std::weak_ptr<bool> alive = alive_;
-  if (!s_.hub.shopServicesOverlayOpenProvider.value()) {
-    s_.scheduler.post([this, alive] {
-      if (alive.lock()) restoreScannerFocusIfIdle();
+void TillPageLifecycle::onApplicationActive() {
+  std::weak_ptr<bool> alive = page_.alive_;
+  if (!page_.s_.hub.shopServicesOverlayOpenProvider.value()) {
+    page_.s_.scheduler.post([this, alive] {
+      if (alive.lock()) page_.restoreScannerFocusIfIdle();
     });
   }
-  catchAction("wake", [&] { return onTillWake(); });
+  page_.catchAction("wake", [&] { return onTillWake(); });
 }
 
-Future<void> TillPage::onTillWake() {
-  const auto id = storeId();
-  if (!*alive_) return Future<void>::done();
-  MemorySaleQueue& queue = s_.hub.saleQueueProvider();
+Future<void> TillPageLifecycle::onTillWake() {
+  const auto id = page_.storeId();
+  if (!*page_.alive_) return Future<void>::done();
+  MemorySaleQueue& queue = page_.s_.hub.saleQueueProvider();
   std::vector<std::pair<std::string, std::string>> needing;
   if (id) {
     for (const auto& sale : queue.needingStockApplied()) {
@@ -102,22 +105,22 @@ Future<void> TillPage::onTillWake() {
     }
   }
   if (!needing.empty()) {
-    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<bool> alive = page_.alive_;
     const std::string shop = *id;
-    s_.hub.tillSchedulerProvider().scheduleBackground(
+    page_.s_.hub.tillSchedulerProvider().scheduleBackground(
         [this, alive, shop, needing]() -> Future<void> {
           bool changed = false;
           for (const auto& [saleId, saleStore] : needing) {
-            if (!alive.lock() || storeId() != shop) break;
-            MemorySaleQueue& q = s_.hub.saleQueueProvider();
+            if (!alive.lock() || page_.storeId() != shop) break;
+            MemorySaleQueue& q = page_.s_.hub.saleQueueProvider();
             const SaleRow sale = q.get(saleId, saleStore);
-            if (!sale || s_.fence.isKnownFenced(saleStore) || sale->stockApplied) continue;
-            StockLedger& ledger = s_.hub.stockLedgerProvider();
-            SaleTakenOffStock taken = takeSaleOffStock(q, ledger, s_.hub.stockLevelStoreProvider(), *sale);
+            if (!sale || page_.s_.fence.isKnownFenced(saleStore) || sale->stockApplied) continue;
+            StockLedger& ledger = page_.s_.hub.stockLedgerProvider();
+            SaleTakenOffStock taken = takeSaleOffStock(q, ledger, page_.s_.hub.stockLevelStoreProvider(), *sale);
             // A failed commit is logged by the queue, whose next persist stores the mark with its levels.
             taken.committed.onError([](std::exception_ptr) {});
             const auto& ids = taken.changed;
-            CatalogIndex& index = s_.hub.catalog.catalogIndexProvider();
+            CatalogIndex& index = page_.s_.hub.catalog.catalogIndexProvider();
             for (const auto& productId : ids) {
               if (const Product* product = index.byId(productId)) {
                 index.upsert(product->copyWith({.stock = ledger.of(productId)}));
@@ -125,84 +128,13 @@ Future<void> TillPage::onTillWake() {
             }
             changed = changed || !ids.empty();
           }
-          if (changed && alive.lock()) touchCatalog(s_.hub.catalog);
+          if (changed && alive.lock()) touchCatalog(page_.s_.hub.catalog);
           return Future<void>::done();
         },
         std::chrono::milliseconds(80), "wake.recover_stock");
   }
-  if (s_.onOnlineOrWake) s_.onOnlineOrWake();
+  if (page_.s_.onOnlineOrWake) page_.s_.onOnlineOrWake();
   return Future<void>::done();
-}
-
-void TillPage::focusForScanner() {
-  if (!*alive_) return;
-  ++focusGeneration_;
-  if (typingMode_) {
-    typingMode_ = false;
-    field_->setTypingMode(false);
-  }
-  field_->setFocus(Qt::OtherFocusReason);
-  if (auto* source = WindowMetricsSource::of(this)) source->hideSoftKeyboard();
-}
-
-void TillPage::restoreScannerFocusIfIdle() {
-  if (!*alive_ || typingMode_ || !routeIsCurrent()) return;
-  if (otherTextFieldFocused()) return;
-  focusForScanner();
-}
-
-void TillPage::onSearchFieldTap() {
-  if (!*alive_ || !routeIsCurrent()) return;
-  if (!typingMode_) {
-    typingMode_ = true;
-    field_->setTypingMode(true);
-  }
-  field_->setFocus(Qt::OtherFocusReason);
-  const int generation = ++focusGeneration_;
-  std::weak_ptr<bool> alive = alive_;
-  s_.scheduler.post([this, alive, generation] {
-    if (!alive.lock() || generation != focusGeneration_ || !typingMode_ || !field_->hasFocus() || !routeIsCurrent()) {
-      return;
-    }
-    QGuiApplication::inputMethod()->show();
-  });
-}
-
-Future<void> TillPage::openCustomerDisplay() {
-  if (displayOpening_) return Future<void>::done();
-  displayOpening_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  auto clear = [this, alive] {
-    if (alive.lock()) displayOpening_ = false;
-  };
-  try {
-    const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
-    const auto& session = s_.hub.sessionProvider.value();
-    const CartState& state = cart().state();
-    const std::optional<std::string> sessionName =
-        session ? std::optional<std::string>(session->storeName) : std::nullopt;
-    CustomerDisplaySnapshot snapshot;
-    snapshot.mode = state.isEmpty() ? CustomerDisplayMode::idle : CustomerDisplayMode::cart;
-    for (const auto& line : state.lines) snapshot.lines.push_back(CustomerDisplayLine::fromCart(line));
-    snapshot.totalHint = state.displayTotal();
-    snapshot.promoTotal = state.displayTotal();
-    if (state.isEmpty()) snapshot.message = "ยินดีต้อนรับ";
-    snapshot.shopName = resolveCustomerDisplayShopName(sessionName, settings.shopName);
-    s_.hub.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, state.displayTotal()));
-  } catch (...) {
-    clear();
-    return Future<void>::error(std::current_exception());
-  }
-  return CustomerDisplayLauncher::openSeparate()
-      .then([this, alive, clear](const CustomerDisplayOpenResult& result) {
-        clear();
-        if (!alive.lock() || !result.opened) return;
-        notice(result.message.empty() ? QString("เปิดจอลูกค้าแล้ว") : QString::fromStdString(result.message), 2000);
-      })
-      .onError([clear](std::exception_ptr error) {
-        clear();
-        std::rethrow_exception(error);
-      });
 }
 
 }  // namespace tamberlo

@@ -18,6 +18,7 @@
 namespace tamberlo {
 
 class AssetBundle;
+class TillKeyFilter;
 class TillProviders;
 
 // What the till page is built over, from the composition root.
@@ -30,6 +31,8 @@ struct TillPageServices {
   Preferences& preferences;
   AccountDeletionLocalFence& fence;
   Logger& logger;
+  // The application's one key filter and its scan stamps.
+  TillKeyFilter& keys;
   TillPageOpeners openers;
   // Schedules the upload of unsynced sales and the heavy catalogue job, as
   // on coming back online.

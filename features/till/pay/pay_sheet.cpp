@@ -22,6 +22,7 @@
 #include "features/till/pay/pay_sheet_cover.hpp"
 #include "features/till/pay/pay_sheet_display.hpp"
 #include "features/till/pay/pay_success_card.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -65,8 +66,8 @@ PaySheet::PaySheet(PaySheetServices services, QWidget* parent) : QWidget(parent)
 
   TillProviders& hub = services_.hub;
   printQrOnSlip_ = hub.shopSettingsProvider.value().printPromptPayOnSlip;
-  qApp->installEventFilter(this);
-  qrFlags_ = refreshTransferQrFlag();
+  services_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return onFilteredKey(watched, key); });
+  qrFlags_ = qr_.refreshTransferQrFlag();
 
   watchedShopId_ = shopId();
   sessionWatch_ = hub.sessionProvider.listen([this](const auto&) {
@@ -80,7 +81,7 @@ PaySheet::PaySheet(PaySheetServices services, QWidget* parent) : QWidget(parent)
 PaySheet::~PaySheet() {
   *alive_ = false;
   speech_.cancel();
-  qApp->removeEventFilter(this);
+  services_.keys.release(this);
 }
 
 // ---- state -----------------------------------------------------------------
@@ -127,7 +128,7 @@ PaySheetView PaySheet::view() const {
   if (entry_.satang() > 0) v.tenderLines.push_back({v.channel, entry_.satang()});
   v.promptPayId = services_.hub.shopSettingsProvider.value().promptPayId;
   v.printQrOnSlip = printQrOnSlip_;
-  v.qrReady = imageQrReady() || merchantQr();
+  v.qrReady = qr_.imageQrReady() || qr_.merchantQr();
   v.memberName = cart.memberName;
   v.memberPhone = cart.memberPhone;
   v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.hub.membersProvider.value());
@@ -179,7 +180,7 @@ void PaySheet::onShopChanged() {
   entry_.clear();
   tenders_.clear();
   changed();
-  qrFlags_ = refreshTransferQrFlag();
+  qrFlags_ = qr_.refreshTransferQrFlag();
 }
 
 void PaySheet::afterFirstFrame() {
@@ -370,15 +371,12 @@ void PaySheet::paintEvent(QPaintEvent* event) {
   });
 }
 
-bool PaySheet::eventFilter(QObject* watched, QEvent* event) {
-  const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+bool PaySheet::onFilteredKey(QObject* watched, QKeyEvent* key) {
   // A key reaches the window first, then the focused widget: act once.
-  if (!key || !keysAttached_ || !watched->isWidgetType() || !isCurrentRoute()) {
-    return QWidget::eventFilter(watched, event);
-  }
+  if (!keysAttached_ || !watched->isWidgetType() || !isCurrentRoute()) return false;
   // An open popup (the channel list) takes its own keys.
-  if (QApplication::activePopupWidget()) return QWidget::eventFilter(watched, event);
-  return onHardwareKey(static_cast<QKeyEvent*>(event));
+  if (QApplication::activePopupWidget()) return false;
+  return keys_.onHardwareKey(key);
 }
 
 }  // namespace tamberlo

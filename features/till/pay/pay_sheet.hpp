@@ -12,9 +12,12 @@
 #include "domain/models/payments/payment_channel.hpp"
 #include "domain/models/shop/shop_settings.hpp"
 #include "features/till/pay/pay_sheet_actions.hpp"
+#include "features/till/pay/pay_sheet_confirmation.hpp"
 #include "features/till/pay/pay_sheet_entry.hpp"
+#include "features/till/pay/pay_sheet_keys.hpp"
 #include "features/till/pay/pay_sheet_layout.hpp"
-#include "features/till/pay/pay_sheet_scan_buffer.hpp"
+#include "features/till/pay/pay_sheet_member_attach.hpp"
+#include "features/till/pay/pay_sheet_qr_flow.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
 #include "features/till/pay/pay_sheet_view.hpp"
 #include "features/till/pay/pay_split.hpp"
@@ -94,11 +97,16 @@ class PaySheet : public QWidget {
   Future<void> qrFlagsLoaded() const { return qrFlags_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The flows of the sheet, each over the sheet's state.
+  friend class PaySheetConfirmation;
+  friend class PaySheetQrFlow;
+  friend class PaySheetMemberAttach;
+  friend class PaySheetKeys;
+
   // Reset a field of the state and show it.
   void changed();
   void rebuild();
@@ -114,52 +122,13 @@ class PaySheet : public QWidget {
   static void showBillOnCustomerDisplay(TillProviders& hub);
   void finishSale(const std::string& receiptNo, double change, std::optional<std::string> message);
 
-  // Confirmation: the entry becomes one request, the till's answer is shown.
-  // A stored sale's store credit is debited by the sheet afterwards.
-  struct CreditDebit {
-    Member member;
-    int64_t amount = 0;
-    std::string reason;
-    std::string body;
-  };
-  using PendingDebit = std::shared_ptr<std::optional<CreditDebit>>;
-  TillSaleRequest saleRequest(const PendingDebit& debit);
-  TillTenders oneTender(const PaymentChannel& channel, int64_t dueSatang, const PendingDebit& debit) const;
-  TillCardCharge cardCharge(const PaymentChannel& channel, double due);
-  // Charges the terminal behind its wait dialog.
-  Future<EdcChargeResult> chargeCard(EdcProvider provider, PaymentChannel channel, std::string storeId, double due);
-  CompleteSaleOptions customReceiptOptions(const PaymentChannel& channel, double entered) const;
-  // Shows the transfer QR to the customer, then reads the receipt's QR options again.
-  Future<TillTenders> showTransferQr(TillTenders settled, PaymentChannel channel, double due, double entered);
-  void showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split,
-                      const PendingDebit& debit);
-  std::optional<std::string> validateMemberCredit(int64_t amount) const;
-  // Debits the store credit of a stored sale and logs it for the shop.
-  void debitMemberCredit(const Member& member, int64_t amount, const std::string& reason, const std::string& body,
-                         const std::string& receiptNo);
-
   // Split payment.
   pay_split::SplitContext splitContext() const;
   int64_t remainingSatang() const;
   bool tryCommitCurrentTender(int64_t remaining);
-  TillTenders splitTenders(int64_t dueSatang, const PendingDebit& debit) const;
-  void showCardSettingsDialog(const std::string& refusal);
 
-  // Keys and scans.
-  void noteMemberScanChar(const std::string& character);
-  Future<void> applyPaymentScan(std::string text);
-  void applyMemberScan(const std::string& code);
-
-  // Channels and QR.
-  Future<void> refreshTransferQrFlag();
-  bool canUseImageQr(const PaymentChannel& channel) const;
-  bool imageQrReady() const;
-  bool merchantQr() const;
-  std::optional<double> promptPayQrAmount() const;
-  Future<void> pushPromptPayQrToCustomerDisplay(double amount);
-  Future<void> pushTransferQrToCustomerDisplay(double amount);
-  Future<void> showQrPopup(Bytes png, std::string label, std::string name, double amount, bool paotangBill,
-                           bool paotangImage);
+  // A key the application's key filter hands to the sheet.
+  bool onFilteredKey(QObject* watched, QKeyEvent* key);
 
   PaySheetActions actions();
   // A handler's failure ends in a debug line; the page stays as it was.
@@ -178,13 +147,11 @@ class PaySheet : public QWidget {
   std::optional<double> change_;
   bool busy_ = false;
   bool printingCard_ = false;
-  bool keypadEntry_ = false;
   std::optional<std::string> receiptNo_;
   std::vector<PayTenderLine> tenders_;
   std::set<std::string> imageQrChannelIds_;
   std::map<std::string, std::string> merchantQrPayloads_;
   bool printQrOnSlip_ = false;
-  PaySheetScanBuffer scan_;
   bool couponChecking_ = false;
   // Off while the member picker or the sign-up QR takes the keys.
   bool keysAttached_ = true;
@@ -198,6 +165,11 @@ class PaySheet : public QWidget {
   TimerHandle speech_;
   // Lets awaited steps tell that the page is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  PaySheetConfirmation confirmation_{*this};
+  PaySheetQrFlow qr_{*this};
+  PaySheetMemberAttach members_{*this};
+  PaySheetKeys keys_{*this};
 
   PaySheetLayout layout_;
   QWidget* content_ = nullptr;

@@ -1,4 +1,5 @@
-// The pay sheet's amount entry, hardware keys and scans.
+#include "features/till/pay/pay_sheet_keys.hpp"
+
 #include <QKeyEvent>
 #include <algorithm>
 #include <cctype>
@@ -38,55 +39,19 @@ std::string upperTrimmed(const std::string& text) {
 
 }  // namespace
 
-void PaySheet::appendKey(const std::string& key) {
-  tap();
-  message_.reset();
-  entry_.appendKey(key);
-  changed();
-}
-
-void PaySheet::backspace() {
-  tap();
-  if (entry_.empty()) return;
-  message_.reset();
-  entry_.backspace();
-  changed();
-}
-
-void PaySheet::clearCash() {
-  tap();
-  message_.reset();
-  entry_.clear();
-  changed();
-}
-
-void PaySheet::addQuick(double amount) {
-  tap();
-  message_.reset();
-  entry_.set(entry_.paid() + amount);
-  changed();
-}
-
-void PaySheet::setExact() {
-  tap();
-  message_.reset();
-  entry_.set(satangToBaht(remainingSatang()));
-  changed();
-}
-
-bool PaySheet::onHardwareKey(QKeyEvent* event) {
+bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
   const bool down = event->type() == QEvent::KeyPress;
   const bool keypadEnter = isKeypadEnter(event);
-  if (done_ && keypadEnter) {
-    if (down && !busy_) closePay();
+  if (sheet_.done_ && keypadEnter) {
+    if (down && !sheet_.busy_) sheet_.closePay();
     return true;
   }
-  const bool idle = !busy_ && !done_;
+  const bool idle = !sheet_.busy_ && !sheet_.done_;
   if (const std::string digit = keypadDigit(event); !digit.empty()) {
     if (down && idle) {
       scan_.clear();
       keypadEntry_ = true;
-      appendKey(digit);
+      sheet_.appendKey(digit);
     }
     return true;
   }
@@ -95,12 +60,12 @@ bool PaySheet::onHardwareKey(QKeyEvent* event) {
     if (!down) return true;
     const bool confirming = keypadEnter && keypadEntry_ && scan_.empty();
     keypadEntry_ = false;
-    const auto taken = scan_.take(services_.scheduler.now());
+    const auto taken = scan_.take(sheet_.services_.scheduler.now());
     if (!idle) return true;
     if (taken.fresh && !taken.text.empty()) {
       applyPaymentScan(taken.text);
     } else if (confirming) {
-      confirm();
+      sheet_.confirmation_.confirm();
     }
     return true;
   }
@@ -110,7 +75,7 @@ bool PaySheet::onHardwareKey(QKeyEvent* event) {
       if (!scan_.empty()) {
         scan_.backspace();
       } else {
-        backspace();
+        sheet_.backspace();
       }
     }
     return true;
@@ -125,19 +90,21 @@ bool PaySheet::onHardwareKey(QKeyEvent* event) {
   return false;
 }
 
-void PaySheet::noteMemberScanChar(const std::string& character) { scan_.note(character, services_.scheduler.now()); }
+void PaySheetKeys::noteMemberScanChar(const std::string& character) {
+  scan_.note(character, sheet_.services_.scheduler.now());
+}
 
-Future<void> PaySheet::applyPaymentScan(std::string text) {
-  if (couponChecking_) co_return;
+Future<void> PaySheetKeys::applyPaymentScan(std::string text) {
+  if (sheet_.couponChecking_) co_return;
   const std::string code = upperTrimmed(text);
   static const std::regex couponPattern("^(98[0-9]{10}|CPN-[A-Z0-9\\-]{4,})$");
   if (!std::regex_match(code, couponPattern) || !ReceiptCouponStore::looksLikeCode(code)) {
     applyMemberScan(code);
     co_return;
   }
-  couponChecking_ = true;
-  auto alive = alive_;
-  TillController& till = services_.hub.tillCartProvider();
+  sheet_.couponChecking_ = true;
+  auto alive = sheet_.alive_;
+  TillController& till = sheet_.services_.hub.tillCartProvider();
   std::optional<std::string> refusal;
   bool failed = false;
   try {
@@ -147,36 +114,37 @@ Future<void> PaySheet::applyPaymentScan(std::string text) {
     failed = true;
   }
   if (!*alive) co_return;
-  couponChecking_ = false;
+  sheet_.couponChecking_ = false;
   if (failed) co_return;
   if (refusal) {
-    message_ = refusal;
+    sheet_.message_ = refusal;
   } else {
     const CartState& cart = till.state();
-    message_ = "ใช้คูปอง " + cart.couponCode.value_or("") + " ลด " + formatDisplayMoney(cart.cartDiscount) + " บาท";
-    restorePayCustomerDisplay();
+    sheet_.message_ =
+        "ใช้คูปอง " + cart.couponCode.value_or("") + " ลด " + formatDisplayMoney(cart.cartDiscount) + " บาท";
+    sheet_.restorePayCustomerDisplay();
   }
-  changed();
+  sheet_.changed();
 }
 
-void PaySheet::applyMemberScan(const std::string& code) {
+void PaySheetKeys::applyMemberScan(const std::string& code) {
   const Member* found = nullptr;
   int matches = 0;
-  for (const auto& member : services_.hub.membersProvider.value()) {
+  for (const auto& member : sheet_.services_.hub.membersProvider.value()) {
     if (!MemberBarcode::matches(member.phone, code)) continue;
     ++matches;
     found = &member;
   }
   if (!MemberBarcode::phoneCode(code).empty() && matches == 1) {
     const Member member = *found;
-    services_.hub.tillCartProvider().setMember(
+    sheet_.services_.hub.tillCartProvider().setMember(
         {.id = member.id, .name = member.name, .phone = member.phone, .points = member.points});
-    message_ = "เลือกสมาชิก " + (member.name && !member.name->empty() ? *member.name : member.phone);
-    restorePayCustomerDisplay();
+    sheet_.message_ = "เลือกสมาชิก " + (member.name && !member.name->empty() ? *member.name : member.phone);
+    sheet_.restorePayCustomerDisplay();
   } else {
-    message_ = "หน้านี้สแกนได้เฉพาะบัตรสมาชิกหรือคูปอง";
+    sheet_.message_ = "หน้านี้สแกนได้เฉพาะบัตรสมาชิกหรือคูปอง";
   }
-  changed();
+  sheet_.changed();
 }
 
 }  // namespace tamberlo

@@ -20,6 +20,7 @@ class DevicePaymentQrStore;
 class EdcChargeService;
 class EdcTerminalRegistry;
 class HttpClient;
+class TillKeyFilter;
 class TillProviders;
 
 // What the pay sheet reaches beyond the till's hub; all outlive the sheet.
@@ -31,6 +32,8 @@ struct PaySheetServices {
   EdcChargeService& edcCharges;
   EdcTerminalRegistry& edcTerminals;
   BeamBoltApi& beamBolt;
+  // The application's one key filter.
+  TillKeyFilter& keys;
   // Product thumbnails; none shows the placeholder.
   HttpClient* images = nullptr;
   // Opens the back office's payment settings over `context`; done once closed.

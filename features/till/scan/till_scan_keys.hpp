@@ -14,7 +14,7 @@ struct TillKeyFacts {
   bool queryEmpty = true;  // the editor's text is empty
   bool trimmedQueryEmpty = true;
   bool searchFocused = false;
-  bool recentlyScanned = false;  // TillScanKeyGuard
+  bool recentlyScanned = false;  // TillKeyFilter
   bool typingMode = false;
   std::optional<std::string> wedge;  // _wedgeChar of the event
 };

@@ -12,6 +12,7 @@
 #include "features/till/members/member_picker.hpp"
 #include "features/till/pay/pay_sheet.hpp"
 #include "features/till/pay/pay_sheet_opener.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
 #include "services/settings/device_payment_qr_store.hpp"
 #include "tests/features/till/till_sale_world.hpp"
@@ -61,6 +62,7 @@ class PaySheetWorld : public TillSaleWorld {
                                                  .edcCharges = card.service,
                                                  .edcTerminals = card.registry,
                                                  .beamBolt = card.beamApi,
+                                                 .keys = keys,
                                                  .openPaymentSettings = openPaymentSettings,
                                                  .memberPicker = memberPicker,
                                                  .memberJoinUrl = joinUrl,
@@ -163,6 +165,7 @@ class PaySheetWorld : public TillSaleWorld {
   DevicePaymentQrStore paymentQrs{world.a.preferences, world.a.fence, world.a.logger};
   DeviceMerchantQrStore merchantQrs{world.a.preferences, world.a.fence, paymentQrs};
   WidgetHarness harness;
+  TillKeyFilter keys;
   QWidget* root = nullptr;
   QPointer<PaySheet> sheet;
   Future<void> closed = Future<void>::done();

@@ -12,6 +12,7 @@
 #include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
@@ -106,6 +107,7 @@ class TillPageWorld {
                          .preferences = prefs,
                          .fence = fence.fence,
                          .logger = logger,
+                         .keys = keys,
                          .openers = openers(),
                          .onOnlineOrWake = [this] { ++wakes; },
                          .centralImages = centralImages,
@@ -144,6 +146,7 @@ class TillPageWorld {
   }
 
   WidgetHarness harness;
+  TillKeyFilter keys;
   StoreWorld cloud;
   MemoryPreferences memoryPrefs;
   Preferences& prefs;

@@ -246,10 +246,22 @@ TEST_F(TillPageTest, DisposingThePageForgetsARecentScan) {
   world.wedge("8850001000011");
   world.key(Qt::Key_Return);
   const auto now = std::chrono::duration_cast<std::chrono::microseconds>(world.harness.scheduler().now());
-  EXPECT_TRUE(TillScanKeyGuard::recentlyScanned(now));
+  EXPECT_TRUE(world.keys.recentlyScanned(now));
   world.harness.navigator().remove(world.harness.navigator().top());
   world.harness.settle();
-  EXPECT_FALSE(TillScanKeyGuard::recentlyScanned(now));
+  EXPECT_FALSE(world.keys.recentlyScanned(now));
+}
+
+// The page watches the shop title itself, not through the application's
+// key filter: one tap opens the back office once.
+TEST(TillPageTitleTest, ATapOnTheShopTitleOpensTheBackOfficeOnce) {
+  TillPageWorld world({390, 844});
+  world.mount();
+  auto* title = world.page->findChild<QWidget*>("sale_header_shop_management");
+  ASSERT_NE(title, nullptr);
+  QTest::mouseClick(title, Qt::LeftButton, Qt::NoModifier, title->rect().center());
+  world.harness.settle();
+  EXPECT_EQ(world.pushed, std::vector<std::string>{"/admin"});
 }
 
 // The grid keeps card widgets for the rows on screen and one row each side.

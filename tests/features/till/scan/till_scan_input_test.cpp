@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWidget>
 
-#include "features/till/scan/till_scan_key_guard.hpp"
+#include "features/till/scan/till_key_filter.hpp"
+#include "features/till/scan/till_scan_duplicate_guard.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "services/print/code128_png.hpp"
@@ -15,23 +20,66 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-class TillScanKeyGuardTest : public ::testing::Test {
- protected:
-  void TearDown() override { TillScanKeyGuard::reset(); }
-};
-
-TEST_F(TillScanKeyGuardTest, RecentMeansUnderHalfASecond) {
-  EXPECT_FALSE(TillScanKeyGuard::recentlyScanned(microseconds(0)));
-  TillScanKeyGuard::markWedge(microseconds(1000000));
-  EXPECT_TRUE(TillScanKeyGuard::recentlyScanned(microseconds(1499999)));
-  EXPECT_FALSE(TillScanKeyGuard::recentlyScanned(microseconds(1500000)));
-  EXPECT_FALSE(TillScanKeyGuard::shouldOpenPayOnEnter(true, true, microseconds(1499999)));
-  EXPECT_TRUE(TillScanKeyGuard::shouldOpenPayOnEnter(true, true, microseconds(1500000)));
-  EXPECT_FALSE(TillScanKeyGuard::shouldOpenPayOnEnter(false, true, microseconds(1500000)));
-  EXPECT_FALSE(TillScanKeyGuard::shouldOpenPayOnEnter(true, false, microseconds(1500000)));
+TEST(TillKeyFilterTest, RecentMeansUnderHalfASecondUntilForgotten) {
+  testing::testApplication();
+  TillKeyFilter keys;
+  EXPECT_FALSE(keys.recentlyScanned(microseconds(0)));
+  keys.markWedge(microseconds(1000000));
+  EXPECT_TRUE(keys.recentlyScanned(microseconds(1499999)));
+  EXPECT_FALSE(keys.recentlyScanned(microseconds(1500000)));
+  EXPECT_FALSE(keys.shouldOpenPayOnEnter(true, true, microseconds(1499999)));
+  EXPECT_TRUE(keys.shouldOpenPayOnEnter(true, true, microseconds(1500000)));
+  EXPECT_FALSE(keys.shouldOpenPayOnEnter(false, true, microseconds(1500000)));
+  EXPECT_FALSE(keys.shouldOpenPayOnEnter(true, false, microseconds(1500000)));
+  keys.markScan(microseconds(2000000));
+  EXPECT_TRUE(keys.recentlyScanned(microseconds(2400000)));
+  keys.forgetScans();
+  EXPECT_FALSE(keys.recentlyScanned(microseconds(2400000)));
 }
 
-TEST_F(TillScanKeyGuardTest, RefusedDuplicatesDoNotExtendTheWindow) {
+// Takers see a key latest first; a consumed key goes no further, and a
+// released or destroyed taker sees none.
+TEST(TillKeyFilterTest, TheLatestTakerSeesTheKeyFirst) {
+  testing::testApplication();
+  TillKeyFilter keys;
+  QWidget target;
+  std::vector<std::string> seen;
+  QObject page;
+  auto sheet = std::make_unique<QObject>();
+  bool sheetConsumes = true;
+  keys.take(&page, [&](QObject*, QKeyEvent* key) {
+    seen.push_back(key->type() == QEvent::KeyPress ? "page press" : "page release");
+    return true;
+  });
+  keys.take(sheet.get(), [&](QObject* watched, QKeyEvent*) {
+    EXPECT_EQ(watched, &target);
+    seen.push_back("sheet");
+    return sheetConsumes;
+  });
+  auto send = [&](QEvent::Type type) {
+    QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, "a");
+    return QApplication::sendEvent(&target, &key);
+  };
+  send(QEvent::KeyPress);
+  sheetConsumes = false;
+  send(QEvent::KeyRelease);
+  keys.release(sheet.get());
+  send(QEvent::KeyPress);
+  keys.take(sheet.get(), [&](QObject*, QKeyEvent*) {
+    seen.push_back("sheet again");
+    return true;
+  });
+  sheet.reset();
+  send(QEvent::KeyPress);
+  EXPECT_EQ(seen, (std::vector<std::string>{"sheet", "sheet", "page release", "page press", "page press"}));
+  // Other events pass untouched.
+  QMouseEvent click(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&target, &click);
+  EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST(TillScanDuplicateGuardTest, RefusedDuplicatesDoNotExtendTheWindow) {
   TillScanDuplicateGuard guard;
   EXPECT_FALSE(guard.accept("   ", microseconds(0)));
   // Every 400 ms: accepted every second time.

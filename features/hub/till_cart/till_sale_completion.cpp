@@ -1,4 +1,5 @@
-// Sale completion: the cart and its tenders become a stored sale.
+#include "features/hub/till_cart/till_sale_completion.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -101,7 +102,7 @@ bool cardRefusalAsksForSettings(const std::string& message) {
 
 }  // namespace
 
-Future<TillSaleAnswer> TillController::completeSale(TillSaleRequest request) {
+Future<TillSaleAnswer> TillSaleCompletion::completeSale(TillSaleRequest request) {
   std::optional<TillSaleAnswer> answer;
   try {
     auto running = runSale(std::move(request));
@@ -114,23 +115,11 @@ Future<TillSaleAnswer> TillController::completeSale(TillSaleRequest request) {
   co_return std::move(*answer);
 }
 
-Future<Sale> TillController::completeSale(std::vector<PaymentSplit> payments, std::optional<bool> printPromptPayQr,
-                                          double change, CompleteSaleOptions options) {
-  TillTenders tenders{.payments = std::move(payments),
-                      .change = change,
-                      .printPromptPayQr = printPromptPayQr,
-                      .options = std::move(options)};
-  auto answering = completeSale(TillSaleRequest{.settle = [tenders] { return tenders; }});
-  const TillSaleAnswer answer = co_await answering;
-  if (!answer.sale) throw StateError(answer.refusal.value_or("the till closed during the sale"));
-  co_return *answer.sale;
-}
-
-Future<TillSaleAnswer> TillController::runSale(TillSaleRequest request) {
+Future<TillSaleAnswer> TillSaleCompletion::runSale(TillSaleRequest request) {
   // Before anything is charged or shown: a card approved for a seller who
   // may not sell would leave the customer charged without a bill.
-  if (!allow(StaffPermission::sell)) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
-  const auto alive = alive_;
+  if (!till_.allow(StaffPermission::sell)) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
+  const auto alive = till_.alive_;
   const auto asked = [alive, stillAsked = request.stillAsked] { return *alive && (!stillAsked || stillAsked()); };
   // Settling reads the sheet's entry and changes nothing: its refusals wait
   // their turn behind the Bolt+ check.
@@ -157,15 +146,15 @@ Future<TillSaleAnswer> TillController::runSale(TillSaleRequest request) {
   co_return TillSaleAnswer{.sale = sale, .change = change};
 }
 
-Future<void> TillController::refuseWhileBoltPending(bool paidByBolt) {
-  const std::optional<StoreSession> signedIn = hub_.sessionProvider.value();
+Future<void> TillSaleCompletion::refuseWhileBoltPending(bool paidByBolt) {
+  const std::optional<StoreSession> signedIn = till_.hub_.sessionProvider.value();
   if (!signedIn || signedIn->storeId.empty()) co_return;
-  auto reading = hub_.saleServices().pendingBoltAttempt(signedIn->storeId);
+  auto reading = till_.hub_.saleServices().pendingBoltAttempt(signedIn->storeId);
   const std::optional<nlohmann::ordered_json> pending = co_await reading;
   if (pending && !paidByBolt) throw StateError(kBoltPendingRefusal);
 }
 
-Future<TillSaleAnswer> TillController::chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked) {
+Future<TillSaleAnswer> TillSaleCompletion::chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked) {
   if (auto refusal = EdcPaymentSafety::validateAmount(card.entered, card.due)) throw StateError(*refusal);
   if (!card.provider) throw StateError("ไม่รู้จักเครื่อง EDC ของช่องทางนี้");
   const EdcProvider provider = *card.provider;
@@ -206,32 +195,32 @@ Future<TillSaleAnswer> TillController::chargeAndStore(TillCardCharge card, std::
   co_return answer;
 }
 
-Future<Sale> TillController::storeSale(TillTenders tenders) {
+Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
   std::vector<PaymentSplit> payments = std::move(tenders.payments);
   const std::optional<bool> printPromptPayQr = tenders.printPromptPayQr;
   const double change = tenders.change;
   CompleteSaleOptions options = std::move(tenders.options);
   // The coroutine outlives a wait only while the controller does.
-  const auto alive = alive_;
+  const auto alive = till_.alive_;
   const auto stillOpen = [&alive] {
     if (!*alive) throw std::runtime_error("the till closed during the sale");
   };
   checkCardResults(payments);
 
   // The cart as it is paid, its totals, the delivery and the sale time.
-  const std::optional<StoreSession> session = hub_.sessionProvider.value();
+  const std::optional<StoreSession> session = till_.hub_.sessionProvider.value();
   if (!session) throw StateError("ยังไม่ได้เข้าสู่ระบบ");
   const std::string storeId = session->storeId;
-  const ShopSettings settings = hub_.shopSettingsProvider.value();
-  const CartTotals totals = coalesceNow();
-  const CartState cart = state_;
-  const Delivery delivery{.fee = hub_.deliveryFeeProvider.value(),
-                          .km = hub_.deliveryKmProvider.value(),
-                          .courierId = hub_.deliveryCourierIdProvider.value(),
-                          .courierName = trimmedOrNone(hub_.deliveryCourierNameProvider.value()),
-                          .commission = hub_.deliveryCommissionProvider.value()};
-  const DateTime saleTime = clock_.now().toLocal();
-  ReceiptNumberIssuer& issuer = hub_.receiptNumberIssuerProvider();
+  const ShopSettings settings = till_.hub_.shopSettingsProvider.value();
+  const CartTotals totals = till_.coalesceNow();
+  const CartState cart = till_.state_;
+  const Delivery delivery{.fee = till_.hub_.deliveryFeeProvider.value(),
+                          .km = till_.hub_.deliveryKmProvider.value(),
+                          .courierId = till_.hub_.deliveryCourierIdProvider.value(),
+                          .courierName = trimmedOrNone(till_.hub_.deliveryCourierNameProvider.value()),
+                          .commission = till_.hub_.deliveryCommissionProvider.value()};
+  const DateTime saleTime = till_.clock_.now().toLocal();
+  ReceiptNumberIssuer& issuer = till_.hub_.receiptNumberIssuerProvider();
 
   // The station, then the receipt number, used even if storing fails.
   auto claiming = stationFor(storeId);
@@ -239,7 +228,7 @@ Future<Sale> TillController::storeSale(TillTenders tenders) {
   stillOpen();
   if (!issuer.hasCounter(saleTime, storeId, station)) {
     std::vector<std::string> numbers;
-    for (const SaleRow& queued : hub_.saleQueueProvider().all()) numbers.push_back(queued->receiptNo);
+    for (const SaleRow& queued : till_.hub_.saleQueueProvider().all()) numbers.push_back(queued->receiptNo);
     issuer.seedFrom(numbers, station, storeId);
   }
   auto numbering = issuer.next(saleTime, storeId, station);
@@ -248,7 +237,7 @@ Future<Sale> TillController::storeSale(TillTenders tenders) {
     receiptNo = co_await numbering;
   } catch (const StateError& refused) {
     // The number the store refused leaves the sale unstored.
-    hub_.logger().debug(std::string("receipt number not stored: ") + refused.what());
+    till_.hub_.logger().debug(std::string("receipt number not stored: ") + refused.what());
     throw StateError(std::string(SaleQueue::kNotStoredMessage));
   }
   stillOpen();
@@ -271,7 +260,7 @@ Future<Sale> TillController::storeSale(TillTenders tenders) {
   stillOpen();
 
   // Member, seller, VAT and the sale itself.
-  const Member* member = memberById(hub_.membersProvider.value(), cart.memberId);
+  const Member* member = memberById(till_.hub_.membersProvider.value(), cart.memberId);
   const std::optional<int64_t> earned =
       member ? std::optional<int64_t>(earnedSalePoints(lines, settings)) : std::nullopt;
   Sale sale;
@@ -315,21 +304,21 @@ Future<Sale> TillController::storeSale(TillTenders tenders) {
 
   // A failure reaches the pay sheet with the queue's message; the cart
   // stays as it is.
-  auto storing = hub_.saleQueueProvider().enqueue(sale);
+  auto storing = till_.hub_.saleQueueProvider().enqueue(sale);
   co_await storing;
   if (!*alive) co_return sale;
 
   // Best effort from here on.
   markCouponRedeemed(sale);
   awardSalePoints(sale, settings);
-  clearCart({.playSound = false, .withGrace = false});
-  hub_.tillPriorityProvider().unlockForNextCustomer();
+  till_.clearCart({.playSound = false, .withGrace = false});
+  till_.hub_.tillPriorityProvider().unlockForNextCustomer();
   pushThankYou(sale);
   startPostPay(sale);
   co_return sale;
 }
 
-void TillController::checkCardResults(const std::vector<PaymentSplit>& payments) {
+void TillSaleCompletion::checkCardResults(const std::vector<PaymentSplit>& payments) {
   for (const auto& payment : payments) {
     if (!payment.edc) continue;
     const EdcTxnMeta meta = EdcTxnMeta::fromJson(*payment.edc);
@@ -338,7 +327,7 @@ void TillController::checkCardResults(const std::vector<PaymentSplit>& payments)
     }
     if (meta.provider != EdcProvider::beamBolt) continue;
     if (meta.rrn.empty() || meta.traceNo.empty()) throw StateError("ไม่พบเลขรายการ Beam");
-    for (const SaleRow& queued : hub_.saleQueueProvider().receipts()) {
+    for (const SaleRow& queued : till_.hub_.saleQueueProvider().receipts()) {
       for (const auto& earlier : queued->payments) {
         if (paidByBolt(earlier) && edcText(earlier, "rrn") == meta.rrn) {
           throw StateError("รายการ Beam นี้บันทึกบิลแล้ว ห้ามบันทึกซ้ำ");
@@ -348,12 +337,13 @@ void TillController::checkCardResults(const std::vector<PaymentSplit>& payments)
   }
 }
 
-Future<int> TillController::stationFor(std::string storeId) {
-  const TillSaleServices& services = hub_.saleServices();
+Future<int> TillSaleCompletion::stationFor(std::string storeId) {
+  const TillSaleServices& services = till_.hub_.saleServices();
   bool claimed = true;
   int station = 0;
   try {
-    auto claim = withTimeout(scheduler_, services.ensureStation(storeId), kStationClaimLimit, "till station claim");
+    auto claim =
+        withTimeout(till_.scheduler_, services.ensureStation(storeId), kStationClaimLimit, "till station claim");
     station = co_await claim;
   } catch (...) {
     claimed = false;
@@ -363,27 +353,27 @@ Future<int> TillController::stationFor(std::string storeId) {
   co_return co_await stored;
 }
 
-Future<std::optional<IssuedCoupon>> TillController::issueReceiptCoupon(const CartState& given, double discount,
-                                                                       DateTime saleTime, std::string receiptNo,
-                                                                       std::string saleId, std::string storeId) {
+Future<std::optional<IssuedCoupon>> TillSaleCompletion::issueReceiptCoupon(const CartState& given, double discount,
+                                                                           DateTime saleTime, std::string receiptNo,
+                                                                           std::string saleId, std::string storeId) {
   const CartState cart = given;
-  const TillSaleServices& services = hub_.saleServices();
-  Logger& logger = hub_.logger();
+  const TillSaleServices& services = till_.hub_.saleServices();
+  Logger& logger = till_.hub_.logger();
   try {
     auto local = services.couponSettingsLocal(storeId);
     ReceiptCouponSettings rule = co_await local;
     if (!rule.enabled) {
       // The cloud's rule only when the device's is off, and never for long.
       try {
-        auto fresh =
-            withTimeout(scheduler_, services.couponSettings(storeId), kCouponSettingsLimit, "receipt coupon settings");
+        auto fresh = withTimeout(till_.scheduler_, services.couponSettings(storeId), kCouponSettingsLimit,
+                                 "receipt coupon settings");
         rule = co_await fresh;
       } catch (...) {
       }
     }
     const double goods = cart.goodsSubtotal();
     const double amount = std::max(0.0, goods - std::clamp(discount, 0.0, std::max(0.0, goods)));
-    if (!rule.qualifiesForIssue(isMemberBuyer(cart), amount)) co_return std::nullopt;
+    if (!rule.qualifiesForIssue(till_.isMemberBuyer(cart), amount)) co_return std::nullopt;
     auto issuing = services.issueCoupon(saleTime, cart.memberId, receiptNo, saleId, rule, storeId);
     co_return co_await issuing;
   } catch (...) {
@@ -392,11 +382,11 @@ Future<std::optional<IssuedCoupon>> TillController::issueReceiptCoupon(const Car
   co_return std::nullopt;
 }
 
-void TillController::markCouponRedeemed(const Sale& sale) {
+void TillSaleCompletion::markCouponRedeemed(const Sale& sale) {
   if (!sale.redeemedCouponCode) return;
-  Logger& logger = hub_.logger();
+  Logger& logger = till_.hub_.logger();
   try {
-    hub_.saleServices()
+    till_.hub_.saleServices()
         .markCouponRedeemed(sale.createdAt, *sale.redeemedCouponCode, sale.id, sale.storeId)
         .onComplete([&logger](const Future<void>& done) {
           if (done.hasError()) logger.debug("mark coupon redeemed failed: " + errorText(done.exception()));
@@ -406,10 +396,84 @@ void TillController::markCouponRedeemed(const Sale& sale) {
   }
 }
 
-int64_t TillController::earnedSalePoints(const std::vector<CartLine>& lines, const ShopSettings& settings) const {
+void TillSaleCompletion::awardSalePoints(const Sale& sale, const ShopSettings& settings) {
+  const std::string memberId = sale.memberId ? trimWhitespace(*sale.memberId) : std::string();
+  if (memberId.empty()) return;
+  const int64_t earned = sale.memberPointsEarned.value_or(earnedSalePoints(sale.lines, settings));
+  if (earned <= 0) return;
+  const Member* member = memberById(till_.hub_.membersProvider.value(), memberId);
+  const int64_t current = member ? member->points : 0;
+  TillStateAccess till{
+      .hub = till_.hub_,
+      .cart = {.memberId = [this] { return till_.state_.memberId; },
+               .setMember =
+                   [this](const Member& updated) {
+                     till_.setMember(
+                         {.id = updated.id, .name = updated.name, .phone = updated.phone, .points = updated.points});
+                   }},
+      .clock = till_.hub_.clock(),
+      .logger = till_.hub_.logger(),
+      .clearShopSession = nullptr};
+  // The sale's time becomes the member's first transaction only when none is known.
+  adjustMemberPoints(till, memberId, current + earned,
+                     "ขาย " + sale.receiptNo + " · +" + std::to_string(earned) + " แต้ม", "sale", sale.createdAt);
+}
+
+void TillSaleCompletion::pushThankYou(const Sale& sale) {
+  CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::thankYou,
+                                   .totalHint = sale.total,
+                                   .promoTotal = sale.total,
+                                   .message = std::string("ขอบคุณค่ะ"),
+                                   .changeAmount = sale.change > kChangeFloor ? sale.change : 0.0};
+  till_.hub_.customerDisplayBridgeProvider().pushLean(
+      till_.display_.cd(std::move(snapshot), sale.total, sale.vatAmount));
+}
+
+void TillSaleCompletion::startPostPay(const Sale& sale) {
+  const TillSaleServices& services = till_.hub_.saleServices();
+  if (!services.scope) throw std::logic_error("the sale services carry no cloud scope");
+  auto push = services.pushSale;
+  PostPayPipeline::Callbacks callbacks{
+      .stockChanged =
+          [this, alive = till_.alive_](const StockLedger::ChangedIds& changed) {
+            if (*alive) onStockChanged(changed);
+          },
+      .upload = [push](const Sale& current) -> Future<void> {
+        return push(current).then([](bool written) {
+          if (!written) throw StateError("sale cloud push failed");
+        });
+      },
+      .printFailed =
+          [&flash = till_.hub_.tillFlashMessageProvider](const Sale& printed, std::exception_ptr) {
+            flash.set("พิมพ์ใบเสร็จ " + printed.receiptNo + " ไม่สำเร็จ — กดพิมพ์ซ้ำในประวัติขาย");
+          }};
+  PostPayPipeline(till_.hub_.tillSchedulerProvider(), till_.hub_.saleQueueProvider(), till_.hub_.stockLedgerProvider(),
+                  till_.hub_.stockLevelStoreProvider(), till_.hub_.receiptPrinterProvider(), *services.scope,
+                  std::move(callbacks))
+      .runStaged(sale);
+}
+
+void TillSaleCompletion::onStockChanged(const StockLedger::ChangedIds& changed) {
+  CatalogIndex& index = till_.hub_.catalog.catalogIndexProvider();
+  const StockLedger& ledger = till_.hub_.stockLedgerProvider();
+  std::vector<std::string> ids;
+  for (const auto& id : changed) {
+    ids.push_back(id);
+    const Product* product = index.byId(id);
+    if (product) index.upsert(product->copyWith({.stock = ledger.of(id)}));
+  }
+  touchCatalog(till_.hub_.catalog);
+  Logger& logger = till_.hub_.logger();
+  // Not awaited: the alerts report their own failures.
+  till_.hub_.saleServices().checkLowStock(std::move(ids)).onComplete([&logger](const Future<void>& done) {
+    if (done.hasError()) logger.debug("checkAndLogLowStock: " + errorText(done.exception()));
+  });
+}
+
+int64_t TillSaleCompletion::earnedSalePoints(const std::vector<CartLine>& lines, const ShopSettings& settings) const {
   const double rate = settings.pointsPerBaht;
   if (rate <= 0) return 0;
-  const CatalogIndex& index = hub_.catalog.catalogIndexProvider();
+  const CatalogIndex& index = till_.hub_.catalog.catalogIndexProvider();
   double eligible = 0;
   for (const auto& line : lines) {
     if (line.productId == kDeliveryLineProductId || isShopServiceId(line.productId)) continue;
@@ -419,78 +483,6 @@ int64_t TillController::earnedSalePoints(const std::vector<CartLine>& lines, con
   }
   if (eligible <= 0) return 0;
   return static_cast<int64_t>(std::floor(eligible * rate + kPointsTolerance));
-}
-
-void TillController::awardSalePoints(const Sale& sale, const ShopSettings& settings) {
-  const std::string memberId = sale.memberId ? trimWhitespace(*sale.memberId) : std::string();
-  if (memberId.empty()) return;
-  const int64_t earned = sale.memberPointsEarned.value_or(earnedSalePoints(sale.lines, settings));
-  if (earned <= 0) return;
-  const Member* member = memberById(hub_.membersProvider.value(), memberId);
-  const int64_t current = member ? member->points : 0;
-  TillStateAccess till{
-      .hub = hub_,
-      .cart = {.memberId = [this] { return state_.memberId; },
-               .setMember =
-                   [this](const Member& updated) {
-                     setMember(
-                         {.id = updated.id, .name = updated.name, .phone = updated.phone, .points = updated.points});
-                   }},
-      .clock = hub_.clock(),
-      .logger = hub_.logger(),
-      .clearShopSession = nullptr};
-  // The sale's time becomes the member's first transaction only when none is known.
-  adjustMemberPoints(till, memberId, current + earned,
-                     "ขาย " + sale.receiptNo + " · +" + std::to_string(earned) + " แต้ม", "sale", sale.createdAt);
-}
-
-void TillController::pushThankYou(const Sale& sale) {
-  CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::thankYou,
-                                   .totalHint = sale.total,
-                                   .promoTotal = sale.total,
-                                   .message = std::string("ขอบคุณค่ะ"),
-                                   .changeAmount = sale.change > kChangeFloor ? sale.change : 0.0};
-  hub_.customerDisplayBridgeProvider().pushLean(cd(std::move(snapshot), sale.total, sale.vatAmount));
-}
-
-void TillController::startPostPay(const Sale& sale) {
-  const TillSaleServices& services = hub_.saleServices();
-  if (!services.scope) throw std::logic_error("the sale services carry no cloud scope");
-  auto push = services.pushSale;
-  PostPayPipeline::Callbacks callbacks{
-      .stockChanged =
-          [this, alive = alive_](const StockLedger::ChangedIds& changed) {
-            if (*alive) onStockChanged(changed);
-          },
-      .upload = [push](const Sale& current) -> Future<void> {
-        return push(current).then([](bool written) {
-          if (!written) throw StateError("sale cloud push failed");
-        });
-      },
-      .printFailed =
-          [&flash = hub_.tillFlashMessageProvider](const Sale& printed, std::exception_ptr) {
-            flash.set("พิมพ์ใบเสร็จ " + printed.receiptNo + " ไม่สำเร็จ — กดพิมพ์ซ้ำในประวัติขาย");
-          }};
-  PostPayPipeline(hub_.tillSchedulerProvider(), hub_.saleQueueProvider(), hub_.stockLedgerProvider(),
-                  hub_.stockLevelStoreProvider(), hub_.receiptPrinterProvider(), *services.scope, std::move(callbacks))
-      .runStaged(sale);
-}
-
-void TillController::onStockChanged(const StockLedger::ChangedIds& changed) {
-  CatalogIndex& index = hub_.catalog.catalogIndexProvider();
-  const StockLedger& ledger = hub_.stockLedgerProvider();
-  std::vector<std::string> ids;
-  for (const auto& id : changed) {
-    ids.push_back(id);
-    const Product* product = index.byId(id);
-    if (product) index.upsert(product->copyWith({.stock = ledger.of(id)}));
-  }
-  touchCatalog(hub_.catalog);
-  Logger& logger = hub_.logger();
-  // Not awaited: the alerts report their own failures.
-  hub_.saleServices().checkLowStock(std::move(ids)).onComplete([&logger](const Future<void>& done) {
-    if (done.hasError()) logger.debug("checkAndLogLowStock: " + errorText(done.exception()));
-  });
 }
 
 }  // namespace tamberlo

@@ -1,0 +1,244 @@
+#include "features/till/pay/pay_sheet_confirmation.hpp"
+
+#include <algorithm>
+
+#include "core/format/display_money.hpp"
+#include "core/format/slip_money.hpp"
+#include "domain/models/common/money.hpp"
+#include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_cart/till_state_operations.hpp"
+#include "features/hub/till_providers.hpp"
+#include "features/till/pay/pay_card_dialogs.hpp"
+#include "features/till/pay/pay_sheet.hpp"
+#include "features/till/pay/pay_sheet_bill_reference.hpp"
+#include "features/till/pay/pay_sheet_channels.hpp"
+#include "features/till/pay/pay_sheet_cover.hpp"
+#include "services/payments/beam_bolt_api.hpp"
+#include "services/payments/edc_charge_result.hpp"
+#include "services/payments/edc_charge_service.hpp"
+#include "services/payments/edc_terminal_registry.hpp"
+#include "services/payments/merchant_qr.hpp"
+#include "ui/notices/pos_notice.hpp"
+#include "ui/notices/snack_bar.hpp"
+
+namespace tamberlo {
+
+Future<void> PaySheetConfirmation::confirm() {
+  if (sheet_.busy_ || sheet_.done_) co_return;
+  if (sheet_.couponChecking_) {
+    sheet_.message_ = "กำลังตรวจสอบคูปอง กรุณารอสักครู่";
+    sheet_.changed();
+    co_return;
+  }
+  const auto cover =
+      PaySheetCover::of(sheet_.billTotal(), pay_split::tenderedSatang(sheet_.tenders_), sheet_.entry_.satang());
+  if (cover.nothingDue()) {
+    sheet_.message_ = "ไม่มียอดที่ต้องชำระ";
+    sheet_.changed();
+    co_return;
+  }
+  if (!cover.covered()) {
+    sheet_.message_ = "รับเงินไม่พอ — คงเหลือ " + formatDisplayMoney(satangToBaht(cover.shortfall()));
+    sheet_.changed();
+    co_return;
+  }
+  sheet_.tap();
+  sheet_.services_.hub.thaiSpeechProvider().stopThai();
+  sheet_.busy_ = true;
+  sheet_.message_.reset();
+  sheet_.settledCart_ = std::make_shared<const CartState>(sheet_.services_.hub.tillCartProvider().state());
+  sheet_.settledTotal_ = sheet_.billTotal();
+  sheet_.changed();
+  auto alive = sheet_.alive_;
+  const PaymentChannel channel = sheet_.currentChannel();
+  const bool split = !sheet_.tenders_.empty();
+  const auto debit = std::make_shared<std::optional<CreditDebit>>();
+  auto answering = sheet_.services_.hub.tillCartProvider().completeSale(saleRequest(debit));
+  const TillSaleAnswer answer = co_await answering;
+  if (!*alive) co_return;
+  showSaleAnswer(answer, channel, split, debit);
+  sheet_.busy_ = false;
+  if (!sheet_.done_) sheet_.settledCart_.reset();
+  sheet_.changed();
+}
+
+TillSaleRequest PaySheetConfirmation::saleRequest(const PendingDebit& debit) {
+  TillSaleRequest request{.stillAsked = [alive = sheet_.alive_] { return *alive; }};
+  const int64_t dueSatang = bahtToSatang(sheet_.billTotal());
+  if (!sheet_.tenders_.empty()) {
+    request.settle = [this, dueSatang, debit] { return splitTenders(dueSatang, debit); };
+    return request;
+  }
+  const PaymentChannel channel = sheet_.currentChannel();
+  if (channel.kind == PaymentChannelKind::edc) {
+    request.card = cardCharge(channel, sheet_.billTotal());
+    return request;
+  }
+  request.settle = [this, channel, dueSatang, debit] { return oneTender(channel, dueSatang, debit); };
+  if (channel.kind == PaymentChannelKind::custom && channel.id == pay_channels::kTransfer) {
+    const double entered = satangToBaht(sheet_.entry_.satang());
+    request.beforeStore = [this, channel, dueSatang, entered](TillTenders settled) {
+      return showTransferQr(std::move(settled), channel, satangToBaht(dueSatang), entered);
+    };
+  }
+  return request;
+}
+
+TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64_t dueSatang,
+                                            const PendingDebit& debit) const {
+  const int64_t entered = sheet_.entry_.satang();
+  // The exact entry and whole satang: change is never negative.
+  TillTenders tenders{.cover = TillSaleCover{.dueSatang = dueSatang, .enteredSatang = entered},
+                      .change = satangToBaht(std::max<int64_t>(0, entered - dueSatang)),
+                      .printPromptPayQr = sheet_.printQrOnSlip_};
+  if (channel.kind == PaymentChannelKind::cash || channel.kind == PaymentChannelKind::promptPay) {
+    const PaymentMethod method =
+        channel.kind == PaymentChannelKind::cash ? PaymentMethod::cash : PaymentMethod::promptPay;
+    tenders.payments = {{.method = method, .amount = satangToBaht(entered)}};
+    return tenders;
+  }
+  const bool credit = channel.id == pay_channels::kMemberCredit;
+  if (credit) {
+    if ((tenders.refusal = validateMemberCredit(dueSatang))) return tenders;
+    if (const Member* member = pay_split::cartMember(sheet_.splitContext())) {
+      const auto memberName = sheet_.services_.hub.tillCartProvider().state().memberName;
+      const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
+      // Debited only once the sale is stored, by the amount due.
+      *debit = CreditDebit{.member = *member,
+                           .amount = dueSatang,
+                           .reason = "ชำระบิล",
+                           .body = name.empty() ? "ตัดเงินเซนต์สมาชิก" : "ตัดเงินเซนต์ · " + name};
+    }
+    tenders.change = 0;
+  }
+  tenders.printPromptPayQr = channel.usesUploadedQr() || !channel.qrPayload.empty() ? false : sheet_.printQrOnSlip_;
+  tenders.options = customReceiptOptions(channel, satangToBaht(entered));
+  tenders.payments = {{.method = PaymentMethod::custom, .amount = satangToBaht(entered), .label = channel.name}};
+  return tenders;
+}
+
+CompleteSaleOptions PaySheetConfirmation::customReceiptOptions(const PaymentChannel& channel, double entered) const {
+  CompleteSaleOptions options;
+  if (sheet_.qr_.merchantQr() && sheet_.printQrOnSlip_) {
+    options.merchantReceiptQrs.push_back(MerchantQr::withAmount(channel.qrPayload, entered));
+  }
+  if (sheet_.qr_.canUseImageQr(channel)) {
+    options.receiptImageQrChannelIds.push_back(channel.id);
+    options.printTransferQr = sheet_.qr_.imageQrReady() && sheet_.printQrOnSlip_;
+  }
+  return options;
+}
+
+Future<TillTenders> PaySheetConfirmation::showTransferQr(TillTenders settled, PaymentChannel channel, double due,
+                                                         double entered) {
+  auto alive = sheet_.alive_;
+  auto shown = sheet_.qr_.pushTransferQrToCustomerDisplay(due);
+  co_await shown;
+  // Showing the QR may have found the channel's picture gone.
+  if (*alive) settled.options = customReceiptOptions(channel, entered);
+  co_return settled;
+}
+
+Future<EdcChargeResult> PaySheetConfirmation::chargeCard(EdcProvider provider, PaymentChannel channel,
+                                                         std::string storeId, double due) {
+  auto alive = sheet_.alive_;
+  std::function<void()> cancel;
+  if (provider == EdcProvider::beamBolt) {
+    cancel = [this, alive] {
+      if (!*alive) return;
+      auto asked = sheet_.services_.edcTerminals.require(EdcProvider::beamBolt).cancelPending();
+      asked.onError([this, alive](std::exception_ptr) {
+        if (*alive) PosNotice::of(&sheet_)->showSnackBar({.text = "ยังยืนยันการยกเลิกไม่ได้ กำลังตรวจรายการเดิม ห้ามรับเงินซ้ำ"});
+      });
+    };
+  }
+  QPointer<QWidget> wait = showCardWaitDialog(&sheet_, channel.name, std::move(cancel), sheet_.services_.scheduler);
+  const CartState cart = sheet_.services_.hub.tillCartProvider().state();
+  const std::string reference = cardBillReference(storeId, cart, sheet_.services_.hub.deliveryFeeProvider.value(), due);
+  std::exception_ptr failure;
+  EdcChargeResult result;
+  try {
+    auto charging = sheet_.services_.edcCharges.charge(provider, reference, storeId, due);
+    result = co_await charging;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Closed even when the page has gone: nothing else could close it.
+  closeCardWaitDialog(wait);
+  if (failure) std::rethrow_exception(failure);
+  co_return result;
+}
+
+TillCardCharge PaySheetConfirmation::cardCharge(const PaymentChannel& channel, double due) {
+  const std::string storeId = sheet_.shopId();
+  return TillCardCharge{
+      .provider = EdcTerminalRegistry::providerForChannelId(channel.id),
+      .channelName = channel.name,
+      .due = due,
+      .entered = sheet_.entry_.paid(),
+      .charge = [this, channel, storeId,
+                 due](EdcProvider provider) { return chargeCard(provider, channel, storeId, due); },
+      .recordOnTerminal = [bolt = &sheet_.services_.beamBolt, storeId](std::string receiptNo) -> Future<void> {
+        return bolt->markRecorded(storeId, receiptNo).then([bolt, storeId] { return bolt->acknowledge(storeId); });
+      }};
+}
+
+void PaySheetConfirmation::showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split,
+                                          const PendingDebit& debit) {
+  if (!answer.sale) {
+    if (answer.refusal) sheet_.message_ = answer.refusal;
+    if (answer.asksForSettings) showCardSettingsDialog(*answer.refusal);
+    return;
+  }
+  const std::string& receiptNo = answer.sale->receiptNo;
+  if (*debit) debitMemberCredit((*debit)->member, (*debit)->amount, (*debit)->reason, (*debit)->body, receiptNo);
+  if (split || channel.kind == PaymentChannelKind::cash) {
+    sheet_.finishSale(receiptNo, answer.change, std::nullopt);
+  } else if (channel.kind == PaymentChannelKind::edc) {
+    sheet_.finishSale(receiptNo, answer.change, answer.note);
+  } else {
+    sheet_.finishSale(receiptNo, answer.change, sheet_.message_);
+  }
+}
+
+std::optional<std::string> PaySheetConfirmation::validateMemberCredit(int64_t amount) const {
+  return pay_split::creditRefusal(sheet_.splitContext(), sheet_.currentChannel(), amount);
+}
+
+void PaySheetConfirmation::debitMemberCredit(const Member& member, int64_t amount, const std::string& reason,
+                                             const std::string& body, const std::string& receiptNo) {
+  TillStateAccess access = tillStateAccessOf(sheet_.services_.hub);
+  adjustMemberCredit(access, member.id, satangToBaht(bahtToSatang(member.creditBalance) - amount), reason, "redeem");
+  sheet_.services_.hub.shopNotificationLogProvider().logShopNotification(
+      body, "ชำระเงินเซนต์", ShopNotificationType::creditPay, {.amount = satangToBaht(amount), .receiptNo = receiptNo});
+}
+
+void PaySheetConfirmation::showCardSettingsDialog(const std::string& refusal) {
+  auto alive = sheet_.alive_;
+  askCardSettings(&sheet_, refusal).then([this, alive](bool open) {
+    if (open && *alive) sheet_.openEdcSettings();
+  });
+}
+
+TillTenders PaySheetConfirmation::splitTenders(int64_t dueSatang, const PendingDebit& debit) const {
+  pay_split::SplitSale split =
+      pay_split::confirmSplit(sheet_.splitContext(), sheet_.currentChannel(), sheet_.entry_.satang(), dueSatang);
+  if (split.credit > 0 && split.member) {
+    const auto memberName = sheet_.services_.hub.tillCartProvider().state().memberName;
+    const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
+    // Debited only once the sale is stored.
+    *debit =
+        CreditDebit{.member = *split.member,
+                    .amount = split.credit,
+                    .reason = "ชำระบิลหลายช่องทาง",
+                    .body = name.empty() ? "ตัดเงินเซนต์สมาชิก (หลายช่องทาง)" : "ตัดเงินเซนต์ · " + name + " (หลายช่องทาง)"};
+  }
+  return TillTenders{.refusal = std::move(split.refusal),
+                     .payments = std::move(split.payments),
+                     .change = satangToBaht(split.change),
+                     .printPromptPayQr = split.printPromptPayQr,
+                     .options = std::move(split.options)};
+}
+
+}  // namespace tamberlo
