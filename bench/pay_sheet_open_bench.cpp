@@ -12,6 +12,7 @@
 #include "features/till/pay/pay_sheet.hpp"
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/payments/edc_charge_service.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "services/payments/edc_settings_store.hpp"
 #include "services/payments/edc_terminal_registry.hpp"
 #include "services/settings/device_merchant_qr_store.hpp"
@@ -45,7 +46,8 @@ struct SheetServices {
             .merchantQrs = merchantQrs,
             .edcCharges = charges,
             .edcTerminals = registry,
-            .beamBolt = beamBolt};
+            .beamBolt = beamBolt,
+            .keys = keys};
   }
 
   DevicePaymentQrStore paymentQrs;
@@ -54,6 +56,7 @@ struct SheetServices {
   EdcSettingsStore settings;
   EdcChargeService charges;
   BeamBoltApi beamBolt;
+  TillKeyFilter keys;
 };
 
 // From the sheet's making to its first frame drawn, on a 200-line cart.

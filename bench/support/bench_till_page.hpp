@@ -13,6 +13,7 @@
 #include "core/storage/local_shop_cloud_scope.hpp"
 #include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
+#include "features/till/scan/till_key_filter.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -67,6 +68,7 @@ class BenchTillPage {
     hub.catalog.catalogIndexProvider().replaceAll(products);
     hub.catalog.catalogReadyProvider.set(true);
     metrics.set(WindowMetrics{.size = QSizeF(size)});
+    keys = std::make_unique<TillKeyFilter>();
     window = std::make_unique<QWidget>();
     metrics.provideFor(window.get());
     notices = new PosNoticeHost(loop, window.get());
@@ -83,6 +85,7 @@ class BenchTillPage {
                          .preferences = prefs,
                          .fence = fence,
                          .logger = logger,
+                         .keys = *keys,
                          .openers = {},
                          .onOnlineOrWake = {},
                          .centralImages = {},
@@ -143,6 +146,8 @@ class BenchTillPage {
           .pullShelfOrders = [](std::string) { return Future<ShopCloudSyncResult>::value({}); }}};
   TillMenuProviders menus{prefs, loop};
   WindowMetricsSource metrics;
+  // Made after the application, which it filters.
+  std::unique_ptr<TillKeyFilter> keys;
   std::unique_ptr<QWidget> window;
   PosNoticeHost* notices = nullptr;
   PosNavigator* navigator = nullptr;
