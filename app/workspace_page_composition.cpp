@@ -46,26 +46,26 @@ void AppComposition::registerWorkspacePages(AppRouter& router) {
        .signOutShop = [this] { auth_->signOut(); }}));
   registerBookkeepingPages(pages, base, reports);
   registerReportPages(pages, base, {.reports = reports, .coupons = receiptCoupons_});
-  registerCatalogPages(pages, base,
-                       {.patches = auth_->patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
-                          return openProductEditor(context, productEditServices(), std::move(product));
-                        }});
-  registerStockPages(pages, base,
-                     {.patches = auth_->patches(),
-                      .alerts = saleCompletion_.alerts(),
-                      .drafts = [this]() -> ShopStockCountDraftStore& {
-                        if (!stockCountDrafts_)
-                          stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(recordCloud(), preferences_);
-                        return *stockCountDrafts_;
-                      },
-                      .openProduct = [this](QWidget* context, const std::string& productId) {
-                        return openShopProductEditor(context, productId);
-                      }});
+  registerCatalogPages(
+      pages, base,
+      {.patches = auth_->patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
+         return openProductEditor(context, productEditServices(), std::move(product));
+       }});
+  registerStockPages(
+      pages, base,
+      {.patches = auth_->patches(),
+       .alerts = saleCompletion_.alerts(),
+       .drafts = [this]() -> ShopStockCountDraftStore& {
+         if (!stockCountDrafts_)
+           stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(recordCloud(), preferences_);
+         return *stockCountDrafts_;
+       },
+       .openProduct = [this](QWidget* context,
+                             const std::string& productId) { return openShopProductEditor(context, productId); }});
   registerPriceTagPages(pages, base, {.printers = shopSettings_.printers(), .priceChecks = priceChecks_});
-  registerPromotionPages(pages, base,
-                         {.patches = auth_->patches(), .coupons = receiptCoupons_, .categories = [this] {
-                            return auth_->shelf().systemCategories();
-                          }});
+  registerPromotionPages(pages, base, {.patches = auth_->patches(), .coupons = receiptCoupons_, .categories = [this] {
+                                         return auth_->shelf().systemCategories();
+                                       }});
   registerMemberPages(pages, base, [this] { return memberPagesServices(); });
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);
@@ -85,9 +85,8 @@ void AppComposition::registerWorkspacePages(AppRouter& router) {
       pages, base,
       {.printers = shopSettings_.printers(), .stations = shopSettings_.stations(), .codec = auth_->photoCodec()});
   paymentSettingsRouter_ = &router;
-  registerPaymentSettingsPages(pages, base, [this](std::function<void()> back) {
-    return paymentSettingsServices(std::move(back));
-  });
+  registerPaymentSettingsPages(pages, base,
+                               [this](std::function<void()> back) { return paymentSettingsServices(std::move(back)); });
   registerShopSettingsPages(pages, base,
                             {.security = {.hub = hub_,
                                           .scheduler = scheduler_,

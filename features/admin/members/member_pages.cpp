@@ -17,8 +17,8 @@ void registerMemberPages(WorkspacePageRegistry& pages, const BackOfficePageSourc
     return new SettingsPointsPage(
         {.hub = base.hub,
          .scheduler = base.scheduler,
-         .persistShopSettings = [&settings = base.settings](
-                                    ShopSettings next) { return settings.persistShopSettings(std::move(next)); },
+         .persistShopSettings =
+             [&settings = base.settings](ShopSettings next) { return settings.persistShopSettings(std::move(next)); },
          .go = std::move(go),
          .back = base.routing.back});
   });

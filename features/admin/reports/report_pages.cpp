@@ -16,7 +16,8 @@ namespace {
 
 // A report page built from what every report reads.
 template <class Page>
-WorkspaceBuilder reportPageBuilder(std::function<ReportPageServices(std::function<void(const std::string&)>)> services) {
+WorkspaceBuilder reportPageBuilder(
+    std::function<ReportPageServices(std::function<void(const std::string&)>)> services) {
   return [services](const RouteMatch&, std::function<void(const std::string&)> go) {
     return new Page(services(std::move(go)));
   };

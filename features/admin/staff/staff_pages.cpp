@@ -9,9 +9,8 @@ void registerStaffPages(WorkspacePageRegistry& pages, const BackOfficePageSource
     return new AdminStaffPage(
         {.hub = base.hub,
          .scheduler = base.scheduler,
-         .saveShopSession = [&sessions = pins.sessions](StoreSession session) {
-           return sessions.saveShop(std::move(session));
-         },
+         .saveShopSession = [&sessions =
+                                 pins.sessions](StoreSession session) { return sessions.saveShop(std::move(session)); },
          .ownerPinBeforeSave =
              [pins](StoreSession session, QWidget* editor, std::string pin, ShopStaff staff) {
                return updateCloudOwnerPinBeforeStaffSave(pins, std::move(session), editor, std::move(pin),

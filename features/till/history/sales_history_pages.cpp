@@ -5,9 +5,8 @@
 namespace tamberlo {
 
 void registerSalesHistoryPages(WorkspacePageRegistry& pages, std::function<SalesHistoryServices()> services) {
-  pages.use(WorkspacePage::salesHistoryPage, [services](const RouteMatch&, auto go) {
-    return new SalesHistoryPage(services(), [go] { go("/till"); });
-  });
+  pages.use(WorkspacePage::salesHistoryPage,
+            [services](const RouteMatch&, auto go) { return new SalesHistoryPage(services(), [go] { go("/till"); }); });
 }
 
 }  // namespace tamberlo

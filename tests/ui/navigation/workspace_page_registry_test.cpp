@@ -48,10 +48,11 @@ TEST(WorkspacePageRegistry, GivesTheBuilderTheRoutesMatchAndTheRoutersGo) {
   testing::testApplication();
   std::vector<std::string> went;
   WorkspacePageRegistry pages;
-  pages.use(WorkspacePage::adminShopReportPage, [](const RouteMatch& match, std::function<void(const std::string&)> go) {
-    go("/admin/reports");
-    return new QLabel(QString::fromStdString(match.param("kind")));
-  });
+  pages.use(WorkspacePage::adminShopReportPage,
+            [](const RouteMatch& match, std::function<void(const std::string&)> go) {
+              go("/admin/reports");
+              return new QLabel(QString::fromStdString(match.param("kind")));
+            });
   const auto match = matchRoute("/admin/reports/detail/payments");
   ASSERT_TRUE(match);
   EXPECT_EQ(textOf(pages.build(WorkspacePage::adminShopReportPage, *match,

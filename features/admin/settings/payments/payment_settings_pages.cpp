@@ -13,9 +13,8 @@ void registerPaymentSettingsPages(WorkspacePageRegistry& pages, const BackOffice
     return SettingsPaymentsPage::forSession(services([popOrGo] { popOrGo("/admin"); }));
   });
   auto toPayments = [base] {
-    return new SettingsRedirectPage(base.scheduler, [replace = base.routing.replace] {
-      replace("/admin/settings/payments");
-    });
+    return new SettingsRedirectPage(base.scheduler,
+                                    [replace = base.routing.replace] { replace("/admin/settings/payments"); });
   };
   pages.use(WorkspacePage::settingsPromptPayPage, [toPayments](const RouteMatch&, auto) { return toPayments(); });
   pages.use(WorkspacePage::settingsEdcPage, [base, toPayments](const RouteMatch&, auto) -> QWidget* {

@@ -15,16 +15,16 @@ namespace {
 void registerShopProfilePages(WorkspacePageRegistry& pages, const BackOfficePageSources& base,
                               const ShopSettingsPageSources& sources) {
   auto profile = [base, sources](const RouteMatch&, auto) {
-    return new SettingsShopPage(
-        {.security = sources.security,
-         .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
-           return std::make_unique<FileDialogImagePicker>(page);
-         },
-         .codec = sources.codec,
-         .persistShopSettings = [&settings = base.settings](
-                                    ShopSettings next,
-                                    bool logoChanged) { return settings.persistShopSettings(std::move(next), logoChanged); },
-         .back = base.routing.back});
+    return new SettingsShopPage({.security = sources.security,
+                                 .makePicker = [](QWidget* page) -> std::unique_ptr<ImagePicker> {
+                                   return std::make_unique<FileDialogImagePicker>(page);
+                                 },
+                                 .codec = sources.codec,
+                                 .persistShopSettings =
+                                     [&settings = base.settings](ShopSettings next, bool logoChanged) {
+                                       return settings.persistShopSettings(std::move(next), logoChanged);
+                                     },
+                                 .back = base.routing.back});
   };
   pages.use(WorkspacePage::settingsShopPage, profile);
   // The old tax settings link shows the shop profile page itself.
@@ -47,10 +47,8 @@ void registerShopSettingsPages(WorkspacePageRegistry& pages, const BackOfficePag
                                         .back = [popOrGo = base.routing.popOrGo] { popOrGo("/admin"); }});
   });
   pages.use(WorkspacePage::settingsCouriersPage, [base, sources](const RouteMatch&, auto go) {
-    return new SettingsCouriersPage({.hub = base.hub,
-                                     .couriers = sources.couriers,
-                                     .scheduler = base.scheduler,
-                                     .leave = [go] { go("/admin"); }});
+    return new SettingsCouriersPage(
+        {.hub = base.hub, .couriers = sources.couriers, .scheduler = base.scheduler, .leave = [go] { go("/admin"); }});
   });
   pages.use(WorkspacePage::settingsLocationPage, [base, sources, persist](const RouteMatch&, auto go) -> QWidget* {
     if (base.inDemoShop()) return new DemoRestrictedPage("ตำแหน่งร้านและแผนที่จริง");
