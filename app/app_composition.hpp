@@ -23,6 +23,7 @@
 #include "domain/models/platform_admin/super_admin_session.hpp"
 #include "features/admin/catalog/product_edit_page.hpp"
 #include "features/admin/members/member_pages_services.hpp"
+#include "features/admin/parts/back_office_page_sources.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/admin/settings/payments/payment_settings_services.hpp"
 #include "features/admin/settings/shop/admin_orders_page.hpp"
@@ -117,7 +118,10 @@ class AppComposition {
   TillSyncSources tillSyncSources();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
-  void useAdminHub(AppRouter& router);
+  // Every feature area's workspace pages, on the main window's router.
+  void registerWorkspacePages(AppRouter& router);
+  BackOfficePageSources backOfficeSources(AppRouter& router);
+  void pushAccountPrivacy(QWidget* from, AuthPages::Go go);
   AuthPages authPages();
   // What the record stores' cloud calls go through.
   CloudSyncServices recordCloud();
@@ -160,12 +164,14 @@ class AppComposition {
   // What the record stores' cloud calls go through.
   CloudAccessRefresher cloudAccess_;
   ShopCloudSync shopCloudSync_;
-  TillProviders hub_;
-  // Modal over the main window; pages rasterised by the hub's page source.
-  QtPdfPrintDialog pdfPrintDialog_;
   // One coupon store for the till, the completion and the settings.
   ReceiptCouponStore receiptCoupons_;
   DevicePaymentQrStore paymentQrs_;
+  MemberCloudComposition memberCloud_;
+  // Built with the parts above; what is built over it follows.
+  TillProviders hub_;
+  // Modal over the main window; pages rasterised by the hub's page source.
+  QtPdfPrintDialog pdfPrintDialog_;
   DeviceMerchantQrStore merchantQrs_;
   // Product thumbnails of the pay sheet.
   QtHttpClient productImages_;
@@ -177,7 +183,6 @@ class AppComposition {
     return MapTileSource{
         .http = &productImages_, .base = buildSettings().mapTileBase, .userAgent = buildSettings().mapUserAgent};
   };
-  MemberCloudComposition memberCloud_;
   CustomerDisplayWindows customerDisplays_;
   ShopSettingsComposition shopSettings_;
   // What a completed sale reaches: its upload, stations, coupons and alerts.

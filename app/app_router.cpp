@@ -27,7 +27,7 @@ AppRouter::AppRouter(Scheduler& scheduler, RouterInputs inputs, UrlLauncher& url
       keyboardObserver_(std::make_unique<PosKeyboardNavigatorObserver>(*navigator_, scheduler)) {
   // A workspace page pushed outside the back office still shows in its hub.
   navigator_->setWorkspaceHub([this](QWidget* detail) {
-    return adminHub_ ? adminHub_(detail, {}) : workspacePage("AdminPage", RouteMatch{}, detail);
+    return adminHub_ ? adminHub_(detail, {}) : workspacePage(WorkspacePage::adminPage, RouteMatch{}, detail);
   });
   subscriptions_.push_back(inputs_.session.listen([this](const auto&) { refresh(); }));
   subscriptions_.push_back(inputs_.staffPermissions.listen([this](const auto&) { refresh(); }));
@@ -72,7 +72,6 @@ RoutePageContext AppRouter::pageContext() {
   return {.urlLauncher = urlLauncher_,
           .go = [this](const std::string& location) { go(location); },
           .customerDisplayPage = customerDisplayPage_,
-          .tillPage = tillPage_,
           .push = [this](const std::string& location, QVariant extra) { push(location, std::move(extra)); },
           .back = [this] { back(); },
           .authPages = authPages_,
@@ -81,6 +80,29 @@ RoutePageContext AppRouter::pageContext() {
           .priceCheckPage = priceCheckPage_,
           .workspacePages = workspacePages_,
           .adminHub = adminHub_};
+}
+
+void AppRouter::useTillPage(TillPageBuilder tillPage) {
+  workspacePages_.use(WorkspacePage::tillPage, [this, tillPage = std::move(tillPage)](
+                                                   const RouteMatch&, std::function<void(const std::string&)> go) {
+    return tillPage(std::move(go), [this](const std::string& location) { push(location); });
+  });
+}
+
+WorkspaceRouting AppRouter::routing() {
+  return {.go = [this](const std::string& location) { go(location); },
+          .push = [this](const std::string& location) { return push(location); },
+          .back = [this] { back(); },
+          .popOrGo =
+              [this](const std::string& location) {
+                if (navigator_->canPop()) {
+                  navigator_->maybePop();
+                } else {
+                  go(location);
+                }
+              },
+          .replace = [this](const std::string& location) { replace(location); },
+          .currentPath = [this] { return current_.location.path; }};
 }
 
 void AppRouter::back() {

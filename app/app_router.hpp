@@ -37,8 +37,11 @@ class AppRouter : public QWidget {
             std::function<QWidget*()> customerDisplayPage = {}, QWidget* parent = nullptr, AuthPages authPages = {});
   ~AppRouter() override;
 
-  // The builder of "/till"'s page; the stand-in until one is given.
-  void useTillPage(decltype(RoutePageContext::tillPage) tillPage) { tillPage_ = std::move(tillPage); }
+  using TillPageBuilder =
+      std::function<QWidget*(std::function<void(const std::string&)> go, std::function<void(const std::string&)> push)>;
+  // The builder of "/till"'s page, given the router's `go` and `push`; the
+  // stand-in until one is given.
+  void useTillPage(TillPageBuilder tillPage);
 
   void useAccountingShareViewerPage(decltype(RoutePageContext::accountingShareViewerPage) page) {
     accountingShareViewerPage_ = std::move(page);
@@ -46,13 +49,16 @@ class AppRouter : public QWidget {
   void useMemberJoinPage(decltype(RoutePageContext::memberJoinPage) page) { memberJoinPage_ = std::move(page); }
   void usePriceCheckPage(decltype(RoutePageContext::priceCheckPage) page) { priceCheckPage_ = std::move(page); }
   // The real page of a workspace name, in place of its stand-in.
-  void useWorkspacePage(const std::string& name, RoutePageContext::WorkspaceBuilder builder) {
-    workspacePages_[name] = std::move(builder);
-  }
+  void useWorkspacePage(WorkspacePage page, WorkspaceBuilder builder) { workspacePages_.use(page, std::move(builder)); }
+  // Where the feature areas register their pages.
+  WorkspacePageRegistry& workspacePages() { return workspacePages_; }
+  // How the registered pages move this router.
+  WorkspaceRouting routing();
 
   // The back-office hub around the pages of the shell, in place of its
   // stand-in.
   void useAdminHub(decltype(RoutePageContext::adminHub) hub) { adminHub_ = std::move(hub); }
+  bool hasAdminHub() const { return static_cast<bool>(adminHub_); }
 
   // Replaces what is on screen with the page of `location`.
   void go(const std::string& location, QVariant extra = {});
@@ -86,11 +92,10 @@ class AppRouter : public QWidget {
   RouterInputs inputs_;
   UrlLauncher& urlLauncher_;
   std::function<QWidget*()> customerDisplayPage_;
-  decltype(RoutePageContext::tillPage) tillPage_;
   decltype(RoutePageContext::accountingShareViewerPage) accountingShareViewerPage_;
   decltype(RoutePageContext::memberJoinPage) memberJoinPage_;
   decltype(RoutePageContext::priceCheckPage) priceCheckPage_;
-  std::map<std::string, RoutePageContext::WorkspaceBuilder> workspacePages_;
+  WorkspacePageRegistry workspacePages_;
   decltype(RoutePageContext::adminHub) adminHub_;
   AuthPages authPages_;
   PosNavigator* navigator_;

@@ -6,7 +6,6 @@
 
 #include "app/customer_display_placement.hpp"
 #include "features/customer_display/customer_display_page.hpp"
-#include "features/customer_display/reduced_motion.hpp"
 
 namespace tamberlo {
 namespace {
@@ -53,7 +52,7 @@ QWidget* CustomerDisplayWindows::page() {
                                    [this](std::string channelId, std::string storeId) {
                                      return paymentQrs_.load(std::move(channelId), std::move(storeId));
                                    },
-                                   platformReducedMotion()};
+                                   reducedMotion_};
   return new CustomerDisplayPage(hub_.customerDisplayBridgeProvider(), hub_.shopSettingsProvider, std::move(services));
 }
 

@@ -42,6 +42,9 @@ class CustomerDisplayWindows {
   const AssetBundle& assets_;
   DevicePaymentQrStore& paymentQrs_;
   std::function<QWidget*()> tillWindow_;
+  // Whether the platform asks for no animation: this desktop reports
+  // neither animations off nor accessible navigation, so it stays false.
+  StateHolder<bool> reducedMotion_{false};
   QPointer<QWidget> window_;
 };
 

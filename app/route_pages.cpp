@@ -11,45 +11,45 @@ namespace tamberlo {
 namespace {
 
 // Titles of the workspace screens; those without one show their name.
-const std::map<std::string, QString>& workspaceTitles() {
-  static const std::map<std::string, QString> titles{
-      {"AdminPage", "จัดการร้าน"},
-      {"AccountingSharePage", "แชร์ข้อมูลภาษีให้บัญชี"},
-      {"AdminCouponReportPage", "รายงานคูปอง"},
-      {"AdminExpensesPage", "บันทึกค่าใช้จ่าย"},
-      {"AdminExpiryReportPage", "สินค้าใกล้หมดอายุ"},
-      {"AdminMembersPage", "สมาชิก · แต้ม · เงินเซนต์"},
-      {"AdminOrdersPage", "ออเดอร์ออนไลน์"},
-      {"AdminPackStockPage", "ผูกสต็อก ลัง · แพ็ค · กล่อง"},
-      {"AdminPriceTagsPage", "ทำป้ายราคา"},
-      {"AdminProductsPage", "สินค้าและสต็อก"},
-      {"AdminPurchaseTaxPage", "ภาษีซื้อ"},
-      {"AdminSalesDashboardPage", "รายงานการขาย"},
-      {"AdminSalesOverviewPage", "รายงานยอดขาย"},
-      {"AdminSalesProfitPage", "สรุปยอดขาย · ต้นทุน · กำไร"},
-      {"AdminSalesTaxReportPage", "สรุปรายงานภาษีขาย"},
-      {"AdminServiceContactsPage", "สมุดผู้ติดต่อบริการ"},
-      {"AdminShopServicesReportPage", "รายงานบริการหน้าร้าน"},
-      {"AdminStaffPage", "พนักงานร้าน"},
-      {"AdminStockCountPage", "นับสต็อก"},
-      {"AdminStockWithdrawPage", "เบิกสินค้าใช้ในร้าน"},
-      {"AdminSunkCostPage", "สินค้าขายไม่ออก"},
-      {"AdminTaxBuyersPage", "ผู้ขอใบกำกับภาษี"},
-      {"OnlineOrderSettingsPage", "ตั้งค่าออเดอร์ออนไลน์"},
-      {"PriceCheckSetupPage", "QR เช็กราคาสินค้า"},
-      {"PromotionsPage", "โปรโมชั่น"},
-      {"SalesAdjustmentSummaryPage", "สรุปยกเลิกสินค้า / ใบลดหนี้"},
-      {"SalesHistoryPage", "ประวัติการขาย"},
-      {"SettingsCouponPage", "คูปองท้ายสลิป"},
-      {"SettingsCouriersPage", "พนักงานส่ง"},
-      {"SettingsLocationPage", "ตำแหน่งร้านและค่าส่ง"},
-      {"SettingsPaymentsPage", "ช่องทางชำระเงิน"},
-      {"SettingsPointsPage", "ตั้งค่าแต้ม"},
-      {"SettingsPriceTagFormPage", "กำหนดแบบฟอร์มป้ายราคา"},
-      {"SettingsServiceFeesPage", "ค่าบริการ"},
-      {"SettingsShopPage", "ข้อมูลร้าน"},
-      {"SettingsSoundPage", "ตั้งค่าเสียง"},
-      {"SystemSupportPage", "แจ้งปัญหาการใช้งาน"},
+const std::map<WorkspacePage, QString>& workspaceTitles() {
+  static const std::map<WorkspacePage, QString> titles{
+      {WorkspacePage::adminPage, "จัดการร้าน"},
+      {WorkspacePage::accountingSharePage, "แชร์ข้อมูลภาษีให้บัญชี"},
+      {WorkspacePage::adminCouponReportPage, "รายงานคูปอง"},
+      {WorkspacePage::adminExpensesPage, "บันทึกค่าใช้จ่าย"},
+      {WorkspacePage::adminExpiryReportPage, "สินค้าใกล้หมดอายุ"},
+      {WorkspacePage::adminMembersPage, "สมาชิก · แต้ม · เงินเซนต์"},
+      {WorkspacePage::adminOrdersPage, "ออเดอร์ออนไลน์"},
+      {WorkspacePage::adminPackStockPage, "ผูกสต็อก ลัง · แพ็ค · กล่อง"},
+      {WorkspacePage::adminPriceTagsPage, "ทำป้ายราคา"},
+      {WorkspacePage::adminProductsPage, "สินค้าและสต็อก"},
+      {WorkspacePage::adminPurchaseTaxPage, "ภาษีซื้อ"},
+      {WorkspacePage::adminSalesDashboardPage, "รายงานการขาย"},
+      {WorkspacePage::adminSalesOverviewPage, "รายงานยอดขาย"},
+      {WorkspacePage::adminSalesProfitPage, "สรุปยอดขาย · ต้นทุน · กำไร"},
+      {WorkspacePage::adminSalesTaxReportPage, "สรุปรายงานภาษีขาย"},
+      {WorkspacePage::adminServiceContactsPage, "สมุดผู้ติดต่อบริการ"},
+      {WorkspacePage::adminShopServicesReportPage, "รายงานบริการหน้าร้าน"},
+      {WorkspacePage::adminStaffPage, "พนักงานร้าน"},
+      {WorkspacePage::adminStockCountPage, "นับสต็อก"},
+      {WorkspacePage::adminStockWithdrawPage, "เบิกสินค้าใช้ในร้าน"},
+      {WorkspacePage::adminSunkCostPage, "สินค้าขายไม่ออก"},
+      {WorkspacePage::adminTaxBuyersPage, "ผู้ขอใบกำกับภาษี"},
+      {WorkspacePage::onlineOrderSettingsPage, "ตั้งค่าออเดอร์ออนไลน์"},
+      {WorkspacePage::priceCheckSetupPage, "QR เช็กราคาสินค้า"},
+      {WorkspacePage::promotionsPage, "โปรโมชั่น"},
+      {WorkspacePage::salesAdjustmentSummaryPage, "สรุปยกเลิกสินค้า / ใบลดหนี้"},
+      {WorkspacePage::salesHistoryPage, "ประวัติการขาย"},
+      {WorkspacePage::settingsCouponPage, "คูปองท้ายสลิป"},
+      {WorkspacePage::settingsCouriersPage, "พนักงานส่ง"},
+      {WorkspacePage::settingsLocationPage, "ตำแหน่งร้านและค่าส่ง"},
+      {WorkspacePage::settingsPaymentsPage, "ช่องทางชำระเงิน"},
+      {WorkspacePage::settingsPointsPage, "ตั้งค่าแต้ม"},
+      {WorkspacePage::settingsPriceTagFormPage, "กำหนดแบบฟอร์มป้ายราคา"},
+      {WorkspacePage::settingsServiceFeesPage, "ค่าบริการ"},
+      {WorkspacePage::settingsShopPage, "ข้อมูลร้าน"},
+      {WorkspacePage::settingsSoundPage, "ตั้งค่าเสียง"},
+      {WorkspacePage::systemSupportPage, "แจ้งปัญหาการใช้งาน"},
   };
   return titles;
 }
@@ -59,13 +59,19 @@ QWidget* placeholder(const QString& title, const QString& screen, const RoutePag
 }
 
 // The screen a name builds, with the arguments it is built with.
-QString workspaceScreen(const std::string& name, const RouteMatch& state) {
-  if (name == "sticker-printer") return "SettingsPrintersPage(stickerOnly: true)";
-  if (name == "SettingsPrintersPage") return "SettingsPrintersPage(stickerOnly: false)";
-  if (name == "AdminShopReportPage") {
-    return qs("AdminShopReportPage(" + shopReportKindForPath(state.param("kind")) + ")");
+QString pageNameText(WorkspacePage page) { return qs(std::string(workspacePageName(page))); }
+
+QString workspaceScreen(WorkspacePage page, const RouteMatch& state) {
+  switch (page) {
+    case WorkspacePage::stickerPrinter:
+      return pageNameText(WorkspacePage::settingsPrintersPage) + "(stickerOnly: true)";
+    case WorkspacePage::settingsPrintersPage:
+      return pageNameText(page) + "(stickerOnly: false)";
+    case WorkspacePage::adminShopReportPage:
+      return qs(std::string(workspacePageName(page)) + "(" + shopReportKindForPath(state.param("kind")) + ")");
+    default:
+      return pageNameText(page);
   }
-  return qs(name);
 }
 
 QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, const RoutePageContext& context) {
@@ -125,26 +131,13 @@ QWidget* entryPage(const ResolvedLocation& resolved, const QVariant& extra, cons
   return nullptr;
 }
 
-// The old tax settings link shows the shop profile page itself.
-const std::string& pageShownFor(const std::string& name) {
-  static const std::string shopPage = "SettingsShopPage";
-  return name == "SettingsTaxPage" ? shopPage : name;
-}
-
-// The real page of a workspace name, or null while it has none.
-QWidget* builtWorkspacePage(const std::string& name, const RouteMatch& state, const RoutePageContext& context) {
-  auto builder = context.workspacePages.find(pageShownFor(name));
-  return builder == context.workspacePages.end() ? nullptr : builder->second(state, context.go);
-}
-
 }  // namespace
 
-QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail, std::function<void()> leave) {
-  requireWorkspacePageName(name);
+QWidget* workspacePage(WorkspacePage page, const RouteMatch& state, QWidget* detail, std::function<void()> leave) {
   const auto& titles = workspaceTitles();
-  const auto title = titles.find(name);
-  return new PlaceholderPage(title == titles.end() ? qs(name) : title->second, workspaceScreen(name, state), detail,
-                             std::move(leave));
+  const auto title = titles.find(page);
+  return new PlaceholderPage(title == titles.end() ? pageNameText(page) : title->second, workspaceScreen(page, state),
+                             detail, std::move(leave));
 }
 
 QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, const RoutePageContext& context) {
@@ -153,21 +146,18 @@ QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, cons
   }
   const RouteMatch& match = *resolved.match;
   if (match.page != RoutePage::workspace) return entryPage(resolved, extra, context);
-  if (!match.inAdminShell && match.workspaceName == "TillPage" && context.tillPage) {
-    return context.tillPage(context.go, [push = context.push](const std::string& location) { push(location, {}); });
-  }
   if (!match.inAdminShell) {
-    if (QWidget* built = builtWorkspacePage(match.workspaceName, match, context)) return built;
-    return workspacePage(match.workspaceName, match, nullptr, context.back);
+    if (QWidget* built = context.workspacePages.build(*match.workspacePage, match, context.go)) return built;
+    return workspacePage(*match.workspacePage, match, nullptr, context.back);
   }
   // The hub stands alone on "/admin" and "/admin/settings".
   QWidget* detail = nullptr;
-  if (!match.workspaceName.empty()) {
-    detail = builtWorkspacePage(match.workspaceName, match, context);
-    if (!detail) detail = workspacePage(match.workspaceName, match);
+  if (match.workspacePage) {
+    detail = context.workspacePages.build(*match.workspacePage, match, context.go);
+    if (!detail) detail = workspacePage(*match.workspacePage, match);
   }
   if (context.adminHub) return context.adminHub(detail, resolved.location.path);
-  return workspacePage("AdminPage", match, detail, context.back);
+  return workspacePage(WorkspacePage::adminPage, match, detail, context.back);
 }
 
 }  // namespace tamberlo

@@ -9,7 +9,9 @@
 
 #include "core/router/location_resolver.hpp"
 #include "core/router/route_match.hpp"
+#include "core/router/workspace_page_names.hpp"
 #include "services/price_check/price_check_api.hpp"
+#include "ui/navigation/workspace_page_registry.hpp"
 
 namespace tamberlo {
 
@@ -32,10 +34,6 @@ struct RoutePageContext {
   // The customer display's page over the till's bridge and settings; a
   // stand-in without one.
   std::function<QWidget*()> customerDisplayPage;
-  // The till screen of "/till", given the router's `go` and `push`; the
-  // stand-in without one.
-  std::function<QWidget*(std::function<void(const std::string&)> go, std::function<void(const std::string&)> push)>
-      tillPage;
   // Puts the page of a location on top of the one on screen.
   std::function<void(const std::string& location, QVariant extra)> push;
   // Goes back to the location shown before the one on screen.
@@ -49,19 +47,18 @@ struct RoutePageContext {
   std::function<QWidget*(std::optional<std::string> storeId, std::optional<std::string> shop)> memberJoinPage;
   // The public price check, given the link's key; the stand-in without one.
   std::function<QWidget*(PriceCheckQuery link)> priceCheckPage;
-  // The back-office pages built so far, by workspace name, given the
-  // route's state and the router's `go`; the other names show stand-ins.
-  using WorkspaceBuilder = std::function<QWidget*(const RouteMatch& state, std::function<void(const std::string&)> go)>;
-  std::map<std::string, WorkspaceBuilder> workspacePages;
+  // The till and back-office pages registered so far, given the route's
+  // state and the router's `go`; the other names show stand-ins.
+  using WorkspaceBuilder = tamberlo::WorkspaceBuilder;
+  WorkspacePageRegistry workspacePages;
   // The back-office hub around a routed page (none on "/admin" and
   // "/admin/settings") at the path it shows; the stand-in without one.
   std::function<QWidget*(QWidget* detail, const std::string& path)> adminHub;
 };
 
-// The page for a workspace name; `detail` only for "AdminPage"; `leave` for
-// its back control when it stands alone. Throws UnknownWorkspacePage for a
-// name outside the table.
-QWidget* workspacePage(const std::string& name, const RouteMatch& state, QWidget* detail = nullptr,
+// The stand-in of a workspace page; `detail` only for the back-office hub;
+// `leave` for its back control when it stands alone.
+QWidget* workspacePage(WorkspacePage page, const RouteMatch& state, QWidget* detail = nullptr,
                        std::function<void()> leave = {});
 
 // The page a resolved location shows: its route's page, the back-office hub

@@ -12,37 +12,20 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-CustomerDisplayLauncher::Opener& opener() {
-  static CustomerDisplayLauncher::Opener installed;
-  return installed;
-}
-
-CustomerDisplayLauncher::OpenQuery& openQuery() {
-  static CustomerDisplayLauncher::OpenQuery installed;
-  return installed;
-}
-
-// Without an opener from the application nothing opens a second window.
-Future<CustomerDisplayOpenResult> platformOpenSeparate() {
-  if (opener()) return opener()();
-  return Future<CustomerDisplayOpenResult>::value({});
-}
-
 }  // namespace
 
 bool isCustomerDisplayLaunch(std::string_view initialRoute) {
   return trimmed(initialRoute).ends_with(kCustomerDisplay);
 }
 
-void CustomerDisplayLauncher::useOpener(Opener next) { opener() = std::move(next); }
+CustomerDisplayLauncher::CustomerDisplayLauncher(Opener opener, OpenQuery openQuery)
+    : opener_(std::move(opener)), openQuery_(std::move(openQuery)) {}
 
-void CustomerDisplayLauncher::useOpenQuery(OpenQuery next) { openQuery() = std::move(next); }
+bool CustomerDisplayLauncher::isOpen() const { return openQuery_ && openQuery_(); }
 
-bool CustomerDisplayLauncher::isOpen() { return openQuery() && openQuery()(); }
-
-Future<CustomerDisplayOpenResult> CustomerDisplayLauncher::openSeparate() {
-  const CustomerDisplayOpenResult answer = co_await platformOpenSeparate();
-  co_return CustomerDisplayOpenResult{answer.opened, answer.message, answer.reason, answer.fallback};
+Future<CustomerDisplayOpenResult> CustomerDisplayLauncher::openSeparate() const {
+  if (!opener_) co_return CustomerDisplayOpenResult{};
+  co_return co_await opener_();
 }
 
 }  // namespace tamberlo

@@ -23,22 +23,26 @@ struct CustomerDisplayOpenResult {
   bool operator==(const CustomerDisplayOpenResult&) const = default;
 };
 
+// The platform's way to the customer display's own window. The application
+// gives its opener and its query; without them nothing opens a second window
+// and the window reads closed.
 class CustomerDisplayLauncher {
  public:
   using Opener = std::function<Future<CustomerDisplayOpenResult>()>;
+  using OpenQuery = std::function<bool()>;
+
+  CustomerDisplayLauncher() = default;
+  explicit CustomerDisplayLauncher(Opener opener, OpenQuery openQuery = {});
 
   // The till asks for a separate customer window: the platform's answer,
-  // "not opened" unless the application gave an opener.
-  static Future<CustomerDisplayOpenResult> openSeparate();
-  // The application's way to open the window; an empty one removes it.
-  static void useOpener(Opener opener);
+  // "not opened" without an opener.
+  Future<CustomerDisplayOpenResult> openSeparate() const;
+  // Whether the window is open now, as the query answers; false without one.
+  bool isOpen() const;
 
-  using OpenQuery = std::function<bool()>;
-  // Whether the window is open now, as the application's query answers;
-  // false without one.
-  static bool isOpen();
-  // The application's way to tell; an empty one removes it.
-  static void useOpenQuery(OpenQuery query);
+ private:
+  Opener opener_;
+  OpenQuery openQuery_;
 };
 
 }  // namespace tamberlo

@@ -10,15 +10,15 @@ namespace {
 struct RouteEntry {
   std::string_view pattern;
   RoutePage page;
-  std::string_view workspaceName = {};
+  std::optional<WorkspacePage> workspacePage = std::nullopt;
   bool inAdminShell = false;
 };
 
-constexpr RouteEntry workspace(std::string_view pattern, std::string_view name) {
-  return {pattern, RoutePage::workspace, name};
+constexpr RouteEntry workspace(std::string_view pattern, WorkspacePage page) {
+  return {pattern, RoutePage::workspace, page};
 }
-constexpr RouteEntry adminPage(std::string_view pattern, std::string_view name) {
-  return {pattern, RoutePage::workspace, name, true};
+constexpr RouteEntry adminPage(std::string_view pattern, std::optional<WorkspacePage> page = std::nullopt) {
+  return {pattern, RoutePage::workspace, page, true};
 }
 
 constexpr std::string_view kCustomerAfterSales = "/admin/customer-after-sales";
@@ -32,62 +32,62 @@ const std::vector<RouteEntry>& routeTable() {
       {"/boot", RoutePage::boot},
       {"/register-shop", RoutePage::registerShop},
       {"/superadmin", RoutePage::superAdminMoved},
-      workspace("/till", "TillPage"),
-      workspace("/till/history", "SalesHistoryPage"),
+      workspace("/till", WorkspacePage::tillPage),
+      workspace("/till/history", WorkspacePage::salesHistoryPage),
       {"/customer-display", RoutePage::customerDisplay},
       {"/share/tax/:token", RoutePage::accountingShareViewer},
       {"/share/tax", RoutePage::accountingShareViewer},
       {"/m/:storeId", RoutePage::memberJoin},
       {"/p/:shortCode", RoutePage::priceCheck},
       {"/price-check/:storeId", RoutePage::priceCheck},
-      adminPage("/admin", ""),
-      adminPage("/admin/products", "ProductsStockHubPage"),
-      adminPage("/admin/products/price-check", "PriceCheckSetupPage"),
-      adminPage("/admin/products/list", "AdminProductsPage"),
-      adminPage("/admin/price-tags", "AdminPriceTagsPage"),
-      adminPage("/admin/price-tags/printer", "sticker-printer"),
-      adminPage("/admin/promotions", "PromotionsPage"),
-      adminPage("/admin/stock-count", "AdminStockCountPage"),
-      adminPage("/admin/sunk-cost", "AdminSunkCostPage"),
-      adminPage("/admin/expiry-report", "AdminExpiryReportPage"),
-      adminPage("/admin/pack-stock", "AdminPackStockPage"),
-      adminPage("/admin/stock-withdraw", "AdminStockWithdrawPage"),
-      adminPage("/admin/expenses", "AdminExpensesPage"),
-      adminPage("/admin/after-sales", "SystemSupportPage"),
-      adminPage(kCustomerAfterSales, ""),
-      adminPage("/admin/notifications", "AdminNotificationsPage"),
-      adminPage("/admin/purchase-tax", "AdminPurchaseTaxPage"),
-      adminPage("/admin/members", "AdminMembersPage"),
-      adminPage("/admin/staff", "AdminStaffPage"),
-      adminPage("/admin/tax-buyers", "AdminTaxBuyersPage"),
-      adminPage("/admin/service-contacts", "AdminServiceContactsPage"),
-      adminPage("/admin/settings", ""),
-      adminPage("/admin/settings/shop", "SettingsShopPage"),
-      adminPage("/admin/settings/tax", "SettingsTaxPage"),
-      adminPage("/admin/settings/promptpay", "SettingsPromptPayPage"),
-      adminPage("/admin/settings/payments", "SettingsPaymentsPage"),
-      adminPage("/admin/settings/edc", "SettingsEdcPage"),
-      adminPage("/admin/settings/service-fees", "SettingsServiceFeesPage"),
-      adminPage("/admin/settings/printers", "SettingsPrintersPage"),
-      adminPage("/admin/settings/price-tag-form", "SettingsPriceTagFormPage"),
-      adminPage("/admin/settings/online-orders", "OnlineOrderSettingsPage"),
-      adminPage("/admin/settings/sound", "SettingsSoundPage"),
-      adminPage("/admin/settings/points", "SettingsPointsPage"),
-      adminPage("/admin/settings/coupons", "SettingsCouponPage"),
-      adminPage("/admin/settings/location", "SettingsLocationPage"),
-      adminPage("/admin/settings/customer-display", "SettingsCustomerDisplayPage"),
-      adminPage("/admin/settings/couriers", "SettingsCouriersPage"),
-      adminPage("/admin/reports", "AdminReportsPage"),
-      adminPage("/admin/reports/dashboard", "AdminSalesDashboardPage"),
-      adminPage("/admin/reports/detail/:kind", "AdminShopReportPage"),
-      adminPage("/admin/reports/sales", "AdminSalesOverviewPage"),
-      adminPage("/admin/reports/profit", "AdminSalesProfitPage"),
-      adminPage("/admin/reports/shop-services", "AdminShopServicesReportPage"),
-      adminPage("/admin/reports/coupons", "AdminCouponReportPage"),
-      adminPage("/admin/reports/adjustment-summary", "SalesAdjustmentSummaryPage"),
-      adminPage("/admin/reports/sales-tax", "AdminSalesTaxReportPage"),
-      adminPage("/admin/reports/share-tax", "AccountingSharePage"),
-      adminPage("/admin/orders", "AdminOrdersPage"),
+      adminPage("/admin"),
+      adminPage("/admin/products", WorkspacePage::productsStockHubPage),
+      adminPage("/admin/products/price-check", WorkspacePage::priceCheckSetupPage),
+      adminPage("/admin/products/list", WorkspacePage::adminProductsPage),
+      adminPage("/admin/price-tags", WorkspacePage::adminPriceTagsPage),
+      adminPage("/admin/price-tags/printer", WorkspacePage::stickerPrinter),
+      adminPage("/admin/promotions", WorkspacePage::promotionsPage),
+      adminPage("/admin/stock-count", WorkspacePage::adminStockCountPage),
+      adminPage("/admin/sunk-cost", WorkspacePage::adminSunkCostPage),
+      adminPage("/admin/expiry-report", WorkspacePage::adminExpiryReportPage),
+      adminPage("/admin/pack-stock", WorkspacePage::adminPackStockPage),
+      adminPage("/admin/stock-withdraw", WorkspacePage::adminStockWithdrawPage),
+      adminPage("/admin/expenses", WorkspacePage::adminExpensesPage),
+      adminPage("/admin/after-sales", WorkspacePage::systemSupportPage),
+      adminPage(kCustomerAfterSales),
+      adminPage("/admin/notifications", WorkspacePage::adminNotificationsPage),
+      adminPage("/admin/purchase-tax", WorkspacePage::adminPurchaseTaxPage),
+      adminPage("/admin/members", WorkspacePage::adminMembersPage),
+      adminPage("/admin/staff", WorkspacePage::adminStaffPage),
+      adminPage("/admin/tax-buyers", WorkspacePage::adminTaxBuyersPage),
+      adminPage("/admin/service-contacts", WorkspacePage::adminServiceContactsPage),
+      adminPage("/admin/settings"),
+      adminPage("/admin/settings/shop", WorkspacePage::settingsShopPage),
+      adminPage("/admin/settings/tax", WorkspacePage::settingsTaxPage),
+      adminPage("/admin/settings/promptpay", WorkspacePage::settingsPromptPayPage),
+      adminPage("/admin/settings/payments", WorkspacePage::settingsPaymentsPage),
+      adminPage("/admin/settings/edc", WorkspacePage::settingsEdcPage),
+      adminPage("/admin/settings/service-fees", WorkspacePage::settingsServiceFeesPage),
+      adminPage("/admin/settings/printers", WorkspacePage::settingsPrintersPage),
+      adminPage("/admin/settings/price-tag-form", WorkspacePage::settingsPriceTagFormPage),
+      adminPage("/admin/settings/online-orders", WorkspacePage::onlineOrderSettingsPage),
+      adminPage("/admin/settings/sound", WorkspacePage::settingsSoundPage),
+      adminPage("/admin/settings/points", WorkspacePage::settingsPointsPage),
+      adminPage("/admin/settings/coupons", WorkspacePage::settingsCouponPage),
+      adminPage("/admin/settings/location", WorkspacePage::settingsLocationPage),
+      adminPage("/admin/settings/customer-display", WorkspacePage::settingsCustomerDisplayPage),
+      adminPage("/admin/settings/couriers", WorkspacePage::settingsCouriersPage),
+      adminPage("/admin/reports", WorkspacePage::adminReportsPage),
+      adminPage("/admin/reports/dashboard", WorkspacePage::adminSalesDashboardPage),
+      adminPage("/admin/reports/detail/:kind", WorkspacePage::adminShopReportPage),
+      adminPage("/admin/reports/sales", WorkspacePage::adminSalesOverviewPage),
+      adminPage("/admin/reports/profit", WorkspacePage::adminSalesProfitPage),
+      adminPage("/admin/reports/shop-services", WorkspacePage::adminShopServicesReportPage),
+      adminPage("/admin/reports/coupons", WorkspacePage::adminCouponReportPage),
+      adminPage("/admin/reports/adjustment-summary", WorkspacePage::salesAdjustmentSummaryPage),
+      adminPage("/admin/reports/sales-tax", WorkspacePage::adminSalesTaxReportPage),
+      adminPage("/admin/reports/share-tax", WorkspacePage::accountingSharePage),
+      adminPage("/admin/orders", WorkspacePage::adminOrdersPage),
       {kStorePhone, RoutePage::priceCheck},
   };
   return table;
@@ -134,10 +134,16 @@ std::optional<RouteMatch> matchRoute(std::string_view path) {
   for (const RouteEntry& entry : routeTable()) {
     auto params = fit(entry.pattern, path);
     if (!params) continue;
-    return RouteMatch{std::string(entry.pattern), entry.page, std::string(entry.workspaceName), entry.inAdminShell,
+    return RouteMatch{std::string(entry.pattern), entry.page, entry.workspacePage, entry.inAdminShell,
                       std::move(*params)};
   }
   return std::nullopt;
+}
+
+std::vector<std::string_view> routePatterns() {
+  std::vector<std::string_view> patterns;
+  for (const RouteEntry& entry : routeTable()) patterns.push_back(entry.pattern);
+  return patterns;
 }
 
 std::optional<std::string> routeRedirect(const RouteMatch& match, std::string_view path) {

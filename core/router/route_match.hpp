@@ -4,11 +4,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/router/workspace_page_names.hpp"
 
 namespace tamberlo {
 
-// The pages the main window's routes lead to. Workspace pages are named
-// (see workspace_page_names.hpp); the rest are the entry and public pages.
+// The pages the main window's routes lead to: a workspace page (see
+// workspace_page_names.hpp), or one of the entry and public pages.
 enum class RoutePage {
   login,
   boot,
@@ -25,9 +28,9 @@ enum class RoutePage {
 struct RouteMatch {
   std::string pattern;
   RoutePage page = RoutePage::login;
-  // The workspace page shown; empty under the back-office shell where the
+  // The workspace page shown; none under the back-office shell where the
   // hub stands alone ("/admin", "/admin/settings").
-  std::string workspaceName;
+  std::optional<WorkspacePage> workspacePage;
   // Inside the back-office shell: the hub frames the page.
   bool inAdminShell = false;
   std::map<std::string, std::string> params;
@@ -39,6 +42,9 @@ struct RouteMatch {
 // The first route of the table whose pattern fits the path (a trailing
 // slash aside); none for a path no route takes.
 std::optional<RouteMatch> matchRoute(std::string_view path);
+
+// Every route's pattern, in match order.
+std::vector<std::string_view> routePatterns();
 
 // The redirect of the route itself, run after the global one.
 std::optional<std::string> routeRedirect(const RouteMatch& match, std::string_view path);

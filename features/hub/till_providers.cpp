@@ -36,14 +36,23 @@ ShopSettings builtInShopSettings() {
 }
 
 TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
-                             Clock& clock, Logger& logger, SoundDevices soundDevices)
+                             Clock& clock, Logger& logger, TillProviderParts parts)
     : preferences_(preferences),
       fence_(fence),
       scheduler_(scheduler),
       clock_(clock),
       logger_(logger),
-      soundDevices_(std::move(soundDevices)),
+      soundDevices_(std::move(parts.sound)),
+      customerDisplay_(std::move(parts.customerDisplay)),
       pdfPages_(std::make_shared<QtPdfPageSource>()) {
+  if (parts.storeCloud) {
+    attachStoreCloud(std::move(parts.storeCloud->cloud), parts.storeCloud->listSync,
+                     std::move(parts.storeCloud->accounts));
+  }
+  memberCloud_ = std::move(parts.memberCloud);
+  tillDeviceId_ = std::move(parts.tillDeviceId);
+  paymentQrPictures_ = std::move(parts.paymentQrPictures);
+  cartCoupons_ = std::move(parts.cartCoupons);
   sessionWatch_ = sessionProvider.listen([this](const std::optional<StoreSession>&) {
     auto previous = std::exchange(lastSession_, sessionProvider.value());
     onSessionChanged(previous);
@@ -405,7 +414,7 @@ PosSoundService& TillProviders::posSoundServiceProvider() {
 
 MemorySaleQueue& TillProviders::saleQueueProvider() {
   if (!saleQueue_) {
-    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, clock_, logger_);
+    saleQueue_ = std::make_unique<MemorySaleQueue>(preferences_, fence_, scheduler_, clock_, logger_, saleHistory_);
     // Loads every shop's sales; the code only names the first shop of the run.
     auto storeId = sessionStoreId();
     saleQueue_->hydrate(storeId.empty() ? "store_live" : storeId);

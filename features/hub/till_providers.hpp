@@ -20,6 +20,7 @@
 #include "features/hub/held_bills.hpp"
 #include "features/hub/member_store_holder.hpp"
 #include "features/hub/till_cart_coupons.hpp"
+#include "features/hub/till_provider_parts.hpp"
 #include "features/hub/till_sale_services.hpp"
 #include "features/hub/till_sync_state.hpp"
 #include "platform/async/scheduler.hpp"
@@ -82,9 +83,8 @@ inline constexpr const char* kCloudSyncFlashMessage = "ซิงค์คลา�
 // it belongs to the loop thread.
 class TillProviders {
  public:
-  // Without sound devices every clip and utterance ends in a debug line.
   TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
-                Logger& logger, SoundDevices soundDevices = {});
+                Logger& logger, TillProviderParts parts = {});
   ~TillProviders();
   TillProviders(const TillProviders&) = delete;
   TillProviders& operator=(const TillProviders&) = delete;
@@ -113,8 +113,8 @@ class TillProviders {
   CatalogProviders catalog;
 
   // The cloud the record stores use, and the sign-in accounts the staff
-  // store mirrors into; set once by the composition root before the stores
-  // are first read.
+  // store mirrors into, when the hub was built without them; set once
+  // before the stores are first read.
   void attachStoreCloud(StoreCloud cloud, ShopCloudSync& listSync, StaffStore::AccountStoreReader accounts);
   // The channels to a window host in this process; none answers on this
   // platform unless one registers.
@@ -143,17 +143,14 @@ class TillProviders {
   // Made on first read, its hydration started then; one for the run.
   AccountingShareStore& accountingShareStoreProvider();
 
-  // The member store's cloud; to be given before the store is first read.
-  // Without it the store works offline.
+  // The member store's cloud, when the hub was built without it; to be
+  // given before the store is first read.
   void useMemberCloud(MemberCloudHookup hookup) { memberCloud_ = std::move(hookup); }
   // The run's one member store; publishes the session shop's members and
   // histories into the three holders above and keeps them fresh.
   MemberStore& memberStoreProvider();
   // Kept for the whole run, across sign-out and shop switches.
   HeldBillsNotifier& heldBillsProvider();
-  // This till's device id; to be given before the shift store is first
-  // read. Without it every shift counts as this till's.
-  void useTillDeviceId(std::function<Future<std::string>()> deviceId) { tillDeviceId_ = std::move(deviceId); }
   // Goes through the attached store cloud.
   ShiftStore& shiftStoreProvider();
   SaleReturnStore& saleReturnStoreProvider();
@@ -161,9 +158,6 @@ class TillProviders {
   // The run's one queue of LAN printer jobs, and the one way to a printer.
   LanEscPosService& lanPrintersProvider();
   EscPosTransport& escPosTransportProvider();
-  // The payment QR pictures kept on this device; to be given before the
-  // receipt printer is first read. Without it slips carry no QR picture.
-  void usePaymentQrPictures(PaymentQrPictureLoader load) { paymentQrPictures_ = std::move(load); }
   // Reads the settings current at each print.
   ReceiptPrinter& receiptPrinterProvider();
   // One slip per change of a member's points, through the transport.
@@ -193,6 +187,8 @@ class TillProviders {
   // Shows the idle screen whenever the signed-in shop changes, and the
   // shop's new name or logo as soon as the settings carry them.
   LocalCustomerDisplayBridge& customerDisplayBridgeProvider();
+  // The way to the customer display's own window.
+  const CustomerDisplayLauncher& customerDisplayLauncher() const { return customerDisplay_; }
 
   // The device's sound settings, read from the store when first used.
   SoundSettingsController& soundSettingsProvider();
@@ -209,7 +205,8 @@ class TillProviders {
   TillPriorityController& tillPriorityProvider();
   TillScheduler& tillSchedulerProvider();
 
-  // The coupon reads of the cart; to be given before a coupon is applied.
+  // The coupon reads of the cart, when the hub was built without them; to
+  // be given before a coupon is applied.
   void useReceiptCoupons(TillCartCoupons coupons) { cartCoupons_ = std::move(coupons); }
   // The till's live cart, empty at its first read and kept through session
   // changes (sign-out clears it).
@@ -241,6 +238,7 @@ class TillProviders {
   Clock& clock_;
   Logger& logger_;
   SoundDevices soundDevices_;
+  CustomerDisplayLauncher customerDisplay_;
 
   std::optional<StoreSession> lastSession_;
   Subscription sessionWatch_;
@@ -310,6 +308,8 @@ class TillProviders {
   std::unique_ptr<ThaiSpeech> thaiSpeech_;
   std::unique_ptr<PosSoundService> posSound_;
 
+  // Serialises the queue's commits and history writes.
+  SaleHistoryLock saleHistory_;
   std::unique_ptr<MemorySaleQueue> saleQueue_;
   std::unique_ptr<StockLedger> stockLedger_;
   std::unique_ptr<StockLevelStore> stockLevelStore_;

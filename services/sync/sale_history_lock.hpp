@@ -11,13 +11,10 @@ namespace tamberlo {
 
 using SaleRow = std::shared_ptr<const Sale>;
 
-// What every sale queue of the process shares: one lock that serialises each
-// commit and each history write.
+// What the sale queues over one history share: one lock that serialises
+// each commit and each history write. Its owner gives it to each queue.
 class SaleHistoryLock {
  public:
-  // The one instance of the process.
-  static SaleHistoryLock& process();
-
   // Starts the action at once when idle, else after the previous one; answers
   // the action's own result. Not re-entrant.
   Future<void> run(std::function<Future<void>()> action) { return chain_.run<void>(std::move(action)); }

@@ -68,7 +68,7 @@ class MemorySaleQueue : public SaleQueue {
   static constexpr size_t kReceiptsPerTurn = 2000;
 
   MemorySaleQueue(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
-                  Logger& logger, SaleHistoryLock& history = SaleHistoryLock::process());
+                  Logger& logger, SaleHistoryLock& history);
   ~MemorySaleQueue() override;
 
   Future<void> hydrate(std::string storeId) override;

@@ -29,7 +29,7 @@ class SharePageTest : public ::testing::Test {
         .go = [this](const std::string& l) { locations_.push_back(l); },
         .push = [](const std::string&, QVariant) {},
         .back = [] {},
-        .workspacePages = {{"AccountingSharePage",
+        .workspacePages = {{WorkspacePage::accountingSharePage,
                             [this](const RouteMatch&, std::function<void(const std::string&)> go) {
                               return AccountingSharePage::forSession(
                                   {world.hub, world.harness.scheduler(), world.cloud.clock, world.files(), go});

@@ -306,6 +306,34 @@ TEST_F(ProgramAtLogin, TheShopProfileRouteOpensThePageWithTheDemoShopsCard) {
   EXPECT_TRUE(runProgramUntil([&] { return shown("demo_shop_security_card") != nullptr; }));
 }
 
+// The old tax settings link shows the shop profile page itself.
+TEST_F(ProgramAtLogin, TheOldTaxLinkShowsTheShopProfilePage) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  AppRouter& router = window_->findChild<TamberloApp*>()->router();
+  router.go("/admin/settings/tax");
+  EXPECT_TRUE(runProgramUntil([&] {
+    for (auto* page : window_->findChildren<SettingsShopPage*>()) {
+      if (page->isVisible()) return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(router.current().location.path, "/admin/settings/tax");
+}
+
+// Every workspace page has its real page registered by its area: none is
+// left to its stand-in. The back-office hub is the shell around them.
+TEST_F(ProgramAtLogin, EveryWorkspacePageIsRegistered) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  AppRouter& router = window_->findChild<TamberloApp*>()->router();
+  EXPECT_TRUE(router.hasAdminHub());
+  for (const WorkspacePage page : allWorkspacePages()) {
+    if (page == WorkspacePage::adminPage) continue;
+    EXPECT_TRUE(router.workspacePages().has(page)) << workspacePageName(page);
+  }
+}
+
 // Every tile of the back office's three hubs opens its page, and that
 // page's back control returns to the hub it was opened from, for the owner
 // and for a cashier with the default rights.

@@ -209,11 +209,12 @@ TEST(AppRouterInitialLocation, LoginUnlessThePlatformGivesAnotherRoute) {
   EXPECT_EQ(AppRouter::initialLocation("/till"), "/till");
 }
 
-TEST(WorkspacePage, AnUnknownNameFails) {
+TEST(WorkspacePage, EveryPageHasItsStandIn) {
   testing::testApplication();
-  EXPECT_THROW(workspacePage("NoSuchPage", RouteMatch{}), UnknownWorkspacePage);
-  std::unique_ptr<QWidget> page(workspacePage("TillPage", RouteMatch{}));
-  EXPECT_TRUE(page);
+  for (const WorkspacePage name : allWorkspacePages()) {
+    std::unique_ptr<QWidget> page(workspacePage(name, RouteMatch{}));
+    EXPECT_TRUE(page) << workspacePageName(name);
+  }
 }
 
 }  // namespace

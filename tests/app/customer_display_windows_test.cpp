@@ -38,21 +38,29 @@ class CustomerDisplayWindowsTest : public ::testing::Test {
   testing::OpenFence open;
   FixedClock clock{DateTime::utc(2026, 1, 1, 3, 0, 0)};
   MemoryLogger logger;
-  TillProviders hub{prefs, open.fence, harness.scheduler(), clock, logger};
+  // The hub's launcher opens the windows below, as the program's does.
+  TillProviders hub{prefs,
+                    open.fence,
+                    harness.scheduler(),
+                    clock,
+                    logger,
+                    {.customerDisplay = CustomerDisplayLauncher([this] { return displays.openSeparate(); },
+                                                                [this] { return displays.separateWindowOpen(); })}};
   DevicePaymentQrStore paymentQrs{prefs, open.fence, logger};
   CustomerDisplayWindows displays{hub, harness.scheduler(), clock, testing::testAssets(), paymentQrs};
 };
 
 TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
-  CustomerDisplayLauncher::useOpener([this] { return displays.openSeparate(); });
   const int before = topLevelWindows();
-  const auto first = CustomerDisplayLauncher::openSeparate();
+  EXPECT_FALSE(hub.customerDisplayLauncher().isOpen());
+  const auto first = hub.customerDisplayLauncher().openSeparate();
   harness.settle();
   ASSERT_TRUE(first.isDone());
   EXPECT_TRUE(first.get().opened);
   EXPECT_EQ(topLevelWindows(), before + 1);
   ASSERT_NE(displays.separateWindow(), nullptr);
   EXPECT_TRUE(displays.separateWindowOpen());
+  EXPECT_TRUE(hub.customerDisplayLauncher().isOpen());
 
   hub.customerDisplayBridgeProvider().pushLean(
       {.mode = CustomerDisplayMode::cart, .lines = {{.name = "ชาเขียว", .qty = 1, .listPrice = 25}}, .totalHint = 25});
@@ -64,14 +72,14 @@ TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
   EXPECT_EQ(name->text(), "ชาเขียว");
   harness.savePng(displays.separateWindow(), "customer_display_separate_window");
 
-  const auto second = CustomerDisplayLauncher::openSeparate();
+  const auto second = hub.customerDisplayLauncher().openSeparate();
   harness.settle();
   EXPECT_TRUE(second.get().opened);
   EXPECT_EQ(topLevelWindows(), before + 1);
   displays.separateWindow()->close();
   harness.settle();
   EXPECT_FALSE(displays.separateWindowOpen());
-  CustomerDisplayLauncher::useOpener({});
+  EXPECT_FALSE(hub.customerDisplayLauncher().isOpen());
 }
 
 // On the one screen of the test platform: beside a till that leaves room,

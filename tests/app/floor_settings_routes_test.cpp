@@ -44,26 +44,27 @@ class FloorSettingsRoutesTest : public ::testing::Test {
       return Future<bool>::value(true);
     };
     const auto leave = [this] { router->go("/admin"); };
-    router->useWorkspacePage("SettingsLocationPage",
+    router->useWorkspacePage(WorkspacePage::settingsLocationPage,
                              [this](const RouteMatch&, auto) { return new SettingsLocationPage(w.services()); });
-    router->useWorkspacePage("SettingsCouriersPage", [this, leave](const RouteMatch&, auto) {
+    router->useWorkspacePage(WorkspacePage::settingsCouriersPage, [this, leave](const RouteMatch&, auto) {
       return new SettingsCouriersPage(
           {.hub = w.share.hub, .couriers = couriers, .scheduler = w.share.harness.scheduler(), .leave = leave});
     });
-    router->useWorkspacePage("SettingsSoundPage", [this, leave](const RouteMatch&, auto) {
+    router->useWorkspacePage(WorkspacePage::settingsSoundPage, [this, leave](const RouteMatch&, auto) {
       return new SettingsSoundPage({.settings = w.share.hub.soundSettingsProvider(),
                                     .sounds = w.share.hub.posSoundServiceProvider(),
                                     .leave = leave});
     });
-    router->useWorkspacePage("SettingsCustomerDisplayPage", [this, persist, leave](const RouteMatch&, auto) {
-      return new SettingsCustomerDisplayPage(
-          {.hub = w.share.hub,
-           .makePicker = [](QWidget*) -> std::unique_ptr<ImagePicker> { return std::make_unique<NoPictures>(); },
-           .codec = codec,
-           .persistShopSettings = persist,
-           .leave = leave});
-    });
-    router->useWorkspacePage("OnlineOrderSettingsPage", [this, persist, leave](const RouteMatch&, auto) {
+    router->useWorkspacePage(
+        WorkspacePage::settingsCustomerDisplayPage, [this, persist, leave](const RouteMatch&, auto) {
+          return new SettingsCustomerDisplayPage(
+              {.hub = w.share.hub,
+               .makePicker = [](QWidget*) -> std::unique_ptr<ImagePicker> { return std::make_unique<NoPictures>(); },
+               .codec = codec,
+               .persistShopSettings = persist,
+               .leave = leave});
+        });
+    router->useWorkspacePage(WorkspacePage::onlineOrderSettingsPage, [this, persist, leave](const RouteMatch&, auto) {
       return new OnlineOrderSettingsPage({.hub = w.share.hub,
                                           .scheduler = w.share.harness.scheduler(),
                                           .urls = w.urls,

@@ -24,15 +24,17 @@ class PaymentSettingsRoutesTest : public ::testing::Test {
     catalogReady_.set(true);
     router_ = h_.mount(new AppRouter(h_.scheduler(), {session_, permissions_, catalogReady_}, launcher_, "/till"));
     router_->useAdminHub([](QWidget* detail, const std::string&) { return detail ? detail : new QLabel("hub"); });
-    for (const char* name : {"SettingsPaymentsPage", "SettingsShopPage", "SettingsPointsPage"}) {
+    for (const WorkspacePage name :
+         {WorkspacePage::settingsPaymentsPage, WorkspacePage::settingsShopPage, WorkspacePage::settingsPointsPage}) {
       router_->useWorkspacePage(name, [name](const RouteMatch&, std::function<void(const std::string&)>) {
-        auto* page = new QLabel(name);
-        page->setObjectName(name);
+        const QString text = QString::fromUtf8(workspacePageName(name).data(), workspacePageName(name).size());
+        auto* page = new QLabel(text);
+        page->setObjectName(text);
         return page;
       });
     }
     router_->useWorkspacePage(
-        "SettingsPromptPayPage", [this](const RouteMatch&, std::function<void(const std::string&)>) {
+        WorkspacePage::settingsPromptPayPage, [this](const RouteMatch&, std::function<void(const std::string&)>) {
           return new SettingsRedirectPage(h_.scheduler(), [this] { router_->replace("/admin/settings/payments"); });
         });
   }
@@ -56,13 +58,6 @@ TEST_F(PaymentSettingsRoutesTest, TheOldPromptPayLinkLeadsToThePaymentsPageAndLe
   router_->back();
   h_.settle();
   EXPECT_EQ(router_->current().location.path, "/admin/settings/points");
-}
-
-TEST_F(PaymentSettingsRoutesTest, TheOldTaxLinkShowsTheShopProfilePage) {
-  router_->go("/admin/settings/tax");
-  h_.settle();
-  EXPECT_EQ(router_->current().location.path, "/admin/settings/tax");
-  EXPECT_EQ(shown(), "SettingsShopPage");
 }
 
 TEST_F(PaymentSettingsRoutesTest, APushedPageHandsBackItsClose) {

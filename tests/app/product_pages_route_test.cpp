@@ -20,9 +20,9 @@ class ProductPagesRouteTest : public ::testing::Test {
                              .push = [](const std::string&, QVariant) {},
                              .back = [] {}};
     for (auto& [name, build] : world.builders(world.a)) {
-      context.workspacePages[name] = [build](const RouteMatch&, std::function<void(const std::string&)>) {
-        return build();
-      };
+      context.workspacePages.use(
+          requireWorkspacePage(name),
+          [build](const RouteMatch&, std::function<void(const std::string&)>) { return build(); });
     }
     resolved = resolveLocation(location, RedirectState{world.a.hub.sessionProvider.value(),
                                                        world.a.hub.staffPermissionsProvider().value(), true});

@@ -63,12 +63,12 @@ class PrintersPageWorld {
   // The page a location shows, mounted alone, as the router builds it.
   QWidget* open(const std::string& location) {
     while (harness.navigator().depth() > 0) harness.navigator().remove(harness.navigator().top());
-    RoutePageContext context{
-        .urlLauncher = launcher,
-        .go = [this](const std::string& l) { locations.push_back(l); },
-        .push = [](const std::string&, QVariant) {},
-        .back = [] {},
-        .workspacePages = {{"SettingsPrintersPage", builder(false)}, {"sticker-printer", builder(true)}}};
+    RoutePageContext context{.urlLauncher = launcher,
+                             .go = [this](const std::string& l) { locations.push_back(l); },
+                             .push = [](const std::string&, QVariant) {},
+                             .back = [] {},
+                             .workspacePages = {{WorkspacePage::settingsPrintersPage, builder(false)},
+                                                {WorkspacePage::stickerPrinter, builder(true)}}};
     resolved = resolveLocation(
         location, RedirectState{hub.sessionProvider.value(), hub.staffPermissionsProvider().value(), true});
     QWidget* page = routePage(*resolved, {}, context);

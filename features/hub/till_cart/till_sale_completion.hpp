@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/models/promotions/issued_coupon.hpp"
+#include "domain/models/sale/cart_state.hpp"
 #include "domain/models/sale/sale.hpp"
 #include "domain/models/shop/shop_settings.hpp"
 #include "features/hub/till_cart/till_sale_request.hpp"

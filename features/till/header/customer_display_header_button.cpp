@@ -1,12 +1,12 @@
 #include "features/till/header/customer_display_header_button.hpp"
 
 #include "core/error_text.hpp"
-#include "core/router/customer_display_launch.hpp"
 #include "features/till/header/till_header_tones.hpp"
 
 namespace tamberlo {
 
 CustomerDisplayHeaderButton::CustomerDisplayHeaderButton(Scheduler& scheduler, Logger& logger,
+                                                         const CustomerDisplayLauncher& launcher,
                                                          std::function<Future<void>()> toggle, int size, int iconSize,
                                                          QWidget* parent)
     : HeaderToolButton(scheduler, "sale_header_customer_display", size, iconSize, "monitor",
@@ -14,6 +14,7 @@ CustomerDisplayHeaderButton::CustomerDisplayHeaderButton(Scheduler& scheduler, L
                        parent),
       scheduler_(scheduler),
       logger_(logger),
+      launcher_(launcher),
       toggle_(std::move(toggle)) {
   present();
   connect(this, &QAbstractButton::clicked, this, [this] { onTap(); });
@@ -39,7 +40,7 @@ void CustomerDisplayHeaderButton::scheduleRefresh() {
 }
 
 void CustomerDisplayHeaderButton::refresh() {
-  const bool open = CustomerDisplayLauncher::isOpen();
+  const bool open = launcher_.isOpen();
   if (open == open_) return;
   open_ = open;
   present();

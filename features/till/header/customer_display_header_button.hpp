@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/router/customer_display_launch.hpp"
 #include "features/till/header/header_tool_button.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
@@ -19,8 +20,8 @@ class CustomerDisplayHeaderButton : public HeaderToolButton {
  public:
   static constexpr std::chrono::milliseconds kRefreshEvery{2000};
 
-  CustomerDisplayHeaderButton(Scheduler& scheduler, Logger& logger, std::function<Future<void>()> toggle, int size,
-                              int iconSize, QWidget* parent = nullptr);
+  CustomerDisplayHeaderButton(Scheduler& scheduler, Logger& logger, const CustomerDisplayLauncher& launcher,
+                              std::function<Future<void>()> toggle, int size, int iconSize, QWidget* parent = nullptr);
   ~CustomerDisplayHeaderButton() override;
 
   bool isOpen() const { return open_; }
@@ -34,6 +35,7 @@ class CustomerDisplayHeaderButton : public HeaderToolButton {
 
   Scheduler& scheduler_;
   Logger& logger_;
+  const CustomerDisplayLauncher& launcher_;
   std::function<Future<void>()> toggle_;
   bool open_ = false;
   bool busy_ = false;

@@ -142,7 +142,8 @@ Future<void> TillPage::openCustomerDisplay() {
     clear();
     return Future<void>::error(std::current_exception());
   }
-  return CustomerDisplayLauncher::openSeparate()
+  return s_.hub.customerDisplayLauncher()
+      .openSeparate()
       .then([this, alive, clear](const CustomerDisplayOpenResult& result) {
         clear();
         if (!alive.lock() || !result.opened) return;

@@ -10,7 +10,7 @@ namespace {
 struct MatchCase {
   const char* path;
   RoutePage page;
-  const char* workspaceName;
+  std::optional<WorkspacePage> workspacePage;
   bool inAdminShell;
 };
 
@@ -21,33 +21,34 @@ TEST_P(Routes, LeadToTheirPage) {
   const auto match = matchRoute(c.path);
   ASSERT_TRUE(match) << c.path;
   EXPECT_EQ(match->page, c.page) << c.path;
-  EXPECT_EQ(match->workspaceName, c.workspaceName) << c.path;
+  EXPECT_EQ(match->workspacePage, c.workspacePage) << c.path;
   EXPECT_EQ(match->inAdminShell, c.inAdminShell) << c.path;
-  if (!match->workspaceName.empty()) EXPECT_TRUE(isWorkspacePageName(match->workspaceName));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Routes,
-    ::testing::Values(MatchCase{"/login", RoutePage::login, "", false}, MatchCase{"/boot", RoutePage::boot, "", false},
-                      MatchCase{"/register-shop", RoutePage::registerShop, "", false},
-                      MatchCase{"/superadmin", RoutePage::superAdminMoved, "", false},
-                      MatchCase{"/till", RoutePage::workspace, "TillPage", false},
-                      MatchCase{"/till/history", RoutePage::workspace, "SalesHistoryPage", false},
-                      MatchCase{"/customer-display", RoutePage::customerDisplay, "", false},
-                      MatchCase{"/share/tax", RoutePage::accountingShareViewer, "", false},
-                      MatchCase{"/share/tax/t1", RoutePage::accountingShareViewer, "", false},
-                      MatchCase{"/m/0812345678", RoutePage::memberJoin, "", false},
-                      MatchCase{"/p/AB12", RoutePage::priceCheck, "", false},
-                      MatchCase{"/price-check/0812345678", RoutePage::priceCheck, "", false},
-                      MatchCase{"/0812345678", RoutePage::priceCheck, "", false},
-                      MatchCase{"/0812345678/", RoutePage::priceCheck, "", false},
-                      MatchCase{"/admin", RoutePage::workspace, "", true},
-                      MatchCase{"/admin/settings", RoutePage::workspace, "", true},
-                      MatchCase{"/admin/price-tags/printer", RoutePage::workspace, "sticker-printer", true},
-                      MatchCase{"/admin/settings/printers", RoutePage::workspace, "SettingsPrintersPage", true},
-                      MatchCase{"/admin/reports/detail/xyz", RoutePage::workspace, "AdminShopReportPage", true},
-                      MatchCase{"/admin/reports/share-tax", RoutePage::workspace, "AccountingSharePage", true},
-                      MatchCase{"/admin/orders", RoutePage::workspace, "AdminOrdersPage", true}));
+    ::testing::Values(
+        MatchCase{"/login", RoutePage::login, std::nullopt, false},
+        MatchCase{"/boot", RoutePage::boot, std::nullopt, false},
+        MatchCase{"/register-shop", RoutePage::registerShop, std::nullopt, false},
+        MatchCase{"/superadmin", RoutePage::superAdminMoved, std::nullopt, false},
+        MatchCase{"/till", RoutePage::workspace, WorkspacePage::tillPage, false},
+        MatchCase{"/till/history", RoutePage::workspace, WorkspacePage::salesHistoryPage, false},
+        MatchCase{"/customer-display", RoutePage::customerDisplay, std::nullopt, false},
+        MatchCase{"/share/tax", RoutePage::accountingShareViewer, std::nullopt, false},
+        MatchCase{"/share/tax/t1", RoutePage::accountingShareViewer, std::nullopt, false},
+        MatchCase{"/m/0812345678", RoutePage::memberJoin, std::nullopt, false},
+        MatchCase{"/p/AB12", RoutePage::priceCheck, std::nullopt, false},
+        MatchCase{"/price-check/0812345678", RoutePage::priceCheck, std::nullopt, false},
+        MatchCase{"/0812345678", RoutePage::priceCheck, std::nullopt, false},
+        MatchCase{"/0812345678/", RoutePage::priceCheck, std::nullopt, false},
+        MatchCase{"/admin", RoutePage::workspace, std::nullopt, true},
+        MatchCase{"/admin/settings", RoutePage::workspace, std::nullopt, true},
+        MatchCase{"/admin/price-tags/printer", RoutePage::workspace, WorkspacePage::stickerPrinter, true},
+        MatchCase{"/admin/settings/printers", RoutePage::workspace, WorkspacePage::settingsPrintersPage, true},
+        MatchCase{"/admin/reports/detail/xyz", RoutePage::workspace, WorkspacePage::adminShopReportPage, true},
+        MatchCase{"/admin/reports/share-tax", RoutePage::workspace, WorkspacePage::accountingSharePage, true},
+        MatchCase{"/admin/orders", RoutePage::workspace, WorkspacePage::adminOrdersPage, true}));
 
 TEST(MatchRoute, ReadsPathValues) {
   EXPECT_EQ(matchRoute("/share/tax/abc")->param("token"), "abc");
@@ -83,9 +84,9 @@ TEST(ShopReportKindForPath, MatchesExactlyElseDaily) {
 }
 
 TEST(WorkspacePageNames, UnknownNameFailsWithTheName) {
-  EXPECT_NO_THROW(requireWorkspacePageName("TillPage"));
+  EXPECT_EQ(requireWorkspacePage("TillPage"), WorkspacePage::tillPage);
   try {
-    requireWorkspacePageName("tillpage");
+    requireWorkspacePage("tillpage");
     FAIL() << "a name outside the table must fail";
   } catch (const UnknownWorkspacePage& e) {
     EXPECT_EQ(e.name(), "tillpage");

@@ -259,9 +259,8 @@ TEST_F(TillProvidersTest, SoundsFollowTheStoredAndSavedSettings) {
   ASSERT_TRUE(prefs.setString(pref_keys::kPosSoundSettings, R"({"enabled":true,"volume":0.4})"));
   testing::FakeClipPlayers players{loop};
   testing::FakeSpeechEngines engines;
-  TillProviders withSound{prefs,  fence,
-                          loop,   clock,
-                          logger, SoundDevices{.makePlayer = players.factory(), .makeEngine = engines.factory()}};
+  TillProviders withSound{prefs, fence,  loop,
+                          clock, logger, {.sound = {.makePlayer = players.factory(), .makeEngine = engines.factory()}}};
   auto& sounds = withSound.posSoundServiceProvider();
   EXPECT_EQ(&withSound.posSoundServiceProvider(), &sounds);
 
@@ -303,10 +302,6 @@ TEST(TillBuiltInSettingsTest, DemoShopUntilTheShopsOwnAreHydrated) {
 // The hub over one device of an embedded cloud shared with a second device.
 class TillPromotionsTest : public ::testing::Test {
  protected:
-  TillPromotionsTest() {
-    hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; });
-  }
-
   std::vector<std::string> shownNames() {
     std::vector<std::string> names;
     for (const auto& rule : hub.promotionsProvider().value()) names.push_back(rule.name);
@@ -322,7 +317,16 @@ class TillPromotionsTest : public ::testing::Test {
   }
 
   testing::StoreWorld world;
-  TillProviders hub{world.a.preferences, world.a.fence, world.loop, world.clock, world.a.logger};
+  // Built with the record stores' cloud and the till's device id, as the program builds it.
+  TillProviders hub{
+      world.a.preferences,
+      world.a.fence,
+      world.loop,
+      world.clock,
+      world.a.logger,
+      {.storeCloud =
+           TillStoreCloud{.cloud = world.a.cloud, .listSync = world.a.listSync, .accounts = [] { return nullptr; }},
+       .tillDeviceId = [] { return Future<std::string>::value("dev_till"); }}};
 };
 
 TEST_F(TillPromotionsTest, SavedRulesReachTheTillAndEachSessionGetsItsShopsStore) {
@@ -345,7 +349,6 @@ TEST_F(TillPromotionsTest, SavedRulesReachTheTillAndEachSessionGetsItsShopsStore
 }
 
 TEST_F(TillPromotionsTest, ShiftsAndReturnsGoThroughTheAttachedCloudAndLastTheRun) {
-  hub.useTillDeviceId([] { return Future<std::string>::value("dev_till"); });
   auto* shifts = &hub.shiftStoreProvider();
   auto* returns = &hub.saleReturnStoreProvider();
   hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));

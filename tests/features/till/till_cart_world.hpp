@@ -72,9 +72,12 @@ class TillCartWorld {
   TillCartWorld() { attach(); }
   // The hub over other preferences (a real file) than the device's own.
   explicit TillCartWorld(Preferences& preferences)
-      : hub{preferences,    world.a.fence,
-            world.loop,     world.clock,
-            world.a.logger, SoundDevices{.makePlayer = players.factory(), .makeEngine = speech.factory()}} {
+      : hub{preferences,
+            world.a.fence,
+            world.loop,
+            world.clock,
+            world.a.logger,
+            TillProviderParts{.sound = {.makePlayer = players.factory(), .makeEngine = speech.factory()}}} {
     attach();
   }
 
@@ -121,9 +124,12 @@ class TillCartWorld {
   FakeClipPlayers players{world.loop};
   FakeSpeechEngines speech;
   ScriptedCoupons coupons;
-  TillProviders hub{world.a.preferences, world.a.fence,
-                    world.loop,          world.clock,
-                    world.a.logger,      SoundDevices{.makePlayer = players.factory(), .makeEngine = speech.factory()}};
+  TillProviders hub{world.a.preferences,
+                    world.a.fence,
+                    world.loop,
+                    world.clock,
+                    world.a.logger,
+                    TillProviderParts{.sound = {.makePlayer = players.factory(), .makeEngine = speech.factory()}}};
 
  private:
   void attach() {

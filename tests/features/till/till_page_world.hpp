@@ -153,7 +153,19 @@ class TillPageWorld {
   OpenFence fence;
   FixedClock clock{DateTime::utc(2026, 3, 5, 3, 0, 0)};
   MemoryLogger logger;
-  TillProviders hub{prefs, fence.fence, harness.scheduler(), clock, logger};
+  // The customer display's own window as a test scripts it; without them
+  // nothing opens and the window reads closed.
+  CustomerDisplayLauncher::Opener displayOpener;
+  CustomerDisplayLauncher::OpenQuery displayOpenQuery;
+  TillProviders hub{
+      prefs,
+      fence.fence,
+      harness.scheduler(),
+      clock,
+      logger,
+      {.customerDisplay = CustomerDisplayLauncher(
+           [this] { return displayOpener ? displayOpener() : Future<CustomerDisplayOpenResult>::value({}); },
+           [this] { return displayOpenQuery && displayOpenQuery(); })}};
   ShelfState shelf{hub.catalog, hub.sessionProvider, logger, localShelfSaves()};
   TillMenuProviders menus{prefs, harness.scheduler()};
   TillPage* page = nullptr;

@@ -70,7 +70,7 @@ TEST_F(TaxBuyersPageTest, TheRouteNamesThisPage) {
       "/admin/tax-buyers",
       RedirectState{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true});
   ASSERT_TRUE(resolved.match);
-  EXPECT_EQ(resolved.match->workspaceName, "AdminTaxBuyersPage");
+  EXPECT_EQ(resolved.match->workspacePage, WorkspacePage::adminTaxBuyersPage);
 }
 
 TEST_F(TaxBuyersPageTest, TheEditorAddsABuyerAndChecksItsTwoRequiredFields) {

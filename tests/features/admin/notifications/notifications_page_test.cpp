@@ -76,7 +76,7 @@ TEST_F(NotificationsPageTest, TheRouteNamesThisPage) {
       "/admin/notifications",
       RedirectState{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true});
   ASSERT_TRUE(resolved.match);
-  EXPECT_EQ(resolved.match->workspaceName, "AdminNotificationsPage");
+  EXPECT_EQ(resolved.match->workspacePage, WorkspacePage::adminNotificationsPage);
 }
 
 TEST_F(NotificationsPageTest, PillsCountUnreadPerChipAndTheLineCountsTheShownOnes) {

@@ -79,16 +79,19 @@ class ReportPagesWorld {
   }
 
   using Builder = std::function<QWidget*(const RouteMatch&)>;
-  std::map<std::string, Builder> builders() {
-    return {{"AdminReportsPage", [this](const RouteMatch&) { return new AdminReportsPage(services()); }},
-            {"AdminSalesOverviewPage", [this](const RouteMatch&) { return new AdminSalesOverviewPage(services()); }},
-            {"AdminSalesProfitPage", [this](const RouteMatch&) { return new AdminSalesProfitPage(services()); }},
-            {"AdminSalesDashboardPage", [this](const RouteMatch&) { return new AdminSalesDashboardPage(services()); }},
-            {"AdminShopReportPage",
+  std::map<WorkspacePage, Builder> builders() {
+    return {{WorkspacePage::adminReportsPage, [this](const RouteMatch&) { return new AdminReportsPage(services()); }},
+            {WorkspacePage::adminSalesOverviewPage,
+             [this](const RouteMatch&) { return new AdminSalesOverviewPage(services()); }},
+            {WorkspacePage::adminSalesProfitPage,
+             [this](const RouteMatch&) { return new AdminSalesProfitPage(services()); }},
+            {WorkspacePage::adminSalesDashboardPage,
+             [this](const RouteMatch&) { return new AdminSalesDashboardPage(services()); }},
+            {WorkspacePage::adminShopReportPage,
              [this](const RouteMatch& match) {
                return new AdminShopReportPage(services(), shopReportKindFromName(match.param("kind")));
              }},
-            {"AdminShopServicesReportPage",
+            {WorkspacePage::adminShopServicesReportPage,
              [this](const RouteMatch&) { return new AdminShopServicesReportPage(services()); }}};
   }
 
@@ -100,9 +103,9 @@ class ReportPagesWorld {
     }
     resolved = resolveLocation(
         location, RedirectState{hub.sessionProvider.value(), hub.staffPermissionsProvider().value(), true});
-    if (!resolved->match) return nullptr;
+    if (!resolved->match || !resolved->match->workspacePage) return nullptr;
     const auto all = builders();
-    const auto it = all.find(resolved->match->workspaceName);
+    const auto it = all.find(*resolved->match->workspacePage);
     if (it == all.end()) return nullptr;
     QWidget* page = it->second(*resolved->match);
     harness.mount(page);

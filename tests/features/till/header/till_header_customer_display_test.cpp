@@ -12,14 +12,10 @@ namespace {
 class TillCustomerDisplayToolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CustomerDisplayLauncher::useOpener([this] {
+    world.displayOpener = [this] {
       ++opens;
       return answer.future();
-    });
-  }
-  void TearDown() override {
-    CustomerDisplayLauncher::useOpener({});
-    CustomerDisplayLauncher::useOpenQuery({});
+    };
   }
 
   TillHeaderWorld world;
@@ -62,13 +58,13 @@ TEST_F(TillCustomerDisplayToolTest, AFailingActionBecomesADebugLineAndLeavesTheT
 
 TEST_F(TillCustomerDisplayToolTest, ReadsOpenWhileTheDisplayWindowIsOpenAndClosedOnceItCloses) {
   QPointer<QWidget> window;
-  CustomerDisplayLauncher::useOpener([&window] {
+  world.displayOpener = [&window] {
     window = new QWidget;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     return Future<CustomerDisplayOpenResult>::value({.opened = true});
-  });
-  CustomerDisplayLauncher::useOpenQuery([&window] { return window && window->isVisible(); });
+  };
+  world.displayOpenQuery = [&window] { return window && window->isVisible(); };
   world.mountHeader();
   CustomerDisplayHeaderButton* display = world.displayTool();
   EXPECT_FALSE(display->isOpen());

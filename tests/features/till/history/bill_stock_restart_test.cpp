@@ -54,7 +54,8 @@ StoredAfterRestart readAfterRestart(const std::string& file) {
   StoredAfterRestart stored;
   const auto level = loaded.get()->find(kBillStockProduct);
   if (level != loaded.get()->end()) stored.level = level->second.level;
-  MemorySaleQueue queue(prefs, fence.fence, loop, clock, logger);
+  SaleHistoryLock history;
+  MemorySaleQueue queue(prefs, fence.fence, loop, clock, logger, history);
   Future<void> hydrated = queue.hydrate(SalesHistoryWorld::kShop);
   EXPECT_TRUE(loop.runUntil([&] { return hydrated.isDone(); }, 10s));
   stored.bill = queue.get("s1", SalesHistoryWorld::kShop);

@@ -183,10 +183,10 @@ TEST_F(TillPageFlowsTest, ASecondDisplayOpenWhileTheFirstRunsDoesNothing) {
   add("p_rice");
   int asked = 0;
   Promise<CustomerDisplayOpenResult> answer;
-  CustomerDisplayLauncher::useOpener([&] {
+  world.displayOpener = [&] {
     ++asked;
     return answer.future();
-  });
+  };
   std::vector<CustomerDisplaySnapshot> shown;
   auto watch = world.hub.customerDisplayBridgeProvider().snapshots().listen(
       [&](const CustomerDisplaySnapshot& s) { shown.push_back(s); });
@@ -204,7 +204,6 @@ TEST_F(TillPageFlowsTest, ASecondDisplayOpenWhileTheFirstRunsDoesNothing) {
   world.page->openCustomerDisplay();
   world.harness.settle();
   EXPECT_EQ(asked, 2);
-  CustomerDisplayLauncher::useOpener({});
 }
 
 TEST_F(TillPageFlowsTest, TheDrawerEntrySaysWhatHappenedToTheDrawer) {

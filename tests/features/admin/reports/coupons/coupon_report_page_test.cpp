@@ -63,7 +63,7 @@ class CouponReportTest : public ::testing::Test {
   AdminCouponReportPage* open() {
     const RedirectState state{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true};
     const auto resolved = resolveLocation("/admin/reports/coupons", state);
-    EXPECT_TRUE(resolved.match && resolved.match->workspaceName == "AdminCouponReportPage");
+    EXPECT_TRUE(resolved.match && resolved.match->workspacePage == WorkspacePage::adminCouponReportPage);
     page = new AdminCouponReportPage(world.services(), store);
     world.harness.mount(page);
     world.runUntil([this] { return !page->loading(); });

@@ -75,7 +75,7 @@ class SalesTaxReportTest : public ::testing::Test {
   AdminSalesTaxReportPage* open() {
     const RedirectState state{world.hub.sessionProvider.value(), world.hub.staffPermissionsProvider().value(), true};
     const auto resolved = resolveLocation("/admin/reports/sales-tax", state);
-    EXPECT_TRUE(resolved.match && resolved.match->workspaceName == "AdminSalesTaxReportPage");
+    EXPECT_TRUE(resolved.match && resolved.match->workspacePage == WorkspacePage::adminSalesTaxReportPage);
     page = new AdminSalesTaxReportPage(world.services());
     world.harness.mount(page);
     settle();

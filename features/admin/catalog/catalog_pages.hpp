@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "domain/models/catalog/product.hpp"
+#include "features/admin/parts/back_office_page_sources.hpp"
+#include "services/catalog/patches/shop_product_patch_store.hpp"
+
+namespace tamberlo {
+
+// What the catalogue pages reach beyond the back office's common sources.
+struct CatalogPageSources {
+  ShopProductPatchStore& patches;
+  // The product editor, for a product or a new one; true once saved.
+  std::function<Future<bool>(QWidget* context, std::optional<Product> product)> openEditor;
+};
+
+// Registers the products-and-stock hub and the product list.
+void registerCatalogPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base, CatalogPageSources catalog);
+
+}  // namespace tamberlo
