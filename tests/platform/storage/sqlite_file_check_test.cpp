@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +22,20 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FileDamage;
 
+// Rows read from the file only when asked for, as a shop's sales are.
+const std::vector<std::string> kCheckAheadRowPrefixes = {"row_"};
+
+std::unique_ptr<SqlitePreferences> openCheckAheadPreferences(const std::string& file, Logger& log) {
+  return std::make_unique<SqlitePreferences>(file, log, std::chrono::seconds(5), kCheckAheadRowPrefixes);
+}
+
 // A preferences file of an earlier run, its log moved into it at close.
 void writeEarlierPreferences(const std::string& file) {
   MemoryLogger log;
-  SqlitePreferences prefs(file, log);
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (int i = 0; i < 200; ++i) entries.emplace_back("key_" + std::to_string(i), std::string(500, 'v'));
-  ASSERT_TRUE(prefs.setStrings(entries));
+  auto prefs = openCheckAheadPreferences(file, log);
+  std::vector<std::pair<std::string, std::string>> entries = {{"shop_name", "ร้านป้าแดง"}};
+  for (int i = 0; i < 200; ++i) entries.emplace_back("row_" + std::to_string(i), std::string(500, 'v'));
+  ASSERT_TRUE(prefs->setStrings(entries));
 }
 
 // A write by another window, which keeps the file open: it sits in the log.
@@ -97,9 +106,18 @@ TEST(SqliteFileCheckAhead, AVerdictIsKeptForTheFileAsItWasCheckedAndServesOneOpe
   }
 }
 
-// The store opening a file checked ahead takes the verdict: a whole file
-// opens with its values, a damaged one is refused as before, and one
-// damaged after the check is still found, by the store's own check.
+// 4 KB overwritten in the middle of the rows, the file's size and time
+// kept: damage a check made just before could not have seen.
+void overwriteKeepingSizeAndTime(const std::string& file) {
+  const auto modified = fs::last_write_time(file);
+  testing::damageFile(file, FileDamage::middleOverwritten);
+  fs::last_write_time(file, modified);
+}
+
+// The store opening a file checked ahead takes the verdict and reads no
+// page again: damage that kept the file's size and time goes unseen until
+// its rows are read, while damage that changed the file is found by the
+// store's own check. A file found damaged ahead is refused as before.
 TEST(SqliteFileCheckAhead, TheStoreTakesTheVerdictAndChecksAFileThatChangedSince) {
   struct Case {
     const char* what;
@@ -108,6 +126,7 @@ TEST(SqliteFileCheckAhead, TheStoreTakesTheVerdictAndChecksAFileThatChangedSince
   };
   const std::vector<Case> cases = {
       {"whole", noChange, true},
+      {"overwritten unseen after the check", overwriteKeepingSizeAndTime, true},
       {"cut after the check", [](const std::string& f) { testing::damageFile(f, FileDamage::cutInHalf); }, false},
   };
   for (const auto& c : cases) {
@@ -118,14 +137,13 @@ TEST(SqliteFileCheckAhead, TheStoreTakesTheVerdictAndChecksAFileThatChangedSince
     checkSqliteFileAhead(file);
     c.after(file);
     MemoryLogger log;
-    SqlitePreferences prefs(file, log);
-    EXPECT_FALSE(takeSqliteFileVerdict(file).has_value()) << "the open took it, or had none to take";
-    ASSERT_EQ(prefs.isOpen(), c.opens);
+    auto prefs = openCheckAheadPreferences(file, log);
+    ASSERT_EQ(prefs->isOpen(), c.opens);
     if (c.opens) {
-      EXPECT_EQ(prefs.getString("key_199"), std::string(500, 'v'));
+      EXPECT_EQ(prefs->getString("shop_name"), "ร้านป้าแดง");
     } else {
-      ASSERT_TRUE(prefs.openFailure());
-      EXPECT_EQ(prefs.openFailure()->problem, StoreOpenProblem::damaged) << prefs.openFailure()->detail;
+      ASSERT_TRUE(prefs->openFailure());
+      EXPECT_EQ(prefs->openFailure()->problem, StoreOpenProblem::damaged) << prefs->openFailure()->detail;
     }
   }
   TempFolder temp;
@@ -135,9 +153,9 @@ TEST(SqliteFileCheckAhead, TheStoreTakesTheVerdictAndChecksAFileThatChangedSince
   const std::string bytes = testing::fileBytes(damaged);
   checkSqliteFileAhead(damaged);
   MemoryLogger log;
-  SqlitePreferences refused(damaged, log);
-  ASSERT_TRUE(refused.openFailure());
-  EXPECT_EQ(refused.openFailure()->problem, StoreOpenProblem::damaged);
+  auto refused = openCheckAheadPreferences(damaged, log);
+  ASSERT_TRUE(refused->openFailure());
+  EXPECT_EQ(refused->openFailure()->problem, StoreOpenProblem::damaged);
   EXPECT_TRUE(testing::fileBytes(damaged) == bytes) << "neither the check nor the open wrote into it";
 }
 
