@@ -8,6 +8,7 @@
 
 #include "app/app_composition.hpp"
 #include "app/store_open_recovery.hpp"
+#include "app/store_start_check.hpp"
 #include "platform/log/stderr_logger.hpp"
 #include "platform/time/clock.hpp"
 #include "ui/theme/pos_fonts.hpp"
@@ -60,6 +61,7 @@ int runEntry(bool customerDisplay) {
   tamberlo::PosTheme::apply(app);
   tamberlo::SystemClock clock;
   tamberlo::StderrLogger logger;
+  tamberlo::checkStoreFilesAhead(tamberlo::AppSupportDirectory::standard(), tamberlo::AssetBundle(dataFolder()));
   // A data file that cannot be used is told in a window of its own; a shop
   // that quits there ends the run with nothing written.
   auto composition = tamberlo::composeWithStores({.compose =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include "platform/async/scheduler.hpp"
@@ -9,7 +10,8 @@ namespace tamberlo {
 class AssetBundle;
 
 // Shown while the previous session is restored: the brand logo over a
-// progress circle, centred on white.
+// progress circle, centred on white, and a line under it when the start
+// says what it waits for.
 class SplashScreen : public QWidget {
   Q_OBJECT
 
@@ -19,7 +21,9 @@ class SplashScreen : public QWidget {
   static constexpr int kSpinnerSize = 28;
   static constexpr double kSpinnerStroke = 2.6;
 
-  SplashScreen(Scheduler& scheduler, const AssetBundle& assets, QWidget* parent = nullptr);
+  static constexpr int kCaptionGap = 16;
+
+  SplashScreen(Scheduler& scheduler, const AssetBundle& assets, QWidget* parent = nullptr, const QString& caption = {});
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -1,15 +1,18 @@
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/bench_sale.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_file_check.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/sync/sale_row_store.hpp"
 
@@ -66,6 +69,50 @@ void BM_PreferencesOpenWithCheck(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_PreferencesOpenWithCheck)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Lets the checkpoints the last run left on workers finish, as a new start
+// finds the file: nothing moves it while it is checked.
+void settleYearFile(const fs::path& file) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+}
+
+// The start checks the file ahead on a worker, while its window turns; the
+// open on the loop then takes the verdict and reads no page twice.
+void BM_PreferencesOpenAfterCheckAhead(benchmark::State& state) {
+  const int stored = static_cast<int>(state.range(0));
+  const fs::path folder = fs::temp_directory_path() / ("tamberlo_preferences_ahead_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / "preferences.sqlite";
+  storeYear(file, stored);
+  double checkMs = 0;
+  double openMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    settleYearFile(file);
+    state.ResumeTiming();
+    MemoryLogger logger;
+    const auto start = std::chrono::steady_clock::now();
+    checkSqliteFileAhead(file.string());
+    const auto checked = std::chrono::steady_clock::now();
+    auto prefs = openYearFile(file, logger);
+    openMs = Ms(std::chrono::steady_clock::now() - checked).count();
+    checkMs = Ms(checked - start).count();
+    if (!prefs->isOpen()) state.SkipWithError("the file did not open");
+  }
+  std::printf("preferences of %d sales: check ahead (worker) %.0f ms, then open on the loop %.0f ms\n", stored, checkMs,
+              openMs);
+  state.counters["check_ahead_ms"] = checkMs;
+  state.counters["open_ms"] = openMs;
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_PreferencesOpenAfterCheckAhead)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tamberlo

@@ -5,13 +5,15 @@
 
 namespace tamberlo {
 
+void checkPickedBytes(const FilePickRequest& request, std::string_view bytes) {
+  if (request.utf8Text && !isValidUtf8(bytes)) throw StateError(kPickedFileNotUtf8);
+}
+
+// The reader has checked the text; the loop only passes its bytes on.
 Future<PickedText> pickTextFile(FileDialogs& dialogs) {
-  return dialogs.pickFile({.title = "เลือกไฟล์", .kindLabel = "ไฟล์ CSV", .patterns = {"*.csv", "*.txt"}})
-      .then([](const std::optional<PickedFile>& picked) -> PickedText {
-        if (!picked) return nullptr;
-        if (!isValidUtf8(picked->bytes)) throw StateError(kPickedFileNotUtf8);
-        return std::make_shared<const std::string>(picked->bytes);
-      });
+  return dialogs
+      .pickFile({.title = "เลือกไฟล์", .kindLabel = "ไฟล์ CSV", .patterns = {"*.csv", "*.txt"}, .utf8Text = true})
+      .then([](const std::optional<PickedFile>& picked) -> PickedText { return picked ? picked->bytes : nullptr; });
 }
 
 Future<std::optional<std::string>> downloadTextFile(FileDialogs& dialogs, std::string fileName, std::string text) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/async/future.hpp"
@@ -10,11 +11,15 @@
 
 namespace tamberlo {
 
+// A picked file's text, shared: a future hands out copies of its value, and
+// an import's file is megabytes.
+using PickedText = std::shared_ptr<const std::string>;
+
 // A file the user picked: its name without folder and its bytes exactly as
-// stored (a byte-order mark kept).
+// stored (a byte-order mark kept), read once and shared from then on.
 struct PickedFile {
   std::string name;
-  std::string bytes;
+  std::shared_ptr<const std::string> bytes;
 };
 
 struct FilePickRequest {
@@ -22,6 +27,9 @@ struct FilePickRequest {
   // What the dialog offers, such as "ไฟล์ CSV" with {"*.csv", "*.txt"}.
   std::string kindLabel;
   std::vector<std::string> patterns;
+  // Only UTF-8 text will do: the reader checks the bytes where it reads
+  // them, off the loop, so a large file costs the loop nothing.
+  bool utf8Text = false;
 };
 
 struct FileSaveRequest {
@@ -47,9 +55,9 @@ class FileDialogs {
 
 inline constexpr const char* kPickedFileNotUtf8 = "ไฟล์นี้ไม่ได้บันทึกเป็นข้อความ UTF-8 กรุณาบันทึกเป็น CSV UTF-8 แล้วเลือกใหม่";
 
-// A picked file's text, shared: a future hands out copies of its value, and
-// an import's file is megabytes.
-using PickedText = std::shared_ptr<const std::string>;
+// What a reader of picked files does with the bytes it read: a request for
+// UTF-8 text refuses any other with a StateError(kPickedFileNotUtf8).
+void checkPickedBytes(const FilePickRequest& request, std::string_view bytes);
 
 // A CSV or text file's text, or null when the user cancels; a file that is
 // not UTF-8 fails with kPickedFileNotUtf8, so no garbled name is imported.

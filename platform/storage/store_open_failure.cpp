@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include "platform/storage/sqlite_statement.hpp"
+#include "platform/storage/sqlite_file_check.hpp"
 
 namespace tamberlo {
 
@@ -36,14 +36,8 @@ std::optional<StoreOpenFailure> checkOpenedSqliteFile(sqlite3* db, const std::st
   if (sqlite3_db_readonly(db, "main") == 1) {
     return StoreOpenFailure{.problem = StoreOpenProblem::readOnly, .file = file, .detail = "the file may only be read"};
   }
-  SqliteStatement check(db, "PRAGMA quick_check(1)");
-  if (!check) return sqliteOpenFailure(db, file, "check");
-  const int rc = sqlite3_step(check.get());
-  if (rc != SQLITE_ROW) return sqliteOpenFailure(db, file, "check");
-  const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-  const std::string verdict = answer ? answer : "";
-  if (verdict == "ok") return std::nullopt;
-  return StoreOpenFailure{.problem = StoreOpenProblem::damaged, .file = file, .detail = "check: " + verdict};
+  if (auto checkedAhead = takeSqliteFileVerdict(file)) return std::move(*checkedAhead);
+  return quickCheckSqliteFile(db, file);
 }
 
 void createOwnerOnlyFile(const std::string& file) {

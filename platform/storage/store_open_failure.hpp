@@ -48,7 +48,8 @@ StoreOpenFailure sqliteOpenFailure(sqlite3* db, const std::string& file, const s
 // Checks a freshly opened connection before anything is written: it may
 // write (a file SQLite could open only for reading is refused) and the
 // whole file reads as a database (a quick check of every page, which stops
-// at the first fault). Nothing when the file can be used.
+// at the first fault, or the verdict of the check run ahead of the open,
+// see sqlite_file_check.hpp). Nothing when the file can be used.
 std::optional<StoreOpenFailure> checkOpenedSqliteFile(sqlite3* db, const std::string& file);
 
 // Creates a missing database file readable by its owner alone; SQLite gives

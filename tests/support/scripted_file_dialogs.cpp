@@ -14,7 +14,14 @@ Future<std::optional<PickedFile>> ScriptedFileDialogs::pickFile(FilePickRequest 
   if (auto* failure = std::get_if<Failure>(&answer)) {
     return Future<std::optional<PickedFile>>::failed(StateError(failure->message));
   }
-  if (auto* file = std::get_if<PickedFile>(&answer)) return Future<std::optional<PickedFile>>::value(std::move(*file));
+  if (auto* file = std::get_if<PickedFile>(&answer)) {
+    try {
+      checkPickedBytes(pickRequests_.back(), *file->bytes);
+    } catch (const StateError& refused) {
+      return Future<std::optional<PickedFile>>::failed(refused);
+    }
+    return Future<std::optional<PickedFile>>::value(std::move(*file));
+  }
   return Future<std::optional<PickedFile>>::value(std::nullopt);
 }
 

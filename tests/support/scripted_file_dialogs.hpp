@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,7 +12,8 @@
 namespace tamberlo::testing {
 
 // File dialogs a test answers in advance. A pick answers the next scripted
-// file, cancel or failure (a cancel when nothing is scripted); a save is
+// file, cancel or failure (a cancel when nothing is scripted), its bytes
+// checked as the request asks, as the program's reader does; a save is
 // kept as written under its suggested name unless the test scripted a
 // cancel or a failure for it.
 class ScriptedFileDialogs : public FileDialogs {
@@ -24,6 +26,10 @@ class ScriptedFileDialogs : public FileDialogs {
   using SaveAnswer = std::variant<std::string, Cancel, Failure>;  // the path written
 
   void answerPick(PickAnswer answer) { picks_.push_back(std::move(answer)); }
+  // A picked file of these bytes.
+  static PickedFile file(std::string name, std::string bytes) {
+    return {std::move(name), std::make_shared<const std::string>(std::move(bytes))};
+  }
   void answerSave(SaveAnswer answer) { saves_.push_back(std::move(answer)); }
 
   Future<std::optional<PickedFile>> pickFile(FilePickRequest request) override;

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <algorithm>
 #include <filesystem>
 
 #include "core/shell_errors.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/files/durable_write.hpp"
 #include "ui/system/file_dialog_answer.hpp"
 #include "ui/system/thai_file_dialog.hpp"
@@ -28,12 +30,21 @@ QString dialogFileName(const std::string& suggested) {
 
 std::filesystem::path dialogFilePath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
 
-PickedFile readPickedFile(const QString& path) {
+// Read whole on a worker, checked there as the request asks, and shared
+// from there on; the last holder frees the bytes off the loop too.
+PickedFile readPickedFile(Scheduler& scheduler, const QString& path, const FilePickRequest& request) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw StateError(QtFileDialogs::kReadFailed);
-  const QByteArray bytes = file.readAll();
+  std::string bytes(static_cast<size_t>(std::max<qint64>(file.size(), 0)), '\0');
+  const qint64 read = file.read(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (read < 0) throw StateError(QtFileDialogs::kReadFailed);
+  bytes.resize(static_cast<size_t>(read));
+  // A file that grew meanwhile, or one without a size, is read to its end.
+  const QByteArray rest = file.readAll();
   if (file.error() != QFileDevice::NoError) throw StateError(QtFileDialogs::kReadFailed);
-  return {QFileInfo(path).fileName().toStdString(), bytes.toStdString()};
+  bytes.append(rest.constData(), static_cast<size_t>(rest.size()));
+  checkPickedBytes(request, bytes);
+  return {QFileInfo(path).fileName().toStdString(), freedOffLoop(scheduler, std::move(bytes))};
 }
 
 }  // namespace
@@ -50,9 +61,12 @@ Future<std::optional<PickedFile>> QtFileDialogs::pickFile(FilePickRequest reques
   QFileDialog* dialog =
       makeThaiFileDialog(parentWindow(), qs(request.title), startFolder_, {}, filter, QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
-  return fileDialogAnswer(dialog).then([this](const std::optional<QString>& path) -> Future<std::optional<PickedFile>> {
+  return fileDialogAnswer(dialog).then([this, request = std::move(request)](
+                                           const std::optional<QString>& path) -> Future<std::optional<PickedFile>> {
     if (!path) return Future<std::optional<PickedFile>>::value(std::nullopt);
-    return runInBackground(scheduler_, [path = *path]() -> std::optional<PickedFile> { return readPickedFile(path); });
+    return runInBackground(scheduler_, [&scheduler = scheduler_, path = *path, request]() -> std::optional<PickedFile> {
+      return readPickedFile(scheduler, path, request);
+    });
   });
 }
 

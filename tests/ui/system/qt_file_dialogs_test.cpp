@@ -145,6 +145,46 @@ TEST_F(QtFileDialogsTest, AThaiCsvIsSavedByteForByteAndReadsBack) {
   EXPECT_EQ(MemberCsv::parse(*picked.get()), (std::vector<MemberCsvRow>{{"สมชาย ใจดี", "0812345678", 120}}));
 }
 
+// A picked file is read and checked on a worker: the turn that takes the
+// dialog's answer ends at once, whatever the file's size, and the text or
+// the refusal of a file that is not UTF-8 comes in a later turn.
+TEST_F(QtFileDialogsTest, APickedTextIsReadAndCheckedOffTheLoop) {
+  std::string products = "\xEF\xBB\xBFชื่อ,บาร์โค้ด,ราคา\r\n";
+  while (products.size() < 8'000'000) products += "น้ำดื่มตราช้าง 600 มล.,8850999220017,7\r\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* refusal;
+  } cases[] = {
+      {"สินค้า.csv", products, nullptr},
+      {"old.csv", products + "\xA1\xCA\xE8\xCD,7\r\n", kPickedFileNotUtf8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = documents.path() / c.name;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    auto picked = pickTextFile(dialogs);
+    QFileDialog* dialog = shownFileDialog(harness);
+    ASSERT_NE(dialog, nullptr);
+    typeFileName(dialog, file);
+    acceptDialog(dialog);
+    EXPECT_FALSE(picked.isDone()) << "the loop neither read nor checked the file";
+    harness.waitFor(picked);
+    ASSERT_TRUE(picked.isDone());
+    if (c.refusal != nullptr) {
+      ASSERT_TRUE(picked.hasError());
+      try {
+        picked.get();
+      } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(), c.refusal);
+      }
+    } else {
+      ASSERT_FALSE(picked.hasError());
+      EXPECT_TRUE(*picked.get() == c.bytes);
+    }
+  }
+}
+
 TEST_F(QtFileDialogsTest, EveryDialogSpeaksThaiAndOpensInTheUsersFolderForItsFiles) {
   ScopedHome home(documents.path());
   const std::filesystem::path folder = documents.path() / "Documents";
