@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/sale_completion_composition.hpp"
@@ -76,6 +77,26 @@ class WalProbe {
     const auto size = fs::file_size(wal_, error);
     return error ? 0.0 : static_cast<double>(size);
   }
+  // The pages each commit in the log wrote, one text per commit ("3 5 9"):
+  // a frame is a 24-byte header (page number, then the file's size in pages
+  // on the commit's last frame) and the page.
+  std::vector<std::string> commitsInLog() const {
+    std::vector<std::string> commits;
+    std::FILE* log = std::fopen(wal_.c_str(), "rb");
+    if (log == nullptr) return commits;
+    unsigned char header[32];
+    if (std::fread(header, 1, sizeof header, log) == sizeof header) {
+      const uint32_t pageSize = bigEndian(header + 8);
+      std::vector<unsigned char> frame(24 + pageSize);
+      std::string pages;
+      while (std::fread(frame.data(), 1, frame.size(), log) == frame.size()) {
+        pages += (pages.empty() ? "" : " ") + std::to_string(bigEndian(frame.data()));
+        if (bigEndian(frame.data() + 4) != 0) commits.push_back(std::exchange(pages, std::string()));
+      }
+    }
+    std::fclose(log);
+    return commits;
+  }
   // "key (bytes)" of every row written since restart().
   std::vector<std::string> rowsWritten() const {
     std::vector<std::string> rows;
@@ -92,6 +113,9 @@ class WalProbe {
   }
 
  private:
+  static uint32_t bigEndian(const unsigned char* bytes) {
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+  }
   int64_t clock() const {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db_,
@@ -214,6 +238,8 @@ void BM_SaleBytesWritten(benchmark::State& state) {
       }
       const double bytes = probe.walBytes();
       std::fprintf(stderr, "sale %d: %.1f KB written to the log\n", n + 1, bytes / 1024.0);
+      for (const std::string& pages : probe.commitsInLog())
+        std::fprintf(stderr, "  a commit wrote pages %s\n", pages.c_str());
       total += bytes;
       most = std::max(most, bytes);
       ++sold;

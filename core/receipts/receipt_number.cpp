@@ -106,7 +106,9 @@ Future<std::string> ReceiptNumberIssuer::next(const DateTime& time, const std::s
 bool ReceiptNumberIssuer::persistSeq(const std::string& dayKey, int64_t sequence, const std::string& shopId,
                                      int station) {
   try {
-    return prefs_.setInt(prefsKey(shopId, dayKey, station), sequence);
+    // Rides in the transaction of the next write, the sale's own row: no
+    // sale is ever stored without the counter that numbered it.
+    return prefs_.stage(prefsKey(shopId, dayKey, station), sequence);
   } catch (...) {
     return false;
   }

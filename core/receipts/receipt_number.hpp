@@ -39,8 +39,9 @@ class ReceiptNumber {
 
 // Hands out the next sequence per shop, day and station. Counters live in
 // memory for the run and are mirrored in the preferences store so a restart
-// on the same day continues the sequence; next() fails (StateError) when
-// the store refuses the counter.
+// on the same day continues the sequence: each goes to storage with the
+// store's next write (the sale's row). next() fails (StateError) when the
+// store refuses the counter.
 class ReceiptNumberIssuer {
  public:
   explicit ReceiptNumberIssuer(Preferences& prefs) : prefs_(prefs) {}

@@ -40,6 +40,15 @@ Future<void> DurableTextStore::writeDurableText(Scheduler& scheduler, std::strin
   if (refused.front()) throw AccountDeletionException("store_deleted");
 }
 
+Future<void> DurableTextStore::stageDurableText(std::string key, std::string value) {
+  std::function<Future<bool>(std::string)> stage = [&preferences = preferences_, key](std::string text) {
+    return Future<bool>::value(preferences.stage(key, std::move(text)));
+  };
+  return fence_.guardedText<bool>(key, std::move(value), std::move(stage)).then([](bool staged) {
+    if (!staged) throw StateError(kLocalTextNotSaved);
+  });
+}
+
 Future<void> DurableTextStore::removeDurableText(const std::string& key) {
   if (!preferences_.remove(key)) return Future<void>::failed(StateError("ลบข้อมูลในเครื่องไม่สำเร็จ"));
   return Future<void>::done();

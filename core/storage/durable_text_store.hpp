@@ -31,6 +31,10 @@ class DurableTextStore {
   // file commits on a worker, so a text of megabytes does not hold the loop.
   Future<void> writeDurableText(Scheduler& scheduler, std::string key, std::string value,
                                 std::vector<std::string> removals);
+  // As writeDurableText, the text going to storage with the store's next
+  // write (see Preferences::stage); the store's commitStaged() stores it
+  // sooner. Reads see it at once.
+  Future<void> stageDurableText(std::string key, std::string value);
   // Not fenced: removing a deleted shop's data is always allowed.
   Future<void> removeDurableText(const std::string& key);
   // As readDurableText, after re-reading what another process stored.

@@ -33,6 +33,8 @@ bool removeAll(Preferences& preferences, const std::vector<std::string>& removal
 
 }  // namespace
 
+bool Preferences::stage(std::string_view key, PreferenceValue value) { return setValue(*this, key, value); }
+
 std::shared_ptr<const std::string> Preferences::getSharedString(std::string_view key) const {
   std::optional<std::string> text = getString(key);
   return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;

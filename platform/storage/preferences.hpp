@@ -80,6 +80,15 @@ class Preferences {
   // (an int read back by getInt).
   virtual Future<bool> commitValues(Scheduler& scheduler, std::vector<std::pair<std::string, PreferenceValue>> entries,
                                     std::vector<std::string> removals);
+
+  // Holds a value that goes to storage in the transaction of this store's
+  // next write, whatever writes it, so that nothing written later is ever
+  // durable without it; reads see it at once. False when the store takes
+  // no writes. A store whose writes cost little stores it at once.
+  virtual bool stage(std::string_view key, PreferenceValue value);
+  // Stores what waits now; false when storage refused it (it still waits).
+  virtual bool commitStaged() { return true; }
+  virtual bool hasStaged() const { return false; }
 };
 
 }  // namespace tamberlo

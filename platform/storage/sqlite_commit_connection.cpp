@@ -74,11 +74,14 @@ std::optional<int64_t> SqliteCommitConnection::clockNow() {
 
 template <class Value>
 bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>>& entries,
-                                 const std::vector<std::string>& removals, Clock& clock) {
+                                 const std::vector<std::string>& removals, const Values& staged, Clock& clock) {
   SqliteStatement upsert(db_, sqlite_stamps::kUpsert);
   SqliteStatement remove(db_, sqlite_stamps::kRemove);
   const std::optional<int64_t> before = clockNow();
   if (!upsert || !remove || !before) return false;
+  for (const auto& [key, value] : staged) {
+    if (!upsertRow(upsert, key, value)) return false;
+  }
   for (const auto& [key, value] : entries) {
     if (!upsertRow(upsert, key, value)) return false;
   }
@@ -93,10 +96,12 @@ bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>
 
 template <class Value>
 bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
-                                           const std::vector<std::string>& removals, std::string& error, Clock& clock) {
+                                           const std::vector<std::string>& removals, const Values& staged,
+                                           std::string& error, Clock& clock) {
   const std::lock_guard lock(mutex_);
   if (!open(error)) return false;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK && run(entries, removals, clock)) {
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      run(entries, removals, staged, clock)) {
     return true;
   }
   error = sqlite3_errmsg(db_);
@@ -105,13 +110,14 @@ bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::stri
 }
 
 bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std::string>>& entries,
-                                    const std::vector<std::string>& removals, std::string& error, Clock& clock) {
-  return commitEntries(entries, removals, error, clock);
+                                    const std::vector<std::string>& removals, const Values& staged, std::string& error,
+                                    Clock& clock) {
+  return commitEntries(entries, removals, staged, error, clock);
 }
 
-bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, PreferenceValue>>& entries,
-                                    const std::vector<std::string>& removals, std::string& error, Clock& clock) {
-  return commitEntries(entries, removals, error, clock);
+bool SqliteCommitConnection::commit(const Values& entries, const std::vector<std::string>& removals,
+                                    const Values& staged, std::string& error, Clock& clock) {
+  return commitEntries(entries, removals, staged, error, clock);
 }
 
 }  // namespace tamberlo

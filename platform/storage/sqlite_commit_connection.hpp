@@ -36,13 +36,15 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
     int64_t after = 0;
   };
 
-  // Stores the values and removes the keys in one transaction, durable when
-  // it answers true; on false nothing changed and `error` says why. Each
-  // value keeps its type; a text is stored as one.
+  using Values = std::vector<std::pair<std::string, PreferenceValue>>;
+  // Stores the values that waited (`staged`), then the entries, and removes
+  // the keys, in one transaction, durable when it answers true; on false
+  // nothing changed and `error` says why. Each value keeps its type; a text
+  // is stored as one.
   bool commit(const std::vector<std::pair<std::string, std::string>>& entries, const std::vector<std::string>& removals,
-              std::string& error, Clock& clock);
-  bool commit(const std::vector<std::pair<std::string, PreferenceValue>>& entries,
-              const std::vector<std::string>& removals, std::string& error, Clock& clock);
+              const Values& staged, std::string& error, Clock& clock);
+  bool commit(const Values& entries, const std::vector<std::string>& removals, const Values& staged, std::string& error,
+              Clock& clock);
 
   // For sqlite3_wal_hook with this connection as its argument: once the
   // log has grown past SQLite's usual checkpoint size, copies it into the
@@ -54,10 +56,10 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   bool open(std::string& error);
   template <class Value>
   bool commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
-                     const std::vector<std::string>& removals, std::string& error, Clock& clock);
+                     const std::vector<std::string>& removals, const Values& staged, std::string& error, Clock& clock);
   template <class Value>
   bool run(const std::vector<std::pair<std::string, Value>>& entries, const std::vector<std::string>& removals,
-           Clock& clock);
+           const Values& staged, Clock& clock);
   std::optional<int64_t> clockNow();
 
   std::string path_;

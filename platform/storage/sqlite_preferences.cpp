@@ -174,6 +174,7 @@ SqlitePreferences::SqlitePreferences(std::string path, Logger& logger, std::chro
 }
 
 SqlitePreferences::~SqlitePreferences() {
+  commitStaged();
   *alive_ = false;
   close();
 }
@@ -356,6 +357,8 @@ void SqlitePreferences::reload() {
   execute("COMMIT");
   loaded_ = true;
   dataVersion_ = *version;
+  // Not stored yet, so newer than what the file holds.
+  for (const auto& [key, value] : staged_) remember(key, storedOf(value));
 }
 
 // Keys come from ranges of the key index that skip the uncached prefixes,
@@ -442,14 +445,26 @@ bool SqlitePreferences::upsert(std::string_view key, const StoredValue& value) {
   return sqlite3_step(upsert_) == SQLITE_DONE;
 }
 
+bool SqlitePreferences::upsertStaged() {
+  for (const auto& [key, value] : staged_) {
+    ResetOnExit reset{upsert_};
+    bindText(upsert_, 1, key);
+    bindText(upsert_, 2, sqliteTypeName(value));
+    bindSqliteValue(upsert_, 3, value);
+    if (sqlite3_step(upsert_) != SQLITE_DONE) return false;
+  }
+  return true;
+}
+
 // Each write is a transaction that reads the change clock around it: when
 // no other writer stamped a row since the last load, the rows it stamps are
 // in the copy already, and the next reload need not fetch them again.
 bool SqlitePreferences::put(std::string_view key, StoredValue value) {
   if (db_ == nullptr) return false;
   const auto clock = writeInTransaction(
-      db_, [&] { return upsert(key, value); }, [this] { fail("write"); });
+      db_, [&] { return upsertStaged() && upsert(key, value); }, [this] { fail("write"); });
   if (!clock) return false;
+  staged_.clear();
   remember(key, std::move(value));
   if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
@@ -458,6 +473,7 @@ bool SqlitePreferences::put(std::string_view key, StoredValue value) {
 bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
   if (db_ == nullptr) return false;
   auto write = [&] {
+    if (!upsertStaged()) return false;
     for (const auto& [key, value] : entries) {
       if (!upsert(key, textValue(value))) return false;
     }
@@ -465,6 +481,7 @@ bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std:
   };
   const auto clock = writeInTransaction(db_, write, [this] { fail("write"); });
   if (!clock) return false;
+  staged_.clear();
   for (const auto& [key, value] : entries) remember(key, textValue(value));
   if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
@@ -478,11 +495,36 @@ bool SqlitePreferences::remove(std::string_view key) {
     return false;
   }
   bindText(stmt.get(), 1, key);
-  if (sqlite3_step(stmt.get()) != SQLITE_DONE) {
+  // What waits goes first, in the same transaction.
+  const bool removed = staged_.empty()
+                           ? sqlite3_step(stmt.get()) == SQLITE_DONE
+                           : writeInTransaction(
+                                 db_, [&] { return upsertStaged() && sqlite3_step(stmt.get()) == SQLITE_DONE; }, [] {})
+                                 .has_value();
+  if (!removed) {
     fail("remove");
     return false;
   }
+  staged_.clear();
   cache_.erase(key);
+  return true;
+}
+
+bool SqlitePreferences::stage(std::string_view key, PreferenceValue value) {
+  if (db_ == nullptr) return false;
+  remember(key, storedOf(value));
+  staged_.insert_or_assign(std::string(key), std::move(value));
+  return true;
+}
+
+bool SqlitePreferences::commitStaged() {
+  if (staged_.empty()) return true;
+  if (db_ == nullptr) return false;
+  const auto clock = writeInTransaction(
+      db_, [this] { return upsertStaged(); }, [this] { fail("write"); });
+  if (!clock) return false;
+  staged_.clear();
+  if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
 }
 
@@ -493,15 +535,18 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
   struct Commit {
     std::vector<std::pair<std::string, Value>> entries;
     std::vector<std::string> removals;
+    std::vector<std::pair<std::string, PreferenceValue>> staged;
     std::string error;
     SqliteCommitConnection::Clock clock;
     bool ok = false;
   };
   auto commit = std::make_shared<Commit>(Commit{.entries = std::move(entries), .removals = std::move(removals)});
+  // Copied, not taken: a write on the loop that lands first carries them too.
+  for (const auto& [key, value] : staged_) commit->staged.emplace_back(key, value);
   return runInBackground(scheduler,
                          [committer = committer_, commit] {
-                           commit->ok =
-                               committer->commit(commit->entries, commit->removals, commit->error, commit->clock);
+                           commit->ok = committer->commit(commit->entries, commit->removals, commit->staged,
+                                                          commit->error, commit->clock);
                            return commit->ok;
                          })
       .then([this, alive = alive_, commit](bool ok) {
@@ -509,6 +554,10 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
         if (!ok) {
           logger_.debug("Preferences write failed for " + path_ + ": " + commit->error);
           return false;
+        }
+        for (const auto& [key, value] : commit->staged) {
+          const auto waiting = staged_.find(key);
+          if (waiting != staged_.end() && waiting->second == value) staged_.erase(waiting);
         }
         // What a commit replaces can be a shop's whole list of ids or texts
         // of megabytes, and its removals a whole shop's keys: freed on a
@@ -561,6 +610,7 @@ std::optional<StoredValue> SqlitePreferences::valueOf(std::string_view key) cons
     const StoredValue* cached = cache_.find(key);
     return cached ? std::optional(*cached) : std::nullopt;
   }
+  if (const auto waiting = staged_.find(key); waiting != staged_.end()) return storedOf(waiting->second);
   if (lookup_ == nullptr) return std::nullopt;
   ResetOnExit reset{lookup_};
   bindText(lookup_, 1, key);
@@ -607,6 +657,7 @@ bool SqlitePreferences::setStringList(std::string_view key, const std::vector<st
 
 bool SqlitePreferences::containsKey(std::string_view key) const {
   if (!uncached(key)) return cache_.find(key) != nullptr;
+  if (staged_.contains(key)) return true;
   if (lookup_ == nullptr) return false;
   ResetOnExit reset{lookup_};
   bindText(lookup_, 1, key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ class SqlitePreferences : public Preferences {
                              std::vector<std::string> removals) override;
   Future<bool> commitValues(Scheduler& scheduler, std::vector<std::pair<std::string, PreferenceValue>> entries,
                             std::vector<std::string> removals) override;
+  // Each write, on the loop or on a worker, takes what waits into its own
+  // transaction; what is left at close is stored then.
+  bool stage(std::string_view key, PreferenceValue value) override;
+  bool commitStaged() override;
+  bool hasStaged() const override { return !staged_.empty(); }
 
  private:
   template <class Value>
@@ -95,6 +101,8 @@ class SqlitePreferences : public Preferences {
   bool loadChanged();
   bool dropRemovedKeys();
   bool upsert(std::string_view key, const StoredValue& value);
+  // Inside a write's transaction.
+  bool upsertStaged();
   bool put(std::string_view key, StoredValue value);
   // Gives back the cached value it replaces.
   std::optional<StoredValue> remember(std::string_view key, StoredValue value);
@@ -123,6 +131,8 @@ class SqlitePreferences : public Preferences {
   int64_t dataVersion_ = 0;
   // The change clock as of the last load: rows stamped later are new to us.
   int64_t clockSeen_ = 0;
+  // Values that wait for the next write, by key.
+  std::map<std::string, PreferenceValue, std::less<>> staged_;
 };
 
 }  // namespace tamberlo

@@ -16,6 +16,10 @@ using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 constexpr auto kPollInterval = 800ms;
+// How long a snapshot waits for another write to carry it to storage: the
+// pushes of one turn (a sale's idle and thank-you screens) and the sale's
+// own marks after them share one commit, well within a poll of the display.
+constexpr auto kStagedFlush = 200ms;
 const std::string kDisplayChannel = "tamberlo/customer_display";
 const std::string kSyncChannel = "tamberlo/customer_display_sync";
 const std::string kSnapshotKey(pref_keys::kCustomerDisplay);
@@ -95,6 +99,7 @@ LocalCustomerDisplayBridge::LocalCustomerDisplayBridge(Preferences& preferences,
 
 LocalCustomerDisplayBridge::~LocalCustomerDisplayBridge() {
   pollTimer_.cancel();
+  flushTimer_.cancel();
   self_.reset();
 }
 
@@ -233,8 +238,26 @@ LocalCustomerDisplayBridge::EncodedSnapshot LocalCustomerDisplayBridge::encodeFo
 Future<void> LocalCustomerDisplayBridge::writeText(EncodedSnapshot encoded, bool offLoop) {
   lastText_ = std::move(encoded.kept);
   notifyHost(std::move(encoded.notice));
-  if (!offLoop) return durable_.writeDurableText(kSnapshotKey, std::move(encoded.text));
-  return durable_.writeDurableText(scheduler_, kSnapshotKey, std::move(encoded.text), {});
+  if (offLoop) return durable_.writeDurableText(scheduler_, kSnapshotKey, std::move(encoded.text), {});
+  std::weak_ptr<LocalCustomerDisplayBridge*> weak = self_;
+  return durable_.stageDurableText(kSnapshotKey, std::move(encoded.text)).then([weak] {
+    if (const auto self = weak.lock()) (*self)->flushStagedSoon();
+  });
+}
+
+void LocalCustomerDisplayBridge::flushStagedSoon() {
+  if (!preferences_.hasStaged() || !flushTimer_.isCancelled()) return;
+  std::weak_ptr<LocalCustomerDisplayBridge*> weak = self_;
+  flushTimer_ = scheduler_.after(kStagedFlush, [weak] {
+    const auto self = weak.lock();
+    if (!self) return;
+    LocalCustomerDisplayBridge& bridge = **self;
+    bridge.flushTimer_ = TimerHandle();
+    // Still waiting in memory: the next write of the store takes it.
+    if (!bridge.preferences_.commitStaged()) {
+      bridge.logger_.debug("customer display persist failed: บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+    }
+  });
 }
 
 void LocalCustomerDisplayBridge::notifyCustomerDisplayWrite(const std::string& key, const std::string& value) {

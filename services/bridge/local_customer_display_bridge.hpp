@@ -85,6 +85,8 @@ class LocalCustomerDisplayBridge {
   static EncodedSnapshot encodeForWrite(const CustomerDisplaySnapshot& snapshot, const Clock& pushedAt);
   Future<void> writeNewest();
   Future<void> writeText(EncodedSnapshot encoded, bool offLoop);
+  // Stores what waits in the store unless another write takes it first.
+  void flushStagedSoon();
   void notifyHost(nlohmann::ordered_json update);
   void writeReply(const nlohmann::ordered_json& reply);
   std::optional<nlohmann::ordered_json> readReply();
@@ -123,6 +125,7 @@ class LocalCustomerDisplayBridge {
   bool pulling_ = false;
   bool pullAgain_ = false;
   TimerHandle pollTimer_;
+  TimerHandle flushTimer_;
   // Lets timers and channel handlers tell that the bridge is gone.
   std::shared_ptr<LocalCustomerDisplayBridge*> self_ = std::make_shared<LocalCustomerDisplayBridge*>(this);
 };

@@ -6,6 +6,8 @@
 
 #include "core/error_text.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
 namespace {
@@ -62,6 +64,24 @@ TEST_F(ReceiptNumberTest, FirstSaleOfDayPersistsAndRestartContinues) {
   EXPECT_EQ(prefs.getInt("tamberlo_receipt_seq_v1_0812345678_260305_3"), 1);
   ReceiptNumberIssuer afterRestart(prefs);
   EXPECT_EQ(afterRestart.next(day(), "0812345678", 3).get(), "260305030002");
+}
+
+// On a file the counter waits for the store's next write, the sale's own
+// row, and goes to disk in its transaction; a restart continues from it.
+TEST_F(ReceiptNumberTest, OnAFileTheCounterGoesToDiskWithTheNextWrite) {
+  TempFolder folder;
+  const std::string file = (folder.path() / "prefs.sqlite").string();
+  SqlitePreferences prefs(file);
+  ReceiptNumberIssuer issuer(prefs);
+  EXPECT_EQ(issuer.next(day(), "s", 1).get(), "260305010001");
+  EXPECT_EQ(prefs.getInt("tamberlo_receipt_seq_v1_s_260305_1"), 1);
+  SqlitePreferences other(file);
+  EXPECT_FALSE(other.containsKey("tamberlo_receipt_seq_v1_s_260305_1"));
+
+  ASSERT_TRUE(prefs.setStrings({{"sale", "260305010001"}}));
+  other.reload();
+  EXPECT_EQ(other.getInt("tamberlo_receipt_seq_v1_s_260305_1"), 1);
+  EXPECT_EQ(ReceiptNumberIssuer(other).next(day(), "s", 1).get(), "260305010002");
 }
 
 // Preferences whose integer writes the disk refuses while `refusing`.

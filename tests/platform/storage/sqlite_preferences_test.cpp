@@ -437,6 +437,90 @@ TEST_F(SqlitePreferencesTest, WriteRefusedByALockAnswersFalseAndChangesNothing) 
   EXPECT_TRUE(prefs.setString("kept", "new"));
 }
 
+// A staged value is read at once and reaches the file with the next write
+// of any kind, in its transaction, or when the store closes.
+TEST_F(SqlitePreferencesTest, AStagedValueGoesToTheFileWithTheNextWrite) {
+  struct Case {
+    const char* write;
+    std::function<bool(SqlitePreferences&, ManualScheduler&)> run;
+  };
+  auto onWorker = [](SqlitePreferences& prefs, ManualScheduler& loop) {
+    Future<bool> done = prefs.commitStrings(loop, {{"text", "w"}}, {});
+    return loop.runUntil([&] { return done.isDone(); }, 10s) && done.get();
+  };
+  const std::vector<Case> cases = {
+      {"setString", [](SqlitePreferences& p, ManualScheduler&) { return p.setString("text", "s"); }},
+      {"setStrings",
+       [](SqlitePreferences& p, ManualScheduler&) {
+         return p.setStrings({{"text", "s"}});
+       }},
+      {"setInt", [](SqlitePreferences& p, ManualScheduler&) { return p.setInt("other", 1); }},
+      {"remove", [](SqlitePreferences& p, ManualScheduler&) { return p.remove("gone"); }},
+      {"commitStrings", onWorker},
+      {"commitStaged", [](SqlitePreferences& p, ManualScheduler&) { return p.commitStaged(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.write);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ManualScheduler loop;
+    SqlitePreferences prefs(file(), log_, 5s, {"row_"});
+    ASSERT_TRUE(prefs.setString("gone", "x"));
+    SqlitePreferences other(file(), log_);
+
+    ASSERT_TRUE(prefs.stage("seq", int64_t{7}));
+    ASSERT_TRUE(prefs.stage("row_1", std::string("r")));
+    EXPECT_EQ(prefs.getInt("seq"), 7);
+    EXPECT_EQ(prefs.getString("row_1"), "r");
+    EXPECT_TRUE(prefs.hasStaged());
+    ASSERT_TRUE(other.setString("elsewhere", "e"));
+    prefs.reload();
+    EXPECT_EQ(prefs.getInt("seq"), 7) << "a reload keeps what waits";
+    other.reload();
+    EXPECT_FALSE(other.containsKey("seq")) << "nothing in the file before a write";
+
+    ASSERT_TRUE(c.run(prefs, loop));
+    EXPECT_FALSE(prefs.hasStaged());
+    other.reload();
+    EXPECT_EQ(other.getInt("seq"), 7);
+    EXPECT_EQ(other.getString("row_1"), "r");
+  }
+  {
+    SqlitePreferences prefs(file(), log_);
+    ASSERT_TRUE(prefs.stage("seq", int64_t{8}));
+  }
+  EXPECT_EQ(SqlitePreferences(file(), log_).getInt("seq"), 8) << "stored at close";
+}
+
+// A write the file refuses leaves what waits waiting, and stores neither:
+// nothing written after a staged value is ever durable without it.
+TEST_F(SqlitePreferencesTest, AStagedValueAndARefusedWriteStayOutTogether) {
+  ManualScheduler loop;
+  SqlitePreferences prefs(file(), log_, 0ms);
+  ASSERT_TRUE(prefs.stage("seq", int64_t{3}));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(prefs.setString("sale", "s"));
+  Future<bool> refused = prefs.commitStrings(loop, {{"sale", "s"}}, {});
+  ASSERT_TRUE(loop.runUntil([&] { return refused.isDone(); }, 10s));
+  EXPECT_FALSE(refused.get());
+  EXPECT_FALSE(prefs.commitStaged());
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(prefs.hasStaged());
+  EXPECT_EQ(prefs.getInt("seq"), 3);
+  {
+    SqlitePreferences reader(file(), log_);
+    EXPECT_FALSE(reader.containsKey("seq"));
+    EXPECT_FALSE(reader.containsKey("sale"));
+  }
+  ASSERT_TRUE(prefs.setString("sale", "s"));
+  SqlitePreferences reader(file(), log_);
+  EXPECT_EQ(reader.getInt("seq"), 3);
+  EXPECT_EQ(reader.getString("sale"), "s");
+}
+
 // The commit runs on a worker and answers through the loop, once durable:
 // another connection reads it then and this store's copy knows it. A
 // commit the file refuses changes nothing.

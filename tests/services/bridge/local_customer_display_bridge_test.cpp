@@ -1,6 +1,7 @@
 #include "services/bridge/local_customer_display_bridge.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <deque>
 #include <string>
@@ -106,9 +107,75 @@ TEST_F(TwoProcessBridgeTest, EqualPushesAreToldApartByTheirClock) {
 
 TEST_F(TwoProcessBridgeTest, ADisplayStartedLaterShowsTheLastSnapshotAtOnce) {
   till.bridge.pushLean(kCart);
+  loop.advance(200ms);  // stored within a fraction of a poll
   Side late{file, loop, clock, logger};
   EXPECT_EQ(late.bridge.current(), kCart);
   EXPECT_EQ(late.seen.size(), 0u) << "hydrated before anyone listened";
+}
+
+// A side connection to the shared file that tells whether anyone committed.
+class FileWatch {
+ public:
+  explicit FileWatch(const std::string& file) {
+    sqlite3_open(file.c_str(), &db_);
+    version_ = query("PRAGMA data_version");
+  }
+  ~FileWatch() { sqlite3_close(db_); }
+  // True when another connection committed since the last call.
+  bool committed() {
+    const int64_t now = query("PRAGMA data_version");
+    return std::exchange(version_, now) != now;
+  }
+  double storedTotal() {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, kSnapshotKey.c_str(), -1, SQLITE_TRANSIENT);
+    std::optional<std::string> text;
+    if (sqlite3_step(stmt) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return tamberlo::storedTotal(text);
+  }
+
+ private:
+  int64_t query(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+  }
+  sqlite3* db_ = nullptr;
+  int64_t version_ = 0;
+};
+
+// The pushes of one turn (a sale's idle screen, then its thank-you) reach
+// the file in one write, shortly after, or sooner with any other write of
+// the till's store; the till's own listeners heard each at once.
+TEST_F(TwoProcessBridgeTest, ThePushesOfOneTurnGoToTheFileInOneWrite) {
+  FileWatch watch(file);
+  CustomerDisplaySnapshot thanks = kCart;
+  thanks.totalHint = 30;
+  till.bridge.pushLean(CustomerDisplaySnapshot{});
+  till.bridge.pushLean(thanks);
+  EXPECT_EQ(till.seen.size(), 2u);
+  EXPECT_EQ(storedTotal(till.prefs.getString(kSnapshotKey)), 30) << "this process reads the newest at once";
+  loop.advance(199ms);
+  EXPECT_FALSE(watch.committed());
+  loop.advance(1ms);
+  EXPECT_TRUE(watch.committed());
+  EXPECT_EQ(watch.storedTotal(), 30);
+  loop.advance(2s);
+  EXPECT_FALSE(watch.committed()) << "nothing written again";
+
+  thanks.totalHint = 40;
+  till.bridge.pushLean(thanks);
+  ASSERT_TRUE(till.prefs.setString("elsewhere", "x"));
+  EXPECT_TRUE(watch.committed());
+  EXPECT_EQ(watch.storedTotal(), 40) << "carried by the other write";
+  loop.advance(1s);
+  EXPECT_FALSE(watch.committed());
+  EXPECT_EQ(display.seen.back(), thanks);
+  EXPECT_TRUE(logger.lines().empty());
 }
 
 // Snapshots with pictures are written on workers: after a burst the store

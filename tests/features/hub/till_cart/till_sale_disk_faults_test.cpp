@@ -97,9 +97,9 @@ TEST_F(TillSaleDiskFaultsTest, ARefusedStoreKeepsTheCartAndTheNextTryIsStoredOnc
   EXPECT_EQ(idsOf(storedAfterRestart()), std::multiset<std::string>{stored.get().id});
 }
 
-// The receipt counter is the first thing a sale stores: a refusal of it
-// alone stops the sale as a refused sale does, and the next sale takes the
-// number.
+// The receipt counter goes to disk in the sale row's own commit: a refusal
+// of that one write stops the sale as a refused sale does, and its number,
+// which a coupon issued for the sale may carry, is never given again.
 TEST_F(TillSaleDiskFaultsTest, ARefusedReceiptCounterStopsTheSale) {
   cart().scanOrAdd("8850001");
   cart().scanOrAdd("8850002");
@@ -116,7 +116,7 @@ TEST_F(TillSaleDiskFaultsTest, ARefusedReceiptCounterStopsTheSale) {
   runFor(3s);
   const auto rows = storedAfterRestart();
   ASSERT_EQ(idsOf(rows), std::multiset<std::string>{stored.get().id});
-  EXPECT_TRUE(rows[0]->receiptNo.ends_with("0001")) << rows[0]->receiptNo;
+  EXPECT_TRUE(rows[0]->receiptNo.ends_with("0002")) << rows[0]->receiptNo;
 }
 
 // The disk fills after the sale was acknowledged: the post-payment stages
