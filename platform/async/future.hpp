@@ -142,7 +142,9 @@ class Promise {
     std::swap(state_, other.state_);
     return *this;
   }
-  ~Promise() {
+  // The state is always made by make_shared and a frame's destructor does
+  // not throw, so abandoning cannot.
+  ~Promise() {  // NOLINT(bugprone-exception-escape)
     if (state_ && --state_->promises == 0) state_->abandon();
   }
 
