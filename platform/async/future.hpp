@@ -142,9 +142,7 @@ class Promise {
     std::swap(state_, other.state_);
     return *this;
   }
-  // The state is always made by make_shared and a frame's destructor does
-  // not throw, so abandoning cannot.
-  ~Promise() {  // NOLINT(bugprone-exception-escape)
+  ~Promise() {
     if (state_ && --state_->promises == 0) state_->abandon();
   }
 
