@@ -49,6 +49,7 @@ const CatalogIndex& bigIndex() {
 
 std::vector<std::string> scanCodes(const std::string& prefix) {
   std::vector<std::string> codes;
+  codes.reserve(1024);
   for (int i = 0; i < 1024; ++i) codes.push_back(prefix + barcodeOf(i * 97 % kProducts));
   return codes;
 }

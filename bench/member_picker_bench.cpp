@@ -53,7 +53,7 @@ struct PickerWorld {
 };
 
 fs::path benchFolder(const char* name) {
-  const fs::path folder = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
+  fs::path folder = fs::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
   fs::create_directories(folder);
   return folder;
 }

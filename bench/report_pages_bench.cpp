@@ -233,9 +233,9 @@ void BM_ReportPagesYear(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportPagesYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-#define TAMBERLO_REPORT_PAGES_FIGURE(name, figure, goal)                                                  \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportPagesYear/iterations:1", .label = name, .counter = figure, \
-                        .target = goal, .unit = "ms")
+#define TAMBERLO_REPORT_PAGES_FIGURE(name, figure, goal)                                                      \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_ReportPagesYear/iterations:1", .label = (name), .counter = (figure), \
+                        .target = (goal), .unit = "ms")
 TAMBERLO_REPORT_PAGES_FIGURE("overview: figures shown", "overview_shown_ms", 1000);
 TAMBERLO_REPORT_PAGES_FIGURE("profit: figures shown", "profit_shown_ms", 1000);
 TAMBERLO_REPORT_PAGES_FIGURE("receipts: table shown", "receipts_shown_ms", 1000);

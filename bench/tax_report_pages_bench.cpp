@@ -278,9 +278,9 @@ void BM_TaxReportPages(benchmark::State& state) {
 }
 BENCHMARK(BM_TaxReportPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-#define TAMBERLO_TAX_PAGES_FIGURE(name, figure, goal)                                                    \
-  TAMBERLO_BENCH_TARGET(.benchmark = "BM_TaxReportPages/iterations:1", .label = name, .counter = figure, \
-                        .target = goal, .unit = "ms")
+#define TAMBERLO_TAX_PAGES_FIGURE(name, figure, goal)                                                        \
+  TAMBERLO_BENCH_TARGET(.benchmark = "BM_TaxReportPages/iterations:1", .label = (name), .counter = (figure), \
+                        .target = (goal), .unit = "ms")
 TAMBERLO_TAX_PAGES_FIGURE("sales tax: figures shown", "tax_shown_ms", 1000);
 TAMBERLO_TAX_PAGES_FIGURE("sales tax: slowest keystroke's figures", "tax_keystroke_ms", 0);
 TAMBERLO_TAX_PAGES_FIGURE("coupons: slowest keystroke's rows", "coupons_keystroke_ms", 100);

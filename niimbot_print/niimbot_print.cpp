@@ -30,7 +30,7 @@ NiimbotPrint::NiimbotPrint(std::shared_ptr<NiimbotPrintPlatform> platform, std::
     : platform_(std::move(platform)),
       bluetooth_(std::move(bluetooth)),
       permissions_(std::move(permissions)),
-      log_(std::move(log)) {}
+      log_(log) {}
 
 Future<std::optional<std::string>> NiimbotPrint::isAllPassed() {
   const bool granted = co_await permissions_->isBluetoothPermissionGranted();

@@ -45,7 +45,7 @@ std::string formatSlipMoney(double amount) {
   if (std::isnan(amount)) return "NaN";
   if (std::isinf(amount)) return amount < 0 ? "-∞" : "∞";
   const bool whole = std::fabs(amount - std::round(amount)) < kWholeTolerance;
-  const std::string magnitude = formatMagnitude(std::fabs(amount), whole ? 0 : 2);
+  std::string magnitude = formatMagnitude(std::fabs(amount), whole ? 0 : 2);
   // A tiny negative amount that rounds to zero reads "0", not "-0".
   if (amount < 0 && !allZero(magnitude)) return "-" + magnitude;
   return magnitude;

@@ -49,7 +49,7 @@ TextEditingValue truncated(const TextEditingValue& value, int maxLength) {
 TextEditingValue CommittedDigitsFormatter::formatEditUpdate(const TextEditingValue& oldValue,
                                                             const TextEditingValue& newValue) const {
   if (newValue.isComposing()) return newValue;
-  const TextEditingValue filtered = digitsOnly(newValue);
+  TextEditingValue filtered = digitsOnly(newValue);
   if (maxLength_ <= 0 || characterCount(filtered.text) <= maxLength_) return filtered;
   // A full field that is typed into keeps what it had.
   if (characterCount(oldValue.text) == maxLength_ && oldValue.selectionCollapsed()) return oldValue;

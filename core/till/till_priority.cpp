@@ -39,11 +39,10 @@ int TillPriorityController::addListener(std::function<void()> listener) {
   return nextListener_;
 }
 
-void TillPriorityController::removeListener(int id) { listeners_.erase(id); }
-
 void TillPriorityController::notify() {
   // A listener that changes the set does not disturb this round.
   std::vector<std::function<void()>> copy;
+  copy.reserve(listeners_.size());
   for (const auto& [id, listener] : listeners_) copy.push_back(listener);
   for (const auto& listener : copy) listener();
 }

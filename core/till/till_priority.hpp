@@ -30,9 +30,8 @@ class TillPriorityController : public TillPriority {
   // The same answer for both values of respectShelf.
   bool isBusy(bool respectShelf) const override;
 
-  // Returns a handle for removeListener.
+  // Returns the listener's number.
   int addListener(std::function<void()> listener);
-  void removeListener(int id);
 
  private:
   void notify();

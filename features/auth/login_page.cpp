@@ -408,6 +408,23 @@ QWidget* LoginPage::buildCard() {
   connect(demo, &QPushButton::clicked, this, [this] { loginDemo(state_); });
   column->addWidget(demo);
 
+  addSocialSignIn(column);
+
+  QPushButton* privacy = makePosButton(PosButtonKind::text, "ความเป็นส่วนตัว / ขอลบบัญชี");
+  privacy->setObjectName("login_privacy");
+  connect(privacy, &QPushButton::clicked, this, [this] {
+    if (state_->navigation.pushAccountPrivacy) state_->navigation.pushAccountPrivacy(this);
+  });
+  column->addWidget(privacy, 0, Qt::AlignHCenter);
+  column->addWidget(new VersionLabel(
+      state_->context.scheduler, [this] { tapVersion(); }, [this] { state_->navigation.go("/superadmin/login"); }));
+
+  busyDisabled_.insert(busyDisabled_.end(), {code_, password_, pinEntry_, forgot, sell_, registerShop, demo});
+  return card;
+}
+
+// "or sign in with" and the Google and Apple buttons.
+void LoginPage::addSocialSignIn(QVBoxLayout* column) {
   auto* divider = new QHBoxLayout;
   for (int side = 0; side < 2; ++side) {
     auto* line = new QFrame;
@@ -431,18 +448,6 @@ QWidget* LoginPage::buildCard() {
     busyDisabled_.push_back(button);
   }
   column->addLayout(social);
-
-  QPushButton* privacy = makePosButton(PosButtonKind::text, "ความเป็นส่วนตัว / ขอลบบัญชี");
-  privacy->setObjectName("login_privacy");
-  connect(privacy, &QPushButton::clicked, this, [this] {
-    if (state_->navigation.pushAccountPrivacy) state_->navigation.pushAccountPrivacy(this);
-  });
-  column->addWidget(privacy, 0, Qt::AlignHCenter);
-  column->addWidget(new VersionLabel(
-      state_->context.scheduler, [this] { tapVersion(); }, [this] { state_->navigation.go("/superadmin/login"); }));
-
-  busyDisabled_.insert(busyDisabled_.end(), {code_, password_, pinEntry_, forgot, sell_, registerShop, demo});
-  return card;
 }
 
 bool LoginPage::busy() const { return state_->busy; }

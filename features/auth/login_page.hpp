@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tamberlo {
 
@@ -43,6 +44,7 @@ class LoginPage : public QWidget {
 
  private:
   QWidget* buildCard();
+  void addSocialSignIn(QVBoxLayout* column);
   void tapVersion();
   void redraw();
 

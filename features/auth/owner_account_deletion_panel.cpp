@@ -52,14 +52,6 @@ OwnerAccountDeletionPanel::OwnerAccountDeletionPanel(AccountDeletionService& ser
   });
 }
 
-void OwnerAccountDeletionPanel::setService(AccountDeletionService& service) {
-  if (&service == service_) return;
-  service_ = &service;
-  consent_ = false;
-  listening_ = service_->listen([this] { redraw(); });
-  redraw();
-}
-
 void OwnerAccountDeletionPanel::setCurrentShop(std::optional<std::string> currentShop) {
   if (currentShop == currentShop_) return;
   currentShop_ = std::move(currentShop);
@@ -117,7 +109,7 @@ void OwnerAccountDeletionPanel::addManifest(QVBoxLayout* column, const AccountDe
   }
   for (const std::string& code : manifest.storeIds) {
     const std::string& name = manifest.storeNames.at(code);
-    column->addWidget(widgets::line(qs(name.empty() ? code : name + " · " + code)));
+    column->addWidget(widgets::line(name.empty() ? qs(code) : qs(name) + " · " + qs(code)));
   }
   const auto& ids = manifest.storeIds;
   if (currentShop_ && std::find(ids.begin(), ids.end(), *currentShop_) == ids.end()) {

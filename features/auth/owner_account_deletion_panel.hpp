@@ -23,8 +23,6 @@ class OwnerAccountDeletionPanel : public QWidget {
   OwnerAccountDeletionPanel(AccountDeletionService& service, std::optional<std::string> currentShop,
                             SelectIdentity selectIdentity, std::function<void()> back, QWidget* parent = nullptr);
 
-  // Moves the listener to another service and clears the consent.
-  void setService(AccountDeletionService& service);
   void setCurrentShop(std::optional<std::string> currentShop);
 
  private:

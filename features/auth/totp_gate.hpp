@@ -25,7 +25,6 @@ class TotpGateDialog : public AuthDialog {
   TotpGateDialog(std::string secret, const Clock& clock, Logger& logger, QWidget* parent = nullptr);
 
   void submit();
-  QLineEdit* codeField() const { return code_; }
   QString errorText() const;
 
  private:

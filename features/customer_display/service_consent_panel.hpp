@@ -35,7 +35,6 @@ class ServiceConsentPanel : public QWidget {
   bool answered() const { return answered_; }
   bool accepted() const { return accepted_; }
   QPushButton* acceptButton() const { return accept_; }
-  QPushButton* declineButton() const { return decline_; }
   void reply(bool accepted);
 
  private:

@@ -20,8 +20,8 @@ TillSaleServices TillSaleServices::of(BeamBoltApi& beamBolt, TillStationStore& s
       .issueCoupon =
           [&coupons](DateTime issuedAt, std::optional<std::string> memberId, std::string receiptNo, std::string saleId,
                      ReceiptCouponSettings settings, std::string storeId) {
-            return coupons.issue(issuedAt, std::move(memberId), std::move(receiptNo), std::move(saleId),
-                                 std::move(settings), std::move(storeId));
+            return coupons.issue(issuedAt, std::move(memberId), std::move(receiptNo), std::move(saleId), settings,
+                                 std::move(storeId));
           },
       .markCouponRedeemed =
           [&coupons](DateTime at, std::string code, std::string saleId, std::string storeId) {

@@ -20,6 +20,7 @@ CloudException offlineError(std::string_view what) {
 
 std::vector<DocumentPath> pathsOf(const std::vector<WriteOperation>& writes) {
   std::vector<DocumentPath> paths;
+  paths.reserve(writes.size());
   for (const auto& w : writes) paths.push_back(w.path);
   return paths;
 }

@@ -59,8 +59,8 @@ void appendText(std::string& key, const std::string& text) {
     key += c;
     if (c == 0) key += static_cast<char>(0xff);
   }
-  key += kKeyEnd;
-  key += kKeyEnd;
+  key += static_cast<char>(kKeyEnd);
+  key += static_cast<char>(kKeyEnd);
 }
 
 void append(std::string& key, const CloudValue& value) {
@@ -89,7 +89,7 @@ void append(std::string& key, const CloudValue& value) {
       return appendText(key, value.asBytes().bytes);
     case Type::Array:
       for (const auto& element : value.asArray()) append(key, element);
-      key += kKeyEnd;
+      key += static_cast<char>(kKeyEnd);
       return;
     case Type::Map:
       for (const auto& [name, field] : value.asMap()) {
@@ -97,7 +97,7 @@ void append(std::string& key, const CloudValue& value) {
         appendText(key, name);
         append(key, field);
       }
-      key += kKeyEnd;
+      key += static_cast<char>(kKeyEnd);
       return;
   }
 }

@@ -47,7 +47,6 @@ class EventStream {
     closed_ = true;
     listeners_->entries.clear();
   }
-  bool isClosed() const { return closed_; }
   size_t listenerCount() const { return listeners_->entries.size(); }
 
  private:

@@ -97,9 +97,9 @@ StoredValue storedOf(PreferenceValue value) {
       [](auto&& v) -> StoredValue {
         using V = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<V, std::string>) {
-          return textValue(std::move(v));
+          return textValue(std::forward<decltype(v)>(v));
         } else {
-          return StoredValue(std::move(v));
+          return StoredValue(std::forward<decltype(v)>(v));
         }
       },
       std::move(value));
@@ -146,8 +146,8 @@ std::optional<SqliteCommitConnection::Clock> writeInTransaction(sqlite3* db, con
   }
   const std::optional<int64_t> before = clockNow();
   std::optional<int64_t> after;
-  if (!before || !write() || !(after = clockNow()) ||
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (before && write()) after = clockNow();
+  if (!after || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
     failed();
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return std::nullopt;
@@ -292,6 +292,7 @@ std::optional<StoredValue> SqlitePreferences::remember(std::string_view key, Sto
 // prefix.
 std::vector<std::pair<std::string, std::string>> SqlitePreferences::cachedRanges() const {
   std::vector<std::pair<std::string, std::string>> skipped;
+  skipped.reserve(uncachedPrefixes_.size());
   for (const auto& prefix : uncachedPrefixes_) skipped.emplace_back(prefix, afterPrefix(prefix));
   std::sort(skipped.begin(), skipped.end());
   std::vector<std::pair<std::string, std::string>> ranges;

@@ -129,13 +129,6 @@ DateTime::Fields DateTime::fields() const {
   return f;
 }
 
-int DateTime::weekday() const {
-  Fields f = fields();
-  int64_t days = daysFromCivil(f.year, f.month, f.day);
-  // 1970-01-01 was a Thursday (4).
-  return static_cast<int>((days % 7 + 7 + 3) % 7) + 1;
-}
-
 std::chrono::seconds DateTime::timeZoneOffset() const {
   if (utc_) return std::chrono::seconds(0);
   return std::chrono::seconds(localOffsetSeconds(floorDiv(us_, kUsPerSecond)));

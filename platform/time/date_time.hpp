@@ -62,8 +62,6 @@ class DateTime {
   int second() const { return fields().second; }
   int millisecond() const { return fields().millisecond; }
   int microsecond() const { return fields().microsecond; }
-  // 1 = Monday … 7 = Sunday.
-  int weekday() const;
   // Offset of this value's zone from UTC at this instant.
   std::chrono::seconds timeZoneOffset() const;
 

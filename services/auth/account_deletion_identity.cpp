@@ -22,7 +22,7 @@ bool socialIdentity(const CloudUser& user) {
 }  // namespace
 
 CloudUser AccountDeletionIdentity::exact(const std::string& uid) const {
-  const CloudUser user = auth_.currentUser();
+  CloudUser user = auth_.currentUser();
   require(socialIdentity(user) && user.uid == uid &&
               (linkedTo(user, cloud_provider::kGoogle) || linkedTo(user, cloud_provider::kApple)),
           "canonical_identity_required");

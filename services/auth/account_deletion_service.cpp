@@ -104,7 +104,7 @@ Future<void> AccountDeletionService::run(std::function<Future<void>()> action) {
 }
 
 std::string AccountDeletionService::actor() const {
-  const std::string uid = p_.currentUid();
+  std::string uid = p_.currentUid();
   require(!uid.empty() && !uid.starts_with("shop_") && uid != "demo", "canonical_identity_required");
   return uid;
 }

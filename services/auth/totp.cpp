@@ -22,9 +22,7 @@ std::string percentEncode(std::string_view text) {
   static constexpr std::string_view kKept = "-_.!~*'()";
   std::string out;
   for (unsigned char c : text) {
-    if (std::isalnum(c) != 0 && c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (kKept.find(static_cast<char>(c)) != std::string_view::npos) {
+    if ((std::isalnum(c) != 0 && c < 0x80) || kKept.find(static_cast<char>(c)) != std::string_view::npos) {
       out.push_back(static_cast<char>(c));
     } else {
       char hex[4];

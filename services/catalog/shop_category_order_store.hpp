@@ -57,6 +57,7 @@ class ShopCategoryOrderStore {
       byId.erase(found);
     }
     std::vector<const T*> rest;
+    rest.reserve(byId.size());
     for (const auto& [id, item] : byId) rest.push_back(&item);
     std::sort(rest.begin(), rest.end(), [&](const T* a, const T* b) { return utf16Less(idOf(*a), idOf(*b)); });
     for (const T* item : rest) append(*item);

@@ -78,7 +78,7 @@ class PcscCardConnection {
 };
 
 std::string citizenIdOf(const Bytes& field) {
-  const std::string digits = keepAsciiDigits(std::string(field.begin(), field.end()));
+  std::string digits = keepAsciiDigits(std::string(field.begin(), field.end()));
   if (digits.size() != 13) throw ThaiIdCardReadException("อ่านเลขบัตรไม่ครบ 13 หลัก");
   return digits;
 }

@@ -78,7 +78,7 @@ std::string tis620(const Bytes& bytes) {
     } else if (b < 0x80) {
       text += static_cast<char32_t>(b);
     } else if ((b >= 0xA1 && b <= 0xDA) || (b >= 0xE0 && b <= 0xFB)) {
-      text += static_cast<char32_t>(b) + 0x0D60;
+      text += static_cast<char32_t>(b + 0x0D60);
     } else if (b == 0xDF) {
       text += U'\u0E3F';
     }

@@ -22,8 +22,7 @@ const EntryStoreConfig& PromotionStore::config() {
 }
 
 PromotionStore::PromotionStore(std::string storeId, StoreCloud cloud, EntryStoreServices services)
-    : EntryListStore(std::move(storeId), config(), std::make_shared<FirestorePromotionCloud>(cloud),
-                     std::move(services),
+    : EntryListStore(std::move(storeId), config(), std::make_shared<FirestorePromotionCloud>(cloud), services,
                      // Byte order of UTF-8 is code-point order: no locale collation.
                      [](const Promotion& a, const Promotion& b) { return a.name < b.name; }) {}
 

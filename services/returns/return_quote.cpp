@@ -34,6 +34,7 @@ void checkBillCanBeReturned(const Sale& sale) {
 
 std::vector<int64_t> lineCentsOf(const Sale& sale) {
   std::vector<int64_t> cents;
+  cents.reserve(sale.lines.size());
   for (const auto& line : sale.lines) cents.push_back(moneyCents(line.lineAmount()));
   for (size_t i = 0; i < cents.size(); ++i) {
     const double qty = sale.lines[i].qty;

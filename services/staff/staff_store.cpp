@@ -61,6 +61,7 @@ Future<void> writeShopData(Preferences& preferences, AccountDeletionLocalFence& 
   preferences.reload();
   auto rows = readRows(preferences.getString(pref_keys::kStaff), clock);
   std::vector<StaffKey> storedKeys;
+  storedKeys.reserve(rows.size());
   for (const auto& row : rows) storedKeys.push_back({row.storeId, row.id});
   auto pendingText = preferences.getString(pref_keys::kStaffPending);
   auto pending = pendingText && !pendingText->empty() ? StaffPending::fromJson(Json::parse(*pendingText), storedKeys)
@@ -133,6 +134,7 @@ std::vector<StaffKey> StaffStore::keysOf(const std::string& shop, const std::set
 
 std::vector<ShopStaff> StaffStore::all() const {
   std::vector<ShopStaff> rows;
+  rows.reserve(rows_.size());
   for (const auto& row : rows_) rows.push_back(row.staff);
   return listed(std::move(rows));
 }
@@ -223,6 +225,7 @@ Future<void> StaffStore::load() {
   try {
     const auto stored = storedRows();
     std::vector<StaffKey> storedKeys;
+    storedKeys.reserve(stored.size());
     for (const auto& row : stored) storedKeys.push_back({row.storeId, row.id});
     if (auto text = preferences_.getString(pref_keys::kStaffPending); text && !text->empty()) {
       auto pending = StaffPending::fromJson(Json::parse(*text), storedKeys);

@@ -23,8 +23,7 @@ class EntryListStore {
 
   EntryListStore(std::string storeId, const EntryStoreConfig& config, std::shared_ptr<EntryCloud> cloud,
                  EntryStoreServices services, Order before)
-      : entries_(EntryStore::create(std::move(storeId), config, std::move(cloud), std::move(services))),
-        before_(before) {
+      : entries_(EntryStore::create(std::move(storeId), config, std::move(cloud), services)), before_(before) {
     entriesWatch_ = entries_->listen([this] {
       rebuildItems();
       changes_.update([](uint64_t n) { return n + 1; });

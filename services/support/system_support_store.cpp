@@ -207,6 +207,7 @@ Future<void> SystemSupportStore::send(std::string key) {
 
 Future<void> SystemSupportStore::retryPending() {
   std::vector<std::string> keys;
+  keys.reserve(tickets_.size());
   for (const auto& [key, ticket] : tickets_) keys.push_back(key);
   for (const std::string& key : keys) co_await send(key);
 }

@@ -73,7 +73,6 @@ class SystemSupportStore {
   Future<void> saveHistory();
   Future<void> send(std::string key);
   void watch(const std::string& key);
-  void takeCloudTicket(const std::string& key, const CloudMap& data);
   bool ownsTicket(const CloudMap& data) const;
   void notify();
 

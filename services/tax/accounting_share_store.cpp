@@ -181,6 +181,7 @@ Future<void> AccountingShareStore::moveFormerShares(std::vector<std::string> tok
 
 Future<bool> AccountingShareStore::persistShares(std::vector<std::string> tokens) {
   std::vector<SharedShare> shares;
+  shares.reserve(tokens.size());
   for (const auto& token : tokens) shares.push_back(shares_.at(token));
   if (shares.empty()) co_return true;
   // Sealed texts run to megabytes: encoded off the loop, stored by a commit

@@ -14,11 +14,6 @@ const EntryKind& purchaseTaxEntryKind() {
   return kind;
 }
 
-EntryMergeResult mergePurchaseTaxEntries(const std::string& shop, const nlohmann::ordered_json& base,
-                                         const nlohmann::ordered_json& overlay) {
-  return mergeEntries(shop, base, overlay, purchaseTaxEntryKind());
-}
-
 std::string purchaseTaxSyncError(std::exception_ptr error) {
   const std::string text = asciiLowerCase(errorText(error));
   for (const char* local : {"quota", "storage", "setstring", "บันทึกภาษีซื้อในเครื่อง"}) {

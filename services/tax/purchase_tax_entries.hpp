@@ -12,11 +12,6 @@ namespace tamberlo {
 // entry's record must read as a PurchaseTaxEntry.
 const EntryKind& purchaseTaxEntryKind();
 
-// The purchase-tax merge of entry maps: overlay over base, unreadable
-// records set aside.
-EntryMergeResult mergePurchaseTaxEntries(const std::string& shop, const nlohmann::ordered_json& base,
-                                         const nlohmann::ordered_json& overlay);
-
 // The Thai reason of a failed purchase-tax sync or refresh.
 std::string purchaseTaxSyncError(std::exception_ptr error);
 

@@ -63,11 +63,6 @@ int comparePurchaseTaxEntryOrder(const PurchaseTaxEntry& a, const PurchaseTaxEnt
   return threeWay(a.id, b.id);
 }
 
-int comparePurchaseTaxEntries(const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) {
-  if (const int byDay = threeWay(storedDay(a.invoiceDate), storedDay(b.invoiceDate))) return byDay;
-  return comparePurchaseTaxEntryOrder(a, b);
-}
-
 std::vector<size_t> filterPurchaseTaxIndices(const std::vector<PurchaseTaxEntry>& entries, const ReportPeriod& period,
                                              std::string_view search, PurchaseTaxSort sort) {
   const std::string query = asciiLowerCase(trimWhitespace(search));

@@ -9,9 +9,6 @@
 
 namespace tamberlo {
 
-// By the calendar day of invoiceDate as stored (no zone shift), then by
-// comparePurchaseTaxEntryOrder.
-int comparePurchaseTaxEntries(const PurchaseTaxEntry& a, const PurchaseTaxEntry& b);
 // By createdAt (none counts as the epoch), then by id as text.
 int comparePurchaseTaxEntryOrder(const PurchaseTaxEntry& a, const PurchaseTaxEntry& b);
 

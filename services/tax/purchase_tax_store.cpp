@@ -29,7 +29,7 @@ const EntryStoreConfig& PurchaseTaxStore::config() {
 
 PurchaseTaxStore::PurchaseTaxStore(std::string storeId, StoreCloud cloud, EntryStoreServices services)
     : EntryListStore(
-          std::move(storeId), config(), std::make_shared<FirestorePurchaseTaxCloud>(cloud), std::move(services),
+          std::move(storeId), config(), std::make_shared<FirestorePurchaseTaxCloud>(cloud), services,
           [](const PurchaseTaxEntry& a, const PurchaseTaxEntry& b) { return b.invoiceDate.isBefore(a.invoiceDate); }) {}
 
 }  // namespace tamberlo

@@ -37,11 +37,6 @@ void TillPaintedButton::setLook(Look look) {
   update();
 }
 
-void TillPaintedButton::setBorder(std::optional<QColor> border) {
-  style_.border = border;
-  update();
-}
-
 void TillPaintedButton::setScale(double scale) {
   if (scale == scale_) return;
   scale_ = scale;

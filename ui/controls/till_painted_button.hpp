@@ -34,7 +34,6 @@ class TillPaintedButton : public QAbstractButton {
   void setIconName(std::string icon);
   void setLabel(const QString& label);
   void setLook(Look look);
-  void setBorder(std::optional<QColor> border);
   // Draws and measures the whole button at this scale (the cart header
   // shrinks its row uniformly when it does not fit).
   void setScale(double scale);

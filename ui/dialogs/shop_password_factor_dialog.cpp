@@ -71,7 +71,6 @@ ShopPasswordFactorDialog::ShopPasswordFactorDialog(ShopPasswordFactorFlags flags
   actions->addWidget(confirm);
 }
 
-QString ShopPasswordFactorDialog::instruction() const { return instruction_->text(); }
 QString ShopPasswordFactorDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
 QString ShopPasswordFactorDialog::refusal() const {

@@ -37,7 +37,6 @@ class ShopPasswordFactorDialog : public AuthDialog {
   explicit ShopPasswordFactorDialog(ShopPasswordFactorFlags flags, QWidget* parent = nullptr);
 
   void submit();
-  QString instruction() const;
   QString errorText() const;
 
  private:

@@ -18,8 +18,6 @@ class AssetIcon : public QWidget {
   AssetIcon(const AssetBundle& assets, const QString& assetPath, int size, std::optional<QColor> tint = std::nullopt,
             QWidget* parent = nullptr);
 
-  // The image as it is drawn.
-  const QImage& rendered() const { return rendered_; }
   QSize sizeHint() const override { return QSize(size_, size_); }
 
   static QImage tinted(const QImage& image, const QColor& tint);

@@ -26,7 +26,6 @@ class ProductCropCanvas : public QWidget {
 
   QRectF imageRect() const;
   QRectF frameRect() const;
-  std::optional<int> dragHandle() const { return handle_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

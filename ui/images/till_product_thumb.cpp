@@ -84,16 +84,10 @@ void TillProductThumb::setSource(const QString& address, const QString& fallback
   sourceHash_ = qHash(address);
   scaled_ = QPixmap();
   fallback_ = fallback;
-  if (address.isEmpty()) {
-    image_ = QImage();
-    showFallback_ = true;
-  } else if (auto image = decoded(address, decodeSize_)) {
-    image_ = *image;
-    showFallback_ = false;
-  } else {
-    image_ = QImage();
-    showFallback_ = true;
-  }
+  // No address, or one that does not decode: the fallback shows.
+  const std::optional<QImage> image = address.isEmpty() ? std::nullopt : decoded(address, decodeSize_);
+  image_ = image ? *image : QImage();
+  showFallback_ = !image;
   update();
 }
 

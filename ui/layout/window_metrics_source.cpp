@@ -64,7 +64,7 @@ class WindowMetricsSource::Follower : public QObject {
   QWidget* window_;
 };
 
-WindowMetricsSource::WindowMetricsSource(WindowMetrics initial) : holder_(std::move(initial)) {}
+WindowMetricsSource::WindowMetricsSource(WindowMetrics initial) : holder_(initial) {}
 
 WindowMetricsSource::~WindowMetricsSource() { delete follower_.data(); }
 
@@ -73,13 +73,13 @@ void WindowMetricsSource::hideSoftKeyboard() {
 }
 
 void WindowMetricsSource::provideFor(QWidget* scope) {
-  scope->setProperty(kScopeProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+  scope->setProperty(kScopeProperty, QVariant::fromValue(static_cast<void*>(this)));
 }
 
 WindowMetricsSource* WindowMetricsSource::of(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
     const QVariant v = w->property(kScopeProperty);
-    if (v.isValid()) return reinterpret_cast<WindowMetricsSource*>(v.value<quintptr>());
+    if (v.isValid()) return static_cast<WindowMetricsSource*>(v.value<void*>());
   }
   return nullptr;
 }

@@ -21,7 +21,7 @@ class WindowMetricsSource {
   WindowMetricsSource& operator=(const WindowMetricsSource&) = delete;
 
   const WindowMetrics& current() const { return holder_.value(); }
-  void set(WindowMetrics metrics) { holder_.set(std::move(metrics)); }
+  void set(WindowMetrics metrics) { holder_.set(metrics); }
   Subscription listen(std::function<void(const WindowMetrics&)> listener) {
     return holder_.listen(std::move(listener));
   }

@@ -31,7 +31,6 @@ class PosKeyboardNavigatorObserver : public NavigatorObserver {
 
   bool keyboardVisible() const { return keyboardVisible_; }
   bool isObserving() const { return observing_; }
-  size_t trackedRoutes() const { return entries_.size(); }
 
   void didPush(PosRoute* route) override { attach(route); }
   void didPop(PosRoute* route) override { detach(route); }

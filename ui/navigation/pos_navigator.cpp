@@ -64,7 +64,7 @@ PosRoute* PosNavigator::makeRoute(QWidget* content, RouteKind kind, bool barrier
   auto* route = new PosRoute(content, container, kind, barrierDismissible);
   // The navigator owns its routes, the retired ones too until they are gone.
   route->setParent(this);
-  container->setProperty(kRouteProperty, QVariant::fromValue(reinterpret_cast<quintptr>(route)));
+  container->setProperty(kRouteProperty, QVariant::fromValue(static_cast<void*>(route)));
   return route;
 }
 
@@ -157,7 +157,7 @@ PosRoute* PosNavigator::routeOf(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
     const QVariant v = w->property(kRouteProperty);
     if (v.isValid() && qobject_cast<PosNavigator*>(w->parentWidget())) {
-      return reinterpret_cast<PosRoute*>(v.value<quintptr>());
+      return static_cast<PosRoute*>(v.value<void*>());
     }
   }
   return nullptr;

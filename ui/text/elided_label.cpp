@@ -49,12 +49,6 @@ void ElidedLabel::setText(const QString& text) {
   update();
 }
 
-void ElidedLabel::setMaxLines(int maxLines) {
-  maxLines_ = maxLines;
-  updateGeometry();
-  update();
-}
-
 void ElidedLabel::setAlignment(Qt::Alignment alignment) {
   alignment_ = alignment;
   update();

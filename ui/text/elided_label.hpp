@@ -27,7 +27,6 @@ class ElidedLabel : public QWidget {
 
   void setText(const QString& text);
   QString text() const { return text_; }
-  void setMaxLines(int maxLines);
   void setAlignment(Qt::Alignment alignment);
   void setTextColor(const QColor& color);
 

@@ -20,21 +20,9 @@ void PosTextStyle::applyTo(QWidget* widget) const {
   if (color) setPosTextColor(widget, *color);
 }
 
-PosTextStyle PosTextStyle::withColor(QColor c) const {
-  PosTextStyle s = *this;
-  s.color = c;
-  return s;
-}
-
 PosTextStyle PosTextStyle::withWeight(int w) const {
   PosTextStyle s = *this;
   s.weight = w;
-  return s;
-}
-
-PosTextStyle PosTextStyle::withSize(int px) const {
-  PosTextStyle s = *this;
-  s.pixelSize = px;
   return s;
 }
 

@@ -21,9 +21,7 @@ struct PosTextStyle {
   // Puts the font and the colour on a widget (a label, in practice); the
   // colour is for the enabled states, so a disabled widget looks disabled.
   void applyTo(QWidget* widget) const;
-  PosTextStyle withColor(QColor c) const;
   PosTextStyle withWeight(int w) const;
-  PosTextStyle withSize(int px) const;
 };
 
 }  // namespace tamberlo

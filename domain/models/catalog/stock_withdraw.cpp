@@ -25,9 +25,6 @@ constexpr std::pair<StockWithdrawReason, const char*> kReasonLabels[] = {
 }  // namespace
 
 const char* toName(StockWithdrawReason reason) { return json::enumName(reason, kReasonNames); }
-StockWithdrawReason stockWithdrawReasonFromName(std::string_view name, StockWithdrawReason fallback) {
-  return json::enumFromName(name, kReasonNames, fallback);
-}
 const char* thaiLabel(StockWithdrawReason reason) { return json::enumName(reason, kReasonLabels); }
 
 StockWithdrawLine StockWithdrawLine::fromJson(const Json& j) {

@@ -14,7 +14,6 @@ namespace tamberlo {
 enum class StockWithdrawReason { storeUse, sample, damage, giveaway, other };
 
 const char* toName(StockWithdrawReason reason);
-StockWithdrawReason stockWithdrawReasonFromName(std::string_view name, StockWithdrawReason fallback);
 // The label the withdrawal pages and reports show.
 const char* thaiLabel(StockWithdrawReason reason);
 

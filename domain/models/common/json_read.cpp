@@ -191,17 +191,6 @@ std::optional<int64_t> lenientInt(const Json* v) {
   if (!d) return std::nullopt;
   return wholeInt64(*d);
 }
-std::optional<bool> lenientBool(const Json* v) {
-  if (!v || v->is_null()) return std::nullopt;
-  if (v->is_boolean()) return v->get<bool>();
-  if (v->is_number()) return v->get<double>() != 0;
-  if (v->is_string()) {
-    const std::string s = v->get<std::string>();
-    if (s == "true" || s == "1") return true;
-    if (s == "false" || s == "0") return false;
-  }
-  return std::nullopt;
-}
 std::optional<std::string> lenientString(const Json* v) {
   if (!v || v->is_null()) return std::nullopt;
   if (v->is_string()) return v->get<std::string>();

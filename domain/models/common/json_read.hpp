@@ -82,11 +82,10 @@ DateTime requireDateParsed(const Json& o, std::string_view key);
 std::optional<DateTime> optDateTextTolerant(const Json& o, std::string_view key);
 
 // Lenient readers, for the fields whose records say they read leniently:
-// numbers from numbers or numeric text, flags from flags, numbers or text.
+// numbers from numbers or numeric text, text from text, numbers or flags.
 // An integer outside the 64-bit range reads as none.
 std::optional<double> lenientDouble(const Json* value);
 std::optional<int64_t> lenientInt(const Json* value);
-std::optional<bool> lenientBool(const Json* value);
 std::optional<std::string> lenientString(const Json* value);
 
 // Writers: a double always writes as a double (100.0), an integer as an

@@ -22,10 +22,6 @@ std::string namedOrUnchosen(const char* prefix, const std::string& deviceName) {
 
 const char* toName(PrinterLinkType type) { return json::enumName(type, kLinkNames); }
 
-PrinterLinkType printerLinkTypeFromName(std::string_view name, PrinterLinkType fallback) {
-  return json::enumFromName(name, kLinkNames, fallback);
-}
-
 PrinterDeviceConfig PrinterDeviceConfig::fromJson(const Json& j) {
   PrinterDeviceConfig d;
   if (j.is_null()) return d;

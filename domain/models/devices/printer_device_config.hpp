@@ -13,7 +13,6 @@ namespace tamberlo {
 enum class PrinterLinkType { lan, bluetooth, usb };
 
 const char* toName(PrinterLinkType type);
-PrinterLinkType printerLinkTypeFromName(std::string_view name, PrinterLinkType fallback);
 
 // How this device reaches one printer or reader. No value equality.
 struct PrinterDeviceConfig {

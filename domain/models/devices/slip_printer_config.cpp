@@ -22,13 +22,7 @@ constexpr std::pair<SlipFontScale, const char*> kScaleNames[] = {
 }  // namespace
 
 const char* toName(SlipPaperSize size) { return json::enumName(size, kPaperNames); }
-SlipPaperSize slipPaperSizeFromName(std::string_view name, SlipPaperSize fallback) {
-  return json::enumFromName(name, kPaperNames, fallback);
-}
 const char* toName(SlipFontScale scale) { return json::enumName(scale, kScaleNames); }
-SlipFontScale slipFontScaleFromName(std::string_view name, SlipFontScale fallback) {
-  return json::enumFromName(name, kScaleNames, fallback);
-}
 
 SlipPrinterConfig SlipPrinterConfig::fromJson(const Json& j) {
   SlipPrinterConfig c;

@@ -13,9 +13,7 @@ enum class SlipPaperSize { mm58, mm80 };
 enum class SlipFontScale { small, normal, large, xlarge };
 
 const char* toName(SlipPaperSize size);
-SlipPaperSize slipPaperSizeFromName(std::string_view name, SlipPaperSize fallback);
 const char* toName(SlipFontScale scale);
-SlipFontScale slipFontScaleFromName(std::string_view name, SlipFontScale fallback);
 
 // This device's receipt printer. No value equality.
 struct SlipPrinterConfig {

@@ -64,21 +64,9 @@ PriceTagFormConfig readForm(const Json& o) {
 }  // namespace
 
 const char* toName(StickerLabelSize size) { return json::enumName(size, kSizeNames); }
-StickerLabelSize stickerLabelSizeFromName(std::string_view name, StickerLabelSize fallback) {
-  return json::enumFromName(name, kSizeNames, fallback);
-}
 const char* toName(StickerPrinterLanguage language) { return json::enumName(language, kLanguageNames); }
-StickerPrinterLanguage stickerPrinterLanguageFromName(std::string_view name, StickerPrinterLanguage fallback) {
-  return json::enumFromName(name, kLanguageNames, fallback);
-}
 const char* toName(StickerMediaType media) { return json::enumName(media, kMediaNames); }
-StickerMediaType stickerMediaTypeFromName(std::string_view name, StickerMediaType fallback) {
-  return json::enumFromName(name, kMediaNames, fallback);
-}
 const char* toName(StickerBluetoothDriver driver) { return json::enumName(driver, kDriverNames); }
-StickerBluetoothDriver stickerBluetoothDriverFromName(std::string_view name, StickerBluetoothDriver fallback) {
-  return json::enumFromName(name, kDriverNames, fallback);
-}
 
 StickerPrinterConfig StickerPrinterConfig::fromJson(const Json& j) {
   StickerPrinterConfig c;

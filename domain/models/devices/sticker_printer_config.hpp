@@ -20,13 +20,9 @@ enum class StickerMediaType { gap, blackMark, continuous };
 enum class StickerBluetoothDriver { niimbot, serial, ble };
 
 const char* toName(StickerLabelSize size);
-StickerLabelSize stickerLabelSizeFromName(std::string_view name, StickerLabelSize fallback);
 const char* toName(StickerPrinterLanguage language);
-StickerPrinterLanguage stickerPrinterLanguageFromName(std::string_view name, StickerPrinterLanguage fallback);
 const char* toName(StickerMediaType media);
-StickerMediaType stickerMediaTypeFromName(std::string_view name, StickerMediaType fallback);
 const char* toName(StickerBluetoothDriver driver);
-StickerBluetoothDriver stickerBluetoothDriverFromName(std::string_view name, StickerBluetoothDriver fallback);
 
 // This device's label printer and the form of its price tags. No value
 // equality.

@@ -103,10 +103,6 @@ Channels migrateLegacy(const Channels& channels, const std::optional<PaymentChan
 
 const char* toName(PaymentChannelKind kind) { return json::enumName(kind, kChannelKindNames); }
 
-PaymentChannelKind paymentChannelKindFromName(std::string_view name, PaymentChannelKind fallback) {
-  return json::enumFromName(name, kChannelKindNames, fallback);
-}
-
 PaymentChannel PaymentChannel::fromJson(const Json& j) {
   PaymentChannel c;
   c.id = trimWhitespace(json::textForm(json::find(j, "id")));

@@ -15,7 +15,6 @@ namespace tamberlo {
 enum class PaymentChannelKind { cash, promptPay, edc, custom };
 
 const char* toName(PaymentChannelKind kind);
-PaymentChannelKind paymentChannelKindFromName(std::string_view name, PaymentChannelKind fallback);
 
 // One tender the till offers on its payment sheet.
 struct PaymentChannel {

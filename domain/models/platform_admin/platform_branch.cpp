@@ -18,10 +18,6 @@ constexpr std::pair<BranchStatus, const char*> kBranchStatusNames[] = {
 
 const char* toName(BranchStatus status) { return json::enumName(status, kBranchStatusNames); }
 
-BranchStatus branchStatusFromName(std::string_view name) {
-  return json::enumFromName(name, kBranchStatusNames, BranchStatus::active);
-}
-
 PlatformBranch PlatformBranch::fromJson(const Json& json, const Clock& clock) {
   PlatformBranch b;
   b.id = json::requireString(json, "id");

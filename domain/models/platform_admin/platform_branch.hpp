@@ -15,8 +15,6 @@ namespace tamberlo {
 enum class BranchStatus { active, inactive, closed };
 
 const char* toName(BranchStatus status);
-// A name that is not listed is active.
-BranchStatus branchStatusFromName(std::string_view name);
 
 // One branch of a directory shop.
 struct PlatformBranch {

@@ -81,13 +81,7 @@ std::vector<PriceTagField> readFieldOrder(const Json& j) {
 }  // namespace
 
 const char* toName(PriceTagLayoutStyle style) { return json::enumName(style, kLayoutNames); }
-PriceTagLayoutStyle priceTagLayoutStyleFromName(std::string_view name, PriceTagLayoutStyle fallback) {
-  return json::enumFromName(name, kLayoutNames, fallback);
-}
 const char* toName(PriceTagAlign align) { return json::enumName(align, kAlignNames); }
-PriceTagAlign priceTagAlignFromName(std::string_view name, PriceTagAlign fallback) {
-  return json::enumFromName(name, kAlignNames, fallback);
-}
 
 int degrees(PriceTagRotation rotation) { return static_cast<int>(rotation) * 90; }
 bool swapsAxes(PriceTagRotation rotation) {

@@ -15,9 +15,7 @@ enum class PriceTagAlign { left, center, right };
 enum class PriceTagRotation { degree0, degree90, degree180, degree270 };
 
 const char* toName(PriceTagLayoutStyle style);
-PriceTagLayoutStyle priceTagLayoutStyleFromName(std::string_view name, PriceTagLayoutStyle fallback);
 const char* toName(PriceTagAlign align);
-PriceTagAlign priceTagAlignFromName(std::string_view name, PriceTagAlign fallback);
 
 // 0, 90, 180 or 270.
 int degrees(PriceTagRotation rotation);

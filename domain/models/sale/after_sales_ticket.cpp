@@ -41,14 +41,8 @@ constexpr std::pair<AfterSalesStatus, const char*> kStatusLabels[] = {
 }  // namespace
 
 const char* toName(AfterSalesType type) { return json::enumName(type, kTypeNames); }
-AfterSalesType afterSalesTypeFromName(std::string_view name, AfterSalesType fallback) {
-  return json::enumFromName(name, kTypeNames, fallback);
-}
 const char* thaiLabel(AfterSalesType type) { return json::enumName(type, kTypeLabels); }
 const char* toName(AfterSalesStatus status) { return json::enumName(status, kStatusNames); }
-AfterSalesStatus afterSalesStatusFromName(std::string_view name, AfterSalesStatus fallback) {
-  return json::enumFromName(name, kStatusNames, fallback);
-}
 const char* thaiLabel(AfterSalesStatus status) { return json::enumName(status, kStatusLabels); }
 
 AfterSalesTicket AfterSalesTicket::fromJson(const Json& j, const Clock& clock) {

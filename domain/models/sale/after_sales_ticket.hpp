@@ -14,11 +14,9 @@ enum class AfterSalesType { returnExchange, warranty, repair, complaint, inquiry
 enum class AfterSalesStatus { open, inProgress, done, cancelled };
 
 const char* toName(AfterSalesType type);
-AfterSalesType afterSalesTypeFromName(std::string_view name, AfterSalesType fallback);
 // The label the detailed shop report shows.
 const char* thaiLabel(AfterSalesType type);
 const char* toName(AfterSalesStatus status);
-AfterSalesStatus afterSalesStatusFromName(std::string_view name, AfterSalesStatus fallback);
 const char* thaiLabel(AfterSalesStatus status);
 
 // One after-sales case: a return, a warranty claim, a repair, a complaint

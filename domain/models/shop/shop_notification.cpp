@@ -28,9 +28,6 @@ constexpr std::pair<NotificationType, const char*> kDefaultTitles[] = {
 }  // namespace
 
 const char* toName(ShopNotificationType type) { return json::enumName(type, kNotificationTypeNames); }
-ShopNotificationType shopNotificationTypeFromName(std::string_view name, ShopNotificationType fallback) {
-  return json::enumFromName(name, kNotificationTypeNames, fallback);
-}
 const char* defaultTitle(ShopNotificationType type) { return json::enumName(type, kDefaultTitles); }
 
 ShopNotification ShopNotification::fromJson(const Json& j, const Clock& clock) {

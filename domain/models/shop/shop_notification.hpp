@@ -25,7 +25,6 @@ enum class ShopNotificationType {
 };
 
 const char* toName(ShopNotificationType type);
-ShopNotificationType shopNotificationTypeFromName(std::string_view name, ShopNotificationType fallback);
 // The title an entry of this type gets when it has none.
 const char* defaultTitle(ShopNotificationType type);
 

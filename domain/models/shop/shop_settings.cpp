@@ -10,6 +10,7 @@ namespace {
 
 std::vector<std::size_t> byteLengths(const std::vector<ShopSettings::Bytes>& images) {
   std::vector<std::size_t> out;
+  out.reserve(images.size());
   for (const auto& image : images) out.push_back(image.size());
   return out;
 }

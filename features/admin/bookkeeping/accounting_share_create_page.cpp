@@ -149,16 +149,6 @@ void AccountingShareCreateForm::refresh() {
   create_->setText(creating_ ? "กำลังสร้าง…" : "สร้างลิงก์");
 }
 
-void AccountingShareCreateForm::setSendAt(DateTime at) {
-  sendAt_ = at;
-  refresh();
-}
-
-void AccountingShareCreateForm::setExpiresAt(DateTime at) {
-  expiresAt_ = at;
-  refresh();
-}
-
 void AccountingShareCreateForm::pickDate(DateTime current, std::function<void(DateTime)> receive, bool withTime) {
   const DateTime local = current.toLocal();
   const QDate start(local.year(), local.month(), local.day());

@@ -44,17 +44,13 @@ class AccountingShareCreateForm : public QWidget {
   // Picks a date (and with `withTime` a time) starting at `current`.
   void pickDate(DateTime current, std::function<void(DateTime)> receive, bool withTime = false);
 
-  QLineEdit* passwordField() const { return password_; }
   QLineEdit* noteField() const { return note_; }
   QPushButton* cancelButton() const { return cancel_; }
   QPushButton* createButton() const { return create_; }
-  bool creating() const { return creating_; }
   const DateTime& periodFrom() const { return periodFrom_; }
   const DateTime& periodTo() const { return periodTo_; }
   const DateTime& sendAt() const { return sendAt_; }
   const DateTime& expiresAt() const { return expiresAt_; }
-  void setSendAt(DateTime at);
-  void setExpiresAt(DateTime at);
 
  private:
   QWidget* dateRow(const QString& label, std::function<QString()> text, std::function<void()> tap, bool enabled);

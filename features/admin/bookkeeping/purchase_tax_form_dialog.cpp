@@ -140,6 +140,12 @@ PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidg
   scroll->setWidget(content);
   outer->addWidget(scroll, 1);
 
+  outer->addLayout(actionBar());
+  connectAmounts();
+  refreshTotal();
+}
+
+QHBoxLayout* PurchaseTaxFormDialog::actionBar() {
   auto* bar = new QHBoxLayout;
   auto* cancel = makePosButton(PosButtonKind::text, "ยกเลิก");
   cancel->setObjectName("purchase-tax-cancel");
@@ -152,8 +158,10 @@ PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidg
   bar->addStretch();
   bar->addWidget(cancel);
   bar->addWidget(saveButton_);
-  outer->addLayout(bar);
+  return bar;
+}
 
+void PurchaseTaxFormDialog::connectAmounts() {
   connect(amountExVat_, &QLineEdit::textChanged, this, [this] {
     recalcVat();
     refreshTotal();
@@ -167,7 +175,6 @@ PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidg
     if (on) recalcVat();
   });
   connect(creditNote_, &QCheckBox::toggled, this, [this] { refreshTotal(); });
-  refreshTotal();
 }
 
 PurchaseTaxFormDialog::~PurchaseTaxFormDialog() { *alive_ = false; }

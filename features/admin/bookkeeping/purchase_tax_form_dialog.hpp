@@ -11,6 +11,7 @@
 #include "platform/time/clock.hpp"
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -59,6 +60,8 @@ class PurchaseTaxFormDialog : public QWidget {
   static double parse(const QString& text);
 
  private:
+  QHBoxLayout* actionBar();
+  void connectAmounts();
   void recalcVat();
   void onTaxIdChanged(const QString& text);
   void showSuggestions();

@@ -172,6 +172,7 @@ std::vector<ProductCategoryOption> ProductListCatalog::categoryOptions() const {
     labels[entry.categoryKey] = entry.categoryLabel.empty() ? "ไม่มีหมวดหมู่" : entry.categoryLabel;
   }
   std::vector<ProductCategoryOption> sorted;
+  sorted.reserve(labels.size() + 1);
   for (auto& [key, label] : labels) sorted.push_back({key, label});
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.label < b.label; });
   sorted.insert(sorted.begin(), ProductCategoryOption{"", "ทั้งหมด"});

@@ -100,6 +100,7 @@ void AdminServiceContactsPage::rebuild() {
   const std::vector<ServiceContact> contacts =
       session ? store.search(session->storeId, column_->search()->text().toStdString()) : std::vector<ServiceContact>{};
   std::vector<QWidget*> rows;
+  rows.reserve(contacts.size());
   for (const ServiceContact& contact : contacts) rows.push_back(contactRow(contact));
   column_->show(rows, store.lastPull(), session ? "ยังไม่มีผู้ติดต่อบริการ" : "ยังไม่ได้เข้าสู่ระบบร้าน");
 }

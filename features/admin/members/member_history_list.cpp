@@ -217,7 +217,8 @@ void MemberHistoryList::paintRow(QPainter& painter, size_t row) const {
   painter.setPen(color(kInk));
   laid.title.draw(&painter, QPointF(textLeft, titleTop));
   painter.setPen(color(kSlate));
-  laid.subtitle.draw(&painter, QPointF(textLeft, titleTop + laid.titleHeight + kHistoryTextGap + spare / 2));
+  const int subtitleTop = titleTop + laid.titleHeight + kHistoryTextGap + spare / 2;
+  laid.subtitle.draw(&painter, QPointF(textLeft, subtitleTop));
 
   if (!buttonLook_) return;
   QStyleOptionButton option;

@@ -51,7 +51,6 @@ class PriceCheckSetupPage : public PosWorkspace {
   QLabel* message() const { return message_; }
   QCheckBox* enabledSwitch() const { return enabled_; }
   QPushButton* publishButton() const { return publish_; }
-  QPushButton* copyButton() const { return copy_; }
   QPushButton* posterButton() const { return poster_; }
   QLabel* qr() const { return qr_; }
   QLabel* url() const { return url_; }

@@ -402,6 +402,7 @@ std::optional<Promotion> PromotionRuleEditor::build() {
   }
   const bool timed = type_ == PromoType::timeCategory;
   std::vector<PromoLadderStep> steps;
+  steps.reserve(ladderRows_.size());
   for (const LadderRow& row : ladderRows_) {
     steps.push_back(
         {.minQty = typedOr(row.qty, 0), .percentOff = typedOr(row.percent, 0), .amountOff = typedOr(row.amount, 0)});

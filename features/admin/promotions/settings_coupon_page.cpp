@@ -106,26 +106,7 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
   layout->addWidget(switchBox);
   connect(switch_, &QCheckBox::toggled, this, [this] { rebuild(); });
 
-  layout->addWidget(posWrappedLabel("ใครได้รับ / ใช้คูปองได้", 15, pos_colors::kInk, 700));
-  auto* segments = new QHBoxLayout;
-  segments->setSpacing(0);
-  audience_ = new QButtonGroup(this);
-  audience_->setExclusive(true);
-  const std::pair<CouponAudience, const char*> audiences[] = {{CouponAudience::anyone, "ทุกคน"},
-                                                              {CouponAudience::membersOnly, "เฉพาะสมาชิก"}};
-  for (const auto& [value, text] : audiences) {
-    QPushButton* segment = makePosButton(PosButtonKind::outlined, text);
-    setPosButtonSegment(segment);
-    segment->setObjectName(value == CouponAudience::anyone ? "coupon_audience_anyone" : "coupon_audience_members");
-    audience_->addButton(segment, static_cast<int>(value));
-    segments->addWidget(segment, 1);
-  }
-  audience_->button(static_cast<int>(CouponAudience::anyone))->setChecked(true);
-  connect(audience_, &QButtonGroup::idClicked, this, [this] { rebuild(); });
-  layout->addLayout(segments);
-  audienceText_ = posWrappedLabel("", 13, pos_colors::kSlate);
-  audienceText_->setObjectName("coupon_audience_text");
-  layout->addWidget(audienceText_);
+  addAudienceChoice(layout);
 
   const auto field = [&](const QString& text, LabelledNumberField::Options options) {
     auto* f = new LabelledNumberField(text, std::move(options));
@@ -157,19 +138,7 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
                             .allowed = "0-9",
                             .objectName = "coupon_valid_days"});
 
-  PosBoxLook previewLook = posNoticeLook(pos_colors::kWhite, pos_colors::kBrand, 14);
-  previewLook.dashed = true;
-  preview_ = couponBox("coupon_preview", previewLook);
-  auto* previewLayout = new QVBoxLayout(preview_);
-  previewLayout->addWidget(posWrappedLabel("ตัวอย่างบนสลิป", 14, pos_colors::kSlate, 600));
-  for (QLabel*& line : previewLines_) {
-    // Short lines: unwrapped, so each keeps its full height.
-    line = new QLabel;
-    PosTheme::thai(QColor::fromRgba(pos_colors::kBrand), 15, 700).applyTo(line);
-    line->setObjectName("coupon_preview_line");
-    previewLayout->addWidget(line);
-  }
-  layout->addWidget(preview_);
+  layout->addWidget(previewBox());
 
   saveButton_ = makePosButton(PosButtonKind::filled, "");
   saveButton_->setObjectName("coupon_save");
@@ -187,6 +156,47 @@ SettingsCouponPage::SettingsCouponPage(SettingsCouponServices services, QWidget*
 
   rebuild();
   load();
+}
+
+// Who earns and redeems the coupon: anyone, or members only.
+void SettingsCouponPage::addAudienceChoice(QVBoxLayout* layout) {
+  layout->addWidget(posWrappedLabel("ใครได้รับ / ใช้คูปองได้", 15, pos_colors::kInk, 700));
+  auto* segments = new QHBoxLayout;
+  segments->setSpacing(0);
+  audience_ = new QButtonGroup(this);
+  audience_->setExclusive(true);
+  const std::pair<CouponAudience, const char*> audiences[] = {{CouponAudience::anyone, "ทุกคน"},
+                                                              {CouponAudience::membersOnly, "เฉพาะสมาชิก"}};
+  for (const auto& [value, text] : audiences) {
+    QPushButton* segment = makePosButton(PosButtonKind::outlined, text);
+    setPosButtonSegment(segment);
+    segment->setObjectName(value == CouponAudience::anyone ? "coupon_audience_anyone" : "coupon_audience_members");
+    audience_->addButton(segment, static_cast<int>(value));
+    segments->addWidget(segment, 1);
+  }
+  audience_->button(static_cast<int>(CouponAudience::anyone))->setChecked(true);
+  connect(audience_, &QButtonGroup::idClicked, this, [this] { rebuild(); });
+  layout->addLayout(segments);
+  audienceText_ = posWrappedLabel("", 13, pos_colors::kSlate);
+  audienceText_->setObjectName("coupon_audience_text");
+  layout->addWidget(audienceText_);
+}
+
+// The coupon's lines as the slip prints them.
+QWidget* SettingsCouponPage::previewBox() {
+  PosBoxLook previewLook = posNoticeLook(pos_colors::kWhite, pos_colors::kBrand, 14);
+  previewLook.dashed = true;
+  preview_ = couponBox("coupon_preview", previewLook);
+  auto* previewLayout = new QVBoxLayout(preview_);
+  previewLayout->addWidget(posWrappedLabel("ตัวอย่างบนสลิป", 14, pos_colors::kSlate, 600));
+  for (QLabel*& line : previewLines_) {
+    // Short lines: unwrapped, so each keeps its full height.
+    line = new QLabel;
+    PosTheme::thai(QColor::fromRgba(pos_colors::kBrand), 15, 700).applyTo(line);
+    line->setObjectName("coupon_preview_line");
+    previewLayout->addWidget(line);
+  }
+  return preview_;
 }
 
 ReceiptCouponSettings SettingsCouponPage::draft() const {

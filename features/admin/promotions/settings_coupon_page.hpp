@@ -13,6 +13,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace tamberlo {
 
@@ -52,6 +53,8 @@ class SettingsCouponPage : public PosWorkspace {
   void save();
 
  private:
+  void addAudienceChoice(QVBoxLayout* layout);
+  QWidget* previewBox();
   void load();
   void setSaving(bool saving);
   void rebuild();

@@ -11,10 +11,9 @@ namespace {
 
 // Shares the loaded receipts a row each, keeping those `keep` accepts; a
 // large load is copied into rows on a worker.
-Future<ReportSalesList> shareLoadedSales(Scheduler& scheduler, const Future<std::vector<Sale>>& given,
-                                         const std::function<bool(const Sale&)>& keepGiven) {
-  const Future<std::vector<Sale>> loading = given;
-  const std::function<bool(const Sale&)> keep = keepGiven;
+// The future and the filter come by value, so they live as long as the frame.
+Future<ReportSalesList> shareLoadedSales(Scheduler& scheduler, Future<std::vector<Sale>> loading,
+                                         std::function<bool(const Sale&)> keep) {
   // Waits without taking the value: awaiting the future itself copies the
   // whole load on the loop.
   co_await loading.then([](const std::vector<Sale>&) {});

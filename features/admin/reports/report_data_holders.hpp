@@ -79,7 +79,6 @@ class ReportDataHolders {
   // The selected period; this month to today when first read. Kept for the
   // whole run, across sign-outs.
   StateHolder<ReportPeriod>& reportPeriod();
-  const ReportSalesLoader& reportSalesLoader() const { return loader_; }
 
   // The whole history and the selected period's history of the signed-in
   // shop, made when first read; a new session (or period) makes a new one.

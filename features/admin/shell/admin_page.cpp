@@ -235,7 +235,7 @@ void AdminPage::rebuildHeader() {
   }
   if (layout.logoShown) {
     row->addWidget(new ShopHomeLogo(
-        shopLogoSource(s_.hub.sessionProvider, s_.hub.shopSettingsProvider), [this] { _returnToTill(); },
+        shopLogoSource(s_.hub.sessionProvider, s_.hub.shopSettingsProvider), [this] { returnToTill(); },
         layout.wide ? 44 : 38, 14, 24));
   }
   row->addSpacing(layout.wide ? 14 : 8);
@@ -276,7 +276,7 @@ void AdminPage::rebuildHeader() {
   back->setObjectName("admin_back_to_till");
   back->setFont(PosTheme::thai(std::nullopt, 14, 700).font());
   setPosButtonOnBrand(back);
-  connect(back, &QPushButton::clicked, this, [this] { _returnToTill(); });
+  connect(back, &QPushButton::clicked, this, [this] { returnToTill(); });
   row->addWidget(back);
   headerSlot_->addWidget(bar);
 }
@@ -288,7 +288,7 @@ void AdminPage::rebuildMenus() {
   auto* scroll = static_cast<QScrollArea*>(sideMenu_);
   if (side) {
     if (QWidget* old = scroll->takeWidget()) old->deleteLater();
-    scroll->setWidget(_shopMenu(false));
+    scroll->setWidget(shopMenu(false));
     closeDrawer();
   }
   if (drawer_->isVisible()) {
@@ -303,7 +303,7 @@ std::string AdminPage::shownPath() const {
   return s_.currentPath ? s_.currentPath() : std::string();
 }
 
-QWidget* AdminPage::_shopMenu(bool drawer) {
+QWidget* AdminPage::shopMenu(bool drawer) {
   // The page's own path: the router's current one may be a page pushed
   // over this one, or the page this one was pushed over.
   const std::string path = shownPath();
@@ -356,7 +356,7 @@ QWidget* AdminPage::_shopMenu(bool drawer) {
     if (s_.pushAccountPrivacy) s_.pushAccountPrivacy(this);
   });
   addRow(new AdminMenuRow("logout", "ออกจากระบบ", false, pos_colors::kBrand), "shop_menu_logout",
-         [this] { _confirmSignOut(); });
+         [this] { confirmSignOut(); });
   column->addStretch();
   return menu;
 }
@@ -391,7 +391,7 @@ QWidget* AdminPage::buildHome() {
   clearSearch_->setToolTip("ล้างการค้นหา");
   clearSearch_->setObjectName("shop_menu_search_clear");
   clearSearch_->setVisible(false);
-  connect(clearSearch_, &QAction::triggered, this, [this] { _clearSearch(); });
+  connect(clearSearch_, &QAction::triggered, this, [this] { clearSearch(); });
   setPosSearchField(search_);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     clearSearch_->setVisible(!text.isEmpty());
@@ -432,10 +432,10 @@ void AdminPage::rebuildHome() {
   const auto shown = filterAdminHubEntries(entries_, search_->text());
   homeNotFound_->setVisible(shown.empty());
   clearLayout(cardsSlot_);
-  cardsSlot_->addWidget(_managementGroups(shown));
+  cardsSlot_->addWidget(managementGroups(shown));
 }
 
-QWidget* AdminPage::_managementGroups(const std::vector<AdminHubEntry>& entries) {
+QWidget* AdminPage::managementGroups(const std::vector<AdminHubEntry>& entries) {
   auto* groups = new QWidget;
   groups->setObjectName("admin_management_groups");
   auto* column = new QVBoxLayout(groups);
@@ -496,13 +496,13 @@ void AdminPage::menuTap(const AdminHubEntry& entry, bool) {
 void AdminPage::runTillFunction(TillMenu entry) {
   // The till page that the return builds runs the entry once shown.
   StateHolder<std::optional<TillMenu>>& pending = s_.pendingTillMenu;
-  _returnToTill();
+  returnToTill();
   pending.set(entry);
 }
 
-void AdminPage::_clearSearch() { search_->clear(); }
+void AdminPage::clearSearch() { search_->clear(); }
 
-void AdminPage::_returnToTill() {
+void AdminPage::returnToTill() {
   s_.hub.shopServicesOverlayOpenProvider.set(false);
   // Dialogs, sheets and pages pushed over the hub close first.
   if (PosNavigator* navigator = PosNavigator::of(this)) {
@@ -513,7 +513,7 @@ void AdminPage::_returnToTill() {
   go("/till");
 }
 
-void AdminPage::_confirmSignOut() {
+void AdminPage::confirmSignOut() {
   QPointer<AdminPage> self(this);
   showFormDialog<bool>(this, [] {
     auto* text = posWrappedLabel("ต้องการออกจากระบบและกลับหน้าเข้าสู่ระบบหรือไม่?", 15, pos_colors::kInk);
@@ -554,7 +554,7 @@ void AdminPage::openDrawer() {
     auto* panel = new QScrollArea(drawer_);
     panel->setWidgetResizable(true);
     panel->setFrameShape(QFrame::NoFrame);
-    panel->setWidget(_shopMenu(true));
+    panel->setWidget(shopMenu(true));
     drawerPanel_ = panel;
   }
   drawer_->setGeometry(rect());

@@ -110,18 +110,18 @@ AdminStaffPage::AdminStaffPage(AdminStaffPageServices services, Parts parts, QWi
   auto* add = makePosButton(PosButtonKind::filled, "เพิ่มพนักงาน");
   add->setObjectName("staff_add");
   add->setMinimumHeight(48);
-  connect(add, &QPushButton::clicked, this, [this] { _edit(); });
+  connect(add, &QPushButton::clicked, this, [this] { edit(); });
   setFloatingActionButton(add);
   connect(search_, &QLineEdit::textChanged, this, [this] { rebuild(); });
   watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
   watches_.push_back(s_.hub.staffStoreProvider().listen([this] { rebuild(); }));
-  _bootStaff();
+  bootStaff();
   rebuild();
 }
 
 AdminStaffPage::~AdminStaffPage() { *alive_ = false; }
 
-void AdminStaffPage::_bootStaff() {
+void AdminStaffPage::bootStaff() {
   const auto& session = s_.hub.sessionProvider.value();
   StaffStore& store = s_.hub.staffStoreProvider();
   Future<void> load = session ? store.reloadForLogin(session->storeId) : store.hydrate();
@@ -131,7 +131,7 @@ void AdminStaffPage::_bootStaff() {
   });
 }
 
-std::vector<ShopStaff> AdminStaffPage::_filtered() const {
+std::vector<ShopStaff> AdminStaffPage::filtered() const {
   const auto& session = s_.hub.sessionProvider.value();
   return filterStaffRows(s_.hub.staffStoreProvider().forStore(session ? session->storeId : ""), search_->text());
 }
@@ -141,7 +141,7 @@ void AdminStaffPage::rebuild() {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
-  const auto rows = _filtered();
+  const auto rows = filtered();
   count_->setText(QString("ทั้งหมด %1 คน · แคชเชียร์เข้าขายด้วย PIN").arg(rows.size()));
   if (!s_.hub.staffStoreProvider().loaded()) {
     list_->addWidget(new PosSpinner(s_.scheduler, 28, 3), 0, Qt::AlignHCenter);
@@ -171,7 +171,7 @@ QWidget* AdminStaffPage::staffRow(const ShopStaff& row) {
                                  .title = staffText(QString::fromStdString(row.name), 15, 800, pos_colors::kInk),
                                  .subtitle = PosRecordTile::subtitleText(parts.join(" · ")),
                                  .trailing = trailing,
-                                 .onTap = [this, row] { _edit(row); }};
+                                 .onTap = [this, row] { edit(row); }};
   if (row.role != StaffRole::owner) options.onLongPress = [this, row] { confirmDelete(row); };
   auto* tile = new PosRecordTile(options);
   tile->setObjectName(QString::fromStdString("staff_row_" + row.id));
@@ -182,7 +182,7 @@ void AdminStaffPage::notice(const QString& text) const {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
-void AdminStaffPage::_edit(std::optional<ShopStaff> existing) {
+void AdminStaffPage::edit(std::optional<ShopStaff> existing) {
   const auto session = s_.hub.sessionProvider.value();
   if (!session) return;
   if (!s_.hub.staffPermissionsProvider().value().contains(StaffPermission::staff)) {

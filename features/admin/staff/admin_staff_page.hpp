@@ -49,7 +49,7 @@ class AdminStaffPage : public PosWorkspace {
 
   QLineEdit* searchField() const { return search_; }
   // Opens the editor on a row, or for a new one.
-  void _edit(std::optional<ShopStaff> existing = std::nullopt);
+  void edit(std::optional<ShopStaff> existing = std::nullopt);
   void confirmDelete(const ShopStaff& row);
 
  private:
@@ -63,8 +63,8 @@ class AdminStaffPage : public PosWorkspace {
   static Parts buildParts(AdminStaffPageServices& services);
   AdminStaffPage(AdminStaffPageServices services, Parts parts, QWidget* parent);
 
-  void _bootStaff();
-  std::vector<ShopStaff> _filtered() const;
+  void bootStaff();
+  std::vector<ShopStaff> filtered() const;
   void rebuild();
   QWidget* staffRow(const ShopStaff& row);
   void notice(const QString& text) const;

@@ -32,7 +32,7 @@ CloudPinChangeDialog::CloudPinChangeDialog(QWidget* parent)
     f.field->setObjectName(f.key);
     column->addWidget(f.field);
   }
-  connect(code_, &QLineEdit::returnPressed, this, [this] { _confirm(); });
+  connect(code_, &QLineEdit::returnPressed, this, [this] { confirm(); });
   addErrorLine(column, error_, "cloud_pin_change_error");
 
   QHBoxLayout* actions = addActionRow(column);
@@ -40,15 +40,15 @@ CloudPinChangeDialog::CloudPinChangeDialog(QWidget* parent)
   cancel->setObjectName("cloud_pin_change_cancel");
   connect(cancel, &QPushButton::clicked, this, [this] { closeWith(std::optional<PinChangeFactors>()); });
   actions->addWidget(cancel);
-  QPushButton* confirm = makePosButton(PosButtonKind::filled, "ยืนยันเปลี่ยน PIN");
-  confirm->setObjectName("cloud_pin_change_confirm");
-  connect(confirm, &QPushButton::clicked, this, [this] { _confirm(); });
-  actions->addWidget(confirm);
+  QPushButton* confirmButton = makePosButton(PosButtonKind::filled, "ยืนยันเปลี่ยน PIN");
+  confirmButton->setObjectName("cloud_pin_change_confirm");
+  connect(confirmButton, &QPushButton::clicked, this, [this] { confirm(); });
+  actions->addWidget(confirmButton);
 }
 
 QString CloudPinChangeDialog::errorText() const { return error_->isHidden() ? QString() : error_->text(); }
 
-void CloudPinChangeDialog::_confirm() {
+void CloudPinChangeDialog::confirm() {
   static const QRegularExpression pinRule("^\\d{4,12}$");
   static const QRegularExpression codeRule("^\\d{6}$");
   // The password is measured as typed, untrimmed.

@@ -31,7 +31,7 @@ class CloudPinChangeDialog : public AuthDialog {
 
   explicit CloudPinChangeDialog(QWidget* parent = nullptr);
 
-  void _confirm();
+  void confirm();
   QString errorText() const;
 
  private:

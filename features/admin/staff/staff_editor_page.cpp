@@ -48,7 +48,7 @@ bool pinLengthOk(const std::string& pin) { return pin.size() >= 4 && pin.size() 
 StaffEditorPage::StaffEditorPage(AdminStaffPageServices services, std::optional<ShopStaff> existing,
                                  std::string storeId, std::string staffId, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar(existing ? "แก้ไขพนักงาน" : "เพิ่มพนักงาน",
-                                       {.actions = {new PosAppBarSaveButton(services.scheduler, [this] { _save(); })}}),
+                                       {.actions = {new PosAppBarSaveButton(services.scheduler, [this] { save(); })}}),
                    new QWidget, parent),
       s_(std::move(services)),
       existing_(std::move(existing)),
@@ -132,7 +132,7 @@ QWidget* StaffEditorPage::buildForm() {
   pinCtrl_->setMaxLength(6);
   pinCtrl_->setValidator(new QRegularExpressionValidator(QRegularExpression("\\d{0,6}"), pinCtrl_));
   pinCtrl_->setInputMethodHints(Qt::ImhDigitsOnly);
-  connect(pinCtrl_, &QLineEdit::returnPressed, this, [this] { _save(); });
+  connect(pinCtrl_, &QLineEdit::returnPressed, this, [this] { save(); });
   column->addWidget(pinCtrl_);
   column->addWidget(editorText("ใช้ตอนเลือกพนักงานหลังล็อกอินร้าน", 12, 400, pos_colors::kSlate));
   if (existing_ && !ownerRow) {
@@ -146,7 +146,7 @@ QWidget* StaffEditorPage::buildForm() {
   saveButton_ = makePosButton(PosButtonKind::filled, "บันทึก");
   saveButton_->setObjectName("staff_save");
   saveButton_->setMinimumHeight(48);
-  connect(saveButton_, &QPushButton::clicked, this, [this] { _save(); });
+  connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
   column->addWidget(saveButton_);
   column->addStretch();
   return form;
@@ -220,7 +220,7 @@ std::optional<QString> StaffEditorPage::refusal(const std::optional<StoreSession
   return std::nullopt;
 }
 
-Future<void> StaffEditorPage::_save() {
+Future<void> StaffEditorPage::save() {
   if (busy_) co_return;
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (auto refused = refusal(session)) {

@@ -31,7 +31,7 @@ class StaffEditorPage : public PosWorkspace {
   ~StaffEditorPage() override;
 
   const std::optional<ShopStaff>& existing() const { return existing_; }
-  Future<void> _save();
+  Future<void> save();
 
  private:
   QWidget* buildForm();

@@ -237,6 +237,7 @@ void AdminPackStockPage::store(const PackStockPageServices& services, const Pack
   // Stored as the product editor stores its changes, so a catalogue load
   // keeps them and sales move the piece stock after a restart.
   std::vector<ProductPatchUpsert> writes;
+  writes.reserve(change.written.size());
   for (const Product& product : change.written) writes.push_back({product, change.stockAdjustment});
   services.patches.upsertAll(session->storeId, std::move(writes))
       .then([page, alive](const ProductPatchUpsertResult& stored) {
@@ -268,9 +269,9 @@ Future<void> AdminPackStockPage::unlink(const Product& pack) {
   store(services_, unlinkPack(services_.hub.catalog.catalogIndexProvider(), pack, services_.clock.now()), alive_, this);
 }
 
-Future<void> AdminPackStockPage::breakPack(const PackLinkRow& given) {
-  // The card that passed the row may be rebuilt while the break page is open.
-  const PackLinkRow row = given;
+// The row comes by value: the card that passed it may be rebuilt while the
+// break page is open.
+Future<void> AdminPackStockPage::breakPack(PackLinkRow row) {
   const PackStockPageServices services = services_;
   std::weak_ptr<bool> alive = alive_;
   auto open = [alive] { return !alive.expired() && *alive.lock(); };

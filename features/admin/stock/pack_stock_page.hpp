@@ -47,7 +47,7 @@ class AdminPackStockPage : public PosWorkspace {
   Future<void> openEditLink(const PackLinkRow& row);
   void saveLink(const Product& pack, const Product& piece, double qty, const std::string& unit);
   Future<void> unlink(const Product& pack);
-  Future<void> breakPack(const PackLinkRow& row);
+  Future<void> breakPack(PackLinkRow row);
 
   const std::vector<PackLinkRow>& links() const { return rows_; }
   QLineEdit* search() const { return search_; }

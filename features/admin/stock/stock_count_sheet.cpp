@@ -216,14 +216,6 @@ void StockCountSheet::forget(const std::string& productId) {
   lineAt_.erase(productId);
 }
 
-void StockCountSheet::forgetAll() {
-  counted_.clear();
-  costs_.clear();
-  prices_.clear();
-  countedBy_.clear();
-  lineAt_.clear();
-}
-
 std::vector<std::string> StockCountSheet::filtered(std::vector<std::string> base, StockCountFilter filter) const {
   if (filter == StockCountFilter::all) return base;
   std::erase_if(base, [&](const std::string& productId) { return !passes(productId, filter); });

@@ -73,9 +73,8 @@ class StockCountSheet {
   // newer than its mark. Ids in `locallyEdited` are newer than any mark.
   std::vector<std::string> dropApplied(const StockCountAppliedMarks& marks,
                                        const std::unordered_set<std::string>& locallyEdited);
-  // Forgets one product's values, or every product's.
+  // Forgets one product's values.
   void forget(const std::string& productId);
-  void forgetAll();
 
   // The ids a list shows, from `base` in its order.
   std::vector<std::string> filtered(std::vector<std::string> base, StockCountFilter filter) const;

@@ -193,7 +193,7 @@ class StockWithdrawList : public QListView {
 }  // namespace
 
 AdminStockWithdrawPage::AdminStockWithdrawPage(StockWithdrawServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("เบิกสินค้าใช้ในร้าน"), new QWidget, parent), services_(std::move(services)) {
+    : PosWorkspace(new PosChromeAppBar("เบิกสินค้าใช้ในร้าน"), new QWidget, parent), services_(services) {
   setObjectName("AdminStockWithdrawPage");
   setBackground(pos_colors::color(pos_colors::kPage));
   auto* column = new QVBoxLayout(body());
@@ -310,7 +310,7 @@ Future<void> AdminStockWithdrawPage::commit(std::vector<StockWithdrawLine> lines
 }
 
 StockWithdrawEditor::StockWithdrawEditor(StockWithdrawServices services, Commit commit, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), commit_(std::move(commit)) {
+    : QWidget(parent), services_(services), commit_(std::move(commit)) {
   setObjectName("StockWithdrawEditor");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -66,10 +66,10 @@ SystemSupportPage::SystemSupportPage(SystemSupportPageServices services, QWidget
   column->addWidget(supportText("แจ้งปัญหา TAMBERLO ให้ทีมงานตรวจสอบ และติดตามผลการแก้ไข", 15, 600));
   column->addWidget(
       supportText("แสดงเคสที่แจ้งหรือติดตามจากเครื่องนี้ ใช้รหัสติดตามเพื่อเปิดเคสบนเครื่องอื่น", 12, 400, pos_colors::kSlate));
-  auto* track = makePosButton(PosButtonKind::text, "ติดตามด้วยรหัส");
-  track->setObjectName("support_track");
-  connect(track, &QPushButton::clicked, this, [this] { _track(); });
-  column->addWidget(track, 0, Qt::AlignLeft);
+  auto* trackButton = makePosButton(PosButtonKind::text, "ติดตามด้วยรหัส");
+  trackButton->setObjectName("support_track");
+  connect(trackButton, &QPushButton::clicked, this, [this] { track(); });
+  column->addWidget(trackButton, 0, Qt::AlignLeft);
   search_ = new QLineEdit;
   search_->setObjectName("support_search");
   search_->setPlaceholderText("ค้นหาเรื่องที่แจ้ง");
@@ -109,7 +109,7 @@ SystemSupportPage::SystemSupportPage(SystemSupportPageServices services, QWidget
   report_ = makePosButton(PosButtonKind::filled, "แจ้งปัญหาการใช้งาน");
   report_->setObjectName("support_report");
   report_->setMinimumHeight(48);
-  connect(report_, &QPushButton::clicked, this, [this] { _report(); });
+  connect(report_, &QPushButton::clicked, this, [this] { report(); });
   setFloatingActionButton(report_);
   watches_.push_back(store_->listen([this] { rebuild(); }));
   watches_.push_back(s_.hub.sessionProvider.listen([this](const auto&) { followShop(); }));
@@ -213,7 +213,7 @@ void SystemSupportPage::notice(const QString& text) const {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
-void SystemSupportPage::_track() {
+void SystemSupportPage::track() {
   std::weak_ptr<bool> alive = alive_;
   showFormDialog<std::string>(this, [] {
     auto* field = new QLineEdit;
@@ -234,7 +234,7 @@ void SystemSupportPage::_track() {
   });
 }
 
-void SystemSupportPage::_report() {
+void SystemSupportPage::report() {
   if (sessionShop(s_.hub).empty()) return;
   const auto& session = s_.hub.sessionProvider.value();
   const std::string storeName = session ? session->storeName : std::string();

@@ -46,8 +46,8 @@ class SystemSupportPage : public PosWorkspace {
 
   SystemSupportStore& store() { return *store_; }
   void setFilter(std::optional<std::string> filter);
-  void _track();
-  void _report();
+  void track();
+  void report();
   void openCase(const std::string& key);
   QPushButton* reportButton() const { return report_; }
 

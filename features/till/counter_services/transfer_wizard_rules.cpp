@@ -136,7 +136,7 @@ bool TransferValues::hasIdentity() const {
 }
 
 std::string maskNationalId(const std::string& nationalId) {
-  const std::string digits = digitsOnly(nationalId);
+  std::string digits = digitsOnly(nationalId);
   if (digits.size() < 5) return digits;
   return digits.substr(0, 1) + "-xxxx-xxxxx-" + digits.substr(digits.size() - 2);
 }

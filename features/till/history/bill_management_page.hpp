@@ -47,7 +47,6 @@ class BillManagementPage : public PosEditorPage {
   bool dirty() const;
   void save();
   void choose(BillManagementAction action);
-  const std::vector<CartLine>& workingLines() const { return lines_; }
 
   QLineEdit* discountField() const { return discount_; }
   QLabel* errorLabel() const { return error_; }

@@ -82,7 +82,6 @@ class SaleReturnPage : public PosWorkspace {
   SaleReturnDraft draft() const;
   SaleReturnFlow flow();
   Future<bool> confirmRecording(const CheckedSaleReturn& checked);
-  Future<RecordedSaleReturn> recordAndShow(ReturnRequest request);
   void takeSource(const Sale& sale);
   void showFailure(const std::exception_ptr& error);
 

@@ -49,7 +49,6 @@ class TillShelf : public QWidget {
 
   TillShelfGrid* grid() const { return grid_; }
   const std::vector<Product>& products() const { return *products_; }
-  DeviceShelfSizeStore& sizeStore() { return *sizeStore_; }
   QString statusText() const;
   void refresh();
 

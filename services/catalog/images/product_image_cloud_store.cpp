@@ -32,18 +32,16 @@ CollectionPath ProductImageCloudStore::images(std::string_view storeId) const {
 }
 
 ProductPatchPhotos ProductImageCloudStore::patchPhotos() {
-  return ProductPatchPhotos{.prepare =
-                                [this](std::string shop, ProductPatchSet local) {
-                                  return prepareProductImagePatches(
-                                      services_.scheduler, std::move(local),
-                                      [this, shop](std::string productId, ProductPatch patch) {
-                                        return upload(shop, std::move(productId), std::move(patch));
-                                      });
-                                },
-                            .restore =
-                                [this](std::string shop, ProductPatchSet cloud, ProductPatchSet localBefore) {
-                                  return restore(std::move(shop), std::move(cloud), std::move(localBefore));
-                                }};
+  return ProductPatchPhotos{
+      .prepare =
+          [this](std::string shop, ProductPatchSet local) {
+            return prepareProductImagePatches(services_.scheduler, local,
+                                              [this, shop](std::string productId, ProductPatch patch) {
+                                                return upload(shop, std::move(productId), std::move(patch));
+                                              });
+          },
+      .restore = [this](std::string shop, ProductPatchSet cloud,
+                        ProductPatchSet localBefore) { return restore(std::move(shop), cloud, localBefore); }};
 }
 
 Future<CloudProductImage> ProductImageCloudStore::upload(std::string storeId, std::string productId,
@@ -98,7 +96,7 @@ Future<CloudValue> ProductImageCloudStore::sendTransaction(Transaction& transact
 
 Future<ProductPatchSet> ProductImageCloudStore::restore(std::string storeId, ProductPatchSet cloud,
                                                         ProductPatchSet device) {
-  return restoreEngine_.restore(ShopCloudSync::normalizeStoreId(storeId), std::move(cloud), std::move(device));
+  return restoreEngine_.restore(ShopCloudSync::normalizeStoreId(storeId), cloud, device);
 }
 
 Future<std::optional<ProductPatch>> ProductImageCloudStore::readImage(std::string storeId, std::string imageCloudId) {

@@ -147,6 +147,7 @@ std::map<std::string, std::vector<std::string>> KelmoLayoutAliases::shelfOrders(
     return key == categoryId(key) ? 1 : 0;
   };
   std::vector<std::pair<int, const std::pair<const std::string, std::vector<std::string>>*>> ranked;
+  ranked.reserve(orders.size());
   for (const auto& entry : orders) ranked.emplace_back(priority(entry.first), &entry);
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::map<std::string, std::vector<std::string>> out;

@@ -262,7 +262,7 @@ ProductPatchSet ProductPatchSet::decode(std::string_view text) {
     }
   });
   if (std::any_of(read.begin(), read.end(), [](const auto& part) { return !part; })) return decodeWhole(text);
-  ProductPatchSet set = std::move(*read.front());
+  ProductPatchSet set = *read.front();
   for (size_t i = 1; i < read.size(); ++i) set.takeAll(*read[i]);
   return set;
 }

@@ -98,7 +98,7 @@ Future<void> ShopProductPatchStore::saveAll(std::string shop, ProductPatchSet se
   if (shop.empty()) co_return;
   std::exception_ptr failure;
   try {
-    co_await writeLocal(shop, std::move(set), std::move(stockEdited));
+    co_await writeLocal(shop, set, std::move(stockEdited));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -259,7 +259,7 @@ Future<void> ShopProductPatchStore::archiveLocal(std::string shop, Product produ
   patch.erase("imageUrl");
   patch.erase("imageCloudId");
   set.assign(product.id, std::move(patch));
-  co_await saveAll(shop, std::move(set), false);
+  co_await saveAll(shop, set, false);
 }
 
 Future<void> ShopProductPatchStore::restoreArchived(std::string storeId, Product product) {
@@ -274,7 +274,7 @@ Future<void> ShopProductPatchStore::restoreLocal(std::string shop, Product produ
   patch["deleted"] = false;
   patch["updatedAt"] = utcNow();
   set.assign(product.id, std::move(patch));
-  co_await saveAll(shop, std::move(set), false);
+  co_await saveAll(shop, set, false);
 }
 
 Future<void> ShopProductPatchStore::cacheCommittedStock(std::string storeId, ProductPatchSet committed) {
@@ -300,7 +300,7 @@ Future<void> ShopProductPatchStore::cacheLocal(std::string shop, ProductPatchSet
       set.assign(id, patch);
     }
   }
-  co_await saveAll(shop, std::move(set), false, std::move(stockEdited));
+  co_await saveAll(shop, set, false, std::move(stockEdited));
 }
 
 std::optional<Product> ShopProductPatchStore::productFromPatch(const ProductPatch& patch, std::string* failure) {
@@ -354,8 +354,8 @@ Future<void> ShopProductPatchStore::pushOnce(std::string shop) {
   std::exception_ptr failure;
   try {
     co_await services_.appCheck.ensureAppCheckReady();
-    ProductPatchSet outgoing = std::move(local);
-    if (photos_.prepare) outgoing = co_await photos_.prepare(shop, std::move(outgoing));
+    ProductPatchSet outgoing = local;
+    if (photos_.prepare) outgoing = co_await photos_.prepare(shop, outgoing);
     co_await cloudSyncStep<void>("บันทึกข้อมูลสินค้าและสต็อก", [this, shop, outgoing] {
       return services_.retry.call([this, shop, outgoing] { return transactOnce(shop, outgoing); },
                                   {.label = "productPatches.push", .maxAttempts = 2, .refreshAccess = [this] {

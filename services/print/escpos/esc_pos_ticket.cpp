@@ -42,7 +42,7 @@ int bandHeight(double height, std::optional<int> maxLines, int limit) {
 }
 
 std::string trimTrailing(std::string_view text) {
-  const std::string trimmed = trimWhitespace(text);
+  std::string trimmed = trimWhitespace(text);
   if (trimmed.empty()) return trimmed;
   const size_t start = std::string_view(text).find(trimmed);
   return std::string(text.substr(0, start + trimmed.size()));

@@ -7,7 +7,7 @@
 namespace tamberlo {
 
 PdfTable::PdfTable(std::vector<PdfTableColumn> columns, PdfTableStyle style, double width)
-    : columns_(std::move(columns)), style_(std::move(style)) {
+    : columns_(std::move(columns)), style_(style) {
   double fixed = 0;
   double flex = 0;
   for (const auto& column : columns_) {
@@ -22,6 +22,7 @@ PdfTable::PdfTable(std::vector<PdfTableColumn> columns, PdfTableStyle style, dou
 
 PdfBlock PdfTable::headerRow() const {
   std::vector<std::string> headers;
+  headers.reserve(columns_.size());
   for (const auto& column : columns_) headers.push_back(column.header);
   return rowOf(headers, true);
 }

@@ -29,7 +29,7 @@ void writeDeliveryLine(SlipCanvas& canvas, const Sale& sale, const CartLine& lin
 }  // namespace
 
 std::string paymentLabel(const PaymentSplit& payment) {
-  if (const std::string label = trimmedOr(payment.label); !label.empty()) return label;
+  if (std::string label = trimmedOr(payment.label); !label.empty()) return label;
   switch (payment.method) {
     case PaymentMethod::cash:
       return "เงินสด";

@@ -39,7 +39,7 @@ StickerRaster rasterOfPage(const QImage& page) {
 
 DirectStickerPrintException::DirectStickerPrintException(int sent, std::exception_ptr cause)
     : sent_(sent),
-      cause_(std::move(cause)),
+      cause_(std::move(cause)),  // NOLINT(bugprone-throw-keyword-missing): the cause is kept, not thrown
       text_("ส่งป้ายสำเร็จ " + std::to_string(sent_) + " ป้าย · เกิดข้อผิดพลาด: " + causeTextForm(cause_) +
             "\nตรวจป้ายที่ออกแล้วก่อนสั่งพิมพ์ซ้ำ") {}
 

@@ -193,7 +193,7 @@ PdfBlock refundAndSummary(const Sale& sale, const SaleReturnInfo& info, double w
 PdfFlowCopy creditCopy(const Sale& sale, const SaleReturnInfo& info, const std::optional<QImage>& logo,
                        const std::string& label, double width) {
   PdfFlowCopy flow;
-  const PdfBlock header = creditHeader(sale, info, logo, label, width);
+  PdfBlock header = creditHeader(sale, info, logo, label, width);
   flow.header = [header](int) { return header; };
   flow.footer = [receiptNo = sale.receiptNo, label, width](int pageOfCopy, int) {
     return creditText(receiptNo + " · " + label + " · หน้า " + std::to_string(pageOfCopy), {9, false}, width);

@@ -177,7 +177,7 @@ PdfBlock centredFooter(const std::string& text, double width) {
 
 PdfFlowCopy invoiceCopy(const InvoiceInputs& in, TaxInvoiceCopy copy, double width) {
   PdfFlowCopy flow;
-  const PdfBlock header = invoiceHeader(in, copy, width);
+  PdfBlock header = invoiceHeader(in, copy, width);
   flow.header = [header](int) { return header; };
   flow.body.push_back({buyerBox(in, width)});
   flow.body.push_back({PdfBlock::space(12)});

@@ -30,7 +30,7 @@ class ReportIconBox : public QWidget {
     if (fill_.alpha() > 0) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(fill_);
-      const qreal radius = width() / 4;
+      const int radius = width() / 4;
       painter.drawRoundedRect(QRectF(rect()), radius, radius);
     }
     const int left = (width() - iconSize_) / 2;

@@ -319,6 +319,7 @@ QWidget* AdminSalesOverviewPage::periodPanel() const {
   chart->setObjectName("overview_period_chart");
   parts.push_back(reportScrollingChart(chart, f.days.size()));
   std::vector<ReportDataRowItem> rows;
+  rows.reserve(f.days.size());
   for (const OverviewDaySales& day : f.days) {
     rows.push_back({qs(overviewBucketDetail(shownPeriod_, day.bucket)), QString("%1 บิล").arg(day.bills),
                     overviewMoney(day.total)});
@@ -338,6 +339,7 @@ QWidget* AdminSalesOverviewPage::paymentPanel() const {
     parts.push_back(reportEmptyText("ยังไม่มีข้อมูลช่องทางชำระ"));
   } else {
     std::vector<ReportBarEntry> entries;
+    entries.reserve(f.payments.size());
     for (const OverviewPaySales& pay : f.payments)
       entries.push_back({qs(pay.label), pay.total, QColor::fromRgba(pay.colour)});
     auto* bars = new ReportHorizontalBars(std::move(entries));
@@ -355,6 +357,7 @@ QWidget* AdminSalesOverviewPage::paymentPanel() const {
 QWidget* AdminSalesOverviewPage::productPanel() const {
   const SalesOverviewFigures& f = *figures_;
   std::vector<QWidget*> rows;
+  rows.reserve(f.topProducts.size());
   int rank = 0;
   for (const OverviewProductSales& product : f.topProducts) {
     rows.push_back(new ReportDataRow(QString("%1. ").arg(++rank) + qs(product.name),

@@ -256,15 +256,18 @@ QWidget* ShopSalesDashboard::listsGrid() {
   const DashboardFigures& f = *figures_;
   const QString caption = periodCaption();
   std::vector<QWidget*> top;
+  top.reserve(f.topItems.size());
   for (const DashboardTopItem& item : f.topItems) {
     top.push_back(new ReportDataRow(qs(item.name), "", qs(formatDisplayMoney(item.qty)) + " หน่วย"));
   }
   std::vector<QWidget*> categories;
+  categories.reserve(f.categories.size());
   for (const DashboardCategory& category : f.categories) {
     categories.push_back(new ReportDataRow(qs(category.name), qs(formatDisplayMoney(category.qty)) + " หน่วย",
                                            dashboardBaht(category.amount)));
   }
   std::vector<QWidget*> payments;
+  payments.reserve(f.payments.size());
   for (const DashboardPayment& payment : f.payments) {
     payments.push_back(new ReportDataRow(qs(payment.label), "", dashboardBaht(payment.amount)));
   }

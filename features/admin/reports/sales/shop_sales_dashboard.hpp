@@ -36,7 +36,6 @@ class ShopSalesDashboard : public QWidget {
   const DashboardChartPeriod& chartPeriod() const { return chart_; }
   void setPeriod(const ReportPeriod& period);
   void setChartStyle(DashboardChartStyle style);
-  DashboardChartStyle chartStyle() const { return style_; }
   void refresh();
   bool computing() const { return waitingFacts_ || work_.running(); }
   const std::optional<DashboardFigures>& figures() const { return figures_; }

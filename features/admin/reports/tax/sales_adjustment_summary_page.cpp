@@ -140,17 +140,7 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   refresh_ = findChild<QToolButton*>("adjustments-refresh");
   export_ = findChild<QToolButton*>("adjustments-export");
   connect(refresh_, &QToolButton::clicked, this, [this] { s_.reports.reportSalesSource().refresh(); });
-  auto* menu = new QMenu(export_);
-  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-    menu->clear();
-    const std::vector<SaleRow> shown = shownDocuments();
-    QAction* documents = menu->addAction(QString("เอกสารตามตัวกรอง %1 รายการ").arg(shown.size()));
-    documents->setEnabled(!shown.empty());
-    connect(documents, &QAction::triggered, this, [this] { exportDocuments(); });
-    connect(menu->addAction("สรุปภาษีทั้งช่วงวันที่และการค้นหา"), &QAction::triggered, this, [this] { exportTaxSummary(); });
-  });
-  export_->setMenu(menu);
-  export_->setPopupMode(QToolButton::InstantPopup);
+  buildExportMenu();
 
   auto* outer = new QVBoxLayout(body());
   outer->setContentsMargins(0, 0, 0, 0);
@@ -205,8 +195,47 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
     if (at < shown.size()) showDocument(*shown[at]);
   });
   column->addWidget(table_);
-  pager_ = new QWidget;
-  auto* pagerRow = new QHBoxLayout(pager_);
+  pager_ = documentPager();
+  column->addWidget(pager_);
+  empty_ = posWrappedLabel("ไม่มีข้อมูลในช่วงวันที่เลือก", 15, pos_colors::kSlate, 600);
+  empty_->setObjectName("adjustments-empty");
+  empty_->setAlignment(Qt::AlignCenter);
+  column->addWidget(empty_);
+
+  auto* figures = new QWidget;
+  figures_ = new QVBoxLayout(figures);
+  figures_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(section("สรุปยอดยกเลิก / ใบลดหนี้", "ยอดรวมทั้งช่วงวันที่และการค้นหา", "adjustments-totals", figures));
+  QWidget* productBox = productSection();
+  column->addWidget(section("สรุปตามสินค้า", "รวมทั้งช่วงวันที่และการค้นหา", "adjustments-products-section", productBox));
+  column->addStretch();
+  outer->addWidget(scroll, 1);
+
+  watches_.push_back(s_.hub.staffPermissionsProvider().listen([this](const auto&) { render(); }));
+  watches_.push_back(s_.reports.reportSales().listen([this](const auto&) { recompute(); }));
+  watches_.push_back(s_.reports.reportSalesState().listen([this](const auto&) { render(); }));
+  recompute();
+}
+
+SalesAdjustmentSummaryPage::~SalesAdjustmentSummaryPage() { *alive_ = false; }
+
+void SalesAdjustmentSummaryPage::buildExportMenu() {
+  auto* menu = new QMenu(export_);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    const std::vector<SaleRow> shown = shownDocuments();
+    QAction* documents = menu->addAction(QString("เอกสารตามตัวกรอง %1 รายการ").arg(shown.size()));
+    documents->setEnabled(!shown.empty());
+    connect(documents, &QAction::triggered, this, [this] { exportDocuments(); });
+    connect(menu->addAction("สรุปภาษีทั้งช่วงวันที่และการค้นหา"), &QAction::triggered, this, [this] { exportTaxSummary(); });
+  });
+  export_->setMenu(menu);
+  export_->setPopupMode(QToolButton::InstantPopup);
+}
+
+QWidget* SalesAdjustmentSummaryPage::documentPager() {
+  auto* pager = new QWidget;
+  auto* pagerRow = new QHBoxLayout(pager);
   previous_ = makePosButton(PosButtonKind::text, "‹");
   previous_->setObjectName("adjustments-previous");
   previous_->setToolTip("หน้าก่อน");
@@ -221,16 +250,10 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   pagerRow->addWidget(previous_);
   pagerRow->addWidget(pageText_);
   pagerRow->addWidget(next_);
-  column->addWidget(pager_);
-  empty_ = posWrappedLabel("ไม่มีข้อมูลในช่วงวันที่เลือก", 15, pos_colors::kSlate, 600);
-  empty_->setObjectName("adjustments-empty");
-  empty_->setAlignment(Qt::AlignCenter);
-  column->addWidget(empty_);
+  return pager;
+}
 
-  auto* figures = new QWidget;
-  figures_ = new QVBoxLayout(figures);
-  figures_->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(section("สรุปยอดยกเลิก / ใบลดหนี้", "ยอดรวมทั้งช่วงวันที่และการค้นหา", "adjustments-totals", figures));
+QWidget* SalesAdjustmentSummaryPage::productSection() {
   auto* productBox = new QWidget;
   auto* productColumn = new QVBoxLayout(productBox);
   productColumn->setContentsMargins(0, 0, 0, 0);
@@ -251,17 +274,8 @@ SalesAdjustmentSummaryPage::SalesAdjustmentSummaryPage(SalesAdjustmentSummaryPag
   productColumn->addWidget(productPager_);
   productsEmpty_ = posWrappedLabel("ไม่มีข้อมูลในช่วงวันที่เลือก", 14, pos_colors::kSlate);
   productColumn->addWidget(productsEmpty_);
-  column->addWidget(section("สรุปตามสินค้า", "รวมทั้งช่วงวันที่และการค้นหา", "adjustments-products-section", productBox));
-  column->addStretch();
-  outer->addWidget(scroll, 1);
-
-  watches_.push_back(s_.hub.staffPermissionsProvider().listen([this](const auto&) { render(); }));
-  watches_.push_back(s_.reports.reportSales().listen([this](const auto&) { recompute(); }));
-  watches_.push_back(s_.reports.reportSalesState().listen([this](const auto&) { render(); }));
-  recompute();
+  return productBox;
 }
-
-SalesAdjustmentSummaryPage::~SalesAdjustmentSummaryPage() { *alive_ = false; }
 
 bool SalesAdjustmentSummaryPage::allowed() const {
   const StaffPermissionSet& rights = s_.hub.staffPermissionsProvider().value();

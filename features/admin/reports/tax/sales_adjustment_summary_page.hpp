@@ -65,6 +65,9 @@ class SalesAdjustmentSummaryPage : public PosWorkspace {
   QTableWidget* documentsTable() const { return table_; }
 
  private:
+  void buildExportMenu();
+  QWidget* documentPager();
+  QWidget* productSection();
   void recompute();
   void render();
   void renderDocuments(const std::vector<SaleRow>& shown);

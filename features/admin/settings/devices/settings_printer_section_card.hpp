@@ -58,10 +58,7 @@ class SettingsPrinterSectionCard : public QFrame {
   void present(const PrinterSectionCardState& state);
 
   QCheckBox* enabledSwitch() const { return switch_; }
-  PosChip* linkChip(PrinterLinkType type) const { return chips_.at(type); }
   QPushButton* checkButton() const { return check_; }
-  QPushButton* usbSearchButton() const { return usbSearch_; }
-  QLabel* statusTitle() const { return statusTitle_; }
   QLabel* statusText() const { return statusText_; }
 
  private:

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "core/format/slip_money.hpp"
 #include "domain/models/common/record_text.hpp"
@@ -63,7 +64,7 @@ QLabel* slipText(const QString& text, double size, int weight, QRgb colour = 0xF
   auto* label = new PosWrappedLabel(text);
   label->setWordWrap(false);
   QFont font("NotoSansThai");
-  font.setPixelSize(std::max(1, static_cast<int>(size + 0.5)));
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
   font.setWeight(static_cast<QFont::Weight>(weight));
   label->setFont(font);
   setPosTextColor(label, colour);

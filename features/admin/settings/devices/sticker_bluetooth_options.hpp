@@ -35,8 +35,6 @@ class StickerBluetoothOptions : public QWidget {
 
   void present(const StickerPrinterConfig& config, bool ownerBusy);
 
-  PosChip* driverChip(StickerBluetoothDriver driver) const { return drivers_.at(driver); }
-  QPushButton* scanButton() const { return scan_; }
   QLabel* hint() const { return hint_; }
 
  private:

@@ -30,8 +30,6 @@ class StickerDirectOptions : public QFrame {
   // The config after a tap on the language chip.
   static StickerPrinterConfig withLanguage(const StickerPrinterConfig& config, StickerPrinterLanguage language);
 
-  QPushButton* testButton() const { return test_; }
-
  private:
   QWidget* buildCommandPart();
   void change(StickerPrinterConfig next);

@@ -31,7 +31,6 @@ class StickerLabelSizePicker : public QWidget {
 
   PosChip* chip(StickerLabelSize size) const { return chips_.at(size); }
   MmField* widthField() const { return width_; }
-  MmField* heightField() const { return height_; }
   QLabel* rangeLine() const { return range_; }
 
  private:

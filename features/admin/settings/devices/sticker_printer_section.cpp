@@ -143,7 +143,7 @@ StickerPrinterConfig StickerPrinterSection::draft() const {
 }
 
 StickerPrinterConfig StickerPrinterSection::validatedDraft() const {
-  const StickerPrinterConfig config = draft();
+  StickerPrinterConfig config = draft();
   if (config.language != StickerPrinterLanguage::system && !isNiimbot()) StickerCommandEncoder::validate(config);
   return config;
 }
@@ -226,7 +226,7 @@ void StickerPrinterSection::testPrint() {
       .onComplete([self](const Future<std::string>& done) {
         if (!self) return;
         try {
-          const std::string message = done.get();
+          const std::string& message = done.get();
           if (!message.empty()) self->services_.notice(qs(message));
         } catch (const StateError& e) {
           self->services_.notice(qs(e.what()));

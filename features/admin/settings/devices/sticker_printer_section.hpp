@@ -46,7 +46,6 @@ class StickerPrinterSection : public QWidget {
   StickerDirectOptions* directOptions() const { return direct_; }
   StickerBluetoothOptions* bluetoothOptions() const { return bluetooth_; }
   QLineEdit* hostField() const { return host_; }
-  QLineEdit* portField() const { return port_; }
   QLabel* niimbotText() const { return niimbotText_; }
 
  private:

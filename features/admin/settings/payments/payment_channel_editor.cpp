@@ -176,6 +176,57 @@ void PaymentChannelEditorForm::build() {
   name_->setReadOnly(merchantBox);
   focusWhenShown(name_);
 
+  addKindAndIconChoices(column, merchantBox);
+  enabled_ = settingsSwitch("เปิดใช้งาน", column);
+  enabled_->setObjectName("channel_enabled");
+  enabled_->setChecked(draft_.enabled);
+  connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { draft_.enabled = on; });
+
+  if (draft_.isPromptPay) {
+    promptPay_ = new PromptPaySettingsPanel(services_.hub, services_.persistShopSettings);
+    column->addWidget(promptPay_);
+  }
+  if (merchantBox) {
+    biller_ =
+        editorField(column, "Biller ID", draft_.billerId, "box_biller_id", "เลข 15 หลักจากผู้ให้บริการ · ใช้ร่วมกันทั้งร้าน");
+  }
+  addBoxQrFields(column);
+  if (draft_.usesPicture) {
+    column->addWidget(posWrappedLabel("รูป QR เงินโอนของร้านนี้", 15, pos_colors::kInk, 700));
+    column->addWidget(
+        posWrappedLabel("แยกตามร้านและเครื่องนี้ · ร้านอื่นใช้รูปนี้ไม่ได้ · QR เดิมที่ไม่ระบุร้านต้องอัปโหลดใหม่", 13, pos_colors::kSlate));
+  }
+  error_ = posWrappedLabel("", 13, 0xFFB42318, 600);
+  error_->setObjectName("channel_editor_error");
+  column->addWidget(error_);
+  if (draft_.usesPicture) {
+    pictureView_ = new QLabel;
+    pictureView_->setObjectName("channel_picture");
+    pictureView_->setFixedSize(160, 160);
+    pictureView_->setAlignment(Qt::AlignCenter);
+    column->addWidget(pictureView_);
+    auto* row = new QHBoxLayout;
+    pictureButton_ = makePosButton(PosButtonKind::outlined, "");
+    pictureButton_->setObjectName("channel_picture_pick");
+    connect(pictureButton_, &QPushButton::clicked, this, [this] { pickPicture(); });
+    row->addWidget(pictureButton_);
+    pictureRemove_ = makePosButton(PosButtonKind::text, "ลบรูป");
+    pictureRemove_->setObjectName("channel_picture_remove");
+    connect(pictureRemove_, &QPushButton::clicked, this, [this] {
+      pictureRemoved_ = true;
+      draft_.picture.reset();
+      refresh();
+    });
+    row->addWidget(pictureRemove_);
+    row->addStretch(1);
+    column->addLayout(row);
+  }
+
+  addActionButtons(column);
+  column->addStretch(1);
+}
+
+void PaymentChannelEditorForm::addKindAndIconChoices(QVBoxLayout* column, bool merchantBox) {
   column->addWidget(posWrappedLabel("ประเภท", 13, pos_colors::kSlate, 600));
   auto* chips = new QWidget;
   auto* chipRow = new WrapLayout(chips);
@@ -210,19 +261,10 @@ void PaymentChannelEditorForm::build() {
     iconTiles_.push_back(tile);
   }
   column->addWidget(grid);
-  enabled_ = settingsSwitch("เปิดใช้งาน", column);
-  enabled_->setObjectName("channel_enabled");
-  enabled_->setChecked(draft_.enabled);
-  connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { draft_.enabled = on; });
+}
 
-  if (draft_.isPromptPay) {
-    promptPay_ = new PromptPaySettingsPanel(services_.hub, services_.persistShopSettings);
-    column->addWidget(promptPay_);
-  }
-  if (merchantBox) {
-    biller_ =
-        editorField(column, "Biller ID", draft_.billerId, "box_biller_id", "เลข 15 หลักจากผู้ให้บริการ · ใช้ร่วมกันทั้งร้าน");
-  }
+// The QR references of a TrueMoney, LINE Pay or Paotang box.
+void PaymentChannelEditorForm::addBoxQrFields(QVBoxLayout* column) {
   if (draft_.isTrueMoneyBox) {
     column->addWidget(posWrappedLabel("ตั้งค่า QR กล่อง TrueMoney", 15, pos_colors::kInk, 700));
     column->addWidget(posWrappedLabel("ข้อมูล QR ของร้าน · เจ้าของตั้งค่าและพนักงานใช้ร่วมกัน", 13, pos_colors::kSlate));
@@ -249,37 +291,9 @@ void PaymentChannelEditorForm::build() {
     column->addWidget(
         posWrappedLabel("สร้าง QR ตามยอดบิลสำหรับสแกนด้วยแอปธนาคาร · ตรวจเงินเข้าก่อนยืนยัน", 13, pos_colors::kSlate));
   }
-  if (draft_.usesPicture) {
-    column->addWidget(posWrappedLabel("รูป QR เงินโอนของร้านนี้", 15, pos_colors::kInk, 700));
-    column->addWidget(
-        posWrappedLabel("แยกตามร้านและเครื่องนี้ · ร้านอื่นใช้รูปนี้ไม่ได้ · QR เดิมที่ไม่ระบุร้านต้องอัปโหลดใหม่", 13, pos_colors::kSlate));
-  }
-  error_ = posWrappedLabel("", 13, 0xFFB42318, 600);
-  error_->setObjectName("channel_editor_error");
-  column->addWidget(error_);
-  if (draft_.usesPicture) {
-    pictureView_ = new QLabel;
-    pictureView_->setObjectName("channel_picture");
-    pictureView_->setFixedSize(160, 160);
-    pictureView_->setAlignment(Qt::AlignCenter);
-    column->addWidget(pictureView_);
-    auto* row = new QHBoxLayout;
-    pictureButton_ = makePosButton(PosButtonKind::outlined, "");
-    pictureButton_->setObjectName("channel_picture_pick");
-    connect(pictureButton_, &QPushButton::clicked, this, [this] { pickPicture(); });
-    row->addWidget(pictureButton_);
-    pictureRemove_ = makePosButton(PosButtonKind::text, "ลบรูป");
-    pictureRemove_->setObjectName("channel_picture_remove");
-    connect(pictureRemove_, &QPushButton::clicked, this, [this] {
-      pictureRemoved_ = true;
-      draft_.picture.reset();
-      refresh();
-    });
-    row->addWidget(pictureRemove_);
-    row->addStretch(1);
-    column->addLayout(row);
-  }
+}
 
+void PaymentChannelEditorForm::addActionButtons(QVBoxLayout* column) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   if (draft_.channel && !draft_.channel->isBuiltin()) {
@@ -302,7 +316,6 @@ void PaymentChannelEditorForm::build() {
   connect(saveButton_, &QPushButton::clicked, this, [this] { save(); });
   buttons->addWidget(saveButton_);
   column->addLayout(buttons);
-  column->addStretch(1);
 }
 
 void PaymentChannelEditorForm::refresh() {

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace tamberlo {
 
@@ -72,6 +73,9 @@ class PaymentChannelEditorForm : public QWidget {
 
  private:
   void build();
+  void addKindAndIconChoices(QVBoxLayout* column, bool merchantBox);
+  void addBoxQrFields(QVBoxLayout* column);
+  void addActionButtons(QVBoxLayout* column);
   void refresh();
   void setError(const QString& text);
   void close(std::optional<bool> answer);

@@ -63,7 +63,7 @@ ChangePasswordCard::ChangePasswordCard(ShopSecurityServices services, QWidget* p
   column->addWidget(nextHelp_);
   column->addWidget(confirm_);
   connect(confirm_, &QLineEdit::returnPressed, this, [this] {
-    if (!busy_) _submit();
+    if (!busy_) submit();
   });
   ordinaryLogin_->setObjectName("security_ordinary_login");
   column->addWidget(ordinaryLogin_);
@@ -73,7 +73,7 @@ ChangePasswordCard::ChangePasswordCard(ShopSecurityServices services, QWidget* p
   column->addWidget(ordinaryHelp);
   save_->setObjectName("change_password_save");
   save_->setMinimumHeight(44);
-  connect(save_, &QPushButton::clicked, this, [this] { _submit(); });
+  connect(save_, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(save_);
   bindToLifetime(this, s_.accounts.listen([this] { refresh(); }));
   refresh();
@@ -104,7 +104,7 @@ void ChangePasswordCard::notice(const QString& text) const {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
-Future<void> ChangePasswordCard::_submit() {
+Future<void> ChangePasswordCard::submit() {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (busy_ || !session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
   std::weak_ptr<bool> alive = alive_;

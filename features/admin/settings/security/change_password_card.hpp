@@ -20,7 +20,7 @@ class ChangePasswordCard : public SettingsSectionCard {
  public:
   explicit ChangePasswordCard(ShopSecurityServices services, QWidget* parent = nullptr);
 
-  Future<void> _submit();
+  Future<void> submit();
   bool cloudRegime() const;
 
  private:

@@ -133,8 +133,8 @@ EnrollmentDialog::EnrollmentDialog(ShopSecurityServices services, StoreSession s
   addErrorLine(fields, error_, "enrollment_error");
   google_->setObjectName("enrollment_google");
   apple_->setObjectName("enrollment_apple");
-  connect(google_, &QPushButton::clicked, this, [this] { _submit(true); });
-  connect(apple_, &QPushButton::clicked, this, [this] { _submit(false); });
+  connect(google_, &QPushButton::clicked, this, [this] { submit(true); });
+  connect(apple_, &QPushButton::clicked, this, [this] { submit(false); });
   fields->addWidget(google_);
   fields->addWidget(apple_);
   column->addWidget(form_);
@@ -201,7 +201,7 @@ bool EnrollmentDialog::localChecksPass(std::string& ownerId, std::string& ownerN
   return true;
 }
 
-Future<void> EnrollmentDialog::_submit(bool google) {
+Future<void> EnrollmentDialog::submit(bool google) {
   if (busy_ || !ownerTest()) co_return;
   std::string ownerId;
   std::string ownerName;

@@ -39,7 +39,7 @@ class EnrollmentDialog : public AuthDialog {
   EnrollmentDialog(ShopSecurityServices services, StoreSession session, ShopAuthAccount account,
                    QWidget* parent = nullptr);
 
-  Future<void> _submit(bool google);
+  Future<void> submit(bool google);
   bool ownerTest() const;
   const std::string& operationId() const { return operationId_; }
   QString errorText() const;

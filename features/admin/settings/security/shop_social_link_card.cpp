@@ -111,10 +111,10 @@ void ShopSocialLinkCard::addProviderRow(QVBoxLayout* column, bool google,
                                         const std::optional<ShopAuthAccount>& account) {
   const std::optional<std::string> address = shownSocialAddress(account, google);
   const bool providerBusy = google ? googleBusy_ : appleBusy_;
-  QPushButton* link = makePosButton(PosButtonKind::outlined, providerBusy ? "…" : address ? "เปลี่ยน" : "เชื่อม");
-  link->setObjectName(google ? "social_link_google" : "social_link_apple");
-  link->setEnabled(!busy());
-  connect(link, &QPushButton::clicked, this, [this, google] { _link(google); });
+  QPushButton* linkButton = makePosButton(PosButtonKind::outlined, providerBusy ? "…" : address ? "เปลี่ยน" : "เชื่อม");
+  linkButton->setObjectName(google ? "social_link_google" : "social_link_apple");
+  linkButton->setEnabled(!busy());
+  connect(linkButton, &QPushButton::clicked, this, [this, google] { link(google); });
   QLabel* subtitle = PosRecordTile::subtitleText(address ? QString::fromStdString(*address) : "ยังไม่ได้เชื่อม");
   subtitle->setTextFormat(Qt::PlainText);
   subtitle->setObjectName(google ? "social_address_google" : "social_address_apple");
@@ -122,16 +122,16 @@ void ShopSocialLinkCard::addProviderRow(QVBoxLayout* column, bool google,
                                        .leading = socialProviderBadge(google ? "G" : "A"),
                                        .title = PosRecordTile::titleText(google ? "Google / Gmail" : "Apple"),
                                        .subtitle = subtitle,
-                                       .trailing = link}));
+                                       .trailing = linkButton}));
   if (!address) return;
-  QPushButton* unlink = makePosButton(PosButtonKind::text, kUnlinkTitle);
-  unlink->setObjectName(google ? "social_unlink_google" : "social_unlink_apple");
-  unlink->setEnabled(!busy());
-  connect(unlink, &QPushButton::clicked, this, [this, google] { _unlink(google); });
-  column->addWidget(unlink, 0, Qt::AlignLeft);
+  QPushButton* unlinkButton = makePosButton(PosButtonKind::text, kUnlinkTitle);
+  unlinkButton->setObjectName(google ? "social_unlink_google" : "social_unlink_apple");
+  unlinkButton->setEnabled(!busy());
+  connect(unlinkButton, &QPushButton::clicked, this, [this, google] { unlink(google); });
+  column->addWidget(unlinkButton, 0, Qt::AlignLeft);
 }
 
-Future<void> ShopSocialLinkCard::_link(bool google) {
+Future<void> ShopSocialLinkCard::link(bool google) {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (busy() || !session) co_return;
   if (DemoShop::isDemo(session->storeId)) {
@@ -183,7 +183,7 @@ Future<void> ShopSocialLinkCard::_link(bool google) {
   setBusy(false, false);
 }
 
-Future<void> ShopSocialLinkCard::_unlink(bool google) {
+Future<void> ShopSocialLinkCard::unlink(bool google) {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (busy() || !session || !allowShopOwnerSetting(s_.hub, this, session) || DemoShop::isDemo(session->storeId)) {
     co_return;
@@ -232,7 +232,7 @@ SocialShortcutUnlinkDialog::SocialShortcutUnlinkDialog(ShopSecurityServices serv
     fields->addWidget(fieldTitle("รหัสผ่านร้านปัจจุบัน"));
     password_ = makePasswordField();
     password_->setObjectName("social_unlink_password");
-    connect(password_, &QLineEdit::returnPressed, this, [this] { _submit(); });
+    connect(password_, &QLineEdit::returnPressed, this, [this] { submit(); });
     fields->addWidget(password_);
   } else {
     fields->addWidget(dialogText("ระบบจะตรวจเซสชันรหัสร้านกับเซิร์ฟเวอร์ก่อนยกเลิกการเชื่อม"));
@@ -248,7 +248,7 @@ SocialShortcutUnlinkDialog::SocialShortcutUnlinkDialog(ShopSecurityServices serv
   if (canConfirm) {
     confirm_ = makePosButton(PosButtonKind::filled, "ยืนยันยกเลิกการเชื่อม");
     confirm_->setObjectName("social_unlink_confirm");
-    connect(confirm_, &QPushButton::clicked, this, [this] { _submit(); });
+    connect(confirm_, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(confirm_);
   }
   bindToLifetime(this, s_.hub.sessionProvider.listen([this](const auto&) { refresh(); }));
@@ -257,7 +257,7 @@ SocialShortcutUnlinkDialog::SocialShortcutUnlinkDialog(ShopSecurityServices serv
   refresh();
 }
 
-bool SocialShortcutUnlinkDialog::_sameOwner() const {
+bool SocialShortcutUnlinkDialog::sameOwner() const {
   return isVisible() && isCurrentShopOwner(s_.hub, session_) && isSameAccountRecord(s_.accounts, account_);
 }
 
@@ -278,17 +278,17 @@ void SocialShortcutUnlinkDialog::setBusy(bool busy) {
   confirm_->setText(busy ? "กำลังตรวจสอบ…" : "ยืนยันยกเลิกการเชื่อม");
 }
 
-Future<void> SocialShortcutUnlinkDialog::_submit() {
-  if (busy_ || !_sameOwner()) co_return;
+Future<void> SocialShortcutUnlinkDialog::submit() {
+  if (busy_ || !sameOwner()) co_return;
   std::weak_ptr<bool> alive = alive_;
   ShopSecurityServices s = s_;
   setBusy(true);
   error_->hide();
-  const auto sameOwner = [this, alive] { return alive.lock() && _sameOwner(); };
+  const auto stillSameOwner = [this, alive] { return alive.lock() && sameOwner(); };
   std::optional<QString> failure;
   try {
     Future<void> removing = s.accounts.unlinkLocalSocialShortcut(
-        sameOwner, password_ ? password_->text().toStdString() : "", google_, s.passwords, session_.storeId);
+        stillSameOwner, password_ ? password_->text().toStdString() : "", google_, s.passwords, session_.storeId);
     co_await removing;
   } catch (const StateError& e) {
     failure = QString::fromStdString(e.what());

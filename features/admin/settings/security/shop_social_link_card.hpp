@@ -26,8 +26,8 @@ class ShopSocialLinkCard : public QWidget {
  public:
   explicit ShopSocialLinkCard(ShopSecurityServices services, QWidget* parent = nullptr);
 
-  Future<void> _link(bool google);
-  Future<void> _unlink(bool google);
+  Future<void> link(bool google);
+  Future<void> unlink(bool google);
   bool busy() const { return googleBusy_ || appleBusy_; }
 
  private:
@@ -53,8 +53,8 @@ class SocialShortcutUnlinkDialog : public AuthDialog {
   SocialShortcutUnlinkDialog(ShopSecurityServices services, StoreSession session, ShopAuthAccount account, bool google,
                              QWidget* parent = nullptr);
 
-  bool _sameOwner() const;
-  Future<void> _submit();
+  bool sameOwner() const;
+  Future<void> submit();
   QString errorText() const;
 
  private:

@@ -16,7 +16,6 @@ class SystemNotificationsCard : public SettingsSectionCard {
  public:
   explicit SystemNotificationsCard(ShopSecurityServices services, QWidget* parent = nullptr);
 
-  QCheckBox* optInSwitch() const { return switch_; }
   Future<void> setOptedIn(bool value);
 
  private:

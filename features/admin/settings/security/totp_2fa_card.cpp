@@ -87,8 +87,8 @@ Totp2faCard::Totp2faCard(ShopSecurityServices services, QWidget* parent)
   enable_->setObjectName("totp_enable");
   disable_->setObjectName("totp_disable");
   setPosButtonDanger(disable_);
-  connect(enable_, &QPushButton::clicked, this, [this] { _enroll(); });
-  connect(disable_, &QPushButton::clicked, this, [this] { _disable(); });
+  connect(enable_, &QPushButton::clicked, this, [this] { enroll(); });
+  connect(disable_, &QPushButton::clicked, this, [this] { disable(); });
   column->addWidget(enable_);
   column->addWidget(disable_);
   bindToLifetime(this, s_.accounts.listen([this] { refresh(); }));
@@ -123,14 +123,14 @@ void Totp2faCard::notice(const QString& text) const {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
-Future<void> Totp2faCard::_enroll() {
+Future<void> Totp2faCard::enroll() {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (busy_ || !session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
   std::weak_ptr<bool> alive = alive_;
   setBusy(true);
   const std::optional<ShopAuthAccount> account = s_.accounts.byStoreId(session->storeId);
   if (account && account->cloudPasswordEnabled) {
-    Future<void> changing = _changeCloudTotp(*session, *account, true);
+    Future<void> changing = changeCloudTotp(*session, *account, true);
     try {
       co_await changing;
     } catch (...) {
@@ -186,7 +186,7 @@ Future<void> Totp2faCard::enrollLocally(StoreSession session, std::optional<Shop
   if (alive.lock() && stillShown(this)) notice(securityFailureText(failure, "ตั้ง 2FA ไม่สำเร็จ"));
 }
 
-Future<void> Totp2faCard::_disable() {
+Future<void> Totp2faCard::disable() {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (!session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
   std::weak_ptr<bool> alive = alive_;
@@ -195,7 +195,7 @@ Future<void> Totp2faCard::_disable() {
   if (account && account->cloudPasswordEnabled) {
     if (busy_) co_return;
     setBusy(true);
-    Future<void> changing = _changeCloudTotp(*session, *account, false);
+    Future<void> changing = changeCloudTotp(*session, *account, false);
     try {
       co_await changing;
     } catch (...) {
@@ -228,7 +228,7 @@ Future<void> Totp2faCard::_disable() {
   if (done && *done && alive.lock() && stillShown(this)) notice("ปิด 2FA แล้ว");
 }
 
-Future<void> Totp2faCard::_changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable) {
+Future<void> Totp2faCard::changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable) {
   ShopSecurityServices s = s_;
   const std::string secret = enable ? Totp::generateSecret() : std::string();
   auto dialogTest = std::make_shared<std::function<bool()>>();

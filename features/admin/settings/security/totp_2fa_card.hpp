@@ -19,11 +19,11 @@ class Totp2faCard : public SettingsSectionCard {
   explicit Totp2faCard(ShopSecurityServices services, QWidget* parent = nullptr);
 
   bool twoFactorOn() const;
-  Future<void> _enroll();
-  Future<void> _disable();
+  Future<void> enroll();
+  Future<void> disable();
 
  private:
-  Future<void> _changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable);
+  Future<void> changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable);
   Future<void> enrollLocally(StoreSession session, std::optional<ShopAuthAccount> account);
   void refresh();
   void setBusy(bool busy);

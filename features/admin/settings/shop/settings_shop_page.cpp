@@ -157,7 +157,7 @@ SettingsShopPage::SettingsShopPage(SettingsShopPageServices services, QWidget* p
 
   auto* saveAction = findChild<PosAppBarSaveButton*>();
   saveAction->setObjectName("shop_profile_app_bar_save");
-  saveAction->setOnPressed([this] { _save(); });
+  saveAction->setOnPressed([this] { save(); });
   saveAction_ = saveAction;
 
   fillFromSettings(hub.shopSettingsProvider.value());
@@ -198,11 +198,11 @@ QWidget* SettingsShopPage::buildOwnerView() {
   f_.footer = profileLines("shop_profile_footer");
   column->addWidget(profileField("ข้อความท้ายใบเสร็จ", f_.footer));
 
-  QPushButton* save = makePosButton(PosButtonKind::filled, "บันทึก");
-  save->setObjectName("shop_profile_save");
-  save->setMinimumHeight(48);
-  connect(save, &QPushButton::clicked, this, [this] { _save(); });
-  column->addWidget(save);
+  QPushButton* saveButton = makePosButton(PosButtonKind::filled, "บันทึก");
+  saveButton->setObjectName("shop_profile_save");
+  saveButton->setMinimumHeight(48);
+  connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+  column->addWidget(saveButton);
   column->addStretch(1);
   if (demo()) lockDemoFields();
 
@@ -268,7 +268,7 @@ QWidget* SettingsShopPage::logoSection() {
   row->addWidget(logoBox_);
   pickLogo_ = makePosButton(PosButtonKind::outlined, "เลือกรูป");
   pickLogo_->setObjectName("shop_profile_pick_logo");
-  connect(pickLogo_, &QPushButton::clicked, this, [this] { _pickLogo(); });
+  connect(pickLogo_, &QPushButton::clicked, this, [this] { pickLogo(); });
   row->addWidget(pickLogo_);
   removeLogo_ = makePosButton(PosButtonKind::text, "ลบโลโก้");
   removeLogo_->setObjectName("shop_profile_remove_logo");
@@ -344,7 +344,7 @@ void SettingsShopPage::notice(const QString& text) const {
 
 bool SettingsShopPage::stillOwner() { return allowShopOwnerSetting(s_.security.hub, this, openedSession_); }
 
-Future<void> SettingsShopPage::_pickLogo() {
+Future<void> SettingsShopPage::pickLogo() {
   if (demo() || !stillOwner()) co_return;
   std::weak_ptr<bool> alive = alive_;
   ProductImageCodec& codec = s_.codec;
@@ -396,7 +396,7 @@ ShopSettings SettingsShopPage::settingsToSave(const ShopSettings& current,
   return next;
 }
 
-Future<void> SettingsShopPage::_save() {
+Future<void> SettingsShopPage::save() {
   if (!stillOwner()) co_return;
   std::weak_ptr<bool> alive = alive_;
   if (!logoRemoved_ && workingLogo_) {

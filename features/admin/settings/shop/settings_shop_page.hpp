@@ -54,8 +54,8 @@ class SettingsShopPage : public PosWorkspace {
   // The new settings from `current` and what the page holds (the save table).
   ShopSettings settingsToSave(const ShopSettings& current, const std::optional<StoreSession>& session) const;
 
-  Future<void> _pickLogo();
-  Future<void> _save();
+  Future<void> pickLogo();
+  Future<void> save();
   void removeLogo();
   bool hasLogo() const;
   bool ownerView() const;

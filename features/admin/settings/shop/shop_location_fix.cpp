@@ -10,6 +10,8 @@ Future<ShopLocationFix> findShopLocationFix(DeviceLocation& location, Scheduler&
                                             std::function<bool()> stillAllowed) {
   if (!location.serviceEnabled()) co_return ShopLocationFix{.end = ShopLocationFixEnd::serviceOff};
   std::exception_ptr failure;
+  // A fix carries its error as a value; none of these is an exception to throw.
+  // NOLINTBEGIN(bugprone-throw-keyword-missing)
   try {
     Future<LocationPermission> checked = location.checkPermission();
     LocationPermission permission = co_await checked;
@@ -32,6 +34,7 @@ Future<ShopLocationFix> findShopLocationFix(DeviceLocation& location, Scheduler&
   if (!stillAllowed()) co_return ShopLocationFix{};
   if (isTimeoutError(failure)) co_return ShopLocationFix{.end = ShopLocationFixEnd::timedOut};
   co_return ShopLocationFix{.end = ShopLocationFixEnd::failed, .error = failure};
+  // NOLINTEND(bugprone-throw-keyword-missing)
 }
 
 }  // namespace tamberlo

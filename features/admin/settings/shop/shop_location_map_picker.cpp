@@ -66,7 +66,7 @@ ShopLocationMapPicker::ShopLocationMapPicker(ShopLocationMapPickerServices servi
     : QWidget(parent),
       services_(services),
       actor_(services_.hub.sessionProvider.value()),
-      selected_(std::move(initial)),
+      selected_(initial),
       stack_(new QStackedWidget) {
   setObjectName("shop_location_map_picker");
   auto* outer = new QVBoxLayout(this);

@@ -73,7 +73,7 @@ class AdminStaffPageTest : public ::testing::Test {
   }
   StaffEditorPage* editor() { return world.harness.window().findChild<StaffEditorPage*>(); }
   void openEditor(std::optional<std::string> id) {
-    page->_edit(id ? store().byId(*id) : std::nullopt);
+    page->edit(id ? store().byId(*id) : std::nullopt);
     world.harness.settle();
   }
   void save() {

@@ -77,7 +77,7 @@ class CloudOwnerPinTest : public ::testing::Test {
                                 },
                             .leave = [] {}}));
     world.runUntil([&] { return store().loaded(); });
-    page->_edit(store().byId("st_owner"));
+    page->edit(store().byId("st_owner"));
     world.harness.settle();
     world.visible<QLineEdit>("staff_pin")->setText(pin);
     world.visible<QPushButton>("staff_save")->click();

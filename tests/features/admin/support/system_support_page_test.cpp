@@ -90,7 +90,7 @@ class SystemSupportPageTest : public ::testing::Test {
     return shown;
   }
   void report(const QString& title) {
-    page->_report();
+    page->report();
     world.harness.settle();
     world.visible<QLineEdit>("support_title")->setText(title);
     world.visible<QPlainTextEdit>("support_detail")->setPlainText("พิมพ์ไม่ออก");
@@ -124,7 +124,7 @@ TEST_F(SystemSupportPageTest, AnOfflineCaseIsListedAsWaitingToBeSent) {
 TEST_F(SystemSupportPageTest, AKeyInCapitalsIsRefused) {
   signIn(SharePageWorld::kShop);
   open();
-  page->_track();
+  page->track();
   world.harness.settle();
   auto* field = world.visible<QLineEdit>("support_track_key");
   ASSERT_TRUE(field);

@@ -116,6 +116,7 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
   setFrameShape(QFrame::NoFrame);
   setPosTransparent(this);
   std::vector<double> values;
+  values.reserve(columns_.size());
   for (const ReportBarColumn& column : columns_)
     values.push_back(style_.magnitudes ? std::abs(column.value) : column.value);
   const double scale = largestOr1(values);
@@ -153,12 +154,6 @@ ReportColumnChart::ReportColumnChart(std::vector<ReportBarColumn> columns, Repor
   }
   chart()->addSeries(series);
   attachHiddenAxes(chart(), series, static_cast<int>(columns_.size()), Qt::Vertical);
-}
-
-QStringList ReportColumnChart::valueLabels() const {
-  QStringList texts;
-  for (const ReportBarColumn& column : columns_) texts.push_back(column.valueText);
-  return texts;
 }
 
 void ReportColumnChart::resizeEvent(QResizeEvent* event) {
@@ -252,6 +247,7 @@ ReportHorizontalBars::ReportHorizontalBars(std::vector<ReportBarEntry> entries, 
   const int lines = static_cast<int>(entries_.size());
   setFixedHeight(std::max(140, static_cast<int>(lines * (kBarLine + kBarSpacing) + kBarSpacing)));
   std::vector<double> values;
+  values.reserve(entries_.size());
   for (const ReportBarEntry& entry : entries_) values.push_back(entry.value);
   const double scale = largestOr1(values);
   auto* series = new QHorizontalStackedBarSeries;

@@ -42,9 +42,6 @@ class ReportColumnChart : public QChartView {
                              QWidget* parent = nullptr);
 
   const std::vector<ReportBarColumn>& columns() const { return columns_; }
-  // Heights as fractions of the bar space, as drawn.
-  const std::vector<double>& barHeights() const { return heights_; }
-  QStringList valueLabels() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -326,7 +326,7 @@ TEST_F(ShopProfileTest, OnlyTheOwnerWhoOpenedItSeesThePage) {
   world.harness.settle();
   EXPECT_TRUE(shown("shop_owner_settings_notice"));
   EXPECT_EQ(shown<QLabel>("shop_owner_settings_notice")->text(), kOwnerOnlyText);
-  page->_save();
+  page->save();
   world.settleFor();
   EXPECT_TRUE(persisted.empty());
   signInAs("st_owner", StaffRole::owner);
