@@ -149,6 +149,7 @@ class TillProviders {
   // The run's one member store; publishes the session shop's members and
   // histories into the three holders above and keeps them fresh.
   MemberStore& memberStoreProvider();
+  MemberWriteTail& memberWriteTail() { return memberWriteTail_; }
   // Kept for the whole run, across sign-out and shop switches.
   HeldBillsNotifier& heldBillsProvider();
   // This till's device id; to be given before the shift store is first
@@ -274,6 +275,8 @@ class TillProviders {
   std::unique_ptr<ServiceContactStore> serviceContactStore_;
   std::unique_ptr<AccountingShareStore> accountingShareStore_;
   std::optional<MemberCloudHookup> memberCloud_;
+  // The run's member writes, one at a time; outlives the store it is given to.
+  MemberWriteTail memberWriteTail_;
   std::unique_ptr<MemberStoreHolder> memberStore_;
   std::unique_ptr<HeldBillsNotifier> heldBills_;
   std::function<Future<std::string>()> tillDeviceId_;
