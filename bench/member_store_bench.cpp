@@ -302,7 +302,7 @@ void memberSales(benchmark::State& state, const SaleSetup& setup) {
     }
     if (setup.till == Till::Holder) device.holdForTill();
     if (setup.till == Till::Operations) device.tillHub();
-    MemberWriteTail& tail = setup.till == Till::Operations ? MemberWriteTail::process() : device.tail;
+    MemberWriteTail& tail = setup.till == Till::Operations ? device.hub->memberWriteTail() : device.tail;
     auto hydrated = device.store().hydrate();
     device.loop.runUntil([&] { return hydrated.isDone(); }, std::chrono::minutes(5));
     const bench::LoopTurn hydrateTurn = device.loop.takeLongestTurn();

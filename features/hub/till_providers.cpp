@@ -259,8 +259,8 @@ AccountingShareStore& TillProviders::accountingShareStoreProvider() {
 MemberStore& TillProviders::memberStoreProvider() {
   if (!memberStore_) {
     MemberCloudHookup cloud = memberCloud_.value_or(offlineMemberCloud());
-    auto store =
-        std::make_unique<MemberStore>(preferences_, fence_, scheduler_, clock_, logger_, std::move(cloud.operations));
+    auto store = std::make_unique<MemberStore>(preferences_, fence_, scheduler_, clock_, logger_,
+                                               std::move(cloud.operations), memberWriteTail_);
     memberStore_ = std::make_unique<MemberStoreHolder>(
         std::move(store),
         MemberStoreHolder::Targets{sessionProvider, membersProvider, memberPointsHistoryProvider,

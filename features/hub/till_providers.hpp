@@ -22,7 +22,6 @@
 #include "features/hub/till_cart_coupons.hpp"
 #include "features/hub/till_provider_parts.hpp"
 #include "features/hub/till_sale_services.hpp"
-#include "features/hub/till_sync_state.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/channel/method_channels.hpp"
 #include "platform/log/logger.hpp"
@@ -62,6 +61,7 @@
 #include "services/stores/expense_store.hpp"
 #include "services/stores/stock_withdraw_store.hpp"
 #include "services/sync/sale_queue.hpp"
+#include "services/sync/till_sync_state.hpp"
 #include "services/tax/accounting_share_store.hpp"
 #include "services/tax/purchase_tax_store.hpp"
 #include "services/tax/service_contact_store.hpp"
@@ -149,6 +149,7 @@ class TillProviders {
   // The run's one member store; publishes the session shop's members and
   // histories into the three holders above and keeps them fresh.
   MemberStore& memberStoreProvider();
+  MemberWriteTail& memberWriteTail() { return memberWriteTail_; }
   // Kept for the whole run, across sign-out and shop switches.
   HeldBillsNotifier& heldBillsProvider();
   // Goes through the attached store cloud.
@@ -272,6 +273,8 @@ class TillProviders {
   std::unique_ptr<ServiceContactStore> serviceContactStore_;
   std::unique_ptr<AccountingShareStore> accountingShareStore_;
   std::optional<MemberCloudHookup> memberCloud_;
+  // The run's member writes, one at a time; outlives the store it is given to.
+  MemberWriteTail memberWriteTail_;
   std::unique_ptr<MemberStoreHolder> memberStore_;
   std::unique_ptr<HeldBillsNotifier> heldBills_;
   std::function<Future<std::string>()> tillDeviceId_;

@@ -22,24 +22,6 @@ ProductSaveResult productSaveAnswer(ProductSaveResult::Outcome outcome, std::str
   return ProductSaveResult{.outcome = outcome, .message = std::move(message), .record = std::move(record)};
 }
 
-// The stored product enters memory in one step: its new category, the
-// catalogue, its stock and the revision every catalogue view watches.
-void holdSavedProduct(const ProductSaveService::Parts& parts, const ProductSaveRequest& request) {
-  if (const std::optional<Category>& made = request.madeCategory) {
-    const std::vector<Category>& list = parts.catalog.categoriesProvider.value();
-    const bool held = std::any_of(list.begin(), list.end(),
-                                  [&](const Category& c) { return c.id == made->id || c.name == made->name; });
-    if (!held) {
-      std::vector<Category> next = list;
-      next.push_back(*made);
-      parts.catalog.categoriesProvider.set(std::move(next));
-    }
-  }
-  parts.catalog.catalogIndexProvider().upsert(request.record);
-  parts.ledger.set(request.record.id, request.record.stock);
-  touchCatalog(parts.catalog);
-}
-
 void logSavedProduct(const ProductSaveService::Parts& parts, const ProductSaveRequest& request) {
   const Product& record = request.record;
   if (!request.original) {
@@ -75,7 +57,7 @@ Future<ProductSaveResult> saveProduct(ProductSaveService::Parts parts, ProductSa
   // completion, the holders (every catalogue view rebuilds), the sound, the
   // notifications and the caller's answer are too long for one.
   co_await nextLoopTurn(parts.scheduler);
-  holdSavedProduct(parts, request);
+  holdStoredProduct(parts.catalog, parts.ledger, request.record, request.madeCategory);
   co_await nextLoopTurn(parts.scheduler);
   if (parts.contributeToCentral) parts.contributeToCentral(record);
   parts.sound.play(PosSoundEvent::saveOk);
@@ -103,6 +85,24 @@ bool barcodeHeldByOther(const CatalogIndex& index, std::string_view barcode, con
     }
   }
   return false;
+}
+
+void holdStoredProduct(CatalogProviders& catalog, StockLedger& ledger, const Product& record,
+                       const std::optional<Category>& madeCategory) {
+  if (madeCategory) {
+    const std::vector<Category>& list = catalog.categoriesProvider.value();
+    const bool held = std::any_of(list.begin(), list.end(), [&](const Category& c) {
+      return c.id == madeCategory->id || c.name == madeCategory->name;
+    });
+    if (!held) {
+      std::vector<Category> next = list;
+      next.push_back(*madeCategory);
+      catalog.categoriesProvider.set(std::move(next));
+    }
+  }
+  catalog.catalogIndexProvider().upsert(record);
+  ledger.set(record.id, record.stock);
+  touchCatalog(catalog);
 }
 
 bool barcodeIsNewFor(const std::optional<Product>& product, const std::string& barcode) {

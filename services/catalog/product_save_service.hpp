@@ -28,6 +28,12 @@ bool barcodeHeldByOther(const CatalogIndex& index, std::string_view barcode, con
 // its first barcode.
 bool barcodeIsNewFor(const std::optional<Product>& product, const std::string& barcode);
 
+// A product the device has stored enters memory in one step: its new
+// category (when no category of the shop's list has its id or name), the
+// catalogue, its stock and the revision every catalogue view watches.
+void holdStoredProduct(CatalogProviders& catalog, StockLedger& ledger, const Product& record,
+                       const std::optional<Category>& madeCategory = std::nullopt);
+
 // The body of the "ปรับราคา" notification.
 std::string priceAdjustBody(const std::string& name, double oldPrice, double newPrice);
 

@@ -4,15 +4,10 @@
 
 namespace tamberlo {
 
-// Every local write of member data in the process, one at a time, whichever
-// store makes it. Tests give each world its own.
+// Local writes of member data, one at a time, whichever store makes them:
+// the owner of the member stores holds one and hands it to each.
 class MemberWriteTail {
  public:
-  static MemberWriteTail& process() {
-    static MemberWriteTail tail;
-    return tail;
-  }
-
   SerialChain& chain() { return chain_; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include "platform/async/background.hpp"
 #include "services/reports/merge_report_records.hpp"
+#include "services/reports/report_catalog_products.hpp"
 #include "services/reports/report_stock_levels.hpp"
 #include "services/stock/stock_ledger.hpp"
 
@@ -30,9 +31,16 @@ std::optional<DateTime> shopReportShiftTime(const CashShift& s) {
 }
 std::optional<DateTime> shopReportCaseTime(const AfterSalesTicket& c) { return c.updatedAt; }
 
-Future<SharedShopReportTable> buildShopReportTable(Scheduler& scheduler, const StockLedger& ledger, ShopReportKind kind,
+Future<SharedShopReportTable> buildShopReportTable(Scheduler& scheduler, const StockLedger& ledger,
+                                                   const CatalogProviders& catalog, ShopReportKind kind,
                                                    ShopReportSources sources, std::function<bool()> wanted) {
   ShopReportInputs inputs = std::move(sources.inputs);
+  if (shopReportReadsProducts(kind)) {
+    Future<std::shared_ptr<const std::vector<Product>>> products = reportCatalogProductsInSlices(scheduler, catalog);
+    co_await products.then([](const auto&) {});
+    if (!wanted()) co_return nullptr;
+    inputs.products = products.get();
+  }
   if (kind == ShopReportKind::stock || kind == ShopReportKind::expiry) {
     Future<std::shared_ptr<const ReportStockLevels>> levels =
         reportStockLevelsInSlices(scheduler, ledger, inputs.products);
@@ -129,7 +137,7 @@ ShopReportInputs mergedShopReportInputs(ShopReportInputs inputs, ShopReportRecor
 
 Future<SharedShopReportTable> ShopReportTableService::build(ShopReportKind kind, ShopReportSources sources,
                                                             std::function<bool()> wanted) const {
-  return buildShopReportTable(scheduler_, ledger_, kind, std::move(sources), std::move(wanted));
+  return buildShopReportTable(scheduler_, ledger_, catalog_, kind, std::move(sources), std::move(wanted));
 }
 
 }  // namespace tamberlo

@@ -18,6 +18,7 @@
 
 namespace tamberlo {
 
+class CatalogProviders;
 class StockLedger;
 
 // The records a kind of the detailed reports lays over the cloud's.
@@ -51,12 +52,14 @@ struct ShopReportSources {
 ShopReportInputs mergedShopReportInputs(ShopReportInputs inputs, ShopReportRecords records,
                                         const ShopReportDeviceRows& device, const ReportSupplement& cloud);
 
-// Builds the detailed table of one report kind from its sources: the stock
-// levels a kind of stock reads, in slices of the loop, then the merge and
-// the build on workers.
+// Builds the detailed table of one report kind from its sources: the
+// catalogue's products a kind lists and the stock levels a kind of stock
+// reads, each copied in slices of the loop, then the merge and the build on
+// workers.
 class ShopReportTableService {
  public:
-  ShopReportTableService(Scheduler& scheduler, const StockLedger& ledger) : scheduler_(scheduler), ledger_(ledger) {}
+  ShopReportTableService(Scheduler& scheduler, const StockLedger& ledger, const CatalogProviders& catalog)
+      : scheduler_(scheduler), ledger_(ledger), catalog_(catalog) {}
 
   // None once `wanted` turns false between steps: a newer build replaces it.
   Future<SharedShopReportTable> build(ShopReportKind kind, ShopReportSources sources,
@@ -65,6 +68,7 @@ class ShopReportTableService {
  private:
   Scheduler& scheduler_;
   const StockLedger& ledger_;
+  const CatalogProviders& catalog_;
 };
 
 }  // namespace tamberlo

@@ -632,23 +632,14 @@ Future<void> ProductEditPage::runArchive() {
   }
   setSaving(true);
   const ProductEditServices services = services_;
-  std::exception_ptr failure;
-  try {
-    co_await services.patches.archive(storeId, product);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    if (alive.lock()) {
-      setSaving(false);
-      notice("ลบสินค้าไม่ได้ ข้อมูลเดิมยังอยู่");
-    }
+  const bool archived = co_await archiver(services).archive(storeId, product);
+  if (!alive.lock()) co_return;
+  if (!archived) {
+    setSaving(false);
+    notice("ลบสินค้าไม่ได้ ข้อมูลเดิมยังอยู่");
     co_return;
   }
-  if (!alive.lock() || sessionStoreId() != storeId) co_return;
-  services.hub.catalog.catalogIndexProvider().archive(product.id);
-  touchCatalog(services.hub.catalog);
-  services.patches.pushToCloud(storeId);
+  if (sessionStoreId() != storeId) co_return;
   if (auto messenger = PosNotice::maybeOf(this)) {
     SnackBar bar = SnackBar::plain("ลบสินค้าแล้ว");
     bar.action = SnackBarAction{"เลิกทำ", [services, storeId, product] { undoArchive(services, storeId, product); }};
@@ -658,21 +649,18 @@ Future<void> ProductEditPage::runArchive() {
   if (PosNavigator* navigator = PosNavigator::of(this)) navigator->pop(true);
 }
 
+ProductArchiveService ProductEditPage::archiver(const ProductEditServices& services) {
+  return ProductArchiveService(services.patches, services.hub.catalog,
+                               [&hub = services.hub](const std::string& storeId) {
+                                 const auto& session = hub.sessionProvider.value();
+                                 return session && session->storeId == storeId;
+                               });
+}
+
 void ProductEditPage::undoArchive(ProductEditServices services, std::string storeId, Product product) {
-  auto onShop = [&hub = services.hub, storeId] {
-    const auto& session = hub.sessionProvider.value();
-    return session && session->storeId == storeId;
-  };
-  if (!onShop()) return;
-  services.patches.restoreArchived(storeId, product)
-      .onComplete([services, storeId, product, onShop](const Future<void>& done) {
-        if (done.hasError() || !onShop()) return;
-        CatalogIndex& index = services.hub.catalog.catalogIndexProvider();
-        index.restore(product.id);
-        index.upsert(product);
-        touchCatalog(services.hub.catalog);
-        services.patches.pushToCloud(storeId);
-      });
+  const auto& session = services.hub.sessionProvider.value();
+  if (!session || session->storeId != storeId) return;
+  archiver(services).restore(std::move(storeId), std::move(product));
 }
 
 Future<void> ProductEditPage::runPick(bool camera) {

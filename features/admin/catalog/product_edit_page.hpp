@@ -12,6 +12,7 @@
 #include "domain/models/catalog/product.hpp"
 #include "features/admin/catalog/product_edit_form.hpp"
 #include "platform/async/future.hpp"
+#include "services/catalog/product_archive_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QBoxLayout;
@@ -129,6 +130,7 @@ class ProductEditPage : public PosWorkspace {
   Future<void> runCrop();
   Future<void> runLookup();
   Future<void> runGenerate();
+  static ProductArchiveService archiver(const ProductEditServices& services);
   static void undoArchive(ProductEditServices services, std::string storeId, Product product);
   std::string sessionStoreId() const;
 

@@ -5,13 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/error_text.hpp"
 #include "core/format/settings_number.hpp"
 #include "core/format/slip_money.hpp"
 #include "features/admin/members/member_page_texts.hpp"
 #include "features/admin/parts/labelled_number_field.hpp"
 #include "features/hub/till_providers.hpp"
-#include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/catalog/sku_promo_price_service.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/frames/pos_editor_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -65,15 +64,10 @@ Future<void> editSkuPromo(QWidget* context, TillProviders& hub, ShopProductPatch
   if (!next) co_return;
   const auto& session = hub.sessionProvider.value();
   const std::string storeId = session ? session->storeId : std::string();
-  try {
-    co_await patches.upsert(storeId, *next);
-  } catch (...) {
-    // A refused patch leaves the index as it was, and says why.
-    if (notices) memberPageNotice(notices, qs(errorText(std::current_exception())));
-    co_return;
-  }
-  hub.catalog.catalogIndexProvider().upsert(*next);
-  touchCatalog(hub.catalog);
+  const SkuPromoPriceService service(patches, hub.catalog);
+  const std::optional<std::string> refusal = co_await service.save(storeId, *next);
+  // A refused patch leaves the catalogue as it was, and says why.
+  if (refusal && notices) memberPageNotice(notices, qs(*refusal));
 }
 
 }  // namespace tamberlo

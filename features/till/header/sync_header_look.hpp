@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "features/hub/till_sync_state.hpp"
 #include "features/till/header/till_header_tones.hpp"
+#include "services/sync/till_sync_state.hpp"
 
 namespace tamberlo {
 

@@ -2,8 +2,8 @@
 
 #include "core/shell_errors.hpp"
 #include "features/hub/till_providers.hpp"
-#include "features/till/header/till_header_services.hpp"
 #include "services/catalog/shelf_state.hpp"
+#include "services/sync/till_manual_sync.hpp"
 
 namespace tamberlo {
 namespace {
@@ -18,19 +18,6 @@ Future<void> failUnlessOk(Future<Result> result) {
 
 }  // namespace
 
-std::function<Future<void>()> tillBillStep(TillProviders& hub, const TillSyncSources& sources, const TillSyncRun& run) {
-  return [&hub, sources, storeId = run.session.storeId, toSend = run.toSend, sent = run.sentBills]() -> Future<void> {
-    if (toSend.empty()) return sources.pullSales(storeId).then([](int) {});
-    return sources.pushSales(toSend).then(
-        [&hub, sources, storeId, toSend, sent](const std::vector<std::string>& written) {
-          hub.saleQueueProvider().markSyncedMany(written, storeId, toSend);
-          *sent = int(written.size());
-          if (written.size() < toSend.size()) throw StateError("บิลยังส่งไม่ครบ");
-          return sources.pullSales(storeId).then([](int) {});
-        });
-  };
-}
-
 ManualSyncSteps tillSyncSteps(TillProviders& hub, ShelfState& shelf, const TillSyncSources& sources,
                               const TillSyncRun& run) {
   const std::string storeId = run.session.storeId;
@@ -42,7 +29,7 @@ ManualSyncSteps tillSyncSteps(TillProviders& hub, ShelfState& shelf, const TillS
   steps.emplace_back("ลำดับหมวดหมู่", [&shelf, storeId] { return shelf.syncCategoryOrder(storeId); });
   steps.emplace_back("ลำดับสินค้า", [&shelf, storeId] { return shelf.syncShelfOrder(storeId); });
   if (sources.pushSales && sources.pullSales) {
-    steps.emplace_back("บิล", tillBillStep(hub, sources, run));
+    steps.emplace_back("บิล", tillBillStep(hub.saleQueueProvider(), sources, run));
   }
   steps.emplace_back("สมาชิก",
                      [&hub, storeId] { return failUnlessOk(hub.memberStoreProvider().pullFromCloud(storeId)); });

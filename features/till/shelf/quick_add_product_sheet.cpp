@@ -19,6 +19,7 @@
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "platform/http/http_client.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "services/catalog/quick_add_product_service.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -242,15 +243,21 @@ void QuickAddProductSheet::save() {
   save_->setBusy(true);
   close_->setEnabled(false);
   const Product product = productOf(session->storeId, name, price, fieldNumber(cost_));
-  // The till sees the product at once; the stored copies follow.
-  CatalogProviders& catalog = services_.hub.catalog;
-  catalog.catalogIndexProvider().upsert(product);
-  services_.hub.stockLedgerProvider().set(product.id, 0);
-  touchCatalog(catalog);
-  if (services_.storePatch) services_.storePatch(session->storeId, product);
-  if (services_.logNewProduct) services_.logNewProduct(product);
-  if (services_.contributeToCentral) services_.contributeToCentral(product);
-  till_sheet::close(this, product);
+  const QuickAddProductService adder({.catalog = services_.hub.catalog,
+                                      .ledger = services_.hub.stockLedgerProvider(),
+                                      .scheduler = services_.scheduler,
+                                      .storePatch = services_.storePatch,
+                                      .logNewProduct = services_.logNewProduct,
+                                      .contributeToCentral = services_.contributeToCentral});
+  adder.add(session->storeId, product).then([this, alive = alive_](const ProductSaveResult& answer) {
+    if (!*alive) return;
+    if (answer.ok()) return till_sheet::close(this, answer.record);
+    // Refused: nothing was kept, and the form stays for another try.
+    saving_ = false;
+    save_->setBusy(false);
+    close_->setEnabled(true);
+    PosNotice::of(this)->showSnackBar({.text = qs(answer.message)});
+  });
 }
 
 Future<std::optional<Product>> openQuickAddProductSheet(QWidget* context, const QuickAddServices& services,

@@ -28,8 +28,9 @@ struct QuickAddServices {
   // The central catalogue loaded and refreshed.
   std::function<Future<void>()> ensureCentralReady;
   std::function<std::optional<CentralProduct>(const std::string& barcode)> lookupCentral;
-  // The shop's product patch, its new-product notification and the offer
-  // to the central catalogue; each started, never awaited.
+  // The shop's product patch, awaited before the product enters the
+  // catalogue; then its new-product notification and the offer to the
+  // central catalogue, started and never awaited.
   std::function<Future<void>(std::string storeId, Product product)> storePatch;
   std::function<void(const Product& product)> logNewProduct;
   std::function<Future<void>(Product product)> contributeToCentral;
@@ -39,7 +40,8 @@ struct QuickAddServices {
 
 // The form for a barcode the catalogue does not know: a name (suggested by
 // the central catalogue), the shop's price and an optional cost. Pops with
-// the new product, stock 0, already in the catalogue.
+// the new product, stock 0, once the device has stored it and it is in the
+// catalogue; a refused write keeps the form open with the reason.
 class QuickAddProductSheet : public QWidget {
   Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/async/manual_scheduler.hpp"
+#include "services/catalog/catalog_providers.hpp"
 #include "services/stock/stock_ledger.hpp"
 #include "tests/services/reports/report_fixtures.hpp"
 #include "tests/support/worker_wait.hpp"
@@ -37,7 +38,8 @@ class ShopReportTableServiceTest : public ::testing::Test {
 
   ManualScheduler loop;
   StockLedger ledger;
-  ShopReportTableService service{loop, ledger};
+  CatalogProviders catalog;
+  ShopReportTableService service{loop, ledger, catalog};
 };
 
 TEST_F(ShopReportTableServiceTest, TheDevicesNewerRowsAreLaidOverTheCloudsBeforeTheBuild) {
@@ -61,6 +63,28 @@ TEST_F(ShopReportTableServiceTest, ABuildNoLongerWantedAnswersNoTable) {
   wanted = false;
   ASSERT_TRUE(testing::advanceUntilDone(loop, built));
   EXPECT_FALSE(built.get());
+}
+
+TEST_F(ShopReportTableServiceTest, AKindThatListsTheCatalogueCopiesItsProductsItself) {
+  for (const char* name : {"ชาเขียวใบหม่อน", "กาแฟดำคั่วเข้ม"}) {
+    Product product;
+    product.id = std::string("p_") + std::to_string(catalog.catalogIndexProvider().length());
+    product.storeId = kReportShop;
+    product.name = name;
+    product.price = 20;
+    product.trackStock = true;
+    catalog.catalogIndexProvider().upsert(product);
+  }
+  const auto csvOf = [&](ShopReportKind kind) {
+    Future<SharedShopReportTable> built =
+        service.build(kind, ShopReportSources{.inputs = {.shopCode = kReportShop}}, [] { return true; });
+    EXPECT_TRUE(testing::advanceUntilDone(loop, built));
+    return built.isDone() && built.get() ? built.get()->exportCsv() : std::string();
+  };
+  const std::string stock = csvOf(ShopReportKind::stock);
+  EXPECT_NE(stock.find("ชาเขียวใบหม่อน"), std::string::npos) << "the caller gave no products";
+  EXPECT_NE(stock.find("กาแฟดำคั่วเข้ม"), std::string::npos);
+  EXPECT_EQ(csvOf(ShopReportKind::expenses).find("ชาเขียวใบหม่อน"), std::string::npos);
 }
 
 TEST(ShopReportKindReadsTest, EachKindReadsItsOwnRecordsAndTheCatalogueWhereItLists) {

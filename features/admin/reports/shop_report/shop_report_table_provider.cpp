@@ -1,7 +1,6 @@
 #include "features/admin/reports/shop_report/shop_report_table_provider.hpp"
 
 #include "features/admin/reports/report_burst.hpp"
-#include "features/admin/reports/report_catalog_products.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/reports/report_collections.hpp"
@@ -123,15 +122,9 @@ Future<void> ShopReportTableProvider::gather(uint64_t generation) {
   if (kind_ == ShopReportKind::purchaseTax) {
     inputs.purchaseTax = std::make_shared<const std::vector<PurchaseTaxEntry>>(hub.purchaseTaxProvider().value());
   }
-  if (shopReportReadsProducts(kind_)) {
-    Future<std::shared_ptr<const std::vector<Product>>> products =
-        reportCatalogProductsInSlices(s_.scheduler, hub.catalog);
-    co_await products.then([](const auto&) {});
-    if (!wanted()) co_return;
-    inputs.products = products.get();
-  }
   const SharedShopReportTable built =
-      co_await ShopReportTableService(s_.scheduler, hub.stockLedgerProvider()).build(kind_, std::move(sources), wanted);
+      co_await ShopReportTableService(s_.scheduler, hub.stockLedgerProvider(), hub.catalog)
+          .build(kind_, std::move(sources), wanted);
   if (!wanted()) co_return;
   building_ = false;
   table_.set(built);

@@ -20,12 +20,8 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
-#include "ui/controls/pos_spinner.hpp"
 #include "ui/fields/select_zero_on_tap.hpp"
-#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
-#include "ui/navigation/pos_navigator.hpp"
-#include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -86,7 +82,6 @@ SettingsPrintersPage::SettingsPrintersPage(SettingsPrintersPageServices services
   setBackground(pos_colors::color(pos_colors::kPage));
   const ShopSettings& settings = services_.hub.shopSettingsProvider.value();
   slip_ = settings.slipPrinter;
-  idCard_ = settings.idCardReader;
   printTaxOnSlip_ = settings.printTaxOnSlip;
   printLogoOnSlip_ = settings.printLogoOnSlip;
   auto* scroll = static_cast<QScrollArea*>(body());
@@ -104,7 +99,6 @@ SettingsPrintersPage::SettingsPrintersPage(SettingsPrintersPageServices services
   }));
   bindToLifetime(this, services_.hub.isShopOwnerProvider().listen([this](bool) { refreshSlip(); }));
   refreshSlip();
-  refreshIdCard();
   loadTillCode();
 }
 
@@ -122,8 +116,6 @@ QWidget* SettingsPrintersPage::buildBody() {
   slipPort_ = printersField("slipPort", QString::number(slip_.device.port));
   slipDeviceName_ = printersField("slipDeviceName", qs(slip_.device.deviceName));
   slipMac_ = printersField("slipMac", qs(slip_.device.macAddress));
-  idCardDeviceName_ = printersField("idCardDeviceName", qs(idCard_.device.deviceName));
-  idCardMac_ = printersField("idCardMac", qs(idCard_.device.macAddress));
   selectZeroOnTap(tillCode_);
   if (stickerOnly_) {
     stickerSection_ = new StickerPrinterSection({.hub = services_.hub,
@@ -135,7 +127,12 @@ QWidget* SettingsPrintersPage::buildBody() {
     layout->addWidget(buildDeviceNotice());
     layout->addWidget(buildTillCode());
     layout->addWidget(buildSlipSection());
-    layout->addWidget(buildIdCardSection());
+    idCard_ = new IdCardReaderSection({.hub = services_.hub,
+                                       .scheduler = services_.scheduler,
+                                       .notice = [this](const QString& text) { notice(text); },
+                                       .save = [this] { save(); }},
+                                      services_.hub.shopSettingsProvider.value().idCardReader);
+    layout->addWidget(idCard_);
   }
   auto* save = makePosButton(PosButtonKind::filled, "บันทึก");
   save->setObjectName("printersSave");
@@ -303,72 +300,6 @@ QWidget* SettingsPrintersPage::buildSlipSwitches() {
   return box;
 }
 
-QWidget* SettingsPrintersPage::buildIdCardSection() {
-  auto* card = style::card("idCardSection");
-  auto* layout = new QVBoxLayout(card);
-  layout->setContentsMargins(16, 16, 16, 16);
-  layout->setSpacing(10);
-  auto* header = new QHBoxLayout;
-  header->setSpacing(12);
-  header->addWidget(style::avatar("บัตร"), 0, Qt::AlignTop);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addWidget(style::label("เครื่องอ่านบัตรประชาชน", 18, pos_colors::kInk, 800));
-  texts->addWidget(
-      style::label("USB CCID (ACS / Realtek 3034:357) · โอน/เติม/ชำระบิล\nเสียบบัตรให้สุดจนไฟติด แล้วค่อยกดทดสอบอ่าน", 13,
-                   pos_colors::kSlate));
-  header->addLayout(texts, 1);
-  idCardSwitch_ = new QCheckBox;
-  idCardSwitch_->setObjectName("idCardEnabled");
-  connect(idCardSwitch_, &QCheckBox::clicked, this, [this](bool on) {
-    PrinterDeviceConfig device = idCard_.device;
-    device.enabled = on;
-    idCard_ = idCard_.copyWith(device);
-    refreshIdCard();
-  });
-  header->addWidget(idCardSwitch_, 0, Qt::AlignTop);
-  layout->addLayout(header);
-  layout->addWidget(style::label("ชื่อเครื่องอ่าน", 13, pos_colors::kSlate, 600));
-  layout->addWidget(idCardDeviceName_);
-  layout->addWidget(style::label("รหัส USB (vendor:product)", 13, pos_colors::kSlate, 600));
-  idCardMac_->setPlaceholderText("เช่น 1839:8700");
-  layout->addWidget(idCardMac_);
-
-  auto* status = new QFrame;
-  status->setObjectName("idCardStatusBox");
-  setPosBoxLook(status, posCardLook(12));
-  auto* statusRow = new QHBoxLayout(status);
-  statusRow->setContentsMargins(12, 10, 12, 10);
-  idCardSpinner_ = new PosSpinner(services_.scheduler, 22);
-  idCardIcon_ = new QLabel;
-  idCardIcon_->setFixedWidth(24);
-  statusRow->addWidget(idCardSpinner_);
-  statusRow->addWidget(idCardIcon_);
-  auto* statusTexts = new QVBoxLayout;
-  statusTexts->addWidget(style::label("สถานะการเชื่อมต่อ", 14, pos_colors::kInk, 700));
-  idCardStatus_ = style::label("", 12, pos_colors::kSlate);
-  idCardStatus_->setObjectName("idCardStatusText");
-  statusTexts->addWidget(idCardStatus_);
-  statusRow->addLayout(statusTexts, 1);
-  idCardCheck_ = makePosButton(PosButtonKind::chip, "เช็ค");
-  idCardCheck_->setObjectName("idCardCheck");
-  connect(idCardCheck_, &QPushButton::clicked, this, [this] { checkIdCard(); });
-  statusRow->addWidget(idCardCheck_);
-  layout->addWidget(status);
-
-  auto* buttons = new QHBoxLayout;
-  idCardScan_ = makePosButton(PosButtonKind::outlined, "ค้นหา USB");
-  idCardScan_->setObjectName("idCardScan");
-  idCardRead_ = makePosButton(PosButtonKind::outlined, "ทดสอบอ่านบัตร");
-  idCardRead_->setObjectName("idCardTestRead");
-  connect(idCardScan_, &QPushButton::clicked, this, [this] { scanIdCardUsb(); });
-  connect(idCardRead_, &QPushButton::clicked, this, [this] { testIdCardRead(); });
-  buttons->addWidget(idCardScan_);
-  buttons->addWidget(idCardRead_);
-  layout->addLayout(buttons);
-  return card;
-}
-
 std::string SettingsPrintersPage::sessionStoreId() const {
   const auto& session = services_.hub.sessionProvider.value();
   return session ? session->storeId : std::string();
@@ -431,20 +362,6 @@ void SettingsPrintersPage::refreshSlip() {
   setPosTextColor(switches_.cutNote, slip_.cutAfterPrint ? pos_colors::kAlert : pos_colors::kSlate);
 }
 
-void SettingsPrintersPage::refreshIdCard() {
-  if (!idCardSwitch_) return;
-  idCardSwitch_->setChecked(idCard_.device.enabled);
-  idCardSpinner_->setVisible(idCardChecking_);
-  idCardIcon_->setVisible(!idCardChecking_);
-  const bool found = idCardStatusText_.contains("พบเครื่อง");
-  idCardIcon_->setPixmap(materialIconPixmap(found ? MaterialIcon("check") : MaterialIcon("close"),
-                                            QColor::fromRgba(found ? style::kOnline : style::kOffline), 22));
-  idCardStatus_->setText(idCardStatusText_);
-  idCardCheck_->setEnabled(idCard_.device.enabled && !idCardChecking_);
-  idCardScan_->setEnabled(!idCardScanning_);
-  idCardRead_->setEnabled(!idCardReading_);
-}
-
 void SettingsPrintersPage::loadTillCode() {
   const std::string storeId = sessionStoreId();
   Future<int> code = storeId.empty() ? services_.stations.load() : services_.stations.ensureForStore(storeId);
@@ -458,14 +375,6 @@ void SettingsPrintersPage::loadTillCode() {
 
 SlipPrinterConfig SettingsPrintersPage::slipDraft() const {
   return slip_.copyWith({.device = readPrinterDevice(slip_.device, slipHost_, slipPort_, slipDeviceName_, slipMac_)});
-}
-
-ThaiIdCardReaderConfig SettingsPrintersPage::idCardDraft() const {
-  PrinterDeviceConfig device = idCard_.device;
-  device.linkType = PrinterLinkType::usb;
-  device.deviceName = idCardDeviceName_->text().trimmed().toStdString();
-  device.macAddress = idCardMac_->text().trimmed().toStdString();
-  return idCard_.copyWith(device);
 }
 
 void SettingsPrintersPage::checkSlip() {
@@ -490,111 +399,6 @@ void SettingsPrintersPage::checkSlip() {
 
 void SettingsPrintersPage::scanUsb() { notice("อุปกรณ์นี้ไม่รองรับค้นหา USB"); }
 
-Future<void> SettingsPrintersPage::checkIdCard() {
-  idCardChecking_ = true;
-  idCardStatusText_ = "กำลังตรวจสอบเครื่องอ่าน…";
-  refreshIdCard();
-  QPointer<SettingsPrintersPage> self(this);
-  return withTimeout(services_.scheduler, services_.hub.thaiIdCardReaderProvider().probe(idCardDraft()),
-                     kReaderCheckLimit, "reader check")
-      .onError([](std::exception_ptr) {
-        return PrinterProbeResult{PrinterLinkStatus::offline,
-                                  "หมดเวลาตรวจเครื่องอ่าน — กดอนุญาต USB ถ้ามีหน้าต่างถาม แล้วกดเช็คอีกครั้ง"};
-      })
-      .then([self](const PrinterProbeResult& result) {
-        if (!self) return;
-        self->idCardChecking_ = false;
-        self->idCardStatusText_ = qs(result.message);
-        self->refreshIdCard();
-      });
-}
-
-void SettingsPrintersPage::scanIdCardUsb() {
-  idCardScanning_ = true;
-  refreshIdCard();
-  QPointer<SettingsPrintersPage> self(this);
-  services_.hub.thaiIdCardReaderProvider()
-      .scanReaders()
-      .then([self](const std::vector<UsbPrinterInfo>& readers) -> Future<std::optional<UsbPrinterInfo>> {
-        if (!self) return Future<std::optional<UsbPrinterInfo>>::value(std::nullopt);
-        if (readers.empty()) {
-          self->notice("ไม่พบเครื่อง USB — เสียบเครื่องอ่านบัตรแล้วลองใหม่");
-          return Future<std::optional<UsbPrinterInfo>>::value(std::nullopt);
-        }
-        return showPosSelectionPage<UsbPrinterInfo>(self, "เลือกอุปกรณ์", [readers](QWidget* page) {
-          auto* list = new QWidget;
-          auto* layout = new QVBoxLayout(list);
-          layout->addWidget(style::label("เลือกเครื่องอ่านบัตรประชาชน", 15, pos_colors::kInk, 700));
-          for (const UsbPrinterInfo& reader : readers) {
-            auto* row = makePosButton(PosButtonKind::text, qs(reader.name + "\n" + reader.identifier));
-            row->setObjectName("idCardReaderRow");
-            QObject::connect(row, &QPushButton::clicked, row, [page, reader] {
-              if (PosNavigator* navigator = PosNavigator::of(page)) navigator->pop(std::any(reader));
-            });
-            layout->addWidget(row);
-          }
-          layout->addStretch(1);
-          return list;
-        });
-      })
-      .then([self](const std::optional<UsbPrinterInfo>& picked) -> Future<void> {
-        if (!self || !picked) return Future<void>::done();
-        self->idCardDeviceName_->setText(qs(picked->name));
-        self->idCardMac_->setText(qs(picked->identifier));
-        PrinterDeviceConfig device = self->idCard_.device;
-        device.enabled = true;
-        device.linkType = PrinterLinkType::usb;
-        device.deviceName = picked->name;
-        device.macAddress = picked->identifier;
-        self->idCard_ = self->idCard_.copyWith(device);
-        self->idCardStatusText_ = qs("เลือกแล้ว: " + picked->name);
-        self->refreshIdCard();
-        self->save();
-        return self->checkIdCard();
-      })
-      .onError([](std::exception_ptr error) {
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          qDebug("reader list failed: %s", e.what());
-        }
-      })
-      .then([self] {
-        if (!self) return;
-        self->idCardScanning_ = false;
-        self->refreshIdCard();
-      });
-}
-
-void SettingsPrintersPage::testIdCardRead() {
-  idCardReading_ = true;
-  idCardStatusText_ = "กำลังอ่านบัตร… เสียบบัตรประชาชนให้แน่น";
-  refreshIdCard();
-  QPointer<SettingsPrintersPage> self(this);
-  withTimeout(services_.scheduler, services_.hub.thaiIdCardReaderProvider().readCard(idCardDraft()), kTestReadLimit,
-              "card read")
-      .onComplete([self](const Future<ThaiIdCardData>& read) {
-        if (!self) return;
-        self->idCardReading_ = false;
-        try {
-          const ThaiIdCardData data = read.get();
-          const std::string name = data.fullNameTh();
-          self->idCardStatusText_ = qs("อ่านได้: " + data.citizenId + (name.empty() ? "" : " · " + name));
-          self->notice("ทดสอบอ่านบัตรสำเร็จ");
-        } catch (const ThaiIdCardReadException& e) {
-          self->idCardStatusText_ = qs(e.what());
-          self->notice(qs(e.what()));
-        } catch (const TimeoutError&) {
-          self->idCardStatusText_ = "หมดเวลาอ่านบัตร — เสียบบัตรให้แน่น หรือถอดสายแล้วเสียบใหม่";
-          self->notice(self->idCardStatusText_);
-        } catch (const std::exception& e) {
-          self->idCardStatusText_ = qs(std::string("อ่านบัตรไม่สำเร็จ: ") + e.what());
-          self->notice("อ่านบัตรไม่สำเร็จ");
-        }
-        self->refreshIdCard();
-      });
-}
-
 void SettingsPrintersPage::save() {
   std::optional<StickerPrinterConfig> stickerDraft;
   if (stickerOnly_) {
@@ -608,7 +412,7 @@ void SettingsPrintersPage::save() {
   const ShopSettings settings = services_.hub.shopSettingsProvider.value();
   const SlipPrinterConfig slip = stickerOnly_ ? settings.slipPrinter : slipDraft();
   const StickerPrinterConfig sticker = stickerOnly_ ? *stickerDraft : settings.stickerPrinter;
-  const ThaiIdCardReaderConfig reader = stickerOnly_ ? settings.idCardReader : idCardDraft();
+  const ThaiIdCardReaderConfig reader = stickerOnly_ ? settings.idCardReader : idCard_->draft();
   std::optional<int> tillCode;
   if (tillCodeLoaded_) {
     bool whole = false;

@@ -7,6 +7,7 @@
 
 #include "domain/models/devices/thai_id_card_reader_config.hpp"
 #include "domain/models/shop/shop_settings.hpp"
+#include "features/admin/settings/devices/id_card_reader_section.hpp"
 #include "features/hub/till_providers.hpp"
 #include "services/settings/shop_printer_settings_store.hpp"
 #include "services/settings/till_station_store.hpp"
@@ -21,7 +22,6 @@ namespace tamberlo {
 
 class PdfPrintDialog;
 class PosChip;
-class PosSpinner;
 class SettingsPrinterSectionCard;
 class SlipPreviewCard;
 class StickerPrinterSection;
@@ -45,8 +45,6 @@ class SettingsPrintersPage : public PosWorkspace {
 
  public:
   static constexpr std::chrono::seconds kSlipCheckLimit{10};
-  static constexpr std::chrono::seconds kReaderCheckLimit{30};
-  static constexpr std::chrono::seconds kTestReadLimit{75};
 
   SettingsPrintersPage(SettingsPrintersPageServices services, bool stickerOnly, QWidget* parent = nullptr);
   ~SettingsPrintersPage() override;
@@ -54,20 +52,17 @@ class SettingsPrintersPage : public PosWorkspace {
   // Stores the page's settings; the notice follows the printer record's write.
   void save();
   void checkSlip();
-  Future<void> checkIdCard();
-  void scanIdCardUsb();
-  void testIdCardRead();
   void scanUsb();
 
   bool stickerOnly() const { return stickerOnly_; }
   QLineEdit* tillCodeField() const { return tillCode_; }
   QLineEdit* slipHostField() const { return slipHost_; }
-  QLineEdit* idCardNameField() const { return idCardDeviceName_; }
-  QLineEdit* idCardIdField() const { return idCardMac_; }
+  QLineEdit* idCardNameField() const { return idCard_->nameField(); }
+  QLineEdit* idCardIdField() const { return idCard_->idField(); }
   SettingsPrinterSectionCard* slipCard() const { return slipCard_; }
   StickerPrinterSection* stickerSection() const { return stickerSection_; }
   SlipPreviewCard* slipPreview() const { return preview_; }
-  QLabel* idCardStatus() const { return idCardStatus_; }
+  QLabel* idCardStatus() const { return idCard_->status(); }
   QWidget* demoCard() const { return demoCard_; }
 
  private:
@@ -88,9 +83,7 @@ class SettingsPrintersPage : public PosWorkspace {
   QWidget* buildSlipSection();
   QWidget* buildSlipOptions();
   QWidget* buildSlipSwitches();
-  QWidget* buildIdCardSection();
   void refreshSlip();
-  void refreshIdCard();
   void loadTillCode();
   void notice(const QString& text);
 
@@ -99,13 +92,11 @@ class SettingsPrintersPage : public PosWorkspace {
   bool isDemo() const;
   bool isOwner() const;
   SlipPrinterConfig slipDraft() const;
-  ThaiIdCardReaderConfig idCardDraft() const;
   Future<void> finishSave(Future<bool> printersWritten, SlipPrinterConfig slip, ThaiIdCardReaderConfig reader);
 
   SettingsPrintersPageServices services_;
   bool stickerOnly_;
   SlipPrinterConfig slip_;
-  ThaiIdCardReaderConfig idCard_;
   bool printTaxOnSlip_ = true;
   bool printLogoOnSlip_ = true;
   bool tillCodeLoaded_ = false;
@@ -115,16 +106,10 @@ class SettingsPrintersPage : public PosWorkspace {
   QLineEdit* slipPort_ = nullptr;
   QLineEdit* slipDeviceName_ = nullptr;
   QLineEdit* slipMac_ = nullptr;
-  QLineEdit* idCardDeviceName_ = nullptr;
-  QLineEdit* idCardMac_ = nullptr;
 
   PrinterLinkStatus slipStatus_ = PrinterLinkStatus::unknown;
   QString slipStatusText_ = "ยังไม่ได้ตรวจสอบ";
   bool slipChecking_ = false;
-  bool idCardScanning_ = false;
-  bool idCardChecking_ = false;
-  bool idCardReading_ = false;
-  QString idCardStatusText_ = "ยังไม่ได้ตรวจสอบ";
 
   QWidget* demoCard_ = nullptr;
   SettingsPrinterSectionCard* slipCard_ = nullptr;
@@ -134,13 +119,8 @@ class SettingsPrintersPage : public PosWorkspace {
   std::map<SlipFontScale, PosChip*> scaleChips_;
   QLabel* scaleLine_ = nullptr;
   SlipSwitches switches_{};
-  QCheckBox* idCardSwitch_ = nullptr;
-  QLabel* idCardIcon_ = nullptr;
-  PosSpinner* idCardSpinner_ = nullptr;
-  QLabel* idCardStatus_ = nullptr;
-  QPushButton* idCardCheck_ = nullptr;
-  QPushButton* idCardScan_ = nullptr;
-  QPushButton* idCardRead_ = nullptr;
+  // Only on the device page, not in sticker mode.
+  IdCardReaderSection* idCard_ = nullptr;
 };
 
 }  // namespace tamberlo

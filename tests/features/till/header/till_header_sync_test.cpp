@@ -6,6 +6,8 @@
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
 #include "features/till/header/sync_details_dialog.hpp"
+#include "features/till/header/till_sync_steps.hpp"
+#include "services/sync/till_manual_sync.hpp"
 #include "tests/features/till/till_header_world.hpp"
 
 namespace tamberlo::testing {
@@ -44,7 +46,7 @@ class TillSyncTest : public ::testing::Test {
     world.header.sync.steps = [this](const TillSyncRun& run) {
       ManualSyncSteps steps;
       for (const char* name : {"โปรโมชั่น", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า"}) steps.emplace_back(name, step(name));
-      steps.emplace_back("บิล", tillBillStep(world.hub, world.header.sync, run));
+      steps.emplace_back("บิล", tillBillStep(world.hub.saleQueueProvider(), world.header.sync, run));
       for (const char* name : {"สมาชิก", "พนักงาน", "ข้อมูลร้าน", "สินค้า"}) steps.emplace_back(name, step(name));
       return steps;
     };

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include "core/shell_errors.hpp"
 #include "core/storage/durable_text_store.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
@@ -40,6 +41,7 @@ class QuickAddProductSheetTest : public ::testing::Test {
             .storePatch =
                 [this](std::string storeId, Product product) {
                   patched.push_back(product);
+                  if (refuseStore) return Future<void>::failed(StateError("บันทึกข้อมูลในเครื่องไม่สำเร็จ"));
                   return patches.upsert(std::move(storeId), std::move(product));
                 },
             .logNewProduct = [this](const Product& product) { logged.push_back(product.id); },
@@ -106,6 +108,7 @@ class QuickAddProductSheetTest : public ::testing::Test {
   std::vector<Product> patched;
   std::vector<std::string> logged;
   std::vector<std::string> offered;
+  bool refuseStore = false;
 };
 
 TEST_F(QuickAddProductSheetTest, ACentralHitSuggestsTheNameAndPictureAndTheProductSellsAtOnce) {
@@ -240,6 +243,33 @@ TEST_F(QuickAddProductSheetTest, APictureWrittenInTheAddressIsDecodedAndTheDeskt
   type("quick_add_price", "80");
   EXPECT_EQ(find<QLabel>("quick_add_markup")->text(), "ขาดทุน 20.0%");
   world.harness.savePng("quick_add_1920x1080");
+}
+
+TEST_F(QuickAddProductSheetTest, ARefusedWriteKeepsTheFormAndLeavesNoProductOnlyInMemory) {
+  scanUnknown();
+  ready.setValue();
+  type("quick_add_name", "น้ำแข็ง");
+  type("quick_add_price", "10");
+  refuseStore = true;
+  save();
+  ASSERT_EQ(patched.size(), 1u);
+  EXPECT_EQ(world.noticeText(), "บันทึกข้อมูลในเครื่องไม่สำเร็จ");
+  ASSERT_NE(sheet(), nullptr) << "the form stays for another try";
+  EXPECT_EQ(world.hub.catalog.catalogIndexProvider().byBarcode(kCode), nullptr);
+  EXPECT_EQ(world.hub.catalog.catalogIndexProvider().byId(patched[0].id), nullptr);
+  EXPECT_TRUE(logged.empty());
+  EXPECT_TRUE(offered.empty());
+  EXPECT_TRUE(lines().empty());
+  EXPECT_TRUE(find("quick_add_close")->isEnabled());
+
+  // Once the device takes it, the same form saves and the product sells.
+  refuseStore = false;
+  save();
+  EXPECT_EQ(sheet(), nullptr);
+  ASSERT_EQ(patched.size(), 2u);
+  ASSERT_NE(world.hub.catalog.catalogIndexProvider().byBarcode(kCode), nullptr);
+  ASSERT_EQ(lines().size(), 1u);
+  EXPECT_EQ(logged.size(), 1u);
 }
 
 TEST_F(QuickAddProductSheetTest, AStaffMemberWithoutTheProductsRightWritesNothing) {

@@ -1,4 +1,4 @@
-#include "features/admin/reports/report_catalog_products.hpp"
+#include "services/reports/report_catalog_products.hpp"
 
 #include "platform/async/off_loop.hpp"
 #include "services/catalog/catalog_providers.hpp"
