@@ -45,9 +45,9 @@ endfunction()
 
 # ctest lists each test case by name (discovery) and runs each case in a
 # process of its own; linking is what grows with every program. A process
-# costs a tenth of a second of CPU before its case runs (Qt's libraries,
-# the application and its fonts), as much as the average case itself, so
-# CI, on two cores, runs each program as one process instead.
+# costs about 0.15 s of CPU before its case runs (Qt's libraries, the
+# application and its fonts), about as much as the average case, so CI,
+# on two cores, runs each program as one process instead.
 option(TAMBERLO_TEST_EACH_CASE "One ctest entry and process per test case (ctest -R Suite.Case)" ON)
 file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
 # The Windows host's tests are built with its own tool chain (cmake/windows_host.cmake).
