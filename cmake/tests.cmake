@@ -44,7 +44,11 @@ function(tamberlo_test_pch kind)
 endfunction()
 
 # ctest lists each test case by name (discovery) and runs each case in a
-# process of its own; linking is what grows with every program.
+# process of its own; linking is what grows with every program. A process
+# costs about 0.15 s of CPU before its case runs (Qt's libraries, the
+# application and its fonts), about as much as the average case, so CI,
+# on two cores, runs each program as one process instead.
+option(TAMBERLO_TEST_EACH_CASE "One ctest entry and process per test case (ctest -R Suite.Case)" ON)
 file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*_test.cpp)
 # The Windows host's tests are built with its own tool chain (cmake/windows_host.cmake).
 list(FILTER test_srcs EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/tests/runner/windows/")
@@ -122,10 +126,18 @@ foreach(rel IN LISTS test_programs)
   if(name STREQUAL "tests_app")
     add_dependencies(${name} tamberlo)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${layer} ${pcsc_properties})
+  if(TAMBERLO_TEST_EACH_CASE)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      NO_PRETTY_VALUES
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen LABELS ${layer} ${pcsc_properties})
+  else()
+    # A failing run prints only the failed cases; the longest program
+    # takes minutes on two cores under the sanitizers.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_BRIEF=1" LABELS ${layer} TIMEOUT 1800 ${pcsc_properties})
+  endif()
   # Every test program of a layer, for runs of some layers only.
   if(NOT TARGET tests_of_${layer})
     add_custom_target(tests_of_${layer})
