@@ -85,7 +85,6 @@ struct MemberLocalStore::Snapshot {
 MemberLocalStore::MemberLocalStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
                                    Clock& clock, Logger& logger, MemberWriteTail& tail)
     : preferences_(preferences),
-      fence_(fence),
       scheduler_(scheduler),
       clock_(clock),
       logger_(logger),

@@ -168,7 +168,6 @@ class MemberLocalStore {
   void takeEvents(MemberRowKind kind, History<Event>& history, MemberMergePlan::Events<Event>& merged);
 
   Preferences& preferences_;
-  AccountDeletionLocalFence& fence_;
   Scheduler& scheduler_;
   Clock& clock_;
   Logger& logger_;

@@ -27,7 +27,7 @@ void tellSyncPage(const TillManualSyncParts& c, std::string text, std::chrono::m
 }
 
 void setSyncPhase(StateHolder<TillSyncUi>& holder, TillSyncPhase phase, std::optional<DateTime> lastSync) {
-  holder.set({phase, std::move(lastSync)});
+  holder.set({phase, lastSync});
 }
 
 }  // namespace

@@ -100,7 +100,8 @@ TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64
   }
   const bool credit = channel.id == pay_channels::kMemberCredit;
   if (credit) {
-    if ((tenders.refusal = validateMemberCredit(dueSatang))) return tenders;
+    tenders.refusal = validateMemberCredit(dueSatang);
+    if (tenders.refusal) return tenders;
     if (const Member* member = pay_split::cartMember(sheet_.splitContext())) {
       const auto memberName = sheet_.services_.hub.tillCartProvider().state().memberName;
       const std::string name = memberName ? trimWhitespace(*memberName) : std::string();

@@ -47,6 +47,7 @@ Future<void> PaySheetQrFlow::refreshTransferQrFlag() {
   const auto candidates =
       pay_channels::pictureCandidates(sheet_.services_.hub.shopSettingsProvider.value(), sheet_.isOwner());
   std::vector<Future<bool>> checks;
+  checks.reserve(candidates.size());
   for (const auto& id : candidates) checks.push_back(sheet_.services_.paymentQrs.has(id, storeId));
   std::set<std::string> found;
   for (size_t i = 0; i < checks.size(); ++i) {

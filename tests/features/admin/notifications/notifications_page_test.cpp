@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 
 #include "features/admin/notifications/notification_card.hpp"
