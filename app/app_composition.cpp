@@ -318,7 +318,8 @@ QWidget* AppComposition::buildMainApp() {
         std::move(link),
         {.api = priceChecks_.priceCheckApiProvider(), .scheduler = scheduler_, .pictures = &productImages_});
   });
-  registerWorkspacePages(app->router());
+  if (!workspacePages_) workspacePages_ = std::make_unique<WorkspacePageComposition>(workspacePageParts());
+  workspacePages_->registerPages(app->router());
   return app;
 }
 

@@ -8,9 +8,12 @@
 #include "app/auth_composition.hpp"
 #include "app/customer_display_windows.hpp"
 #include "app/member_cloud_composition.hpp"
+#include "app/page_services_composition.hpp"
 #include "app/route_pages.hpp"
 #include "app/sale_completion_composition.hpp"
 #include "app/shop_settings_composition.hpp"
+#include "app/till_page_composition.hpp"
+#include "app/workspace_page_composition.hpp"
 #include "core/cloud/cloud_access_refresher.hpp"
 #include "core/cloud/cloud_retry.hpp"
 #include "core/cloud/cloud_startup.hpp"
@@ -21,16 +24,11 @@
 #include "core/storage/prefs_brand_migration.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "domain/models/platform_admin/super_admin_session.hpp"
-#include "features/admin/catalog/product_edit_page.hpp"
-#include "features/admin/members/member_pages_services.hpp"
-#include "features/admin/parts/back_office_page_sources.hpp"
 #include "features/admin/reports/report_data_holders.hpp"
-#include "features/admin/settings/payments/payment_settings_services.hpp"
 #include "features/admin/settings/shop/admin_orders_page.hpp"
 #include "features/admin/settings/shop/shop_location_map_picker.hpp"
 #include "features/hub/till_providers.hpp"
 #include "features/till/header/till_header_services.hpp"
-#include "features/till/history/sales_history_services.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
 #include "features/till/scan/till_key_filter.hpp"
 #include "platform/async/qt_scheduler.hpp"
@@ -45,7 +43,6 @@
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
 #include "services/hardware/qt_device_location.hpp"
-#include "services/media/product_image_codec.hpp"
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/payments/edc_charge_service.hpp"
 #include "services/payments/edc_settings_store.hpp"
@@ -57,12 +54,9 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "services/settings/device_settings_scope.hpp"
 #include "services/settings/till_menu.hpp"
-#include "services/stock/shop_stock_count_draft_store.hpp"
-#include "services/support/firestore_support_cloud.hpp"
 #include "services/sync/shop_cloud_sync.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/layout/window_metrics_source.hpp"
-#include "ui/system/file_dialog_image_picker.hpp"
 #include "ui/system/qt_file_dialogs.hpp"
 #include "ui/system/qt_pdf_print_dialog.hpp"
 #include "ui/system/qt_url_launcher.hpp"
@@ -89,18 +83,7 @@ class AppComposition {
 
   QWidget* window() const { return window_.get(); }
   // What the till page's pay-sheet opener gives the sheet.
-  PaySheetServices paySheetServices();
-  // What the sales history and its bill pages reach.
-  SalesHistoryServices salesHistoryServices();
-  // What the members, points and credit pages reach beyond the hub.
-  MemberPagesServices memberPagesServices();
-  // What the payment settings pages reach, with their way back.
-  PaymentSettingsServices paymentSettingsServices(std::function<void()> back);
-  // What the product editor reaches, wherever it is opened from.
-  ProductEditServices productEditServices();
-  Future<void> openShopProductEditor(QWidget* context, const std::string& productId);
-  // The member picker's way to a member's points page.
-  std::function<Future<void>(QWidget*, std::string)> memberPointsSheet();
+  PaySheetServices paySheetServices() { return pageServices_.paySheetServices(); }
   // The sales, period and supplements of every report, made at first use.
   ReportDataHolders& reportData();
   // What pages pick and save the user's files through.
@@ -113,20 +96,18 @@ class AppComposition {
   Future<void> loadIconFont();
   QWidget* buildSessionBootstrap(bool customerDisplayOnly);
   QWidget* buildMainApp();
-  QWidget* buildTillPage(std::function<void(const std::string&)> go, std::function<void(const std::string&)> push);
-  // What the till header's manual sync reaches beyond the hub.
-  TillSyncSources tillSyncSources();
   void showRoot(QWidget* root, const QString& title);
   void bootstrapEdcTerminals();
-  // Every feature area's workspace pages, on the main window's router.
-  void registerWorkspacePages(AppRouter& router);
-  BackOfficePageSources backOfficeSources(AppRouter& router);
   void pushAccountPrivacy(QWidget* from, AuthPages::Go go);
   AuthPages authPages();
   // What the record stores' cloud calls go through.
   CloudSyncServices recordCloud();
   // What the list and entry stores' cloud calls go through.
   StoreCloud storeCloud();
+  // What the page services, the till page and the workspace pages are built over.
+  PageServicesParts pageServicesParts();
+  TillPageParts tillPageParts();
+  WorkspacePageParts workspacePageParts();
 
   QtScheduler scheduler_;
   StderrLogger logger_;
@@ -189,24 +170,19 @@ class AppComposition {
   SaleCompletionComposition saleCompletion_;
   // The till screen's rail order; its shelf is the sign-in's.
   TillMenuProviders tillMenus_;
-  // The support pages' cloud, made when the first opens.
-  std::unique_ptr<FirestoreSupportCloud> supportCloud_;
   StateHolder<std::optional<SuperAdminSession>> superAdminSession_;
   PriceCheckProviders priceChecks_;
   // Republishes the signed-in shop's price check while the main window runs.
   std::unique_ptr<PriceCheckCatalogSync> priceCheckSync_;
   // The one local shop account store, the catalogue load and the sign-in screens.
   std::unique_ptr<AuthComposition> auth_;
-  // Made at the first stock count page.
-  std::unique_ptr<ShopStockCountDraftStore> stockCountDrafts_;
+  // The workspace pages' registration, made with the main window.
+  std::unique_ptr<WorkspacePageComposition> workspacePages_;
   // What the report supplements read through, and the report holders.
   std::optional<StoreCloud> reportCloud_;
   std::unique_ptr<ReportDataHolders> reportData_;
-  // The payment settings: the router they open on from the pay sheet, and
-  // the transfer QR picture's picker (made at first use, over the window).
-  AppRouter* paymentSettingsRouter_ = nullptr;
-  ProductImageCodec paymentQrCodec_{scheduler_};
-  std::unique_ptr<FileDialogImagePicker> paymentQrPicker_;
+  // What the till's sheets and the workspace pages reach beyond the hub.
+  PageServicesComposition pageServices_{pageServicesParts()};
   // The online-order inbox: nothing in this system fills it.
   StateHolder<std::vector<OnlineOrder>> onlineOrders_;
   // Follows the main window, so every page lays out again at each resize;

@@ -1,7 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "app/app_composition.hpp"
+#include "app/page_services_composition.hpp"
+
 #include "app/app_router.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/member_points_page.hpp"
@@ -16,131 +17,139 @@
 
 namespace tamberlo {
 
-PaySheetServices AppComposition::paySheetServices() {
-  return {
-      .hub = hub_,
-      .scheduler = scheduler_,
-      .paymentQrs = paymentQrs_,
-      .merchantQrs = merchantQrs_,
-      .edcCharges = edcCharges_,
-      .edcTerminals = edcTerminals_,
-      .beamBolt = beamBolt_,
-      .keys = tillKeys_,
-      .images = &productImages_,
-      // Only over a till whose user may open the settings: without the
-      // right the route would lead back to a second till.
-      .openPaymentSettings = [this](QWidget*) -> Future<void> {
-        if (!paymentSettingsRouter_ || !hub_.staffPermissionsProvider().value().contains(StaffPermission::settings)) {
-          return Future<void>::done();
-        }
-        return paymentSettingsRouter_->push("/admin/settings/payments");
-      },
-      .memberPicker =
-          [this](QWidget* context) {
-            return openMemberPicker(context, hub_, scheduler_,
-                                    {.listenCustomerDisplay = true, .pointsSheet = memberPointsSheet()});
+PageServicesComposition::PageServicesComposition(PageServicesParts parts)
+    : parts_(std::move(parts)), paymentQrCodec_(parts_.scheduler) {}
+
+PageServicesComposition::~PageServicesComposition() = default;
+
+PaySheetServices PageServicesComposition::paySheetServices() {
+  return {.hub = parts_.hub,
+          .scheduler = parts_.scheduler,
+          .paymentQrs = parts_.paymentQrs,
+          .merchantQrs = parts_.merchantQrs,
+          .edcCharges = parts_.edcCharges,
+          .edcTerminals = parts_.edcTerminals,
+          .beamBolt = parts_.beamBolt,
+          .keys = parts_.keys,
+          .images = &parts_.images,
+          // Only over a till whose user may open the settings: without the
+          // right the route would lead back to a second till.
+          .openPaymentSettings = [this](QWidget*) -> Future<void> {
+            if (!paymentSettingsRouter_ ||
+                !parts_.hub.staffPermissionsProvider().value().contains(StaffPermission::settings)) {
+              return Future<void>::done();
+            }
+            return paymentSettingsRouter_->push("/admin/settings/payments");
           },
-      .memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
-      .memberJoinQr = showMemberJoinQrDialog,
-      .printMemberCard =
-          [this](const Member& member, const ShopSettings& settings) {
-            return hub_.memberCardSlipPrinterProvider().print(member, settings);
-          }};
+          .memberPicker =
+              [this](QWidget* context) {
+                return openMemberPicker(context, parts_.hub, parts_.scheduler,
+                                        {.listenCustomerDisplay = true, .pointsSheet = memberPointsSheet()});
+              },
+          .memberJoinUrl = [this](std::string storeId) { return parts_.memberCloud.joins().joinUrl(storeId); },
+          .memberJoinQr = showMemberJoinQrDialog,
+          .printMemberCard =
+              [this](const Member& member, const ShopSettings& settings) {
+                return parts_.hub.memberCardSlipPrinterProvider().print(member, settings);
+              }};
 }
 
-SalesHistoryServices AppComposition::salesHistoryServices() {
-  ReportDataHolders& reports = reportData();
-  return {.hub = hub_,
-          .scheduler = scheduler_,
-          .clock = clock_,
+SalesHistoryServices PageServicesComposition::salesHistoryServices() {
+  ReportDataHolders& reports = parts_.reports();
+  return {.hub = parts_.hub,
+          .scheduler = parts_.scheduler,
+          .clock = parts_.clock,
           .sales = reports.reportSales(),
           .cloudState = reports.reportSalesState(),
-          .refresh = [this] { return reportData().reportSalesSource().refresh(); },
-          .memberPicker = [this](QWidget* context) { return openMemberPicker(context, hub_, scheduler_); },
-          .printDialog = &pdfPrintDialog_,
-          .files = &fileDialogs_,
-          .assets = &assets_,
+          .refresh = [this] { return parts_.reports().reportSalesSource().refresh(); },
+          .memberPicker = [this](QWidget* context) { return openMemberPicker(context, parts_.hub, parts_.scheduler); },
+          .printDialog = &parts_.printDialog,
+          .files = &parts_.fileDialogs,
+          .assets = &parts_.assets,
           .returnPage =
               [this](QWidget* context, std::string receiptNo) {
                 return pushPosPage<bool>(context,
                                          [this, receiptNo] {
                                            return new SaleReturnPage(
-                                               {.history = salesHistoryServices(), .patches = auth_->patches()},
+                                               {.history = salesHistoryServices(), .patches = parts_.auth().patches()},
                                                receiptNo, "");
                                          })
                     .then([](const std::optional<bool>&) {});
               }};
 }
 
-PaymentSettingsServices AppComposition::paymentSettingsServices(std::function<void()> back) {
-  if (!paymentQrPicker_) paymentQrPicker_ = std::make_unique<FileDialogImagePicker>(window_.get());
-  return {.hub = hub_,
-          .scheduler = scheduler_,
-          .clock = clock_,
-          .persistShopSettings =
-              [this](ShopSettings next) { return shopSettings_.hydration().persistShopSettings(std::move(next)); },
-          .edcSettings = edcSettings_,
-          .beamBolt = beamBolt_,
-          .merchantQrs = merchantQrs_,
-          .paymentQrs = paymentQrs_,
-          .imagePicker = *paymentQrPicker_,
-          .imageCodec = paymentQrCodec_,
-          .beamSignUpUrl = buildSettings().beamMerchantSignUpUrl,
-          .copyText = [](const std::string& text) { QApplication::clipboard()->setText(qs(text)); },
-          .back = std::move(back)};
+PaymentSettingsServices PageServicesComposition::paymentSettingsServices(std::function<void()> back) {
+  if (!paymentQrPicker_) paymentQrPicker_ = std::make_unique<FileDialogImagePicker>(parts_.window());
+  return {
+      .hub = parts_.hub,
+      .scheduler = parts_.scheduler,
+      .clock = parts_.clock,
+      .persistShopSettings =
+          [this](ShopSettings next) { return parts_.shopSettings.hydration().persistShopSettings(std::move(next)); },
+      .edcSettings = parts_.edcSettings,
+      .beamBolt = parts_.beamBolt,
+      .merchantQrs = parts_.merchantQrs,
+      .paymentQrs = parts_.paymentQrs,
+      .imagePicker = *paymentQrPicker_,
+      .imageCodec = paymentQrCodec_,
+      .beamSignUpUrl = buildSettings().beamMerchantSignUpUrl,
+      .copyText = [](const std::string& text) { QApplication::clipboard()->setText(qs(text)); },
+      .back = std::move(back)};
 }
 
 // Only the session shop's products, for staff with the products right.
-Future<void> AppComposition::openShopProductEditor(QWidget* context, const std::string& productId) {
-  const auto& session = hub_.sessionProvider.value();
-  const Product* current = hub_.catalog.catalogIndexProvider().byId(productId);
+Future<void> PageServicesComposition::openShopProductEditor(QWidget* context, const std::string& productId) {
+  const auto& session = parts_.hub.sessionProvider.value();
+  const Product* current = parts_.hub.catalog.catalogIndexProvider().byId(productId);
   if (!session || !current || current->storeId != session->storeId ||
-      !hub_.staffPermissionsProvider().value().contains(StaffPermission::products)) {
+      !parts_.hub.staffPermissionsProvider().value().contains(StaffPermission::products)) {
     return Future<void>::done();
   }
   return openProductEditor(context, productEditServices(), *current).then([](bool) {});
 }
 
-ProductEditServices AppComposition::productEditServices() {
+ProductEditServices PageServicesComposition::productEditServices() {
   return {
-      .hub = hub_,
-      .patches = auth_->patches(),
-      .alerts = saleCompletion_.alerts(),
-      .scheduler = scheduler_,
-      .codec = auth_->photoCodec(),
-      .picker = std::make_shared<FileDialogImagePicker>(window_.get()),
-      .pictures = &productImages_,
-      .systemCategories = [this] { return auth_->shelf().systemCategories(); },
-      .hydratePlatform = [this] { return auth_->platformStoreProvider().hydrate(); },
+      .hub = parts_.hub,
+      .patches = parts_.auth().patches(),
+      .alerts = parts_.saleCompletion.alerts(),
+      .scheduler = parts_.scheduler,
+      .codec = parts_.auth().photoCodec(),
+      .picker = std::make_shared<FileDialogImagePicker>(parts_.window()),
+      .pictures = &parts_.images,
+      .systemCategories = [this] { return parts_.auth().shelf().systemCategories(); },
+      .hydratePlatform = [this] { return parts_.auth().platformStoreProvider().hydrate(); },
       .lookupCentral =
-          [this](const std::string& code) { return auth_->centralImages().lookupCentralProductByBarcode(code); },
+          [this](const std::string& code) { return parts_.auth().centralImages().lookupCentralProductByBarcode(code); },
       .contributeToCentral =
-          [this](Product product) { return auth_->centralImages().contributeProductEditToCentral(std::move(product)); },
+          [this](Product product) {
+            return parts_.auth().centralImages().contributeProductEditToCentral(std::move(product));
+          },
       .scanBarcode = [](QWidget* context) { return openBarcodeScanner(context); }};
 }
 
-MemberPagesServices AppComposition::memberPagesServices() {
-  return {.hub = hub_,
+MemberPagesServices PageServicesComposition::memberPagesServices() {
+  return {.hub = parts_.hub,
           .printPointsSlip =
               [this](const MemberPointsEvent& event, const Member& member, const ShopSettings& settings) {
-                return hub_.memberPointsSlipPrinterProvider().print(event, member, settings);
+                return parts_.hub.memberPointsSlipPrinterProvider().print(event, member, settings);
               },
           .printCardSlip =
               [this](const Member& member, const ShopSettings& settings) {
-                return hub_.memberCardSlipPrinterProvider().print(member, settings);
+                return parts_.hub.memberCardSlipPrinterProvider().print(member, settings);
               },
           .previewCardPdf =
               [this](std::vector<Member> members, const ShopSettings& settings) {
                 return MemberCardPdf::previewPrint(
                     std::move(members), settings,
-                    [this](const Member& member) { return memberCloud_.pointCards().prepare(member); },
-                    pdfPrintDialog_);
+                    [this](const Member& member) { return parts_.memberCloud.pointCards().prepare(member); },
+                    parts_.printDialog);
               },
-          .joinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); },
-          .files = textFilesThrough(fileDialogs_)};
+          .joinUrl = [this](std::string storeId) { return parts_.memberCloud.joins().joinUrl(storeId); },
+          .files = textFilesThrough(parts_.fileDialogs)};
 }
 
-std::function<Future<void>(QWidget*, std::string)> AppComposition::memberPointsSheet() {
+std::function<Future<void>(QWidget*, std::string)> PageServicesComposition::memberPointsSheet() {
   return [this](QWidget* context, std::string memberId) {
     return openMemberPointsSheet(context, memberPagesServices(), std::move(memberId));
   };

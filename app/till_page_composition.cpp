@@ -1,4 +1,5 @@
-#include "app/app_composition.hpp"
+#include "app/till_page_composition.hpp"
+
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/contacts/service_contact_picker.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
@@ -30,47 +31,74 @@ ShopServicesHooks tillCounterServiceHooks(TillProviders& hub) {
               [&hub](const ThaiIdCardReaderConfig& config) { return hub.thaiIdCardReaderProvider().readCard(config); }};
 }
 
+// What the till header's manual sync reaches beyond the hub.
+TillSyncSources tillPageSyncSources(const TillPageParts& parts) {
+  SaleCloudSync& sales = parts.saleCompletion.saleCloud();
+  return {
+      .isDeviceOnly = [parts](std::string storeId) { return parts.scope.isDeviceOnly(std::move(storeId)); },
+      .ensureAppCheckReady = [parts] { return parts.cloud.ensureAppCheckReady(); },
+      .appCheckStatus = [parts] { return parts.cloud.appCheckStatus(); },
+      .pushSales = [&sales](std::vector<Sale> bills) { return sales.pushManyIds(std::move(bills)); },
+      .pullSales =
+          [parts, &sales](std::string storeId) {
+            return parts.hub.saleQueueProvider().pullFromCloud(sales, std::move(storeId));
+          },
+      .hydrateSettingsFromCloud =
+          [parts](StoreSession session) {
+            return parts.shopSettings.hydration()
+                .hydrateShopSettings(std::move(session), {.requireCloudSuccess = true})
+                .then([](const ShopSettings&) {});
+          },
+      .pullProductPatches =
+          [parts](std::string storeId) { return parts.auth.patches().pullFromCloud(std::move(storeId)); },
+      .applyProductPatches =
+          [parts](std::string storeId) { return parts.auth.catalog().applyShopProductPatches(std::move(storeId)); }};
+}
+
 }  // namespace
 
-QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> go,
-                                       std::function<void(const std::string&)> push) {
+QWidget* buildTillPage(const TillPageParts& parts, std::function<void(const std::string&)> go,
+                       std::function<void(const std::string&)> push) {
   TillPageOpeners openers;
   // The side screens not built yet answer none.
-  openers.paySheet = [this](QWidget* context) { return openPaySheet(context, paySheetServices()); };
+  openers.paySheet = [parts](QWidget* context) { return openPaySheet(context, parts.pageServices.paySheetServices()); };
   openers.barcodeScanner = [](QWidget* context) { return openBarcodeScanner(context); };
-  openers.memberJoinUrl = [this](std::string storeId) { return memberCloud_.joins().joinUrl(storeId); };
-  openers.tillCalculator = [this](QWidget* context) { return showTillCalculator(context, hub_); };
+  openers.memberJoinUrl = [parts](std::string storeId) { return parts.memberCloud.joins().joinUrl(storeId); };
+  openers.tillCalculator = [parts](QWidget* context) { return showTillCalculator(context, parts.hub); };
   openers.thaiHelpCalculator = [](QWidget* context, ThaiHelpCallbacks callbacks) {
     return showThaiHelpCalculator(context, std::move(callbacks));
   };
   openers.memberJoinQr = showMemberJoinQrDialog;
-  openers.memberPicker = [this](QWidget* context) {
-    return openMemberPicker(context, hub_, scheduler_, {.pointsSheet = memberPointsSheet()});
+  openers.memberPicker = [parts](QWidget* context) {
+    return openMemberPicker(context, parts.hub, parts.scheduler,
+                            {.pointsSheet = parts.pageServices.memberPointsSheet()});
   };
-  openers.cashDrawer = tillCashDrawer(hub_, [this] { return deviceScope_.isDemo(); });
+  openers.cashDrawer = tillCashDrawer(parts.hub, [parts] { return parts.deviceScope.isDemo(); });
   openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };
   openers.customPrice = showCustomPriceDialog;
-  openers.productEdit = [this](QWidget* context, const Product& product) {
-    return openShopProductEditor(context, product.id);
+  openers.productEdit = [parts](QWidget* context, const Product& product) {
+    return parts.pageServices.openShopProductEditor(context, product.id);
   };
   const QuickAddServices quickAdd{
-      .hub = hub_,
-      .scheduler = scheduler_,
-      .ensureCentralReady = [this] { return auth_->platformStoreProvider().ensureReady(); },
+      .hub = parts.hub,
+      .scheduler = parts.scheduler,
+      .ensureCentralReady = [parts] { return parts.auth.platformStoreProvider().ensureReady(); },
       .lookupCentral =
-          [this](const std::string& code) { return auth_->centralImages().lookupCentralProductByBarcode(code); },
-      .storePatch = [this](std::string storeId, Product product) { return auth_->patches().upsert(storeId, product); },
-      .logNewProduct = [this](const Product& product) { saleCompletion_.alerts().logNewProductNotification(product); },
+          [parts](const std::string& code) { return parts.auth.centralImages().lookupCentralProductByBarcode(code); },
+      .storePatch = [parts](std::string storeId,
+                            Product product) { return parts.auth.patches().upsert(storeId, product); },
+      .logNewProduct =
+          [parts](const Product& product) { parts.saleCompletion.alerts().logNewProductNotification(product); },
       .contributeToCentral =
-          [this](Product product) { return auth_->centralImages().contributeProductEditToCentral(product); },
-      .pictures = &productImages_};
+          [parts](Product product) { return parts.auth.centralImages().contributeProductEditToCentral(product); },
+      .pictures = &parts.images};
   const DeliveryMapServices delivery{
-      .hub = hub_,
-      .scheduler = scheduler_,
-      .tiles = productImages_,
-      .location = deviceLocation_,
-      .loadSettings = [this](std::string storeId) { return shopSettings_.delivery().load(std::move(storeId)); },
-      .loadCouriers = [this](std::string storeId) { return auth_->couriers().load(std::move(storeId)); },
+      .hub = parts.hub,
+      .scheduler = parts.scheduler,
+      .tiles = parts.images,
+      .location = parts.location,
+      .loadSettings = [parts](std::string storeId) { return parts.shopSettings.delivery().load(std::move(storeId)); },
+      .loadCouriers = [parts](std::string storeId) { return parts.auth.couriers().load(std::move(storeId)); },
       .go = go,
       .tileBase = buildSettings().mapTileBase,
       .userAgent = buildSettings().mapUserAgent};
@@ -80,50 +108,29 @@ QWidget* AppComposition::buildTillPage(std::function<void(const std::string&)> g
   openers.quickAddProduct = [quickAdd](QWidget* context, std::string code) {
     return openQuickAddProductSheet(context, quickAdd, std::move(code));
   };
-  const ShiftFlowServices shifts{hub_, scheduler_, [this] { return hub_.saleServices().stationTimeline(); }};
+  const ShiftFlowServices shifts{parts.hub, parts.scheduler,
+                                 [parts] { return parts.hub.saleServices().stationTimeline(); }};
   openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
   openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };
   return new TillPage(
-      {.hub = hub_,
-       .shelf = auth_->shelf(),
-       .menus = tillMenus_,
-       .assets = assets_,
-       .scheduler = scheduler_,
-       .preferences = preferences_,
-       .fence = fence_,
-       .logger = logger_,
-       .keys = tillKeys_,
+      {.hub = parts.hub,
+       .shelf = parts.auth.shelf(),
+       .menus = parts.tillMenus,
+       .assets = parts.assets,
+       .scheduler = parts.scheduler,
+       .preferences = parts.preferences,
+       .fence = parts.fence,
+       .logger = parts.logger,
+       .keys = parts.keys,
        .openers = std::move(openers),
-       .onOnlineOrWake = [this] { saleCompletion_.flushOnWake(); },
-       .centralImages = TillCentralImages::of(auth_->centralImages()),
+       .onOnlineOrWake = [parts] { parts.saleCompletion.flushOnWake(); },
+       .centralImages = TillCentralImages::of(parts.auth.centralImages()),
        .scanInventoryAlerts =
-           [this](std::string storeId) { return saleCompletion_.alerts().scanInventoryAlerts(storeId); },
+           [parts](std::string storeId) { return parts.saleCompletion.alerts().scanInventoryAlerts(storeId); },
        .go = go,
        .push = push,
-       .header = {.sync = tillSyncSources()},
-       .shopServices = tillCounterServiceHooks(hub_)});
-}
-
-TillSyncSources AppComposition::tillSyncSources() {
-  SaleCloudSync& sales = saleCompletion_.saleCloud();
-  return {
-      .isDeviceOnly = [this](std::string storeId) { return scope_.isDeviceOnly(std::move(storeId)); },
-      .ensureAppCheckReady = [this] { return cloud_.ensureAppCheckReady(); },
-      .appCheckStatus = [this] { return cloud_.appCheckStatus(); },
-      .pushSales = [&sales](std::vector<Sale> bills) { return sales.pushManyIds(std::move(bills)); },
-      .pullSales =
-          [this, &sales](std::string storeId) {
-            return hub_.saleQueueProvider().pullFromCloud(sales, std::move(storeId));
-          },
-      .hydrateSettingsFromCloud =
-          [this](StoreSession session) {
-            return shopSettings_.hydration()
-                .hydrateShopSettings(std::move(session), {.requireCloudSuccess = true})
-                .then([](const ShopSettings&) {});
-          },
-      .pullProductPatches = [this](std::string storeId) { return auth_->patches().pullFromCloud(std::move(storeId)); },
-      .applyProductPatches =
-          [this](std::string storeId) { return auth_->catalog().applyShopProductPatches(std::move(storeId)); }};
+       .header = {.sync = tillPageSyncSources(parts)},
+       .shopServices = tillCounterServiceHooks(parts.hub)});
 }
 
 }  // namespace tamberlo

@@ -1,4 +1,5 @@
-#include "app/app_composition.hpp"
+#include "app/workspace_page_composition.hpp"
+
 #include "app/app_router.hpp"
 #include "features/admin/bookkeeping/bookkeeping_pages.hpp"
 #include "features/admin/catalog/catalog_pages.hpp"
@@ -20,89 +21,101 @@
 
 namespace tamberlo {
 
-BackOfficePageSources AppComposition::backOfficeSources(AppRouter& router) {
-  return {.hub = hub_,
-          .scheduler = scheduler_,
-          .clock = clock_,
-          .fileDialogs = fileDialogs_,
-          .printDialog = pdfPrintDialog_,
-          .http = productImages_,
-          .settings = shopSettings_.hydration(),
+WorkspacePageComposition::WorkspacePageComposition(WorkspacePageParts parts) : parts_(std::move(parts)) {}
+
+WorkspacePageComposition::~WorkspacePageComposition() = default;
+
+BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& router) {
+  return {.hub = parts_.hub,
+          .scheduler = parts_.scheduler,
+          .clock = parts_.clock,
+          .fileDialogs = parts_.fileDialogs,
+          .printDialog = parts_.printDialog,
+          .http = parts_.http,
+          .settings = parts_.shopSettings.hydration(),
           .routing = router.routing()};
 }
 
-// Each feature area registers its own pages over what it reaches.
-void AppComposition::registerWorkspacePages(AppRouter& router) {
+void WorkspacePageComposition::registerPages(AppRouter& router) {
   WorkspacePageRegistry& pages = router.workspacePages();
   const BackOfficePageSources base = backOfficeSources(router);
-  auto reports = [this]() -> ReportDataHolders& { return reportData(); };
-  router.useTillPage([this](auto go, auto push) { return buildTillPage(std::move(go), std::move(push)); });
-  registerSalesHistoryPages(pages, [this] { return salesHistoryServices(); });
+  auto reports = [this]() -> ReportDataHolders& { return parts_.reports(); };
+  router.useTillPage(
+      [this](auto go, auto push) { return buildTillPage(parts_.tillPage, std::move(go), std::move(push)); });
+  registerSalesHistoryPages(pages, [this] { return parts_.pageServices.salesHistoryServices(); });
   router.useAdminHub(adminHubBuilder(
-      {.hub = hub_,
-       .pendingTillMenu = tillMenus_.pendingTillMenuProvider,
+      {.hub = parts_.hub,
+       .pendingTillMenu = parts_.tillMenus.pendingTillMenuProvider,
        .routing = base.routing,
-       .pushAccountPrivacy = [this, go = base.routing.go](QWidget* from) { pushAccountPrivacy(from, go); },
-       .signOutShop = [this] { auth_->signOut(); }}));
+       .pushAccountPrivacy = [this, go = base.routing.go](QWidget* from) { parts_.pushAccountPrivacy(from, go); },
+       .signOutShop = [this] { parts_.auth.signOut(); }}));
   registerBookkeepingPages(pages, base, reports);
-  registerReportPages(pages, base, {.reports = reports, .coupons = receiptCoupons_});
+  registerReportPages(pages, base, {.reports = reports, .coupons = parts_.receiptCoupons});
   registerCatalogPages(
       pages, base,
-      {.patches = auth_->patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
-         return openProductEditor(context, productEditServices(), std::move(product));
+      {.patches = parts_.auth.patches(), .openEditor = [this](QWidget* context, std::optional<Product> product) {
+         return openProductEditor(context, parts_.pageServices.productEditServices(), std::move(product));
        }});
-  registerStockPages(
-      pages, base,
-      {.patches = auth_->patches(),
-       .alerts = saleCompletion_.alerts(),
-       .drafts = [this]() -> ShopStockCountDraftStore& {
-         if (!stockCountDrafts_)
-           stockCountDrafts_ = std::make_unique<ShopStockCountDraftStore>(recordCloud(), preferences_);
-         return *stockCountDrafts_;
-       },
-       .openProduct = [this](QWidget* context,
-                             const std::string& productId) { return openShopProductEditor(context, productId); }});
-  registerPriceTagPages(pages, base, {.printers = shopSettings_.printers(), .priceChecks = priceChecks_});
-  registerPromotionPages(pages, base, {.patches = auth_->patches(), .coupons = receiptCoupons_, .categories = [this] {
-                                         return auth_->shelf().systemCategories();
-                                       }});
-  registerMemberPages(pages, base, [this] { return memberPagesServices(); });
+  registerStockPages(pages, base,
+                     {.patches = parts_.auth.patches(),
+                      .alerts = parts_.saleCompletion.alerts(),
+                      .drafts = [this]() -> ShopStockCountDraftStore& {
+                        if (!stockCountDrafts_)
+                          stockCountDrafts_ =
+                              std::make_unique<ShopStockCountDraftStore>(parts_.recordCloud, parts_.preferences);
+                        return *stockCountDrafts_;
+                      },
+                      .openProduct =
+                          [this](QWidget* context, const std::string& productId) {
+                            return parts_.pageServices.openShopProductEditor(context, productId);
+                          }});
+  registerPriceTagPages(pages, base, {.printers = parts_.shopSettings.printers(), .priceChecks = parts_.priceChecks});
+  registerPromotionPages(pages, base,
+                         {.patches = parts_.auth.patches(), .coupons = parts_.receiptCoupons, .categories = [this] {
+                            return parts_.auth.shelf().systemCategories();
+                          }});
+  registerMemberPages(pages, base, [this] { return parts_.pageServices.memberPagesServices(); });
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);
   registerStaffPages(pages, base,
-                     {.hub = hub_, .accounts = auth_->accounts(), .passwords = shopPassword_, .sessions = sessions_});
+                     {.hub = parts_.hub,
+                      .accounts = parts_.auth.accounts(),
+                      .passwords = parts_.shopPassword,
+                      .sessions = parts_.sessions});
   registerSupportPages(pages, base, [this] {
-    if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(cloudClient_.documents());
-    return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = preferences_,
-                                                                  .fence = fence_,
-                                                                  .scope = scope_,
+    if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(parts_.documents);
+    return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = parts_.preferences,
+                                                                  .fence = parts_.fence,
+                                                                  .scope = parts_.scope,
                                                                   .cloud = *supportCloud_,
-                                                                  .scheduler = scheduler_,
-                                                                  .clock = clock_,
+                                                                  .scheduler = parts_.scheduler,
+                                                                  .clock = parts_.clock,
                                                                   .random = secureRandomBytes});
   });
-  registerDeviceSettingsPages(
-      pages, base,
-      {.printers = shopSettings_.printers(), .stations = shopSettings_.stations(), .codec = auth_->photoCodec()});
-  paymentSettingsRouter_ = &router;
-  registerPaymentSettingsPages(pages, base,
-                               [this](std::function<void()> back) { return paymentSettingsServices(std::move(back)); });
+  registerDeviceSettingsPages(pages, base,
+                              {.printers = parts_.shopSettings.printers(),
+                               .stations = parts_.shopSettings.stations(),
+                               .codec = parts_.auth.photoCodec()});
+  parts_.pageServices.usePaymentSettingsRouter(router);
+  registerPaymentSettingsPages(pages, base, [this](std::function<void()> back) {
+    return parts_.pageServices.paymentSettingsServices(std::move(back));
+  });
   registerShopSettingsPages(pages, base,
-                            {.security = {.hub = hub_,
-                                          .scheduler = scheduler_,
-                                          .clock = clock_,
-                                          .accounts = auth_->accounts(),
-                                          .passwords = shopPassword_,
-                                          .sessions = sessions_,
-                                          .social = auth_->social(),
-                                          .notifications = hub_.systemNotificationServiceProvider()},
-                             .codec = auth_->photoCodec(),
-                             .delivery = shopSettings_.delivery(),
-                             .couriers = auth_->couriers(),
-                             .location = deviceLocation_,
-                             .mapTiles = shopLocationMapTilesProvider_,
-                             .urls = urlLauncher_,
-                             .onlineOrders = onlineOrders_});
+                            {.security = {.hub = parts_.hub,
+                                          .scheduler = parts_.scheduler,
+                                          .clock = parts_.clock,
+                                          .accounts = parts_.auth.accounts(),
+                                          .passwords = parts_.shopPassword,
+                                          .sessions = parts_.sessions,
+                                          .social = parts_.auth.social(),
+                                          .notifications = parts_.hub.systemNotificationServiceProvider()},
+                             .codec = parts_.auth.photoCodec(),
+                             .delivery = parts_.shopSettings.delivery(),
+                             .couriers = parts_.auth.couriers(),
+                             .location = parts_.location,
+                             .mapTiles = parts_.mapTiles,
+                             .urls = parts_.urls,
+                             .onlineOrders = parts_.onlineOrders});
 }
 
 }  // namespace tamberlo
