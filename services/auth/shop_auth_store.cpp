@@ -13,6 +13,7 @@
 #include "services/auth/shop_account_seeds.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/auth/shop_secret.hpp"
+#include "services/auth/totp_enrollment.hpp"
 
 namespace tamberlo {
 namespace {
@@ -377,6 +378,38 @@ void ShopAuthStore::notify() {
   std::vector<std::function<void()>> current;
   for (const auto& [id, listener] : *listeners_) current.push_back(listener);
   for (const auto& listener : current) listener();
+}
+
+// Two-factor enrolment: the steps' rules are in totp_enrollment; each
+// saves the account the step gives.
+Future<std::string> ShopAuthStore::beginTotpEnroll(AccountAuthorizer authorize, std::string code) {
+  const auto found = co_await changeableAccount(std::move(authorize), code);
+  const ShopAuthAccount account = requireLocalAccount(found);
+  const ShopAuthAccount changed = totpEnrollBegun(account);
+  co_await commitChange(account, changed);
+  co_return changed.totpSecret;
+}
+
+Future<void> ShopAuthStore::confirmTotpEnroll(AccountAuthorizer authorize, std::string typedCode, std::string code) {
+  const auto found = co_await changeableAccount(std::move(authorize), code);
+  const ShopAuthAccount account = requireLocalAccount(found);
+  co_await commitChange(account, totpEnrollConfirmed(account, typedCode, clock_.now()));
+}
+
+Future<void> ShopAuthStore::cancelTotpEnroll(AccountAuthorizer authorize, std::string code) {
+  const auto found = co_await changeableAccount(std::move(authorize), code);
+  if (!found) co_return;
+  const ShopAuthAccount account = requireLocalAccount(found);
+  const std::optional<ShopAuthAccount> changed = totpEnrollCancelled(account);
+  if (!changed) co_return;
+  co_await commitChange(account, *changed);
+}
+
+Future<void> ShopAuthStore::disableTotp(AccountAuthorizer authorize, std::string typedCode, std::string password,
+                                        std::string code) {
+  const auto found = co_await changeableAccount(std::move(authorize), code);
+  const ShopAuthAccount account = requireLocalAccount(found);
+  co_await commitChange(account, totpDisabled(account, typedCode, password, clock_.now()));
 }
 
 }  // namespace tamberlo

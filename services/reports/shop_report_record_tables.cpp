@@ -1,4 +1,5 @@
-// The report tables built from the shop's records other than sales.
+#include "services/reports/shop_report_record_tables.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -21,26 +22,30 @@ ReportCell recordBalance(double credit) { return recordFigure(credit); }
 
 std::string shopDateText(const DateTime& instant) { return ReportPeriod::dateLabel(reportShopDay(instant)); }
 
+// A cell showing a text of the inputs (or a constant) without a copy: the
+// built table keeps the inputs' lists.
+ReportCell recordInputText(std::string_view text) { return ReportCell::referring(text); }
+
 }  // namespace
 
-ShopReportTable ShopReports::memberBalances() const {
+ShopReportTable memberBalancesTable(const ShopReports& reports) {
   ShopReportTable table{
       .header = {"ชื่อสมาชิก", "เบอร์สมาชิก", "แต้มคงเหลือปัจจุบัน", "เงินเซนต์คงเหลือปัจจุบัน", "วันที่สมัคร"},
       .note = "ยอดสมาชิกเป็นข้อมูลปัจจุบัน ไม่ใช่ยอดย้อนหลัง ดูการเปลี่ยนแปลงตามวันที่ที่รายงานประวัติแต้ม/เงินเซนต์",
   };
-  for (const Member& member : reportRecords(inputs_.members)) {
-    if (!owns(member.storeId)) continue;
-    table.rows.add(inputText(member.name ? std::string_view(*member.name) : std::string_view("สมาชิก")),
-                   inputText(member.phone), recordCount(member.points), recordFigure(member.creditBalance),
+  for (const Member& member : reportRecords(reports.inputs().members)) {
+    if (!reports.owns(member.storeId)) continue;
+    table.rows.add(recordInputText(member.name ? std::string_view(*member.name) : std::string_view("สมาชิก")),
+                   recordInputText(member.phone), recordCount(member.points), recordFigure(member.creditBalance),
                    table.text(member.createdAt ? shopDateText(*member.createdAt) : ""));
   }
   return table;
 }
 
-ShopReportTable ShopReports::expiry() const {
+ShopReportTable expiryTable(const ShopReports& reports) {
   std::vector<const Product*> expiring;
-  for (const Product& product : reportRecords(inputs_.products)) {
-    if (owns(product.storeId) && product.expiresAt && inputs_.period.contains(*product.expiresAt)) {
+  for (const Product& product : reportRecords(reports.inputs().products)) {
+    if (reports.owns(product.storeId) && product.expiresAt && reports.inputs().period.contains(*product.expiresAt)) {
       expiring.push_back(&product);
     }
   }
@@ -52,121 +57,132 @@ ShopReportTable ShopReports::expiry() const {
       .note = "กรองตามวันหมดอายุที่ตั้งไว้ในสินค้า คงเหลือเป็นยอดปัจจุบัน เลือกวันอนาคตได้",
   };
   for (const Product* product : expiring) {
-    const double onHand = currentStock(*product);
-    table.rows.add(table.text(reportRawDate(*product->expiresAt)), inputText(product->name), inputText(product->unit),
-                   recordFigure(onHand), recordFigure(product->cost), recordFigure(fix2(onHand * product->cost)));
+    const double onHand = reports.currentStock(*product);
+    table.rows.add(table.text(reportRawDate(*product->expiresAt)), recordInputText(product->name),
+                   recordInputText(product->unit), recordFigure(onHand), recordFigure(product->cost),
+                   recordFigure(fix2(onHand * product->cost)));
   }
   return table;
 }
+
+namespace {
 
 template <class Event>
-ShopReportTable ShopReports::balanceHistory(const ReportRecords<Event>& events) const {
+ShopReportTable balanceHistoryTable(const ShopReports& reports, const ReportRecords<Event>& events) {
   ShopReportTable table{.header = {"วันที่และเวลา", "สมาชิก", "เบอร์สมาชิก", "ก่อน", "หลัง", "เปลี่ยนแปลง", "เหตุผล", "พนักงาน"}};
   for (const Event& event : reportRecords(events)) {
-    if (!owns(event.storeId) || !inputs_.period.contains(event.createdAt)) continue;
-    const Member* known = member(event.memberId);
+    if (!reports.owns(event.storeId) || !reports.inputs().period.contains(event.createdAt)) continue;
+    const Member* known = reports.member(event.memberId);
     const bool named = known && known->name && !known->name->empty();
-    table.rows.add(table.text(reportDateTime(event.createdAt)), inputText(named ? *known->name : event.memberId),
-                   inputText(known ? std::string_view(known->phone) : std::string_view()), recordBalance(event.before),
-                   recordBalance(event.after), recordBalance(event.after - event.before),
-                   inputText(optionalText(event.reason)), inputText(optionalText(event.staffName)));
+    table.rows.add(table.text(reportDateTime(event.createdAt)), recordInputText(named ? *known->name : event.memberId),
+                   recordInputText(known ? std::string_view(known->phone) : std::string_view()),
+                   recordBalance(event.before), recordBalance(event.after), recordBalance(event.after - event.before),
+                   recordInputText(optionalText(event.reason)), recordInputText(optionalText(event.staffName)));
   }
   return table;
 }
+}  // namespace
 
-template ShopReportTable ShopReports::balanceHistory(const ReportRecords<MemberPointsEvent>&) const;
-template ShopReportTable ShopReports::balanceHistory(const ReportRecords<MemberCreditEvent>&) const;
+ShopReportTable pointsHistoryTable(const ShopReports& reports) {
+  return balanceHistoryTable(reports, reports.inputs().pointsEvents);
+}
 
-ShopReportTable ShopReports::expenses() const {
+ShopReportTable creditHistoryTable(const ShopReports& reports) {
+  return balanceHistoryTable(reports, reports.inputs().creditEvents);
+}
+
+ShopReportTable expensesTable(const ShopReports& reports) {
   ShopReportTable table{.header = {"วันที่จ่าย", "รายการ", "หมวดหมู่", "จำนวนเงิน", "ชำระโดย", "ผู้บันทึก", "หมายเหตุ"}};
-  for (const ShopExpense& expense : reportRecords(inputs_.expenses)) {
-    if (!owns(expense.storeId) || !inputs_.period.contains(expense.spentAt)) continue;
-    table.rows.add(table.text(shopDateText(expense.spentAt)), inputText(expense.title),
-                   inputText(thaiLabel(expense.category)), recordFigure(expense.amount),
-                   inputText(thaiLabel(expense.payMethod)), inputText(expense.actor), inputText(expense.note));
+  for (const ShopExpense& expense : reportRecords(reports.inputs().expenses)) {
+    if (!reports.owns(expense.storeId) || !reports.inputs().period.contains(expense.spentAt)) continue;
+    table.rows.add(table.text(shopDateText(expense.spentAt)), recordInputText(expense.title),
+                   recordInputText(thaiLabel(expense.category)), recordFigure(expense.amount),
+                   recordInputText(thaiLabel(expense.payMethod)), recordInputText(expense.actor),
+                   recordInputText(expense.note));
   }
   return table;
 }
 
-ShopReportTable ShopReports::purchaseTax() const {
+ShopReportTable purchaseTaxTable(const ShopReports& reports) {
   ShopReportTable table{
       .header = {"วันที่ใบกำกับ", "ผู้ขาย", "เลขผู้เสียภาษี", "เลขใบกำกับ", "ก่อน VAT", "VAT", "ไม่มี VAT", "รวม", "ประเภท"}};
-  for (const PurchaseTaxEntry& entry : reportRecords(inputs_.purchaseTax)) {
-    if (!owns(entry.storeId) || !inputs_.period.contains(entry.invoiceDate)) continue;
-    table.rows.add(table.text(shopDateText(entry.invoiceDate)), inputText(entry.supplierName),
-                   inputText(entry.supplierTaxId), inputText(entry.invoiceNo), recordFigure(entry.amountExVat),
-                   recordFigure(entry.vatAmount), recordFigure(entry.amountNonVat),
+  for (const PurchaseTaxEntry& entry : reportRecords(reports.inputs().purchaseTax)) {
+    if (!reports.owns(entry.storeId) || !reports.inputs().period.contains(entry.invoiceDate)) continue;
+    table.rows.add(table.text(shopDateText(entry.invoiceDate)), recordInputText(entry.supplierName),
+                   recordInputText(entry.supplierTaxId), recordInputText(entry.invoiceNo),
+                   recordFigure(entry.amountExVat), recordFigure(entry.vatAmount), recordFigure(entry.amountNonVat),
                    recordFigure(entry.amountExVat + entry.vatAmount + entry.amountNonVat),
-                   inputText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ"));
+                   recordInputText(entry.isCreditNote ? "ใบลดหนี้" : "ใบกำกับ"));
   }
   return table;
 }
 
-ShopReportTable ShopReports::shifts() const {
+ShopReportTable shiftsTable(const ShopReports& reports) {
   ShopReportTable table{
       .header = {"เปิดกะ", "ปิดกะ", "พนักงาน", "เงินเปิดกะ", "ยอดขายทั้งกะ", "เงินสดขายทั้งกะ", "ใส่เงิน", "เบิกออก", "เงินควรมี",
                  "เงินนับจริง", "ผลต่าง", "สถานะ"},
       .note = "เลือกตามวันเปิดกะ ยอดกะปิดเป็นยอดทั้งกะ กะเปิดยังไม่มีสรุปยอดปิด",
   };
-  for (const CashShift& shift : reportRecords(inputs_.shifts)) {
-    if (!owns(shift.storeId) || !inputs_.period.contains(shift.openedAt)) continue;
+  for (const CashShift& shift : reportRecords(reports.inputs().shifts)) {
+    if (!reports.owns(shift.storeId) || !reports.inputs().period.contains(shift.openedAt)) continue;
     const bool closed = shift.closedAt.has_value();
     const bool counted = shift.closingCashCounted.has_value();
     const auto whenClosed = [closed](double value) { return closed ? recordFigure(value) : ReportCell(); };
     table.rows.add(table.text(reportDateTime(shift.openedAt)),
-                   closed ? table.text(reportDateTime(*shift.closedAt)) : ReportCell(), inputText(shift.openedByName),
-                   recordFigure(shift.openingCash), whenClosed(shift.salesTotal), whenClosed(shift.cashSales),
-                   recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
+                   closed ? table.text(reportDateTime(*shift.closedAt)) : ReportCell(),
+                   recordInputText(shift.openedByName), recordFigure(shift.openingCash), whenClosed(shift.salesTotal),
+                   whenClosed(shift.cashSales), recordFigure(shift.cashInTotal()), recordFigure(shift.cashOutTotal()),
                    whenClosed(shift.expectedCash()), counted ? recordFigure(*shift.closingCashCounted) : ReportCell(),
                    counted ? recordFigure(*shift.closingCashCounted - shift.expectedCash()) : ReportCell(),
-                   inputText(closed ? "ปิดแล้ว" : "เปิดอยู่"));
+                   recordInputText(closed ? "ปิดแล้ว" : "เปิดอยู่"));
   }
   return table;
 }
 
-ShopReportTable ShopReports::cashMoves() const {
+ShopReportTable cashMovesTable(const ShopReports& reports) {
   ShopReportTable table{.header = {"วันที่และเวลา", "กะ", "ใส่/เบิก", "จำนวน", "พนักงาน", "หมายเหตุ"}};
-  for (const CashShift& shift : reportRecords(inputs_.shifts)) {
-    if (!owns(shift.storeId)) continue;
+  for (const CashShift& shift : reportRecords(reports.inputs().shifts)) {
+    if (!reports.owns(shift.storeId)) continue;
     for (const CashMove& move : shift.cashMoves) {
-      if (!inputs_.period.contains(move.at)) continue;
-      table.rows.add(table.text(reportDateTime(move.at)), inputText(shift.id),
-                     inputText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"), recordFigure(move.amount),
-                     inputText(move.staffName), inputText(move.note));
+      if (!reports.inputs().period.contains(move.at)) continue;
+      table.rows.add(table.text(reportDateTime(move.at)), recordInputText(shift.id),
+                     recordInputText(move.kind == CashMoveKind::cashOut ? "เบิกออก" : "ใส่เข้า"),
+                     recordFigure(move.amount), recordInputText(move.staffName), recordInputText(move.note));
     }
   }
   return table;
 }
 
-ShopReportTable ShopReports::withdrawals() const {
+ShopReportTable withdrawalsTable(const ShopReports& reports) {
   ShopReportTable table{.header = {"วันที่และเวลา", "สินค้า", "จำนวน", "หน่วย", "ต้นทุน", "เหตุผล", "ผู้บันทึก", "หมายเหตุ"}};
-  for (const StockWithdraw& withdraw : reportRecords(inputs_.withdrawals)) {
-    if (!owns(withdraw.storeId) || !inputs_.period.contains(withdraw.createdAt)) continue;
+  for (const StockWithdraw& withdraw : reportRecords(reports.inputs().withdrawals)) {
+    if (!reports.owns(withdraw.storeId) || !reports.inputs().period.contains(withdraw.createdAt)) continue;
     for (const StockWithdrawLine& line : withdraw.lines) {
-      table.rows.add(table.text(reportDateTime(withdraw.createdAt)), inputText(line.productName),
-                     recordFigure(line.qty), inputText(line.unit), recordFigure(line.unitCost * line.qty),
-                     inputText(thaiLabel(withdraw.reason)), inputText(withdraw.actor), inputText(withdraw.note));
+      table.rows.add(table.text(reportDateTime(withdraw.createdAt)), recordInputText(line.productName),
+                     recordFigure(line.qty), recordInputText(line.unit), recordFigure(line.unitCost * line.qty),
+                     recordInputText(thaiLabel(withdraw.reason)), recordInputText(withdraw.actor),
+                     recordInputText(withdraw.note));
     }
   }
   return table;
 }
 
-ShopReportTable ShopReports::stock() const {
+ShopReportTable stockTable(const ShopReports& reports) {
   // Sold quantities by the position of the product the lines name; none
   // is kept for a product the shop does not have, as no row shows it.
-  std::vector<std::optional<double>> sold(reportRecords(inputs_.products).size());
-  for (size_t at = 0; at < active().size(); ++at) {
-    const std::vector<CartLine>& lines = active()[at]->lines;
-    const Product* const* known = lineProducts(at);
+  std::vector<std::optional<double>> sold(reportRecords(reports.inputs().products).size());
+  for (size_t at = 0; at < reports.active().size(); ++at) {
+    const std::vector<CartLine>& lines = reports.active()[at]->lines;
+    const Product* const* known = reports.lineProducts(at);
     for (size_t l = 0; l < lines.size(); ++l) {
       if (!known[l] || lines[l].isShopService()) continue;
-      std::optional<double>& of = sold[productIndex(*known[l])];
+      std::optional<double>& of = sold[reports.productIndex(*known[l])];
       of = of.value_or(0) + lines[l].qty;
     }
   }
   std::vector<const Product*> tracked;
-  for (const Product& product : reportRecords(inputs_.products)) {
-    if (owns(product.storeId) && product.trackStock) tracked.push_back(&product);
+  for (const Product& product : reportRecords(reports.inputs().products)) {
+    if (reports.owns(product.storeId) && product.trackStock) tracked.push_back(&product);
   }
   std::stable_sort(tracked.begin(), tracked.end(),
                    [](const Product* a, const Product* b) { return a->name < b->name; });
@@ -178,28 +194,30 @@ ShopReportTable ShopReports::stock() const {
   };
   table.rows.reserve(tracked.size(), table.header.size());
   for (const Product* product : tracked) {
-    const double onHand = currentStock(*product);
+    const double onHand = reports.currentStock(*product);
     // A duplicate id shares what was sold of the record that won the id.
-    const std::optional<double>& soldOf = sold[productIndex(productHolding(*product))];
-    table.rows.add(inputText(product->name), inputText(optionalText(product->categoryName)), inputText(product->unit),
-                   recordFigure(onHand), soldOf ? recordFigure(*soldOf) : recordCount(0), recordFigure(product->cost),
+    const std::optional<double>& soldOf = sold[reports.productIndex(reports.productHolding(*product))];
+    table.rows.add(recordInputText(product->name), recordInputText(optionalText(product->categoryName)),
+                   recordInputText(product->unit), recordFigure(onHand),
+                   soldOf ? recordFigure(*soldOf) : recordCount(0), recordFigure(product->cost),
                    recordFigure(fix2(onHand * product->cost)),
                    table.text(product->expiresAt ? reportRawDate(*product->expiresAt) : ""));
   }
   return table;
 }
 
-ShopReportTable ShopReports::afterSales() const {
+ShopReportTable afterSalesTable(const ShopReports& reports) {
   ShopReportTable table{
       .header = {"วันที่เปิดเรื่อง", "ลูกค้า", "เบอร์โทร", "สินค้า", "ใบเสร็จ", "ประเภท", "สถานะปัจจุบัน", "รายละเอียด", "ผู้บันทึก"},
       .note = "กรองตามวันเปิดเรื่อง สถานะเป็นสถานะปัจจุบัน ไม่ใช่ยอดคืนเงิน",
   };
-  for (const AfterSalesTicket& ticket : reportRecords(inputs_.afterSalesCases)) {
-    if (!owns(ticket.storeId) || !inputs_.period.contains(ticket.createdAt)) continue;
-    table.rows.add(table.text(reportDateTime(ticket.createdAt)), inputText(ticket.customerName),
-                   inputText(ticket.customerPhone), inputText(ticket.productName), inputText(ticket.receiptNo),
-                   inputText(thaiLabel(ticket.type)), inputText(thaiLabel(ticket.status)), inputText(ticket.detail),
-                   inputText(ticket.actor));
+  for (const AfterSalesTicket& ticket : reportRecords(reports.inputs().afterSalesCases)) {
+    if (!reports.owns(ticket.storeId) || !reports.inputs().period.contains(ticket.createdAt)) continue;
+    table.rows.add(table.text(reportDateTime(ticket.createdAt)), recordInputText(ticket.customerName),
+                   recordInputText(ticket.customerPhone), recordInputText(ticket.productName),
+                   recordInputText(ticket.receiptNo), recordInputText(thaiLabel(ticket.type)),
+                   recordInputText(thaiLabel(ticket.status)), recordInputText(ticket.detail),
+                   recordInputText(ticket.actor));
   }
   return table;
 }

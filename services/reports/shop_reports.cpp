@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "domain/models/common/number_rules.hpp"
+#include "services/reports/shop_report_record_tables.hpp"
 
 namespace tamberlo {
 
@@ -126,31 +127,31 @@ ShopReportTable ShopReports::tableOf(ShopReportKind kind) const {
     case ShopReportKind::members:
       return members();
     case ShopReportKind::memberBalances:
-      return memberBalances();
+      return memberBalancesTable(*this);
     case ShopReportKind::expiry:
-      return expiry();
+      return expiryTable(*this);
     case ShopReportKind::points:
-      return balanceHistory(inputs_.pointsEvents);
+      return pointsHistoryTable(*this);
     case ShopReportKind::credit:
-      return balanceHistory(inputs_.creditEvents);
+      return creditHistoryTable(*this);
     case ShopReportKind::expenses:
-      return expenses();
+      return expensesTable(*this);
     case ShopReportKind::purchaseTax:
-      return purchaseTax();
+      return purchaseTaxTable(*this);
     case ShopReportKind::shifts:
-      return shifts();
+      return shiftsTable(*this);
     case ShopReportKind::cashMoves:
-      return cashMoves();
+      return cashMovesTable(*this);
     case ShopReportKind::withdrawals:
-      return withdrawals();
+      return withdrawalsTable(*this);
     case ShopReportKind::cancellations:
       return cancellations();
     case ShopReportKind::delivery:
       return delivery();
     case ShopReportKind::stock:
-      return stock();
+      return stockTable(*this);
     case ShopReportKind::afterSales:
-      return afterSales();
+      return afterSalesTable(*this);
   }
   return daily();
 }

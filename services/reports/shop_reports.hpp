@@ -79,6 +79,14 @@ class ShopReports {
   double cost(const CartLine& line) const { return cost(line, product(line.productId)); }
   // The current stock of a product by the levels given, else its own.
   double currentStock(const Product& product) const;
+  // The known product (or null) and the cost of each line of the active
+  // sale at `index`.
+  const Product* const* lineProducts(size_t index) const;
+  const double* lineCosts(size_t index) const;
+  // The position of a known product in the products given.
+  size_t productIndex(const Product& known) const;
+  // The record that holds the product's id (a later duplicate wins).
+  const Product& productHolding(const Product& product) const;
 
  private:
   ShopReportTable daily() const;
@@ -89,28 +97,9 @@ class ShopReports {
   ShopReportTable members() const;
   ShopReportTable cancellations() const;
   ShopReportTable delivery() const;
-  ShopReportTable memberBalances() const;
-  ShopReportTable expiry() const;
-  template <class Event>
-  ShopReportTable balanceHistory(const ReportRecords<Event>& events) const;
-  ShopReportTable expenses() const;
-  ShopReportTable purchaseTax() const;
-  ShopReportTable shifts() const;
-  ShopReportTable cashMoves() const;
-  ShopReportTable withdrawals() const;
-  ShopReportTable stock() const;
-  ShopReportTable afterSales() const;
 
   // cost with the line's product already looked up (null when unknown).
   double cost(const CartLine& line, const Product* known) const;
-  // The known product (or null) and the cost of each line of the active
-  // sale at `index`.
-  const Product* const* lineProducts(size_t index) const;
-  const double* lineCosts(size_t index) const;
-  // The position of a known product in the products given.
-  size_t productIndex(const Product& known) const;
-  // The record that holds the product's id (a later duplicate wins).
-  const Product& productHolding(const Product& product) const;
 
   // A cell showing a text of the inputs (or a constant) without a copy:
   // build has every table keep the inputs' lists.
