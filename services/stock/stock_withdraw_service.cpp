@@ -29,6 +29,7 @@ StockLedger::ChangedIds holdWithdrawnStock(CatalogProviders& catalog, StockLedge
 
 Future<StockWithdraw> storeStockWithdraw(StockWithdrawService::Parts parts, NewStockWithdraw withdraw, DateTime now) {
   std::vector<std::string> ids;
+  ids.reserve(withdraw.lines.size());
   for (const StockWithdrawLine& line : withdraw.lines) ids.push_back(line.productId);
   const std::string storeId = withdraw.storeId;
   const std::vector<StockWithdrawLine> lines = withdraw.lines;
