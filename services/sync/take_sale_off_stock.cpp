@@ -1,5 +1,7 @@
 #include "services/sync/take_sale_off_stock.hpp"
 
+#include "services/catalog/catalog_index.hpp"
+
 namespace tamberlo {
 
 SaleTakenOffStock takeSaleOffStock(MemorySaleQueue& queue, StockLedger& ledger, StockLevelStore& levels,
@@ -12,6 +14,16 @@ SaleTakenOffStock takeSaleOffStock(MemorySaleQueue& queue, StockLedger& ledger, 
                                            [&levels, &ledger, storeId = sale.storeId, changed = taken.changed] {
                                              return levels.rowsFor(storeId, changed, ledger);
                                            });
+  return taken;
+}
+
+SaleTakenOffStock takeSaleOffCatalogStock(MemorySaleQueue& queue, StockLedger& ledger, StockLevelStore& levels,
+                                          CatalogIndex& index, const Sale& sale) {
+  SaleTakenOffStock taken = takeSaleOffStock(queue, ledger, levels, sale);
+  for (const std::string& productId : taken.changed) {
+    if (const Product* product = index.byId(productId))
+      index.upsert(product->copyWith({.stock = ledger.of(productId)}));
+  }
   return taken;
 }
 

@@ -8,6 +8,8 @@
 
 namespace tamberlo {
 
+class CatalogIndex;
+
 struct SaleTakenOffStock {
   // The products whose ledger level moved; empty when nothing was done.
   StockLedger::ChangedIds changed;
@@ -22,5 +24,10 @@ struct SaleTakenOffStock {
 // either applied with its levels kept or neither.
 SaleTakenOffStock takeSaleOffStock(MemorySaleQueue& queue, StockLedger& ledger, StockLevelStore& levels,
                                    const Sale& sale);
+// As above for a bill found still owing its stock (the till's wake), with
+// the catalogue's stock following the moved ledger levels at once. The
+// catalogue revision is the caller's to move, once for all bills.
+SaleTakenOffStock takeSaleOffCatalogStock(MemorySaleQueue& queue, StockLedger& ledger, StockLevelStore& levels,
+                                          CatalogIndex& index, const Sale& sale);
 
 }  // namespace tamberlo

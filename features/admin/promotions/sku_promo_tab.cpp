@@ -14,35 +14,13 @@
 #include "features/hub/till_providers.hpp"
 #include "platform/async/background.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/catalog/sku_promo_price_service.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
-namespace {
-
-// A large catalogue is switched a chunk per turn, so the loop stays free;
-// the switch goes on to its end even when the tab closes on the way.
-void switchAllPromo(TillProviders& hub, Scheduler& scheduler, std::shared_ptr<const std::vector<std::string>> ids,
-                    size_t from, bool on, int64_t switched, std::function<void(int64_t switched)> done) {
-  CatalogIndex& index = hub.catalog.catalogIndexProvider();
-  const size_t to = std::min(ids->size(), from + SkuPromoTab::kBulkChunk);
-  for (size_t i = from; i < to; ++i) {
-    const Product* product = index.byId((*ids)[i]);
-    if (product && product->enablePromo != on && index.upsert(product->copyWith({.enablePromo = on}))) ++switched;
-  }
-  if (to < ids->size()) {
-    scheduler.post([&hub, &scheduler, ids, to, on, switched, done = std::move(done)]() mutable {
-      switchAllPromo(hub, scheduler, ids, to, on, switched, std::move(done));
-    });
-    return;
-  }
-  done(switched);
-}
-
-}  // namespace
-
 SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent),
       hub_(hub),
@@ -204,13 +182,11 @@ void SkuPromoTab::copyNames(std::shared_ptr<NameCopy> copy) {
 }
 
 void SkuPromoTab::toggleRow(int row) {
-  CatalogIndex& index = hub_.catalog.catalogIndexProvider();
-  const Product* product = index.byId(model_->idAt(row));
+  const Product* product = hub_.catalog.catalogIndexProvider().byId(model_->idAt(row));
   if (!product) return;
   const bool on = !product->enablePromo;
-  if (!index.upsert(product->copyWith({.enablePromo = on}))) return;
   expectOwnChange(on ? 1 : -1);
-  touchCatalog(hub_.catalog);
+  if (!SkuPromoPriceService(patches_, hub_.catalog).switchPromo(product->id, on)) known_.reset();
 }
 
 void SkuPromoTab::openRow(int row) {
@@ -224,21 +200,24 @@ void SkuPromoTab::bulkToggle(bool on) {
   allOn_->setEnabled(false);
   allOff_->setEnabled(false);
   QPointer<SkuPromoTab> self(this);
-  TillProviders& hub = hub_;
   const uint64_t scansBefore = scans_;
-  switchAllPromo(hub_, scheduler_, model_->sharedIds(), 0, on, 0, [self, &hub, on, scansBefore](int64_t switched) {
-    // Without a walk of the catalogue in between, the count
-    // moves by what was switched.
-    if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
-    touchCatalog(hub.catalog);
-    if (!self) return;
-    self->bulkRunning_ = false;
-    self->allOn_->setEnabled(true);
-    self->allOff_->setEnabled(true);
-    if (self->isVisible()) {
-      memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
-    }
-  });
+  SkuPromoPriceService(patches_, hub_.catalog)
+      .switchAllPromo(
+          scheduler_, model_->sharedIds(), on,
+          [self, on, scansBefore](int64_t switched) {
+            // Without a walk of the catalogue in between, the count
+            // moves by what was switched.
+            if (self && self->scans_ == scansBefore) self->expectOwnChange(on ? switched : -switched);
+          },
+          [self, on] {
+            if (!self) return;
+            self->bulkRunning_ = false;
+            self->allOn_->setEnabled(true);
+            self->allOff_->setEnabled(true);
+            if (self->isVisible()) {
+              memberPageNotice(self, on ? "เปิดโปรรายสินค้าทั้งหมดแล้ว" : "ปิดโปรรายสินค้าทั้งหมดแล้ว");
+            }
+          });
 }
 
 }  // namespace tamberlo

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "services/catalog/sku_promo_price_service.hpp"
+
 class QGridLayout;
 class QLabel;
 class QListView;
@@ -30,7 +32,7 @@ class SkuPromoTab : public QWidget {
 
  public:
   // Products switched per turn of the loop by the buttons for all.
-  static constexpr size_t kBulkChunk = 500;
+  static constexpr size_t kBulkChunk = SkuPromoPriceService::kBulkChunk;
   static constexpr int kWideHeader = 600;
   // Loop time a turn of the sort's name copy may take: copying strings
   // slows down with the machine's memory traffic, so the slice is timed.

@@ -229,33 +229,23 @@ Future<void> AdminPackStockPage::openEditLink(const PackLinkRow& row) {
   co_await pushPosFullScreen<bool>(this, "แก้ไขการผูกแพ็ค", sheet);
 }
 
-void AdminPackStockPage::store(const PackStockPageServices& services, const PackStockChange& change,
-                               std::weak_ptr<bool> alive, QWidget* page) {
-  touchCatalog(services.hub.catalog);
-  const auto& session = services.hub.sessionProvider.value();
-  if (!session || session->storeId.empty() || change.written.empty()) return;
-  // Stored as the product editor stores its changes, so a catalogue load
-  // keeps them and sales move the piece stock after a restart.
-  std::vector<ProductPatchUpsert> writes;
-  writes.reserve(change.written.size());
-  for (const Product& product : change.written) writes.push_back({product, change.stockAdjustment});
-  services.patches.upsertAll(session->storeId, std::move(writes))
-      .then([page, alive](const ProductPatchUpsertResult& stored) {
-        if (auto open = alive.lock(); open && *open && !stored.refused.empty()) {
-          static_cast<AdminPackStockPage*>(page)->notice(stored.message);
-        }
-      })
-      .onError([](std::exception_ptr) {});
+PackStockService AdminPackStockPage::packStock() const {
+  return PackStockService(services_.hub.catalog, services_.hub.stockLedgerProvider(), services_.patches);
 }
 
-void AdminPackStockPage::saveLink(const Product& pack, const Product& piece, double qty, const std::string& unit) {
-  const PackStockChange change =
-      linkPack(services_.hub.catalog.catalogIndexProvider(), pack, piece, qty, unit, services_.clock.now());
-  if (!change.written.empty()) store(services_, change, alive_, this);
-  notice(change.notice);
+std::string AdminPackStockPage::shopId() const {
+  const auto& session = services_.hub.sessionProvider.value();
+  return session ? session->storeId : "";
 }
 
-Future<void> AdminPackStockPage::unlink(const Product& pack) {
+Future<void> AdminPackStockPage::saveLink(Product pack, Product piece, double qty, std::string unit) {
+  std::weak_ptr<bool> alive = alive_;
+  const std::string text = co_await packStock().link(shopId(), std::move(pack), std::move(piece), qty, std::move(unit),
+                                                     services_.clock.now());
+  if (!alive.expired() && *alive.lock()) notice(text);
+}
+
+Future<void> AdminPackStockPage::unlink(Product pack) {
   const QString name = qs(pack.name);
   std::weak_ptr<bool> alive = alive_;
   const std::optional<bool> answer = co_await showFormDialog<bool>(this, [name]() -> QWidget* {
@@ -266,7 +256,8 @@ Future<void> AdminPackStockPage::unlink(const Product& pack) {
     return frame;
   });
   if (answer != true || alive.expired() || !*alive.lock()) co_return;
-  store(services_, unlinkPack(services_.hub.catalog.catalogIndexProvider(), pack, services_.clock.now()), alive_, this);
+  const std::string text = co_await packStock().unlink(shopId(), pack, services_.clock.now());
+  if (!alive.expired() && *alive.lock()) notice(text);
 }
 
 // The row comes by value: the card that passed it may be rebuilt while the
@@ -279,10 +270,11 @@ Future<void> AdminPackStockPage::breakPack(PackLinkRow row) {
   if (!packs) co_return;
   // A break confirmed after this page has closed still moves the stock; only
   // its notice is dropped, and nothing of the page is touched.
-  const PackStockChange change = breakPacks(services.hub.catalog.catalogIndexProvider(),
-                                            services.hub.stockLedgerProvider(), row, *packs, services.clock.now());
-  if (!change.written.empty()) store(services, change, alive, this);
-  if (open()) notice(change.notice);
+  const auto& session = services.hub.sessionProvider.value();
+  const std::string text =
+      co_await PackStockService(services.hub.catalog, services.hub.stockLedgerProvider(), services.patches)
+          .breakPacks(session ? session->storeId : "", std::move(row), *packs, services.clock.now());
+  if (open()) notice(text);
 }
 
 }  // namespace tamberlo

@@ -30,9 +30,9 @@ struct PackStockPageServices {
 };
 
 // Links a pack product (a crate, pack or box) to the product holding its
-// pieces, and breaks packs in stock into pieces. Every change is written to
-// the catalogue and the ledger in one step and stored as product patches, so
-// it outlives the next catalogue load.
+// pieces, and breaks packs in stock into pieces. Every change is stored as
+// product patches, so it outlives the next catalogue load, and enters the
+// catalogue and the ledger once the device holds it.
 class AdminPackStockPage : public PosWorkspace {
   Q_OBJECT
 
@@ -45,8 +45,8 @@ class AdminPackStockPage : public PosWorkspace {
   void setFilter(PackFilter filter);
   Future<void> openAddLink();
   Future<void> openEditLink(const PackLinkRow& row);
-  void saveLink(const Product& pack, const Product& piece, double qty, const std::string& unit);
-  Future<void> unlink(const Product& pack);
+  Future<void> saveLink(Product pack, Product piece, double qty, std::string unit);
+  Future<void> unlink(Product pack);
   Future<void> breakPack(PackLinkRow row);
 
   const std::vector<PackLinkRow>& links() const { return rows_; }
@@ -59,9 +59,8 @@ class AdminPackStockPage : public PosWorkspace {
  private:
   void rebuild();
   QWidget* buildCard(int row);
-  // Runs on after the page has closed: it holds what it needs itself.
-  static void store(const PackStockPageServices& services, const PackStockChange& change, std::weak_ptr<bool> alive,
-                    QWidget* page);
+  PackStockService packStock() const;
+  std::string shopId() const;
   void notice(const std::string& text);
   bool open() const { return *alive_; }
 

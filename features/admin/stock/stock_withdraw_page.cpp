@@ -19,6 +19,7 @@
 #include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/stock/inventory_alerts.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
@@ -271,38 +272,21 @@ Future<void> AdminStockWithdrawPage::commit(std::vector<StockWithdrawLine> lines
                                             std::string note) {
   if (lines.empty()) co_return;
   const std::optional<StoreSession> session = services_.hub.sessionProvider.value();
-  StockLedger& ledger = services_.hub.stockLedgerProvider();
-  CatalogIndex& index = services_.hub.catalog.catalogIndexProvider();
-  const DateTime now = services_.hub.clock().now();
-  StockLedger::ChangedIds changed;
-  std::vector<std::string> ids;
-  for (const StockWithdrawLine& line : lines) {
-    const double next = ledger.of(line.productId) - line.qty;
-    ledger.set(line.productId, next);
-    changed.insert(line.productId);
-    ids.push_back(line.productId);
-    if (const Product* product = index.byId(line.productId))
-      index.upsert(product->copyWith({.stock = next, .updatedAt = now}));
-  }
-  touchCatalog(services_.hub.catalog);
-  const std::string storeId = session ? session->storeId : "";
-  StockWithdrawServices services = services_;
+  TillProviders& hub = services_.hub;
   std::weak_ptr<bool> alive = alive_;
-  if (!storeId.empty()) {
-    // The levels outlive the run, as a sale's do.
-    services.hub.stockLevelStoreProvider()
-        .store(storeId, changed, ledger)
-        .onComplete([&hub = services.hub](const Future<void>& done) {
-          if (done.hasError()) hub.logger().debug("stock withdrawal levels not stored");
-        });
-  }
-  const StockWithdraw stored = co_await services.hub.stockWithdrawStoreProvider().add(NewStockWithdraw{
-      .storeId = storeId, .lines = lines, .reason = reason, .note = note, .actor = session ? session->staffName : ""});
-  ShopNotificationOptions options;
-  if (stored.totalCost() > 0) options.amount = stored.totalCost();
-  services.hub.shopNotificationLogProvider().logShopNotification(
-      stockWithdrawNotificationBody(stored), "เบิกสินค้าใช้ในร้าน", ShopNotificationType::stockWithdraw, options);
-  services.alerts.checkAndLogLowStock(ids, storeId);
+  const StockWithdraw stored = co_await StockWithdrawService({.catalog = hub.catalog,
+                                                              .ledger = hub.stockLedgerProvider(),
+                                                              .levels = hub.stockLevelStoreProvider(),
+                                                              .withdraws = hub.stockWithdrawStoreProvider(),
+                                                              .notifications = hub.shopNotificationLogProvider(),
+                                                              .alerts = services_.alerts,
+                                                              .logger = hub.logger()})
+                                   .withdraw(NewStockWithdraw{.storeId = session ? session->storeId : "",
+                                                              .lines = std::move(lines),
+                                                              .reason = reason,
+                                                              .note = std::move(note),
+                                                              .actor = session ? session->staffName : ""},
+                                             hub.clock().now());
   if (!alive.lock()) co_return;
   rebuild();
   productPageNotice(this, qs("เบิกแล้ว " + std::to_string(stored.lines.size()) + " รายการ · รวม " +

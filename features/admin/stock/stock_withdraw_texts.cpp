@@ -5,18 +5,11 @@
 #include "features/admin/stock/stock_count_sheet.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/stock/inventory_alerts.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
 
 namespace tamberlo {
 
 namespace {
-
-std::string withdrawNames(const StockWithdraw& withdraw, size_t shown) {
-  std::string text;
-  for (size_t i = 0; i < withdraw.lines.size() && i < shown; ++i)
-    text += (i ? ", " : "") + withdraw.lines[i].productName;
-  if (withdraw.lines.size() > shown) text += " +" + std::to_string(withdraw.lines.size() - shown);
-  return text;
-}
 
 std::string twoDigitText(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
@@ -42,14 +35,7 @@ std::vector<const StockWithdraw*> shownStockWithdraws(const std::vector<StockWit
   return shown;
 }
 
-std::string stockWithdrawCardNames(const StockWithdraw& withdraw) { return withdrawNames(withdraw, 2); }
-
-std::string stockWithdrawNotificationBody(const StockWithdraw& withdraw) {
-  std::string body = std::string(thaiLabel(withdraw.reason)) + " · " + withdrawNames(withdraw, 3);
-  const std::string note = trimWhitespace(withdraw.note);
-  if (!note.empty()) body += " · " + note;
-  return body;
-}
+std::string stockWithdrawCardNames(const StockWithdraw& withdraw) { return stockWithdrawNames(withdraw, 2); }
 
 std::string stockWithdrawTime(const DateTime& at) {
   const DateTime shop = reportShopTime(at);

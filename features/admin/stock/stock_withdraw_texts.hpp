@@ -6,6 +6,7 @@
 
 #include "domain/models/catalog/product.hpp"
 #include "domain/models/catalog/stock_withdraw.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
 
 namespace tamberlo {
 
@@ -18,8 +19,6 @@ std::vector<const StockWithdraw*> shownStockWithdraws(const std::vector<StockWit
 
 // "a, b" and " +3" for three or more lines.
 std::string stockWithdrawCardNames(const StockWithdraw& withdraw);
-// reason · three names (+N) · note.
-std::string stockWithdrawNotificationBody(const StockWithdraw& withdraw);
 // "d MMM yyyy HH:mm" in Thai, in shop time.
 std::string stockWithdrawTime(const DateTime& at);
 // "#,##0.###".

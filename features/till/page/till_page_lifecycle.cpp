@@ -115,18 +115,12 @@ Future<void> TillPageLifecycle::onTillWake() {
             MemorySaleQueue& q = page_.s_.hub.saleQueueProvider();
             const SaleRow sale = q.get(saleId, saleStore);
             if (!sale || page_.s_.fence.isKnownFenced(saleStore) || sale->stockApplied) continue;
-            StockLedger& ledger = page_.s_.hub.stockLedgerProvider();
-            SaleTakenOffStock taken = takeSaleOffStock(q, ledger, page_.s_.hub.stockLevelStoreProvider(), *sale);
+            TillProviders& hub = page_.s_.hub;
+            SaleTakenOffStock taken = takeSaleOffCatalogStock(
+                q, hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), hub.catalog.catalogIndexProvider(), *sale);
             // A failed commit is logged by the queue, whose next persist stores the mark with its levels.
             taken.committed.onError([](std::exception_ptr) {});
-            const auto& ids = taken.changed;
-            CatalogIndex& index = page_.s_.hub.catalog.catalogIndexProvider();
-            for (const auto& productId : ids) {
-              if (const Product* product = index.byId(productId)) {
-                index.upsert(product->copyWith({.stock = ledger.of(productId)}));
-              }
-            }
-            changed = changed || !ids.empty();
+            changed = changed || !taken.changed.empty();
           }
           if (changed && alive.lock()) touchCatalog(page_.s_.hub.catalog);
           return Future<void>::done();

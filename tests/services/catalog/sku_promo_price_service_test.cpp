@@ -43,5 +43,52 @@ TEST_F(SkuPromoPriceServiceTest, ARefusedPatchLeavesTheCatalogueAndAnswersTheRea
   EXPECT_FALSE(world.stored("p_tea"));
 }
 
+// The list's switches change the catalogue only, and move the revision
+// only for a product they changed.
+TEST_F(SkuPromoPriceServiceTest, TheSwitchChangesTheCatalogueOnly) {
+  const struct {
+    const char* id;
+    bool on;
+    bool changed;
+  } cases[] = {{"p_tea", true, true}, {"p_tea", true, false}, {"p_gone", true, false}, {"p_tea", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + (c.on ? " on" : " off"));
+    const int revisions = world.revisionChanges;
+    EXPECT_EQ(service.switchPromo(c.id, c.on), c.changed);
+    EXPECT_EQ(world.revisionChanges, revisions + (c.changed ? 1 : 0));
+    if (world.indexed(c.id)) EXPECT_EQ(world.indexed(c.id)->enablePromo, c.on);
+  }
+  EXPECT_FALSE(world.stored("p_tea")) << "no patch";
+}
+
+TEST_F(SkuPromoPriceServiceTest, TheSwitchForAllRunsInChunksAndMovesTheRevisionOnce) {
+  auto ids = std::make_shared<std::vector<std::string>>();
+  std::vector<Product> products;
+  for (size_t i = 0; i < SkuPromoPriceService::kBulkChunk * 2 + 1; ++i) {
+    products.push_back(CatalogSaveWorld::product("p_" + std::to_string(i), "ของ " + std::to_string(i)));
+    ids->push_back(products.back().id);
+  }
+  world.add(products);
+  service.switchPromo("p_0", true);
+  ids->push_back("p_gone");
+  const int revisions = world.revisionChanges;
+  std::vector<std::string> heard;
+  service.switchAllPromo(
+      world.world.loop, ids, true,
+      [&](int64_t switched) {
+        heard.push_back("switched " + std::to_string(switched));
+        EXPECT_EQ(world.revisionChanges, revisions) << "before the revision moves";
+      },
+      [&] { heard.push_back("finished"); });
+  EXPECT_TRUE(heard.empty()) << "the rest waits for later turns";
+  EXPECT_TRUE(world.indexed("p_1")->enablePromo);
+  EXPECT_FALSE(world.indexed(ids->at(SkuPromoPriceService::kBulkChunk))->enablePromo);
+  world.world.loop.runUntilIdle();
+  EXPECT_EQ(heard, (std::vector<std::string>{"switched " + std::to_string(ids->size() - 2), "finished"}));
+  EXPECT_EQ(world.revisionChanges, revisions + 1);
+  EXPECT_TRUE(world.indexed(ids->at(ids->size() - 2))->enablePromo);
+  EXPECT_FALSE(world.stored("p_1")) << "no patch";
+}
+
 }  // namespace
 }  // namespace tamberlo

@@ -79,9 +79,8 @@ struct StockTillDevice {
       return false;
     }
     for (const SaleRow& sale : queue.needingStockApplied()) {
-      SaleTakenOffStock taken = takeSaleOffStock(queue, ledger, levels, *sale);
+      SaleTakenOffStock taken = takeSaleOffCatalogStock(queue, ledger, levels, catalog.catalogIndexProvider(), *sale);
       if (!advanceUntilDone(loop, taken.committed)) return false;
-      writeBack(taken.changed);
     }
     return true;
   }

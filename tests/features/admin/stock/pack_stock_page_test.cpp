@@ -87,42 +87,6 @@ TEST_F(PackStockTest, LinksFollowTheFilterWordAndTheSearch) {
   EXPECT_EQ(PackLinkSheet::qtyText(2.125), "2.125");
 }
 
-TEST_F(PackStockTest, BreakingMovesBothLedgerLevelsOrIsRefused) {
-  const PackLinkRow row = packLinks(index(), ledger(), PackFilter::crate, "")[0];
-  const DateTime now = world.cloud.clock.now();
-  PackStockChange change = breakPacks(index(), ledger(), row, 0.5, now);
-  EXPECT_EQ(change.notice, "แตก 0.5 ลัง → ได้ 6 ขวด");
-  EXPECT_EQ(ledger().of("crate"), 2.5);
-  EXPECT_EQ(ledger().of("water"), 16);
-  EXPECT_EQ(index().byId("water")->stock, 16);
-  EXPECT_TRUE(change.stockAdjustment);
-  change = breakPacks(index(), ledger(), row, 2.5, now);
-  EXPECT_EQ(ledger().of("crate"), 0) << "exactly the pack stock";
-  change = breakPacks(index(), ledger(), row, 1, now);
-  EXPECT_EQ(change.notice, "สต็อกลังไม่พอ (คงเหลือ 0)");
-  EXPECT_TRUE(change.written.empty());
-  EXPECT_EQ(ledger().of("water"), 46);
-  EXPECT_TRUE(breakPacks(index(), ledger(), row, 0, now).notice.empty());
-}
-
-TEST_F(PackStockTest, LinkingAndUnlinkingTouchOnlyTheirProducts) {
-  const DateTime now = world.cloud.clock.now();
-  const Product water = *index().byId("water");
-  EXPECT_EQ(linkPack(index(), water, water, 2, "ลัง", now).notice, "ห้ามผูกสินค้ากับตัวเอง");
-  // Another pack for the same piece leaves the first link in place.
-  PackStockChange change = linkPack(index(), *index().byId("off"), water, 24, " ", now);
-  EXPECT_EQ(change.notice, "ผูกแล้ว · 1 ลัง = 24 ขวด") << "a blank unit keeps the pack's own";
-  EXPECT_EQ(index().byId("water")->breakPackId, "off");
-  EXPECT_EQ(index().byId("crate")->packOfId, "water");
-  // Unlinking the first pack leaves the piece's back-reference to the other.
-  unlinkPack(index(), *index().byId("crate"), now);
-  EXPECT_EQ(index().byId("crate")->packQty, 0);
-  EXPECT_FALSE(index().byId("crate")->packOfId);
-  EXPECT_EQ(index().byId("water")->breakPackId, "off");
-  unlinkPack(index(), *index().byId("off"), now);
-  EXPECT_FALSE(index().byId("water")->breakPackId);
-}
-
 TEST_F(PackStockTest, ThePageBreaksPacksAndStoresTheChangeAsPatches) {
   AdminPackStockPage* page = open();
   ASSERT_EQ(page->list()->count(), 2);
