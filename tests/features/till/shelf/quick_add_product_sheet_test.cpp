@@ -84,9 +84,12 @@ class QuickAddProductSheetTest : public ::testing::Test {
       field->insert(text);
     }
   }
+  // The save awaits the device's write, which a slow build answers late:
+  // settle until the form closes or gives its close button back.
   void save() {
     world.harness.click(find("quick_add_save"));
     settle();
+    for (int i = 0; i < 500 && sheet() != nullptr && !find("quick_add_close")->isEnabled(); ++i) settle();
   }
   // The picture comes over loopback, on real time.
   void waitForPicture() {
