@@ -1,4 +1,5 @@
 #include "core/input/committed_digits_formatter.hpp"
+#include "platform/codec/ascii_digit.hpp"
 
 #include <algorithm>
 
@@ -6,18 +7,16 @@ namespace tamberlo {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // An offset moved left by the characters removed before it.
 int shifted(int offset, const std::string& text) {
   if (offset < 0) return offset;
   const auto end = text.begin() + std::min<size_t>(offset, text.size());
-  return static_cast<int>(std::count_if(text.begin(), end, isDigit));
+  return static_cast<int>(std::count_if(text.begin(), end, isAsciiDigit));
 }
 
 TextEditingValue digitsOnly(const TextEditingValue& value) {
   TextEditingValue out;
-  std::copy_if(value.text.begin(), value.text.end(), std::back_inserter(out.text), isDigit);
+  std::copy_if(value.text.begin(), value.text.end(), std::back_inserter(out.text), isAsciiDigit);
   out.selectionBase = shifted(value.selectionBase, value.text);
   out.selectionExtent = shifted(value.selectionExtent, value.text);
   out.composingStart = shifted(value.composingStart, value.text);

@@ -1,4 +1,5 @@
 #include "core/router/public_location.hpp"
+#include "platform/codec/ascii_digit.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +8,6 @@ namespace tamberlo {
 namespace {
 
 constexpr std::array<std::string_view, 4> kPublicPrefixes{"/share/", "/price-check/", "/p/", "/m/"};
-
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -12,27 +12,29 @@ using Code = VerifiedShopRecoveryCode;
 
 [[noreturn]] void fail(Code code) { throw VerifiedShopRecoveryException(code); }
 
-const CloudValue* fieldOf(const CloudMap& map, std::string_view key) {
+const CloudValue* findField(const CloudMap& map, std::string_view key) {
   const auto found = map.find(key);
   return found == map.end() ? nullptr : &found->second;
 }
 
-bool isText(const CloudValue* value, std::string_view text) {
+bool holdsText(const CloudValue* value, std::string_view text) {
   return value && value->type() == CloudValue::Type::String && value->asString() == text;
 }
 
-bool isTrue(const CloudValue* value) { return value && value->type() == CloudValue::Type::Boolean && value->asBool(); }
+bool holdsTrue(const CloudValue* value) {
+  return value && value->type() == CloudValue::Type::Boolean && value->asBool();
+}
 
 // A `storeId` field, when there is one, names the shop.
 bool storeIdFits(const CloudMap& map, const std::string& storeId) {
-  const CloudValue* value = fieldOf(map, "storeId");
-  return !value || isText(value, storeId);
+  const CloudValue* value = findField(map, "storeId");
+  return !value || holdsText(value, storeId);
 }
 
 bool testEnrollmentHolds(const std::optional<CloudMap>& enrollment, const std::string& storeId,
                          const std::string& uid) {
-  return enrollment && isTrue(fieldOf(*enrollment, "enabled")) && isText(fieldOf(*enrollment, "ownerUid"), uid) &&
-         storeIdFits(*enrollment, storeId);
+  return enrollment && holdsTrue(findField(*enrollment, "enabled")) &&
+         holdsText(findField(*enrollment, "ownerUid"), uid) && storeIdFits(*enrollment, storeId);
 }
 
 std::optional<CloudMap> dataOf(const DocumentSnapshot& snapshot) {
@@ -134,22 +136,22 @@ Future<void> VerifiedShopRecovery::verifyAuthority(std::string storeId, Verified
 void VerifiedShopRecovery::checkOwner(const std::optional<CloudMap>& owner, const std::string& storeId,
                                       const std::string& uid) const {
   if (!owner) fail(Code::ownerNotFound);
-  if (!isText(fieldOf(*owner, "ownerUid"), uid) || !storeIdFits(*owner, storeId)) fail(Code::ownerMismatch);
-  const CloudValue* disabled = fieldOf(*owner, "disabled");
+  if (!holdsText(findField(*owner, "ownerUid"), uid) || !storeIdFits(*owner, storeId)) fail(Code::ownerMismatch);
+  const CloudValue* disabled = findField(*owner, "disabled");
   if (disabled && (disabled->type() != CloudValue::Type::Boolean || disabled->asBool())) fail(Code::accessDisabled);
   if (!recoveryPolicyHolds(*owner)) fail(Code::policyNotReady);
 }
 
 bool VerifiedShopRecovery::recoveryPolicyHolds(const CloudMap& owner) const {
-  if (const CloudValue* login = fieldOf(owner, "googleOwnerLogin")) {
+  if (const CloudValue* login = findField(owner, "googleOwnerLogin")) {
     if (login->type() != CloudValue::Type::Map) return false;
     const CloudMap& policy = login->asMap();
-    return policy.size() == 2 && isTrue(fieldOf(policy, "enabled")) &&
-           isText(fieldOf(policy, "totpPolicy"), kConfirmedTotpPolicy);
+    return policy.size() == 2 && holdsTrue(findField(policy, "enabled")) &&
+           holdsText(findField(policy, "totpPolicy"), kConfirmedTotpPolicy);
   }
-  const CloudValue* expires = fieldOf(owner, "googleRecoveryExpiresAt");
-  if (!isTrue(fieldOf(owner, "googleRecoveryEnabled")) ||
-      !isText(fieldOf(owner, "googleRecoveryTotpPolicy"), kConfirmedTotpPolicy) || !expires ||
+  const CloudValue* expires = findField(owner, "googleRecoveryExpiresAt");
+  if (!holdsTrue(findField(owner, "googleRecoveryEnabled")) ||
+      !holdsText(findField(owner, "googleRecoveryTotpPolicy"), kConfirmedTotpPolicy) || !expires ||
       expires->type() != CloudValue::Type::Timestamp) {
     return false;
   }

@@ -1,16 +1,15 @@
 #include "services/bridge/transfer_amount_satang.hpp"
+#include "platform/codec/ascii_digit.hpp"
 
 namespace tamberlo {
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of a run of 1 to maxDigits ASCII digits, or none.
 std::optional<int64_t> digitsValue(std::string_view digits, size_t maxDigits) {
   if (digits.empty() || digits.size() > maxDigits) return std::nullopt;
   int64_t value = 0;
   for (char c : digits) {
-    if (!isDigit(c)) return std::nullopt;
+    if (!isAsciiDigit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
   }
   return value;

@@ -48,7 +48,7 @@ bool heldByOther(const std::map<std::string, ordered_json>& devices, const std::
   return false;
 }
 
-std::string errorText(const std::exception& e) { return e.what(); }
+std::string failureText(const std::exception& e) { return e.what(); }
 
 }  // namespace
 
@@ -216,7 +216,7 @@ Future<std::optional<int>> TillStationStore::claimCloud(std::string shop) {
                                    {.label = "till.claim", .timeout = milliseconds(15000), .storeId = shop});
     co_return static_cast<int>(code.asInt());
   } catch (const std::exception& e) {
-    cloud_.logger.debug("till claimCloud failed: " + errorText(e));
+    cloud_.logger.debug("till claimCloud failed: " + failureText(e));
   }
   co_return std::nullopt;
 }
@@ -239,7 +239,7 @@ Future<void> TillStationStore::publishClaim(int number, std::string shop) {
     // its next receipt, as long as it still holds its claim for this shop.
     if (code != wanted && preferences_.getString(pref_keys::kTillClaimedStore) == shop) storeCode(code);
   } catch (const std::exception& e) {
-    cloud_.logger.debug("till publishClaim failed: " + errorText(e));
+    cloud_.logger.debug("till publishClaim failed: " + failureText(e));
   }
 }
 
@@ -269,7 +269,7 @@ Future<void> TillStationStore::refreshClaimInBackground(int number, std::string 
     }
     co_await publishClaim(number, shop);
   } catch (const std::exception& e) {
-    cloud_.logger.debug("till claim refresh: " + errorText(e));
+    cloud_.logger.debug("till claim refresh: " + failureText(e));
   }
 }
 
@@ -298,7 +298,7 @@ Future<int> TillStationStore::ensureForStore(std::string shopId) {
     if (!claimedCode) publishClaim(code, shop);
     co_return code;
   } catch (const std::exception& e) {
-    cloud_.logger.debug("till ensureForStore failed: " + errorText(e));
+    cloud_.logger.debug("till ensureForStore failed: " + failureText(e));
   }
   co_return co_await load();
 }
@@ -322,7 +322,7 @@ Future<void> TillStationStore::save(int number, std::optional<std::string> shopI
       throw;
     } catch (const std::exception& e) {
       // Kept offline: the next publication moves it off a held number.
-      cloud_.logger.debug("till publishClaim failed: " + errorText(e));
+      cloud_.logger.debug("till publishClaim failed: " + failureText(e));
     }
   }
   try {
@@ -331,7 +331,7 @@ Future<void> TillStationStore::save(int number, std::optional<std::string> shopI
       co_await deletionGuardedSetString(cloud_.fence, preferences_, std::string(pref_keys::kTillClaimedStore), shop);
     }
   } catch (const std::exception& e) {
-    cloud_.logger.debug("till save failed: " + errorText(e));
+    cloud_.logger.debug("till save failed: " + failureText(e));
   }
 }
 
@@ -370,7 +370,7 @@ Future<std::vector<TillDeviceInfo>> TillStationStore::listDevices(std::string sh
       return b.updatedAt.value_or(epoch).isBefore(a.updatedAt.value_or(epoch));
     });
   } catch (const std::exception& e) {
-    cloud_.logger.debug("till listDevices failed: " + errorText(e));
+    cloud_.logger.debug("till listDevices failed: " + failureText(e));
     rows.clear();
   }
   co_return rows;

@@ -5,20 +5,15 @@
 #include "app/placeholder_page.hpp"
 #include "app/route_pages.hpp"
 #include "core/router/workspace_page_names.hpp"
+#include "tests/support/silent_url_launcher.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/frames/super_admin_moved_page.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 namespace {
-
-class NoUrlLauncher : public UrlLauncher {
- public:
-  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
-};
 
 StoreSession shopSession() { return StoreSession{.storeId = "0812345678", .storeName = "ร้านทดสอบ", .staffId = "s1"}; }
 
@@ -38,7 +33,7 @@ class AppRouterTest : public ::testing::Test {
   QString screen() { return shown() ? shown()->screenName() : QString(); }
 
   testing::WidgetHarness h_{QSize(1024, 640)};
-  NoUrlLauncher launcher_;
+  testing::SilentUrlLauncher launcher_;
   StateHolder<std::optional<StoreSession>> session_;
   StateHolder<StaffPermissionSet> permissions_{allStaffPermissions()};
   StateHolder<bool> catalogReady_;

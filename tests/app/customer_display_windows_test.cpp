@@ -1,7 +1,6 @@
 #include "app/customer_display_windows.hpp"
 
 #include "app/app_router.hpp"
-#include "ui/system/url_launcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +13,12 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
+#include "tests/support/silent_url_launcher.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/text/elided_label.hpp"
 
 namespace tamberlo {
 namespace {
-
-class NoUrlLauncher : public UrlLauncher {
- public:
-  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
-};
 
 int topLevelWindows() {
   int shown = 0;
@@ -109,7 +104,7 @@ TEST_F(CustomerDisplayWindowsTest, TheSeparateWindowFitsTheScreenAndKeepsClearOf
 }
 
 TEST_F(CustomerDisplayWindowsTest, TheRouteShowsThePageWithoutASignedInShop) {
-  NoUrlLauncher launcher;
+  testing::SilentUrlLauncher launcher;
   StateHolder<StaffPermissionSet> permissions;
   auto* router = harness.mount(new AppRouter(harness.scheduler(),
                                              {hub.sessionProvider, permissions, hub.catalog.catalogReadyProvider},

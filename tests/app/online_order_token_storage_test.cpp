@@ -13,19 +13,14 @@
 #include "services/auth/shop_password_auth_service.hpp"
 #include "services/settings/line_token_vault.hpp"
 #include "tests/support/cloud_sync_world.hpp"
+#include "tests/support/silent_url_launcher.hpp"
 #include "tests/support/widget_harness.hpp"
-#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo::testing {
 namespace {
 
 constexpr const char* kTokenShop = "0812223333";
 constexpr const char* kStoredToken = "tok-STORED-0001";
-
-class SilentUrls : public UrlLauncher {
- public:
-  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
-};
 
 // One opening of the program's shop settings over a SQLite file: its own
 // preferences, hub and settings composition, as a start of the till builds them.
@@ -107,7 +102,7 @@ class OnlineOrderTokenStorageTest : public ::testing::Test {
   MemoryLogger logger;
   FixedClock clock{DateTime::local(2026, 12, 15, 10, 0, 0)};
   EmbeddedCloudStore cloudStore{harness.scheduler()};
-  SilentUrls urls;
+  testing::SilentUrlLauncher urls;
   std::unique_ptr<TokenOpening> opening;
 };
 

@@ -4,17 +4,12 @@
 
 #include "app/app_router.hpp"
 #include "features/admin/shell/settings_redirect_page.hpp"
+#include "tests/support/silent_url_launcher.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/navigation/pos_navigator.hpp"
-#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 namespace {
-
-class SilentUrlLauncher : public UrlLauncher {
- public:
-  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
-};
 
 // The router over the payment settings' routes, each page a marked label.
 class PaymentSettingsRoutesTest : public ::testing::Test {
@@ -41,7 +36,7 @@ class PaymentSettingsRoutesTest : public ::testing::Test {
   QString shown() { return router_->page() ? router_->page()->objectName() : QString(); }
 
   testing::WidgetHarness h_{QSize(1024, 640)};
-  SilentUrlLauncher launcher_;
+  testing::SilentUrlLauncher launcher_;
   StateHolder<std::optional<StoreSession>> session_;
   StateHolder<StaffPermissionSet> permissions_{allStaffPermissions()};
   StateHolder<bool> catalogReady_;

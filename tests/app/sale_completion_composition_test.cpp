@@ -16,12 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kShop = "0812223333";
+constexpr const char* kCompositionShop = "0812223333";
 
 Product productOf(std::string id, double price, std::string barcode) {
   Product product;
   product.id = std::move(id);
-  product.storeId = kShop;
+  product.storeId = kCompositionShop;
   product.name = product.id;
   product.price = price;
   product.stock = 10;
@@ -39,7 +39,7 @@ class SaleCompletionCompositionTest : public ::testing::Test {
     hub.attachStoreCloud(world.a.cloud, world.a.listSync, [] { return nullptr; });
     hub.useReceiptCoupons(TillCartCoupons::of(coupons));
     hub.useSaleServices(composition.services());
-    hub.sessionProvider.set(StoreSession{.storeId = kShop,
+    hub.sessionProvider.set(StoreSession{.storeId = kCompositionShop,
                                          .storeName = "ร้านป้าแดง",
                                          .staffId = "st_1",
                                          .staffName = "แก้ว",
@@ -54,7 +54,7 @@ class SaleCompletionCompositionTest : public ::testing::Test {
       QObject::connect(peer, &QTcpSocket::readyRead, [this, peer] { received += peer->readAll(); });
     });
     ShopSettings settings = hub.shopSettingsProvider.value();
-    settings.storeId = kShop;
+    settings.storeId = kCompositionShop;
     settings.slipPrinter.device.enabled = true;
     settings.slipPrinter.device.host = "127.0.0.1";
     settings.slipPrinter.device.port = listener.serverPort();
@@ -102,7 +102,7 @@ TEST_F(SaleCompletionCompositionTest, ACashSaleIsStoredMovesStockUploadsAndPrint
 
   MemorySaleQueue& queue = hub.saleQueueProvider();
   auto settled = [&] {
-    const SaleRow stored = queue.get(sale.id, kShop);
+    const SaleRow stored = queue.get(sale.id, kCompositionShop);
     return stored && stored->stockApplied && stored->cloudSynced && stored->receiptPrinted &&
            received.endsWith("\x1b\x4a\x0c");
   };
@@ -111,7 +111,7 @@ TEST_F(SaleCompletionCompositionTest, ACashSaleIsStoredMovesStockUploadsAndPrint
   EXPECT_DOUBLE_EQ(hub.stockLedgerProvider().of("p_rice"), 9);
   EXPECT_DOUBLE_EQ(hub.stockLedgerProvider().of("p_egg"), 9);
   EXPECT_DOUBLE_EQ(hub.catalog.catalogIndexProvider().byId("p_rice")->stock, 9);
-  const auto uploaded = world.document(std::string("shopSales/") + kShop + "/receipts/" + sale.id);
+  const auto uploaded = world.document(std::string("shopSales/") + kCompositionShop + "/receipts/" + sale.id);
   ASSERT_TRUE(uploaded.is_object());
   EXPECT_EQ(uploaded.value("receiptNo", ""), sale.receiptNo);
   EXPECT_TRUE(received.startsWith(QByteArray("\x1b\x40", 2))) << "the slip's bytes reached the printer";
@@ -120,9 +120,9 @@ TEST_F(SaleCompletionCompositionTest, ACashSaleIsStoredMovesStockUploadsAndPrint
   ASSERT_TRUE(pump([flushed = queue.flushPersist()] { return flushed.isDone(); }));
   SaleHistoryLock history;
   MemorySaleQueue restarted(world.a.preferences, world.a.fence, world.loop, world.clock, world.a.logger, history);
-  const auto hydrated = restarted.hydrate(kShop);
+  const auto hydrated = restarted.hydrate(kCompositionShop);
   ASSERT_TRUE(pump([&] { return hydrated.isDone(); }));
-  const SaleRow again = restarted.get(sale.id, kShop);
+  const SaleRow again = restarted.get(sale.id, kCompositionShop);
   ASSERT_TRUE(again);
   EXPECT_EQ(again->receiptNo, sale.receiptNo);
   EXPECT_TRUE(again->cloudSynced);

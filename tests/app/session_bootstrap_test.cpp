@@ -8,17 +8,12 @@
 #include "app/splash_screen.hpp"
 #include "app/tamberlo_app.hpp"
 #include "platform/log/memory_logger.hpp"
+#include "tests/support/silent_url_launcher.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/images/brand_logo.hpp"
-#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 namespace {
-
-class BootstrapUrlLauncher : public UrlLauncher {
- public:
-  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
-};
 
 class SessionBootstrapTest : public ::testing::Test {
  protected:
@@ -43,7 +38,7 @@ class SessionBootstrapTest : public ::testing::Test {
   }
 
   testing::WidgetHarness h_{QSize(1024, 640)};
-  BootstrapUrlLauncher launcher_;
+  testing::SilentUrlLauncher launcher_;
   MemoryLogger logger_;
   Promise<std::optional<StoreSession>> shop_;
   StateHolder<std::optional<StoreSession>> session_;

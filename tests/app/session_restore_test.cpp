@@ -9,7 +9,9 @@
 namespace tamberlo {
 namespace {
 
-StoreSession shopSession() { return StoreSession{.storeId = "0812345678", .storeName = "ร้านทดสอบ", .staffId = "s1"}; }
+StoreSession restoredShopSession() {
+  return StoreSession{.storeId = "0812345678", .storeName = "ร้านทดสอบ", .staffId = "s1"};
+}
 
 // A world whose restore sources answer when the test says so.
 struct RestoreWorld {
@@ -56,9 +58,9 @@ TEST(RestoreSession, NormalModeSetsTheSessionAndSendsTheCatalogueBackToLoading) 
   RestoreWorld world;
   auto done = world.run(false);
   EXPECT_FALSE(done.isDone());
-  world.shop.setValue(std::optional<StoreSession>(shopSession()));
+  world.shop.setValue(std::optional<StoreSession>(restoredShopSession()));
   ASSERT_TRUE(done.isDone());
-  EXPECT_EQ(world.session.value(), shopSession());
+  EXPECT_EQ(world.session.value(), restoredShopSession());
   EXPECT_FALSE(world.catalogReady.value());
   EXPECT_FALSE(world.hydratedFor);
   EXPECT_TRUE(world.superAdmin.value());
@@ -82,7 +84,7 @@ TEST(RestoreSession, CustomerDisplayMarksTheCatalogueReadyOnlyAfterTheSettingsLo
   RestoreWorld world;
   world.catalogReady.set(false);
   auto done = world.run(true);
-  world.shop.setValue(std::optional<StoreSession>(shopSession()));
+  world.shop.setValue(std::optional<StoreSession>(restoredShopSession()));
   EXPECT_EQ(world.hydratedFor, "0812345678");
   EXPECT_FALSE(world.catalogReady.value());
   EXPECT_FALSE(done.isDone());
@@ -97,11 +99,11 @@ TEST(RestoreSession, CustomerDisplayMarksTheCatalogueReadyOnlyAfterTheSettingsLo
 TEST(RestoreSession, AFailureAfterTheSessionWasSetKeepsItAndEndsNormally) {
   RestoreWorld world;
   auto done = world.run(true);
-  world.shop.setValue(std::optional<StoreSession>(shopSession()));
+  world.shop.setValue(std::optional<StoreSession>(restoredShopSession()));
   world.settings.setError(std::runtime_error("profile unreadable"));
   ASSERT_TRUE(done.isDone());
   EXPECT_FALSE(done.hasError());
-  EXPECT_EQ(world.session.value(), shopSession());
+  EXPECT_EQ(world.session.value(), restoredShopSession());
   EXPECT_TRUE(world.catalogReady.value()) << "flag left as it was before the failed step";
   EXPECT_TRUE(world.logger.contains("session restore failed: "));
   EXPECT_TRUE(world.logger.contains("profile unreadable"));
@@ -122,7 +124,7 @@ TEST(RestoreSession, ARemovedComponentGetsNoWrites) {
   RestoreWorld world;
   auto done = world.run(false);
   world.present = false;
-  world.shop.setValue(std::optional<StoreSession>(shopSession()));
+  world.shop.setValue(std::optional<StoreSession>(restoredShopSession()));
   ASSERT_TRUE(done.isDone());
   EXPECT_FALSE(world.session.value());
   EXPECT_TRUE(world.catalogReady.value());

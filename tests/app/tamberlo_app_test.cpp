@@ -5,17 +5,12 @@
 #include <QVBoxLayout>
 
 #include "app/app_router.hpp"
+#include "tests/support/silent_url_launcher.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/notices/pos_notice_host.hpp"
-#include "ui/system/url_launcher.hpp"
 
 namespace tamberlo {
 namespace {
-
-class AppUrlLauncher : public UrlLauncher {
- public:
-  Future<void> openUrl(const std::string&) override { return Future<void>::done(); }
-};
 
 QWidget* named(const char* name, QWidget* child) {
   auto* wrapper = new QWidget;
@@ -28,7 +23,7 @@ QWidget* named(const char* name, QWidget* child) {
 
 TEST(TamberloApp, WrapsTheRouterInTheRuntimesAndTheNoticeHost) {
   testing::WidgetHarness h(QSize(800, 600));
-  AppUrlLauncher launcher;
+  testing::SilentUrlLauncher launcher;
   StateHolder<std::optional<StoreSession>> session(StoreSession{.storeId = "0812345678", .staffId = "s1"});
   StateHolder<StaffPermissionSet> permissions(allStaffPermissions());
   StateHolder<bool> catalogReady(true);

@@ -18,6 +18,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/fill_after_push.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -66,22 +67,6 @@ CivilDate civilOf(const DateTime& at) {
   const DateTime local = at.toLocal();
   return {local.year(), local.month(), local.day()};
 }
-
-// Selects the whole text on a tap while it reads as zero.
-class ZeroSelector : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::FocusIn) {
-      auto* field = static_cast<QLineEdit*>(watched);
-      bool ok = false;
-      QString text = field->text().trimmed();
-      text.remove(',');
-      if (text.toDouble(&ok) == 0 && ok) QMetaObject::invokeMethod(field, &QLineEdit::selectAll, Qt::QueuedConnection);
-    }
-    return false;
-  }
-};
 
 }  // namespace
 
@@ -147,7 +132,7 @@ void MemberPointsPage::fillContent() {
   points_ = new QLineEdit;
   points_->setObjectName("points_amount");
   points_->setInputMethodHints(Qt::ImhDigitsOnly);
-  points_->installEventFilter(new ZeroSelector(points_));
+  selectZeroOnTap(points_);
   layout->addWidget(points_);
   layout->addWidget(posWrappedLabel("เหตุผล (ไม่บังคับ)", 13, pos_colors::kSlate));
   reason_ = new QLineEdit;

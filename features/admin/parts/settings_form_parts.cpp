@@ -25,24 +25,6 @@
 namespace tamberlo {
 namespace {
 
-class ZeroSelector : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease) {
-      auto* field = static_cast<QLineEdit*>(watched);
-      double value = 0;
-      if (readSettingsNumber(field->text(), value) && value == 0) {
-        // After the press has placed the cursor.
-        QTimer::singleShot(0, field, [field] { field->selectAll(); });
-      }
-    }
-    return false;
-  }
-};
-
 // A switch's title: wraps, and a tap on it toggles the switch.
 class SwitchTitle : public PosWrappedLabel {
  public:
@@ -70,8 +52,6 @@ void settingsNotice(const QWidget* context, const QString& text, std::chrono::mi
 QString failureRendering(const std::exception_ptr& error) {
   return QString::fromStdString(errorTypeName(error) + ": " + errorText(error));
 }
-
-void selectAllWhenZero(QLineEdit* field) { field->installEventFilter(new ZeroSelector(field)); }
 
 bool readSettingsNumber(const QString& text, double& value) {
   bool ok = false;

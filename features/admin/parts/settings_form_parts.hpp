@@ -23,9 +23,6 @@ void settingsNotice(const QWidget* context, const QString& text,
 // A failure as it renders itself: its kind, then its message
 // ("StateError: ติดต่อ Beam ไม่สำเร็จ").
 QString failureRendering(const std::exception_ptr& error);
-// A tap or focus on the field while its text reads as 0 selects it all, so
-// that typing replaces the zero.
-void selectAllWhenZero(QLineEdit* field);
 // The trimmed text as a finite number, else none.
 bool readSettingsNumber(const QString& text, double& value);
 // A titled switch in the theme's type with an optional subtitle under it.

@@ -5,11 +5,10 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/money.hpp"
+#include "platform/codec/ascii_digit.hpp"
 
 namespace tamberlo {
 namespace {
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits with at most one point and two decimals; anything else does not read.
 bool readsExactly(const std::string& text, int64_t& satang) {
@@ -22,7 +21,7 @@ bool readsExactly(const std::string& text, int64_t& satang) {
     if (c == '.') {
       if (point) return false;
       point = true;
-    } else if (isDigit(c)) {
+    } else if (isAsciiDigit(c)) {
       anyDigit = true;
       if (point) {
         if (++decimals > 2) return false;

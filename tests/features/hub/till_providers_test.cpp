@@ -30,8 +30,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kShop = "0812223333";
-constexpr const char* kOtherShop = "0899999999";
+constexpr const char* kProvidersShop = "0812223333";
+constexpr const char* kProvidersOtherShop = "0899999999";
 
 StoreSession sessionOf(std::string storeId, std::string staffId, StaffRole role) {
   return StoreSession{.storeId = std::move(storeId),
@@ -61,11 +61,11 @@ TEST_F(TillProvidersTest, RightsFollowTheSessionAndTheRoster) {
   auto sub = permissions.listen([&](const StaffPermissionSet&) { ++permissionChanges; });
   EXPECT_TRUE(permissions.value().empty());
 
-  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_1", StaffRole::owner));
   EXPECT_EQ(permissions.value(), allStaffPermissions());
   EXPECT_TRUE(owner.value());
 
-  hub.sessionProvider.set(sessionOf(kShop, "st_2", StaffRole::cashier));
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_2", StaffRole::cashier));
   EXPECT_EQ(permissions.value(), defaultStaffPermissions(StaffRole::cashier));
   EXPECT_FALSE(owner.value());
 
@@ -77,13 +77,13 @@ TEST_F(TillProvidersTest, RightsFollowTheSessionAndTheRoster) {
 TEST_F(TillProvidersTest, RightsAreRecomputedWhenTheRosterArrives) {
   ShopStaff cashier;
   cashier.id = "st_1";
-  cashier.storeId = kShop;
+  cashier.storeId = kProvidersShop;
   cashier.name = "แก้ว";
   cashier.role = StaffRole::cashier;
   cashier.permissions = StaffPermissionSet{StaffPermission::sell};
   prefs.setString(pref_keys::kStaff, nlohmann::ordered_json::array({cashier.toJson()}).dump());
 
-  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_1", StaffRole::owner));
   auto& permissions = hub.staffPermissionsProvider();
   EXPECT_EQ(permissions.value(), allStaffPermissions()) << "before the roster is loaded the session counts";
 
@@ -99,11 +99,11 @@ TEST_F(TillProvidersTest, PerShopStoresAreReopenedForEachSessionAndTheOthersKept
   auto* queue = &hub.saleQueueProvider();
   auto* index = &hub.catalog.catalogIndexProvider();
 
-  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
-  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kShop);
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kProvidersShop);
 
-  hub.sessionProvider.set(sessionOf(kOtherShop, "st_1", StaffRole::owner));
-  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kOtherShop);
+  hub.sessionProvider.set(sessionOf(kProvidersOtherShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(hub.purchaseTaxStoreProvider().storeId(), kProvidersOtherShop);
 
   EXPECT_EQ(&hub.staffStoreProvider(), staff);
   EXPECT_EQ(&hub.saleQueueProvider(), queue);
@@ -118,8 +118,8 @@ TEST_F(TillProvidersTest, DisplayGoesIdleWhenTheSignedInShopChanges) {
   auto sub = bridge.snapshots().listen([&](const CustomerDisplaySnapshot& s) { shown.push_back(s.mode); });
   bridge.pushLean(CustomerDisplaySnapshot{.mode = CustomerDisplayMode::cart, .totalHint = 40});
 
-  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
-  hub.sessionProvider.set(sessionOf(kShop, "st_2", StaffRole::cashier));  // same shop: nothing
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_2", StaffRole::cashier));  // same shop: nothing
   hub.sessionProvider.set(std::nullopt);
   EXPECT_EQ(shown, (std::vector<CustomerDisplayMode>{CustomerDisplayMode::cart, CustomerDisplayMode::idle,
                                                      CustomerDisplayMode::idle}));
@@ -155,7 +155,7 @@ TEST_F(TillProvidersTest, DisplayIsRebrandedOnlyWhenTheShopsNameLogoOrIdChange) 
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].shopLogoB64, std::optional<std::string>("UE5H"));
 
-  settings.storeId = kShop;
+  settings.storeId = kProvidersShop;
   hub.shopSettingsProvider.set(settings);
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[2].mode, CustomerDisplayMode::idle) << "another shop starts from the idle screen";
@@ -331,34 +331,34 @@ class TillPromotionsTest : public ::testing::Test {
 
 TEST_F(TillPromotionsTest, SavedRulesReachTheTillAndEachSessionGetsItsShopsStore) {
   EXPECT_EQ(hub.promotionStoreProvider().storeId(), "") << "no session: the empty shop id";
-  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_1", StaffRole::owner));
   auto& store = hub.promotionStoreProvider();
-  EXPECT_EQ(store.storeId(), kShop);
+  EXPECT_EQ(store.storeId(), kProvidersShop);
   EXPECT_TRUE(store.loaded()) << "hydrated at once";
-  world.settle(store.upsert(Promotion{.id = "p1", .storeId = kShop, .name = "ลด 10%"}));
+  world.settle(store.upsert(Promotion{.id = "p1", .storeId = kProvidersShop, .name = "ลด 10%"}));
   EXPECT_EQ(shownNames(), std::vector<std::string>{"ลด 10%"});
-  saveElsewhere(kShop, "แถม 1");
+  saveElsewhere(kProvidersShop, "แถม 1");
   EXPECT_EQ(shownNames(), (std::vector<std::string>{"ลด 10%", "แถม 1"})) << "through the store's watch";
 
-  hub.sessionProvider.set(sessionOf(kOtherShop, "st_1", StaffRole::owner));
-  EXPECT_EQ(hub.promotionStoreProvider().storeId(), kOtherShop);
+  hub.sessionProvider.set(sessionOf(kProvidersOtherShop, "st_1", StaffRole::owner));
+  EXPECT_EQ(hub.promotionStoreProvider().storeId(), kProvidersOtherShop);
   EXPECT_TRUE(shownNames().empty()) << "the new shop's rules at once";
-  saveElsewhere(kShop, "ร้านเก่า");
-  saveElsewhere(kOtherShop, "ร้านใหม่");
+  saveElsewhere(kProvidersShop, "ร้านเก่า");
+  saveElsewhere(kProvidersOtherShop, "ร้านใหม่");
   EXPECT_EQ(shownNames(), std::vector<std::string>{"ร้านใหม่"}) << "the old shop's store is gone";
 }
 
 TEST_F(TillPromotionsTest, ShiftsAndReturnsGoThroughTheAttachedCloudAndLastTheRun) {
   auto* shifts = &hub.shiftStoreProvider();
   auto* returns = &hub.saleReturnStoreProvider();
-  hub.sessionProvider.set(sessionOf(kShop, "st_1", StaffRole::owner));
-  hub.sessionProvider.set(sessionOf(kOtherShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kProvidersShop, "st_1", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kProvidersOtherShop, "st_1", StaffRole::owner));
   EXPECT_EQ(&hub.shiftStoreProvider(), shifts);
   EXPECT_EQ(&hub.saleReturnStoreProvider(), returns);
 
-  const CashShift shift = world.settle(shifts->openShift(world.clock.now(), "st_1", "คน", kShop, 500));
+  const CashShift shift = world.settle(shifts->openShift(world.clock.now(), "st_1", "คน", kProvidersShop, 500));
   EXPECT_EQ(shift.deviceId, "dev_till");
-  EXPECT_EQ(world.document(std::string("shopShifts/") + kShop)["shifts"].size(), 1u);
+  EXPECT_EQ(world.document(std::string("shopShifts/") + kProvidersShop)["shifts"].size(), 1u);
 }
 
 }  // namespace
@@ -369,13 +369,13 @@ namespace {
 
 TEST_F(TillProvidersTest, OneReceiptNumberIssuerServesTheWholeRun) {
   ReceiptNumberIssuer& issuer = hub.receiptNumberIssuerProvider();
-  EXPECT_FALSE(issuer.hasCounter(clock.now(), kShop, 1)) << "no counter at its first read";
-  auto first = issuer.next(clock.now(), kShop, 1);
+  EXPECT_FALSE(issuer.hasCounter(clock.now(), kProvidersShop, 1)) << "no counter at its first read";
+  auto first = issuer.next(clock.now(), kProvidersShop, 1);
   loop.runUntilIdle();
   EXPECT_EQ(first.get(), ReceiptNumber::fromDay(clock.now(), 1, 1).text());
-  hub.sessionProvider.set(sessionOf(kOtherShop, "st_9", StaffRole::owner));
+  hub.sessionProvider.set(sessionOf(kProvidersOtherShop, "st_9", StaffRole::owner));
   EXPECT_EQ(&hub.receiptNumberIssuerProvider(), &issuer);
-  EXPECT_TRUE(hub.receiptNumberIssuerProvider().hasCounter(clock.now(), kShop, 1));
+  EXPECT_TRUE(hub.receiptNumberIssuerProvider().hasCounter(clock.now(), kProvidersShop, 1));
 }
 
 }  // namespace

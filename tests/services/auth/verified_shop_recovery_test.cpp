@@ -17,25 +17,25 @@ using Code = VerifiedShopRecoveryCode;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kRecoveryShop = "0891112222";
-constexpr const char* kOwnerUid = "uid-owner";
+constexpr const char* kRecoveryOwnerUid = "uid-owner";
 constexpr const char* kOwnerEmail = "owner@gmail.com";
 
 VerifiedShopRecoveryIdentity ownerIdentity() {
-  return {.uid = kOwnerUid, .email = " Owner@Gmail.com ", .googleProvider = true, .emailVerified = true};
+  return {.uid = kRecoveryOwnerUid, .email = " Owner@Gmail.com ", .googleProvider = true, .emailVerified = true};
 }
 
 VerifiedShopRecoveryProof earlierProof() {
-  return {.storeId = kRecoveryShop, .uid = kOwnerUid, .googleEmail = kOwnerEmail, .shopName = "ร้านป้าแดง"};
+  return {.storeId = kRecoveryShop, .uid = kRecoveryOwnerUid, .googleEmail = kOwnerEmail, .shopName = "ร้านป้าแดง"};
 }
 
 Json currentOwner() {
-  return {{"ownerUid", kOwnerUid},
+  return {{"ownerUid", kRecoveryOwnerUid},
           {"storeId", kRecoveryShop},
           {"disabled", false},
           {"googleOwnerLogin", {{"enabled", true}, {"totpPolicy", "disabled_confirmed"}}}};
 }
 
-Json enrollment() { return {{"enabled", true}, {"ownerUid", kOwnerUid}, {"storeId", kRecoveryShop}}; }
+Json enrollment() { return {{"enabled", true}, {"ownerUid", kRecoveryOwnerUid}, {"storeId", kRecoveryShop}}; }
 
 std::string failureCode(const Future<VerifiedShopRecoveryProof>& done) {
   if (!done.isDone()) return "pending";
@@ -86,7 +86,7 @@ TEST(VerifiedShopRecoveryTest, AVerifiedOwnerGetsANewProof) {
 TEST(VerifiedShopRecoveryTest, OwnerDocumentVariants) {
   const DateTime now = DateTime::local(2026, 3, 1, 10, 0, 0);
   auto older = [&](std::chrono::minutes ahead) {
-    return Json{{"ownerUid", kOwnerUid},
+    return Json{{"ownerUid", kRecoveryOwnerUid},
                 {"googleRecoveryEnabled", true},
                 {"googleRecoveryTotpPolicy", "disabled_confirmed"},
                 {"googleRecoveryExpiresAt", "@ts"},
@@ -260,9 +260,11 @@ TEST(VerifiedShopRecoveryTest, TheCloudIdentityReadsTheGoogleLinkAndTheVerifiedF
   testing::CloudSyncWorld w;
   const auto read = VerifiedShopRecovery::cloudIdentity(w.till.client.auth());
   EXPECT_EQ(read(), std::nullopt);
-  w.store.users().put(
-      {.uid = kOwnerUid, .email = "Owner@Gmail.com", .providerIds = {"password", "google.com"}, .emailVerified = true});
-  w.settle(w.till.client.auth().signInWithCustomToken(w.store.users().mintCustomToken(kOwnerUid)));
+  w.store.users().put({.uid = kRecoveryOwnerUid,
+                       .email = "Owner@Gmail.com",
+                       .providerIds = {"password", "google.com"},
+                       .emailVerified = true});
+  w.settle(w.till.client.auth().signInWithCustomToken(w.store.users().mintCustomToken(kRecoveryOwnerUid)));
   const auto identity = read();
   ASSERT_TRUE(identity);
   EXPECT_TRUE(identity->isVerifiedGoogle());

@@ -20,7 +20,7 @@ Product item(std::string id, std::string name, int64_t sortOrder = 0, std::optio
   return p;
 }
 
-std::vector<std::string> idsOf(const std::vector<Product>& products) {
+std::vector<std::string> shelfIdsOf(const std::vector<Product>& products) {
   std::vector<std::string> ids;
   for (const auto& p : products) ids.push_back(p.id);
   return ids;
@@ -86,17 +86,17 @@ TEST_F(ShelfStateTest, ShelfSortsThenFollowsTheSavedOrderOfItsView) {
   Product hidden = item("p_4", "ง", 0);
   hidden.showOnCashier = false;
   add(hidden);
-  EXPECT_EQ(idsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_3", "p_2", "p_1"})) << "home, sorted";
+  EXPECT_EQ(shelfIdsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_3", "p_2", "p_1"})) << "home, sorted";
   shelf.shelfOrderByKeyProvider.set({{"home", {"p_1"}}});
-  EXPECT_EQ(idsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_1", "p_3", "p_2"}));
+  EXPECT_EQ(shelfIdsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_1", "p_3", "p_2"}));
   shelf.shelfCategoryProvider.set("all");
-  EXPECT_EQ(idsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_4", "p_3", "p_2", "p_1"}));
+  EXPECT_EQ(shelfIdsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_4", "p_3", "p_2", "p_1"}));
 
   shelf.shelfQueryProvider.set(" ก ");
-  EXPECT_EQ(idsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_2"}));
+  EXPECT_EQ(shelfIdsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_2"}));
   shelf.shelfQueryProvider.set("p_");
   shelf.shelfOrderByKeyProvider.set({{"all", {"p_1"}}});
-  EXPECT_EQ(idsOf(shelf.shelfProducts()).front(), "p_4") << "a search is never reordered";
+  EXPECT_EQ(shelfIdsOf(shelf.shelfProducts()).front(), "p_4") << "a search is never reordered";
   shelf.moveShelfProductToIndex("p_4", 2);
   EXPECT_TRUE(savedShelfOrders.empty()) << "nor saved";
 
@@ -109,7 +109,7 @@ TEST_F(ShelfStateTest, MovesClampRenumberAndSaveTheView) {
   shelf.moveShelfProductByDelta("p_1", -1);
   EXPECT_TRUE(savedShelfOrders.empty()) << "the first moved up stays";
   shelf.moveShelfProductToIndex("p_1", 99);
-  EXPECT_EQ(idsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_2", "p_3", "p_4", "p_5", "p_1"}));
+  EXPECT_EQ(shelfIdsOf(shelf.shelfProducts()), (std::vector<std::string>{"p_2", "p_3", "p_4", "p_5", "p_1"}));
   ASSERT_EQ(savedShelfOrders.size(), 1u);
   EXPECT_EQ(savedShelfOrders[0].first, "home");
   EXPECT_EQ(catalog.catalogIndexProvider().byId("p_1")->sortOrder, 50);
@@ -118,7 +118,7 @@ TEST_F(ShelfStateTest, MovesClampRenumberAndSaveTheView) {
   shelf.shelfModeProvider.set(ShelfMode::fresh);
   Product fresh = item("p_f", "ผักสด", 0, "c_fresh");
   add(fresh);
-  EXPECT_EQ(idsOf(shelf.shelfProducts()), std::vector<std::string>{"p_f"}) << "one product comes as it is";
+  EXPECT_EQ(shelfIdsOf(shelf.shelfProducts()), std::vector<std::string>{"p_f"}) << "one product comes as it is";
   EXPECT_EQ(toText(ShelfMode::fresh), "ShelfMode.fresh");
 }
 

@@ -9,12 +9,12 @@ namespace tamberlo {
 namespace {
 
 std::vector<uint32_t> candidatesOf(const TrigramIndex& index, std::string_view needle) {
-  std::vector<uint32_t> slots;
+  std::vector<uint32_t> found;
   index.forEachCandidate(needle, [&](uint32_t slot) {
-    slots.push_back(slot);
+    found.push_back(slot);
     return true;
   });
-  return slots;
+  return found;
 }
 
 void rename(TrigramIndex& index, uint32_t slot, std::string_view from, std::string_view to) {

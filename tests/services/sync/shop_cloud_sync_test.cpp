@@ -19,14 +19,14 @@ using nlohmann::ordered_json;
 using Row = ShopCloudSync::Row;
 using namespace std::chrono_literals;
 
-constexpr const char* kShop = "0891234567";
+constexpr const char* kSyncShop = "0891234567";
 const ShopListDoc kExpenses{
     .collection = "shopExpenses", .listField = "expenses", .label = "expenses", .schema = "expenses_v1"};
 const ShopMapDoc kCategoryOrder{
     .collection = "shopCategoryOrder", .label = "categoryOrder", .schema = "category_order_v1"};
 
 Row row(const std::string& id, std::optional<std::string> updatedAt = std::nullopt, std::string note = "") {
-  Row r = {{"id", id}, {"storeId", kShop}, {"note", note}};
+  Row r = {{"id", id}, {"storeId", kSyncShop}, {"note", note}};
   if (updatedAt) r["updatedAt"] = *updatedAt;
   return r;
 }
@@ -49,7 +49,7 @@ class ShopCloudSyncTest : public ::testing::Test {
     return world_.settle(std::move(future)).get();
   }
 
-  DocumentPath docPath(const std::string& collection) const { return CollectionPath(collection).doc(kShop); }
+  DocumentPath docPath(const std::string& collection) const { return CollectionPath(collection).doc(kSyncShop); }
   void putCloud(const std::string& collection, const ordered_json& data) {
     world_.store.commit({WriteOperation::set(docPath(collection), cloudMapFromJson(data), {})});
   }
@@ -63,7 +63,7 @@ class ShopCloudSyncTest : public ::testing::Test {
   // A list pull that records what it applied.
   ShopCloudSyncResult pullExpenses(std::vector<Row> local, bool dated = false) {
     local_ = std::move(local);
-    return run(sync_.pullListDoc(kExpenses, kShop,
+    return run(sync_.pullListDoc(kExpenses, kSyncShop,
                                  {.apply =
                                       [this](std::vector<Row> merged) {
                                         applied_ = std::move(merged);
@@ -161,7 +161,7 @@ TEST_F(ShopCloudSyncTest, ListPullMergesByIdAndPushesBackOnlyWhenALocalRowIsMiss
     SCOPED_TRACE(c.name);
     world_.store.commit({WriteOperation::remove(docPath(kExpenses.collection))});
     applied_.reset();
-    if (c.cloud) putCloud(kExpenses.collection, {{"storeId", kShop}, {"expenses", *c.cloud}});
+    if (c.cloud) putCloud(kExpenses.collection, {{"storeId", kSyncShop}, {"expenses", *c.cloud}});
     const int64_t before = writes();
 
     const ShopCloudSyncResult result = pullExpenses(c.local, c.dated);
@@ -188,7 +188,7 @@ TEST_F(ShopCloudSyncTest, ListPullWithoutACloudDocumentPushesTheLocalRowsOrNothi
   ASSERT_TRUE(doc.has_value());
   EXPECT_EQ(idsOf((*doc)["expenses"].get<std::vector<Row>>()), std::vector<std::string>{"a"});
   EXPECT_EQ((*doc)["schema"], "expenses_v1");
-  EXPECT_EQ((*doc)["storeId"], kShop);
+  EXPECT_EQ((*doc)["storeId"], kSyncShop);
   EXPECT_EQ((*doc)["updatedAt"], "2026-03-01T10:00:00.000");
 }
 
@@ -204,15 +204,15 @@ TEST_F(ShopCloudSyncTest, ListPullRefusesBadCloudDataWithoutApplyingOrWriting) {
   nestedForeign["payments"] = {{{"storeId", "0899999999"}}};
   const std::vector<Case> cases = {
       {"a foreign row",
-       {{"storeId", kShop}, {"expenses", {row("a"), foreign}}},
+       {{"storeId", kSyncShop}, {"expenses", {row("a"), foreign}}},
        "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
       {"a foreign map inside a list",
-       {{"storeId", kShop}, {"expenses", {nestedForeign}}},
+       {{"storeId", kSyncShop}, {"expenses", {nestedForeign}}},
        "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
       {"a foreign document",
        {{"storeId", "0899999999"}, {"expenses", ordered_json::array()}},
        "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์"},
-      {"the list field is a map", {{"storeId", kShop}, {"expenses", {{"a", 1}}}}, "รูปแบบข้อมูลบนคลาวด์ไม่ถูกต้อง"},
+      {"the list field is a map", {{"storeId", kSyncShop}, {"expenses", {{"a", 1}}}}, "รูปแบบข้อมูลบนคลาวด์ไม่ถูกต้อง"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,10 +226,10 @@ TEST_F(ShopCloudSyncTest, ListPullRefusesBadCloudDataWithoutApplyingOrWriting) {
 }
 
 TEST_F(ShopCloudSyncTest, ListPullTakesTheLocalRowsOnlyAfterTheServerRead) {
-  putCloud(kExpenses.collection, {{"storeId", kShop}, {"expenses", {row("a")}}});
+  putCloud(kExpenses.collection, {{"storeId", kSyncShop}, {"expenses", {row("a")}}});
   world_.till.client.faults().setDelay(2s);
   local_ = {row("a")};
-  auto pull = sync_.pullListDoc(kExpenses, kShop,
+  auto pull = sync_.pullListDoc(kExpenses, kSyncShop,
                                 {.apply =
                                      [this](std::vector<Row> merged) {
                                        applied_ = std::move(merged);
@@ -243,7 +243,7 @@ TEST_F(ShopCloudSyncTest, ListPullTakesTheLocalRowsOnlyAfterTheServerRead) {
 }
 
 TEST_F(ShopCloudSyncTest, PullsReadTheServerNeverTheOfflineCache) {
-  putCloud(kExpenses.collection, {{"storeId", kShop}, {"expenses", {row("a")}}});
+  putCloud(kExpenses.collection, {{"storeId", kSyncShop}, {"expenses", {row("a")}}});
   ASSERT_TRUE(pullExpenses({}).ok);  // the cache now holds the document
   applied_.reset();
   world_.till.client.faults().setOffline(true);
@@ -314,10 +314,10 @@ TEST_F(ShopCloudSyncTest, PullsAnswerEarlyForShopsThatMayNotUseTheCloud) {
                                             .clock = services.clock,
                                             .logger = services.logger});
   EXPECT_FALSE(unstarted.available());
-  EXPECT_EQ(run(unstarted.pullListDoc(kExpenses, kShop, {.apply = nullptr, .localRows = nullptr})),
+  EXPECT_EQ(run(unstarted.pullListDoc(kExpenses, kSyncShop, {.apply = nullptr, .localRows = nullptr})),
             (ShopCloudSyncResult{.ok = false, .message = "คลาวด์ยังไม่พร้อมบนเครื่องนี้", .count = 0}));
-  EXPECT_THROW(run(unstarted.pushListDoc(kExpenses, {row("a")}, kShop, {.throwOnFailure = true})), StateError);
-  run(unstarted.pushListDoc(kExpenses, {row("a")}, kShop));
+  EXPECT_THROW(run(unstarted.pushListDoc(kExpenses, {row("a")}, kSyncShop, {.throwOnFailure = true})), StateError);
+  run(unstarted.pushListDoc(kExpenses, {row("a")}, kSyncShop));
   EXPECT_FALSE(cloudDoc(kExpenses.collection).has_value());
 }
 
@@ -338,12 +338,12 @@ std::vector<Row> rowsOfSize(size_t bytes) {
 }
 
 TEST_F(ShopCloudSyncTest, TheSizeGuardPassesTheSafeSizeAndRefusesOneByteMore) {
-  run(sync_.pushListDoc(kExpenses, rowsOfSize(716800), kShop, {.throwOnFailure = true}));
+  run(sync_.pushListDoc(kExpenses, rowsOfSize(716800), kSyncShop, {.throwOnFailure = true}));
   EXPECT_TRUE(cloudDoc(kExpenses.collection).has_value());
 
   world_.store.commit({WriteOperation::remove(docPath(kExpenses.collection))});
   try {
-    run(sync_.pushListDoc(kExpenses, rowsOfSize(716801), kShop, {.throwOnFailure = true}));
+    run(sync_.pushListDoc(kExpenses, rowsOfSize(716801), kSyncShop, {.throwOnFailure = true}));
     FAIL() << "an oversize list was sent";
   } catch (const StateError& e) {
     EXPECT_EQ(std::string(e.what()),
@@ -353,19 +353,19 @@ TEST_F(ShopCloudSyncTest, TheSizeGuardPassesTheSafeSizeAndRefusesOneByteMore) {
   EXPECT_TRUE(world_.logger.contains("expenses push failed: "));
 
   // Without throwOnFailure the refusal is only logged.
-  run(sync_.pushListDoc(kExpenses, rowsOfSize(716801), kShop));
+  run(sync_.pushListDoc(kExpenses, rowsOfSize(716801), kSyncShop));
   EXPECT_FALSE(cloudDoc(kExpenses.collection).has_value());
 }
 
 TEST_F(ShopCloudSyncTest, APushToAShopFencedForDeletionFailsInsideTheWrite) {
-  run(world_.till.fence.install({kShop}));
-  EXPECT_THROW(run(sync_.pushListDoc(kExpenses, {row("a")}, kShop, {.throwOnFailure = true})),
+  run(world_.till.fence.install({kSyncShop}));
+  EXPECT_THROW(run(sync_.pushListDoc(kExpenses, {row("a")}, kSyncShop, {.throwOnFailure = true})),
                AccountDeletionException);
   EXPECT_FALSE(cloudDoc(kExpenses.collection).has_value());
 }
 
 TEST_F(ShopCloudSyncTest, MapPushFramesTheDocumentAndMergesWhenAsked) {
-  putCloud(kCategoryOrder.collection, {{"storeId", kShop}, {"kept", true}});
+  putCloud(kCategoryOrder.collection, {{"storeId", kSyncShop}, {"kept", true}});
   run(sync_.pushMapDoc(kCategoryOrder, {{"order", {"c_drink", "c_snack"}}, {"schema", "old"}}, "+66891234567",
                        {.merge = true}));
   const auto merged = cloudDoc(kCategoryOrder.collection);
@@ -373,10 +373,10 @@ TEST_F(ShopCloudSyncTest, MapPushFramesTheDocumentAndMergesWhenAsked) {
   EXPECT_EQ((*merged)["kept"], true);
   EXPECT_EQ((*merged)["order"], ordered_json({"c_drink", "c_snack"}));
   EXPECT_EQ((*merged)["schema"], "category_order_v1");
-  EXPECT_EQ((*merged)["storeId"], kShop);
+  EXPECT_EQ((*merged)["storeId"], kSyncShop);
   EXPECT_EQ((*merged)["updatedAt"], "2026-03-01T10:00:00.000");
 
-  run(sync_.pushMapDoc(kCategoryOrder, {{"order", ordered_json::array()}}, kShop));
+  run(sync_.pushMapDoc(kCategoryOrder, {{"order", ordered_json::array()}}, kSyncShop));
   EXPECT_FALSE(cloudDoc(kCategoryOrder.collection)->contains("kept"));
 }
 
@@ -384,7 +384,7 @@ TEST_F(ShopCloudSyncTest, MapPullAppliesTheCloudMapOrPushesTheLocalOne) {
   int pushes = 0;
   std::optional<Row> applied;
   auto pull = [&](Row local) {
-    return run(sync_.pullMapDoc(kCategoryOrder, kShop,
+    return run(sync_.pullMapDoc(kCategoryOrder, kSyncShop,
                                 {.apply =
                                      [&](Row cloud) {
                                        applied = cloud;
@@ -403,36 +403,37 @@ TEST_F(ShopCloudSyncTest, MapPullAppliesTheCloudMapOrPushesTheLocalOne) {
   EXPECT_EQ(pushes, 1);
   EXPECT_FALSE(applied.has_value());
 
-  putCloud(kCategoryOrder.collection, {{"storeId", kShop}, {"order", {"c_snack"}}});
+  putCloud(kCategoryOrder.collection, {{"storeId", kSyncShop}, {"order", {"c_snack"}}});
   EXPECT_EQ(pull({{"order", {"c_drink"}}}), (ShopCloudSyncResult{.ok = true, .message = "", .count = 1}));
   ASSERT_TRUE(applied.has_value());
   EXPECT_EQ((*applied)["order"], ordered_json({"c_snack"}));
   EXPECT_EQ(pushes, 1);
 
   applied.reset();
-  putCloud(kCategoryOrder.collection, {{"storeId", kShop}, {"rows", {{{"storeId", "0899999999"}}}}});
+  putCloud(kCategoryOrder.collection, {{"storeId", kSyncShop}, {"rows", {{{"storeId", "0899999999"}}}}});
   EXPECT_EQ(pull(Row::object()).message, "รูปแบบข้อมูลไม่ถูกต้อง: ข้อมูลชุดนี้ไม่ตรงกับร้านที่กำลังซิงค์");
   EXPECT_FALSE(applied.has_value());
 }
 
 TEST_F(ShopCloudSyncTest, MapPullReadFailuresNameTheStep) {
   world_.till.client.faults().failNext(2, "unavailable");
-  const auto shopRead = run(sync_.pullMapDoc(kCategoryOrder, kShop,
+  const auto shopRead = run(sync_.pullMapDoc(kCategoryOrder, kSyncShop,
                                              {.apply = [](Row) { return Future<void>::done(); },
                                               .localMap = [] { return Row::object(); },
                                               .pushLocal = [] { return Future<void>::done(); }}));
   EXPECT_EQ(shopRead.message, "อ่านข้อมูลร้าน: ติดต่อคลาวด์ไม่ได้ชั่วคราว (unavailable) · ตรวจการเชื่อมต่อแล้วลองใหม่");
 
   world_.till.client.faults().hangNext(2);
-  const auto productRead = run(sync_.pullMapDoc({.collection = "shopProductPatches", .label = "productPatches"}, kShop,
-                                                {.apply = [](Row) { return Future<void>::done(); },
-                                                 .localMap = [] { return Row::object(); },
-                                                 .pushLocal = [] { return Future<void>::done(); }}));
+  const auto productRead =
+      run(sync_.pullMapDoc({.collection = "shopProductPatches", .label = "productPatches"}, kSyncShop,
+                           {.apply = [](Row) { return Future<void>::done(); },
+                            .localMap = [] { return Row::object(); },
+                            .pushLocal = [] { return Future<void>::done(); }}));
   EXPECT_EQ(productRead.message, "อ่านข้อมูลสินค้า: หมดเวลารอคลาวด์ (8 วินาที) · ลองซิงค์ใหม่ได้");
 }
 
 TEST(ShopPayloadScopeTest, ValidateRejectsABlankOrForeignStoreIdAtAnyDepth) {
-  const ShopPayloadScope scope(kShop, ShopCloudSync::normalizeStoreId);
+  const ShopPayloadScope scope(kSyncShop, ShopCloudSync::normalizeStoreId);
   struct Case {
     std::string name;
     ordered_json value;
@@ -445,7 +446,7 @@ TEST(ShopPayloadScopeTest, ValidateRejectsABlankOrForeignStoreIdAtAnyDepth) {
       {"blank", {{"storeId", "  "}}, false},
       {"not text", {{"storeId", 891234567}}, false},
       {"foreign nested map", {{"a", {{"b", {{"storeId", "0899999999"}}}}}}, false},
-      {"foreign map inside a list", {{"rows", {{{"storeId", kShop}}, {{"storeId", "0899999999"}}}}}, false},
+      {"foreign map inside a list", {{"rows", {{{"storeId", kSyncShop}}, {{"storeId", "0899999999"}}}}}, false},
       {"foreign map in a bare list", ordered_json::array({{{"storeId", "0899999999"}}}), false},
   };
   for (const auto& c : cases) {
@@ -462,7 +463,7 @@ TEST(ShopPayloadScopeTest, ValidateRejectsABlankOrForeignStoreIdAtAnyDepth) {
   ASSERT_EQ(scoped.size(), 1u);
   EXPECT_EQ(scoped[0]["id"], 7);
   EXPECT_EQ(ShopPayloadScope::rowId(scoped[0]), "7");
-  EXPECT_EQ(scoped[0]["storeId"], kShop);
+  EXPECT_EQ(scoped[0]["storeId"], kSyncShop);
 }
 
 std::exception_ptr errorOf(auto e) { return std::make_exception_ptr(e); }

@@ -15,6 +15,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -103,7 +104,7 @@ CourierEditorPage::CourierEditorPage(const DeliveryCourierStore& store, std::str
   value_->setMinimumHeight(44);
   value_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   value_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9.]*"), value_));
-  selectAllWhenZero(value_);
+  selectZeroOnTap(value_);
   valueRow->addWidget(value_, 1);
   valueSuffix_ = courierEditorText("", 15, 700);
   valueSuffix_->setObjectName("courier_value_suffix");

@@ -14,6 +14,7 @@
 #include "features/admin/parts/settings_form_parts.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/fields/select_zero_on_tap.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -33,7 +34,7 @@ QLineEdit* decimalField(const QString& text, const char* name) {
   auto* field = new QLineEdit(text);
   field->setObjectName(name);
   field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  selectAllWhenZero(field);
+  selectZeroOnTap(field);
   return field;
 }
 

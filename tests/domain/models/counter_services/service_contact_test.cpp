@@ -10,7 +10,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Kind = ShopServiceKind;
 
-const DateTime kNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
+const DateTime kContactNow = DateTime::utc(2026, 3, 5, 3, 15).toLocal();
 
 ServiceContact contact(Kind kind, std::string name, std::string phone = "", std::string bank = "",
                        std::string accountNo = "", std::string accountName = "", std::string billRef = "") {
@@ -27,7 +27,7 @@ ServiceContact contact(Kind kind, std::string name, std::string phone = "", std:
 
 class ServiceContactTest : public testing::Test {
  protected:
-  FixedClock clock{kNow};
+  FixedClock clock{kContactNow};
 };
 
 TEST_F(ServiceContactTest, ReadingCleansTheValues) {
@@ -57,8 +57,8 @@ TEST_F(ServiceContactTest, DefaultsAndStrictTexts) {
   const auto c = ServiceContact::fromJson({{"kind", "TopUp"}, {"updatedAt", "yesterday"}}, clock);
   EXPECT_EQ(c.id, "");
   EXPECT_EQ(c.kind, Kind::billPay);
-  EXPECT_EQ(c.updatedAt, kNow);
-  EXPECT_EQ(ServiceContact::fromJson(Json::object(), clock).updatedAt, kNow);
+  EXPECT_EQ(c.updatedAt, kContactNow);
+  EXPECT_EQ(ServiceContact::fromJson(Json::object(), clock).updatedAt, kContactNow);
   for (const Json& bad :
        {Json{{"updatedAt", 0}}, Json{{"phone", 812345678}}, Json{{"kind", 1}}, Json{{"billRef", true}}}) {
     EXPECT_THROW(ServiceContact::fromJson(bad, clock), JsonTypeError) << bad.dump();

@@ -23,7 +23,7 @@ namespace {
 using testing::StoreDevice;
 using testing::StoreWorld;
 
-constexpr const char* kImageShop = "0891112222";
+constexpr const char* kCloudImageShop = "0891112222";
 constexpr const char* kImageDoc = "shopProductPatches/0891112222";
 
 QByteArray encoded(const QImage& image, const char* format) {
@@ -65,7 +65,7 @@ Product imageProduct(std::string id, std::optional<std::string> imageUrl,
                      std::string updatedAt = "2026-03-10T02:00:00Z") {
   Product p;
   p.id = std::move(id);
-  p.storeId = kImageShop;
+  p.storeId = kCloudImageShop;
   p.name = "สบู่";
   p.imageUrl = std::move(imageUrl);
   p.updatedAt = DateTime::parse(updatedAt);
@@ -125,11 +125,11 @@ class ProductImageCloudStoreTest : public ::testing::Test {
     }
     return "<none>";
   }
-  ProductPatchSet local(PhotoDevice& d) { return settle(d.store.loadAll(kImageShop)); }
+  ProductPatchSet local(PhotoDevice& d) { return settle(d.store.loadAll(kCloudImageShop)); }
   // An upsert answers once stored; its push is waited for on its own.
   void upsertPushed(PhotoDevice& d, const Product& product) {
-    settle(d.store.upsert(kImageShop, product));
-    settle(d.store.pushToCloud(kImageShop));
+    settle(d.store.upsert(kCloudImageShop, product));
+    settle(d.store.pushToCloud(kCloudImageShop));
   }
   nlohmann::ordered_json cloudPatch(const std::string& id) { return world.document(kImageDoc)["patches"][id]; }
   std::string imageDoc(const std::string& id) { return std::string(kImageDoc) + "/images/" + id; }
@@ -163,7 +163,7 @@ TEST_F(ProductImageCloudStoreTest, PhotoUploadedOnOneDeviceIsRestoredOnTheOther)
     EXPECT_EQ(std::max(small.width(), small.height()), 128) << id;
 
     const nlohmann::ordered_json document = world.document(imageDoc(imageCloudId));
-    EXPECT_EQ(document["storeId"], kImageShop);
+    EXPECT_EQ(document["storeId"], kCloudImageShop);
     EXPECT_EQ(document["productId"], id);
     EXPECT_EQ(document["schema"], "product_image_v1");
     EXPECT_EQ(document["imageUrl"], url);
@@ -173,7 +173,7 @@ TEST_F(ProductImageCloudStoreTest, PhotoUploadedOnOneDeviceIsRestoredOnTheOther)
     EXPECT_EQ(document["productUpdatedAt"], imageProduct(id, url).toJson()["updatedAt"]);
   }
 
-  ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kImageShop));
+  ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kCloudImageShop));
   ASSERT_TRUE(pulled.ok) << pulled.message;
   for (const auto& [id, url] : photos) {
     EXPECT_EQ(local(b).find(id)->at("imageUrl"), url) << id << ": the full photo, not the thumbnail";
@@ -189,24 +189,24 @@ TEST_F(ProductImageCloudStoreTest, SecondUploadOfTheSamePhotoWritesNothing) {
   const std::string normal = dataUrl("image/png", png);
   ProductPatch patch = imageProduct("p_1", percent).toJson();
 
-  const CloudProductImage first = settle(a.photos.upload(kImageShop, "p_1", patch));
+  const CloudProductImage first = settle(a.photos.upload(kCloudImageShop, "p_1", patch));
   EXPECT_EQ(first.imageCloudId(), CloudProductImage::idFor("p_1", normal));
   EXPECT_EQ(first.imageUrl(), normal);
   const EmbeddedUsage before = a.usage();
-  const CloudProductImage again = settle(a.photos.upload(kImageShop, "p_1", patch));
+  const CloudProductImage again = settle(a.photos.upload(kCloudImageShop, "p_1", patch));
   EXPECT_EQ(again.imageCloudId(), first.imageCloudId());
   EXPECT_EQ(a.usage().reads, before.reads) << "answered from memory";
   EXPECT_EQ(a.usage().writes, before.writes);
 
   // The other device finds the document, accepts it and writes nothing of it.
   const int64_t writes = b.usage().writes;
-  const CloudProductImage found = settle(b.photos.upload(kImageShop, "p_1", imageProduct("p_1", normal).toJson()));
+  const CloudProductImage found = settle(b.photos.upload(kCloudImageShop, "p_1", imageProduct("p_1", normal).toJson()));
   EXPECT_EQ(found.imageCloudId(), first.imageCloudId());
   EXPECT_EQ(found.thumbnailUrl(), first.thumbnailUrl()) << "the first device's thumbnail stands";
   EXPECT_EQ(b.usage().writes, writes);
 
   // A push of the patch writes only the patch document.
-  settle(a.store.upsert(kImageShop, imageProduct("p_1", percent)));
+  settle(a.store.upsert(kCloudImageShop, imageProduct("p_1", percent)));
   ASSERT_TRUE(testing::advanceUntil(world.loop, [&] { return a.usage().writes > before.writes; }));
   EXPECT_EQ(a.usage().writes, before.writes + 1);
   EXPECT_EQ(cloudPatch("p_1")["imageCloudId"], first.imageCloudId());
@@ -216,10 +216,10 @@ TEST_F(ProductImageCloudStoreTest, ExistingDocumentThatDoesNotMatchIsNeverOverwr
   const std::string url = pngUrl();
   const std::string id = CloudProductImage::idFor("p_1", url);
   const nlohmann::ordered_json foreign = {
-      {"storeId", kImageShop},         {"productId", "p_1"},  {"schema", "product_image_v1"},
+      {"storeId", kCloudImageShop},    {"productId", "p_1"},  {"schema", "product_image_v1"},
       {"imageUrl", pngUrl(Qt::black)}, {"thumbnailUrl", "t"}, {"thumbnailHash", CloudProductImage::hash("t")}};
   world.putDocument(imageDoc(id), foreign);
-  EXPECT_EQ(failureOf(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", url).toJson())),
+  EXPECT_EQ(failureOf(a.photos.upload(kCloudImageShop, "p_1", imageProduct("p_1", url).toJson())),
             "ข้อมูลรูปสินค้าบนคลาวด์ไม่ตรงกัน");
   EXPECT_EQ(nlohmann::json(world.document(imageDoc(id))), nlohmann::json(foreign)) << "nothing overwritten";
 
@@ -245,7 +245,7 @@ TEST_F(ProductImageCloudStoreTest, PreparingRefusesWhatTheCloudCannotTake) {
   };
   for (const Case& c : cases) {
     ProductPatch patch = {{"imageUrl", c.imageUrl}};
-    EXPECT_EQ(failureOf(CloudProductImage::prepare(a.codec, kImageShop, c.productId, patch)), c.expected)
+    EXPECT_EQ(failureOf(CloudProductImage::prepare(a.codec, kCloudImageShop, c.productId, patch)), c.expected)
         << c.productId.size() << " " << c.imageUrl.substr(0, 30);
   }
 }
@@ -253,13 +253,13 @@ TEST_F(ProductImageCloudStoreTest, PreparingRefusesWhatTheCloudCannotTake) {
 TEST_F(ProductImageCloudStoreTest, PhotoTooLargeForTheCloudIsRecompressedAndRememberedUnderBothIds) {
   const std::string huge = dataUrl("image/png", encoded(noise(400, 400), "PNG"));
   ASSERT_GT(huge.size(), 350000u);
-  const CloudProductImage sent = settle(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", huge).toJson()));
+  const CloudProductImage sent = settle(a.photos.upload(kCloudImageShop, "p_1", imageProduct("p_1", huge).toJson()));
   EXPECT_TRUE(sent.imageUrl().starts_with("data:image/jpeg;base64,"));
   EXPECT_LE(sent.imageUrl().size(), 350000u);
   EXPECT_EQ(sent.imageCloudId(), CloudProductImage::idFor("p_1", sent.imageUrl()));
 
   const EmbeddedUsage before = a.usage();
-  settle(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", huge).toJson()));
+  settle(a.photos.upload(kCloudImageShop, "p_1", imageProduct("p_1", huge).toJson()));
   EXPECT_EQ(a.usage().reads, before.reads) << "the source id is remembered as well";
 }
 
@@ -269,7 +269,7 @@ TEST_F(ProductImageCloudStoreTest, MismatchingPhotoFailsThePullAndSavesNothing) 
   const std::string path = imageDoc(CloudProductImage::idFor("p_1", url));
   const nlohmann::ordered_json good = world.document(path);
   upsertPushed(b, imageProduct("p_2", std::nullopt));
-  const std::string before = *world.b.preferences.getString(ShopProductPatchStore::keyOf(kImageShop));
+  const std::string before = *world.b.preferences.getString(ShopProductPatchStore::keyOf(kCloudImageShop));
 
   struct Case {
     const char* what;
@@ -286,16 +286,16 @@ TEST_F(ProductImageCloudStoreTest, MismatchingPhotoFailsThePullAndSavesNothing) 
     nlohmann::ordered_json changed = good;
     c.change(changed);
     world.putDocument(path, changed);
-    ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kImageShop));
+    ShopCloudSyncResult pulled = settle(b.store.pullFromCloud(kCloudImageShop));
     EXPECT_FALSE(pulled.ok) << c.what;
     EXPECT_NE(pulled.message.find("รูปสินค้ายังไม่ครบ กรุณาซิงค์ใหม่"), std::string::npos) << pulled.message;
-    EXPECT_EQ(world.b.preferences.getString(ShopProductPatchStore::keyOf(kImageShop)), before) << c.what;
+    EXPECT_EQ(world.b.preferences.getString(ShopProductPatchStore::keyOf(kCloudImageShop)), before) << c.what;
   }
 
   world.cloud.commit({WriteOperation::remove(DocumentPath(path))});
-  EXPECT_FALSE(settle(b.store.pullFromCloud(kImageShop)).ok) << "a missing photo";
+  EXPECT_FALSE(settle(b.store.pullFromCloud(kCloudImageShop)).ok) << "a missing photo";
   world.putDocument(path, good);
-  EXPECT_TRUE(settle(b.store.pullFromCloud(kImageShop)).ok);
+  EXPECT_TRUE(settle(b.store.pullFromCloud(kCloudImageShop)).ok);
   EXPECT_EQ(local(b).find("p_1")->at("imageUrl"), url);
 }
 
@@ -307,17 +307,17 @@ TEST_F(ProductImageCloudStoreTest, RestoreReadsOnlyWhatTheDeviceAndTheMemoryLack
 
   // The uploading device has the photo in memory, the other has it on disk.
   int64_t reads = a.usage().reads;
-  EXPECT_EQ(settle(a.photos.restore(kImageShop, cloud, ProductPatchSet())).find("p_1")->at("imageUrl"), url);
+  EXPECT_EQ(settle(a.photos.restore(kCloudImageShop, cloud, ProductPatchSet())).find("p_1")->at("imageUrl"), url);
   EXPECT_EQ(a.usage().reads, reads);
   ProductPatchSet own;
   own.assign("p_1", imageProduct("p_1", url).toJson());
   reads = b.usage().reads;
-  settle(b.photos.restore(kImageShop, cloud, own));
+  settle(b.photos.restore(kCloudImageShop, cloud, own));
   EXPECT_EQ(b.usage().reads, reads) << "the device already holds it";
 
   // Two restores at once share one read.
-  auto first = b.photos.restore(kImageShop, cloud, ProductPatchSet());
-  auto second = b.photos.restore(kImageShop, cloud, ProductPatchSet());
+  auto first = b.photos.restore(kCloudImageShop, cloud, ProductPatchSet());
+  auto second = b.photos.restore(kCloudImageShop, cloud, ProductPatchSet());
   EXPECT_EQ(settle(first).find("p_1")->at("imageUrl"), url);
   EXPECT_EQ(settle(second).find("p_1")->at("imageUrl"), url);
   EXPECT_EQ(b.usage().reads, reads + 1);
@@ -325,11 +325,11 @@ TEST_F(ProductImageCloudStoreTest, RestoreReadsOnlyWhatTheDeviceAndTheMemoryLack
 
 TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
   const std::string url = pngUrl();
-  const CloudProductImage sent = settle(a.photos.upload(kImageShop, "p_1", imageProduct("p_1", url).toJson()));
+  const CloudProductImage sent = settle(a.photos.upload(kCloudImageShop, "p_1", imageProduct("p_1", url).toJson()));
   ProductPatch legacy = imageProduct("p_1", sent.thumbnailUrl()).toJson();
   ProductPatchSet cloud;
   cloud.assign("p_1", legacy);
-  const ProductPatch restored = *settle(b.photos.restore(kImageShop, cloud, ProductPatchSet())).find("p_1");
+  const ProductPatch restored = *settle(b.photos.restore(kCloudImageShop, cloud, ProductPatchSet())).find("p_1");
   EXPECT_EQ(restored["imageUrl"], url);
   EXPECT_EQ(restored["imageCloudId"], sent.imageCloudId());
 
@@ -337,7 +337,7 @@ TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
   // does not check out is passed over.
   auto photoDoc = [&](const std::string& imageUrl, const char* updatedAt) {
     const std::string id = CloudProductImage::idFor("p_2", imageUrl);
-    nlohmann::ordered_json doc = {{"storeId", kImageShop},
+    nlohmann::ordered_json doc = {{"storeId", kCloudImageShop},
                                   {"productId", "p_2"},
                                   {"schema", "product_image_v1"},
                                   {"imageUrl", imageUrl},
@@ -354,7 +354,8 @@ TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
   broken["imageHash"] = CloudProductImage::hash("x");
   world.putDocument(imageDoc(brokenId), broken);
   cloud.assign("p_2", imageProduct("p_2", sent.thumbnailUrl()).toJson());
-  EXPECT_EQ(settle(b.photos.restore(kImageShop, cloud, ProductPatchSet())).find("p_2")->at("imageCloudId"), newest);
+  EXPECT_EQ(settle(b.photos.restore(kCloudImageShop, cloud, ProductPatchSet())).find("p_2")->at("imageCloudId"),
+            newest);
 
   // Only a thumbnail that fits a patch is looked for.
   for (size_t size : {16000u, 16001u}) {
@@ -363,7 +364,7 @@ TEST_F(ProductImageCloudStoreTest, LegacyInlineThumbnailIsMatchedOnTheServer) {
     ProductPatchSet unmatched;
     unmatched.assign("p_1", imageProduct("p_1", inline_).toJson());
     const int64_t reads = b.usage().reads;
-    const ProductPatch kept = *settle(b.photos.restore(kImageShop, unmatched, ProductPatchSet())).find("p_1");
+    const ProductPatch kept = *settle(b.photos.restore(kCloudImageShop, unmatched, ProductPatchSet())).find("p_1");
     EXPECT_EQ(kept["imageUrl"], inline_);
     EXPECT_FALSE(kept.contains("imageCloudId"));
     EXPECT_EQ(b.usage().reads > reads, size == 16000u) << size;
@@ -428,19 +429,19 @@ TEST(ProductImageMemoryTest, KeepsTheNewest64AndRefusesAFencedShop) {
   testing::AccountDeletionFenceWorld fenceWorld;
   ProductImageMemory memory(fenceWorld.fence);
   auto image = [](int i) { return CloudProductImage("id_" + std::to_string(i), {{"imageUrl", i}}); };
-  for (int i = 0; i < 64; ++i) memory.remember(kImageShop, image(i));
-  memory.remember(kImageShop, image(0));  // the oldest becomes the newest
-  memory.remember(kImageShop, image(64));
+  for (int i = 0; i < 64; ++i) memory.remember(kCloudImageShop, image(i));
+  memory.remember(kCloudImageShop, image(0));  // the oldest becomes the newest
+  memory.remember(kCloudImageShop, image(64));
   EXPECT_EQ(memory.size(), 64u);
-  EXPECT_TRUE(memory.find(kImageShop, "id_0"));
-  EXPECT_FALSE(memory.find(kImageShop, "id_1")) << "remembered longest ago";
+  EXPECT_TRUE(memory.find(kCloudImageShop, "id_0"));
+  EXPECT_FALSE(memory.find(kCloudImageShop, "id_1")) << "remembered longest ago";
   EXPECT_FALSE(memory.find("0899999999", "id_0")) << "keyed by shop";
 
   ManualScheduler loop;
-  auto installed = fenceWorld.fence.install({kImageShop});
+  auto installed = fenceWorld.fence.install({kCloudImageShop});
   for (int i = 0; i < 100 && !installed.isDone(); ++i) loop.runUntilIdle();
-  ASSERT_TRUE(fenceWorld.fence.isKnownFenced(kImageShop));
-  EXPECT_THROW(memory.remember(kImageShop, image(65)), StateError);
+  ASSERT_TRUE(fenceWorld.fence.isKnownFenced(kCloudImageShop));
+  EXPECT_THROW(memory.remember(kCloudImageShop, image(65)), StateError);
 }
 
 }  // namespace
