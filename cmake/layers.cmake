@@ -22,7 +22,13 @@ function(tamberlo_layer name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+  if(name IN_LIST TAMBERLO_LOWER_LAYERS)
+    tamberlo_sanitize_lower(${name})
+  endif()
 endfunction()
+
+# The layers a LOWER sanitized build instruments.
+set(TAMBERLO_LOWER_LAYERS platform domain core services)
 
 set(TAMBERLO_STD_PCH <string> <vector> <optional> <functional> <memory> <map>
   <chrono> <cstdint> <nlohmann/json.hpp>)

@@ -10,6 +10,7 @@ list(REMOVE_ITEM support_srcs ${PROJECT_SOURCE_DIR}/tests/support/widget_harness
 add_library(test_support STATIC ${support_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 set_target_properties(test_support PROPERTIES AUTOMOC OFF)
 target_link_libraries(test_support PUBLIC services GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::ZBAR)
+tamberlo_sanitize_lower(test_support)
 target_include_directories(test_support PUBLIC ${PROJECT_SOURCE_DIR})
 # Where tests find the source tree and the build when the environment does
 # not say (ctest can pass only one environment entry through discovery).
@@ -31,6 +32,9 @@ set(test_layer_features features test_widgets)
 set(test_layer_app startup test_widgets)
 set(test_layer_runner runner_host)
 
+# The test folders a LOWER sanitized build instruments with their layers.
+set(lower_test_layers build platform domain core services niimbot_print)
+
 # One precompiled header per layer (and per layer with widgets), shared by
 # its test programs; the donor links what they link, so the flags match.
 function(tamberlo_test_pch kind)
@@ -40,6 +44,10 @@ function(tamberlo_test_pch kind)
     set_target_properties(${donor} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${donor} PRIVATE ${ARGN} test_support)
     target_precompile_headers(${donor} PRIVATE ${TAMBERLO_STD_PCH} <gtest/gtest.h> <gmock/gmock.h>)
+    string(REGEX REPLACE "_widgets$" "" kind_layer ${kind})
+    if(kind_layer IN_LIST lower_test_layers)
+      tamberlo_sanitize_lower(${donor})
+    endif()
   endif()
 endfunction()
 
@@ -114,6 +122,9 @@ foreach(rel IN LISTS test_programs)
   target_link_libraries(${name} PRIVATE ${links} test_support tamberlo_allocator)
   tamberlo_test_pch(${pch_kind} ${links})
   target_precompile_headers(${name} REUSE_FROM test_pch_${pch_kind})
+  if(layer IN_LIST lower_test_layers)
+    tamberlo_sanitize_lower(${name})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
   # Folders named ...pcsc talk to the smart-card service the fixture below
   # brings up, one test at a time.
