@@ -12,7 +12,6 @@ namespace tamberlo {
 namespace {
 
 using namespace std::chrono_literals;
-using auth_test::failureOf;
 using Code = VerifiedShopRecoveryCode;
 using Json = nlohmann::ordered_json;
 
