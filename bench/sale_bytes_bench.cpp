@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +98,29 @@ class WalProbe {
     }
     std::fclose(log);
     return commits;
+  }
+  // What each page of a commit belongs to, by the file as it is now: the
+  // b-tree and the page's kind, "header" for page 1 (it holds the file's
+  // size in pages and the free list's head), "free" for a page no b-tree
+  // holds (the free list).
+  std::string pageOwners(const std::string& pages) const {
+    std::map<uint32_t, std::string> owners;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT pageno, name, pagetype FROM dbstat", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      owners[static_cast<uint32_t>(sqlite3_column_int64(stmt, 0))] =
+          std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) + " " +
+          reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+    }
+    sqlite3_finalize(stmt);
+    std::string described;
+    std::istringstream numbers(pages);
+    for (uint32_t page = 0; numbers >> page;) {
+      const auto owner = owners.find(page);
+      const std::string what = page == 1 ? "header" : owner == owners.end() ? "free" : owner->second;
+      described += (described.empty() ? "" : ", ") + std::to_string(page) + " " + what;
+    }
+    return described;
   }
   // "key (bytes)" of every row written since restart().
   std::vector<std::string> rowsWritten() const {
@@ -239,7 +264,7 @@ void BM_SaleBytesWritten(benchmark::State& state) {
       const double bytes = probe.walBytes();
       std::fprintf(stderr, "sale %d: %.1f KB written to the log\n", n + 1, bytes / 1024.0);
       for (const std::string& pages : probe.commitsInLog())
-        std::fprintf(stderr, "  a commit wrote pages %s\n", pages.c_str());
+        std::fprintf(stderr, "  a commit wrote pages %s\n", probe.pageOwners(pages).c_str());
       total += bytes;
       most = std::max(most, bytes);
       ++sold;
