@@ -192,7 +192,13 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
     refuse(std::move(*failure));
     return;
   }
-  if (!prepareStep("PRAGMA journal_mode=WAL") || !prepareStep("PRAGMA synchronous=FULL")) return;
+  // A new file gets small pages: a commit writes each page it touches whole
+  // to the log, and a sale's commits each change a few rows of a few
+  // hundred bytes. Set before the log mode, which writes the first page;
+  // a file that exists keeps the size it was made with.
+  if (!prepareStep("PRAGMA page_size=1024") || !prepareStep("PRAGMA journal_mode=WAL") ||
+      !prepareStep("PRAGMA synchronous=FULL"))
+    return;
   if (!schemaIsCurrent()) {
     // One connection at a time brings an older file up to date.
     const bool ready =

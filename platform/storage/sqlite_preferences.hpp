@@ -18,10 +18,11 @@ struct sqlite3_stmt;
 
 namespace tamberlo {
 
-// Preferences in one SQLite file (WAL, synchronous=FULL). Each write is one
-// transaction, durable before it answers true; values keep their type. Reads
-// come from a copy loaded at open and refreshed by reload(), which fetches
-// only what other connections changed since. Keys under an uncached prefix
+// Preferences in one SQLite file (WAL, synchronous=FULL, 1 KB pages for a
+// new file). Each write is one transaction, durable before it answers true;
+// values keep their type. Reads come from a copy loaded at open and
+// refreshed by reload(), which fetches only what other connections changed
+// since. Keys under an uncached prefix
 // (large collections kept one row per key, read by their own scans) are not
 // copied, nor listed at open: their keys and values are read from the file
 // when asked for. The file is checked whole at open, and a write is tried:

@@ -70,6 +70,46 @@ TEST_F(SqlitePreferencesTest, ValuesSurviveReopeningWithTheirTypesAndOrder) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
+int64_t filePageSize(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr);
+  const int64_t size = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return size;
+}
+
+// A new file is made with small pages, so a commit that changes a small row
+// logs a small page; a file made with other pages keeps them, and its
+// values, and takes writes.
+TEST_F(SqlitePreferencesTest, ANewFileHasSmallPagesAndAnOlderFileKeepsItsOwn) {
+  {
+    SqlitePreferences prefs(file(), log_);
+    ASSERT_TRUE(prefs.setString("a", "1"));
+  }
+  EXPECT_EQ(filePageSize(file()), 1024);
+
+  const std::string older = (dir_ / "older.sqlite").string();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; CREATE TABLE made(x)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_EQ(filePageSize(older), 4096);
+  {
+    SqlitePreferences prefs(older, log_);
+    ASSERT_TRUE(prefs.isOpen());
+    ASSERT_TRUE(prefs.setString("b", "2"));
+  }
+  EXPECT_EQ(filePageSize(older), 4096);
+  EXPECT_EQ(SqlitePreferences(older, log_).getString("b"), "2");
+}
+
 TEST_F(SqlitePreferencesTest, SecondConnectionSeesWritesAfterReload) {
   SqlitePreferences writer(file(), log_);
   SqlitePreferences reader(file(), log_);
