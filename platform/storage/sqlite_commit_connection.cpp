@@ -74,12 +74,12 @@ std::optional<int64_t> SqliteCommitConnection::clockNow() {
 
 template <class Value>
 bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>>& entries,
-                                 const std::vector<std::string>& removals, const Values& staged, Clock& clock) {
+                                 const std::vector<std::string>& removals, const Waiting& staged, Clock& clock) {
   SqliteStatement upsert(db_, sqlite_stamps::kUpsert);
   SqliteStatement remove(db_, sqlite_stamps::kRemove);
   const std::optional<int64_t> before = clockNow();
   if (!upsert || !remove || !before) return false;
-  for (const auto& [key, value] : staged) {
+  for (const auto& [key, value] : staged()) {
     if (!upsertRow(upsert, key, value)) return false;
   }
   for (const auto& [key, value] : entries) {
@@ -96,7 +96,7 @@ bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>
 
 template <class Value>
 bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
-                                           const std::vector<std::string>& removals, const Values& staged,
+                                           const std::vector<std::string>& removals, const Waiting& staged,
                                            std::string& error, Clock& clock) {
   const std::lock_guard lock(mutex_);
   if (!open(error)) return false;
@@ -110,13 +110,13 @@ bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::stri
 }
 
 bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std::string>>& entries,
-                                    const std::vector<std::string>& removals, const Values& staged, std::string& error,
+                                    const std::vector<std::string>& removals, const Waiting& staged, std::string& error,
                                     Clock& clock) {
   return commitEntries(entries, removals, staged, error, clock);
 }
 
 bool SqliteCommitConnection::commit(const Values& entries, const std::vector<std::string>& removals,
-                                    const Values& staged, std::string& error, Clock& clock) {
+                                    const Waiting& staged, std::string& error, Clock& clock) {
   return commitEntries(entries, removals, staged, error, clock);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/storage/sqlite_commit_connection.hpp"
+#include "platform/storage/staged_values.hpp"
 #include "platform/storage/store_open_failure.hpp"
 
 struct sqlite3;
@@ -80,7 +80,7 @@ class SqlitePreferences : public Preferences {
   // transaction; what is left at close is stored then.
   bool stage(std::string_view key, PreferenceValue value) override;
   bool commitStaged() override;
-  bool hasStaged() const override { return !staged_.empty(); }
+  bool hasStaged() const override { return !staged_->empty(); }
 
  private:
   template <class Value>
@@ -132,8 +132,8 @@ class SqlitePreferences : public Preferences {
   int64_t dataVersion_ = 0;
   // The change clock as of the last load: rows stamped later are new to us.
   int64_t clockSeen_ = 0;
-  // Values that wait for the next write, by key.
-  std::map<std::string, PreferenceValue, std::less<>> staged_;
+  // Values that wait for the next write, by key; commits on workers read them.
+  std::shared_ptr<StagedValues> staged_ = std::make_shared<StagedValues>();
 };
 
 }  // namespace tamberlo

@@ -561,6 +561,32 @@ TEST_F(SqlitePreferencesTest, AStagedValueAndARefusedWriteStayOutTogether) {
   EXPECT_EQ(reader.getString("sale"), "s");
 }
 
+// A commit on a worker that waited for the file's lock stores what waits as
+// it is once it holds the lock: a write on the loop that went first with a
+// newer value is not undone by the older one the commit was asked with.
+TEST_F(SqlitePreferencesTest, ACommitOnAWorkerThatWaitedStoresNoOlderStagedValue) {
+  ManualScheduler loop;
+  SqlitePreferences prefs(file(), log_, 5s);
+  ASSERT_TRUE(prefs.stage("seq", int64_t{1}));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Future<bool> waited = prefs.commitStrings(loop, {{"late", "l"}}, {});
+  // Long enough for the worker to sleep between its tries for the lock.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(prefs.stage("seq", int64_t{2}));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(prefs.setString("sale", "s"));
+  ASSERT_TRUE(loop.runUntil([&] { return waited.isDone(); }, 10s));
+  EXPECT_TRUE(waited.get());
+  EXPECT_FALSE(prefs.hasStaged());
+  SqlitePreferences reader(file(), log_);
+  EXPECT_EQ(reader.getInt("seq"), 2);
+  EXPECT_EQ(reader.getString("late"), "l");
+  EXPECT_EQ(reader.getString("sale"), "s");
+}
+
 // The commit runs on a worker and answers through the loop, once durable:
 // another connection reads it then and this store's copy knows it. A
 // commit the file refuses changes nothing.
