@@ -428,7 +428,7 @@ Future<void> MemorySaleQueue::commitStockMark(const SaleRow& given,
   } else if (!stored.present && inserts_.contains(key)) {
     row = marked;
   }
-  if (row) entries.emplace_back(SaleRowStore::keyFor(key), row->toJson().dump());
+  if (row) entries.emplace_back(SaleRowStore::keyFor(key), SaleRowStore::textOf(*row));
   for (const auto& entry : alongside) entries.push_back(entry);
   if (entries.empty()) co_return;
   CommitStrings commit = [this](std::vector<std::pair<std::string, std::string>> batch) {
@@ -606,7 +606,7 @@ Future<void> MemorySaleQueue::commitChangedRow(const SaleRow& givenBefore, const
   const SaleRowStore::Stored stored = stored_.read(key);
   if (stored.unreadable() || (!stored.sale && !inserts_.contains(key))) throw StateError(kHistoryWriteFailed);
   const SaleRow row = mergedRow(after, stored.sale, &before);
-  entries.emplace_back(SaleRowStore::keyFor(key), row->toJson().dump());
+  entries.emplace_back(SaleRowStore::keyFor(key), SaleRowStore::textOf(*row));
   for (const auto& entry : alongside) entries.push_back(entry);
   CommitStrings commit = [this](std::vector<std::pair<std::string, std::string>> batch) {
     return preferences_.commitStrings(scheduler_, std::move(batch), {});

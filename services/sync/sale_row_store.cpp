@@ -12,6 +12,33 @@ std::string SaleRowStore::keyFor(const SaleKey& key) {
   return pref_keys::perShop(pref_keys::kSaleRowPrefix, key.storageSuffix());
 }
 
+std::string SaleRowStore::textOf(const Sale& sale) {
+  const std::string json = sale.toJson().dump();
+  std::string text;
+  text.reserve(json.size() + 8);
+  bool inString = false;
+  bool escaped = false;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    text.push_back(c);
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == 'e' && i >= 3 && json.compare(i - 3, 4, "true") == 0) {
+      // Outside a string an e ends true, false or a number's exponent.
+      text.push_back(' ');
+    }
+  }
+  return text;
+}
+
 bool SaleRowStore::isRow(std::string_view prefKey) { return prefKey.starts_with(pref_keys::kSaleRowPrefix); }
 
 SaleRowStore::Stored SaleRowStore::read(const SaleKey& key) const {
@@ -52,7 +79,7 @@ std::vector<Preferences::TextScan> SaleRowStore::scans(int64_t from, size_t part
 Future<std::vector<bool>> SaleRowStore::write(const std::vector<SaleRow>& rows, std::string failure) {
   std::vector<std::pair<std::string, std::string>> entries;
   entries.reserve(rows.size());
-  for (const SaleRow& row : rows) entries.emplace_back(keyFor(SaleKey::of(*row)), row->toJson().dump());
+  for (const SaleRow& row : rows) entries.emplace_back(keyFor(SaleKey::of(*row)), textOf(*row));
   return deletionGuardedSetStrings(fence_, preferences_, std::move(entries), std::move(failure));
 }
 

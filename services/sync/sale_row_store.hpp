@@ -21,6 +21,12 @@ class SaleRowStore {
   SaleRowStore(Preferences& preferences, AccountDeletionLocalFence& fence) : preferences_(preferences), fence_(fence) {}
 
   static std::string keyFor(const SaleKey& key);
+  // The stored text of a sale: Sale::toJson with a space after every true,
+  // so that each flag takes as many bytes on as off. A row whose flag turns
+  // on keeps its length, and the file rewrites it in place, only the pages
+  // whose bytes changed; a row of another length leaves its overflow pages
+  // to the free list and takes new ones, a few more pages in the commit.
+  static std::string textOf(const Sale& sale);
   static bool isRow(std::string_view prefKey);
 
   // What storage holds under one sale key.
