@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -40,13 +41,27 @@ std::vector<std::string> uncachedRowPrefixes() {
           std::string(pref_keys::kMemberPointsRowPrefix), std::string(pref_keys::kMemberCreditRowPrefix)};
 }
 
+// A sale id as the program makes them, a random UUID, the same every run:
+// the keys of new sales then fall among those of the history as they do on
+// a till, not all beside one another.
+std::string historySaleId(std::mt19937_64& random) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (const int group : {8, 4, 4, 4, 12}) {
+    if (!id.empty()) id += '-';
+    for (int i = 0; i < group; ++i) id += kHex[random() % 16];
+  }
+  return id;
+}
+
 // A year of sales at a busy shop, already in rows before the program starts.
 void storeYearOfSales(const fs::path& file) {
   MemoryLogger logger;
   SqlitePreferences preferences(file.string(), logger, std::chrono::seconds(5), uncachedRowPrefixes());
   std::vector<std::pair<std::string, std::string>> batch;
+  std::mt19937_64 random(20260305);
   for (int i = 0; i < kBytesHistory; ++i) {
-    const Sale sale = bench::benchSale("year-" + std::to_string(i), "2603010" + std::to_string(100000 + i));
+    const Sale sale = bench::benchSale(historySaleId(random), "2603010" + std::to_string(100000 + i));
     batch.emplace_back(
         SaleRowStore::keyFor(SaleKey::of(sale)),
         sale.copyWith({.cloudSynced = true, .stockApplied = true, .receiptPrinted = true}).toJson().dump());
@@ -189,6 +204,13 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
     const Future<void> hydrated = hub.saleQueueProvider().hydrate(bench::kShop);
     bench::turnPacedUntil(
         loop, [&] { return hydrated.isDone(); }, std::chrono::seconds(120));
+    // What the program's start does once signed in, before a sale: it claims
+    // the till's number for the shop (and makes the device's id) and opens
+    // the shop's promotions, which stores their list.
+    const Future<int> claimed = stations.ensureForStore(bench::kShop);
+    hub.promotionStoreProvider();
+    bench::turnPacedUntil(
+        loop, [&] { return claimed.isDone(); }, std::chrono::seconds(30));
   }
 
   // One one-line cash sale through every stage after it, the sale history
