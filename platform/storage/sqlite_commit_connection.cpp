@@ -77,10 +77,13 @@ bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>
                                  const std::vector<std::string>& removals, const Waiting& staged, Clock& clock) {
   SqliteStatement upsert(db_, sqlite_stamps::kUpsert);
   SqliteStatement remove(db_, sqlite_stamps::kRemove);
+  SqliteStatement replaceOver(db_, sqlite_stamps::kReplaceOver);
   const std::optional<int64_t> before = clockNow();
-  if (!upsert || !remove || !before) return false;
-  for (const auto& [key, value] : staged()) {
-    if (!upsertRow(upsert, key, value)) return false;
+  if (!upsert || !remove || !replaceOver || !before) return false;
+  for (const StagedValues::Entry& entry : staged()) {
+    const bool stored = entry.over ? replaceOver.step({entry.key, std::get<std::string>(entry.value), *entry.over})
+                                   : upsertRow(upsert, entry.key, entry.value);
+    if (!stored) return false;
   }
   for (const auto& [key, value] : entries) {
     if (!upsertRow(upsert, key, value)) return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/storage/preference_value.hpp"
+#include "platform/storage/staged_values.hpp"
 
 struct sqlite3;
 
@@ -40,7 +41,7 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   using Values = std::vector<std::pair<std::string, PreferenceValue>>;
   // The values that wait for a write, asked for once the transaction holds
   // the file: what waits then, however long the commit waited for the lock.
-  using Waiting = std::function<Values()>;
+  using Waiting = std::function<std::vector<StagedValues::Entry>()>;
   // Stores the values that wait (`staged`), then the entries, and removes
   // the keys, in one transaction, durable when it answers true; on false
   // nothing changed and `error` says why. Each value keeps its type; a text

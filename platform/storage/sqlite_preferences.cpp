@@ -352,7 +352,7 @@ void SqlitePreferences::reload() {
   }
   if (loaded_ && *version == dataVersion_) return;
   if (!execute("BEGIN")) return;
-  const bool ok = loaded_ ? loadChanged() : loadAll();
+  const bool ok = loaded_ ? loadChanged() && dropOutdatedStaged() : loadAll();
   if (!ok) {
     // Said before the rollback, which would clear the connection's error.
     fail("reload");
@@ -454,6 +454,11 @@ bool SqlitePreferences::upsert(std::string_view key, const StoredValue& value) {
 
 bool SqlitePreferences::upsertStaged() {
   for (const StagedValues::Entry& entry : staged_->snapshot()) {
+    if (entry.over) {
+      SqliteStatement replace(db_, sqlite_stamps::kReplaceOver);
+      if (!replace || !replace.step({entry.key, std::get<std::string>(entry.value), *entry.over})) return false;
+      continue;
+    }
     ResetOnExit reset{upsert_};
     bindText(upsert_, 1, entry.key);
     bindText(upsert_, 2, sqliteTypeName(entry.value));
@@ -524,6 +529,28 @@ bool SqlitePreferences::stage(std::string_view key, PreferenceValue value) {
   return true;
 }
 
+bool SqlitePreferences::stageOver(std::string_view key, std::string text, std::string over) {
+  if (db_ == nullptr) return false;
+  remember(key, textValue(text));
+  staged_->putOver(key, std::move(text), std::move(over));
+  return true;
+}
+
+// A text staged over one another writer has replaced or removed since is
+// dropped: reads go to the file again.
+bool SqlitePreferences::dropOutdatedStaged() {
+  for (const StagedValues::Entry& entry : staged_->snapshot()) {
+    if (!entry.over) continue;
+    ResetOnExit reset{lookup_};
+    bindText(lookup_, 1, entry.key);
+    const int rc = sqlite3_step(lookup_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    const bool still = rc == SQLITE_ROW && columnText(lookup_, 1) == "string" && columnText(lookup_, 2) == *entry.over;
+    if (!still) staged_->drop(entry);
+  }
+  return true;
+}
+
 bool SqlitePreferences::commitStaged() {
   if (staged_->empty()) return true;
   if (db_ == nullptr) return false;
@@ -552,10 +579,7 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
   // write on the loop that lands first carries it too.
   SqliteCommitConnection::Waiting waiting = [staged = staged_, commit] {
     commit->staged = staged->snapshot();
-    SqliteCommitConnection::Values values;
-    values.reserve(commit->staged.size());
-    for (const auto& entry : commit->staged) values.emplace_back(entry.key, entry.value);
-    return values;
+    return commit->staged;
   };
   return runInBackground(scheduler,
                          [committer = committer_, commit, waiting = std::move(waiting)] {

@@ -79,6 +79,7 @@ class SqlitePreferences : public Preferences {
   // Each write, on the loop or on a worker, takes what waits into its own
   // transaction; what is left at close is stored then.
   bool stage(std::string_view key, PreferenceValue value) override;
+  bool stageOver(std::string_view key, std::string text, std::string over) override;
   bool commitStaged() override;
   bool hasStaged() const override { return !staged_->empty(); }
 
@@ -101,6 +102,7 @@ class SqlitePreferences : public Preferences {
   bool loadAll();
   bool loadChanged();
   bool dropRemovedKeys();
+  bool dropOutdatedStaged();
   bool upsert(std::string_view key, const StoredValue& value);
   // Inside a write's transaction.
   bool upsertStaged();

@@ -4,7 +4,20 @@ namespace tamberlo {
 
 void StagedValues::put(std::string_view key, PreferenceValue value) {
   const std::lock_guard lock(mutex_);
-  values_.insert_or_assign(std::string(key), Waiting{std::move(value), ++generation_});
+  values_.insert_or_assign(std::string(key), Waiting{std::move(value), ++generation_, std::nullopt});
+}
+
+void StagedValues::putOver(std::string_view key, std::string text, std::string over) {
+  const std::lock_guard lock(mutex_);
+  auto waiting = values_.find(key);
+  if (waiting == values_.end()) {
+    values_.emplace(std::string(key), Waiting{std::move(text), ++generation_, std::move(over)});
+    return;
+  }
+  // Over a value that waits without one, the file holds neither: it stays
+  // unconditional.
+  waiting->second.value = std::move(text);
+  waiting->second.generation = ++generation_;
 }
 
 std::optional<PreferenceValue> StagedValues::find(std::string_view key) const {
@@ -28,7 +41,8 @@ std::vector<StagedValues::Entry> StagedValues::snapshot() const {
   const std::lock_guard lock(mutex_);
   std::vector<Entry> entries;
   entries.reserve(values_.size());
-  for (const auto& [key, waiting] : values_) entries.push_back(Entry{key, waiting.value, waiting.generation});
+  for (const auto& [key, waiting] : values_)
+    entries.push_back(Entry{key, waiting.value, waiting.generation, waiting.over});
   return entries;
 }
 
@@ -39,6 +53,8 @@ void StagedValues::settle(const std::vector<Entry>& stored) {
     if (waiting != values_.end() && waiting->second.generation == entry.generation) values_.erase(waiting);
   }
 }
+
+void StagedValues::drop(const Entry& entry) { settle({entry}); }
 
 void StagedValues::clear() {
   const std::lock_guard lock(mutex_);

@@ -25,21 +25,29 @@ class StagedValues {
     PreferenceValue value;
     // Raised by every put: tells a value staged again from the one stored.
     uint64_t generation = 0;
+    // Stored only over this text (see Preferences::stageOver).
+    std::optional<std::string> over;
   };
 
   void put(std::string_view key, PreferenceValue value);
+  // A text staged again over one that waits keeps that one's `over`: the
+  // file still holds it.
+  void putOver(std::string_view key, std::string text, std::string over);
   std::optional<PreferenceValue> find(std::string_view key) const;
   bool contains(std::string_view key) const;
   bool empty() const;
   std::vector<Entry> snapshot() const;
   // Drops the entries a commit stored, but not a value staged since.
   void settle(const std::vector<Entry>& stored);
+  // Drops one entry unless it was staged again since.
+  void drop(const Entry& entry);
   void clear();
 
  private:
   struct Waiting {
     PreferenceValue value;
     uint64_t generation = 0;
+    std::optional<std::string> over;
   };
   mutable std::mutex mutex_;
   std::map<std::string, Waiting, std::less<>> values_;

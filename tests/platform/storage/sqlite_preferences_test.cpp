@@ -561,6 +561,60 @@ TEST_F(SqlitePreferencesTest, AStagedValueAndARefusedWriteStayOutTogether) {
   EXPECT_EQ(reader.getString("sale"), "s");
 }
 
+// A text staged over the text it replaces is stored by the next write, on
+// the loop or on a worker, only while the file still holds that text:
+// another connection's change or removal meanwhile stays, whether a reload
+// found it first or not.
+TEST_F(SqlitePreferencesTest, ATextStagedOverAnotherIsStoredOnlyWhileTheFileHoldsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(SqlitePreferences& other)> meanwhile;
+    bool reloadFirst;
+    bool onWorker;
+    std::optional<std::string> stored;
+  };
+  const std::vector<Case> cases = {
+      {"nothing else", [](SqlitePreferences&) {}, false, false, "marked"},
+      {"nothing else, on a worker", [](SqlitePreferences&) {}, false, true, "marked"},
+      {"changed", [](SqlitePreferences& other) { other.setString("row_1", "voided"); }, false, false, "voided"},
+      {"changed, on a worker", [](SqlitePreferences& other) { other.setString("row_1", "voided"); }, false, true,
+       "voided"},
+      {"changed and reloaded", [](SqlitePreferences& other) { other.setString("row_1", "voided"); }, true, false,
+       "voided"},
+      {"removed", [](SqlitePreferences& other) { other.remove("row_1"); }, false, false, std::nullopt},
+      {"removed and reloaded", [](SqlitePreferences& other) { other.remove("row_1"); }, true, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ManualScheduler loop;
+    SqlitePreferences prefs(file(), log_, 5s, {"row_"});
+    ASSERT_TRUE(prefs.setString("row_1", "sold"));
+    ASSERT_TRUE(prefs.stageOver("row_1", "printed", "sold"));
+    // Staged again over what it reads: still over the file's text.
+    ASSERT_TRUE(prefs.stageOver("row_1", "marked", "printed"));
+    EXPECT_EQ(prefs.getString("row_1"), "marked");
+    SqlitePreferences other(file(), log_);
+    c.meanwhile(other);
+    if (c.reloadFirst) {
+      prefs.reload();
+      EXPECT_EQ(prefs.getString("row_1"), c.stored) << "the other's text is read again";
+    }
+    if (c.onWorker) {
+      Future<bool> done = prefs.commitStrings(loop, {{"sale", "s"}}, {});
+      ASSERT_TRUE(loop.runUntil([&] { return done.isDone(); }, 10s));
+      ASSERT_TRUE(done.get());
+    } else {
+      ASSERT_TRUE(prefs.setString("sale", "s"));
+    }
+    EXPECT_FALSE(prefs.hasStaged());
+    other.reload();
+    EXPECT_EQ(other.getString("row_1"), c.stored);
+    EXPECT_EQ(other.getString("sale"), "s");
+  }
+}
+
 // A commit on a worker that waited for the file's lock stores what waits as
 // it is once it holds the lock: a write on the loop that went first with a
 // newer value is not undone by the older one the commit was asked with.
