@@ -1,5 +1,6 @@
 #include "services/sync/sale_row_store.hpp"
 
+#include <map>
 #include <utility>
 
 #include "core/pref_keys.hpp"
@@ -46,7 +47,7 @@ SaleRowStore::Stored SaleRowStore::read(const SaleKey& key) const {
   if (!text) return {.present = preferences_.containsKey(keyFor(key))};
   SaleRow sale = decodeStoredSale(*text);
   if (sale && !(SaleKey::of(*sale) == key)) sale = nullptr;
-  return {.present = true, .sale = std::move(sale)};
+  return {.present = true, .sale = std::move(sale), .text = *text};
 }
 
 std::vector<std::string> SaleRowStore::keys() const { return preferences_.keysWithPrefix(pref_keys::kSaleRowPrefix); }
@@ -81,6 +82,24 @@ Future<std::vector<bool>> SaleRowStore::write(const std::vector<SaleRow>& rows, 
   entries.reserve(rows.size());
   for (const SaleRow& row : rows) entries.emplace_back(keyFor(SaleKey::of(*row)), textOf(*row));
   return deletionGuardedSetStrings(fence_, preferences_, std::move(entries), std::move(failure));
+}
+
+Future<std::vector<bool>> SaleRowStore::stageOver(const std::vector<Over>& rows, std::string failure) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::map<std::string, std::string, std::less<>> read;
+  entries.reserve(rows.size());
+  for (const Over& over : rows) {
+    std::string key = keyFor(SaleKey::of(*over.row));
+    read.emplace(key, over.read);
+    entries.emplace_back(std::move(key), textOf(*over.row));
+  }
+  CommitStrings staging = [&preferences = preferences_,
+                           read = std::move(read)](std::vector<std::pair<std::string, std::string>> batch) {
+    bool staged = true;
+    for (auto& [key, text] : batch) staged = preferences.stageOver(key, std::move(text), read.at(key)) && staged;
+    return Future<bool>::value(staged);
+  };
+  return deletionGuardedCommitStrings(fence_, std::move(staging), std::move(entries), std::move(failure));
 }
 
 bool SaleRowStore::remove(const SaleKey& key) { return preferences_.remove(keyFor(key)); }
