@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,13 +41,27 @@ std::vector<std::string> uncachedRowPrefixes() {
           std::string(pref_keys::kMemberPointsRowPrefix), std::string(pref_keys::kMemberCreditRowPrefix)};
 }
 
+// A sale id as the program makes them, a random UUID, the same every run:
+// the keys of new sales then fall among those of the history as they do on
+// a till, not all beside one another.
+std::string historySaleId(std::mt19937_64& random) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (const int group : {8, 4, 4, 4, 12}) {
+    if (!id.empty()) id += '-';
+    for (int i = 0; i < group; ++i) id += kHex[random() % 16];
+  }
+  return id;
+}
+
 // A year of sales at a busy shop, already in rows before the program starts.
 void storeYearOfSales(const fs::path& file) {
   MemoryLogger logger;
   SqlitePreferences preferences(file.string(), logger, std::chrono::seconds(5), uncachedRowPrefixes());
   std::vector<std::pair<std::string, std::string>> batch;
+  std::mt19937_64 random(20260305);
   for (int i = 0; i < kBytesHistory; ++i) {
-    const Sale sale = bench::benchSale("year-" + std::to_string(i), "2603010" + std::to_string(100000 + i));
+    const Sale sale = bench::benchSale(historySaleId(random), "2603010" + std::to_string(100000 + i));
     batch.emplace_back(
         SaleRowStore::keyFor(SaleKey::of(sale)),
         sale.copyWith({.cloudSynced = true, .stockApplied = true, .receiptPrinted = true}).toJson().dump());
@@ -96,6 +113,29 @@ class WalProbe {
     }
     std::fclose(log);
     return commits;
+  }
+  // What each page of a commit belongs to, by the file as it is now: the
+  // b-tree and the page's kind, "header" for page 1 (it holds the file's
+  // size in pages and the free list's head), "free" for a page no b-tree
+  // holds (the free list).
+  std::string pageOwners(const std::string& pages) const {
+    std::map<uint32_t, std::string> owners;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT pageno, name, pagetype FROM dbstat", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      owners[static_cast<uint32_t>(sqlite3_column_int64(stmt, 0))] =
+          std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) + " " +
+          reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+    }
+    sqlite3_finalize(stmt);
+    std::string described;
+    std::istringstream numbers(pages);
+    for (uint32_t page = 0; numbers >> page;) {
+      const auto owner = owners.find(page);
+      const std::string what = page == 1 ? "header" : owner == owners.end() ? "free" : owner->second;
+      described += (described.empty() ? "" : ", ") + std::to_string(page) + " " + what;
+    }
+    return described;
   }
   // "key (bytes)" of every row written since restart().
   std::vector<std::string> rowsWritten() const {
@@ -164,6 +204,13 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
     const Future<void> hydrated = hub.saleQueueProvider().hydrate(bench::kShop);
     bench::turnPacedUntil(
         loop, [&] { return hydrated.isDone(); }, std::chrono::seconds(120));
+    // What the program's start does once signed in, before a sale: it claims
+    // the till's number for the shop (and makes the device's id) and opens
+    // the shop's promotions, which stores their list.
+    const Future<int> claimed = stations.ensureForStore(bench::kShop);
+    hub.promotionStoreProvider();
+    bench::turnPacedUntil(
+        loop, [&] { return claimed.isDone(); }, std::chrono::seconds(30));
   }
 
   // One one-line cash sale through every stage after it, the sale history
@@ -239,7 +286,7 @@ void BM_SaleBytesWritten(benchmark::State& state) {
       const double bytes = probe.walBytes();
       std::fprintf(stderr, "sale %d: %.1f KB written to the log\n", n + 1, bytes / 1024.0);
       for (const std::string& pages : probe.commitsInLog())
-        std::fprintf(stderr, "  a commit wrote pages %s\n", pages.c_str());
+        std::fprintf(stderr, "  a commit wrote pages %s\n", probe.pageOwners(pages).c_str());
       total += bytes;
       most = std::max(most, bytes);
       ++sold;

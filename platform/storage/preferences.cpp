@@ -35,6 +35,10 @@ bool removeAll(Preferences& preferences, const std::vector<std::string>& removal
 
 bool Preferences::stage(std::string_view key, PreferenceValue value) { return setValue(*this, key, value); }
 
+bool Preferences::stageOver(std::string_view key, std::string text, std::string over) {
+  return getString(key) != over || setString(key, text);
+}
+
 std::shared_ptr<const std::string> Preferences::getSharedString(std::string_view key) const {
   std::optional<std::string> text = getString(key);
   return text ? std::make_shared<const std::string>(std::move(*text)) : nullptr;

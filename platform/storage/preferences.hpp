@@ -86,6 +86,12 @@ class Preferences {
   // durable without it; reads see it at once. False when the store takes
   // no writes. A store whose writes cost little stores it at once.
   virtual bool stage(std::string_view key, PreferenceValue value);
+  // As stage, for a text that replaces `over`, the text the caller read
+  // under the key: it is stored only while storage still holds `over`. Once
+  // another writer changed or removed the key it is dropped (at the reload
+  // that finds it, or by the write that would store it), and the key keeps
+  // what the other writer left.
+  virtual bool stageOver(std::string_view key, std::string text, std::string over);
   // Stores what waits now; false when storage refused it (it still waits).
   virtual bool commitStaged() { return true; }
   virtual bool hasStaged() const { return false; }

@@ -74,13 +74,16 @@ std::optional<int64_t> SqliteCommitConnection::clockNow() {
 
 template <class Value>
 bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>>& entries,
-                                 const std::vector<std::string>& removals, const Values& staged, Clock& clock) {
+                                 const std::vector<std::string>& removals, const Waiting& staged, Clock& clock) {
   SqliteStatement upsert(db_, sqlite_stamps::kUpsert);
   SqliteStatement remove(db_, sqlite_stamps::kRemove);
+  SqliteStatement replaceOver(db_, sqlite_stamps::kReplaceOver);
   const std::optional<int64_t> before = clockNow();
-  if (!upsert || !remove || !before) return false;
-  for (const auto& [key, value] : staged) {
-    if (!upsertRow(upsert, key, value)) return false;
+  if (!upsert || !remove || !replaceOver || !before) return false;
+  for (const StagedValues::Entry& entry : staged()) {
+    const bool stored = entry.over ? replaceOver.step({entry.key, std::get<std::string>(entry.value), *entry.over})
+                                   : upsertRow(upsert, entry.key, entry.value);
+    if (!stored) return false;
   }
   for (const auto& [key, value] : entries) {
     if (!upsertRow(upsert, key, value)) return false;
@@ -96,7 +99,7 @@ bool SqliteCommitConnection::run(const std::vector<std::pair<std::string, Value>
 
 template <class Value>
 bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
-                                           const std::vector<std::string>& removals, const Values& staged,
+                                           const std::vector<std::string>& removals, const Waiting& staged,
                                            std::string& error, Clock& clock) {
   const std::lock_guard lock(mutex_);
   if (!open(error)) return false;
@@ -110,13 +113,13 @@ bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::stri
 }
 
 bool SqliteCommitConnection::commit(const std::vector<std::pair<std::string, std::string>>& entries,
-                                    const std::vector<std::string>& removals, const Values& staged, std::string& error,
+                                    const std::vector<std::string>& removals, const Waiting& staged, std::string& error,
                                     Clock& clock) {
   return commitEntries(entries, removals, staged, error, clock);
 }
 
 bool SqliteCommitConnection::commit(const Values& entries, const std::vector<std::string>& removals,
-                                    const Values& staged, std::string& error, Clock& clock) {
+                                    const Waiting& staged, std::string& error, Clock& clock) {
   return commitEntries(entries, removals, staged, error, clock);
 }
 

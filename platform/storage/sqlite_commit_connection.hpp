@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/storage/preference_value.hpp"
+#include "platform/storage/staged_values.hpp"
 
 struct sqlite3;
 
@@ -37,14 +39,17 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   };
 
   using Values = std::vector<std::pair<std::string, PreferenceValue>>;
-  // Stores the values that waited (`staged`), then the entries, and removes
+  // The values that wait for a write, asked for once the transaction holds
+  // the file: what waits then, however long the commit waited for the lock.
+  using Waiting = std::function<std::vector<StagedValues::Entry>()>;
+  // Stores the values that wait (`staged`), then the entries, and removes
   // the keys, in one transaction, durable when it answers true; on false
   // nothing changed and `error` says why. Each value keeps its type; a text
   // is stored as one.
   bool commit(const std::vector<std::pair<std::string, std::string>>& entries, const std::vector<std::string>& removals,
-              const Values& staged, std::string& error, Clock& clock);
-  bool commit(const Values& entries, const std::vector<std::string>& removals, const Values& staged, std::string& error,
-              Clock& clock);
+              const Waiting& staged, std::string& error, Clock& clock);
+  bool commit(const Values& entries, const std::vector<std::string>& removals, const Waiting& staged,
+              std::string& error, Clock& clock);
 
   // For sqlite3_wal_hook with this connection as its argument: once the
   // log has grown past SQLite's usual checkpoint size, copies it into the
@@ -56,10 +61,10 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   bool open(std::string& error);
   template <class Value>
   bool commitEntries(const std::vector<std::pair<std::string, Value>>& entries,
-                     const std::vector<std::string>& removals, const Values& staged, std::string& error, Clock& clock);
+                     const std::vector<std::string>& removals, const Waiting& staged, std::string& error, Clock& clock);
   template <class Value>
   bool run(const std::vector<std::pair<std::string, Value>>& entries, const std::vector<std::string>& removals,
-           const Values& staged, Clock& clock);
+           const Waiting& staged, Clock& clock);
   std::optional<int64_t> clockNow();
 
   std::string path_;

@@ -192,7 +192,13 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
     refuse(std::move(*failure));
     return;
   }
-  if (!prepareStep("PRAGMA journal_mode=WAL") || !prepareStep("PRAGMA synchronous=FULL")) return;
+  // A new file gets small pages: a commit writes each page it touches whole
+  // to the log, and a sale's commits each change a few rows of a few
+  // hundred bytes. Set before the log mode, which writes the first page;
+  // a file that exists keeps the size it was made with.
+  if (!prepareStep("PRAGMA page_size=1024") || !prepareStep("PRAGMA journal_mode=WAL") ||
+      !prepareStep("PRAGMA synchronous=FULL"))
+    return;
   if (!schemaIsCurrent()) {
     // One connection at a time brings an older file up to date.
     const bool ready =
@@ -346,7 +352,7 @@ void SqlitePreferences::reload() {
   }
   if (loaded_ && *version == dataVersion_) return;
   if (!execute("BEGIN")) return;
-  const bool ok = loaded_ ? loadChanged() : loadAll();
+  const bool ok = loaded_ ? loadChanged() && dropOutdatedStaged() : loadAll();
   if (!ok) {
     // Said before the rollback, which would clear the connection's error.
     fail("reload");
@@ -359,7 +365,7 @@ void SqlitePreferences::reload() {
   loaded_ = true;
   dataVersion_ = *version;
   // Not stored yet, so newer than what the file holds.
-  for (const auto& [key, value] : staged_) remember(key, storedOf(value));
+  for (auto& entry : staged_->snapshot()) remember(entry.key, storedOf(std::move(entry.value)));
 }
 
 // Keys come from ranges of the key index that skip the uncached prefixes,
@@ -447,11 +453,16 @@ bool SqlitePreferences::upsert(std::string_view key, const StoredValue& value) {
 }
 
 bool SqlitePreferences::upsertStaged() {
-  for (const auto& [key, value] : staged_) {
+  for (const StagedValues::Entry& entry : staged_->snapshot()) {
+    if (entry.over) {
+      SqliteStatement replace(db_, sqlite_stamps::kReplaceOver);
+      if (!replace || !replace.step({entry.key, std::get<std::string>(entry.value), *entry.over})) return false;
+      continue;
+    }
     ResetOnExit reset{upsert_};
-    bindText(upsert_, 1, key);
-    bindText(upsert_, 2, sqliteTypeName(value));
-    bindSqliteValue(upsert_, 3, value);
+    bindText(upsert_, 1, entry.key);
+    bindText(upsert_, 2, sqliteTypeName(entry.value));
+    bindSqliteValue(upsert_, 3, entry.value);
     if (sqlite3_step(upsert_) != SQLITE_DONE) return false;
   }
   return true;
@@ -465,7 +476,7 @@ bool SqlitePreferences::put(std::string_view key, StoredValue value) {
   const auto clock = writeInTransaction(
       db_, [&] { return upsertStaged() && upsert(key, value); }, [this] { fail("write"); });
   if (!clock) return false;
-  staged_.clear();
+  staged_->clear();
   remember(key, std::move(value));
   if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
@@ -482,7 +493,7 @@ bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std:
   };
   const auto clock = writeInTransaction(db_, write, [this] { fail("write"); });
   if (!clock) return false;
-  staged_.clear();
+  staged_->clear();
   for (const auto& [key, value] : entries) remember(key, textValue(value));
   if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
@@ -497,7 +508,7 @@ bool SqlitePreferences::remove(std::string_view key) {
   }
   bindText(stmt.get(), 1, key);
   // What waits goes first, in the same transaction.
-  const bool removed = staged_.empty()
+  const bool removed = staged_->empty()
                            ? sqlite3_step(stmt.get()) == SQLITE_DONE
                            : writeInTransaction(
                                  db_, [&] { return upsertStaged() && sqlite3_step(stmt.get()) == SQLITE_DONE; }, [] {})
@@ -506,7 +517,7 @@ bool SqlitePreferences::remove(std::string_view key) {
     fail("remove");
     return false;
   }
-  staged_.clear();
+  staged_->clear();
   cache_.erase(key);
   return true;
 }
@@ -514,17 +525,39 @@ bool SqlitePreferences::remove(std::string_view key) {
 bool SqlitePreferences::stage(std::string_view key, PreferenceValue value) {
   if (db_ == nullptr) return false;
   remember(key, storedOf(value));
-  staged_.insert_or_assign(std::string(key), std::move(value));
+  staged_->put(key, std::move(value));
+  return true;
+}
+
+bool SqlitePreferences::stageOver(std::string_view key, std::string text, std::string over) {
+  if (db_ == nullptr) return false;
+  remember(key, textValue(text));
+  staged_->putOver(key, std::move(text), std::move(over));
+  return true;
+}
+
+// A text staged over one another writer has replaced or removed since is
+// dropped: reads go to the file again.
+bool SqlitePreferences::dropOutdatedStaged() {
+  for (const StagedValues::Entry& entry : staged_->snapshot()) {
+    if (!entry.over) continue;
+    ResetOnExit reset{lookup_};
+    bindText(lookup_, 1, entry.key);
+    const int rc = sqlite3_step(lookup_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    const bool still = rc == SQLITE_ROW && columnText(lookup_, 1) == "string" && columnText(lookup_, 2) == *entry.over;
+    if (!still) staged_->drop(entry);
+  }
   return true;
 }
 
 bool SqlitePreferences::commitStaged() {
-  if (staged_.empty()) return true;
+  if (staged_->empty()) return true;
   if (db_ == nullptr) return false;
   const auto clock = writeInTransaction(
       db_, [this] { return upsertStaged(); }, [this] { fail("write"); });
   if (!clock) return false;
-  staged_.clear();
+  staged_->clear();
   if (loaded_ && clock->before == clockSeen_) clockSeen_ = clock->after;
   return true;
 }
@@ -536,18 +569,22 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
   struct Commit {
     std::vector<std::pair<std::string, Value>> entries;
     std::vector<std::string> removals;
-    std::vector<std::pair<std::string, PreferenceValue>> staged;
+    std::vector<StagedValues::Entry> staged;
     std::string error;
     SqliteCommitConnection::Clock clock;
     bool ok = false;
   };
   auto commit = std::make_shared<Commit>(Commit{.entries = std::move(entries), .removals = std::move(removals)});
-  // Copied, not taken: a write on the loop that lands first carries them too.
-  for (const auto& [key, value] : staged_) commit->staged.emplace_back(key, value);
+  // What waits is read in the commit's transaction, and left waiting: a
+  // write on the loop that lands first carries it too.
+  SqliteCommitConnection::Waiting waiting = [staged = staged_, commit] {
+    commit->staged = staged->snapshot();
+    return commit->staged;
+  };
   return runInBackground(scheduler,
-                         [committer = committer_, commit] {
-                           commit->ok = committer->commit(commit->entries, commit->removals, commit->staged,
-                                                          commit->error, commit->clock);
+                         [committer = committer_, commit, waiting = std::move(waiting)] {
+                           commit->ok = committer->commit(commit->entries, commit->removals, waiting, commit->error,
+                                                          commit->clock);
                            return commit->ok;
                          })
       .then([this, alive = alive_, commit](bool ok) {
@@ -556,10 +593,7 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
           logger_.debug("Preferences write failed for " + path_ + ": " + commit->error);
           return false;
         }
-        for (const auto& [key, value] : commit->staged) {
-          const auto waiting = staged_.find(key);
-          if (waiting != staged_.end() && waiting->second == value) staged_.erase(waiting);
-        }
+        staged_->settle(commit->staged);
         // What a commit replaces can be a shop's whole list of ids or texts
         // of megabytes, and its removals a whole shop's keys: freed on a
         // worker.
@@ -611,7 +645,7 @@ std::optional<StoredValue> SqlitePreferences::valueOf(std::string_view key) cons
     const StoredValue* cached = cache_.find(key);
     return cached ? std::optional(*cached) : std::nullopt;
   }
-  if (const auto waiting = staged_.find(key); waiting != staged_.end()) return storedOf(waiting->second);
+  if (auto waiting = staged_->find(key)) return storedOf(std::move(*waiting));
   if (lookup_ == nullptr) return std::nullopt;
   ResetOnExit reset{lookup_};
   bindText(lookup_, 1, key);
@@ -658,7 +692,7 @@ bool SqlitePreferences::setStringList(std::string_view key, const std::vector<st
 
 bool SqlitePreferences::containsKey(std::string_view key) const {
   if (!uncached(key)) return cache_.find(key) != nullptr;
-  if (staged_.contains(key)) return true;
+  if (staged_->contains(key)) return true;
   if (lookup_ == nullptr) return false;
   ResetOnExit reset{lookup_};
   bindText(lookup_, 1, key);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/storage/ordered_values.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/storage/sqlite_commit_connection.hpp"
+#include "platform/storage/staged_values.hpp"
 #include "platform/storage/store_open_failure.hpp"
 
 struct sqlite3;
@@ -18,10 +18,11 @@ struct sqlite3_stmt;
 
 namespace tamberlo {
 
-// Preferences in one SQLite file (WAL, synchronous=FULL). Each write is one
-// transaction, durable before it answers true; values keep their type. Reads
-// come from a copy loaded at open and refreshed by reload(), which fetches
-// only what other connections changed since. Keys under an uncached prefix
+// Preferences in one SQLite file (WAL, synchronous=FULL, 1 KB pages for a
+// new file). Each write is one transaction, durable before it answers true;
+// values keep their type. Reads come from a copy loaded at open and
+// refreshed by reload(), which fetches only what other connections changed
+// since. Keys under an uncached prefix
 // (large collections kept one row per key, read by their own scans) are not
 // copied, nor listed at open: their keys and values are read from the file
 // when asked for. The file is checked whole at open, and a write is tried:
@@ -78,8 +79,9 @@ class SqlitePreferences : public Preferences {
   // Each write, on the loop or on a worker, takes what waits into its own
   // transaction; what is left at close is stored then.
   bool stage(std::string_view key, PreferenceValue value) override;
+  bool stageOver(std::string_view key, std::string text, std::string over) override;
   bool commitStaged() override;
-  bool hasStaged() const override { return !staged_.empty(); }
+  bool hasStaged() const override { return !staged_->empty(); }
 
  private:
   template <class Value>
@@ -100,6 +102,7 @@ class SqlitePreferences : public Preferences {
   bool loadAll();
   bool loadChanged();
   bool dropRemovedKeys();
+  bool dropOutdatedStaged();
   bool upsert(std::string_view key, const StoredValue& value);
   // Inside a write's transaction.
   bool upsertStaged();
@@ -131,8 +134,8 @@ class SqlitePreferences : public Preferences {
   int64_t dataVersion_ = 0;
   // The change clock as of the last load: rows stamped later are new to us.
   int64_t clockSeen_ = 0;
-  // Values that wait for the next write, by key.
-  std::map<std::string, PreferenceValue, std::less<>> staged_;
+  // Values that wait for the next write, by key; commits on workers read them.
+  std::shared_ptr<StagedValues> staged_ = std::make_shared<StagedValues>();
 };
 
 }  // namespace tamberlo

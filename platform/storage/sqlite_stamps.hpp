@@ -21,6 +21,13 @@ inline constexpr const char* kUpsert =
     " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value, stamp = excluded.stamp"
     " WHERE preferences.type IS NOT excluded.type OR preferences.value IS NOT excluded.value";
 
+// A staged text stored only over the text it was staged over (?3): a key
+// another writer changed or removed since is left as that writer left it.
+inline constexpr const char* kReplaceOver =
+    "UPDATE preferences SET type = 'string', value = ?2, stamp = " TAMBERLO_CHANGE_CLOCK
+    " + 1"
+    " WHERE key = ?1 AND type = 'string' AND value = ?3 AND value IS NOT ?2";
+
 // A write that changes no value, to learn whether the file takes one.
 inline constexpr const char* kMoveClockOn = "UPDATE preference_clock SET value = " TAMBERLO_CHANGE_CLOCK " + 1";
 

@@ -24,6 +24,9 @@ constexpr size_t kRowsPerTurn = 128;
 constexpr size_t kRowsPerPage = 256;
 constexpr size_t kRowsPerCommit = 64;
 constexpr size_t kRemovalsPerTurn = 8;
+// Rows a persist leaves waiting for the next write at most: more (marks of a
+// day's uploads) go in commits of their own, not into a sale's.
+constexpr size_t kMarkedRowsStaged = 8;
 // Decoded rows taken into memory per turn at hydration, the most threads
 // that read and decode a long history, and the parts each of them reads, so
 // that the first parts are taken while the last are still read.
@@ -35,6 +38,12 @@ constexpr std::array kDeviceFlags = {"cloudSynced", "stockApplied", "receiptPrin
 const std::string kEnqueueFailed(SaleQueue::kNotStoredMessage);
 const std::string kHistoryWriteFailed = "บันทึกประวัติขายในเครื่องไม่สำเร็จ";
 const std::string kStorageNotReady = "พื้นที่เก็บข้อมูลไม่พร้อม";
+
+// The stored bill with only its printed or synced mark turned on.
+bool onlyMarkedDone(const Sale& stored, const Sale& result) {
+  return MemorySaleQueue::sameUpload(stored, result) && stored.stockApplied == result.stockApplied &&
+         (!stored.cloudSynced || result.cloudSynced) && (!stored.receiptPrinted || result.receiptPrinted);
+}
 
 std::string contentWithoutFlags(const Sale& sale) {
   nlohmann::ordered_json json = sale.toJson();
@@ -428,7 +437,7 @@ Future<void> MemorySaleQueue::commitStockMark(const SaleRow& given,
   } else if (!stored.present && inserts_.contains(key)) {
     row = marked;
   }
-  if (row) entries.emplace_back(SaleRowStore::keyFor(key), row->toJson().dump());
+  if (row) entries.emplace_back(SaleRowStore::keyFor(key), SaleRowStore::textOf(*row));
   for (const auto& entry : alongside) entries.push_back(entry);
   if (entries.empty()) co_return;
   CommitStrings commit = [this](std::vector<std::pair<std::string, std::string>> batch) {
@@ -452,7 +461,9 @@ void MemorySaleQueue::schedulePersist() {
 
 Future<void> MemorySaleQueue::flushPersist() {
   persistTimer_.cancel();
-  if (!unsaved_.empty() || !removals_.empty()) dirty_ = true;
+  // A stock mark storage refused is pending too, even with no row left to
+  // write: a row that only gained a mark since waits for the next write.
+  if (!unsaved_.empty() || !removals_.empty() || !unconfirmedStockMarks_.empty()) dirty_ = true;
   std::exception_ptr lastFailure;
   while (dirty_ || persistInFlight_) {
     if (persistInFlight_) {
@@ -606,7 +617,7 @@ Future<void> MemorySaleQueue::commitChangedRow(const SaleRow& givenBefore, const
   const SaleRowStore::Stored stored = stored_.read(key);
   if (stored.unreadable() || (!stored.sale && !inserts_.contains(key))) throw StateError(kHistoryWriteFailed);
   const SaleRow row = mergedRow(after, stored.sale, &before);
-  entries.emplace_back(SaleRowStore::keyFor(key), row->toJson().dump());
+  entries.emplace_back(SaleRowStore::keyFor(key), SaleRowStore::textOf(*row));
   for (const auto& entry : alongside) entries.push_back(entry);
   CommitStrings commit = [this](std::vector<std::pair<std::string, std::string>> batch) {
     return preferences_.commitStrings(scheduler_, std::move(batch), {});
@@ -647,9 +658,14 @@ Future<void> MemorySaleQueue::removeStoredRows(PersistSnapshot& snap) {
 }
 
 // Each unsaved row merged with its stored row; only rows whose stored text
-// changes are written.
+// changes are written. A few rows that only gain a printed or synced mark
+// ride with the store's next write instead of a commit of their own, each
+// over the text read here, so another writer's change meanwhile stays: a
+// kill before that write loses no sale and no stock, only the marks, and a
+// sale uploaded again replaces its own receipt in the cloud.
 Future<void> MemorySaleQueue::mergeStoredRows(PersistSnapshot& snap) {
   std::vector<SaleRow> changed;
+  std::vector<SaleRowStore::Over> marked;
   size_t looked = 0;
   for (const auto& [key, local] : snap.unsaved) {
     if (++looked % kRowsPerTurn == 0) co_await delayFor(scheduler_, std::chrono::milliseconds(0));
@@ -663,9 +679,19 @@ Future<void> MemorySaleQueue::mergeStoredRows(PersistSnapshot& snap) {
       result = std::make_shared<const Sale>(result->copyWith({.stockApplied = false}));
     }
     snap.written.set(key, result);
-    if (!stored.sale || !sameReceipt(*stored.sale, *result)) changed.push_back(std::move(result));
+    if (stored.sale && sameReceipt(*stored.sale, *result)) continue;
+    if (stored.sale && onlyMarkedDone(*stored.sale, *result)) {
+      marked.push_back({.row = std::move(result), .read = stored.text});
+    } else {
+      changed.push_back(std::move(result));
+    }
+  }
+  if (marked.size() > kMarkedRowsStaged) {
+    for (SaleRowStore::Over& over : marked) changed.push_back(std::move(over.row));
+    marked.clear();
   }
   // Rows the fence refused are settled too: a deleted shop's rows stay out.
+  if (!marked.empty()) co_await stored_.stageOver(marked, kHistoryWriteFailed);
   co_await writeRows(changed);
 }
 

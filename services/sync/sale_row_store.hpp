@@ -21,12 +21,19 @@ class SaleRowStore {
   SaleRowStore(Preferences& preferences, AccountDeletionLocalFence& fence) : preferences_(preferences), fence_(fence) {}
 
   static std::string keyFor(const SaleKey& key);
+  // The stored text of a sale: Sale::toJson with a space after every true,
+  // so that each flag takes as many bytes on as off. A row whose flag turns
+  // on keeps its length, and the file rewrites it in place, only the pages
+  // whose bytes changed; a row of another length leaves its overflow pages
+  // to the free list and takes new ones, a few more pages in the commit.
+  static std::string textOf(const Sale& sale);
   static bool isRow(std::string_view prefKey);
 
   // What storage holds under one sale key.
   struct Stored {
     bool present = false;  // some value is stored under the key
     SaleRow sale;          // null when absent or unreadable
+    std::string text;      // as stored
     bool unreadable() const { return present && !sale; }
   };
   Stored read(const SaleKey& key) const;
@@ -53,6 +60,14 @@ class SaleRowStore {
   // fence. Answers per row whether the fence refused it (its shop is
   // fenced); fails with StateError(`failure`) when storage refuses the write.
   Future<std::vector<bool>> write(const std::vector<SaleRow>& rows, std::string failure = "บันทึกประวัติขายในเครื่องไม่สำเร็จ");
+  // As write, but each row waits for the store's next write, whatever makes
+  // it, or its close, and is stored only over the text it was read as (see
+  // Preferences::stageOver); reads see it at once.
+  struct Over {
+    SaleRow row;
+    std::string read;
+  };
+  Future<std::vector<bool>> stageOver(const std::vector<Over>& rows, std::string failure);
   bool remove(const SaleKey& key);
 
  private:

@@ -70,6 +70,46 @@ TEST_F(SqlitePreferencesTest, ValuesSurviveReopeningWithTheirTypesAndOrder) {
   EXPECT_TRUE(log_.lines().empty());
 }
 
+int64_t filePageSize(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &stmt, nullptr);
+  const int64_t size = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return size;
+}
+
+// A new file is made with small pages, so a commit that changes a small row
+// logs a small page; a file made with other pages keeps them, and its
+// values, and takes writes.
+TEST_F(SqlitePreferencesTest, ANewFileHasSmallPagesAndAnOlderFileKeepsItsOwn) {
+  {
+    SqlitePreferences prefs(file(), log_);
+    ASSERT_TRUE(prefs.setString("a", "1"));
+  }
+  EXPECT_EQ(filePageSize(file()), 1024);
+
+  const std::string older = (dir_ / "older.sqlite").string();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA page_size=4096; PRAGMA journal_mode=WAL; CREATE TABLE made(x)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  ASSERT_EQ(filePageSize(older), 4096);
+  {
+    SqlitePreferences prefs(older, log_);
+    ASSERT_TRUE(prefs.isOpen());
+    ASSERT_TRUE(prefs.setString("b", "2"));
+  }
+  EXPECT_EQ(filePageSize(older), 4096);
+  EXPECT_EQ(SqlitePreferences(older, log_).getString("b"), "2");
+}
+
 TEST_F(SqlitePreferencesTest, SecondConnectionSeesWritesAfterReload) {
   SqlitePreferences writer(file(), log_);
   SqlitePreferences reader(file(), log_);
@@ -518,6 +558,86 @@ TEST_F(SqlitePreferencesTest, AStagedValueAndARefusedWriteStayOutTogether) {
   ASSERT_TRUE(prefs.setString("sale", "s"));
   SqlitePreferences reader(file(), log_);
   EXPECT_EQ(reader.getInt("seq"), 3);
+  EXPECT_EQ(reader.getString("sale"), "s");
+}
+
+// A text staged over the text it replaces is stored by the next write, on
+// the loop or on a worker, only while the file still holds that text:
+// another connection's change or removal meanwhile stays, whether a reload
+// found it first or not.
+TEST_F(SqlitePreferencesTest, ATextStagedOverAnotherIsStoredOnlyWhileTheFileHoldsIt) {
+  struct Case {
+    const char* name;
+    std::function<void(SqlitePreferences& other)> meanwhile;
+    bool reloadFirst;
+    bool onWorker;
+    std::optional<std::string> stored;
+  };
+  const std::vector<Case> cases = {
+      {"nothing else", [](SqlitePreferences&) {}, false, false, "marked"},
+      {"nothing else, on a worker", [](SqlitePreferences&) {}, false, true, "marked"},
+      {"changed", [](SqlitePreferences& other) { other.setString("row_1", "voided"); }, false, false, "voided"},
+      {"changed, on a worker", [](SqlitePreferences& other) { other.setString("row_1", "voided"); }, false, true,
+       "voided"},
+      {"changed and reloaded", [](SqlitePreferences& other) { other.setString("row_1", "voided"); }, true, false,
+       "voided"},
+      {"removed", [](SqlitePreferences& other) { other.remove("row_1"); }, false, false, std::nullopt},
+      {"removed and reloaded", [](SqlitePreferences& other) { other.remove("row_1"); }, true, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ManualScheduler loop;
+    SqlitePreferences prefs(file(), log_, 5s, {"row_"});
+    ASSERT_TRUE(prefs.setString("row_1", "sold"));
+    ASSERT_TRUE(prefs.stageOver("row_1", "printed", "sold"));
+    // Staged again over what it reads: still over the file's text.
+    ASSERT_TRUE(prefs.stageOver("row_1", "marked", "printed"));
+    EXPECT_EQ(prefs.getString("row_1"), "marked");
+    SqlitePreferences other(file(), log_);
+    c.meanwhile(other);
+    if (c.reloadFirst) {
+      prefs.reload();
+      EXPECT_EQ(prefs.getString("row_1"), c.stored) << "the other's text is read again";
+    }
+    if (c.onWorker) {
+      Future<bool> done = prefs.commitStrings(loop, {{"sale", "s"}}, {});
+      ASSERT_TRUE(loop.runUntil([&] { return done.isDone(); }, 10s));
+      ASSERT_TRUE(done.get());
+    } else {
+      ASSERT_TRUE(prefs.setString("sale", "s"));
+    }
+    EXPECT_FALSE(prefs.hasStaged());
+    other.reload();
+    EXPECT_EQ(other.getString("row_1"), c.stored);
+    EXPECT_EQ(other.getString("sale"), "s");
+  }
+}
+
+// A commit on a worker that waited for the file's lock stores what waits as
+// it is once it holds the lock: a write on the loop that went first with a
+// newer value is not undone by the older one the commit was asked with.
+TEST_F(SqlitePreferencesTest, ACommitOnAWorkerThatWaitedStoresNoOlderStagedValue) {
+  ManualScheduler loop;
+  SqlitePreferences prefs(file(), log_, 5s);
+  ASSERT_TRUE(prefs.stage("seq", int64_t{1}));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Future<bool> waited = prefs.commitStrings(loop, {{"late", "l"}}, {});
+  // Long enough for the worker to sleep between its tries for the lock.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(prefs.stage("seq", int64_t{2}));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  ASSERT_TRUE(prefs.setString("sale", "s"));
+  ASSERT_TRUE(loop.runUntil([&] { return waited.isDone(); }, 10s));
+  EXPECT_TRUE(waited.get());
+  EXPECT_FALSE(prefs.hasStaged());
+  SqlitePreferences reader(file(), log_);
+  EXPECT_EQ(reader.getInt("seq"), 2);
+  EXPECT_EQ(reader.getString("late"), "l");
   EXPECT_EQ(reader.getString("sale"), "s");
 }
 

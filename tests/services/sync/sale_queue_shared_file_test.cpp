@@ -5,6 +5,7 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/sync/sale_queue.hpp"
+#include "services/sync/stored_sale.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -100,6 +101,56 @@ TEST(SaleQueueSharedFileTest, TwoProgramsMergeRowByRow) {
   ASSERT_TRUE(voided);
   EXPECT_EQ(voided->status, SaleStatus::voided);
   EXPECT_FALSE(voided->cloudSynced);
+}
+
+// A change that only turns a printed or synced mark on waits for the next
+// write of the file, and reaches it at close when none comes; the other
+// program's change meanwhile is not undone by it.
+TEST(SaleQueueSharedFileTest, AMarkOnlyChangeRidesWithTheNextWrite) {
+  TempFolder temp;
+  MemoryLogger logger;
+  const Sale s1 = sampleSale("s1");
+  const Sale s2 = sampleSale("s2");
+  const Sale s3 = sampleSale("s3");
+  auto storedRow = [&](const Sale& sale) {
+    SqlitePreferences reader((temp.path() / "prefs.sqlite").string(), logger);
+    return decodeStoredSale(reader.getString(SaleRowStore::keyFor(SaleKey::of(sale))).value_or(""));
+  };
+  {
+    Program a(temp.path(), logger);
+    a.settle(a.queue.hydrate("0812223333"));
+    for (const Sale& sale : {s1, s3}) a.settle(a.queue.enqueue(sale));
+    a.queue.change(s1.copyWith({.cloudSynced = true, .receiptPrinted = true}));
+    a.settle(a.queue.flushPersist());
+    EXPECT_TRUE(a.prefs.hasStaged());
+    ASSERT_TRUE(storedRow(s1));
+    EXPECT_FALSE(storedRow(s1)->cloudSynced) << "no commit of its own";
+    {
+      // A start from the file as a kill leaves it: the sale is there and
+      // waits for its upload again.
+      Program restarted(temp.path(), logger);
+      restarted.settle(restarted.queue.hydrate("0812223333"));
+      const SaleRow row = restarted.queue.get("s1", "0812223333");
+      ASSERT_TRUE(row);
+      EXPECT_FALSE(row->cloudSynced);
+      EXPECT_EQ(restarted.queue.pendingCount(), 2);
+    }
+    a.settle(a.queue.enqueue(s2));
+    EXPECT_TRUE(storedRow(s1)->cloudSynced);
+    EXPECT_TRUE(storedRow(s1)->receiptPrinted);
+
+    a.queue.change(s3.copyWith({.cloudSynced = true}));
+    a.settle(a.queue.flushPersist());
+    Program b(temp.path(), logger);
+    b.settle(b.queue.hydrate("0812223333"));
+    b.queue.change(b.queue.row(s3).copyWith({.status = SaleStatus::voided}));
+    b.settle(b.queue.flushPersist());
+    a.queue.change(s2.copyWith({.receiptPrinted = true}));
+    a.settle(a.queue.flushPersist());
+  }
+  ASSERT_TRUE(storedRow(s3));
+  EXPECT_EQ(storedRow(s3)->status, SaleStatus::voided) << "the other program's void stays";
+  EXPECT_TRUE(storedRow(s2)->receiptPrinted) << "stored at close";
 }
 
 // Read and decoded on worker threads straight from the file, in parts: every

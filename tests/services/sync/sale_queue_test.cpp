@@ -212,14 +212,14 @@ TEST_F(SaleQueueTest, BurstOfChangesIsWrittenOnceAfterTheLastChange) {
   hydrate(*queue);
   for (const char* id : {"s1", "s2", "s3"}) queue->enqueue(sampleSale(id));
   loop_.runUntilIdle();
-  const int enqueued = prefs_.transactions;
+  const int enqueued = prefs_.writesOf(kRowPrefix);
   queue->markSynced("s1", "0812223333", sampleSale("s1"));
   loop_.advance(std::chrono::milliseconds(300));
   queue->markSynced("s2", "0812223333", sampleSale("s2"));
   loop_.advance(std::chrono::milliseconds(300));
-  EXPECT_EQ(prefs_.transactions, enqueued) << "each change restarts the window";
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), enqueued) << "each change restarts the window";
   loop_.advance(std::chrono::milliseconds(50));
-  EXPECT_EQ(prefs_.transactions, enqueued + 1);
+  EXPECT_EQ(prefs_.writesOf(kRowPrefix), enqueued + 2);
   EXPECT_TRUE(storedRow(sampleSale("s1"))["cloudSynced"].get<bool>());
   EXPECT_TRUE(storedRow(sampleSale("s2"))["cloudSynced"].get<bool>());
 
