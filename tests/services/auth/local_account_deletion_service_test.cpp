@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/pref_keys.hpp"
+#include "core/storage/account_deletion_exception.hpp"
 #include "core/storage/account_deletion_local_cleanup.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/storage/memory_preferences.hpp"
