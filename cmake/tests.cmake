@@ -32,8 +32,9 @@ set(test_layer_features features test_widgets)
 set(test_layer_app startup test_widgets)
 set(test_layer_runner runner_host)
 
-# The test folders a LOWER sanitized build instruments with their layers.
-set(lower_test_layers build platform domain core services niimbot_print)
+# The test folders a LOWER sanitized build instruments with their layers;
+# not the layering test, which only reads files and runs six times slower so.
+set(lower_test_layers platform domain core services niimbot_print)
 
 # One precompiled header per layer (and per layer with widgets), shared by
 # its test programs; the donor links what they link, so the flags match.
