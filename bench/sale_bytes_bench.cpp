@@ -264,6 +264,14 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
 // and measured once the sale and everything it sets off is written.
 void BM_SaleBytesWritten(benchmark::State& state) {
   SaleBytesWorld world;
+  // A year in, the products sold have stock rows already: a first sale of
+  // each, not measured, makes them, as the year's sales did.
+  for (int n = 0; n < kBytesSales; ++n) {
+    if (!world.sellOne(n)) {
+      state.SkipWithError("the first sale of a product did not complete");
+      return;
+    }
+  }
   WalProbe probe(world.file);
   double total = 0;
   double most = 0;
