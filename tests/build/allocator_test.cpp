@@ -12,18 +12,14 @@
 // Weak, so that a build without jemalloc still links and says so.
 extern "C" int mallctl(const char* name, void* oldp, std::size_t* oldlenp, void* newp, std::size_t newlen)
     __attribute__((weak));
+extern "C" void __asan_init() __attribute__((weak));
 
 namespace tamberlo {
 namespace {
 
-bool sanitizedBuild() {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
+// The sanitizer's runtime is in the program whenever it links it, also where
+// this file is compiled plainly over sanitized libraries.
+bool sanitizedBuild() { return __asan_init != nullptr; }
 
 bool ownedByJemalloc(const void* block) {
   unsigned arena = 0;
