@@ -12,7 +12,7 @@
 // Weak, so that a build without jemalloc still links and says so.
 extern "C" int mallctl(const char* name, void* oldp, std::size_t* oldlenp, void* newp, std::size_t newlen)
     __attribute__((weak));
-extern "C" void __asan_init() __attribute__((weak));
+extern "C" void __asan_init() __attribute__((weak));  // NOLINT(readability-identifier-naming): the runtime's name
 
 namespace tamberlo {
 namespace {
