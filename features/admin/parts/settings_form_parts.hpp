@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
