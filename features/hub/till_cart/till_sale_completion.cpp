@@ -6,6 +6,7 @@
 
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
+#include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/cart_vat.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
@@ -200,6 +201,7 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
   const std::optional<bool> printPromptPayQr = tenders.printPromptPayQr;
   const double change = tenders.change;
   CompleteSaleOptions options = std::move(tenders.options);
+  const std::optional<TillCreditDebit> creditDebit = std::move(tenders.creditDebit);
   // The coroutine outlives a wait only while the controller does.
   const auto alive = till_.alive_;
   const auto stillOpen = [&alive] {
@@ -309,6 +311,7 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
   if (!*alive) co_return sale;
 
   // Best effort from here on.
+  if (creditDebit) debitMemberCredit(sale, *creditDebit);
   markCouponRedeemed(sale);
   awardSalePoints(sale, settings);
   till_.clearCart({.playSound = false, .withGrace = false});
@@ -417,6 +420,18 @@ void TillSaleCompletion::awardSalePoints(const Sale& sale, const ShopSettings& s
   // The sale's time becomes the member's first transaction only when none is known.
   adjustMemberPoints(till, memberId, current + earned,
                      "ขาย " + sale.receiptNo + " · +" + std::to_string(earned) + " แต้ม", "sale", sale.createdAt);
+}
+
+void TillSaleCompletion::debitMemberCredit(const Sale& sale, const TillCreditDebit& debit) {
+  // The balance as it is now: another change may have landed while the sale was stored.
+  const Member* member = memberById(till_.hub_.membersProvider.value(), debit.memberId);
+  if (!member) return;
+  TillStateAccess till = tillStateAccessOf(till_.hub_);
+  adjustMemberCredit(till, member->id, satangToBaht(bahtToSatang(member->creditBalance) - debit.amount), debit.reason,
+                     "redeem");
+  till_.hub_.shopNotificationLogProvider().logShopNotification(
+      debit.body, "ชำระเงินเซนต์", ShopNotificationType::creditPay,
+      {.amount = satangToBaht(debit.amount), .receiptNo = sale.receiptNo});
 }
 
 void TillSaleCompletion::pushThankYou(const Sale& sale) {

@@ -41,6 +41,8 @@ class TillSaleCompletion {
                                                          std::string storeId);
   void markCouponRedeemed(const Sale& sale);
   void awardSalePoints(const Sale& sale, const ShopSettings& settings);
+  // Takes the store credit a stored sale was paid with and logs it for the shop.
+  void debitMemberCredit(const Sale& sale, const TillCreditDebit& debit);
   void pushThankYou(const Sale& sale);
   void startPostPay(const Sale& sale);
   void onStockChanged(const StockLedger::ChangedIds& changed);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/models/members/member.hpp"
 #include "domain/models/payments/payment_split.hpp"
 #include "domain/models/sale/sale.hpp"
 #include "platform/async/future.hpp"
@@ -26,6 +27,15 @@ struct TillSaleCover {
   int64_t enteredSatang = 0;
 };
 
+// A member's store credit paid on the bill: debited by the sale once it is
+// stored, whether or not the asking sheet is still shown.
+struct TillCreditDebit {
+  std::string memberId;
+  int64_t amount = 0;  // satang
+  std::string reason;  // the member's history line
+  std::string body;    // the shop's notification
+};
+
 // The tenders as the pay sheet settled them from its entry.
 struct TillTenders {
   // One tender must cover the bill; a split has settled its own cover.
@@ -36,6 +46,7 @@ struct TillTenders {
   double change = 0;
   std::optional<bool> printPromptPayQr;
   CompleteSaleOptions options;
+  std::optional<TillCreditDebit> creditDebit;
 };
 
 // A bill paid on a card terminal: charged once every other check has passed.

@@ -53,21 +53,20 @@ Future<void> PaySheetConfirmation::confirm() {
   auto alive = sheet_.alive_;
   const PaymentChannel channel = sheet_.currentChannel();
   const bool split = !sheet_.tenders_.empty();
-  const auto debit = std::make_shared<std::optional<CreditDebit>>();
-  auto answering = sheet_.services_.hub.tillCartProvider().completeSale(saleRequest(debit));
+  auto answering = sheet_.services_.hub.tillCartProvider().completeSale(saleRequest());
   const TillSaleAnswer answer = co_await answering;
   if (!*alive) co_return;
-  showSaleAnswer(answer, channel, split, debit);
+  showSaleAnswer(answer, channel, split);
   sheet_.busy_ = false;
   if (!sheet_.done_) sheet_.settledCart_.reset();
   sheet_.changed();
 }
 
-TillSaleRequest PaySheetConfirmation::saleRequest(const PendingDebit& debit) {
+TillSaleRequest PaySheetConfirmation::saleRequest() {
   TillSaleRequest request{.stillAsked = [alive = sheet_.alive_] { return *alive; }};
   const int64_t dueSatang = bahtToSatang(sheet_.billTotal());
   if (!sheet_.tenders_.empty()) {
-    request.settle = [this, dueSatang, debit] { return splitTenders(dueSatang, debit); };
+    request.settle = [this, dueSatang] { return splitTenders(dueSatang); };
     return request;
   }
   const PaymentChannel channel = sheet_.currentChannel();
@@ -75,7 +74,7 @@ TillSaleRequest PaySheetConfirmation::saleRequest(const PendingDebit& debit) {
     request.card = cardCharge(channel, sheet_.billTotal());
     return request;
   }
-  request.settle = [this, channel, dueSatang, debit] { return oneTender(channel, dueSatang, debit); };
+  request.settle = [this, channel, dueSatang] { return oneTender(channel, dueSatang); };
   if (channel.kind == PaymentChannelKind::custom && channel.id == pay_channels::kTransfer) {
     const double entered = satangToBaht(sheet_.entry_.satang());
     request.beforeStore = [this, channel, dueSatang, entered](TillTenders settled) {
@@ -85,8 +84,7 @@ TillSaleRequest PaySheetConfirmation::saleRequest(const PendingDebit& debit) {
   return request;
 }
 
-TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64_t dueSatang,
-                                            const PendingDebit& debit) const {
+TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64_t dueSatang) const {
   const int64_t entered = sheet_.entry_.satang();
   // The exact entry and whole satang: change is never negative.
   TillTenders tenders{.cover = TillSaleCover{.dueSatang = dueSatang, .enteredSatang = entered},
@@ -105,11 +103,11 @@ TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64
     if (const Member* member = pay_split::cartMember(sheet_.splitContext())) {
       const auto memberName = sheet_.services_.hub.tillCartProvider().state().memberName;
       const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
-      // Debited only once the sale is stored, by the amount due.
-      *debit = CreditDebit{.member = *member,
-                           .amount = dueSatang,
-                           .reason = "ชำระบิล",
-                           .body = name.empty() ? "ตัดเงินเซนต์สมาชิก" : "ตัดเงินเซนต์ · " + name};
+      // Debited by the sale once it is stored, by the amount due.
+      tenders.creditDebit = TillCreditDebit{.memberId = member->id,
+                                            .amount = dueSatang,
+                                            .reason = "ชำระบิล",
+                                            .body = name.empty() ? "ตัดเงินเซนต์สมาชิก" : "ตัดเงินเซนต์ · " + name};
     }
     tenders.change = 0;
   }
@@ -185,15 +183,13 @@ TillCardCharge PaySheetConfirmation::cardCharge(const PaymentChannel& channel, d
       }};
 }
 
-void PaySheetConfirmation::showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split,
-                                          const PendingDebit& debit) {
+void PaySheetConfirmation::showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split) {
   if (!answer.sale) {
     if (answer.refusal) sheet_.message_ = answer.refusal;
     if (answer.asksForSettings) showCardSettingsDialog(*answer.refusal);
     return;
   }
   const std::string& receiptNo = answer.sale->receiptNo;
-  if (*debit) debitMemberCredit((*debit)->member, (*debit)->amount, (*debit)->reason, (*debit)->body, receiptNo);
   if (split || channel.kind == PaymentChannelKind::cash) {
     sheet_.finishSale(receiptNo, answer.change, std::nullopt);
   } else if (channel.kind == PaymentChannelKind::edc) {
@@ -207,14 +203,6 @@ std::optional<std::string> PaySheetConfirmation::validateMemberCredit(int64_t am
   return pay_split::creditRefusal(sheet_.splitContext(), sheet_.currentChannel(), amount);
 }
 
-void PaySheetConfirmation::debitMemberCredit(const Member& member, int64_t amount, const std::string& reason,
-                                             const std::string& body, const std::string& receiptNo) {
-  TillStateAccess access = tillStateAccessOf(sheet_.services_.hub);
-  adjustMemberCredit(access, member.id, satangToBaht(bahtToSatang(member.creditBalance) - amount), reason, "redeem");
-  sheet_.services_.hub.shopNotificationLogProvider().logShopNotification(
-      body, "ชำระเงินเซนต์", ShopNotificationType::creditPay, {.amount = satangToBaht(amount), .receiptNo = receiptNo});
-}
-
 void PaySheetConfirmation::showCardSettingsDialog(const std::string& refusal) {
   auto alive = sheet_.alive_;
   askCardSettings(&sheet_, refusal).then([this, alive](bool open) {
@@ -222,24 +210,25 @@ void PaySheetConfirmation::showCardSettingsDialog(const std::string& refusal) {
   });
 }
 
-TillTenders PaySheetConfirmation::splitTenders(int64_t dueSatang, const PendingDebit& debit) const {
+TillTenders PaySheetConfirmation::splitTenders(int64_t dueSatang) const {
   pay_split::SplitSale split =
       pay_split::confirmSplit(sheet_.splitContext(), sheet_.currentChannel(), sheet_.entry_.satang(), dueSatang);
+  TillTenders tenders{.refusal = std::move(split.refusal),
+                      .payments = std::move(split.payments),
+                      .change = satangToBaht(split.change),
+                      .printPromptPayQr = split.printPromptPayQr,
+                      .options = std::move(split.options)};
   if (split.credit > 0 && split.member) {
     const auto memberName = sheet_.services_.hub.tillCartProvider().state().memberName;
     const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
-    // Debited only once the sale is stored.
-    *debit =
-        CreditDebit{.member = *split.member,
-                    .amount = split.credit,
-                    .reason = "ชำระบิลหลายช่องทาง",
-                    .body = name.empty() ? "ตัดเงินเซนต์สมาชิก (หลายช่องทาง)" : "ตัดเงินเซนต์ · " + name + " (หลายช่องทาง)"};
+    // Debited by the sale once it is stored.
+    tenders.creditDebit =
+        TillCreditDebit{.memberId = split.member->id,
+                        .amount = split.credit,
+                        .reason = "ชำระบิลหลายช่องทาง",
+                        .body = name.empty() ? "ตัดเงินเซนต์สมาชิก (หลายช่องทาง)" : "ตัดเงินเซนต์ · " + name + " (หลายช่องทาง)"};
   }
-  return TillTenders{.refusal = std::move(split.refusal),
-                     .payments = std::move(split.payments),
-                     .change = satangToBaht(split.change),
-                     .printPromptPayQr = split.printPromptPayQr,
-                     .options = std::move(split.options)};
+  return tenders;
 }
 
 }  // namespace tamberlo

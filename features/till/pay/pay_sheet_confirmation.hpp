@@ -1,11 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "domain/models/members/member.hpp"
 #include "domain/models/payments/payment_channel.hpp"
 #include "features/hub/till_cart/till_sale_request.hpp"
 #include "platform/async/future.hpp"
@@ -15,8 +13,7 @@ namespace tamberlo {
 class PaySheet;
 
 // The pay sheet's confirmation: its entry becomes one request to the till,
-// the till's answer is shown. A stored sale's store credit is debited here
-// afterwards.
+// the till's answer is shown.
 class PaySheetConfirmation {
  public:
   explicit PaySheetConfirmation(PaySheet& sheet) : sheet_(sheet) {}
@@ -24,29 +21,17 @@ class PaySheetConfirmation {
   Future<void> confirm();
 
  private:
-  struct CreditDebit {
-    Member member;
-    int64_t amount = 0;
-    std::string reason;
-    std::string body;
-  };
-  using PendingDebit = std::shared_ptr<std::optional<CreditDebit>>;
-
-  TillSaleRequest saleRequest(const PendingDebit& debit);
-  TillTenders oneTender(const PaymentChannel& channel, int64_t dueSatang, const PendingDebit& debit) const;
-  TillTenders splitTenders(int64_t dueSatang, const PendingDebit& debit) const;
+  TillSaleRequest saleRequest();
+  TillTenders oneTender(const PaymentChannel& channel, int64_t dueSatang) const;
+  TillTenders splitTenders(int64_t dueSatang) const;
   TillCardCharge cardCharge(const PaymentChannel& channel, double due);
   // Charges the terminal behind its wait dialog.
   Future<EdcChargeResult> chargeCard(EdcProvider provider, PaymentChannel channel, std::string storeId, double due);
   CompleteSaleOptions customReceiptOptions(const PaymentChannel& channel, double entered) const;
   // Shows the transfer QR to the customer, then reads the receipt's QR options again.
   Future<TillTenders> showTransferQr(TillTenders settled, PaymentChannel channel, double due, double entered);
-  void showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split,
-                      const PendingDebit& debit);
+  void showSaleAnswer(const TillSaleAnswer& answer, const PaymentChannel& channel, bool split);
   std::optional<std::string> validateMemberCredit(int64_t amount) const;
-  // Debits the store credit of a stored sale and logs it for the shop.
-  void debitMemberCredit(const Member& member, int64_t amount, const std::string& reason, const std::string& body,
-                         const std::string& receiptNo);
   void showCardSettingsDialog(const std::string& refusal);
 
   PaySheet& sheet_;

@@ -451,6 +451,27 @@ TEST(PaySheet, StoreCreditIsDebitedByTheAmountDueOnlyOnceTheSaleIsStored) {
   EXPECT_DOUBLE_EQ(w.member("m_1").creditBalance, 80);
 }
 
+TEST(PaySheet, StoreCreditIsDebitedOnceWhenTheSheetIsLeftWhileTheSaleIsStored) {
+  PaySheetWorld w;
+  w.memberOf("m_1", "สมศรี", "0811111111", 200);
+  w.cartOf(120);
+  w.cart().setMember({.id = "m_1", .name = "สมศรี", .phone = "0811111111"});
+  w.sales.claimedStation.reset();  // the sale waits on the station claim
+  w.open();
+  w.click("pay_channel_member_credit");
+  w.click("pay_key_quick_500");
+  w.click("confirm_pay_button");
+  ASSERT_EQ(w.sales.hangingClaims.size(), 1u);
+  w.sheet->onSystemBack();
+  w.step(0ms);
+  ASSERT_TRUE(w.sheet.isNull());
+  w.sales.hangingClaims[0].setValue(3);
+  w.stepUntil([&] { return !w.stored().empty() && w.member("m_1").creditBalance < 200; });
+  ASSERT_EQ(w.stored().size(), 1u);
+  EXPECT_DOUBLE_EQ(w.member("m_1").creditBalance, 80);
+  EXPECT_EQ(w.hub.memberCreditHistoryProvider.value().size(), 1u);
+}
+
 TEST(PaySheet, AShopChangeResetsChannelEntryAndThePrintSwitchStartsFromTheSetting) {
   PaySheetWorld w;
   w.cartOf(60);
