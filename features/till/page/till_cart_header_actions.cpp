@@ -49,8 +49,9 @@ double CartHeaderActionsLayout::naturalWidth() const {
 QSize CartHeaderActionsLayout::sizeHint() const { return {int(naturalWidth()), 44}; }
 
 bool CartHeaderActionsLayout::event(QEvent* event) {
-  // A button shown, hidden or relabelled asks for a new arrangement.
-  if (event->type() == QEvent::LayoutRequest) arrange();
+  // A button shown, hidden or relabelled asks for a new arrangement; the
+  // row shown again arranges what changed while it was hidden.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) arrange();
   return QWidget::event(event);
 }
 

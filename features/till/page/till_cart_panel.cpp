@@ -1,6 +1,7 @@
 #include "features/till/page/till_cart_panel.hpp"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QScrollArea>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
@@ -41,6 +43,10 @@ namespace {
 
 QString baht(double amount) { return "฿" + qs(formatSlipMoney(amount)); }
 
+constexpr int kLinePriceFontSize = 13;
+
+QString linePriceText(const CartLine& line) { return qs(formatDisplayMoney(line.unitPrice)) + " ×"; }
+
 QLabel* cartLabel(const QString& text, int size, int weight = 400, std::optional<QColor> color = std::nullopt) {
   auto* l = new QLabel(text);
   l->setFont(posFont(size, weight));
@@ -67,17 +73,23 @@ TillPaintedButton* stepButton(const char* icon, const QString& tip) {
 }
 
 // A 52 × 52 white rounded square: the line's photo, else a red cart tile.
+// A long press on the photo opens its preview, as on the shelf's cards.
 class CartLineThumb : public QWidget {
  public:
-  explicit CartLineThumb(const QString& source, QWidget* parent = nullptr) : QWidget(parent) {
+  explicit CartLineThumb(const QString& source, const std::function<void(const QString&)>& preview = {},
+                         QWidget* parent = nullptr)
+      : QWidget(parent) {
     setFixedSize(52, 52);
     if (!source.isEmpty()) {
       thumb_ = new TillProductThumb(QSize(104, 104), TillProductThumb::Fit::contain, this);
+      thumb_->setObjectName("cart_line_photo");
       thumb_->setGeometry(rect());
       thumb_->setSource(source, "");
       if (!thumb_->hasImage()) {
         delete thumb_;
         thumb_ = nullptr;
+      } else if (preview) {
+        connect(thumb_, &TillProductThumb::longPressed, this, [preview, source] { preview(source); });
       }
     }
   }
@@ -211,6 +223,7 @@ QWidget* TillCartPanel::buildHeader() {
   clear_ = headerButton("", "ล้างตะกร้า");
   clear_->setObjectName("clear_cart_button");
   auto* row = new CartHeaderActionsLayout({join, customer_, removeMember_, itemCount_}, {hold_, clear_});
+  headerActions_ = row;
   connect(join, &QAbstractButton::clicked, this, [this] { showJoinQr(); });
   connect(customer_, &QAbstractButton::clicked, this, [this] { pickCustomer(); });
   connect(removeMember_, &QAbstractButton::clicked, this, [this] { hub_.tillCartProvider().setMember({}); });
@@ -290,6 +303,8 @@ void TillCartPanel::rebuild() {
   const size_t held = hub_.heldBillsProvider().all().size();
   customer_->setLabel(customerLabel(cart.memberName));
   removeMember_->setVisible(cart.memberId.has_value());
+  // Arranged now: a hidden till gets no layout request for these changes.
+  headerActions_->arrange();
   itemCount_->setText(QString::number(cart.itemCount()));
   hold_->setLabel(held ? "พักบิล (" + QString::number(held) + ")" : "พักบิล");
   hold_->setEnabled(!cart.isEmpty() || held);
@@ -330,18 +345,24 @@ void TillCartPanel::rebuildLines(const CartState& cart) {
     layout->addWidget(empty, 1);
     return;
   }
+  // Every line's price takes the widest one's room, so the steppers stand in one column.
+  const QFontMetrics priceMetrics(posFont(kLinePriceFontSize));
+  int priceWidth = 0;
+  for (const CartLine& line : cart.lines) {
+    priceWidth = std::max(priceWidth, priceMetrics.horizontalAdvance(linePriceText(line)) + 1);
+  }
   for (auto it = cart.lines.rbegin(); it != cart.lines.rend(); ++it) {
     if (it != cart.lines.rbegin()) {
       auto* divider = new QFrame;
       divider->setFrameShape(QFrame::HLine);
       layout->addWidget(divider);
     }
-    layout->addWidget(buildLine(*it));
+    layout->addWidget(buildLine(*it, priceWidth));
   }
   layout->addStretch(1);
 }
 
-QWidget* TillCartPanel::buildLine(const CartLine& line) {
+QWidget* TillCartPanel::buildLine(const CartLine& line, int priceWidth) {
   auto* row = new QWidget;
   row->setObjectName(qs("cart_line_" + line.lineId));
   auto* layout = new QHBoxLayout(row);
@@ -354,7 +375,7 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
     }
   }
   image = trimWhitespace(image);
-  layout->addWidget(new CartLineThumb(qs(image)), 0, Qt::AlignTop);
+  layout->addWidget(new CartLineThumb(qs(image), actions_.preview), 0, Qt::AlignTop);
   auto* middle = new QVBoxLayout;
   middle->setSpacing(2);
   auto* name = new ElidedLabel(qs(line.name), 2);
@@ -362,8 +383,10 @@ QWidget* TillCartPanel::buildLine(const CartLine& line) {
   middle->addWidget(name);
   auto* stepper = new QHBoxLayout;
   stepper->setSpacing(4);
-  stepper->addWidget(
-      cartLabel(qs(formatDisplayMoney(line.unitPrice)) + " ×", 13, 400, pos_colors::color(pos_colors::kSlate)));
+  auto* price = cartLabel(linePriceText(line), kLinePriceFontSize, 400, pos_colors::color(pos_colors::kSlate));
+  price->setObjectName(qs("cart_line_price_" + line.lineId));
+  price->setFixedWidth(priceWidth);
+  stepper->addWidget(price);
   auto* minus = stepButton("remove", "ลดจำนวน");
   auto* qty = cartLabel(qs(formatDisplayMoney(line.qty)), 15, 800);
   qty->setObjectName(qs("cart_line_qty_" + line.lineId));

@@ -14,14 +14,17 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
+class CartHeaderActionsLayout;
 class TillPaintedButton;
 class TillProviders;
 
-// The three actions of the cart the till page hands in.
+// The actions of the cart the till page hands in.
 struct TillCartPanelActions {
   std::function<void()> pay;
   std::function<void()> hold;
   std::function<void()> showHeld;
+  // Opens a line's photo large; none leaves the thumbnails still.
+  std::function<void(const QString& address)> preview;
 };
 
 // The right-hand column of the wide till and the body of the cart page: the
@@ -46,7 +49,7 @@ class TillCartPanel : public QWidget {
 
  private:
   QWidget* buildHeader();
-  QWidget* buildLine(const CartLine& line);
+  QWidget* buildLine(const CartLine& line, int priceWidth);
   void rebuildLines(const CartState& cart);
   void rebuildSummary(const CartState& cart);
   void arrange();
@@ -65,6 +68,7 @@ class TillCartPanel : public QWidget {
   QScrollArea* shortScroll_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* header_ = nullptr;
+  CartHeaderActionsLayout* headerActions_ = nullptr;
   TillPaintedButton* customer_ = nullptr;
   TillPaintedButton* removeMember_ = nullptr;
   QLabel* itemCount_ = nullptr;

@@ -26,7 +26,6 @@
 #include "services/settings/shop_settings_hydration.hpp"
 #include "services/shift/shift_store.hpp"
 #include "ui/controls/till_painted_button.hpp"
-#include "ui/images/product_image_preview.hpp"
 #include "ui/images/shop_home_logo.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -436,7 +435,7 @@ QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
                 });
           },
       .moveBy = [this](const std::string& id, int delta) { s_.shelf.moveShelfProductByDelta(id, delta); },
-      .preview = [this](const QString& address) { showProductImagePreview(this, s_.scheduler, address); },
+      .preview = [this](const QString& address) { previewPhoto(address); },
   };
   auto* shelf = new TillShelf({.shelf = s_.shelf,
                                .catalog = s_.hub.catalog,
@@ -594,7 +593,8 @@ QWidget* TillPage::buildDesktop() {
   auto* panel = new TillCartPanel(s_.hub, s_.openers,
                                   {.pay = [this] { catchAction("pay", [&] { return openPay(); }); },
                                    .hold = [this] { hold(); },
-                                   .showHeld = [this] { showHeld(); }},
+                                   .showHeld = [this] { showHeld(); },
+                                   .preview = [this](const QString& address) { previewPhoto(address); }},
                                   layout_.headerHeight);
   panel->setFixedWidth(int(std::round(layout_.cartWidth)));
   root->addWidget(panel);

@@ -62,6 +62,8 @@ class TillPage : public QWidget {
   Future<void> openPay();
   void hold();
   void showHeld();
+  // A product photo large, from a card or a cart line.
+  void previewPhoto(const QString& address);
   void openCalculator();
   Future<void> openThaiHelpCalculator();
   void showShortcutsHelp();

@@ -31,6 +31,7 @@
 #include "services/bridge/customer_display_line.hpp"
 #include "services/promo/receipt_coupon_code.hpp"
 #include "services/sync/take_sale_off_stock.hpp"
+#include "ui/images/product_image_preview.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -234,6 +235,8 @@ void TillPage::hold() {
   notice("พักบิลแล้ว " + qs(formatDisplayMoney(bill.cart.displayTotal())) + " — กดปุ่มพักบิลอีกครั้งเพื่อเรียกบิล");
   focusForScanner();
 }
+
+void TillPage::previewPhoto(const QString& address) { showProductImagePreview(this, s_.scheduler, address); }
 
 void TillPage::showHeld() {
   const auto id = storeId();
@@ -452,7 +455,8 @@ void TillPage::openCartSheet() {
   column->addWidget(new TillCartPanel(s_.hub, s_.openers,
                                       {.pay = closeThen([this] { catchAction("pay", [&] { return openPay(); }); }),
                                        .hold = closeThen([this] { hold(); }),
-                                       .showHeld = closeThen([this] { showHeld(); })},
+                                       .showHeld = closeThen([this] { showHeld(); }),
+                                       .preview = [this](const QString& address) { previewPhoto(address); }},
                                       std::nullopt));
   catchAction("cart page",
               [&] { return pushPosFullScreen<bool>(this, "ตะกร้าสินค้า", body).then([](const std::optional<bool>&) {}); });

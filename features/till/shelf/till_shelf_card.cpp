@@ -10,6 +10,7 @@
 #include "core/format/slip_money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/till/parts/till_pencil_button.hpp"
+#include "ui/controls/pos_pill_badge.hpp"
 #include "ui/controls/till_painted_button.hpp"
 #include "ui/images/till_product_thumb.hpp"
 #include "ui/text/elided_label.hpp"
@@ -33,7 +34,7 @@ TillShelfCard::TillShelfCard(const TillCardActions& actions, QWidget* parent)
       actions_(actions),
       imageArea_(new QWidget(this)),
       thumb_(new TillProductThumb(QSize(240, 240), TillProductThumb::Fit::cover, imageArea_)),
-      badge_(new QLabel(this)),
+      badge_(new PosPillBadge(this)),
       edit_(new TillPencilButton(this)),
       name_(new ElidedLabel({}, 2, this)),
       barcode_(new QLabel(this)),
@@ -45,13 +46,6 @@ TillShelfCard::TillShelfCard(const TillCardActions& actions, QWidget* parent)
       position_(
           new TillPaintedButton("", "", {.look = TillPaintedButton::Look::ghost, .radius = 8, .fontSize = 16}, this)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  badge_->setFont(posFont(11));
-  QPalette badgePalette = badge_->palette();
-  badgePalette.setColor(QPalette::WindowText, kDarkRed);
-  badgePalette.setColor(QPalette::Window, pos_colors::color(pos_colors::kBrandPale));
-  badge_->setPalette(badgePalette);
-  badge_->setAutoFillBackground(true);
-  badge_->setContentsMargins(7, 3, 7, 3);
   barcode_->setFont(posFont(11));
   QPalette grey = barcode_->palette();
   grey.setColor(QPalette::WindowText, QColor(0x64, 0x74, 0x8B));
@@ -160,7 +154,6 @@ void TillShelfCard::layoutReference() {
   const int textHeight = 10 + 2 * lineHeight + (!barcode_->isHidden() ? 18 : 0) + 4 + 44 + 8;
   imageArea_->setGeometry(8, 8, w - 16, std::max(40, h - textHeight - 8));
   const int rowTop = imageArea_->y() + 4;
-  badge_->adjustSize();
   badge_->setGeometry(imageArea_->x() + 6, rowTop + 10, std::min(badge_->sizeHint().width(), w / 2), 22);
   edit_->setGeometry(imageArea_->geometry().right() - 2 - 44, rowTop, 44, 44);
   int y = imageArea_->geometry().bottom() + 1 + 10;
@@ -181,7 +174,6 @@ void TillShelfCard::layoutCompact() {
   thumb_->setGeometry(imageArea_->rect());
   const int x = 8 + 60 + 8;
   const int cw = w - x - 8;
-  badge_->adjustSize();
   badge_->setGeometry(x, 8 + 11, std::min(badge_->sizeHint().width(), cw - 48), 22);
   edit_->setGeometry(w - 8 - 44, 8, 44, 44);
   const int nameHeight = int(std::ceil(14 * 1.3 * 2));

@@ -11,6 +11,7 @@ class QLabel;
 namespace tamberlo {
 
 class ElidedLabel;
+class PosPillBadge;
 class TillPaintedButton;
 class TillPencilButton;
 class TillProductThumb;
@@ -69,7 +70,7 @@ class TillShelfCard : public QWidget {
   TillCardBinding binding_;
   QWidget* imageArea_;
   TillProductThumb* thumb_;
-  QLabel* badge_;
+  PosPillBadge* badge_;
   TillPencilButton* edit_;
   ElidedLabel* name_;
   QLabel* barcode_;

@@ -7,9 +7,11 @@
 #include <QToolButton>
 
 #include "tests/features/till/till_page_world.hpp"
+#include "ui/controls/pos_pill_badge.hpp"
 #include "ui/images/product_image_preview.hpp"
 #include "ui/images/till_product_thumb.hpp"
 #include "ui/images/zoomable_image_view.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -78,6 +80,26 @@ TEST_F(TillShelfCardTest, ACardWithoutAPhotoHasNoPreview) {
   EXPECT_EQ(photo->fallbackText(), "ยังไม่มีรูป");
   longPress(photo);
   EXPECT_FALSE(preview());
+}
+
+// The category badge: a pale pink pill on the photo, its text on one line
+// and cut with "…" on a narrow till.
+TEST(TillShelfCardBadgeTest, TheCategoryIsAPalePillCutWithAnEllipsis) {
+  TillPageWorld world({1024, 600});
+  world.stock({testing::tillProduct("p_soap", "สบู่สมุนไพร", 25, {}, "ของใช้ในบ้านและเครื่องครัวทุกชนิด")});
+  world.mount();
+  world.advance(100);
+  PosPillBadge* badge = nullptr;
+  for (auto* shown : world.harness.window().findChildren<PosPillBadge*>("product_category_p_soap")) {
+    if (shown->isVisible()) badge = shown;
+  }
+  ASSERT_TRUE(badge);
+  EXPECT_TRUE(badge->shownText().endsWith(QStringLiteral("…"))) << badge->shownText().toStdString();
+  QImage drawn(badge->size(), QImage::Format_ARGB32);
+  drawn.fill(Qt::transparent);
+  badge->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+  EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << "a rounded corner, not a square box";
+  EXPECT_EQ(drawn.pixelColor(2, drawn.height() / 2), pos_colors::color(pos_colors::kBrandPale));
 }
 
 }  // namespace
