@@ -6,7 +6,8 @@ include(GoogleTest)
 # which needs a QApplication, is a library of its own, linked by the test
 # folders that use it.
 file(GLOB support_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
-list(REMOVE_ITEM support_srcs ${PROJECT_SOURCE_DIR}/tests/support/widget_harness.cpp)
+list(REMOVE_ITEM support_srcs ${PROJECT_SOURCE_DIR}/tests/support/widget_harness.cpp
+  ${PROJECT_SOURCE_DIR}/tests/support/zxing_reader.cpp)
 add_library(test_support STATIC ${support_srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 set_target_properties(test_support PROPERTIES AUTOMOC OFF)
 target_link_libraries(test_support PUBLIC services GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::ZBAR)
@@ -156,6 +157,14 @@ foreach(rel IN LISTS test_programs)
   endif()
   add_dependencies(tests_of_${layer} ${name})
 endforeach()
+
+# A second barcode reader beside zbar, for the programs that read labels
+# back; apart from zbar's compile, whose C++ header its macros break.
+add_library(test_zxing STATIC ${PROJECT_SOURCE_DIR}/tests/support/zxing_reader.cpp)
+set_target_properties(test_zxing PROPERTIES AUTOMOC OFF)
+target_link_libraries(test_zxing PUBLIC test_support PRIVATE ZXing::ZXing)
+tamberlo_sanitize_lower(test_zxing)
+target_link_libraries(tests_services_print PRIVATE test_zxing)
 
 # The smart-card service with vpcd's virtual readers, for the PC/SC tests:
 # started when none answers, and only then stopped again.

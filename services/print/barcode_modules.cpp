@@ -37,7 +37,7 @@ std::vector<bool> barcodeModules(BarcodeSymbology symbology, std::string_view da
   return modules;
 }
 
-void drawBars(QPainter& painter, const QRectF& box, const std::vector<bool>& modules) {
+void drawBars(QPainter& painter, const QRectF& box, const std::vector<bool>& modules, double inset) {
   if (modules.empty() || box.width() <= 0 || box.height() <= 0) return;
   const double module = box.width() / static_cast<double>(modules.size());
   for (size_t column = 0; column < modules.size();) {
@@ -47,8 +47,8 @@ void drawBars(QPainter& painter, const QRectF& box, const std::vector<bool>& mod
     }
     size_t end = column;
     while (end < modules.size() && modules[end]) ++end;
-    painter.fillRect(QRectF(box.left() + static_cast<double>(column) * module, box.top(),
-                            static_cast<double>(end - column) * module, box.height()),
+    painter.fillRect(QRectF(box.left() + static_cast<double>(column) * module + inset, box.top(),
+                            static_cast<double>(end - column) * module - 2 * inset, box.height()),
                      Qt::black);
     column = end;
   }

@@ -20,7 +20,9 @@ BarcodeSymbology retailSymbology(std::string_view data);
 std::vector<bool> barcodeModules(BarcodeSymbology symbology, std::string_view data);
 
 // The bars as filled rectangles across the box, each run of modules one
-// rectangle: sharp edges at any resolution a page is rasterised at.
-void drawBars(QPainter& painter, const QRectF& box, const std::vector<bool>& modules);
+// rectangle: sharp edges at any resolution a page is rasterised at. Each
+// bar is narrowed by `inset` on both sides, for a rasteriser that inks every
+// dot a bar touches by a hair.
+void drawBars(QPainter& painter, const QRectF& box, const std::vector<bool>& modules, double inset = 0);
 
 }  // namespace tamberlo

@@ -55,6 +55,18 @@ QString rowSubtitle(const PriceTagRow& row) {
   return parts.join(" · ");
 }
 
+// What the page says before printing instead of printing a code no
+// scanner reads; empty when every selected tag's barcode gets two whole
+// printer dots a module on the label.
+std::string unscannableWarning(const StickerPrinterConfig& config, const std::vector<PriceTagJob>& jobs) {
+  const auto names = PriceTagPdf::unscannableProducts(config.form, jobs, PriceTagLabel::of(config));
+  if (names.empty()) return {};
+  std::string who = "“" + names.front() + "”";
+  if (names.size() > 1) who += " และอีก " + std::to_string(names.size() - 1) + " สินค้า";
+  return "บาร์โค้ดของ " + who + " ยาวเกินกว่าจะพิมพ์ให้สแกนได้บนป้าย " + config.sizeLabel() +
+         " · ใช้ป้ายที่ใหญ่ขึ้นหรือปิดบาร์โค้ดในแบบฟอร์มป้ายราคา";
+}
+
 bool runningPhase(StickerPrintPhase phase) {
   return phase == StickerPrintPhase::preparing || phase == StickerPrintPhase::connecting ||
          phase == StickerPrintPhase::printing || phase == StickerPrintPhase::stopping;
@@ -159,6 +171,10 @@ QWidget* AdminPriceTagsPage::buildHeader() {
   sizeCheck_->setObjectName("price_tag_size_check");
   connect(sizeCheck_, &QPushButton::clicked, this, [this] { showSizeCheck(); });
   layout->addWidget(sizeCheck_, 0, Qt::AlignLeft);
+  scanWarning_ = style::label("", 14, pos_colors::kError);
+  scanWarning_->setObjectName("price_tag_scan_warning");
+  scanWarning_->setWordWrap(true);
+  layout->addWidget(scanWarning_);
   return header_;
 }
 
@@ -295,6 +311,9 @@ void AdminPriceTagsPage::rebuild() {
                               QString::number(selection_.labelCount()) + " ป้าย · " + size);
   const StickerSizeCheck check = StickerSizeCheck::evaluate(config);
   sizeCheck_->setText(check.ok ? "✓ ตรวจค่าขนาดป้ายผ่าน · " + size : "⚠ ตรวจค่าขนาดป้ายไม่ผ่าน");
+  const std::string warning = unscannableWarning(config, selection_.jobs(index));
+  scanWarning_->setText(qs("⚠ " + warning));
+  scanWarning_->setVisible(!warning.empty());
   refreshControls();
 }
 
@@ -442,6 +461,10 @@ void AdminPriceTagsPage::print() {
   const StickerSizeCheck check = StickerSizeCheck::evaluate(config);
   if (!check.ok) {
     notice(qs(check.message));
+    return;
+  }
+  if (const std::string warning = unscannableWarning(config, jobs); !warning.empty()) {
+    notice(qs(warning));
     return;
   }
   auto job =

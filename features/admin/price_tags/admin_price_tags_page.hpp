@@ -61,6 +61,7 @@ class AdminPriceTagsPage : public PosWorkspace {
   QLabel* summary() const { return summary_; }
   QLabel* emptyLine() const { return empty_; }
   QPushButton* sizeCheckButton() const { return sizeCheck_; }
+  QLabel* scanWarning() const { return scanWarning_; }
   QPushButton* shareOrStopButton() const { return left_; }
   QPushButton* printButton() const { return print_; }
   PriceTagList* list() const { return list_; }
@@ -97,6 +98,7 @@ class AdminPriceTagsPage : public PosWorkspace {
   QPushButton* form_ = nullptr;
   QLabel* summary_ = nullptr;
   QPushButton* sizeCheck_ = nullptr;
+  QLabel* scanWarning_ = nullptr;
   QVBoxLayout* cardSlot_ = nullptr;
   QPointer<QWidget> card_;
   PriceTagListModel* model_ = nullptr;

@@ -84,7 +84,7 @@ void PriceTagCanvas::drawBars(QPainter& painter, const QRectF& fieldBox) {
   // Where the PDF prints the bars for a head of the common 203 dpi: whole
   // dots a module, on the dot grid, a narrow box widened.
   const std::vector<bool> modules = barcodeModules(BarcodeSymbology::ean13, kCanvasSampleBarcode);
-  const TagDotGrid grid{TagDotGrid{}.dotPoints * width() / (widthMm_ * kPointsPerMm), 0};
+  const TagDotGrid grid{TagDotGrid{}.dotPoints * width() / (widthMm_ * kPointsPerMm)};
   const QRectF widened = freeTagBarsBox(fieldBox, QRectF(rect()), modules.size(), grid);
   if (widened != fieldBox) painter.fillRect(widened, Qt::white);
   QRectF box = tagBarsBox(widened, modules.size(), grid);

@@ -2,15 +2,12 @@
 
 #include <QBuffer>
 #include <QPdfDocument>
-#include <cmath>
 
 #include "core/shell_errors.hpp"
 #include "services/print/stickers/sticker_raster.hpp"
 
 namespace tamberlo {
 namespace {
-
-constexpr double kPointsPerInch = 72.0;
 
 class QtPdfPages : public PdfPageDocument {
  public:
@@ -30,9 +27,7 @@ class QtPdfPages : public PdfPageDocument {
   int pageCount() const override { return document_.pageCount(); }
 
   QImage render(int page) override {
-    const QSizeF points = document_.pagePointSize(page);
-    const QSize dots(static_cast<int>(std::lround(points.width() * dpi_ / kPointsPerInch)),
-                     static_cast<int>(std::lround(points.height() * dpi_ / kPointsPerInch)));
+    const QSize dots = pdfPageDots(document_.pagePointSize(page), dpi_);
     // A page that could never become a label is not drawn at all.
     if (dots.width() < 1 || dots.height() < 1 ||
         static_cast<long long>(dots.width()) * dots.height() > StickerRaster::kMaxDots) {

@@ -5,24 +5,41 @@
 #include <cmath>
 
 #include "services/print/barcode_modules.hpp"
+#include "services/print/pdf/pdf_page_source.hpp"
 
 namespace tamberlo {
 namespace {
 
-// The distance from the page's origin to `at` along the tag's x axis, in
-// page points: the page may be turned under the tag by any quarter.
-double pageOffsetAlongBars(const QPainter& painter, QPointF at, double margin) {
+// Where `at` lies on the page along the axis the tag's x runs on, in
+// points from the page's corner, and +1 or -1 as the tag's x runs with
+// that axis or against it.
+struct PageAxisOffset {
+  double offset = 0;
+  double direction = 1;
+};
+
+PageAxisOffset pageOffsetAlongBars(const QPainter& painter, QPointF at) {
   const QTransform& world = painter.worldTransform();
   const QPointF origin = world.map(at);
   const QPointF step = world.map(at + QPointF(1, 0)) - origin;
   const double scale = std::hypot(step.x(), step.y());
-  if (scale <= 0) return 0;
-  const QPointF unit = step / scale;
-  const QPointF onPage = origin + QPointF(margin, margin);
-  return (onPage.x() * unit.x() + onPage.y() * unit.y()) / scale;
+  if (scale <= 0) return {};
+  const bool alongX = std::abs(step.x()) >= std::abs(step.y());
+  const double along = alongX ? step.x() : step.y();
+  return {(alongX ? origin.x() : origin.y()) / scale, along > 0 ? 1.0 : -1.0};
 }
 
+constexpr double kBarInsetDots = 0.05;
+
 }  // namespace
+
+TagDotGrid tagDotGrid(QSizeF pagePoints, int dpi, PriceTagRotation rotation) {
+  const QSize dots = pdfPageDots(pagePoints, std::max(1, dpi));
+  const bool turned = swapsAxes(rotation);
+  const double side = turned ? pagePoints.height() : pagePoints.width();
+  const int sideDots = std::max(1, turned ? dots.height() : dots.width());
+  return {side / sideDots};
+}
 
 double scannableBarsWidth(std::size_t modules, const TagDotGrid& grid) {
   return (static_cast<double>(modules) * kScannableDotsPerModule + 1) * grid.dotPoints;
@@ -58,8 +75,12 @@ void drawTagBars(QPainter& painter, const QRectF& box, const std::vector<bool>& 
     drawBars(painter, box, modules);
     return;
   }
-  const double offset = pageOffsetAlongBars(painter, bars.topLeft(), grid.marginPoints);
-  drawBars(painter, bars.translated(onTagDotGrid(offset, grid) - offset, 0), modules);
+  // The first grid line within the spare dot, ahead in the tag's x.
+  const auto [offset, direction] = pageOffsetAlongBars(painter, bars.topLeft());
+  const double onGrid = direction > 0 ? onTagDotGrid(offset, grid) : -onTagDotGrid(-offset, grid);
+  // The PDF rasteriser inks every dot a bar reaches into, however little:
+  // a bar a rounding error wider than its dots would print a dot wider.
+  drawBars(painter, bars.translated(direction * (onGrid - offset), 0), modules, kBarInsetDots * grid.dotPoints);
 }
 
 }  // namespace tamberlo

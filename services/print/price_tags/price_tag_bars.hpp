@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QRectF>
+#include <QSizeF>
 #include <cstddef>
 #include <vector>
 
+#include "domain/models/price_tags/price_tag_form_config.hpp"
 #include "services/print/pdf/pdf_text.hpp"
 
 class QPainter;
@@ -11,11 +13,17 @@ class QPainter;
 namespace tamberlo {
 
 // The printer's dot grid as the tag's painter sees it: the size of a dot
-// and the page margin the painter's origin sits behind, both in points.
+// along the tag's width, in points. The grid starts at the corner of the
+// painter's device, the page's or the widget's.
 struct TagDotGrid {
   double dotPoints = 72.0 / 203;
-  double marginPoints = 0;
 };
+
+// The grid of a page of whole points as the label printers rasterise it at
+// `dpi` (pdfPageDots): a dot is the page's side over its dots, along the
+// page's width for an upright or half-turned tag, along its height for one
+// turned a quarter.
+TagDotGrid tagDotGrid(QSizeF pagePoints, int dpi, PriceTagRotation rotation);
 
 // A label printer scans a barcode only while every module is at least two
 // whole dots of its head; a fraction smears bars and spaces unevenly.
@@ -38,7 +46,8 @@ QRectF tagBarsBox(const QRectF& box, std::size_t modules, const TagDotGrid& grid
 // its centre as far as the tag allows; a wide enough box as it is.
 QRectF freeTagBarsBox(const QRectF& box, const QRectF& tagBox, std::size_t modules, const TagDotGrid& grid);
 
-// The bars in their `tagBarsBox`, moved onto the page's dot grid.
+// The bars in their `tagBarsBox`, moved onto the page's dot grid along the
+// page axis the tag's width runs on, whichever way the tag is turned.
 void drawTagBars(QPainter& painter, const QRectF& box, const std::vector<bool>& modules, const TagDotGrid& grid,
                  PdfAlign align = PdfAlign::center);
 

@@ -35,9 +35,27 @@ double pageMarginMm(const PriceTagFormConfig& form) {
   return form.layout == PriceTagLayoutStyle::hotSale ? 0.8 : 1.6;
 }
 
-// Turns the painter clockwise so that a box of the tag's size drawn from
-// the origin fills the page's content area.
-void turnOnPage(QPainter& painter, PriceTagRotation rotation, const QSizeF& content) {
+// A tag's page: the label in points, laid out inside the margin, on a page
+// the writer sizes in whole points, which is what the printers rasterise.
+struct TagPage {
+  QSizeF label;
+  QSizeF page;
+  double margin = 0;
+  int dpi = 203;
+
+  static TagPage of(const PriceTagFormConfig& form, const PriceTagLabel& label) {
+    const auto [widthMm, heightMm] = PriceTagPdf::sizeMm(label);
+    return {QSizeF(widthMm, heightMm) * kPointsPerMm, exactPageSize(widthMm, heightMm).sizePoints().toSizeF(),
+            pageMarginMm(form) * kPointsPerMm, label.dpi};
+  }
+  QSizeF content() const { return label - QSizeF(2 * margin, 2 * margin); }
+  TagDotGrid dots(PriceTagRotation rotation) const { return tagDotGrid(page, dpi, rotation); }
+};
+
+// Moves the painter into the margin and turns it clockwise, so that a box
+// of the tag's size drawn from the origin fills the content area.
+void turnOnPage(QPainter& painter, PriceTagRotation rotation, const QSizeF& content, double margin) {
+  painter.translate(margin, margin);
   switch (rotation) {
     case PriceTagRotation::degree0:
       return;
@@ -64,24 +82,34 @@ double barcodeRoom(const PriceTagFormConfig& form, double tagWidth) {
   return tagWidth - 6;
 }
 
-// A quarter turn that leaves the barcode too narrow for two dots a module,
-// where the upright tag has room for them, gives way to the upright tag.
-PriceTagRotation scannableRotation(const PriceTagFormConfig& form, const Product& product, const QSizeF& content,
-                                   const TagDotGrid& dots) {
+// The modules of the barcode a tag shows; none without one.
+std::vector<bool> shownBarcode(const PriceTagFormConfig& form, const Product& product) {
   const std::string code = firstBarcode(product);
-  if (!swapsAxes(form.rotation) || code.empty() || !form.isVisible(PriceTagField::barcode)) return form.rotation;
-  const bool retail = form.freeLayout || form.layout == PriceTagLayoutStyle::hotSale;
-  const double needed = scannableBarsWidth(tagBarcode(code, retail).size(), dots);
-  const bool turnedFits = barcodeRoom(form, content.height()) >= needed;
-  const bool uprightFits = barcodeRoom(form, content.width()) >= needed;
-  return !turnedFits && uprightFits ? PriceTagRotation::degree0 : form.rotation;
+  if (code.empty() || !form.isVisible(PriceTagField::barcode)) return {};
+  return tagBarcode(code, form.freeLayout || form.layout == PriceTagLayoutStyle::hotSale);
 }
 
-void drawTag(QPainter& painter, const QSizeF& content, PriceTagRotation rotation, const PriceTagContent& tag) {
+bool barsFit(const PriceTagFormConfig& form, std::size_t modules, const TagPage& page, PriceTagRotation rotation) {
+  const QSizeF content = page.content();
+  const double tagWidth = swapsAxes(rotation) ? content.height() : content.width();
+  return barcodeRoom(form, tagWidth) >= scannableBarsWidth(modules, page.dots(rotation));
+}
+
+// A quarter turn that leaves the barcode too narrow for two dots a module,
+// where the upright tag has room for them, gives way to the upright tag.
+PriceTagRotation scannableRotation(const PriceTagFormConfig& form, std::size_t modules, const TagPage& page) {
+  if (!swapsAxes(form.rotation) || modules == 0) return form.rotation;
+  const bool turnedFits = barsFit(form, modules, page, form.rotation);
+  return !turnedFits && barsFit(form, modules, page, PriceTagRotation::degree0) ? PriceTagRotation::degree0
+                                                                                : form.rotation;
+}
+
+void drawTag(QPainter& painter, const TagPage& page, PriceTagRotation rotation, const PriceTagContent& tag) {
+  const QSizeF content = page.content();
   const bool swap = swapsAxes(rotation);
   const QRectF box(0, 0, swap ? content.height() : content.width(), swap ? content.width() : content.height());
   painter.save();
-  turnOnPage(painter, rotation, content);
+  turnOnPage(painter, rotation, content, page.margin);
   if (tag.form.freeLayout) {
     drawFreeTag(painter, box, tag);
   } else if (tag.form.layout == PriceTagLayoutStyle::hotSale) {
@@ -139,15 +167,37 @@ PriceTagJob PriceTagPdf::testLabel() {
 
 std::pair<double, double> PriceTagPdf::sizeMm(const PriceTagLabel& label) { return labelConfig(label).pageSizeMm(); }
 
+std::vector<std::string> PriceTagPdf::unscannableProducts(const PriceTagFormConfig& form,
+                                                          const std::vector<PriceTagJob>& jobs,
+                                                          const PriceTagLabel& label) {
+  const TagPage page = TagPage::of(form, label);
+  std::vector<std::string> names;
+  for (const PriceTagJob& job : jobs) {
+    std::size_t modules = 0;
+    try {
+      modules = shownBarcode(form, job.product).size();
+    } catch (const InvalidArgumentError&) {
+      // Text no symbol holds prints no code at all.
+      names.push_back(job.product.name);
+      continue;
+    }
+    if (modules > 0 && !barsFit(form, modules, page, scannableRotation(form, modules, page))) {
+      names.push_back(job.product.name);
+    }
+  }
+  return names;
+}
+
 PriceTagPdf::Bytes PriceTagPdf::render(const PriceTagFormConfig& form, const std::vector<PriceTagJob>& jobs,
                                        const PriceTagLabel& label, const std::string& shopName, const Hooks& hooks) {
   requireLabelSize(label);
+  const TagPage page = TagPage::of(form, label);
+  // No margins for the writer, which would round them to whole points: the
+  // tag moves into its margin itself, so the painter's device starts at the
+  // page's corner, where the printers' dot grid starts.
   const auto [widthMm, heightMm] = sizeMm(label);
-  const double marginMm = pageMarginMm(form);
-  const double margin = marginMm * kPointsPerMm;
-  PdfDocument document(exactPageSize(widthMm, heightMm), QMarginsF(margin, margin, margin, margin));
+  PdfDocument document(exactPageSize(widthMm, heightMm), QMarginsF());
   const std::string shop = tagShopName(shopName);
-  const TagDotGrid dots{72.0 / std::max(1, label.dpi), margin};
   bool first = true;
   for (const PriceTagJob& job : jobs) {
     const int copies = std::clamp(job.copies, 1, 99);
@@ -155,10 +205,10 @@ PriceTagPdf::Bytes PriceTagPdf::render(const PriceTagFormConfig& form, const std
       if (hooks.stopRequested && hooks.stopRequested()) throw StickerPrintCancelled();
       if (!first) document.newPage();
       first = false;
-      const PriceTagRotation rotation = scannableRotation(form, job.product, document.contentSize(), dots);
+      const PriceTagRotation rotation = scannableRotation(form, shownBarcode(form, job.product).size(), page);
       const bool swap = swapsAxes(rotation);
-      drawTag(document.painter(), document.contentSize(), rotation,
-              {form, job.product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm, dots});
+      drawTag(document.painter(), page, rotation,
+              {form, job.product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm, page.dots(rotation)});
       if (hooks.pageDone) hooks.pageDone();
     }
   }

@@ -60,6 +60,12 @@ class PriceTagPdf {
                                                   std::vector<PriceTagJob> jobs, PriceTagLabel label,
                                                   const ShopSettings& settings);
 
+  // The names of the products, in job order, whose barcode cannot get two
+  // whole printer dots a module on this label at its dpi, turned or not:
+  // their tags would print a code that no scanner reads.
+  static std::vector<std::string> unscannableProducts(const PriceTagFormConfig& form,
+                                                      const std::vector<PriceTagJob>& jobs, const PriceTagLabel& label);
+
   // What the worker draws, on the calling thread. `stopRequested` is asked
   // before each page (a true answer throws StickerPrintCancelled);
   // `pageDone` is told after each. An invalid custom size throws its

@@ -434,6 +434,49 @@ TEST(AdminPriceTagsPageTest, SizeCheckAndEmptySelectionStopBeforeAnyJob) {
   EXPECT_EQ(world.noticeText(), "เลือกสินค้าอย่างน้อย 1 รายการ");
 }
 
+// A label too narrow for two printer dots a module: the page says so and
+// prints nothing rather than a code no scanner reads.
+TEST(AdminPriceTagsPageTest, ABarcodeTooLongForTheLabelIsRefusedBeforePrinting) {
+  PriceTagsWorld world;
+  std::vector<Product> catalog = tagCatalog();
+  catalog.push_back(tagProduct("p_milk", "นมกล่อง", "8851234567898"));
+  catalog.push_back(tagProduct("p_rice", "ข้าวสาร", "8851234567881"));
+  world.hub.catalog.catalogIndexProvider().replaceAll(catalog);
+  touchCatalog(world.hub.catalog);
+  world.useSticker([](StickerPrinterConfig& c) {
+    c.labelSize = StickerLabelSize::custom;
+    c.customWidthMm = 30;
+    c.customHeightMm = 20;
+  });
+  world.open();
+  QLabel* warning = world.page->scanWarning();
+  world.page->scanProduct("8850001");
+  world.settle(1);
+  EXPECT_TRUE(warning->isHidden()) << "a short code fits";
+
+  world.page->scanProduct("8851234567898");
+  world.settle(1);
+  EXPECT_FALSE(warning->isHidden());
+  const std::string said =
+      "บาร์โค้ดของ “นมกล่อง” ยาวเกินกว่าจะพิมพ์ให้สแกนได้บนป้าย 30×20 มม. (กำหนดเอง) · "
+      "ใช้ป้ายที่ใหญ่ขึ้นหรือปิดบาร์โค้ดในแบบฟอร์มป้ายราคา";
+  EXPECT_EQ(warning->text().toStdString(), "⚠ " + said);
+  world.page->print();
+  world.settle(1);
+  EXPECT_EQ(world.page->job(), nullptr);
+  EXPECT_FALSE(world.page->busy());
+  EXPECT_EQ(world.noticeText().toStdString(), said);
+
+  world.page->scanProduct("8851234567881");
+  world.settle(1);
+  EXPECT_TRUE(warning->text().startsWith("⚠ บาร์โค้ดของ “นมกล่อง” และอีก 1 สินค้า ยาวเกิน")) << warning->text().toStdString();
+
+  // A 300 dpi head gives the same label room for two dots a module.
+  world.useSticker([](StickerPrinterConfig& c) { c.dpi = 300; });
+  world.settle(1);
+  EXPECT_TRUE(warning->isHidden());
+}
+
 TEST(AdminPriceTagsPageTest, ShareHandsOnePagePerLabel) {
   PriceTagsWorld world;
   world.open();
