@@ -119,6 +119,7 @@ StrutText::StrutText(std::string_view text, double size, int weight, double stru
 std::vector<qsizetype> StrutText::lineStarts() const {
   if (!thaiStarts_.empty()) return thaiStarts_;
   std::vector<qsizetype> starts;
+  starts.reserve(static_cast<size_t>(layout_->lineCount()));
   for (int index = 0; index < layout_->lineCount(); ++index) starts.push_back(layout_->lineAt(index).textStart());
   return starts;
 }
