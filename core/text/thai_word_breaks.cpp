@@ -62,8 +62,7 @@ std::vector<size_t> thaiWordBreaks(std::u16string_view text) {
     ThaiWordBreaker& breaker = thaiWordBreaker();
     const std::lock_guard<std::mutex> lock(breaker.turn);
     if (!breaker.dictionary) return {};
-    count = th_brk_wc_find_breaks(breaker.dictionary, code.points.c_str(),
-                                  found.data(), found.size());
+    count = th_brk_wc_find_breaks(breaker.dictionary, code.points.c_str(), found.data(), found.size());
   }
   std::vector<size_t> breaks;
   for (int i = 0; i < count; ++i) {

@@ -66,7 +66,8 @@ std::vector<std::string> linesStartingInsideWords(const QString& text, const std
     if (start <= 0 || start >= text.size() || words.contains(start)) continue;
     const QChar before = text.at(start - 1);
     if (before == '\n' || before == QChar::LineSeparator) continue;
-    const QString shown = text.mid(std::max<qsizetype>(0, start - 6), std::min<qsizetype>(start, 6)) + "|" + text.mid(start, 6);
+    const QString shown =
+        text.mid(std::max<qsizetype>(0, start - 6), std::min<qsizetype>(start, 6)) + "|" + text.mid(start, 6);
     inside.push_back(shown.toStdString());
   }
   return inside;

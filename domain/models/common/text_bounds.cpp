@@ -16,8 +16,6 @@ bool TextBound::holds(std::string_view utf8) const {
   return utf8.size() <= limit || utf8CharacterCount(utf8) <= limit;
 }
 
-std::string TextBound::message() const {
-  return std::string(label) + "ยาวเกิน " + std::to_string(limit) + " ตัวอักษร";
-}
+std::string TextBound::message() const { return std::string(label) + "ยาวเกิน " + std::to_string(limit) + " ตัวอักษร"; }
 
 }  // namespace tamberlo

@@ -32,8 +32,8 @@ TEST(LineBreakPlaces, PrintedThaiLinesStartAtDictionaryWords) {
 
 TEST(LineBreakPlaces, TextWithoutThaiBreaksWhereQtBreaksIt) {
   testing::testApplication();
-  for (const QString text : {"Total 1,250.00 THB (VAT incl.)", "https://tamberlo.app/price-check?shop=0812345678",
-                             "EDC void/refund"}) {
+  for (const QString text :
+       {"Total 1,250.00 THB (VAT incl.)", "https://tamberlo.app/price-check?shop=0812345678", "EDC void/refund"}) {
     std::vector<qsizetype> qt;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
     for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
