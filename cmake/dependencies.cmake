@@ -10,6 +10,8 @@ find_package(ZXing REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(PCSCLITE REQUIRED IMPORTED_TARGET libpcsclite)
+# Thai word boundaries from the system's dictionary, for line breaking.
+pkg_check_modules(LIBTHAI REQUIRED IMPORTED_TARGET libthai)
 # Tests read QR pictures back with a real reader.
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 find_library(ZINT_LIBRARY zint REQUIRED)

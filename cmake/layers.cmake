@@ -44,7 +44,7 @@ tamberlo_layer(domain DIRS domain LINK platform PCH ${TAMBERLO_STD_PCH})
 set_source_files_properties(domain/models/common/build_settings.cpp PROPERTIES COMPILE_DEFINITIONS
   "TAMBERLO_VERSION=\"${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}\";TAMBERLO_BUILD_NUMBER=\"${PROJECT_VERSION_TWEAK}\"")
 
-tamberlo_layer(core DIRS core LINK domain
+tamberlo_layer(core DIRS core LINK domain PkgConfig::LIBTHAI
   PCH ${TAMBERLO_STD_PCH})
 
 tamberlo_layer(services DIRS services niimbot_print

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/format/slip_money.hpp"
+#include "domain/models/common/number_rules.hpp"
 
 namespace tamberlo {
 
@@ -17,7 +18,7 @@ constexpr double kDisplayWholeOnlyFrom = 1e15;
 }  // namespace
 
 std::string formatDisplayMoney(double amount) {
-  if (!std::isfinite(amount)) return "0";
+  amount = finiteOrZero(amount);
   if (std::fabs(amount) >= kDisplayWholeOnlyFrom) {
     char digits[400];
     std::snprintf(digits, sizeof digits, "%.0f", std::round(std::fabs(amount)));

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "domain/models/common/number_rules.hpp"
+
 namespace tamberlo {
 
 std::string fixedDecimalText(double value, int decimals) {
-  if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : value < 0 ? "-Infinity" : "Infinity";
+  value = finiteOrZero(value);
   // Sixty decimals print every digit of the binary value that can matter,
   // so the digit after the last kept one decides alone.
   char exact[512];

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "domain/models/common/number_rules.hpp"
+
 namespace tamberlo {
 
 std::string roundTripDecimal(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  value = finiteOrZero(value);
   if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
   char text[64];
   const auto [end, error] = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific);

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "domain/models/common/number_rules.hpp"
+
 namespace tamberlo {
 
 std::string formatSettingsNumber(double value) {
-  if (!std::isfinite(value)) return "0";
+  value = finiteOrZero(value);
   char text[48];
   std::snprintf(text, sizeof text, value == std::floor(value) ? "%.0f" : "%.2f", value);
   return text;

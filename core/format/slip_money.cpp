@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "domain/models/common/number_rules.hpp"
+
 namespace tamberlo {
 
 namespace {
@@ -42,8 +44,7 @@ std::string groupThousands(const std::string& digits) {
 }
 
 std::string formatSlipMoney(double amount) {
-  if (std::isnan(amount)) return "NaN";
-  if (std::isinf(amount)) return amount < 0 ? "-∞" : "∞";
+  amount = finiteOrZero(amount);
   const bool whole = std::fabs(amount - std::round(amount)) < kWholeTolerance;
   std::string magnitude = formatMagnitude(std::fabs(amount), whole ? 0 : 2);
   // A tiny negative amount that rounds to zero reads "0", not "-0".

@@ -5,6 +5,7 @@
 
 #include "core/format/fixed_decimal.hpp"
 #include "core/format/spreadsheet_formula_guard.hpp"
+#include "domain/models/common/number_rules.hpp"
 #include "services/reports/report_period.hpp"
 #include "services/reports/report_shop_time.hpp"
 #include "services/reports/tax_filing_view.hpp"
@@ -151,7 +152,8 @@ void SalesCsv::appendField(std::string& out, std::string_view field, bool guarde
 }
 
 std::string SalesCsv::numberText(double value) {
-  if (std::isfinite(value) && value == std::trunc(value)) return fixedDecimalText(value, 0);
+  value = finiteOrZero(value);
+  if (value == std::trunc(value)) return fixedDecimalText(value, 0);
   return fixedDecimalText(value, 2);
 }
 

@@ -1,8 +1,20 @@
 #include "ui/fields/decimal_characters.hpp"
 
 #include <QLineEdit>
+#include <QValidator>
 
 namespace tamberlo {
+namespace {
+
+class DecimalTypingValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    return decimalCharactersOf(input).size() == input.size() ? Acceptable : Invalid;
+  }
+};
+
+}  // namespace
 
 QString decimalCharactersOf(const QString& text) {
   QString kept;
@@ -11,6 +23,11 @@ QString decimalCharactersOf(const QString& text) {
     if ((c >= '0' && c <= '9') || c == '.') kept += c;
   }
   return kept;
+}
+
+void refuseNonDecimalText(QLineEdit* field, std::function<void()> refused) {
+  field->setValidator(new DecimalTypingValidator(field));
+  QObject::connect(field, &QLineEdit::inputRejected, field, std::move(refused));
 }
 
 void keepDecimalCharacters(QLineEdit* field) {

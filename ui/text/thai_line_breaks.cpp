@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include "services/print/text/line_break_places.hpp"
+
 namespace tamberlo {
 namespace {
 
@@ -43,10 +45,21 @@ std::vector<ThaiBreakPiece> phrasePieces(const QString& text, qsizetype start, q
   return pieces;
 }
 
-std::vector<ThaiBreakPiece> finderPieces(QTextBoundaryFinder::BoundaryType type, const QString& text, qsizetype start,
-                                         qsizetype end) {
+// Between the places a line may start: the dictionary's words in Thai.
+std::vector<ThaiBreakPiece> wordPieces(const QString& text, qsizetype start, qsizetype end) {
+  std::vector<ThaiBreakPiece> pieces;
+  qsizetype from = start;
+  for (const qsizetype at : lineBreakPlaces(text.mid(start, end - start))) {
+    pieces.push_back({from, start + at});
+    from = start + at;
+  }
+  if (end > from) pieces.push_back({from, end});
+  return pieces;
+}
+
+std::vector<ThaiBreakPiece> letterPieces(const QString& text, qsizetype start, qsizetype end) {
   const QString part = text.mid(start, end - start);
-  QTextBoundaryFinder finder(type, part);
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, part);
   std::vector<ThaiBreakPiece> pieces;
   qsizetype from = 0;
   for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
@@ -62,9 +75,9 @@ std::vector<ThaiBreakPiece> piecesAt(ThaiBreakLevel level, const QString& text, 
     case ThaiBreakLevel::phrase:
       return phrasePieces(text, start, end);
     case ThaiBreakLevel::word:
-      return finderPieces(QTextBoundaryFinder::Line, text, start, end);
+      return wordPieces(text, start, end);
     case ThaiBreakLevel::letter:
-      return finderPieces(QTextBoundaryFinder::Grapheme, text, start, end);
+      return letterPieces(text, start, end);
   }
   return {};
 }

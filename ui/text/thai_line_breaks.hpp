@@ -17,8 +17,9 @@ struct ThaiLineSpan {
 
 // Thai writes no blank between the words of a phrase and a blank between
 // phrases, so a line breaks at a blank where it can; a phrase wider than a
-// line breaks at the Thai dictionary's word boundaries, and a word wider
-// than a line between its letters. Line feeds always break.
+// line breaks at libthai's word boundaries (lineBreakPlaces, as slips and
+// documents break), and a word wider than a line between its letters. Line
+// feeds always break.
 std::vector<ThaiLineSpan> thaiLineSpans(const QString& text, const QFontMetricsF& metrics, double width);
 
 // The texts of those lines.

@@ -5,6 +5,8 @@
 
 namespace tamberlo {
 
+double finiteOrZero(double value) { return std::isfinite(value) ? value : 0; }
+
 double clampToRange(double value, double lo, double hi) {
   if (std::isnan(value) || value < lo) return lo;
   if (value > hi) return hi;
@@ -12,7 +14,8 @@ double clampToRange(double value, double lo, double hi) {
 }
 
 std::string formatWholeOrOneDecimal(double value) {
-  const bool whole = std::isfinite(value) && std::floor(value) == value;
+  value = finiteOrZero(value);
+  const bool whole = std::floor(value) == value;
   char buf[64];
   std::snprintf(buf, sizeof buf, whole ? "%.0f" : "%.1f", value);
   return buf;

@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "core/format/display_money.hpp"
+#include "domain/models/common/entered_amount.hpp"
 #include "domain/models/common/number_bounds.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/common/text_bounds.hpp"
 #include "features/admin/stock/stock_count_sheet.hpp"
 #include "services/catalog/csv/csv_cells.hpp"
 
@@ -45,6 +47,8 @@ double readProductNumber(std::string_view text) {
   return value;
 }
 
+double readProductAmount(std::string_view text) { return roundEnteredBaht(readProductNumber(text)); }
+
 ProductEditForm ProductEditForm::of(const std::optional<Product>& product, double ledgerStock) {
   ProductEditForm form;
   if (!product) return form;
@@ -76,13 +80,14 @@ ProductEditForm ProductEditForm::of(const std::optional<Product>& product, doubl
 
 std::optional<std::string> productFormEntryProblem(const ProductEditForm& form) {
   if (trimWhitespace(form.name).empty()) return "ใส่ชื่อสินค้า";
-  if (!(readProductNumber(form.price) > 0)) return "ใส่ราคาขายให้มากกว่า 0";
-  return productFormBoundProblem(form);
+  if (!(readProductAmount(form.price) > 0)) return "ใส่ราคาขายให้มากกว่า 0";
+  if (auto problem = productFormBoundProblem(form)) return problem;
+  return productFormTextProblem(form);
 }
 
 bool ProductEditForm::addTier() {
   const double qty = readProductNumber(tierQty);
-  const double unitPrice = readProductNumber(tierPrice);
+  const double unitPrice = readProductAmount(tierPrice);
   if (!(qty > 0 && unitPrice > 0)) return false;
   std::erase_if(tiers, [qty](const WholesaleTier& tier) { return tier.minQty == qty; });
   tiers.push_back(WholesaleTier{.minQty = qty, .price = unitPrice});
@@ -110,6 +115,18 @@ std::optional<std::string> productFormBoundProblem(const ProductEditForm& form) 
   return std::nullopt;
 }
 
+std::optional<std::string> productFormTextProblem(const ProductEditForm& form) {
+  const std::pair<const std::string*, const TextBound*> fields[] = {{&form.name, &kProductNameBound},
+                                                                    {&form.barcode, &kBarcodeBound},
+                                                                    {&form.unit, &kUnitBound},
+                                                                    {&form.category, &kCategoryNameBound},
+                                                                    {&form.source, &kProductSourceBound}};
+  for (const auto& [text, bound] : fields) {
+    if (!bound->holds(trimWhitespace(*text))) return bound->message();
+  }
+  return std::nullopt;
+}
+
 ResolvedCategory resolveProductCategory(std::string_view text, const std::vector<Category>& systemCategories,
                                         const std::string& storeId) {
   const std::string typed = trimWhitespace(text);
@@ -128,7 +145,7 @@ Product buildEditedProduct(const ProductEditForm& form, const std::optional<Prod
   const std::string unit = trimWhitespace(form.unit).empty() ? kDefaultUnit : trimWhitespace(form.unit);
   const std::string barcode = trimWhitespace(form.barcode);
   const std::string source = trimWhitespace(form.source);
-  const double promo = form.enablePromo ? readProductNumber(form.promoPrice) : 0;
+  const double promo = form.enablePromo ? readProductAmount(form.promoPrice) : 0;
   std::vector<WholesaleTier> tiers = form.enableWholesale ? form.tiers : std::vector<WholesaleTier>{};
   Product record = original.value_or(Product{});
   if (!original) {
@@ -145,8 +162,8 @@ Product buildEditedProduct(const ProductEditForm& form, const std::optional<Prod
     if (form.vatChosen) record.hasVat = !form.vatExempt;
   }
   record.name = trimWhitespace(form.name);
-  record.price = readProductNumber(form.price);
-  record.cost = readProductNumber(form.cost);
+  record.price = readProductAmount(form.price);
+  record.cost = readProductAmount(form.cost);
   record.stock = readProductNumber(form.stock);
   record.unit = unit;
   record.categoryId = category.id;
@@ -184,8 +201,8 @@ ProductSaveRequest productSaveRequest(ProductEditForm form, const std::optional<
 }
 
 std::optional<ProfitHint> profitHintOf(std::string_view costText, std::string_view priceText) {
-  const double cost = readProductNumber(costText);
-  const double price = readProductNumber(priceText);
+  const double cost = readProductAmount(costText);
+  const double price = readProductAmount(priceText);
   if (!(cost > 0) && !(price > 0)) return std::nullopt;
   const double d = price - cost;
   const std::optional<double> markup = cost > 0 ? std::optional<double>(d / cost * 100) : std::nullopt;

@@ -49,12 +49,18 @@ struct ProductEditForm {
 std::string productNumberText(double value);
 // The trimmed text as a decimal number; 0 for anything else.
 double readProductNumber(std::string_view text);
+// A price or cost as the record keeps it: readProductNumber to whole satang.
+double readProductAmount(std::string_view text);
 
 // The message of the first of price, cost and stock whose text reads beyond
 // what the records take; none when all three are within their bounds.
 std::optional<std::string> productFormBoundProblem(const ProductEditForm& form);
+// The message of the first of name, barcode, unit, category and source that
+// is longer than the records take; none when all are within their bounds.
+std::optional<std::string> productFormTextProblem(const ProductEditForm& form);
 // What the typed entries lack before a save, in the order they are checked:
-// a name, a price above 0, numbers within their bounds.
+// a name, a price above 0 once kept to satang, numbers and texts within
+// their bounds.
 std::optional<std::string> productFormEntryProblem(const ProductEditForm& form);
 
 // The product's category from the typed text: "c_misc"/"ทั่วไป" for a blank

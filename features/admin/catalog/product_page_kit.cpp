@@ -40,7 +40,7 @@ Future<bool> askProductQuestion(QWidget* context, const QString& title, const QS
 }
 
 void makeDecimalField(QLineEdit* field) {
-  keepDecimalCharacters(field);
+  refuseNonDecimalText(field, [field] { productPageNotice(field, kDecimalFieldRefusal); });
   field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   selectZeroOnTap(field);
 }

@@ -20,9 +20,9 @@ void productPageNotice(const QWidget* context, const QString& text,
 Future<bool> askProductQuestion(QWidget* context, const QString& title, const QString& text, const QString& confirm,
                                 const char* objectName);
 
-// A field for a decimal number: what is typed or pasted keeps only 0-9 and
-// ".", a decimal keypad, and a tap on a text that reads as 0 selects it so
-// typing replaces it.
+// A field for a decimal number: a key or a paste that brings anything but
+// 0-9 and "." is refused with a notice that says so, a decimal keypad, and
+// a tap on a text that reads as 0 selects it so typing replaces it.
 void makeDecimalField(QLineEdit* field);
 
 // A themed label.

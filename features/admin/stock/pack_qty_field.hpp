@@ -6,7 +6,7 @@ class QLineEdit;
 
 namespace tamberlo {
 
-// A decimal field of the pack pages (`makeDecimalField`): digits and "." kept, the number
+// A decimal field of the pack pages (`makeDecimalField`): only digits and "." taken, the number
 // keyboard, and the whole text selected by a tap while it reads as zero.
 QLineEdit* makePackQtyField(const QString& text);
 

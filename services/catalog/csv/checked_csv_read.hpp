@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/models/common/number_bounds.hpp"
+#include "domain/models/common/text_bounds.hpp"
 
 namespace tamberlo {
 
@@ -38,10 +39,12 @@ inline constexpr CsvImportLimit kMemberImportLimit{10'000, size_t(4) << 20, "ส
 
 // The Thai problem of a number cell that does not read: its row as a
 // spreadsheet numbers it (the first line is 1), its column's export header
-// and the cell as written.
+// and the cell as written, its first 40 characters and "…" when longer.
 std::string csvNumberProblem(int spreadsheetRow, std::string_view header, std::string_view cell, bool wholeOnly);
 // The same for a number that reads but lies beyond what the records take.
 std::string csvBoundProblem(int spreadsheetRow, std::string_view header, std::string_view cell,
                             const NumberBound& bound);
+// The same for a text longer than its bound; the cell itself is not quoted.
+std::string csvTextBoundProblem(int spreadsheetRow, std::string_view header, const TextBound& bound);
 
 }  // namespace tamberlo

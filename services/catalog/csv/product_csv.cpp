@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "core/format/spreadsheet_formula_guard.hpp"
+#include "domain/models/common/entered_amount.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "domain/models/common/text_bounds.hpp"
 #include "platform/async/off_loop.hpp"
 #include "platform/time/format_error.hpp"
 #include "services/catalog/csv/csv_cells.hpp"
@@ -138,6 +140,24 @@ struct ProductCsvLineRead {
   int spreadsheetRow = 0;
 };
 
+constexpr std::array<ProductCsvKey, 4> kProductCsvTextKeys{ProductCsvKey::name, ProductCsvKey::barcode,
+                                                           ProductCsvKey::category, ProductCsvKey::unit};
+constexpr std::array<const TextBound*, 4> kProductCsvTextBounds{&kProductNameBound, &kBarcodeBound, &kCategoryNameBound,
+                                                                &kUnitBound};
+
+const std::string& productCsvTextOf(const ProductCsvRow& row, ProductCsvKey key) {
+  switch (key) {
+    case ProductCsvKey::barcode:
+      return row.barcode;
+    case ProductCsvKey::category:
+      return row.category;
+    case ProductCsvKey::unit:
+      return row.unit;
+    default:
+      return row.name;
+  }
+}
+
 constexpr std::array<ProductCsvKey, 3> kProductCsvNumberKeys{ProductCsvKey::price, ProductCsvKey::cost,
                                                              ProductCsvKey::stock};
 constexpr std::array<const NumberBound*, 3> kProductCsvNumberBounds{&kPriceBound, &kCostBound, &kStockBound};
@@ -168,8 +188,9 @@ void readProductCsvLines(std::string_view text, OnLine onLine) {
     if (read.row.unit.empty()) read.row.unit = kDefaultUnit;
     for (size_t n = 0; n < kProductCsvNumberKeys.size(); ++n)
       read.numberCells[n] = trimWhitespace(raw(kProductCsvNumberKeys[n]));
-    read.row.price = readCsvDecimal(read.numberCells[0]).value_or(0);
-    read.row.cost = readCsvDecimal(read.numberCells[1]).value_or(0);
+    // Amounts are kept to the satang as they come in.
+    read.row.price = roundEnteredBaht(readCsvDecimal(read.numberCells[0]).value_or(0));
+    read.row.cost = roundEnteredBaht(readCsvDecimal(read.numberCells[1]).value_or(0));
     read.row.stock = readCsvDecimal(read.numberCells[2]).value_or(0);
     const std::optional<bool> vat = productCsvTruthy(trimWhitespace(raw(ProductCsvKey::hasVat)));
     read.row.hasVat = vat.value_or(false);
@@ -194,6 +215,13 @@ CheckedCsvRead<ProductCsvRow> ProductCsv::parseChecked(std::string_view text, co
   }
   bool tooMany = false;
   readProductCsvLines(text, [&](ProductCsvLineRead line) {
+    for (size_t n = 0; n < kProductCsvTextKeys.size(); ++n) {
+      const TextBound& bound = *kProductCsvTextBounds[n];
+      if (!bound.holds(productCsvTextOf(line.row, kProductCsvTextKeys[n]))) {
+        read.problems.push_back(
+            csvTextBoundProblem(line.spreadsheetRow, productCsvHeaderOf(kProductCsvTextKeys[n]), bound));
+      }
+    }
     for (size_t n = 0; n < kProductCsvNumberKeys.size(); ++n) {
       const std::string& cell = line.numberCells[n];
       if (cell.empty()) continue;

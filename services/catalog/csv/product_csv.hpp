@@ -17,7 +17,7 @@ namespace tamberlo {
 struct ProductCsvRow {
   std::string name;  // trimmed, never empty
   std::string barcode;
-  double price = 0;  // 0 when the cell is empty or not a number
+  double price = 0;  // to whole satang; 0 when the cell is empty or not a number
   double cost = 0;
   std::string category;
   std::string unit;  // "ชิ้น" when the cell is empty
@@ -41,8 +41,9 @@ class ProductCsv {
   // numbers read as 0 and lines without a name are dropped.
   static std::vector<ProductCsvRow> parse(std::string_view text);
   // For importers: as parse, but a price, cost or stock cell that is not
-  // empty and not a number within its bound is a problem, so is a file over
-  // the limit, and any problem answers no rows.
+  // empty and not a number within its bound is a problem, so is a name,
+  // barcode, category or unit longer than its bound and a file over the
+  // limit, and any problem answers no rows.
   static CheckedCsvRead<ProductCsvRow> parseChecked(std::string_view text,
                                                     const CsvImportLimit& limit = kProductImportLimit);
   // parseChecked on a worker thread when the text is large; the text is

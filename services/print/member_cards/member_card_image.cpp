@@ -14,6 +14,7 @@
 #include "services/print/member_cards/member_card_content.hpp"
 #include "services/print/member_cards/member_card_qr.hpp"
 #include "services/print/slips/slip_text.hpp"
+#include "services/print/text/line_break_places.hpp"
 
 namespace tamberlo {
 namespace {
@@ -34,21 +35,12 @@ class CardText {
     baseline_ = lineHeight_ * metrics.ascent() / (metrics.ascent() + metrics.descent());
     width *= kSlipLayoutScale;
     const QString content = QString::fromStdString(text);
-    QTextLayout layout(content, font_, &device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(width);
-      if (static_cast<int>(lines_.size()) + 1 == maxLines) {
-        const QString rest = content.mid(line.textStart());
-        lines_.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
-        break;
-      }
-      lines_.push_back(content.mid(line.textStart(), line.textLength()));
+    // Thai lines end between dictionary words; other text as Qt breaks it.
+    if (containsThai(content)) {
+      keepThaiLines(content, metrics, width, maxLines);
+    } else {
+      keepLines(content, metrics, width, maxLines);
     }
-    layout.endLayout();
     for (const QString& line : lines_) width_ = std::max(width_, metrics.horizontalAdvance(line) / kSlipLayoutScale);
   }
 
@@ -70,6 +62,39 @@ class CardText {
   }
 
  private:
+  void keepLines(const QString& content, const QFontMetricsF& metrics, double width, int maxLines) {
+    const QImage device = dotCanvas(1, 1);
+    QTextLayout layout(content, font_, &device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      if (keepLine(content, line.textStart(), line.textLength(), metrics, width, maxLines)) break;
+    }
+    layout.endLayout();
+  }
+  void keepThaiLines(const QString& content, const QFontMetricsF& metrics, double width, int maxLines) {
+    const std::vector<qsizetype> starts = wrappedLineStarts(
+        content, lineBreakPlaces(content), width,
+        [&](qsizetype start, qsizetype end) { return metrics.horizontalAdvance(content.mid(start, end - start)); });
+    for (size_t i = 0; i < starts.size(); ++i) {
+      const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : content.size();
+      if (keepLine(content, starts[i], end - starts[i], metrics, width, maxLines)) break;
+    }
+  }
+  // True once the last line the card has room for is kept, cut with "…".
+  bool keepLine(const QString& content, qsizetype start, qsizetype length, const QFontMetricsF& metrics, double width,
+                int maxLines) {
+    if (static_cast<int>(lines_.size()) + 1 == maxLines) {
+      lines_.push_back(metrics.elidedText(content.mid(start), Qt::ElideRight, width));
+      return true;
+    }
+    lines_.push_back(content.mid(start, length));
+    return false;
+  }
+
   QFont font_;
   double lineHeight_;
   double baseline_ = 0;

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "core/shell_errors.hpp"
+#include "services/print/text/line_break_places.hpp"
 
 namespace tamberlo {
 namespace {
@@ -30,6 +31,21 @@ void requireSlipFaces() {
     throw StateError("ไม่พบฟอนต์ของแอป (Noto Sans Thai) สำหรับพิมพ์สลิป");
   }
   present = true;
+}
+
+// The lines of a Thai paragraph, each ended by a line separator: Qt then
+// only draws them, so no line ends where its own breaking (with or without
+// libthai found) would put it.
+QString withThaiLineEnds(const QString& content, const std::vector<qsizetype>& starts) {
+  QString shown;
+  shown.reserve(content.size() + static_cast<qsizetype>(starts.size()));
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const qsizetype end = i + 1 < starts.size() ? starts[i + 1] : content.size();
+    const QString line = content.mid(starts[i], end - starts[i]);
+    shown += line;
+    if (i + 1 < starts.size() && !line.endsWith(QChar::LineSeparator)) shown += QChar::LineSeparator;
+  }
+  return shown;
 }
 
 }  // namespace
@@ -60,15 +76,23 @@ StrutText::StrutText(std::string_view text, double size, int weight, double stru
   content.replace(QChar('\n'), QChar::LineSeparator);
   constexpr double k = kSlipLayoutScale;
   const QFont font = slipFont(size * k, weight);
-  layout_ = std::make_unique<QTextLayout>(content, font, measuringDevice());
+  const QFontMetricsF metrics(font, measuringDevice());
+  // Thai lines end between dictionary words; other text as Qt breaks it.
+  const bool thaiLines = maxWidth && containsThai(content);
+  if (thaiLines) {
+    thaiStarts_ = wrappedLineStarts(
+        content, lineBreakPlaces(content), *maxWidth * k,
+        [&](qsizetype start, qsizetype end) { return metrics.horizontalAdvance(content.mid(start, end - start)); });
+  }
+  const QString shown = thaiLines ? withThaiLineEnds(content, thaiStarts_) : content;
+  layout_ = std::make_unique<QTextLayout>(shown, font, measuringDevice());
   QTextOption option;
-  option.setWrapMode(maxWidth ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  option.setWrapMode(maxWidth && !thaiLines ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   option.setAlignment(centre ? Qt::AlignHCenter : Qt::AlignLeft);
   layout_->setTextOption(option);
   layout_->setCacheEnabled(true);
 
   // The strut's baseline: the face's ascent in proportion to the line height.
-  const QFontMetricsF metrics(font, measuringDevice());
   const double baseline = k * lineHeight_ * metrics.ascent() / (metrics.ascent() + metrics.descent());
   double widest = 0;
   bool wrapped = false;
@@ -80,10 +104,24 @@ StrutText::StrutText(std::string_view text, double size, int weight, double stru
     line.setPosition(QPointF(0, index * lineHeight_ * k + baseline - line.ascent()));
     widest = std::max(widest, line.naturalTextWidth() / k);
     const int end = line.textStart() + line.textLength();
-    if (end > 0 && end < content.size() && content.at(end - 1) != QChar::LineSeparator) wrapped = true;
+    if (end > 0 && end < shown.size() && shown.at(end - 1) != QChar::LineSeparator) wrapped = true;
   }
   layout_->endLayout();
+  // A shown Thai line that ends at a separator of its own was wrapped.
+  const size_t shownThaiLines = std::min(thaiStarts_.size(), static_cast<size_t>(layout_->lineCount()));
+  for (size_t i = 0; i + 1 < thaiStarts_.size() && i < shownThaiLines; ++i) {
+    if (content.at(thaiStarts_[i + 1] - 1) != QChar::LineSeparator) wrapped = true;
+  }
+  thaiStarts_.resize(shownThaiLines);
   width_ = maxWidth && wrapped ? *maxWidth : std::min(widest, maxWidth.value_or(widest));
+}
+
+std::vector<qsizetype> StrutText::lineStarts() const {
+  if (!thaiStarts_.empty()) return thaiStarts_;
+  std::vector<qsizetype> starts;
+  starts.reserve(static_cast<size_t>(layout_->lineCount()));
+  for (int index = 0; index < layout_->lineCount(); ++index) starts.push_back(layout_->lineAt(index).textStart());
+  return starts;
 }
 
 void StrutText::draw(QPainter& painter, QPointF topLeft) const {

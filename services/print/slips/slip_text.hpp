@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 class QPainter;
 
@@ -35,13 +36,16 @@ QImage dotCanvas(int width, int height);
 // whatever marks the line carries.
 class StrutText {
  public:
-  // Wraps within maxWidth where a line may break (Thai words included),
-  // anywhere inside a word too long for a line; lines beyond maxLines are
+  // Wraps within maxWidth where a line may break, between the dictionary's
+  // words in Thai (lineBreakPlaces), anywhere inside a word too long for a
+  // line; lines beyond maxLines are
   // dropped. "\n" starts a new line. Centred lines centre in maxWidth.
   StrutText(std::string_view text, double size, int weight, double strut, std::optional<double> maxWidth,
             std::optional<int> maxLines, bool centre = false);
 
   int lineCount() const { return layout_->lineCount(); }
+  // Where each line starts in the text.
+  std::vector<qsizetype> lineStarts() const;
   double height() const { return lineCount() * lineHeight_; }
   // The paragraph's width: its widest line, or the whole width when wrapped.
   double width() const { return width_; }
@@ -50,6 +54,9 @@ class StrutText {
 
  private:
   std::unique_ptr<QTextLayout> layout_;
+  // Where the lines of a wrapped Thai text start in it, which the layout's
+  // own offsets do not tell: its text has a separator at each line end.
+  std::vector<qsizetype> thaiStarts_;
   double lineHeight_ = 0;
   double width_ = 0;
 };

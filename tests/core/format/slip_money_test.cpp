@@ -59,11 +59,5 @@ TEST(FormatSlipMoney, AmountsBeyondSatangRangeStillPrint) {
   EXPECT_EQ(formatSlipMoney(1e20), "100,000,000,000,000,000,000");
 }
 
-TEST(FormatSlipMoney, NonFiniteAmounts) {
-  EXPECT_EQ(formatSlipMoney(std::numeric_limits<double>::quiet_NaN()), "NaN");
-  EXPECT_EQ(formatSlipMoney(std::numeric_limits<double>::infinity()), "∞");
-  EXPECT_EQ(formatSlipMoney(-std::numeric_limits<double>::infinity()), "-∞");
-}
-
 }  // namespace
 }  // namespace tamberlo

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/services/reports/report_fixtures.hpp"
 #include "tests/support/scoped_time_zone.hpp"
 
@@ -26,7 +28,14 @@ TEST(SalesCsvTest, NumbersAreWholeOrTwoDecimalsAndOnlyCommaQuoteOrLineFeedIsQuot
   const struct {
     double value;
     const char* text;
-  } numbers[] = {{2, "2"}, {1.5, "1.50"}, {19.999, "20.00"}, {-5, "-5"}, {0.125, "0.13"}};
+  } numbers[] = {{2, "2"},
+                 {1.5, "1.50"},
+                 {19.999, "20.00"},
+                 {-5, "-5"},
+                 {0.125, "0.13"},
+                 // Written as the screens write them.
+                 {std::numeric_limits<double>::quiet_NaN(), "0"},
+                 {std::numeric_limits<double>::infinity(), "0"}};
   for (const auto& n : numbers) EXPECT_EQ(SalesCsv::numberText(n.value), n.text) << n.value;
   EXPECT_EQ(SalesCsv::encodeRow({"a,b", "say \"hi\"", "x\ry", "x\ny", "-5"}),
             "\"a,b\",\"say \"\"hi\"\"\",x\ry,\"x\ny\",-5");

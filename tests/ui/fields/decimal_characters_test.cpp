@@ -56,5 +56,47 @@ TEST_F(DecimalFieldTest, APasteKeepsItsDigitsWhereItLands) {
   }
 }
 
+class RefusingDecimalFieldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    refuseNonDecimalText(&field_, [this] { ++refusals_; });
+    field_.show();
+    field_.setFocus();
+  }
+  QApplication& app_ = testing::testApplication();
+  QLineEdit field_;
+  int refusals_ = 0;
+};
+
+TEST_F(RefusingDecimalFieldTest, WhatIsNoNumberIsRefusedWithAWord) {
+  struct Case {
+    QString typed;
+    QString kept;
+    int refusals;
+  };
+  for (const Case& c : {Case{"12.5", "12.5", 0}, Case{"1e", "1", 1}, Case{"-3", "3", 1}, Case{"1.2.", "1.2.", 0},
+                        Case{"1,2", "12", 1}}) {
+    field_.clear();
+    refusals_ = 0;
+    QTest::keyClicks(&field_, c.typed);
+    EXPECT_EQ(field_.text(), c.kept) << c.typed.toStdString();
+    EXPECT_EQ(refusals_, c.refusals) << c.typed.toStdString();
+  }
+}
+
+TEST_F(RefusingDecimalFieldTest, APasteThatIsNoNumberLeavesTheTextAsItWas) {
+  for (const QString pasted : {"1e308", "1,250", "฿7", " 5"}) {
+    field_.setText("7");
+    field_.setCursorPosition(1);
+    refusals_ = 0;
+    field_.insert(pasted);
+    EXPECT_EQ(field_.text(), "7") << pasted.toStdString() << ": not 71308 or the like";
+    EXPECT_EQ(refusals_, 1) << pasted.toStdString();
+  }
+  field_.insert(".25");
+  EXPECT_EQ(field_.text(), "7.25");
+  EXPECT_EQ(refusals_, 1);
+}
+
 }  // namespace
 }  // namespace tamberlo

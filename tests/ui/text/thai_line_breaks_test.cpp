@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/thai_word_table.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -46,6 +47,24 @@ TEST(ThaiLineBreaks, LinesBreakBetweenPhrasesThenWordsThenLetters) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(thaiWrappedLines(c.text, thaiMetrics(), c.width), c.lines) << c.what;
+  }
+}
+
+// Labels at the theme's small and large sizes: no line starts inside a
+// libthai word at any width every word fits.
+TEST(ThaiLineBreaks, LabelLinesStartAtDictionaryWords) {
+  testApplication();
+  for (const QString& text : testing::thaiWordTableTexts()) {
+    for (const int size : {14, 22}) {
+      const QFontMetricsF metrics(PosTheme::thai(std::nullopt, size, 400).font());
+      const auto measure = [&](const QString& word) { return metrics.horizontalAdvance(word); };
+      for (const double width : testing::widthsWhereEveryWordFits(text, measure)) {
+        std::vector<qsizetype> starts;
+        for (const ThaiLineSpan& span : thaiLineSpans(text, metrics, width)) starts.push_back(span.start);
+        EXPECT_EQ(testing::linesStartingInsideWords(text, starts), std::vector<std::string>())
+            << text.toStdString() << " at " << size << " px within " << width;
+      }
+    }
   }
 }
 

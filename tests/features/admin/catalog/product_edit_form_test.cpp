@@ -134,6 +134,51 @@ TEST(ProductEditFormTest, TheSavedRecordFollowsTheRulesOfNewAndExistingProducts)
   EXPECT_FALSE(fresh.featured);
 }
 
+TEST(ProductEditFormTest, AmountsAreKeptToTheSatangAsTyped) {
+  ProductEditForm form;
+  form.name = "ชา";
+  form.price = "0.30000000000000004";
+  form.cost = "1.005";
+  form.enablePromo = true;
+  form.promoPrice = "2.675";
+  form.enableWholesale = true;
+  form.tierQty = "10";
+  form.tierPrice = "0.125";
+  form.stock = "1.2345";
+  const ProductSaveRequest request = productSaveRequest(form, std::nullopt, "s", {}, DateTime::local(2026, 3, 10, 9));
+  EXPECT_EQ(request.record.price, 0.3);
+  EXPECT_EQ(request.record.cost, 1.01);
+  EXPECT_EQ(request.record.promoPrice, 2.68);
+  EXPECT_EQ(request.record.wholesaleTiers, (std::vector<WholesaleTier>{{10, 0.13}}));
+  EXPECT_EQ(request.record.stock, 1.2345) << "a quantity is no amount";
+}
+
+TEST(ProductEditFormTest, TextsLongerThanTheRecordsTakeAreNamed) {
+  std::string thai200;
+  for (int i = 0; i < 200; ++i) thai200 += "ก";
+  const struct {
+    std::string ProductEditForm::*field;
+    std::string text;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {&ProductEditForm::name, thai200, std::nullopt},
+      {&ProductEditForm::name, thai200 + "ก", "ชื่อสินค้ายาวเกิน 200 ตัวอักษร"},
+      {&ProductEditForm::name, std::string(10 << 20, 'x'), "ชื่อสินค้ายาวเกิน 200 ตัวอักษร"},
+      {&ProductEditForm::barcode, std::string(65, '8'), "บาร์โค้ดยาวเกิน 64 ตัวอักษร"},
+      {&ProductEditForm::unit, std::string(51, 'u'), "หน่วยยาวเกิน 50 ตัวอักษร"},
+      {&ProductEditForm::category, std::string(101, 'c'), "หมวดหมู่ยาวเกิน 100 ตัวอักษร"},
+      {&ProductEditForm::source, std::string(201, 's'), "ที่มาของสินค้ายาวเกิน 200 ตัวอักษร"},
+      {&ProductEditForm::source, "  " + std::string(200, 's') + "  ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ProductEditForm form;
+    form.name = "ชา";
+    form.price = "12";
+    form.*c.field = c.text;
+    EXPECT_EQ(productFormEntryProblem(form), c.problem) << c.text.substr(0, 12);
+  }
+}
+
 TEST(ProductEditFormTest, TheEntriesAreCheckedInOrderAndTheSaveTakesThePendingTier) {
   const struct {
     const char* name;
@@ -144,6 +189,7 @@ TEST(ProductEditFormTest, TheEntriesAreCheckedInOrderAndTheSaveTakesThePendingTi
       {" ", "10000000", "0", "ใส่ชื่อสินค้า"},
       {"ชา", "1.2.3", "100000000", "ใส่ราคาขายให้มากกว่า 0"},
       {"ชา", "12", "100000000", "สต็อกต้องไม่เกิน 99,999,999"},
+      {"ชา", "0.004", "3", "ใส่ราคาขายให้มากกว่า 0"},  // kept to the satang it is no price
       {"ชา", "12", "3", std::nullopt},
   };
   for (const auto& c : cases) {

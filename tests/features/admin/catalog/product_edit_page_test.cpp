@@ -222,6 +222,17 @@ TEST_F(ProductEditPageTest, TheSaveChecksNamePriceAndBarcodeFirst) {
   EXPECT_TRUE(kept.isDone());
 }
 
+TEST_F(ProductEditPageTest, ThePriceFieldRefusesWhatIsNoNumberWithANotice) {
+  Future<bool> result = world.openEditor(world.a, std::nullopt);
+  world.type("product_price", "12e");
+  EXPECT_EQ(world.noticeText(), "ใส่ได้เฉพาะตัวเลข 0-9 และจุดทศนิยม");
+  auto* price = world.visible<QLineEdit>("product_price");
+  EXPECT_EQ(price->text(), "12");
+  price->insert("1e308");
+  world.settleFor(1);
+  EXPECT_EQ(price->text(), "12") << "a pasted 1e308 is not 121308";
+}
+
 TEST_F(ProductEditPageTest, SwitchesTiersPromotionVatAndStockAreSavedAsTheRulesSay) {
   Product tea = ProductPagesWorld::product("p_tea", "ชา");
   world.addProducts({tea}, &world.a);

@@ -18,7 +18,7 @@ class DecimalFieldTest : public ::testing::Test {
   QApplication& app_ = testing::testApplication();
 };
 
-TEST_F(DecimalFieldTest, APasteWithOtherCharactersKeepsItsNumberAndATapSelectsAZero) {
+TEST_F(DecimalFieldTest, WhatIsNoNumberIsRefusedWholeAndATapSelectsAZero) {
   QLineEdit editor;
   makeDecimalField(&editor);
   std::unique_ptr<QLineEdit> pack(makePackQtyField("1"));
@@ -26,9 +26,12 @@ TEST_F(DecimalFieldTest, APasteWithOtherCharactersKeepsItsNumberAndATapSelectsAZ
     field->show();
     field->setFocus();
     EXPECT_TRUE(field->inputMethodHints() & Qt::ImhFormattedNumbersOnly) << "the decimal keypad";
-    field->selectAll();
-    field->insert("฿1,250.50 บาท");
-    EXPECT_EQ(field->text(), "1250.50") << "not refused whole";
+    field->setText("7");
+    for (const QString pasted : {"฿1,250.50 บาท", "1e308"}) {
+      field->selectAll();
+      field->insert(pasted);
+      EXPECT_EQ(field->text(), "7") << pasted.toStdString() << ": refused whole, not a number made of its digits";
+    }
     field->clear();
     QTest::keyClicks(field, "2x.5");
     EXPECT_EQ(field->text(), "2.5");

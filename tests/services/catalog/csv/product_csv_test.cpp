@@ -203,6 +203,42 @@ TEST(ProductCsvTest, TheCheckedReadRefusesNumbersBeyondWhatTheRecordsTake) {
                            }));
 }
 
+TEST(ProductCsvTest, AmountsAreKeptToTheSatangAsTheyComeIn) {
+  const CheckedCsvRead<ProductCsvRow> read = ProductCsv::parseChecked(
+      "name,price,cost,stock\n"
+      "a,0.30000000000000004,1e-320,0.333\n"
+      "b,1.005,2.675,1.5\n"
+      "c,0.004,-0.125,0");
+  ASSERT_TRUE(read.ok()) << read.problems.front();
+  ASSERT_EQ(read.rows.size(), 3u);
+  EXPECT_EQ(read.rows[0].price, 0.3);
+  EXPECT_EQ(read.rows[0].cost, 0);
+  EXPECT_EQ(read.rows[0].stock, 0.333) << "a quantity is no amount";
+  EXPECT_EQ(read.rows[1].price, 1.01);
+  EXPECT_EQ(read.rows[1].cost, 2.68);
+  EXPECT_EQ(read.rows[2].price, 0) << "below half a satang: no price, so the import skips it";
+  EXPECT_EQ(read.rows[2].cost, -0.13);
+}
+
+TEST(ProductCsvTest, TheCheckedReadRefusesTextsLongerThanTheRecordsTake) {
+  std::string thaiName;
+  for (int i = 0; i < 200; ++i) thaiName += "ก";
+  const std::string huge(10 << 20, 'x');
+  const std::string text = "name,barcode,price,category,unit\n" + thaiName + ",,1,,\n" + huge + ",,1,,\n" + "b," +
+                           std::string(65, '8') + ",1," + std::string(101, 'c') + "," + thaiName.substr(0, 51 * 3) +
+                           "\nc,,\"" + std::string(41, '9') + "5\",,";
+  const CheckedCsvRead<ProductCsvRow> read = ProductCsv::parseChecked(text);
+  EXPECT_TRUE(read.rows.empty());
+  EXPECT_EQ(read.problems, (std::vector<std::string>{
+                               "แถวที่ 3 ช่อง ชื่อสินค้า: ชื่อสินค้ายาวเกิน 200 ตัวอักษร",
+                               "แถวที่ 4 ช่อง บาร์โค้ด: บาร์โค้ดยาวเกิน 64 ตัวอักษร",
+                               "แถวที่ 4 ช่อง หมวดหมู่: หมวดหมู่ยาวเกิน 100 ตัวอักษร",
+                               "แถวที่ 4 ช่อง หน่วย: หน่วยยาวเกิน 50 ตัวอักษร",
+                               "แถวที่ 5 ช่อง ราคาขาย: \"" + std::string(40, '9') + "…\" ราคาขายต้องไม่เกิน 9,999,999.99 บาท",
+                           }))
+      << "200 Thai letters are a name; the cells are not quoted whole";
+}
+
 TEST(ProductCsvTest, TheCheckedReadRefusesAFileOverTheImportLimit) {
   const CsvImportLimit limit{.rows = 3, .bytes = 200, .what = "สินค้า"};
   const std::string three = "name,price\na,1\nb,1\nc,1";
