@@ -1,0 +1,30 @@
+#include "app/data_folder_claim.hpp"
+
+#include <QMessageBox>
+#include <cstdio>
+
+#include "app/tamberlo_app.hpp"
+#include "platform/files/file_system_error.hpp"
+
+namespace tamberlo {
+
+DataFolderClaim claimDataFolder(const AppSupportDirectory& data, Logger& logger) {
+  try {
+    auto lock = DataFolderLock::acquire(data.path());
+    return {.refused = !lock, .lock = std::move(lock)};
+  } catch (const FileSystemError& error) {
+    logger.debug(std::string("Data folder not locked: ") + error.what());
+    return {};
+  }
+}
+
+void tellAlreadyRunning() {
+  std::fprintf(stderr, "tamberlo: %s\n", DataFolderClaim::kAlreadyRunningText);
+  std::fflush(stderr);
+  QMessageBox box(QMessageBox::Information, TamberloApp::kTitle, QString::fromUtf8(DataFolderClaim::kAlreadyRunningText),
+                  QMessageBox::Ok);
+  box.setObjectName("already_running_notice");
+  box.exec();
+}
+
+}  // namespace tamberlo
