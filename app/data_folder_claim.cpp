@@ -1,6 +1,7 @@
 #include "app/data_folder_claim.hpp"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 #include "app/tamberlo_app.hpp"
@@ -21,9 +22,10 @@ DataFolderClaim claimDataFolder(const AppSupportDirectory& data, Logger& logger)
 void tellAlreadyRunning() {
   std::fprintf(stderr, "tamberlo: %s\n", DataFolderClaim::kAlreadyRunningText);
   std::fflush(stderr);
-  QMessageBox box(QMessageBox::Information, TamberloApp::kTitle, QString::fromUtf8(DataFolderClaim::kAlreadyRunningText),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Information, TamberloApp::kTitle,
+                  QString::fromUtf8(DataFolderClaim::kAlreadyRunningText), QMessageBox::Ok);
   box.setObjectName("already_running_notice");
+  box.button(QMessageBox::Ok)->setText("ตกลง");
   box.exec();
 }
 

@@ -35,8 +35,7 @@ std::optional<DataFolderLock> DataFolderLock::acquire(const std::filesystem::pat
   return DataFolderLock(descriptor);
 }
 
-DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+DataFolderLock::DataFolderLock(DataFolderLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 DataFolderLock& DataFolderLock::operator=(DataFolderLock&& other) noexcept {
   if (this != &other) {
