@@ -12,7 +12,8 @@ namespace tamberlo {
 DataFolderClaim claimDataFolder(const AppSupportDirectory& data, Logger& logger) {
   try {
     auto lock = DataFolderLock::acquire(data.path());
-    return {.refused = !lock, .lock = std::move(lock)};
+    const bool refused = !lock;
+    return {.refused = refused, .lock = std::move(lock)};
   } catch (const FileSystemError& error) {
     logger.debug(std::string("Data folder not locked: ") + error.what());
     return {};
