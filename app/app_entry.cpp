@@ -63,9 +63,11 @@ int runEntry(bool customerDisplay) {
   tamberlo::SystemClock clock;
   tamberlo::StderrLogger logger;
   const tamberlo::AppSupportDirectory shopData = tamberlo::AppSupportDirectory::standard();
-  // Before any store opens: a second program on the folder would write over
-  // the first one's changes.
-  const tamberlo::DataFolderClaim claim = tamberlo::claimDataFolder(shopData, logger);
+  // Before any store opens: a second till on the folder would write over the
+  // first one's changes. The display's own engine runs beside the till and
+  // follows it through the shared preference key.
+  const tamberlo::DataFolderClaim claim =
+      customerDisplay ? tamberlo::DataFolderClaim{} : tamberlo::claimDataFolder(shopData, logger);
   if (claim.refused) {
     tamberlo::tellAlreadyRunning();
     return 1;
