@@ -25,7 +25,7 @@ struct DisplayScreens {
 // point, and the separate window the till asks for.
 class CustomerDisplayWindows {
  public:
-  static constexpr const char* kNoRoomText = "จอลูกค้าแสดงบนจอที่สอง: ต่อจอที่สอง หรือย่อหน้าต่างขายให้มีที่ว่างด้านข้าง";
+  static constexpr const char* kNoRoomText = "จอลูกค้าแสดงบนจอที่สอง: ต่อจอที่สอง หรือย่อขนาดหน้าต่างขายให้มีที่ว่างด้านข้าง";
 
   using ScreensOf = std::function<DisplayScreens(const QWidget* till)>;
 
