@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_composition.hpp"
+#include "app/data_folder_claim.hpp"
 #include "app/store_open_recovery.hpp"
 #include "app/store_start_check.hpp"
 #include "platform/log/stderr_logger.hpp"
@@ -61,17 +62,25 @@ int runEntry(bool customerDisplay) {
   tamberlo::PosTheme::apply(app);
   tamberlo::SystemClock clock;
   tamberlo::StderrLogger logger;
-  tamberlo::checkStoreFilesAhead(tamberlo::AppSupportDirectory::standard(), tamberlo::AssetBundle(dataFolder()));
+  const tamberlo::AppSupportDirectory shopData = tamberlo::AppSupportDirectory::standard();
+  // Before any store opens: a second till on the folder would write over the
+  // first one's changes. The display's own engine runs beside the till and
+  // follows it through the shared preference key.
+  const tamberlo::DataFolderClaim claim =
+      customerDisplay ? tamberlo::DataFolderClaim{} : tamberlo::claimDataFolder(shopData, logger);
+  if (claim.refused) {
+    tamberlo::tellAlreadyRunning();
+    return 1;
+  }
+  // A shop that closes the waiting window quits: nothing opens after it.
+  if (!tamberlo::checkStoreFilesAhead(shopData, tamberlo::AssetBundle(dataFolder()))) return 0;
   // A data file that cannot be used is told in a window of its own; a shop
   // that quits there ends the run with nothing written.
-  auto composition = tamberlo::composeWithStores({.compose =
-                                                      [] {
-                                                        return std::make_unique<tamberlo::AppComposition>(
-                                                            dataFolder(), tamberlo::AppSupportDirectory::standard());
-                                                      },
-                                                  .ask = tamberlo::askInStoreOpenFailureWindow,
-                                                  .clock = clock,
-                                                  .logger = logger});
+  auto composition = tamberlo::composeWithStores(
+      {.compose = [&shopData] { return std::make_unique<tamberlo::AppComposition>(dataFolder(), shopData); },
+       .ask = tamberlo::askInStoreOpenFailureWindow,
+       .clock = clock,
+       .logger = logger});
   if (!composition) return 1;
   auto started = customerDisplay ? composition->runCustomerDisplay() : composition->runMain();
   (void)started;  // never fails: every step catches its own failure

@@ -5,8 +5,6 @@
 namespace tamberlo {
 namespace {
 
-constexpr QSize kSmallestSideDisplay(480, 270);
-
 // The largest 16:9 rectangle inside `area`, centred in it.
 QRect landscapeWithin(const QRect& area) {
   if (area.width() <= 0 || area.height() <= 0) return {};
@@ -18,12 +16,12 @@ QRect landscapeWithin(const QRect& area) {
 
 }  // namespace
 
-CustomerDisplayPlacement placeCustomerDisplay(const std::vector<DisplayScreenArea>& screens, int tillScreen,
-                                              const QRect& till) {
+std::optional<CustomerDisplayPlacement> placeCustomerDisplay(const std::vector<DisplayScreenArea>& screens,
+                                                             int tillScreen, const QRect& till) {
   for (int i = 0; i < int(screens.size()); ++i) {
-    if (i != tillScreen) return {.geometry = screens[size_t(i)].geometry, .fullScreen = true};
+    if (i != tillScreen) return CustomerDisplayPlacement{.geometry = screens[size_t(i)].geometry, .fullScreen = true};
   }
-  if (screens.empty()) return {};
+  if (screens.empty()) return std::nullopt;
   const QRect free = screens.front().available;
   const QRect cover = till.intersected(free);
   // The strips of the free area right of, left of, below and above the till.
@@ -38,10 +36,9 @@ CustomerDisplayPlacement placeCustomerDisplay(const std::vector<DisplayScreenAre
     const QRect candidate = cover.isEmpty() ? landscapeWithin(free) : landscapeWithin(strip);
     if (candidate.width() * candidate.height() > best.width() * best.height()) best = candidate;
   }
-  if (best.width() >= kSmallestSideDisplay.width() && best.height() >= kSmallestSideDisplay.height()) {
-    return {.geometry = best};
-  }
-  return {.geometry = free, .belowTill = true};
+  const QSize smallest = CustomerDisplayPlacement::kSmallest;
+  if (best.width() < smallest.width() || best.height() < smallest.height()) return std::nullopt;
+  return CustomerDisplayPlacement{.geometry = best};
 }
 
 }  // namespace tamberlo

@@ -12,15 +12,13 @@ namespace {
 
 constexpr const char* kWindowTitle = "TAMBERLO · จอลูกค้า";
 
-CustomerDisplayPlacement placementBeside(const QWidget* till) {
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  std::vector<DisplayScreenArea> areas;
-  int tillScreen = 0;
-  for (QScreen* screen : screens) {
-    if (till && screen == till->screen()) tillScreen = int(areas.size());
-    areas.push_back({.geometry = screen->geometry(), .available = screen->availableGeometry()});
+DisplayScreens systemScreens(const QWidget* till) {
+  DisplayScreens screens;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (till && screen == till->screen()) screens.tillScreen = int(screens.areas.size());
+    screens.areas.push_back({.geometry = screen->geometry(), .available = screen->availableGeometry()});
   }
-  return placeCustomerDisplay(areas, tillScreen, till ? till->frameGeometry() : QRect());
+  return screens;
 }
 
 // The window system's frame comes on top of the geometry: the frame,
@@ -37,13 +35,14 @@ void keepFrameWithin(QWidget* window, const QRect& place) {
 
 CustomerDisplayWindows::CustomerDisplayWindows(TillProviders& hub, Scheduler& scheduler, const Clock& clock,
                                                const AssetBundle& assets, DevicePaymentQrStore& paymentQrs,
-                                               std::function<QWidget*()> tillWindow)
+                                               std::function<QWidget*()> tillWindow, ScreensOf screens)
     : hub_(hub),
       scheduler_(scheduler),
       clock_(clock),
       assets_(assets),
       paymentQrs_(paymentQrs),
-      tillWindow_(std::move(tillWindow)) {}
+      tillWindow_(std::move(tillWindow)),
+      screens_(screens ? std::move(screens) : ScreensOf(systemScreens)) {}
 
 CustomerDisplayWindows::~CustomerDisplayWindows() { delete window_.data(); }
 
@@ -57,32 +56,37 @@ QWidget* CustomerDisplayWindows::page() {
 }
 
 Future<CustomerDisplayOpenResult> CustomerDisplayWindows::openSeparate() {
-  if (window_) {
-    window_->raise();
-    window_->activateWindow();
-    return Future<CustomerDisplayOpenResult>::value({.opened = true});
+  if (window_) return Future<CustomerDisplayOpenResult>::value({.opened = true});
+  QWidget* till = tillWindow_ ? tillWindow_() : QApplication::activeWindow();
+  const DisplayScreens screens = screens_(till);
+  const std::optional<CustomerDisplayPlacement> place =
+      placeCustomerDisplay(screens.areas, screens.tillScreen, till ? till->frameGeometry() : QRect());
+  if (!place) {
+    return Future<CustomerDisplayOpenResult>::value(
+        {.opened = false, .message = kNoRoomText, .reason = "no_secondary"});
   }
   window_ = new QWidget;
   window_->setAttribute(Qt::WA_DeleteOnClose);
+  // The scanner types into the till: the display is looked at and tapped.
+  window_->setAttribute(Qt::WA_ShowWithoutActivating);
+  window_->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   window_->setWindowTitle(kWindowTitle);
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(page());
-  QWidget* till = tillWindow_ ? tillWindow_() : QApplication::activeWindow();
-  const CustomerDisplayPlacement place = placementBeside(till);
-  window_->setGeometry(place.geometry);
-  if (place.fullScreen) {
+  window_->setGeometry(place->geometry);
+  if (place->fullScreen) {
     window_->showFullScreen();
-    return Future<CustomerDisplayOpenResult>::value({.opened = true});
+  } else {
+    window_->show();
+    keepFrameWithin(window_, place->geometry);
   }
-  if (place.belowTill) window_->setAttribute(Qt::WA_ShowWithoutActivating);
-  window_->show();
-  keepFrameWithin(window_, place.geometry);
-  if (place.belowTill && till) {
-    till->raise();
-    till->activateWindow();
-  }
+  if (till) till->activateWindow();
   return Future<CustomerDisplayOpenResult>::value({.opened = true});
+}
+
+void CustomerDisplayWindows::closeSeparate() {
+  if (window_) window_->close();
 }
 
 }  // namespace tamberlo

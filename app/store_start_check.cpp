@@ -19,7 +19,7 @@ namespace {
 std::unique_ptr<QWidget> storeCheckWindow(Scheduler& scheduler, const AssetBundle& assets) {
   auto window = std::make_unique<SplashScreen>(scheduler, assets, nullptr, qs(StoreStartCheck::kWaitingText));
   window->setWindowTitle(TamberloApp::kTitle);
-  // Closing it does not end the start: the main window follows.
+  // Its close is told by the check's answer, which ends the start.
   window->setAttribute(Qt::WA_QuitOnClose, false);
   QRect frame(10, 10, 1280, 720);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -31,7 +31,7 @@ std::unique_ptr<QWidget> storeCheckWindow(Scheduler& scheduler, const AssetBundl
 
 }  // namespace
 
-void checkStoreFilesAhead(const AppSupportDirectory& dataFolder, const AssetBundle& assets,
+bool checkStoreFilesAhead(const AppSupportDirectory& dataFolder, const AssetBundle& assets,
                           const std::function<void(const std::string&)>& check) {
   std::vector<std::string> files;
   for (const char* name : StoreStartCheck::kStoreFiles) files.push_back((dataFolder.path() / name).string());
@@ -50,8 +50,11 @@ void checkStoreFilesAhead(const AppSupportDirectory& dataFolder, const AssetBund
     if (!checked.isDone()) loop.exec();
     showing.cancel();
   }
+  // Nothing else hides it: a hidden window was closed.
+  const bool closed = window && window->isHidden();
   // Gone before the scheduler its spinner turns on.
   window.reset();
+  return !closed;
 }
 
 }  // namespace tamberlo

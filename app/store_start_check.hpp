@@ -26,8 +26,9 @@ struct StoreStartCheck {
 };
 
 // Returns once every store file of `dataFolder` was checked by `check`
-// (checkSqliteFileAhead in the program), on a worker.
-void checkStoreFilesAhead(const AppSupportDirectory& dataFolder, const AssetBundle& assets,
+// (checkSqliteFileAhead in the program), on a worker: false when the shop
+// closed the waiting window meanwhile, which ends the start.
+bool checkStoreFilesAhead(const AppSupportDirectory& dataFolder, const AssetBundle& assets,
                           const std::function<void(const std::string&)>& check = checkSqliteFileAhead);
 
 }  // namespace tamberlo

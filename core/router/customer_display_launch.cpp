@@ -18,10 +18,14 @@ bool isCustomerDisplayLaunch(std::string_view initialRoute) {
   return trimmed(initialRoute).ends_with(kCustomerDisplay);
 }
 
-CustomerDisplayLauncher::CustomerDisplayLauncher(Opener opener, OpenQuery openQuery)
-    : opener_(std::move(opener)), openQuery_(std::move(openQuery)) {}
+CustomerDisplayLauncher::CustomerDisplayLauncher(Opener opener, OpenQuery openQuery, Closer closer)
+    : opener_(std::move(opener)), openQuery_(std::move(openQuery)), closer_(std::move(closer)) {}
 
 bool CustomerDisplayLauncher::isOpen() const { return openQuery_ && openQuery_(); }
+
+void CustomerDisplayLauncher::close() const {
+  if (closer_ && isOpen()) closer_();
+}
 
 Future<CustomerDisplayOpenResult> CustomerDisplayLauncher::openSeparate() const {
   if (!opener_) co_return CustomerDisplayOpenResult{};

@@ -24,25 +24,29 @@ struct CustomerDisplayOpenResult {
 };
 
 // The platform's way to the customer display's own window. The application
-// gives its opener and its query; without them nothing opens a second window
-// and the window reads closed.
+// gives its opener, its query and its closer; without them nothing opens a
+// second window and the window reads closed.
 class CustomerDisplayLauncher {
  public:
   using Opener = std::function<Future<CustomerDisplayOpenResult>()>;
   using OpenQuery = std::function<bool()>;
+  using Closer = std::function<void()>;
 
   CustomerDisplayLauncher() = default;
-  explicit CustomerDisplayLauncher(Opener opener, OpenQuery openQuery = {});
+  explicit CustomerDisplayLauncher(Opener opener, OpenQuery openQuery = {}, Closer closer = {});
 
   // The till asks for a separate customer window: the platform's answer,
   // "not opened" without an opener.
   Future<CustomerDisplayOpenResult> openSeparate() const;
   // Whether the window is open now, as the query answers; false without one.
   bool isOpen() const;
+  // Closes the window when one is open.
+  void close() const;
 
  private:
   Opener opener_;
   OpenQuery openQuery_;
+  Closer closer_;
 };
 
 }  // namespace tamberlo

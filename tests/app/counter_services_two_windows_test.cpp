@@ -70,7 +70,9 @@ class CounterServicesTwoWindowsTest : public ::testing::Test {
 
   testing::ShopServicesWorld world;
   DevicePaymentQrStore paymentQrs{world.prefs, world.fence.fence, world.logger};
-  CustomerDisplayWindows displays{world.hub, world.harness.scheduler(), world.clock, testing::testAssets(), paymentQrs};
+  // No till window on the screen: the display has all of it.
+  CustomerDisplayWindows displays{world.hub,  world.harness.scheduler(),           world.clock, testing::testAssets(),
+                                  paymentQrs, []() -> QWidget* { return nullptr; }};
 };
 
 TEST_F(CounterServicesTwoWindowsTest, TheCustomerAnswersATransferOnTheDisplay) {

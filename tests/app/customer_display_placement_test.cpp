@@ -15,50 +15,53 @@ TEST(CustomerDisplayPlacement, KeepsClearOfTheTillOnEveryScreenLayout) {
     std::vector<DisplayScreenArea> screens;
     int tillScreen;
     QRect till;
-    CustomerDisplayPlacement want;
+    std::optional<CustomerDisplayPlacement> want;
   } cases[] = {
       {"second screen to the right",
        {screenOf({0, 0, 1366, 768}), screenOf({1366, 0, 1024, 600})},
        0,
        {0, 0, 1366, 768},
-       {.geometry = {1366, 0, 1024, 600}, .fullScreen = true}},
+       CustomerDisplayPlacement{.geometry = {1366, 0, 1024, 600}, .fullScreen = true}},
       {"the till on the second screen",
        {screenOf({0, 0, 1024, 600}), screenOf({1024, 0, 1920, 1080})},
        1,
        {1024, 0, 1920, 1080},
-       {.geometry = {0, 0, 1024, 600}, .fullScreen = true}},
-      {"one small screen the till fills",
-       {screenOf({0, 0, 1024, 600}, 40)},
-       0,
-       {0, 0, 1024, 560},
-       {.geometry = {0, 0, 1024, 560}, .belowTill = true}},
+       CustomerDisplayPlacement{.geometry = {0, 0, 1024, 600}, .fullScreen = true}},
+      // No window under the till, where nobody sees it, nor over it.
+      {"one small screen the till fills", {screenOf({0, 0, 1024, 600}, 40)}, 0, {0, 0, 1024, 560}, std::nullopt},
       {"one screen with a thin strip beside the till",
        {screenOf({0, 0, 1366, 768})},
        0,
        {10, 10, 1280, 720},
-       {.geometry = {0, 0, 1366, 768}, .belowTill = true}},
+       std::nullopt},
+      {"one large screen the till fills", {screenOf({0, 0, 1920, 1080}, 40)}, 0, {0, 0, 1920, 1040}, std::nullopt},
       // 630 × 1080 right of the till beats 1920 × 350 below it.
       {"one large screen with room to the right",
        {screenOf({0, 0, 1920, 1080})},
        0,
        {10, 10, 1280, 720},
-       {.geometry = {1290, 363, 630, 354}}},
+       CustomerDisplayPlacement{.geometry = {1290, 363, 630, 354}}},
       {"one screen with room below the till",
        {screenOf({0, 0, 1280, 1024})},
        0,
        {0, 0, 1280, 600},
-       {.geometry = {263, 600, 753, 424}}},
-      {"no till window", {screenOf({0, 0, 1024, 600})}, 0, {}, {.geometry = {0, 12, 1024, 576}}},
+       CustomerDisplayPlacement{.geometry = {263, 600, 753, 424}}},
+      {"no till window",
+       {screenOf({0, 0, 1024, 600})},
+       0,
+       {},
+       CustomerDisplayPlacement{.geometry = {0, 12, 1024, 576}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const CustomerDisplayPlacement got = placeCustomerDisplay(c.screens, c.tillScreen, c.till);
-    EXPECT_EQ(got.geometry, c.want.geometry);
-    EXPECT_EQ(got.fullScreen, c.want.fullScreen);
-    EXPECT_EQ(got.belowTill, c.want.belowTill);
-    if (!got.fullScreen) {
-      EXPECT_TRUE(c.screens[0].available.contains(got.geometry));
-      if (!got.belowTill) EXPECT_FALSE(got.geometry.intersects(c.till));
+    const std::optional<CustomerDisplayPlacement> got = placeCustomerDisplay(c.screens, c.tillScreen, c.till);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (!got) continue;
+    EXPECT_EQ(got->geometry, c.want->geometry);
+    EXPECT_EQ(got->fullScreen, c.want->fullScreen);
+    if (!got->fullScreen) {
+      EXPECT_TRUE(c.screens[0].available.contains(got->geometry));
+      EXPECT_FALSE(got->geometry.intersects(c.till));
     }
   }
 }

@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTest>
+
+#include "app/main_window_frame.hpp"
 
 #include "features/customer_display/cart_sidebar.hpp"
 #include "features/customer_display/customer_display_page.hpp"
@@ -42,7 +46,9 @@ class CustomerDisplayWindowsTest : public ::testing::Test {
                     {.customerDisplay = CustomerDisplayLauncher([this] { return displays.openSeparate(); },
                                                                 [this] { return displays.separateWindowOpen(); })}};
   DevicePaymentQrStore paymentQrs{prefs, open.fence, logger};
-  CustomerDisplayWindows displays{hub, harness.scheduler(), clock, testing::testAssets(), paymentQrs};
+  // No till window on the screen: the display has all of it.
+  CustomerDisplayWindows displays{
+      hub, harness.scheduler(), clock, testing::testAssets(), paymentQrs, []() -> QWidget* { return nullptr; }};
 };
 
 TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
@@ -77,28 +83,68 @@ TEST_F(CustomerDisplayWindowsTest, OpensOneSeparateWindowThatFollowsTheTill) {
   EXPECT_FALSE(hub.customerDisplayLauncher().isOpen());
 }
 
-// On the one screen of the test platform: beside a till that leaves room,
-// else under a till that fills the screen; inside the screen's free area.
-TEST_F(CustomerDisplayWindowsTest, TheSeparateWindowFitsTheScreenAndKeepsClearOfTheTill) {
-  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
-  QWidget till;
-  CustomerDisplayWindows beside{hub,        harness.scheduler(),  clock, testing::testAssets(),
-                                paymentQrs, [&] { return &till; }};
-  for (const QRect& tillFrame : {QRect(free.topLeft(), QSize(free.width(), free.height() / 2)), free}) {
-    SCOPED_TRACE(tillFrame.height());
-    till.setGeometry(tillFrame);
+// A till on one screen of each size, in its first place (1280 × 720 where
+// that fits, else the whole free area) and maximised: the display opens
+// beside it where a 480 × 270 window fits, never over or under it, and
+// otherwise says where it can show. The till keeps the keyboard either way.
+TEST_F(CustomerDisplayWindowsTest, OnOneScreenTheDisplayKeepsClearOfTheTillAndTheTillKeepsTheKeyboard) {
+  const struct {
+    QSize screen;
+    bool maximised;
+    bool opens;
+  } cases[] = {
+      {{1024, 600}, false, false},
+      {{1366, 768}, false, false},
+      {{1920, 1080}, false, true},
+      {{1920, 1080}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.width()) + (c.maximised ? " maximised" : ""));
+    const QRect free(QPoint(0, 0), c.screen);
+    QWidget till;
+    auto* scanField = new QLineEdit(&till);
+    till.setGeometry(c.maximised ? free : mainWindowFrame(free, {1280, 720}, {10, 10}));
     till.show();
+    till.activateWindow();
+    scanField->setFocus();
     harness.settle();
-    beside.openSeparate();
+    ASSERT_TRUE(scanField->hasFocus());
+    CustomerDisplayWindows beside{hub,
+                                  harness.scheduler(),
+                                  clock,
+                                  testing::testAssets(),
+                                  paymentQrs,
+                                  [&] { return &till; },
+                                  [&](const QWidget*) {
+                                    return DisplayScreens{.areas = {{free, free}}};
+                                  }};
+    const int before = topLevelWindows();
+    const auto opened = beside.openSeparate();
     harness.settle();
+    ASSERT_TRUE(opened.isDone());
+    EXPECT_EQ(opened.get().opened, c.opens);
     QWidget* display = beside.separateWindow();
-    ASSERT_NE(display, nullptr);
-    EXPECT_TRUE(display->isVisible());
-    EXPECT_TRUE(free.contains(display->frameGeometry())) << display->frameGeometry().width();
-    EXPECT_GE(display->width(), 480);
-    if (tillFrame != free) EXPECT_FALSE(display->frameGeometry().intersects(till.frameGeometry()));
-    display->close();
+    if (c.opens) {
+      ASSERT_NE(display, nullptr);
+      EXPECT_TRUE(display->isVisible());
+      EXPECT_TRUE(free.contains(display->frameGeometry()));
+      EXPECT_FALSE(display->frameGeometry().intersects(till.frameGeometry()));
+      EXPECT_GE(display->width(), 480);
+      EXPECT_TRUE(display->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    } else {
+      EXPECT_EQ(display, nullptr);
+      EXPECT_EQ(topLevelWindows(), before);
+      EXPECT_EQ(opened.get().message, CustomerDisplayWindows::kNoRoomText);
+      EXPECT_EQ(opened.get().reason, "no_secondary");
+    }
+    EXPECT_TRUE(till.isVisible());
+    EXPECT_TRUE(scanField->hasFocus()) << "the scanner still types into the till";
+    EXPECT_EQ(QApplication::activeWindow(), &till);
+    QTest::keyClicks(scanField, "8850");
+    EXPECT_EQ(scanField->text(), "8850");
+    beside.closeSeparate();
     harness.settle();
+    EXPECT_FALSE(beside.separateWindowOpen());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }

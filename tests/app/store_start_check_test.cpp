@@ -59,15 +59,17 @@ TEST(StoreStartCheck, TheFilesAreCheckedOnAWorkerWhileTheStartSaysItWaits) {
     watch.start();
     std::vector<std::string> checked;
     std::thread::id checker;
-    checkStoreFilesAhead(AppSupportDirectory(temp.path()), testing::testAssets(), [&](const std::string& file) {
-      checker = std::this_thread::get_id();
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!release && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      checked.push_back(file);
-    });
+    const bool goesOn =
+        checkStoreFilesAhead(AppSupportDirectory(temp.path()), testing::testAssets(), [&](const std::string& file) {
+          checker = std::this_thread::get_id();
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!release && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+          checked.push_back(file);
+        });
     watch.stop();
+    EXPECT_TRUE(goesOn);
     EXPECT_NE(checker, std::this_thread::get_id());
     EXPECT_EQ(checked, (std::vector<std::string>{(temp.path() / "preferences.sqlite").string(),
                                                  (temp.path() / "cloud.sqlite").string()}));
@@ -78,6 +80,34 @@ TEST(StoreStartCheck, TheFilesAreCheckedOnAWorkerWhileTheStartSaysItWaits) {
     }
     EXPECT_EQ(shownStartCheckLine(), std::nullopt);
   }
+}
+
+// Closing the waiting window is the shop quitting: the start ends after
+// the check rather than opening the main window behind the shop's back.
+TEST(StoreStartCheck, ClosingTheWaitingWindowEndsTheStart) {
+  testing::testApplication();
+  TempFolder temp;
+  std::atomic<bool> release = false;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (qobject_cast<SplashScreen*>(top) == nullptr || !top->isVisible()) continue;
+      top->close();
+      release = true;
+    }
+  });
+  watch.start();
+  const bool goesOn =
+      checkStoreFilesAhead(AppSupportDirectory(temp.path()), testing::testAssets(), [&](const std::string&) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!release && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      });
+  watch.stop();
+  EXPECT_TRUE(release) << "the waiting window was shown";
+  EXPECT_FALSE(goesOn);
 }
 
 // The check ahead looks at the very files the composition's stores open,

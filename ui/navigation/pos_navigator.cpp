@@ -1,11 +1,13 @@
 #include "ui/navigation/pos_navigator.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
 #include "ui/frames/pos_embedded_workspace.hpp"
 #include "ui/frames/pos_workspace.hpp"
+#include "ui/navigation/escape_back.hpp"
 
 namespace tamberlo {
 namespace {
@@ -166,6 +168,24 @@ PosRoute* PosNavigator::routeOf(const QWidget* widget) {
 void PosNavigator::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   relayout();
+}
+
+void PosNavigator::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QWidget* shownIn = window();
+  if (shownIn == this || shownIn == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = shownIn;
+  watchedWindow_->installEventFilter(this);
+}
+
+bool PosNavigator::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != watchedWindow_ || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Escape || key->isAutoRepeat()) return false;
+  // The outermost navigator holds what lies on top.
+  if (rootOf(this) != this) return false;
+  return leaveTopRouteOnEscape(*this);
 }
 
 void PosNavigator::relayout() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <any>
 #include <functional>
@@ -64,6 +65,9 @@ class PosNavigator : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  // The window's Esc that no control took (leaveTopRouteOnEscape).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* frameForWorkspace(QWidget* content) const;
@@ -76,6 +80,7 @@ class PosNavigator : public QWidget {
   std::vector<PosRoute*> routes_;
   std::vector<NavigatorObserver*> observers_;
   WorkspaceHub hub_;
+  QPointer<QWidget> watchedWindow_;
 };
 
 }  // namespace tamberlo

@@ -277,7 +277,7 @@ QWidget* TillPage::buildHeaderTools() {
   row->addWidget(new StatusHeaderButton(
       s_.scheduler, s_.hub, header.devices ? *header.devices : TillDeviceProbes::of(s_.hub), s_.push, size, iconSize));
   row->addWidget(new CustomerDisplayHeaderButton(
-      s_.scheduler, s_.logger, s_.hub.customerDisplayLauncher(), [this] { return openCustomerDisplay(); }, size,
+      s_.scheduler, s_.logger, s_.hub.customerDisplayLauncher(), [this] { return toggleCustomerDisplay(); }, size,
       iconSize));
   auto* history = new TillPaintedButton(
       "receipt_long", "",

@@ -73,6 +73,8 @@ class TillPage : public QWidget {
   void runTillMenu(TillMenu entry);
   Future<void> editTillMenu();
   Future<void> openCustomerDisplay();
+  // The header's press: an open display closes, a closed one opens.
+  Future<void> toggleCustomerDisplay();
   void openCartSheet();
   Future<void> onScanChipTap();
   Future<void> onTillWake();

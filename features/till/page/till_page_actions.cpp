@@ -147,13 +147,25 @@ Future<void> TillPage::openCustomerDisplay() {
       .openSeparate()
       .then([this, alive, clear](const CustomerDisplayOpenResult& result) {
         clear();
-        if (!alive.lock() || !result.opened) return;
+        if (!alive.lock()) return;
+        // Not opened, with a reason to tell: where the display can show.
+        if (!result.opened) {
+          if (!result.message.empty()) notice(QString::fromStdString(result.message));
+          return;
+        }
         notice(result.message.empty() ? QString("เปิดจอลูกค้าแล้ว") : QString::fromStdString(result.message), 2000);
       })
       .onError([clear](std::exception_ptr error) {
         clear();
         std::rethrow_exception(error);
       });
+}
+
+Future<void> TillPage::toggleCustomerDisplay() {
+  const CustomerDisplayLauncher& launcher = s_.hub.customerDisplayLauncher();
+  if (!launcher.isOpen()) return openCustomerDisplay();
+  launcher.close();
+  return Future<void>::done();
 }
 
 Future<void> TillPage::syncShop() {

@@ -12,6 +12,7 @@
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_sheet.hpp"
+#include "features/till/scan/till_scan_keys.hpp"
 #include "services/promo/receipt_coupon_store.hpp"
 
 namespace tamberlo {
@@ -46,6 +47,12 @@ bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
     if (down && !sheet_.busy_) sheet_.closePay();
     return true;
   }
+  const int key = event->key();
+  // Esc is the way back, as the back button, and never a scan character.
+  if (key == Qt::Key_Escape) {
+    if (down && !event->isAutoRepeat()) sheet_.onSystemBack();
+    return true;
+  }
   const bool idle = !sheet_.busy_ && !sheet_.done_;
   if (const std::string digit = keypadDigit(event); !digit.empty()) {
     if (down && idle) {
@@ -55,7 +62,6 @@ bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
     }
     return true;
   }
-  const int key = event->key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab) {
     if (!down) return true;
     const bool confirming = keypadEnter && keypadEntry_ && scan_.empty();
@@ -80,10 +86,12 @@ bool PaySheetKeys::onHardwareKey(QKeyEvent* event) {
     }
     return true;
   }
-  if (!event->text().isEmpty()) {
+  // A control character (Ctrl with a letter) is no scan character: left to
+  // the focused control.
+  if (const std::string character = event->text().toStdString(); isScanCharacter(character)) {
     if (down && idle) {
       keypadEntry_ = false;
-      noteMemberScanChar(event->text().toStdString());
+      noteMemberScanChar(character);
     }
     return true;
   }

@@ -40,13 +40,19 @@ TillKeyAction decideTillKey(TillKey key, const TillKeyFacts& facts) {
   return facts.wedge ? TillKeyAction::wedge : TillKeyAction::pass;
 }
 
-std::optional<std::string> tillWedgeChar(const std::string& text, std::optional<char16_t> label) {
-  if (!text.empty()) {
-    if (text == "\n" || text == "\r" || text == "\t") return std::nullopt;
-    // Delete types DEL (127): a named key, so no character either.
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first > 31 && first != 127) return text;
+bool isScanCharacter(std::string_view text) {
+  if (text.empty()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    // U+0080 to U+009F are C2 80 to C2 9F.
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) return false;
   }
+  return true;
+}
+
+std::optional<std::string> tillWedgeChar(const std::string& text, std::optional<char16_t> label) {
+  if (isScanCharacter(text)) return text;
   if (label && *label >= 32 && *label <= 126) return std::string(1, static_cast<char>(*label));
   return std::nullopt;
 }

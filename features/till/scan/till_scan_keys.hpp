@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tamberlo {
 
@@ -39,9 +40,13 @@ enum class TillKeyAction {
 // goes on down to the typing-mode and wedge rows.
 TillKeyAction decideTillKey(TillKey key, const TillKeyFacts& facts);
 
-// The character a key press types into the query: its character text unless
-// that is a line break, tab or control character, else its one-character
-// label between 32 and 126. `label` is the key's label as one code unit.
+// Whether a key's character text (UTF-8) is one a scanner types: not empty
+// and without a control character (line break, tab, Esc, Delete, C1).
+bool isScanCharacter(std::string_view text);
+
+// The character a key press types into the query: its character text when
+// that is a scan character, else its one-character label between 32 and
+// 126. `label` is the key's label as one code unit.
 std::optional<std::string> tillWedgeChar(const std::string& text, std::optional<char16_t> label);
 
 }  // namespace tamberlo

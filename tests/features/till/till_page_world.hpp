@@ -157,6 +157,7 @@ class TillPageWorld {
   // nothing opens and the window reads closed.
   CustomerDisplayLauncher::Opener displayOpener;
   CustomerDisplayLauncher::OpenQuery displayOpenQuery;
+  CustomerDisplayLauncher::Closer displayCloser;
   TillProviders hub{
       prefs,
       fence.fence,
@@ -165,7 +166,10 @@ class TillPageWorld {
       logger,
       {.customerDisplay = CustomerDisplayLauncher(
            [this] { return displayOpener ? displayOpener() : Future<CustomerDisplayOpenResult>::value({}); },
-           [this] { return displayOpenQuery && displayOpenQuery(); })}};
+           [this] { return displayOpenQuery && displayOpenQuery(); },
+           [this] {
+             if (displayCloser) displayCloser();
+           })}};
   ShelfState shelf{hub.catalog, hub.sessionProvider, logger, localShelfSaves()};
   TillMenuProviders menus{prefs, harness.scheduler()};
   TillPage* page = nullptr;

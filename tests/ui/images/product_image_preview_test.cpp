@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "tests/support/escape_key.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/images/zoomable_image_view.hpp"
@@ -59,6 +60,14 @@ TEST_F(ProductImagePreviewTest, OpensTitledAtItsSizeAndCloses) {
   harness.savePng("product_image_preview");
   EXPECT_FALSE(closed.isDone());
   harness.click(close);
+  EXPECT_TRUE(closed.isDone());
+  EXPECT_FALSE(harness.window().findChild<ProductImagePreview*>("product_image_preview"));
+}
+
+TEST_F(ProductImagePreviewTest, EscClosesItAsItsCloseButtonDoes) {
+  ASSERT_TRUE(open(pngDataUrl({640, 480})));
+  testing::pressEscape(harness.window());
+  harness.settle();
   EXPECT_TRUE(closed.isDone());
   EXPECT_FALSE(harness.window().findChild<ProductImagePreview*>("product_image_preview"));
 }

@@ -81,5 +81,34 @@ TEST_F(TillCustomerDisplayToolTest, ReadsOpenWhileTheDisplayWindowIsOpenAndClose
   EXPECT_EQ(world.dot("sale_header_customer_display_status").rgba(), 0xFF6B7280);
 }
 
+// The open state says a press closes the display: it does, and the next
+// press opens it again.
+TEST_F(TillCustomerDisplayToolTest, APressOnAnOpenDisplayClosesIt) {
+  QPointer<QWidget> window;
+  world.displayOpener = [this, &window] {
+    ++opens;
+    window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return Future<CustomerDisplayOpenResult>::value({.opened = true});
+  };
+  world.displayOpenQuery = [&window] { return window && window->isVisible(); };
+  world.displayCloser = [&window] { window->close(); };
+  world.mountHeader();
+  CustomerDisplayHeaderButton* display = world.displayTool();
+  world.press(display);
+  ASSERT_TRUE(display->isOpen());
+  EXPECT_EQ(display->toolTip(), "จอลูกค้าเปิดอยู่ — กดเพื่อปิด");
+  world.press(display);
+  world.harness.settle();
+  EXPECT_TRUE(window.isNull() || !window->isVisible());
+  EXPECT_FALSE(display->isOpen());
+  EXPECT_EQ(display->toolTip(), "จอลูกค้าปิดอยู่ — กดเพื่อเปิด");
+  EXPECT_EQ(opens, 1);
+  world.press(display);
+  EXPECT_TRUE(display->isOpen());
+  EXPECT_EQ(opens, 2);
+}
+
 }  // namespace
 }  // namespace tamberlo::testing

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "tests/features/till/sales_history_world.hpp"
+#include "tests/support/escape_key.hpp"
 #include "ui/controls/pos_chip.hpp"
 
 namespace tamberlo {
@@ -71,6 +72,21 @@ TEST_P(CancelReasonDialogTest, TheConfirmLooksDisabledUntilThereIsAReason) {
   EXPECT_TRUE(confirm->isEnabled());
   EXPECT_GT(redPixels(confirm), 0);
   EXPECT_NE(confirm->grab().toImage(), disabled);
+}
+
+// Esc is the dialog's "ไม่ยกเลิก", also while typing the reason: the
+// dialog closes, and only the dialog.
+TEST_P(CancelReasonDialogTest, EscLeavesTheDialogAsItsCancelButtonDoes) {
+  CancelReasonDialog* dialog = openDialog();
+  ASSERT_TRUE(dialog);
+  const int depth = world.harness.navigator().depth();
+  auto* reason = world.find<QPlainTextEdit>("cancel-reason-text");
+  reason->setFocus();
+  reason->insertPlainText("ลูกค้าเปลี่ยนใจ");
+  testing::pressEscape(world.harness.window());
+  world.harness.settle();
+  EXPECT_EQ(world.harness.navigator().depth(), depth - 1);
+  EXPECT_EQ(world.harness.window().findChild<CancelReasonDialog*>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CancelReasonDialogTest, ::testing::Values(QSize(1366, 768), QSize(390, 844)));

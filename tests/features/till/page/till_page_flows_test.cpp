@@ -206,6 +206,22 @@ TEST_F(TillPageFlowsTest, ASecondDisplayOpenWhileTheFirstRunsDoesNothing) {
   EXPECT_EQ(asked, 2);
 }
 
+// A display that did not open says why when it gives a reason, and shows
+// nothing when it gives none.
+TEST_F(TillPageFlowsTest, ADisplayThatDidNotOpenSaysWhereItCanShow) {
+  world.mount();
+  CustomerDisplayOpenResult answer{.opened = false, .message = "ต่อจอที่สอง", .reason = "no_secondary"};
+  world.displayOpener = [&] { return Future<CustomerDisplayOpenResult>::value(answer); };
+  world.page->openCustomerDisplay();
+  world.harness.settle();
+  EXPECT_EQ(world.noticeText(), "ต่อจอที่สอง");
+  world.advance(5000);
+  answer = {};
+  world.page->openCustomerDisplay();
+  world.harness.settle();
+  EXPECT_EQ(world.noticeText(), "");
+}
+
 TEST_F(TillPageFlowsTest, TheDrawerEntrySaysWhatHappenedToTheDrawer) {
   bool demo = true;
   world.moreOpeners = [&](TillPageOpeners& o) { o.cashDrawer = tillCashDrawer(world.hub, [&demo] { return demo; }); };
@@ -277,6 +293,25 @@ TEST_F(TillPageFlowsTest, RecallingFromTheHeldListSwapsTheCartsNewestFirst) {
   EXPECT_EQ(after[1].id, held[0].id);
   EXPECT_EQ(world.noticeText(), "เรียกบิลแล้ว");
   EXPECT_TRUE(world.field()->hasFocus());
+}
+
+// Esc leaves the held bills as their "ปิด" does, and on the till itself
+// still only clears the query.
+TEST_F(TillPageFlowsTest, EscClosesTheHeldBillsAndOnTheTillClearsTheQuery) {
+  world.mount();
+  add("p_water");
+  world.key(Qt::Key_F4);
+  world.key(Qt::Key_F6);
+  world.harness.settle();
+  ASSERT_NE(find<QWidget>("held_bills_dialog"), nullptr);
+  world.key(Qt::Key_Escape);
+  world.harness.settle();
+  EXPECT_EQ(find<QWidget>("held_bills_dialog"), nullptr);
+  EXPECT_EQ(world.hub.heldBillsProvider().forStore(TillPageWorld::kShop).size(), 1u);
+  world.field()->setText("น้ำ");
+  world.key(Qt::Key_Escape);
+  EXPECT_EQ(world.field()->text(), "");
+  EXPECT_EQ(world.harness.navigator().depth(), 1);
 }
 
 TEST_F(TillPageFlowsTest, ACouponScanNeedsGoodsAndNamesTheCodeAndDiscountOnceApplied) {

@@ -13,6 +13,7 @@
 #include "features/till/pay/pay_member_wrap.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/pay_sheet_world.hpp"
+#include "tests/support/escape_key.hpp"
 
 namespace tamberlo {
 namespace {
@@ -105,6 +106,39 @@ TEST_F(PaySheetMember, ClosingThePickerChangesNothing) {
   EXPECT_TRUE(w.sheet->keysAttached());
   QWidget* top = w.harness.navigator().top()->content();
   EXPECT_TRUE(top == w.sheet.data() || top->isAncestorOf(w.sheet)) << "the picker has gone";
+}
+
+// Only a printable key is a scan character: a control character typed just
+// before a member card (Ctrl+[ types Esc's character) leaves the code whole.
+TEST_F(PaySheetMember, AControlCharacterBeforeAMemberScanLeavesTheCodeWhole) {
+  const struct {
+    Qt::Key key;
+    const char* text;
+  } controls[] = {{Qt::Key_BracketLeft, "\x1b"}, {Qt::Key_A, "\x01"}, {Qt::Key_H, "\x08"}};
+  for (const auto& control : controls) {
+    SCOPED_TRACE(int(control.text[0]));
+    w.key(control.key, Qt::ControlModifier, QString::fromLatin1(control.text));
+    w.mainDigits("0811111111");
+    w.key(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(w.state().memberId, std::optional<std::string>("m_1"));
+    EXPECT_EQ(w.sheet->message(), std::optional<std::string>("เลือกสมาชิก สมศรี ใจดี"));
+    w.click("pay_member_clear");
+    ASSERT_EQ(w.state().memberId, std::nullopt);
+  }
+}
+
+// Esc leaves the member picker as its back arrow does, and the card scanned
+// next on the pay sheet attaches the member.
+TEST_F(PaySheetMember, EscLeavesThePickerAndTheNextMemberScanAttaches) {
+  w.click("pay_member_icon");
+  ASSERT_FALSE(w.sheet->keysAttached());
+  testing::pressEscape(w.harness.window());
+  w.step(400ms);
+  EXPECT_TRUE(w.sheet->keysAttached()) << "the picker has gone";
+  EXPECT_EQ(w.state().memberId, std::nullopt);
+  w.mainDigits("0811111111");
+  w.key(Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(w.state().memberId, std::optional<std::string>("m_1"));
 }
 
 TEST_F(PaySheetMember, AMemberNotOnTheListShowsTheChipWithoutThePrintButton) {

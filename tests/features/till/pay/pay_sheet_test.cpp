@@ -295,6 +295,19 @@ TEST(PaySheet, MainKeyboardDigitsAreAScanWithinASecondAndNeverAnAmount) {
   EXPECT_TRUE(w.stored().empty());
 }
 
+// Esc is the sheet's way back, as its back button: the page closes and the
+// cart stays as it was; it never starts a scan.
+TEST(PaySheet, EscLeavesThePageAsItsBackButtonDoes) {
+  PaySheetWorld w;
+  w.cartOf(80);
+  w.open();
+  w.key(Qt::Key_Escape, Qt::NoModifier, "\x1b");
+  w.step(0ms);
+  EXPECT_TRUE(w.closed.isDone());
+  EXPECT_EQ(w.cart().state().lines.size(), 1u);
+  EXPECT_TRUE(w.stored().empty());
+}
+
 TEST(PaySheet, KeysInTheOpenChannelListAreTheListsOwn) {
   PaySheetWorld w(QSize(390, 844));
   w.cartOf(80);

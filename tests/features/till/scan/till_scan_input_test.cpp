@@ -137,6 +137,16 @@ TEST(TillKeyTableTest, WedgeCharacters) {
   // Delete's DEL is a named key's, not a character.
   EXPECT_EQ(tillWedgeChar("\x7f", std::nullopt), std::nullopt);
   EXPECT_EQ(tillWedgeChar("", std::nullopt), std::nullopt);
+  // Esc's character never enters the query.
+  EXPECT_EQ(tillWedgeChar("\x1b", std::nullopt), std::nullopt);
+}
+
+// What the till and the pay sheet take as a scanner's character.
+TEST(TillKeyTableTest, ScanCharactersArePrintable) {
+  for (const char* text : {"5", "A", "-", " ", "ก", "๑"}) EXPECT_TRUE(isScanCharacter(text)) << text;
+  for (const char* text : {"", "\x1b", "\x01", "\r", "\n", "\t", "\x7f", "\xc2\x85", "a\x1b"}) {
+    EXPECT_FALSE(isScanCharacter(text)) << int(text[0]);
+  }
 }
 
 TEST(TillScanDecoderTest, TheFirstNonQrTextTrimmedWins) {
