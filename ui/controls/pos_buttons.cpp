@@ -4,6 +4,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
 
@@ -204,6 +205,32 @@ QToolButton* makePosIconButton(const QIcon& icon, const QString& tooltip, QWidge
   button->setCursor(Qt::PointingHandCursor);
   repolish(button);
   return button;
+}
+
+void setPosButtonCompact(QPushButton* button, std::optional<int> width) {
+  button->setProperty("posSize", "compact");
+  // A width in the button's own rule: the theme's polish, run again on every
+  // move to another parent, would undo a plain fixed width.
+  if (width) {
+    constexpr int kSides = 2 * 13 + 2;  // the compact padding and border
+    button->setStyleSheet(QString("QPushButton { min-width: %1px; max-width: %1px; }").arg(*width - kSides));
+  }
+  repolish(button);
+  button->setFixedHeight(40);
+}
+
+void setPosButtonExpander(QPushButton* button, bool open) {
+  button->setIcon(materialIcon(open ? MaterialIcon("expand_less") : MaterialIcon("expand_more"),
+                               pos_colors::color(pos_colors::kBrand), 20));
+  button->setIconSize(QSize(20, 20));
+  button->setLayoutDirection(Qt::RightToLeft);  // the arrow after the label
+}
+
+void setPosIconButtonSide(QToolButton* button, int side, int iconSide) {
+  button->setProperty("posSize", "compact");
+  button->setIconSize(QSize(iconSide, iconSide));
+  button->setFixedSize(side, side);
+  repolish(button);
 }
 
 }  // namespace tamberlo

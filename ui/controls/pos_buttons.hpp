@@ -80,4 +80,17 @@ void setPosButtonOverlay(QPushButton* button);
 // A plain themed icon button (44 × 44, ink icon).
 QToolButton* makePosIconButton(const QIcon& icon, const QString& tooltip, QWidget* parent = nullptr);
 
+// An outlined button 40 high instead of 48, to stand in a row with a 40
+// high chip; its border stays whole at that height. A width, when given,
+// holds against the style's own minimum.
+void setPosButtonCompact(QPushButton* button, std::optional<int> width = std::nullopt);
+
+// A text button that opens and closes the section under it: an arrow after
+// its label points down while the section is closed and up while open.
+void setPosButtonExpander(QPushButton* button, bool open);
+
+// An icon button smaller than 44 (a remove icon inside a row): a `side`
+// square with the icon of `iconSide` at its centre.
+void setPosIconButtonSide(QToolButton* button, int side, int iconSide);
+
 }  // namespace tamberlo

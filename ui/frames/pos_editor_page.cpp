@@ -57,11 +57,13 @@ class EditorForm : public QWidget {
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     scrollContent_ = new QWidget;
-    scrollContent_->setAutoFillBackground(false);
     scrollLayout_ = new QVBoxLayout(scrollContent_);
     scrollLayout_->setContentsMargins(0, 0, 0, 0);
     scrollLayout_->setSpacing(0);
     scroll_->setWidget(scrollContent_);
+    // Set after setWidget, which fills the content: a page-grey fill would
+    // hide the card's rounded top under it.
+    scrollContent_->setAutoFillBackground(false);
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);

@@ -111,6 +111,8 @@ QPushButton[posKind="outlined"] {
 }
 QPushButton[posKind="outlined"]:focus { border: 2px solid #C51436; padding: 12px 16px; }
 QPushButton[posKind="outlined"]:disabled { background: #E6EBF1; color: #536174; }
+QPushButton[posKind="outlined"][posSize="compact"] { padding: 9px 13px; }
+QPushButton[posKind="outlined"][posSize="compact"]:focus { padding: 8px 12px; }
 QPushButton[posKind="text"] {
   background: transparent; color: #C51436; border: none; border-radius: 14px;
   padding: 10px 12px; min-height: 24px; min-width: 20px; font-size: 14px; font-weight: 700;
@@ -143,6 +145,7 @@ QToolButton[posKind="icon"] {
   padding: 10px; min-width: 24px; min-height: 24px;
 }
 QToolButton[posKind="icon"]:hover { background: rgba(23, 33, 57, 20); }
+QToolButton[posKind="icon"][posSize="compact"] { padding: 0px; min-width: 0px; min-height: 0px; border-radius: 10px; }
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
   background: #FFFFFF; color: #172139; border: 1px solid #DCE2EB; border-radius: 14px;
   padding: 11px 13px; min-height: 24px; selection-background-color: #C51436; selection-color: #FFFFFF;

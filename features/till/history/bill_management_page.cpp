@@ -176,8 +176,9 @@ QWidget* BillManagementPage::buildEditSection() {
   section->setObjectName("bill-edit-fields");
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* toggle = makePosButton(PosButtonKind::text, "แก้ไขจำนวน / ราคา / ส่วนลด  ▾");
+  auto* toggle = makePosButton(PosButtonKind::text, "แก้ไขจำนวน / ราคา / ส่วนลด");
   toggle->setObjectName("bill-edit-toggle");
+  setPosButtonExpander(toggle, false);
   layout->addWidget(toggle);
   editFields_ = new QWidget;
   auto* fields = new QVBoxLayout(editFields_);
@@ -207,8 +208,9 @@ QWidget* BillManagementPage::buildEditSection() {
   fields->addWidget(discount_);
   editFields_->hide();
   layout->addWidget(editFields_);
-  connect(toggle, &QPushButton::clicked, this, [this] {
+  connect(toggle, &QPushButton::clicked, this, [this, toggle] {
     editOpen_ = !editOpen_;
+    setPosButtonExpander(toggle, editOpen_);
     editFields_->setVisible(editOpen_);
     parts_.saveEdits->setVisible(editOpen_ && canEdit());
   });

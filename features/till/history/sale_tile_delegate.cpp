@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 #include "features/till/history/sales_history_model.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -32,6 +34,52 @@ void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
     paintMaterialIcon(p, "receipt_long", box, QColor::fromRgba(pos_colors::kBrand));
 }
 
+// Room around the card, and around the texts inside it.
+constexpr qreal kCardMargin = 4;
+constexpr qreal kTextPad = 10;
+constexpr qreal kMinCardHeight = 56;
+
+// What a tile writes, and the width its texts get beside the icon and the amount.
+struct TileText {
+  QString title;
+  QString amount;
+  QList<std::pair<QString, QColor>> lines;
+  qreal left = 0;
+  qreal width = 0;
+  int titleLines = 1;
+};
+
+TileText tileText(const Sale& sale, const QRectF& card) {
+  const bool voided = sale.status == SaleStatus::voided;
+  TileText text;
+  text.amount = "฿" + historyMoney(sale.total);
+  text.left = card.left() + 56;
+  const qreal amountWidth = QFontMetricsF(tileFont(17, 700)).horizontalAdvance(text.amount) + 4;
+  text.width = std::max<qreal>(1, card.right() - 16 - amountWidth - 12 - text.left);
+  const QFontMetricsF titleMetrics(tileFont(16, 700, voided));
+  text.title = titleMetrics.elidedText(qs(sale.receiptNo), Qt::ElideRight, text.width * 2 - 8);
+  text.titleLines = titleMetrics.horizontalAdvance(text.title) > text.width ? 2 : 1;
+  const QColor slate = QColor::fromRgba(pos_colors::kSlate);
+  text.lines.append({historyTime(sale.createdAt) + " · " + QString::number(sale.lines.size()) + " รายการ", slate});
+  if (sale.memberName && !sale.memberName->empty()) text.lines.append({qs(*sale.memberName), slate});
+  if (const QString status = saleTileStatus(sale); !status.isEmpty()) {
+    text.lines.append({status, QColor::fromRgba(voided ? kVoidGrey : pos_colors::kBrand)});
+  }
+  return text;
+}
+
+// The card as tall as its texts, never shorter than the icon wants.
+qreal cardHeight(const TileText& text) {
+  const qreal title = QFontMetricsF(tileFont(16, 700)).lineSpacing() * text.titleLines;
+  const qreal lines = QFontMetricsF(tileFont(13, 400)).lineSpacing() * text.lines.size();
+  return std::max(kMinCardHeight, kTextPad + title + 2 + lines + kTextPad);
+}
+
+int viewWidth(const QStyleOptionViewItem& option) {
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width();
+  return option.rect.width();
+}
+
 }  // namespace
 
 QString saleTileStatus(const Sale& sale) {
@@ -41,7 +89,13 @@ QString saleTileStatus(const Sale& sale) {
   return {};
 }
 
-QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return {1, kTileHeight}; }
+QSize SaleTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = qobject_cast<const SalesHistoryModel*>(index.model());
+  const SaleRow sale = model ? model->saleAt(index.row()) : nullptr;
+  if (!sale) return {1, 1};
+  const QRectF card(12, kCardMargin, std::max(1, viewWidth(option) - 24), 1);
+  return {1, static_cast<int>(std::ceil(cardHeight(tileText(*sale, card)) + 2 * kCardMargin))};
+}
 
 void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const SalesHistoryModel*>(index.model());
@@ -51,8 +105,8 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   p.save();
   // A tile spans the view, whatever width the view laid it out with.
   QRect row = option.rect;
-  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) row.setWidth(view->viewport()->width());
-  const QRectF card = QRectF(row).adjusted(12, 4, -12, -4);
+  row.setWidth(viewWidth(option));
+  const QRectF card = QRectF(row).adjusted(12, kCardMargin, -12, -kCardMargin);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor::fromRgba(pos_colors::kLine), 1));
   p.setBrush(option.state & QStyle::State_MouseOver ? QColor::fromRgba(pos_colors::kTableHeading)
@@ -61,44 +115,29 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
   const bool voided = sale->status == SaleStatus::voided;
   paintKindIcon(p, *sale, QRectF(card.left() + 14, card.center().y() - 14, 28, 28));
+  const TileText text = tileText(*sale, card);
+  const QColor ink = QColor::fromRgba(voided ? kVoidGrey : pos_colors::kInk);
+  p.setFont(tileFont(17, 700));
+  p.setPen(ink);
+  p.drawText(
+      QRectF(text.left + text.width + 12, card.top(), card.right() - 16 - text.left - text.width - 12, card.height()),
+      Qt::AlignRight | Qt::AlignVCenter, text.amount);
 
-  const QString amount = "฿" + historyMoney(sale->total);
-  const QFont amountFont = tileFont(17, 700);
-  const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
-  const QRectF amountBox(card.right() - 16 - amountWidth, card.top(), amountWidth, card.height());
-  p.setFont(amountFont);
-  p.setPen(voided ? QColor::fromRgba(kVoidGrey) : QColor::fromRgba(pos_colors::kInk));
-  p.drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount);
-
-  const qreal left = card.left() + 56;
-  const qreal width = amountBox.left() - 12 - left;
-  qreal y = card.top() + 10;
+  qreal y = card.top() + kTextPad;
   const QFont titleFont = tileFont(16, 700, voided);
+  const qreal titleHeight = QFontMetricsF(titleFont).lineSpacing() * text.titleLines;
   p.setFont(titleFont);
-  p.setPen(voided ? QColor::fromRgba(kVoidGrey) : QColor::fromRgba(pos_colors::kInk));
-  const QFontMetricsF titleMetrics(titleFont);
-  const QString title = titleMetrics.elidedText(qs(sale->receiptNo), Qt::ElideRight, width * 2 - 8);
-  const QRectF titleBox(left, y, width, titleMetrics.lineSpacing() * 2);
-  const QRectF used = p.boundingRect(titleBox, Qt::TextWrapAnywhere, title);
-  p.drawText(titleBox, Qt::TextWrapAnywhere, title);
-  y += std::min(used.height(), titleBox.height()) + 2;
+  p.drawText(QRectF(text.left, y, text.width, titleHeight), Qt::TextWrapAnywhere, text.title);
+  y += titleHeight + 2;
 
   const QFont small = tileFont(13, 400);
   const QFontMetricsF smallMetrics(small);
   p.setFont(small);
-  p.setPen(QColor::fromRgba(pos_colors::kSlate));
-  auto line = [&](const QString& text, const QColor& color) {
-    if (y + smallMetrics.height() > card.bottom() - 4) return;
+  for (const auto& [line, color] : text.lines) {
     p.setPen(color);
-    p.drawText(QRectF(left, y, width, smallMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-               smallMetrics.elidedText(text, Qt::ElideRight, width));
+    p.drawText(QRectF(text.left, y, text.width, smallMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+               smallMetrics.elidedText(line, Qt::ElideRight, text.width));
     y += smallMetrics.lineSpacing();
-  };
-  line(historyTime(sale->createdAt) + " · " + QString::number(sale->lines.size()) + " รายการ",
-       QColor::fromRgba(pos_colors::kSlate));
-  if (sale->memberName && !sale->memberName->empty()) line(qs(*sale->memberName), QColor::fromRgba(pos_colors::kSlate));
-  if (const QString status = saleTileStatus(*sale); !status.isEmpty()) {
-    line(status, voided ? QColor::fromRgba(kVoidGrey) : QColor::fromRgba(pos_colors::kBrand));
   }
   p.restore();
 }

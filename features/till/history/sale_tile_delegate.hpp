@@ -7,13 +7,12 @@
 namespace tamberlo {
 
 // Paints one bill of the history as a tile: its kind icon, number (struck
-// through when voided), time and line count, member, status and amount.
+// through when voided), time and line count, member, status and amount;
+// each tile as tall as its texts.
 class SaleTileDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
  public:
-  static constexpr int kTileHeight = 112;
-
   using QStyledItemDelegate::QStyledItemDelegate;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -156,7 +156,10 @@ void SalesHistoryPage::buildList() {
   list_->setObjectName("history-list");
   list_->setModel(model_);
   list_->setItemDelegate(new SaleTileDelegate(list_));
-  list_->setUniformItemSizes(true);
+  // Tiles differ in height: laid out a batch a turn, so a year of bills
+  // never holds the loop.
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(200);
   list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setSelectionMode(QAbstractItemView::NoSelection);

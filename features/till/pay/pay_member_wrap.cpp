@@ -52,7 +52,7 @@ class MemberChip : public QWidget {
 QPushButton* outlined(const QString& text, MaterialIcon icon, QWidget* parent) {
   auto* button = makePosButton(PosButtonKind::outlined, text, parent);
   button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kInk), 18));
-  button->setMinimumHeight(kButtonHeight);
+  setPosButtonCompact(button);
   return button;
 }
 
@@ -63,7 +63,7 @@ PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent) : QWidget
   wrap->setContentsMargins(0, 0, 0, 0);
   member_ = outlined("สมาชิก", "person", this);
   member_->setObjectName("pay_member_button");
-  member_->setFixedSize(168, kButtonHeight);
+  setPosButtonCompact(member_, 168);
   connect(member_, &QPushButton::clicked, this, [this] { actions_.pickMember(); });
   wrap->addWidget(member_);
 
@@ -79,7 +79,7 @@ PayMemberWrap::PayMemberWrap(PaySheetActions actions, QWidget* parent) : QWidget
   auto* clear =
       makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 18), "เอาสมาชิกออก", chip_);
   clear->setObjectName("pay_member_clear");
-  clear->setFixedSize(30, 30);
+  setPosIconButtonSide(clear, 30, 18);
   connect(clear, &QToolButton::clicked, this, [this] { actions_.clearMember(); });
   row->addWidget(clear, 0, Qt::AlignVCenter);
   wrap->addWidget(chip_);

@@ -130,7 +130,7 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   discount_ = sidebarLabel("", brand, 13, 600, discountRow);
   discountBox->addWidget(discount_, 1);
   auto* clearDiscount = makePosIconButton(materialIcon("close", brand, 18), "ลบส่วนลด", discountRow);
-  clearDiscount->setFixedSize(28, 28);
+  setPosIconButtonSide(clearDiscount, 28, 18);
   clearDiscount->setObjectName("pay_clear_discount");
   clearDiscount_ = clearDiscount;
   connect(clearDiscount, &QToolButton::clicked, this, [f = actions_.clearDiscount] { f(); });
@@ -229,7 +229,7 @@ void PayOrderSidebar::showTenders(const PaySheetView& view) {
                                 dense_ ? 14 : 18, 700, row));
     if (index >= 0) {
       auto* remove = makePosIconButton(materialIcon("close", pos_colors::color(pos_colors::kSlate), 16), "เอาออก", row);
-      remove->setFixedSize(28, 28);
+      setPosIconButtonSide(remove, 28, 16);
       remove->setObjectName(QString("pay_remove_tender_%1").arg(index));
       connect(remove, &QToolButton::clicked, this, [f = actions_.removeTender, index] { f(index); });
       box->addWidget(remove);

@@ -1,6 +1,7 @@
 #include "features/till/pay/pay_sheet_member_attach.hpp"
 
 #include <exception>
+#include <string_view>
 
 #include "core/error_text.hpp"
 #include "core/shell_errors.hpp"
@@ -15,6 +16,7 @@ namespace tamberlo {
 namespace {
 
 constexpr int kJoinQrSize = 600;
+constexpr std::string_view kMemberScanNote = "เลือกสมาชิก ";
 
 }  // namespace
 
@@ -48,6 +50,9 @@ Future<void> PaySheetMemberAttach::pickMember() {
 
 void PaySheetMemberAttach::clearMember() {
   sheet_.tap();
+  // A member scan's note names the member: it goes with them. Cleared first,
+  // as the cart's change redraws the page.
+  if (sheet_.message_ && sheet_.message_->starts_with(kMemberScanNote)) sheet_.message_.reset();
   sheet_.services_.hub.tillCartProvider().setMember({});
   sheet_.restorePayCustomerDisplay();
 }

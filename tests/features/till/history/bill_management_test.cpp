@@ -9,6 +9,7 @@
 #include "features/till/history/bill_recalc.hpp"
 #include "tests/features/till/sales_history_world.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 namespace {
@@ -167,6 +168,33 @@ TEST(BillManagementFlow, ASavedQuantityMovesTheLedgerAndADiscardedEditLeadsToThe
   world.click("bill-discard-confirm");
   EXPECT_TRUE(world.harness.window().findChild<QWidget*>("cancel-reason-dialog"));
   EXPECT_EQ(world.hub.saleQueueProvider().get("s1", SalesHistoryWorld::kShop)->discount, 0);
+}
+
+// The page's card is whole: white inside its rounded top, the section's
+// arrow turning as it opens and back as it closes.
+TEST(BillManagementLooks, TheCardShowsItsTopAndTheArrowTurns) {
+  for (const QSize size : {QSize(1024, 600), QSize(1920, 1080)}) {
+    SalesHistoryWorld world(size);
+    world.add(world.bill("s1", 20));
+    world.openRow(world.openHistory(), 0);
+    world.click("sale-manage-bill");
+    auto* toggle = world.find<QPushButton>("bill-edit-toggle");
+    ASSERT_TRUE(toggle);
+    const QImage closed = toggle->icon().pixmap(20).toImage();
+    ASSERT_FALSE(closed.isNull());
+    world.click("bill-edit-toggle");
+    world.harness.savePng(QString("bill_management_open_%1x%2").arg(size.width()).arg(size.height()));
+    EXPECT_NE(toggle->icon().pixmap(20).toImage(), closed) << "open";
+    QWidget* card = world.find<QWidget>("pos_form_card");
+    const QImage image = card->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto at = [&](int x, int y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
+    EXPECT_EQ(at(card->width() / 2, 6), QColor::fromRgba(pos_colors::kWhite)) << "inside the top edge";
+    EXPECT_EQ(at(24, 12), QColor::fromRgba(pos_colors::kWhite)) << "inside the rounded corner";
+    EXPECT_NE(at(1, 1), QColor::fromRgba(pos_colors::kWhite)) << "outside the rounded corner";
+    world.click("bill-edit-toggle");
+    EXPECT_EQ(toggle->icon().pixmap(20).toImage(), closed) << "closed again";
+  }
 }
 
 }  // namespace

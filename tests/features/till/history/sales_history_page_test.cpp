@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <map>
 
 #include "features/till/history/bill_management_page.hpp"
 #include "features/till/history/cancel_reason_dialog.hpp"
@@ -85,6 +86,30 @@ TEST_F(SalesHistoryPageTest, TheHistoryButtonListsTodaysBillsWithTheirNetAndChip
   EXPECT_EQ(history->model()->rowCount(), 3);
   EXPECT_EQ(history->period().unit(), ReportPeriodUnit::month);
   EXPECT_TRUE(world_.find("history-previous-day")->isHidden());
+}
+
+// A tile is as tall as its texts: each line a bill adds (its member, its
+// status) makes it one line taller, and a plain bill's tile no taller.
+TEST_F(SalesHistoryPageTest, TilesAreAsTallAsTheirTexts) {
+  world_.add(world_.bill("plain"));
+  Sale member = world_.bill("member");
+  member.createdAt = member.createdAt.add(std::chrono::minutes(1));
+  member.memberName = "คุณสมหญิง ใจดี";
+  world_.add(member);
+  Sale returned = member;
+  returned.id = returned.receiptNo = "returned";
+  returned.createdAt = member.createdAt.add(std::chrono::minutes(1));
+  returned.refundDocumentIds = {"cn_1"};
+  world_.add(returned);
+  SalesHistoryPage* history = world_.openHistory();
+  ASSERT_EQ(history->model()->rowCount(), 3);
+  std::map<std::string, int> height;
+  for (int row = 0; row < 3; ++row) {
+    height[history->model()->saleAt(row)->id] = history->list()->visualRect(history->model()->index(row)).height();
+  }
+  EXPECT_LT(height["plain"], height["member"]);
+  EXPECT_LT(height["member"], height["returned"]);
+  EXPECT_NEAR(height["returned"] - height["member"], height["member"] - height["plain"], 1) << "a line each";
 }
 
 TEST_F(SalesHistoryPageTest, WithoutTheRightThePageSaysSoAndShowsTheBillsOnceGranted) {

@@ -63,7 +63,8 @@ TEST_P(SalesHistoryScreens, HistoryDetailAndManagement) {
   save(world, "sale_detail_credit_note");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SalesHistoryScreens, ::testing::Values(QSize(390, 844), QSize(1920, 1080)));
+INSTANTIATE_TEST_SUITE_P(Sizes, SalesHistoryScreens,
+                         ::testing::Values(QSize(390, 844), QSize(1024, 600), QSize(1920, 1080)));
 
 }  // namespace
 }  // namespace tamberlo

@@ -141,6 +141,26 @@ TEST_F(PaySheetMember, EscLeavesThePickerAndTheNextMemberScanAttaches) {
   EXPECT_EQ(w.state().memberId, std::optional<std::string>("m_1"));
 }
 
+// A scan's note names the member; removing them takes it away, and only it.
+TEST_F(PaySheetMember, TheScannedMembersNoteGoesWithTheMember) {
+  w.mainDigits("0811111111");
+  w.key(Qt::Key_Return, Qt::NoModifier, "\r");
+  ASSERT_EQ(w.sheet->message(), std::optional<std::string>("เลือกสมาชิก สมศรี ใจดี"));
+  EXPECT_TRUE(visible(w, "pay_message"));
+  w.click("pay_member_clear");
+  EXPECT_EQ(w.sheet->message(), std::nullopt);
+  EXPECT_FALSE(visible(w, "pay_message"));
+
+  w.cart().setMember({.id = "m_1", .name = "สมศรี ใจดี", .phone = "0811111111"});
+  w.step(1100ms);
+  w.mainDigits("0899999999");
+  w.key(Qt::Key_Return, Qt::NoModifier, "\r");
+  const auto refusal = w.sheet->message();
+  ASSERT_TRUE(refusal);
+  w.click("pay_member_clear");
+  EXPECT_EQ(w.sheet->message(), refusal);
+}
+
 TEST_F(PaySheetMember, AMemberNotOnTheListShowsTheChipWithoutThePrintButton) {
   w.cart().setMember({.id = "m_gone", .name = "", .phone = "0899999999"});
   w.step(0ms);
