@@ -203,8 +203,11 @@ class ShopSecurityWorld : public SharePageWorld {
             .passwords = passwords,
             .sessions = sessions,
             .social = social,
-            .notifications = hub.systemNotificationServiceProvider()};
+            .notifications = hub.systemNotificationServiceProvider(),
+            .totp = ShopTotpService(stores()),
+            .passwordChange = ShopPasswordChangeService(stores())};
   }
+  ShopSecurityStores stores() { return {.accounts = accounts, .passwords = passwords, .sessions = sessions}; }
 };
 
 }  // namespace tamberlo::testing
