@@ -78,10 +78,10 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);
   registerStaffPages(pages, base,
-                     {.hub = parts_.hub,
-                      .accounts = parts_.auth.accounts(),
-                      .passwords = parts_.shopPassword,
-                      .sessions = parts_.sessions});
+                     staffSaveOver(parts_.hub, parts_.auth.accounts(), parts_.shopPassword, parts_.sessions,
+                                   [&sessions = parts_.sessions](StoreSession session) {
+                                     return sessions.saveShop(std::move(session));
+                                   }));
   registerSupportPages(pages, base, [this] {
     if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(parts_.documents);
     return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = parts_.preferences,
