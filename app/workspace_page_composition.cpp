@@ -78,10 +78,10 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
   registerContactPages(pages, base);
   registerNotificationPages(pages, base);
   registerStaffPages(pages, base,
-                     {.hub = parts_.hub,
-                      .accounts = parts_.auth.accounts(),
-                      .passwords = parts_.shopPassword,
-                      .sessions = parts_.sessions});
+                     staffSaveOver(parts_.hub, parts_.auth.accounts(), parts_.shopPassword, parts_.sessions,
+                                   [&sessions = parts_.sessions](StoreSession session) {
+                                     return sessions.saveShop(std::move(session));
+                                   }));
   registerSupportPages(pages, base, [this] {
     if (!supportCloud_) supportCloud_ = std::make_unique<FirestoreSupportCloud>(parts_.documents);
     return std::make_unique<SystemSupportStore>(SupportStoreParts{.preferences = parts_.preferences,
@@ -100,6 +100,8 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
   registerPaymentSettingsPages(pages, base, [this](std::function<void()> back) {
     return parts_.pageServices.paymentSettingsServices(std::move(back));
   });
+  const ShopSecurityStores securityStores{
+      .accounts = parts_.auth.accounts(), .passwords = parts_.shopPassword, .sessions = parts_.sessions};
   registerShopSettingsPages(pages, base,
                             {.security = {.hub = parts_.hub,
                                           .scheduler = parts_.scheduler,
@@ -108,7 +110,9 @@ void WorkspacePageComposition::registerPages(AppRouter& router) {
                                           .passwords = parts_.shopPassword,
                                           .sessions = parts_.sessions,
                                           .social = parts_.auth.social(),
-                                          .notifications = parts_.hub.systemNotificationServiceProvider()},
+                                          .notifications = parts_.hub.systemNotificationServiceProvider(),
+                                          .totp = ShopTotpService(securityStores),
+                                          .passwordChange = ShopPasswordChangeService(securityStores)},
                              .codec = parts_.auth.photoCodec(),
                              .delivery = parts_.shopSettings.delivery(),
                              .couriers = parts_.auth.couriers(),

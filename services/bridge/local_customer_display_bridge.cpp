@@ -36,12 +36,12 @@ bool carriesPictures(const CustomerDisplaySnapshot& snapshot) {
 }
 
 // The text at key, or "" when it is missing or not a text.
-std::string textAt(const Json& reply, const char* key) {
+std::string replyText(const Json& reply, const char* key) {
   const auto found = reply.find(key);
   return found != reply.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-bool hasType(const Json& reply, const char* type) { return textAt(reply, "type") == type; }
+bool hasType(const Json& reply, const char* type) { return replyText(reply, "type") == type; }
 
 size_t characterCount(std::string_view utf8) {
   size_t count = 0;
@@ -363,7 +363,7 @@ Future<std::optional<std::string>> LocalCustomerDisplayBridge::consumeMemberPhon
   try {
     const auto reply = readReply();
     if (!reply || !hasType(*reply, "memberPhone")) return Future<Answer>::value(std::nullopt);
-    std::string digits = keepAsciiDigits(textAt(*reply, "phone"));
+    std::string digits = keepAsciiDigits(replyText(*reply, "phone"));
     if (digits.size() < kMinPhoneDigits) return Future<Answer>::value(std::nullopt);
     removeReply();
     return Future<Answer>::value(std::move(digits));
@@ -390,8 +390,8 @@ Future<std::optional<CustomerDisplayTopupReply>> LocalCustomerDisplayBridge::con
   try {
     const auto reply = readReply();
     if (!reply || !hasType(*reply, "topup")) return Future<Answer>::value(std::nullopt);
-    CustomerDisplayTopupReply topup{.network = trimWhitespace(textAt(*reply, "network")),
-                                    .phone = keepAsciiDigits(textAt(*reply, "phone")),
+    CustomerDisplayTopupReply topup{.network = trimWhitespace(replyText(*reply, "network")),
+                                    .phone = keepAsciiDigits(replyText(*reply, "phone")),
                                     .amount = topupAmount(*reply)};
     if (topup.phone.size() < kMinPhoneDigits || topup.network.empty() || !(topup.amount > 0)) {
       return Future<Answer>::value(std::nullopt);
@@ -420,7 +420,7 @@ Future<std::optional<std::string>> LocalCustomerDisplayBridge::consumeTransferRe
   // field must not wait for a screen that will never ask.
   removeReply();
   const auto value = reply.find("value");
-  if (textAt(reply, "requestId") != requestId || textAt(reply, "field") != field || value == reply.end() ||
+  if (replyText(reply, "requestId") != requestId || replyText(reply, "field") != field || value == reply.end() ||
       !value->is_string() || !passesTransferRule(field, value->get<std::string>())) {
     return Future<Answer>::value(std::nullopt);
   }

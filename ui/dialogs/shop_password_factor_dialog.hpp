@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/async/future.hpp"
+#include "services/auth/shop_password_factors.hpp"
 #include "ui/dialogs/auth_dialog.hpp"
 
 class QLabel;
@@ -12,13 +13,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace tamberlo {
-
-// What the factor dialog hands back; the server decides whether it is right.
-struct ShopPasswordFactors {
-  std::string ownerPin;                 // empty when no PIN was asked
-  std::optional<std::string> totpCode;  // none when left empty
-  bool operator==(const ShopPasswordFactors&) const = default;
-};
 
 struct ShopPasswordFactorFlags {
   bool ownerPinRequired = true;

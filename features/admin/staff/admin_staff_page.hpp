@@ -12,6 +12,7 @@
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/subscription.hpp"
+#include "services/staff/staff_save_service.hpp"
 #include "ui/frames/pos_workspace.hpp"
 
 class QLabel;
@@ -25,11 +26,7 @@ class TillProviders;
 struct AdminStaffPageServices {
   TillProviders& hub;
   Scheduler& scheduler;
-  // Stores the signed-in session on this device.
-  std::function<Future<void>(StoreSession)> saveShopSession;
-  // The cloud's owner-PIN step before an owner's new PIN is stored locally:
-  // (session, editor, new PIN, owner row as opened) → may store.
-  std::function<Future<bool>(StoreSession, QWidget*, std::string, ShopStaff)> ownerPinBeforeSave;
+  StaffSaveService staffSave;
   std::function<void()> leave;
 };
 

@@ -5,21 +5,13 @@
 #include <string>
 
 #include "platform/async/future.hpp"
+#include "services/staff/pin_change_factors.hpp"
 #include "ui/dialogs/auth_dialog.hpp"
 
 class QLabel;
 class QLineEdit;
 
 namespace tamberlo {
-
-// What the owner confirms before the cloud changes the owner PIN; sent in
-// the cloud call only, never stored.
-struct PinChangeFactors {
-  std::string currentPassword;          // as typed
-  std::string ownerPin;                 // the current owner PIN
-  std::optional<std::string> totpCode;  // none when left empty
-  bool operator==(const PinChangeFactors&) const = default;
-};
 
 // "ยืนยันเปลี่ยน PIN เจ้าของร้าน": the current shop password, owner PIN and,
 // with two-factor on, a code; checks only their form.

@@ -4,14 +4,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/error_text.hpp"
+#include "features/admin/staff/cloud_pin_change_dialog.hpp"
 #include "features/hub/till_providers.hpp"
-#include "services/auth/shop_phone.hpp"
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -40,8 +40,6 @@ QLineEdit* editorField(const char* key, const QString& placeholder) {
   field->setFont(PosTheme::thai(std::nullopt, 15).font());
   return field;
 }
-
-bool pinLengthOk(const std::string& pin) { return pin.size() >= 4 && pin.size() <= 6; }
 
 }  // namespace
 
@@ -186,113 +184,33 @@ void StaffEditorPage::notice(const QString& text) const {
   if (auto messenger = PosNotice::maybeOf(this)) messenger->showSnackBar(SnackBar::plain(text));
 }
 
-// The first check of the save that fails, with its notice text.
-std::optional<QString> StaffEditorPage::refusal(const std::optional<StoreSession>& session) const {
-  if (!session) return "หมดเวลาเข้าสู่ระบบ — เข้าใหม่แล้วลองอีกครั้ง";
-  if (session->staffId != staffId_ || normalizePhone(session->storeId) != normalizePhone(storeId_)) {
-    return "ผู้ใช้หรือร้านเปลี่ยนแล้ว กรุณาเปิดหน้าพนักงานใหม่";
-  }
-  const StaffPermissionSet mine = s_.hub.staffPermissionsProvider().value();
-  if (!mine.contains(StaffPermission::staff)) return "ไม่มีสิทธิ์จัดการพนักงาน";
-  if (existing_) {
-    const auto current = s_.hub.staffStoreProvider().byId(existing_->id, existing_->storeId);
-    if (!current || *current != *existing_ || normalizePhone(current->storeId) != normalizePhone(session->storeId)) {
-      return "ข้อมูลพนักงานเปลี่ยนแล้ว กรุณาเปิดรายการใหม่";
-    }
-    if (current->role == StaffRole::owner && current->id != session->staffId) {
-      return "เฉพาะเจ้าของบัญชีนี้แก้ไขข้อมูลเจ้าของร้านได้";
-    }
-  }
-  if (role_ != StaffRole::owner) {
-    for (StaffPermission permission : permissions_) {
-      if (!mine.contains(permission)) return "มอบสิทธิ์ได้เฉพาะสิทธิ์ที่คุณมีอยู่";
-    }
-  }
-  if (QString::fromStdString(session->storeId).trimmed().isEmpty()) return "ไม่พบรหัสร้าน — ออกแล้วเข้าสู่ระบบใหม่";
-  const QString name = nameCtrl_->text().trimmed();
-  const bool owner = s_.hub.isShopOwnerProvider().value();
-  const QString stored = existing_ ? QString::fromStdString(existing_->name).trimmed() : QString();
-  if (existing_ && name != stored && !owner) return "เจ้าของร้านเท่านั้นที่เปลี่ยนชื่อพนักงานได้";
-  const std::string pin = pinCtrl_->text().trimmed().toStdString();
-  if ((existing_ && !owner ? stored : name).isEmpty()) return "กรุณาระบุชื่อพนักงาน";
-  if (!existing_ && !pinLengthOk(pin)) return "PIN ต้องมี 4–6 หลัก";
-  if (existing_ && !pin.empty() && !pinLengthOk(pin)) return "PIN ใหม่ต้องมี 4–6 หลัก";
-  return std::nullopt;
-}
-
 Future<void> StaffEditorPage::save() {
   if (busy_) co_return;
-  const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
-  if (auto refused = refusal(session)) {
-    notice(*refused);
+  std::weak_ptr<bool> alive = alive_;
+  QPointer<QWidget> editor(this);
+  setBusy(true);
+  Future<StaffSaveResult> saving =
+      s_.staffSave.save({.storeId = storeId_,
+                         .staffId = staffId_,
+                         .existing = existing_,
+                         .name = nameCtrl_->text().toStdString(),
+                         .code = codeCtrl_->text().toStdString(),
+                         .pin = pinCtrl_->text().toStdString(),
+                         .role = role_,
+                         .active = active_,
+                         .permissions = permissions_,
+                         .editorOpen = [alive] { return !alive.expired(); },
+                         .editorShown = [editor] { return editor && editor->isVisible(); },
+                         .askPinFactors = [editor] { return showCloudPinChangeDialog(editor); }});
+  const StaffSaveResult result = co_await saving;
+  if (!alive.lock()) co_return;
+  if (!result.message.empty()) notice(QString::fromStdString(result.message));
+  if (!result.ok()) {
+    setBusy(false);
     co_return;
   }
-  std::weak_ptr<bool> alive = alive_;
-  TillProviders& hub = s_.hub;
-  const AdminStaffPageServices s = s_;
-  const bool owner = hub.isShopOwnerProvider().value();
-  // A non-owner editing keeps the stored name.
-  const std::string name = existing_ && !owner ? existing_->name : nameCtrl_->text().trimmed().toStdString();
-  const std::string code = codeCtrl_->text().trimmed().toStdString();
-  const std::string pin = pinCtrl_->text().trimmed().toStdString();
-  const std::optional<ShopStaff> existing = existing_;
-  const StaffRole role = role_;
-  const bool active = active_;
-  const StaffPermissionSet permissions = permissions_;
-  setBusy(true);
-  try {
-    StaffStore& store = hub.staffStoreProvider();
-    if (existing && existing->role == StaffRole::owner && !pin.empty()) {
-      Future<bool> cloudPin =
-          s.ownerPinBeforeSave ? s.ownerPinBeforeSave(*session, this, pin, *existing) : Future<bool>::value(true);
-      const bool allowed = co_await cloudPin;
-      if (!alive.lock()) co_return;
-      const auto& now = hub.sessionProvider.value();
-      if (!allowed || !now || now->staffId != session->staffId ||
-          normalizePhone(now->storeId) != normalizePhone(session->storeId) ||
-          store.byId(existing->id, existing->storeId) != existing) {
-        setBusy(false);
-        co_return;
-      }
-    }
-    if (!existing) {
-      Future<ShopStaff> created = store.create(code, name, permissions, pin, role, session->storeId);
-      co_await created;
-      if (!alive.lock()) co_return;
-      notice("เพิ่มพนักงานแล้ว — ออกจากระบบแล้วล็อกอินด้วยเบอร์ร้าน แล้วเลือกชื่อพนักงาน + PIN");
-    } else {
-      const bool ownerRow = existing->role == StaffRole::owner;
-      Future<ShopStaff> upserted = store.upsert(existing->copyWith({.name = name,
-                                                                    .role = ownerRow ? StaffRole::owner : role,
-                                                                    .permissions = permissions,
-                                                                    .code = code,
-                                                                    .active = ownerRow ? true : active}));
-      co_await upserted;
-      if (!pin.empty()) {
-        Future<void> pinned = store.updatePin(existing->id, pin, existing->storeId);
-        co_await pinned;
-      }
-      if (!alive.lock()) co_return;
-      const auto now = hub.sessionProvider.value();
-      if (now && normalizePhone(now->storeId) == normalizePhone(existing->storeId) && now->staffId == existing->id &&
-          now->staffName != name) {
-        const StoreSession renamed = now->copyWith({.staffName = name});
-        hub.sessionProvider.set(renamed);
-        if (s.saveShopSession) {
-          Future<void> saved = s.saveShopSession(renamed);
-          co_await saved;
-        }
-        if (!alive.lock()) co_return;
-      }
-      notice("บันทึกแล้ว");
-    }
-    if (PosNavigator* navigator = PosNavigator::of(this)) {
-      if (navigator->top() == PosNavigator::routeOf(this)) navigator->pop(std::any(true));
-    }
-  } catch (...) {
-    if (!alive.lock()) co_return;
-    setBusy(false);
-    notice(QString::fromStdString(errorText(std::current_exception())));
+  if (PosNavigator* navigator = PosNavigator::of(this)) {
+    if (navigator->top() == PosNavigator::routeOf(this)) navigator->pop(std::any(true));
   }
 }
 

@@ -40,7 +40,6 @@ class StaffEditorPage : public PosWorkspace {
   void setBusy(bool busy);
   void notice(const QString& text) const;
   bool shown() const { return *alive_; }
-  std::optional<QString> refusal(const std::optional<StoreSession>& session) const;
 
   PosAppBarSaveButton* appBarSave_ = nullptr;
   AdminStaffPageServices s_;

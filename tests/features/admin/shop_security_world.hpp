@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "features/admin/settings/security/shop_security_steps.hpp"
+#include "features/admin/staff/staff_pages.hpp"
 #include "platform/cloud/cloud_value.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/social/google_sign_in_client.hpp"
@@ -203,8 +204,14 @@ class ShopSecurityWorld : public SharePageWorld {
             .passwords = passwords,
             .sessions = sessions,
             .social = social,
-            .notifications = hub.systemNotificationServiceProvider()};
+            .notifications = hub.systemNotificationServiceProvider(),
+            .totp = ShopTotpService(stores()),
+            .passwordChange = ShopPasswordChangeService(stores())};
   }
+  StaffSaveService staffSave(std::function<Future<void>(StoreSession)> saveShopSession) {
+    return staffSaveOver(hub, accounts, passwords, sessions, std::move(saveShopSession));
+  }
+  ShopSecurityStores stores() { return {.accounts = accounts, .passwords = passwords, .sessions = sessions}; }
 };
 
 }  // namespace tamberlo::testing

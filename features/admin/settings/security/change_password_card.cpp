@@ -21,11 +21,6 @@
 namespace tamberlo {
 namespace {
 
-constexpr const char* kPasswordMismatch = "รหัสผ่านใหม่กับยืนยันไม่ตรงกัน";
-constexpr const char* kPasswordChanged = "เปลี่ยนรหัสผ่านร้านแล้ว";
-constexpr const char* kPasswordMayHaveChanged = "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านใหม่และ OTP ปัจจุบันก่อนลองอีกครั้ง";
-constexpr const char* kPasswordChangeFailed = "เปลี่ยนรหัสผ่านไม่สำเร็จ ตรวจรหัสเดิม PIN และ OTP แล้วลองใหม่";
-
 QLineEdit* changePasswordLine(const char* key, const QString& placeholder) {
   QLineEdit* field = makePasswordField();
   field->setObjectName(key);
@@ -108,59 +103,30 @@ Future<void> ChangePasswordCard::submit() {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (busy_ || !session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
   std::weak_ptr<bool> alive = alive_;
-  const std::string storeId = session->storeId;
-  const bool cloud = cloudRegime();
-  // The cloud takes the password exactly as typed; this device trims it.
-  const QString typedNew = cloud ? next_->text() : next_->text().trimmed();
-  const QString typedConfirm = cloud ? confirm_->text() : confirm_->text().trimmed();
-  const std::string currentPassword = current_->text().toStdString();
-  if (typedNew != typedConfirm) {
-    notice(kPasswordMismatch);
-    co_return;
-  }
-  const std::string newPassword = typedNew.toStdString();
-  const bool ordinary = ordinaryLogin_->isChecked();
   const auto ownerTest = ownerTestFor(s_.hub, this, *session);
   setBusy(true);
-  try {
-    const std::optional<ShopAuthAccount> account = s_.accounts.byStoreId(storeId);
-    if (!account || !account->cloudPasswordEnabled) {
-      Future<void> legacy = requireLegacySecurity(s_, account, ownerTest);
-      co_await legacy;
-      Future<void> changing = s_.accounts.changePassword(ownerTest, currentPassword, newPassword, storeId);
-      co_await changing;
-    } else {
-      Future<std::optional<ShopPasswordFactors>> asking = showShopPasswordFactorDialog(this);
-      const std::optional<ShopPasswordFactors> factors = co_await asking;
-      if (!alive.lock()) co_return;
-      if (!factors || !ownerTest()) {
-        setBusy(false);
-        co_return;
-      }
-      ShopPasswordSecurityChanges changes{.newPassword = newPassword};
-      if (ordinary) changes.loginMode = ShopPasswordLoginMode::password;
-      Future<ShopPasswordSession> updating = s_.passwords.updateSecurity(ownerTest, currentPassword, factors->ownerPin,
-                                                                         storeId, factors->totpCode, changes);
-      const ShopPasswordSession answer = co_await updating;
-      if (!alive.lock()) co_return;
-      Future<void> mirroring =
-          saveCloudSecurity(s_, *session, *account, answer, ownerTest, {.newPassword = newPassword});
-      co_await mirroring;
-    }
-    if (!alive.lock()) co_return;
-    if (ownerTest()) {
+  Future<ShopSecurityResult> changing =
+      s_.passwordChange.change({.session = *session,
+                                .currentPassword = current_->text().toStdString(),
+                                .newPassword = next_->text().toStdString(),
+                                .confirmation = confirm_->text().toStdString(),
+                                .ordinaryLogin = ordinaryLogin_->isChecked(),
+                                .ownerTest = ownerTest,
+                                .askFactors = [this, alive] {
+                                  if (!alive.lock()) {
+                                    return Future<std::optional<ShopPasswordFactors>>::value(std::nullopt);
+                                  }
+                                  return showShopPasswordFactorDialog(this);
+                                }});
+  const ShopSecurityResult result = co_await changing;
+  if (!alive.lock()) co_return;
+  if (ownerTest()) {
+    if (result.ok()) {
       for (QLineEdit* field : {current_, next_, confirm_}) field->clear();
-      notice(kPasswordChanged);
     }
-  } catch (...) {
-    const std::exception_ptr error = std::current_exception();
-    if (alive.lock() && ownerTest()) {
-      notice(shopPasswordCode(error) == ShopPasswordAuthException::kSecurityUpdateMayHaveCompleted
-                 ? QString(kPasswordMayHaveChanged)
-                 : securityFailureText(error, kPasswordChangeFailed));
-    }
+    if (!result.message.empty()) notice(QString::fromStdString(result.message));
   }
-  if (alive.lock()) setBusy(false);
+  setBusy(false);
 }
 
 }  // namespace tamberlo

@@ -13,6 +13,9 @@
 #include "services/auth/session_persistence.hpp"
 #include "services/auth/shop_auth_store.hpp"
 #include "services/auth/shop_password_auth_service.hpp"
+#include "services/auth/shop_password_change_service.hpp"
+#include "services/auth/shop_security_steps.hpp"
+#include "services/auth/shop_totp_service.hpp"
 #include "services/auth/social_auth_service.hpp"
 #include "services/notifications/system_notification_service.hpp"
 
@@ -30,6 +33,8 @@ struct ShopSecurityServices {
   SessionPersistence& sessions;
   SocialAuthService& social;
   SystemNotificationService& notifications;
+  ShopTotpService totp;
+  ShopPasswordChangeService passwordChange;
 };
 
 // The owner test of a card or dialog opened under `session`: true while
@@ -42,35 +47,6 @@ bool stillShown(const QPointer<QWidget>& shown);
 // The store still holds the very account record `opened` (any change of the
 // account replaces its record).
 bool isSameAccountRecord(const ShopAuthStore& accounts, const ShopAuthAccount& opened);
-
-// The shop code of the built-in partner shop, which keeps its security on
-// this device whatever the cloud says.
-bool isPartnerShop(const std::string& storeId);
-
-// A local-regime change may go ahead: the owner still acts, the account is
-// there, and the cloud does not know the shop on the cloud password. Fails
-// with a StateError otherwise.
-Future<void> requireLegacySecurity(ShopSecurityServices s, std::optional<ShopAuthAccount> account,
-                                   std::function<bool()> authorize);
-
-// The optional changes a cloud security answer brings along to this device.
-struct CloudSecurityMirror {
-  std::optional<std::string> newPassword;
-  std::optional<bool> newTotpEnabled;
-  std::optional<std::string> newTotpSecret;
-};
-
-// Records a security change the cloud accepted: the verified session and
-// then the local account. Fails with "actor_changed" when the owner, the
-// cloud user, the shop or the owner row no longer match.
-Future<void> saveCloudSecurity(ShopSecurityServices s, StoreSession session, ShopAuthAccount account,
-                               ShopPasswordSession result, std::function<bool()> authorize,
-                               CloudSecurityMirror mirror = {});
-
-// The failure's own text for a state error, otherwise `fallback`.
-QString securityFailureText(std::exception_ptr error, const QString& fallback);
-// The cloud error code of a shop-password failure, empty for anything else.
-std::string shopPasswordCode(std::exception_ptr error);
 
 // "สิทธิ์หรือผู้ใช้เปลี่ยนแล้ว": shown instead of a security dialog once the
 // owner test fails.

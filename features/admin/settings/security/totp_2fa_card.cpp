@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/shell_errors.hpp"
 #include "features/admin/parts/setting_access_rules.hpp"
 #include "features/admin/settings/security/totp_dialogs.hpp"
 #include "features/hub/till_providers.hpp"
@@ -24,50 +23,6 @@ constexpr int kTotpQrSide = 280;
 bool accountTotpOn(const std::optional<ShopAuthAccount>& account) {
   if (!account) return false;
   return account->cloudPasswordEnabled ? account->cloudPasswordTotpEnabled : account->totpEnabled;
-}
-
-// What the cloud dialog's submit works with, fixed when it opened.
-struct CloudTotpChange {
-  ShopSecurityServices s;
-  StoreSession session;
-  ShopAuthAccount account;
-  bool enable;
-  std::string secret;
-  std::function<bool()> ownerTest;
-};
-
-struct CloudTotpInput {
-  std::string password;
-  std::string ownerPin;
-  std::string currentCode;
-  std::string newCode;
-};
-
-// Free coroutines own their arguments: a dialog closed meanwhile takes its
-// submit function, and what a lambda captured, with it.
-Future<void> disableLocalTotp(ShopSecurityServices s, std::optional<ShopAuthAccount> account,
-                              std::function<bool()> test, std::string storeId, std::string password, std::string code) {
-  if (!test()) throw StateError(ShopAuthStore::kOwnerOnly);
-  Future<void> legacy = requireLegacySecurity(s, account, test);
-  co_await legacy;
-  Future<void> disabling = s.accounts.disableTotp(test, code, password, storeId);
-  co_await disabling;
-}
-
-Future<void> submitCloudTotp(CloudTotpChange c, CloudTotpInput input) {
-  using Error = ShopPasswordAuthException;
-  if (!c.ownerTest()) throw Error(Error::kActorChanged);
-  CloudMap newTotp = c.enable ? CloudMap{{"enabled", true}, {"secret", c.secret}, {"code", input.newCode}}
-                              : CloudMap{{"enabled", false}, {"disabledConfirmed", true}};
-  const bool totpOn = c.account.cloudPasswordTotpEnabled;
-  Future<ShopPasswordSession> updating =
-      c.s.passwords.updateSecurity(c.ownerTest, input.password, input.ownerPin, c.session.storeId,
-                                   totpOn ? std::optional(input.currentCode) : std::nullopt, {.newTotp = newTotp});
-  const ShopPasswordSession answer = co_await updating;
-  if (!c.ownerTest()) throw Error(Error::kActorChanged);
-  Future<void> mirroring = saveCloudSecurity(c.s, c.session, c.account, answer, c.ownerTest,
-                                             {.newTotpEnabled = c.enable, .newTotpSecret = c.secret});
-  co_await mirroring;
 }
 
 }  // namespace
@@ -136,64 +91,44 @@ Future<void> Totp2faCard::enroll() {
     } catch (...) {
     }
   } else {
-    Future<void> enrolling = enrollLocally(*session, account);
-    co_await enrolling;
+    const std::string accountName = account && !account->phone.empty() ? account->phone : session->storeId;
+    Future<ShopSecurityResult> enrolling =
+        s_.totp.enrollLocally({.storeId = session->storeId,
+                               .account = account,
+                               .ownerTest = ownerTestFor(s_.hub, this, *session),
+                               .askCode = [this, alive, session = *session, accountName](std::string secret) {
+                                 if (!alive.lock()) return Future<std::optional<std::string>>::value(std::nullopt);
+                                 return askEnrolCode(session, accountName, std::move(secret));
+                               }});
+    const ShopSecurityResult result = co_await enrolling;
+    const bool failed = result.outcome == ShopSecurityResult::Outcome::failed;
+    if (alive.lock() && !result.message.empty() && (!failed || stillShown(this))) {
+      notice(QString::fromStdString(result.message));
+    }
   }
   if (alive.lock()) setBusy(false);
 }
 
-Future<void> Totp2faCard::enrollLocally(StoreSession session, std::optional<ShopAuthAccount> account) {
+Future<std::optional<std::string>> Totp2faCard::askEnrolCode(StoreSession session, std::string accountName,
+                                                             std::string secret) {
   std::weak_ptr<bool> alive = alive_;
   ShopSecurityServices s = s_;
-  const auto ownerTest = ownerTestFor(s.hub, this, session);
-  const std::string storeId = session.storeId;
-  std::exception_ptr failure;
-  try {
-    Future<void> legacy = requireLegacySecurity(s, account, ownerTest);
-    co_await legacy;
-    Future<std::string> beginning = s.accounts.beginTotpEnroll(ownerTest, storeId);
-    const std::string secret = co_await beginning;
-    if (!alive.lock() || !allowShopOwnerSetting(s.hub, this, session)) co_return;
-    const std::string accountName = account && !account->phone.empty() ? account->phone : storeId;
-    auto* dialog = new TotpEnrollDialog(secret, totpQrPng(accountName, secret, kTotpQrSide), s.clock);
-    Future<std::any> answering = showSecurityDialog(s, this, dialog, ownerTestFor(s.hub, dialog, session), false);
-    const std::any answer = co_await answering;
-    if (!alive.lock() || !allowShopOwnerSetting(s.hub, this, session)) co_return;
-    const std::string* code = std::any_cast<std::string>(&answer);
-    Future<void> legacyAgain = requireLegacySecurity(s, account, ownerTest);
-    co_await legacyAgain;
-    if (code && !code->empty()) {
-      Future<void> confirming = s.accounts.confirmTotpEnroll(ownerTest, *code, storeId);
-      co_await confirming;
-      if (alive.lock()) notice("เปิด 2FA แล้ว — ล็อกอินครั้งถัดไปต้องกรอกรหัส");
-    } else {
-      Future<void> cancelling = s.accounts.cancelTotpEnroll(ownerTest, storeId);
-      co_await cancelling;
-      if (alive.lock()) notice("ยกเลิกการตั้ง 2FA");
-    }
-    co_return;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  // No pending secret is left behind by a failed enrolment.
-  try {
-    Future<void> legacy = requireLegacySecurity(s, account, ownerTest);
-    co_await legacy;
-    Future<void> cancelling = s.accounts.cancelTotpEnroll(ownerTest, storeId);
-    co_await cancelling;
-  } catch (...) {
-  }
-  if (alive.lock() && stillShown(this)) notice(securityFailureText(failure, "ตั้ง 2FA ไม่สำเร็จ"));
+  if (!allowShopOwnerSetting(s.hub, this, session)) co_return std::nullopt;
+  auto* dialog = new TotpEnrollDialog(secret, totpQrPng(accountName, secret, kTotpQrSide), s.clock);
+  Future<std::any> answering = showSecurityDialog(s, this, dialog, ownerTestFor(s.hub, dialog, session), false);
+  const std::any answer = co_await answering;
+  if (!alive.lock() || !allowShopOwnerSetting(s.hub, this, session)) co_return std::nullopt;
+  const std::string* code = std::any_cast<std::string>(&answer);
+  co_return code ? *code : std::string();
 }
 
 Future<void> Totp2faCard::disable() {
   const std::optional<StoreSession> session = s_.hub.sessionProvider.value();
   if (!session || !allowShopOwnerSetting(s_.hub, this, session)) co_return;
-  std::weak_ptr<bool> alive = alive_;
-  ShopSecurityServices s = s_;
-  const std::optional<ShopAuthAccount> account = s.accounts.byStoreId(session->storeId);
+  const std::optional<ShopAuthAccount> account = s_.accounts.byStoreId(session->storeId);
   if (account && account->cloudPasswordEnabled) {
     if (busy_) co_return;
+    std::weak_ptr<bool> alive = alive_;
     setBusy(true);
     Future<void> changing = changeCloudTotp(*session, *account, false);
     try {
@@ -203,24 +138,31 @@ Future<void> Totp2faCard::disable() {
     if (alive.lock()) setBusy(false);
     co_return;
   }
-  const auto ownerTest = ownerTestFor(s.hub, this, *session);
-  try {
-    Future<void> legacy = requireLegacySecurity(s, account, ownerTest);
-    co_await legacy;
-  } catch (...) {
-    if (alive.lock() && stillShown(this)) {
-      notice(securityFailureText(std::current_exception(), "ตรวจสถานะรหัสร้านไม่ได้ กรุณาลองใหม่"));
-    }
+  Future<void> disabling = disableLocally(*session, account);
+  co_await disabling;
+}
+
+Future<void> Totp2faCard::disableLocally(StoreSession session, std::optional<ShopAuthAccount> account) {
+  std::weak_ptr<bool> alive = alive_;
+  ShopSecurityServices s = s_;
+  Future<ShopSecurityResult> checking = s.totp.checkLocalDisable(account, ownerTestFor(s.hub, this, session));
+  const ShopSecurityResult checked = co_await checking;
+  if (!alive.lock()) co_return;
+  if (!checked.ok()) {
+    if (stillShown(this)) notice(QString::fromStdString(checked.message));
     co_return;
   }
-  if (!alive.lock()) co_return;
   auto dialogTest = std::make_shared<std::function<bool()>>();
   auto* dialog = new TotpDisableDialog(
-      [s, account, dialogTest, storeId = session->storeId](std::string password, std::string code) {
-        return disableLocalTotp(s, account, *dialogTest, storeId, std::move(password), std::move(code));
+      [totp = s.totp, account, dialogTest, storeId = session.storeId](std::string password, std::string code) {
+        return totp.disableLocally({.storeId = storeId,
+                                    .account = account,
+                                    .ownerTest = *dialogTest,
+                                    .password = std::move(password),
+                                    .code = std::move(code)});
       });
-  const auto cardTest = ownerTestFor(s.hub, this, *session);
-  const auto inDialog = ownerTestFor(s.hub, dialog, *session);
+  const auto cardTest = ownerTestFor(s.hub, this, session);
+  const auto inDialog = ownerTestFor(s.hub, dialog, session);
   *dialogTest = [cardTest, inDialog] { return cardTest() && inDialog(); };
   Future<std::any> answering = showSecurityDialog(s, this, dialog, *dialogTest, true);
   const std::any answer = co_await answering;
@@ -234,15 +176,17 @@ Future<void> Totp2faCard::changeCloudTotp(StoreSession session, ShopAuthAccount 
   auto dialogTest = std::make_shared<std::function<bool()>>();
   auto* dialog = new CloudTotpDialog(
       enable, account.cloudPasswordTotpEnabled, secret, session.storeId,
-      [s, session, account, enable, secret, dialogTest](std::string password, std::string ownerPin,
-                                                        std::string currentCode, std::string newCode) {
-        return submitCloudTotp({.s = s,
-                                .session = session,
-                                .account = account,
-                                .enable = enable,
-                                .secret = secret,
-                                .ownerTest = *dialogTest},
-                               {std::move(password), std::move(ownerPin), std::move(currentCode), std::move(newCode)});
+      [totp = s.totp, session, account, enable, secret, dialogTest](std::string password, std::string ownerPin,
+                                                                    std::string currentCode, std::string newCode) {
+        return totp.changeInCloud({.session = session,
+                                   .account = account,
+                                   .enable = enable,
+                                   .secret = secret,
+                                   .ownerTest = *dialogTest,
+                                   .password = std::move(password),
+                                   .ownerPin = std::move(ownerPin),
+                                   .currentCode = std::move(currentCode),
+                                   .newCode = std::move(newCode)});
       });
   const auto cardTest = ownerTestFor(s.hub, this, session);
   const auto inDialog = ownerTestFor(s.hub, dialog, session);

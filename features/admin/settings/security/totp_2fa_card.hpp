@@ -24,7 +24,10 @@ class Totp2faCard : public SettingsSectionCard {
 
  private:
   Future<void> changeCloudTotp(StoreSession session, ShopAuthAccount account, bool enable);
-  Future<void> enrollLocally(StoreSession session, std::optional<ShopAuthAccount> account);
+  // The code typed from the pending secret; empty when cancelled, none when
+  // the card or the owner is gone.
+  Future<std::optional<std::string>> askEnrolCode(StoreSession session, std::string accountName, std::string secret);
+  Future<void> disableLocally(StoreSession session, std::optional<ShopAuthAccount> account);
   void refresh();
   void setBusy(bool busy);
   void notice(const QString& text) const;

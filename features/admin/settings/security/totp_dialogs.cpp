@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "features/admin/settings/security/shop_security_steps.hpp"
 #include "services/auth/totp.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -18,9 +17,6 @@
 
 namespace tamberlo {
 namespace {
-
-constexpr const char* kCloudTotpMayHaveChanged = "การตั้งค่าอาจเปลี่ยนแล้ว กรุณาเข้าสู่ระบบด้วยรหัสผ่านและ OTP ปัจจุบันก่อนลองอีกครั้ง";
-constexpr const char* kCloudTotpFailed = "บันทึกไม่สำเร็จ ตรวจรหัสผ่าน PIN และ OTP แล้วลองใหม่";
 
 QLabel* totpQrImage(const std::vector<std::uint8_t>& png, int side, const char* key) {
   QPixmap pixmap;
@@ -156,19 +152,14 @@ Future<void> TotpDisableDialog::submit() {
   if (busy_) co_return;
   std::weak_ptr<bool> alive = alive_;
   setBusy(true);
-  Future<void> running = submit_(password_->text().toStdString(), code_->text().toStdString());
-  std::exception_ptr failure;
-  try {
-    co_await running;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  Future<ShopSecurityResult> running = submit_(password_->text().toStdString(), code_->text().toStdString());
+  const ShopSecurityResult result = co_await running;
   if (!alive.lock()) co_return;
-  if (!failure) {
+  if (result.ok()) {
     closeWith(true);
     co_return;
   }
-  showTotpError(error_, securityFailureText(failure, "ปิด 2FA ไม่สำเร็จ"), this);
+  showTotpError(error_, QString::fromStdString(result.message), this);
   setBusy(false);
 }
 
@@ -225,23 +216,14 @@ Future<void> CloudTotpDialog::submit() {
   setBusy(true);
   showTotpError(error_, {}, this);
   const auto text = [](QLineEdit* field) { return field ? field->text().toStdString() : std::string(); };
-  Future<void> running = submit_(text(password_), text(pin_), text(currentCode_), text(newCode_));
-  std::exception_ptr failure;
-  try {
-    co_await running;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  Future<ShopSecurityResult> running = submit_(text(password_), text(pin_), text(currentCode_), text(newCode_));
+  const ShopSecurityResult result = co_await running;
   if (!alive.lock()) co_return;
-  if (!failure) {
+  if (result.ok()) {
     closeWith(true);
     co_return;
   }
-  showTotpError(error_,
-                shopPasswordCode(failure) == ShopPasswordAuthException::kSecurityUpdateMayHaveCompleted
-                    ? kCloudTotpMayHaveChanged
-                    : kCloudTotpFailed,
-                this);
+  showTotpError(error_, QString::fromStdString(result.message), this);
   setBusy(false);
 }
 

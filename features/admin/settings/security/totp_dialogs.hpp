@@ -9,6 +9,7 @@
 
 #include "platform/async/future.hpp"
 #include "platform/time/clock.hpp"
+#include "services/auth/shop_security_steps.hpp"
 #include "ui/dialogs/auth_dialog.hpp"
 
 class QLabel;
@@ -42,7 +43,7 @@ class TotpDisableDialog : public AuthDialog {
   Q_OBJECT
 
  public:
-  using Submit = std::function<Future<void>(std::string password, std::string code)>;
+  using Submit = std::function<Future<ShopSecurityResult>(std::string password, std::string code)>;
 
   explicit TotpDisableDialog(Submit onSubmit, QWidget* parent = nullptr);
 
@@ -68,8 +69,8 @@ class CloudTotpDialog : public AuthDialog {
   Q_OBJECT
 
  public:
-  using Submit = std::function<Future<void>(std::string password, std::string ownerPin, std::string currentCode,
-                                            std::string newCode)>;
+  using Submit = std::function<Future<ShopSecurityResult>(std::string password, std::string ownerPin,
+                                                          std::string currentCode, std::string newCode)>;
 
   CloudTotpDialog(bool enable, bool totpOn, std::string newSecret, const std::string& shopCode, Submit onSubmit,
                   QWidget* parent = nullptr);

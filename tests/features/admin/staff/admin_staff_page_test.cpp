@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "features/admin/staff/staff_editor_page.hpp"
-#include "tests/support/share_page_world.hpp"
+#include "tests/features/admin/shop_security_world.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 
@@ -61,11 +61,10 @@ class AdminStaffPageTest : public ::testing::Test {
   AdminStaffPage* open() {
     page = world.harness.mount(new AdminStaffPage({.hub = world.hub,
                                                    .scheduler = world.harness.scheduler(),
-                                                   .saveShopSession =
-                                                       [this](StoreSession s) {
-                                                         savedSessions.push_back(s);
-                                                         return Future<void>::done();
-                                                       },
+                                                   .staffSave = world.staffSave([this](StoreSession s) {
+                                                     savedSessions.push_back(s);
+                                                     return Future<void>::done();
+                                                   }),
                                                    .leave = [] {}}));
     world.runUntil([&] { return store().loaded(); });
     world.harness.settle();
@@ -89,7 +88,7 @@ class AdminStaffPageTest : public ::testing::Test {
     return names;
   }
 
-  SharePageWorld world;
+  testing::ShopSecurityWorld world;
   AdminStaffPage* page = nullptr;
   std::vector<StoreSession> savedSessions;
 };

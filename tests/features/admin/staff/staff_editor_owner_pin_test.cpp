@@ -1,11 +1,8 @@
-#include "features/admin/staff/cloud_owner_pin_update.hpp"
-
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/demo_shop.hpp"
 #include "features/admin/staff/admin_staff_page.hpp"
 #include "features/admin/staff/cloud_pin_change_dialog.hpp"
 #include "features/admin/staff/staff_editor_page.hpp"
@@ -52,9 +49,6 @@ class CloudOwnerPinTest : public ::testing::Test {
                                                .isAdmin = true,
                                                .staffRole = role});
   }
-  CloudOwnerPinServices services() {
-    return {.hub = world.hub, .accounts = world.accounts, .passwords = world.passwords, .sessions = world.sessions};
-  }
   // The shop as a shop-password sign-in on this device left it.
   void enrolledOnThisDevice() {
     world.await(world.accounts.rememberPasswordSession([] { return true; }, {.storeId = ShopSecurityWorld::kShop,
@@ -68,13 +62,7 @@ class CloudOwnerPinTest : public ::testing::Test {
     page = world.harness.mount(
         new AdminStaffPage({.hub = world.hub,
                             .scheduler = world.harness.scheduler(),
-                            .saveShopSession = [](StoreSession) { return Future<void>::done(); },
-                            .ownerPinBeforeSave =
-                                [this](StoreSession s, QWidget* editor, std::string newPin, ShopStaff staff) {
-                                  ++hookCalls;
-                                  return updateCloudOwnerPinBeforeStaffSave(services(), std::move(s), editor,
-                                                                            std::move(newPin), std::move(staff));
-                                },
+                            .staffSave = world.staffSave([](StoreSession) { return Future<void>::done(); }),
                             .leave = [] {}}));
     world.runUntil([&] { return store().loaded(); });
     page->edit(store().byId("st_owner"));
@@ -99,13 +87,11 @@ class CloudOwnerPinTest : public ::testing::Test {
 
   ShopSecurityWorld world;
   AdminStaffPage* page = nullptr;
-  int hookCalls = 0;
 };
 
 TEST_F(CloudOwnerPinTest, ADeviceOnlyShopChangesThePinHereWithoutADialog) {
   world.await(world.cloud.a.scope.installForNewAccount(ShopSecurityWorld::kShop));
   saveNewPin("2468");
-  EXPECT_EQ(hookCalls, 1);
   EXPECT_FALSE(dialog());
   EXPECT_TRUE(pinChanged());
   EXPECT_TRUE(world.server.requests.empty());
@@ -187,17 +173,6 @@ TEST_F(CloudOwnerPinTest, AnAnswerNamingAnotherOwnerIsNotStored) {
   EXPECT_EQ(world.noticeText(), kPinUnconfirmed);
   EXPECT_FALSE(pinChanged());
   EXPECT_EQ(world.accounts.byStoreId(ShopSecurityWorld::kShop)->cloudPasswordCredentialVersion, kOldVersion);
-}
-
-TEST_F(CloudOwnerPinTest, ADemoShopPassesAndAManagerIsRefused) {
-  QWidget* editor = world.harness.mount(new QWidget);
-  const ShopStaff owner = *store().byId("st_owner");
-  StoreSession demo{.storeId = std::string(DemoShop::kShopCode), .staffId = "st_owner", .staffRole = StaffRole::owner};
-  EXPECT_TRUE(world.await(updateCloudOwnerPinBeforeStaffSave(services(), demo, editor, "2468", owner)));
-  signInAs("st_mgr", StaffRole::admin);
-  EXPECT_FALSE(world.await(
-      updateCloudOwnerPinBeforeStaffSave(services(), *world.hub.sessionProvider.value(), editor, "2468", owner)));
-  EXPECT_TRUE(world.server.requests.empty());
 }
 
 class CloudOwnerPinPhoneTest : public CloudOwnerPinTest {
