@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -48,6 +49,20 @@ QLabel* hubLabel(const QString& text, int size, int weight, QRgb color) {
   label->setTextFormat(Qt::PlainText);
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
+}
+
+// Once the menu is laid out, scrolls it so that its marked row shows.
+void revealMarkedRow(QScrollArea* scroll) {
+  QTimer::singleShot(0, scroll, [scroll] {
+    QWidget* menu = scroll->widget();
+    if (!menu) return;
+    for (QAbstractButton* row : menu->findChildren<QAbstractButton*>()) {
+      if (row->property("selected").toBool()) {
+        scroll->ensureWidgetVisible(row, 0, 24);
+        return;
+      }
+    }
+  });
 }
 
 // A dense menu row: icon and title, drawn on the brand gradient when selected.
@@ -289,6 +304,7 @@ void AdminPage::rebuildMenus() {
   if (side) {
     if (QWidget* old = scroll->takeWidget()) old->deleteLater();
     scroll->setWidget(shopMenu(false));
+    revealMarkedRow(scroll);
     closeDrawer();
   }
   if (drawer_->isVisible()) {
@@ -545,6 +561,7 @@ bool AdminPage::pushedOverHub() const {
 void AdminPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (backToHub_) backToHub_->setVisible(pushedOverHub());
+  if (sideMenu_->isVisible()) revealMarkedRow(static_cast<QScrollArea*>(sideMenu_));
 }
 
 bool AdminPage::drawerOpen() const { return drawer_->isVisible(); }
@@ -555,6 +572,7 @@ void AdminPage::openDrawer() {
     panel->setWidgetResizable(true);
     panel->setFrameShape(QFrame::NoFrame);
     panel->setWidget(shopMenu(true));
+    revealMarkedRow(panel);
     drawerPanel_ = panel;
   }
   drawer_->setGeometry(rect());
