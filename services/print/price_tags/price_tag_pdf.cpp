@@ -92,6 +92,16 @@ void drawTag(QPainter& painter, const QSizeF& content, PriceTagRotation rotation
   painter.restore();
 }
 
+// One tag in the page's content area, turned as the form and its barcode
+// allow; the painter's origin at the content's top left.
+void drawLabel(QPainter& painter, const QSizeF& content, const PriceTagFormConfig& form, const Product& product,
+               const std::string& shop, double widthMm, double heightMm, const TagDotGrid& dots) {
+  const PriceTagRotation rotation = scannableRotation(form, product, content, dots);
+  const bool swap = swapsAxes(rotation);
+  drawTag(painter, content, rotation,
+          {form, product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm, dots});
+}
+
 // Shared by the worker and the loop: the loop sets `stop` when a stop is
 // requested or a count failed, and keeps the failure.
 struct TagRun {
@@ -155,14 +165,22 @@ PriceTagPdf::Bytes PriceTagPdf::render(const PriceTagFormConfig& form, const std
       if (hooks.stopRequested && hooks.stopRequested()) throw StickerPrintCancelled();
       if (!first) document.newPage();
       first = false;
-      const PriceTagRotation rotation = scannableRotation(form, job.product, document.contentSize(), dots);
-      const bool swap = swapsAxes(rotation);
-      drawTag(document.painter(), document.contentSize(), rotation,
-              {form, job.product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm, dots});
+      drawLabel(document.painter(), document.contentSize(), form, job.product, shop, widthMm, heightMm, dots);
       if (hooks.pageDone) hooks.pageDone();
     }
   }
   return document.finish();
+}
+
+void PriceTagPdf::drawPage(QPainter& painter, const PriceTagFormConfig& form, const Product& product,
+                           const std::string& shopName, double widthMm, double heightMm, int dpi) {
+  const double margin = pageMarginMm(form) * kPointsPerMm;
+  const QSizeF content(widthMm * kPointsPerMm - 2 * margin, heightMm * kPointsPerMm - 2 * margin);
+  painter.save();
+  painter.translate(margin, margin);
+  drawLabel(painter, content, form, product, tagShopName(shopName), widthMm, heightMm,
+            {72.0 / std::max(1, dpi), margin});
+  painter.restore();
 }
 
 Future<PriceTagPdf::Bytes> PriceTagPdf::build(Scheduler& scheduler, PriceTagFormConfig form,
