@@ -11,6 +11,7 @@
 #include "services/returns/return_quote.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -176,7 +177,8 @@ QWidget* BillManagementPage::buildEditSection() {
   section->setObjectName("bill-edit-fields");
   auto* layout = new QVBoxLayout(section);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* toggle = makePosButton(PosButtonKind::text, "แก้ไขจำนวน / ราคา / ส่วนลด  ▾");
+  auto* toggle = makePosButton(PosButtonKind::text, "แก้ไขจำนวน / ราคา / ส่วนลด");
+  toggle->setIcon(materialIcon(MaterialIcon("expand_more"), pos_colors::color(pos_colors::kBrand), 20));
   toggle->setObjectName("bill-edit-toggle");
   layout->addWidget(toggle);
   editFields_ = new QWidget;

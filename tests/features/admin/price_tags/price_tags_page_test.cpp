@@ -416,7 +416,7 @@ TEST(AdminPriceTagsPageTest, SizeCheckAndEmptySelectionStopBeforeAnyJob) {
     c.customHeightMm = 5;
   });
   world.open();
-  EXPECT_EQ(world.page->sizeCheckButton()->text(), "⚠ ตรวจค่าขนาดป้ายไม่ผ่าน");
+  EXPECT_EQ(world.page->sizeCheckButton()->text(), "ตรวจค่าขนาดป้ายไม่ผ่าน");
   world.page->print();
   EXPECT_EQ(world.page->job(), nullptr);
   world.page->scanProduct("8850001");
