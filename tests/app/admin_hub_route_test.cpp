@@ -286,16 +286,21 @@ TEST_F(AdminHubRouteTest, TheMenuMarksEveryPageAndScrollsItsRowIntoView) {
   router->workspacePages().use(WorkspacePage::salesHistoryPage, [](const RouteMatch&, auto) {
     return new PosWorkspace(new PosChromeAppBar("ประวัติการขาย"), new QWidget);
   });
-  world.harness.click(hub()->findChild<AdminHubTile*>("admin_tile_ประวัติการขาย"));
-  world.harness.settle();
-  EXPECT_EQ(router->navigator().depth(), 2);
-  EXPECT_EQ(markedRows(), std::vector<QString>{"ประวัติการขาย"});
   const auto inView = [](QWidget* row) {
     QWidget* up = row;
     while (up && !qobject_cast<QScrollArea*>(up)) up = up->parentWidget();
     auto* scroll = qobject_cast<QScrollArea*>(up);
     return scroll && scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint()), row->size()));
   };
+  for (const QString pushed : {"ประวัติการขาย", "แจ้งปัญหาการใช้งานระบบ POS"}) {
+    router->go("/admin");
+    world.harness.settle();
+    world.harness.click(hub()->findChild<AdminHubTile*>("admin_tile_" + pushed));
+    EXPECT_EQ(router->navigator().depth(), 2);
+    EXPECT_EQ(markedRows(), std::vector<QString>{pushed});
+    ASSERT_TRUE(menuRow(pushed));
+    EXPECT_TRUE(inView(menuRow(pushed))) << pushed.toStdString();
+  }
   const struct {
     const char* path;
     const char* title;

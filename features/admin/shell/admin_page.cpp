@@ -51,19 +51,38 @@ QLabel* hubLabel(const QString& text, int size, int weight, QRgb color) {
   return label;
 }
 
-// Once the menu is laid out, scrolls it so that its marked row shows.
-void revealMarkedRow(QScrollArea* scroll) {
-  QTimer::singleShot(0, scroll, [scroll] {
-    QWidget* menu = scroll->widget();
-    if (!menu) return;
-    for (QAbstractButton* row : menu->findChildren<QAbstractButton*>()) {
-      if (row->property("selected").toBool()) {
-        scroll->ensureWidgetVisible(row, 0, 24);
-        return;
+// Scrolls a menu so that its marked row shows, each time the menu takes a
+// new size: a page pushed or a window resized lays the menu out only later.
+class MarkedRowReveal : public QObject {
+ public:
+  MarkedRowReveal(QScrollArea* scroll, QWidget* menu) : QObject(menu), scroll_(scroll), menu_(menu) {
+    menu->installEventFilter(this);
+    reveal();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) reveal();
+    return false;
+  }
+
+ private:
+  void reveal() {
+    QTimer::singleShot(0, menu_, [scroll = scroll_, menu = menu_] {
+      for (QAbstractButton* row : menu->findChildren<QAbstractButton*>()) {
+        if (row->property("selected").toBool()) {
+          scroll->ensureWidgetVisible(row, 0, 24);
+          return;
+        }
       }
-    }
-  });
-}
+    });
+  }
+
+  QScrollArea* scroll_;
+  QWidget* menu_;
+};
+
+void revealMarkedRow(QScrollArea* scroll) { new MarkedRowReveal(scroll, scroll->widget()); }
 
 // A dense menu row: icon and title, drawn on the brand gradient when selected.
 class AdminMenuRow : public QAbstractButton {
@@ -561,7 +580,6 @@ bool AdminPage::pushedOverHub() const {
 void AdminPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (backToHub_) backToHub_->setVisible(pushedOverHub());
-  if (sideMenu_->isVisible()) revealMarkedRow(static_cast<QScrollArea*>(sideMenu_));
 }
 
 bool AdminPage::drawerOpen() const { return drawer_->isVisible(); }
