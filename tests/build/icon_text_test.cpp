@@ -78,8 +78,8 @@ std::vector<char32_t> codePoints(const std::string& text) {
 // between two steps of a sentence ("เก่า → ใหม่") is text.
 bool iconSymbol(char32_t c) {
   if (c == U'→') return false;
-  const std::pair<char32_t, char32_t> blocks[] = {{0x2190, 0x21FF}, {0x2300, 0x23FF},   {0x2460, 0x24FF},
-                                                  {0x25A0, 0x27BF}, {0x27F0, 0x27FF},   {0x2900, 0x297F},
+  const std::pair<char32_t, char32_t> blocks[] = {{0x2190, 0x21FF}, {0x2300, 0x23FF},  {0x2460, 0x24FF},
+                                                  {0x25A0, 0x27BF}, {0x27F0, 0x27FF},  {0x2900, 0x297F},
                                                   {0x2B00, 0x2BFF}, {0x1F300, 0x1FAFF}};
   for (const auto& [first, last] : blocks) {
     if (c >= first && c <= last) return true;
