@@ -1,6 +1,7 @@
 #include "features/admin/promotions/promotions_page.hpp"
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 

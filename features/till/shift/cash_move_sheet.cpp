@@ -1,6 +1,7 @@
 #include "features/till/shift/cash_move_sheet.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
