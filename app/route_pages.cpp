@@ -4,6 +4,7 @@
 
 #include "app/placeholder_page.hpp"
 #include "core/router/workspace_page_names.hpp"
+#include "ui/frames/pos_workspace.hpp"
 #include "ui/frames/super_admin_moved_page.hpp"
 #include "ui/text/qt_text.hpp"
 
@@ -147,8 +148,12 @@ QWidget* routePage(const ResolvedLocation& resolved, const QVariant& extra, cons
   const RouteMatch& match = *resolved.match;
   if (match.page != RoutePage::workspace) return entryPage(resolved, extra, context);
   if (!match.inAdminShell) {
-    if (QWidget* built = context.workspacePages.build(*match.workspacePage, match, context.go)) return built;
-    return workspacePage(*match.workspacePage, match, nullptr, context.back);
+    QWidget* page = context.workspacePages.build(*match.workspacePage, match, context.go);
+    if (!page) page = workspacePage(*match.workspacePage, match, nullptr, context.back);
+    // Framed here rather than by the navigator, so that the hub knows which
+    // path it shows and marks it in its menu, also when it was pushed.
+    if (context.adminHub && qobject_cast<PosWorkspace*>(page)) return context.adminHub(page, resolved.location.path);
+    return page;
   }
   // The hub stands alone on "/admin" and "/admin/settings".
   QWidget* detail = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_auth_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -51,9 +52,9 @@ class StaffRow : public QFrame {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
-    auto* mark = new QLabel(selected ? "◉" : "○");
-    PosTheme::thai(color(selected ? kBrand : kSlate), 18).applyTo(mark);
-    row->addWidget(mark);
+    row->addWidget(
+        new MaterialIconView(selected ? MaterialIcon("radio_button_checked") : MaterialIcon("radio_button_unchecked"),
+                             color(selected ? kBrand : kSlate), 20));
     auto* name = new QLabel(qs(staff.name));
     PosTheme::thai(color(kInk), 15).withWeight(700).applyTo(name);
     row->addWidget(name, 1);

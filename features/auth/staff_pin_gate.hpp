@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QPushButton;
 class QVBoxLayout;
 
@@ -45,7 +46,7 @@ class StaffPinSheet : public AuthDialog {
   std::optional<QString> error_;
   bool retrying_ = false;
   QPushButton* reload_;
-  class QScrollArea* list_;
+  QScrollArea* list_;
   QWidget* listHost_;
   QLabel* pinLabel_;
   QVBoxLayout* listColumn_;

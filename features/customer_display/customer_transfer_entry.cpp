@@ -13,6 +13,7 @@
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/bridge/transfer_amount_satang.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_fonts.hpp"
@@ -148,10 +149,9 @@ QWidget* CustomerTransferEntry::buildBankForm() {
   name->setFont(posFont(22, 700));
   setPosTextColor(name, value_.isEmpty() ? pos_colors::kFaint : pos_colors::kInk);
   row->addWidget(name, 1);
-  auto* arrow = new QLabel(listOpen_ ? "▲" : "▼");
+  auto* arrow = new MaterialIconView(listOpen_ ? MaterialIcon("arrow_drop_up") : MaterialIcon("arrow_drop_down"),
+                                     pos_colors::color(pos_colors::kSignalRed), 32);
   arrow->setObjectName("customer_bank_arrow");
-  arrow->setFont(posFont(20));
-  setPosTextColor(arrow, pos_colors::kSignalRed);
   row->addWidget(arrow);
   for (QWidget* child : {static_cast<QWidget*>(name), static_cast<QWidget*>(arrow)}) {
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -180,9 +180,8 @@ QWidget* CustomerTransferEntry::buildBankForm() {
       label->setAttribute(Qt::WA_TransparentForMouseEvents);
       line->addWidget(label, 1);
       if (qs(bank) == value_) {
-        auto* check = new QLabel("✓");
-        check->setFont(posFont(24, 800));
-        setPosTextColor(check, pos_colors::kSignalRed);
+        auto* check = new MaterialIconView(MaterialIcon("check"), pos_colors::color(pos_colors::kSignalRed), 26);
+        check->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(check);
       }
       const QString chosen = qs(bank);

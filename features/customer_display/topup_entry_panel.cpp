@@ -10,6 +10,7 @@
 #include "features/customer_display/display_keypad.hpp"
 #include "services/bridge/local_customer_display_bridge.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -59,7 +60,7 @@ QWidget* topupStepDots(int current) {
   row->setContentsMargins(0, 0, 0, 0);
   row->addStretch();
   for (int i = 0; i < 3; ++i) {
-    if (i > 0) row->addWidget(topupText("›", 18, 400, nullptr, 0.55));
+    if (i > 0) row->addWidget(new MaterialIconView(MaterialIcon("chevron_right"), QColor(255, 255, 255, 140), 22));
     row->addWidget(topupText(kTopupStepLabels[i], 18, i == current ? 900 : 400, nullptr, i == current ? 1 : 0.55));
   }
   row->addStretch();
@@ -261,7 +262,7 @@ QWidget* TopupEntryPanel::buildSent() {
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   column->addStretch();
-  column->addWidget(topupText("✓", 64, 800));
+  column->addWidget(new MaterialIconView(MaterialIcon("check_circle"), Qt::white, 72), 0, Qt::AlignHCenter);
   column->addWidget(topupText("ส่งให้ร้านแล้ว", 28, 800, "topup_sent_title"));
   column->addWidget(topupText(network_ + " · " + phone_ + "\nเติม " + qs(formatDisplayMoney(amountValue())) + " บาท", 22,
                               600, "topup_sent_detail"));

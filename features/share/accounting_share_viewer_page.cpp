@@ -1,5 +1,6 @@
 #include "features/share/accounting_share_viewer_page.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,6 +14,8 @@
 #include "domain/models/common/record_text.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_spinner.hpp"
+#include "ui/icons/material_icon_view.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/pos_content_frame.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/pos_notice_messenger.hpp"
@@ -94,8 +97,7 @@ QWidget* AccountingShareViewerPage::buildLockPanel() {
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(24, 32, 24, 24);
   layout->setSpacing(12);
-  auto* lock = viewerLabel("🔒", PosTheme::thai(QColor::fromRgba(kBrand), 48), true);
-  layout->addWidget(lock);
+  layout->addWidget(new MaterialIconView(MaterialIcon("lock"), QColor::fromRgba(kBrand), 48), 0, Qt::AlignHCenter);
   heading_ = viewerLabel("", PosTheme::thai(QColor::fromRgba(kInk), 20, 700), true);
   heading_->setObjectName("shareViewerHeading");
   layout->addWidget(heading_);
@@ -119,7 +121,8 @@ QWidget* AccountingShareViewerPage::buildLockPanel() {
   unlockButton_->setMinimumHeight(48);
   connect(unlockButton_, &QPushButton::clicked, this, [this] { unlock(); });
   layout->addWidget(unlockButton_);
-  auto* pack = makePosButton(PosButtonKind::outlined, "⤒ เปิดไฟล์แชร์ (.json)");
+  auto* pack = makePosButton(PosButtonKind::outlined, "เปิดไฟล์แชร์ (.json)");
+  pack->setIcon(materialIcon(MaterialIcon("upload_file"), QColor::fromRgba(kInk), 20));
   pack->setObjectName("shareViewerOpenPack");
   pack->setMinimumHeight(44);
   connect(pack, &QPushButton::clicked, this, [this] { openPack(); });
@@ -133,10 +136,18 @@ QWidget* AccountingShareViewerPage::buildLockPanel() {
 }
 
 QPushButton* AccountingShareViewerPage::exportTile(const QString& title, const std::string& kind) {
-  auto* tile = makePosButton(PosButtonKind::outlined, "⤓  " + title + "\nExport CSV  ›");
+  auto* tile = makePosButton(PosButtonKind::outlined, title + "\nExport CSV");
   tile->setObjectName(qs("shareViewerExport_" + kind));
   tile->setMinimumHeight(64);
   setPosButtonAlignLeft(tile, 16);
+  tile->setIcon(materialIcon(MaterialIcon("download"), QColor::fromRgba(kBrand), 24));
+  tile->setIconSize({24, 24});
+  auto* ends = new QHBoxLayout(tile);
+  ends->setContentsMargins(0, 0, 12, 0);
+  ends->addStretch(1);
+  auto* chevron = new MaterialIconView(MaterialIcon("chevron_right"), QColor::fromRgba(kSlate), 22);
+  chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ends->addWidget(chevron);
   connect(tile, &QPushButton::clicked, this, [this, kind] { exportFile(kind); });
   return tile;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "app/app_router.hpp"
@@ -12,7 +13,9 @@
 #include "features/admin/parts/admin_hub_tile.hpp"
 #include "services/notifications/store_notification_log.hpp"
 #include "tests/support/share_page_world.hpp"
+#include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/frames/pos_workspace.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/system/qt_url_launcher.hpp"
 
@@ -91,6 +94,13 @@ class AdminHubRouteTest : public ::testing::Test {
       if (tile->isVisible()) tiles.push_back(tile);
     }
     return tiles;
+  }
+  std::vector<QString> markedRows() const {
+    std::vector<QString> titles;
+    for (auto* row : router->page()->findChildren<QAbstractButton*>()) {
+      if (row->isVisible() && row->property("selected").toBool()) titles.push_back(row->text());
+    }
+    return titles;
   }
   QWidget* menuRow(const QString& title) {
     for (auto* row : router->page()->findChildren<QAbstractButton*>("shop_menu_" + title)) {
@@ -247,13 +257,7 @@ TEST_F(AdminHubRouteTest, SideMenuOrDrawerBySize) {
 TEST_F(AdminHubRouteTest, TheMenuMarksThePageShownNotTheOneLeft) {
   signIn(StaffRole::owner);
   mount("/admin");
-  auto marked = [this] {
-    std::vector<QString> titles;
-    for (auto* row : router->page()->findChildren<QAbstractButton*>()) {
-      if (row->isVisible() && row->property("selected").toBool()) titles.push_back(row->text());
-    }
-    return titles;
-  };
+  auto marked = [this] { return markedRows(); };
   EXPECT_EQ(marked(), std::vector<QString>{"จัดการร้าน"});
   world.harness.click(hub()->findChild<AdminHubTile*>("admin_tile_สินค้าและสต็อก"));
   world.harness.settle();
@@ -272,6 +276,47 @@ TEST_F(AdminHubRouteTest, TheMenuMarksThePageShownNotTheOneLeft) {
   world.harness.click(router->page()->findChild<QToolButton*>("admin_back"));
   world.harness.settle();
   EXPECT_EQ(marked(), std::vector<QString>{"จัดการร้าน"});
+}
+
+// A page of the till pushed from the grid marks its row as well, and on a
+// small till the menu scrolls to a marked row that lies below its fold.
+TEST_F(AdminHubRouteTest, TheMenuMarksEveryPageAndScrollsItsRowIntoView) {
+  signIn(StaffRole::owner);
+  mount("/admin", {1024, 600});
+  router->workspacePages().use(WorkspacePage::salesHistoryPage, [](const RouteMatch&, auto) {
+    return new PosWorkspace(new PosChromeAppBar("ประวัติการขาย"), new QWidget);
+  });
+  const auto inView = [](QWidget* row) {
+    QWidget* up = row;
+    while (up && !qobject_cast<QScrollArea*>(up)) up = up->parentWidget();
+    auto* scroll = qobject_cast<QScrollArea*>(up);
+    return scroll && scroll->viewport()->rect().contains(QRect(row->mapTo(scroll->viewport(), QPoint()), row->size()));
+  };
+  for (const QString pushed : {"ประวัติการขาย", "แจ้งปัญหาการใช้งานระบบ POS"}) {
+    router->go("/admin");
+    world.harness.settle();
+    world.harness.click(hub()->findChild<AdminHubTile*>("admin_tile_" + pushed));
+    EXPECT_EQ(router->navigator().depth(), 2);
+    EXPECT_EQ(markedRows(), std::vector<QString>{pushed});
+    ASSERT_TRUE(menuRow(pushed));
+    EXPECT_TRUE(inView(menuRow(pushed))) << pushed.toStdString();
+  }
+  const struct {
+    const char* path;
+    const char* title;
+  } cases[] = {{"/admin/after-sales", "แจ้งปัญหาการใช้งานระบบ POS"},
+               {"/admin/notifications", "การแจ้งเตือน"},
+               {"/admin/products/list", "สินค้าและสต็อก"},
+               {"/till/history", "ประวัติการขาย"}};
+  for (const auto& c : cases) {
+    router->go(c.path);
+    world.harness.settle();
+    EXPECT_EQ(markedRows(), std::vector<QString>{c.title}) << c.path;
+    QWidget* row = menuRow(c.title);
+    ASSERT_TRUE(row) << c.path;
+    EXPECT_TRUE(inView(row)) << c.path;
+  }
+  world.harness.savePng("admin_menu_marked_1024x600");
 }
 
 // Thai writes blanks between phrases only: a subtitle's line ends where a

@@ -400,6 +400,42 @@ class TileWalk : public ProgramAtLogin {
   }
 };
 
+// The products hub opened from the back office, then each of its pages:
+// back twice returns through the products hub to the back office's home.
+TEST_F(TileWalk, BackFromEachProductsPageLeavesTheProductsHubItsOwnWayBack) {
+  signInToTheDemoShop();
+  ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));
+  const std::vector<QString> titles = routedTiles("/admin/products");
+  ASSERT_EQ(titles.size(), 7u);
+  const auto tap = [&](const QString& title) {
+    AdminHubTile* tile = nullptr;
+    if (!runProgramUntil([&] { return (tile = shownTile(title)) != nullptr; })) return false;
+    QTest::mouseClick(tile, Qt::LeftButton, {}, tile->rect().center());
+    return true;
+  };
+  const auto back = [&] {
+    QWidget* control = backControl();
+    if (control) QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+    return control != nullptr;
+  };
+  const auto atHome = [&] {
+    auto* admin = qobject_cast<AdminPage*>(router().page());
+    return admin && !admin->detail() && router().current().location.path == "/admin";
+  };
+  for (const QString& title : titles) {
+    SCOPED_TRACE(title.toStdString());
+    router().go("/admin");
+    ASSERT_TRUE(runProgramUntil(atHome));
+    ASSERT_TRUE(tap("สินค้าและสต็อก"));
+    ASSERT_TRUE(tap(title));
+    ASSERT_TRUE(runProgramUntil([&] { return !shownTile(title); }));
+    ASSERT_TRUE(back());
+    ASSERT_TRUE(runProgramUntil([&] { return shownTile(title) != nullptr; })) << "back on the products hub";
+    ASSERT_TRUE(back());
+    EXPECT_TRUE(runProgramUntil(atHome)) << "the products hub's back reached " << router().current().location.path;
+  }
+}
+
 TEST_F(TileWalk, EveryTileOpensAndComesBackForTheOwner) {
   signInToTheDemoShop();
   ASSERT_TRUE(runProgramUntil([&] { return shown("till_menu_drawer") != nullptr; }));

@@ -169,11 +169,10 @@ void setPosButtonField(QPushButton* button) {
                QColor::fromRgba(kSlateDisabled).name()));
 }
 
-void setPosGlyphButton(QToolButton* button, QRgb color, int fontSize) {
-  button->setStyleSheet(QString("QToolButton { border: none; font-size: %1px; color: %2; }"
-                                " QToolButton:disabled { color: %3; }")
-                            .arg(fontSize)
-                            .arg(QColor::fromRgba(color).name(), QColor::fromRgba(pos_colors::kSlateDisabled).name()));
+void setPosGlyphButton(QToolButton* button, MaterialIcon icon, QRgb color, int size) {
+  button->setStyleSheet("QToolButton { border: none; }");
+  button->setIcon(materialIcon(icon, QColor::fromRgba(color), size));
+  button->setIconSize({size, size});
 }
 
 void setPosMenuButton(QToolButton* button) {

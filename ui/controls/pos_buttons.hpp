@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include "ui/icons/material_icons.hpp"
+
 class QAbstractButton;
 class QPushButton;
 class QToolButton;
@@ -65,10 +67,11 @@ void setPosButtonTile(QPushButton* button);
 // value at the left inside a thin line border.
 void setPosButtonField(QPushButton* button);
 
-// A borderless button showing a text symbol in a colour and size of its own.
-void setPosGlyphButton(QToolButton* button, QRgb color, int fontSize);
+// A borderless button showing a glyph of the icon font in a colour and size
+// of its own (the theme's disabled grey while disabled).
+void setPosGlyphButton(QToolButton* button, MaterialIcon icon, QRgb color, int size);
 
-// A "⋮" menu button: a larger symbol, no menu arrow.
+// A menu button (its icon the caller's): no menu arrow.
 void setPosMenuButton(QToolButton* button);
 
 // A round, dark see-through button laid over a picture.

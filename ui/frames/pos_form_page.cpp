@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/layout/pos_responsive.hpp"
@@ -73,8 +74,11 @@ void PosFormPage::placeBody() {
   body_->setGeometry(left, barHeight, std::max(0, width() - left - right), std::max(0, height() - barHeight - bottom));
   padding_ = PosResponsive::isCompactHeight(m, body_->height()) ? 8 : PosResponsive::isPhone(m) ? 12 : 24;
   const QRect inner = body_->rect().adjusted(padding_, padding_, -padding_, -padding_);
-  const int w = std::min(inner.width(), kCardMaxWidth);
-  card_->setGeometry(inner.x() + (inner.width() - w) / 2, inner.y(), std::max(0, w), std::max(0, inner.height()));
+  // The card hugs a form that sets its own largest size, so no blank card shows beside it.
+  const QMargins frame = card_->layout()->contentsMargins();
+  const int w = std::min({inner.width(), kCardMaxWidth, form_->maximumWidth() + frame.left() + frame.right()});
+  const int h = std::min(inner.height(), form_->maximumHeight() + frame.top() + frame.bottom());
+  card_->setGeometry(inner.x() + (inner.width() - w) / 2, inner.y(), std::max(0, w), std::max(0, h));
 }
 
 }  // namespace tamberlo

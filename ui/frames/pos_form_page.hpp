@@ -9,7 +9,8 @@ class PosChromeAppBar;
 class WindowMetricsSource;
 
 // A form in a white card under the app bar: padding 8 when the body is
-// short, 12 on a phone, else 24; the card at most 960 wide. The form sees
+// short, 12 on a phone, else 24; the card at most 960 wide, and no larger
+// than the form's own maximum size. The form sees
 // the window metrics without the soft keyboard (the page already shrinks
 // above it).
 class PosFormPage : public QWidget {

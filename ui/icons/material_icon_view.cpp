@@ -10,6 +10,11 @@ MaterialIconView::MaterialIconView(MaterialIcon icon, const QColor& color, int s
   setAttribute(Qt::WA_TranslucentBackground);
 }
 
+void MaterialIconView::setIcon(MaterialIcon icon) {
+  icon_ = icon;
+  update();
+}
+
 void MaterialIconView::setColor(const QColor& color) {
   color_ = color;
   update();

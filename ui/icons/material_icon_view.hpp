@@ -15,6 +15,7 @@ class MaterialIconView : public QWidget {
   MaterialIconView(MaterialIcon icon, const QColor& color, int size, QWidget* parent = nullptr);
 
   MaterialIcon icon() const { return icon_; }
+  void setIcon(MaterialIcon icon);
   void setColor(const QColor& color);
   QSize sizeHint() const override { return QSize(size_, size_); }
 

@@ -3,13 +3,16 @@
 #include <QPointer>
 
 #include "domain/models/common/record_text.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/scan/till_scan_sheet.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 
 BarcodeSearchButton::BarcodeSearchButton(std::function<void(const std::string& code)> onCode, QWidget* parent)
     : QToolButton(parent), onCode_(std::move(onCode)) {
-  setText("▥");
+  setIcon(materialIcon(MaterialIcon("photo_camera"), pos_colors::color(pos_colors::kSlate), 22));
+  setIconSize({22, 22});
   setToolTip("สแกนบาร์โค้ด");
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);

@@ -18,13 +18,13 @@ namespace tamberlo {
 namespace {
 
 // Thai with its marks, Latin, digits, and the symbols the pages write as
-// text: the arrows and marks are in neither shipped face, so each size
-// also loads the fallback faces that draw them.
+// text (icons are the icon font's): those marks are in neither shipped
+// face, so each size also loads the fallback faces that draw them.
 const QString& sampleText() {
   static const QString text = QStringLiteral(
       "กขคงจฉชซญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรลวศษสหฬอฮ ่้๊๋ ัิีึืุู ำะาเแโใไๆฯ ๐๑๒ "
       "AaBbGgQqWwXxYyZz 0123456789 ฿%.,:;!?()[]/+-=@#&*\"' "
-      "·—…–×“”›‹«»✕✓✔−•↑↓→←↗⟳⚠±÷≈▾▴●○★≡");
+      "·—…–×“”«»−•→±÷≈≡⌫⇧");
   return text;
 }
 

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/demo_shop.hpp"
 #include "core/format/share_dates.hpp"
@@ -17,6 +19,8 @@
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/demo_restricted_page.hpp"
+#include "ui/icons/material_icon_view.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -56,8 +60,7 @@ QWidget* AccountingSharePage::forSession(AccountingSharePageServices services) {
 
 AccountingSharePage::Parts AccountingSharePage::buildParts(const AccountingSharePageServices& services) {
   Parts parts{};
-  parts.sync = makePosIconButton(QIcon(), "ซิงค์ลิงก์แชร์");
-  parts.sync->setText("⟳");
+  parts.sync = makePosIconButton(materialIcon(MaterialIcon("sync"), pos_colors::color(pos_colors::kInk)), "ซิงค์ลิงก์แชร์");
   parts.sync->setObjectName("shareSync");
   auto go = services.go;
   parts.appBar = new PosChromeAppBar(kTitle, {.onBack = [go] { go("/admin/reports"); }, .actions = {parts.sync}});
@@ -185,10 +188,19 @@ QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
   layout->setContentsMargins(16, 14, 16, 14);
   layout->setSpacing(6);
   const Clock& clock = services_.clock;
-  auto* state = shareLabel(qs(share.statusLabel(clock)) + (share.cloudPublished ? "  ☁✓" : ""), 15,
-                           statusColour(share, clock), 700);
+  const QRgb stateColour = statusColour(share, clock);
+  auto* stateRow = new QHBoxLayout;
+  stateRow->setSpacing(6);
+  auto* state = shareLabel(qs(share.statusLabel(clock)), 15, stateColour, 700);
   state->setObjectName("shareCardState");
-  layout->addWidget(state);
+  stateRow->addWidget(state);
+  if (share.cloudPublished) {
+    auto* published = new MaterialIconView(MaterialIcon("cloud_done"), pos_colors::color(stateColour), 18);
+    published->setObjectName("shareCardPublished");
+    stateRow->addWidget(published);
+  }
+  stateRow->addStretch(1);
+  layout->addLayout(stateRow);
   if (!share.cloudPublished) layout->addWidget(shareLabel("รอซิงค์คลาวด์ — กดปุ่มซิงค์ด้านบน", 13, kShareAmber));
   const DateTime from = share.periodFrom.value_or(share.createdAt);
   const DateTime to = share.periodTo.value_or(share.createdAt);
@@ -203,18 +215,22 @@ QWidget* AccountingSharePage::shareCard(const AccountingShare& share) {
   layout->addWidget(link);
   auto* buttons = new QWidget;
   auto* row = new WrapLayout(buttons);
-  auto add = [&](const QString& text, const char* name, std::function<void()> action) {
+  auto add = [&](const QString& text, const char* name, std::function<void()> action,
+                 std::optional<MaterialIcon> icon = std::nullopt) {
     auto* button = makePosButton(PosButtonKind::text, text);
     button->setObjectName(name);
+    if (icon) button->setIcon(materialIcon(*icon, pos_colors::color(pos_colors::kBrand), 18));
     connect(button, &QPushButton::clicked, this, action);
     row->addWidget(button);
     return button;
   };
-  add("⧉ คัดลอกลิงก์", "shareCopy", [this, share] { copyLink(share); });
+  add(
+      "คัดลอกลิงก์", "shareCopy", [this, share] { copyLink(share); }, MaterialIcon("content_copy"));
   if (share.periodFrom && share.periodTo) {
     add("+ ส่งเอกสารเพิ่มเติมของรอบเดิม", "shareSupplement", [this, share] { supplement(share); });
   }
-  add("⤓ ไฟล์แชร์", "shareDownload", [this, share] { downloadPack(share); });
+  add(
+      "ไฟล์แชร์", "shareDownload", [this, share] { downloadPack(share); }, MaterialIcon("download"));
   if (!share.revokedAt) {
     auto* revoke = add("ลบลิงก์", "shareRevoke", [this, share] { this->revoke(share); });
     setPosButtonDanger(revoke);

@@ -27,6 +27,8 @@ namespace tamberlo {
 namespace {
 
 constexpr int kPurchaseTaxFieldHeight = 48;
+// The form stays a form's width on a wide screen.
+constexpr QSize kPurchaseTaxFormMaxSize{640, 760};
 
 QString dateFmt(const DateTime& time) { return QString("%1/%2/%3").arg(time.day()).arg(time.month()).arg(time.year()); }
 
@@ -45,6 +47,7 @@ double PurchaseTaxFormDialog::parse(const QString& text) {
 PurchaseTaxFormDialog::PurchaseTaxFormDialog(PurchaseTaxFormInputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)) {
   setObjectName("PurchaseTaxFormDialog");
+  setMaximumSize(kPurchaseTaxFormMaxSize);
   const std::optional<PurchaseTaxEntry>& doc = inputs_.document;
   date_ = doc ? doc->invoiceDate : (inputs_.clock ? inputs_.clock->now() : DateTime::systemNow());
   auto* outer = new QVBoxLayout(this);

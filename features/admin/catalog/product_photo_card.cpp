@@ -61,10 +61,17 @@ class ProductPhotoCard::Preview : public QWidget {
       p.drawPixmap(target, picture);
       return;
     }
-    p.setPen(pos_colors::color(pos_colors::kSlate));
+    const QColor slate = pos_colors::color(pos_colors::kSlate);
+    p.setPen(slate);
     p.setFont(PosTheme::thai(std::nullopt, 14, 600).font());
-    const QString text = card_->failed_ ? "⚠ โหลดรูปไม่ได้" : (card_->hasPhoto_ ? "" : "+\nเพิ่มรูปสินค้า");
-    p.drawText(rect(), Qt::AlignCenter, text);
+    if (card_->failed_) {
+      // The warning glyph stands above the line that explains it.
+      paintMaterialIcon(p, MaterialIcon("error_outline"), QRectF(width() / 2.0 - 12, height() / 2.0 - 30, 24, 24),
+                        slate);
+      p.drawText(rect().adjusted(0, 20, 0, 0), Qt::AlignCenter, "โหลดรูปไม่ได้");
+      return;
+    }
+    p.drawText(rect(), Qt::AlignCenter, card_->hasPhoto_ ? "" : "+\nเพิ่มรูปสินค้า");
   }
 
  private:
@@ -224,8 +231,7 @@ void ProductProfitHintView::follow(const std::string& costText, const std::strin
       break;
   }
   loss_ = hint->kind == ProfitHint::Kind::loss;
-  trend_->setText(loss_ ? "↘" : "↗");
-  PosTheme::thai(text, 26, 800).applyTo(trend_);
+  trend_->setPixmap(materialIconPixmap(loss_ ? MaterialIcon("trending_down") : MaterialIcon("trending_up"), text, 26));
   headline_->setText(qs(hint->headline));
   detail_->setText(qs(hint->detail));
   PosTheme::thai(text, 20, 800).applyTo(headline_);

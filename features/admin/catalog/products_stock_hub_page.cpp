@@ -12,12 +12,12 @@ namespace tamberlo {
 const std::vector<ProductsStockHubPage::Tile>& ProductsStockHubPage::tiles() {
   static const std::vector<Tile> all{
       {"qr_code", "QR เช็กราคาสินค้า", "ลูกค้าสแกนบาร์โค้ดเช็กราคาด้วยมือถือ · ดาวน์โหลดป้าย QR", "/admin/products/price-check"},
-      {"grid_view", "รายการสินค้า", "เพิ่ม / แก้ / บาร์โค้ด / ปรับสต็อก", "/admin/products/list"},
-      {"check", "นับสต็อก", "ตรวจนับ / ปรับยอดคงเหลือ", "/admin/stock-count"},
-      {"schedule", "สินค้าขายไม่ออก", "สต็อกค้าง · วันขายล่าสุด · ต้นทุนจม", "/admin/sunk-cost"},
-      {"receipt_long", "สินค้าใกล้หมดอายุ", "กรองตามเดือน · วันคงเหลือ · แก้ไขสินค้า", "/admin/expiry-report"},
-      {"storefront", "ผูกสต็อก ลัง · แพ็ค · กล่อง", "เชื่อมหน่วยบรรจุ · แตกแพ็ค · หักสต็อกชิ้นอัตโนมัติ", "/admin/pack-stock"},
-      {"open_with", "เบิกสินค้าใช้ในร้าน", "หักสต็อก · ใช้ในร้าน / ของเสีย / ของแถม", "/admin/stock-withdraw"},
+      {"category", "รายการสินค้า", "เพิ่ม / แก้ / บาร์โค้ด / ปรับสต็อก", "/admin/products/list"},
+      {"checklist", "นับสต็อก", "ตรวจนับ / ปรับยอดคงเหลือ", "/admin/stock-count"},
+      {"hourglass_empty", "สินค้าขายไม่ออก", "สต็อกค้าง · วันขายล่าสุด · ต้นทุนจม", "/admin/sunk-cost"},
+      {"event_busy", "สินค้าใกล้หมดอายุ", "กรองตามเดือน · วันคงเหลือ · แก้ไขสินค้า", "/admin/expiry-report"},
+      {"inventory_2", "ผูกสต็อก ลัง · แพ็ค · กล่อง", "เชื่อมหน่วยบรรจุ · แตกแพ็ค · หักสต็อกชิ้นอัตโนมัติ", "/admin/pack-stock"},
+      {"outbox", "เบิกสินค้าใช้ในร้าน", "หักสต็อก · ใช้ในร้าน / ของเสีย / ของแถม", "/admin/stock-withdraw"},
   };
   return all;
 }

@@ -14,6 +14,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -107,12 +108,13 @@ void AdminServiceContactsPage::rebuild() {
 
 QWidget* AdminServiceContactsPage::contactRow(const ServiceContact& contact) {
   const QString title = qs(contact.title());
-  auto* tile = new PosRecordTile({.leading = recordBookBadge(title),
-                                  .title = recordBookText(title, 15, 800, pos_colors::kInk),
-                                  .subtitle = recordBookText(qs(contact.subtitle()), 13, 400, pos_colors::kSlate),
-                                  .trailing = recordBookText("›", 20, 700, pos_colors::kSlate),
-                                  .onTap = [this, contact] { edit(contact); },
-                                  .onLongPress = [this, contact] { confirmDelete(contact); }});
+  auto* tile = new PosRecordTile(
+      {.leading = recordBookBadge(title),
+       .title = recordBookText(title, 15, 800, pos_colors::kInk),
+       .subtitle = recordBookText(qs(contact.subtitle()), 13, 400, pos_colors::kSlate),
+       .trailing = new MaterialIconView(MaterialIcon("chevron_right"), pos_colors::color(pos_colors::kSlate), 22),
+       .onTap = [this, contact] { edit(contact); },
+       .onLongPress = [this, contact] { confirmDelete(contact); }});
   tile->setObjectName(qs("contact_row_" + contact.id));
   return tile;
 }

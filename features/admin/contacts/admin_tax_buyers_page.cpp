@@ -15,6 +15,7 @@
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -126,12 +127,13 @@ QWidget* AdminTaxBuyersPage::buyerRow(const TaxBuyer& buyer) {
   badge->setObjectName("tax_buyer_badge");
   auto* subtitle = new ElidedLabel(taxBuyerSubtitle(buyer), 2);
   PosTheme::thai(pos_colors::color(pos_colors::kSlate), 13, 400).applyTo(subtitle);
-  auto* tile = new PosRecordTile({.leading = badge,
-                                  .title = recordBookText(name, 15, 800, pos_colors::kInk),
-                                  .subtitle = subtitle,
-                                  .trailing = recordBookText("›", 20, 700, pos_colors::kSlate),
-                                  .onTap = [this, buyer] { edit(buyer); },
-                                  .onLongPress = [this, buyer] { confirmDelete(buyer); }});
+  auto* tile = new PosRecordTile(
+      {.leading = badge,
+       .title = recordBookText(name, 15, 800, pos_colors::kInk),
+       .subtitle = subtitle,
+       .trailing = new MaterialIconView(MaterialIcon("chevron_right"), pos_colors::color(pos_colors::kSlate), 22),
+       .onTap = [this, buyer] { edit(buyer); },
+       .onLongPress = [this, buyer] { confirmDelete(buyer); }});
   tile->setObjectName(qs("tax_buyer_row_" + buyer.id));
   return tile;
 }

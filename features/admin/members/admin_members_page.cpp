@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/fill_after_push.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -73,15 +75,18 @@ QWidget* scrollingDialogText(QWidget* content) {
 }  // namespace
 
 AdminMembersPage::AdminMembersPage(MemberPagesServices services, QWidget* parent)
-    : PosWorkspace(new PosChromeAppBar("สมาชิก · แต้ม · เงินเซนต์",
-                                       {.onBack = services.back, .actions = {makePosIconButton({}, "QR สมัครสมาชิก")}}),
-                   new QWidget, parent),
+    : PosWorkspace(
+          new PosChromeAppBar(
+              "สมาชิก · แต้ม · เงินเซนต์",
+              {.onBack = services.back,
+               .actions = {makePosIconButton(materialIcon(MaterialIcon("qr_code"), pos_colors::color(pos_colors::kInk)),
+                                             "QR สมัครสมาชิก")}}),
+          new QWidget, parent),
       services_(std::move(services)),
       till_(tillStateAccessOf(services_.hub)) {
   setObjectName("admin_members_page");
   setBackground(QColor::fromRgba(pos_colors::kPage));
   if (auto* qr = findChild<QToolButton*>()) {
-    qr->setText("▦");
     qr->setObjectName("members_join_qr_icon");
     connect(qr, &QToolButton::clicked, this, [this] { showJoinQr(); });
   }

@@ -9,6 +9,8 @@
 #include "features/admin/members/member_page_texts.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_record_tile.hpp"
+#include "ui/icons/material_icon_view.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -18,15 +20,14 @@
 namespace tamberlo {
 namespace {
 
-QWidget* actionTile(QWidget* page, const char* symbol, const QString& title, const QString& subtitle,
+QWidget* actionTile(QWidget* page, MaterialIcon glyph, const QString& title, const QString& subtitle,
                     const std::string& result) {
-  auto* icon = new QLabel(symbol);
+  auto* icon = new QLabel;
   icon->setFixedSize(44, 44);
   icon->setAlignment(Qt::AlignCenter);
   setPosBoxLook(icon, posPanelLook(pos_colors::kBrandPale, 22));
-  PosTheme::thai(pos_colors::color(pos_colors::kBrand), 20, 700).applyTo(icon);
-  auto* chevron = new QLabel("›");
-  PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 24, 700).applyTo(chevron);
+  icon->setPixmap(materialIconPixmap(glyph, pos_colors::color(pos_colors::kBrand), 22));
+  auto* chevron = new MaterialIconView(MaterialIcon("chevron_right"), pos_colors::color(pos_colors::kSlate), 24);
   auto* tile = new PosRecordTile({.leading = icon,
                                   .title = PosRecordTile::titleText(title),
                                   .subtitle = PosRecordTile::subtitleText(subtitle),
@@ -48,10 +49,12 @@ QWidget* actionBody(QWidget* page, const Member& member) {
   PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 15, 700).applyTo(phone);
   layout->addWidget(phone);
   const std::string code = MemberBarcode::phoneCode(member.phone);
-  layout->addWidget(actionTile(page, "★", "แต้มสะสม", qs("แต้มปัจจุบัน " + std::to_string(member.points)), "points"));
   layout->addWidget(
-      actionTile(page, "฿", "เงินเซนต์", qs("ยอดคงเหลือ " + formatDisplayMoney(member.creditBalance) + " บาท"), "credit"));
-  layout->addWidget(actionTile(page, "▤", "พิมพ์บัตรสมาชิก", qs("บาร์โค้ด " + code + " · ยิงที่หน้าขายได้"), "card"));
+      actionTile(page, MaterialIcon("star"), "แต้มสะสม", qs("แต้มปัจจุบัน " + std::to_string(member.points)), "points"));
+  layout->addWidget(actionTile(page, MaterialIcon("account_balance_wallet"), "เงินเซนต์",
+                               qs("ยอดคงเหลือ " + formatDisplayMoney(member.creditBalance) + " บาท"), "credit"));
+  layout->addWidget(
+      actionTile(page, MaterialIcon("badge"), "พิมพ์บัตรสมาชิก", qs("บาร์โค้ด " + code + " · ยิงที่หน้าขายได้"), "card"));
   layout->addStretch(1);
   return body;
 }

@@ -13,7 +13,7 @@ class QTextLayout;
 namespace tamberlo {
 
 // A balance page's history as one painted widget: each row is a record card
-// with the round "↑"/"↓" mark, a title, a subtitle and an optional button.
+// with the round arrow mark, a title, a subtitle and an optional button.
 // No widget is made per row, so a long history costs no widgets to style,
 // show and lay out, and a new event is one relayout of this list.
 class MemberHistoryList : public QWidget {

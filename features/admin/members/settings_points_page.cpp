@@ -18,6 +18,7 @@
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -67,7 +68,8 @@ SettingsPointsPage::SettingsPointsPage(SettingsPointsServices services, QWidget*
   layout->addWidget(viewerNotice_);
   auto* info = ruleBox("points_rule_info", posPanelLook(pos_colors::kBrandPale, 14));
   auto* infoRow = new QHBoxLayout(info);
-  infoRow->addWidget(posWrappedLabel("★", 20, pos_colors::kBrand, 700), 0, Qt::AlignTop);
+  infoRow->addWidget(new MaterialIconView(MaterialIcon("star"), pos_colors::color(pos_colors::kBrand), 20), 0,
+                     Qt::AlignTop);
   infoRow->addWidget(
       posWrappedLabel("เมื่อเปิดใช้งาน ระบบจะสะสมแต้มให้อัตโนมัติหลังขายสำเร็จ ถ้าตะกร้ามีสมาชิก และสินค้านั้นเปิด “สะสมแต้ม”", 14,
                       pos_colors::kInk),

@@ -95,13 +95,13 @@ QVBoxLayout* settingsScrollColumn(QScrollArea* scroll, int maxWidth) {
   return column;
 }
 
-QToolButton* settingsSymbolButton(const QString& symbol, const QString& tooltip) {
+QToolButton* settingsIconButton(MaterialIcon icon, const QString& tooltip) {
   auto* button = new QToolButton;
-  button->setText(symbol);
+  button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kSlate), 20));
+  button->setIconSize({20, 20});
   button->setToolTip(tooltip);
   button->setFixedSize(44, 44);
   button->setAutoRaise(true);
-  PosTheme::thai(QColor::fromRgba(pos_colors::kSlate), 18, 600).applyTo(button);
   return button;
 }
 

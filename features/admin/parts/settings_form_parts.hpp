@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include "ui/icons/material_icons.hpp"
+
 class QCheckBox;
 class QLabel;
 class QScrollArea;
@@ -29,8 +31,8 @@ QCheckBox* settingsSwitch(const QString& title, QVBoxLayout* into, QLabel** subt
 // Makes `scroll` a plain scrolling body with a content column (16 of
 // padding, at most `maxWidth` wide when given); the column's layout.
 QVBoxLayout* settingsScrollColumn(QScrollArea* scroll, int maxWidth = 0);
-// A 44 × 44 icon button drawing a text symbol ("✕", "✎", "ⓘ").
-QToolButton* settingsSymbolButton(const QString& symbol, const QString& tooltip);
+// A 44 × 44 button showing a glyph of the icon font in grey.
+QToolButton* settingsIconButton(MaterialIcon icon, const QString& tooltip);
 // A white rounded card with a layout of its own.
 QWidget* settingsCard(QVBoxLayout** layout, const char* objectName);
 

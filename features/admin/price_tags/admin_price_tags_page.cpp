@@ -82,6 +82,13 @@ QToolButton* roundButton(const QString& text, const QString& tooltip) {
   return button;
 }
 
+QToolButton* roundIconButton(MaterialIcon icon, const QString& tooltip) {
+  auto* button = roundButton(QString(), tooltip);
+  button->setIcon(materialIcon(icon, pos_colors::color(pos_colors::kSlate), 22));
+  button->setIconSize({22, 22});
+  return button;
+}
+
 }  // namespace
 
 AdminPriceTagsPage::AdminPriceTagsPage(AdminPriceTagsPageServices services, QWidget* parent)
@@ -257,7 +264,7 @@ QWidget* AdminPriceTagsPage::buildRow(const PriceTagRow& row, bool narrow) {
   if (row.selected() && narrow) texts->addWidget(copyControls(id, row.copies), 0, Qt::AlignLeft);
   layout->addLayout(texts, 1);
 
-  auto* trash = roundButton("🗑", "ลบออกจากรายการทำป้าย");
+  auto* trash = roundIconButton(MaterialIcon("delete_outline"), "ลบออกจากรายการทำป้าย");
   trash->setObjectName(qs("price_tag_remove_" + id));
   trash->setEnabled(!busy_);
   connect(trash, &QToolButton::clicked, this, [this, id] { removeProduct(id); });
@@ -310,9 +317,12 @@ void AdminPriceTagsPage::rebuild() {
                         : "เลือก " + QString::number(selection_.selectedCount()) + " สินค้า · " +
                               QString::number(selection_.labelCount()) + " ป้าย · " + size);
   const StickerSizeCheck check = StickerSizeCheck::evaluate(config);
-  sizeCheck_->setText(check.ok ? "✓ ตรวจค่าขนาดป้ายผ่าน · " + size : "⚠ ตรวจค่าขนาดป้ายไม่ผ่าน");
+  sizeCheck_->setText(check.ok ? "ตรวจค่าขนาดป้ายผ่าน · " + size : "ตรวจค่าขนาดป้ายไม่ผ่าน");
+  sizeCheck_->setIcon(check.ok
+                          ? materialIcon(MaterialIcon("check_circle"), pos_colors::color(pos_colors::kSuccess), 18)
+                          : materialIcon(MaterialIcon("error_outline"), pos_colors::color(pos_colors::kError), 18));
   const std::string warning = unscannableWarning(config, selection_.jobs(index));
-  scanWarning_->setText(qs("⚠ " + warning));
+  scanWarning_->setText(qs(warning));
   scanWarning_->setVisible(!warning.empty());
   refreshControls();
 }

@@ -9,6 +9,7 @@
 
 #include "features/admin/price_tags/price_tag_names.hpp"
 #include "features/admin/settings/devices/printer_settings_style.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_looks.hpp"
 
@@ -30,7 +31,9 @@ PriceTagFieldOrderList::PriceTagFieldOrderList(Callbacks callbacks, QWidget* par
     row->setObjectName(QString("price_tag_field_row_") + toName(field));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 6, 8, 6);
-    auto* handle = style::label("≡", 22, pos_colors::kSlate, 700);
+    auto* handle = style::label("", 22, pos_colors::kSlate, 700);
+    handle->setPixmap(materialIconPixmap(MaterialIcon("drag_handle"), pos_colors::color(pos_colors::kSlate), 22));
+    handle->setAlignment(Qt::AlignCenter);
     handle->setObjectName(QString("price_tag_handle_") + toName(field));
     handle->setCursor(Qt::SizeVerCursor);
     handle->setFixedWidth(32);

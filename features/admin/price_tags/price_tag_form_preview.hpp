@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "domain/models/catalog/product.hpp"
 #include "domain/models/price_tags/price_tag_form_config.hpp"
 
 class QLabel;
@@ -11,8 +12,8 @@ namespace tamberlo {
 class PriceTagCanvas;
 
 // The tag drawn with sample data as the form prints it, at 3.2 px per mm
-// (never over 320 px wide), the content turned by the form's rotation
-// inside a box that keeps the label's outer size.
+// (never over 320 px wide), inside a box that keeps the label's outer size
+// whatever the rotation: the PDF's own page, or the free layout's canvas.
 class PriceTagFormTag : public QWidget {
  public:
   static constexpr double kPxPerMm = 3.2;
@@ -25,8 +26,9 @@ class PriceTagFormTag : public QWidget {
   static QSizeF outerSize(double widthMm, double heightMm);
   // The content's size in mm: the label's, swapped for a quarter turn.
   static QSizeF contentMm(const PriceTagFormConfig& form, double widthMm, double heightMm);
-  // Compact type applies to the compact layout or a content at most 30 mm high.
-  static bool compact(const PriceTagFormConfig& form, double contentHeightMm);
+  // What the preview prints: a bottle on offer, 149 down to 129 (55 on
+  // a HOT SALE tag).
+  static Product sampleProduct(const PriceTagFormConfig& form);
 
   QSize sizeHint() const override;
 
@@ -34,8 +36,7 @@ class PriceTagFormTag : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void drawStacked(QPainter& painter, const QSizeF& content, double contentHeightMm) const;
-  void drawHotSale(QPainter& painter, const QSizeF& content, const QSizeF& mm) const;
+  void drawFree(QPainter& painter, const QSizeF& outer) const;
 
   PriceTagFormConfig form_;
   double widthMm_ = 50;

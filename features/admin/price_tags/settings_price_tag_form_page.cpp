@@ -140,7 +140,7 @@ QWidget* SettingsPriceTagFormPage::buildBody() {
   previewLayout->addWidget(printNote);
   auto* edit = makePosButton(PosButtonKind::filled, "ลากจัดตำแหน่ง");
   edit->setObjectName("price_tag_edit_positions");
-  edit->setIcon(materialIcon("crop_square", Qt::white));
+  edit->setIcon(materialIcon("open_with", Qt::white));
   edit->setMinimumHeight(44);
   connect(edit, &QPushButton::clicked, this, [this] { editPositions(); });
   auto* editRow = new QHBoxLayout;

@@ -26,6 +26,7 @@
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_chip.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -220,7 +221,8 @@ QWidget* PromotionRuleEditor::productPicker(const QString& heading) {
   chips_->setObjectName("promo_product_chips");
   new WrapLayout(chips_, 6, 6);
   layout->addWidget(chips_);
-  pickProducts_ = makePosButton(PosButtonKind::outlined, "☑  เลือกสินค้า");
+  pickProducts_ = makePosButton(PosButtonKind::outlined, "เลือกสินค้า");
+  pickProducts_->setIcon(materialIcon(MaterialIcon("checklist"), pos_colors::color(pos_colors::kInk), 20));
   pickProducts_->setObjectName("promo_pick_products");
   connect(pickProducts_, &QPushButton::clicked, this, [this] {
     QPointer<PromotionRuleEditor> self(this);
@@ -244,6 +246,12 @@ QWidget* PromotionRuleEditor::giftPicker() {
   giftRow_->setObjectName("promo_pick_gift");
   giftRow_->setMinimumHeight(56);
   setPosButtonRow(giftRow_);
+  auto* giftChevron = new QHBoxLayout(giftRow_);
+  giftChevron->setContentsMargins(0, 0, 10, 0);
+  giftChevron->addStretch(1);
+  auto* chevron = new MaterialIconView(MaterialIcon("chevron_right"), pos_colors::color(pos_colors::kSlate), 22);
+  chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+  giftChevron->addWidget(chevron);
   connect(giftRow_, &QPushButton::clicked, this, [this] {
     QPointer<PromotionRuleEditor> self(this);
     pickGiftProduct(this, services_.hub.catalog, services_.scheduler)
@@ -295,7 +303,7 @@ void PromotionRuleEditor::appendLadderRow(const QString& qty, const QString& per
                 .percent = new LabelledNumberField(percent, {.label = "ลด %"}),
                 .amount = new LabelledNumberField(amount, {.label = "ลดบาทต่อบิล"}),
                 .remove = new QToolButton};
-  row.remove->setText("✕");
+  row.remove->setIcon(materialIcon(MaterialIcon("close"), pos_colors::color(pos_colors::kSlate), 20));
   row.remove->setToolTip("ลบขั้น");
   first->addWidget(row.qty, 1);
   first->addWidget(row.remove, 0, Qt::AlignBottom);
@@ -377,7 +385,7 @@ void PromotionRuleEditor::refreshGift() {
   if (!giftRow_) return;
   const Product* gift = giftProductId_ ? services_.hub.catalog.catalogIndexProvider().byId(*giftProductId_) : nullptr;
   const QString title = gift ? qs(gift->name) : QString("เลือกสินค้าของแถม");
-  giftRow_->setText(gift ? title + "\n" + qs(ProductMatchModel::barcodeOf(*gift)) + "  ›" : title + "  ›");
+  giftRow_->setText(gift ? title + "\n" + qs(ProductMatchModel::barcodeOf(*gift)) : title);
 }
 
 void PromotionRuleEditor::refreshCategories() {

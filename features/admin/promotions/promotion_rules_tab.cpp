@@ -19,13 +19,13 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_looks.hpp"
-#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
@@ -45,21 +45,20 @@ class TappableFrame : public QFrame {
 };
 
 QLabel* kindBadge(PromoType type) {
-  auto* badge = new QLabel(promoKindSymbol(type));
+  auto* badge = new QLabel;
   badge->setFixedSize(40, 40);
   badge->setAlignment(Qt::AlignCenter);
   setPosBoxLook(badge, posPanelLook(pos_colors::kBrandPale, 20));
-  PosTheme::thai(pos_colors::color(pos_colors::kBrand), 18, 700).applyTo(badge);
+  badge->setPixmap(materialIconPixmap(promoKindIcon(type), pos_colors::color(pos_colors::kBrand), 22));
   return badge;
 }
 
-QToolButton* cardButton(const QString& symbol, const QString& tooltip, const char* name, QRgb color) {
+QToolButton* cardButton(MaterialIcon icon, const QString& tooltip, const char* name, QRgb color) {
   auto* button = new QToolButton;
-  button->setText(symbol);
   button->setToolTip(tooltip);
   button->setObjectName(name);
   button->setFixedSize(40, 40);
-  setPosGlyphButton(button, color, 18);
+  setPosGlyphButton(button, icon, color, 20);
   return button;
 }
 
@@ -123,10 +122,9 @@ PromotionRulesTab::PromotionRulesTab(TillProviders& hub, Scheduler& scheduler,
   status_->setObjectName("promotion_status");
   header->addWidget(status_, 1);
   sync_->setObjectName("promotion_sync");
-  sync_->setText("⟳");
   sync_->setToolTip("ซิงค์โปรโมชั่น");
   sync_->setFixedSize(40, 40);
-  setPosGlyphButton(sync_, pos_colors::kInk, 20);
+  setPosGlyphButton(sync_, MaterialIcon("sync"), pos_colors::kInk, 22);
   header->addWidget(sync_);
   layout->addLayout(header);
   add_->setObjectName("promotion_add");
@@ -214,10 +212,10 @@ QWidget* PromotionRulesTab::ruleCard(const Promotion& rule, const std::vector<Ca
   on->setChecked(rule.enabled);
   connect(on, &QCheckBox::clicked, this, [this, rule](bool checked) { setEnabled(rule, checked); });
   row->addWidget(on);
-  QToolButton* edit = cardButton("✎", "แก้ไข", "promotion_edit", pos_colors::kInk);
+  QToolButton* edit = cardButton(MaterialIcon("edit"), "แก้ไข", "promotion_edit", pos_colors::kInk);
   connect(edit, &QToolButton::clicked, this, [this, rule] { editRule(rule, std::nullopt); });
   row->addWidget(edit);
-  QToolButton* remove = cardButton("✕", "ลบ", "promotion_delete", 0xFFDC2626);
+  QToolButton* remove = cardButton(MaterialIcon("delete_outline"), "ลบ", "promotion_delete", 0xFFDC2626);
   connect(remove, &QToolButton::clicked, this, [this, rule] { confirmRemove(rule); });
   row->addWidget(remove);
   return card;

@@ -10,15 +10,19 @@ namespace tamberlo {
 namespace {
 
 struct PromoKindLook {
-  const char* symbol;
+  MaterialIcon icon;
   const char* description;
 };
 
 const PromoKindLook& lookOf(PromoType type) {
   static const PromoKindLook kLooks[] = {
-      {"%", "ลด % จากราคาสินค้าที่เลือก"},      {"฿", "ลดเป็นบาท จากราคาสินค้าที่เลือก"}, {"✚", "ซื้อสินค้าหลัก แล้วแถมสินค้าอีกชิ้น"},
-      {"≡", "ยอดบิลครบเงื่อนไข แล้วได้ของแถม"}, {"◷", "ลดเฉพาะช่วงเวลา + หมวดสินค้า"}, {"▣", "ซื้อครบชุดได้ราคาสุดคุ้ม"},
-      {"☰", "ยิ่งซื้อเยอะ ลดท้ายบิลยิ่งมาก"},
+      {MaterialIcon("local_offer"), "ลด % จากราคาสินค้าที่เลือก"},
+      {MaterialIcon("payments"), "ลดเป็นบาท จากราคาสินค้าที่เลือก"},
+      {MaterialIcon("card_giftcard"), "ซื้อสินค้าหลัก แล้วแถมสินค้าอีกชิ้น"},
+      {MaterialIcon("receipt_long"), "ยอดบิลครบเงื่อนไข แล้วได้ของแถม"},
+      {MaterialIcon("alarm"), "ลดเฉพาะช่วงเวลา + หมวดสินค้า"},
+      {MaterialIcon("inventory_2"), "ซื้อครบชุดได้ราคาสุดคุ้ม"},
+      {MaterialIcon("stacked_bar_chart"), "ยิ่งซื้อเยอะ ลดท้ายบิลยิ่งมาก"},
   };
   return kLooks[static_cast<size_t>(type)];
 }
@@ -45,7 +49,7 @@ std::string promoWholeText(double value) {
   return text;
 }
 
-const char* promoKindSymbol(PromoType type) { return lookOf(type).symbol; }
+MaterialIcon promoKindIcon(PromoType type) { return lookOf(type).icon; }
 const char* promoKindDescription(PromoType type) { return lookOf(type).description; }
 
 std::string formatPromoMinutes(const std::optional<int64_t>& minutes) {

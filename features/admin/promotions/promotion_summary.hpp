@@ -8,14 +8,15 @@
 #include "domain/models/catalog/category.hpp"
 #include "domain/models/promotions/promo_type.hpp"
 #include "domain/models/promotions/promotion.hpp"
+#include "ui/icons/material_icons.hpp"
 
 namespace tamberlo {
 
 class CatalogIndex;
 
-// How the promotions page shows each kind: a symbol for its badge and the
+// How the promotions page shows each kind: the glyph of its badge and the
 // type picker's line about it (the label is the kind's own).
-const char* promoKindSymbol(PromoType type);
+MaterialIcon promoKindIcon(PromoType type);
 const char* promoKindDescription(PromoType type);
 inline constexpr PromoType kPromoKinds[] = {PromoType::percentOff,    PromoType::amountOff,    PromoType::freeGift,
                                             PromoType::billSpendGift, PromoType::timeCategory, PromoType::bundleSet,

@@ -1,6 +1,7 @@
 #include "features/admin/promotions/promotions_page.hpp"
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
@@ -18,7 +20,7 @@ namespace tamberlo {
 PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
     : PosWorkspace(new PosChromeAppBar("โปรโมชั่น", {.onBack = services.back}), new QWidget, parent),
       services_(std::move(services)),
-      coupons_(makePosButton(PosButtonKind::outlined, "🎟  ตั้งค่าคูปองท้ายสลิป")),
+      coupons_(makePosButton(PosButtonKind::outlined, "ตั้งค่าคูปองท้ายสลิป")),
       tabs_(new QTabWidget),
       rules_(new PromotionRulesTab(services_.hub, services_.scheduler, services_.categories)),
       sku_(new SkuPromoTab(services_.hub, services_.patches, services_.scheduler)) {
@@ -28,6 +30,7 @@ PromotionsPage::PromotionsPage(PromotionsPageServices services, QWidget* parent)
   layout->setContentsMargins(16, 8, 16, 0);
   layout->setSpacing(8);
   coupons_->setMinimumHeight(44);
+  coupons_->setIcon(materialIcon(MaterialIcon("confirmation_number"), pos_colors::color(pos_colors::kInk), 20));
   layout->addWidget(coupons_);
   tabs_->setObjectName("promotion_tabs");
   tabs_->setDocumentMode(true);

@@ -16,6 +16,7 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/catalog/sku_promo_price_service.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_theme.hpp"
@@ -29,8 +30,8 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
       model_(new SkuPromoListModel(hub.catalog.catalogIndexProvider(), this)),
       list_(new QListView),
       header_(new PosWrappedLabel),
-      allOn_(makePosButton(PosButtonKind::text, "⬤  เปิดทั้งหมด")),
-      allOff_(makePosButton(PosButtonKind::text, "◯  ปิดทั้งหมด")),
+      allOn_(makePosButton(PosButtonKind::text, "เปิดทั้งหมด")),
+      allOff_(makePosButton(PosButtonKind::text, "ปิดทั้งหมด")),
       headerGrid_(new QGridLayout) {
   setObjectName("sku_promo_tab");
   auto* layout = new QVBoxLayout(this);
@@ -40,6 +41,8 @@ SkuPromoTab::SkuPromoTab(TillProviders& hub, ShopProductPatchStore& patches, Sch
   PosTheme::thai(QColor::fromRgba(pos_colors::kInk), 15, 700).applyTo(header_);
   allOn_->setObjectName("sku_promo_all_on");
   allOff_->setObjectName("sku_promo_all_off");
+  allOn_->setIcon(materialIcon(MaterialIcon("toggle_on"), pos_colors::color(pos_colors::kBrand), 22));
+  allOff_->setIcon(materialIcon(MaterialIcon("toggle_off"), pos_colors::color(pos_colors::kBrand), 22));
   headerGrid_->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(headerGrid_);
   placeHeader(true);

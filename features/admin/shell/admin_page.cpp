@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -49,6 +50,39 @@ QLabel* hubLabel(const QString& text, int size, int weight, QRgb color) {
   PosTheme::thai(pos_colors::color(color), size, weight).applyTo(label);
   return label;
 }
+
+// Scrolls a menu so that its marked row shows, each time the menu takes a
+// new size: a page pushed or a window resized lays the menu out only later.
+class MarkedRowReveal : public QObject {
+ public:
+  MarkedRowReveal(QScrollArea* scroll, QWidget* menu) : QObject(menu), scroll_(scroll), menu_(menu) {
+    menu->installEventFilter(this);
+    reveal();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) reveal();
+    return false;
+  }
+
+ private:
+  void reveal() {
+    QTimer::singleShot(0, menu_, [scroll = scroll_, menu = menu_] {
+      for (QAbstractButton* row : menu->findChildren<QAbstractButton*>()) {
+        if (row->property("selected").toBool()) {
+          scroll->ensureWidgetVisible(row, 0, 24);
+          return;
+        }
+      }
+    });
+  }
+
+  QScrollArea* scroll_;
+  QWidget* menu_;
+};
+
+void revealMarkedRow(QScrollArea* scroll) { new MarkedRowReveal(scroll, scroll->widget()); }
 
 // A dense menu row: icon and title, drawn on the brand gradient when selected.
 class AdminMenuRow : public QAbstractButton {
@@ -289,6 +323,7 @@ void AdminPage::rebuildMenus() {
   if (side) {
     if (QWidget* old = scroll->takeWidget()) old->deleteLater();
     scroll->setWidget(shopMenu(false));
+    revealMarkedRow(scroll);
     closeDrawer();
   }
   if (drawer_->isVisible()) {
@@ -555,6 +590,7 @@ void AdminPage::openDrawer() {
     panel->setWidgetResizable(true);
     panel->setFrameShape(QFrame::NoFrame);
     panel->setWidget(shopMenu(true));
+    revealMarkedRow(panel);
     drawerPanel_ = panel;
   }
   drawer_->setGeometry(rect());

@@ -15,6 +15,7 @@
 #include "ui/controls/pos_record_tile.hpp"
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
@@ -166,7 +167,8 @@ QWidget* AdminStaffPage::staffRow(const ShopStaff& row) {
   QStringList parts{staffRoleLabel(row.role)};
   if (!row.code.empty()) parts << "รหัส " + QString::fromStdString(row.code);
   parts << (row.active ? "ใช้งาน" : "ปิดใช้งาน");
-  auto* trailing = staffText(row.active ? "›" : "⊘", 20, 700, pos_colors::kSlate);
+  auto* trailing = new MaterialIconView(row.active ? MaterialIcon("chevron_right") : MaterialIcon("block"),
+                                        pos_colors::color(pos_colors::kSlate), 22);
   PosRecordTile::Options options{.leading = staffAvatar(row.name),
                                  .title = staffText(QString::fromStdString(row.name), 15, 800, pos_colors::kInk),
                                  .subtitle = PosRecordTile::subtitleText(parts.join(" · ")),

@@ -69,15 +69,13 @@ struct StockCountPage::Parts {
 
 StockCountPage::Parts StockCountPage::buildParts(const StockCountPageServices& services) {
   Parts parts;
-  parts.pull = makePosIconButton(QIcon(), "ดึงร่างจากเครื่องอื่น");
-  parts.pull->setText("⟳");
+  parts.pull =
+      makePosIconButton(materialIcon(MaterialIcon("sync"), pos_colors::color(pos_colors::kInk)), "ดึงร่างจากเครื่องอื่น");
   parts.pull->setObjectName("stockCountPull");
-  parts.exportButton = makePosIconButton(QIcon(), "Export");
-  parts.exportButton->setText("⤓");
+  parts.exportButton =
+      makePosIconButton(materialIcon(MaterialIcon("download"), pos_colors::color(pos_colors::kInk)), "Export");
   parts.exportButton->setObjectName("stockCountExport");
-  auto go = services.go;
-  parts.appBar = new PosChromeAppBar(
-      kTitle, {.onBack = [go] { go("/admin/products"); }, .actions = {parts.pull, parts.exportButton}});
+  parts.appBar = new PosChromeAppBar(kTitle, {.onBack = services.back, .actions = {parts.pull, parts.exportButton}});
   parts.body = new QWidget;
   return parts;
 }
@@ -354,7 +352,9 @@ void StockCountPage::updateChrome() {
   save_->setText(savingConfirmed_ ? "กำลังบันทึก…" : QString("บันทึก (%1)").arg(sheet_.editCount()));
   save_->setEnabled(!saving_ && sheet_.hasEdits());
   pull_->setEnabled(!pullShown_);
-  pull_->setText(pullShown_ ? "…" : "⟳");
+  // While a pull runs its dots stand where the icon was.
+  pull_->setIcon(pullShown_ ? QIcon() : materialIcon(MaterialIcon("sync"), pos_colors::color(pos_colors::kInk)));
+  pull_->setText(pullShown_ ? "…" : "");
 }
 
 void StockCountPage::setScannedOnly(bool on) {

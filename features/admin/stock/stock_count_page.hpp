@@ -41,7 +41,7 @@ struct StockCountPageServices {
   Scheduler& scheduler;
   Clock& clock;
   TextFiles files;
-  std::function<void(const std::string&)> go;
+  std::function<void()> back;
 };
 
 // Staff count the shop's stock product by product, correcting cost and price

@@ -9,7 +9,9 @@
 namespace tamberlo {
 
 void registerStockPages(WorkspacePageRegistry& pages, const BackOfficePageSources& base, StockPageSources stock) {
-  pages.use(WorkspacePage::adminStockCountPage, [base, stock](const RouteMatch&, auto go) {
+  // Back pops the page off the hub it was pushed from; replacing the location
+  // instead would leave the hub with nothing beneath it to go back to.
+  pages.use(WorkspacePage::adminStockCountPage, [base, stock](const RouteMatch&, auto) {
     return new StockCountPage({.hub = base.hub,
                                .patches = stock.patches,
                                .drafts = stock.drafts(),
@@ -17,26 +19,25 @@ void registerStockPages(WorkspacePageRegistry& pages, const BackOfficePageSource
                                .scheduler = base.scheduler,
                                .clock = base.clock,
                                .files = base.files(),
-                               .go = std::move(go)});
+                               .back = base.routing.back});
   });
   pages.use(WorkspacePage::adminStockWithdrawPage, [base, stock](const RouteMatch&, auto) {
     return new AdminStockWithdrawPage({.hub = base.hub, .alerts = stock.alerts, .scheduler = base.scheduler});
   });
-  pages.use(WorkspacePage::adminExpiryReportPage, [base, stock](const RouteMatch&, auto go) {
+  pages.use(WorkspacePage::adminExpiryReportPage, [base, stock](const RouteMatch&, auto) {
     return new AdminExpiryReportPage(
-        {.hub = base.hub, .clock = base.clock, .openProduct = stock.openProduct, .back = [go] {
-           go("/admin/products");
-         }});
+        {.hub = base.hub, .clock = base.clock, .openProduct = stock.openProduct, .back = base.routing.back});
   });
-  pages.use(WorkspacePage::adminSunkCostPage, [base](const RouteMatch&, auto go) {
-    return new AdminSunkCostPage(
-        {.hub = base.hub, .scheduler = base.scheduler, .clock = base.clock, .pictures = &base.http, .back = [go] {
-           go("/admin/products");
-         }});
+  pages.use(WorkspacePage::adminSunkCostPage, [base](const RouteMatch&, auto) {
+    return new AdminSunkCostPage({.hub = base.hub,
+                                  .scheduler = base.scheduler,
+                                  .clock = base.clock,
+                                  .pictures = &base.http,
+                                  .back = base.routing.back});
   });
-  pages.use(WorkspacePage::adminPackStockPage, [base, stock](const RouteMatch&, auto go) {
+  pages.use(WorkspacePage::adminPackStockPage, [base, stock](const RouteMatch&, auto) {
     return new AdminPackStockPage(
-        {.hub = base.hub, .patches = stock.patches, .clock = base.clock, .back = [go] { go("/admin/products"); }});
+        {.hub = base.hub, .patches = stock.patches, .clock = base.clock, .back = base.routing.back});
   });
 }
 

@@ -223,7 +223,8 @@ AdminStockWithdrawPage::AdminStockWithdrawPage(StockWithdrawServices services, Q
   stack_->addWidget(list_);
   stack_->addWidget(empty_);
   column->addWidget(stack_, 1);
-  auto* add = makePosButton(PosButtonKind::filled, "⇪ เบิกสินค้า");
+  auto* add = makePosButton(PosButtonKind::filled, "เบิกสินค้า");
+  add->setIcon(materialIcon(MaterialIcon("outbox"), Qt::white, 20));
   add->setObjectName("withdraw_new");
   add->setMinimumHeight(52);
   add->setMinimumWidth(180);
@@ -432,7 +433,7 @@ void StockWithdrawEditor::rebuildLines() {
     row->addWidget(qtyBox);
     auto* close = new QToolButton;
     close->setObjectName("withdraw_line_remove");
-    close->setText("✕");
+    close->setIcon(materialIcon(MaterialIcon("close"), pos_colors::color(pos_colors::kSlate), 20));
     close->setMinimumSize(40, 40);
     const std::string id = line.product.id;
     connect(close, &QToolButton::clicked, this, [this, id] {

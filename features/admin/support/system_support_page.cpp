@@ -20,6 +20,7 @@
 #include "ui/controls/pos_spinner.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/frames/demo_restricted_page.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -196,11 +197,12 @@ QWidget* SystemSupportPage::caseCard(const nlohmann::ordered_json& item) {
   auto* subtitle = supportText(second, 12, 400, pos_colors::kSlate);
   subtitle->setObjectName("support_case_subtitle");
   const std::string key = supportField(item, "key");
-  auto* tile = new PosRecordTile({.leading = icon,
-                                  .title = title,
-                                  .subtitle = subtitle,
-                                  .trailing = supportText("›", 20, 700, pos_colors::kSlate),
-                                  .onTap = [this, key] { openCase(key); }});
+  auto* tile = new PosRecordTile(
+      {.leading = icon,
+       .title = title,
+       .subtitle = subtitle,
+       .trailing = new MaterialIconView(MaterialIcon("chevron_right"), pos_colors::color(pos_colors::kSlate), 22),
+       .onTap = [this, key] { openCase(key); }});
   tile->setObjectName(QString::fromStdString("support_case_" + key));
   return tile;
 }

@@ -17,6 +17,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/frames/pos_workspace.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/navigation/pos_keyboard_navigator_observer.hpp"
 #include "ui/text/elided_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -39,16 +40,16 @@ const char* tileSubtitle(ShopServiceKind kind) {
   return "";
 }
 
-const char* tileIcon(ShopServiceKind kind) {
+MaterialIcon tileIcon(ShopServiceKind kind) {
   switch (kind) {
     case ShopServiceKind::transfer:
-      return "⇄";
+      return MaterialIcon("swap_horiz");
     case ShopServiceKind::topup:
-      return "☏";
+      return MaterialIcon("phone_android");
     case ShopServiceKind::billPay:
-      return "▤";
+      return MaterialIcon("receipt_long");
   }
-  return "";
+  return MaterialIcon("receipt_long");
 }
 
 // A service tile: icon, title, subtitle and a chevron.
@@ -60,9 +61,7 @@ QPushButton* serviceTile(ShopServiceKind kind) {
   auto* row = new QHBoxLayout(tile);
   row->setContentsMargins(14, 8, 14, 8);
   row->setSpacing(12);
-  auto* icon = serviceLabel(tileIcon(kind), 26, 700, pos_colors::kBrand);
-  icon->setFixedWidth(36);
-  icon->setAlignment(Qt::AlignCenter);
+  auto* icon = new MaterialIconView(tileIcon(kind), pos_colors::color(pos_colors::kBrand), 30);
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(icon);
   auto* texts = new QVBoxLayout;
@@ -73,7 +72,7 @@ QPushButton* serviceTile(ShopServiceKind kind) {
   texts->addWidget(title);
   texts->addWidget(subtitle);
   row->addLayout(texts, 1);
-  auto* chevron = serviceLabel("›", 26, 400, 0xFF526175);
+  auto* chevron = new MaterialIconView(MaterialIcon("chevron_right"), QColor::fromRgba(0xFF526175), 26);
   chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(chevron);
   return tile;

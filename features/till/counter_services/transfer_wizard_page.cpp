@@ -20,7 +20,9 @@
 #include "features/till/parts/till_notice.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
@@ -278,7 +280,10 @@ void TransferWizardPage::refresh() {
     QListWidgetItem* item = bankList_->item(i);
     const std::string bank = transferBanks()[i];
     item->setData(Qt::UserRole, qs(bank));
-    item->setText(qs((bank == bank_ ? "✓  " : "    ") + bank));
+    item->setText(qs(bank));
+    // An unchosen bank keeps the mark's room, so the names line up.
+    item->setIcon(materialIcon(MaterialIcon("check"),
+                               bank == bank_ ? pos_colors::color(pos_colors::kBrand) : QColor(Qt::transparent), 18));
   }
   const double amount = v.amount();
   for (FeeBox* summary : summaries_) summary->setMoney(amount, fees_.transferFee(amount));

@@ -24,6 +24,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/fields/dictation_text_field.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -424,7 +425,7 @@ QWidget* SaleReturnPage::committedView() {
   auto* view = new QWidget;
   auto* layout = new QVBoxLayout(view);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(returnText("✓", 40, kReturnGreen, 800));
+  layout->addWidget(new MaterialIconView(MaterialIcon("check_circle"), QColor::fromRgba(kReturnGreen), 40));
   auto* headline = returnText("บันทึกแล้ว · " + qs(note.receiptNo), 20, pos_colors::kInk, 800);
   headline->setObjectName("return-committed-headline");
   layout->addWidget(headline);

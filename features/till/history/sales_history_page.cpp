@@ -27,6 +27,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
 #include "ui/controls/pos_chip.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -188,7 +189,7 @@ QWidget* SalesHistoryPage::buildOffline() {
   auto* offline = new QWidget;
   auto* offlineLayout = new QHBoxLayout(offline);
   offlineLayout->setContentsMargins(4, 0, 4, 0);
-  offlineLayout->addWidget(posWrappedLabel("☁̸", 16, pos_colors::kSlate));
+  offlineLayout->addWidget(new MaterialIconView(MaterialIcon("cloud_off"), pos_colors::color(pos_colors::kSlate), 18));
   offlineLayout->addWidget(posWrappedLabel("แสดงข้อมูลในเครื่อง · กดซิงค์เพื่อลองใหม่", 13, pos_colors::kSlate), 1);
   offline->setObjectName("history-offline");
   return offline;

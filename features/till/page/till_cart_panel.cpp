@@ -26,6 +26,7 @@
 #include "services/payments/promptpay_qr.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "ui/controls/till_painted_button.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/images/till_product_thumb.hpp"
 #include "ui/layout/window_metrics_source.hpp"
@@ -444,9 +445,10 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
   if (f.wholesaleSavings > 0) row("cart_summary_wholesale", "ประหยัดจากราคาส่ง", "-" + baht(f.wholesaleSavings), true);
   if (f.discount > 0) row("cart_summary_discount", "ส่วนลดโปรโมชั่น", "-" + baht(f.discount), true);
   row("cart_summary_vat", qs(f.vatLabel(settings)), settings.vatEnabled ? baht(f.vat) : "ปิดอยู่", true);
-  auto* delivery = new TillPaintedButton("", "ค่าจัดส่ง ▾   " + (fee > 0 ? baht(fee) : QString("ไม่มี")),
+  auto* delivery = new TillPaintedButton("arrow_drop_down", "ค่าจัดส่ง   " + (fee > 0 ? baht(fee) : QString("ไม่มี")),
                                          {.look = TillPaintedButton::Look::ghost,
                                           .radius = 8,
+                                          .iconSize = 18,
                                           .fontSize = 13,
                                           .bold = false,
                                           .content = pos_colors::color(pos_colors::kSlate)});
@@ -455,8 +457,11 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
   connect(delivery, &QAbstractButton::clicked, this, [this] { editDelivery(); });
   layout->addWidget(delivery);
   for (const auto& hint : hub_.promoGiftHintsProvider.value()) {
-    auto* note = posWrappedLabel("🎁 " + qs(hint), 13, qRgb(0xC2, 0x41, 0x0C), 600);
-    layout->addWidget(note);
+    auto* note = new QHBoxLayout;
+    note->setSpacing(6);
+    note->addWidget(new MaterialIconView(MaterialIcon("card_giftcard"), QColor(0xC2, 0x41, 0x0C), 16), 0, Qt::AlignTop);
+    note->addWidget(posWrappedLabel(qs(hint), 13, qRgb(0xC2, 0x41, 0x0C), 600), 1);
+    layout->addLayout(note);
   }
   netTotal_->setText(baht(f.netTotal));
   const WindowMetrics metrics = WindowMetricsSource::at(this);

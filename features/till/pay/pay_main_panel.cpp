@@ -21,6 +21,7 @@
 #include "features/till/pay/pay_member_wrap.hpp"
 #include "features/till/pay/pay_panel_frame.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -53,7 +54,7 @@ class SetupCard : public QWidget {
     texts->addWidget(label(title, pos_colors::color(kWarn), 14, 700, this));
     texts->addWidget(label(note, pos_colors::color(pos_colors::kSlate), 12, 400, this));
     row->addLayout(texts, 1);
-    row->addWidget(label("›", pos_colors::color(kWarn), 20, 700, this));
+    row->addWidget(new MaterialIconView(MaterialIcon("chevron_right"), pos_colors::color(kWarn), 22, this));
   }
 
  protected:

@@ -17,6 +17,7 @@
 #include "services/catalog/catalog_index.hpp"
 #include "ui/app_bar/pos_back_button.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -144,7 +145,7 @@ PayOrderSidebar::PayOrderSidebar(bool dense, HttpClient* images, const CatalogIn
   couponBox->setContentsMargins(12, dense ? 6 : 10, 12, dense ? 6 : 10);
   coupon_ = sidebarLabel("", brand, 13, 600, couponRow);
   couponBox->addWidget(coupon_, 1);
-  couponBox->addWidget(sidebarLabel("›", brand, 18, 700, couponRow));
+  couponBox->addWidget(new MaterialIconView(MaterialIcon("chevron_right"), brand, 20, couponRow));
   column->addWidget(couponRow);
   column->addSpacing(dense ? 6 : 14);
   if (!dense) {

@@ -1,6 +1,7 @@
 #include "features/till/shift/cash_move_sheet.hpp"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,9 +18,11 @@
 #include "features/till/shift/shift_close_figures.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 #include "ui/text/qt_text.hpp"
+#include "ui/theme/pos_colors.hpp"
 
 namespace tamberlo {
 
@@ -31,9 +34,9 @@ CashMoveSheet::CashMoveSheet(const ShiftFlowServices& services, CashShift shift)
   column->addWidget(wrappedLabel("เบิกออกหรือใส่เงินเข้ากะที่เปิดอยู่", 13, 400, pos_colors::kSlate));
   auto* choice = new QHBoxLayout;
   choice->setSpacing(0);
-  outButton_ = makePosButton(PosButtonKind::filled, "↑  เบิกออก");
+  outButton_ = makePosButton(PosButtonKind::filled, "เบิกออก");
   outButton_->setObjectName("cash_move_out");
-  inButton_ = makePosButton(PosButtonKind::outlined, "↓  ใส่เข้า");
+  inButton_ = makePosButton(PosButtonKind::outlined, "ใส่เข้า");
   inButton_->setObjectName("cash_move_in");
   for (QPushButton* button : {outButton_, inButton_}) {
     button->setMinimumHeight(44);
@@ -53,6 +56,7 @@ CashMoveSheet::CashMoveSheet(const ShiftFlowServices& services, CashShift shift)
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(submit_);
   column->addStretch(1);
+  setDirection(true);
   focusWhenShown(amount_);
 }
 
@@ -62,6 +66,10 @@ void CashMoveSheet::setDirection(bool out) {
   out_ = out;
   setPosButtonKind(outButton_, out ? PosButtonKind::filled : PosButtonKind::outlined);
   setPosButtonKind(inButton_, out ? PosButtonKind::outlined : PosButtonKind::filled);
+  // The chosen side is filled: its arrow turns white with its label.
+  const QColor ink = pos_colors::color(pos_colors::kInk);
+  outButton_->setIcon(materialIcon(MaterialIcon("arrow_upward"), out ? QColor(Qt::white) : ink, 18));
+  inButton_->setIcon(materialIcon(MaterialIcon("arrow_downward"), out ? ink : QColor(Qt::white), 18));
   submit_->setLabel(out ? "บันทึกเบิกออก" : "บันทึกใส่เข้า");
 }
 

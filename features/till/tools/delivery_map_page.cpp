@@ -209,9 +209,7 @@ QWidget* DeliveryMapPage::buildBody() {
     refresh();
   });
   feeRow->addWidget(fee_, 1);
-  recalc_ = makePosIconButton(materialIcon("date_range", pos_colors::color(pos_colors::kSlate), 20), "คำนวณใหม่จากแผนที่");
-  recalc_->setText("↻");
-  recalc_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  recalc_ = makePosIconButton(materialIcon("refresh", pos_colors::color(pos_colors::kSlate), 20), "คำนวณใหม่จากแผนที่");
   recalc_->setObjectName("delivery_recalc");
   connect(recalc_, &QToolButton::clicked, this, [this] { recalcFeeFromMap(); });
   feeRow->addWidget(recalc_);

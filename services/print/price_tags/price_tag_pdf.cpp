@@ -45,8 +45,11 @@ struct TagPage {
 
   static TagPage of(const PriceTagFormConfig& form, const PriceTagLabel& label) {
     const auto [widthMm, heightMm] = PriceTagPdf::sizeMm(label);
+    return sized(form, widthMm, heightMm, label.dpi);
+  }
+  static TagPage sized(const PriceTagFormConfig& form, double widthMm, double heightMm, int dpi) {
     return {QSizeF(widthMm, heightMm) * kPointsPerMm, exactPageSize(widthMm, heightMm).sizePoints().toSizeF(),
-            pageMarginMm(form) * kPointsPerMm, label.dpi};
+            pageMarginMm(form) * kPointsPerMm, dpi};
   }
   QSizeF content() const { return label - QSizeF(2 * margin, 2 * margin); }
   TagDotGrid dots(PriceTagRotation rotation) const { return tagDotGrid(page, dpi, rotation); }
@@ -118,6 +121,16 @@ void drawTag(QPainter& painter, const TagPage& page, PriceTagRotation rotation, 
     drawStackedTag(painter, box, tag);
   }
   painter.restore();
+}
+
+// One tag in the page's content area, turned as the form and its barcode
+// allow; the painter's origin at the content's top left.
+void drawLabel(QPainter& painter, const TagPage& page, const PriceTagFormConfig& form, const Product& product,
+               const std::string& shop, double widthMm, double heightMm) {
+  const PriceTagRotation rotation = scannableRotation(form, shownBarcode(form, product).size(), page);
+  const bool swap = swapsAxes(rotation);
+  drawTag(painter, page, rotation,
+          {form, product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm, page.dots(rotation)});
 }
 
 // Shared by the worker and the loop: the loop sets `stop` when a stop is
@@ -205,14 +218,19 @@ PriceTagPdf::Bytes PriceTagPdf::render(const PriceTagFormConfig& form, const std
       if (hooks.stopRequested && hooks.stopRequested()) throw StickerPrintCancelled();
       if (!first) document.newPage();
       first = false;
-      const PriceTagRotation rotation = scannableRotation(form, shownBarcode(form, job.product).size(), page);
-      const bool swap = swapsAxes(rotation);
-      drawTag(document.painter(), page, rotation,
-              {form, job.product, shop, swap ? heightMm : widthMm, swap ? widthMm : heightMm, page.dots(rotation)});
+      drawLabel(document.painter(), page, form, job.product, shop, widthMm, heightMm);
       if (hooks.pageDone) hooks.pageDone();
     }
   }
   return document.finish();
+}
+
+void PriceTagPdf::drawPage(QPainter& painter, const PriceTagFormConfig& form, const Product& product,
+                           const std::string& shopName, double widthMm, double heightMm, int dpi) {
+  painter.save();
+  drawLabel(painter, TagPage::sized(form, widthMm, heightMm, dpi), form, product, tagShopName(shopName), widthMm,
+            heightMm);
+  painter.restore();
 }
 
 Future<PriceTagPdf::Bytes> PriceTagPdf::build(Scheduler& scheduler, PriceTagFormConfig form,

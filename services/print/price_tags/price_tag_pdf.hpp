@@ -15,6 +15,8 @@
 #include "services/print/price_tags/price_tag_job.hpp"
 #include "services/print/stickers/sticker_print_job.hpp"
 
+class QPainter;
+
 namespace tamberlo {
 
 // The label a tag is printed on; the custom size counts only for custom.
@@ -76,6 +78,12 @@ class PriceTagPdf {
   };
   static Bytes render(const PriceTagFormConfig& form, const std::vector<PriceTagJob>& jobs, const PriceTagLabel& label,
                       const std::string& shopName, const Hooks& hooks = {});
+
+  // One page as the document draws it, for a label of this size in mm:
+  // the painter's origin at the page's top left, one unit a point. A
+  // preview that draws through it shows what the PDF prints.
+  static void drawPage(QPainter& painter, const PriceTagFormConfig& form, const Product& product,
+                       const std::string& shopName, double widthMm, double heightMm, int dpi);
 };
 
 }  // namespace tamberlo

@@ -98,7 +98,7 @@ class StockCountWorld {
                                      .scheduler = harness.scheduler(),
                                      .clock = cloud.clock,
                                      .files = files(),
-                                     .go = [](const std::string&) {}});
+                                     .back = [] {}});
     harness.mount(page);
     settleFor(5);
     return page;

@@ -268,7 +268,11 @@ void AdminShopReportPage::fillTable() {
     for (size_t r = 0; r < rows; ++r) {
       auto* item = new QTableWidgetItem(shown_.cell(r, c));
       item->setTextAlignment(align);
-      if (c == itemColumn) item->setToolTip("ดูรายการครบทั้งบิล");
+      if (c == itemColumn) {
+        item->setToolTip("ดูรายการครบทั้งบิล");
+        item->setIcon(materialIcon(MaterialIcon("chevron_right"), pos_colors::color(pos_colors::kSlate),
+                                   kShopReportItemMarkSize));
+      }
       table_->setItem(static_cast<int>(r), c, item);
     }
   }

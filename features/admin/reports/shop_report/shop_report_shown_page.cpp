@@ -58,7 +58,7 @@ ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std:
     const ReportRow row = table.rows[rows[page.paging.first + r]];
     for (int c = 0; c < page.columns; ++c) {
       const QString text = static_cast<size_t>(c) < row.size() ? qs(shopReportCellText(row[c])) : QString();
-      page.cells.push_back(c == itemColumn ? text + "  ›" : text);
+      page.cells.push_back(text);
     }
   }
   for (int c = 0; c < page.columns; ++c) page.numeric.push_back(numericColumn(table, rows, page.paging, c));
@@ -69,7 +69,8 @@ ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std:
     double tallest = -1;
     int tallestColumn = 0;
     for (int c = 0; c < page.columns; ++c) {
-      const QSizeF size = naturalSize(page.cell(r, c), font);
+      QSizeF size = naturalSize(page.cell(r, c), font);
+      if (c == itemColumn) size.rwidth() += kShopReportItemMarkSize;
       if (size.width() > widest[c]) {
         widest[c] = size.width();
         page.widestRow[c] = static_cast<int>(r);

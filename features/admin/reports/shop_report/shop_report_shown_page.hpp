@@ -22,9 +22,12 @@ struct ShopReportShownPage {
   QString cell(size_t row, int column) const { return cells[row * columns + column]; }
 };
 
-// `itemColumn` (or -1) is the receipts' item list, shown with "  ›". A
-// cell wider than `maxColumnWidth` wraps there, so it is a candidate for
-// its row's tallest too.
+// The size of the chevron that marks the receipts' item list as a link.
+inline constexpr int kShopReportItemMarkSize = 16;
+
+// `itemColumn` (or -1) is the receipts' item list, its cells led by the
+// chevron, which they measure with. A cell wider than `maxColumnWidth`
+// wraps there, so it is a candidate for its row's tallest too.
 ShopReportShownPage shopReportShownPage(const ShopReportTable& table, const std::vector<size_t>& rows, size_t pageIndex,
                                         int itemColumn, const QFont& font, int maxColumnWidth);
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -236,10 +237,12 @@ void SalesAdjustmentSummaryPage::buildExportMenu() {
 QWidget* SalesAdjustmentSummaryPage::documentPager() {
   auto* pager = new QWidget;
   auto* pagerRow = new QHBoxLayout(pager);
-  previous_ = makePosButton(PosButtonKind::text, "‹");
+  previous_ = makePosButton(PosButtonKind::text, "");
+  previous_->setIcon(materialIcon(MaterialIcon("chevron_left"), pos_colors::color(pos_colors::kBrand), 24));
   previous_->setObjectName("adjustments-previous");
   previous_->setToolTip("หน้าก่อน");
-  next_ = makePosButton(PosButtonKind::text, "›");
+  next_ = makePosButton(PosButtonKind::text, "");
+  next_->setIcon(materialIcon(MaterialIcon("chevron_right"), pos_colors::color(pos_colors::kBrand), 24));
   next_->setObjectName("adjustments-next");
   next_->setToolTip("หน้าถัดไป");
   pageText_ = posWrappedLabel("", 13, pos_colors::kInk, 600);
@@ -288,14 +291,19 @@ QWidget* SalesAdjustmentSummaryPage::section(const QString& title, const QString
   box->setObjectName(name);
   auto* layout = new QVBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* header = makePosButton(PosButtonKind::text, "▸ " + title + " · " + subtitle);
+  const auto mark = [](bool open) {
+    return materialIcon(open ? MaterialIcon("expand_more") : MaterialIcon("chevron_right"),
+                        pos_colors::color(pos_colors::kBrand), 20);
+  };
+  auto* header = makePosButton(PosButtonKind::text, title + " · " + subtitle);
+  header->setIcon(mark(false));
   header->setObjectName(QString(name) + "-toggle");
   layout->addWidget(header);
   layout->addWidget(content);
   content->hide();  // closed at first
-  connect(header, &QPushButton::clicked, this, [header, content, title, subtitle] {
+  connect(header, &QPushButton::clicked, this, [header, content, mark] {
     content->setVisible(!content->isVisible());
-    header->setText((content->isVisible() ? "▾ " : "▸ ") + title + " · " + subtitle);
+    header->setIcon(mark(content->isVisible()));
   });
   return box;
 }

@@ -23,6 +23,7 @@
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/notices/demo_feature_notice.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -96,10 +97,11 @@ class ThumbPicture : public QWidget {
   QImage image_;
 };
 
-QToolButton* tinyIconButton(const QString& symbol, const QString& objectName) {
+QToolButton* tinyIconButton(MaterialIcon icon, const QString& objectName) {
   auto* button = new QToolButton;
   button->setObjectName(objectName);
-  button->setText(symbol);
+  button->setIcon(materialIcon(icon, Qt::white, 18));
+  button->setIconSize({18, 18});
   button->setFixedSize(28, 28);
   setPosButtonOnPicture(button);
   return button;
@@ -134,7 +136,8 @@ SettingsCustomerDisplayPage::SettingsCustomerDisplayPage(SettingsCustomerDisplay
   for (const char* line : {"ไฟล์: JPG / JPEG / PNG / WebP", "สัดส่วน: แนวนอน 16:9 (แนะนำ 1920×1080)",
                            "ขนาดขั้นต่ำที่ใช้ได้: 1280×720", "ขนาดไฟล์: ไม่เกิน 2 MB ต่อรูป (บีบอัดอัตโนมัติ)", "จำนวน: สูงสุด 6 รูป"}) {
     auto* row = new QHBoxLayout;
-    row->addWidget(displayText("●", 10, 700, pos_colors::kBrand), 0, Qt::AlignTop);
+    row->addWidget(new MaterialIconView(MaterialIcon("circle"), pos_colors::color(pos_colors::kBrand), 8), 0,
+                   Qt::AlignTop);
     row->addWidget(displayText(line, 13, 500), 1);
     fileHints->addLayout(row);
   }
@@ -210,18 +213,18 @@ QWidget* SettingsCustomerDisplayPage::thumbTile(int index) {
   setPosBoxLook(badge, PosBoxLook{.fill = QColor(0, 0, 0, 140), .radius = 8, .padding = QMargins(8, 2, 8, 2)});
   badge->adjustSize();
   badge->move(6, 6);
-  QToolButton* remove = tinyIconButton("✕", QString("display_remove_%1").arg(index));
+  QToolButton* remove = tinyIconButton(MaterialIcon("close"), QString("display_remove_%1").arg(index));
   remove->setParent(tile);
   remove->move(kThumbSize.width() - 34, 6);
   connect(remove, &QToolButton::clicked, this, [this, index] { removeAt(index); });
   if (index > 0) {
-    QToolButton* left = tinyIconButton("‹", QString("display_left_%1").arg(index));
+    QToolButton* left = tinyIconButton(MaterialIcon("chevron_left"), QString("display_left_%1").arg(index));
     left->setParent(tile);
     left->move(6, kThumbSize.height() - 34);
     connect(left, &QToolButton::clicked, this, [this, index] { move(index, index - 1); });
   }
   if (index < count - 1) {
-    QToolButton* right = tinyIconButton("›", QString("display_right_%1").arg(index));
+    QToolButton* right = tinyIconButton(MaterialIcon("chevron_right"), QString("display_right_%1").arg(index));
     right->setParent(tile);
     right->move(kThumbSize.width() - 34, kThumbSize.height() - 34);
     connect(right, &QToolButton::clicked, this, [this, index] { move(index, index + 1); });

@@ -11,6 +11,7 @@
 #include "domain/models/sounds/pos_sound_clip.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/controls/pos_card.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/qt_text.hpp"
@@ -92,7 +93,9 @@ class ClipRow : public QWidget {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 4, 8, 4);
     layout->setSpacing(10);
-    layout->addWidget(clipText(current ? "◉" : "○", 20, 700, current ? pos_colors::kBrand : pos_colors::kSlate));
+    layout->addWidget(
+        new MaterialIconView(current ? MaterialIcon("radio_button_checked") : MaterialIcon("radio_button_unchecked"),
+                             pos_colors::color(current ? pos_colors::kBrand : pos_colors::kSlate), 20));
     layout->addWidget(
         clipText(qs(clip.label), 15, current ? 800 : 500, current ? pos_colors::kBrand : pos_colors::kInk), 1);
     auto* play = makePosButton(PosButtonKind::outlined, "ลองฟัง");

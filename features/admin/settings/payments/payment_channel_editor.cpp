@@ -30,6 +30,7 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/layout/wrap_layout.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -207,6 +208,7 @@ void PaymentChannelEditorForm::build() {
     column->addWidget(pictureView_);
     auto* row = new QHBoxLayout;
     pictureButton_ = makePosButton(PosButtonKind::outlined, "");
+    pictureButton_->setIcon(materialIcon(MaterialIcon("upload"), pos_colors::color(pos_colors::kInk), 18));
     pictureButton_->setObjectName("channel_picture_pick");
     connect(pictureButton_, &QPushButton::clicked, this, [this] { pickPicture(); });
     row->addWidget(pictureButton_);
@@ -330,7 +332,7 @@ void PaymentChannelEditorForm::refresh() {
   pictureView_->setPixmap(pixmap.isNull() ? QPixmap()
                                           : pixmap.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   pictureView_->setVisible(shown);
-  pictureButton_->setText(shown ? "⇪  เปลี่ยนรูป QR" : "⇪  อัพโหลดรูป QR");
+  pictureButton_->setText(shown ? "เปลี่ยนรูป QR" : "อัพโหลดรูป QR");
   pictureRemove_->setVisible(shown);
 }
 

@@ -49,12 +49,11 @@ bool isPromptPayChannel(const PaymentChannel& channel) {
 class ChannelDragHandle : public QLabel {
  public:
   ChannelDragHandle(std::function<void(int globalY)> onDrop, QWidget* parent = nullptr)
-      : QLabel("≡", parent), onDrop_(std::move(onDrop)) {
+      : QLabel(parent), onDrop_(std::move(onDrop)) {
     setFixedSize(32, 44);
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::OpenHandCursor);
-    setFont(PosTheme::thai(std::nullopt, 22).font(font()));
-    setPosTextColor(this, pos_colors::kSlate);
+    setPixmap(materialIconPixmap(MaterialIcon("drag_handle"), pos_colors::color(pos_colors::kSlate), 22));
   }
 
  protected:
@@ -236,7 +235,8 @@ QWidget* PaymentChannelsCard::row(int index) {
   toggle->setEnabled(editable);
   connect(toggle, &QCheckBox::clicked, this, [this, c](bool on) { switchChannel(c, on); });
   actionRow->addWidget(toggle);
-  QToolButton* open = settingsSymbolButton(editable ? "✎" : "ⓘ", editable ? "แก้ไข" : "ดูข้อมูล");
+  QToolButton* open =
+      settingsIconButton(editable ? MaterialIcon("edit") : MaterialIcon("info_outline"), editable ? "แก้ไข" : "ดูข้อมูล");
   open->setObjectName(qs("channel_edit_" + c.id));
   connect(open, &QToolButton::clicked, this, [this, c] { edit(c); });
   actionRow->addWidget(open);

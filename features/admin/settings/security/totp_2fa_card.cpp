@@ -1,5 +1,6 @@
 #include "features/admin/settings/security/totp_2fa_card.hpp"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,8 +11,10 @@
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/totp.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
+#include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_looks.hpp"
 
 namespace tamberlo {
@@ -30,6 +33,8 @@ bool accountTotpOn(const std::optional<ShopAuthAccount>& account) {
 Totp2faCard::Totp2faCard(ShopSecurityServices services, QWidget* parent)
     : SettingsSectionCard("ยืนยันตัวตน 2 ชั้น (2FA)", "", MaterialIcon("lock"), new QWidget, parent),
       s_(services),
+      statusBox_(new QWidget),
+      statusIcon_(new MaterialIconView(MaterialIcon("shield"), Qt::black, 20)),
       status_(new QLabel),
       enable_(makePosButton(PosButtonKind::filled, "สแกน QR เพื่อเปิด 2FA")),
       disable_(makePosButton(PosButtonKind::outlined, "ปิด 2FA")) {
@@ -37,8 +42,12 @@ Totp2faCard::Totp2faCard(ShopSecurityServices services, QWidget* parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   status_->setObjectName("totp_status");
-  status_->setContentsMargins(12, 10, 12, 10);
-  column->addWidget(status_);
+  auto* statusRow = new QHBoxLayout(statusBox_);
+  statusRow->setContentsMargins(12, 10, 12, 10);
+  statusRow->setSpacing(8);
+  statusRow->addWidget(statusIcon_);
+  statusRow->addWidget(status_, 1);
+  column->addWidget(statusBox_);
   enable_->setObjectName("totp_enable");
   disable_->setObjectName("totp_disable");
   setPosButtonDanger(disable_);
@@ -60,9 +69,12 @@ void Totp2faCard::refresh() {
   const bool on = twoFactorOn();
   subtitleLabel()->setText(on ? "เปิดอยู่ — ล็อกอินด้วยเบอร์/Google/Apple ต้องกรอกรหัสจากแอป"
                               : "ใช้ Google Authenticator / Microsoft Authenticator");
-  status_->setText(on ? "✔ สถานะ: เปิดใช้งานแล้ว" : "⚠ สถานะ: ยังไม่เปิด");
-  setPosBoxLook(status_, posPanelLook(on ? pos_colors::kSuccessPale : pos_colors::kWarningPale, 12));
-  setPosTextColor(status_, on ? pos_colors::kSuccess : pos_colors::kWarning);
+  const QRgb ink = on ? pos_colors::kSuccess : pos_colors::kWarning;
+  status_->setText(on ? "สถานะ: เปิดใช้งานแล้ว" : "สถานะ: ยังไม่เปิด");
+  setPosBoxLook(statusBox_, posPanelLook(on ? pos_colors::kSuccessPale : pos_colors::kWarningPale, 12));
+  setPosTextColor(status_, ink);
+  statusIcon_->setIcon(on ? MaterialIcon("verified_user") : MaterialIcon("shield"));
+  statusIcon_->setColor(pos_colors::color(ink));
   enable_->setVisible(!on);
   disable_->setVisible(on);
 }

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace tamberlo {
 
+class MaterialIconView;
+
 // Two-factor sign-in of the shop: on or off, switched by the owner in the
 // local account or, for the cloud shop password, through the server.
 class Totp2faCard : public SettingsSectionCard {
@@ -33,6 +35,8 @@ class Totp2faCard : public SettingsSectionCard {
   void notice(const QString& text) const;
 
   ShopSecurityServices s_;
+  QWidget* statusBox_;
+  MaterialIconView* statusIcon_;
   QLabel* status_;
   QPushButton* enable_;
   QPushButton* disable_;

@@ -11,18 +11,18 @@
 #include "platform/state/qt_subscription.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icon_view.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/theme/pos_colors.hpp"
 #include "ui/theme/pos_looks.hpp"
-#include "ui/theme/pos_theme.hpp"
 
 namespace tamberlo {
 namespace {
 
 QToolButton* ordersSettingsAction() {
-  auto* button = makePosIconButton(QIcon(), "ตั้งค่า LINE");
-  button->setText("⚙");
-  button->setFont(PosTheme::thai(std::nullopt, 22).font(button->font()));
+  auto* button =
+      makePosIconButton(materialIcon(MaterialIcon("settings"), pos_colors::color(pos_colors::kInk)), "ตั้งค่า LINE");
   button->setObjectName("online_orders_settings");
   return button;
 }
@@ -33,9 +33,8 @@ QWidget* emptyInbox(QPushButton* connect) {
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(12);
   layout->addStretch(1);
-  auto* icon = posWrappedLabel("⛟", 56, pos_colors::kSlate);
-  icon->setAlignment(Qt::AlignCenter);
-  layout->addWidget(icon);
+  layout->addWidget(new MaterialIconView(MaterialIcon("delivery_dining"), pos_colors::color(pos_colors::kSlate), 56), 0,
+                    Qt::AlignHCenter);
   auto* title = posWrappedLabel("ยังไม่มีออเดอร์เข้า", 18, pos_colors::kInk, 700);
   title->setAlignment(Qt::AlignCenter);
   layout->addWidget(title);
@@ -59,7 +58,8 @@ AdminOrdersPage::AdminOrdersPage(AdminOrdersPageServices services, QWidget* pare
   setBackground(QColor::fromRgba(pos_colors::kPage));
   connect(findChild<QToolButton*>("online_orders_settings"), &QToolButton::clicked, this, [this] { openSettings(); });
 
-  auto* connectLine = makePosButton(PosButtonKind::filled, "🗨  ตั้งค่าเชื่อม LINE");
+  auto* connectLine = makePosButton(PosButtonKind::filled, "ตั้งค่าเชื่อม LINE");
+  connectLine->setIcon(materialIcon(MaterialIcon("chat"), Qt::white, 18));
   connectLine->setObjectName("online_orders_connect_line");
   connectLine->setMinimumHeight(44);
   connect(connectLine, &QPushButton::clicked, this, [this] { openSettings(); });

@@ -19,6 +19,7 @@
 #include "ui/app_bar/pos_app_bar_save_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_navigator.hpp"
 #include "ui/system/url_launcher.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
@@ -45,9 +46,10 @@ QLineEdit* onlineField(const QString& hint, const char* objectName) {
 }
 
 QPushButton* softLinkButton(const QString& text, const char* objectName) {
-  auto* button = makePosButton(PosButtonKind::text, text + "  ↗");
+  auto* button = makePosButton(PosButtonKind::text, text);
   button->setObjectName(objectName);
   setPosButtonInfoLink(button);
+  button->setIcon(materialIcon(MaterialIcon("open_in_new"), pos_colors::color(pos_colors::kInfo), 16));
   return button;
 }
 

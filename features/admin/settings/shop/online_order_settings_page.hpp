@@ -38,7 +38,7 @@ class OnlineOrderSettingsPage : public PosWorkspace {
 
  public:
   static constexpr const char* kLineIdHint = "@yourshop";
-  static constexpr const char* kTokenMask = "●●●●●●●●";
+  static constexpr const char* kTokenMask = "••••••••";
 
   explicit OnlineOrderSettingsPage(OnlineOrderSettingsPageServices services, QWidget* parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
 #include "ui/fields/select_zero_on_tap.hpp"
+#include "ui/icons/material_icons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/text/pos_wrapped_label.hpp"
 #include "ui/text/qt_text.hpp"
@@ -99,7 +100,8 @@ ServiceFeesCard::ServiceFeesCard(ShopServiceFees fees, std::function<void(ShopSe
   layout->addWidget(posWrappedLabel("คืนเรทตัวอย่างจากป้ายร้านได้ด้วยปุ่มด้านล่าง", 12, pos_colors::kSlate));
   connect(billFee_, &QLineEdit::textEdited, this, [this](const QString& text) { onBillFeeEdited(text); });
 
-  auto* reset = makePosButton(PosButtonKind::text, "↺  คืนเรทตัวอย่างจากป้ายร้าน");
+  auto* reset = makePosButton(PosButtonKind::text, "คืนเรทตัวอย่างจากป้ายร้าน");
+  reset->setIcon(materialIcon(MaterialIcon("restart_alt"), pos_colors::color(pos_colors::kBrand), 18));
   reset->setObjectName("service_fee_reset");
   connect(reset, &QPushButton::clicked, this, [this] {
     onChanged_(fees_.copyWith({.transferTiers = ShopServiceFees::defaultTransferTiers(),
@@ -157,7 +159,7 @@ void ServiceFeesCard::fillTierTable(QVBoxLayout* table, bool transfer) {
     rowLayout->setContentsMargins(8, 0, 0, 0);
     rowLayout->addWidget(posWrappedLabel(feeMoneyText(tiers[i].upTo), 14, pos_colors::kInk), 1);
     rowLayout->addWidget(posWrappedLabel(feeMoneyText(tiers[i].fee), 14, pos_colors::kInk), 1);
-    auto* remove = settingsSymbolButton("✕", "ลบ");
+    auto* remove = settingsIconButton(MaterialIcon("close"), "ลบ");
     remove->setObjectName(QString("%1_tier_remove_%2").arg(prefix).arg(i));
     rowLayout->addWidget(remove);
     connect(row, &QPushButton::clicked, this, [this, transfer, i] { editTier(transfer, i); });

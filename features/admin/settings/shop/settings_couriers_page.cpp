@@ -130,7 +130,7 @@ QWidget* SettingsCouriersPage::courierCard(const DeliveryCourier& courier) {
   }
   auto* menuButton = new QToolButton;
   menuButton->setObjectName(qs("courier_menu_" + courier.id));
-  menuButton->setText("⋮");
+  menuButton->setIcon(materialIcon(MaterialIcon("more_vert"), pos_colors::color(pos_colors::kInk), 22));
   menuButton->setAutoRaise(true);
   menuButton->setPopupMode(QToolButton::InstantPopup);
   setPosMenuButton(menuButton);

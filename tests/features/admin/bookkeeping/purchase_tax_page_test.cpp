@@ -10,6 +10,7 @@
 #include "features/admin/bookkeeping/purchase_tax_list.hpp"
 #include "features/hub/till_providers.hpp"
 #include "tests/features/admin/back_office_tax_world.hpp"
+#include "ui/frames/pos_form_page.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 
 namespace tamberlo {
@@ -220,7 +221,8 @@ TEST_F(PurchaseTaxPageTest, CreditNotesLowerTheTotalsAndTheExportNamesThePeriod)
   EXPECT_EQ(notice(), "Export ภาษีซื้อแล้ว 3 รายการ");
 }
 
-// The page and its form as the owner sees them, on a phone and on a till.
+// The page and its form as the owner sees them, on a phone and on tills;
+// however wide the window, the form keeps to 640 by 760 and its card to it.
 class PurchaseTaxScreens : public ::testing::TestWithParam<QSize> {};
 
 TEST_P(PurchaseTaxScreens, ThePageAndItsForm) {
@@ -243,10 +245,18 @@ TEST_P(PurchaseTaxScreens, ThePageAndItsForm) {
   w.harness.savePng("purchase_tax_" + size);
   page->edit(w.hub.purchaseTaxProvider().value().front());
   w.settleFor(3);
+  auto* form = w.harness.window().findChild<PurchaseTaxFormDialog*>();
+  ASSERT_TRUE(form);
+  EXPECT_LE(form->width(), 640);
+  EXPECT_LE(form->height(), 760);
+  const QWidget* card = w.harness.window().findChild<PosFormPage*>()->card();
+  EXPECT_LE(card->width(), form->width() + 2) << "no blank card beside the form";
+  EXPECT_EQ(card->width() >= 640, GetParam().width() >= 1024);
   w.harness.savePng("purchase_tax_form_" + size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PurchaseTaxScreens, ::testing::Values(QSize(390, 844), QSize(1280, 720)));
+INSTANTIATE_TEST_SUITE_P(Sizes, PurchaseTaxScreens,
+                         ::testing::Values(QSize(390, 844), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)));
 
 }  // namespace
 }  // namespace tamberlo

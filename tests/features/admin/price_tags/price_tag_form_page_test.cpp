@@ -145,7 +145,7 @@ TEST(SettingsPriceTagFormPageTest, HiddenPriceOrBarcodeDisablesTheirSwitchesWhic
   EXPECT_EQ(page->order(), PriceTagFormConfig::defaultFieldOrder()) << "a switch leaves the order";
 }
 
-TEST(SettingsPriceTagFormPageTest, PreviewSizesAndCompactType) {
+TEST(SettingsPriceTagFormPageTest, PreviewSizes) {
   struct Case {
     double w, h;
     QSize px;
@@ -153,12 +153,6 @@ TEST(SettingsPriceTagFormPageTest, PreviewSizesAndCompactType) {
   for (const Case& c : {Case{150, 120, {320, 256}}, Case{100, 50, {320, 160}}, Case{40, 30, {128, 96}}}) {
     EXPECT_EQ(PriceTagFormTag::outerSize(c.w, c.h).toSize(), c.px) << c.w << "x" << c.h;
   }
-  PriceTagFormConfig form;
-  EXPECT_TRUE(PriceTagFormTag::compact(form, PriceTagFormTag::contentMm(form, 40, 30).height()));
-  form.rotation = PriceTagRotation::degree90;
-  EXPECT_FALSE(PriceTagFormTag::compact(form, PriceTagFormTag::contentMm(form, 40, 30).height()));
-  form.layout = PriceTagLayoutStyle::compact;
-  EXPECT_TRUE(PriceTagFormTag::compact(form, PriceTagFormTag::contentMm(form, 40, 30).height()));
 
   FormPageWorld world;
   world.useSticker([](StickerPrinterConfig& c) {

@@ -416,7 +416,7 @@ TEST(AdminPriceTagsPageTest, SizeCheckAndEmptySelectionStopBeforeAnyJob) {
     c.customHeightMm = 5;
   });
   world.open();
-  EXPECT_EQ(world.page->sizeCheckButton()->text(), "⚠ ตรวจค่าขนาดป้ายไม่ผ่าน");
+  EXPECT_EQ(world.page->sizeCheckButton()->text(), "ตรวจค่าขนาดป้ายไม่ผ่าน");
   world.page->print();
   EXPECT_EQ(world.page->job(), nullptr);
   world.page->scanProduct("8850001");
@@ -460,7 +460,7 @@ TEST(AdminPriceTagsPageTest, ABarcodeTooLongForTheLabelIsRefusedBeforePrinting) 
   const std::string said =
       "บาร์โค้ดของ “นมกล่อง” ยาวเกินกว่าจะพิมพ์ให้สแกนได้บนป้าย 30×20 มม. (กำหนดเอง) · "
       "ใช้ป้ายที่ใหญ่ขึ้นหรือปิดบาร์โค้ดในแบบฟอร์มป้ายราคา";
-  EXPECT_EQ(warning->text().toStdString(), "⚠ " + said);
+  EXPECT_EQ(warning->text().toStdString(), said);
   world.page->print();
   world.settle(1);
   EXPECT_EQ(world.page->job(), nullptr);
@@ -469,7 +469,7 @@ TEST(AdminPriceTagsPageTest, ABarcodeTooLongForTheLabelIsRefusedBeforePrinting) 
 
   world.page->scanProduct("8851234567881");
   world.settle(1);
-  EXPECT_TRUE(warning->text().startsWith("⚠ บาร์โค้ดของ “นมกล่อง” และอีก 1 สินค้า ยาวเกิน")) << warning->text().toStdString();
+  EXPECT_TRUE(warning->text().startsWith("บาร์โค้ดของ “นมกล่อง” และอีก 1 สินค้า ยาวเกิน")) << warning->text().toStdString();
 
   // A 300 dpi head gives the same label room for two dots a module.
   world.useSticker([](StickerPrinterConfig& c) { c.dpi = 300; });

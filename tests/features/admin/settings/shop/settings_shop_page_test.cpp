@@ -588,7 +588,7 @@ TEST_F(ShopProfileTest, LocalTwoFactorEnrolmentAcceptsNeighbouringStepsOnly) {
   EXPECT_FALSE(dialog<TotpEnrollDialog>());
   EXPECT_EQ(world.noticeText(), "เปิด 2FA แล้ว — ล็อกอินครั้งถัดไปต้องกรอกรหัส");
   EXPECT_TRUE(account()->totpEnabled);
-  EXPECT_EQ(shown<QLabel>("totp_status")->text(), "✔ สถานะ: เปิดใช้งานแล้ว");
+  EXPECT_EQ(shown<QLabel>("totp_status")->text(), "สถานะ: เปิดใช้งานแล้ว");
 
   SqlitePreferences file(world.accountsFile);
   EXPECT_EQ(file.getString(pref_keys::kShopAuth)->find(secret), std::string::npos) << "the secret is protected on disk";
