@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_composition.hpp"
+#include "app/receipt_counter_carry.hpp"
 #include "app/store_open_recovery.hpp"
 #include "app/store_start_check.hpp"
 #include "platform/log/stderr_logger.hpp"
@@ -71,7 +72,11 @@ int runEntry(bool customerDisplay) {
                                                       },
                                                   .ask = tamberlo::askInStoreOpenFailureWindow,
                                                   .clock = clock,
-                                                  .logger = logger});
+                                                  .logger = logger,
+                                                  .afterSetAside =
+                                                      [&logger](const std::string& kept, const std::string& file) {
+                                                        tamberlo::carryReceiptCountersAfterSetAside(kept, file, logger);
+                                                      }});
   if (!composition) return 1;
   auto started = customerDisplay ? composition->runCustomerDisplay() : composition->runMain();
   (void)started;  // never fails: every step catches its own failure

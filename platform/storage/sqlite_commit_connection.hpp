@@ -44,8 +44,8 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   using Waiting = std::function<std::vector<StagedValues::Entry>()>;
   // Stores the values that wait (`staged`), then the entries, and removes
   // the keys, in one transaction, durable when it answers true; on false
-  // nothing changed and `error` says why. Each value keeps its type; a text
-  // is stored as one.
+  // nothing changed and `error` says why (damage found is noted, see
+  // sqlite_clean_end.hpp). Each value keeps its type; a text is stored as one.
   bool commit(const std::vector<std::pair<std::string, std::string>>& entries, const std::vector<std::string>& removals,
               const Waiting& staged, std::string& error, Clock& clock);
   bool commit(const Values& entries, const std::vector<std::string>& removals, const Waiting& staged,

@@ -10,19 +10,20 @@ namespace tamberlo::testing {
 
 // The file's bytes, to show that a store left it untouched.
 inline std::string fileBytes(const std::filesystem::path& file) {
+  if (!std::filesystem::is_regular_file(file)) return {};
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The ways a shop's data file is found damaged.
-enum class FileDamage { cutInHalf, middleOverwritten };
+enum class FileDamage { cutInHalf, cutToNothing, middleOverwritten };
 
-// Cuts the file to half its length, or writes 4 KB of random bytes over
-// its middle (seeded, so that every run damages it alike).
+// Cuts the file to half its length or to nothing, or writes 4 KB of random
+// bytes over its middle (seeded, so that every run damages it alike).
 inline void damageFile(const std::filesystem::path& file, FileDamage damage) {
   const auto size = std::filesystem::file_size(file);
-  if (damage == FileDamage::cutInHalf) {
-    std::filesystem::resize_file(file, size / 2);
+  if (damage != FileDamage::middleOverwritten) {
+    std::filesystem::resize_file(file, damage == FileDamage::cutInHalf ? size / 2 : 0);
     return;
   }
   std::mt19937 random(90);
