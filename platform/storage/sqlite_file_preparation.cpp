@@ -1,8 +1,8 @@
 #include "platform/storage/sqlite_file_preparation.hpp"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -30,8 +30,8 @@ std::optional<SqliteFileStamp> sqliteFileStampOf(const std::string& file) {
 
 std::string sqliteFileStampText(const SqliteFileStamp& stamp) {
   std::ostringstream text;
-  text << kStampForm << ' ' << stamp.device << ' ' << stamp.inode << ' ' << stamp.size << ' ' << stamp.modifiedNs
-       << ' ' << stamp.logSize << ' ' << stamp.logModifiedNs << '\n';
+  text << kStampForm << ' ' << stamp.device << ' ' << stamp.inode << ' ' << stamp.size << ' ' << stamp.modifiedNs << ' '
+       << stamp.logSize << ' ' << stamp.logModifiedNs << '\n';
   return text.str();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,17 @@ inline void damageFile(const std::filesystem::path& file, FileDamage damage) {
   std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(static_cast<std::streamoff>(size / 2 - noise.size() / 2));
   out.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
+// A database file whose first page alone was written, as a start that
+// stopped right after making it leaves one.
+inline void writeFirstPageOnly(const std::filesystem::path& file) {
+  std::filesystem::remove(file);
+  for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
 }
 
 }  // namespace tamberlo::testing

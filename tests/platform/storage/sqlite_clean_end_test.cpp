@@ -68,8 +68,8 @@ TEST(SqliteCleanEnd, TheMarkFitsOnlyAFileUntouchedSinceItsCleanEnd) {
   const std::vector<Case> cases = {
       {"untouched", [](const std::string&) {}, true},
       {"no mark, as after a crash", [](const std::string& f) { clearSqliteCleanEnd(f); }, false},
-      {"overwritten at once, same size", [](const std::string& f) { testing::damageFile(f, FileDamage::middleOverwritten); },
-       false},
+      {"overwritten at once, same size",
+       [](const std::string& f) { testing::damageFile(f, FileDamage::middleOverwritten); }, false},
       {"cut to nothing", [](const std::string& f) { testing::damageFile(f, FileDamage::cutToNothing); }, false},
       {"written by another program", writeThroughAnotherProgram, false},
       {"replaced by a copy of itself",
