@@ -116,17 +116,11 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       AccountDeletionLocalFence fence(fenceStorage, scope);
       SaleHistoryLock history;
 
-      // After a crash the file is checked whole at open, as every start
-      // did before a clean end was remembered: the figure beside.
       FixedClock clock(loop.wallNow());
       std::unique_ptr<SqlitePreferences> prefs;
       std::unique_ptr<MemorySaleQueue> queue;
-      clearSqliteCleanEnd((folder / "prefs.sqlite").string());
-      const HydrateFigures unclean = hydrateOnce(folder, loop, clock, fence, history, logger, stored, prefs, queue);
-      queue.reset();
-      prefs.reset();
       const HydrateFigures clean = hydrateOnce(folder, loop, clock, fence, history, logger, stored, prefs, queue);
-      if (!unclean.ok || !clean.ok) {
+      if (!clean.ok) {
         state.SkipWithError("hydration failed");
         break;
       }
@@ -155,6 +149,19 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       const double enqueueUs = std::chrono::duration<double, std::micro>(enqueueTime).count() / kEnqueues;
       const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / kEnqueues;
       const double peakMb = peakMegabytes();
+
+      // After a crash the file is checked whole at open, as every start
+      // did before a clean end was remembered: the figure beside, taken
+      // after the peak so that it does not count in it.
+      queue.reset();
+      prefs.reset();
+      clearSqliteCleanEnd((folder / "prefs.sqlite").string());
+      const HydrateFigures unclean =
+          hydrateOnce(folder, loop, clock, fence, history, logger, stored + kEnqueues, prefs, queue);
+      if (!unclean.ok) {
+        state.SkipWithError("hydration after a crash failed");
+        break;
+      }
       std::printf(
           "sale queue %d stored: hydrate after a clean end %.0f ms (target 600 ms; opening the file %.0f ms) | after "
           "a crash, the file checked whole %.0f ms (opening %.0f ms)\n",

@@ -32,7 +32,12 @@ bool upsertRow(SqliteStatement& upsert, const std::string& key, const Preference
 
 }  // namespace
 
-SqliteCommitConnection::~SqliteCommitConnection() { sqlite3_close_v2(db_); }
+SqliteCommitConnection::~SqliteCommitConnection() {
+  sqlite3_close_v2(db_);
+  if (!marked_) return;
+  markSqliteCleanEnd(path_);
+  *marked_ = true;
+}
 
 bool SqliteCommitConnection::open(std::string& error) {
   if (db_ != nullptr) return true;

@@ -56,6 +56,11 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   // file on a worker.
   static int checkpointWhenLarge(void* connection, struct sqlite3* db, const char* name, int logFrames);
 
+  // The store closed cleanly: this connection, the file's last (a commit or
+  // checkpoint still on a worker holds it), marks the file once it closes,
+  // and then sets `marked`.
+  void markCleanEndAtClose(std::shared_ptr<std::atomic<bool>> marked) { marked_ = std::move(marked); }
+
  private:
   void checkpointOnWorker();
   bool open(std::string& error);
@@ -72,6 +77,7 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::atomic<bool> checkpointPending_ = false;
+  std::shared_ptr<std::atomic<bool>> marked_;
 };
 
 }  // namespace tamberlo

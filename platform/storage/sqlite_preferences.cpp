@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/async/background.hpp"
@@ -42,6 +44,9 @@ constexpr const char* kStampIndex = "CREATE INDEX IF NOT EXISTS preferences_by_s
 constexpr const char* kClockValue = sqlite_stamps::kChangeClock;
 
 constexpr int kNewFilePageSize = 1024;
+
+// Longer than a checkpoint of the largest log takes.
+constexpr std::chrono::seconds kLastCommitWait{10};
 
 constexpr const char* kLookup = "SELECT key, type, value FROM preferences WHERE key = ?1";
 
@@ -181,10 +186,17 @@ SqlitePreferences::~SqlitePreferences() {
   commitStaged();
   *alive_ = false;
   close();
-  // Commits still on their way keep their connection until they land; the
-  // mark then no longer fits, and the next open checks the file whole.
+  if (!wasOpen || damaged_ || sqliteFileIsSpecial(path_)) return;
+  // Marked once the last connection closed. A commit or checkpoint still on
+  // a worker holds the committer: it is let finish, so that the mark is
+  // there before the program ends.
+  auto marked = std::make_shared<std::atomic<bool>>(false);
+  committer_->markCleanEndAtClose(marked);
   committer_.reset();
-  if (wasOpen && !damaged_ && !sqliteFileIsSpecial(path_)) markSqliteCleanEnd(path_);
+  const auto giveUp = std::chrono::steady_clock::now() + kLastCommitWait;
+  while (!*marked && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
