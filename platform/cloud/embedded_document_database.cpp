@@ -249,10 +249,19 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) : fi
   // them, not a read call each.
   openDocumentFileStep(db_, file, "cache", "PRAGMA cache_size=-65536");
   openDocumentFileStep(db_, file, "map", "PRAGMA mmap_size=1073741824");
-  openDocumentFileStep(db_, file, "schema", kDocumentSchema);
-  // A write at open finds a file that cannot take one (a full disk) now
-  // rather than at the shop's first sale.
-  openDocumentFileStep(db_, file, "write", kCountOpen);
+  // The tables and a write that changes no document go in one commit: a
+  // file that cannot take one (a full disk) is found now rather than at
+  // the shop's first sale, and a disk with room for the tables alone
+  // leaves the file as it was.
+  openDocumentFileStep(db_, file, "write", "BEGIN IMMEDIATE");
+  if (sqlite3_exec(db_, kDocumentSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, kCountOpen, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    StoreOpenFailure failure = sqliteOpenFailure(db_, file, "write");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    throw StoreOpenError(std::move(failure));
+  }
   try {
     DocumentStatement select(db_, "SELECT collection, field FROM field_indexes");
     while (select.step()) indexedFields_[select.text(0)].emplace_back(select.text(1));

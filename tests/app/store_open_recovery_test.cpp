@@ -29,6 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Room for the cloud store's tables in the log, but not for the write after.
+constexpr long long kRoomForTheCloudsTables = 40 * 1024;
+
 // The bytes of every file of the data folder whose name starts with `name`
 // (a store's file, its log, its marks), to show that a start wrote nothing.
 std::map<std::string, std::string> filesNamed(const fs::path& folder, const std::string& name) {
@@ -175,6 +178,36 @@ TEST(StoreOpenRecovery, AnUnwritableOrFullDataFolderIsToldAtStart) {
     EXPECT_TRUE(filesNamed(start.data(), c.failing) == before) << "nothing was written";
     EXPECT_FALSE(fs::exists(start.file("preferences.damaged-20261217-203005.sqlite")));
   }
+}
+
+// A disk with room for a little more: the first write of the open is the
+// one that finds it full, so a file that was only begun (its first page)
+// is told full as it was, not first filled with tables.
+TEST(StoreOpenRecovery, ANearlyFullDiskIsToldBeforeAnythingGoesIntoTheFile) {
+  testing::testApplication();
+  testing::HealSqliteFilesOnExit heal;
+  auto& faults = testing::SqliteFileFaults::installed();
+  RecoveryStart start(true);
+  start.makeEarlierFolder();
+  const std::string cloud = start.file("cloud.sqlite").string();
+  testing::writeFirstPageOnly(cloud);
+  ASSERT_EQ(fs::file_size(cloud), 4096u);
+  faults.leaveRoomFor(cloud, kRoomForTheCloudsTables);
+
+  EXPECT_EQ(start.run(), nullptr);
+
+  faults.heal();
+  ASSERT_EQ(start.notices.size(), 1u);
+  EXPECT_EQ(start.notices[0].title, "พื้นที่เก็บข้อมูลเต็ม");
+  EXPECT_EQ(fs::file_size(cloud), 4096u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(cloud.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* tables = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &tables, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(tables), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(tables, 0), 0) << "no table went into it";
+  sqlite3_finalize(tables);
+  sqlite3_close(db);
 }
 
 // A fresh file after a set-aside does not number the day's receipts from 1
