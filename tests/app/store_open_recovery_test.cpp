@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
