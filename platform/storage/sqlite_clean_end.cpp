@@ -90,6 +90,14 @@ bool sqliteFileSeenDamaged(const std::string& file) {
   return damaged.byFile.contains(*id);
 }
 
+void forgetSqliteFileDamage(const std::string& file) {
+  const auto id = fileIdOf(file);
+  if (!id) return;
+  auto& damaged = damagedFiles();
+  std::lock_guard lock(damaged.mutex);
+  damaged.byFile.erase(*id);
+}
+
 bool isSqliteDamageCode(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;

@@ -32,10 +32,13 @@ void clearSqliteCleanEnd(const std::string& file);
 void markSqliteCleanEnd(const std::string& file);
 
 // Notes damage found in the file while in use (from any thread), and
-// whether some was; the note belongs to the file itself, so a fresh file
-// made in its place after it was set aside starts without one.
+// whether some was. The note belongs to the file itself, so a fresh file
+// made in its place after it was set aside starts without one; a file
+// found whole at open drops it, so does one that got a removed file's
+// number on the disk.
 void noteSqliteFileDamaged(const std::string& file);
 bool sqliteFileSeenDamaged(const std::string& file);
+void forgetSqliteFileDamage(const std::string& file);
 
 // Whether an SQLite result code says the file is not a whole database.
 bool isSqliteDamageCode(int code);

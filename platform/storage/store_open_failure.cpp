@@ -71,6 +71,7 @@ std::optional<StoreOpenFailure> checkOpenedSqliteFile(sqlite3* db, const std::st
     return StoreOpenFailure{.problem = StoreOpenProblem::readOnly, .file = file, .detail = "the file may only be read"};
   }
   if (auto failure = checkWhole(db, file)) return failure;
+  forgetSqliteFileDamage(file);
   if (auto failure = tryWrite(db, file)) return failure;
   clearSqliteCleanEnd(file);
   return std::nullopt;
