@@ -8,6 +8,7 @@
 
 #include "app/app_composition.hpp"
 #include "app/data_folder_claim.hpp"
+#include "app/receipt_counter_carry.hpp"
 #include "app/store_open_recovery.hpp"
 #include "app/store_start_check.hpp"
 #include "platform/log/stderr_logger.hpp"
@@ -80,7 +81,10 @@ int runEntry(bool customerDisplay) {
       {.compose = [&shopData] { return std::make_unique<tamberlo::AppComposition>(dataFolder(), shopData); },
        .ask = tamberlo::askInStoreOpenFailureWindow,
        .clock = clock,
-       .logger = logger});
+       .logger = logger,
+       .afterSetAside = [&logger](const std::string& kept, const std::string& file) {
+         tamberlo::carryReceiptCountersAfterSetAside(kept, file, logger);
+       }});
   if (!composition) return 1;
   auto started = customerDisplay ? composition->runCustomerDisplay() : composition->runMain();
   (void)started;  // never fails: every step catches its own failure

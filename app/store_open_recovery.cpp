@@ -38,6 +38,7 @@ std::unique_ptr<AppComposition> composeWithStores(const StoreOpenRecovery& recov
     try {
       const auto kept = setAsideSqliteFile(failure.file, stamp);
       recovery.logger.debug("Damaged data file kept as " + kept.string());
+      if (recovery.afterSetAside) recovery.afterSetAside(kept.string(), failure.file);
     } catch (const FileSystemError& error) {
       // Still damaged in place: the next round says so again.
       recovery.logger.debug(std::string("Damaged data file not set aside: ") + error.what());

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/storage/store_open_failure_notice.hpp"
 #include "platform/log/logger.hpp"
@@ -20,6 +21,9 @@ struct StoreOpenRecovery {
   std::function<bool(const StoreOpenFailureNotice&)> ask;
   Clock& clock;
   Logger& logger;
+  // Told of each damaged file set aside (the kept copy, then the file's own
+  // name), before the composition is built again.
+  std::function<void(const std::string& kept, const std::string& file)> afterSetAside = {};
 };
 
 // The composition, once every store of the data folder opened. A store

@@ -11,12 +11,13 @@
 
 namespace tamberlo {
 
-// The start's check of the data folder's files. Each store checks its file
-// whole at open, which on a year of sales holds the start a second or two:
-// so before the stores open, the files are checked on a worker and the
-// stores take the verdicts (platform/storage/sqlite_file_check.hpp), while
-// the loop turns and, once the wait is long enough to notice, a window
-// says what the program is doing.
+// The start's check of the data folder's files. A store checks its file
+// whole at open unless it ended cleanly, which after a crash holds the
+// start a second or two on a year of sales: so before the stores open,
+// such files are checked on a worker and the stores take the verdicts
+// (platform/storage/sqlite_file_check.hpp), while the loop turns and, once
+// the wait is long enough to notice, a window says what the program is
+// doing. After a clean end it returns at once.
 struct StoreStartCheck {
   static constexpr const char* kWaitingText = "กำลังตรวจข้อมูลของร้าน…";
   // A check shorter than this shows no window at all.

@@ -12,6 +12,7 @@
 #include "bench/support/bench_sale.hpp"
 #include "core/pref_keys.hpp"
 #include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_clean_end.hpp"
 #include "platform/storage/sqlite_file_check.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/sync/sale_row_store.hpp"
@@ -42,10 +43,11 @@ void storeYear(const fs::path& file, int stored) {
   }
 }
 
-// Opening the shop's preferences checks the whole file (every page read
-// once) and tries one write before the program goes on: the start waits
-// this long on a year of sales.
-void BM_PreferencesOpenWithCheck(benchmark::State& state) {
+// Opening the shop's preferences after a crash checks the whole file (every
+// page read once) and tries one write before the program goes on: the start
+// waits this long on a year of sales. After a clean end it reads no page
+// but those of the values it keeps.
+void openYearFileTimed(benchmark::State& state, bool afterCrash) {
   const int stored = static_cast<int>(state.range(0));
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_preferences_open_" + std::to_string(::getpid()));
   fs::remove_all(folder);
@@ -54,6 +56,9 @@ void BM_PreferencesOpenWithCheck(benchmark::State& state) {
   storeYear(file, stored);
   double openMs = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    if (afterCrash) clearSqliteCleanEnd(file.string());
+    state.ResumeTiming();
     MemoryLogger logger;
     const auto start = std::chrono::steady_clock::now();
     auto prefs = openYearFile(file, logger);
@@ -63,12 +68,18 @@ void BM_PreferencesOpenWithCheck(benchmark::State& state) {
       state.SkipWithError(("the file did not open: " + why).c_str());
     }
   }
-  std::printf("preferences of %d sales (%.0f MB): open with its whole-file check %.0f ms\n", stored,
-              static_cast<double>(fs::file_size(file)) / 1e6, openMs);
+  std::printf("preferences of %d sales (%.0f MB): open %s %.0f ms\n", stored,
+              static_cast<double>(fs::file_size(file)) / 1e6,
+              afterCrash ? "after a crash, with its whole-file check" : "after a clean end", openMs);
   state.counters["open_ms"] = openMs;
   fs::remove_all(folder);
 }
-BENCHMARK(BM_PreferencesOpenWithCheck)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PreferencesOpenAfterCrash(benchmark::State& state) { openYearFileTimed(state, true); }
+BENCHMARK(BM_PreferencesOpenAfterCrash)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PreferencesOpenAfterCleanEnd(benchmark::State& state) { openYearFileTimed(state, false); }
+BENCHMARK(BM_PreferencesOpenAfterCleanEnd)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Lets the checkpoints the last run left on workers finish, as a new start
 // finds the file: nothing moves it while it is checked.
@@ -82,8 +93,9 @@ void settleYearFile(const fs::path& file) {
   sqlite3_close(db);
 }
 
-// The start checks the file ahead on a worker, while its window turns; the
-// open on the loop then takes the verdict and reads no page twice.
+// After a crash the start checks the file ahead on a worker, while its
+// window turns; the open on the loop then takes the verdict and reads no
+// page twice.
 void BM_PreferencesOpenAfterCheckAhead(benchmark::State& state) {
   const int stored = static_cast<int>(state.range(0));
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_preferences_ahead_" + std::to_string(::getpid()));
@@ -96,6 +108,7 @@ void BM_PreferencesOpenAfterCheckAhead(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     settleYearFile(file);
+    clearSqliteCleanEnd(file.string());
     state.ResumeTiming();
     MemoryLogger logger;
     const auto start = std::chrono::steady_clock::now();

@@ -17,6 +17,7 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/crypto/secure_random.hpp"
 #include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_clean_end.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/sync/sale_queue.hpp"
 
@@ -68,6 +69,35 @@ void storeHistory(const fs::path& folder, int stored) {
   }
 }
 
+// One start's hydration: from opening the file to the queue's rows in.
+struct HydrateFigures {
+  double hydrateMs = 0;
+  double openMs = 0;
+  double stretchMs = 0;
+  double cpuMs = 0;
+  double loopCpuMs = 0;
+  bool ok = false;
+};
+
+HydrateFigures hydrateOnce(const fs::path& folder, TimedLoop& loop, FixedClock& clock, AccountDeletionLocalFence& fence,
+                           SaleHistoryLock& history, Logger& logger, int stored,
+                           std::unique_ptr<SqlitePreferences>& prefs, std::unique_ptr<MemorySaleQueue>& queue) {
+  HydrateFigures figures;
+  const auto start = Clock::now();
+  const double cpuStart = processCpuMs();
+  prefs = openPreferences(folder, logger);
+  figures.openMs = Ms(Clock::now() - start).count();
+  queue = std::make_unique<MemorySaleQueue>(*prefs, fence, loop, clock, logger, history);
+  auto hydrated = queue->hydrate("0812223333");
+  loop.runUntil([&] { return hydrated.isDone(); });
+  figures.hydrateMs = Ms(Clock::now() - start).count();
+  figures.cpuMs = processCpuMs() - cpuStart;
+  figures.stretchMs = loop.takeLongestMs();
+  figures.loopCpuMs = loop.takeBusyCpuMs();
+  figures.ok = hydrated.isDone() && !hydrated.hasError() && queue->rows().size() == static_cast<size_t>(stored);
+  return figures;
+}
+
 void BM_SaleQueueScaling(benchmark::State& state) {
   const int stored = static_cast<int>(state.range(0));
   const fs::path folder = fs::temp_directory_path() / ("tamberlo_sale_queue_scaling_" + std::to_string(::getpid()));
@@ -86,19 +116,11 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       AccountDeletionLocalFence fence(fenceStorage, scope);
       SaleHistoryLock history;
 
-      auto start = Clock::now();
-      const double cpuStart = processCpuMs();
-      auto prefs = openPreferences(folder, logger);
-      const double openMs = Ms(Clock::now() - start).count();
       FixedClock clock(loop.wallNow());
-      MemorySaleQueue queue(*prefs, fence, loop, clock, logger, history);
-      auto hydrated = queue.hydrate("0812223333");
-      loop.runUntil([&] { return hydrated.isDone(); });
-      const double hydrateMs = Ms(Clock::now() - start).count();
-      const double hydrateCpuMs = processCpuMs() - cpuStart;
-      const double hydrateStretchMs = loop.takeLongestMs();
-      const double hydrateLoopCpuMs = loop.takeBusyCpuMs();
-      if (!hydrated.isDone() || hydrated.hasError() || queue.rows().size() != static_cast<size_t>(stored)) {
+      std::unique_ptr<SqlitePreferences> prefs;
+      std::unique_ptr<MemorySaleQueue> queue;
+      const HydrateFigures clean = hydrateOnce(folder, loop, clock, fence, history, logger, stored, prefs, queue);
+      if (!clean.ok) {
         state.SkipWithError("hydration failed");
         break;
       }
@@ -109,8 +131,8 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       double persistStretchMs = 0;
       for (int i = 0; i < kEnqueues; ++i) {
         const Sale sale = benchSale("new-" + std::to_string(i), std::string("2603010") + "new-" + std::to_string(i));
-        start = Clock::now();
-        auto done = queue.enqueue(sale);
+        auto start = Clock::now();
+        auto done = queue->enqueue(sale);
         loop.runUntilIdle();
         enqueueTime += Clock::now() - start;
         if (!done.isDone() || done.hasError()) state.SkipWithError("enqueue failed");
@@ -127,17 +149,33 @@ void BM_SaleQueueScaling(benchmark::State& state) {
       const double enqueueUs = std::chrono::duration<double, std::micro>(enqueueTime).count() / kEnqueues;
       const double rawUs = std::chrono::duration<double, std::micro>(rawTime).count() / kEnqueues;
       const double peakMb = peakMegabytes();
+
+      // After a crash the file is checked whole at open, as every start
+      // did before a clean end was remembered: the figure beside, taken
+      // after the peak so that it does not count in it.
+      queue.reset();
+      prefs.reset();
+      clearSqliteCleanEnd((folder / "prefs.sqlite").string());
+      const HydrateFigures unclean =
+          hydrateOnce(folder, loop, clock, fence, history, logger, stored + kEnqueues, prefs, queue);
+      if (!unclean.ok) {
+        state.SkipWithError("hydration after a crash failed");
+        break;
+      }
       std::printf(
-          "sale queue %d stored: hydrate %.0f ms (target 1000 ms; opening the file %.0f ms), longest hydrate stretch "
-          "%.1f ms\n",
-          stored, hydrateMs, openMs, hydrateStretchMs);
+          "sale queue %d stored: hydrate after a clean end %.0f ms (target 600 ms; opening the file %.0f ms) | after "
+          "a crash, the file checked whole %.0f ms (opening %.0f ms)\n",
+          stored, clean.hydrateMs, clean.openMs, unclean.hydrateMs, unclean.openMs);
+      std::printf("sale queue %d stored: longest hydrate stretch %.1f ms (target 16 ms) | after a crash %.1f ms\n",
+                  stored, clean.stretchMs, unclean.stretchMs);
       std::printf("sale queue %d stored: hydrate CPU %.0f ms on all threads, %.0f ms of it on the loop\n", stored,
-                  hydrateCpuMs, hydrateLoopCpuMs);
+                  clean.cpuMs, clean.loopCpuMs);
       std::printf("sale queue %d stored: enqueue %.0f us = %.2fx raw WAL commit %.0f us (target 2x)\n", stored,
                   enqueueUs, enqueueUs / rawUs, rawUs);
       std::printf("sale queue %d stored: longest persist stretch %.1f ms (target 16 ms)\n", stored, persistStretchMs);
       std::printf("sale queue %d stored: peak memory %.0f MB (target 400 MB)\n", stored, peakMb);
-      state.counters["hydrate_ms"] = hydrateMs;
+      state.counters["hydrate_ms"] = clean.hydrateMs;
+      state.counters["hydrate_after_crash_ms"] = unclean.hydrateMs;
       state.counters["enqueue_ratio"] = enqueueUs / rawUs;
       state.counters["persist_stretch_ms"] = persistStretchMs;
       state.counters["peak_mb"] = peakMb;

@@ -20,12 +20,17 @@
 #include "platform/cloud/embedded_query_engine.hpp"
 #include "platform/cloud/embedded_query_plan.hpp"
 #include "platform/cloud/embedded_value_key.hpp"
+#include "platform/storage/sqlite_clean_end.hpp"
+#include "platform/storage/sqlite_file_preparation.hpp"
 #include "platform/storage/store_open_failure.hpp"
 
 namespace tamberlo {
 namespace {
 
+// Damage found in use is noted, so that the file is left unmarked at close
+// and checked whole at the next start.
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  if (isSqliteDamageCode(sqlite3_extended_errcode(db))) noteSqliteFileDamaged(sqlite3_db_filename(db, "main"));
   throw std::runtime_error("embedded cloud store: " + what + ": " + sqlite3_errmsg(db));
 }
 
@@ -228,11 +233,12 @@ StoredDocument storedOf(std::string text, int64_t version) {
 
 }  // namespace
 
-// A file that is damaged (checked whole), may not be written or takes no
-// write is refused as it was found, with a StoreOpenError.
-EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
-  createOwnerOnlyFile(file);
-  if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) refuseDocumentFile(db_, file, "open");
+// A file that is damaged, may not be written or takes no write is refused
+// as it was found, with a StoreOpenError (see checkOpenedSqliteFile).
+EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) : file_(file) {
+  if (auto failure = prepareSqliteFile(file, 0)) throw StoreOpenError(std::move(*failure));
+  const int flags = SQLITE_OPEN_READWRITE | (sqliteFileIsSpecial(file) ? SQLITE_OPEN_CREATE : 0);
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) refuseDocumentFile(db_, file, "open");
   if (auto failure = checkOpenedSqliteFile(db_, file)) {
     sqlite3_close(db_);
     throw StoreOpenError(std::move(*failure));
@@ -243,10 +249,19 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
   // them, not a read call each.
   openDocumentFileStep(db_, file, "cache", "PRAGMA cache_size=-65536");
   openDocumentFileStep(db_, file, "map", "PRAGMA mmap_size=1073741824");
-  openDocumentFileStep(db_, file, "schema", kDocumentSchema);
-  // A write at open finds a file that cannot take one (a full disk) now
-  // rather than at the shop's first sale.
-  openDocumentFileStep(db_, file, "write", kCountOpen);
+  // The tables and a write that changes no document go in one commit: a
+  // file that cannot take one (a full disk) is found now rather than at
+  // the shop's first sale, and a disk with room for the tables alone
+  // leaves the file as it was.
+  openDocumentFileStep(db_, file, "write", "BEGIN IMMEDIATE");
+  if (sqlite3_exec(db_, kDocumentSchema, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, kCountOpen, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    StoreOpenFailure failure = sqliteOpenFailure(db_, file, "write");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    throw StoreOpenError(std::move(failure));
+  }
   try {
     DocumentStatement select(db_, "SELECT collection, field FROM field_indexes");
     while (select.step()) indexedFields_[select.text(0)].emplace_back(select.text(1));
@@ -255,11 +270,15 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(const std::string& file) {
   }
 }
 
-EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase() { sqlite3_close(db_); }
+EmbeddedDocumentDatabase::~EmbeddedDocumentDatabase() {
+  sqlite3_close(db_);
+  if (!sqliteFileIsSpecial(file_)) markSqliteCleanEnd(file_);
+}
 
 void EmbeddedDocumentDatabase::execute(const char* sql) const {
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (isSqliteDamageCode(sqlite3_extended_errcode(db_))) noteSqliteFileDamaged(file_);
     const std::string message = error ? error : "unknown error";
     sqlite3_free(error);
     throw std::runtime_error("embedded cloud store: " + message);
@@ -377,6 +396,8 @@ void EmbeddedDocumentDatabase::reindex(const DocumentPath& path, const CloudMap*
 WrittenDocuments EmbeddedDocumentDatabase::commit(const std::vector<WriteOperation>& writes,
                                                   const std::vector<ReadPrecondition>& preconditions,
                                                   const DateTime& serverTime) {
+  // Nothing more goes into a file found damaged: the next start tells it.
+  if (sqliteFileSeenDamaged(file_)) throw std::runtime_error("embedded cloud store: the file is damaged: " + file_);
   if (writes.size() > kMaxWritesPerCommit) {
     throw CloudException(cloud_code::kInvalidArgument, "a commit holds at most " + std::to_string(kMaxWritesPerCommit) +
                                                            " writes, not " + std::to_string(writes.size()));

@@ -42,7 +42,8 @@ struct ReadPrecondition {
 };
 
 // The embedded store's documents in their own SQLite file (":memory:" for a
-// store that lives only as long as this object).
+// store that lives only as long as this object). Damage found in use is
+// noted, and the file is marked at a clean close (sqlite_clean_end.hpp).
 class EmbeddedDocumentDatabase {
  public:
   // Throws std::runtime_error when the file cannot be opened.
@@ -78,6 +79,7 @@ class EmbeddedDocumentDatabase {
   // `data` none: the document is gone.
   void reindex(const DocumentPath& path, const CloudMap* data);
 
+  std::string file_;
   sqlite3* db_ = nullptr;
   // The indexed fields of each collection.
   std::map<std::string, std::vector<FieldPath>, std::less<>> indexedFields_;

@@ -68,11 +68,11 @@ void renameDurably(const fs::path& from, const fs::path& to) {
   syncFolder(to.parent_path());
 }
 
-void writeFileAtomically(const fs::path& file, ByteView bytes) {
+void writeFileAtomically(const fs::path& file, ByteView bytes, FileAccess access) {
   fs::path temp = file;
   temp += "." + hexEncode(secureRandomBytes(16)) + ".tmp";
   try {
-    writeFileDurably(temp, bytes);
+    writeFileDurably(temp, bytes, access);
     renameDurably(temp, file);
   } catch (...) {
     std::error_code ignored;

@@ -21,6 +21,6 @@ void renameDurably(const std::filesystem::path& from, const std::filesystem::pat
 // Replaces the file so that a reader sees the old or the new contents, never
 // a part: a uniquely named temporary file in the same folder, flushed, then
 // renamed over the target. The temporary file never outlives a failure.
-void writeFileAtomically(const std::filesystem::path& file, ByteView bytes);
+void writeFileAtomically(const std::filesystem::path& file, ByteView bytes, FileAccess access = FileAccess::shared);
 
 }  // namespace tamberlo

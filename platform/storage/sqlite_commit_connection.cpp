@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/async/worker_threads.hpp"
+#include "platform/storage/sqlite_clean_end.hpp"
 #include "platform/storage/sqlite_stamps.hpp"
 #include "platform/storage/sqlite_statement.hpp"
 #include "platform/storage/sqlite_value.hpp"
@@ -31,7 +32,12 @@ bool upsertRow(SqliteStatement& upsert, const std::string& key, const Preference
 
 }  // namespace
 
-SqliteCommitConnection::~SqliteCommitConnection() { sqlite3_close_v2(db_); }
+SqliteCommitConnection::~SqliteCommitConnection() {
+  sqlite3_close_v2(db_);
+  if (!marked_) return;
+  markSqliteCleanEnd(path_);
+  *marked_ = true;
+}
 
 bool SqliteCommitConnection::open(std::string& error) {
   if (db_ != nullptr) return true;
@@ -108,6 +114,7 @@ bool SqliteCommitConnection::commitEntries(const std::vector<std::pair<std::stri
     return true;
   }
   error = sqlite3_errmsg(db_);
+  if (isSqliteDamageCode(sqlite3_extended_errcode(db_))) noteSqliteFileDamaged(path_);
   sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   return false;
 }

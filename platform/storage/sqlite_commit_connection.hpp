@@ -44,8 +44,8 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   using Waiting = std::function<std::vector<StagedValues::Entry>()>;
   // Stores the values that wait (`staged`), then the entries, and removes
   // the keys, in one transaction, durable when it answers true; on false
-  // nothing changed and `error` says why. Each value keeps its type; a text
-  // is stored as one.
+  // nothing changed and `error` says why (damage found is noted, see
+  // sqlite_clean_end.hpp). Each value keeps its type; a text is stored as one.
   bool commit(const std::vector<std::pair<std::string, std::string>>& entries, const std::vector<std::string>& removals,
               const Waiting& staged, std::string& error, Clock& clock);
   bool commit(const Values& entries, const std::vector<std::string>& removals, const Waiting& staged,
@@ -55,6 +55,11 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   // log has grown past SQLite's usual checkpoint size, copies it into the
   // file on a worker.
   static int checkpointWhenLarge(void* connection, struct sqlite3* db, const char* name, int logFrames);
+
+  // The store closed cleanly: this connection, the file's last (a commit or
+  // checkpoint still on a worker holds it), marks the file once it closes,
+  // and then sets `marked`.
+  void markCleanEndAtClose(std::shared_ptr<std::atomic<bool>> marked) { marked_ = std::move(marked); }
 
  private:
   void checkpointOnWorker();
@@ -72,6 +77,7 @@ class SqliteCommitConnection : public std::enable_shared_from_this<SqliteCommitC
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   std::atomic<bool> checkpointPending_ = false;
+  std::shared_ptr<std::atomic<bool>> marked_;
 };
 
 }  // namespace tamberlo

@@ -1,49 +1,20 @@
 #include "platform/storage/sqlite_file_check.hpp"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "platform/storage/sqlite_clean_end.hpp"
+#include "platform/storage/sqlite_file_stamp.hpp"
 #include "platform/storage/sqlite_statement.hpp"
 
 namespace tamberlo {
 namespace {
 
 constexpr int kSqliteCheckBusyTimeoutMs = 5000;
-
-// What tells a file changed: which file it is, its size and its time, and
-// the same of its write-ahead log (an empty log counts as none).
-struct SqliteFileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-  int64_t modifiedNs = 0;
-  off_t logSize = 0;
-  int64_t logModifiedNs = 0;
-
-  bool operator==(const SqliteFileStamp&) const = default;
-};
-
-int64_t sqliteStampTimeNs(const struct stat& info) {
-  return static_cast<int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
-
-std::optional<SqliteFileStamp> sqliteFileStampOf(const std::string& file) {
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  SqliteFileStamp stamp{
-      .device = info.st_dev, .inode = info.st_ino, .size = info.st_size, .modifiedNs = sqliteStampTimeNs(info)};
-  struct stat log {};
-  if (::stat((file + "-wal").c_str(), &log) == 0 && log.st_size > 0) {
-    stamp.logSize = log.st_size;
-    stamp.logModifiedNs = sqliteStampTimeNs(log);
-  }
-  return stamp;
-}
 
 struct KeptSqliteVerdict {
   SqliteFileStamp stamp;
@@ -65,7 +36,8 @@ KeptSqliteVerdicts& keptSqliteVerdicts() {
 
 void checkSqliteFileAhead(const std::string& file) {
   const auto before = sqliteFileStampOf(file);
-  if (!before) return;
+  // A file that ended cleanly is taken at open without the check.
+  if (!before || sqliteFileEndedCleanly(file)) return;
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
     sqlite3_close(db);

@@ -3,15 +3,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 #include <unordered_set>
 
 #include "platform/async/background.hpp"
 #include "platform/async/worker_threads.hpp"
 #include "platform/log/stderr_logger.hpp"
+#include "platform/storage/sqlite_clean_end.hpp"
+#include "platform/storage/sqlite_file_preparation.hpp"
 #include "platform/storage/sqlite_stamps.hpp"
 #include "platform/storage/sqlite_statement.hpp"
 #include "platform/storage/sqlite_value.hpp"
@@ -38,6 +42,11 @@ constexpr const char* kStampColumn = "ALTER TABLE preferences ADD COLUMN stamp I
 constexpr const char* kStampIndex = "CREATE INDEX IF NOT EXISTS preferences_by_stamp ON preferences(stamp);";
 
 constexpr const char* kClockValue = sqlite_stamps::kChangeClock;
+
+constexpr int kNewFilePageSize = 1024;
+
+// Longer than a checkpoint of the largest log takes.
+constexpr std::chrono::seconds kLastCommitWait{10};
 
 constexpr const char* kLookup = "SELECT key, type, value FROM preferences WHERE key = ?1";
 
@@ -170,18 +179,36 @@ SqlitePreferences::SqlitePreferences(std::string path, Logger& logger, std::chro
   // A file that does not load whole is closed.
   reload();
   if (db_ != nullptr && !loaded_) refuse(sqliteOpenFailure(db_, path_, "load"));
-  if (db_ != nullptr) tryWrite();
 }
 
 SqlitePreferences::~SqlitePreferences() {
+  const bool wasOpen = db_ != nullptr;
   commitStaged();
   *alive_ = false;
   close();
+  if (!wasOpen || damaged_ || sqliteFileIsSpecial(path_)) return;
+  // Marked once the last connection closed. A commit or checkpoint still on
+  // a worker holds the committer: it is let finish, so that the mark is
+  // there before the program ends.
+  auto marked = std::make_shared<std::atomic<bool>>(false);
+  committer_->markCleanEndAtClose(marked);
+  committer_.reset();
+  const auto giveUp = std::chrono::steady_clock::now() + kLastCommitWait;
+  while (!*marked && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
-  createOwnerOnlyFile(path_);
-  if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  // A new file gets small pages: a commit writes each page it touches whole
+  // to the log, and a sale's commits each change a few rows of a few
+  // hundred bytes. A file that exists keeps the size it was made with.
+  if (auto failure = prepareSqliteFile(path_, kNewFilePageSize)) {
+    refuse(std::move(*failure));
+    return;
+  }
+  const int flags = SQLITE_OPEN_READWRITE | (sqliteFileIsSpecial(path_) ? SQLITE_OPEN_CREATE : 0);
+  if (sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     refuse(sqliteOpenFailure(db_, path_, "open"));
     return;
   }
@@ -192,13 +219,7 @@ void SqlitePreferences::open(std::chrono::milliseconds busyTimeout) {
     refuse(std::move(*failure));
     return;
   }
-  // A new file gets small pages: a commit writes each page it touches whole
-  // to the log, and a sale's commits each change a few rows of a few
-  // hundred bytes. Set before the log mode, which writes the first page;
-  // a file that exists keeps the size it was made with.
-  if (!prepareStep("PRAGMA page_size=1024") || !prepareStep("PRAGMA journal_mode=WAL") ||
-      !prepareStep("PRAGMA synchronous=FULL"))
-    return;
+  if (!prepareStep("PRAGMA journal_mode=WAL") || !prepareStep("PRAGMA synchronous=FULL")) return;
   if (!schemaIsCurrent()) {
     // One connection at a time brings an older file up to date.
     const bool ready =
@@ -226,25 +247,6 @@ void SqlitePreferences::refuse(StoreOpenFailure failure) {
   close();
 }
 
-bool SqlitePreferences::tryWrite() {
-  std::optional<StoreOpenFailure> failure;
-  int failedCode = SQLITE_OK;
-  const auto clock = writeInTransaction(
-      db_, [this] { return sqlite3_exec(db_, sqlite_stamps::kMoveClockOn, nullptr, nullptr, nullptr) == SQLITE_OK; },
-      [&] {
-        failedCode = sqlite3_errcode(db_);
-        failure = sqliteOpenFailure(db_, path_, "write");
-      });
-  if (!clock) {
-    // Another connection's write in progress says nothing of this file.
-    if (failedCode == SQLITE_BUSY || failedCode == SQLITE_LOCKED) return true;
-    refuse(failure.value_or(StoreOpenFailure{.file = path_, .detail = "write"}));
-    return false;
-  }
-  takeOwnCommit(*clock);
-  return true;
-}
-
 bool SqlitePreferences::schemaIsCurrent() {
   SqliteStatement stmt(db_, "SELECT stamp FROM preferences LIMIT 0");
   if (!stmt) return false;
@@ -262,6 +264,19 @@ void SqlitePreferences::close() {
 void SqlitePreferences::fail(std::string_view what) const {
   std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
   logger_.debug("Preferences " + std::string(what) + " failed for " + path_ + ": " + message);
+  if (db_ != nullptr && isSqliteDamageCode(sqlite3_extended_errcode(db_))) noticeDamage();
+}
+
+// Loud, and final for this run: nothing more is written into the file, and
+// it is not marked at close, so the next start checks it whole and tells
+// the shop.
+void SqlitePreferences::noticeDamage() const {
+  if (!damaged_)
+    logger_.debug("Data file damaged: " + path_ + ": no more writes until it is checked at the next start");
+  damaged_ = true;
+  // Nor is the log moved into it at close: it stays beside the file.
+  if (db_ != nullptr) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  noteSqliteFileDamaged(path_);
 }
 
 bool SqlitePreferences::execute(const char* sql) {
@@ -472,7 +487,7 @@ bool SqlitePreferences::upsertStaged() {
 // no other writer stamped a row since the last load, the rows it stamps are
 // in the copy already, and the next reload need not fetch them again.
 bool SqlitePreferences::put(std::string_view key, StoredValue value) {
-  if (db_ == nullptr) return false;
+  if (!writable()) return false;
   const auto clock = writeInTransaction(
       db_, [&] { return upsertStaged() && upsert(key, value); }, [this] { fail("write"); });
   if (!clock) return false;
@@ -483,7 +498,7 @@ bool SqlitePreferences::put(std::string_view key, StoredValue value) {
 }
 
 bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std::string>>& entries) {
-  if (db_ == nullptr) return false;
+  if (!writable()) return false;
   auto write = [&] {
     if (!upsertStaged()) return false;
     for (const auto& [key, value] : entries) {
@@ -500,7 +515,7 @@ bool SqlitePreferences::setStrings(const std::vector<std::pair<std::string, std:
 }
 
 bool SqlitePreferences::remove(std::string_view key) {
-  if (db_ == nullptr) return false;
+  if (!writable()) return false;
   SqliteStatement stmt(db_, sqlite_stamps::kRemove);
   if (!stmt) {
     fail("remove");
@@ -523,14 +538,14 @@ bool SqlitePreferences::remove(std::string_view key) {
 }
 
 bool SqlitePreferences::stage(std::string_view key, PreferenceValue value) {
-  if (db_ == nullptr) return false;
+  if (!writable()) return false;
   remember(key, storedOf(value));
   staged_->put(key, std::move(value));
   return true;
 }
 
 bool SqlitePreferences::stageOver(std::string_view key, std::string text, std::string over) {
-  if (db_ == nullptr) return false;
+  if (!writable()) return false;
   remember(key, textValue(text));
   staged_->putOver(key, std::move(text), std::move(over));
   return true;
@@ -553,7 +568,7 @@ bool SqlitePreferences::dropOutdatedStaged() {
 
 bool SqlitePreferences::commitStaged() {
   if (staged_->empty()) return true;
-  if (db_ == nullptr) return false;
+  if (!writable()) return false;
   const auto clock = writeInTransaction(
       db_, [this] { return upsertStaged(); }, [this] { fail("write"); });
   if (!clock) return false;
@@ -565,7 +580,7 @@ bool SqlitePreferences::commitStaged() {
 template <class Value>
 Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<std::pair<std::string, Value>> entries,
                                               std::vector<std::string> removals) {
-  if (db_ == nullptr) return Future<bool>::value(false);
+  if (!writable()) return Future<bool>::value(false);
   struct Commit {
     std::vector<std::pair<std::string, Value>> entries;
     std::vector<std::string> removals;
@@ -591,6 +606,7 @@ Future<bool> SqlitePreferences::commitOffLoop(Scheduler& scheduler, std::vector<
         if (!*alive) return ok;
         if (!ok) {
           logger_.debug("Preferences write failed for " + path_ + ": " + commit->error);
+          if (sqliteFileSeenDamaged(path_)) noticeDamage();
           return false;
         }
         staged_->settle(commit->staged);
@@ -789,6 +805,7 @@ std::vector<Preferences::TextScan> SqlitePreferences::textScans(std::string_view
                   std::string_view(text ? text : "", static_cast<size_t>(textBytes)));
           }
           read = rc == SQLITE_DONE;
+          if (isSqliteDamageCode(rc)) noteSqliteFileDamaged(path);
         }
       }
       return read;

@@ -25,11 +25,13 @@ namespace tamberlo {
 // since. Keys under an uncached prefix
 // (large collections kept one row per key, read by their own scans) are not
 // copied, nor listed at open: their keys and values are read from the file
-// when asked for. The file is checked whole at open, and a write is tried:
-// a file that is damaged, cannot be written or did not load is closed
-// untouched and its failure kept (openFailure), so that nothing is ever
-// written into it; such a store answers every write false and never
-// throws. A later write that fails is logged and answers false. Texts
+// when asked for. At open the file is checked (checkOpenedSqliteFile: whole,
+// unless it ended cleanly, and taking a write): a file that is damaged,
+// cannot be written or did not load is closed untouched and its failure
+// kept (openFailure), so that nothing is ever written into it; such a store
+// answers every write false and never throws. A later write that fails is
+// logged and answers false; one that finds damage stops every write after
+// it, and the file is left unmarked at close (sqlite_clean_end.hpp). Texts
 // under a prefix can be scanned on worker threads, each scan through a
 // read-only connection of its own.
 class SqlitePreferences : public Preferences {
@@ -90,9 +92,8 @@ class SqlitePreferences : public Preferences {
   void open(std::chrono::milliseconds busyTimeout);
   // Closes the file untouched, keeping why.
   void refuse(StoreOpenFailure failure);
-  // Commits a write that changes no value (it moves the change clock on),
-  // so that a file that cannot take one is found at open.
-  bool tryWrite();
+  bool writable() const { return db_ != nullptr && !damaged_; }
+  void noticeDamage() const;
   bool schemaIsCurrent();
   void close();
   bool execute(const char* sql);
@@ -121,6 +122,8 @@ class SqlitePreferences : public Preferences {
   std::string path_;
   Logger& logger_;
   std::optional<StoreOpenFailure> openFailure_;
+  // A read or write found a page that is not a database.
+  mutable bool damaged_ = false;
   std::vector<std::string> uncachedPrefixes_;
   std::shared_ptr<SqliteCommitConnection> committer_;
   // Told to commits still on their way when this store goes.

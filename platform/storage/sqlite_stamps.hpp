@@ -28,9 +28,6 @@ inline constexpr const char* kReplaceOver =
     " + 1"
     " WHERE key = ?1 AND type = 'string' AND value = ?3 AND value IS NOT ?2";
 
-// A write that changes no value, to learn whether the file takes one.
-inline constexpr const char* kMoveClockOn = "UPDATE preference_clock SET value = " TAMBERLO_CHANGE_CLOCK " + 1";
-
 inline constexpr const char* kRemove = "DELETE FROM preferences WHERE key = ?1";
 
 // The floor keeps the clock from going back when the newest row goes; rows

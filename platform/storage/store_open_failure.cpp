@@ -1,10 +1,10 @@
 #include "platform/storage/store_open_failure.hpp"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
+#include "platform/storage/sqlite_clean_end.hpp"
 #include "platform/storage/sqlite_file_check.hpp"
+#include "platform/storage/sqlite_statement.hpp"
 
 namespace tamberlo {
 
@@ -32,18 +32,49 @@ StoreOpenFailure sqliteOpenFailure(sqlite3* db, const std::string& file, const s
           .detail = step + ": " + sqlite3_errmsg(db)};
 }
 
+namespace {
+
+std::optional<StoreOpenFailure> checkWhole(sqlite3* db, const std::string& file) {
+  if (auto checkedAhead = takeSqliteFileVerdict(file)) return std::move(*checkedAhead);
+  if (sqliteFileEndedCleanly(file)) return std::nullopt;
+  return quickCheckSqliteFile(db, file);
+}
+
+// The header's user version written over with itself.
+std::optional<StoreOpenFailure> tryWrite(sqlite3* db, const std::string& file) {
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const int code = sqlite3_errcode(db);
+    // Another connection's write in progress says nothing of this file.
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return std::nullopt;
+    return sqliteOpenFailure(db, file, "write");
+  }
+  bool written = false;
+  {
+    SqliteStatement version(db, "PRAGMA user_version");
+    if (version && sqlite3_step(version.get()) == SQLITE_ROW) {
+      const std::string same = "PRAGMA user_version=" + std::to_string(sqlite3_column_int64(version.get(), 0));
+      sqlite3_reset(version.get());
+      written = sqlite3_exec(db, same.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+  }
+  if (written) return std::nullopt;
+  StoreOpenFailure failure = sqliteOpenFailure(db, file, "write");
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return failure;
+}
+
+}  // namespace
+
 std::optional<StoreOpenFailure> checkOpenedSqliteFile(sqlite3* db, const std::string& file) {
   if (sqlite3_db_readonly(db, "main") == 1) {
     return StoreOpenFailure{.problem = StoreOpenProblem::readOnly, .file = file, .detail = "the file may only be read"};
   }
-  if (auto checkedAhead = takeSqliteFileVerdict(file)) return std::move(*checkedAhead);
-  return quickCheckSqliteFile(db, file);
-}
-
-void createOwnerOnlyFile(const std::string& file) {
-  if (file.empty() || file == ":memory:" || file.starts_with("file:")) return;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd >= 0) ::close(fd);
+  if (auto failure = checkWhole(db, file)) return failure;
+  forgetSqliteFileDamage(file);
+  if (auto failure = tryWrite(db, file)) return failure;
+  clearSqliteCleanEnd(file);
+  return std::nullopt;
 }
 
 }  // namespace tamberlo

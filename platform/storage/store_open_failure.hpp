@@ -16,6 +16,8 @@ enum class StoreOpenProblem {
   readOnly,
   // The disk has no room for what opening writes.
   full,
+  // A folder, or anything else but a file, is where the file should be.
+  notAFile,
   // Any other failure of the disk or the system.
   unavailable,
 };
@@ -46,14 +48,15 @@ StoreOpenProblem storeOpenProblemOf(int sqliteCode);
 StoreOpenFailure sqliteOpenFailure(sqlite3* db, const std::string& file, const std::string& step);
 
 // Checks a freshly opened connection before anything is written: it may
-// write (a file SQLite could open only for reading is refused) and the
-// whole file reads as a database (a quick check of every page, which stops
-// at the first fault, or the verdict of the check run ahead of the open,
-// see sqlite_file_check.hpp). Nothing when the file can be used.
+// write (a file SQLite could open only for reading is refused), the whole
+// file reads as a database, and it takes a write. Whole is what a file
+// that ended cleanly and was not touched since is taken for
+// (sqlite_clean_end.hpp); any other file is checked page by page (a quick
+// check, which stops at the first fault, or the verdict of the check run
+// ahead of the open, see sqlite_file_check.hpp). The write is the open's
+// first and changes nothing, so that a file that takes none (a full disk)
+// is refused with nothing written into it. Nothing when the file can be
+// used.
 std::optional<StoreOpenFailure> checkOpenedSqliteFile(sqlite3* db, const std::string& file);
-
-// Creates a missing database file readable by its owner alone; SQLite gives
-// its -wal and -shm files the database's mode, so they are too.
-void createOwnerOnlyFile(const std::string& file);
 
 }  // namespace tamberlo

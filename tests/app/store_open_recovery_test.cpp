@@ -4,14 +4,18 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <vector>
 
 #include "app/app_composition.hpp"
+#include "app/receipt_counter_carry.hpp"
+#include "core/receipts/receipt_number.hpp"
 #include "features/auth/store_open_failure_dialog.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
@@ -25,6 +29,20 @@ namespace tamberlo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Room for the cloud store's tables in the log, but not for the write after.
+constexpr long long kRoomForTheCloudsTables = 40 * 1024;
+
+// The bytes of every file of the data folder whose name starts with `name`
+// (a store's file, its log, its marks), to show that a start wrote nothing.
+std::map<std::string, std::string> filesNamed(const fs::path& folder, const std::string& name) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string entryName = entry.path().filename().string();
+    if (entryName.starts_with(name)) files[entryName] = testing::fileBytes(entry.path());
+  }
+  return files;
+}
 
 // The start over a data folder of the test's own, answering the notice as
 // the test says and keeping what it was shown.
@@ -41,7 +59,11 @@ struct RecoveryStart {
                return setAside;
              },
          .clock = clock,
-         .logger = log});
+         .logger = log,
+         .afterSetAside =
+             [this](const std::string& kept, const std::string& file) {
+               if (afterSetAside) afterSetAside(kept, file, log);
+             }});
   }
   fs::path data() const { return temp.path() / "tamberlo"; }
   fs::path file(const char* name) const { return data() / name; }
@@ -56,6 +78,7 @@ struct RecoveryStart {
   FixedClock clock{DateTime::local(2026, 12, 17, 20, 30, 5)};
   MemoryLogger log;
   std::vector<StoreOpenFailureNotice> notices;
+  std::function<void(const std::string&, const std::string&, Logger&)> afterSetAside;
 };
 
 // A damaged file of either store never ends the program: the shop is told,
@@ -63,7 +86,8 @@ struct RecoveryStart {
 TEST(StoreOpenRecovery, ADamagedFileIsToldAndLeftAsItWasWhenTheShopQuits) {
   testing::testApplication();
   for (const char* name : {"preferences.sqlite", "cloud.sqlite"}) {
-    for (auto damage : {testing::FileDamage::cutInHalf, testing::FileDamage::middleOverwritten}) {
+    for (auto damage :
+         {testing::FileDamage::cutInHalf, testing::FileDamage::cutToNothing, testing::FileDamage::middleOverwritten}) {
       SCOPED_TRACE(name);
       RecoveryStart start(false);
       start.makeEarlierFolder();
@@ -102,8 +126,9 @@ TEST(StoreOpenRecovery, ASetAsideFileIsKeptUnderADatedNameAndTheShopStartsAnew) 
   EXPECT_TRUE(fresh.isOpen());
 }
 
-// A file that may not be written or a full disk is said at start with its
-// real cause; nothing is set aside, whatever is answered.
+// A file that may not be written, a full disk or a folder in a file's place
+// is said at start with its real cause; nothing is written into the
+// store's files and nothing is set aside, whatever is answered.
 TEST(StoreOpenRecovery, AnUnwritableOrFullDataFolderIsToldAtStart) {
   testing::testApplication();
   testing::HealSqliteFilesOnExit heal;
@@ -111,28 +136,109 @@ TEST(StoreOpenRecovery, AnUnwritableOrFullDataFolderIsToldAtStart) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> spoil;
+    const char* failing;
     const char* title;
+  };
+  auto folderInPlace = [](const std::string& file) {
+    fs::remove(file);
+    fs::create_directory(file);
   };
   const std::vector<Case> cases = {
       {"read-only preferences", [&](const std::string& f) { faults.openReadOnly(f + "/preferences.sqlite"); },
+       "preferences.sqlite", "บันทึกข้อมูลร้านไม่ได้"},
+      {"read-only folder", [&](const std::string& f) { faults.refuseNewFiles(f); }, "preferences.sqlite",
        "บันทึกข้อมูลร้านไม่ได้"},
-      {"read-only folder", [&](const std::string& f) { faults.refuseNewFiles(f); }, "บันทึกข้อมูลร้านไม่ได้"},
-      {"full disk", [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); }, "พื้นที่เก็บข้อมูลเต็ม"},
+      {"full disk", [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); }, "preferences.sqlite",
+       "พื้นที่เก็บข้อมูลเต็ม"},
       {"full disk under the cloud",
-       [&](const std::string& f) { faults.failEveryWrite(f + "/cloud.sqlite", SQLITE_FULL); }, "พื้นที่เก็บข้อมูลเต็ม"},
+       [&](const std::string& f) { faults.failEveryWrite(f + "/cloud.sqlite", SQLITE_FULL); }, "cloud.sqlite",
+       "พื้นที่เก็บข้อมูลเต็ม"},
+      {"full disk, the cloud's file only begun",
+       [&](const std::string& f) {
+         testing::writeFirstPageOnly(f + "/cloud.sqlite");
+         faults.failEveryWrite(f + "/cloud.sqlite", SQLITE_FULL);
+       },
+       "cloud.sqlite", "พื้นที่เก็บข้อมูลเต็ม"},
+      {"a folder in the preferences' place", [&](const std::string& f) { folderInPlace(f + "/preferences.sqlite"); },
+       "preferences.sqlite", "มีโฟลเดอร์อยู่แทนไฟล์ข้อมูลร้าน"},
+      {"a folder in the cloud's place", [&](const std::string& f) { folderInPlace(f + "/cloud.sqlite"); },
+       "cloud.sqlite", "มีโฟลเดอร์อยู่แทนไฟล์ข้อมูลร้าน"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecoveryStart start(true);
     start.makeEarlierFolder();
     c.spoil(start.data().string());
+    const auto before = filesNamed(start.data(), c.failing);
     EXPECT_EQ(start.run(), nullptr);
     faults.heal();
     ASSERT_EQ(start.notices.size(), 1u);
     EXPECT_EQ(start.notices[0].title, c.title);
+    EXPECT_EQ(start.notices[0].file, "ไฟล์: " + start.file(c.failing).string());
     EXPECT_FALSE(start.notices[0].canSetAside);
+    EXPECT_TRUE(filesNamed(start.data(), c.failing) == before) << "nothing was written";
     EXPECT_FALSE(fs::exists(start.file("preferences.damaged-20261217-203005.sqlite")));
   }
+}
+
+// A disk with room for a little more: the first write of the open is the
+// one that finds it full, so a file that was only begun (its first page)
+// is told full as it was, not first filled with tables.
+TEST(StoreOpenRecovery, ANearlyFullDiskIsToldBeforeAnythingGoesIntoTheFile) {
+  testing::testApplication();
+  testing::HealSqliteFilesOnExit heal;
+  auto& faults = testing::SqliteFileFaults::installed();
+  RecoveryStart start(true);
+  start.makeEarlierFolder();
+  const std::string cloud = start.file("cloud.sqlite").string();
+  testing::writeFirstPageOnly(cloud);
+  ASSERT_EQ(fs::file_size(cloud), 4096u);
+  faults.leaveRoomFor(cloud, kRoomForTheCloudsTables);
+
+  EXPECT_EQ(start.run(), nullptr);
+
+  faults.heal();
+  ASSERT_EQ(start.notices.size(), 1u);
+  EXPECT_EQ(start.notices[0].title, "พื้นที่เก็บข้อมูลเต็ม");
+  EXPECT_EQ(fs::file_size(cloud), 4096u);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(cloud.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* tables = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema", -1, &tables, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(tables), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(tables, 0), 0) << "no table went into it";
+  sqlite3_finalize(tables);
+  sqlite3_close(db);
+}
+
+// A fresh file after a set-aside does not number the day's receipts from 1
+// again: the counter goes on past what the kept copy had issued.
+TEST(StoreOpenRecovery, AReceiptNumberIsNeverIssuedTwiceAfterASetAside) {
+  testing::testApplication();
+  RecoveryStart start(true);
+  start.makeEarlierFolder();
+  const DateTime sold = DateTime::local(2026, 12, 18, 9, 15, 0);
+  {
+    SqlitePreferences earlier(start.file("preferences.sqlite").string(), start.log);
+    ReceiptNumberIssuer issuer(earlier);
+    EXPECT_EQ(issuer.next(sold, "0812223333", 1).get(), "261218010001");
+    EXPECT_EQ(issuer.next(sold, "0812223333", 1).get(), "261218010002");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (int i = 0; i < 300; ++i) rows.emplace_back("filler_" + std::to_string(i), std::string(2000, 'f'));
+    ASSERT_TRUE(earlier.setStrings(rows));
+  }
+  testing::damageFile(start.file("preferences.sqlite"), testing::FileDamage::middleOverwritten);
+  start.afterSetAside = carryReceiptCountersAfterSetAside;
+
+  auto composition = start.run();
+
+  ASSERT_NE(composition, nullptr);
+  ASSERT_EQ(start.notices.size(), 1u);
+  composition.reset();
+  SqlitePreferences fresh(start.file("preferences.sqlite").string(), start.log);
+  ReceiptNumberIssuer issuer(fresh);
+  EXPECT_EQ(issuer.next(sold, "0812223333", 1).get(), "261218010003");
+  EXPECT_EQ(issuer.next(sold.add(std::chrono::hours(24)), "0812223333", 1).get(), "261219010001");
 }
 
 // The window offers both ways on for a damaged file and quitting alone

@@ -17,6 +17,7 @@
 #include "app/splash_screen.hpp"
 #include "app/store_open_recovery.hpp"
 #include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_clean_end.hpp"
 #include "platform/time/clock.hpp"
 #include "tests/support/damaged_files.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -134,8 +135,13 @@ TEST(StoreStartCheck, TheStoresTakeTheVerdictsAndADamagedFileIsToldAsBefore) {
   const fs::path preferences = data.path() / "preferences.sqlite";
   const fs::path cloud = data.path() / "cloud.sqlite";
 
-  // A verdict is kept only for a file that exists: these are the files the
-  // composition made.
+  // Files that ended cleanly need no check; after a crash a verdict is kept
+  // for each file that exists: these are the files the composition made.
+  checkStoreFilesAhead(data, testing::testAssets());
+  for (const fs::path& file : {preferences, cloud}) {
+    EXPECT_FALSE(takeSqliteFileVerdict(file.string()).has_value()) << file;
+    clearSqliteCleanEnd(file.string());
+  }
   checkStoreFilesAhead(data, testing::testAssets());
   for (const fs::path& file : {preferences, cloud}) {
     EXPECT_TRUE(takeSqliteFileVerdict(file.string()).has_value()) << file;

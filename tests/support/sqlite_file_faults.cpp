@@ -23,20 +23,29 @@ struct FaultBook {
   std::optional<FileFault> everyRead;
   std::optional<FileFault> readOnly;
   std::optional<FileFault> noNewFiles;
+  std::optional<FileFault> room;
+  long long roomLeft = 0;
   int refused = 0;
 
-  // The code a write to `path` fails with, or SQLITE_OK.
-  int writeFault(const char* path) {
+  // The code a write of `amount` bytes to `path` fails with, or SQLITE_OK.
+  int writeFault(const char* path, int amount) {
     std::lock_guard lock(mutex);
-    int code = SQLITE_OK;
-    if (everyWrite && everyWrite->matches(path)) {
+    int code = roomFault(path, amount);
+    if (code == SQLITE_OK && everyWrite && everyWrite->matches(path)) {
       code = everyWrite->code;
-    } else if (nextWrite && nextWrite->matches(path)) {
+    } else if (code == SQLITE_OK && nextWrite && nextWrite->matches(path)) {
       code = nextWrite->code;
       nextWrite.reset();
     }
     if (code != SQLITE_OK) ++refused;
     return code;
+  }
+  // With the lock held.
+  int roomFault(const char* path, int amount) {
+    if (!room || !room->matches(path)) return SQLITE_OK;
+    if (amount > roomLeft) return SQLITE_FULL;
+    roomLeft -= amount;
+    return SQLITE_OK;
   }
   int readFault(const char* path) {
     std::lock_guard lock(mutex);
@@ -77,7 +86,7 @@ int faultRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) 
   return realOf(file)->pMethods->xRead(realOf(file), data, amount, offset);
 }
 int faultWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
-  if (const int code = faultBook().writeFault(faultFileOf(file)->path)) return code;
+  if (const int code = faultBook().writeFault(faultFileOf(file)->path, amount)) return code;
   return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
 }
 int faultTruncate(sqlite3_file* file, sqlite3_int64 size) {
@@ -200,6 +209,11 @@ void SqliteFileFaults::failEveryWrite(const std::string& file, int code) {
   std::lock_guard lock(faultBook().mutex);
   faultBook().everyWrite = FileFault{file, code};
 }
+void SqliteFileFaults::leaveRoomFor(const std::string& file, long long bytes) {
+  std::lock_guard lock(faultBook().mutex);
+  faultBook().room = FileFault{file, SQLITE_FULL};
+  faultBook().roomLeft = bytes;
+}
 void SqliteFileFaults::failEveryRead(const std::string& file, int code) {
   std::lock_guard lock(faultBook().mutex);
   faultBook().everyRead = FileFault{file, code};
@@ -220,6 +234,7 @@ void SqliteFileFaults::heal() {
   book.everyRead.reset();
   book.readOnly.reset();
   book.noNewFiles.reset();
+  book.room.reset();
 }
 int SqliteFileFaults::refusedWrites() const {
   std::lock_guard lock(faultBook().mutex);

@@ -21,6 +21,9 @@ class SqliteFileFaults {
   void failNextWrite(const std::string& file, int code);
   // Every write to a matching file fails with `code` until heal().
   void failEveryWrite(const std::string& file, int code);
+  // A nearly full disk: writes to matching files take `bytes` in all, and
+  // each write that no longer fits fails with SQLITE_FULL until heal().
+  void leaveRoomFor(const std::string& file, long long bytes);
   // Every read of a matching file fails with `code` until heal().
   void failEveryRead(const std::string& file, int code);
   // A matching database opens for reading only, as SQLite opens a file it may not write.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ inline std::vector<UnusableSqliteStart> unusableSqliteStarts(SqliteFileFaults& f
        StoreOpenProblem::damaged},
       {"4 KB overwritten", true, [](const std::string& f) { damageFile(f, FileDamage::middleOverwritten); },
        StoreOpenProblem::damaged},
+      {"cut to nothing", true, [](const std::string& f) { damageFile(f, FileDamage::cutToNothing); },
+       StoreOpenProblem::damaged},
+      {"a folder in its place", false, [](const std::string& f) { std::filesystem::create_directory(f); },
+       StoreOpenProblem::notAFile},
       {"read-only file", true, [&](const std::string& f) { faults.openReadOnly(f); }, StoreOpenProblem::readOnly},
       {"read-only folder", true, [&](const std::string& f) { faults.refuseNewFiles(f); }, StoreOpenProblem::readOnly},
       {"full disk", true, [&](const std::string& f) { faults.failEveryWrite(f, SQLITE_FULL); }, StoreOpenProblem::full},

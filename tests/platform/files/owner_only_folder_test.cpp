@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/files/file_system_error.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
@@ -49,13 +50,29 @@ TEST(OwnerOnlyFolder, MakesTheFolderAndEverythingInItTheOwnersAlone) {
   EXPECT_EQ(modeOf(temp.path() / "elsewhere.txt"), 0644u);
 }
 
-TEST(OwnerOnlyFolder, CreatesAMissingFolderOwnerOnly) {
+// Every folder the start makes on the way is the owner's alone, also
+// under a umask that leaves everything open; a parent that was there
+// keeps its rights.
+TEST(OwnerOnlyFolder, CreatesAMissingFolderAndItsMissingParentsOwnerOnly) {
+  for (const mode_t mask : {mode_t{022}, mode_t{000}}) {
+    SCOPED_TRACE(mask);
+    TempFolder temp;
+    fs::permissions(temp.path(), fs::perms(0755));
+    const fs::path data = temp.path() / ".local" / "share" / "tamberlo";
+    const mode_t previous = ::umask(mask);
+    makeOwnerOnlyFolder(data);
+    ::umask(previous);
+    EXPECT_EQ(modeOf(data), 0700u);
+    EXPECT_EQ(modeOf(temp.path() / ".local" / "share"), 0700u);
+    EXPECT_EQ(modeOf(temp.path() / ".local"), 0700u);
+    EXPECT_EQ(modeOf(temp.path()), 0755u);
+  }
+}
+
+TEST(OwnerOnlyFolder, RefusesAFileInAParentsPlace) {
   TempFolder temp;
-  const fs::path data = temp.path() / "new" / "tamberlo";
-  const mode_t previous = ::umask(022);
-  makeOwnerOnlyFolder(data);
-  ::umask(previous);
-  EXPECT_EQ(modeOf(data), 0700u);
+  std::ofstream(temp.path() / "share") << "x";
+  EXPECT_THROW(makeOwnerOnlyFolder(temp.path() / "share" / "tamberlo"), FileSystemError);
 }
 
 }  // namespace

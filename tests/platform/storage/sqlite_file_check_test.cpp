@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_clean_end.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
 #include "tests/support/damaged_files.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -29,14 +30,19 @@ std::unique_ptr<SqlitePreferences> openCheckAheadPreferences(const std::string& 
   return std::make_unique<SqlitePreferences>(file, log, std::chrono::seconds(5), kCheckAheadRowPrefixes);
 }
 
-// A preferences file of an earlier run, its log moved into it at close.
-void writeEarlierPreferences(const std::string& file) {
+// A preferences file of an earlier run, its log moved into it at close;
+// without the mark of a clean end, as a crash leaves it, unless asked.
+void writeEarlierPreferencesEnding(const std::string& file, bool cleanEnd) {
   MemoryLogger log;
   auto prefs = openCheckAheadPreferences(file, log);
   std::vector<std::pair<std::string, std::string>> entries = {{"shop_name", "ร้านป้าแดง"}};
   for (int i = 0; i < 200; ++i) entries.emplace_back("row_" + std::to_string(i), std::string(500, 'v'));
   ASSERT_TRUE(prefs->setStrings(entries));
+  prefs.reset();
+  if (!cleanEnd) clearSqliteCleanEnd(file);
 }
+
+void writeEarlierPreferences(const std::string& file) { writeEarlierPreferencesEnding(file, false); }
 
 // A write by another window, which keeps the file open: it sits in the log.
 void writeThroughAnotherConnection(const std::string& file) {
@@ -85,6 +91,8 @@ TEST(SqliteFileCheckAhead, AVerdictIsKeptForTheFileAsItWasCheckedAndServesOneOpe
        },
        false, false},
       {"missing", noChange, noChange, false, false},
+      {"ended cleanly: not checked", [](const std::string& f) { writeEarlierPreferencesEnding(f, true); }, noChange,
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
