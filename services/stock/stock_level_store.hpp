@@ -14,19 +14,16 @@
 #include "platform/time/clock.hpp"
 #include "platform/time/date_time.hpp"
 #include "services/stock/stock_ledger.hpp"
+#include "services/stock/stock_write_order.hpp"
 
 namespace tamberlo {
 
-// A product's level as the ledger last moved it, and when.
-struct StoredStockLevel {
-  double level = 0;
-  DateTime at;
-};
 using StoredStockLevels = std::unordered_map<std::string, StoredStockLevel>;
 
 // The levels the ledger moved, kept so that they outlive the run: one
-// preference value per product, {storeId, productId, stock, at}, under the
-// row prefix, the normalised shop code and the product id. Each row is a
+// preference value per product, {storeId, productId, stock, at, seq}, under
+// the row prefix, the normalised shop code and the product id (seq: the
+// order of the write on this device). Each row is a
 // shop record of its own for the write fence and the deleted-shop clean-up.
 // A sale's rows go in the commit of its stock mark (MemorySaleQueue); a
 // stock edit drops them in the commit of its patch.
@@ -46,12 +43,13 @@ class StockLevelStore {
   // a withdrawal). Fails with StateError when storage refuses the write.
   Future<void> store(std::string storeId, StockLedger::ChangedIds changed, const StockLedger& ledger);
 
-  // The shop's stored levels, read and decoded on a worker where the store
-  // can be read so, else a page per turn of the loop and decoded on a worker.
+  // The shop's stored levels with the marks of its patch stock, read and
+  // decoded on a worker where the store can be read so, else a page per
+  // turn of the loop and decoded on a worker.
   Future<std::shared_ptr<const StoredStockLevels>> load(std::string storeId) const;
   // The levels of the rows filed under their very key. Touches nothing
   // shared, so a worker thread may run it.
-  static StoredStockLevels decode(std::string_view storeId, const Texts& rows);
+  static StoredStockLevels decode(std::string_view storeId, const Texts& rows, std::string_view marks = {});
 
  private:
   Preferences& preferences_;

@@ -170,6 +170,31 @@ TEST_F(StockLevelRestartTest, ADemoProductsStockEditAndTheSalesAfterItSurviveARe
   EXPECT_EQ(device->shown(seeded.id), seedStock + 5) << "the sale's stored level, newer than the edit";
 }
 
+// A clock that stood still or was set back stamps the sales after a count
+// no later than the count: the order of the device's own writes decides.
+TEST_F(StockLevelRestartTest, SalesAfterAStockCountStandWhateverTheClockSays) {
+  struct Case {
+    const char* productId;
+    std::chrono::minutes setBack;
+  };
+  const Case cases[] = {{kRice, std::chrono::minutes(0)}, {"p_salt", std::chrono::minutes(90)}};
+  restart();
+  for (const Case& c : cases) {
+    // The stock count's save: the counted level in the patch, then the ledger.
+    const Product counted = *device->catalog.catalogIndexProvider().byId(c.productId);
+    settle(device->patches.upsert(shop, counted.copyWith({.stock = 20.0, .updatedAt = clock.now()}), true));
+    device->ledger.set(c.productId, 20);
+    device->writeBack({c.productId});
+    clock.set(clock.now().subtract(c.setBack));
+    sell(stockSale(std::string("s_") + c.productId, c.productId, 2));
+    ASSERT_EQ(device->shown(c.productId), 18) << c.productId;
+  }
+  restart();
+  for (const Case& c : cases) EXPECT_EQ(device->shown(c.productId), 18) << c.productId;
+  restart();
+  for (const Case& c : cases) EXPECT_EQ(device->shown(c.productId), 18) << c.productId << ", a second restart";
+}
+
 TEST_F(StockLevelRestartTest, AWithdrawalIsKeptAcrossARestart) {
   restart();
   // The withdrawal page corrects the level with the ledger's set.
@@ -446,7 +471,7 @@ TEST(StoredStockLevelRuleTest, TheNewerOfTheRowAndThePatchGivesTheLevel) {
     if (c.managed) patch["stockManaged"] = true;
     ProductPatchSet set;
     set.assign(kRice, patch);
-    const StoredStockLevels levels = {{kRice, StoredStockLevel{8, c.rowAt}}};
+    const StoredStockLevels levels = {{kRice, StoredStockLevel{.level = 8, .at = c.rowAt}}};
     CatalogIndex index;
     if (c.inIndex) index.upsert(product.copyWith({.stock = 3.0}));
     PatchApplication result;
@@ -460,6 +485,37 @@ TEST(StoredStockLevelRuleTest, TheNewerOfTheRowAndThePatchGivesTheLevel) {
       EXPECT_EQ(result.stockLevels.front().second, c.expected) << c.name << ": the ledger gets the same";
     }
   }
+}
+
+// Where the row carries the order of its write and the product's mark names
+// the very patch, the order decides whatever the stamps; else the stamps.
+TEST(StoredStockLevelRuleTest, TheOrderOfTheDevicesWritesDecidesWhereTheMarkNamesThePatch) {
+  const DateTime patchTime = DateTime::utc(2026, 3, 5, 0, 0, 0);
+  const std::string stamp = patchTime.toIso8601String();
+  const DateTime before = patchTime.subtract(std::chrono::hours(1));
+  const DateTime after = patchTime.add(std::chrono::hours(1));
+  struct Case {
+    const char* name;
+    DateTime rowAt;
+    std::optional<int64_t> rowSeq;
+    std::optional<StockEditMark> mark;
+    bool rowStands;
+  };
+  const Case cases[] = {
+      {"written after the count, clock set back", before, 7, StockEditMark{5, stamp, 10}, true},
+      {"written after the count, clock stood still", patchTime, 7, StockEditMark{5, stamp, 10}, true},
+      {"written before the count, clock ahead", after, 4, StockEditMark{5, stamp, 10}, false},
+      {"a pull brought another stamp since", before, 7, StockEditMark{5, "2026-03-04T00:00:00.000Z", 10}, false},
+      {"a pull brought another stock since", after, 4, StockEditMark{5, stamp, 12}, true},
+      {"a row from before there were sequences", before, std::nullopt, StockEditMark{5, stamp, 10}, false},
+      {"a patch without a mark", patchTime, 7, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const StoredStockLevel stored{.level = 8, .at = c.rowAt, .seq = c.rowSeq, .mark = c.mark};
+    EXPECT_EQ(storedLevelStands(stored, stamp, 10.0), c.rowStands) << c.name;
+  }
+  EXPECT_TRUE(storedLevelStands(StoredStockLevel{.level = 8, .at = before}, std::nullopt, 10.0))
+      << "a patch without a stamp";
 }
 
 TEST(StoredStockLevelRuleTest, RowsFiledUnderAnotherKeyOrShopOrUnreadableAreLeftOut) {

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/shell_errors.hpp"
+#include "platform/log/memory_logger.hpp"
+#include "platform/storage/sqlite_preferences.hpp"
+#include "services/members/member_import.hpp"
+#include "services/members/member_store.hpp"
+#include "tests/support/named_kill_step.hpp"
+#include "tests/support/open_fence.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tests/support/worker_wait.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr const char* kImportKillVariable = "TAMBERLO_MEMBER_IMPORT_KILL_CHILD";
+constexpr const char* kImportKillShop = "0891112222";
+constexpr int kNewMembersPerRound = 3;
+
+std::string roundPhone(int round, int at) { return "08" + std::to_string(10000000 + round * 10 + at); }
+
+// The members of the back office over the device's file, without a cloud.
+struct ImportDevice {
+  ImportDevice(const std::filesystem::path& folder, int round)
+      : clock(DateTime::local(2026, 3, 2, 9, 0, round)),
+        preferences((folder / "prefs.sqlite").string(), logger),
+        store(preferences, fence.fence, loop, clock, logger,
+              {.ready = [](std::string) { return Future<void>::failed(StateError("ไม่มีคลาวด์")); }}, tail) {}
+
+  bool start() {
+    Future<void> hydrated = store.hydrate();
+    if (!testing::advanceUntilDone(loop, hydrated)) return false;
+    members.set(store.forStore(kImportKillShop));
+    return true;
+  }
+
+  // The round's new members, and new points for the first one of the round before.
+  Future<MemberImportResult> importRound(int round) {
+    auto rows = std::make_shared<std::vector<MemberCsvRow>>();
+    for (int at = 0; at < kNewMembersPerRound; ++at)
+      rows->push_back({.name = "สมาชิก " + std::to_string(at), .phone = roundPhone(round, at), .points = at});
+    if (round > 0) rows->push_back({.name = "", .phone = roundPhone(round - 1, 0), .points = 100 + round});
+    MemberImport import({.scheduler = loop,
+                         .clock = clock,
+                         .members = members,
+                         .pointsHistory = history,
+                         .store = [this]() -> MemberStore& { return store; },
+                         .changed = nullptr});
+    return import.run({.storeId = kImportKillShop, .staffId = "st_1"}, std::move(rows));
+  }
+
+  const Member* withPhone(const std::string& phone) const {
+    for (const Member& member : members.value()) {
+      if (member.phone == phone) return &member;
+    }
+    return nullptr;
+  }
+
+  ManualScheduler loop;
+  FixedClock clock;
+  MemoryLogger logger;
+  testing::OpenFence fence;
+  SqlitePreferences preferences;
+  MemberWriteTail tail;
+  MemberStore store;
+  StateHolder<std::vector<Member>> members;
+  StateHolder<MemberEventList<MemberPointsEvent>> history;
+};
+
+// The child: one import, then the kill at the step the parent named,
+// counted from the answer on.
+TEST(MemberImportKillChild, ImportsAndDiesAtTheNamedStep) {
+  const auto step = testing::namedKillStep(kImportKillVariable);
+  if (!step) GTEST_SKIP() << "runs only as the child of the kill test";
+  ImportDevice device(step->folder, step->step);
+  ASSERT_TRUE(device.start());
+  // Every earlier round's import is stored: the file tells the round.
+  const int round = static_cast<int>(device.members.value().size()) / kNewMembersPerRound;
+  Future<MemberImportResult> answered = device.importRound(round);
+  answered.onComplete([&step](const Future<MemberImportResult>& done) {
+    if (!done.hasError() && done.get().ok()) step->pass(0);
+  });
+  ASSERT_TRUE(testing::advanceUntilDone(device.loop, answered));
+  ASSERT_TRUE(answered.get().ok()) << answered.get().notice();
+  testing::passStepsAfterAnswer(device.loop, *step);
+}
+
+// Each round answers one import before its kill: after it, the file holds
+// every member the answered imports added or changed.
+TEST(MemberImportKillTest, AKillAtAnyStepAfterTheAnswerLosesNoImportedMember) {
+  if (std::getenv(kImportKillVariable) != nullptr) GTEST_SKIP();
+  TempFolder temp;
+  constexpr int kRounds = 2 * testing::kStepsAfterAnswer;
+  for (int round = 0; round < kRounds; ++round) {
+    const int step = round % testing::kStepsAfterAnswer;
+    ASSERT_NO_FATAL_FAILURE(testing::runChildKilledAt(
+        {kImportKillVariable, "MemberImportKillChild.ImportsAndDiesAtTheNamedStep"}, temp.path(), step));
+    ImportDevice restarted(temp.path(), 60);
+    ASSERT_TRUE(restarted.start()) << "round " << round;
+    EXPECT_EQ(restarted.members.value().size(), static_cast<size_t>(kNewMembersPerRound * (round + 1)))
+        << "round " << round << ", killed at step " << step;
+    for (int at = 0; at < kNewMembersPerRound; ++at)
+      EXPECT_TRUE(restarted.withPhone(roundPhone(round, at))) << "round " << round << ", killed at step " << step;
+    if (round > 0) {
+      const Member* updated = restarted.withPhone(roundPhone(round - 1, 0));
+      ASSERT_TRUE(updated) << "round " << round;
+      EXPECT_EQ(updated->points, 100 + round) << "round " << round << ", killed at step " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlo
