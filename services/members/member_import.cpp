@@ -77,7 +77,7 @@ MemberImportPlan planMemberImport(const std::vector<MemberCsvRow>& rows, std::ve
 }
 
 std::string MemberImportResult::notice() const {
-  if (!refusal.empty()) return refusal;
+  if (!refusal.empty()) return "นำเข้าไม่สำเร็จ: " + refusal;
   return "นำเข้าแล้ว · ใหม่ " + std::to_string(added) + " · อัปเดต " + std::to_string(updated);
 }
 

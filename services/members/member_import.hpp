@@ -46,7 +46,7 @@ struct MemberImportResult {
   std::string refusal;
 
   bool ok() const { return refusal.empty(); }
-  // "นำเข้าแล้ว · ใหม่ N · อัปเดต N", or the refusal.
+  // "นำเข้าแล้ว · ใหม่ N · อัปเดต N", or "นำเข้าไม่สำเร็จ: " and the refusal.
   std::string notice() const;
 };
 

@@ -131,8 +131,8 @@ TEST_F(MemberImportRunTest, AWriteTheDeviceRefusesIsTheAnswer) {
   MemberImport running = import();
   const MemberImportResult refused = testing::valueOf(loop, running.run(kImportSession, rows));
   EXPECT_FALSE(refused.ok());
-  EXPECT_EQ(refused.notice(), refused.refusal);
   EXPECT_EQ(refused.refusal.rfind("บันทึก", 0), 0u) << refused.refusal;
+  EXPECT_EQ(refused.notice(), "นำเข้าไม่สำเร็จ: " + refused.refusal);
 
   till.preferences.failWrites(false);
   const MemberImportResult stored = testing::valueOf(loop, running.run(kImportSession, rows));

@@ -83,8 +83,7 @@ TEST_F(MembersFilesTest, AFileWithoutRowsABadNumberACancelAndAFailedPickChangeNo
 TEST_F(MembersFilesTest, AnImportTheDeviceRefusesShowsTheRefusal) {
   world.cloud.a.preferences.failWrites(true);
   importFile("ใหม่,0800000001,7\n");
-  EXPECT_TRUE(world.noticeText().startsWith("บันทึก")) << world.noticeText().toStdString();
-  EXPECT_FALSE(world.noticeText().startsWith("นำเข้าแล้ว"));
+  EXPECT_TRUE(world.noticeText().startsWith("นำเข้าไม่สำเร็จ: บันทึก")) << world.noticeText().toStdString();
 }
 
 TEST_F(MembersFilesTest, ExportWritesEveryMemberSortedAndTheSampleIsOffered) {
