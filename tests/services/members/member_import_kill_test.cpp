@@ -20,7 +20,10 @@ constexpr const char* kImportKillVariable = "TAMBERLO_MEMBER_IMPORT_KILL_CHILD";
 constexpr const char* kImportKillShop = "0891112222";
 constexpr int kNewMembersPerRound = 3;
 
-std::string roundPhone(int round, int at) { return "08" + std::to_string(10000000 + round * 10 + at); }
+constexpr const char* kHeldPhone = "0899999999";
+constexpr int kImportedPoints = 120;
+
+std::string newPhone(int at) { return "081000000" + std::to_string(at); }
 
 // The members of the back office over the device's file, without a cloud.
 struct ImportDevice {
@@ -37,12 +40,12 @@ struct ImportDevice {
     return true;
   }
 
-  // The round's new members, and new points for the first one of the round before.
-  Future<MemberImportResult> importRound(int round) {
+  // New members, and new points for the member held before.
+  Future<MemberImportResult> importFile() {
     auto rows = std::make_shared<std::vector<MemberCsvRow>>();
     for (int at = 0; at < kNewMembersPerRound; ++at)
-      rows->push_back({.name = "สมาชิก " + std::to_string(at), .phone = roundPhone(round, at), .points = at});
-    if (round > 0) rows->push_back({.name = "", .phone = roundPhone(round - 1, 0), .points = 100 + round});
+      rows->push_back({.name = "สมาชิก " + std::to_string(at), .phone = newPhone(at), .points = at});
+    rows->push_back({.name = "", .phone = kHeldPhone, .points = kImportedPoints});
     MemberImport import({.scheduler = loop,
                          .clock = clock,
                          .members = members,
@@ -77,9 +80,7 @@ TEST(MemberImportKillChild, ImportsAndDiesAtTheNamedStep) {
   if (!step) GTEST_SKIP() << "runs only as the child of the kill test";
   ImportDevice device(step->folder, step->step);
   ASSERT_TRUE(device.start());
-  // Every earlier round's import is stored: the file tells the round.
-  const int round = static_cast<int>(device.members.value().size()) / kNewMembersPerRound;
-  Future<MemberImportResult> answered = device.importRound(round);
+  Future<MemberImportResult> answered = device.importFile();
   answered.onComplete([&step](const Future<MemberImportResult>& done) {
     if (!done.hasError() && done.get().ok()) step->pass(0);
   });
@@ -88,27 +89,40 @@ TEST(MemberImportKillChild, ImportsAndDiesAtTheNamedStep) {
   testing::passStepsAfterAnswer(device.loop, *step);
 }
 
-// Each round answers one import before its kill: after it, the file holds
-// every member the answered imports added or changed.
+// Each round answers one import over a file of its own and is killed at one
+// of the steps after the answer: the restart finds every member the import
+// added or changed.
 TEST(MemberImportKillTest, AKillAtAnyStepAfterTheAnswerLosesNoImportedMember) {
   if (std::getenv(kImportKillVariable) != nullptr) GTEST_SKIP();
   TempFolder temp;
-  constexpr int kRounds = 2 * testing::kStepsAfterAnswer;
+  constexpr int kRounds = 3 * testing::kStepsAfterAnswer;
   for (int round = 0; round < kRounds; ++round) {
     const int step = round % testing::kStepsAfterAnswer;
+    const std::filesystem::path folder = temp.path() / std::to_string(round);
+    std::filesystem::create_directories(folder);
+    {
+      ImportDevice seeded(folder, 0);
+      ASSERT_TRUE(seeded.start());
+      Member held;
+      held.id = "m_held";
+      held.storeId = kImportKillShop;
+      held.phone = kHeldPhone;
+      held.points = 5;
+      Future<void> stored = seeded.store.upsertMember(held);
+      ASSERT_TRUE(testing::advanceUntilDone(seeded.loop, stored));
+      ASSERT_FALSE(stored.hasError());
+    }
     ASSERT_NO_FATAL_FAILURE(testing::runChildKilledAt(
-        {kImportKillVariable, "MemberImportKillChild.ImportsAndDiesAtTheNamedStep"}, temp.path(), step));
-    ImportDevice restarted(temp.path(), 60);
+        {kImportKillVariable, "MemberImportKillChild.ImportsAndDiesAtTheNamedStep"}, folder, step));
+    ImportDevice restarted(folder, 60);
     ASSERT_TRUE(restarted.start()) << "round " << round;
-    EXPECT_EQ(restarted.members.value().size(), static_cast<size_t>(kNewMembersPerRound * (round + 1)))
+    EXPECT_EQ(restarted.members.value().size(), static_cast<size_t>(kNewMembersPerRound + 1))
         << "round " << round << ", killed at step " << step;
     for (int at = 0; at < kNewMembersPerRound; ++at)
-      EXPECT_TRUE(restarted.withPhone(roundPhone(round, at))) << "round " << round << ", killed at step " << step;
-    if (round > 0) {
-      const Member* updated = restarted.withPhone(roundPhone(round - 1, 0));
-      ASSERT_TRUE(updated) << "round " << round;
-      EXPECT_EQ(updated->points, 100 + round) << "round " << round << ", killed at step " << step;
-    }
+      EXPECT_TRUE(restarted.withPhone(newPhone(at))) << "round " << round << ", killed at step " << step;
+    const Member* updated = restarted.withPhone(kHeldPhone);
+    ASSERT_TRUE(updated) << "round " << round;
+    EXPECT_EQ(updated->points, kImportedPoints) << "round " << round << ", killed at step " << step;
   }
 }
 

@@ -96,21 +96,24 @@ TEST(StockWithdrawKillChild, WithdrawsAndDiesAtTheNamedStep) {
   testing::passStepsAfterAnswer(device.loop, *step);
 }
 
-// Each round answers one withdrawal before its kill: after it, the file
-// holds every answered withdrawal with its stock taken off, once.
+// Each round answers one withdrawal over a file of its own and is killed
+// at one of the steps after the answer: the restart finds the withdrawal
+// with its stock taken off, once.
 TEST(StockWithdrawKillTest, AKillAtAnyStepAfterTheAnswerLosesNeitherTheWithdrawalNorItsStock) {
   if (std::getenv(kWithdrawKillVariable) != nullptr) GTEST_SKIP();
   TempFolder temp;
-  constexpr int kRounds = 2 * testing::kStepsAfterAnswer;
+  constexpr int kRounds = 3 * testing::kStepsAfterAnswer;
   for (int round = 0; round < kRounds; ++round) {
     const int step = round % testing::kStepsAfterAnswer;
+    const std::filesystem::path folder = temp.path() / std::to_string(round);
+    std::filesystem::create_directories(folder);
     ASSERT_NO_FATAL_FAILURE(testing::runChildKilledAt(
-        {kWithdrawKillVariable, "StockWithdrawKillChild.WithdrawsAndDiesAtTheNamedStep"}, temp.path(), step));
-    WithdrawDevice restarted(temp.path(), 60);
+        {kWithdrawKillVariable, "StockWithdrawKillChild.WithdrawsAndDiesAtTheNamedStep"}, folder, step));
+    WithdrawDevice restarted(folder, 60);
     ASSERT_TRUE(restarted.start()) << "round " << round;
-    EXPECT_EQ(restarted.withdraws.forStore(kWithdrawShop).size(), static_cast<size_t>(round + 1))
+    EXPECT_EQ(restarted.withdraws.forStore(kWithdrawShop).size(), 1u)
         << "round " << round << ", killed at step " << step;
-    EXPECT_EQ(restarted.ledger.of(kWithdrawRice), kWithdrawStartStock - kWithdrawQty * (round + 1))
+    EXPECT_EQ(restarted.ledger.of(kWithdrawRice), kWithdrawStartStock - kWithdrawQty)
         << "round " << round << ", killed at step " << step;
   }
 }
