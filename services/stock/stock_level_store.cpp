@@ -4,7 +4,6 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "core/storage/deletion_guarded_strings.hpp"
 #include "platform/async/background.hpp"
 #include "services/auth/shop_phone.hpp"
 
@@ -16,7 +15,6 @@ using Json = nlohmann::ordered_json;
 
 // Rows read per turn of the loop at start: a large shop's stay well inside a frame.
 constexpr size_t kStockRowsPerPage = 2048;
-const std::string kStockRowsWriteFailed = "บันทึกสต็อกในเครื่องไม่สำเร็จ";
 const std::string kStockRowsReadFailed = "อ่านสต็อกในเครื่องไม่สำเร็จ";
 
 std::string shopPrefix(std::string_view storeId) {
@@ -54,16 +52,6 @@ StockLevelStore::Texts StockLevelStore::rowsFor(std::string_view storeId, const 
     rows.emplace_back(keyFor(code, id), row.dump());
   }
   return rows;
-}
-
-Future<void> StockLevelStore::store(std::string storeId, StockLedger::ChangedIds changed, const StockLedger& ledger) {
-  Texts rows = rowsFor(storeId, changed, ledger);
-  if (rows.empty()) co_return;
-  CommitStrings commit = [&preferences = preferences_, &scheduler = scheduler_](Texts batch) {
-    return preferences.commitStrings(scheduler, std::move(batch), {});
-  };
-  // A fenced shop's rows are refused and stay out, as its other rows do.
-  co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(rows), kStockRowsWriteFailed);
 }
 
 Future<std::shared_ptr<const StoredStockLevels>> StockLevelStore::load(std::string storeId) const {

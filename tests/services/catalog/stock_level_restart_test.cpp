@@ -7,9 +7,11 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/catalog/patches/product_patch_application.hpp"
+#include "services/stock/inventory_alerts.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
 #include "services/sync/bill_stock_change.hpp"
 #include "tests/services/catalog/stock_till_device.hpp"
-#include "tests/support/store_world.hpp"
+#include "tests/support/recording_notification_log.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
@@ -197,10 +199,28 @@ TEST_F(StockLevelRestartTest, SalesAfterAStockCountStandWhateverTheClockSays) {
 
 TEST_F(StockLevelRestartTest, AWithdrawalIsKeptAcrossARestart) {
   restart();
-  // The withdrawal page corrects the level with the ledger's set.
-  device->ledger.set(kRice, device->ledger.of(kRice) - 3);
-  settle(device->levels.store(StockTillDevice::kShop, {kRice}, device->ledger));
-
+  {
+    ShopCloudSync sync(device->cloudTill.services());
+    StockWithdrawStore withdraws(*device->preferences, device->cloudTill.fence, sync, clock, device->logger);
+    testing::RecordingNotificationLog notifications;
+    InventoryAlerts alerts({.session = [] { return std::optional<StoreSession>(); },
+                            .catalog = [this] { return &device->catalog.catalogIndexProvider(); },
+                            .stock = [this] { return &device->ledger; },
+                            .notifications = notifications,
+                            .preferences = *device->preferences,
+                            .fence = device->cloudTill.fence,
+                            .clock = clock,
+                            .logger = device->logger});
+    settle(
+        StockWithdrawService({.catalog = device->catalog,
+                              .ledger = device->ledger,
+                              .levels = device->levels,
+                              .withdraws = withdraws,
+                              .notifications = notifications,
+                              .alerts = alerts})
+            .withdraw({.storeId = shop, .lines = {{.productId = kRice, .productName = "ข้าว", .qty = 3}}}, clock.now()));
+    EXPECT_EQ(device->shown(kRice), 7);
+  }
   restart();
   EXPECT_EQ(device->shown(kRice), 7);
 }
@@ -539,17 +559,19 @@ TEST(StoredStockLevelRuleTest, ADeletedShopsRowsAreInItsCleanUpPlanAndAnotherSho
   StockLedger ledger;
   ledger.set("p_a", 4);
   FixedClock clock(DateTime::local(2026, 3, 10, 9, 0, 0));
-  testing::AccountDeletionFenceWorld fence;
   MemoryPreferences preferences;
   ManualScheduler loop;
-  StockLevelStore store(preferences, fence.fence, loop, clock);
+  StockLevelStore store(preferences, loop, clock);
   PreferenceSnapshot snapshot;
   for (const char* shop : {"0891112222", "0899999999"}) {
     for (auto& [key, text] : store.rowsFor(shop, {"p_a"}, ledger)) snapshot.emplace_back(key, text);
+    snapshot.emplace_back(stockEditMarksKey(shop), withStockEditMarks("", 1, {{"p_a", "2026-03-10T02:00:00.000Z", 4}}));
   }
   const CleanupPlan plan = AccountDeletionLocalCleanup::plan(snapshot, {"0891112222"}, "local-device:0891112222");
   EXPECT_TRUE(plan.find(StockLevelStore::keyFor("0891112222", "p_a")));
+  EXPECT_TRUE(plan.find(stockEditMarksKey("0891112222")));
   EXPECT_FALSE(plan.find(StockLevelStore::keyFor("0899999999", "p_a")));
+  EXPECT_FALSE(plan.find(stockEditMarksKey("0899999999")));
 }
 
 }  // namespace

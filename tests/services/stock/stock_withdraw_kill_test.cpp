@@ -32,7 +32,7 @@ struct WithdrawDevice {
         preferences((folder / "prefs.sqlite").string(), logger),
         sync(till.services()),
         withdraws(preferences, till.fence, sync, clock, logger),
-        levels(preferences, till.fence, loop, clock) {}
+        levels(preferences, loop, clock) {}
 
   // The ledger from the stored level, the start stock when there is none.
   bool start() {

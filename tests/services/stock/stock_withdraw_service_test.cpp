@@ -28,7 +28,7 @@ struct StockWithdrawServiceTest : ::testing::Test {
   CatalogSaveWorld world;
   testing::StoreDevice& device = world.world.a;
   StockWithdrawStore withdraws{device.preferences, device.fence, device.listSync, world.world.clock, device.logger};
-  StockLevelStore levels{device.preferences, device.fence, world.world.loop, world.world.clock};
+  StockLevelStore levels{device.preferences, world.world.loop, world.world.clock};
   StockWithdrawService service{{.catalog = world.catalog,
                                 .ledger = world.ledger,
                                 .levels = levels,
