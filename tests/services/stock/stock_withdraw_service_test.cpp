@@ -23,7 +23,7 @@ struct StockWithdrawServiceTest : ::testing::Test {
             .note = " เน่า ",
             .actor = "เอ"};
   }
-  StockWithdraw settle(Future<StockWithdraw> pending) { return world.world.settle(std::move(pending)); }
+  StockWithdraw settle(const Future<StockWithdraw>& pending) { return world.world.settle(pending); }
 
   CatalogSaveWorld world;
   testing::StoreDevice& device = world.world.a;
@@ -68,7 +68,7 @@ TEST_F(StockWithdrawServiceTest, TheLedgerMovesOnlyOnceTheWithdrawalIsStored) {
   Future<StockWithdraw> pending = service.withdraw(
       request({{.productId = "p_tea", .productName = "ชา", .qty = 3, .unitCost = 12}}), world.world.clock.now());
   if (!pending.isDone()) EXPECT_EQ(world.indexed("p_tea")->stock, 10) << "not before the store answers";
-  settle(std::move(pending));
+  settle(pending);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), 10);
   EXPECT_EQ(world.ledger.of("p_tea"), 7);
@@ -81,7 +81,7 @@ TEST_F(StockWithdrawServiceTest, ARefusedCommitLeavesTheListTheLedgerAndTheCatal
   world.failWrites(true);
   Future<StockWithdraw> refused = service.withdraw(
       request({{.productId = "p_tea", .productName = "ชา", .qty = 3, .unitCost = 12}}), world.world.clock.now());
-  EXPECT_THROW(settle(std::move(refused)), StateError);
+  EXPECT_THROW(settle(refused), StateError);
   EXPECT_TRUE(withdraws.items().empty());
   EXPECT_EQ(world.ledger.of("p_tea"), 10);
   EXPECT_EQ(world.indexed("p_tea")->stock, 10);
