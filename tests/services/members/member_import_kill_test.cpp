@@ -27,8 +27,8 @@ std::string newPhone(int at) { return "081000000" + std::to_string(at); }
 
 // The members of the back office over the device's file, without a cloud.
 struct ImportDevice {
-  ImportDevice(const std::filesystem::path& folder, int round)
-      : clock(DateTime::local(2026, 3, 2, 9, 0, round)),
+  ImportDevice(const std::filesystem::path& folder, int second)
+      : clock(DateTime::local(2026, 3, 2, 9, 0, second)),
         preferences((folder / "prefs.sqlite").string(), logger),
         store(preferences, fence.fence, loop, clock, logger,
               {.ready = [](std::string) { return Future<void>::failed(StateError("ไม่มีคลาวด์")); }}, tail) {}

@@ -26,8 +26,8 @@ constexpr double kWithdrawQty = 2;
 // What the back office holds for a withdrawal over the device's file: the
 // withdrawal list, the stored levels and the ledger they fill at start.
 struct WithdrawDevice {
-  WithdrawDevice(const std::filesystem::path& folder, int round)
-      : clock(DateTime::local(2026, 3, 10, 9, 0, round)),
+  WithdrawDevice(const std::filesystem::path& folder, int second)
+      : clock(DateTime::local(2026, 3, 10, 9, 0, second)),
         till(loop, cloud, clock, logger, folder / "markers"),
         preferences((folder / "prefs.sqlite").string(), logger),
         sync(till.services()),
