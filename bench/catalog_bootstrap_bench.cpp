@@ -101,7 +101,7 @@ struct Till {
         patches(services(), durable, preferences, photos.patchPhotos()),
         session(StoreSession{.storeId = kShop, .storeName = "ร้านใหญ่", .staffId = "st_1"}),
         till(loop, idle, [](const std::string&, std::exception_ptr) {}),
-        levels(preferences, fence, loop, clock),
+        levels(preferences, loop, clock),
         bootstrap(CatalogBootstrapContext{catalog, ledger, session, patches, loop, clock, logger, till, &levels}),
         coordinator(session) {
     app.initialize({});

@@ -22,6 +22,9 @@ inline constexpr std::string_view kShelfOrderPrefix = "tamberlo_shelf_order_v1_"
 inline constexpr std::string_view kCategoryOrderPrefix = "tamberlo_category_order_v1_";
 inline constexpr std::string_view kStockCountDraftPrefix = "tamberlo_stock_count_draft_v1_";
 inline constexpr std::string_view kStockCountAppliedPrefix = "tamberlo_stock_count_applied_v1_";
+// The products whose patch stock this device last wrote, with the order of
+// each write (a JSON object by product id).
+inline constexpr std::string_view kStockEditMarksPrefix = "tamberlo_stock_edit_marks_v1_";
 inline constexpr std::string_view kPromotionsPrefix = "tamberlo_promotions_v1_";
 inline constexpr std::string_view kPurchaseTaxesPrefix = "tamberlo_purchaseTaxes_v1_";
 inline constexpr std::string_view kDeliveryMapPrefix = "tamberlo_delivery_map_v1_";
@@ -68,7 +71,7 @@ inline constexpr std::array kPerShopPrefixes = {
     kInventoryAlertDedupePrefix, kLineTokenPrefix,
     kTillMenuOrderPrefix,        kEdcSettingsPrefix,
     kEdcSettingsUnpushedPrefix,  kLegacyPrinterSettingsPrefix,
-    kStockCountAppliedPrefix,
+    kStockCountAppliedPrefix,    kStockEditMarksPrefix,
 };
 
 // Product-patch deletion marks: kProductPatchesPrefix + code + this + anything.
@@ -149,6 +152,8 @@ inline constexpr std::string_view kMemberCreditRowPrefix = "tamberlo_member_cred
 // bill edits, returns, withdrawals), one row each: prefix + the normalised
 // shop code + "_" + the product id.
 inline constexpr std::string_view kStockLevelRowPrefix = "tamberlo_stock_level_row_v1_";
+// The device's order of its local stock writes: the last number given, an int.
+inline constexpr std::string_view kStockWriteSequence = "tamberlo_stock_write_seq_v1";
 
 // Device bindings to one shop: the value is a shop code.
 inline constexpr std::string_view kTillClaimedStore = "tamberlo_till_claimed_store_v1";

@@ -433,7 +433,7 @@ StockLedger& TillProviders::stockLedgerProvider() {
 }
 
 StockLevelStore& TillProviders::stockLevelStoreProvider() {
-  if (!stockLevelStore_) stockLevelStore_ = std::make_unique<StockLevelStore>(preferences_, fence_, scheduler_, clock_);
+  if (!stockLevelStore_) stockLevelStore_ = std::make_unique<StockLevelStore>(preferences_, scheduler_, clock_);
   return *stockLevelStore_;
 }
 

@@ -19,12 +19,13 @@ using Json = nlohmann::ordered_json;
 const std::string kDemoPrinterPrefix = std::string(pref_keys::kDevicePrinterSettings) + "_demo_";
 
 // Per-shop keys a demo shop leaves, in the order they are tested.
-const std::array<std::string_view, 16> kPerShopPrefixes = {
+const std::array<std::string_view, 17> kPerShopPrefixes = {
     pref_keys::kShopProfilePrefix,
     pref_keys::kProductPatchesPrefix,
     pref_keys::kShelfOrderPrefix,
     pref_keys::kCategoryOrderPrefix,
     pref_keys::kStockCountDraftPrefix,
+    pref_keys::kStockEditMarksPrefix,
     pref_keys::kPromotionsPrefix,
     pref_keys::kPurchaseTaxesPrefix,
     pref_keys::kDeliveryMapPrefix,

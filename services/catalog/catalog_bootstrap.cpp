@@ -8,6 +8,7 @@
 #include "domain/seed/demo_catalog_seed.hpp"
 #include "platform/async/background.hpp"
 #include "platform/async/off_loop.hpp"
+#include "services/stock/stock_write_order.hpp"
 
 namespace tamberlo {
 
@@ -41,7 +42,10 @@ StoredStockLevels demoLevelsWithStockEdits(StoredStockLevels levels, const Produ
     const std::optional<DateTime> editedAt = DateTime::tryParse(updatedAt->get_ref<const std::string&>());
     if (!editedAt) continue;
     const auto stored = levels.find(productId);
-    if (stored != levels.end() && stored->second.at.isAfter(*editedAt)) continue;
+    if (stored != levels.end() &&
+        storedLevelStands(stored->second, updatedAt->get<std::string>(), stock->get<double>())) {
+      continue;
+    }
     levels[productId] = {.level = stock->get<double>(), .at = *editedAt};
   }
   return levels;

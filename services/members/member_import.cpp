@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "platform/async/background.hpp"
 #include "platform/uuid/uuid.hpp"
@@ -76,6 +77,7 @@ MemberImportPlan planMemberImport(const std::vector<MemberCsvRow>& rows, std::ve
 }
 
 std::string MemberImportResult::notice() const {
+  if (!refusal.empty()) return "นำเข้าไม่สำเร็จ: " + refusal;
   return "นำเข้าแล้ว · ใหม่ " + std::to_string(added) + " · อัปเดต " + std::to_string(updated);
 }
 
@@ -105,10 +107,13 @@ Future<MemberImportResult> MemberImport::run(StoreSession session,
     } catch (const std::exception&) {
     }
   }
+  std::exception_ptr refused;
   try {
-    services.store().upsertMembers(std::move(plan.changed), std::move(plan.events));
-  } catch (const std::exception&) {
+    co_await services.store().upsertMembers(std::move(plan.changed), std::move(plan.events));
+  } catch (...) {
+    refused = std::current_exception();
   }
+  if (refused) co_return MemberImportResult{.refusal = errorText(refused)};
   co_return result;
 }
 

@@ -38,12 +38,15 @@ struct MemberImportPlan {
 MemberImportPlan planMemberImport(const std::vector<MemberCsvRow>& rows, std::vector<Member> members,
                                   const StoreSession& session, const DateTime& now);
 
-// The counts an import's notice shows.
+// The counts an import's notice shows, or the device's refusal.
 struct MemberImportResult {
   int added = 0;
   int updated = 0;
+  // The reason in Thai when the device did not store the members.
+  std::string refusal;
 
-  // "นำเข้าแล้ว · ใหม่ N · อัปเดต N"
+  bool ok() const { return refusal.empty(); }
+  // "นำเข้าแล้ว · ใหม่ N · อัปเดต N", or "นำเข้าไม่สำเร็จ: " and the refusal.
   std::string notice() const;
 };
 
@@ -60,9 +63,9 @@ struct MemberImportServices {
 // A member file into the shop's members: planned on a worker over a copy of
 // the list, then published whole at once, its events put in front of the
 // history, and the members it added or changed handed to the store with
-// those events in one write, not waited for: the store reports its own
-// refusals, and stamping the whole shop would let this copy overwrite newer
-// edits from other tills.
+// those events in one write (stamping the whole shop would let this copy
+// overwrite newer edits from other tills). Answered once the device stored
+// them, or with its refusal; never fails.
 class MemberImport {
  public:
   explicit MemberImport(MemberImportServices services) : services_(std::move(services)) {}

@@ -19,7 +19,9 @@ Future<void> MemberStore::upsertMember(Member member, std::optional<MemberPoints
 
 Future<void> MemberStore::upsertMembers(std::vector<Member> members, std::vector<MemberPointsEvent> pointsEvents) {
   const std::set<std::string> touched = co_await storeMembers(std::move(members), std::move(pointsEvents));
-  for (const std::string& code : touched) co_await push_.pushStoreToCloud(code);
+  // Answered once stored: a slow or absent cloud holds no caller. The
+  // pushes run on by themselves and report their own failures.
+  for (const std::string& code : touched) push_.pushStoreToCloud(code);
 }
 
 }  // namespace tamberlo

@@ -43,7 +43,9 @@ class MemberStore : public MemberLocalStore {
   Future<void> upsertMember(Member member, std::optional<MemberPointsEvent> pointsEvent = std::nullopt,
                             std::optional<MemberCreditEvent> creditEvent = std::nullopt);
   // Many members and points events (in the order they happened) in one
-  // write and one push, as an import stores them.
+  // write and one push, as an import stores them. Completes once they are
+  // stored on the device, the push started behind it; fails as the device
+  // refused the write.
   Future<void> upsertMembers(std::vector<Member> members, std::vector<MemberPointsEvent> pointsEvents = {});
 
   // One pull per shop at a time; ends with the import of sign-ups. Never

@@ -4,7 +4,6 @@
 
 #include "core/pref_keys.hpp"
 #include "core/shell_errors.hpp"
-#include "core/storage/deletion_guarded_strings.hpp"
 #include "platform/async/background.hpp"
 #include "services/auth/shop_phone.hpp"
 
@@ -16,7 +15,6 @@ using Json = nlohmann::ordered_json;
 
 // Rows read per turn of the loop at start: a large shop's stay well inside a frame.
 constexpr size_t kStockRowsPerPage = 2048;
-const std::string kStockRowsWriteFailed = "บันทึกสต็อกในเครื่องไม่สำเร็จ";
 const std::string kStockRowsReadFailed = "อ่านสต็อกในเครื่องไม่สำเร็จ";
 
 std::string shopPrefix(std::string_view storeId) {
@@ -45,37 +43,32 @@ StockLevelStore::Texts StockLevelStore::rowsFor(std::string_view storeId, const 
   const std::string code = normalizePhone(storeId);
   const std::string at = clock_.now().toUtc().toIso8601String();
   Texts rows;
-  if (code.empty()) return rows;
+  if (code.empty() || changed.empty()) return rows;
+  const std::optional<int64_t> seq = nextStockWriteSequence(preferences_);
   rows.reserve(changed.size());
   for (const std::string& id : changed) {
     Json row = {{"storeId", code}, {"productId", id}, {"stock", ledger.of(id)}, {"at", at}};
+    if (seq) row["seq"] = *seq;
     rows.emplace_back(keyFor(code, id), row.dump());
   }
   return rows;
-}
-
-Future<void> StockLevelStore::store(std::string storeId, StockLedger::ChangedIds changed, const StockLedger& ledger) {
-  Texts rows = rowsFor(storeId, changed, ledger);
-  if (rows.empty()) co_return;
-  CommitStrings commit = [&preferences = preferences_, &scheduler = scheduler_](Texts batch) {
-    return preferences.commitStrings(scheduler, std::move(batch), {});
-  };
-  // A fenced shop's rows are refused and stay out, as its other rows do.
-  co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(rows), kStockRowsWriteFailed);
 }
 
 Future<std::shared_ptr<const StoredStockLevels>> StockLevelStore::load(std::string storeId) const {
   using Levels = std::shared_ptr<const StoredStockLevels>;
   const std::string prefix = shopPrefix(storeId);
   if (normalizePhone(storeId).empty()) co_return std::make_shared<const StoredStockLevels>();
+  std::string marks = preferences_.getString(stockEditMarksKey(storeId)).value_or("");
   std::vector<Preferences::TextScan> scans = preferences_.textScans(prefix, 0, 1);
   if (!scans.empty()) {
-    Future<Levels> scanned = runInBackground(scheduler_, [scan = std::move(scans.front()), storeId]() -> Levels {
-      Texts rows;
-      const bool read = scan([&rows](std::string_view key, std::string_view text) { rows.emplace_back(key, text); });
-      if (!read) throw StateError(kStockRowsReadFailed);
-      return std::make_shared<const StoredStockLevels>(decode(storeId, rows));
-    });
+    Future<Levels> scanned =
+        runInBackground(scheduler_, [scan = std::move(scans.front()), storeId, marks = std::move(marks)]() -> Levels {
+          Texts rows;
+          const bool read =
+              scan([&rows](std::string_view key, std::string_view text) { rows.emplace_back(key, text); });
+          if (!read) throw StateError(kStockRowsReadFailed);
+          return std::make_shared<const StoredStockLevels>(decode(storeId, rows, marks));
+        });
     co_return co_await scanned;
   }
   auto rows = std::make_shared<Texts>();
@@ -89,18 +82,20 @@ Future<std::shared_ptr<const StoredStockLevels>> StockLevelStore::load(std::stri
   }
   // A page of rows or fewer, the demo shop's among them, is decoded here.
   if (rows->size() <= kStockRowsPerPage) {
-    co_return std::make_shared<const StoredStockLevels>(decode(storeId, *rows));
+    co_return std::make_shared<const StoredStockLevels>(decode(storeId, *rows, marks));
   }
-  Future<Levels> decoded = runInBackground(scheduler_, [rows = std::move(rows), storeId]() mutable -> Levels {
-    auto levels = std::make_shared<const StoredStockLevels>(decode(storeId, *rows));
-    rows.reset();
-    return levels;
-  });
+  Future<Levels> decoded =
+      runInBackground(scheduler_, [rows = std::move(rows), storeId, marks = std::move(marks)]() mutable -> Levels {
+        auto levels = std::make_shared<const StoredStockLevels>(decode(storeId, *rows, marks));
+        rows.reset();
+        return levels;
+      });
   co_return co_await decoded;
 }
 
-StoredStockLevels StockLevelStore::decode(std::string_view storeId, const Texts& rows) {
+StoredStockLevels StockLevelStore::decode(std::string_view storeId, const Texts& rows, std::string_view marks) {
   const std::string code = normalizePhone(storeId);
+  const StockEditMarks edits = marks.empty() ? StockEditMarks() : decodeStockEditMarks(marks);
   StoredStockLevels levels;
   levels.reserve(rows.size());
   for (const auto& [prefKey, text] : rows) {
@@ -116,7 +111,11 @@ StoredStockLevels StockLevelStore::decode(std::string_view storeId, const Texts&
     if (productId.empty() || keyFor(code, productId) != prefKey) continue;
     const std::optional<DateTime> moment = DateTime::tryParse(at->get_ref<const std::string&>());
     if (!moment) continue;
-    levels[productId] = StoredStockLevel{stock->get<double>(), *moment};
+    StoredStockLevel& level = levels[productId];
+    level = StoredStockLevel{.level = stock->get<double>(), .at = *moment};
+    // Rows written before there were sequences have none.
+    if (const auto seq = row.find("seq"); seq != row.end() && seq->is_number_integer()) level.seq = seq->get<int64_t>();
+    if (const auto mark = edits.find(productId); mark != edits.end()) level.mark = mark->second;
   }
   return levels;
 }

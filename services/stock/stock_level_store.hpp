@@ -7,55 +7,49 @@
 #include <utility>
 #include <vector>
 
-#include "core/storage/account_deletion_local_fence.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/storage/preferences.hpp"
 #include "platform/time/clock.hpp"
 #include "platform/time/date_time.hpp"
 #include "services/stock/stock_ledger.hpp"
+#include "services/stock/stock_write_order.hpp"
 
 namespace tamberlo {
 
-// A product's level as the ledger last moved it, and when.
-struct StoredStockLevel {
-  double level = 0;
-  DateTime at;
-};
 using StoredStockLevels = std::unordered_map<std::string, StoredStockLevel>;
 
 // The levels the ledger moved, kept so that they outlive the run: one
-// preference value per product, {storeId, productId, stock, at}, under the
-// row prefix, the normalised shop code and the product id. Each row is a
-// shop record of its own for the write fence and the deleted-shop clean-up.
-// A sale's rows go in the commit of its stock mark (MemorySaleQueue); a
-// stock edit drops them in the commit of its patch.
+// preference value per product, {storeId, productId, stock, at, seq}, under
+// the row prefix, the normalised shop code and the product id (seq: the
+// order of the write on this device). Each row is a shop record of its own
+// for the write fence and the deleted-shop clean-up. The rows always go in
+// the commit of what moved them: a sale's with its stock mark
+// (MemorySaleQueue), a void's or an edit's with the bill, a withdrawal's
+// with its list; a stock edit drops them in the commit of its patch.
 class StockLevelStore {
  public:
   using Texts = std::vector<std::pair<std::string, std::string>>;
 
-  StockLevelStore(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock)
-      : preferences_(preferences), fence_(fence), scheduler_(scheduler), clock_(clock) {}
+  StockLevelStore(Preferences& preferences, Scheduler& scheduler, Clock& clock)
+      : preferences_(preferences), scheduler_(scheduler), clock_(clock) {}
 
   static std::string keyFor(std::string_view storeId, std::string_view productId);
   static std::vector<std::string> keysFor(std::string_view storeId, const std::vector<std::string>& productIds);
 
   // The rows of the products' current ledger levels, stamped now.
   Texts rowsFor(std::string_view storeId, const StockLedger::ChangedIds& changed, const StockLedger& ledger) const;
-  // Stores them on their own, in one commit (a void, a bill edit, a return,
-  // a withdrawal). Fails with StateError when storage refuses the write.
-  Future<void> store(std::string storeId, StockLedger::ChangedIds changed, const StockLedger& ledger);
 
-  // The shop's stored levels, read and decoded on a worker where the store
-  // can be read so, else a page per turn of the loop and decoded on a worker.
+  // The shop's stored levels with the marks of its patch stock, read and
+  // decoded on a worker where the store can be read so, else a page per
+  // turn of the loop and decoded on a worker.
   Future<std::shared_ptr<const StoredStockLevels>> load(std::string storeId) const;
   // The levels of the rows filed under their very key. Touches nothing
   // shared, so a worker thread may run it.
-  static StoredStockLevels decode(std::string_view storeId, const Texts& rows);
+  static StoredStockLevels decode(std::string_view storeId, const Texts& rows, std::string_view marks = {});
 
  private:
   Preferences& preferences_;
-  AccountDeletionLocalFence& fence_;
   Scheduler& scheduler_;
   Clock& clock_;
 };

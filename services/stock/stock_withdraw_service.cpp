@@ -1,7 +1,6 @@
 #include "services/stock/stock_withdraw_service.hpp"
 
 #include "domain/models/common/record_text.hpp"
-#include "platform/log/logger.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/notifications/shop_notification_log.hpp"
 #include "services/stock/inventory_alerts.hpp"
@@ -11,20 +10,33 @@
 namespace tamberlo {
 namespace {
 
-// The withdrawn quantities leave the ledger and the catalogue in one step.
-StockLedger::ChangedIds holdWithdrawnStock(CatalogProviders& catalog, StockLedger& ledger,
-                                           const std::vector<StockWithdrawLine>& lines, const DateTime& now) {
+// The withdrawn quantities leave the ledger as the withdrawal's commit is
+// queued, their levels in that commit, and come back when it is refused.
+ListCommitTexts withdrawnLevels(StockWithdrawService::Parts parts, std::string storeId,
+                                std::vector<StockWithdrawLine> lines) {
+  return [&ledger = parts.ledger, &levels = parts.levels, storeId = std::move(storeId),
+          lines = std::move(lines)]() -> ListCommitAlongside {
+    StockLedger::ChangedIds changed;
+    for (const StockWithdrawLine& line : lines) {
+      ledger.set(line.productId, ledger.of(line.productId) - line.qty);
+      changed.insert(line.productId);
+    }
+    return {.texts = levels.rowsFor(storeId, changed, ledger), .undo = [&ledger, lines] {
+              for (const StockWithdrawLine& line : lines)
+                ledger.set(line.productId, ledger.of(line.productId) + line.qty);
+            }};
+  };
+}
+
+// The catalogue shows the stored levels.
+void showWithdrawnStock(CatalogProviders& catalog, const StockLedger& ledger,
+                        const std::vector<StockWithdrawLine>& lines, const DateTime& now) {
   CatalogIndex& index = catalog.catalogIndexProvider();
-  StockLedger::ChangedIds changed;
   for (const StockWithdrawLine& line : lines) {
-    const double next = ledger.of(line.productId) - line.qty;
-    ledger.set(line.productId, next);
-    changed.insert(line.productId);
     if (const Product* product = index.byId(line.productId))
-      index.upsert(product->copyWith({.stock = next, .updatedAt = now}));
+      index.upsert(product->copyWith({.stock = ledger.of(line.productId), .updatedAt = now}));
   }
   touchCatalog(catalog);
-  return changed;
 }
 
 Future<StockWithdraw> storeStockWithdraw(StockWithdrawService::Parts parts, NewStockWithdraw withdraw, DateTime now) {
@@ -33,14 +45,9 @@ Future<StockWithdraw> storeStockWithdraw(StockWithdrawService::Parts parts, NewS
   for (const StockWithdrawLine& line : withdraw.lines) ids.push_back(line.productId);
   const std::string storeId = withdraw.storeId;
   const std::vector<StockWithdrawLine> lines = withdraw.lines;
-  const StockWithdraw stored = co_await parts.withdraws.add(std::move(withdraw));
-  const StockLedger::ChangedIds changed = holdWithdrawnStock(parts.catalog, parts.ledger, lines, now);
-  if (!storeId.empty()) {
-    // The levels outlive the run, as a sale's do.
-    parts.levels.store(storeId, changed, parts.ledger).onComplete([&logger = parts.logger](const Future<void>& done) {
-      if (done.hasError()) logger.debug("stock withdrawal levels not stored");
-    });
-  }
+  const StockWithdraw stored =
+      co_await parts.withdraws.add(std::move(withdraw), withdrawnLevels(parts, storeId, lines));
+  showWithdrawnStock(parts.catalog, parts.ledger, lines, now);
   ShopNotificationOptions options;
   if (stored.totalCost() > 0) options.amount = stored.totalCost();
   parts.notifications.logShopNotification(stockWithdrawNotificationBody(stored), "เบิกสินค้าใช้ในร้าน",

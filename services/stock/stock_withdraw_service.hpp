@@ -11,7 +11,6 @@ namespace tamberlo {
 
 class CatalogProviders;
 class InventoryAlerts;
-class Logger;
 class ShopNotificationLog;
 class StockLedger;
 class StockLevelStore;
@@ -21,9 +20,10 @@ std::string stockWithdrawNames(const StockWithdraw& withdraw, size_t shown);
 // reason · three names (+N) · note.
 std::string stockWithdrawNotificationBody(const StockWithdraw& withdraw);
 
-// Takes stock out for the shop's own use: the device stores the withdrawal
-// first, and only then do the ledger and the catalogue lose its quantities,
-// the levels get stored, and the notification and the low-stock check follow.
+// Takes stock out for the shop's own use: the withdrawal and the levels it
+// leaves are stored in one commit (the ledger moving as it is queued), and
+// only then does the catalogue show them and the notification and the
+// low-stock check follow.
 class StockWithdrawService {
  public:
   struct Parts {
@@ -33,13 +33,13 @@ class StockWithdrawService {
     StockWithdrawStore& withdraws;
     ShopNotificationLog& notifications;
     InventoryAlerts& alerts;
-    Logger& logger;
   };
 
   explicit StockWithdrawService(Parts parts) : parts_(parts) {}
 
-  // The stored withdrawal. Fails as the device's write failed, with the
-  // ledger and the catalogue as they were.
+  // The stored withdrawal, answered once its levels are stored with it.
+  // Fails as the device's write failed, with the ledger, the catalogue and
+  // the list as they were.
   Future<StockWithdraw> withdraw(NewStockWithdraw withdraw, DateTime now) const;
 
  private:

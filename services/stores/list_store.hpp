@@ -47,6 +47,14 @@ struct ListStoreKind {
   std::string logName;
 };
 
+// Texts a list write stores in its own commit, made as the commit is
+// queued, and what puts their source back when storage refuses it.
+struct ListCommitAlongside {
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::function<void()> undo;
+};
+using ListCommitTexts = std::function<ListCommitAlongside()>;
+
 inline constexpr const char* kListStoreNoShop = "ไม่พบรหัสร้าน";
 inline constexpr const char* kListStoreLocalFormat = "รูปแบบข้อมูลในเครื่องไม่ถูกต้อง";
 inline constexpr const char* kListStoreLocalRefused = "บันทึกข้อมูลในเครื่องไม่สำเร็จ";
@@ -187,15 +195,22 @@ class ListStore {
   // writes queue in call order, so the newest list lands last. Every failure
   // is dropped, the rows stay in memory and go out with the next write.
   Future<void> persistLocal() {
-    auto snapshot = std::make_shared<const std::vector<Row>>(rows_);
-    std::weak_ptr<bool> alive = alive_;
     try {
-      co_await localWrites_.template run<void>([this, alive, snapshot]() -> Future<void> {
-        if (alive.expired() || !*alive.lock()) return Future<void>::done();
-        return writeList(snapshot);
-      });
+      co_await persistLocalWith(nullptr);
     } catch (...) {
     }
+  }
+
+  // As persistLocal, with `alongside`'s texts in the same commit, so that a
+  // kill leaves both or neither; fails with StateError when storage refuses
+  // the commit, after alongside's undo.
+  Future<void> persistLocalWith(ListCommitTexts alongside) {
+    auto snapshot = std::make_shared<const std::vector<Row>>(rows_);
+    std::weak_ptr<bool> alive = alive_;
+    co_await localWrites_.template run<void>([this, alive, snapshot, alongside]() -> Future<void> {
+      if (alive.expired() || !*alive.lock()) return Future<void>::done();
+      return writeList(snapshot, alongside);
+    });
   }
 
   Future<void> pushShop(const std::string& storeId) {
@@ -241,6 +256,8 @@ class ListStore {
   }
 
   const Clock& clock() const { return clock_; }
+  // False once the store is gone: a coroutine of it checks after each wait.
+  std::weak_ptr<bool> aliveFlag() const { return alive_; }
 
  private:
   std::vector<ShopDocRow> shopJson(const std::string& shop) const {
@@ -308,7 +325,7 @@ class ListStore {
     if (!written) throw StateError(kListStoreLocalRefused);
   }
 
-  Future<void> writeList(std::shared_ptr<const std::vector<Row>> snapshot) {
+  Future<void> writeList(std::shared_ptr<const std::vector<Row>> snapshot, ListCommitTexts alongside) {
     Scheduler& scheduler = sync_.scheduler();
     std::weak_ptr<bool> alive = alive_;
     std::string text = co_await runInBackground(scheduler, [snapshot = std::move(snapshot)] {
@@ -321,8 +338,20 @@ class ListStore {
                             &scheduler](std::vector<std::pair<std::string, std::string>> entries) {
       return preferences.commitStrings(scheduler, std::move(entries), {});
     };
-    co_await deletionGuardedCommitStrings(fence_, std::move(commit), {{kind_.key, std::move(text)}},
-                                          kListStoreLocalRefused);
+    ListCommitAlongside extra = alongside ? alongside() : ListCommitAlongside{};
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.reserve(1 + extra.texts.size());
+    entries.emplace_back(kind_.key, std::move(text));
+    for (auto& entry : extra.texts) entries.push_back(std::move(entry));
+    std::exception_ptr failure;
+    try {
+      co_await deletionGuardedCommitStrings(fence_, std::move(commit), std::move(entries), kListStoreLocalRefused);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) co_return;
+    if (extra.undo) extra.undo();
+    std::rethrow_exception(failure);
   }
 
   Future<void> load() {

@@ -12,7 +12,7 @@ StockWithdrawStore::StockWithdrawStore(Preferences& preferences, AccountDeletion
                  .document = {"shopStockWithdraw", "withdrawals", "stockWithdraw", "stock_withdraw_v1"}},
                 preferences, fence, sync, clock, logger) {}
 
-Future<StockWithdraw> StockWithdrawStore::add(NewStockWithdraw input) {
+Future<StockWithdraw> StockWithdrawStore::add(NewStockWithdraw input, ListCommitTexts alongside) {
   co_await hydrate();
   StockWithdraw withdraw;
   withdraw.id = newListRowId("w_");
@@ -25,7 +25,24 @@ Future<StockWithdraw> StockWithdrawStore::add(NewStockWithdraw input) {
   withdraw.actor = input.actor;
   insertRow(withdraw);
   notify();
-  co_await persistAndPush(withdraw.storeId);
+  const std::weak_ptr<bool> alive = aliveFlag();
+  std::exception_ptr failure;
+  try {
+    co_await persistLocalWith(std::move(alongside));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (alive.expired() || !*alive.lock()) {
+    if (failure) std::rethrow_exception(failure);
+    co_return withdraw;
+  }
+  if (failure) {
+    // Not stored: shown no longer, and no later write stores it without its stock.
+    std::erase_if(rows(), [&withdraw](const StockWithdraw& row) { return row.id == withdraw.id; });
+    notify();
+    std::rethrow_exception(failure);
+  }
+  co_await pushShop(withdraw.storeId);
   co_return withdraw;
 }
 

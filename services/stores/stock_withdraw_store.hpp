@@ -22,7 +22,10 @@ class StockWithdrawStore : public ListStore<StockWithdraw> {
   StockWithdrawStore(Preferences& preferences, AccountDeletionLocalFence& fence, ShopCloudSync& sync,
                      const Clock& clock, Logger& logger);
 
-  Future<StockWithdraw> add(NewStockWithdraw withdraw);
+  // The stored withdrawal, given a new id and the current time, with
+  // `alongside`'s texts in the commit of its list; then the shop is pushed.
+  // Fails as storage refused the commit: the list as it was.
+  Future<StockWithdraw> add(NewStockWithdraw withdraw, ListCommitTexts alongside = nullptr);
   Future<ShopCloudSyncResult> pullFromCloud(std::string storeId) { return pullShop(storeId); }
 };
 

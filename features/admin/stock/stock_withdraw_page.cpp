@@ -280,8 +280,7 @@ Future<void> AdminStockWithdrawPage::commit(std::vector<StockWithdrawLine> lines
                                                               .levels = hub.stockLevelStoreProvider(),
                                                               .withdraws = hub.stockWithdrawStoreProvider(),
                                                               .notifications = hub.shopNotificationLogProvider(),
-                                                              .alerts = services_.alerts,
-                                                              .logger = hub.logger()})
+                                                              .alerts = services_.alerts})
                                    .withdraw(NewStockWithdraw{.storeId = session ? session->storeId : "",
                                                               .lines = std::move(lines),
                                                               .reason = reason,

@@ -21,7 +21,7 @@ ShiftSalesSummary summarizeOwnSales(const CashShift& shift, const KeyedRows<Sale
   ShiftSalesTally tally(shift.openedAt, now);
   for (const auto& [key, row] : rows) {
     // The window first: the receipt number is read only for its few bills.
-    if (!row || !tally.inWindow(*row) || row->storeId != shift.storeId) continue;
+    if (!row || !tally.inWindow(*row)) continue;
     if (soldAtStation(*row, stations.stationAt(row->createdAt))) tally.add(*row);
   }
   return tally.summary();

@@ -29,10 +29,10 @@ struct ShiftLine {
 // without a station (a credit note) counts.
 bool soldAtStation(const Sale& sale, int station);
 
-// The shift's live sales: the bills of the shift's shop that this till sold,
-// under the number it held when each was made, walked in place among the
-// stored rows (which also hold other shops', those marked for deletion
-// included), from the opening to now.
+// The shift's live sales: the bills this till sold, under the number it held
+// when each was made, walked in place among the stored rows, from the
+// opening to now. Every shop's count: a shift belongs to the device and its
+// drawer, which holds the cash of every bill sold through it.
 ShiftSalesSummary summarizeOwnSales(const CashShift& shift, const KeyedRows<SaleRow>& rows,
                                     const TillStationTimeline& stations, const DateTime& now);
 

@@ -1,6 +1,7 @@
 #include "services/catalog/patches/product_patch_application.hpp"
 
 #include "services/catalog/patches/shop_product_patch_store.hpp"
+#include "services/stock/stock_write_order.hpp"
 
 namespace tamberlo {
 
@@ -33,17 +34,20 @@ Product mergedComplete(const Product& product, const PreparedPatch& prepared) {
 }
 
 // A patch sets the stock of a product it builds, and of one it merges into
-// only when the stock is shared; the stored level wins when it is newer than
-// the patch (or the patch's time does not read).
+// only when the stock is shared; the stored level wins when it was written
+// after the patch (see storedLevelStands).
 std::optional<double> newerStoredLevel(const PreparedPatch& entry, const StoredStockLevels& levels) {
   if (levels.empty() || entry.deleted == true) return std::nullopt;
   const auto stored = levels.find(entry.productId);
   if (stored == levels.end()) return std::nullopt;
   const auto updatedAt = entry.patch.find("updatedAt");
-  if (updatedAt != entry.patch.end() && updatedAt->is_string()) {
-    const auto patchTime = DateTime::tryParse(updatedAt->get_ref<const std::string&>());
-    if (patchTime && !stored->second.at.isAfter(*patchTime)) return std::nullopt;
-  }
+  const auto stock = entry.patch.find("stock");
+  const std::optional<std::string> stamp = updatedAt != entry.patch.end() && updatedAt->is_string()
+                                               ? std::optional(updatedAt->get<std::string>())
+                                               : std::nullopt;
+  const std::optional<double> patchStock =
+      stock != entry.patch.end() && stock->is_number() ? std::optional(stock->get<double>()) : std::nullopt;
+  if (!storedLevelStands(stored->second, stamp, patchStock)) return std::nullopt;
   return stored->second.level;
 }
 

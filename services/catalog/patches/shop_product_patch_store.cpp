@@ -13,6 +13,7 @@
 #include "platform/uuid/uuid.hpp"
 #include "services/catalog/patches/product_patch_merge.hpp"
 #include "services/stock/stock_level_store.hpp"
+#include "services/stock/stock_write_order.hpp"
 #include "services/sync/cloud_sync_step.hpp"
 #include "services/sync/ensure_cloud_payload_fits.hpp"
 
@@ -54,6 +55,31 @@ std::vector<std::string> sharedStockMoved(const ProductPatchSet& before, const P
   return moved;
 }
 
+// The stamps and stock of the products whose stock the set now sets.
+std::vector<StockEdit> stockEditsOf(const ProductPatchSet& set, const std::vector<std::string>& stockEdited) {
+  std::vector<StockEdit> edits;
+  edits.reserve(stockEdited.size());
+  for (const std::string& id : stockEdited) {
+    const ProductPatch* patch = set.find(id);
+    if (!patch) continue;
+    const auto updatedAt = patch->find("updatedAt");
+    const auto stock = patch->find("stock");
+    if (updatedAt == patch->end() || !updatedAt->is_string() || stock == patch->end() || !stock->is_number()) continue;
+    edits.push_back({id, updatedAt->get<std::string>(), stock->get<double>()});
+  }
+  return edits;
+}
+
+// The stored marks with the edits' at `seq`; none without a sequence or an edit.
+std::optional<std::string> markedStockEdits(const std::shared_ptr<const std::string>& stored,
+                                            std::optional<int64_t> seq, const ProductPatchSet& set,
+                                            const std::vector<std::string>& stockEdited) {
+  if (!seq) return std::nullopt;
+  const std::vector<StockEdit> edits = stockEditsOf(set, stockEdited);
+  if (edits.empty()) return std::nullopt;
+  return withStockEditMarks(stored ? std::string_view(*stored) : std::string_view(), *seq, edits);
+}
+
 }  // namespace
 
 ShopProductPatchStore::ShopProductPatchStore(CloudSyncServices services, DurableTextStore& durable,
@@ -84,12 +110,31 @@ Future<ProductPatchSet> ShopProductPatchStore::readLocal(std::string shop) {
   co_return co_await decoded;
 }
 
+std::optional<int64_t> ShopProductPatchStore::stockEditSequence(const std::vector<std::string>& stockEdited) {
+  return stockEdited.empty() ? std::nullopt : nextStockWriteSequence(preferences_);
+}
+
 Future<void> ShopProductPatchStore::writeLocal(std::string shop, ProductPatchSet set,
                                                std::vector<std::string> stockEdited) {
-  Future<std::shared_ptr<std::string>> encoded =
-      runInBackground(services_.scheduler, [set] { return std::make_shared<std::string>(set.encode()); });
-  std::shared_ptr<std::string> text = co_await encoded;
-  co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(*text),
+  struct Encoded {
+    std::string set;
+    std::optional<std::string> marks;
+  };
+  Future<std::shared_ptr<Encoded>> encoding =
+      runInBackground(services_.scheduler, [set, stockEdited, seq = stockEditSequence(stockEdited),
+                                            marks = preferences_.getSharedString(stockEditMarksKey(shop))] {
+        return std::make_shared<Encoded>(Encoded{set.encode(), markedStockEdits(marks, seq, set, stockEdited)});
+      });
+  std::shared_ptr<Encoded> encoded = co_await encoding;
+  co_await writeMarked(shop, std::move(encoded->set), std::move(stockEdited), std::move(encoded->marks));
+}
+
+Future<void> ShopProductPatchStore::writeMarked(std::string shop, std::string encoded,
+                                                std::vector<std::string> stockEdited,
+                                                std::optional<std::string> marks) {
+  // Staged first, so the commit of the set carries them (or an earlier one does).
+  if (marks) co_await durable_.stageDurableText(stockEditMarksKey(shop), std::move(*marks));
+  co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(encoded),
                                      StockLevelStore::keysFor(shop, stockEdited));
 }
 
@@ -186,10 +231,16 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(
     ProductPatchUpsertResult result;
     std::vector<std::string> stockEdited;
     std::string encoded;
+    std::optional<std::string> marks;
   };
   std::shared_ptr<const std::string> text = co_await durable_.readLargeDurableText(keyOf(shop));
-  Future<std::shared_ptr<Changed>> changing =
-      runInBackground(services_.scheduler, [text = std::move(text), items = std::move(items)]() mutable {
+  std::vector<std::string> adjusted;
+  for (const ProductPatchUpsert& item : *items) {
+    if (item.stockAdjustment) adjusted.push_back(item.product.id);
+  }
+  Future<std::shared_ptr<Changed>> changing = runInBackground(
+      services_.scheduler, [text = std::move(text), items = std::move(items), seq = stockEditSequence(adjusted),
+                            marks = preferences_.getSharedString(stockEditMarksKey(shop))]() mutable {
         ProductPatchSet set = text ? ProductPatchSet::decode(*text) : ProductPatchSet();
         text.reset();
         auto changed = std::make_shared<Changed>();
@@ -205,21 +256,22 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(
           if (item.stockAdjustment) changed->stockEdited.push_back(item.product.id);
         }
         changed->encoded = set.encode();
+        changed->marks = markedStockEdits(marks, seq, set, changed->stockEdited);
         return changed;
       });
   std::shared_ptr<Changed> changed = co_await changing;
-  co_await commitEncoded(shop, std::move(changed->encoded), std::move(changed->stockEdited));
+  co_await commitEncoded(shop, std::move(changed->encoded), std::move(changed->stockEdited), std::move(changed->marks));
   co_return changed->result;
 }
 
 Future<void> ShopProductPatchStore::commitEncoded(std::string shop, std::string encoded,
-                                                  std::vector<std::string> stockEdited) {
+                                                  std::vector<std::string> stockEdited,
+                                                  std::optional<std::string> marks) {
   // Held past the commit, which drops the store's copy on the loop.
   std::shared_ptr<const std::string> replaced = preferences_.getSharedString(keyOf(shop));
   std::exception_ptr failure;
   try {
-    co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(encoded),
-                                       StockLevelStore::keysFor(shop, stockEdited));
+    co_await writeMarked(shop, std::move(encoded), std::move(stockEdited), std::move(marks));
   } catch (...) {
     failure = std::current_exception();
   }

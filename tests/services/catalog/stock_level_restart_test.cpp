@@ -7,9 +7,11 @@
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "services/catalog/patches/product_patch_application.hpp"
+#include "services/stock/inventory_alerts.hpp"
+#include "services/stock/stock_withdraw_service.hpp"
 #include "services/sync/bill_stock_change.hpp"
 #include "tests/services/catalog/stock_till_device.hpp"
-#include "tests/support/store_world.hpp"
+#include "tests/support/recording_notification_log.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace tamberlo {
@@ -170,12 +172,55 @@ TEST_F(StockLevelRestartTest, ADemoProductsStockEditAndTheSalesAfterItSurviveARe
   EXPECT_EQ(device->shown(seeded.id), seedStock + 5) << "the sale's stored level, newer than the edit";
 }
 
+// A clock that stood still or was set back stamps the sales after a count
+// no later than the count: the order of the device's own writes decides.
+TEST_F(StockLevelRestartTest, SalesAfterAStockCountStandWhateverTheClockSays) {
+  struct Case {
+    const char* productId;
+    std::chrono::minutes setBack;
+  };
+  const Case cases[] = {{kRice, std::chrono::minutes(0)}, {"p_salt", std::chrono::minutes(90)}};
+  restart();
+  for (const Case& c : cases) {
+    // The stock count's save: the counted level in the patch, then the ledger.
+    const Product counted = *device->catalog.catalogIndexProvider().byId(c.productId);
+    settle(device->patches.upsert(shop, counted.copyWith({.stock = 20.0, .updatedAt = clock.now()}), true));
+    device->ledger.set(c.productId, 20);
+    device->writeBack({c.productId});
+    clock.set(clock.now().subtract(c.setBack));
+    sell(stockSale(std::string("s_") + c.productId, c.productId, 2));
+    ASSERT_EQ(device->shown(c.productId), 18) << c.productId;
+  }
+  restart();
+  for (const Case& c : cases) EXPECT_EQ(device->shown(c.productId), 18) << c.productId;
+  restart();
+  for (const Case& c : cases) EXPECT_EQ(device->shown(c.productId), 18) << c.productId << ", a second restart";
+}
+
 TEST_F(StockLevelRestartTest, AWithdrawalIsKeptAcrossARestart) {
   restart();
-  // The withdrawal page corrects the level with the ledger's set.
-  device->ledger.set(kRice, device->ledger.of(kRice) - 3);
-  settle(device->levels.store(StockTillDevice::kShop, {kRice}, device->ledger));
-
+  {
+    ShopCloudSync sync(device->cloudTill.services());
+    StockWithdrawStore withdraws(*device->preferences, device->cloudTill.fence, sync, clock, device->logger);
+    testing::RecordingNotificationLog notifications;
+    InventoryAlerts alerts({.session = [] { return std::optional<StoreSession>(); },
+                            .catalog = [this] { return &device->catalog.catalogIndexProvider(); },
+                            .stock = [this] { return &device->ledger; },
+                            .notifications = notifications,
+                            .preferences = *device->preferences,
+                            .fence = device->cloudTill.fence,
+                            .clock = clock,
+                            .logger = device->logger});
+    settle(
+        StockWithdrawService({.catalog = device->catalog,
+                              .ledger = device->ledger,
+                              .levels = device->levels,
+                              .withdraws = withdraws,
+                              .notifications = notifications,
+                              .alerts = alerts})
+            .withdraw({.storeId = shop, .lines = {{.productId = kRice, .productName = "ข้าว", .qty = 3}}}, clock.now()));
+    EXPECT_EQ(device->shown(kRice), 7);
+  }
   restart();
   EXPECT_EQ(device->shown(kRice), 7);
 }
@@ -446,7 +491,7 @@ TEST(StoredStockLevelRuleTest, TheNewerOfTheRowAndThePatchGivesTheLevel) {
     if (c.managed) patch["stockManaged"] = true;
     ProductPatchSet set;
     set.assign(kRice, patch);
-    const StoredStockLevels levels = {{kRice, StoredStockLevel{8, c.rowAt}}};
+    const StoredStockLevels levels = {{kRice, StoredStockLevel{.level = 8, .at = c.rowAt}}};
     CatalogIndex index;
     if (c.inIndex) index.upsert(product.copyWith({.stock = 3.0}));
     PatchApplication result;
@@ -460,6 +505,37 @@ TEST(StoredStockLevelRuleTest, TheNewerOfTheRowAndThePatchGivesTheLevel) {
       EXPECT_EQ(result.stockLevels.front().second, c.expected) << c.name << ": the ledger gets the same";
     }
   }
+}
+
+// Where the row carries the order of its write and the product's mark names
+// the very patch, the order decides whatever the stamps; else the stamps.
+TEST(StoredStockLevelRuleTest, TheOrderOfTheDevicesWritesDecidesWhereTheMarkNamesThePatch) {
+  const DateTime patchTime = DateTime::utc(2026, 3, 5, 0, 0, 0);
+  const std::string stamp = patchTime.toIso8601String();
+  const DateTime before = patchTime.subtract(std::chrono::hours(1));
+  const DateTime after = patchTime.add(std::chrono::hours(1));
+  struct Case {
+    const char* name;
+    DateTime rowAt;
+    std::optional<int64_t> rowSeq;
+    std::optional<StockEditMark> mark;
+    bool rowStands;
+  };
+  const Case cases[] = {
+      {"written after the count, clock set back", before, 7, StockEditMark{5, stamp, 10}, true},
+      {"written after the count, clock stood still", patchTime, 7, StockEditMark{5, stamp, 10}, true},
+      {"written before the count, clock ahead", after, 4, StockEditMark{5, stamp, 10}, false},
+      {"a pull brought another stamp since", before, 7, StockEditMark{5, "2026-03-04T00:00:00.000Z", 10}, false},
+      {"a pull brought another stock since", after, 4, StockEditMark{5, stamp, 12}, true},
+      {"a row from before there were sequences", before, std::nullopt, StockEditMark{5, stamp, 10}, false},
+      {"a patch without a mark", patchTime, 7, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const StoredStockLevel stored{.level = 8, .at = c.rowAt, .seq = c.rowSeq, .mark = c.mark};
+    EXPECT_EQ(storedLevelStands(stored, stamp, 10.0), c.rowStands) << c.name;
+  }
+  EXPECT_TRUE(storedLevelStands(StoredStockLevel{.level = 8, .at = before}, std::nullopt, 10.0))
+      << "a patch without a stamp";
 }
 
 TEST(StoredStockLevelRuleTest, RowsFiledUnderAnotherKeyOrShopOrUnreadableAreLeftOut) {
@@ -483,17 +559,19 @@ TEST(StoredStockLevelRuleTest, ADeletedShopsRowsAreInItsCleanUpPlanAndAnotherSho
   StockLedger ledger;
   ledger.set("p_a", 4);
   FixedClock clock(DateTime::local(2026, 3, 10, 9, 0, 0));
-  testing::AccountDeletionFenceWorld fence;
   MemoryPreferences preferences;
   ManualScheduler loop;
-  StockLevelStore store(preferences, fence.fence, loop, clock);
+  StockLevelStore store(preferences, loop, clock);
   PreferenceSnapshot snapshot;
   for (const char* shop : {"0891112222", "0899999999"}) {
     for (auto& [key, text] : store.rowsFor(shop, {"p_a"}, ledger)) snapshot.emplace_back(key, text);
+    snapshot.emplace_back(stockEditMarksKey(shop), withStockEditMarks("", 1, {{"p_a", "2026-03-10T02:00:00.000Z", 4}}));
   }
   const CleanupPlan plan = AccountDeletionLocalCleanup::plan(snapshot, {"0891112222"}, "local-device:0891112222");
   EXPECT_TRUE(plan.find(StockLevelStore::keyFor("0891112222", "p_a")));
+  EXPECT_TRUE(plan.find(stockEditMarksKey("0891112222")));
   EXPECT_FALSE(plan.find(StockLevelStore::keyFor("0899999999", "p_a")));
+  EXPECT_FALSE(plan.find(stockEditMarksKey("0899999999")));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ struct StockTillDevice {
         queue(*preferences, cloudTill.fence, loop, clock, logger, history),
         durable(*preferences, cloudTill.fence),
         patches(cloudTill.services(), durable, *preferences),
-        levels(*preferences, cloudTill.fence, loop, clock),
+        levels(*preferences, loop, clock),
         ledger([this](const std::string& id) -> std::optional<Product> {
           const Product* product = catalog.catalogIndexProvider().byId(id);
           return product ? std::optional<Product>(*product) : std::nullopt;

@@ -122,5 +122,24 @@ TEST_F(MemberImportRunTest, PublishesTheListAndStoresOnlyTheMembersTheFileNames)
   EXPECT_EQ(till.store.history().front()->memberId, named.id);
 }
 
+// The answer waits for the device: a refused write is the answer, not a
+// success told before it.
+TEST_F(MemberImportRunTest, AWriteTheDeviceRefusesIsTheAnswer) {
+  const auto rows =
+      std::make_shared<const std::vector<MemberCsvRow>>(std::vector<MemberCsvRow>{memberRow("ใหม่", "0866666666", 1)});
+  till.preferences.failWrites(true);
+  MemberImport running = import();
+  const MemberImportResult refused = testing::valueOf(loop, running.run(kImportSession, rows));
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.refusal.rfind("บันทึก", 0), 0u) << refused.refusal;
+  EXPECT_EQ(refused.notice(), "นำเข้าไม่สำเร็จ: " + refused.refusal);
+
+  till.preferences.failWrites(false);
+  const MemberImportResult stored = testing::valueOf(loop, running.run(kImportSession, rows));
+  EXPECT_TRUE(stored.ok());
+  EXPECT_TRUE(till.preferences.containsKey(
+      MemberRowStore::keyFor(MemberRowKind::Member, kMemberShop, withPhone(members.value(), "0866666666")->id)));
+}
+
 }  // namespace
 }  // namespace tamberlo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/shell_errors.hpp"
 #include "services/stock/stock_level_store.hpp"
 #include "tests/support/catalog_save_world.hpp"
 
@@ -22,19 +23,18 @@ struct StockWithdrawServiceTest : ::testing::Test {
             .note = " เน่า ",
             .actor = "เอ"};
   }
-  StockWithdraw settle(Future<StockWithdraw> pending) { return world.world.settle(std::move(pending)); }
+  StockWithdraw settle(const Future<StockWithdraw>& pending) { return world.world.settle(pending); }
 
   CatalogSaveWorld world;
   testing::StoreDevice& device = world.world.a;
   StockWithdrawStore withdraws{device.preferences, device.fence, device.listSync, world.world.clock, device.logger};
-  StockLevelStore levels{device.preferences, device.fence, world.world.loop, world.world.clock};
+  StockLevelStore levels{device.preferences, world.world.loop, world.world.clock};
   StockWithdrawService service{{.catalog = world.catalog,
                                 .ledger = world.ledger,
                                 .levels = levels,
                                 .withdraws = withdraws,
                                 .notifications = world.notifications,
-                                .alerts = world.alerts,
-                                .logger = device.logger}};
+                                .alerts = world.alerts}};
 };
 
 TEST_F(StockWithdrawServiceTest, AStoredWithdrawalTakesItsLinesOffEveryHolder) {
@@ -68,11 +68,32 @@ TEST_F(StockWithdrawServiceTest, TheLedgerMovesOnlyOnceTheWithdrawalIsStored) {
   Future<StockWithdraw> pending = service.withdraw(
       request({{.productId = "p_tea", .productName = "ชา", .qty = 3, .unitCost = 12}}), world.world.clock.now());
   if (!pending.isDone()) EXPECT_EQ(world.indexed("p_tea")->stock, 10) << "not before the store answers";
-  settle(std::move(pending));
+  settle(pending);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), 10);
   EXPECT_EQ(world.ledger.of("p_tea"), 7);
   EXPECT_EQ(world.indexed("p_tea")->stock, 7);
+}
+
+// A refused commit stores neither the withdrawal nor its levels, and no
+// holder keeps them: a later write cannot store the record alone.
+TEST_F(StockWithdrawServiceTest, ARefusedCommitLeavesTheListTheLedgerAndTheCatalogueAsTheyWere) {
+  world.failWrites(true);
+  Future<StockWithdraw> refused = service.withdraw(
+      request({{.productId = "p_tea", .productName = "ชา", .qty = 3, .unitCost = 12}}), world.world.clock.now());
+  EXPECT_THROW(settle(refused), StateError);
+  EXPECT_TRUE(withdraws.items().empty());
+  EXPECT_EQ(world.ledger.of("p_tea"), 10);
+  EXPECT_EQ(world.indexed("p_tea")->stock, 10);
+  EXPECT_TRUE(world.notifications.entries().empty());
+  EXPECT_FALSE(device.preferences.containsKey(StockLevelStore::keyFor(CatalogSaveWorld::kShop, "p_tea")));
+
+  world.failWrites(false);
+  settle(service.withdraw(request({{.productId = "p_milk", .productName = "นม", .qty = 1, .unitCost = 12}}),
+                          world.world.clock.now()));
+  ASSERT_EQ(withdraws.items().size(), 1u);
+  EXPECT_EQ(withdraws.items().front().lines.front().productId, "p_milk");
+  EXPECT_EQ(world.ledger.of("p_tea"), 10);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ class PostPayPipelineTest : public ::testing::Test {
 
   testing::TillJobsWorld world;
   StockLedger ledger;
-  StockLevelStore levels{world.prefs, world.queues.fence, world.loop, world.queues.clock};
+  StockLevelStore levels{world.prefs, world.loop, world.queues.clock};
   ScriptedReceiptPrinter printer;
   bool uploadFails = false;
   std::vector<Sale> uploads;

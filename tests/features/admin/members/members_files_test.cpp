@@ -80,6 +80,12 @@ TEST_F(MembersFilesTest, AFileWithoutRowsABadNumberACancelAndAFailedPickChangeNo
   EXPECT_EQ(world.hub.membersProvider.value(), before);
 }
 
+TEST_F(MembersFilesTest, AnImportTheDeviceRefusesShowsTheRefusal) {
+  world.cloud.a.preferences.failWrites(true);
+  importFile("ใหม่,0800000001,7\n");
+  EXPECT_TRUE(world.noticeText().startsWith("นำเข้าไม่สำเร็จ: บันทึก")) << world.noticeText().toStdString();
+}
+
 TEST_F(MembersFilesTest, ExportWritesEveryMemberSortedAndTheSampleIsOffered) {
   world.type("members_search", "มานี");
   world.tap("members_export");

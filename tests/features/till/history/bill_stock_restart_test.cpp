@@ -48,7 +48,7 @@ StoredAfterRestart readAfterRestart(const std::string& file) {
   testing::OpenFence fence;
   ManualScheduler loop;
   FixedClock clock(DateTime::utc(2026, 3, 5, 4, 0, 0));
-  StockLevelStore levels(prefs, fence.fence, loop, clock);
+  StockLevelStore levels(prefs, loop, clock);
   Future<std::shared_ptr<const StoredStockLevels>> loaded = levels.load(SalesHistoryWorld::kShop);
   EXPECT_TRUE(loop.runUntil([&] { return loaded.isDone(); }, 10s));
   StoredAfterRestart stored;

@@ -89,7 +89,9 @@ TEST(ShiftSummaryRowsTest, OptionalRowsShowOnlyWithTheirFigures) {
   EXPECT_EQ(rows[8], (std::pair<std::string, std::string>{"เบิกออก", "-50"}));
 }
 
-TEST(ShiftOwnSalesTest, OnlyThisStationsBillsOfTheWindowCount) {
+// The drawer took every bill this till sold in the window, whichever shop
+// was signed in; another till's bills stay out.
+TEST(ShiftOwnSalesTest, OnlyThisStationsBillsOfTheWindowCountForEveryShop) {
   const DateTime opened = DateTime::utc(2026, 3, 5, 1, 0);
   const DateTime now = DateTime::utc(2026, 3, 5, 9, 0);
   KeyedRows<SaleRow> rows;
@@ -108,14 +110,16 @@ TEST(ShiftOwnSalesTest, OnlyThisStationsBillsOfTheWindowCount) {
   add("b", ReceiptNumber::fromDay(during, 1, 5).text(), during, 1000);  // the other till's drawer
   add("c", "CN-260305-0001", during, -30);                              // a credit note has no station
   add("d", ReceiptNumber::fromDay(during, 2, 4).text(), opened.subtract(std::chrono::minutes(1)), 7);
-  add("e", ReceiptNumber::fromDay(during, 3, 4).text(), during, 40, "s2");  // another shop the queue holds
+  add("e", ReceiptNumber::fromDay(during, 3, 4).text(), during, 40, "s2");   // another shop sold at this till
+  add("g", ReceiptNumber::fromDay(during, 5, 5).text(), during, 400, "s2");  // and at the other till
   add("f", ReceiptNumber::fromDay(during, 4, 4).text(), opened, 5);
   CashShift shift;
   shift.storeId = "s1";
   shift.openedAt = opened;
   const ShiftSalesSummary summary = summarizeOwnSales(shift, rows, TillStationTimeline(4), now);
-  EXPECT_EQ(summary.salesCount, 3);
-  EXPECT_DOUBLE_EQ(summary.cashSales, 75);
+  EXPECT_EQ(summary.salesCount, 4);
+  EXPECT_DOUBLE_EQ(summary.cashSales, 115);
+  EXPECT_DOUBLE_EQ(summary.salesTotal, 115);
   EXPECT_FALSE(soldAtStation(**rows.find(SaleKey::of("s1", "b")), 4));
   EXPECT_TRUE(soldAtStation(**rows.find(SaleKey::of("s1", "b")), 5));
 }

@@ -343,9 +343,9 @@ TEST_F(ShiftFlowTest, WithTwoTillsTheCloseFormCountsOnlyThisTillsDrawer) {
   EXPECT_EQ(label("shift_summary_เงินสดที่ควรมี"), "140");
 }
 
-// The queue's rows hold every shop's bills, those of a shop marked for
-// deletion too; and a till whose number changed in the shift sold under both.
-TEST_F(ShiftFlowTest, TheCloseFormCountsThisShopsBillsUnderEveryNumberTheTillHeld) {
+// The drawer holds the cash of every bill sold through it, whichever shop
+// was signed in; and a till whose number changed in the shift sold under both.
+TEST_F(ShiftFlowTest, TheCloseFormCountsEveryShopsBillsUnderEveryNumberTheTillHeld) {
   const DateTime now = world.clock.now();
   const int earlier = kStation + 2;
   timeline = TillStationTimeline(
@@ -356,18 +356,19 @@ TEST_F(ShiftFlowTest, TheCloseFormCountsThisShopsBillsUnderEveryNumberTheTillHel
   sell("s_now_number", now.subtract(30min), {pay(PaymentMethod::cash, 25)});
   // The other till took the freed number after the change.
   sell("s_other_till", now.subtract(20min), {pay(PaymentMethod::cash, 700)}, 0, earlier);
-  Sale gone = sampleSale("s_gone_shop", "0899999999");
-  gone.createdAt = now.subtract(40min);
-  gone.receiptNo = ReceiptNumber::fromDay(gone.createdAt.toLocal(), 1, kStation).text();
-  gone.payments = {pay(PaymentMethod::cash, 300)};
-  gone.total = 300;
-  world.hub.saleQueueProvider().mergeRemoteSales({gone});
+  // A bill of the device's other shop, sold through this drawer.
+  Sale other = sampleSale("s_other_shop", "0899999999");
+  other.createdAt = now.subtract(40min);
+  other.receiptNo = ReceiptNumber::fromDay(other.createdAt.toLocal(), 1, kStation).text();
+  other.payments = {pay(PaymentMethod::cash, 300)};
+  other.total = 300;
+  world.hub.saleQueueProvider().mergeRemoteSales({other});
   settle();
-  ASSERT_TRUE(world.hub.saleQueueProvider().rows().find(SaleKey::of("0899999999", "s_gone_shop")));
+  ASSERT_TRUE(world.hub.saleQueueProvider().rows().find(SaleKey::of("0899999999", "s_other_shop")));
 
   click("till_menu_shift");
-  EXPECT_EQ(label("shift_summary_จำนวนบิล"), "2");
-  EXPECT_EQ(label("shift_summary_เงินสดที่ควรมี"), "165");
+  EXPECT_EQ(label("shift_summary_จำนวนบิล"), "3");
+  EXPECT_EQ(label("shift_summary_เงินสดที่ควรมี"), "465");
 }
 
 TEST_F(ShiftFlowTest, TheShiftScreensAtPhoneAndDesktopSizes) {
