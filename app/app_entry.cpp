@@ -82,9 +82,10 @@ int runEntry(bool customerDisplay) {
        .ask = tamberlo::askInStoreOpenFailureWindow,
        .clock = clock,
        .logger = logger,
-       .afterSetAside = [&logger](const std::string& kept, const std::string& file) {
-         tamberlo::carryReceiptCountersAfterSetAside(kept, file, logger);
-       }});
+       .afterSetAside =
+           [&logger](const std::string& kept, const std::string& file) {
+             tamberlo::carryReceiptCountersAfterSetAside(kept, file, logger);
+           }});
   if (!composition) return 1;
   auto started = customerDisplay ? composition->runCustomerDisplay() : composition->runMain();
   (void)started;  // never fails: every step catches its own failure
