@@ -73,6 +73,9 @@ Future<CustomerDisplayOpenResult> CustomerDisplayWindows::openSeparate() {
   window_->setWindowTitle(kWindowTitle);
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
+  // The window keeps the size it is placed at; a screen whose content asks
+  // for more (the thank-you) lays out within it instead of growing it.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->addWidget(page());
   window_->setGeometry(place->geometry);
   if (place->fullScreen) {

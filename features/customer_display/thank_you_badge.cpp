@@ -1,6 +1,7 @@
 #include "features/customer_display/thank_you_badge.hpp"
 
 #include <QPainter>
+#include <cmath>
 
 #include "ui/icons/material_icon_view.hpp"
 
@@ -24,8 +25,8 @@ class HeartCircle : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.translate(kBox / 2.0, kBox / 2.0);
-    p.scale(badge_.scale(), badge_.scale());
+    p.translate(width() / 2.0, height() / 2.0);
+    p.scale(badge_.scale() * badge_.fit(), badge_.scale() * badge_.fit());
     const double r = kCircle / 2.0;
     p.setPen(Qt::NoPen);
     for (int i = 1; i <= 4; ++i) {
@@ -64,6 +65,14 @@ double ThankYouBadge::pulseScale(std::chrono::milliseconds elapsed) {
   const auto phase = elapsed.count() % (2 * half);
   const double t = static_cast<double>(phase < half ? phase : 2 * half - phase) / static_cast<double>(half);
   return 1.0 + 0.08 * easeInOut(t);
+}
+
+void ThankYouBadge::setFit(double fit) {
+  fit_ = fit;
+  const int side = int(std::lround(kBox * fit));
+  setFixedSize(side, side);
+  circle_->setFixedSize(side, side);
+  circle_->update();
 }
 
 double ThankYouBadge::scale() const { return pulsing_ ? pulseScale(scheduler_.now() - startedAt_) : 1.0; }

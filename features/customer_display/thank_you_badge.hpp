@@ -25,6 +25,9 @@ class ThankYouBadge : public QWidget {
 
   bool isPulsing() const { return pulsing_; }
   double scale() const;
+  // Draws the badge at `fit` of its size, for a display too short for it whole.
+  void setFit(double fit);
+  double fit() const { return fit_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -41,6 +44,7 @@ class ThankYouBadge : public QWidget {
   Subscription motionWatch_;
   QWidget* circle_;
   bool pulsing_ = false;
+  double fit_ = 1;
   std::chrono::milliseconds startedAt_{0};
   TimerHandle timer_;
 };

@@ -2,6 +2,8 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "core/format/display_money.hpp"
 #include "features/customer_display/display_label.hpp"
@@ -12,6 +14,21 @@
 namespace tamberlo {
 namespace {
 
+constexpr int kThankYouSpacing = 16;
+constexpr int kChangeBoxMarginX = 24;
+constexpr int kChangeBoxMarginY = 16;
+constexpr int kTitlePx = 32;
+constexpr int kChangeCaptionPx = 28;
+constexpr int kChangePx = 72;
+// Below this the texts stop being readable across the counter.
+constexpr double kSmallestFit = 0.4;
+
+void setPixelSize(QLabel* label, int pixels) {
+  QFont font = label->font();
+  font.setPixelSize(std::max(1, pixels));
+  label->setFont(font);
+}
+
 std::string titleOf(const std::optional<std::string>& message) {
   if (!message) return "ขอบคุณที่อุดหนุน";
   return message->substr(0, message->find('\n'));
@@ -21,13 +38,13 @@ std::string titleOf(const std::optional<std::string>& message) {
 
 ThankYouBody::ThankYouBody(CustomerDisplayServices& services, const CustomerDisplaySnapshot& snapshot, QWidget* parent)
     : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(16);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(kThankYouSpacing);
   badge_ = new ThankYouBadge(services.scheduler, services.reducedMotion);
-  column->addWidget(badge_, 0, Qt::AlignHCenter);
-  title_ = displayLabel(QString(), PosTheme::thai(Qt::white, 32, 700), "thank_you_title");
-  column->addWidget(title_);
+  column_->addWidget(badge_, 0, Qt::AlignHCenter);
+  title_ = displayLabel(QString(), PosTheme::thai(Qt::white, kTitlePx, 700), "thank_you_title");
+  column_->addWidget(title_);
   changeBox_ = new QWidget;
   changeBox_->setObjectName("thank_you_change_box");
   changeBox_->setAttribute(Qt::WA_StyledBackground);
@@ -37,12 +54,13 @@ ThankYouBody::ThankYouBody(CustomerDisplayServices& services, const CustomerDisp
   shadow->setOffset(0, 6);
   shadow->setColor(QColor(0, 0, 0, 60));
   changeBox_->setGraphicsEffect(shadow);
-  auto* box = new QVBoxLayout(changeBox_);
-  box->setContentsMargins(24, 16, 24, 16);
-  box->addWidget(displayLabel(QString("เงินทอน"), PosTheme::thai(Qt::black, 28)));
-  change_ = displayLabel(QString(), PosTheme::thai(Qt::black, 72, 900), "thank_you_change");
-  box->addWidget(change_);
-  column->addWidget(changeBox_);
+  box_ = new QVBoxLayout(changeBox_);
+  box_->setContentsMargins(kChangeBoxMarginX, kChangeBoxMarginY, kChangeBoxMarginX, kChangeBoxMarginY);
+  changeCaption_ = displayLabel(QString("เงินทอน"), PosTheme::thai(Qt::black, kChangeCaptionPx));
+  box_->addWidget(changeCaption_);
+  change_ = displayLabel(QString(), PosTheme::thai(Qt::black, kChangePx, 900), "thank_you_change");
+  box_->addWidget(change_);
+  column_->addWidget(changeBox_);
   setSnapshot(snapshot);
 }
 
@@ -51,6 +69,26 @@ void ThankYouBody::setSnapshot(const CustomerDisplaySnapshot& snapshot) {
   const double change = snapshot.changeAmount.value_or(0);
   changeBox_->setVisible(change > 0.000000001);
   change_->setText(QString::fromStdString(formatDisplayMoney(change)));
+}
+
+void ThankYouBody::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Everything scales together, so the natural height is today's over the fit.
+  const double natural = column_->sizeHint().height() / fit_;
+  if (natural > 0) applyFit(std::clamp(height() / natural, kSmallestFit, 1.0));
+}
+
+void ThankYouBody::applyFit(double fit) {
+  if (std::abs(fit - fit_) < 0.01) return;
+  fit_ = fit;
+  const auto scaled = [fit](int size) { return int(std::lround(size * fit)); };
+  badge_->setFit(fit);
+  setPixelSize(title_, scaled(kTitlePx));
+  setPixelSize(changeCaption_, scaled(kChangeCaptionPx));
+  setPixelSize(change_, scaled(kChangePx));
+  column_->setSpacing(scaled(kThankYouSpacing));
+  box_->setContentsMargins(scaled(kChangeBoxMarginX), scaled(kChangeBoxMarginY), scaled(kChangeBoxMarginX),
+                           scaled(kChangeBoxMarginY));
 }
 
 }  // namespace tamberlo

@@ -149,6 +149,42 @@ TEST_F(CustomerDisplayWindowsTest, OnOneScreenTheDisplayKeepsClearOfTheTillAndTh
   }
 }
 
+// The thank-you screen holds more than the cart: the window keeps the size
+// it was placed at rather than growing to its content.
+TEST_F(CustomerDisplayWindowsTest, TheWindowKeepsItsPlacedSizeThroughTheThankYou) {
+  const QRect free(0, 0, 1920, 1080);
+  QWidget till;
+  till.setGeometry(mainWindowFrame(free, {1280, 720}, {10, 10}));
+  till.show();
+  harness.settle();
+  CustomerDisplayWindows beside{hub,
+                                harness.scheduler(),
+                                clock,
+                                testing::testAssets(),
+                                paymentQrs,
+                                [&] { return &till; },
+                                [&](const QWidget*) {
+                                  return DisplayScreens{.areas = {{free, free}}};
+                                }};
+  ASSERT_TRUE(beside.openSeparate().get().opened);
+  harness.settle();
+  QWidget* display = beside.separateWindow();
+  ASSERT_NE(display, nullptr);
+  const QSize placed = display->size();
+  hub.customerDisplayBridgeProvider().pushLean({.mode = CustomerDisplayMode::thankYou,
+                                                .totalHint = 125,
+                                                .promoTotal = 125,
+                                                .message = std::string("ขอบคุณค่ะ"),
+                                                .changeAmount = 375});
+  harness.advance(std::chrono::milliseconds(500));
+  harness.settle();
+  EXPECT_EQ(display->size(), placed);
+  harness.savePng(display, "customer_display_thank_you_beside_till");
+  beside.closeSeparate();
+  harness.settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(CustomerDisplayWindowsTest, TheRouteShowsThePageWithoutASignedInShop) {
   testing::SilentUrlLauncher launcher;
   StateHolder<StaffPermissionSet> permissions;
