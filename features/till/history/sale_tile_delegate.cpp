@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QtMath>
 
 #include "features/till/history/sales_history_model.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -32,6 +34,28 @@ void paintKindIcon(QPainter& p, const Sale& sale, const QRectF& box) {
     paintMaterialIcon(p, "receipt_long", box, QColor::fromRgba(pos_colors::kBrand));
 }
 
+// The card behind a tile, drawn once for each size and state: stroking the
+// rounded outline is half of a tile's paint. A margin of one pixel keeps
+// the outline's edge, which straddles the card's bounds.
+QPixmap tileCard(QSizeF size, bool hovered, qreal ratio) {
+  const QSize room(qCeil(size.width()) + 2, qCeil(size.height()) + 2);
+  const QString key =
+      QString("sale-tile-card:%1x%2:%3:%4").arg(room.width()).arg(room.height()).arg(hovered).arg(ratio);
+  QPixmap card;
+  if (QPixmapCache::find(key, &card)) return card;
+  card = QPixmap(room * ratio);
+  card.setDevicePixelRatio(ratio);
+  card.fill(Qt::transparent);
+  QPainter p(&card);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor::fromRgba(pos_colors::kLine), 1));
+  p.setBrush(hovered ? QColor::fromRgba(pos_colors::kTableHeading) : QColor::fromRgba(pos_colors::kWhite));
+  p.drawRoundedRect(QRectF(QPointF(1, 1), size), 12, 12);
+  p.end();
+  QPixmapCache::insert(key, card);
+  return card;
+}
+
 }  // namespace
 
 QString saleTileStatus(const Sale& sale) {
@@ -53,11 +77,9 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   QRect row = option.rect;
   if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) row.setWidth(view->viewport()->width());
   const QRectF card = QRectF(row).adjusted(12, 4, -12, -4);
+  const bool hovered = option.state & QStyle::State_MouseOver;
+  p.drawPixmap(card.topLeft() - QPointF(1, 1), tileCard(card.size(), hovered, p.device()->devicePixelRatioF()));
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor::fromRgba(pos_colors::kLine), 1));
-  p.setBrush(option.state & QStyle::State_MouseOver ? QColor::fromRgba(pos_colors::kTableHeading)
-                                                    : QColor::fromRgba(pos_colors::kWhite));
-  p.drawRoundedRect(card, 12, 12);
 
   const bool voided = sale->status == SaleStatus::voided;
   paintKindIcon(p, *sale, QRectF(card.left() + 14, card.center().y() - 14, 28, 28));
@@ -79,8 +101,8 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   const QFontMetricsF titleMetrics(titleFont);
   const QString title = titleMetrics.elidedText(qs(sale->receiptNo), Qt::ElideRight, width * 2 - 8);
   const QRectF titleBox(left, y, width, titleMetrics.lineSpacing() * 2);
-  const QRectF used = p.boundingRect(titleBox, Qt::TextWrapAnywhere, title);
-  p.drawText(titleBox, Qt::TextWrapAnywhere, title);
+  QRectF used;
+  p.drawText(titleBox, Qt::TextWrapAnywhere, title, &used);
   y += std::min(used.height(), titleBox.height()) + 2;
 
   const QFont small = tileFont(13, 400);
