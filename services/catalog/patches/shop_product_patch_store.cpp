@@ -182,17 +182,20 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAll(
 
 Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(
     std::string shop, std::shared_ptr<const std::vector<ProductPatchUpsert>> items) {
+  // The stock rows' keys are made with the set, off the loop: an import
+  // edits the stock of every product it names.
   struct Changed {
     ProductPatchUpsertResult result;
-    std::vector<std::string> stockEdited;
+    std::vector<std::string> stockKeys;
     std::string encoded;
   };
   std::shared_ptr<const std::string> text = co_await durable_.readLargeDurableText(keyOf(shop));
   Future<std::shared_ptr<Changed>> changing =
-      runInBackground(services_.scheduler, [text = std::move(text), items = std::move(items)]() mutable {
+      runInBackground(services_.scheduler, [shop, text = std::move(text), items = std::move(items)]() mutable {
         ProductPatchSet set = text ? ProductPatchSet::decode(*text) : ProductPatchSet();
         text.reset();
         auto changed = std::make_shared<Changed>();
+        std::vector<std::string> stockEdited;
         for (const ProductPatchUpsert& item : *items) {
           if (trimWhitespace(item.product.id).empty()) continue;
           try {
@@ -202,24 +205,24 @@ Future<ProductPatchUpsertResult> ShopProductPatchStore::upsertAllLocal(
             changed->result.refused.push_back(item.product.id);
             continue;
           }
-          if (item.stockAdjustment) changed->stockEdited.push_back(item.product.id);
+          if (item.stockAdjustment) stockEdited.push_back(item.product.id);
         }
+        changed->stockKeys = StockLevelStore::keysFor(shop, stockEdited);
         changed->encoded = set.encode();
         return changed;
       });
   std::shared_ptr<Changed> changed = co_await changing;
-  co_await commitEncoded(shop, std::move(changed->encoded), std::move(changed->stockEdited));
+  co_await commitEncoded(shop, std::move(changed->encoded), std::move(changed->stockKeys));
   co_return changed->result;
 }
 
 Future<void> ShopProductPatchStore::commitEncoded(std::string shop, std::string encoded,
-                                                  std::vector<std::string> stockEdited) {
+                                                  std::vector<std::string> stockKeys) {
   // Held past the commit, which drops the store's copy on the loop.
   std::shared_ptr<const std::string> replaced = preferences_.getSharedString(keyOf(shop));
   std::exception_ptr failure;
   try {
-    co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(encoded),
-                                       StockLevelStore::keysFor(shop, stockEdited));
+    co_await durable_.writeDurableText(services_.scheduler, keyOf(shop), std::move(encoded), std::move(stockKeys));
   } catch (...) {
     failure = std::current_exception();
   }

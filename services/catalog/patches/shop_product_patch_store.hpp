@@ -90,8 +90,9 @@ class ShopProductPatchStore {
   Future<void> upsertLocal(std::string shop, Product product, bool stockAdjustment, bool vatConfigured);
   Future<ProductPatchUpsertResult> upsertAllLocal(std::string shop,
                                                   std::shared_ptr<const std::vector<ProductPatchUpsert>> items);
-  // Stores an encoded set; the text it replaces is freed on a worker.
-  Future<void> commitEncoded(std::string shop, std::string encoded, std::vector<std::string> stockEdited);
+  // Stores an encoded set and drops the stock rows of `stockKeys` in the
+  // same commit; the text it replaces is freed on a worker.
+  Future<void> commitEncoded(std::string shop, std::string encoded, std::vector<std::string> stockKeys);
   // Throws StateError for a product deleted meanwhile.
   static void assignUpsert(ProductPatchSet& set, const Product& product, bool stockAdjustment, bool vatConfigured);
   Future<void> archiveLocal(std::string shop, Product product);
