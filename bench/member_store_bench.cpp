@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_targets.hpp"
 #include "bench/support/timed_loop.hpp"
 #include "core/cloud/cloud_retry.hpp"
 #include "core/pref_keys.hpp"
@@ -131,7 +132,8 @@ struct Device {
         scopeStorage(AppSupportDirectory(folder), kLocalShopScopeMarkers, secureRandomBytes),
         scope(scopeStorage),
         fence(fenceStorage, scope),
-        cloud(loop),
+        // The program's store answers from its own thread.
+        cloud(loop, ":memory:", EmbeddedStoreThread::Worker),
         client(cloud),
         retry(loop, logger, scope, [] { return 0.0; }),
         sync(MemberCloudEnvironment{
@@ -462,6 +464,22 @@ void BM_MemberSaleThroughTheTillsOperations(benchmark::State& state) {
                       .what = "the till's point and credit operations on its hub"});
 }
 BENCHMARK(BM_MemberSaleThroughTheTillsOperations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Each figure registers on a line of its own.
+#define TAMBERLO_MEMBER_SALE_STRETCH(name, what)                                                                   \
+  TAMBERLO_BENCH_TARGET(.benchmark = name "/iterations:1", .label = "member sale, " what ": longest loop stretch", \
+                        .counter = "longest_ms", .target = 16, .unit = "ms")
+#define TAMBERLO_MEMBER_SALE_CPU(name, what)                                                                      \
+  TAMBERLO_BENCH_TARGET(.benchmark = name "/iterations:1", .label = "member sale, " what ": longest stretch CPU", \
+                        .counter = "longest_cpu_ms", .target = 16, .unit = "ms")
+TAMBERLO_MEMBER_SALE_STRETCH("BM_MemberSaleWriteAndPush", "10,000 members, embedded cloud");
+TAMBERLO_MEMBER_SALE_CPU("BM_MemberSaleWriteAndPush", "10,000 members, embedded cloud");
+TAMBERLO_MEMBER_SALE_STRETCH("BM_MemberSaleSmallShopPush", "300 members, pushed");
+TAMBERLO_MEMBER_SALE_CPU("BM_MemberSaleSmallShopPush", "300 members, pushed");
+TAMBERLO_MEMBER_SALE_STRETCH("BM_MemberSaleAtTheTill", "10,000 members, the till's holder");
+TAMBERLO_MEMBER_SALE_CPU("BM_MemberSaleAtTheTill", "10,000 members, the till's holder");
+TAMBERLO_MEMBER_SALE_STRETCH("BM_MemberSaleThroughTheTillsOperations", "10,000 members, the till's operations");
+TAMBERLO_MEMBER_SALE_CPU("BM_MemberSaleThroughTheTillsOperations", "10,000 members, the till's operations");
 
 // A device whose members are still in the former arrays: the first start
 // moves them into rows.

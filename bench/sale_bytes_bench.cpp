@@ -1,11 +1,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QWidget>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -17,13 +22,21 @@
 #include "bench/support/bench_sale.hpp"
 #include "bench/support/bench_targets.hpp"
 #include "bench/support/bench_till.hpp"
+#include "bench/support/bench_till_page.hpp"
 #include "bench/support/paced_turns.hpp"
 #include "core/pref_keys.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_cart_coupons.hpp"
+#include "features/till/pay/pay_sheet_opener.hpp"
+#include "features/till/pay/pay_sheet_services.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
+#include "services/payments/edc_charge_service.hpp"
+#include "services/payments/edc_settings_store.hpp"
+#include "services/payments/edc_terminal_registry.hpp"
+#include "services/settings/device_merchant_qr_store.hpp"
+#include "services/settings/device_payment_qr_store.hpp"
 #include "services/sync/sale_key.hpp"
 #include "services/sync/sale_row_store.hpp"
 
@@ -221,27 +234,34 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
     till.setPaymentOpen(true);
     const Future<Sale> sale =
         till.completeSale({PaymentSplit{.method = PaymentMethod::cash, .amount = 1000}}, std::nullopt, 0);
-    if (!bench::turnPacedUntil(
-            loop, [&] { return sale.isDone(); }, std::chrono::seconds(30)) ||
-        sale.hasError())
-      return false;
+    if (!turnUntil([&] { return sale.isDone(); }) || sale.hasError()) return false;
+    return settle(sale.get().id);
+  }
+
+  // Until the sale is uploaded and its stock taken, the history written out
+  // and the stores' debounced writes done.
+  bool settle(const std::string& id) {
     MemorySaleQueue& queue = hub.saleQueueProvider();
-    const std::string id = sale.get().id;
-    const bool settled = bench::turnPacedUntil(
+    const bool settled = turnUntil([&] {
+      const SaleRow row = queue.get(id, bench::kShop);
+      return row && row->stockApplied && row->cloudSynced;
+    });
+    const Future<void> flushed = queue.flushPersist();
+    turnUntil([&] { return flushed.isDone(); });
+    const auto quiet = loop.now() + std::chrono::seconds(3);
+    turnUntil([&] { return loop.now() >= quiet; });
+    return settled;
+  }
+
+  // The loop turned at the pace of real time, Qt's events between turns.
+  bool turnUntil(const std::function<bool()>& done) {
+    return bench::turnPacedUntil(
         loop,
         [&] {
-          const SaleRow row = queue.get(id, bench::kShop);
-          return row && row->stockApplied && row->cloudSynced;
+          QCoreApplication::processEvents();
+          return done();
         },
         std::chrono::seconds(30));
-    const Future<void> flushed = queue.flushPersist();
-    bench::turnPacedUntil(
-        loop, [&] { return flushed.isDone(); }, std::chrono::seconds(30));
-    // What the stores write after their debounces.
-    const auto quiet = loop.now() + std::chrono::seconds(3);
-    bench::turnPacedUntil(
-        loop, [&] { return loop.now() >= quiet; }, std::chrono::seconds(30));
-    return settled;
   }
 
   ManualScheduler loop;
@@ -259,11 +279,145 @@ struct SaleBytesWorld : bench::BenchDeviceFolder {
   SaleCompletionComposition composition;
 };
 
+// Made first: the till page's widgets need the application.
+struct PageApplication {
+  PageApplication() { bench::benchApplication(); }
+};
+
+// The same device with the till page in a window: each sale goes as the
+// cashier's taps send it, the scan into the search row, the pay button, the
+// exact-amount key and "ยืนยัน".
+struct TillPageSaleWorld : PageApplication, SaleBytesWorld {
+  TillPageSaleWorld()
+      : paymentQrs(preferences, device.fence, logger),
+        merchantQrs(preferences, device.fence, paymentQrs),
+        edcSettings({.preferences = preferences,
+                     .fence = device.fence,
+                     .cloud = cloud.client.kit(),
+                     .cloudApp = cloud.app,
+                     .retry = cloud.retry,
+                     .clock = clock,
+                     .logger = logger}),
+        charges(edcSettings, terminals, [] {}),
+        keys(std::make_unique<TillKeyFilter>()),
+        window(std::make_unique<QWidget>()) {
+    hub.catalog.catalogReadyProvider.set(true);
+    metrics.set(WindowMetrics{.size = QSizeF(1280, 800)});
+    metrics.provideFor(window.get());
+    auto* notices = new PosNoticeHost(loop, window.get());
+    navigator = new PosNavigator(loop);
+    notices->setChild(navigator);
+    window->setFixedSize(1280, 800);
+    notices->setGeometry(0, 0, 1280, 800);
+    window->show();
+    TillPageOpeners openers;
+    openers.paySheet = [this](QWidget* context) { return openPaySheet(context, paySheetServices()); };
+    page = new TillPage({.hub = hub,
+                         .shelf = shelf,
+                         .menus = menus,
+                         .assets = assets,
+                         .scheduler = loop,
+                         .preferences = preferences,
+                         .fence = device.fence,
+                         .logger = logger,
+                         .keys = *keys,
+                         .openers = std::move(openers),
+                         .onOnlineOrWake = {},
+                         .centralImages = {},
+                         .scanInventoryAlerts = {},
+                         .go = [](const std::string&) {},
+                         .push = [](const std::string&) {}});
+    navigator->push(page);
+    turnUntil([] { return false; }, std::chrono::seconds(1));
+    for (const auto& [key, sale] : hub.saleQueueProvider().rows()) known.insert(sale->id);
+  }
+  ~TillPageSaleWorld() { window.reset(); }
+
+  PaySheetServices paySheetServices() {
+    return {.hub = hub,
+            .scheduler = loop,
+            .paymentQrs = paymentQrs,
+            .merchantQrs = merchantQrs,
+            .edcCharges = charges,
+            .edcTerminals = terminals,
+            .beamBolt = beamBolt,
+            .keys = *keys};
+  }
+
+  bool sellOne(int n) {
+    const QString barcode = QString::number(8850000000000LL + n % bench::kLines);
+    bench::typeInto(page->searchField(), barcode);
+    if (!turnUntil([&] { return hub.tillCartProvider().state().lines.size() == 1; })) return stuck("the scan");
+    if (!tap("pay_button")) return stuck("the pay button");
+    if (!tap("pay_key_exact")) return stuck("the exact-amount key");
+    if (!tap("confirm_pay_button")) return stuck("the confirm bar");
+    std::string id;
+    const bool stored = turnUntil([&] {
+      for (const auto& [key, sale] : hub.saleQueueProvider().rows()) {
+        if (!known.contains(sale->id)) id = sale->id;
+      }
+      return !id.empty();
+    });
+    if (!stored) return stuck("the sale's storing");
+    known.insert(id);
+    const bool settled = settle(id);
+    // The sheet closes by itself after its thank-you; the next sale starts on the till.
+    turnUntil([&] { return navigator->depth() == 1; });
+    while (navigator->depth() > 1) navigator->pop();
+    return settled;
+  }
+
+  bool stuck(const char* step) const {
+    std::fprintf(stderr, "the till page's sale stopped at %s (%d pages open, %d such keys)\n", step, navigator->depth(),
+                 int(window->findChildren<QAbstractButton*>("pay_key_exact").size()));
+    return false;
+  }
+  QAbstractButton* button(const char* name) const {
+    for (QAbstractButton* found : window->findChildren<QAbstractButton*>(name)) {
+      if (found->isVisibleTo(window.get()) && found->isEnabled()) return found;
+    }
+    return nullptr;
+  }
+  bool tap(const char* name) {
+    QAbstractButton* found = nullptr;
+    turnUntil([&] { return (found = button(name)) != nullptr; });
+    if (!found) return false;
+    found->click();
+    return true;
+  }
+  using SaleBytesWorld::turnUntil;
+  bool turnUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    return bench::turnPacedUntil(
+        loop,
+        [&] {
+          QCoreApplication::processEvents();
+          return done();
+        },
+        limit);
+  }
+
+  DevicePaymentQrStore paymentQrs;
+  DeviceMerchantQrStore merchantQrs;
+  EdcTerminalRegistry terminals;
+  EdcSettingsStore edcSettings;
+  EdcChargeService charges;
+  AssetBundle assets{QFileInfo(__FILE__).dir().filePath("..")};
+  ShelfState shelf{hub.catalog, hub.sessionProvider, logger, bench::noShelfOrderSaves()};
+  TillMenuProviders menus{preferences, loop};
+  WindowMetricsSource metrics;
+  std::unique_ptr<TillKeyFilter> keys;
+  std::unique_ptr<QWidget> window;
+  PosNavigator* navigator = nullptr;
+  TillPage* page = nullptr;
+  std::set<std::string> known;
+};
+
 // Bytes a one-line sale adds to the preferences file's write-ahead log,
 // with a year of sales on the device: the log is emptied before each sale
 // and measured once the sale and everything it sets off is written.
-void BM_SaleBytesWritten(benchmark::State& state) {
-  SaleBytesWorld world;
+template <class World>
+void saleBytesWritten(benchmark::State& state) {
+  World world;
   // A year in, the products sold have stock rows already: a first sale of
   // each, not measured, makes them, as the year's sales did.
   for (int n = 0; n < kBytesSales; ++n) {
@@ -307,7 +461,14 @@ void BM_SaleBytesWritten(benchmark::State& state) {
   state.counters["bytes_per_sale_kb"] = total / sold / 1024.0;
   state.counters["most_bytes_kb"] = most / 1024.0;
 }
+
+// Through the till's controller, as the sale services see it.
+void BM_SaleBytesWritten(benchmark::State& state) { saleBytesWritten<SaleBytesWorld>(state); }
 BENCHMARK(BM_SaleBytesWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Through the till page's own taps, as the window sells.
+void BM_SaleBytesWrittenAtTheTillPage(benchmark::State& state) { saleBytesWritten<TillPageSaleWorld>(state); }
+BENCHMARK(BM_SaleBytesWrittenAtTheTillPage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWritten/iterations:1",
                       .label = "one-line sale at 100,000 sales: written to the log, mean",
@@ -315,6 +476,12 @@ TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWritten/iterations:1",
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWritten/iterations:1",
                       .label = "one-line sale at 100,000 sales: written to the log, most", .counter = "most_bytes_kb",
                       .target = 16, .unit = "KB");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWrittenAtTheTillPage/iterations:1",
+                      .label = "one-line sale at the till page, 100,000 sales: written to the log, mean",
+                      .counter = "bytes_per_sale_kb", .target = 12, .unit = "KB");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SaleBytesWrittenAtTheTillPage/iterations:1",
+                      .label = "one-line sale at the till page, 100,000 sales: written to the log, most",
+                      .counter = "most_bytes_kb", .target = 12, .unit = "KB");
 
 }  // namespace
 }  // namespace tamberlo

@@ -128,8 +128,11 @@ void BM_SalesHistory100k(benchmark::State& state) {
   auto takeStep = [&](const std::string& step) {
     longest[step] = world.loop.takeLongestTurn().wallMs;
     longestCpu[step] = world.loop.takeLongestCpuMs();
+    bench::printLongTurns(world.loop, step);
   };
   world.pages.drawKitOnce();
+  // Turns past a third of a frame are printed with their tasks, by step.
+  world.loop.keepTurnsOver(6);
   for (auto _ : state) {
     world.loop.takeLongestTurn();
     world.loop.takeLongestCpuMs();
@@ -224,8 +227,11 @@ void BM_SalesHistory100k(benchmark::State& state) {
   state.SetLabel("100,000 bills over 365 days, 1280 x 800 offscreen");
 }
 BENCHMARK(BM_SalesHistory100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+// As fast as the page was before its icons came from the icon font.
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: first rows painted",
-                      .counter = "first_rows_ms", .target = 100, .unit = "ms");
+                      .counter = "first_rows_ms", .target = 60, .unit = "ms");
+TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: opening, longest turn CPU",
+                      .counter = "longest_cpu_ms open", .target = 6, .unit = "ms");
 // The first rows wait for the merged report list, so it has their budget.
 TAMBERLO_BENCH_TARGET(.benchmark = "BM_SalesHistory100k/iterations:1", .label = "history: report list merged",
                       .counter = "merged_list_ms", .target = 100, .unit = "ms");

@@ -54,6 +54,32 @@ class BenchNoMarkers : public AccountDeletionFenceStorage {
   Future<std::set<std::string>> keys() override { return Future<std::set<std::string>>::value({}); }
 };
 
+// The key presses of a keyboard wedge, through the application's filter,
+// ending with Enter.
+inline void typeInto(QWidget* target, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(target, &release);
+  }
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QCoreApplication::sendEvent(target, &enter);
+  QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+  QCoreApplication::sendEvent(target, &up);
+}
+
+// Shelf orders that are never stored or pulled.
+inline ShelfOrderSaves noShelfOrderSaves() {
+  return ShelfOrderSaves{
+      .saveCategoryOrder = [](std::string, std::vector<std::string>) { return Future<void>::done(); },
+      .saveShelfOrder = [](std::string, std::string, std::vector<std::string>) { return Future<void>::done(); },
+      .loadCategoryOrder = [](std::string) { return Future<std::vector<std::string>>::value({}); },
+      .pullCategoryOrder = [](std::string) { return Future<ShopCloudSyncResult>::value({}); },
+      .loadShelfOrders = [](std::string) { return Future<ShelfOrders>::value({}); },
+      .pullShelfOrders = [](std::string) { return Future<ShopCloudSyncResult>::value({}); }};
+}
+
 class BenchTillPage {
  public:
   static constexpr const char* kShop = "0812223333";
@@ -106,19 +132,7 @@ class BenchTillPage {
     QCoreApplication::processEvents();
   }
   // The key presses of a keyboard wedge, through the application's filter.
-  void type(const QString& text) {
-    QWidget* target = page->searchField();
-    for (QChar c : text) {
-      QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(target, &press);
-      QKeyEvent release(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(target, &release);
-    }
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-    QCoreApplication::sendEvent(target, &enter);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
-    QCoreApplication::sendEvent(target, &up);
-  }
+  void type(const QString& text) { typeInto(page->searchField(), text); }
   // Lays out what changed and paints the window.
   void layOutAndPaint() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -135,15 +149,7 @@ class BenchTillPage {
   MemoryLogger logger;
   AssetBundle assets{QFileInfo(__FILE__).dir().filePath("../..")};
   TillProviders hub{prefs, fence, loop, clock, logger};
-  ShelfState shelf{
-      hub.catalog, hub.sessionProvider, logger,
-      ShelfOrderSaves{
-          .saveCategoryOrder = [](std::string, std::vector<std::string>) { return Future<void>::done(); },
-          .saveShelfOrder = [](std::string, std::string, std::vector<std::string>) { return Future<void>::done(); },
-          .loadCategoryOrder = [](std::string) { return Future<std::vector<std::string>>::value({}); },
-          .pullCategoryOrder = [](std::string) { return Future<ShopCloudSyncResult>::value({}); },
-          .loadShelfOrders = [](std::string) { return Future<ShelfOrders>::value({}); },
-          .pullShelfOrders = [](std::string) { return Future<ShopCloudSyncResult>::value({}); }}};
+  ShelfState shelf{hub.catalog, hub.sessionProvider, logger, noShelfOrderSaves()};
   TillMenuProviders menus{prefs, loop};
   WindowMetricsSource metrics;
   // Made after the application, which it filters.

@@ -1,5 +1,7 @@
 #include "core/storage/durable_text_store.hpp"
 
+#include <utility>
+
 #include "core/shell_errors.hpp"
 #include "core/storage/account_deletion_exception.hpp"
 #include "core/storage/deletion_guarded_strings.hpp"
@@ -28,9 +30,11 @@ Future<void> DurableTextStore::writeDurableText(std::string key, std::string val
 
 Future<void> DurableTextStore::writeDurableText(Scheduler& scheduler, std::string key, std::string value,
                                                 std::vector<std::string> removals) {
-  CommitStrings commit = [&preferences = preferences_, &scheduler,
-                          removals = std::move(removals)](std::vector<std::pair<std::string, std::string>> batch) {
-    return preferences.commitStrings(scheduler, std::move(batch), removals);
+  // The fence commits once; the removals move with it, not copied on the
+  // loop (an import's are a key for each of its products).
+  CommitStrings commit = [&preferences = preferences_, &scheduler, removals = std::move(removals)](
+                             std::vector<std::pair<std::string, std::string>> batch) mutable {
+    return preferences.commitStrings(scheduler, std::move(batch), std::exchange(removals, {}));
   };
   // Moved in: an initializer list would copy a text of tens of megabytes.
   std::vector<std::pair<std::string, std::string>> entries;

@@ -20,11 +20,26 @@ constexpr const char* kCloudNotReady = "คลาวด์ยังไม่พ�
 // Up to this many rows a merge runs on the loop; more go to a worker.
 constexpr size_t kRowsHere = 256;
 
+constexpr const char* kRowLists[] = {"members", "pointsHistory", "creditHistory"};
+
 size_t rowCount(const Json& payload) {
   size_t rows = 0;
-  for (const char* key : {"members", "pointsHistory", "creditHistory"}) {
+  for (const char* key : kRowLists) {
     auto list = payload.find(key);
     if (list != payload.end() && list->is_array()) rows += list->size();
+  }
+  return rows;
+}
+
+// The cloud's rows count as the till's do: a till with few members may
+// merge into a document another till filled.
+size_t rowCount(const std::optional<CloudMap>& document) {
+  if (!document) return 0;
+  size_t rows = 0;
+  for (const char* key : kRowLists) {
+    auto list = document->find(key);
+    if (list != document->end() && list->second.type() == CloudValue::Type::Array)
+      rows += list->second.asArray().size();
   }
   return rows;
 }
@@ -58,6 +73,7 @@ Future<CloudValue> MemberCloudSync::mergeInTransaction(Transaction& transaction,
   DocumentSnapshot snapshot = co_await transaction.get(path);
   std::optional<CloudMap> remoteData;
   if (snapshot.exists) remoteData = std::move(snapshot.data);
+  const bool large = rowCount(*payload) + rowCount(remoteData) > kRowsHere;
   auto merge = [storeId, payload, remoteData = std::move(remoteData), updatedAt = env_.clock.now().toIso8601String()] {
     // Refused before merging when the shop's events alone are too large.
     ensureCloudPayloadBytesFit(mergedMemberPayloadBytesAtLeast(storeId, *payload));
@@ -71,8 +87,7 @@ Future<CloudValue> MemberCloudSync::mergeInTransaction(Transaction& transaction,
     out.document = cloudMapFromJson(document);
     return out;
   };
-  const std::shared_ptr<MergedDocument> result =
-      co_await offLoopWhen(rowCount(*payload) > kRowsHere, env_.scheduler, std::move(merge));
+  const std::shared_ptr<MergedDocument> result = co_await offLoopWhen(large, env_.scheduler, std::move(merge));
   transaction.set(path, std::move(result->document), SetOptions{.merge = true});
   *merged = std::move(result->payload);
   co_return CloudValue();

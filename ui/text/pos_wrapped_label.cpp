@@ -32,7 +32,13 @@ int PosWrappedLabel::thaiHeightForWidth(int width) const {
 
 QStringList PosWrappedLabel::shownLines() const {
   if (!thaiBreaks()) return {text()};
-  return thaiWrappedLines(text(), QFontMetricsF(font()), textWidthFor(width()));
+  const int lineWidth = textWidthFor(width());
+  if (!fresh()) return thaiWrappedLines(text(), QFontMetricsF(font()), lineWidth);
+  if (shownWidth_ != lineWidth) {
+    shownLines_ = thaiWrappedLines(text(), QFontMetricsF(font()), lineWidth);
+    shownWidth_ = lineWidth;
+  }
+  return shownLines_;
 }
 
 // The preferred size stays QLabel's: layouts ask a wrapped label for its
@@ -89,6 +95,7 @@ bool PosWrappedLabel::fresh() const {
   sizeHint_.reset();
   minimumSizeHint_.reset();
   heights_.fill({kNoWidth, 0});
+  shownWidth_ = kNoWidth;
   return true;
 }
 

@@ -68,6 +68,10 @@ class PosWrappedLabel : public QLabel {
   mutable QSizePolicy minimumPolicy_;
   mutable std::array<std::pair<int, int>, 4> heights_{{{kNoWidth, 0}, {kNoWidth, 0}, {kNoWidth, 0}, {kNoWidth, 0}}};
   mutable size_t nextHeight_ = 0;
+  // The lines last shown and the width they were wrapped at: a paint wraps
+  // them again only when either changed.
+  mutable int shownWidth_ = kNoWidth;
+  mutable QStringList shownLines_;
 };
 
 // A wrapped label in the theme's Thai type.

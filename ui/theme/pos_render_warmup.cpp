@@ -12,6 +12,7 @@
 #include <latch>
 #include <memory>
 
+#include "ui/icons/material_icons.hpp"
 #include "ui/theme/pos_fonts.hpp"
 
 namespace tamberlo {
@@ -30,6 +31,8 @@ const QString& sampleText() {
 
 constexpr int kWeights[] = {400, 500, 600, 700, 800, 900};
 constexpr int kLargeSizes[] = {40, 44, 48, 56, 64, 72};
+// Buttons, tiles and app bars draw their icons from 12 to 56 px.
+constexpr int kIconSizes[] = {12, 14, 16, 18, 20, 22, 23, 24, 26, 28, 32, 36, 40, 48, 56};
 
 // Qt's font cache drops, every few seconds, the faces no font holds: the
 // warmed fonts stay held for the whole run, so their faces stay loaded.
@@ -56,6 +59,9 @@ std::vector<QFont> posWarmupFonts() {
   for (int size : kLargeSizes) {
     for (int weight : kWeights) fonts.push_back(posFont(size, weight));
   }
+  // The icon font's first glyph opens its face (a compressed file): some
+  // 6 ms inside whichever page draws the first icon.
+  for (int size : kIconSizes) fonts.push_back(materialIconsFont(size));
   return fonts;
 }
 

@@ -3,6 +3,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +77,28 @@ qreal cardHeight(const TileText& text) {
   return std::max(kMinCardHeight, kTextPad + title + 2 + lines + kTextPad);
 }
 
+// The card behind a tile, drawn once for each size and state: stroking the
+// rounded outline is half of a tile's paint. A margin of one pixel keeps
+// the outline's edge, which straddles the card's bounds.
+QPixmap tileCard(QSizeF size, bool hovered, qreal ratio) {
+  const QSize room(qCeil(size.width()) + 2, qCeil(size.height()) + 2);
+  const QString key =
+      QString("sale-tile-card:%1x%2:%3:%4").arg(room.width()).arg(room.height()).arg(hovered).arg(ratio);
+  QPixmap card;
+  if (QPixmapCache::find(key, &card)) return card;
+  card = QPixmap(room * ratio);
+  card.setDevicePixelRatio(ratio);
+  card.fill(Qt::transparent);
+  QPainter p(&card);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor::fromRgba(pos_colors::kLine), 1));
+  p.setBrush(hovered ? QColor::fromRgba(pos_colors::kTableHeading) : QColor::fromRgba(pos_colors::kWhite));
+  p.drawRoundedRect(QRectF(QPointF(1, 1), size), 12, 12);
+  p.end();
+  QPixmapCache::insert(key, card);
+  return card;
+}
+
 int viewWidth(const QStyleOptionViewItem& option) {
   if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width();
   return option.rect.width();
@@ -108,10 +132,8 @@ void SaleTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
   row.setWidth(viewWidth(option));
   const QRectF card = QRectF(row).adjusted(12, kCardMargin, -12, -kCardMargin);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor::fromRgba(pos_colors::kLine), 1));
-  p.setBrush(option.state & QStyle::State_MouseOver ? QColor::fromRgba(pos_colors::kTableHeading)
-                                                    : QColor::fromRgba(pos_colors::kWhite));
-  p.drawRoundedRect(card, 12, 12);
+  const bool hovered = option.state & QStyle::State_MouseOver;
+  p.drawPixmap(card.topLeft() - QPointF(1, 1), tileCard(card.size(), hovered, p.device()->devicePixelRatioF()));
 
   const bool voided = sale->status == SaleStatus::voided;
   paintKindIcon(p, *sale, QRectF(card.left() + 14, card.center().y() - 14, 28, 28));

@@ -20,6 +20,7 @@
 #include "features/till/history/sale_tile_delegate.hpp"
 #include "features/till/history/sales_history_model.hpp"
 #include "platform/async/background.hpp"
+#include "platform/async/off_loop.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_phone.hpp"
 #include "services/reports/report_shop_time.hpp"
@@ -392,8 +393,10 @@ void SalesHistoryPage::onList() {
     useIndex(std::make_shared<const SalesHistoryIndex>(std::move(*head)));
   }
   std::weak_ptr<bool> alive = alive_;
-  runInBackground(services_.scheduler, [list, storeId] {
-    return std::make_shared<const SalesHistoryIndex>(SalesHistoryIndex::build(*list, storeId));
+  // A year's index is freed on a worker too, once a newer one replaces it.
+  Scheduler& scheduler = services_.scheduler;
+  runInBackground(scheduler, [&scheduler, list, storeId]() -> std::shared_ptr<const SalesHistoryIndex> {
+    return freedOffLoop(scheduler, SalesHistoryIndex::build(*list, storeId));
   }).onComplete([this, alive, generation](const Future<std::shared_ptr<const SalesHistoryIndex>>& built) {
     if (alive.expired() || generation != indexGeneration_ || built.hasError()) return;
     indexedPeriod_.reset();

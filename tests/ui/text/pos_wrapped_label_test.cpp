@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "tests/support/widget_harness.hpp"
 #include "ui/theme/pos_colors.hpp"
@@ -77,6 +78,34 @@ TEST(PosWrappedLabel, WrapsThaiBetweenPhrases) {
   EXPECT_EQ(label->shownLines(), (QStringList{"รายการสินค้า · นับสต็อก ·", "ใกล้หมดอายุ"}));
   EXPECT_EQ(label->heightForWidth(width),
             label->fontMetrics().boundingRect(QRect(0, 0, width, 1000), 0, label->shownLines().join('\n')).height());
+}
+
+// The lines a paint shows are kept between paints: after a resize, a new
+// text or a new font they are the lines of a label made that way.
+TEST(PosWrappedLabel, ShowsTheLinesOfItsPresentTextAndWidth) {
+  testApplication();
+  auto made = [](const QString& text, int size, int width) {
+    std::unique_ptr<PosWrappedLabel> label(
+        static_cast<PosWrappedLabel*>(posWrappedLabel(text, size, pos_colors::kInk)));
+    label->resize(width, 200);
+    return label;
+  };
+  auto label = made(kGuide, 14, 240);
+  const QString other = "พิมพ์เลขภาษีครบ — ถ้ามีในสมุดจะเติมชื่อ/ที่อยู่ให้";
+  const std::tuple<const char*, std::function<void()>, QString, int, int> steps[] = {
+      {"as made", [] {}, kGuide, 14, 240},
+      {"narrower", [&] { label->resize(120, 200); }, kGuide, 14, 120},
+      {"wider again", [&] { label->resize(240, 200); }, kGuide, 14, 240},
+      {"text", [&] { label->setText(other); }, other, 14, 240},
+      {"font", [&] { PosTheme::thai(std::nullopt, 20, 700).applyTo(label.get()); }, other, 20, 240},
+  };
+  for (const auto& [name, step, text, size, width] : steps) {
+    step();
+    const auto fresh = made(text, size, width);
+    if (size == 20) PosTheme::thai(std::nullopt, 20, 700).applyTo(fresh.get());
+    EXPECT_EQ(label->shownLines(), fresh->shownLines()) << name;
+    EXPECT_GT(label->shownLines().size(), 1) << name;
+  }
 }
 
 }  // namespace
