@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,9 @@ namespace tamberlo::testing {
 struct CrashStep {
   size_t number = 1;
   std::string name;
+
+  // No step: the child runs its test to the end.
+  static CrashStep none() { return {.number = std::numeric_limits<size_t>::max()}; }
 };
 
 // The child's side.

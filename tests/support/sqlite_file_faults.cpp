@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,8 @@ struct FaultBook {
   std::optional<FileFault> everyRead;
   std::optional<FileFault> readOnly;
   std::optional<FileFault> noNewFiles;
+  std::optional<FileFault> watched;
+  std::function<void()> written;
   int refused = 0;
 
   // The code a write to `path` fails with, or SQLITE_OK.
@@ -49,6 +52,10 @@ struct FaultBook {
   bool matchesNoNewFiles(const char* path) {
     std::lock_guard lock(mutex);
     return noNewFiles && noNewFiles->matches(path);
+  }
+  std::function<void()> watcherOf(const char* path) {
+    std::lock_guard lock(mutex);
+    return watched && watched->matches(path) ? written : nullptr;
   }
 };
 
@@ -78,7 +85,9 @@ int faultRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) 
 }
 int faultWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
   if (const int code = faultBook().writeFault(faultFileOf(file)->path)) return code;
-  return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
+  const int rc = realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
+  if (const auto watcher = faultBook().watcherOf(faultFileOf(file)->path); watcher && rc == SQLITE_OK) watcher();
+  return rc;
 }
 int faultTruncate(sqlite3_file* file, sqlite3_int64 size) {
   return realOf(file)->pMethods->xTruncate(realOf(file), size);
@@ -212,6 +221,11 @@ void SqliteFileFaults::refuseNewFiles(const std::string& file) {
   std::lock_guard lock(faultBook().mutex);
   faultBook().noNewFiles = FileFault{file, SQLITE_CANTOPEN};
 }
+void SqliteFileFaults::watchWrites(const std::string& file, std::function<void()> written) {
+  std::lock_guard lock(faultBook().mutex);
+  faultBook().watched = FileFault{file, SQLITE_OK};
+  faultBook().written = std::move(written);
+}
 void SqliteFileFaults::heal() {
   FaultBook& book = faultBook();
   std::lock_guard lock(book.mutex);
@@ -220,6 +234,8 @@ void SqliteFileFaults::heal() {
   book.everyRead.reset();
   book.readOnly.reset();
   book.noNewFiles.reset();
+  book.watched.reset();
+  book.written = nullptr;
 }
 int SqliteFileFaults::refusedWrites() const {
   std::lock_guard lock(faultBook().mutex);

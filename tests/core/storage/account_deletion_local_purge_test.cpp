@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/storage/account_deletion_exception.hpp"
@@ -9,6 +10,7 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/crash_child.hpp"
 #include "tests/support/fence_world.hpp"
+#include "tests/support/sqlite_file_faults.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/two_shop_purge_world.hpp"
 
@@ -213,6 +215,7 @@ constexpr int kWriterWrites = 6;
 constexpr const char* kFencedLine = "#fenced";
 constexpr const char* kCommitLine = "#commit";
 constexpr const char* kPurgedLine = "#purged";
+constexpr const char* kPageLine = "#page";
 
 // Marks the start of each commit as a step.
 class CommitReportingPreferences : public SqlitePreferences {
@@ -243,14 +246,22 @@ std::string writerAuthList(int upTo) {
   return list + "]";
 }
 
-bool roundHasWriter(int round) { return round % 2 == 1; }
+bool roundHasWriter(int round) { return round == 1; }
+// Each write of the file is a step as well: kills land inside a commit.
+bool roundWatchesWrites(int round) { return round == 2; }
 
-// The child: purges A, in odd rounds with B's writer busy throughout and
+// The child: purges A, in one round with B's writer busy throughout and
 // some writes after it, marking the fence, the commit's start, each write
-// of B ("w" i) and the purge's answer as steps.
+// of B ("w" i) and the purge's answer as steps; in another each write to
+// the file ("#page").
 TEST(AccountDeletionPurgeCrashChild, PurgesUntilKilled) {
   const auto child = testing::CrashChild::fromEnvironment(kPurgeChildVariable);
   if (!child) GTEST_SKIP() << "runs only as the child of the crash test";
+  const testing::HealSqliteFilesOnExit heal;
+  if (roundWatchesWrites(child->round())) {
+    testing::SqliteFileFaults::installed().watchWrites(testing::purgeDatabaseIn(child->folder()).string(),
+                                                       [&child] { child->step(kPageLine); });
+  }
   MemoryLogger logger;
   ManualScheduler loop;
   testing::FenceWorld fences(child->folder());
@@ -310,10 +321,10 @@ void expectWriterKeptAndRestWholeOrGone(PreferenceTexts stored, const std::vecto
   EXPECT_TRUE(stored == before || stored == after) << "round " << round << " left the shop half purged";
 }
 
-// One round: a child killed at its `number`th step over a freshly seeded
-// file, then the checks of what it left and of a purge run again. Answers
-// whether the child got through.
-bool killPurgeAt(const std::vector<testing::PurgeSeedValue>& seed, int round, size_t number) {
+// One round: a child killed at `at` over a freshly seeded file, then the
+// checks of what it left and of a purge run again.
+testing::CrashChildEnd killPurgeAt(const std::vector<testing::PurgeSeedValue>& seed, int round,
+                                   const testing::CrashStep& at) {
   TempFolder temp;
   {
     MemoryLogger logger;
@@ -323,7 +334,7 @@ bool killPurgeAt(const std::vector<testing::PurgeSeedValue>& seed, int round, si
   const testing::CrashChildRun run{kPurgeChildVariable, "AccountDeletionPurgeCrashChild.PurgesUntilKilled"};
   testing::CrashChildEnd end;
   [&] {
-    ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, temp.path(), round, {.number = number}));
+    ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, temp.path(), round, at));
     const std::set<std::string> acked(end.steps.begin(), end.steps.end());
     const PreferenceTexts stored = testing::storedTexts(temp.path());
     if (roundHasWriter(round)) {
@@ -344,7 +355,7 @@ bool killPurgeAt(const std::vector<testing::PurgeSeedValue>& seed, int round, si
     EXPECT_EQ(purged, expected) << "round " << round;
     ASSERT_NO_FATAL_FAILURE(expectLaterWritesForTheShopStrippedOrRefused(again));
   }();
-  return !end.killed;
+  return end;
 }
 
 TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOtherShopIntact) {
@@ -358,10 +369,33 @@ TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOt
     while (!through) {
       ++number;
       SCOPED_TRACE("round " + std::to_string(round) + " killed at step " + std::to_string(number));
-      ASSERT_NO_FATAL_FAILURE(through = killPurgeAt(seed, round, number));
+      testing::CrashChildEnd end;
+      ASSERT_NO_FATAL_FAILURE(end = killPurgeAt(seed, round, {.number = number}));
+      through = !end.killed;
       ASSERT_LT(number, 60u);
     }
     EXPECT_GE(number, roundHasWriter(round) ? 4u + kWriterWrites : 4u) << "the fence, the commit and the answer";
+  }
+}
+
+// Killed inside the commit: at writes of the file spread over those a
+// whole purge makes after the commit starts.
+TEST(AccountDeletionPurgeCrashTest, APurgeKilledInsideItsCommitLeavesTheShopWholeOrGone) {
+  if (std::getenv(kPurgeChildVariable) != nullptr) GTEST_SKIP();
+  const auto seed = testing::twoShopPurgeSeed(kPurgeCrashRows);
+  constexpr int kRound = 2;
+  testing::CrashChildEnd whole;
+  ASSERT_NO_FATAL_FAILURE(whole = killPurgeAt(seed, kRound, testing::CrashStep::none()));
+  const auto commit = std::find(whole.steps.begin(), whole.steps.end(), kCommitLine);
+  const auto before = static_cast<size_t>(std::count(whole.steps.begin(), commit, kPageLine));
+  const auto inside = static_cast<size_t>(std::count(commit, whole.steps.end(), kPageLine));
+  ASSERT_GE(inside, 4u) << "the commit's writes";
+  for (size_t part = 0; part <= 4; ++part) {
+    const size_t number = before + std::max<size_t>(1, inside * part / 4);
+    SCOPED_TRACE("killed at write " + std::to_string(number));
+    testing::CrashChildEnd end;
+    ASSERT_NO_FATAL_FAILURE(end = killPurgeAt(seed, kRound, {.number = number, .name = kPageLine}));
+    ASSERT_TRUE(end.killed);
   }
 }
 
