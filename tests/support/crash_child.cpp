@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -57,9 +58,12 @@ bool readSteps(int fd, int guardSeconds, std::vector<std::string>& steps) {
   std::string partial;
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, guardSeconds * 1000) <= 0) return false;
+    const int ready = ::poll(&p, 1, guardSeconds * 1000);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
     char buffer[4096];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n == 0;
     for (char c : std::string_view(buffer, static_cast<size_t>(n))) {
       if (c != '\n') {

@@ -217,21 +217,32 @@ constexpr const char* kCommitLine = "#commit";
 constexpr const char* kPurgedLine = "#purged";
 constexpr const char* kPageLine = "#page";
 
-// Marks the start of each commit as a step.
+// Marks the start of each commit as a step and, when told to, each write
+// of the file while a commit runs ("#page"), so that kills land inside it.
 class CommitReportingPreferences : public SqlitePreferences {
  public:
-  CommitReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child)
+  CommitReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child,
+                             bool watchWrites)
       : SqlitePreferences(testing::purgeDatabaseIn(folder).string(), logger, std::chrono::seconds(5),
                           {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix)}),
-        child_(child) {}
+        file_(testing::purgeDatabaseIn(folder).string()),
+        child_(child),
+        watchWrites_(watchWrites) {}
   Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
                              std::vector<std::string> removals) override {
     child_.step(kCommitLine);
-    return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals));
+    if (!watchWrites_) return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals));
+    testing::SqliteFileFaults::installed().watchWrites(file_, [this] { child_.step(kPageLine); });
+    return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals)).then([](bool stored) {
+      testing::SqliteFileFaults::installed().heal();
+      return stored;
+    });
   }
 
  private:
+  std::string file_;
   testing::CrashChild& child_;
+  bool watchWrites_;
 };
 
 // The other shop's writer: a sale row of its own and the shop accounts list
@@ -257,15 +268,13 @@ bool roundWatchesWrites(int round) { return round == 2; }
 TEST(AccountDeletionPurgeCrashChild, PurgesUntilKilled) {
   const auto child = testing::CrashChild::fromEnvironment(kPurgeChildVariable);
   if (!child) GTEST_SKIP() << "runs only as the child of the crash test";
-  const testing::HealSqliteFilesOnExit heal;
-  if (roundWatchesWrites(child->round())) {
-    testing::SqliteFileFaults::installed().watchWrites(testing::purgeDatabaseIn(child->folder()).string(),
-                                                       [&child] { child->step(kPageLine); });
-  }
+  // The file layer is in place before the file opens.
+  testing::SqliteFileFaults::installed();
   MemoryLogger logger;
   ManualScheduler loop;
   testing::FenceWorld fences(child->folder());
-  CommitReportingPreferences prefs(child->folder(), logger, *child);
+  CommitReportingPreferences prefs(child->folder(), logger, *child, roundWatchesWrites(child->round()));
+  const testing::HealSqliteFilesOnExit heal;  // before the file closes
   AccountDeletionLocalCleanup cleanup(
       fences.fence, prefs, loop,
       [&child](const std::set<std::string>&) {
@@ -378,20 +387,18 @@ TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOt
   }
 }
 
-// Killed inside the commit: at writes of the file spread over those a
-// whole purge makes after the commit starts.
+// Killed inside the commit: at writes of the file spread over those the
+// commit of a whole purge makes.
 TEST(AccountDeletionPurgeCrashTest, APurgeKilledInsideItsCommitLeavesTheShopWholeOrGone) {
   if (std::getenv(kPurgeChildVariable) != nullptr) GTEST_SKIP();
   const auto seed = testing::twoShopPurgeSeed(kPurgeCrashRows);
   constexpr int kRound = 2;
   testing::CrashChildEnd whole;
   ASSERT_NO_FATAL_FAILURE(whole = killPurgeAt(seed, kRound, testing::CrashStep::none()));
-  const auto commit = std::find(whole.steps.begin(), whole.steps.end(), kCommitLine);
-  const auto before = static_cast<size_t>(std::count(whole.steps.begin(), commit, kPageLine));
-  const auto inside = static_cast<size_t>(std::count(commit, whole.steps.end(), kPageLine));
+  const auto inside = static_cast<size_t>(std::count(whole.steps.begin(), whole.steps.end(), kPageLine));
   ASSERT_GE(inside, 4u) << "the commit's writes";
   for (size_t part = 0; part <= 4; ++part) {
-    const size_t number = before + std::max<size_t>(1, inside * part / 4);
+    const size_t number = std::max<size_t>(1, inside * part / 4);
     SCOPED_TRACE("killed at write " + std::to_string(number));
     testing::CrashChildEnd end;
     ASSERT_NO_FATAL_FAILURE(end = killPurgeAt(seed, kRound, {.number = number, .name = kPageLine}));
