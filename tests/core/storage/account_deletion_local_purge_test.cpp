@@ -218,14 +218,16 @@ constexpr const char* kPurgedLine = "#purged";
 constexpr const char* kPageLine = "#page";
 
 // Marks the start of each commit as a step and, when told to, each write
-// of the file while a commit runs ("#page"), so that kills land inside it.
+// to the file's log while a commit runs ("#page"), so that kills land inside
+// it. The log's writes are the commit's own, as many each run; a checkpoint
+// after them writes the database file as its readers allow.
 class CommitReportingPreferences : public SqlitePreferences {
  public:
   CommitReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child,
                              bool watchWrites)
       : SqlitePreferences(testing::purgeDatabaseIn(folder).string(), logger, std::chrono::seconds(5),
                           {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix)}),
-        file_(testing::purgeDatabaseIn(folder).string()),
+        file_(testing::purgeDatabaseIn(folder).string() + "-wal"),
         child_(child),
         watchWrites_(watchWrites) {}
   Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
@@ -387,8 +389,8 @@ TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOt
   }
 }
 
-// Killed inside the commit: at writes of the file spread over those the
-// commit of a whole purge makes.
+// Killed inside the commit: at writes to the file's log spread over those
+// the commit of a whole purge makes, the last one its commit record.
 TEST(AccountDeletionPurgeCrashTest, APurgeKilledInsideItsCommitLeavesTheShopWholeOrGone) {
   if (std::getenv(kPurgeChildVariable) != nullptr) GTEST_SKIP();
   const auto seed = testing::twoShopPurgeSeed(kPurgeCrashRows);
