@@ -41,11 +41,10 @@
 namespace tamberlo {
 namespace {
 
-// Lets the program's own loop run until `done` holds (bounded, no sleeping).
-template <class F>
-bool runLoopUntil(F done) {
-  for (int turn = 0; turn < 2000 && !done(); ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return done();
+// Lets the program's own loop run until `done` holds: its start reads
+// files on workers, which a busy machine answers late.
+bool runLoopUntil(const std::function<bool()>& done) {
+  return testing::turnUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents); }, done);
 }
 
 LoginPage* loginPage(QWidget* window) {

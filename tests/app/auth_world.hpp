@@ -185,7 +185,11 @@ struct AuthWorld {
   // Runs the loop until the future is done and answers it.
   template <class T>
   Future<T> settle(Future<T> future) {
-    for (int i = 0; i < 200 && !future.isDone(); ++i) harness.advance(std::chrono::milliseconds(100));
+    for (int i = 0; i < 200 && !future.isDone(); ++i) {
+      harness.advance(std::chrono::milliseconds(100));
+      // What workers still owe the loop is posted before the next step.
+      if (!future.isDone()) waitForBackgroundWork(&harness.scheduler());
+    }
     if (!future.isDone()) throw std::logic_error("future still pending");
     return future;
   }

@@ -8,6 +8,7 @@
 
 #include "core/error_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
 
@@ -61,15 +62,11 @@ class SaleCompletionCompositionTest : public ::testing::Test {
     hub.shopSettingsProvider.set(settings);
   }
 
-  // Runs the Qt loop for the socket and virtual time for the rest, until
-  // `done` holds (bounded).
-  template <class F>
-  bool pump(F done) {
-    for (int turn = 0; turn < 3000 && !done(); ++turn) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      world.loop.advance(10ms);
-    }
-    return done();
+  // Runs the Qt loop for the socket and virtual time with real time for
+  // the rest, until `done` holds.
+  bool pump(const std::function<bool()>& done) {
+    return testing::turnUntil(testing::printingTurn([this](std::chrono::milliseconds d) { world.loop.advance(d); }),
+                              done);
   }
 
   testing::StoreWorld world;

@@ -19,6 +19,7 @@
 #include "platform/time/clock.hpp"
 #include "services/sync/cloud_sync_services.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo::testing {
 
@@ -75,7 +76,7 @@ struct CloudSyncWorld {
   // gone by, and answers the future.
   template <class T>
   Future<T> settle(Future<T> future) {
-    for (int step = 0; step < 600 && !future.isDone(); ++step) loop.advance(std::chrono::milliseconds(100));
+    advanceWithWorkers(loop, std::chrono::milliseconds(100), 600, [&future] { return future.isDone(); });
     return future;
   }
 

@@ -12,6 +12,7 @@
 #include "core/io/text_files.hpp"
 #include "core/shell_errors.hpp"
 #include "features/hub/till_providers.hpp"
+#include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
@@ -31,6 +32,12 @@ class SharePageWorld {
   }
   ~SharePageWorld() {
     while (harness.navigator().depth() > 0) harness.navigator().remove(harness.navigator().top());
+    harness.settle();
+    // A save still on a worker answers into the stores: it lands while they
+    // are here, not in the harness's last settle after they are gone.
+    waitForBackgroundWork(&harness.scheduler());
+    waitForBackgroundWork(&cloud.loop);
+    cloud.loop.runUntilIdle();
     harness.settle();
   }
 
@@ -63,11 +70,14 @@ class SharePageWorld {
     }
     return done();
   }
+  // What workers still owe the loops is posted before the next round,
+  // however busy the machine.
   void settleFor(int rounds = 40) {
     for (int i = 0; i < rounds; ++i) {
       cloud.loop.advance(std::chrono::milliseconds(100));
       harness.advance(std::chrono::milliseconds(20));
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      waitForBackgroundWork(&cloud.loop);
+      waitForBackgroundWork(&harness.scheduler());
     }
   }
   template <class W>

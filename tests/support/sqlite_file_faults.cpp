@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +26,8 @@ struct FaultBook {
   std::optional<FileFault> noNewFiles;
   std::optional<FileFault> room;
   long long roomLeft = 0;
+  std::optional<FileFault> watched;
+  std::function<void()> written;
   int refused = 0;
 
   // The code a write of `amount` bytes to `path` fails with, or SQLITE_OK.
@@ -59,6 +62,10 @@ struct FaultBook {
     std::lock_guard lock(mutex);
     return noNewFiles && noNewFiles->matches(path);
   }
+  std::function<void()> watcherOf(const char* path) {
+    std::lock_guard lock(mutex);
+    return watched && watched->matches(path) ? written : nullptr;
+  }
 };
 
 FaultBook& faultBook() {
@@ -87,7 +94,9 @@ int faultRead(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset) 
 }
 int faultWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
   if (const int code = faultBook().writeFault(faultFileOf(file)->path, amount)) return code;
-  return realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
+  const int rc = realOf(file)->pMethods->xWrite(realOf(file), data, amount, offset);
+  if (const auto watcher = faultBook().watcherOf(faultFileOf(file)->path); watcher && rc == SQLITE_OK) watcher();
+  return rc;
 }
 int faultTruncate(sqlite3_file* file, sqlite3_int64 size) {
   return realOf(file)->pMethods->xTruncate(realOf(file), size);
@@ -226,6 +235,11 @@ void SqliteFileFaults::refuseNewFiles(const std::string& file) {
   std::lock_guard lock(faultBook().mutex);
   faultBook().noNewFiles = FileFault{file, SQLITE_CANTOPEN};
 }
+void SqliteFileFaults::watchWrites(const std::string& file, std::function<void()> written) {
+  std::lock_guard lock(faultBook().mutex);
+  faultBook().watched = FileFault{file, SQLITE_OK};
+  faultBook().written = std::move(written);
+}
 void SqliteFileFaults::heal() {
   FaultBook& book = faultBook();
   std::lock_guard lock(book.mutex);
@@ -235,6 +249,8 @@ void SqliteFileFaults::heal() {
   book.readOnly.reset();
   book.noNewFiles.reset();
   book.room.reset();
+  book.watched.reset();
+  book.written = nullptr;
 }
 int SqliteFileFaults::refusedWrites() const {
   std::lock_guard lock(faultBook().mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tamberlo::testing {
@@ -31,7 +32,11 @@ class SqliteFileFaults {
   // No new file can be made (nor one removed) where the path matches, as in a
   // folder that may not be written.
   void refuseNewFiles(const std::string& file);
-  // Every fault is gone.
+  // Calls `written` after each write to a matching file has passed, on the
+  // writing thread: a kill test marks each as a step, to kill inside a
+  // transaction.
+  void watchWrites(const std::string& file, std::function<void()> written);
+  // Every fault and watch is gone.
   void heal();
   // Writes refused since the layer was installed.
   int refusedWrites() const;

@@ -5,11 +5,12 @@
 #include <QString>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <thread>
 
 #include "platform/async/future.hpp"
 #include "platform/async/manual_scheduler.hpp"
+#include "tests/support/worker_wait.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -63,15 +64,17 @@ class WidgetHarness {
   QString savePng(const QString& name);
   QString savePng(QWidget* widget, const QString& name);
 
-  // Runs the loop until a future finished by a worker thread is done.
-  template <class T>
-  void waitFor(const Future<T>& future) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!future.isDone() && std::chrono::steady_clock::now() < deadline) {
-      settle();
-      std::this_thread::yield();
-    }
+  // Settles until `done` answers true: for what worker threads, sockets or
+  // other processes finish on real time, with a generous bound as a guard.
+  bool waitUntil(const std::function<bool()>& done) {
+    const bool came = turnUntil([this] { settle(); }, done);
     settle();
+    return came;
+  }
+  // Settles until a future finished by a worker thread is done.
+  template <class T>
+  bool waitFor(const Future<T>& future) {
+    return waitUntil([&future] { return future.isDone(); });
   }
 
  private:

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <random>
 
 #include "core/storage/account_deletion_exception.hpp"
 #include "core/storage/account_deletion_local_cleanup.hpp"
@@ -10,6 +10,7 @@
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/crash_child.hpp"
 #include "tests/support/fence_world.hpp"
+#include "tests/support/sqlite_file_faults.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/two_shop_purge_world.hpp"
 
@@ -205,31 +206,45 @@ TEST(AccountDeletionLocalPurge, EscapedOwnersAndShopKeysOfOtherTypesLeaveWithThe
   EXPECT_EQ(world.prefs->getInt(std::string(pref_keys::kDeviceShelfSizePrefix) + kKeptShop), 5);
 }
 
-// The kill test: a child purges shop A and is killed at random points.
+// The kill test: a child purges shop A and is killed at each step in turn.
 
-// Set in the environment of the child process: "<folder>|<round>|<fd>".
+// Set in the environment of the child process.
 constexpr const char* kPurgeChildVariable = "TAMBERLO_PURGE_CRASH_CHILD";
 constexpr int kPurgeCrashRows = 1500;
-constexpr int kPurgeCrashRounds = 16;
+constexpr int kWriterWrites = 6;
 constexpr const char* kFencedLine = "#fenced";
 constexpr const char* kCommitLine = "#commit";
 constexpr const char* kPurgedLine = "#purged";
+constexpr const char* kPageLine = "#page";
 
-// Tells the parent when the commit starts, so that kills land inside it.
+// Marks the start of each commit as a step and, when told to, each write
+// to the file's log while a commit runs ("#page"), so that kills land inside
+// it. The log's writes are the commit's own, as many each run; a checkpoint
+// after them writes the database file as its readers allow.
 class CommitReportingPreferences : public SqlitePreferences {
  public:
-  CommitReportingPreferences(const std::filesystem::path& folder, Logger& logger, int fd)
+  CommitReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child,
+                             bool watchWrites)
       : SqlitePreferences(testing::purgeDatabaseIn(folder).string(), logger, std::chrono::seconds(5),
                           {std::string(pref_keys::kSaleRowPrefix), std::string(pref_keys::kMemberRowPrefix)}),
-        fd_(fd) {}
+        file_(testing::purgeDatabaseIn(folder).string() + "-wal"),
+        child_(child),
+        watchWrites_(watchWrites) {}
   Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
                              std::vector<std::string> removals) override {
-    testing::acknowledgeToParent(fd_, kCommitLine);
-    return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals));
+    child_.step(kCommitLine);
+    if (!watchWrites_) return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals));
+    testing::SqliteFileFaults::installed().watchWrites(file_, [this] { child_.step(kPageLine); });
+    return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals)).then([](bool stored) {
+      testing::SqliteFileFaults::installed().heal();
+      return stored;
+    });
   }
 
  private:
-  int fd_;
+  std::string file_;
+  testing::CrashChild& child_;
+  bool watchWrites_;
 };
 
 // The other shop's writer: a sale row of its own and the shop accounts list
@@ -244,43 +259,49 @@ std::string writerAuthList(int upTo) {
   return list + "]";
 }
 
-bool roundHasWriter(int round) { return round % 2 == 1; }
+bool roundHasWriter(int round) { return round == 1; }
+// Each write of the file is a step as well: kills land inside a commit.
+bool roundWatchesWrites(int round) { return round == 2; }
 
-// The child: purges A (odd rounds with B's writer busy throughout), then
-// goes on writing for B until it is killed.
+// The child: purges A, in one round with B's writer busy throughout and
+// some writes after it, marking the fence, the commit's start, each write
+// of B ("w" i) and the purge's answer as steps; in another each write to
+// the file ("#page").
 TEST(AccountDeletionPurgeCrashChild, PurgesUntilKilled) {
-  const auto setting = testing::crashChildSetting(kPurgeChildVariable);
-  if (!setting) GTEST_SKIP() << "runs only as the child of the crash test";
-  const int fd = setting->fd;
+  const auto child = testing::CrashChild::fromEnvironment(kPurgeChildVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the crash test";
+  // The file layer is in place before the file opens.
+  testing::SqliteFileFaults::installed();
   MemoryLogger logger;
   ManualScheduler loop;
-  testing::FenceWorld fences(setting->folder);
-  CommitReportingPreferences prefs(setting->folder, logger, fd);
+  testing::FenceWorld fences(child->folder());
+  CommitReportingPreferences prefs(child->folder(), logger, *child, roundWatchesWrites(child->round()));
+  const testing::HealSqliteFilesOnExit heal;  // before the file closes
   AccountDeletionLocalCleanup cleanup(
       fences.fence, prefs, loop,
-      [fd](const std::set<std::string>&) {
-        testing::acknowledgeToParent(fd, kFencedLine);
+      [&child](const std::set<std::string>&) {
+        child->step(kFencedLine);
         return Future<void>::done();
       },
       noStep());
   Future<void> purged = cleanup.purge("owner-uid", {kPurgedShop});
   bool reported = false;
-  for (int i = 0;; ++i) {
-    if (roundHasWriter(setting->round)) {
-      auto row = deletionGuardedSetStrings(fences.fence, prefs, {{writerRowKey(i), writerAuthRow(i)}}, "not saved");
-      auto list = deletionGuardedSetString(fences.fence, prefs, std::string(pref_keys::kShopAuth), writerAuthList(i));
-      loop.runUntil([&] { return row.isDone() && list.isDone(); });
-      ASSERT_FALSE(row.hasError() || list.hasError() || !list.get());
-      testing::acknowledgeToParent(fd, "w" + std::to_string(i));
-    } else {
-      loop.runUntil([&] { return purged.isDone(); });
-    }
-    if (purged.isDone() && !reported) {
-      ASSERT_FALSE(purged.hasError());
-      testing::acknowledgeToParent(fd, kPurgedLine);
-      reported = true;
-    }
+  const auto reportPurged = [&] {
+    if (!purged.isDone() || reported) return;
+    ASSERT_FALSE(purged.hasError());
+    child->step(kPurgedLine);
+    reported = true;
+  };
+  for (int i = 0; roundHasWriter(child->round()) && (i < kWriterWrites || !reported); ++i) {
+    auto row = deletionGuardedSetStrings(fences.fence, prefs, {{writerRowKey(i), writerAuthRow(i)}}, "not saved");
+    auto list = deletionGuardedSetString(fences.fence, prefs, std::string(pref_keys::kShopAuth), writerAuthList(i));
+    loop.runUntil([&] { return row.isDone() && list.isDone(); });
+    ASSERT_FALSE(row.hasError() || list.hasError() || !list.get());
+    child->step("w" + std::to_string(i));
+    ASSERT_NO_FATAL_FAILURE(reportPurged());
   }
+  loop.runUntil([&] { return purged.isDone(); });
+  ASSERT_NO_FATAL_FAILURE(reportPurged());
 }
 
 // Without a writer the whole file is either as seeded or as purged.
@@ -311,30 +332,27 @@ void expectWriterKeptAndRestWholeOrGone(PreferenceTexts stored, const std::vecto
   EXPECT_TRUE(stored == before || stored == after) << "round " << round << " left the shop half purged";
 }
 
-TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOtherShopIntact) {
-  if (std::getenv(kPurgeChildVariable) != nullptr) GTEST_SKIP();
-  const auto seed = testing::twoShopPurgeSeed(kPurgeCrashRows);
-  std::mt19937 random(20261216);
-  int killedBeforeCommit = 0;
-  int killedAfterPurge = 0;
-  for (int round = 0; round < kPurgeCrashRounds; ++round) {
-    TempFolder temp;
-    {
-      MemoryLogger logger;
-      auto prefs = testing::openPurgePreferences(temp.path(), logger);
-      ASSERT_TRUE(testing::seedPurgePreferences(*prefs, seed));
-    }
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, roundHasWriter(round) ? 8 : 3)(random);
-    std::set<std::string> acked;
-    const testing::CrashChildRun run{kPurgeChildVariable, "AccountDeletionPurgeCrashChild.PurgesUntilKilled"};
-    ASSERT_NO_FATAL_FAILURE(testing::killCrashChildAfter(run, temp.path(), round, wanted, acked));
-    killedBeforeCommit += acked.contains(kCommitLine) ? 0 : 1;
-    killedAfterPurge += acked.contains(kPurgedLine) ? 1 : 0;
+// One round: a child killed at `at` over a freshly seeded file, then the
+// checks of what it left and of a purge run again.
+testing::CrashChildEnd killPurgeAt(const std::vector<testing::PurgeSeedValue>& seed, int round,
+                                   const testing::CrashStep& at) {
+  TempFolder temp;
+  {
+    MemoryLogger logger;
+    auto prefs = testing::openPurgePreferences(temp.path(), logger);
+    EXPECT_TRUE(testing::seedPurgePreferences(*prefs, seed));
+  }
+  const testing::CrashChildRun run{kPurgeChildVariable, "AccountDeletionPurgeCrashChild.PurgesUntilKilled"};
+  testing::CrashChildEnd end;
+  [&] {
+    ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, temp.path(), round, at));
+    const std::set<std::string> acked(end.steps.begin(), end.steps.end());
     const PreferenceTexts stored = testing::storedTexts(temp.path());
     if (roundHasWriter(round)) {
       ASSERT_NO_FATAL_FAILURE(expectWriterKeptAndRestWholeOrGone(stored, seed, acked, round));
     } else {
       ASSERT_NO_FATAL_FAILURE(expectWholeOrGone(stored, seed, round));
+      if (end.passed(kPurgedLine)) EXPECT_EQ(stored, testing::textsAfter(seed)) << "answered before it was stored";
     }
     PurgeWorld again(temp.path());
     ASSERT_EQ(purgeFailureOf(again.purgeShopA()), "no failure") << "round " << round;
@@ -347,9 +365,47 @@ TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOt
     expected.erase(std::string(pref_keys::kShopAuth));
     EXPECT_EQ(purged, expected) << "round " << round;
     ASSERT_NO_FATAL_FAILURE(expectLaterWritesForTheShopStrippedOrRefused(again));
+  }();
+  return end;
+}
+
+TEST(AccountDeletionPurgeCrashTest, AKilledPurgeLeavesTheShopWholeOrGoneAndTheOtherShopIntact) {
+  if (std::getenv(kPurgeChildVariable) != nullptr) GTEST_SKIP();
+  const auto seed = testing::twoShopPurgeSeed(kPurgeCrashRows);
+  // Round 0 alone, round 1 with the writer: each step in turn until the
+  // child got through.
+  for (int round = 0; round < 2; ++round) {
+    bool through = false;
+    size_t number = 0;
+    while (!through) {
+      ++number;
+      SCOPED_TRACE("round " + std::to_string(round) + " killed at step " + std::to_string(number));
+      testing::CrashChildEnd end;
+      ASSERT_NO_FATAL_FAILURE(end = killPurgeAt(seed, round, {.number = number}));
+      through = !end.killed;
+      ASSERT_LT(number, 60u);
+    }
+    EXPECT_GE(number, roundHasWriter(round) ? 4u + kWriterWrites : 4u) << "the fence, the commit and the answer";
   }
-  RecordProperty("killedBeforeCommit", killedBeforeCommit);
-  RecordProperty("killedAfterPurge", killedAfterPurge);
+}
+
+// Killed inside the commit: at writes to the file's log spread over those
+// the commit of a whole purge makes, the last one its commit record.
+TEST(AccountDeletionPurgeCrashTest, APurgeKilledInsideItsCommitLeavesTheShopWholeOrGone) {
+  if (std::getenv(kPurgeChildVariable) != nullptr) GTEST_SKIP();
+  const auto seed = testing::twoShopPurgeSeed(kPurgeCrashRows);
+  constexpr int kRound = 2;
+  testing::CrashChildEnd whole;
+  ASSERT_NO_FATAL_FAILURE(whole = killPurgeAt(seed, kRound, testing::CrashStep::none()));
+  const auto inside = static_cast<size_t>(std::count(whole.steps.begin(), whole.steps.end(), kPageLine));
+  ASSERT_GE(inside, 4u) << "the commit's writes";
+  for (size_t part = 0; part <= 4; ++part) {
+    const size_t number = std::max<size_t>(1, inside * part / 4);
+    SCOPED_TRACE("killed at write " + std::to_string(number));
+    testing::CrashChildEnd end;
+    ASSERT_NO_FATAL_FAILURE(end = killPurgeAt(seed, kRound, {.number = number, .name = kPageLine}));
+    ASSERT_TRUE(end.killed);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <deque>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <map>
 #include "core/storage/durable_text_store.hpp"
@@ -23,6 +22,7 @@
 #include "features/admin/catalog/products_stock_hub_page.hpp"
 #include "features/admin/stock/stock_withdraw_page.hpp"
 #include "features/hub/till_providers.hpp"
+#include "platform/async/background_work.hpp"
 #include "platform/http/qt_http_client.hpp"
 #include "services/catalog/patches/shop_product_patch_store.hpp"
 #include "services/media/product_image_codec.hpp"
@@ -212,13 +212,15 @@ class ProductPagesWorld {
     return nullptr;
   }
 
-  // Both loops on by 100 ms of cloud time and 20 ms of page time a round,
-  // with real time for the workers.
+  // Both loops on by 100 ms of cloud time and 20 ms of page time a round;
+  // what workers still owe the loops is posted before the next round,
+  // however busy the machine.
   void settleFor(int rounds = 20) {
     for (int i = 0; i < rounds; ++i) {
       cloud.loop.advance(std::chrono::milliseconds(100));
       harness.advance(std::chrono::milliseconds(20));
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      waitForBackgroundWork(&cloud.loop);
+      waitForBackgroundWork(&harness.scheduler());
     }
   }
   bool runUntil(const std::function<bool()>& done) {

@@ -21,6 +21,7 @@
 #include "tests/services/print/label_pdf.hpp"
 #include "tests/support/fake_clip_players.hpp"
 #include "tests/support/fake_speech_engine.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
 #include "tests/support/widget_harness.hpp"
@@ -170,26 +171,21 @@ TEST_F(TillProvidersTest, ReceiptPrinterReadsTheSettingsAtEachPrint) {
   sale.receiptNo = "R-1";
   EXPECT_FALSE(printer.printSale(sale, {}).hasError()) << "built-in settings: printer off, nothing printed";
 
-  QTcpServer listener;
-  ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
-  QByteArray received;
-  QObject::connect(&listener, &QTcpServer::newConnection, [&] {
-    QTcpSocket* peer = listener.nextPendingConnection();
-    QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
-  });
+  testing::LoopbackSlipPrinter listener;
+  ASSERT_TRUE(listener.listening());
   auto settings = hub.shopSettingsProvider.value();
   settings.slipPrinter.device.enabled = true;
   settings.slipPrinter.device.host = "127.0.0.1";
-  settings.slipPrinter.device.port = listener.serverPort();
+  settings.slipPrinter.device.port = listener.port();
   hub.shopSettingsProvider.set(settings);
   const auto printed = printer.printSale(sale, {});
-  for (int turn = 0; turn < 2000 && (!printed.isDone() || !received.endsWith("\x1b\x4a\x0c")); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    loop.advance(1ms);
-  }
+  testing::turnUntil(testing::printingTurn([this](std::chrono::milliseconds d) { loop.advance(d); }),
+                     [&] { return printed.isDone() && listener.closed() == 1; });
   ASSERT_TRUE(printed.isDone());
   EXPECT_FALSE(printed.hasError()) << errorText(printed.exception());
-  EXPECT_TRUE(received.startsWith(QByteArray("\x1b\x40\x1b\x61\x00\x1b\x32", 7))) << "the slip reached the printer";
+  EXPECT_TRUE(listener.received().endsWith("\x1b\x4a\x0c"));
+  EXPECT_TRUE(listener.received().startsWith(QByteArray("\x1b\x40\x1b\x61\x00\x1b\x32", 7)))
+      << "the slip reached the printer";
 }
 
 // The label printers as this platform builds them: both Bluetooth roads

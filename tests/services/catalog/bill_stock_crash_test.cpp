@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "services/sync/bill_stock_change.hpp"
 #include "tests/services/catalog/stock_till_device.hpp"
@@ -17,7 +16,7 @@ namespace {
 
 using testing::StockTillDevice;
 
-// Set in the environment of the child process: "<folder>|<round>|<fd>".
+// Set in the environment of the child process.
 constexpr const char* kBillStockChildVariable = "TAMBERLO_BILL_STOCK_CRASH_CHILD";
 constexpr const char* kBillRice = "p_rice";
 constexpr double kBillStartStock = 100000;
@@ -27,36 +26,31 @@ constexpr int kBillCrashRounds = 24;
 
 constexpr const char* kBillCommitLine = "#commit";
 
-// Preferences that report each write down the pipe once it is durable and
-// then hold the loop a moment, so that kills land between one write and the
-// next: between a void's or an edit's write and any other.
+// Preferences that mark each write as a step once it is durable, so that
+// kills land between one write and the next: between a void's or an edit's
+// write and any other.
 class CommitReportingPreferences : public SqlitePreferences {
  public:
-  CommitReportingPreferences(const std::filesystem::path& folder, Logger& logger, int fd)
+  CommitReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child)
       : SqlitePreferences(StockTillDevice::databaseIn(folder).string(), logger, std::chrono::seconds(5),
                           {std::string(pref_keys::kSaleRowPrefix)}),
-        fd_(fd) {}
+        child_(child) {}
   bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
     const bool stored = SqlitePreferences::setStrings(entries);
-    reportWrite();
+    child_.step(kBillCommitLine);
     return stored;
   }
   Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
                              std::vector<std::string> removals) override {
     return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals))
         .then([this](bool stored) {
-          reportWrite();
+          child_.step(kBillCommitLine);
           return stored;
         });
   }
 
  private:
-  void reportWrite() {
-    testing::acknowledgeToParent(fd_, kBillCommitLine);
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
-  }
-
-  int fd_;
+  testing::CrashChild& child_;
 };
 
 void seedBillStock(const std::filesystem::path& folder) {
@@ -69,17 +63,17 @@ void seedBillStock(const std::filesystem::path& folder) {
   ASSERT_TRUE(device.preferences->setString(ShopProductPatchStore::keyOf(StockTillDevice::kShop), set.encode()));
 }
 
-void voidInChild(StockTillDevice& device, const std::string& id, int fd) {
+void voidInChild(StockTillDevice& device, const std::string& id, testing::CrashChild& child) {
   Future<BillStockChange> voided =
       voidBillWithStock(device.queue, device.ledger, device.levels, id, StockTillDevice::kShop, "ลูกค้ายกเลิก");
   ASSERT_TRUE(testing::advanceUntilDone(device.loop, voided));
   ASSERT_FALSE(voided.hasError()) << id;
   ASSERT_TRUE(voided.get().stockMoved) << id;
   device.writeBack(voided.get().changed);
-  testing::acknowledgeToParent(fd, "v:" + id);
+  child.step("v:" + id);
 }
 
-void editInChild(StockTillDevice& device, const std::string& id, int fd) {
+void editInChild(StockTillDevice& device, const std::string& id, testing::CrashChild& child) {
   Sale edited = *device.queue.get(id, StockTillDevice::kShop);
   edited.lines[0].qty = kBillEditedQty;
   edited.cloudSynced = false;
@@ -88,24 +82,24 @@ void editInChild(StockTillDevice& device, const std::string& id, int fd) {
   ASSERT_FALSE(saved.hasError()) << id;
   ASSERT_TRUE(saved.get().stockMoved) << id;
   device.writeBack(saved.get().changed);
-  testing::acknowledgeToParent(fd, "d:" + id);
+  child.step("d:" + id);
 }
 
 // The child: a till that sells bill after bill and voids or edits most of
 // them as soon as the stock stage has marked them, while that stage's commit
 // may still be running on a worker; some are voided a few bills later. It
-// reports each sale stored ("s:"), each void ("v:") and each edit ("d:")
-// once it answered.
+// marks each sale stored ("s:"), each void ("v:") and each edit ("d:") as a
+// step once it answered.
 TEST(BillStockCrashChild, VoidsAndEditsUntilKilled) {
-  const auto setting = testing::crashChildSetting(kBillStockChildVariable);
-  if (!setting) GTEST_SKIP() << "runs only as the child of the bill stock crash test";
-  const int round = setting->round;
+  const auto child = testing::CrashChild::fromEnvironment(kBillStockChildVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the bill stock crash test";
+  const int round = child->round();
   ManualScheduler loop;
   FixedClock clock(DateTime::local(2026, 3, 10, 9, 0, round));
   EmbeddedCloudStore cloud(loop);
   MemoryLogger fileLogger;
-  StockTillDevice device(setting->folder, loop, cloud, clock,
-                         std::make_unique<CommitReportingPreferences>(setting->folder, fileLogger, setting->fd));
+  StockTillDevice device(child->folder(), loop, cloud, clock,
+                         std::make_unique<CommitReportingPreferences>(child->folder(), fileLogger, *child));
   ASSERT_TRUE(device.start());
   auto idOf = [round](int i) { return "r" + std::to_string(round) + "-" + std::to_string(i); };
   for (int i = 0;; ++i) {
@@ -113,15 +107,15 @@ TEST(BillStockCrashChild, VoidsAndEditsUntilKilled) {
     auto sold = device.sell(testing::stockSale(id, kBillRice, kBillSoldQty));
     ASSERT_TRUE(testing::advanceUntilDone(loop, sold));
     ASSERT_FALSE(sold.hasError()) << id;
-    testing::acknowledgeToParent(setting->fd, "s:" + id);
+    child->step("s:" + id);
     ASSERT_TRUE(testing::advanceUntil(loop, [&] {
       const SaleRow row = device.queue.get(id, StockTillDevice::kShop);
       return row && row->stockApplied;
     }));
-    if (i % 3 == 0) ASSERT_NO_FATAL_FAILURE(voidInChild(device, id, setting->fd));
-    if (i % 3 == 1) ASSERT_NO_FATAL_FAILURE(editInChild(device, id, setting->fd));
+    if (i % 3 == 0) ASSERT_NO_FATAL_FAILURE(voidInChild(device, id, *child));
+    if (i % 3 == 1) ASSERT_NO_FATAL_FAILURE(editInChild(device, id, *child));
     // A bill kept a while, its row long stored, voided three bills later.
-    if (i % 6 == 5) ASSERT_NO_FATAL_FAILURE(voidInChild(device, idOf(i - 3), setting->fd));
+    if (i % 6 == 5) ASSERT_NO_FATAL_FAILURE(voidInChild(device, idOf(i - 3), *child));
   }
 }
 
@@ -156,9 +150,12 @@ TEST(BillStockCrashTest, AVoidOrAnEditKilledAnywhereMovesTheStoredStockOnce) {
   std::mt19937 random(20261217);
   std::set<std::string> acked;
   for (int round = 0; round < kBillCrashRounds; ++round) {
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, 40)(random);
-    const testing::CrashChildRun run{kBillStockChildVariable, "BillStockCrashChild.VoidsAndEditsUntilKilled", 60000};
-    ASSERT_NO_FATAL_FAILURE(testing::killCrashChildAfter(run, temp.path(), round, wanted, acked));
+    const size_t number = std::uniform_int_distribution<size_t>(1, 40)(random);
+    const testing::CrashChildRun run{kBillStockChildVariable, "BillStockCrashChild.VoidsAndEditsUntilKilled"};
+    testing::CrashChildEnd end;
+    ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, temp.path(), round, {.number = number}));
+    ASSERT_TRUE(end.killed) << "round " << round;
+    acked.insert(end.steps.begin(), end.steps.end());
     acked.erase(kBillCommitLine);
     ASSERT_NO_FATAL_FAILURE(expectEveryBillsStockOnce(temp.path(), acked, round));
   }

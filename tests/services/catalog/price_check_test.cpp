@@ -19,6 +19,7 @@
 #include "tests/support/cloud_documents.hpp"
 #include "tests/support/fake_price_check_function.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -142,7 +143,7 @@ struct PriceCheckWorld {
 
   template <class T>
   Future<T> settle(Future<T> future) {
-    for (int i = 0; i < 600 && !future.isDone(); ++i) loop.advance(100ms);
+    testing::advanceWithWorkers(loop, 100ms, 600, [&future] { return future.isDone(); });
     return future;
   }
   PriceCheckStore& store() { return providers.priceCheckStoreProvider(); }

@@ -13,7 +13,7 @@ namespace {
 
 using testing::StockTillDevice;
 
-// Set in the environment of the child process: "<folder>|<round>|<fd>".
+// Set in the environment of the child process.
 constexpr const char* kStockChildVariable = "TAMBERLO_STOCK_LEVEL_CRASH_CHILD";
 constexpr const char* kCrashRice = "p_rice";
 constexpr double kCrashStartStock = 100000;
@@ -30,14 +30,15 @@ void seedStock(const std::filesystem::path& folder) {
   ASSERT_TRUE(device.preferences->setString(ShopProductPatchStore::keyOf(StockTillDevice::kShop), set.encode()));
 }
 
-// The child: a till that sells as fast as it can and reports every sale
-// whose enqueue succeeded; each sale's stock stage runs and commits on a
-// worker while the next sale is taken, so the kill lands anywhere in it.
+// The child: a till that sells as fast as it can and marks every sale
+// whose enqueue succeeded as a step; each sale's stock stage runs and
+// commits on a worker while the next sale is taken, so the kill lands
+// anywhere in it.
 TEST(StockLevelCrashChild, SellsUntilKilled) {
-  const auto setting = testing::crashChildSetting(kStockChildVariable);
-  if (!setting) GTEST_SKIP() << "runs only as the child of the crash test";
-  const std::string& folder = setting->folder;
-  const int round = setting->round;
+  const auto child = testing::CrashChild::fromEnvironment(kStockChildVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the crash test";
+  const std::filesystem::path& folder = child->folder();
+  const int round = child->round();
   ManualScheduler loop;
   FixedClock clock(DateTime::local(2026, 3, 10, 9, 0, round));
   EmbeddedCloudStore cloud(loop);
@@ -48,16 +49,19 @@ TEST(StockLevelCrashChild, SellsUntilKilled) {
     auto sold = device.sell(testing::stockSale(id, kCrashRice, kCrashQty));
     ASSERT_TRUE(testing::advanceUntilDone(loop, sold));
     ASSERT_FALSE(sold.hasError()) << id;
-    testing::acknowledgeToParent(setting->fd, id);
+    child->step(id);
     // Past the stage's delay: its commit is on its way when the next sale comes.
     loop.advance(PostPayPipeline::kStockDelay);
     if (i % 3 == 2) loop.advance(MemorySaleQueue::kPersistDebounce);
   }
 }
 
-void killStockChildAfter(const std::filesystem::path& folder, int round, size_t wanted, std::set<std::string>& acked) {
-  const testing::CrashChildRun run{kStockChildVariable, "StockLevelCrashChild.SellsUntilKilled", 60000};
-  testing::killCrashChildAfter(run, folder, round, wanted, acked);
+void killStockChildAt(const std::filesystem::path& folder, int round, size_t number, std::set<std::string>& acked) {
+  const testing::CrashChildRun run{kStockChildVariable, "StockLevelCrashChild.SellsUntilKilled"};
+  testing::CrashChildEnd end;
+  ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, folder, round, {.number = number}));
+  ASSERT_TRUE(end.killed) << "round " << round;
+  acked.insert(end.steps.begin(), end.steps.end());
 }
 
 // A restart: every sale the history holds (each acknowledged one among
@@ -84,8 +88,8 @@ TEST(StockLevelCrashTest, EveryAcknowledgedSaleIsTakenOffOnceWhenTheStockStageIs
   std::mt19937 random(20261216);
   std::set<std::string> acked;
   for (int round = 0; round < kCrashRounds; ++round) {
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, 8)(random);
-    ASSERT_NO_FATAL_FAILURE(killStockChildAfter(temp.path(), round, wanted, acked));
+    const size_t number = std::uniform_int_distribution<size_t>(1, 8)(random);
+    ASSERT_NO_FATAL_FAILURE(killStockChildAt(temp.path(), round, number, acked));
     ASSERT_NO_FATAL_FAILURE(expectEverySaleTakenOffOnce(temp.path(), acked, round));
   }
   EXPECT_GE(acked.size(), static_cast<size_t>(kCrashRounds));

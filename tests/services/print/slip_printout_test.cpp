@@ -13,6 +13,7 @@
 #include "services/print/member_cards/member_card_slip_printer.hpp"
 #include "services/print/receipts/receipt_printer.hpp"
 #include "tests/services/print/esc_pos_decoder.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
@@ -209,13 +210,11 @@ TEST(SlipPrintoutTest, CompactMemberCardPrintsAtThePaperWidth) {
   }
 }
 
-// A QCoreApplication turn per millisecond of virtual time until done.
+// QCoreApplication turns, virtual time moving on with real time, until done.
 template <class T>
 void settlePrintout(ManualScheduler& scheduler, const Future<T>& future) {
-  for (int turn = 0; turn < 5000 && !future.isDone(); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    scheduler.advance(1ms);
-  }
+  testing::turnUntil(testing::printingTurn([&scheduler](std::chrono::milliseconds d) { scheduler.advance(d); }),
+                     [&future] { return future.isDone(); });
 }
 
 // The whole sale slip over a loopback connection, decoded, against the
@@ -241,8 +240,8 @@ TEST(SlipPrintoutTest, LoopbackPrinterReceivesTheGoldenSaleSlip) {
   ASSERT_TRUE(printed.isDone());
   ASSERT_FALSE(printed.hasError()) << errorText(printed.exception());
   const QByteArray cut("\x1d\x56\x42\x00", 4);
-  for (int turn = 0; turn < 500 && !received.endsWith(cut); ++turn)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  testing::turnUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); },
+                     [&] { return received.endsWith(cut); });
   ASSERT_TRUE(received.endsWith(cut)) << received.size() << " bytes arrived";
   const Bytes bytes(received.begin(), received.end());
   const Bytes pulseAndCut{27, 112, 0, 25, 25, 29, 86, 66, 0};

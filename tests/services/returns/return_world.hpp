@@ -7,6 +7,7 @@
 #include "services/returns/return_error.hpp"
 #include "services/returns/sale_return_store.hpp"
 #include "tests/support/store_world.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo::testing {
 
@@ -85,7 +86,7 @@ struct ReturnWorld {
 
   template <class T>
   void run(const Future<T>& future) {
-    for (int i = 0; i < 400 && !future.isDone(); ++i) world.loop.advance(std::chrono::milliseconds(500));
+    advanceWithWorkers(world.loop, std::chrono::milliseconds(500), 400, [&future] { return future.isDone(); });
     ASSERT_TRUE(future.isDone());
   }
   // The Thai text of the refusal, or "(accepted)".

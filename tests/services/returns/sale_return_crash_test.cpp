@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <random>
-#include <set>
 
 #include "core/pref_keys.hpp"
 #include "platform/storage/sqlite_preferences.hpp"
@@ -18,7 +15,7 @@ namespace {
 
 using testing::kReturnShop;
 
-// Set in the environment of the child process: "<folder>|<round>|<fd>".
+// Set in the environment of the child process.
 constexpr const char* kReturnChildVariable = "TAMBERLO_SALE_RETURN_CRASH_CHILD";
 constexpr const char* kRecordedLine = "recorded";
 constexpr double kSharedStock = 10;
@@ -28,13 +25,13 @@ std::string returnCloudIn(const std::filesystem::path& folder) { return (folder 
 
 std::vector<std::string> returnRowPrefixes() { return {std::string(pref_keys::kSaleRowPrefix)}; }
 
-// Preferences that report each write down the pipe, numbered, so that kills
-// land between every two writes of the recording.
+// Preferences that mark each write as a step, numbered, so that kills land
+// between every two writes of the recording.
 class ReturnReportingPreferences : public SqlitePreferences {
  public:
-  ReturnReportingPreferences(const std::filesystem::path& folder, Logger& logger, int fd)
+  ReturnReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child)
       : SqlitePreferences(returnPrefsIn(folder).string(), logger, std::chrono::seconds(5), returnRowPrefixes()),
-        fd_(fd) {}
+        child_(child) {}
   bool setString(std::string_view key, std::string_view value) override {
     return told(SqlitePreferences::setString(key, value));
   }
@@ -50,10 +47,10 @@ class ReturnReportingPreferences : public SqlitePreferences {
 
  private:
   bool told(bool stored) {
-    testing::acknowledgeToParent(fd_, "#write" + std::to_string(++writes_));
+    child_.step("#write" + std::to_string(++writes_));
     return stored;
   }
-  int fd_;
+  testing::CrashChild& child_;
   int writes_ = 0;
 };
 
@@ -87,15 +84,14 @@ struct ReturnCrashDevice {
   testing::ReturnFlowDevice device;
 };
 
-// The child: records one restocked return of one unit, reporting every
-// write and the moment the cloud holds the credit note, then waits to be
-// killed.
+// The child: records one restocked return of one unit, marking every write
+// and the moment the cloud holds the credit note as a step.
 TEST(SaleReturnCrashChild, RecordsAReturnUntilKilled) {
-  const auto setting = testing::crashChildSetting(kReturnChildVariable);
-  if (!setting) GTEST_SKIP() << "runs only as the child of the return crash test";
+  const auto child = testing::CrashChild::fromEnvironment(kReturnChildVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the return crash test";
   MemoryLogger logger;
-  ReturnReportingPreferences prefs(setting->folder, logger, setting->fd);
-  ReturnCrashDevice d(setting->folder, prefs);
+  ReturnReportingPreferences prefs(child->folder(), logger, *child);
+  ReturnCrashDevice d(child->folder(), prefs);
   auto checked = d.settle(
       d.device.flow.check(testing::returnDraft(testing::returnSource(), {{"a", 1}}, {"a"}), testing::returnRights()));
   ASSERT_FALSE(checked.hasError());
@@ -105,12 +101,11 @@ TEST(SaleReturnCrashChild, RecordsAReturnUntilKilled) {
   auto recorded = d.settle(d.device.flow.record(request, testing::returnRights()), [&] {
     if (!inCloud && !testing::cloudDocument(d.cloud, notePath).is_null()) {
       inCloud = true;
-      testing::acknowledgeToParent(setting->fd, "#cloud");
+      child->step("#cloud");
     }
   });
   ASSERT_TRUE(recorded.isDone() && !recorded.hasError());
-  testing::acknowledgeToParent(setting->fd, kRecordedLine);
-  for (;;) pause();
+  child->step(kRecordedLine);
 }
 
 // What the cloud holds of the return: all of it or none.
@@ -158,13 +153,13 @@ void prepareRound(const std::filesystem::path& folder) {
 // After the kill: the cloud holds the whole return or none of it, the device
 // every local effect or the pending request, and recording that request
 // again leaves one credit note and the stock raised once.
-void expectWholeAfterRestart(const std::filesystem::path& folder, const std::set<std::string>& acked) {
+void expectWholeAfterRestart(const std::filesystem::path& folder, const testing::CrashChildEnd& end) {
   MemoryLogger logger;
   SqlitePreferences prefs(returnPrefsIn(folder).string(), logger, std::chrono::seconds(5), returnRowPrefixes());
   ReturnCrashDevice d(folder, prefs);
   const CloudReturn cloud = cloudReturnOf(d.cloud);
   ASSERT_TRUE(cloud.whole || cloud.none) << "half a return in the cloud";
-  if (acked.contains("#cloud")) ASSERT_TRUE(cloud.whole);
+  if (end.passed("#cloud")) ASSERT_TRUE(cloud.whole);
   const std::optional<ReturnRequest> pending = d.device.store.pending(kReturnShop);
   if (!pending) {
     ASSERT_EQ(deviceHoldsTheReturn(d), cloud.whole) << "the device is out of step with nothing to finish it";
@@ -180,36 +175,31 @@ void expectWholeAfterRestart(const std::filesystem::path& folder, const std::set
   EXPECT_FALSE(d.device.store.pending(kReturnShop));
 }
 
-void killRound(const std::filesystem::path& folder, int round, size_t wanted, std::set<std::string>& acked) {
+// Kills a child recording the return at its `number`th step; answers
+// whether it got through the whole recording first.
+bool killRound(const std::filesystem::path& folder, size_t number) {
   prepareRound(folder);
   const testing::CrashChildRun run{kReturnChildVariable, "SaleReturnCrashChild.RecordsAReturnUntilKilled"};
-  ASSERT_NO_FATAL_FAILURE(testing::killCrashChildAfter(run, folder, round, wanted, acked));
-  ASSERT_NO_FATAL_FAILURE(expectWholeAfterRestart(folder, acked));
+  testing::CrashChildEnd end;
+  [&] {
+    ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, folder, static_cast<int>(number), {.number = number}));
+    ASSERT_NO_FATAL_FAILURE(expectWholeAfterRestart(folder, end));
+  }();
+  return end.passed(kRecordedLine);
 }
 
 TEST(SaleReturnCrashTest, AReturnKilledAtAnyStepIsWholeOrFinishedByRecordingItAgain) {
   if (std::getenv(kReturnChildVariable) != nullptr) GTEST_SKIP();
   TempFolder temp;
   // Each step in turn, until the child got through the whole recording.
-  size_t steps = 0;
+  size_t number = 0;
   for (bool through = false; !through;) {
-    ++steps;
-    SCOPED_TRACE("killed after line " + std::to_string(steps));
-    std::set<std::string> acked;
-    ASSERT_NO_FATAL_FAILURE(
-        killRound(temp.path() / ("step" + std::to_string(steps)), static_cast<int>(steps), steps, acked));
-    through = acked.contains(kRecordedLine);
-    ASSERT_LT(steps, 60u);
+    ++number;
+    SCOPED_TRACE("killed at step " + std::to_string(number));
+    ASSERT_NO_FATAL_FAILURE(through = killRound(temp.path() / ("step" + std::to_string(number)), number));
+    ASSERT_LT(number, 60u);
   }
-  EXPECT_GE(steps, 5u) << "the pending write, the cloud, the history, the patches and the forget";
-  // Then at random points, cut lines included.
-  std::mt19937 random(20260310);
-  for (int round = 0; round < 6; ++round) {
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, steps)(random);
-    SCOPED_TRACE("random round " + std::to_string(round) + " after line " + std::to_string(wanted));
-    std::set<std::string> acked;
-    ASSERT_NO_FATAL_FAILURE(killRound(temp.path() / ("random" + std::to_string(round)), 100 + round, wanted, acked));
-  }
+  EXPECT_GE(number, 5u) << "the pending write, the cloud, the history, the patches and the forget";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/codec/base64.hpp"
 #include "platform/log/memory_logger.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -74,7 +75,7 @@ class MemberJoinBrandingLoadTest : public ::testing::Test {
   }
   std::optional<MemberJoinBranding> load(const std::string& storeId = kBrandingShop) {
     auto loading = MemberJoinBranding::load(storeId, reads(&rest));
-    for (int i = 0; i < 100 && !loading.isDone(); ++i) loop.advance(100ms);
+    testing::advanceWithWorkers(loop, 100ms, 100, [&loading] { return loading.isDone(); });
     EXPECT_TRUE(loading.isDone());
     return loading.get();
   }

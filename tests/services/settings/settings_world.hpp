@@ -25,6 +25,7 @@
 #include "tests/support/cloud_documents.hpp"
 #include "tests/support/cloud_sync_world.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo::testing {
 
@@ -113,7 +114,7 @@ struct SettingsWorld {
   ~SettingsWorld() {
     if (a) a->till.client.faults().clear();
     if (b) b->till.client.faults().clear();
-    for (int i = 0; i < 300; ++i) loop.advance(std::chrono::milliseconds(100));
+    testing::advanceWithWorkers(loop, std::chrono::milliseconds(100), 300, [] { return false; });
   }
 
   // A device over its own memory preferences, or over the SQLite file of
@@ -131,20 +132,16 @@ struct SettingsWorld {
   }
 
   // Runs the loop until the future is done and answers its value, waiting
-  // a little at each step for what worker threads (a SQLite commit, a large
+  // at each step for what worker threads (a SQLite commit, a large
   // profile's encoding) post back.
   template <class T>
   T settle(const Future<T>& future) {
-    const auto done = [&future] { return future.isDone(); };
-    for (int i = 0; i < 600 && !done(); ++i) {
-      loop.advance(std::chrono::milliseconds(100));
-      if (!done()) loop.runUntil(done, std::chrono::milliseconds(10));
-    }
+    testing::advanceWithWorkers(loop, std::chrono::milliseconds(100), 600, [&future] { return future.isDone(); });
     if (!future.isDone()) throw std::logic_error("future still pending");
     return future.get();
   }
   void idle() {
-    for (int i = 0; i < 50; ++i) loop.advance(std::chrono::milliseconds(100));
+    testing::advanceWithWorkers(loop, std::chrono::milliseconds(100), 50, [] { return false; });
   }
 
   nlohmann::ordered_json document(const std::string& path) const { return testing::cloudDocument(cloud, path); }

@@ -12,6 +12,7 @@
 #include "services/support/support_tickets.hpp"
 #include "tests/support/fence_world.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -40,7 +41,7 @@ struct SupportWorld {
 
   template <class T>
   Future<T> settle(Future<T> future) {
-    for (int i = 0; i < 400 && !future.isDone(); ++i) loop.advance(std::chrono::milliseconds(100));
+    testing::advanceWithWorkers(loop, std::chrono::milliseconds(100), 400, [&future] { return future.isDone(); });
     loop.runUntilIdle();
     return future;
   }

@@ -8,6 +8,7 @@
 #include "services/sync/sale_queue.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -29,7 +30,7 @@ class MemorySaleQueueTest : public ::testing::Test {
 
   template <class T>
   T settle(Future<T> future) {
-    for (int i = 0; i < 100 && !future.isDone(); ++i) loop_.advance(100ms);
+    testing::advanceWithWorkers(loop_, 100ms, 100, [&future] { return future.isDone(); });
     return future.get();
   }
   std::unique_ptr<MemorySaleQueue> hydratedQueue() {

@@ -20,12 +20,12 @@ namespace {
 
 using testing::sampleSale;
 
-// Set in the environment of the child process: "<folder>|<round>|<fd>".
+// Set in the environment of the child process.
 constexpr const char* kChildVariable = "TAMBERLO_SALE_QUEUE_CRASH_CHILD";
 constexpr int kRounds = 30;
 // Sales in the array a migration round starts from: several transactions.
 constexpr int kArraySales = 600;
-// What the child reports after each transaction of rows.
+// The step the child marks after each transaction of rows.
 constexpr const char* kCommitLine = "#commit";
 
 std::filesystem::path databaseIn(const std::filesystem::path& folder) { return folder / "prefs.sqlite"; }
@@ -35,35 +35,34 @@ std::unique_ptr<SqlitePreferences> openPreferences(const std::filesystem::path& 
                                              std::vector<std::string>{std::string(pref_keys::kSaleRowPrefix)});
 }
 
-// Preferences that report each transaction of rows down the pipe, so that
-// the parent can kill the child in the middle of moving the array.
+// Preferences that mark each transaction of rows as a step, so that the
+// parent can kill the child in the middle of moving the array.
 class ReportingPreferences : public SqlitePreferences {
  public:
-  ReportingPreferences(const std::filesystem::path& folder, Logger& logger, int fd)
+  ReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child)
       : SqlitePreferences(databaseIn(folder).string(), logger, std::chrono::seconds(5),
                           {std::string(pref_keys::kSaleRowPrefix)}),
-        fd_(fd) {}
+        child_(child) {}
   bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
     const bool stored = SqlitePreferences::setStrings(entries);
-    testing::acknowledgeToParent(fd_, kCommitLine);
+    child_.step(kCommitLine);
     return stored;
   }
 
  private:
-  int fd_;
+  testing::CrashChild& child_;
 };
 
 // The child: a till that completes sales as fast as it can, on a real
-// SQLite file, and reports every sale whose enqueue succeeded before it goes
-// on. Its parent kills it at some point.
+// SQLite file, and marks every sale whose enqueue succeeded as a step
+// before it goes on, until it dies at the step its parent named.
 TEST(SaleQueueCrashChild, EnqueuesUntilKilled) {
-  const auto setting = testing::crashChildSetting(kChildVariable);
-  if (!setting) GTEST_SKIP() << "runs only as the child of the crash test";
-  const std::string& folder = setting->folder;
-  const int round = setting->round;
-  const int fd = setting->fd;
+  const auto child = testing::CrashChild::fromEnvironment(kChildVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the crash test";
+  const std::filesystem::path& folder = child->folder();
+  const int round = child->round();
   MemoryLogger logger;
-  ReportingPreferences prefs(folder, logger, fd);
+  ReportingPreferences prefs(folder, logger, *child);
   ManualScheduler loop;
   testing::SaleQueueWorld world(folder);
   auto queue = world.queue(prefs, loop, logger);
@@ -75,7 +74,7 @@ TEST(SaleQueueCrashChild, EnqueuesUntilKilled) {
     auto done = queue->enqueue(sampleSale(id));
     loop.runUntilIdle();
     ASSERT_TRUE(done.isDone() && !done.hasError()) << id;
-    testing::acknowledgeToParent(fd, id);
+    child->step(id);
     // Every few sales the debounced persist runs too, so kills land in
     // every phase.
     if (i % 3 == 2) loop.advance(MemorySaleQueue::kPersistDebounce);
@@ -109,11 +108,14 @@ Recovered recover(const std::filesystem::path& folder) {
   return found;
 }
 
-// Runs one child until it has written `wanted` lines, kills it and adds the
-// sales it acknowledged.
-void killAfter(const std::filesystem::path& folder, int round, size_t wanted, std::set<std::string>& acked) {
+// Runs one child until it dies at its `number`th step and adds the sales it
+// acknowledged.
+void killAt(const std::filesystem::path& folder, int round, size_t number, std::set<std::string>& acked) {
   const testing::CrashChildRun run{kChildVariable, "SaleQueueCrashChild.EnqueuesUntilKilled"};
-  testing::killCrashChildAfter(run, folder, round, wanted, acked);
+  testing::CrashChildEnd end;
+  ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, folder, round, {.number = number}));
+  ASSERT_TRUE(end.killed) << "round " << round;
+  acked.insert(end.steps.begin(), end.steps.end());
   acked.erase(kCommitLine);
 }
 
@@ -130,8 +132,8 @@ TEST(SaleQueueCrashTest, NoAcknowledgedSaleIsLostOrDoubledWhenTheProcessIsKilled
   std::mt19937 random(20260301);
   std::set<std::string> acked;
   for (int round = 0; round < kRounds; ++round) {
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, 6)(random);
-    ASSERT_NO_FATAL_FAILURE(killAfter(temp.path(), round, wanted, acked));
+    const size_t number = std::uniform_int_distribution<size_t>(1, 6)(random);
+    ASSERT_NO_FATAL_FAILURE(killAt(temp.path(), round, number, acked));
     ASSERT_NO_FATAL_FAILURE(expectEveryAcknowledgedSaleOnce(temp.path(), acked, round));
   }
   EXPECT_GE(acked.size(), static_cast<size_t>(kRounds));
@@ -160,8 +162,8 @@ TEST(SaleQueueCrashTest, NothingIsLostOrDoubledWhenTheMoveFromTheArrayIsKilled) 
       ASSERT_TRUE(prefs->setString(MemorySaleQueue::journalKey(journalled), journalled.toJson().dump()));
       acked.insert(journalled.id);
     }
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, 14)(random);
-    ASSERT_NO_FATAL_FAILURE(killAfter(temp.path(), round, wanted, acked));
+    const size_t number = std::uniform_int_distribution<size_t>(1, 14)(random);
+    ASSERT_NO_FATAL_FAILURE(killAt(temp.path(), round, number, acked));
     ASSERT_NO_FATAL_FAILURE(expectEveryAcknowledgedSaleOnce(temp.path(), acked, round));
   }
 }

@@ -5,8 +5,6 @@
 #include <random>
 #include <set>
 
-#include <unistd.h>
-
 #include "core/pref_keys.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
@@ -35,55 +33,55 @@ std::string voidReasonFor(const std::string& id) { return "เหตุ " + id; 
 
 std::filesystem::path voidDatabaseIn(const std::filesystem::path& folder) { return folder / "prefs.sqlite"; }
 
-// Preferences that report each transaction down the pipe, so that kills
-// land before, inside and after the void's write.
+// Preferences that mark each transaction as a step, so that kills land
+// before and after the void's write.
 class VoidReportingPreferences : public SqlitePreferences {
  public:
-  VoidReportingPreferences(const std::filesystem::path& folder, Logger& logger, int fd)
+  VoidReportingPreferences(const std::filesystem::path& folder, Logger& logger, testing::CrashChild& child)
       : SqlitePreferences(voidDatabaseIn(folder).string(), logger, std::chrono::seconds(5),
                           {std::string(pref_keys::kSaleRowPrefix)}),
-        fd_(fd) {}
+        child_(child) {}
   bool setStrings(const std::vector<std::pair<std::string, std::string>>& entries) override {
     const bool stored = SqlitePreferences::setStrings(entries);
-    testing::acknowledgeToParent(fd_, kVoidCommitLine);
+    child_.step(kVoidCommitLine);
     return stored;
   }
   // The void's own commit (the voided row with its stock) runs on a worker.
   Future<bool> commitStrings(Scheduler& scheduler, std::vector<std::pair<std::string, std::string>> entries,
                              std::vector<std::string> removals) override {
     return SqlitePreferences::commitStrings(scheduler, std::move(entries), std::move(removals))
-        .then([fd = fd_](bool stored) {
-          testing::acknowledgeToParent(fd, kVoidCommitLine);
+        .then([this](bool stored) {
+          child_.step(kVoidCommitLine);
           return stored;
         });
   }
 
  private:
-  int fd_;
+  testing::CrashChild& child_;
 };
 
-// The child: completes a bill, then voids it, over and over, and reports
-// each bill once stored ("e:" id) and each void once it answered ("v:" id).
+// The child: completes a bill, then voids it, over and over, and marks each
+// bill once stored ("e:" id) and each void once it answered ("v:" id).
 TEST(SaleVoidCrashChild, VoidsUntilKilled) {
-  const auto setting = testing::crashChildSetting(kVoidChildVariable);
-  if (!setting) GTEST_SKIP() << "runs only as the child of the void crash test";
+  const auto child = testing::CrashChild::fromEnvironment(kVoidChildVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the void crash test";
   MemoryLogger logger;
-  VoidReportingPreferences prefs(setting->folder, logger, setting->fd);
+  VoidReportingPreferences prefs(child->folder(), logger, *child);
   ManualScheduler loop;
-  testing::SaleQueueWorld world(setting->folder);
+  testing::SaleQueueWorld world(child->folder());
   auto queue = world.queue(prefs, loop, logger);
   auto hydrated = queue->hydrate(kVoidShop);
   loop.runUntil([&] { return hydrated.isDone(); });
   for (int i = 0;; ++i) {
-    const std::string id = "r" + std::to_string(setting->round) + "-" + std::to_string(i);
+    const std::string id = "r" + std::to_string(child->round()) + "-" + std::to_string(i);
     auto stored = queue->enqueue(sampleSale(id, kVoidShop));
     loop.runUntilIdle();
     ASSERT_TRUE(stored.isDone() && !stored.hasError()) << id;
-    testing::acknowledgeToParent(setting->fd, "e:" + id);
+    child->step("e:" + id);
     auto voided = queue->voidSale(id, kVoidShop, voidReasonFor(id));
     loop.runUntil([&] { return voided.isDone(); });
     ASSERT_FALSE(voided.hasError()) << id;
-    testing::acknowledgeToParent(setting->fd, "v:" + id);
+    child->step("v:" + id);
   }
 }
 
@@ -93,9 +91,12 @@ TEST(SaleVoidCrashTest, AnAnsweredVoidIsNeverFoundActiveAfterAKill) {
   std::mt19937 random(20260305);
   std::set<std::string> acked;
   for (int round = 0; round < 24; ++round) {
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, 9)(random);
+    const size_t number = std::uniform_int_distribution<size_t>(1, 9)(random);
     const testing::CrashChildRun run{kVoidChildVariable, "SaleVoidCrashChild.VoidsUntilKilled"};
-    ASSERT_NO_FATAL_FAILURE(testing::killCrashChildAfter(run, temp.path(), round, wanted, acked));
+    testing::CrashChildEnd end;
+    ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, temp.path(), round, {.number = number}));
+    ASSERT_TRUE(end.killed) << "round " << round;
+    acked.insert(end.steps.begin(), end.steps.end());
     acked.erase(kVoidCommitLine);
 
     MemoryLogger logger;
@@ -127,22 +128,21 @@ TEST(SaleVoidCrashTest, AnAnsweredVoidIsNeverFoundActiveAfterAKill) {
 }
 
 // The child of the offline case: a till without its cloud voids the bill
-// that went up before, then waits to be killed.
+// that went up before.
 TEST(SaleVoidCrashChild, VoidsTheUploadedBillOffline) {
-  const auto setting = testing::crashChildSetting(kOfflineVoidChildVariable);
-  if (!setting) GTEST_SKIP() << "runs only as the child of the offline void crash test";
+  const auto child = testing::CrashChild::fromEnvironment(kOfflineVoidChildVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the offline void crash test";
   MemoryLogger logger;
-  VoidReportingPreferences prefs(setting->folder, logger, setting->fd);
+  VoidReportingPreferences prefs(child->folder(), logger, *child);
   ManualScheduler loop;
-  testing::SaleQueueWorld world(setting->folder);
+  testing::SaleQueueWorld world(child->folder());
   auto queue = world.queue(prefs, loop, logger);
   auto hydrated = queue->hydrate(kVoidShop);
   loop.runUntil([&] { return hydrated.isDone(); });
   auto voided = queue->voidSale(kUploadedBill, kVoidShop, voidReasonFor(kUploadedBill));
   loop.runUntil([&] { return voided.isDone(); });
   ASSERT_FALSE(voided.hasError());
-  testing::acknowledgeToParent(setting->fd, std::string("v:") + kUploadedBill);
-  for (;;) pause();
+  child->step(std::string("v:") + kUploadedBill);
 }
 
 // One round of the offline case: the shop's shared stock of the bill's
@@ -210,16 +210,18 @@ class OfflineVoidRound {
 
 TEST(SaleVoidCrashTest, AVoidMadeOfflineStaysPendingGoesUpOnceAndReturnsSharedStockOnce) {
   if (std::getenv(kOfflineVoidChildVariable) != nullptr) GTEST_SKIP();
-  std::mt19937 random(20260306);
-  for (int round = 0; round < 4; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
+  // Killed at each step in turn: after the void's write, before or after
+  // its answer, until the child got through.
+  bool through = false;
+  for (size_t number = 1; !through; ++number) {
+    SCOPED_TRACE("killed at step " + std::to_string(number));
     OfflineVoidRound world;
     ASSERT_EQ(world.sharedStock(), 8.0);
-    std::set<std::string> acked;
-    // Killed after the void's write, before or after its answer.
-    const size_t wanted = std::uniform_int_distribution<size_t>(1, 2)(random);
     const testing::CrashChildRun run{kOfflineVoidChildVariable, "SaleVoidCrashChild.VoidsTheUploadedBillOffline"};
-    ASSERT_NO_FATAL_FAILURE(testing::killCrashChildAfter(run, world.folder(), round, wanted, acked));
+    testing::CrashChildEnd end;
+    ASSERT_NO_FATAL_FAILURE(end = testing::runCrashChild(run, world.folder(), 0, {.number = number}));
+    through = !end.killed;
+    if (through) EXPECT_GE(number, 3u) << "the void's write and its answer";
 
     auto queue = world.openQueue();
     const SaleRow restarted = queue->get(kUploadedBill, kVoidShop);

@@ -13,6 +13,7 @@
 #include "services/sync/sale_queue.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo::testing {
 
@@ -65,7 +66,7 @@ class TillJobsWorld {
 
   template <class T>
   Future<T> settle(Future<T> future) {
-    for (int i = 0; i < 100 && !future.isDone(); ++i) loop.advance(std::chrono::milliseconds(100));
+    testing::advanceWithWorkers(loop, std::chrono::milliseconds(100), 100, [&future] { return future.isDone(); });
     return future;
   }
   Sale store(Sale sale) {

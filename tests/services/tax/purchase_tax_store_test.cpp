@@ -7,6 +7,7 @@
 #include "services/tax/purchase_tax_csv.hpp"
 #include "services/tax/purchase_tax_entries.hpp"
 #include "tests/support/store_world.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(PurchaseTaxStoreTest, RefusalsAndTexts) {
   world_.a.client.faults().setOffline(true);
   auto refresh = a.store->refresh();
   world_.settle(Future<void>::done());
-  for (int i = 0; i < 60 && !refresh.isDone(); ++i) world_.loop.advance(milliseconds(1000));
+  testing::advanceWithWorkers(world_.loop, milliseconds(1000), 60, [&refresh] { return refresh.isDone(); });
   ASSERT_TRUE(refresh.hasError());
   const std::string text = errorText(refresh.exception());
   EXPECT_EQ(text.rfind("ภาษีซื้อ · ", 0), 0u) << text;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include "tests/features/admin/members_page_world.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/shown_dialog_texts.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -343,18 +343,13 @@ namespace tamberlo::testing {
 namespace {
 
 TEST(MemberPointsSlipTest, AHistoryRowsSlipGoesToTheLanPrinter) {
-  QTcpServer printer;
-  ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
-  QByteArray received;
-  QObject::connect(&printer, &QTcpServer::newConnection, [&] {
-    QTcpSocket* peer = printer.nextPendingConnection();
-    QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
-  });
+  LoopbackSlipPrinter printer;
+  ASSERT_TRUE(printer.listening());
   MembersPageWorld world;
   ShopSettings settings = world.hub.shopSettingsProvider.value();
   settings.slipPrinter.device.enabled = true;
   settings.slipPrinter.device.host = "127.0.0.1";
-  settings.slipPrinter.device.port = printer.serverPort();
+  settings.slipPrinter.device.port = printer.port();
   world.hub.shopSettingsProvider.set(settings);
   world.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
   MemberPagesServices services = world.services();
@@ -367,14 +362,12 @@ TEST(MemberPointsSlipTest, AHistoryRowsSlipGoesToTheLanPrinter) {
   auto* page = world.visibleOf<MemberPointsPage>();
   ASSERT_EQ(page->history().size(), 1u);
   world.tap(("points_print_" + page->history().front().id).c_str());
-  for (int turn = 0; turn < 4000 && world.noticeText() != "ส่งสลิปรายการแต้มไปยังเครื่องพิมพ์แล้ว"; ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    world.harness.advance(std::chrono::milliseconds(5));
-  }
-  for (int turn = 0; turn < 200; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const auto turn = printingTurn([&](std::chrono::milliseconds d) { world.harness.advance(d); });
+  turnUntil(turn, [&] { return printer.closed() == 1 && world.noticeText() == "ส่งสลิปรายการแต้มไปยังเครื่องพิมพ์แล้ว"; });
+  EXPECT_EQ(printer.closed(), 1);
   EXPECT_EQ(world.noticeText(), "ส่งสลิปรายการแต้มไปยังเครื่องพิมพ์แล้ว");
-  EXPECT_TRUE(received.startsWith(QByteArray("\x1b\x40", 2)));
-  EXPECT_FALSE(received.contains(QByteArray("\x1b\x70", 2)));  // the drawer stays shut
+  EXPECT_TRUE(printer.received().startsWith(QByteArray("\x1b\x40", 2)));
+  EXPECT_FALSE(printer.received().contains(QByteArray("\x1b\x70", 2)));  // the drawer stays shut
 }
 
 }  // namespace

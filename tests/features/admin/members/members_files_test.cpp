@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include "services/catalog/csv/member_csv.hpp"
 #include "services/print/member_cards/member_card_pdf.hpp"
 #include "tests/features/admin/members_page_world.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/recording_pdf_print_dialog.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -211,13 +211,8 @@ TEST(MembersCardSlipTest, TheHubsCardPrinterSendsTheCardOrTellsWhyNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QTcpServer printer;
-    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
-    QByteArray received;
-    QObject::connect(&printer, &QTcpServer::newConnection, [&] {
-      QTcpSocket* peer = printer.nextPendingConnection();
-      QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
-    });
+    LoopbackSlipPrinter printer;
+    ASSERT_TRUE(printer.listening());
     MembersPageWorld world;
     if (c.cardLinks) {
       MemberCloudHookup hookup = offlineMemberCloud();
@@ -229,7 +224,7 @@ TEST(MembersCardSlipTest, TheHubsCardPrinterSendsTheCardOrTellsWhyNot) {
     ShopSettings settings = world.hub.shopSettingsProvider.value();
     settings.slipPrinter.device.enabled = true;
     settings.slipPrinter.device.host = "127.0.0.1";
-    settings.slipPrinter.device.port = printer.serverPort();
+    settings.slipPrinter.device.port = printer.port();
     world.hub.shopSettingsProvider.set(settings);
     world.hold({shopMember("m_a", "Somchai", "0811112222", 10)});
     MemberPagesServices services = world.services();
@@ -241,13 +236,12 @@ TEST(MembersCardSlipTest, TheHubsCardPrinterSendsTheCardOrTellsWhyNot) {
     world.page->printMemberCard(world.held("m_a"));
     world.harness.settle();
     world.tap("member_card_slip");
-    for (int turn = 0; turn < 4000 && world.noticeText() != c.notice; ++turn) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      world.harness.advance(std::chrono::milliseconds(5));
-    }
-    for (int turn = 0; turn < 200 && c.cardLinks; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int prints = c.cardLinks ? 1 : 0;
+    turnUntil(printingTurn([&](std::chrono::milliseconds d) { world.harness.advance(d); }),
+              [&] { return printer.closed() == prints && world.noticeText() == c.notice; });
     EXPECT_EQ(world.noticeText(), c.notice);
-    EXPECT_EQ(received.startsWith(QByteArray("\x1b\x40", 2)), c.cardLinks);
+    EXPECT_EQ(printer.closed(), prints);
+    EXPECT_EQ(printer.received().startsWith(QByteArray("\x1b\x40", 2)), c.cardLinks);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "features/admin/reports/shop_report/admin_shop_report_page.hpp"
 #include "features/admin/reports/shop_services/admin_shop_services_report_page.hpp"
 #include "features/hub/till_providers.hpp"
+#include "platform/async/background_work.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "services/sync/sale_cloud_sync.hpp"
 #include "tests/support/sale_queue_world.hpp"
@@ -123,10 +124,14 @@ class ReportPagesWorld {
     }
     return done();
   }
+  // What workers still owe the loops is posted before the next round,
+  // however busy the machine.
   void settleFor(int rounds = 20) {
     for (int i = 0; i < rounds; ++i) {
       cloud.loop.advance(std::chrono::milliseconds(100));
       harness.advance(std::chrono::milliseconds(20));
+      waitForBackgroundWork(&cloud.loop);
+      waitForBackgroundWork(&harness.scheduler());
     }
   }
   template <class T>

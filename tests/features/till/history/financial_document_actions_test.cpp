@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include "features/till/history/document_file_name.hpp"
 #include "features/till/history/financial_document_actions.hpp"
 #include "tests/features/till/sales_history_world.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/poppler_tools.hpp"
+#include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
 namespace {
@@ -103,31 +103,25 @@ TEST_F(FinancialDocumentActionsTest, RefusalsShowBelowTheButtons) {
 }
 
 TEST_F(FinancialDocumentActionsTest, SlipsGoToTheLanPrinterAsTwoCopies) {
-  QTcpServer printer;
-  ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, 0));
-  QByteArray received;
-  QObject::connect(&printer, &QTcpServer::newConnection, [&] {
-    QTcpSocket* peer = printer.nextPendingConnection();
-    QObject::connect(peer, &QTcpSocket::readyRead, [&received, peer] { received += peer->readAll(); });
-  });
+  testing::LoopbackSlipPrinter printer;
+  ASSERT_TRUE(printer.listening());
   ShopSettings settings = world_.hub.shopSettingsProvider.value();
   settings.slipPrinter.device.enabled = true;
   settings.slipPrinter.device.host = "127.0.0.1";
-  settings.slipPrinter.device.port = printer.serverPort();
+  settings.slipPrinter.device.port = printer.port();
   world_.hub.shopSettingsProvider.set(settings);
 
   FinancialDocumentActions actions(world_.services(), creditNote("CN-9"), true);
   Future<void> printing = actions.output(FinancialDocumentOutput::slip);
-  for (int turn = 0; turn < 4000 && !printing.isDone(); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    world_.advance(5);
-  }
-  for (int turn = 0; turn < 200; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  testing::turnUntil(
+      testing::printingTurn([this](std::chrono::milliseconds d) { world_.advance(static_cast<int>(d.count())); }),
+      [&] { return printing.isDone() && printer.closed() == 2; });
   ASSERT_TRUE(printing.isDone());
+  EXPECT_EQ(printer.closed(), 2);
   EXPECT_FALSE(printing.hasError());
   EXPECT_TRUE(actions.errorLabel()->isHidden()) << actions.errorLabel()->text().toStdString();
-  EXPECT_EQ(received.count(QByteArray("\x1b\x40", 2)), 2);
-  EXPECT_FALSE(received.contains(QByteArray("\x1b\x70", 2)));  // the drawer stays shut
+  EXPECT_EQ(printer.received().count(QByteArray("\x1b\x40", 2)), 2);
+  EXPECT_FALSE(printer.received().contains(QByteArray("\x1b\x70", 2)));  // the drawer stays shut
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "features/till/shelf/till_shelf.hpp"
 #include "tests/features/till/till_cart_world.hpp"
 #include "tests/features/till/till_page_world.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/widget_harness.hpp"
 
@@ -250,10 +251,9 @@ TEST_F(TillPageFlowsTest, TheDrawerEntrySaysWhatHappenedToTheDrawer) {
   world.hub.shopSettingsProvider.set(settings);
   press();
   const QString opened = "เปิดลิ้นชักแล้ว · LAN 127.0.0.1:" + QString::number(printer.serverPort());
-  for (int turn = 0; turn < 2000 && (world.noticeText() != opened || received.size() < 5); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    world.advance(1);
-  }
+  testing::turnUntil(
+      testing::printingTurn([this](std::chrono::milliseconds d) { world.advance(static_cast<int>(d.count())); }),
+      [&] { return world.noticeText() == opened && received.size() >= 5; });
   EXPECT_EQ(world.noticeText(), opened);
   EXPECT_EQ(received, QByteArray("\x1b\x70\x00\x19\x19", 5));
 }

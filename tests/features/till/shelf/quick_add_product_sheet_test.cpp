@@ -84,20 +84,21 @@ class QuickAddProductSheetTest : public ::testing::Test {
       field->insert(text);
     }
   }
-  // The save awaits the device's write, which a slow build answers late:
+  // Settles until `done`, for what a worker or the loopback answers on real time.
+  void settleUntil(const std::function<bool()>& done) {
+    EXPECT_TRUE(turnUntil([this] { settle(); }, done));
+  }
+  // The save awaits the device's write, which a busy machine answers late:
   // settle until the form closes or gives its close button back.
   void save() {
     world.harness.click(find("quick_add_save"));
     settle();
-    for (int i = 0; i < 500 && sheet() != nullptr && !find("quick_add_close")->isEnabled(); ++i) settle();
+    settleUntil([this] { return sheet() == nullptr || find("quick_add_close")->isEnabled(); });
   }
   // The picture comes over loopback, on real time.
   void waitForPicture() {
     auto* picture = find<QLabel>("quick_add_picture");
-    for (int i = 0; i < 500 && !picture->property("failed").isValid(); ++i) {
-      world.harness.settle();
-      QTest::qWait(5);
-    }
+    settleUntil([picture] { return picture->property("failed").isValid(); });
   }
   std::vector<CartLine> lines() { return world.cart().state().lines; }
 
@@ -166,10 +167,7 @@ TEST_F(QuickAddProductSheetTest, ACentralHitSuggestsTheNameAndPictureAndTheProdu
   DurableTextStore again{world.prefs, world.fence.fence};
   ShopProductPatchStore reopened{world.cloud.a.till.services(), again, world.prefs};
   Future<ProductPatchSet> stored = reopened.loadAll(TillPageWorld::kShop);
-  for (int i = 0; i < 1000 && !stored.isDone(); ++i) {
-    settle();
-    QTest::qWait(2);
-  }
+  settleUntil([&stored] { return stored.isDone(); });
   ASSERT_TRUE(stored.isDone());
   const ProductPatch* patch = stored.get().find(product.id);
   ASSERT_NE(patch, nullptr);

@@ -8,6 +8,7 @@
 #include "core/error_text.hpp"
 #include "platform/async/manual_scheduler.hpp"
 #include "services/print/escpos/lan_esc_pos_service.hpp"
+#include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo {
@@ -23,13 +24,17 @@ int closedLoopbackPort() {
 }
 
 // Lets Qt deliver socket events until the future is done; virtual time
-// moves only as far as the transport's own pauses need.
+// moves on with real time, so that the transport's own limits never run out
+// before a busy machine's socket answers.
 template <class T>
 void settle(ManualScheduler& scheduler, const Future<T>& future) {
-  for (int turn = 0; turn < 2000 && !future.isDone(); ++turn) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    scheduler.advance(std::chrono::milliseconds(1));
-  }
+  testing::turnUntil(testing::printingTurn([&scheduler](std::chrono::milliseconds d) { scheduler.advance(d); }),
+                     [&future] { return future.isDone(); });
+}
+
+// Lets Qt deliver socket events until `done`.
+void settleSockets(const std::function<bool()>& done) {
+  testing::turnUntil([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }, done);
 }
 
 TEST(QtPrinterSocketTest, ClosedLoopbackPortIsRefusedForAPrintAndACheck) {
@@ -76,8 +81,7 @@ TEST(QtPrinterSocketTest, ListenerReceivesTheWholeJob) {
   settle(scheduler, job);
   ASSERT_TRUE(job.isDone());
   EXPECT_FALSE(job.hasError()) << errorText(job.exception());
-  for (int turn = 0; turn < 200 && received.size() < 5000; ++turn)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  settleSockets([&received] { return received.size() >= 5000; });
   EXPECT_EQ(received.size(), 5000);
 }
 
