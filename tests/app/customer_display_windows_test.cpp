@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <memory>
 
 #include "app/main_window_frame.hpp"
 
@@ -46,6 +47,14 @@ class CustomerDisplayWindowsTest : public ::testing::Test {
                     {.customerDisplay = CustomerDisplayLauncher([this] { return displays.openSeparate(); },
                                                                 [this] { return displays.separateWindowOpen(); })}};
   DevicePaymentQrStore paymentQrs{prefs, open.fence, logger};
+  // The display windows of a till on one screen whose whole area is `free`.
+  std::unique_ptr<CustomerDisplayWindows> besideTill(QWidget& till, QRect free) {
+    return std::make_unique<CustomerDisplayWindows>(
+        hub, harness.scheduler(), clock, testing::testAssets(), paymentQrs, [&till] { return &till; },
+        [free](const QWidget*) {
+          return DisplayScreens{.areas = {{free, free}}};
+        });
+  }
   // No till window on the screen: the display has all of it.
   CustomerDisplayWindows displays{
       hub, harness.scheduler(), clock, testing::testAssets(), paymentQrs, []() -> QWidget* { return nullptr; }};
@@ -109,15 +118,8 @@ TEST_F(CustomerDisplayWindowsTest, OnOneScreenTheDisplayKeepsClearOfTheTillAndTh
     scanField->setFocus();
     harness.settle();
     ASSERT_TRUE(scanField->hasFocus());
-    CustomerDisplayWindows beside{hub,
-                                  harness.scheduler(),
-                                  clock,
-                                  testing::testAssets(),
-                                  paymentQrs,
-                                  [&] { return &till; },
-                                  [&](const QWidget*) {
-                                    return DisplayScreens{.areas = {{free, free}}};
-                                  }};
+    const std::unique_ptr<CustomerDisplayWindows> displaysBeside = besideTill(till, free);
+    CustomerDisplayWindows& beside = *displaysBeside;
     const int before = topLevelWindows();
     const auto opened = beside.openSeparate();
     harness.settle();
@@ -157,15 +159,8 @@ TEST_F(CustomerDisplayWindowsTest, TheWindowKeepsItsPlacedSizeThroughTheThankYou
   till.setGeometry(mainWindowFrame(free, {1280, 720}, {10, 10}));
   till.show();
   harness.settle();
-  CustomerDisplayWindows beside{hub,
-                                harness.scheduler(),
-                                clock,
-                                testing::testAssets(),
-                                paymentQrs,
-                                [&] { return &till; },
-                                [&](const QWidget*) {
-                                  return DisplayScreens{.areas = {{free, free}}};
-                                }};
+  const std::unique_ptr<CustomerDisplayWindows> displaysBeside = besideTill(till, free);
+  CustomerDisplayWindows& beside = *displaysBeside;
   ASSERT_TRUE(beside.openSeparate().get().opened);
   harness.settle();
   QWidget* display = beside.separateWindow();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <deque>
@@ -35,6 +37,17 @@ inline Product tillProduct(std::string id, std::string name, double price, std::
     product.categoryName = category;
   }
   return product;
+}
+
+// A plain photo as a data address, as a product's picture is kept.
+inline std::string photoDataUrl(QColor colour, QSize size = {400, 300}) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return "data:image/png;base64," + bytes.toBase64().toStdString();
 }
 
 // Saved orders that stay on the device and never fail.

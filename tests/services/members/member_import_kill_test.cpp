@@ -8,8 +8,8 @@
 #include "platform/storage/sqlite_preferences.hpp"
 #include "services/members/member_import.hpp"
 #include "services/members/member_store.hpp"
-#include "tests/support/named_kill_step.hpp"
 #include "tests/support/open_fence.hpp"
+#include "tests/support/steps_after_answer.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/worker_wait.hpp"
 
@@ -76,17 +76,17 @@ struct ImportDevice {
 // The child: one import, then the kill at the step the parent named,
 // counted from the answer on.
 TEST(MemberImportKillChild, ImportsAndDiesAtTheNamedStep) {
-  const auto step = testing::namedKillStep(kImportKillVariable);
-  if (!step) GTEST_SKIP() << "runs only as the child of the kill test";
-  ImportDevice device(step->folder, step->step);
+  const auto child = testing::CrashChild::fromEnvironment(kImportKillVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the kill test";
+  ImportDevice device(child->folder(), child->round());
   ASSERT_TRUE(device.start());
   Future<MemberImportResult> answered = device.importFile();
-  answered.onComplete([&step](const Future<MemberImportResult>& done) {
-    if (!done.hasError() && done.get().ok()) step->pass(0);
+  answered.onComplete([&child](const Future<MemberImportResult>& done) {
+    if (!done.hasError() && done.get().ok()) child->step(testing::kAnsweredStep);
   });
   ASSERT_TRUE(testing::advanceUntilDone(device.loop, answered));
   ASSERT_TRUE(answered.get().ok()) << answered.get().notice();
-  testing::passStepsAfterAnswer(device.loop, *step);
+  testing::passStepsAfterAnswer(device.loop, *child);
 }
 
 // Each round answers one import over a file of its own and is killed at one
@@ -112,7 +112,7 @@ TEST(MemberImportKillTest, AKillAtAnyStepAfterTheAnswerLosesNoImportedMember) {
       ASSERT_TRUE(testing::advanceUntilDone(seeded.loop, stored));
       ASSERT_FALSE(stored.hasError());
     }
-    ASSERT_NO_FATAL_FAILURE(testing::runChildKilledAt(
+    ASSERT_NO_FATAL_FAILURE(testing::runChildKilledAfterAnswer(
         {kImportKillVariable, "MemberImportKillChild.ImportsAndDiesAtTheNamedStep"}, folder, step));
     ImportDevice restarted(folder, 60);
     ASSERT_TRUE(restarted.start()) << "round " << round;

@@ -10,8 +10,8 @@
 #include "services/stock/stock_level_store.hpp"
 #include "services/stock/stock_withdraw_service.hpp"
 #include "tests/support/cloud_sync_world.hpp"
-#include "tests/support/named_kill_step.hpp"
 #include "tests/support/recording_notification_log.hpp"
+#include "tests/support/steps_after_answer.hpp"
 #include "tests/support/worker_wait.hpp"
 
 namespace tamberlo {
@@ -83,17 +83,17 @@ struct WithdrawDevice {
 // The child: one withdrawal, then the kill at the step the parent named,
 // counted from the answer on.
 TEST(StockWithdrawKillChild, WithdrawsAndDiesAtTheNamedStep) {
-  const auto step = testing::namedKillStep(kWithdrawKillVariable);
-  if (!step) GTEST_SKIP() << "runs only as the child of the kill test";
-  WithdrawDevice device(step->folder, step->step);
+  const auto child = testing::CrashChild::fromEnvironment(kWithdrawKillVariable);
+  if (!child) GTEST_SKIP() << "runs only as the child of the kill test";
+  WithdrawDevice device(child->folder(), child->round());
   ASSERT_TRUE(device.start());
   Future<StockWithdraw> answered = device.withdrawRice();
-  answered.onComplete([&step](const Future<StockWithdraw>& done) {
-    if (!done.hasError()) step->pass(0);
+  answered.onComplete([&child](const Future<StockWithdraw>& done) {
+    if (!done.hasError()) child->step(testing::kAnsweredStep);
   });
   ASSERT_TRUE(testing::advanceUntilDone(device.loop, answered));
   ASSERT_FALSE(answered.hasError());
-  testing::passStepsAfterAnswer(device.loop, *step);
+  testing::passStepsAfterAnswer(device.loop, *child);
 }
 
 // Each round answers one withdrawal over a file of its own and is killed
@@ -107,7 +107,7 @@ TEST(StockWithdrawKillTest, AKillAtAnyStepAfterTheAnswerLosesNeitherTheWithdrawa
     const int step = round % testing::kStepsAfterAnswer;
     const std::filesystem::path folder = temp.path() / std::to_string(round);
     std::filesystem::create_directories(folder);
-    ASSERT_NO_FATAL_FAILURE(testing::runChildKilledAt(
+    ASSERT_NO_FATAL_FAILURE(testing::runChildKilledAfterAnswer(
         {kWithdrawKillVariable, "StockWithdrawKillChild.WithdrawsAndDiesAtTheNamedStep"}, folder, step));
     WithdrawDevice restarted(folder, 60);
     ASSERT_TRUE(restarted.start()) << "round " << round;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QToolButton>
 #include <algorithm>
@@ -16,21 +15,11 @@ namespace {
 
 using testing::TillPageWorld;
 
-std::string cartPhotoDataUrl() {
-  QImage image(200, 200, QImage::Format_RGB32);
-  image.fill(QColor(0x0E, 0x74, 0x90));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return "data:image/png;base64," + bytes.toBase64().toStdString();
-}
-
 class TillCartPanelTest : public ::testing::Test {
  protected:
   TillCartPanelTest() {
     Product tea = testing::tillProduct("p_tea", "ชาเย็น", 20);
-    tea.imageUrl = cartPhotoDataUrl();
+    tea.imageUrl = testing::photoDataUrl(QColor(0x0E, 0x74, 0x90), {200, 200});
     world.stock({tea, testing::tillProduct("p_rice", "ข้าวหอมมะลิ 5 กก.", 1189.5)});
     world.mount();
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QToolButton>
 
@@ -18,21 +17,11 @@ namespace {
 
 using testing::TillPageWorld;
 
-QString shelfPhotoDataUrl() {
-  QImage image(400, 300, QImage::Format_RGB32);
-  image.fill(QColor(0xF5, 0x9E, 0x0B));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
-}
-
 class TillShelfCardTest : public ::testing::Test {
  protected:
   TillShelfCardTest() {
     Product tea = testing::tillProduct("p_tea", "ชาเย็น", 20);
-    tea.imageUrl = shelfPhotoDataUrl().toStdString();
+    tea.imageUrl = testing::photoDataUrl(QColor(0xF5, 0x9E, 0x0B));
     world.stock({tea, testing::tillProduct("p_rice", "ข้าวสาร", 50)});
     world.mount();
   }
