@@ -17,15 +17,13 @@ class CartHeaderActionsLayout : public QWidget {
 
   double scale() const { return scale_; }
   QSize sizeHint() const override;
-  // Places the buttons for what they show now; called by the owner after a
-  // change, since a hidden row gets no layout request.
-  void arrange();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
+  void arrange();
   double naturalWidth() const;
   QSize naturalSize(QWidget* widget) const;
 

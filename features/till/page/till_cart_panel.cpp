@@ -224,7 +224,6 @@ QWidget* TillCartPanel::buildHeader() {
   clear_ = headerButton("", "ล้างตะกร้า");
   clear_->setObjectName("clear_cart_button");
   auto* row = new CartHeaderActionsLayout({join, customer_, removeMember_, itemCount_}, {hold_, clear_});
-  headerActions_ = row;
   connect(join, &QAbstractButton::clicked, this, [this] { showJoinQr(); });
   connect(customer_, &QAbstractButton::clicked, this, [this] { pickCustomer(); });
   connect(removeMember_, &QAbstractButton::clicked, this, [this] { hub_.tillCartProvider().setMember({}); });
@@ -304,8 +303,6 @@ void TillCartPanel::rebuild() {
   const size_t held = hub_.heldBillsProvider().all().size();
   customer_->setLabel(customerLabel(cart.memberName));
   removeMember_->setVisible(cart.memberId.has_value());
-  // Arranged now: a hidden till gets no layout request for these changes.
-  headerActions_->arrange();
   itemCount_->setText(QString::number(cart.itemCount()));
   hold_->setLabel(held ? "พักบิล (" + QString::number(held) + ")" : "พักบิล");
   hold_->setEnabled(!cart.isEmpty() || held);

@@ -14,7 +14,6 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
-class CartHeaderActionsLayout;
 class TillPaintedButton;
 class TillProviders;
 
@@ -68,7 +67,6 @@ class TillCartPanel : public QWidget {
   QScrollArea* shortScroll_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* header_ = nullptr;
-  CartHeaderActionsLayout* headerActions_ = nullptr;
   TillPaintedButton* customer_ = nullptr;
   TillPaintedButton* removeMember_ = nullptr;
   QLabel* itemCount_ = nullptr;
