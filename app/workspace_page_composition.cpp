@@ -27,6 +27,7 @@ WorkspacePageComposition::~WorkspacePageComposition() = default;
 
 BackOfficePageSources WorkspacePageComposition::backOfficeSources(AppRouter& router) {
   return {.hub = parts_.hub,
+          .shared = parts_.hub,
           .scheduler = parts_.scheduler,
           .clock = parts_.clock,
           .fileDialogs = parts_.fileDialogs,

@@ -9,32 +9,6 @@
 
 namespace tamberlo {
 
-ShopSettings builtInShopSettings() {
-  ShopSettings settings;
-  settings.storeId = "store_demo";
-  settings.shopName = "TAMBERLO";
-  settings.branchName = "สำนักงานใหญ่";
-  settings.vatEnabled = false;
-  settings.vatRate = 0.07;
-  settings.pricesIncludeVat = true;
-  settings.pointsPerBaht = 0;
-  settings.receiptFooter = "ขอบคุณที่อุดหนุนค่ะ";
-  settings.approxCostPercent = 80;
-  settings.printTaxOnSlip = true;
-  settings.printLogoOnSlip = true;
-  settings.printPromptPayOnSlip = false;
-  settings.slipPrinter = SlipPrinterConfig{
-      .paperSize = SlipPaperSize::mm58,
-      .fontScale = SlipFontScale::normal,
-      .openDrawerOnPrint = false,
-      .cutAfterPrint = false,
-      .device = PrinterDeviceConfig{.enabled = false, .linkType = PrinterLinkType::lan, .port = 9100}};
-  settings.stickerPrinter.labelSize = StickerLabelSize::mm50x30;
-  settings.stickerPrinter.device =
-      PrinterDeviceConfig{.enabled = false, .linkType = PrinterLinkType::lan, .port = 9100};
-  return settings;
-}
-
 TillProviders::TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler,
                              Clock& clock, Logger& logger, TillProviderParts parts)
     : preferences_(preferences),
@@ -64,11 +38,6 @@ TillProviders::~TillProviders() {
   if (tillScheduler_) tillScheduler_->dispose();
   if (bridge_) bridge_->dispose();
   if (posSound_) posSound_->dispose();
-}
-
-std::string TillProviders::sessionStoreId() const {
-  const auto& session = sessionProvider.value();
-  return session ? session->storeId : std::string();
 }
 
 void TillProviders::onSessionChanged(const std::optional<StoreSession>& previous) {

@@ -22,6 +22,7 @@
 #include "features/hub/till_cart_coupons.hpp"
 #include "features/hub/till_provider_parts.hpp"
 #include "features/hub/till_sale_services.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/channel/method_channels.hpp"
 #include "platform/log/logger.hpp"
@@ -71,9 +72,6 @@ namespace tamberlo {
 
 class TillController;
 
-// The till's settings before a shop's own are hydrated.
-ShopSettings builtInShopSettings();
-
 // Told to the cashier when a sale's cloud upload or a wake flush gave up.
 inline constexpr const char* kCloudSyncFlashMessage = "ซิงค์คลาวด์ยังไม่สำเร็จ — จะลองใหม่เมื่อออนไลน์";
 
@@ -81,36 +79,13 @@ inline constexpr const char* kCloudSyncFlashMessage = "ซิงค์คลา�
 // holders are plain members; holders that make an object create it on first
 // read and keep it for the run, unless a session change rebuilds it. All of
 // it belongs to the loop thread.
-class TillProviders {
+class TillProviders : public TillSharedState {
  public:
   TillProviders(Preferences& preferences, AccountDeletionLocalFence& fence, Scheduler& scheduler, Clock& clock,
                 Logger& logger, TillProviderParts parts = {});
   ~TillProviders();
   TillProviders(const TillProviders&) = delete;
   TillProviders& operator=(const TillProviders&) = delete;
-
-  StateHolder<std::optional<StoreSession>> sessionProvider;
-  StateHolder<ShopSettings> shopSettingsProvider{builtInShopSettings()};
-  StateHolder<std::vector<Member>> membersProvider;
-  // Newest first, the events shared with the member store.
-  StateHolder<MemberEventList<MemberPointsEvent>> memberPointsHistoryProvider;
-  StateHolder<MemberEventList<MemberCreditEvent>> memberCreditHistoryProvider;
-  StateHolder<std::vector<std::string>> promoGiftHintsProvider;
-  StateHolder<std::optional<std::string>> tillFlashMessageProvider;
-  StateHolder<double> deliveryFeeProvider{0.0};
-  StateHolder<std::optional<double>> deliveryKmProvider;
-  StateHolder<std::optional<std::string>> deliveryCourierIdProvider;
-  StateHolder<std::optional<std::string>> deliveryCourierNameProvider;
-  StateHolder<std::optional<double>> deliveryCommissionProvider;
-  StateHolder<bool> wholesaleModeProvider{false};
-  StateHolder<std::vector<ServiceRequestRecord>> serviceRequestsProvider;
-  // True while the counter-services overlay covers the till.
-  StateHolder<bool> shopServicesOverlayOpenProvider{false};
-  // The till's manual sync: one value for the whole run, across shops.
-  StateHolder<TillSyncUi> tillSyncUiProvider;
-
-  // The catalogue index, ready flag, revision, load error and categories.
-  CatalogProviders catalog;
 
   // The cloud the record stores use, and the sign-in accounts the staff
   // store mirrors into, when the hub was built without them; set once
@@ -231,7 +206,6 @@ class TillProviders {
   void openPurchaseTaxStore();
   void onSettingsChanged(const ShopSettings& next);
   void onSchedulerError(const std::string& label, std::exception_ptr error);
-  std::string sessionStoreId() const;
 
   Preferences& preferences_;
   AccountDeletionLocalFence& fence_;

@@ -16,7 +16,9 @@ namespace tamberlo {
 // What most back-office pages are built with; each area's registration adds
 // what its own pages reach beyond it.
 struct BackOfficePageSources {
+  // Going: each area's registration names the stores its pages use.
   TillProviders& hub;
+  TillSharedState& shared;
   Scheduler& scheduler;
   Clock& clock;
   // Picking and saving the user's files, modal over the main window.
@@ -31,7 +33,7 @@ struct BackOfficePageSources {
   TextFiles files() const { return textFilesThrough(fileDialogs); }
   // Signed in to the demo shop, whose pages of real-world links stay closed.
   bool inDemoShop() const {
-    const auto& session = hub.sessionProvider.value();
+    const auto& session = shared.sessionProvider.value();
     return DemoShop::isDemo(session ? session->storeId : std::string());
   }
 };
