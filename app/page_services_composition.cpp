@@ -4,6 +4,7 @@
 #include "app/page_services_composition.hpp"
 
 #include "app/app_router.hpp"
+#include "app/bill_services_composition.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
@@ -56,7 +57,15 @@ PaySheetServices PageServicesComposition::paySheetServices() {
 
 SalesHistoryServices PageServicesComposition::salesHistoryServices() {
   ReportDataHolders& reports = parts_.reports();
-  return {.hub = parts_.hub,
+  TillProviders& hub = parts_.hub;
+  return {.shared = hub,
+          .saleQueue = hub.saleQueueProvider(),
+          .staffPermissions = hub.staffPermissionsProvider(),
+          .logger = hub.logger(),
+          .receiptPrinter = [&hub]() -> ReceiptPrinter& { return hub.receiptPrinterProvider(); },
+          .taxBuyers = [&hub]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
+          .bills = [&hub] { return billManagementService(hub); },
+          .documents = [this, &hub] { return financialDocumentService(hub, parts_.printDialog, parts_.fileDialogs); },
           .scheduler = parts_.scheduler,
           .clock = parts_.clock,
           .sales = reports.reportSales(),
@@ -70,8 +79,15 @@ SalesHistoryServices PageServicesComposition::salesHistoryServices() {
               [this](QWidget* context, std::string receiptNo) {
                 return pushPosPage<bool>(context,
                                          [this, receiptNo] {
+                                           TillProviders& hub = parts_.hub;
                                            return new SaleReturnPage(
-                                               {.history = salesHistoryServices(), .patches = parts_.auth().patches()},
+                                               {.history = salesHistoryServices(),
+                                                .returns = hub.saleReturnStoreProvider(),
+                                                .flow = SaleReturnFlow({.queue = hub.saleQueueProvider(),
+                                                                        .store = hub.saleReturnStoreProvider(),
+                                                                        .catalog = hub.catalog,
+                                                                        .ledger = hub.stockLedgerProvider(),
+                                                                        .patches = parts_.auth().patches()})},
                                                receiptNo, "");
                                          })
                     .then([](const std::optional<bool>&) {});

@@ -14,6 +14,7 @@
 #include "bench/support/bench_till_page.hpp"
 #include "bench/support/page_turns.hpp"
 #include "bench/support/timed_loop.hpp"
+#include "features/till/history/bill_recalc.hpp"
 #include "features/till/history/buyer_info_page.hpp"
 #include "features/till/history/sale_detail_page.hpp"
 #include "features/till/history/sales_history_model.hpp"
@@ -90,9 +91,40 @@ struct HistoryWorld : HistoryApplication {
     merged.bind(kHistoryShop, &cloudState, [](const Sale&) { return true; });
   }
   SalesHistoryServices services() {
-    return {.hub = hub, .scheduler = loop, .clock = clock, .sales = merged, .cloudState = cloudState, .refresh = [] {
-              return Future<void>::done();
-            }};
+    return {
+        .shared = hub,
+        .saleQueue = hub.saleQueueProvider(),
+        .staffPermissions = hub.staffPermissionsProvider(),
+        .logger = hub.logger(),
+        .receiptPrinter = [this]() -> ReceiptPrinter& { return hub.receiptPrinterProvider(); },
+        .taxBuyers = [this]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
+        .bills =
+            [this] {
+              return BillManagementService(
+                  {.queue = hub.saleQueueProvider(),
+                   .ledger = hub.stockLedgerProvider(),
+                   .levels = hub.stockLevelStoreProvider(),
+                   .catalog = hub.catalog,
+                   .rights = hub.staffPermissionsProvider(),
+                   .notifications = hub.shopNotificationLogProvider(),
+                   .sound = hub.posSoundServiceProvider(),
+                   .logger = hub.logger(),
+                   .reprice =
+                       [this](const Sale& bill, const std::vector<CartLine>& lines, double discount) {
+                         return recalcBill(bill, lines, discount, hub.shopSettingsProvider.value());
+                       },
+                   .pushSale = [this](Sale sale) { return hub.saleServices().pushSale(std::move(sale)); }});
+            },
+        .documents =
+            [this] {
+              return FinancialDocumentService(
+                  {.scheduler = loop, .printer = hub.receiptPrinterProvider(), .settings = hub.shopSettingsProvider});
+            },
+        .scheduler = loop,
+        .clock = clock,
+        .sales = merged,
+        .cloudState = cloudState,
+        .refresh = [] { return Future<void>::done(); }};
   }
   void settle() { bench::settlePage(loop); }
   // Runs Qt's events as one timed turn, then the loop until `done`.

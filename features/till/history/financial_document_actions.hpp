@@ -2,11 +2,12 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "domain/models/sale/sale.hpp"
-#include "features/till/history/sales_history_services.hpp"
+#include "services/bills/financial_document_service.hpp"
 
 class QLabel;
 class QProgressBar;
@@ -14,16 +15,17 @@ class QPushButton;
 
 namespace tamberlo {
 
-enum class FinancialDocumentOutput { slip, a4, pdf };
 std::string financialDocumentOutputName(FinancialDocumentOutput output);
 
-// The paper or file form of a credit note or a cancelled bill: both copies
-// ("ต้นฉบับ", "สำเนา") as slips, as an A4 print or as a PDF file.
+// The buttons that put a credit note or a cancelled bill on slips, on an A4
+// print or into a PDF file, with the refusal shown below them.
 class FinancialDocumentActions : public QWidget {
   Q_OBJECT
 
  public:
-  FinancialDocumentActions(const SalesHistoryServices& services, Sale sale, bool enabled, QWidget* parent = nullptr);
+  // The service is asked for at the first output.
+  FinancialDocumentActions(std::function<FinancialDocumentService()> documents, Sale sale, bool enabled,
+                           QWidget* parent = nullptr);
   ~FinancialDocumentActions() override;
 
   Future<void> output(FinancialDocumentOutput output);
@@ -31,10 +33,9 @@ class FinancialDocumentActions : public QWidget {
   QLabel* errorLabel() const { return error_; }
 
  private:
-  Future<void> produce(FinancialDocumentOutput output);
   void setBusy(bool busy);
 
-  SalesHistoryServices services_;
+  std::function<FinancialDocumentService()> documents_;
   Sale sale_;
   bool enabled_;
   bool busy_ = false;

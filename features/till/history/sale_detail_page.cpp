@@ -11,17 +11,14 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_cart/catalog_stock_patch.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/history/bill_management_page.hpp"
-#include "features/till/history/bill_recalc.hpp"
-#include "features/till/history/bill_void.hpp"
+#include "features/till/history/cancel_reason_dialog.hpp"
 #include "features/till/history/financial_document_actions.hpp"
 #include "features/till/history/tax_invoice_flow.hpp"
 #include "features/till/parts/till_notice.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "services/sync/bill_stock_change.hpp"
+#include "services/print/receipts/receipt_printer.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
@@ -96,8 +93,8 @@ SaleDetailPage::SaleDetailPage(SalesHistoryServices services, std::string saleId
   // The push styles and lays out an empty scroll area; the bill is built
   // on the next turn, once the page has its parent and its size.
   scroll_->setWidget(new QWidget);
-  bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { onQueue(); }));
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, services_.saleQueue.listen([this] { onQueue(); }));
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { rebuild(); }));
   rebuild();
   const std::weak_ptr<bool> alive = alive_;
   services_.scheduler.post([this, alive] {
@@ -110,15 +107,15 @@ SaleDetailPage::SaleDetailPage(SalesHistoryServices services, std::string saleId
 SaleDetailPage::~SaleDetailPage() { life_.reset(); }
 
 SaleRow SaleDetailPage::sale() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   if (!session || session->storeId.empty() || normalizePhone(session->storeId) != normalizePhone(storeId_)) {
     return nullptr;
   }
-  return services_.hub.saleQueueProvider().get(saleId_, storeId_);
+  return services_.saleQueue.get(saleId_, storeId_);
 }
 
 bool SaleDetailPage::can(StaffPermission permission) const {
-  return services_.hub.staffPermissionsProvider().value().contains(permission);
+  return services_.staffPermissions.value().contains(permission);
 }
 
 void SaleDetailPage::setBusy(bool busy) {
@@ -212,7 +209,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
     const QString vatKey =
         creditNote
             ? QString("VAT ที่ลด")
-            : "VAT " + QString::number(std::lround(services_.hub.shopSettingsProvider.value().vatRate * 100)) + "%";
+            : "VAT " + QString::number(std::lround(services_.shared.shopSettingsProvider.value().vatRate * 100)) + "%";
     layout->addWidget(detailKeyValue(vatKey, historyMoney(std::fabs(sale.vatAmount))));
   }
   const QString totalKey = creditNote ? "ยอดคืนเงิน" : voided ? "ยอดที่ยกเลิก" : "ยอดสุทธิ";
@@ -220,7 +217,7 @@ QWidget* SaleDetailPage::buildBill(const Sale& sale) {
   total->setObjectName("sale-total");
   layout->addWidget(total);
   if (!voided) layout->addWidget(buildActions(sale));
-  if (creditNote || voided) layout->addWidget(new FinancialDocumentActions(services_, sale, !busy_));
+  if (creditNote || voided) layout->addWidget(new FinancialDocumentActions(services_.documents, sale, !busy_));
   if (sale.hasReturns()) layout->addWidget(buildCreditNotes(sale));
   if (busy_) {
     auto* progress = posWrappedLabel("กำลังดำเนินการ…", 14, pos_colors::kSlate);
@@ -318,7 +315,7 @@ QWidget* SaleDetailPage::buildCreditNotes(const Sale& sale) {
       cardLayout->addWidget(posWrappedLabel(
           qs(line.name) + " × " + billNumber(std::fabs(line.qty), true) + " " + qs(line.unit), 13, pos_colors::kSlate));
     }
-    cardLayout->addWidget(new FinancialDocumentActions(services_, *note, !busy_));
+    cardLayout->addWidget(new FinancialDocumentActions(services_.documents, *note, !busy_));
     layout->addWidget(card);
   }
   return box;
@@ -328,8 +325,7 @@ Future<void> SaleDetailPage::printReceipt() {
   const SaleRow bill = sale();
   if (!bill) co_return;
   const std::weak_ptr<bool> alive = alive_;
-  TillProviders& hub = services_.hub;
-  const ShopSettings settings = hub.shopSettingsProvider.value();
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   if (!settings.slipPrinter.device.enabled) {
     showTillNotice(this, "ยังไม่ได้เปิดเครื่องพิมพ์ใบเสร็จ — ไปที่ตั้งค่าร้าน");
     co_return;
@@ -384,7 +380,7 @@ Future<void> SaleDetailPage::printReceipt() {
   try {
     ReceiptPrintOptions options{.shopName = settings.shopName, .printPromptPayQr = choice.promptPay};
     if (offer.hasTransferQr) options.printTransferQr = choice.transfer;
-    co_await hub.receiptPrinterProvider().printSale(*bill, options);
+    co_await services_.receiptPrinter().printSale(*bill, options);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -404,10 +400,10 @@ Future<void> SaleDetailPage::editMember() {
   const SaleRow current = sale();
   if (!current) co_return;
   try {
-    co_await services_.hub.saleQueueProvider().update(current->copyWith({.memberId = member->id,
-                                                                         .memberPhone = member->phone,
-                                                                         .memberName = member->name.value_or(""),
-                                                                         .cloudSynced = false}));
+    co_await services_.saleQueue.update(current->copyWith({.memberId = member->id,
+                                                           .memberPhone = member->phone,
+                                                           .memberName = member->name.value_or(""),
+                                                           .cloudSynced = false}));
   } catch (...) {
     if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
     co_return;
@@ -422,7 +418,7 @@ Future<void> SaleDetailPage::clearMember() {
   if (!can(StaffPermission::editBill) || !bill || !bill->canEditBill() || busy_) co_return;
   const std::weak_ptr<bool> alive = alive_;
   try {
-    co_await services_.hub.saleQueueProvider().update(bill->copyWith({.clearMember = true, .cloudSynced = false}));
+    co_await services_.saleQueue.update(bill->copyWith({.clearMember = true, .cloudSynced = false}));
   } catch (...) {
     if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
     co_return;
@@ -446,40 +442,27 @@ Future<void> SaleDetailPage::manageBill() {
   if (!result || alive.expired()) co_return;
   const SaleRow again = sale();
   if (!again || again->status == SaleStatus::voided || again->returnInfo) co_return;
-  try {
-    switch (result->action) {
-      case BillManagementAction::voidBill:
-        co_await cancelBill();
-        break;
-      case BillManagementAction::returnItems:
-        if (can(StaffPermission::orders) && can(StaffPermission::voidBill) && services_.returnPage) {
+  switch (result->action) {
+    case BillManagementAction::voidBill:
+      co_await cancelBill();
+      break;
+    case BillManagementAction::returnItems:
+      if (can(StaffPermission::orders) && can(StaffPermission::voidBill) && services_.returnPage) {
+        try {
           co_await services_.returnPage(this, again->receiptNo);
+        } catch (...) {
+          if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
         }
-        break;
-      case BillManagementAction::save:
-        if (!again->canEditBill() || !can(StaffPermission::editBill)) {
-          showTillNotice(this, "สถานะบิลเปลี่ยนแล้ว ไม่สามารถแก้ไขยอดได้");
-          break;
-        }
-        co_await applyEdit(*again, *result);
-        break;
+      }
+      break;
+    case BillManagementAction::save: {
+      const BillChangeResult saved = co_await services_.bills().saveEdit(
+          {.saleId = saleId_, .storeId = storeId_, .lines = result->lines, .billDiscount = result->billDiscount});
+      if (!alive.expired() && !saved.message.empty()) showTillNotice(this, qs(saved.message));
+      break;
     }
-  } catch (...) {
-    if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
   }
   if (!alive.expired()) rebuild();
-}
-
-Future<void> SaleDetailPage::applyEdit(const Sale& givenStored, const BillManagementResult& givenResult) {
-  const Sale stored = givenStored;
-  const BillManagementResult result = givenResult;
-  TillProviders& hub = services_.hub;
-  const Sale corrected = recalcBill(stored, result.lines, result.billDiscount, hub.shopSettingsProvider.value());
-  // The corrected row and the levels its line delta moved are stored together.
-  const Future<BillStockChange> editing =
-      editBillWithStock(hub.saleQueueProvider(), hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), corrected);
-  const BillStockChange change = co_await editing;
-  if (change.stockMoved) patchCatalogStock(hub, change.changed);
 }
 
 SaleDetailHost SaleDetailPage::host() {
@@ -492,7 +475,20 @@ SaleDetailHost SaleDetailPage::host() {
           .shown = [alive] { return !alive.expired(); }};
 }
 
-Future<void> SaleDetailPage::cancelBill() { co_await tamberlo::cancelBill(services_, host(), saleId_, storeId_); }
+Future<void> SaleDetailPage::cancelBill() {
+  const BillChangeResult allowed = services_.bills().checkVoid(saleId_, storeId_);
+  if (!allowed.message.empty()) showTillNotice(this, qs(allowed.message));
+  if (!allowed.ok()) co_return;
+  const std::weak_ptr<bool> alive = alive_;
+  const std::optional<std::string> reason = co_await askCancelReason(this, !allowed.bill->canEditBill());
+  if (!reason || alive.expired()) co_return;
+  setBusy(true);
+  const BillChangeResult voided =
+      co_await services_.bills().voidBill({.saleId = saleId_, .storeId = storeId_, .reason = *reason});
+  if (alive.expired()) co_return;
+  setBusy(false);
+  if (!voided.message.empty()) showTillNotice(this, qs(voided.message));
+}
 
 Future<void> SaleDetailPage::taxInvoice() {
   if (busy_) co_return;

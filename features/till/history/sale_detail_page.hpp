@@ -14,7 +14,6 @@ class QScrollArea;
 namespace tamberlo {
 
 class PosChromeAppBar;
-struct BillManagementResult;
 
 // One stored bill of the signed-in shop, read from the sale queue on every
 // change: its figures and notes, the member, and the actions a past bill
@@ -49,7 +48,6 @@ class SaleDetailPage : public PosWorkspace {
   void setBusy(bool busy);
   SaleDetailHost host();
   bool shown() const { return !alive_.expired(); }
-  Future<void> applyEdit(const Sale& stored, const BillManagementResult& result);
   bool can(StaffPermission permission) const;
 
   SalesHistoryServices services_;

@@ -16,7 +16,6 @@
 #include "core/error_text.hpp"
 #include "core/format/round_trip_decimal.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/history/financial_document_actions.hpp"
 #include "services/print/tax_documents/credit_note_pdf.hpp"
 #include "services/returns/return_cents.hpp"
@@ -74,7 +73,7 @@ SaleReturnPage::SaleReturnPage(SaleReturnPageServices services, std::string rece
   setObjectName("SaleReturnPage");
   keeper_ = new QWidget(this);
   keeper_->hide();
-  const ShopSettings shop = s_.history.hub.shopSettingsProvider.value();
+  const ShopSettings shop = s_.history.shared.shopSettingsProvider.value();
   const std::vector<std::pair<Field, std::string>> starts = {{Field::receiptNo, receiptNo},
                                                              {Field::reason, ""},
                                                              {Field::reference, ""},
@@ -122,7 +121,7 @@ SaleReturnPage::SaleReturnPage(SaleReturnPageServices services, std::string rece
   scroll->setWidget(holder);
   outer->addWidget(scroll);
 
-  watches_.push_back(s_.history.hub.staffPermissionsProvider().listen([this](const auto&) { rebuild(); }));
+  watches_.push_back(s_.history.staffPermissions.listen([this](const auto&) { rebuild(); }));
   rebuild();
   const std::weak_ptr<bool> alive = alive_;
   s_.history.scheduler.post([this, alive] {
@@ -132,22 +131,13 @@ SaleReturnPage::SaleReturnPage(SaleReturnPageServices services, std::string rece
 
 SaleReturnPage::~SaleReturnPage() { *alive_ = false; }
 
-SaleReturnFlow SaleReturnPage::flow() {
-  TillProviders& hub = s_.history.hub;
-  return SaleReturnFlow({.queue = hub.saleQueueProvider(),
-                         .store = hub.saleReturnStoreProvider(),
-                         .catalog = hub.catalog,
-                         .ledger = hub.stockLedgerProvider(),
-                         .patches = s_.patches});
-}
-
 bool SaleReturnPage::allowed() const {
-  const StaffPermissionSet& rights = s_.history.hub.staffPermissionsProvider().value();
+  const StaffPermissionSet& rights = s_.history.staffPermissions.value();
   return rights.contains(StaffPermission::orders) && (rights.contains(StaffPermission::voidBill) || committed_);
 }
 
 bool SaleReturnPage::canRestock() const {
-  return !busy_ && s_.history.hub.staffPermissionsProvider().value().contains(StaffPermission::products);
+  return !busy_ && s_.history.staffPermissions.value().contains(StaffPermission::products);
 }
 
 bool SaleReturnPage::buyerLocked() const {
@@ -165,11 +155,11 @@ void SaleReturnPage::setError(std::optional<std::string> error) { error_ = std::
 
 Future<void> SaleReturnPage::restore() {
   if (committed_) co_return;
-  const auto& session = s_.history.hub.sessionProvider.value();
+  const auto& session = s_.history.shared.sessionProvider.value();
   const std::string shop = session ? session->storeId : "";
   if (shop.empty()) co_return;
   try {
-    pending_ = s_.history.hub.saleReturnStoreProvider().pending(shop);
+    pending_ = s_.returns.pending(shop);
   } catch (...) {
     setError(errorText(std::current_exception()));
   }
@@ -180,13 +170,12 @@ Future<void> SaleReturnPage::restore() {
 Future<void> SaleReturnPage::lookup() {
   if (busy_) co_return;
   const std::weak_ptr<bool> alive = alive_;
-  const auto& session = s_.history.hub.sessionProvider.value();
+  const auto& session = s_.history.shared.sessionProvider.value();
   const std::string shop = session ? session->storeId : "";
   setError(std::nullopt);
   setBusy(true);
   try {
-    const Sale sale =
-        co_await s_.history.hub.saleReturnStoreProvider().findOriginal(shop, text(Field::receiptNo).toStdString());
+    const Sale sale = co_await s_.returns.findOriginal(shop, text(Field::receiptNo).toStdString());
     if (!alive.lock()) co_return;
     takeSource(sale);
   } catch (...) {
@@ -247,7 +236,7 @@ void SaleReturnPage::refreshQuote() {
 }
 
 SaleReturnDraft SaleReturnPage::draft() const {
-  const auto& session = s_.history.hub.sessionProvider.value();
+  const auto& session = s_.history.shared.sessionProvider.value();
   const auto typed = [this](Field field) { return text(field).toStdString(); };
   return SaleReturnDraft{.source = *sourceSale_,
                          .storeId = session ? session->storeId : "",
@@ -263,7 +252,7 @@ SaleReturnDraft SaleReturnPage::draft() const {
                          .issuerName = typed(Field::issuerName),
                          .issuerAddress = typed(Field::issuerAddress),
                          .issuerTaxId = typed(Field::issuerTaxId),
-                         .issuerBranch = s_.history.hub.shopSettingsProvider.value().branchName,
+                         .issuerBranch = s_.history.shared.shopSettingsProvider.value().branchName,
                          .buyerName = typed(Field::buyerName),
                          .buyerAddress = typed(Field::buyerAddress),
                          .buyerTaxId = typed(Field::buyerTaxId)};
@@ -287,12 +276,12 @@ Future<bool> SaleReturnPage::confirmRecording(const CheckedSaleReturn& checked) 
 }
 
 Future<void> SaleReturnPage::save() {
-  const auto session = s_.history.hub.sessionProvider.value();
+  const auto session = s_.history.shared.sessionProvider.value();
   if (!session || busy_) co_return;
   const std::weak_ptr<bool> alive = alive_;
-  const StaffPermissionSet rights = s_.history.hub.staffPermissionsProvider().value();
+  const StaffPermissionSet rights = s_.history.staffPermissions.value();
   std::optional<ReturnRequest> request = pending_;
-  SaleReturnFlow recorder = flow();
+  SaleReturnFlow recorder = s_.flow;
   setError(std::nullopt);
   setBusy(true);
   try {
@@ -324,9 +313,9 @@ Future<void> SaleReturnPage::save() {
 
 void SaleReturnPage::showFailure(const std::exception_ptr& error) {
   const std::string message = errorText(error);
-  const auto& session = s_.history.hub.sessionProvider.value();
+  const auto& session = s_.history.shared.sessionProvider.value();
   try {
-    pending_ = s_.history.hub.saleReturnStoreProvider().pending(session ? session->storeId : "");
+    pending_ = s_.returns.pending(session ? session->storeId : "");
   } catch (...) {
     return;
   }
@@ -349,7 +338,7 @@ Future<void> SaleReturnPage::abandon() {
   const ReturnRequest request = *pending_;
   setBusy(true);
   try {
-    co_await s_.history.hub.saleReturnStoreProvider().abandonPending(request);
+    co_await s_.returns.abandonPending(request);
     if (!alive.lock()) co_return;
     pending_.reset();
     sourceSale_.reset();
@@ -440,7 +429,7 @@ QWidget* SaleReturnPage::committedView() {
                                      (restocked ? "คืนเข้าสต็อกแล้ว" : "ไม่คืนเข้าสต็อก"),
                                  13, pos_colors::kSlate));
   }
-  layout->addWidget(new FinancialDocumentActions(s_.history, note, !busy_));
+  layout->addWidget(new FinancialDocumentActions(s_.history.documents, note, !busy_));
   auto* again = makePosButton(PosButtonKind::text, "ทำรายการคืนใหม่");
   again->setObjectName("return-new");
   again->setEnabled(!busy_);

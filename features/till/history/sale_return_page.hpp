@@ -26,12 +26,12 @@ class QVBoxLayout;
 namespace tamberlo {
 
 class DictationTextField;
-class ShopProductPatchStore;
 
 struct SaleReturnPageServices {
-  // The bill detail's services: the hub and the credit note's documents.
+  // The bill detail's services: the session, the rights and the documents.
   SalesHistoryServices history;
-  ShopProductPatchStore& patches;
+  SaleReturnStore& returns;
+  SaleReturnFlow flow;
 };
 
 // "คืน / ยกเลิกรายสินค้า": returns part or all of a bill found in the cloud
@@ -80,7 +80,6 @@ class SaleReturnPage : public PosWorkspace {
   QString text(Field field) const;
   ReturnQuantities quantities() const;
   SaleReturnDraft draft() const;
-  SaleReturnFlow flow();
   Future<bool> confirmRecording(const CheckedSaleReturn& checked);
   void takeSource(const Sale& sale);
   void showFailure(const std::exception_ptr& error);

@@ -15,7 +15,6 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/money.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/history/sale_detail_page.hpp"
 #include "features/till/history/sale_tile_delegate.hpp"
 #include "features/till/history/sales_history_model.hpp"
@@ -85,14 +84,14 @@ SalesHistoryPage::SalesHistoryPage(SalesHistoryServices services, QToolButton* s
     if (!alive.expired()) fillContent();
   });
 
-  bindToLifetime(this, services_.hub.staffPermissionsProvider().listen([this](const auto&) { onPermissions(); }));
-  bindToLifetime(this, services_.hub.sessionProvider.listen([this](const auto&) { onList(); }));
+  bindToLifetime(this, services_.staffPermissions.listen([this](const auto&) { onPermissions(); }));
+  bindToLifetime(this, services_.shared.sessionProvider.listen([this](const auto&) { onList(); }));
   bindToLifetime(this, services_.sales.listen([this](const ReportSalesList&) { onList(); }));
   bindToLifetime(this, services_.cloudState.listen([this](const ReportSalesState&) {
     updateStatus();
     updateEmptyState();
   }));
-  bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { refreshVisibleRows(); }));
+  bindToLifetime(this, services_.saleQueue.listen([this] { refreshVisibleRows(); }));
   onPermissions();
   onList();
 }
@@ -355,7 +354,7 @@ void SalesHistoryPage::goBack(const std::function<void()>& leave) {
 }
 
 std::string SalesHistoryPage::sessionStoreId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
@@ -364,7 +363,7 @@ CivilDate SalesHistoryPage::today() const { return reportShopDay(services_.clock
 bool SalesHistoryPage::loading() const { return pulling_ || services_.cloudState.value().loading; }
 
 void SalesHistoryPage::onPermissions() {
-  const bool allowed = services_.hub.staffPermissionsProvider().value().contains(StaffPermission::viewHistory);
+  const bool allowed = services_.staffPermissions.value().contains(StaffPermission::viewHistory);
   if (!allowed && !denied_) {
     denied_ = buildDenied();
     stack_->addWidget(denied_);
@@ -454,7 +453,7 @@ void SalesHistoryPage::refreshVisibleRows() {
   if (!list_ || model_->rowCount() == 0) return;
   const QModelIndex first = list_->indexAt(QPoint(1, 1));
   const QModelIndex last = list_->indexAt(QPoint(1, list_->viewport()->height() - 2));
-  MemorySaleQueue& queue = services_.hub.saleQueueProvider();
+  MemorySaleQueue& queue = services_.saleQueue;
   model_->refreshRows(first.isValid() ? first.row() : 0, last.isValid() ? last.row() : model_->rowCount() - 1,
                       [&queue](const Sale& sale) { return queue.get(sale.id, sale.storeId); });
 }
@@ -554,8 +553,8 @@ void SalesHistoryPage::resetFilter() {
 }
 
 void SalesHistoryPage::pullShopSales() {
-  if (!services_.hub.sessionProvider.value() || pulling_ ||
-      !services_.hub.staffPermissionsProvider().value().contains(StaffPermission::viewHistory)) {
+  if (!services_.shared.sessionProvider.value() || pulling_ ||
+      !services_.staffPermissions.value().contains(StaffPermission::viewHistory)) {
     return;
   }
   pulling_ = true;
@@ -570,7 +569,7 @@ void SalesHistoryPage::pullShopSales() {
     if (done.hasError()) failure = errorText(done.exception());
     if (failure) {
       message_ = kPullFailed;
-      services_.hub.logger().debug("sales history pull failed: " + *failure);
+      services_.logger.debug("sales history pull failed: " + *failure);
     }
     pulling_ = false;
     updateStatus();
@@ -581,7 +580,7 @@ void SalesHistoryPage::pullShopSales() {
 void SalesHistoryPage::openDetail(const SaleRow& sale) {
   const std::string storeId = sessionStoreId();
   if (!sale || storeId.empty() || normalizePhone(storeId) != normalizePhone(sale->storeId)) return;
-  services_.hub.saleQueueProvider().cacheHistoryReceipt(*sale);
+  services_.saleQueue.cacheHistoryReceipt(*sale);
   if (sessionStoreId() != storeId) return;
   std::weak_ptr<bool> alive = alive_;
   const std::string saleId = sale->id;

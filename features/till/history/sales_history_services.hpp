@@ -5,10 +5,14 @@
 #include <string>
 
 #include "domain/models/members/member.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
 #include "platform/time/clock.hpp"
+#include "services/bills/bill_management_service.hpp"
+#include "services/bills/financial_document_service.hpp"
 #include "services/reports/merged_report_sales.hpp"
 #include "services/reports/report_sales_state.hpp"
 
@@ -18,21 +22,34 @@ namespace tamberlo {
 
 class AssetBundle;
 class FileDialogs;
+class Logger;
 class PdfPrintDialog;
-class TillProviders;
+class ReceiptPrinter;
+class TaxBuyerStore;
 
 // What the sales history, the sale detail page and the bill management
-// reach: the till's holders, the report sales list of the session shop with
-// its cloud state and refresh, and the screens of other subsystems.
+// reach: the session and the shop's settings, the till's sale history and
+// the staff member's rights, the receipt printer and the buyers' book, the
+// bill corrections and documents, the report sales list of the session shop
+// with its cloud state and refresh, and the screens of other subsystems.
+// What is built on first use (the printer, the book, the services over the
+// stores and devices) is reached through a call, when an action needs it.
 struct SalesHistoryServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  MemorySaleQueue& saleQueue;
+  StateHolder<StaffPermissionSet>& staffPermissions;
+  Logger& logger;
+  std::function<ReceiptPrinter&()> receiptPrinter;
+  std::function<TaxBuyerStore&()> taxBuyers;
+  std::function<BillManagementService()> bills;
+  std::function<FinancialDocumentService()> documents;
   Scheduler& scheduler;
   const Clock& clock;
   MergedReportSales& sales;
   StateHolder<ReportSalesState>& cloudState;
   std::function<Future<void>()> refresh;
   std::function<Future<std::optional<Member>>(QWidget*)> memberPicker;
-  // The system's print dialog and file dialogs for the documents.
+  // The system's print dialog and file dialogs for the tax invoice.
   PdfPrintDialog* printDialog = nullptr;
   FileDialogs* files = nullptr;
   // The program's assets, for the brand mark of the tax invoice.

@@ -5,11 +5,11 @@
 #include "core/error_text.hpp"
 #include "core/io/file_dialogs.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/history/buyer_info_page.hpp"
-#include "features/till/history/document_file_name.hpp"
 #include "features/till/parts/till_notice.hpp"
+#include "services/bills/document_file_name.hpp"
 #include "services/print/pdf/pdf_print_dialog.hpp"
+#include "services/print/receipts/receipt_printer.hpp"
 #include "services/print/tax_documents/tax_invoice_pdf.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -33,7 +33,7 @@ Future<void> printInvoiceSlips(const SalesHistoryServices& given, const SaleDeta
   const SalesHistoryServices services = given;
   const SaleDetailHost host = givenHost;
   const Sale invoiced = sale;
-  const ShopSettings settings = services.hub.shopSettingsProvider.value();
+  const ShopSettings settings = services.shared.shopSettingsProvider.value();
   if (!settings.slipPrinter.device.enabled) {
     showTillNotice(host.page, "ยังไม่ได้เปิดเครื่องพิมพ์สลิป — ไปที่ตั้งค่าร้าน");
     co_return;
@@ -41,10 +41,10 @@ Future<void> printInvoiceSlips(const SalesHistoryServices& given, const SaleDeta
   host.setBusy(true);
   QString notice = "พิมพ์ใบกำกับ " + qs(invoiced.receiptNo) + " แล้ว (ต้นฉบับ + สำเนา)";
   try {
-    co_await services.hub.receiptPrinterProvider().printSale(invoiced, {.shopName = settings.shopName,
-                                                                        .printPromptPayQr = false,
-                                                                        .printTransferQr = false,
-                                                                        .documentCopies = {"ต้นฉบับ", "สำเนา"}});
+    co_await services.receiptPrinter().printSale(invoiced, {.shopName = settings.shopName,
+                                                            .printPromptPayQr = false,
+                                                            .printTransferQr = false,
+                                                            .documentCopies = {"ต้นฉบับ", "สำเนา"}});
   } catch (...) {
     notice = "พิมพ์สลิปไม่สำเร็จ: " + qs(errorText(std::current_exception()));
   }
@@ -62,9 +62,9 @@ Future<void> produceInvoicePdf(const SalesHistoryServices& given, const SaleDeta
   host.setBusy(true);
   QString notice = "สร้างใบกำกับภาษีแล้ว (ต้นฉบับ + สำเนา)";
   try {
-    const std::vector<std::uint8_t> bytes =
-        co_await TaxInvoicePdf::build(services.scheduler, combinedBuyerAddress(info), info.name, info.taxId,
-                                      brandMark(services.assets), invoiced, services.hub.shopSettingsProvider.value());
+    const std::vector<std::uint8_t> bytes = co_await TaxInvoicePdf::build(
+        services.scheduler, combinedBuyerAddress(info), info.name, info.taxId, brandMark(services.assets), invoiced,
+        services.shared.shopSettingsProvider.value());
     const std::string fileName = documentFileName(TaxInvoicePdf::fileName(invoiced));
     if (info.action == BuyerInvoiceAction::a4) {
       co_await services.printDialog->print(bytes, {fileName, 210, 297, kInvoiceMarginMm});
@@ -86,13 +86,12 @@ Future<void> issueTaxInvoice(const SalesHistoryServices& given, const SaleDetail
                              const std::string& givenId, const std::string& givenStore) {
   const SalesHistoryServices services = given;
   const SaleDetailHost host = givenHost;
-  TillProviders& hub = services.hub;
-  MemorySaleQueue& queue = hub.saleQueueProvider();
+  MemorySaleQueue& queue = services.saleQueue;
   const SaleRow sale = queue.get(givenId, givenStore);
   if (!sale || sale->status == SaleStatus::voided) co_return;
-  const auto& session = hub.sessionProvider.value();
+  const auto& session = services.shared.sessionProvider.value();
   const std::string shop = session ? session->storeId : std::string();
-  TaxBuyerStore& book = hub.taxBuyerStoreProvider();
+  TaxBuyerStore& book = services.taxBuyers();
   const std::string storedTaxId = trimWhitespace(sale->buyerTaxId.value_or(""));
   const std::optional<TaxBuyer> booked =
       !shop.empty() && !storedTaxId.empty() ? book.byTaxId(shop, storedTaxId) : std::nullopt;

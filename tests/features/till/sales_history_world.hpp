@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <thread>
 
+#include "features/till/history/bill_recalc.hpp"
 #include "features/till/history/sale_detail_page.hpp"
 #include "features/till/history/sales_history_model.hpp"
 #include "features/till/history/sales_history_page.hpp"
@@ -44,7 +45,37 @@ class SalesHistoryWorld : public TillPageWorld {
   }
 
   SalesHistoryServices services() {
-    return {.hub = hub,
+    return {.shared = hub,
+            .saleQueue = hub.saleQueueProvider(),
+            .staffPermissions = hub.staffPermissionsProvider(),
+            .logger = hub.logger(),
+            .receiptPrinter = [this]() -> ReceiptPrinter& { return hub.receiptPrinterProvider(); },
+            .taxBuyers = [this]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
+            .bills =
+                [this] {
+                  return BillManagementService(
+                      {.queue = hub.saleQueueProvider(),
+                       .ledger = hub.stockLedgerProvider(),
+                       .levels = hub.stockLevelStoreProvider(),
+                       .catalog = hub.catalog,
+                       .rights = hub.staffPermissionsProvider(),
+                       .notifications = hub.shopNotificationLogProvider(),
+                       .sound = hub.posSoundServiceProvider(),
+                       .logger = hub.logger(),
+                       .reprice =
+                           [this](const Sale& bill, const std::vector<CartLine>& lines, double discount) {
+                             return recalcBill(bill, lines, discount, hub.shopSettingsProvider.value());
+                           },
+                       .pushSale = [this](Sale sale) { return hub.saleServices().pushSale(std::move(sale)); }});
+                },
+            .documents =
+                [this] {
+                  return FinancialDocumentService({.scheduler = harness.scheduler(),
+                                                   .printer = hub.receiptPrinterProvider(),
+                                                   .settings = hub.shopSettingsProvider,
+                                                   .printDialog = &printDialog,
+                                                   .files = &files});
+                },
             .scheduler = harness.scheduler(),
             .clock = clock,
             .sales = merged,

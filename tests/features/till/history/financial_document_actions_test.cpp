@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 
-#include "features/till/history/document_file_name.hpp"
 #include "features/till/history/financial_document_actions.hpp"
+#include "services/bills/document_file_name.hpp"
 #include "tests/features/till/sales_history_world.hpp"
 #include "tests/support/loopback_slip_printer.hpp"
 #include "tests/support/poppler_tools.hpp"
@@ -39,7 +39,7 @@ class FinancialDocumentActionsTest : public ::testing::Test {
   }
   // Runs one output to its end and answers the error text shown, if any.
   QString run(const Sale& sale, FinancialDocumentOutput output) {
-    FinancialDocumentActions actions(world_.services(), sale, true);
+    FinancialDocumentActions actions(world_.services().documents, sale, true);
     world_.harness.waitFor(actions.output(output));
     return actions.errorLabel()->isHidden() ? QString() : actions.errorLabel()->text();
   }
@@ -111,7 +111,7 @@ TEST_F(FinancialDocumentActionsTest, SlipsGoToTheLanPrinterAsTwoCopies) {
   settings.slipPrinter.device.port = printer.port();
   world_.hub.shopSettingsProvider.set(settings);
 
-  FinancialDocumentActions actions(world_.services(), creditNote("CN-9"), true);
+  FinancialDocumentActions actions(world_.services().documents, creditNote("CN-9"), true);
   Future<void> printing = actions.output(FinancialDocumentOutput::slip);
   testing::turnUntil(
       testing::printingTurn([this](std::chrono::milliseconds d) { world_.advance(static_cast<int>(d.count())); }),

@@ -34,7 +34,14 @@ class ReturnPageWorld : public SalesHistoryWorld {
     return history;
   }
   SaleReturnPage* open(const std::string& receiptNo) {
-    return new SaleReturnPage({.history = returnServices(), .patches = patches}, receiptNo, "");
+    return new SaleReturnPage({.history = returnServices(),
+                               .returns = hub.saleReturnStoreProvider(),
+                               .flow = SaleReturnFlow({.queue = hub.saleQueueProvider(),
+                                                       .store = hub.saleReturnStoreProvider(),
+                                                       .catalog = hub.catalog,
+                                                       .ledger = hub.stockLedgerProvider(),
+                                                       .patches = patches})},
+                              receiptNo, "");
   }
   // Pushes a page for the receipt number and lets it restore.
   SaleReturnPage* push(const std::string& receiptNo) {

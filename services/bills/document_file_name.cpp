@@ -1,4 +1,4 @@
-#include "features/till/history/document_file_name.hpp"
+#include "services/bills/document_file_name.hpp"
 
 namespace tamberlo {
 

@@ -1,0 +1,33 @@
+#include "app/bill_services_composition.hpp"
+
+#include "features/till/history/bill_recalc.hpp"
+
+namespace tamberlo {
+
+BillManagementService billManagementService(TillProviders& hub) {
+  return BillManagementService(
+      {.queue = hub.saleQueueProvider(),
+       .ledger = hub.stockLedgerProvider(),
+       .levels = hub.stockLevelStoreProvider(),
+       .catalog = hub.catalog,
+       .rights = hub.staffPermissionsProvider(),
+       .notifications = hub.shopNotificationLogProvider(),
+       .sound = hub.posSoundServiceProvider(),
+       .logger = hub.logger(),
+       .reprice =
+           [&hub](const Sale& bill, const std::vector<CartLine>& lines, double billDiscount) {
+             return recalcBill(bill, lines, billDiscount, hub.shopSettingsProvider.value());
+           },
+       // Read at the void: the sale services are given after the hub is built.
+       .pushSale = [&hub](Sale sale) { return hub.saleServices().pushSale(std::move(sale)); }});
+}
+
+FinancialDocumentService financialDocumentService(TillProviders& hub, PdfPrintDialog& printDialog, FileDialogs& files) {
+  return FinancialDocumentService({.scheduler = hub.scheduler(),
+                                   .printer = hub.receiptPrinterProvider(),
+                                   .settings = hub.shopSettingsProvider,
+                                   .printDialog = &printDialog,
+                                   .files = &files});
+}
+
+}  // namespace tamberlo

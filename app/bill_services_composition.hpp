@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/io/file_dialogs.hpp"
+#include "features/hub/till_providers.hpp"
+#include "services/bills/bill_management_service.hpp"
+#include "services/bills/financial_document_service.hpp"
+#include "services/print/pdf/pdf_print_dialog.hpp"
+
+namespace tamberlo {
+
+// The corrections and voids of stored bills over the hub's stores, priced
+// by the till's rules with the shop's current settings.
+BillManagementService billManagementService(TillProviders& hub);
+
+// The credit notes' and cancelled bills' documents over the hub's receipt
+// printer and the system's dialogs.
+FinancialDocumentService financialDocumentService(TillProviders& hub, PdfPrintDialog& printDialog, FileDialogs& files);
+
+}  // namespace tamberlo
