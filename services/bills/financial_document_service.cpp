@@ -55,9 +55,8 @@ Future<FinancialDocumentResult> answerDocument(FinancialDocumentService::Parts p
   try {
     co_await produceDocument(parts, std::move(document), output);
   } catch (...) {
-    co_return FinancialDocumentResult{.ok = false,
-                                      .message = FinancialDocumentService::kFailedPrefix +
-                                                 errorText(std::current_exception())};
+    co_return FinancialDocumentResult{
+        .ok = false, .message = FinancialDocumentService::kFailedPrefix + errorText(std::current_exception())};
   }
   co_return FinancialDocumentResult{};
 }

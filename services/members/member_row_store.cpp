@@ -17,7 +17,7 @@ Json parsedObject(const std::string& text) {
   return row.is_object() ? row : Json();
 }
 
-std::string textOf(const Json& value) {
+std::string memberRowFieldText(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
   return value.is_null() ? std::string() : value.dump();
 }
@@ -58,8 +58,8 @@ std::string MemberRowStore::keyFor(MemberRowKind kind, std::string_view storeId,
 
 std::optional<std::string> MemberRowStore::keyOfRow(MemberRowKind kind, const Json& row) {
   if (!row.is_object()) return std::nullopt;
-  const std::string storeId = textOf(row.value("storeId", Json()));
-  const std::string id = textOf(row.value("id", Json()));
+  const std::string storeId = memberRowFieldText(row.value("storeId", Json()));
+  const std::string id = memberRowFieldText(row.value("id", Json()));
   if (normalizePhone(storeId).empty() || id.empty()) return std::nullopt;
   return keyFor(kind, storeId, id);
 }

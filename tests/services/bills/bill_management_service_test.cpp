@@ -13,7 +13,8 @@ using Outcome = BillChangeResult::Outcome;
 class BillManagementServiceTest : public ::testing::Test {
  protected:
   BillChangeResult voidBill(const std::string& id, const std::string& reason = "ลูกค้าเปลี่ยนใจ") {
-    return world.settle(world.service().voidBill({.saleId = id, .storeId = BillServicesWorld::kShop, .reason = reason}));
+    return world.settle(
+        world.service().voidBill({.saleId = id, .storeId = BillServicesWorld::kShop, .reason = reason}));
   }
   BillChangeResult edit(const std::string& id, double qty, double discount = 0) {
     CartLine line = world.row(id)->lines.front();
@@ -71,15 +72,16 @@ TEST_F(BillManagementServiceTest, VoidsThatAreNotMadeLeaveTheBillAndTheStockAsTh
   const StaffPermissionSet voider{StaffPermission::voidBill};
   const std::string edc = BillManagementService::kCardTerminalVoid;
   const std::vector<Case> cases{
-      {"without the void right", nullptr, {StaffPermission::editBill}, "เหตุผล", Outcome::skipped, Outcome::skipped,
-       ""},
+      {"without the void right", nullptr, {StaffPermission::editBill}, "เหตุผล", Outcome::skipped, Outcome::skipped, ""},
       {"a blank reason", nullptr, voider, "   ", Outcome::changed, Outcome::skipped, ""},
       {"a bill with returns", [](Sale& b) { b.refundDocumentIds = {"cn1"}; }, voider, "เหตุผล", Outcome::skipped,
        Outcome::skipped, ""},
       {"a credit note", [](Sale& b) { b.returnInfo = std::make_shared<SaleReturnInfo>(); }, voider, "เหตุผล",
        Outcome::skipped, Outcome::skipped, ""},
       {"a card terminal bill",
-       [](Sale& b) { b.payments = {PaymentSplit{.amount = 20, .edc = nlohmann::ordered_json{{"ref", "A1"}}}}; },
+       [](Sale& b) {
+         b.payments = {PaymentSplit{.amount = 20, .edc = nlohmann::ordered_json{{"ref", "A1"}}}};
+       },
        voider, "เหตุผล", Outcome::refused, Outcome::refused, edc},
   };
   int n = 0;
@@ -153,7 +155,10 @@ TEST_F(BillManagementServiceTest, EditsOfBillsThatNoLongerTakeThemChangeNothing)
   };
   const StaffPermissionSet editor{StaffPermission::editBill};
   const std::vector<Case> cases{
-      {"without the edit right", nullptr, {StaffPermission::voidBill}, Outcome::refused,
+      {"without the edit right",
+       nullptr,
+       {StaffPermission::voidBill},
+       Outcome::refused,
        BillManagementService::kStaleEdit},
       {"a bill with returns", [](Sale& b) { b.refundDocumentIds = {"cn1"}; }, editor, Outcome::refused,
        BillManagementService::kStaleEdit},

@@ -46,11 +46,12 @@ struct BillServicesWorld {
                                                               .total = subtotal - discount,
                                                               .cloudSynced = false});
                                       },
-                                  .pushSale = [this](Sale sale) {
-                                    if (pushRefused) throw std::runtime_error("no sale services");
-                                    pushed.push_back(sale);
-                                    return Future<bool>::value(true);
-                                  }});
+                                  .pushSale =
+                                      [this](Sale sale) {
+                                        if (pushRefused) throw std::runtime_error("no sale services");
+                                        pushed.push_back(sale);
+                                        return Future<bool>::value(true);
+                                      }});
   }
 
   // A stored bill of two bottles whose stock was taken off.
@@ -73,8 +74,8 @@ struct BillServicesWorld {
 
   CatalogSaveWorld shop;
   SaleHistoryLock history;
-  MemorySaleQueue queue{shop.world.a.preferences, shop.world.a.fence, shop.world.loop, shop.world.clock,
-                        shop.world.a.logger, history};
+  MemorySaleQueue queue{shop.world.a.preferences, shop.world.a.fence,  shop.world.loop,
+                        shop.world.clock,         shop.world.a.logger, history};
   StockLevelStore levels{shop.world.a.preferences, shop.world.loop, shop.world.clock};
   StateHolder<StaffPermissionSet> rights{StaffPermissionSet{StaffPermission::editBill, StaffPermission::voidBill}};
   std::vector<Sale> repriced;
