@@ -1,5 +1,7 @@
 #include "app/bill_services_composition.hpp"
 
+#include <QFile>
+
 #include "features/till/history/bill_recalc.hpp"
 
 namespace tamberlo {
@@ -28,6 +30,25 @@ FinancialDocumentService financialDocumentService(TillProviders& hub, PdfPrintDi
                                    .settings = hub.shopSettingsProvider,
                                    .printDialog = &printDialog,
                                    .files = &files});
+}
+
+TaxInvoiceService taxInvoiceService(TillProviders& hub, PdfPrintDialog& printDialog, FileDialogs& files,
+                                    const AssetBundle& assets) {
+  std::optional<std::vector<std::uint8_t>> mark;
+  QFile file(assets.filePath("assets/brand/tamberlo-mark.png"));
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.readAll();
+    mark = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  }
+  return TaxInvoiceService({.queue = hub.saleQueueProvider(),
+                            .book = hub.taxBuyerStoreProvider(),
+                            .printer = hub.receiptPrinterProvider(),
+                            .settings = hub.shopSettingsProvider,
+                            .session = hub.sessionProvider,
+                            .scheduler = hub.scheduler(),
+                            .printDialog = &printDialog,
+                            .files = &files,
+                            .fallbackLogo = std::move(mark)});
 }
 
 }  // namespace tamberlo

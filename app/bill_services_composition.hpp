@@ -4,7 +4,9 @@
 #include "features/hub/till_providers.hpp"
 #include "services/bills/bill_management_service.hpp"
 #include "services/bills/financial_document_service.hpp"
+#include "services/bills/tax_invoice_service.hpp"
 #include "services/print/pdf/pdf_print_dialog.hpp"
+#include "ui/images/asset_bundle.hpp"
 
 namespace tamberlo {
 
@@ -15,5 +17,11 @@ BillManagementService billManagementService(TillProviders& hub);
 // The credit notes' and cancelled bills' documents over the hub's receipt
 // printer and the system's dialogs.
 FinancialDocumentService financialDocumentService(TillProviders& hub, PdfPrintDialog& printDialog, FileDialogs& files);
+
+// Tax invoices over the hub's sale history, buyers' book and receipt
+// printer, the system's dialogs, with the program's mark for a shop
+// without a logo.
+TaxInvoiceService taxInvoiceService(TillProviders& hub, PdfPrintDialog& printDialog, FileDialogs& files,
+                                    const AssetBundle& assets);
 
 }  // namespace tamberlo

@@ -66,15 +66,14 @@ SalesHistoryServices PageServicesComposition::salesHistoryServices() {
           .taxBuyers = [&hub]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
           .bills = [&hub] { return billManagementService(hub); },
           .documents = [this, &hub] { return financialDocumentService(hub, parts_.printDialog, parts_.fileDialogs); },
+          .taxInvoices =
+              [this, &hub] { return taxInvoiceService(hub, parts_.printDialog, parts_.fileDialogs, parts_.assets); },
           .scheduler = parts_.scheduler,
           .clock = parts_.clock,
           .sales = reports.reportSales(),
           .cloudState = reports.reportSalesState(),
           .refresh = [this] { return parts_.reports().reportSalesSource().refresh(); },
           .memberPicker = [this](QWidget* context) { return openMemberPicker(context, parts_.hub, parts_.scheduler); },
-          .printDialog = &parts_.printDialog,
-          .files = &parts_.fileDialogs,
-          .assets = &parts_.assets,
           .returnPage =
               [this](QWidget* context, std::string receiptNo) {
                 return pushPosPage<bool>(context,

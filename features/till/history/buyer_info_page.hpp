@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "features/till/history/buyer_info.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "services/bills/buyer_info.hpp"
 
 class QLabel;
 class QLineEdit;

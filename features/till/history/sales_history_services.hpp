@@ -13,6 +13,7 @@
 #include "platform/time/clock.hpp"
 #include "services/bills/bill_management_service.hpp"
 #include "services/bills/financial_document_service.hpp"
+#include "services/bills/tax_invoice_service.hpp"
 #include "services/reports/merged_report_sales.hpp"
 #include "services/reports/report_sales_state.hpp"
 
@@ -20,10 +21,7 @@ class QWidget;
 
 namespace tamberlo {
 
-class AssetBundle;
-class FileDialogs;
 class Logger;
-class PdfPrintDialog;
 class ReceiptPrinter;
 class TaxBuyerStore;
 
@@ -43,17 +41,13 @@ struct SalesHistoryServices {
   std::function<TaxBuyerStore&()> taxBuyers;
   std::function<BillManagementService()> bills;
   std::function<FinancialDocumentService()> documents;
+  std::function<TaxInvoiceService()> taxInvoices;
   Scheduler& scheduler;
   const Clock& clock;
   MergedReportSales& sales;
   StateHolder<ReportSalesState>& cloudState;
   std::function<Future<void>()> refresh;
   std::function<Future<std::optional<Member>>(QWidget*)> memberPicker;
-  // The system's print dialog and file dialogs for the tax invoice.
-  PdfPrintDialog* printDialog = nullptr;
-  FileDialogs* files = nullptr;
-  // The program's assets, for the brand mark of the tax invoice.
-  const AssetBundle* assets = nullptr;
   // The back office's return page for a receipt number.
   std::function<Future<void>(QWidget*, std::string receiptNo)> returnPage;
 };

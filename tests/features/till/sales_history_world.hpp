@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QListView>
 #include <QPushButton>
 #include <thread>
@@ -76,6 +77,18 @@ class SalesHistoryWorld : public TillPageWorld {
                                                    .printDialog = &printDialog,
                                                    .files = &files});
                 },
+            .taxInvoices =
+                [this] {
+                  return TaxInvoiceService({.queue = hub.saleQueueProvider(),
+                                            .book = hub.taxBuyerStoreProvider(),
+                                            .printer = hub.receiptPrinterProvider(),
+                                            .settings = hub.shopSettingsProvider,
+                                            .session = hub.sessionProvider,
+                                            .scheduler = harness.scheduler(),
+                                            .printDialog = &printDialog,
+                                            .files = &files,
+                                            .fallbackLogo = brandMark()});
+                },
             .scheduler = harness.scheduler(),
             .clock = clock,
             .sales = merged,
@@ -87,14 +100,19 @@ class SalesHistoryWorld : public TillPageWorld {
                   return Future<void>::done();
                 },
             .memberPicker = [this](QWidget*) { return Future<std::optional<Member>>::value(pickedMember); },
-            .printDialog = &printDialog,
-            .files = &files,
-            .assets = &testAssets(),
             .returnPage =
                 [this](QWidget*, std::string receiptNo) {
                   returnPages.push_back(receiptNo);
                   return Future<void>::done();
                 }};
+  }
+
+  // The program's mark, as a shop without a logo prints it.
+  static std::optional<std::vector<std::uint8_t>> brandMark() {
+    QFile file(testAssets().filePath("assets/brand/tamberlo-mark.png"));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   }
 
   // A bill of today (the world's clock) whose stock was taken off.

@@ -8,7 +8,7 @@ namespace tamberlo {
 namespace {
 
 using testing::BillServicesWorld;
-using Outcome = BillChangeResult::Outcome;
+using BillOutcome = BillChangeResult::Outcome;
 
 class BillManagementServiceTest : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ TEST_F(BillManagementServiceTest, AVoidPutsTheGoodsBackAndIsAnnouncedOnce) {
   const int64_t revision = world.shop.catalog.catalogRevisionProvider.value();
 
   const BillChangeResult voided = voidBill("s1", "  ลูกค้าเปลี่ยนใจ  ");
-  ASSERT_EQ(voided.outcome, Outcome::changed) << voided.message;
+  ASSERT_EQ(voided.outcome, BillOutcome::changed) << voided.message;
   EXPECT_EQ(voided.message, "");
   EXPECT_EQ(world.row("s1")->status, SaleStatus::voided);
   EXPECT_EQ(world.row("s1")->cancelReason, "ลูกค้าเปลี่ยนใจ") << "stored trimmed";
@@ -53,7 +53,7 @@ TEST_F(BillManagementServiceTest, AVoidPutsTheGoodsBackAndIsAnnouncedOnce) {
   EXPECT_NE(plays.front().asset.find("void1"), std::string::npos) << plays.front().asset;
 
   // A second void finds the bill voided: nothing moves, nothing is told.
-  EXPECT_EQ(voidBill("s1").outcome, Outcome::skipped);
+  EXPECT_EQ(voidBill("s1").outcome, BillOutcome::skipped);
   EXPECT_EQ(world.shop.ledger.of(BillServicesWorld::kWater), 10);
   EXPECT_EQ(world.shop.notifications.entries().size(), 1u);
   EXPECT_EQ(world.pushed.size(), 1u);
@@ -65,24 +65,30 @@ TEST_F(BillManagementServiceTest, VoidsThatAreNotMadeLeaveTheBillAndTheStockAsTh
     std::function<void(Sale&)> bill;
     StaffPermissionSet rights;
     std::string reason;
-    Outcome checked;  // before the reason is asked
-    Outcome outcome;
+    BillOutcome checked;  // before the reason is asked
+    BillOutcome outcome;
     std::string message;
   };
   const StaffPermissionSet voider{StaffPermission::voidBill};
   const std::string edc = BillManagementService::kCardTerminalVoid;
   const std::vector<Case> cases{
-      {"without the void right", nullptr, {StaffPermission::editBill}, "เหตุผล", Outcome::skipped, Outcome::skipped, ""},
-      {"a blank reason", nullptr, voider, "   ", Outcome::changed, Outcome::skipped, ""},
-      {"a bill with returns", [](Sale& b) { b.refundDocumentIds = {"cn1"}; }, voider, "เหตุผล", Outcome::skipped,
-       Outcome::skipped, ""},
+      {"without the void right",
+       nullptr,
+       {StaffPermission::editBill},
+       "เหตุผล",
+       BillOutcome::skipped,
+       BillOutcome::skipped,
+       ""},
+      {"a blank reason", nullptr, voider, "   ", BillOutcome::changed, BillOutcome::skipped, ""},
+      {"a bill with returns", [](Sale& b) { b.refundDocumentIds = {"cn1"}; }, voider, "เหตุผล", BillOutcome::skipped,
+       BillOutcome::skipped, ""},
       {"a credit note", [](Sale& b) { b.returnInfo = std::make_shared<SaleReturnInfo>(); }, voider, "เหตุผล",
-       Outcome::skipped, Outcome::skipped, ""},
+       BillOutcome::skipped, BillOutcome::skipped, ""},
       {"a card terminal bill",
        [](Sale& b) {
          b.payments = {PaymentSplit{.amount = 20, .edc = nlohmann::ordered_json{{"ref", "A1"}}}};
        },
-       voider, "เหตุผล", Outcome::refused, Outcome::refused, edc},
+       voider, "เหตุผล", BillOutcome::refused, BillOutcome::refused, edc},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -101,7 +107,7 @@ TEST_F(BillManagementServiceTest, VoidsThatAreNotMadeLeaveTheBillAndTheStockAsTh
     EXPECT_EQ(world.row(id)->status, SaleStatus::active) << c.name;
     EXPECT_EQ(world.shop.ledger.of(BillServicesWorld::kWater), stock) << c.name;
   }
-  EXPECT_EQ(voidBill("missing").outcome, Outcome::skipped);
+  EXPECT_EQ(voidBill("missing").outcome, BillOutcome::skipped);
   EXPECT_TRUE(world.shop.notifications.entries().empty());
   EXPECT_TRUE(world.pushed.empty());
 }
@@ -110,7 +116,7 @@ TEST_F(BillManagementServiceTest, AFailedStoreVoidsNothingAndSaysWhy) {
   world.stored("s1", [](Sale& bill) { bill.stockApplied = true; });
   world.shop.failWrites(true);
   const BillChangeResult voided = voidBill("s1");
-  EXPECT_EQ(voided.outcome, Outcome::failed);
+  EXPECT_EQ(voided.outcome, BillOutcome::failed);
   EXPECT_EQ(voided.message.rfind(BillManagementService::kFailedPrefix, 0), 0u) << voided.message;
   EXPECT_GT(voided.message.size(), std::string(BillManagementService::kFailedPrefix).size());
   EXPECT_EQ(world.row("s1")->status, SaleStatus::active);
@@ -122,7 +128,7 @@ TEST_F(BillManagementServiceTest, AFailedStoreVoidsNothingAndSaysWhy) {
 TEST_F(BillManagementServiceTest, AnUploadThatCannotStartDoesNotUndoTheVoid) {
   world.stored("s1");
   world.pushRefused = true;
-  EXPECT_EQ(voidBill("s1").outcome, Outcome::changed);
+  EXPECT_EQ(voidBill("s1").outcome, BillOutcome::changed);
   EXPECT_EQ(world.row("s1")->status, SaleStatus::voided);
   EXPECT_EQ(world.shop.notifications.entries().size(), 1u);
 }
@@ -132,7 +138,7 @@ TEST_F(BillManagementServiceTest, AnEditIsPricedOnTheStoredBillAndMovesTheStockB
   const int64_t revision = world.shop.catalog.catalogRevisionProvider.value();
 
   const BillChangeResult saved = edit("s1", 5, 3);
-  ASSERT_EQ(saved.outcome, Outcome::changed) << saved.message;
+  ASSERT_EQ(saved.outcome, BillOutcome::changed) << saved.message;
   ASSERT_EQ(world.repriced.size(), 1u);
   EXPECT_EQ(world.repriced.front().lines.front().qty, 2) << "priced from the stored row";
   const SaleRow row = world.row("s1");
@@ -150,7 +156,7 @@ TEST_F(BillManagementServiceTest, EditsOfBillsThatNoLongerTakeThemChangeNothing)
     const char* name;
     std::function<void(Sale&)> bill;
     StaffPermissionSet rights;
-    Outcome outcome;
+    BillOutcome outcome;
     std::string message;
   };
   const StaffPermissionSet editor{StaffPermission::editBill};
@@ -158,11 +164,11 @@ TEST_F(BillManagementServiceTest, EditsOfBillsThatNoLongerTakeThemChangeNothing)
       {"without the edit right",
        nullptr,
        {StaffPermission::voidBill},
-       Outcome::refused,
+       BillOutcome::refused,
        BillManagementService::kStaleEdit},
-      {"a bill with returns", [](Sale& b) { b.refundDocumentIds = {"cn1"}; }, editor, Outcome::refused,
+      {"a bill with returns", [](Sale& b) { b.refundDocumentIds = {"cn1"}; }, editor, BillOutcome::refused,
        BillManagementService::kStaleEdit},
-      {"a voided bill", [](Sale& b) { b.status = SaleStatus::voided; }, editor, Outcome::skipped, ""},
+      {"a voided bill", [](Sale& b) { b.status = SaleStatus::voided; }, editor, BillOutcome::skipped, ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -180,7 +186,7 @@ TEST_F(BillManagementServiceTest, EditsOfBillsThatNoLongerTakeThemChangeNothing)
   world.stored("f1");
   world.shop.failWrites(true);
   const BillChangeResult failed = edit("f1", 9);
-  EXPECT_EQ(failed.outcome, Outcome::failed);
+  EXPECT_EQ(failed.outcome, BillOutcome::failed);
   EXPECT_EQ(failed.message.rfind(BillManagementService::kFailedPrefix, 0), 0u) << failed.message;
   EXPECT_EQ(world.row("f1")->lines.front().qty, 2);
 }

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 
 #include "platform/async/manual_scheduler.hpp"
 #include "services/bills/document_file_name.hpp"
-#include "services/print/receipts/receipt_printer.hpp"
+#include "tests/services/bills/recording_receipt_printer.hpp"
 #include "tests/support/recording_pdf_print_dialog.hpp"
 #include "tests/support/sale_queue_world.hpp"
 #include "tests/support/scripted_file_dialogs.hpp"
@@ -16,18 +15,6 @@
 
 namespace tamberlo {
 namespace {
-
-// Keeps each print it is asked for; fails every one while `failure` is set.
-class RecordingDocumentPrinter : public ReceiptPrinter {
- public:
-  Future<void> printSale(const Sale& sale, const ReceiptPrintOptions& options) override {
-    if (!failure.empty()) return Future<void>::failed(std::runtime_error(failure));
-    prints.push_back({sale, options});
-    return Future<void>::done();
-  }
-  std::vector<std::pair<Sale, ReceiptPrintOptions>> prints;
-  std::string failure;
-};
 
 class FinancialDocumentServiceTest : public ::testing::Test {
  protected:
@@ -69,7 +56,7 @@ class FinancialDocumentServiceTest : public ::testing::Test {
 
   ManualScheduler loop;
   StateHolder<ShopSettings> settings;
-  RecordingDocumentPrinter printer;
+  testing::RecordingReceiptPrinter printer;
   testing::RecordingPdfPrintDialog printDialog;
   testing::ScriptedFileDialogs files;
 };

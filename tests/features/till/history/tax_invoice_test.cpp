@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "features/till/history/buyer_info.hpp"
 #include "features/till/history/buyer_info_page.hpp"
+#include "services/bills/buyer_info.hpp"
 #include "services/tax/tax_buyer_store.hpp"
 #include "tests/features/till/sales_history_world.hpp"
 #include "tests/support/poppler_tools.hpp"

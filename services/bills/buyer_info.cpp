@@ -1,4 +1,4 @@
-#include "features/till/history/buyer_info.hpp"
+#include "services/bills/buyer_info.hpp"
 
 #include "domain/models/common/record_text.hpp"
 #include "services/print/receipts/buyer_address.hpp"
