@@ -16,6 +16,8 @@ BillManagementService billManagementService(TillProviders& hub) {
        .notifications = hub.shopNotificationLogProvider(),
        .sound = hub.posSoundServiceProvider(),
        .logger = hub.logger(),
+       .printer = hub.receiptPrinterProvider(),
+       .settings = hub.shopSettingsProvider,
        .reprice =
            [&hub](const Sale& bill, const std::vector<CartLine>& lines, double billDiscount) {
              return recalcBill(bill, lines, billDiscount, hub.shopSettingsProvider.value());

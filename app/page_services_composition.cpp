@@ -62,7 +62,6 @@ SalesHistoryServices PageServicesComposition::salesHistoryServices() {
           .saleQueue = hub.saleQueueProvider(),
           .staffPermissions = hub.staffPermissionsProvider(),
           .logger = hub.logger(),
-          .receiptPrinter = [&hub]() -> ReceiptPrinter& { return hub.receiptPrinterProvider(); },
           .taxBuyers = [&hub]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
           .bills = [&hub] { return billManagementService(hub); },
           .documents = [this, &hub] { return financialDocumentService(hub, parts_.printDialog, parts_.fileDialogs); },

@@ -96,7 +96,6 @@ struct HistoryWorld : HistoryApplication {
         .saleQueue = hub.saleQueueProvider(),
         .staffPermissions = hub.staffPermissionsProvider(),
         .logger = hub.logger(),
-        .receiptPrinter = [this]() -> ReceiptPrinter& { return hub.receiptPrinterProvider(); },
         .taxBuyers = [this]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
         .bills =
             [this] {
@@ -109,6 +108,8 @@ struct HistoryWorld : HistoryApplication {
                    .notifications = hub.shopNotificationLogProvider(),
                    .sound = hub.posSoundServiceProvider(),
                    .logger = hub.logger(),
+                   .printer = hub.receiptPrinterProvider(),
+                   .settings = hub.shopSettingsProvider,
                    .reprice =
                        [this](const Sale& bill, const std::vector<CartLine>& lines, double discount) {
                          return recalcBill(bill, lines, discount, hub.shopSettingsProvider.value());

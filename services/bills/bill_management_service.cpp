@@ -5,6 +5,7 @@
 #include "platform/log/logger.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/notifications/shop_notification_log.hpp"
+#include "services/print/receipts/receipt_printer.hpp"
 #include "services/sound/pos_sound_service.hpp"
 #include "services/stock/stock_ledger.hpp"
 #include "services/stock/stock_level_store.hpp"
@@ -92,6 +93,43 @@ Future<BillChangeResult> editStoredBill(BillManagementService::Parts parts, Bill
   }
 }
 
+Future<BillChangeResult> setBillMember(BillManagementService::Parts parts, BillMemberRequest request) {
+  const SaleRow stored = parts.queue.get(request.saleId, request.storeId);
+  if (!stored || !stored->canEditBill() || !parts.rights.value().contains(StaffPermission::editBill)) {
+    co_return billAnswer(BillOutcome::skipped, "", stored);
+  }
+  const std::optional<Member>& member = request.member;
+  const Sale changed = member ? stored->copyWith({.memberId = member->id,
+                                                  .memberPhone = member->phone,
+                                                  .memberName = member->name.value_or(""),
+                                                  .cloudSynced = false})
+                              : stored->copyWith({.clearMember = true, .cloudSynced = false});
+  try {
+    co_await parts.queue.update(changed);
+  } catch (...) {
+    co_return billFailure(std::current_exception());
+  }
+  co_return billAnswer(BillOutcome::changed, member ? "บันทึกสมาชิกในบิลแล้ว" : "ลบสมาชิกออกจากบิลแล้ว",
+                       parts.queue.get(request.saleId, request.storeId));
+}
+
+Future<BillChangeResult> reprintBill(BillManagementService::Parts parts, BillReprintRequest request) {
+  const SaleRow bill = parts.queue.get(request.saleId, request.storeId);
+  if (!bill) co_return billAnswer(BillOutcome::skipped);
+  const ShopSettings settings = parts.settings.value();
+  if (!settings.slipPrinter.device.enabled) {
+    co_return billAnswer(BillOutcome::refused, BillManagementService::kPrinterOff, bill);
+  }
+  ReceiptPrintOptions options{.shopName = settings.shopName, .printPromptPayQr = request.promptPayQr};
+  options.printTransferQr = request.transferQr;
+  try {
+    co_await parts.printer.printSale(*bill, options);
+  } catch (...) {
+    co_return billAnswer(BillOutcome::failed, "พิมพ์ใบเสร็จไม่สำเร็จ: " + errorText(std::current_exception()), bill);
+  }
+  co_return billAnswer(BillOutcome::changed, "พิมพ์ใบเสร็จ " + bill->receiptNo + " แล้ว", bill);
+}
+
 }  // namespace
 
 BillChangeResult BillManagementService::checkVoid(const std::string& saleId, const std::string& storeId) const {
@@ -112,6 +150,14 @@ Future<BillChangeResult> BillManagementService::voidBill(BillVoidRequest request
 
 Future<BillChangeResult> BillManagementService::saveEdit(BillEditRequest request) const {
   return editStoredBill(parts_, std::move(request));
+}
+
+Future<BillChangeResult> BillManagementService::setMember(BillMemberRequest request) const {
+  return setBillMember(parts_, std::move(request));
+}
+
+Future<BillChangeResult> BillManagementService::reprint(BillReprintRequest request) const {
+  return reprintBill(parts_, std::move(request));
 }
 
 }  // namespace tamberlo

@@ -95,8 +95,7 @@ Future<TaxInvoiceResult> issueInvoice(TaxInvoiceService::Parts parts, TaxInvoice
 
 }  // namespace
 
-std::optional<BuyerInfo> TaxInvoiceService::startingBuyer(const std::string& saleId,
-                                                          const std::string& storeId) const {
+std::optional<BuyerInfo> TaxInvoiceService::startingBuyer(const std::string& saleId, const std::string& storeId) const {
   const SaleRow sale = parts_.queue.get(saleId, storeId);
   if (!sale || sale->status == SaleStatus::voided) return std::nullopt;
   const std::string shop = sessionShop(parts_.session);

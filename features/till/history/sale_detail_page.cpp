@@ -18,7 +18,6 @@
 #include "features/till/parts/till_notice.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/auth/shop_phone.hpp"
-#include "services/print/receipts/receipt_printer.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/dialogs/pos_dialog_frame.hpp"
@@ -327,7 +326,7 @@ Future<void> SaleDetailPage::printReceipt() {
   const std::weak_ptr<bool> alive = alive_;
   const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   if (!settings.slipPrinter.device.enabled) {
-    showTillNotice(this, "ยังไม่ได้เปิดเครื่องพิมพ์ใบเสร็จ — ไปที่ตั้งค่าร้าน");
+    showTillNotice(this, BillManagementService::kPrinterOff);
     co_return;
   }
   const ReprintOffer offer = reprintOffer(*bill, settings);
@@ -376,18 +375,14 @@ Future<void> SaleDetailPage::printReceipt() {
     choice = *asked;
   }
   setBusy(true);
-  std::exception_ptr failure;
-  try {
-    ReceiptPrintOptions options{.shopName = settings.shopName, .printPromptPayQr = choice.promptPay};
-    if (offer.hasTransferQr) options.printTransferQr = choice.transfer;
-    co_await services_.receiptPrinter().printSale(*bill, options);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const BillChangeResult printed = co_await services_.bills().reprint(
+      {.saleId = saleId_,
+       .storeId = storeId_,
+       .promptPayQr = choice.promptPay,
+       .transferQr = offer.hasTransferQr ? std::optional<bool>(choice.transfer) : std::nullopt});
   if (alive.expired()) co_return;
   setBusy(false);
-  showTillNotice(this,
-                 failure ? "พิมพ์ใบเสร็จไม่สำเร็จ: " + qs(errorText(failure)) : "พิมพ์ใบเสร็จ " + qs(bill->receiptNo) + " แล้ว");
+  if (!printed.message.empty()) showTillNotice(this, qs(printed.message));
 }
 
 Future<void> SaleDetailPage::editMember() {
@@ -397,35 +392,22 @@ Future<void> SaleDetailPage::editMember() {
   const std::optional<Member> member =
       services_.memberPicker ? co_await services_.memberPicker(this) : std::optional<Member>();
   if (!member || alive.expired()) co_return;
-  const SaleRow current = sale();
-  if (!current) co_return;
-  try {
-    co_await services_.saleQueue.update(current->copyWith({.memberId = member->id,
-                                                           .memberPhone = member->phone,
-                                                           .memberName = member->name.value_or(""),
-                                                           .cloudSynced = false}));
-  } catch (...) {
-    if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
-    co_return;
-  }
-  if (alive.expired()) co_return;
-  rebuild();
-  showTillNotice(this, "บันทึกสมาชิกในบิลแล้ว");
+  co_await changeMember(member);
 }
 
 Future<void> SaleDetailPage::clearMember() {
   const SaleRow bill = sale();
   if (!can(StaffPermission::editBill) || !bill || !bill->canEditBill() || busy_) co_return;
+  co_await changeMember(std::nullopt);
+}
+
+Future<void> SaleDetailPage::changeMember(std::optional<Member> member) {
   const std::weak_ptr<bool> alive = alive_;
-  try {
-    co_await services_.saleQueue.update(bill->copyWith({.clearMember = true, .cloudSynced = false}));
-  } catch (...) {
-    if (!alive.expired()) showTillNotice(this, "ทำรายการไม่สำเร็จ: " + qs(errorText(std::current_exception())));
-    co_return;
-  }
+  const BillChangeResult changed =
+      co_await services_.bills().setMember({.saleId = saleId_, .storeId = storeId_, .member = std::move(member)});
   if (alive.expired()) co_return;
   rebuild();
-  showTillNotice(this, "ลบสมาชิกออกจากบิลแล้ว");
+  if (!changed.message.empty()) showTillNotice(this, qs(changed.message));
 }
 
 Future<void> SaleDetailPage::manageBill() {

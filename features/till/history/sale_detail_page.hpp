@@ -49,6 +49,7 @@ class SaleDetailPage : public PosWorkspace {
   SaleDetailHost host();
   bool shown() const { return !alive_.expired(); }
   bool can(StaffPermission permission) const;
+  Future<void> changeMember(std::optional<Member> member);
 
   SalesHistoryServices services_;
   std::string saleId_;

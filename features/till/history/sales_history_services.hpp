@@ -22,22 +22,20 @@ class QWidget;
 namespace tamberlo {
 
 class Logger;
-class ReceiptPrinter;
 class TaxBuyerStore;
 
 // What the sales history, the sale detail page and the bill management
 // reach: the session and the shop's settings, the till's sale history and
-// the staff member's rights, the receipt printer and the buyers' book, the
-// bill corrections and documents, the report sales list of the session shop
+// the staff member's rights and the buyers' book, the bill corrections,
+// reprints, invoices and documents, the report sales list of the session shop
 // with its cloud state and refresh, and the screens of other subsystems.
-// What is built on first use (the printer, the book, the services over the
-// stores and devices) is reached through a call, when an action needs it.
+// What is built on first use (the book, the services over the stores and
+// devices) is reached through a call, when an action needs it.
 struct SalesHistoryServices {
   TillSharedState& shared;
   MemorySaleQueue& saleQueue;
   StateHolder<StaffPermissionSet>& staffPermissions;
   Logger& logger;
-  std::function<ReceiptPrinter&()> receiptPrinter;
   std::function<TaxBuyerStore&()> taxBuyers;
   std::function<BillManagementService()> bills;
   std::function<FinancialDocumentService()> documents;

@@ -50,7 +50,6 @@ class SalesHistoryWorld : public TillPageWorld {
             .saleQueue = hub.saleQueueProvider(),
             .staffPermissions = hub.staffPermissionsProvider(),
             .logger = hub.logger(),
-            .receiptPrinter = [this]() -> ReceiptPrinter& { return hub.receiptPrinterProvider(); },
             .taxBuyers = [this]() -> TaxBuyerStore& { return hub.taxBuyerStoreProvider(); },
             .bills =
                 [this] {
@@ -63,6 +62,8 @@ class SalesHistoryWorld : public TillPageWorld {
                        .notifications = hub.shopNotificationLogProvider(),
                        .sound = hub.posSoundServiceProvider(),
                        .logger = hub.logger(),
+                       .printer = hub.receiptPrinterProvider(),
+                       .settings = hub.shopSettingsProvider,
                        .reprice =
                            [this](const Sale& bill, const std::vector<CartLine>& lines, double discount) {
                              return recalcBill(bill, lines, discount, hub.shopSettingsProvider.value());

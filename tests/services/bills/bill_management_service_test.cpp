@@ -191,5 +191,71 @@ TEST_F(BillManagementServiceTest, EditsOfBillsThatNoLongerTakeThemChangeNothing)
   EXPECT_EQ(world.row("f1")->lines.front().qty, 2);
 }
 
+TEST_F(BillManagementServiceTest, AMemberIsCreditedOrTakenOffOnlyWhereEditsAreAllowed) {
+  world.stored("s1", [](Sale& bill) { bill.cloudSynced = true; });
+  const Member member{.id = "m_1", .storeId = BillServicesWorld::kShop, .phone = "0899999999", .name = "สมหญิง"};
+  auto setMember = [&](std::optional<Member> given) {
+    return world.settle(
+        world.service().setMember({.saleId = "s1", .storeId = BillServicesWorld::kShop, .member = std::move(given)}));
+  };
+
+  const BillChangeResult credited = setMember(member);
+  EXPECT_EQ(credited.outcome, BillOutcome::changed);
+  EXPECT_EQ(credited.message, "บันทึกสมาชิกในบิลแล้ว");
+  EXPECT_EQ(world.row("s1")->memberId, "m_1");
+  EXPECT_EQ(world.row("s1")->memberPhone, "0899999999");
+  EXPECT_EQ(world.row("s1")->memberName, "สมหญิง");
+  EXPECT_FALSE(world.row("s1")->cloudSynced) << "uploaded again";
+
+  world.rights.set({StaffPermission::voidBill});
+  EXPECT_EQ(setMember(std::nullopt).outcome, BillOutcome::skipped);
+  EXPECT_EQ(world.row("s1")->memberId, "m_1");
+
+  world.rights.set({StaffPermission::editBill});
+  const BillChangeResult cleared = setMember(std::nullopt);
+  EXPECT_EQ(cleared.message, "ลบสมาชิกออกจากบิลแล้ว");
+  EXPECT_FALSE(world.row("s1")->memberId);
+
+  world.stored("v1", [](Sale& bill) { bill.status = SaleStatus::voided; });
+  EXPECT_EQ(
+      world.settle(world.service().setMember({.saleId = "v1", .storeId = BillServicesWorld::kShop, .member = member}))
+          .outcome,
+      BillOutcome::skipped);
+  EXPECT_FALSE(world.row("v1")->memberId);
+}
+
+TEST_F(BillManagementServiceTest, AReprintUsesTheChosenQrsAndSaysHowItWent) {
+  world.stored("s1");
+  auto reprint = [&](bool promptPay, std::optional<bool> transfer) {
+    return world.settle(world.service().reprint(
+        {.saleId = "s1", .storeId = BillServicesWorld::kShop, .promptPayQr = promptPay, .transferQr = transfer}));
+  };
+  BillChangeResult printed = reprint(true, std::nullopt);
+  EXPECT_EQ(printed.outcome, BillOutcome::refused);
+  EXPECT_EQ(printed.message, BillManagementService::kPrinterOff);
+  EXPECT_TRUE(world.printer.prints.empty());
+
+  ShopSettings on = world.settings.value();
+  on.shopName = "ร้านทดสอบ";
+  on.slipPrinter.device.enabled = true;
+  world.settings.set(on);
+  printed = reprint(true, false);
+  EXPECT_EQ(printed.outcome, BillOutcome::changed);
+  EXPECT_EQ(printed.message, "พิมพ์ใบเสร็จ s1 แล้ว");
+  ASSERT_EQ(world.printer.prints.size(), 1u);
+  const ReceiptPrintOptions& options = world.printer.prints.front().second;
+  EXPECT_EQ(options.shopName, "ร้านทดสอบ");
+  EXPECT_EQ(options.printPromptPayQr, true);
+  EXPECT_EQ(options.printTransferQr, false);
+  EXPECT_TRUE(options.documentCopies.empty());
+  EXPECT_EQ(reprint(false, std::nullopt).outcome, BillOutcome::changed);
+  EXPECT_FALSE(world.printer.prints.back().second.printTransferQr) << "the sale and settings decide";
+
+  world.printer.failure = "กระดาษหมด";
+  printed = reprint(false, std::nullopt);
+  EXPECT_EQ(printed.outcome, BillOutcome::failed);
+  EXPECT_EQ(printed.message, "พิมพ์ใบเสร็จไม่สำเร็จ: กระดาษหมด");
+}
+
 }  // namespace
 }  // namespace tamberlo

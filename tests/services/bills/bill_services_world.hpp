@@ -9,6 +9,7 @@
 #include "services/bills/bill_management_service.hpp"
 #include "services/stock/stock_level_store.hpp"
 #include "services/sync/sale_history_lock.hpp"
+#include "tests/services/bills/recording_receipt_printer.hpp"
 #include "tests/support/catalog_save_world.hpp"
 #include "tests/support/sale_queue_world.hpp"
 
@@ -35,6 +36,8 @@ struct BillServicesWorld {
                                   .notifications = shop.notifications,
                                   .sound = shop.sound,
                                   .logger = shop.world.a.logger,
+                                  .printer = printer,
+                                  .settings = settings,
                                   .reprice =
                                       [this](const Sale& bill, const std::vector<CartLine>& lines, double discount) {
                                         repriced.push_back(bill);
@@ -78,6 +81,8 @@ struct BillServicesWorld {
                         shop.world.clock,         shop.world.a.logger, history};
   StockLevelStore levels{shop.world.a.preferences, shop.world.loop, shop.world.clock};
   StateHolder<StaffPermissionSet> rights{StaffPermissionSet{StaffPermission::editBill, StaffPermission::voidBill}};
+  RecordingReceiptPrinter printer;
+  StateHolder<ShopSettings> settings;
   std::vector<Sale> repriced;
   std::vector<Sale> pushed;
   bool pushRefused = false;

@@ -46,8 +46,7 @@ class TaxInvoiceServiceTest : public ::testing::Test {
             .action = action};
   }
   TaxInvoiceResult issue(const std::string& id, BuyerInfo info) {
-    return world.settle(
-        service().issue({.saleId = id, .storeId = BillServicesWorld::kShop, .buyer = std::move(info)}));
+    return world.settle(service().issue({.saleId = id, .storeId = BillServicesWorld::kShop, .buyer = std::move(info)}));
   }
 
   BillServicesWorld world;
