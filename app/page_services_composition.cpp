@@ -4,6 +4,7 @@
 #include "app/page_services_composition.hpp"
 
 #include "app/app_router.hpp"
+#include "app/till_screen_sources.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
@@ -43,7 +44,7 @@ PaySheetServices PageServicesComposition::paySheetServices() {
           },
           .memberPicker =
               [this](QWidget* context) {
-                return openMemberPicker(context, parts_.hub, parts_.scheduler,
+                return openMemberPicker(context, memberPickerSources(parts_.hub, parts_.scheduler),
                                         {.listenCustomerDisplay = true, .pointsSheet = memberPointsSheet()});
               },
           .memberJoinUrl = [this](std::string storeId) { return parts_.memberCloud.joins().joinUrl(storeId); },
@@ -62,7 +63,10 @@ SalesHistoryServices PageServicesComposition::salesHistoryServices() {
           .sales = reports.reportSales(),
           .cloudState = reports.reportSalesState(),
           .refresh = [this] { return parts_.reports().reportSalesSource().refresh(); },
-          .memberPicker = [this](QWidget* context) { return openMemberPicker(context, parts_.hub, parts_.scheduler); },
+          .memberPicker =
+              [this](QWidget* context) {
+                return openMemberPicker(context, memberPickerSources(parts_.hub, parts_.scheduler));
+              },
           .printDialog = &parts_.printDialog,
           .files = &parts_.fileDialogs,
           .assets = &parts_.assets,
