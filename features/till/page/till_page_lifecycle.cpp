@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "core/demo_shop.hpp"
 #include "core/till/till_scheduler.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
@@ -10,24 +9,12 @@
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/parts/till_notice.hpp"
 #include "services/bridge/customer_display_line.hpp"
+#include "services/catalog/till_shop_preparation.hpp"
 #include "services/sync/sale_queue.hpp"
 #include "services/sync/take_sale_off_stock.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
-namespace {
-
-std::string failureText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 void TillPageLifecycle::afterFirstFrame() {
   page_.restoreScannerFocusIfIdle();
@@ -48,42 +35,13 @@ bool TillPageLifecycle::stillFor(const std::string& storeId) const {
 }
 
 Future<void> TillPageLifecycle::prepareShopBackground(std::string storeId) {
-  if (DemoShop::isDemo(storeId)) co_return;
   std::weak_ptr<bool> alive = state_.alive;
   auto wanted = [this, alive, storeId] { return alive.lock() && stillFor(storeId); };
-  if (!wanted()) co_return;
-  {
-    Future<void> categories = services_.shelf.syncCategoryOrder(storeId, wanted);
-    Future<void> shelves = services_.shelf.syncShelfOrder(storeId, wanted);
-    std::string failure;
-    try {
-      co_await categories;
-    } catch (...) {
-      failure = failureText(std::current_exception());
-    }
-    try {
-      co_await shelves;
-    } catch (...) {
-      if (failure.empty()) failure = failureText(std::current_exception());
-    }
-    if (!failure.empty()) services_.logger.debug("till owner layout sync: " + failure);
-  }
-  if (!wanted()) co_return;
-  if (services_.centralImages.autoSync) {
-    try {
-      Future<AutoImageSyncResult> images =
-          services_.centralImages.autoSync(wanted, std::chrono::milliseconds(0), false);
-      co_await images;
-    } catch (...) {
-      services_.logger.debug("till image sync: " + failureText(std::current_exception()));
-    }
-  }
-  if (!wanted()) co_return;
-  // A failed scan fails the job, and the scheduler runs it again.
-  if (services_.scanInventoryAlerts) {
-    Future<void> alerts = services_.scanInventoryAlerts(storeId);
-    co_await alerts;
-  }
+  return prepareTillShop({.shelf = services_.shelf,
+                          .logger = services_.logger,
+                          .autoSyncImages = services_.centralImages.autoSync,
+                          .scanInventoryAlerts = services_.scanInventoryAlerts},
+                         storeId, std::move(wanted));
 }
 
 void TillPageLifecycle::onApplicationActive() {
