@@ -1,5 +1,6 @@
 #include "features/till/counter_services/bill_page.hpp"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 

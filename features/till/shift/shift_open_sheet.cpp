@@ -1,6 +1,7 @@
 #include "features/till/shift/shift_open_sheet.hpp"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
