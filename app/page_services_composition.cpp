@@ -5,6 +5,7 @@
 
 #include "app/app_router.hpp"
 #include "app/bill_services_composition.hpp"
+#include "app/till_screen_sources.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/members/member_points_page.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
@@ -44,7 +45,7 @@ PaySheetServices PageServicesComposition::paySheetServices() {
           },
           .memberPicker =
               [this](QWidget* context) {
-                return openMemberPicker(context, parts_.hub, parts_.scheduler,
+                return openMemberPicker(context, memberPickerSources(parts_.hub, parts_.scheduler),
                                         {.listenCustomerDisplay = true, .pointsSheet = memberPointsSheet()});
               },
           .memberJoinUrl = [this](std::string storeId) { return parts_.memberCloud.joins().joinUrl(storeId); },
@@ -72,7 +73,10 @@ SalesHistoryServices PageServicesComposition::salesHistoryServices() {
           .sales = reports.reportSales(),
           .cloudState = reports.reportSalesState(),
           .refresh = [this] { return parts_.reports().reportSalesSource().refresh(); },
-          .memberPicker = [this](QWidget* context) { return openMemberPicker(context, parts_.hub, parts_.scheduler); },
+          .memberPicker =
+              [this](QWidget* context) {
+                return openMemberPicker(context, memberPickerSources(parts_.hub, parts_.scheduler));
+              },
           .returnPage =
               [this](QWidget* context, std::string receiptNo) {
                 return pushPosPage<bool>(context,

@@ -1,5 +1,6 @@
 #include "app/till_page_composition.hpp"
 
+#include "app/till_screen_sources.hpp"
 #include "domain/models/common/build_settings.hpp"
 #include "features/admin/contacts/service_contact_picker.hpp"
 #include "features/customer_display/member_join_qr_dialog.hpp"
@@ -55,32 +56,14 @@ TillSyncSources tillPageSyncSources(const TillPageParts& parts) {
           [parts](std::string storeId) { return parts.auth.catalog().applyShopProductPatches(std::move(storeId)); }};
 }
 
-}  // namespace
-
-QWidget* buildTillPage(const TillPageParts& parts, std::function<void(const std::string&)> go,
-                       std::function<void(const std::string&)> push) {
-  TillPageOpeners openers;
-  // The side screens not built yet answer none.
-  openers.paySheet = [parts](QWidget* context) { return openPaySheet(context, parts.pageServices.paySheetServices()); };
-  openers.barcodeScanner = [](QWidget* context) { return openBarcodeScanner(context); };
-  openers.memberJoinUrl = [parts](std::string storeId) { return parts.memberCloud.joins().joinUrl(storeId); };
-  openers.tillCalculator = [parts](QWidget* context) { return showTillCalculator(context, parts.hub); };
-  openers.thaiHelpCalculator = [](QWidget* context, ThaiHelpCallbacks callbacks) {
-    return showThaiHelpCalculator(context, std::move(callbacks));
-  };
-  openers.memberJoinQr = showMemberJoinQrDialog;
-  openers.memberPicker = [parts](QWidget* context) {
-    return openMemberPicker(context, parts.hub, parts.scheduler,
-                            {.pointsSheet = parts.pageServices.memberPointsSheet()});
-  };
-  openers.cashDrawer = tillCashDrawer(parts.hub, [parts] { return parts.deviceScope.isDemo(); });
-  openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };
-  openers.customPrice = showCustomPriceDialog;
-  openers.productEdit = [parts](QWidget* context, const Product& product) {
-    return parts.pageServices.openShopProductEditor(context, product.id);
-  };
-  const QuickAddServices quickAdd{
-      .hub = parts.hub,
+// Resolved as the form opens: the stock ledger comes up with its first use.
+QuickAddServices tillQuickAddServices(const TillPageParts& parts) {
+  TillProviders& hub = parts.hub;
+  return {
+      .shared = hub,
+      .permissions = hub.staffPermissionsProvider(),
+      .ledger = hub.stockLedgerProvider(),
+      .clock = hub.clock(),
       .scheduler = parts.scheduler,
       .ensureCentralReady = [parts] { return parts.auth.platformStoreProvider().ensureReady(); },
       .lookupCentral =
@@ -92,33 +75,79 @@ QWidget* buildTillPage(const TillPageParts& parts, std::function<void(const std:
       .contributeToCentral =
           [parts](Product product) { return parts.auth.centralImages().contributeProductEditToCentral(product); },
       .pictures = &parts.images};
-  const DeliveryMapServices delivery{
-      .hub = parts.hub,
+}
+
+// Resolved as the map opens.
+DeliveryMapServices tillDeliveryMapServices(const TillPageParts& parts, std::function<void(const std::string&)> go) {
+  return {
+      .shared = parts.hub,
+      .isShopOwner = parts.hub.isShopOwnerProvider(),
+      .logger = parts.hub.logger(),
       .scheduler = parts.scheduler,
       .tiles = parts.images,
       .location = parts.location,
       .loadSettings = [parts](std::string storeId) { return parts.shopSettings.delivery().load(std::move(storeId)); },
       .loadCouriers = [parts](std::string storeId) { return parts.auth.couriers().load(std::move(storeId)); },
-      .go = go,
+      .go = std::move(go),
       .tileBase = buildSettings().mapTileBase,
       .userAgent = buildSettings().mapUserAgent};
-  openers.deliveryMap = [delivery](QWidget* context, double fee) {
-    return openDeliveryMapSheet(context, delivery, fee);
+}
+
+// Resolved as a shift screen opens: the stores come up with their first use.
+ShiftFlowServices tillShiftServices(const TillPageParts& parts) {
+  TillProviders& hub = parts.hub;
+  return {.session = hub.sessionProvider,
+          .shifts = hub.shiftStoreProvider(),
+          .staff = hub.staffStoreProvider(),
+          .sales = hub.saleQueueProvider(),
+          .log = hub.shopNotificationLogProvider(),
+          .clock = hub.clock(),
+          .scheduler = parts.scheduler,
+          .stations = [&hub] { return hub.saleServices().stationTimeline(); }};
+}
+
+}  // namespace
+
+QWidget* buildTillPage(const TillPageParts& parts, std::function<void(const std::string&)> go,
+                       std::function<void(const std::string&)> push) {
+  TillPageOpeners openers;
+  // The side screens not built yet answer none.
+  openers.paySheet = [parts](QWidget* context) { return openPaySheet(context, parts.pageServices.paySheetServices()); };
+  openers.barcodeScanner = [](QWidget* context) { return openBarcodeScanner(context); };
+  openers.memberJoinUrl = [parts](std::string storeId) { return parts.memberCloud.joins().joinUrl(storeId); };
+  openers.tillCalculator = [parts](QWidget* context) {
+    return showTillCalculator(context, tillDisplayFeed(parts.hub));
   };
-  openers.quickAddProduct = [quickAdd](QWidget* context, std::string code) {
-    return openQuickAddProductSheet(context, quickAdd, std::move(code));
+  openers.thaiHelpCalculator = [](QWidget* context, ThaiHelpCallbacks callbacks) {
+    return showThaiHelpCalculator(context, std::move(callbacks));
   };
-  const ShiftFlowServices shifts{parts.hub, parts.scheduler,
-                                 [parts] { return parts.hub.saleServices().stationTimeline(); }};
-  openers.shiftFlow = [shifts](QWidget* context) { return openShiftFlow(context, shifts); };
-  openers.cashMoveSheet = [shifts](QWidget* context) { return showCashMoveSheet(context, shifts); };
+  openers.memberJoinQr = showMemberJoinQrDialog;
+  openers.memberPicker = [parts](QWidget* context) {
+    return openMemberPicker(context, memberPickerSources(parts.hub, parts.scheduler),
+                            {.pointsSheet = parts.pageServices.memberPointsSheet()});
+  };
+  openers.cashDrawer = tillCashDrawer(tillOpenCashDrawer(parts.hub, [parts] { return parts.deviceScope.isDemo(); }),
+                                      parts.hub.shopSettingsProvider);
+  openers.salesHistory = [push](QWidget* context) { return showSalesHistorySheet(context, push, {}); };
+  openers.customPrice = showCustomPriceDialog;
+  openers.productEdit = [parts](QWidget* context, const Product& product) {
+    return parts.pageServices.openShopProductEditor(context, product.id);
+  };
+  openers.deliveryMap = [parts, go](QWidget* context, double fee) {
+    return openDeliveryMapSheet(context, tillDeliveryMapServices(parts, go), fee);
+  };
+  openers.quickAddProduct = [parts](QWidget* context, std::string code) {
+    return openQuickAddProductSheet(context, tillQuickAddServices(parts), std::move(code));
+  };
+  openers.shiftFlow = [parts](QWidget* context) { return openShiftFlow(context, tillShiftServices(parts)); };
+  openers.cashMoveSheet = [parts](QWidget* context) { return showCashMoveSheet(context, tillShiftServices(parts)); };
   return new TillPage(
-      {.hub = parts.hub,
+      {.shared = parts.hub,
+       .stores = tillPageStores(parts.hub, parts.preferences, parts.scheduler),
        .shelf = parts.auth.shelf(),
        .menus = parts.tillMenus,
        .assets = parts.assets,
        .scheduler = parts.scheduler,
-       .preferences = parts.preferences,
        .fence = parts.fence,
        .logger = parts.logger,
        .keys = parts.keys,
@@ -129,7 +158,9 @@ QWidget* buildTillPage(const TillPageParts& parts, std::function<void(const std:
            [parts](std::string storeId) { return parts.saleCompletion.alerts().scanInventoryAlerts(storeId); },
        .go = go,
        .push = push,
-       .header = {.sync = tillPageSyncSources(parts)},
+       .header = {.sync = tillPageSyncSources(parts),
+                  .stores = tillSyncStores(parts.hub),
+                  .devices = tillDeviceProbes(parts.hub)},
        .shopServices = tillCounterServiceHooks(parts.hub)});
 }
 

@@ -39,6 +39,7 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "services/sync/sale_key.hpp"
 #include "services/sync/sale_row_store.hpp"
+#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo {
 namespace {
@@ -312,12 +313,12 @@ struct TillPageSaleWorld : PageApplication, SaleBytesWorld {
     window->show();
     TillPageOpeners openers;
     openers.paySheet = [this](QWidget* context) { return openPaySheet(context, paySheetServices()); };
-    page = new TillPage({.hub = hub,
+    page = new TillPage({.shared = hub,
+                         .stores = testing::tillPageStoresOf(hub, preferences, loop),
                          .shelf = shelf,
                          .menus = menus,
                          .assets = assets,
                          .scheduler = loop,
-                         .preferences = preferences,
                          .fence = device.fence,
                          .logger = logger,
                          .keys = *keys,
@@ -326,7 +327,8 @@ struct TillPageSaleWorld : PageApplication, SaleBytesWorld {
                          .centralImages = {},
                          .scanInventoryAlerts = {},
                          .go = [](const std::string&) {},
-                         .push = [](const std::string&) {}});
+                         .push = [](const std::string&) {},
+                         .header = {.stores = testing::syncStoresOf(hub), .devices = testing::deviceProbesOf(hub)}});
     navigator->push(page);
     turnUntil([] { return false; }, std::chrono::seconds(1));
     for (const auto& [key, sale] : hub.saleQueueProvider().rows()) known.insert(sale->id);

@@ -61,7 +61,14 @@ void BM_ShiftCloseRecomputeAfterASale(benchmark::State& state) {
     navigator.resize(1280, 720);
     auto* page = new QWidget;
     navigator.push(page);
-    const ShiftFlowServices services{till.hub, till.loop, [] { return TillStationTimeline(kStation); }};
+    const ShiftFlowServices services{.session = till.hub.sessionProvider,
+                                     .shifts = shifts,
+                                     .staff = till.hub.staffStoreProvider(),
+                                     .sales = queue,
+                                     .log = till.hub.shopNotificationLogProvider(),
+                                     .clock = till.hub.clock(),
+                                     .scheduler = till.loop,
+                                     .stations = [] { return TillStationTimeline(kStation); }};
     Future<void> shown = openShiftFlow(page, services);
     till.loop.runUntilIdle();
     QCoreApplication::processEvents();

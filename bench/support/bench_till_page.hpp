@@ -18,6 +18,7 @@
 #include "platform/async/manual_scheduler.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
+#include "tests/support/till_screen_sources.hpp"
 #include "ui/images/asset_bundle.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 #include "ui/navigation/pos_navigator.hpp"
@@ -103,12 +104,12 @@ class BenchTillPage {
     window->setFixedSize(size);
     notices->setGeometry(0, 0, size.width(), size.height());
     window->show();
-    page = new TillPage({.hub = hub,
+    page = new TillPage({.shared = hub,
+                         .stores = testing::tillPageStoresOf(hub, prefs, loop),
                          .shelf = shelf,
                          .menus = menus,
                          .assets = assets,
                          .scheduler = loop,
-                         .preferences = prefs,
                          .fence = fence,
                          .logger = logger,
                          .keys = *keys,
@@ -117,7 +118,8 @@ class BenchTillPage {
                          .centralImages = {},
                          .scanInventoryAlerts = {},
                          .go = [](const std::string&) {},
-                         .push = [](const std::string&) {}});
+                         .push = [](const std::string&) {},
+                         .header = {.stores = testing::syncStoresOf(hub), .devices = testing::deviceProbesOf(hub)}});
     navigator->push(page);
     settle();
   }

@@ -1,10 +1,10 @@
 #include "features/till/counter_services/bill_page.hpp"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/fee_box.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
@@ -25,7 +25,7 @@ BillPage::BillPage(ShopServicesContext& services, ShopServiceFees fees, QWidget*
       customer_(new ServiceField("ชื่อลูกค้า", {}, "bill_customer")),
       phone_(new ServiceField("เบอร์ติดต่อ / เบอร์ในบิล", {ServiceFieldRule::Kind::digits, 10}, "bill_phone")),
       amount_(new ServiceField("ยอดบิล (บาท)", {ServiceFieldRule::Kind::decimal}, "bill_amount")),
-      feeBox_(new FeeBox(services.hub.shopSettingsProvider, "ยอดบิล", ShopServiceKind::billPay)) {
+      feeBox_(new FeeBox(services.shared.shopSettingsProvider, "ยอดบิล", ShopServiceKind::billPay)) {
   setObjectName("shop_services_bill");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16);
@@ -85,7 +85,7 @@ void BillPage::syncCustomerDisplay() {
   } else {
     detail = ref.empty() ? company : company + " · " + ref;
   }
-  pushServiceCustomerDisplay(services_.hub, detail, "ชำระบิล",
+  pushServiceCustomerDisplay(services_.display, detail, "ชำระบิล",
                              {.amount = amount(),
                               .amountLabel = "ยอดบิล",
                               .fee = fees_.billPayFee,
@@ -134,7 +134,7 @@ void BillPage::addToCart() {
                       .accountName = company,
                       .billRef = ref});
   } catch (const std::exception& error) {
-    services_.hub.logger().debug(std::string("bill add failed: ") + error.what());
+    services_.logger.debug(std::string("bill add failed: ") + error.what());
   }
 }
 

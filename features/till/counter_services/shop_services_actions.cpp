@@ -4,8 +4,6 @@
 #include <QWidget>
 
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_services_display.hpp"
 #include "features/till/parts/till_notice.hpp"
@@ -21,19 +19,19 @@ void dropFocus() {
 
 }  // namespace
 
-void openShopServicesSheet(TillProviders& hub) {
+void openShopServicesSheet(StateHolder<bool>& overlayOpen) {
   dropFocus();
-  hub.shopServicesOverlayOpenProvider.set(true);
+  overlayOpen.set(true);
 }
 
-bool commitServiceToCart(TillProviders& hub, const std::vector<CartLine>& lines, const ServiceRequestRecord& request) {
+bool commitServiceToCart(ShopServicesContext& services, const std::vector<CartLine>& lines,
+                         const ServiceRequestRecord& request) {
   // Checked first: the cart refuses these lines without the right, and a
   // request recorded anyway would let the shop pay out money it never took.
-  const bool maySell = hub.staffPermissionsProvider().value().contains(StaffPermission::sell);
-  hub.tillCartProvider().addServiceLines(lines);
+  const bool maySell = services.permissions.value().contains(StaffPermission::sell);
+  services.display.cart.addServiceLines(lines);
   if (!maySell) return false;
-  TillStateAccess till = tillStateAccessOf(hub);
-  appendServiceRequest(till, request);
+  services.recordRequest(request);
   return true;
 }
 
@@ -45,8 +43,7 @@ void noticeAfterFrame(ShopServicesContext& services, const QWidget* context, con
 }
 
 void addServiceToCart(QWidget* context, ShopServicesContext& services, const ServiceCartInput& input) {
-  TillProviders& hub = services.hub;
-  const auto& session = hub.sessionProvider.value();
+  const auto& session = services.shared.sessionProvider.value();
   if (!session) {
     showTillNotice(context, "ยังไม่ได้เข้าสู่ระบบ", 4000);
     return;
@@ -57,8 +54,8 @@ void addServiceToCart(QWidget* context, ShopServicesContext& services, const Ser
   bool recorded = false;
   std::exception_ptr failure;
   try {
-    const DateTime now = hub.clock().now();
-    const ShopSettings& settings = hub.shopSettingsProvider.value();
+    const DateTime now = services.clock.now();
+    const ShopSettings& settings = services.shared.shopSettingsProvider.value();
     const ServiceFeeCharge charge = settings.serviceFees.charge(input.kind, input.fee, settings.vatRate);
     const auto lines = serviceCartLines(input.kind, input.mainText, input.amount, charge,
                                         !serviceFeeVatEnabled(settings.serviceFees, input.kind), now);
@@ -69,7 +66,7 @@ void addServiceToCart(QWidget* context, ShopServicesContext& services, const Ser
                                          .accountNo = input.accountNo,
                                          .accountName = input.accountName,
                                          .billRef = input.billRef});
-    recorded = commitServiceToCart(hub, lines, request);
+    recorded = commitServiceToCart(services, lines, request);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -82,11 +79,11 @@ void addServiceToCart(QWidget* context, ShopServicesContext& services, const Ser
 
 void leaveServicesToTill(ShopServicesContext& services, QWidget* context) {
   dropFocus();
-  TillProviders& hub = services.hub;
-  restoreCustomerDisplayAfterServices(hub);
+  restoreCustomerDisplayAfterServices(services.display);
   PosNavigator* navigator = PosNavigator::rootOf(context);
-  hub.shopServicesOverlayOpenProvider.set(false);
-  services.scheduler.post([&hub] { hub.shopServicesOverlayOpenProvider.set(false); });
+  StateHolder<bool>& overlayOpen = services.shared.shopServicesOverlayOpenProvider;
+  overlayOpen.set(false);
+  services.scheduler.post([&overlayOpen] { overlayOpen.set(false); });
   try {
     if (navigator && navigator->canPop()) navigator->pop();
   } catch (...) {

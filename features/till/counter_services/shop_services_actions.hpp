@@ -13,11 +13,9 @@ class QString;
 
 namespace tamberlo {
 
-class TillProviders;
-
 // Takes the focus from whatever holds it and covers the till with the
 // counter services.
-void openShopServicesSheet(TillProviders& hub);
+void openShopServicesSheet(StateHolder<bool>& overlayOpen);
 
 // What a form hands to the add step.
 struct ServiceCartInput {
@@ -37,7 +35,8 @@ struct ServiceCartInput {
 // Puts the service's two lines into the cart and records its request. A
 // cashier without the sell right sees the till's refusal and nothing is
 // recorded. True when both were taken.
-bool commitServiceToCart(TillProviders& hub, const std::vector<CartLine>& lines, const ServiceRequestRecord& request);
+bool commitServiceToCart(ShopServicesContext& services, const std::vector<CartLine>& lines,
+                         const ServiceRequestRecord& request);
 
 // The add step of the top-up and bill forms: the lines and the request,
 // then the services close and, after the frame, the confirmation shows.

@@ -5,17 +5,23 @@
 #include <string>
 
 #include "domain/models/counter_services/service_contact.hpp"
+#include "domain/models/counter_services/service_request_record.hpp"
 #include "domain/models/counter_services/shop_service_kind.hpp"
 #include "domain/models/devices/thai_id_card_reader_config.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "features/hub/till_shared_state.hpp"
+#include "features/till/parts/till_display_feed.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/log/logger.hpp"
+#include "platform/time/clock.hpp"
 #include "services/hardware/thai_id_card_data.hpp"
 
 class QWidget;
 
 namespace tamberlo {
 
-class TillProviders;
+class PosSoundService;
 
 // What the counter services reach beyond the till's holders, given by the
 // composition root: the saved-contact picker of the back office and the ID
@@ -29,9 +35,18 @@ struct ShopServicesHooks {
   }
 };
 
-// Everything the counter-services overlay and its forms run on.
+// Everything the counter-services overlay and its forms run on: the session,
+// settings and overlay flag among the shared holders, the customer display,
+// the user's rights, the tap sound, the keeping of a recorded request (with
+// its contact), the time, the log and the loop.
 struct ShopServicesContext {
-  TillProviders& hub;
+  TillSharedState& shared;
+  TillDisplayFeed display;
+  StateHolder<StaffPermissionSet>& permissions;
+  std::function<PosSoundService&()> sound;
+  std::function<void(const ServiceRequestRecord& request)> recordRequest;
+  Clock& clock;
+  Logger& logger;
   Scheduler& scheduler;
   ShopServicesHooks hooks;
   // The router's replace; none leaves the location alone.

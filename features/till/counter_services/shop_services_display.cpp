@@ -2,13 +2,13 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
 
 namespace tamberlo {
 
-void pushServiceCustomerDisplay(TillProviders& hub, const std::string& detail, const std::string& title,
+void pushServiceCustomerDisplay(const TillDisplayFeed& display, const std::string& detail, const std::string& title,
                                 const ServiceDisplayOptions& options) {
-  const ShopSettings& settings = hub.shopSettingsProvider.value();
+  const ShopSettings& settings = display.settings.value();
   const ServiceFeeCharge charge = settings.serviceFees.charge(options.kind, options.fee, settings.vatRate);
   std::vector<CustomerDisplayLine> lines;
   const bool hasAmount = options.amount > 0 || options.showBreakdown;
@@ -25,13 +25,13 @@ void pushServiceCustomerDisplay(TillProviders& hub, const std::string& detail, c
                                    .promoTotal = total,
                                    .message = message,
                                    .shopName = settings.shopName};
-  hub.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, total, charge.feeVat));
+  display.bridge().pushLean(snapshot.withShopMoney(settings, total, charge.feeVat));
 }
 
-void restoreCustomerDisplayAfterServices(TillProviders& hub) {
-  const ShopSettings& settings = hub.shopSettingsProvider.value();
-  const CartState& cart = hub.tillCartProvider().state();
-  LocalCustomerDisplayBridge& bridge = hub.customerDisplayBridgeProvider();
+void restoreCustomerDisplayAfterServices(const TillDisplayFeed& display) {
+  const ShopSettings& settings = display.settings.value();
+  const CartState& cart = display.cart.state();
+  LocalCustomerDisplayBridge& bridge = display.bridge();
   if (cart.lines.empty()) {
     CustomerDisplaySnapshot idle{
         .mode = CustomerDisplayMode::idle, .message = "ยินดีต้อนรับ", .shopName = settings.shopName};

@@ -3,10 +3,9 @@
 #include <string>
 
 #include "domain/models/counter_services/shop_service_kind.hpp"
+#include "features/till/parts/till_display_feed.hpp"
 
 namespace tamberlo {
-
-class TillProviders;
 
 struct ServiceDisplayOptions {
   double amount = 0;
@@ -19,10 +18,10 @@ struct ServiceDisplayOptions {
 
 // Puts a counter service on the customer display: its amount, fee and fee
 // VAT as lines, the title with the detail below it.
-void pushServiceCustomerDisplay(TillProviders& hub, const std::string& detail, const std::string& title,
+void pushServiceCustomerDisplay(const TillDisplayFeed& display, const std::string& detail, const std::string& title,
                                 const ServiceDisplayOptions& options = {});
 // The display after the services: the idle welcome for an empty cart, else
 // the cart, with the fee VAT of its service lines when it holds any.
-void restoreCustomerDisplayAfterServices(TillProviders& hub);
+void restoreCustomerDisplayAfterServices(const TillDisplayFeed& display);
 
 }  // namespace tamberlo

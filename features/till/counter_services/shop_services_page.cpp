@@ -6,13 +6,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/bill_page.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
 #include "features/till/counter_services/shop_services_display.hpp"
 #include "features/till/counter_services/topup_page.hpp"
 #include "features/till/counter_services/transfer_wizard_page.hpp"
+#include "services/sound/pos_sound_service.hpp"
 #include "ui/app_bar/pos_app_bar_icon_button.hpp"
 #include "ui/app_bar/pos_chrome_app_bar.hpp"
 #include "ui/controls/pos_buttons.hpp"
@@ -108,7 +108,7 @@ ShopServicesPage::ShopServicesPage(ShopServicesContext& services, QWidget* paren
   showBody();
   std::weak_ptr<bool> alive = alive_;
   services_.scheduler.post([this, alive] {
-    if (alive.lock()) pushServiceCustomerDisplay(services_.hub, kServicesDetail, kServicesTitle);
+    if (alive.lock()) pushServiceCustomerDisplay(services_.display, kServicesDetail, kServicesTitle);
   });
 }
 
@@ -147,7 +147,7 @@ QWidget* ShopServicesPage::buildPicker() {
 }
 
 QWidget* ShopServicesPage::buildKindBody(ShopServiceKind kind) {
-  const ShopServiceFees fees = services_.hub.shopSettingsProvider.value().serviceFees;
+  const ShopServiceFees fees = services_.shared.shopSettingsProvider.value().serviceFees;
   switch (kind) {
     case ShopServiceKind::topup:
       return scrolled(new TopupPage(services_, fees));
@@ -170,7 +170,7 @@ QWidget* ShopServicesPage::buildKindBody(ShopServiceKind kind) {
 void ShopServicesPage::selectKind(ShopServiceKind kind) {
   kind_ = kind;
   showBody();
-  pushServiceCustomerDisplay(services_.hub,
+  pushServiceCustomerDisplay(services_.display,
                              kind == ShopServiceKind::transfer ? "อ่านรายละเอียดบนจอลูกค้าก่อนทำรายการ" : "กำลังกรอกรายการ…",
                              thaiName(kind), {.kind = kind});
 }
@@ -179,11 +179,11 @@ void ShopServicesPage::clearKind() {
   backHandler_ = nullptr;
   kind_.reset();
   showBody();
-  pushServiceCustomerDisplay(services_.hub, kServicesDetail, kServicesTitle);
+  pushServiceCustomerDisplay(services_.display, kServicesDetail, kServicesTitle);
 }
 
 void ShopServicesPage::handleBack() {
-  services_.hub.posSoundServiceProvider().tap();
+  services_.sound().tap();
   if (backHandler_) {
     // Copied: stepping back may end the wizard, which drops the handler.
     const auto back = backHandler_;

@@ -7,13 +7,13 @@
 
 #include "core/error_text.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/fee_box.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
 #include "features/till/parts/till_notice.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/text/qt_text.hpp"
 
@@ -36,7 +36,7 @@ TopupPage::TopupPage(ShopServicesContext& services, ShopServiceFees fees, QWidge
       fees_(std::move(fees)),
       phone_(new ServiceField("เบอร์ที่ต้องการเติม", {ServiceFieldRule::Kind::digits, 10}, "topup_phone")),
       amount_(new ServiceField("ยอดเติม (บาท)", {ServiceFieldRule::Kind::decimal}, "topup_amount")),
-      feeBox_(new FeeBox(services.hub.shopSettingsProvider, "ยอดเติม", ShopServiceKind::topup)),
+      feeBox_(new FeeBox(services.shared.shopSettingsProvider, "ยอดเติม", ShopServiceKind::topup)),
       ticker_(services.scheduler) {
   setObjectName("shop_services_topup");
   auto* column = new QVBoxLayout(this);
@@ -75,7 +75,7 @@ TopupPage::TopupPage(ShopServicesContext& services, ShopServiceFees fees, QWidge
   refreshChips();
   changed();
 
-  LocalCustomerDisplayBridge& bridge = services_.hub.customerDisplayBridgeProvider();
+  LocalCustomerDisplayBridge& bridge = services_.display.bridge();
   bindToLifetime(this, bridge.replySignals().listen([this] { pollReplies(); }));
   std::weak_ptr<bool> alive = alive_;
   services_.scheduler.post([this, alive] {
@@ -104,8 +104,7 @@ void TopupPage::refreshChips() {
 }
 
 void TopupPage::syncCustomerDisplay() {
-  TillProviders& hub = services_.hub;
-  const ShopSettings& settings = hub.shopSettingsProvider.value();
+  const ShopSettings& settings = services_.shared.shopSettingsProvider.value();
   const double value = amount();
   const ServiceFeeCharge charge =
       settings.serviceFees.charge(ShopServiceKind::topup, fees_.topupFee(value), settings.vatRate);
@@ -125,7 +124,7 @@ void TopupPage::syncCustomerDisplay() {
                                    .promoTotal = total,
                                    .message = message,
                                    .shopName = settings.shopName};
-  hub.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, total, charge.feeVat));
+  services_.display.bridge().pushLean(snapshot.withShopMoney(settings, total, charge.feeVat));
 }
 
 void TopupPage::pollReplies() {
@@ -135,7 +134,7 @@ void TopupPage::pollReplies() {
   auto clear = [this, alive] {
     if (alive.lock()) checking_ = false;
   };
-  services_.hub.customerDisplayBridgeProvider()
+  services_.display.bridge()
       .consumeTopupReply()
       .then([this, alive, clear](const std::optional<CustomerDisplayTopupReply>& reply) {
         clear();
@@ -152,7 +151,7 @@ void TopupPage::pollReplies() {
       })
       .onError([this, clear](std::exception_ptr error) {
         clear();
-        services_.hub.logger().debug("topup reply check failed: " + errorText(error));
+        services_.logger.debug("topup reply check failed: " + errorText(error));
       });
 }
 
@@ -191,7 +190,7 @@ void TopupPage::addToCart() {
                       .accountNo = phone,
                       .bankName = network_});
   } catch (const std::exception& error) {
-    services_.hub.logger().debug(std::string("topup add failed: ") + error.what());
+    services_.logger.debug(std::string("topup add failed: ") + error.what());
   }
 }
 

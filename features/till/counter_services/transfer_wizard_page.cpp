@@ -11,7 +11,6 @@
 #include "core/error_text.hpp"
 #include "core/shop_code.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/fee_box.hpp"
 #include "features/till/counter_services/shop_service_cart.hpp"
 #include "features/till/counter_services/shop_service_fields.hpp"
@@ -19,6 +18,8 @@
 #include "features/till/counter_services/transfer_wizard_snapshot.hpp"
 #include "features/till/parts/till_notice.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
+#include "services/sound/pos_sound_service.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/text/qt_text.hpp"
@@ -122,7 +123,7 @@ TransferValues TransferWizardPage::values() const {
 ServiceFeeCharge TransferWizardPage::charge() const {
   const double amount = values().amount();
   return fees_.charge(ShopServiceKind::transfer, fees_.transferFee(amount),
-                      services_.hub.shopSettingsProvider.value().vatRate);
+                      services_.shared.shopSettingsProvider.value().vatRate);
 }
 
 void TransferWizardPage::resizeEvent(QResizeEvent* event) {
@@ -229,7 +230,7 @@ QWidget* TransferWizardPage::buildAmount() {
   QWidget* box = column(layout);
   layout->addWidget(stepTitle("จำนวนเงินโอน"));
   layout->addWidget(amount_);
-  auto* summary = new FeeBox(services_.hub.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
+  auto* summary = new FeeBox(services_.shared.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
   summaries_.push_back(summary);
   layout->addWidget(summary);
   layout->addStretch();
@@ -254,7 +255,7 @@ QWidget* TransferWizardPage::buildReview(TransferStep step) {
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::HLine);
   layout->addWidget(divider);
-  auto* summary = new FeeBox(services_.hub.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
+  auto* summary = new FeeBox(services_.shared.shopSettingsProvider, "ยอดโอน", ShopServiceKind::transfer);
   summaries_.push_back(summary);
   layout->addWidget(summary);
   layout->addWidget(stepHint("หลังยืนยัน: ลูกค้าจ่ายเงินก่อน → ร้านโอนให้ → จบรายการ"));
@@ -333,7 +334,7 @@ void TransferWizardPage::rebuildActions() {
 }
 
 void TransferWizardPage::tap() {
-  services_.hub.posSoundServiceProvider().tap().onError([](std::exception_ptr) {});
+  services_.sound().tap().onError([](std::exception_ptr) {});
 }
 
 void TransferWizardPage::notice(const QString& text, int ms) { showTillNotice(this, text, ms); }
@@ -411,8 +412,8 @@ void TransferWizardPage::syncCd() {
     syncKey_ = key;
     requestId_ = newUuidV4();
   }
-  services_.hub.customerDisplayBridgeProvider().pushLean(
-      transferStepSnapshot(step_, v, requestId_, charge(), services_.hub.shopSettingsProvider.value()));
+  services_.display.bridge().pushLean(
+      transferStepSnapshot(step_, v, requestId_, charge(), services_.shared.shopSettingsProvider.value()));
 }
 
 void TransferWizardPage::pollReplies() {
@@ -424,9 +425,9 @@ void TransferWizardPage::pollReplies() {
   };
   auto failed = [this, alive, done](std::exception_ptr error) {
     done();
-    if (alive.lock()) services_.hub.logger().debug("transfer reply check failed: " + errorText(error));
+    if (alive.lock()) services_.logger.debug("transfer reply check failed: " + errorText(error));
   };
-  LocalCustomerDisplayBridge& bridge = services_.hub.customerDisplayBridgeProvider();
+  LocalCustomerDisplayBridge& bridge = services_.display.bridge();
   const TransferStep step = step_;
   if (isTransferConsentStep(step)) {
     bridge.consumeConsentReply()
@@ -492,7 +493,7 @@ void TransferWizardPage::readCard() {
   Future<ThaiIdCardData> read;
   try {
     if (!services_.hooks.readCard) throw ThaiIdCardReadException("ไม่พบเครื่องอ่านบัตร");
-    read = services_.hooks.readCard(services_.hub.shopSettingsProvider.value().idCardReader);
+    read = services_.hooks.readCard(services_.shared.shopSettingsProvider.value().idCardReader);
   } catch (...) {
     read = Future<ThaiIdCardData>::error(std::current_exception());
   }
@@ -546,15 +547,14 @@ void TransferWizardPage::finishToCart() {
   refresh();
   std::weak_ptr<bool> alive = alive_;
   try {
-    TillProviders& hub = services_.hub;
-    const auto& session = hub.sessionProvider.value();
+    const auto& session = services_.shared.sessionProvider.value();
     if (!session) throw std::runtime_error("ไม่พบการเข้าสู่ระบบร้าน กรุณาเข้าสู่ระบบใหม่");
     const TransferValues v = values();
-    const ShopSettings& settings = hub.shopSettingsProvider.value();
+    const ShopSettings& settings = services_.shared.shopSettingsProvider.value();
     const ServiceFeeCharge fee = charge();
     const double amount = v.amount();
     const double total = amount + fee.feeTotal;
-    const DateTime now = hub.clock().now();
+    const DateTime now = services_.clock.now();
     const auto lines =
         serviceCartLines(ShopServiceKind::transfer, "โอนเงิน " + bank_ + " " + trimWhitespace(v.accountNo), amount, fee,
                          !fees_.transferVatEnabled, now);
@@ -566,8 +566,8 @@ void TransferWizardPage::finishToCart() {
                                          .accountNo = trimWhitespace(v.accountNo),
                                          .accountName = trimWhitespace(v.accountName),
                                          .note = "รอชำระจากลูกค้า · ร้านโอนหลังรับเงิน"});
-    const bool recorded = commitServiceToCart(hub, lines, request);
-    hub.customerDisplayBridgeProvider().pushLean(transferWaitingSnapshot(v, fee, settings));
+    const bool recorded = commitServiceToCart(services_, lines, request);
+    services_.display.bridge().pushLean(transferWaitingSnapshot(v, fee, settings));
     const QString confirmation = qs("รอชำระ " + serviceMoney(total) + " แล้วร้านโอนให้ลูกค้า");
     if (recorded) noticeAfterFrame(services_, this, confirmation, 5000);
     if (actions_.close) actions_.close();

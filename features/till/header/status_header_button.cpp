@@ -1,17 +1,18 @@
 #include "features/till/header/status_header_button.hpp"
 
-#include "features/hub/till_providers.hpp"
 #include "features/till/header/device_status_dialog.hpp"
+#include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {
 
-StatusHeaderButton::StatusHeaderButton(Scheduler& scheduler, TillProviders& hub, TillDeviceProbes probes,
-                                       std::function<void(const std::string&)> push, int size, int iconSize,
-                                       QWidget* parent)
+StatusHeaderButton::StatusHeaderButton(Scheduler& scheduler, TillSharedState& shared, MemorySaleQueue& sales,
+                                       TillDeviceProbes probes, std::function<void(const std::string&)> push, int size,
+                                       int iconSize, QWidget* parent)
     : HeaderToolButton(scheduler, "sale_header_devices", size, iconSize, "devices",
                        QColor::fromRgba(headerToneArgb(HeaderTone::grey)), "sale_header_devices_status", parent),
       scheduler_(scheduler),
-      hub_(hub),
+      shared_(shared),
+      sales_(sales),
       probes_(std::move(probes)),
       push_(std::move(push)) {
   present();
@@ -44,7 +45,7 @@ Future<void> StatusHeaderButton::refresh() {
   std::weak_ptr<bool> alive = alive_;
   Future<std::vector<DeviceStatusRow>> probed;
   try {
-    probed = probeTillDevices(scheduler_, probes_, hub_.shopSettingsProvider.value());
+    probed = probeTillDevices(scheduler_, probes_, shared_.shopSettingsProvider.value());
   } catch (...) {
     probed = Future<std::vector<DeviceStatusRow>>::error(std::current_exception());
   }
@@ -73,9 +74,9 @@ Future<void> StatusHeaderButton::showStatus() {
   Future<void> refreshed = refresh();
   return refreshed.then([this, alive]() -> Future<void> {
     if (!alive.lock()) return Future<void>::done();
-    const auto& session = hub_.sessionProvider.value();
+    const auto& session = shared_.sessionProvider.value();
     DeviceStatusDialogFacts facts{.storeName = session ? session->storeName : std::string(),
-                                  .pendingBills = hub_.saleQueueProvider().pendingCount()};
+                                  .pendingBills = sales_.pendingCount()};
     return showDeviceStatusDialog(this, this, facts).then([this, alive](bool openAdmin) {
       if (openAdmin && alive.lock() && push_) push_("/admin");
     });

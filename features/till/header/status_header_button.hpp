@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "features/hub/till_shared_state.hpp"
 #include "features/till/header/header_tool_button.hpp"
 #include "features/till/header/till_device_status.hpp"
 #include "platform/async/future.hpp"
@@ -12,7 +13,7 @@
 
 namespace tamberlo {
 
-class TillProviders;
+class MemorySaleQueue;
 
 // The till header's device status: probes the slip printer, the sticker
 // printer and the ID card reader after the first frame and every 20 s,
@@ -23,7 +24,7 @@ class StatusHeaderButton : public HeaderToolButton {
  public:
   static constexpr std::chrono::milliseconds kRefreshEvery{20000};
 
-  StatusHeaderButton(Scheduler& scheduler, TillProviders& hub, TillDeviceProbes probes,
+  StatusHeaderButton(Scheduler& scheduler, TillSharedState& shared, MemorySaleQueue& sales, TillDeviceProbes probes,
                      std::function<void(const std::string&)> push, int size, int iconSize, QWidget* parent = nullptr);
   ~StatusHeaderButton() override;
 
@@ -42,7 +43,8 @@ class StatusHeaderButton : public HeaderToolButton {
   void present();
 
   Scheduler& scheduler_;
-  TillProviders& hub_;
+  TillSharedState& shared_;
+  MemorySaleQueue& sales_;
   TillDeviceProbes probes_;
   std::function<void(const std::string&)> push_;
   std::vector<DeviceStatusRow> rows_;

@@ -2,30 +2,32 @@
 
 #include "core/demo_shop.hpp"
 #include "core/error_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {
 
-SyncHeaderButton::SyncHeaderButton(Scheduler& scheduler, TillProviders& hub, Logger& logger,
-                                   std::function<Future<void>()> sync, int size, int iconSize, QWidget* parent)
+SyncHeaderButton::SyncHeaderButton(Scheduler& scheduler, TillSharedState& shared, MemorySaleQueue& sales,
+                                   Logger& logger, std::function<Future<void>()> sync, int size, int iconSize,
+                                   QWidget* parent)
     : HeaderToolButton(scheduler, "sale_header_sync", size, iconSize, "sync",
                        QColor::fromRgba(headerToneArgb(HeaderTone::grey)), "sale_header_sync_status", parent),
-      hub_(hub),
+      shared_(shared),
+      sales_(sales),
       logger_(logger),
       sync_(std::move(sync)) {
   present();
   connect(this, &QAbstractButton::clicked, this, [this] { onTap(); });
-  bindToLifetime(this, hub_.sessionProvider.listen([this](const auto&) { present(); }));
-  bindToLifetime(this, hub_.tillSyncUiProvider.listen([this](const auto&) { present(); }));
-  bindToLifetime(this, hub_.saleQueueProvider().listen([this] { present(); }));
+  bindToLifetime(this, shared_.sessionProvider.listen([this](const auto&) { present(); }));
+  bindToLifetime(this, shared_.tillSyncUiProvider.listen([this](const auto&) { present(); }));
+  bindToLifetime(this, sales_.listen([this] { present(); }));
 }
 
 void SyncHeaderButton::present() {
-  const auto& session = hub_.sessionProvider.value();
+  const auto& session = shared_.sessionProvider.value();
   const bool demo = session && DemoShop::isDemo(session->storeId);
-  const TillSyncUi& sync = hub_.tillSyncUiProvider.value();
-  look_ = SyncHeaderLook::of(demo, sync, demo ? 0 : hub_.saleQueueProvider().pendingCount());
+  const TillSyncUi& sync = shared_.tillSyncUiProvider.value();
+  look_ = SyncHeaderLook::of(demo, sync, demo ? 0 : sales_.pendingCount());
   const bool syncing = !demo && sync.phase == TillSyncPhase::syncing;
   setToolTip(QString::fromStdString(look_.tooltip()));
   setAccessibleName(QString::fromStdString(look_.label));

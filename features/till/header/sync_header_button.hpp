@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "features/hub/till_shared_state.hpp"
 #include "features/till/header/header_tool_button.hpp"
 #include "features/till/header/sync_header_look.hpp"
 #include "platform/async/future.hpp"
@@ -9,7 +10,7 @@
 
 namespace tamberlo {
 
-class TillProviders;
+class MemorySaleQueue;
 
 // The till header's sync tool: its dot and tooltip tell whether bills wait,
 // whether a sync runs and when the last complete one ended; a press runs
@@ -18,8 +19,8 @@ class SyncHeaderButton : public HeaderToolButton {
   Q_OBJECT
 
  public:
-  SyncHeaderButton(Scheduler& scheduler, TillProviders& hub, Logger& logger, std::function<Future<void>()> sync,
-                   int size, int iconSize, QWidget* parent = nullptr);
+  SyncHeaderButton(Scheduler& scheduler, TillSharedState& shared, MemorySaleQueue& sales, Logger& logger,
+                   std::function<Future<void>()> sync, int size, int iconSize, QWidget* parent = nullptr);
 
   const SyncHeaderLook& look() const { return look_; }
 
@@ -27,7 +28,8 @@ class SyncHeaderButton : public HeaderToolButton {
   void present();
   void onTap();
 
-  TillProviders& hub_;
+  TillSharedState& shared_;
+  MemorySaleQueue& sales_;
   Logger& logger_;
   std::function<Future<void>()> sync_;
   SyncHeaderLook look_;

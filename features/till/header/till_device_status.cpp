@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "features/hub/till_providers.hpp"
-
 namespace tamberlo {
 namespace {
 
@@ -27,16 +25,6 @@ Future<PrinterProbeResult> stickerProbe(const TillDeviceProbes& probes, const St
 bool online(const DeviceStatusRow& row) { return row.result.status == PrinterLinkStatus::online; }
 
 }  // namespace
-
-TillDeviceProbes TillDeviceProbes::of(TillProviders& hub) {
-  return {
-      .printer = [&hub](const PrinterDeviceConfig& c) { return hub.printerProbeProvider().check(c, false); },
-      .niimbot =
-          [&hub](const PrinterDeviceConfig& c) { return hub.niimbotStickerPrinterProvider().connectionStatus(c); },
-      .bluetoothSticker =
-          [&hub](const StickerPrinterConfig& c) { return hub.bluetoothStickerPrinterProvider().connectionStatus(c); },
-      .cardReader = [&hub](const ThaiIdCardReaderConfig& c) { return hub.thaiIdCardReaderProvider().probe(c); }};
-}
 
 Future<PrinterProbeResult> checkDevice(Scheduler& scheduler, bool enabled,
                                        const std::function<Future<PrinterProbeResult>()>& probe) {

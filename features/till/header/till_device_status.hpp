@@ -13,8 +13,6 @@
 
 namespace tamberlo {
 
-class TillProviders;
-
 // One probed device of the till's status header.
 struct DeviceStatusRow {
   std::string title;
@@ -30,9 +28,6 @@ struct TillDeviceProbes {
   std::function<Future<PrinterProbeResult>(const PrinterDeviceConfig&)> niimbot;
   std::function<Future<PrinterProbeResult>(const StickerPrinterConfig&)> bluetoothSticker;
   std::function<Future<PrinterProbeResult>(const ThaiIdCardReaderConfig&)> cardReader;
-
-  // The hub's services; the hub must outlive the result.
-  static TillDeviceProbes of(TillProviders& hub);
 };
 
 inline constexpr std::chrono::milliseconds kDeviceProbeLimit{5000};

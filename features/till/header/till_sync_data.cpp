@@ -1,23 +1,21 @@
 #include "features/till/header/till_sync_data.hpp"
 
-#include "features/hub/till_providers.hpp"
 #include "features/till/header/till_sync_steps.hpp"
 
 namespace tamberlo {
 
 Future<TillSyncAnswer> syncTillData(const TillSyncData& c) {
-  TillProviders& hub = c.hub;
   auto steps = c.sources.steps;
   if (!steps) {
-    steps = [&hub, &shelf = c.shelf, sources = c.sources](const TillSyncRun& run) {
-      return tillSyncSteps(hub, shelf, sources, run);
+    steps = [stores = c.stores, &sales = c.sales, &shelf = c.shelf, sources = c.sources](const TillSyncRun& run) {
+      return tillSyncSteps(stores, sales, shelf, sources, run);
     };
   }
-  return runTillManualSync({.session = hub.sessionProvider,
-                            .phase = hub.tillSyncUiProvider,
-                            .queue = hub.saleQueueProvider(),
-                            .catalog = hub.catalog,
-                            .clock = hub.clock(),
+  return runTillManualSync({.session = c.shared.sessionProvider,
+                            .phase = c.shared.tillSyncUiProvider,
+                            .queue = c.sales,
+                            .catalog = c.shared.catalog,
+                            .clock = c.clock,
                             .scheduler = c.scheduler,
                             .logger = c.logger,
                             .sources = c.sources,

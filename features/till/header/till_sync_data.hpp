@@ -2,22 +2,27 @@
 
 #include <functional>
 
+#include "features/hub/till_shared_state.hpp"
 #include "features/till/header/till_header_services.hpp"
 #include "features/till/shelf/till_central_images.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
+#include "platform/time/clock.hpp"
 #include "services/sync/till_manual_sync.hpp"
 
 namespace tamberlo {
 
+class MemorySaleQueue;
 class ShelfState;
-class TillProviders;
 
 // What the till page hands its manual sync. Once `shown` answers false (the
 // page is gone) the sync ends without a final notice.
 struct TillSyncData {
-  TillProviders& hub;
+  TillSharedState& shared;
+  MemorySaleQueue& sales;
+  Clock& clock;
+  TillSyncStores stores;
   ShelfState& shelf;
   TillSyncSources sources;
   Scheduler& scheduler;
@@ -28,7 +33,7 @@ struct TillSyncData {
   std::function<void(const TillSyncNotice&)> notify;
 };
 
-// The till's manual sync (runTillManualSync) over the till's holders, with
+// The till's manual sync (runTillManualSync) over the shared holders, with
 // the till's step table unless the sources give their own.
 Future<TillSyncAnswer> syncTillData(const TillSyncData& context);
 

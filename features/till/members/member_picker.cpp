@@ -13,13 +13,12 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/members/member_picker_list.hpp"
 #include "features/till/members/member_picker_rules.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "platform/uuid/uuid.hpp"
+#include "services/members/member_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -39,8 +38,8 @@ constexpr int kBodyHeight = 520;
 
 class MemberPickerForm : public QWidget {
  public:
-  MemberPickerForm(TillProviders& hub, Scheduler& scheduler, MemberPickerOptions options)
-      : hub_(hub), scheduler_(scheduler), options_(options) {
+  MemberPickerForm(const MemberPickerSources& sources, MemberPickerOptions options)
+      : sources_(sources), options_(std::move(options)) {
     setObjectName("member_picker");
     // 520 high where the card has the room; a shorter card takes the list's
     // height, so the buttons below it stay on screen.
@@ -51,10 +50,8 @@ class MemberPickerForm : public QWidget {
     outer->addLayout(stack_);
     stack_->addWidget(buildSearch());
     stack_->addWidget(buildRegister());
-    // Read once, the holder loads the shop's members and publishes them.
-    hub_.memberStoreProvider();
-    bindToLifetime(this, hub_.membersProvider.listen([this](const auto& members) { takeMembers(members); }));
-    takeMembers(hub_.membersProvider.value());
+    bindToLifetime(this, sources_.members.listen([this](const auto& members) { takeMembers(members); }));
+    takeMembers(sources_.members.value());
     if (options_.listenCustomerDisplay) schedulePoll();
   }
   ~MemberPickerForm() override {
@@ -172,7 +169,7 @@ class MemberPickerForm : public QWidget {
   }
 
   void registerMember() {
-    const auto& session = hub_.sessionProvider.value();
+    const auto& session = sources_.session.value();
     if (!session) return;
     const std::string name = trimWhitespace(name_->text().toStdString());
     const std::string phone = member_picker::registeredPhone(phone_->text().toStdString());
@@ -183,11 +180,11 @@ class MemberPickerForm : public QWidget {
     if (registering_) return;
     registering_ = true;
     // The stored members are read first, so a phone registered before is found.
-    MemberStore& store = hub_.memberStoreProvider();
+    MemberStore& store = sources_.store;
     store.hydrate().then([this, alive = alive_, &store, name, phone, storeId = session->storeId] {
       if (!*alive) return;
       registering_ = false;
-      std::optional<Member> existing = member_picker::withPhone(hub_.membersProvider.value(), phone);
+      std::optional<Member> existing = member_picker::withPhone(sources_.members.value(), phone);
       // The published list of a large shop may still be on its way.
       if (!existing) existing = member_picker::withPhone(store.forStore(storeId), phone);
       if (existing) return finish(*existing);
@@ -197,15 +194,14 @@ class MemberPickerForm : public QWidget {
       member.phone = phone;
       member.name = name;
       member.cloudSynced = true;
-      member.createdAt = hub_.clock().now();
-      TillStateAccess access = tillStateAccessOf(hub_);
-      finish(upsertMember(access, member));
+      member.createdAt = sources_.clock.now();
+      finish(sources_.upsert(member));
     });
   }
 
   // A tick while a poll still waits is skipped, so a reply is taken once.
   void schedulePoll() {
-    poll_ = scheduler_.after(kPollEvery, [this, alive = alive_] {
+    poll_ = sources_.scheduler.after(kPollEvery, [this, alive = alive_] {
       if (!*alive) return;
       if (!polling_) pollCustomerPhone();
       schedulePoll();
@@ -215,9 +211,8 @@ class MemberPickerForm : public QWidget {
   void pollCustomerPhone() {
     polling_ = true;
     auto alive = alive_;
-    Future<std::optional<std::string>> reply = options_.phoneReplies
-                                                   ? options_.phoneReplies()
-                                                   : hub_.customerDisplayBridgeProvider().consumeMemberPhoneReply();
+    Future<std::optional<std::string>> reply =
+        options_.phoneReplies ? options_.phoneReplies() : sources_.displayPhoneReply();
     reply.then([this, alive](const std::optional<std::string>& phone) {
       if (!*alive) return;
       polling_ = false;
@@ -226,7 +221,7 @@ class MemberPickerForm : public QWidget {
   }
 
   void takePhoneReply(const std::string& reply) {
-    if (auto member = member_picker::forPhoneReply(hub_.membersProvider.value(), reply)) return finish(*member);
+    if (auto member = member_picker::forPhoneReply(sources_.members.value(), reply)) return finish(*member);
     phone_->setText(qs(reply));
     caption_->setText(qs("ลูกค้าพิมพ์เบอร์ " + reply + " จากจอลูกค้า — กรอกชื่อแล้วบันทึก"));
     stack_->setCurrentIndex(1);
@@ -240,8 +235,7 @@ class MemberPickerForm : public QWidget {
     navigator->pop(member ? std::any(*member) : std::any());
   }
 
-  TillProviders& hub_;
-  Scheduler& scheduler_;
+  MemberPickerSources sources_;
   MemberPickerOptions options_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool registering_ = false;
@@ -259,9 +253,9 @@ class MemberPickerForm : public QWidget {
 
 }  // namespace
 
-Future<std::optional<Member>> openMemberPicker(QWidget* context, TillProviders& hub, Scheduler& scheduler,
+Future<std::optional<Member>> openMemberPicker(QWidget* context, const MemberPickerSources& sources,
                                                MemberPickerOptions options) {
-  return pushPosForm<Member>(context, "สมาชิก", new MemberPickerForm(hub, scheduler, options));
+  return pushPosForm<Member>(context, "สมาชิก", new MemberPickerForm(sources, std::move(options)));
 }
 
 }  // namespace tamberlo

@@ -15,14 +15,15 @@
 #include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/held_bills.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/page/till_cart_header_actions.hpp"
 #include "features/till/page/till_cart_panel_figures.hpp"
 #include "features/till/parts/till_notice.hpp"
 #include "features/till/parts/till_page_layout.hpp"
 #include "platform/state/qt_subscription.hpp"
 #include "services/bridge/customer_display_line.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/payments/promptpay_qr.hpp"
 #include "services/settings/shop_settings_hydration.hpp"
 #include "ui/controls/till_painted_button.hpp"
@@ -129,9 +130,13 @@ QString TillCartPanel::customerLabel(const std::optional<std::string>& memberNam
   return name.left(cut) + "…";
 }
 
-TillCartPanel::TillCartPanel(TillProviders& hub, const TillPageOpeners& openers, TillCartPanelActions actions,
+TillCartPanel::TillCartPanel(TillCartPanelSources sources, const TillPageOpeners& openers, TillCartPanelActions actions,
                              std::optional<double> headerHeight, QWidget* parent)
-    : QWidget(parent), hub_(hub), openers_(openers), actions_(std::move(actions)), headerHeight_(headerHeight) {
+    : QWidget(parent),
+      sources_(std::move(sources)),
+      openers_(openers),
+      actions_(std::move(actions)),
+      headerHeight_(headerHeight) {
   setObjectName("desktop_cart_panel");
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -189,15 +194,15 @@ TillCartPanel::TillCartPanel(TillProviders& hub, const TillPageOpeners& openers,
     if (actions_.pay) actions_.pay();
   });
   connect(wholesale_, &QCheckBox::toggled, this, [this](bool on) {
-    if (on != hub_.wholesaleModeProvider.value()) wholesaleChanged(on);
+    if (on != sources_.shared.wholesaleModeProvider.value()) wholesaleChanged(on);
   });
 
-  bindToLifetime(this, hub_.tillCartProvider().listen([this](const CartState&) { rebuild(); }));
-  bindToLifetime(this, hub_.wholesaleModeProvider.listen([this](bool) { rebuild(); }));
-  bindToLifetime(this, hub_.deliveryFeeProvider.listen([this](double) { rebuild(); }));
-  bindToLifetime(this, hub_.shopSettingsProvider.listen([this](const ShopSettings&) { rebuild(); }));
-  bindToLifetime(this, hub_.promoGiftHintsProvider.listen([this](const auto&) { rebuild(); }));
-  bindToLifetime(this, hub_.heldBillsProvider().listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, sources_.cart.listen([this](const CartState&) { rebuild(); }));
+  bindToLifetime(this, sources_.shared.wholesaleModeProvider.listen([this](bool) { rebuild(); }));
+  bindToLifetime(this, sources_.shared.deliveryFeeProvider.listen([this](double) { rebuild(); }));
+  bindToLifetime(this, sources_.shared.shopSettingsProvider.listen([this](const ShopSettings&) { rebuild(); }));
+  bindToLifetime(this, sources_.shared.promoGiftHintsProvider.listen([this](const auto&) { rebuild(); }));
+  bindToLifetime(this, sources_.heldBills.listen([this](const auto&) { rebuild(); }));
   arrange();
   rebuild();
 }
@@ -226,15 +231,15 @@ QWidget* TillCartPanel::buildHeader() {
   auto* row = new CartHeaderActionsLayout({join, customer_, removeMember_, itemCount_}, {hold_, clear_});
   connect(join, &QAbstractButton::clicked, this, [this] { showJoinQr(); });
   connect(customer_, &QAbstractButton::clicked, this, [this] { pickCustomer(); });
-  connect(removeMember_, &QAbstractButton::clicked, this, [this] { hub_.tillCartProvider().setMember({}); });
+  connect(removeMember_, &QAbstractButton::clicked, this, [this] { sources_.cart.setMember({}); });
   connect(hold_, &QAbstractButton::clicked, this, [this] {
-    if (!hub_.tillCartProvider().state().isEmpty()) {
+    if (!sources_.cart.state().isEmpty()) {
       if (actions_.hold) actions_.hold();
     } else if (actions_.showHeld) {
       actions_.showHeld();
     }
   });
-  connect(clear_, &QAbstractButton::clicked, this, [this] { hub_.tillCartProvider().clearCart(); });
+  connect(clear_, &QAbstractButton::clicked, this, [this] { sources_.cart.clearCart(); });
   const TillCartPanelLayout panel = TillCartPanelLayout::of(headerHeight_.value_or(640), 1280, 1);
   const QMargins padding = headerHeight_ ? QMargins(12, 0, 12, 0) : QMargins(12, panel.compactHeader ? 6 : 8, 12, 2);
   auto* bar = new PosGradientSurface(row, padding, 0, PosTheme::headerGradient(QRectF(0, 0, 1, 1)).stops());
@@ -299,8 +304,8 @@ void TillCartPanel::arrange() {
 void TillCartPanel::notice(const QString& text, int ms) { showTillNotice(this, text, ms); }
 
 void TillCartPanel::rebuild() {
-  const CartState& cart = hub_.tillCartProvider().state();
-  const size_t held = hub_.heldBillsProvider().all().size();
+  const CartState& cart = sources_.cart.state();
+  const size_t held = sources_.heldBills.all().size();
   customer_->setLabel(customerLabel(cart.memberName));
   removeMember_->setVisible(cart.memberId.has_value());
   itemCount_->setText(QString::number(cart.itemCount()));
@@ -309,7 +314,7 @@ void TillCartPanel::rebuild() {
   clear_->setEnabled(!cart.isEmpty());
   {
     const QSignalBlocker block(wholesale_);
-    wholesale_->setChecked(hub_.wholesaleModeProvider.value());
+    wholesale_->setChecked(sources_.shared.wholesaleModeProvider.value());
   }
   rebuildLines(cart);
   rebuildSummary(cart);
@@ -368,7 +373,7 @@ QWidget* TillCartPanel::buildLine(const CartLine& line, int priceWidth) {
   layout->setSpacing(8);
   std::string image = line.imageUrl.value_or("");
   if (trimWhitespace(image).empty()) {
-    if (const Product* product = hub_.catalog.catalogIndexProvider().byId(line.productId)) {
+    if (const Product* product = sources_.shared.catalog.catalogIndexProvider().byId(line.productId)) {
       image = product->imageUrl.value_or("");
     }
   }
@@ -405,15 +410,15 @@ QWidget* TillCartPanel::buildLine(const CartLine& line, int priceWidth) {
   amount->setObjectName(qs("cart_line_amount_" + line.lineId));
   layout->addWidget(amount, 0, Qt::AlignTop | Qt::AlignRight);
   const std::string id = line.lineId;
-  connect(minus, &QAbstractButton::clicked, this, [this, id] { hub_.tillCartProvider().bumpQty(id, -1); });
-  connect(plus, &QAbstractButton::clicked, this, [this, id] { hub_.tillCartProvider().bumpQty(id, 1); });
+  connect(minus, &QAbstractButton::clicked, this, [this, id] { sources_.cart.bumpQty(id, -1); });
+  connect(plus, &QAbstractButton::clicked, this, [this, id] { sources_.cart.bumpQty(id, 1); });
   return row;
 }
 
 void TillCartPanel::rebuildSummary(const CartState& cart) {
-  const ShopSettings& settings = hub_.shopSettingsProvider.value();
-  const double fee = hub_.deliveryFeeProvider.value();
-  const auto f = TillCartPanelFigures::of(cart, settings, hub_.wholesaleModeProvider.value(), fee);
+  const ShopSettings& settings = sources_.shared.shopSettingsProvider.value();
+  const double fee = sources_.shared.deliveryFeeProvider.value();
+  const auto f = TillCartPanelFigures::of(cart, settings, sources_.shared.wholesaleModeProvider.value(), fee);
   auto* layout = static_cast<QVBoxLayout*>(summary_->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
@@ -453,7 +458,7 @@ void TillCartPanel::rebuildSummary(const CartState& cart) {
   delivery->setFixedHeight(32);
   connect(delivery, &QAbstractButton::clicked, this, [this] { editDelivery(); });
   layout->addWidget(delivery);
-  for (const auto& hint : hub_.promoGiftHintsProvider.value()) {
+  for (const auto& hint : sources_.shared.promoGiftHintsProvider.value()) {
     auto* note = new QHBoxLayout;
     note->setSpacing(6);
     note->addWidget(new MaterialIconView(MaterialIcon("card_giftcard"), QColor(0xC2, 0x41, 0x0C), 16), 0, Qt::AlignTop);
@@ -477,29 +482,28 @@ void TillCartPanel::pickCustomer() {
   std::weak_ptr<bool> alive = alive_;
   openers_.openMemberPicker(this).then([this, alive](const std::optional<Member>& member) {
     if (!alive.lock() || !member) return;
-    hub_.tillCartProvider().setMember(
-        {.id = member->id, .name = member->name, .phone = member->phone, .points = member->points});
+    sources_.cart.setMember({.id = member->id, .name = member->name, .phone = member->phone, .points = member->points});
   });
 }
 
 void TillCartPanel::wholesaleChanged(bool on) {
-  const bool hadLines = !hub_.tillCartProvider().state().isEmpty();
-  const int changed = hub_.tillCartProvider().applyWholesaleMode(on);
+  const bool hadLines = !sources_.cart.state().isEmpty();
+  const int changed = sources_.cart.applyWholesaleMode(on);
   if (on && hadLines && changed == 0) notice("สินค้าในตะกร้ายังไม่มีราคาส่ง ราคาเท่าเดิม", 4000);
 }
 
 void TillCartPanel::editDelivery() {
   std::weak_ptr<bool> alive = alive_;
-  TillProviders* hub = &hub_;
-  openers_.openDeliveryMap(this, hub_.deliveryFeeProvider.value())
-      .then([this, hub, alive](const std::optional<DeliveryQuote>& quote) {
+  TillSharedState* shared = &sources_.shared;
+  openers_.openDeliveryMap(this, sources_.shared.deliveryFeeProvider.value())
+      .then([this, shared, alive](const std::optional<DeliveryQuote>& quote) {
         if (!quote) return;
-        hub->deliveryFeeProvider.set(quote->fee);
+        shared->deliveryFeeProvider.set(quote->fee);
         const bool charged = quote->fee > 0;
-        hub->deliveryKmProvider.set(charged ? quote->km : std::nullopt);
-        hub->deliveryCourierIdProvider.set(charged ? quote->courierId : std::nullopt);
-        hub->deliveryCourierNameProvider.set(charged ? quote->courierName : std::nullopt);
-        hub->deliveryCommissionProvider.set(charged ? quote->commission : std::nullopt);
+        shared->deliveryKmProvider.set(charged ? quote->km : std::nullopt);
+        shared->deliveryCourierIdProvider.set(charged ? quote->courierId : std::nullopt);
+        shared->deliveryCourierNameProvider.set(charged ? quote->courierName : std::nullopt);
+        shared->deliveryCommissionProvider.set(charged ? quote->commission : std::nullopt);
         if (!alive.lock()) return;
         if (!charged) {
           notice("ล้างค่าส่งแล้ว", 2000);
@@ -514,15 +518,16 @@ void TillCartPanel::editDelivery() {
 }
 
 void TillCartPanel::showJoinQr() {
-  const auto& session = hub_.sessionProvider.value();
+  const auto& session = sources_.shared.sessionProvider.value();
   if (!session || !openers_.memberJoinUrl) return;
   const std::string storeId = session->storeId;
-  ShopSettings settings = settingsForSession(hub_.shopSettingsProvider.value(), *session);
-  settings = settings.copyWith({.shopName = activeShopHeaderName(hub_.shopSettingsProvider.value(), *session)});
+  ShopSettings settings = settingsForSession(sources_.shared.shopSettingsProvider.value(), *session);
+  settings =
+      settings.copyWith({.shopName = activeShopHeaderName(sources_.shared.shopSettingsProvider.value(), *session)});
   // A shop kept on this device only has no link: the error ends the action.
   const std::string link = openers_.memberJoinUrl(storeId);
-  const CartState& cart = hub_.tillCartProvider().state();
-  const double amount = cart.displayTotal() + hub_.deliveryFeeProvider.value();
+  const CartState& cart = sources_.cart.state();
+  const double amount = cart.displayTotal() + sources_.shared.deliveryFeeProvider.value();
   CustomerDisplaySnapshot snapshot;
   snapshot.mode = CustomerDisplayMode::paymentQr;
   for (const auto& line : cart.lines) snapshot.lines.push_back(CustomerDisplayLine::fromCart(line));
@@ -535,14 +540,14 @@ void TillCartPanel::showJoinQr() {
       QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())).toBase64().toStdString();
   snapshot.message = "สแกนสมัครสมาชิกร้าน";
   snapshot.shopName = settings.shopName;
-  hub_.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, amount));
+  sources_.display().pushLean(snapshot.withShopMoney(settings, amount));
   std::weak_ptr<bool> alive = alive_;
   const Future<void> closed = openers_.memberJoinQr ? openers_.memberJoinQr(this, link) : Future<void>::done();
   closed.then([this, alive, storeId] {
-    const auto& now = hub_.sessionProvider.value();
+    const auto& now = sources_.shared.sessionProvider.value();
     if (!alive.lock() || !now || now->storeId != storeId) return;
-    const CartState& current = hub_.tillCartProvider().state();
-    const double total = current.displayTotal() + hub_.deliveryFeeProvider.value();
+    const CartState& current = sources_.cart.state();
+    const double total = current.displayTotal() + sources_.shared.deliveryFeeProvider.value();
     CustomerDisplaySnapshot back;
     back.mode = CustomerDisplayMode::cart;
     for (const auto& line : current.lines) back.lines.push_back(CustomerDisplayLine::fromCart(line));
@@ -551,7 +556,7 @@ void TillCartPanel::showJoinQr() {
     back.memberName = current.memberName;
     back.memberPhone = current.memberPhone;
     back.memberPoints = current.memberPoints;
-    hub_.customerDisplayBridgeProvider().pushLean(back.withShopMoney(hub_.shopSettingsProvider.value(), total));
+    sources_.display().pushLean(back.withShopMoney(sources_.shared.shopSettingsProvider.value(), total));
   });
 }
 

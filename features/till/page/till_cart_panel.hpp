@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "domain/models/sale/cart_state.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "features/till/page/till_page_openers.hpp"
 
 class QCheckBox;
@@ -14,8 +15,20 @@ class QVBoxLayout;
 
 namespace tamberlo {
 
+class HeldBillsNotifier;
+class LocalCustomerDisplayBridge;
+class TillController;
 class TillPaintedButton;
-class TillProviders;
+
+// What the panel reads and drives: the session, settings, delivery,
+// wholesale mode, gift hints and catalogue among the shared holders, the
+// cart, its held bills, and the customer display (read at its first push).
+struct TillCartPanelSources {
+  TillSharedState& shared;
+  TillController& cart;
+  HeldBillsNotifier& heldBills;
+  std::function<LocalCustomerDisplayBridge&()> display;
+};
 
 // The actions of the cart the till page hands in.
 struct TillCartPanelActions {
@@ -34,7 +47,7 @@ class TillCartPanel : public QWidget {
   Q_OBJECT
 
  public:
-  TillCartPanel(TillProviders& hub, const TillPageOpeners& openers, TillCartPanelActions actions,
+  TillCartPanel(TillCartPanelSources sources, const TillPageOpeners& openers, TillCartPanelActions actions,
                 std::optional<double> headerHeight, QWidget* parent = nullptr);
 
   // The customer button's text: "ลูกค้า", or the first four user-perceived
@@ -58,7 +71,7 @@ class TillCartPanel : public QWidget {
   void editDelivery();
   void notice(const QString& text, int ms);
 
-  TillProviders& hub_;
+  TillCartPanelSources sources_;
   const TillPageOpeners& openers_;
   TillCartPanelActions actions_;
   std::optional<double> headerHeight_;

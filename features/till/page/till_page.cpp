@@ -11,7 +11,6 @@
 
 #include "domain/models/common/build_settings.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/shop_services_overlay.hpp"
 #include "features/till/header/customer_display_header_button.hpp"
 #include "features/till/header/status_header_button.hpp"
@@ -48,9 +47,18 @@ QString versionLine() { return qs(buildSettings().versionText()); }
 TillPage::TillPage(TillPageServices services, QWidget* parent)
     : QWidget(parent),
       s_(std::move(services)),
-      field_(new TillSearchField(this)),
-      displayWindow_(s_.hub.methodChannels),
-      shopServices_{s_.hub, s_.scheduler, s_.shopServices, s_.go} {
+      state_{.field = new TillSearchField(this)},
+      displayWindow_(s_.stores.channels),
+      shopServices_{.shared = s_.shared,
+                    .display = displayFeed(),
+                    .permissions = s_.stores.permissions,
+                    .sound = s_.stores.sound,
+                    .recordRequest = s_.stores.recordServiceRequest,
+                    .clock = s_.stores.clock,
+                    .logger = s_.logger,
+                    .scheduler = s_.scheduler,
+                    .hooks = s_.shopServices,
+                    .go = s_.go} {
   setObjectName("till_page");
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -61,9 +69,9 @@ TillPage::TillPage(TillPageServices services, QWidget* parent)
     if (state == Qt::ApplicationActive) lifecycle_.onApplicationActive();
   });
   s_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return keys_.onFilteredKey(watched, key); });
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   displayWindow_.listenPrimaryWindowFocus([this, alive] {
-    if (alive.lock() && !s_.hub.shopServicesOverlayOpenProvider.value()) restoreScannerFocusIfIdle();
+    if (alive.lock() && !s_.shared.shopServicesOverlayOpenProvider.value()) restoreScannerFocusIfIdle();
   });
   watchProviders();
   WindowMetricsSource::watch(this, [this] { rebuildLayout(); });
@@ -76,20 +84,28 @@ TillPage::TillPage(TillPageServices services, QWidget* parent)
 TillPage::~TillPage() {
   // Disposal, in order: lifecycle observer, focus callback, debounce, key
   // filter, the scan stamps.
-  *alive_ = false;
+  *state_.alive = false;
   // Its forms run on the page's services context.
   delete servicesOverlay_.data();
   disconnect(qApp, nullptr, this, nullptr);
   displayWindow_.listenPrimaryWindowFocus({});
-  queryTimer_.cancel();
+  state_.queryTimer.cancel();
   s_.keys.release(this);
   s_.keys.forgetScans();
 }
 
-TillController& TillPage::cart() const { return s_.hub.tillCartProvider(); }
+TillController& TillPage::cart() const { return s_.stores.cart; }
+
+TillDisplayFeed TillPage::displayFeed() const {
+  return {.bridge = s_.stores.display, .cart = s_.stores.cart, .settings = s_.shared.shopSettingsProvider};
+}
+
+TillCartPanelSources TillPage::cartPanelSources() const {
+  return {.shared = s_.shared, .cart = s_.stores.cart, .heldBills = s_.stores.heldBills, .display = s_.stores.display};
+}
 
 std::optional<std::string> TillPage::storeId() const {
-  const auto& session = s_.hub.sessionProvider.value();
+  const auto& session = s_.shared.sessionProvider.value();
   if (!session) return std::nullopt;
   return session->storeId;
 }
@@ -109,7 +125,7 @@ void TillPage::catchAction(const char* name, const std::function<Future<void>()>
   } catch (...) {
     action = Future<void>::error(std::current_exception());
   }
-  action.onError([this, name, alive = std::weak_ptr<bool>(alive_)](std::exception_ptr error) {
+  action.onError([this, name, alive = std::weak_ptr<bool>(state_.alive)](std::exception_ptr error) {
     std::string what = "unknown error";
     try {
       std::rethrow_exception(error);
@@ -129,10 +145,7 @@ bool TillPage::routeIsCurrent() const {
 }
 
 void TillPage::watchProviders() {
-  std::weak_ptr<bool> alive = alive_;
-  // Read once, the member store holder loads the shop's members and keeps
-  // them published: member scans and the pay sheet need them from the start.
-  s_.hub.memberStoreProvider();
+  std::weak_ptr<bool> alive = state_.alive;
   bindToLifetime(this, s_.menus.pendingTillMenuProvider.listen([this, alive](const std::optional<TillMenu>& entry) {
     if (!entry) return;
     s_.scheduler.post([this, alive] {
@@ -143,36 +156,36 @@ void TillPage::watchProviders() {
       runTillMenu(*pending);
     });
   }));
-  bindToLifetime(this, s_.hub.shopServicesOverlayOpenProvider.listen([this, alive](bool open) {
+  bindToLifetime(this, s_.shared.shopServicesOverlayOpenProvider.listen([this, alive](bool open) {
     showShopServices(open);
     if (open) return;
     s_.scheduler.post([this, alive] {
       if (alive.lock()) focusForScanner();
     });
   }));
-  bindToLifetime(this, s_.hub.tillFlashMessageProvider.listen([this](const std::optional<std::string>& text) {
+  bindToLifetime(this, s_.shared.tillFlashMessageProvider.listen([this](const std::optional<std::string>& text) {
     if (!text || text->empty()) return;
     notice(qs(*text), 5000);
-    s_.hub.tillFlashMessageProvider.set(std::nullopt);
+    s_.shared.tillFlashMessageProvider.set(std::nullopt);
   }));
-  bindToLifetime(this, s_.hub.sessionProvider.listen([this, alive](const auto& session) {
+  bindToLifetime(this, s_.shared.sessionProvider.listen([this, alive](const auto& session) {
     if (!session) {
       s_.scheduler.post([this, alive] {
-        if (alive.lock() && !s_.hub.sessionProvider.value() && s_.go) s_.go("/login");
+        if (alive.lock() && !s_.shared.sessionProvider.value() && s_.go) s_.go("/login");
       });
     }
     rebuildLayout(true);
   }));
-  bindToLifetime(this, s_.hub.tillCartProvider().listen([this](const CartState& cart) {
+  bindToLifetime(this, s_.stores.cart.listen([this](const CartState& cart) {
     if (cartBar_) cartBar_->setCart(cart);
   }));
-  bindToLifetime(this, s_.hub.catalog.categoriesProvider.listen([this](const auto&) {
+  bindToLifetime(this, s_.shared.catalog.categoriesProvider.listen([this](const auto&) {
     if (strip_) strip_->rebuild();
   }));
-  bindToLifetime(this, s_.hub.catalog.catalogRevisionProvider.listen([this](int64_t) {
+  bindToLifetime(this, s_.shared.catalog.catalogRevisionProvider.listen([this](int64_t) {
     if (strip_) strip_->rebuild();
   }));
-  bindToLifetime(this, s_.hub.staffPermissionsProvider().listen([this](const auto&) { refreshRail(); }));
+  bindToLifetime(this, s_.stores.permissions.listen([this](const auto&) { refreshRail(); }));
   if (ShiftStore* shifts = shiftStore()) {
     // The shift entry's label follows the store; other changes leave the rail.
     bindToLifetime(this, shifts->listen([this] {
@@ -185,7 +198,7 @@ ShiftStore* TillPage::shiftStore() const {
   // Without the record stores' cloud there is no store: the till reads as
   // having no shift.
   try {
-    return &s_.hub.shiftStoreProvider();
+    return &s_.stores.shifts();
   } catch (const std::logic_error&) {
     return nullptr;
   }
@@ -222,16 +235,16 @@ void TillPage::showShopServices(bool open) {
 void TillPage::rebuildLayout(bool force) {
   const WindowMetrics metrics = WindowMetricsSource::at(this);
   const TillPageLayout next = TillPageLayout::of(metrics);
-  const bool signedIn = s_.hub.sessionProvider.value().has_value();
+  const bool signedIn = s_.shared.sessionProvider.value().has_value();
   const bool same = !force && content_ && builtKind_ == next.kind && layout_.wide == next.wide &&
                     layout_.bottomNavigation == next.bottomNavigation && layout_.headerHeight == next.headerHeight &&
                     layout_.cartWidth == next.cartWidth && signedIn;
   layout_ = next;
   if (same) return;
-  const bool hadFocus = field_->hasFocus();
+  const bool hadFocus = state_.field->hasFocus();
   // The search field outlives every arrangement.
-  field_->setParent(this);
-  field_->hide();
+  state_.field->setParent(this);
+  state_.field->hide();
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -250,15 +263,15 @@ void TillPage::rebuildLayout(bool force) {
   content_->setGeometry(rect());
   content_->show();
   if (servicesOverlay_) servicesOverlay_->raise();
-  if (hadFocus) field_->setFocus();
+  if (hadFocus) state_.field->setFocus();
 }
 
 QWidget* TillPage::buildShopLogo(int size, double radius, int iconSize) {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   return new ShopHomeLogo(
-      shopLogoSource(s_.hub.sessionProvider, s_.hub.shopSettingsProvider),
+      shopLogoSource(s_.shared.sessionProvider, s_.shared.shopSettingsProvider),
       [this, alive] {
-        s_.hub.shopServicesOverlayOpenProvider.set(false);
+        s_.shared.shopServicesOverlayOpenProvider.set(false);
         if (s_.go) s_.go("/till");
         if (alive.lock()) focusForScanner();
       },
@@ -274,11 +287,10 @@ QWidget* TillPage::buildHeaderTools() {
   const int size = int(layout_.toolSize);
   const int iconSize = int(layout_.toolIcon);
   const TillHeaderServices& header = s_.header;
-  row->addWidget(new StatusHeaderButton(
-      s_.scheduler, s_.hub, header.devices ? *header.devices : TillDeviceProbes::of(s_.hub), s_.push, size, iconSize));
+  row->addWidget(
+      new StatusHeaderButton(s_.scheduler, s_.shared, s_.stores.sales, header.devices, s_.push, size, iconSize));
   row->addWidget(new CustomerDisplayHeaderButton(
-      s_.scheduler, s_.logger, s_.hub.customerDisplayLauncher(), [this] { return toggleCustomerDisplay(); }, size,
-      iconSize));
+      s_.scheduler, s_.logger, s_.stores.displayLauncher, [this] { return toggleCustomerDisplay(); }, size, iconSize));
   auto* history = new TillPaintedButton(
       "receipt_long", "",
       {.look = TillPaintedButton::Look::translucent, .radius = 10, .iconSize = int(layout_.toolIcon)});
@@ -291,12 +303,12 @@ QWidget* TillPage::buildHeaderTools() {
   });
   row->addWidget(history);
   row->addWidget(new SyncHeaderButton(
-      s_.scheduler, s_.hub, s_.logger, [this] { return syncShop(); }, size, iconSize));
+      s_.scheduler, s_.shared, s_.stores.sales, s_.logger, [this] { return syncShop(); }, size, iconSize));
   return tools;
 }
 
 QWidget* TillPage::buildDesktopHeader() {
-  const auto& session = *s_.hub.sessionProvider.value();
+  const auto& session = *s_.shared.sessionProvider.value();
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -305,7 +317,7 @@ QWidget* TillPage::buildDesktopHeader() {
   layout->addSpacing(16);
   auto* titles = new QVBoxLayout;
   titles->setSpacing(0);
-  auto* title = new ElidedLabel(qs(activeShopHeaderName(s_.hub.shopSettingsProvider.value(), session)), 1);
+  auto* title = new ElidedLabel(qs(activeShopHeaderName(s_.shared.shopSettingsProvider.value(), session)), 1);
   title->setObjectName("sale_header_shop_name");
   title->setFont(posFont(22, 800));
   title->setTextColor(Qt::white);
@@ -327,13 +339,13 @@ QWidget* TillPage::buildDesktopHeader() {
 }
 
 QWidget* TillPage::buildPhoneHeader() {
-  const auto& session = *s_.hub.sessionProvider.value();
+  const auto& session = *s_.shared.sessionProvider.value();
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
   layout->addWidget(buildShopLogo(38, 12, 22));
-  std::string name = activeShopHeaderName(s_.hub.shopSettingsProvider.value(), session);
+  std::string name = activeShopHeaderName(s_.shared.shopSettingsProvider.value(), session);
   if (name.empty()) name = session.storeName;
   auto* titleButton = new QWidget;
   titleButton->setObjectName("sale_header_shop_management");
@@ -362,13 +374,13 @@ QWidget* TillPage::buildPhoneHeader() {
 }
 
 QWidget* TillPage::buildSearchBlock() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   TillSearchRowActions actions{
       .fieldTap = [this] { onSearchFieldTap(); },
       .clear =
           [this] {
             clearQuery();
-            if (typingMode_) {
+            if (state_.typingMode) {
               onSearchFieldTap();
             } else {
               focusForScanner();
@@ -379,7 +391,7 @@ QWidget* TillPage::buildSearchBlock() {
       .submit = [this](const QString& text) { onQuerySubmit(text); },
       .customPrice = [this] { catchAction("custom price", [&] { return openCustomPrice(); }); },
   };
-  auto* row = new TillSearchRow(s_.assets, field_, actions);
+  auto* row = new TillSearchRow(s_.assets, state_.field, actions);
   auto* block = new QWidget;
   auto* layout = new QVBoxLayout(block);
   layout->setContentsMargins(12, 0, 12, 4);
@@ -388,7 +400,7 @@ QWidget* TillPage::buildSearchBlock() {
 }
 
 void TillPage::askCategoryPosition(const Category& category, int index, int total) {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   const std::string id = category.id;
   promptTillMovePosition(this, index + 1, total, "ย้ายหมวดหมู่ \"" + qs(category.name) + "\"",
                          [this](const QString& text, int ms) { notice(text, ms); })
@@ -405,7 +417,7 @@ QWidget* TillPage::buildCategoryStrip() {
 }
 
 QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   TillCardActions actions{
       .add =
           [this](const Product& product) {
@@ -416,11 +428,10 @@ QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
           },
       .edit =
           [this](const Product& product) {
-            const auto& session = s_.hub.sessionProvider.value();
-            const Product* current = s_.hub.catalog.catalogIndexProvider().byId(product.id);
+            const auto& session = s_.shared.sessionProvider.value();
+            const Product* current = s_.shared.catalog.catalogIndexProvider().byId(product.id);
             if (!session || !current || current->storeId != session->storeId ||
-                !s_.hub.staffPermissionsProvider().value().contains(StaffPermission::products) ||
-                !s_.openers.productEdit) {
+                !s_.stores.permissions.value().contains(StaffPermission::products) || !s_.openers.productEdit) {
               return;
             }
             catchAction("product edit", [&] { return s_.openers.productEdit(this, *current); });
@@ -438,12 +449,11 @@ QWidget* TillPage::buildShelf(bool compact, QWidget* lead) {
       .preview = [this](const QString& address) { previewPhoto(address); },
   };
   auto* shelf = new TillShelf({.shelf = s_.shelf,
-                               .catalog = s_.hub.catalog,
-                               .wholesaleMode = s_.hub.wholesaleModeProvider,
-                               .session = s_.hub.sessionProvider,
-                               .permissions = s_.hub.staffPermissionsProvider(),
-                               .preferences = s_.preferences,
-                               .scheduler = s_.scheduler,
+                               .catalog = s_.shared.catalog,
+                               .wholesaleMode = s_.shared.wholesaleModeProvider,
+                               .session = s_.shared.sessionProvider,
+                               .permissions = s_.stores.permissions,
+                               .openSizes = s_.stores.shelfSizes,
                                .actions = actions,
                                .notice = [this](const QString& text, int ms) { notice(text, ms); }},
                               compact, lead);
@@ -480,7 +490,7 @@ void TillPage::refreshRail() {
   auto* column = new QVBoxLayout(items);
   column->setContentsMargins(0, 8, 0, 8);
   column->setSpacing(8);
-  const bool products = s_.hub.staffPermissionsProvider().value().contains(StaffPermission::products);
+  const bool products = s_.stores.permissions.value().contains(StaffPermission::products);
   railShowsOpenShift_ = shiftIsOpen();
   auto item = [&](const std::string& key, const std::string& icon, const QString& label, bool selected) {
     auto* button =
@@ -589,8 +599,8 @@ QWidget* TillPage::buildDesktop() {
   auto* divider = new QFrame;
   divider->setFrameShape(QFrame::VLine);
   root->addWidget(divider);
-  std::weak_ptr<bool> alive = alive_;
-  auto* panel = new TillCartPanel(s_.hub, s_.openers,
+  std::weak_ptr<bool> alive = state_.alive;
+  auto* panel = new TillCartPanel(cartPanelSources(), s_.openers,
                                   {.pay = [this] { catchAction("pay", [&] { return openPay(); }); },
                                    .hold = [this] { hold(); },
                                    .showHeld = [this] { showHeld(); },

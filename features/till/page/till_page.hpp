@@ -14,6 +14,8 @@
 #include "features/till/page/till_page_lifecycle.hpp"
 #include "features/till/page/till_page_scans.hpp"
 #include "features/till/page/till_page_services.hpp"
+#include "features/till/page/till_page_state.hpp"
+#include "features/till/parts/till_display_feed.hpp"
 #include "features/till/parts/till_page_layout.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
 #include "features/till/shelf/till_category_strip.hpp"
@@ -43,8 +45,8 @@ class TillPage : public QWidget {
   explicit TillPage(TillPageServices services, QWidget* parent = nullptr);
   ~TillPage() override;
 
-  TillSearchField* searchField() const { return field_; }
-  bool typingMode() const { return typingMode_; }
+  TillSearchField* searchField() const { return state_.field; }
+  bool typingMode() const { return state_.typingMode; }
   int focusGeneration() const { return focusGeneration_; }
   TillLayoutKind layoutKind() const { return layout_.kind; }
   const TillPageLayout& pageLayout() const { return layout_; }
@@ -81,23 +83,23 @@ class TillPage : public QWidget {
   // The header's sync button: one sync, then its details when incomplete.
   Future<void> syncShop();
 
+  // What the keys, scans and life of the page share with it.
+  bool routeIsCurrent() const;
+  void notice(const QString& text, int ms = 4000);
+  // Ends an action's unhandled error as a debug line.
+  void catchAction(const char* name, const std::function<Future<void>()>& run);
+  std::optional<std::string> storeId() const;
+  std::chrono::microseconds now() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // The keyboard, the scans and the page's life, each over the page's state.
-  friend class TillPageKeys;
-  friend class TillPageScans;
-  friend class TillPageLifecycle;
-
-  bool routeIsCurrent() const;
   void watchProviders();
-  void notice(const QString& text, int ms = 4000);
-  void catchAction(const char* name, const std::function<Future<void>()>& run);
   TillController& cart() const;
-  std::optional<std::string> storeId() const;
-  std::chrono::microseconds now() const;
+  TillDisplayFeed displayFeed() const;
+  TillCartPanelSources cartPanelSources() const;
 
   void rebuildLayout(bool force = false);
   QWidget* buildDesktop();
@@ -122,9 +124,7 @@ class TillPage : public QWidget {
   void showShopServices(bool open);
 
   TillPageServices s_;
-  TillSearchField* field_;
-  TimerHandle queryTimer_;
-  bool typingMode_ = false;
+  TillPageState state_;
   int focusGeneration_ = 0;
   bool displayOpening_ = false;
   TillPageLayout layout_;
@@ -138,10 +138,10 @@ class TillPage : public QWidget {
   CustomerDisplayWindowOpener displayWindow_;
   ShopServicesContext shopServices_;
   QPointer<ShopServicesOverlay> servicesOverlay_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  TillPageKeys keys_{*this};
-  TillPageScans scans_{*this};
-  TillPageLifecycle lifecycle_{*this};
+  // The keyboard, the scans and the page's life, each over the page's state.
+  TillPageKeys keys_{*this, state_, s_};
+  TillPageScans scans_{*this, state_, s_};
+  TillPageLifecycle lifecycle_{*this, state_, s_};
 };
 
 }  // namespace tamberlo

@@ -16,7 +16,6 @@
 #include "domain/models/shop/shop_name_rules.hpp"
 #include "features/hub/held_bills.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/counter_services/shop_services_actions.hpp"
 #include "features/till/header/sync_details_dialog.hpp"
 #include "features/till/header/till_sync_data.hpp"
@@ -29,7 +28,9 @@
 #include "features/till/scan/till_key_filter.hpp"
 #include "features/till/tools/thai_help_split.hpp"
 #include "services/bridge/customer_display_line.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
 #include "services/promo/receipt_coupon_code.hpp"
+#include "services/sound/pos_sound_service.hpp"
 #include "services/sync/take_sale_off_stock.hpp"
 #include "ui/images/product_image_preview.hpp"
 #include "ui/layout/window_metrics_source.hpp"
@@ -66,52 +67,53 @@ bool TillPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TillPage::onQueryChanged(const QString& text) {
-  queryTimer_.cancel();
+  state_.queryTimer.cancel();
   if (text.trimmed().isEmpty()) {
     s_.shelf.shelfQueryProvider.set("");
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   const std::string value = text.toStdString();
-  queryTimer_ = s_.scheduler.after(kQueryDebounce, [this, alive, value] {
+  state_.queryTimer = s_.scheduler.after(kQueryDebounce, [this, alive, value] {
     if (alive.lock()) s_.shelf.shelfQueryProvider.set(value);
   });
 }
 
 void TillPage::clearQuery() {
-  queryTimer_.cancel();
-  field_->clear();
+  state_.queryTimer.cancel();
+  state_.field->clear();
   s_.shelf.shelfQueryProvider.set("");
 }
 
 void TillPage::focusForScanner() {
-  if (!*alive_) return;
+  if (!*state_.alive) return;
   ++focusGeneration_;
-  if (typingMode_) {
-    typingMode_ = false;
-    field_->setTypingMode(false);
+  if (state_.typingMode) {
+    state_.typingMode = false;
+    state_.field->setTypingMode(false);
   }
-  field_->setFocus(Qt::OtherFocusReason);
+  state_.field->setFocus(Qt::OtherFocusReason);
   if (auto* source = WindowMetricsSource::of(this)) source->hideSoftKeyboard();
 }
 
 void TillPage::restoreScannerFocusIfIdle() {
-  if (!*alive_ || typingMode_ || !routeIsCurrent()) return;
+  if (!*state_.alive || state_.typingMode || !routeIsCurrent()) return;
   if (keys_.otherTextFieldFocused()) return;
   focusForScanner();
 }
 
 void TillPage::onSearchFieldTap() {
-  if (!*alive_ || !routeIsCurrent()) return;
-  if (!typingMode_) {
-    typingMode_ = true;
-    field_->setTypingMode(true);
+  if (!*state_.alive || !routeIsCurrent()) return;
+  if (!state_.typingMode) {
+    state_.typingMode = true;
+    state_.field->setTypingMode(true);
   }
-  field_->setFocus(Qt::OtherFocusReason);
+  state_.field->setFocus(Qt::OtherFocusReason);
   const int generation = ++focusGeneration_;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   s_.scheduler.post([this, alive, generation] {
-    if (!alive.lock() || generation != focusGeneration_ || !typingMode_ || !field_->hasFocus() || !routeIsCurrent()) {
+    if (!alive.lock() || generation != focusGeneration_ || !state_.typingMode || !state_.field->hasFocus() ||
+        !routeIsCurrent()) {
       return;
     }
     QGuiApplication::inputMethod()->show();
@@ -121,13 +123,13 @@ void TillPage::onSearchFieldTap() {
 Future<void> TillPage::openCustomerDisplay() {
   if (displayOpening_) return Future<void>::done();
   displayOpening_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   auto clear = [this, alive] {
     if (alive.lock()) displayOpening_ = false;
   };
   try {
-    const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
-    const auto& session = s_.hub.sessionProvider.value();
+    const ShopSettings& settings = s_.shared.shopSettingsProvider.value();
+    const auto& session = s_.shared.sessionProvider.value();
     const CartState& state = cart().state();
     const std::optional<std::string> sessionName =
         session ? std::optional<std::string>(session->storeName) : std::nullopt;
@@ -138,13 +140,12 @@ Future<void> TillPage::openCustomerDisplay() {
     snapshot.promoTotal = state.displayTotal();
     if (state.isEmpty()) snapshot.message = "ยินดีต้อนรับ";
     snapshot.shopName = resolveCustomerDisplayShopName(sessionName, settings.shopName);
-    s_.hub.customerDisplayBridgeProvider().pushLean(snapshot.withShopMoney(settings, state.displayTotal()));
+    s_.stores.display().pushLean(snapshot.withShopMoney(settings, state.displayTotal()));
   } catch (...) {
     clear();
     return Future<void>::error(std::current_exception());
   }
-  return s_.hub.customerDisplayLauncher()
-      .openSeparate()
+  return s_.stores.displayLauncher.openSeparate()
       .then([this, alive, clear](const CustomerDisplayOpenResult& result) {
         clear();
         if (!alive.lock()) return;
@@ -162,7 +163,7 @@ Future<void> TillPage::openCustomerDisplay() {
 }
 
 Future<void> TillPage::toggleCustomerDisplay() {
-  const CustomerDisplayLauncher& launcher = s_.hub.customerDisplayLauncher();
+  const CustomerDisplayLauncher& launcher = s_.stores.displayLauncher;
   if (!launcher.isOpen()) return openCustomerDisplay();
   launcher.close();
   return Future<void>::done();
@@ -170,7 +171,10 @@ Future<void> TillPage::toggleCustomerDisplay() {
 
 Future<void> TillPage::syncShop() {
   QPointer<QWidget> page(this);
-  auto syncing = syncTillData({.hub = s_.hub,
+  auto syncing = syncTillData({.shared = s_.shared,
+                               .sales = s_.stores.sales,
+                               .clock = s_.stores.clock,
+                               .stores = s_.header.stores,
                                .shelf = s_.shelf,
                                .sources = s_.header.sync,
                                .scheduler = s_.scheduler,
@@ -192,12 +196,12 @@ Future<void> TillPage::syncShop() {
 
 Future<void> TillPage::openPay() {
   if (cart().state().isEmpty() || !routeIsCurrent()) return Future<void>::done();
-  field_->clearFocus();
+  state_.field->clearFocus();
   if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
   cart().prepareForPayment();
   cart().setPaymentOpen(true);
-  std::weak_ptr<bool> alive = alive_;
-  TillProviders* hub = &s_.hub;
+  std::weak_ptr<bool> alive = state_.alive;
+  TillController* till = &cart();
   Future<void> closed;
   try {
     closed = s_.openers.openPaySheet(this);
@@ -205,8 +209,8 @@ Future<void> TillPage::openPay() {
     closed = Future<void>::error(std::current_exception());
   }
   // The till is busy exactly while the pay page is open, whatever its end.
-  auto settle = [this, hub, alive] {
-    hub->tillCartProvider().setPaymentOpen(false);
+  auto settle = [this, till, alive] {
+    till->setPaymentOpen(false);
     if (!alive.lock()) return;
     pushWelcomeIfNeeded();
     focusForScanner();
@@ -219,12 +223,12 @@ Future<void> TillPage::openPay() {
 
 void TillPage::pushWelcomeIfNeeded() {
   if (!cart().state().isEmpty()) return;
-  LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
+  LocalCustomerDisplayBridge& bridge = s_.stores.display();
   const CustomerDisplaySnapshot& shown = bridge.current();
   const bool owes =
       shown.mode == CustomerDisplayMode::thankYou || shown.netTotal.value_or(shown.totalHint) > 0.000000001;
   if (!owes) return;
-  const ShopSettings& settings = s_.hub.shopSettingsProvider.value();
+  const ShopSettings& settings = s_.shared.shopSettingsProvider.value();
   CustomerDisplaySnapshot welcome;
   welcome.mode = CustomerDisplayMode::idle;
   welcome.totalHint = 0;
@@ -235,7 +239,7 @@ void TillPage::pushWelcomeIfNeeded() {
   bridge.pushLean(welcome.withShopMoney(settings, 0));
 }
 
-void TillPage::pushHeldBill(const HeldBill& bill) { s_.hub.heldBillsProvider().add(bill); }
+void TillPage::pushHeldBill(const HeldBill& bill) { s_.stores.heldBills.add(bill); }
 
 void TillPage::hold() {
   if (cart().state().isEmpty()) {
@@ -252,18 +256,18 @@ void TillPage::previewPhoto(const QString& address) { showProductImagePreview(th
 
 void TillPage::showHeld() {
   const auto id = storeId();
-  if (!id || s_.hub.heldBillsProvider().forStore(*id).empty()) {
+  if (!id || s_.stores.heldBills.forStore(*id).empty()) {
     notice("ยังไม่มีบิลที่พักไว้");
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   const std::string shop = *id;
   catchAction("held bills", [&] {
-    return showTillHeldBillsDialog(this, s_.hub.heldBillsProvider(), shop, [this, alive, shop](const HeldBill& bill) {
+    return showTillHeldBillsDialog(this, s_.stores.heldBills, shop, [this, alive, shop](const HeldBill& bill) {
       if (!alive.lock()) return;
       // Recalling swaps the two carts.
       if (!cart().state().isEmpty()) pushHeldBill(cart().holdBill());
-      if (auto taken = s_.hub.heldBillsProvider().take(shop, bill.id)) {
+      if (auto taken = s_.stores.heldBills.take(shop, bill.id)) {
         cart().restoreHeld(*taken);
       }
       notice("เรียกบิลแล้ว");
@@ -277,8 +281,8 @@ void TillPage::openCalculator() {
 }
 
 void TillPage::restoreCartOnDisplay() {
-  if (!*alive_) return;
-  LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
+  if (!*state_.alive) return;
+  LocalCustomerDisplayBridge& bridge = s_.stores.display();
   const CustomerDisplaySnapshot& shown = bridge.current();
   if (shown.mode != CustomerDisplayMode::calculator ||
       shown.qrChannelId != std::optional<std::string>("thai_help_6040")) {
@@ -290,17 +294,17 @@ void TillPage::restoreCartOnDisplay() {
   snapshot.memberName = state.memberName;
   snapshot.memberPhone = state.memberPhone;
   snapshot.memberPoints = state.memberPoints;
-  bridge.pushLean(snapshot.withShopMoney(s_.hub.shopSettingsProvider.value(), state.displayTotal()));
+  bridge.pushLean(snapshot.withShopMoney(s_.shared.shopSettingsProvider.value(), state.displayTotal()));
 }
 
 Future<void> TillPage::openThaiHelpCalculator() {
   if (!s_.openers.thaiHelpCalculator) return Future<void>::done();
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   ThaiHelpCallbacks callbacks{
       .onAmount =
           [this, alive](int64_t satang) {
             if (!alive.lock()) return;
-            LocalCustomerDisplayBridge& bridge = s_.hub.customerDisplayBridgeProvider();
+            LocalCustomerDisplayBridge& bridge = s_.stores.display();
             bridge.pushLean(bridge.current().copyWith({.mode = CustomerDisplayMode::calculator,
                                                        .qrChannelId = "thai_help_6040",
                                                        .message = thaiHelpDisplayMessage(satang)}));
@@ -329,21 +333,21 @@ void TillPage::showShortcutsHelp() {
 }
 
 Future<void> TillPage::openCashDrawer() {
-  s_.hub.posSoundServiceProvider().play(PosSoundEvent::openDrawer);
+  s_.stores.sound().play(PosSoundEvent::openDrawer);
   if (!s_.openers.cashDrawer) return Future<void>::done();
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   return s_.openers.cashDrawer().then([this, alive](const std::string& message) {
     if (alive.lock()) notice(qs(message), 2000);
   });
 }
 
 void TillPage::openTillSettings() {
-  if (s_.hub.sessionProvider.value() && s_.push) s_.push("/admin");
+  if (s_.shared.sessionProvider.value() && s_.push) s_.push("/admin");
 }
 
 Future<void> TillPage::openCustomPrice() {
-  const double defaultPercent = s_.hub.shopSettingsProvider.value().approxCostPercent;
-  std::weak_ptr<bool> alive = alive_;
+  const double defaultPercent = s_.shared.shopSettingsProvider.value().approxCostPercent;
+  std::weak_ptr<bool> alive = state_.alive;
   return s_.openers.openCustomPrice(this, defaultPercent)
       .then([this, alive, defaultPercent](const std::optional<CustomPriceInput>& input) {
         if (!input || !alive.lock()) return;
@@ -362,7 +366,7 @@ Future<void> TillPage::openCustomPrice() {
           return;
         }
         if (percent != defaultPercent) {
-          s_.hub.shopSettingsProvider.update(
+          s_.shared.shopSettingsProvider.update(
               [percent](const ShopSettings& s) { return s.copyWith({.approxCostPercent = percent}); });
         }
         const auto id = storeId();
@@ -393,7 +397,7 @@ void TillPage::runTillMenu(TillMenu entry) {
       focusForScanner();
       break;
     case TillMenu::services:
-      openShopServicesSheet(s_.hub);
+      openShopServicesSheet(s_.shared.shopServicesOverlayOpenProvider);
       break;
     case TillMenu::history:
       catchAction("sales history", [&] { return TillPageOpeners::run(s_.openers.salesHistory, this); });
@@ -430,7 +434,7 @@ Future<void> TillPage::editTillMenu() {
   if (!id) return Future<void>::done();
   const std::string shop = *id;
   TillMenuOrderStore& store = s_.menus.tillMenuOrderProvider.of(shop);
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   return showTillMenuEditor(this, store.order.value())
       .then([this, alive, shop](const std::optional<std::vector<TillMenu>>& order) -> Future<void> {
         if (!order || !alive.lock() || storeId() != shop) return Future<void>::done();
@@ -451,7 +455,7 @@ Future<void> TillPage::editTillMenu() {
 }
 
 void TillPage::openCartSheet() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -464,7 +468,7 @@ void TillPage::openCartSheet() {
       });
     };
   };
-  column->addWidget(new TillCartPanel(s_.hub, s_.openers,
+  column->addWidget(new TillCartPanel(cartPanelSources(), s_.openers,
                                       {.pay = closeThen([this] { catchAction("pay", [&] { return openPay(); }); }),
                                        .hold = closeThen([this] { hold(); }),
                                        .showHeld = closeThen([this] { showHeld(); }),

@@ -9,7 +9,6 @@
 
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/scan/till_key_filter.hpp"
@@ -89,13 +88,13 @@ bool TillPageKeys::onFilteredKey(QObject* watched, QKeyEvent* key) {
 
 bool TillPageKeys::otherTextFieldFocused() const {
   const QWidget* focus = QApplication::focusWidget();
-  return focus && focus != page_.field_ && isEditableText(focus);
+  return focus && focus != state_.field && isEditableText(focus);
 }
 
 bool TillPageKeys::keysAreOurs() const {
-  if (!*page_.alive_ || !page_.isVisible()) return false;
+  if (!*state_.alive || !page_.isVisible()) return false;
   if (!page_.routeIsCurrent()) return false;
-  if (page_.s_.hub.shopServicesOverlayOpenProvider.value()) return false;
+  if (services_.shared.shopServicesOverlayOpenProvider.value()) return false;
   if (otherTextFieldFocused()) return false;
   // Keys typed into another window are not the till's.
   const QWidget* focus = QApplication::focusWidget();
@@ -104,16 +103,16 @@ bool TillPageKeys::keysAreOurs() const {
 
 bool TillPageKeys::onHardwareKey(QKeyEvent* event) {
   if (event->isAutoRepeat() || !keysAreOurs()) return false;
-  const QString query = page_.field_->text();
+  const QString query = state_.field->text();
   const std::string text = event->text().toStdString();
   std::optional<char16_t> label;
   if (event->key() >= 32 && event->key() <= 126) label = static_cast<char16_t>(event->key());
-  TillKeyFacts facts{.cartHasLines = !page_.cart().state().isEmpty(),
+  TillKeyFacts facts{.cartHasLines = !services_.stores.cart.state().isEmpty(),
                      .queryEmpty = query.isEmpty(),
                      .trimmedQueryEmpty = query.trimmed().isEmpty(),
-                     .searchFocused = page_.field_->hasFocus(),
-                     .recentlyScanned = page_.s_.keys.recentlyScanned(page_.now()),
-                     .typingMode = page_.typingMode_,
+                     .searchFocused = state_.field->hasFocus(),
+                     .recentlyScanned = services_.keys.recentlyScanned(page_.now()),
+                     .typingMode = state_.typingMode,
                      .wedge = tillWedgeChar(text, label)};
   const TillKeyAction action = decideTillKey(tillKeyOf(*event), facts);
   if (action == TillKeyAction::pass) return false;
@@ -134,7 +133,7 @@ void TillPageKeys::runKeyAction(TillKeyAction action, const TillKeyFacts& facts,
       page_.catchAction("pay", [&] { return page_.openPay(); });
       return;
     case TillKeyAction::submit:
-      page_.scans_.onQuerySubmit(query.trimmed());
+      page_.onQuerySubmit(query.trimmed());
       return;
     case TillKeyAction::searchTap:
       page_.onSearchFieldTap();
@@ -153,13 +152,13 @@ void TillPageKeys::runKeyAction(TillKeyAction action, const TillKeyFacts& facts,
       page_.focusForScanner();
       return;
     case TillKeyAction::removeLast:
-      page_.cart().removeLine(page_.cart().state().lines.back().lineId);
+      services_.stores.cart.removeLine(services_.stores.cart.state().lines.back().lineId);
       return;
     case TillKeyAction::bumpUp:
-      page_.cart().bumpQty(page_.cart().state().lines.back().lineId, 1);
+      services_.stores.cart.bumpQty(services_.stores.cart.state().lines.back().lineId, 1);
       return;
     case TillKeyAction::bumpDown:
-      page_.cart().bumpQty(page_.cart().state().lines.back().lineId, -1);
+      services_.stores.cart.bumpQty(services_.stores.cart.state().lines.back().lineId, -1);
       return;
     case TillKeyAction::wedge:
       wedgeInput(*facts.wedge);
@@ -169,10 +168,10 @@ void TillPageKeys::runKeyAction(TillKeyAction action, const TillKeyFacts& facts,
 
 bool TillPageKeys::onPageShortcut(QKeyEvent* event) {
   const TillKey key = tillKeyOf(*event);
-  const bool lines = !page_.cart().state().isEmpty();
+  const bool lines = !services_.stores.cart.state().isEmpty();
   const bool pay = (key == TillKey::f9 || key == TillKey::f8) ? lines
-                   : key == TillKey::enter                    ? page_.s_.keys.shouldOpenPayOnEnter(
-                                                 lines, page_.field_->text().trimmed().isEmpty(), page_.now())
+                   : key == TillKey::enter                    ? services_.keys.shouldOpenPayOnEnter(
+                                                 lines, state_.field->text().trimmed().isEmpty(), page_.now())
                                            : false;
   if (!pay) return false;
   page_.catchAction("pay", [&] { return page_.openPay(); });
@@ -180,12 +179,12 @@ bool TillPageKeys::onPageShortcut(QKeyEvent* event) {
 }
 
 void TillPageKeys::wedgeInput(const std::string& c) {
-  const QString next = page_.field_->text() + qs(c);
-  page_.field_->setText(next);
-  page_.field_->setCursorPosition(int(next.size()));
-  page_.s_.keys.markWedge(page_.now());
+  const QString next = state_.field->text() + qs(c);
+  state_.field->setText(next);
+  state_.field->setCursorPosition(int(next.size()));
+  services_.keys.markWedge(page_.now());
   page_.onQueryChanged(next);
-  if (!page_.field_->hasFocus()) page_.field_->setFocus(Qt::OtherFocusReason);
+  if (!state_.field->hasFocus()) state_.field->setFocus(Qt::OtherFocusReason);
   if (auto* source = WindowMetricsSource::of(&page_)) source->hideSoftKeyboard();
 }
 

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "features/till/page/till_page_services.hpp"
+#include "features/till/page/till_page_state.hpp"
 #include "features/till/scan/till_scan_keys.hpp"
 
 class QEvent;
@@ -19,7 +21,8 @@ class TillPage;
 // keys that reach the page unhandled.
 class TillPageKeys {
  public:
-  explicit TillPageKeys(TillPage& page) : page_(page) {}
+  TillPageKeys(TillPage& page, TillPageState& state, const TillPageServices& services)
+      : page_(page), state_(state), services_(services) {}
 
   // A key the application's key filter hands to the page.
   bool onFilteredKey(QObject* watched, QKeyEvent* event);
@@ -36,6 +39,8 @@ class TillPageKeys {
   void wedgeInput(const std::string& c);
 
   TillPage& page_;
+  TillPageState& state_;
+  const TillPageServices& services_;
   const QEvent* judgedEvent_ = nullptr;
   QPointer<QWidget> judgedReceiver_;
   bool judgedHandled_ = false;

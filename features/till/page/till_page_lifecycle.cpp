@@ -2,39 +2,27 @@
 
 #include <QApplication>
 
-#include "core/demo_shop.hpp"
+#include "core/till/till_scheduler.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/parts/till_notice.hpp"
 #include "services/bridge/customer_display_line.hpp"
+#include "services/catalog/till_shop_preparation.hpp"
+#include "services/sync/sale_queue.hpp"
 #include "services/sync/take_sale_off_stock.hpp"
 #include "ui/layout/window_metrics_source.hpp"
 
 namespace tamberlo {
-namespace {
-
-std::string failureText(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 void TillPageLifecycle::afterFirstFrame() {
   page_.restoreScannerFocusIfIdle();
   const auto id = page_.storeId();
   if (!id) return;
-  std::weak_ptr<bool> alive = page_.alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   const std::string shop = *id;
-  page_.s_.hub.tillSchedulerProvider().scheduleBackground(
+  services_.stores.background().scheduleBackground(
       [this, alive, shop]() -> Future<void> {
         if (!alive.lock()) return Future<void>::done();
         return prepareShopBackground(shop);
@@ -43,51 +31,23 @@ void TillPageLifecycle::afterFirstFrame() {
 }
 
 bool TillPageLifecycle::stillFor(const std::string& storeId) const {
-  return *page_.alive_ && page_.storeId() == storeId;
+  return *state_.alive && page_.storeId() == storeId;
 }
 
 Future<void> TillPageLifecycle::prepareShopBackground(std::string storeId) {
-  if (DemoShop::isDemo(storeId)) co_return;
-  std::weak_ptr<bool> alive = page_.alive_;
+  std::weak_ptr<bool> alive = state_.alive;
   auto wanted = [this, alive, storeId] { return alive.lock() && stillFor(storeId); };
-  if (!wanted()) co_return;
-  {
-    Future<void> categories = page_.s_.shelf.syncCategoryOrder(storeId, wanted);
-    Future<void> shelves = page_.s_.shelf.syncShelfOrder(storeId, wanted);
-    std::string failure;
-    try {
-      co_await categories;
-    } catch (...) {
-      failure = failureText(std::current_exception());
-    }
-    try {
-      co_await shelves;
-    } catch (...) {
-      if (failure.empty()) failure = failureText(std::current_exception());
-    }
-    if (!failure.empty()) page_.s_.logger.debug("till owner layout sync: " + failure);
-  }
-  if (!wanted()) co_return;
-  if (page_.s_.centralImages.autoSync) {
-    try {
-      Future<AutoImageSyncResult> images = page_.s_.centralImages.autoSync(wanted, std::chrono::milliseconds(0), false);
-      co_await images;
-    } catch (...) {
-      page_.s_.logger.debug("till image sync: " + failureText(std::current_exception()));
-    }
-  }
-  if (!wanted()) co_return;
-  // A failed scan fails the job, and the scheduler runs it again.
-  if (page_.s_.scanInventoryAlerts) {
-    Future<void> alerts = page_.s_.scanInventoryAlerts(storeId);
-    co_await alerts;
-  }
+  return prepareTillShop({.shelf = services_.shelf,
+                          .logger = services_.logger,
+                          .autoSyncImages = services_.centralImages.autoSync,
+                          .scanInventoryAlerts = services_.scanInventoryAlerts},
+                         storeId, std::move(wanted));
 }
 
 void TillPageLifecycle::onApplicationActive() {
-  std::weak_ptr<bool> alive = page_.alive_;
-  if (!page_.s_.hub.shopServicesOverlayOpenProvider.value()) {
-    page_.s_.scheduler.post([this, alive] {
+  std::weak_ptr<bool> alive = state_.alive;
+  if (!services_.shared.shopServicesOverlayOpenProvider.value()) {
+    services_.scheduler.post([this, alive] {
       if (alive.lock()) page_.restoreScannerFocusIfIdle();
     });
   }
@@ -96,8 +56,8 @@ void TillPageLifecycle::onApplicationActive() {
 
 Future<void> TillPageLifecycle::onTillWake() {
   const auto id = page_.storeId();
-  if (!*page_.alive_) return Future<void>::done();
-  MemorySaleQueue& queue = page_.s_.hub.saleQueueProvider();
+  if (!*state_.alive) return Future<void>::done();
+  MemorySaleQueue& queue = services_.stores.sales;
   std::vector<std::pair<std::string, std::string>> needing;
   if (id) {
     for (const auto& sale : queue.needingStockApplied()) {
@@ -105,29 +65,29 @@ Future<void> TillPageLifecycle::onTillWake() {
     }
   }
   if (!needing.empty()) {
-    std::weak_ptr<bool> alive = page_.alive_;
+    std::weak_ptr<bool> alive = state_.alive;
     const std::string shop = *id;
-    page_.s_.hub.tillSchedulerProvider().scheduleBackground(
+    services_.stores.background().scheduleBackground(
         [this, alive, shop, needing]() -> Future<void> {
           bool changed = false;
           for (const auto& [saleId, saleStore] : needing) {
             if (!alive.lock() || page_.storeId() != shop) break;
-            MemorySaleQueue& q = page_.s_.hub.saleQueueProvider();
+            MemorySaleQueue& q = services_.stores.sales;
             const SaleRow sale = q.get(saleId, saleStore);
-            if (!sale || page_.s_.fence.isKnownFenced(saleStore) || sale->stockApplied) continue;
-            TillProviders& hub = page_.s_.hub;
-            SaleTakenOffStock taken = takeSaleOffCatalogStock(
-                q, hub.stockLedgerProvider(), hub.stockLevelStoreProvider(), hub.catalog.catalogIndexProvider(), *sale);
+            if (!sale || services_.fence.isKnownFenced(saleStore) || sale->stockApplied) continue;
+            const TillPageStores& stores = services_.stores;
+            SaleTakenOffStock taken = takeSaleOffCatalogStock(q, stores.ledger(), stores.levels(),
+                                                              services_.shared.catalog.catalogIndexProvider(), *sale);
             // A failed commit is logged by the queue, whose next persist stores the mark with its levels.
             taken.committed.onError([](std::exception_ptr) {});
             changed = changed || !taken.changed.empty();
           }
-          if (changed && alive.lock()) touchCatalog(page_.s_.hub.catalog);
+          if (changed && alive.lock()) touchCatalog(services_.shared.catalog);
           return Future<void>::done();
         },
         std::chrono::milliseconds(80), "wake.recover_stock");
   }
-  if (page_.s_.onOnlineOrWake) page_.s_.onOnlineOrWake();
+  if (services_.onOnlineOrWake) services_.onOnlineOrWake();
   return Future<void>::done();
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "features/till/page/till_page_services.hpp"
+#include "features/till/page/till_page_state.hpp"
 #include "platform/async/future.hpp"
 
 namespace tamberlo {
@@ -12,7 +14,8 @@ class TillPage;
 // background preparation, and coming back to the foreground or from sleep.
 class TillPageLifecycle {
  public:
-  explicit TillPageLifecycle(TillPage& page) : page_(page) {}
+  TillPageLifecycle(TillPage& page, TillPageState& state, const TillPageServices& services)
+      : page_(page), state_(state), services_(services) {}
 
   void afterFirstFrame();
   void onApplicationActive();
@@ -23,6 +26,8 @@ class TillPageLifecycle {
   Future<void> prepareShopBackground(std::string storeId);
 
   TillPage& page_;
+  TillPageState& state_;
+  const TillPageServices& services_;
 };
 
 }  // namespace tamberlo

@@ -3,6 +3,8 @@
 #include <QString>
 #include <string>
 
+#include "features/till/page/till_page_services.hpp"
+#include "features/till/page/till_page_state.hpp"
 #include "features/till/scan/till_scan_duplicate_guard.hpp"
 #include "platform/async/future.hpp"
 
@@ -14,7 +16,8 @@ class TillPage;
 // a receipt coupon, and quick add for a code the catalogue does not know.
 class TillPageScans {
  public:
-  explicit TillPageScans(TillPage& page) : page_(page) {}
+  TillPageScans(TillPage& page, TillPageState& state, const TillPageServices& services)
+      : page_(page), state_(state), services_(services) {}
 
   void onQuerySubmit(const QString& text);
   Future<void> handleScanCode(std::string code);
@@ -25,6 +28,8 @@ class TillPageScans {
   Future<void> openQuickAdd(std::string code);
 
   TillPage& page_;
+  TillPageState& state_;
+  const TillPageServices& services_;
   TillScanDuplicateGuard duplicates_;
 };
 

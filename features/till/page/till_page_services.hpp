@@ -4,14 +4,15 @@
 #include <string>
 
 #include "core/storage/account_deletion_local_fence.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "features/till/counter_services/shop_services_context.hpp"
 #include "features/till/header/till_header_services.hpp"
 #include "features/till/page/till_page_openers.hpp"
+#include "features/till/page/till_page_stores.hpp"
 #include "features/till/shelf/till_central_images.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/log/logger.hpp"
-#include "platform/storage/preferences.hpp"
 #include "services/catalog/shelf_state.hpp"
 #include "services/settings/till_menu.hpp"
 
@@ -19,16 +20,15 @@ namespace tamberlo {
 
 class AssetBundle;
 class TillKeyFilter;
-class TillProviders;
 
 // What the till page is built over, from the composition root.
 struct TillPageServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  TillPageStores stores;
   ShelfState& shelf;
   TillMenuProviders& menus;
   const AssetBundle& assets;
   Scheduler& scheduler;
-  Preferences& preferences;
   AccountDeletionLocalFence& fence;
   Logger& logger;
   // The application's one key filter and its scan stamps.

@@ -12,7 +12,6 @@
 
 #include "core/format/typed_amount.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
 #include "features/till/parts/till_busy_button.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
@@ -223,17 +222,17 @@ Product QuickAddProductSheet::productOf(const std::string& storeId, const std::s
   product.stock = 0;
   if (central_) product.imageUrl = central_->imageUrl;
   product.earnPoints = product.trackStock = product.showOnCashier = true;
-  product.updatedAt = services_.hub.clock().now();
+  product.updatedAt = services_.clock.now();
   return product;
 }
 
 void QuickAddProductSheet::save() {
   if (saving_) return;
   auto notice = [this](const char* text) { PosNotice::of(this)->showSnackBar({.text = text}); };
-  if (!services_.hub.staffPermissionsProvider().value().contains(StaffPermission::products)) {
+  if (!services_.permissions.value().contains(StaffPermission::products)) {
     return notice("ไม่มีสิทธิ์เพิ่มสินค้า");
   }
-  const auto session = services_.hub.sessionProvider.value();
+  const auto session = services_.shared.sessionProvider.value();
   if (!session) return;
   const std::string name = trimWhitespace(name_->text().toStdString());
   const double price = fieldNumber(price_);
@@ -243,8 +242,8 @@ void QuickAddProductSheet::save() {
   save_->setBusy(true);
   close_->setEnabled(false);
   const Product product = productOf(session->storeId, name, price, fieldNumber(cost_));
-  const QuickAddProductService adder({.catalog = services_.hub.catalog,
-                                      .ledger = services_.hub.stockLedgerProvider(),
+  const QuickAddProductService adder({.catalog = services_.shared.catalog,
+                                      .ledger = services_.ledger,
                                       .scheduler = services_.scheduler,
                                       .storePatch = services_.storePatch,
                                       .logNewProduct = services_.logNewProduct,

@@ -8,8 +8,11 @@
 
 #include "domain/models/catalog/central_product.hpp"
 #include "domain/models/catalog/product.hpp"
+#include "domain/models/staff/staff_permission.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/time/clock.hpp"
 
 class QLabel;
 class QLineEdit;
@@ -18,12 +21,17 @@ class QToolButton;
 namespace tamberlo {
 
 class HttpClient;
+class StockLedger;
 class TillBusyButton;
-class TillProviders;
 
-// What the quick-add form reaches beyond the till's holders.
+// What the quick-add form reads: the session and the catalogue among the
+// shared holders, the user's rights, the stock ledger and the time, and
+// what it reaches beyond them.
 struct QuickAddServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StateHolder<StaffPermissionSet>& permissions;
+  StockLedger& ledger;
+  Clock& clock;
   Scheduler& scheduler;
   // The central catalogue loaded and refreshed.
   std::function<Future<void>()> ensureCentralReady;

@@ -117,7 +117,7 @@ void TillShelf::openSizeStore() {
   std::optional<std::string> storeId;
   if (session) storeId = session->storeId;
   sizeWatch_.cancel();
-  sizeStore_ = std::make_unique<DeviceShelfSizeStore>(in_.preferences, in_.scheduler, storeId);
+  sizeStore_ = in_.openSizes(storeId);
   sizeWatch_ = sizeStore_->level.listen([this](int) {
     updateForm();
     updateHeader();

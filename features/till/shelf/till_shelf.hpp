@@ -13,7 +13,6 @@
 #include "features/till/shelf/till_shelf_card.hpp"
 #include "platform/async/scheduler.hpp"
 #include "platform/state/state_holder.hpp"
-#include "platform/storage/preferences.hpp"
 #include "services/catalog/catalog_providers.hpp"
 #include "services/catalog/device_shelf_size_store.hpp"
 #include "services/catalog/shelf_state.hpp"
@@ -25,6 +24,9 @@ namespace tamberlo {
 class TillPaintedButton;
 class TillShelfGrid;
 
+// The card size store of a shop (none: signed out), opened for each session.
+using OpenShelfSizes = std::function<std::unique_ptr<DeviceShelfSizeStore>(std::optional<std::string> storeId)>;
+
 // What the shelf reads and whom it tells.
 struct TillShelfInputs {
   ShelfState& shelf;
@@ -32,8 +34,7 @@ struct TillShelfInputs {
   StateHolder<bool>& wholesaleMode;
   StateHolder<std::optional<StoreSession>>& session;
   StateHolder<StaffPermissionSet>& permissions;
-  Preferences& preferences;
-  Scheduler& scheduler;
+  OpenShelfSizes openSizes;
   TillCardActions actions;
   std::function<void(const QString& text, int ms)> notice;
 };

@@ -10,12 +10,13 @@
 #include "core/error_text.hpp"
 #include "core/format/typed_amount.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
 #include "features/till/parts/till_busy_button.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "features/till/shift/shift_close_figures.hpp"
+#include "services/notifications/shop_notification_log.hpp"
+#include "services/shift/shift_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/icons/material_icons.hpp"
@@ -80,7 +81,7 @@ void CashMoveSheet::setBusy(bool busy) {
 
 void CashMoveSheet::submit() {
   if (busy_) return;
-  const auto session = services_.hub.sessionProvider.value();
+  const auto session = services_.session.value();
   if (!session) return;
   const double amount = readTypedAmount(amount_->text().toStdString()).value_or(0);
   if (!(amount > 0)) {
@@ -91,9 +92,8 @@ void CashMoveSheet::submit() {
   const bool out = out_;
   const std::string note = trimWhitespace(note_->toPlainText().toStdString());
   auto alive = alive_;
-  ShopNotificationLog& log = services_.hub.shopNotificationLogProvider();
-  services_.hub.shiftStoreProvider()
-      .addCashMove(shift_.id, out, amount, note, session->staffId, session->staffName)
+  ShopNotificationLog& log = services_.log;
+  services_.shifts.addCashMove(shift_.id, out, amount, note, session->staffId, session->staffName)
       .then([this, alive, out, amount, note, &log, actor = session->staffName](const CashShift& stored) {
         log.logShopNotification(shiftMoney(amount) + " บาท" + (note.empty() ? "" : " · " + note),
                                 out ? "เบิกกะเงินออก" : "ใส่เงินเข้ากะ", ShopNotificationType::shiftToggle,

@@ -10,7 +10,6 @@
 #include "core/error_text.hpp"
 #include "core/format/typed_amount.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
 #include "features/till/parts/till_busy_button.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
@@ -19,6 +18,9 @@
 #include "features/till/shift/shift_close_figures.hpp"
 #include "features/till/shift/shift_sheet_parts.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/notifications/shop_notification_log.hpp"
+#include "services/shift/shift_store.hpp"
+#include "services/sync/sale_queue.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
 #include "ui/notices/pos_notice.hpp"
@@ -60,19 +62,17 @@ ShiftCloseSheet::ShiftCloseSheet(const ShiftFlowServices& services, CashShift sh
   column->addWidget(submit_);
   column->addStretch(1);
   // A sale, a void or a cash move shows at once.
-  bindToLifetime(this, services_.hub.saleQueueProvider().listen([this] { recompute(); }));
-  bindToLifetime(this, services_.hub.shiftStoreProvider().listen([this] { recompute(); }));
+  bindToLifetime(this, services_.sales.listen([this] { recompute(); }));
+  bindToLifetime(this, services_.shifts.listen([this] { recompute(); }));
   recompute();
 }
 
 ShiftCloseSheet::~ShiftCloseSheet() { *alive_ = false; }
 
-CashShift ShiftCloseSheet::liveShift() const {
-  return services_.hub.shiftStoreProvider().byId(shift_.id).value_or(shift_);
-}
+CashShift ShiftCloseSheet::liveShift() const { return services_.shifts.byId(shift_.id).value_or(shift_); }
 
 ShiftSalesSummary ShiftCloseSheet::liveSummary() const {
-  return summarizeOwnSales(shift_, services_.hub.saleQueueProvider().rows(), stations_, services_.hub.clock().now());
+  return summarizeOwnSales(shift_, services_.sales.rows(), stations_, services_.clock.now());
 }
 
 void ShiftCloseSheet::recompute() {
@@ -125,7 +125,7 @@ void ShiftCloseSheet::setBusy(bool busy) {
 
 void ShiftCloseSheet::submit() {
   if (busy_) return;
-  const auto session = services_.hub.sessionProvider.value();
+  const auto session = services_.session.value();
   if (!session) return;
   const auto counted = readTypedAmount(counted_->text().toStdString());
   if (!counted) {
@@ -135,9 +135,8 @@ void ShiftCloseSheet::submit() {
   setBusy(true);
   const std::string note = trimWhitespace(note_->toPlainText().toStdString());
   auto alive = alive_;
-  ShopNotificationLog& log = services_.hub.shopNotificationLogProvider();
-  services_.hub.shiftStoreProvider()
-      .closeShift(shift_.id, *counted, note, session->staffId, session->staffName, liveSummary())
+  ShopNotificationLog& log = services_.log;
+  services_.shifts.closeShift(shift_.id, *counted, note, session->staffId, session->staffName, liveSummary())
       .then([this, alive, counted = *counted, note, &log, actor = session->staffName](const CashShift& closed) {
         log.logShopNotification("นับเงิน " + shiftMoney(counted) + " บาท" + (note.empty() ? "" : " · " + note), "ปิดกะ",
                                 ShopNotificationType::shiftToggle, {.actor = actor, .amount = counted});

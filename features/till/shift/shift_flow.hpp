@@ -3,20 +3,32 @@
 #include <functional>
 
 #include "domain/models/shift/cash_shift.hpp"
+#include "domain/models/staff/store_session.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/state/state_holder.hpp"
+#include "platform/time/clock.hpp"
 #include "services/settings/till_station_timeline.hpp"
 
 class QWidget;
 
 namespace tamberlo {
 
-class TillProviders;
+class MemorySaleQueue;
+class ShiftStore;
+class ShopNotificationLog;
+class StaffStore;
 
-// What the shift screens read: the till's holders, the loop, and the
-// stations this till has sold under (its receipt numbers carry them).
+// What the shift screens read: the session, the shift, staff and sale
+// stores, the log, the loop, and the stations this till has sold under
+// (its receipt numbers carry them).
 struct ShiftFlowServices {
-  TillProviders& hub;
+  StateHolder<std::optional<StoreSession>>& session;
+  ShiftStore& shifts;
+  StaffStore& staff;
+  MemorySaleQueue& sales;
+  ShopNotificationLog& log;
+  Clock& clock;
   Scheduler& scheduler;
   std::function<TillStationTimeline()> stations;
 };

@@ -1,6 +1,7 @@
 #include "features/till/shift/shift_open_sheet.hpp"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,14 +10,16 @@
 #include "core/error_text.hpp"
 #include "core/format/typed_amount.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
 #include "features/till/parts/till_busy_button.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
 #include "features/till/parts/till_wrapped_label.hpp"
 #include "features/till/shift/shift_close_figures.hpp"
 #include "platform/state/qt_subscription.hpp"
+#include "services/notifications/shop_notification_log.hpp"
 #include "services/reports/report_shop_time.hpp"
+#include "services/shift/shift_store.hpp"
+#include "services/staff/staff_store.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/fields/focus_when_shown.hpp"
 #include "ui/navigation/pos_page_openers.hpp"
@@ -34,9 +37,10 @@ QLabel* fieldCaption(const QString& text) { return wrappedLabel(text, 12, 600, p
 
 }  // namespace
 
-ShiftOpenSheet::ShiftOpenSheet(TillProviders& hub, Scheduler& scheduler) : hub_(hub), openedAt_(hub.clock().now()) {
+ShiftOpenSheet::ShiftOpenSheet(const ShiftFlowServices& services)
+    : services_(services), openedAt_(services.clock.now()) {
   setObjectName("shift_open_sheet");
-  const auto& session = hub_.sessionProvider.value();
+  const auto& session = services_.session.value();
   staffName_ = session ? session->staffName : kNoSessionOpener;
   QVBoxLayout* column = till_sheet::scrollingColumn(this);
   column->addWidget(till_sheet::header("เปิดกะ • ใส่เงินตั้งต้น", "shift_open_close", [this] { till_sheet::close(this); }));
@@ -59,15 +63,15 @@ ShiftOpenSheet::ShiftOpenSheet(TillProviders& hub, Scheduler& scheduler) : hub_(
   cash_ = makeAmountField("shift_open_cash", "0");
   column->addWidget(cash_);
   column->addSpacing(6);
-  submit_ = new TillBusyButton(scheduler, "เปิดกะ");
+  submit_ = new TillBusyButton(services_.scheduler, "เปิดกะ");
   submit_->setObjectName("shift_open_submit");
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
   column->addWidget(submit_);
   column->addStretch(1);
   time_->setText(qs(shiftDateTime(openedAt_)));
   // The names follow the session and the shop's staff.
-  bindToLifetime(this, hub_.sessionProvider.listen([this](const auto&) { refreshNames(); }));
-  bindToLifetime(this, hub_.staffStoreProvider().listen([this] { refreshNames(); }));
+  bindToLifetime(this, services_.session.listen([this](const auto&) { refreshNames(); }));
+  bindToLifetime(this, services_.staff.listen([this] { refreshNames(); }));
   refreshNames();
   focusWhenShown(cash_);
 }
@@ -79,9 +83,9 @@ std::vector<std::string> ShiftOpenSheet::openerNames() const {
   auto add = [&names](const std::string& name) {
     if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   };
-  const auto& session = hub_.sessionProvider.value();
+  const auto& session = services_.session.value();
   if (session) {
-    for (const ShopStaff& staff : hub_.staffStoreProvider().activeForStore(session->storeId)) add(staff.name);
+    for (const ShopStaff& staff : services_.staff.activeForStore(session->storeId)) add(staff.name);
     add(session->staffName);
   }
   if (names.empty()) names = {kNoSessionOpener, "แคชเชียร์"};
@@ -97,7 +101,7 @@ void ShiftOpenSheet::refreshNames() {
 }
 
 void ShiftOpenSheet::pickDateTime() {
-  const DateTime now = hub_.clock().now();
+  const DateTime now = services_.clock.now();
   const CivilDate first = reportShopDay(now.subtract(std::chrono::hours(24 * 7)));
   const CivilDate last = reportShopDay(now.add(std::chrono::hours(24)));
   const CivilDate initial = reportShopDay(openedAt_);
@@ -126,16 +130,15 @@ void ShiftOpenSheet::setBusy(bool busy) {
 
 void ShiftOpenSheet::submit() {
   if (busy_) return;
-  const auto session = hub_.sessionProvider.value();
+  const auto session = services_.session.value();
   if (!session) return;
   const double cash = readTypedAmount(cash_->text().toStdString()).value_or(0);
   std::string name = trimWhitespace(staffName_);
   if (name.empty()) name = session->staffName;
   setBusy(true);
   auto alive = alive_;
-  ShopNotificationLog& log = hub_.shopNotificationLogProvider();
-  hub_.shiftStoreProvider()
-      .openShift(openedAt_, session->staffId, name, session->storeId, cash)
+  ShopNotificationLog& log = services_.log;
+  services_.shifts.openShift(openedAt_, session->staffId, name, session->storeId, cash)
       .then([this, alive, cash, name, &log](const CashShift&) {
         log.logShopNotification("เงินตั้งต้น " + shiftMoney(cash) + " บาท", "เปิดกะ", ShopNotificationType::shiftToggle,
                                 {.actor = name, .amount = cash});

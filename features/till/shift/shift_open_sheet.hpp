@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/async/scheduler.hpp"
+#include "features/till/shift/shift_flow.hpp"
 #include "platform/time/date_time.hpp"
 
 class QComboBox;
@@ -15,14 +15,13 @@ class QPushButton;
 namespace tamberlo {
 
 class TillBusyButton;
-class TillProviders;
 
 // `_OpenShiftSheet`: who opens the shift, when, and the opening float.
 class ShiftOpenSheet : public QWidget {
   Q_OBJECT
 
  public:
-  ShiftOpenSheet(TillProviders& hub, Scheduler& scheduler);
+  explicit ShiftOpenSheet(const ShiftFlowServices& services);
   ~ShiftOpenSheet() override;
 
   // The opener names, as the drop-down lists them.
@@ -35,7 +34,7 @@ class ShiftOpenSheet : public QWidget {
   void submit();
   void setBusy(bool busy);
 
-  TillProviders& hub_;
+  ShiftFlowServices services_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   DateTime openedAt_;
   std::string staffName_;

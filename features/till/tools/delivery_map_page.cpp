@@ -15,7 +15,6 @@
 #include "core/error_text.hpp"
 #include "core/format/display_money.hpp"
 #include "core/format/settings_number.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/parts/amount_field.hpp"
 #include "features/till/parts/till_busy_button.hpp"
 #include "features/till/parts/till_sheet_parts.hpp"
@@ -112,7 +111,7 @@ DeliveryMapPage::DeliveryMapPage(DeliveryMapServices services, double currentFee
   QVBoxLayout* column = till_sheet::scrollingColumn(this);
   column->addWidget(buildBody());
   // The owner-only parts follow a change of staff.
-  bindToLifetime(this, services_.hub.isShopOwnerProvider().listen([this](bool) { refresh(); }));
+  bindToLifetime(this, services_.isShopOwner.listen([this](bool) { refresh(); }));
   refresh();
   boot();
 }
@@ -134,7 +133,7 @@ QWidget* DeliveryMapPage::buildBody() {
   setPosBoxLook(banner, posPanelLook(pos_colors::kBrandPale, 12));
   banner->setAttribute(Qt::WA_StyledBackground);
   banner->onTap = [this] {
-    if (services_.hub.isShopOwnerProvider().value()) openLocationSettings();
+    if (services_.isShopOwner.value()) openLocationSettings();
   };
   auto* bannerRow = new QHBoxLayout(banner);
   bannerRow->setContentsMargins(12, 10, 12, 10);
@@ -233,14 +232,14 @@ QWidget* DeliveryMapPage::buildBody() {
 }
 
 void DeliveryMapPage::boot() {
-  const auto& session = services_.hub.sessionProvider.value();
-  const std::string shopId = session ? session->storeId : services_.hub.shopSettingsProvider.value().storeId;
+  const auto& session = services_.shared.sessionProvider.value();
+  const std::string shopId = session ? session->storeId : services_.shared.shopSettingsProvider.value().storeId;
   auto alive = alive_;
   services_.loadSettings(shopId).then([this, alive, shopId](const DeliveryMapSettings& loaded) {
     if (!*alive) return Future<void>::done();
     return services_.loadCouriers(shopId).then([this, alive, loaded](const std::vector<DeliveryCourier>& all) {
       if (!*alive) return;
-      const ShopSettings& shop = services_.hub.shopSettingsProvider.value();
+      const ShopSettings& shop = services_.shared.shopSettingsProvider.value();
       // The pin is the shop profile's, whatever the delivery settings hold.
       settings_ = shop.hasShopLocation() ? loaded.copyWith({.shopLat = shop.shopLat, .shopLng = shop.shopLng})
                                          : loaded.copyWith({.clearShopPin = true});
@@ -248,7 +247,7 @@ void DeliveryMapPage::boot() {
       for (const DeliveryCourier& c : all) {
         if (c.active) couriers_.push_back(c);
       }
-      const auto cart = services_.hub.deliveryCourierIdProvider.value();
+      const auto cart = services_.shared.deliveryCourierIdProvider.value();
       const bool cartActive = cart && std::any_of(couriers_.begin(), couriers_.end(),
                                                   [&](const DeliveryCourier& c) { return c.id == *cart; });
       selected_ = cartActive ? cart : couriers_.size() == 1 ? std::optional(couriers_[0].id) : std::nullopt;
@@ -301,7 +300,7 @@ void DeliveryMapPage::pinCustomerAt(const GeoPoint& point) {
 
 void DeliveryMapPage::pinCustomerAtMapCenter() {
   if (!map_->isReady()) {
-    services_.hub.logger().debug("pin at center failed: the map is not drawn yet");
+    services_.logger.debug("pin at center failed: the map is not drawn yet");
     return toast("แผนที่ยังไม่พร้อม — ลองแตะแผนที่");
   }
   pinCustomerAt(map_->centre());
@@ -340,7 +339,7 @@ void DeliveryMapPage::goToCurrentLocation() {
       })
       .onError([this, alive](std::exception_ptr error) {
         if (!*alive) return;
-        services_.hub.logger().debug("current location failed: " + errorText(error));
+        services_.logger.debug("current location failed: " + errorText(error));
         toast("หาตำแหน่งไม่สำเร็จ — อนุญาต GPS แล้วลองใหม่");
         endLocating();
       });
@@ -364,7 +363,7 @@ void DeliveryMapPage::locate() {
         } catch (const TimeoutError&) {
           toast("หาตำแหน่งนานเกินไป — ลองใหม่อีกครั้ง");
         } catch (...) {
-          services_.hub.logger().debug("current location failed: " + errorText(error));
+          services_.logger.debug("current location failed: " + errorText(error));
           toast("หาตำแหน่งไม่สำเร็จ — อนุญาต GPS แล้วลองใหม่");
         }
         endLocating();
@@ -386,7 +385,7 @@ void DeliveryMapPage::leaveFor(const std::string& location) {
 }
 
 void DeliveryMapPage::openLocationSettings() {
-  if (!services_.hub.isShopOwnerProvider().value()) return toast(kAskOwner);
+  if (!services_.isShopOwner.value()) return toast(kAskOwner);
   leaveFor(kLocationSettings);
 }
 
@@ -431,7 +430,7 @@ void DeliveryMapPage::refreshMap() {
 }
 
 void DeliveryMapPage::refresh() {
-  const bool owner = services_.hub.isShopOwnerProvider().value();
+  const bool owner = services_.isShopOwner.value();
   const bool pin = hasShopPin();
   subtitle_->setText(pin ? qs("แตะแผนที่ตรงบ้านลูกค้า — คำนวณทันที (เรทจากตั้งค่า " + formatSettingsNumber(settings_.perKm) +
                               " บาท/กม.) · หมุดแดง = ร้าน")

@@ -9,9 +9,11 @@
 
 #include "domain/models/shop/delivery_courier.hpp"
 #include "domain/models/shop/delivery_map_settings.hpp"
+#include "features/hub/till_shared_state.hpp"
 #include "features/till/page/till_page_openers.hpp"
 #include "platform/async/future.hpp"
 #include "platform/async/scheduler.hpp"
+#include "platform/log/logger.hpp"
 #include "ui/map/web_mercator.hpp"
 
 class QComboBox;
@@ -26,11 +28,14 @@ class DeviceLocation;
 class HttpClient;
 class SlippyMap;
 class TillBusyButton;
-class TillProviders;
 
-// What the delivery map reaches beyond the till's holders.
+// What the delivery map reads: the session, the shop's settings and the
+// cart's courier among the shared holders, who may change the shop's pin,
+// and what it reaches beyond them.
 struct DeliveryMapServices {
-  TillProviders& hub;
+  TillSharedState& shared;
+  StateHolder<bool>& isShopOwner;
+  Logger& logger;
   Scheduler& scheduler;
   HttpClient& tiles;
   DeviceLocation& location;

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/tools/till_calculator_display.hpp"
+#include "services/bridge/local_customer_display_bridge.hpp"
 #include "ui/controls/pos_buttons.hpp"
 #include "ui/icons/material_icons.hpp"
 #include "ui/layout/window_metrics_source.hpp"
@@ -89,15 +89,14 @@ QString calculatorKeyName(const QString& label) {
   return "till_calc_" + label;
 }
 
-void restoreCustomerDisplay(TillProviders& hub) {
-  hub.customerDisplayBridgeProvider().pushLean(
-      tillCalculatorRestoreSnapshot(hub.tillCartProvider().state(), hub.shopSettingsProvider.value()));
+void restoreCustomerDisplay(const TillDisplayFeed& display) {
+  display.bridge().pushLean(tillCalculatorRestoreSnapshot(display.cart.state(), display.settings.value()));
 }
 
 }  // namespace
 
-TillCalculatorSheet::TillCalculatorSheet(TillProviders& hub, double bottomInset, QWidget* parent)
-    : TillDialogCard(kDialogMaxWidth, parent), hub_(hub) {
+TillCalculatorSheet::TillCalculatorSheet(TillDisplayFeed display, double bottomInset, QWidget* parent)
+    : TillDialogCard(kDialogMaxWidth, parent), feed_(std::move(display)) {
   setObjectName("till_calculator");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 12, 16, 16 + static_cast<int>(bottomInset));
@@ -194,7 +193,7 @@ void TillCalculatorSheet::redraw() {
 }
 
 void TillCalculatorSheet::pushDisplay() {
-  hub_.customerDisplayBridgeProvider().pushLean(tillCalculatorSnapshot(state_, hub_.shopSettingsProvider.value()));
+  feed_.bridge().pushLean(tillCalculatorSnapshot(state_, feed_.settings.value()));
 }
 
 void TillCalculatorSheet::showEvent(QShowEvent* event) {
@@ -204,12 +203,11 @@ void TillCalculatorSheet::showEvent(QShowEvent* event) {
   pushDisplay();
 }
 
-Future<void> showTillCalculator(QWidget* context, TillProviders& hub) {
+Future<void> showTillCalculator(QWidget* context, const TillDisplayFeed& display) {
   const double keyboard = WindowMetricsSource::at(context).keyboardInset;
-  TillProviders* providers = &hub;
-  return showFormDialog<bool>(
-             context, [providers, keyboard]() -> QWidget* { return new TillCalculatorSheet(*providers, keyboard); })
-      .then([providers](const std::optional<bool>&) { restoreCustomerDisplay(*providers); });
+  return showFormDialog<bool>(context,
+                              [display, keyboard]() -> QWidget* { return new TillCalculatorSheet(display, keyboard); })
+      .then([display](const std::optional<bool>&) { restoreCustomerDisplay(display); });
 }
 
 }  // namespace tamberlo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/till/parts/till_dialog_card.hpp"
+#include "features/till/parts/till_display_feed.hpp"
 #include "features/till/tools/till_calculator_state.hpp"
 #include "platform/async/future.hpp"
 
@@ -9,7 +10,6 @@ class QLabel;
 namespace tamberlo {
 
 class ElidedLabel;
-class TillProviders;
 
 // The pocket calculator's card: header, expression line, display and the
 // six rows of keys. Every change of its display is mirrored on the customer
@@ -19,7 +19,7 @@ class TillCalculatorSheet : public TillDialogCard {
 
  public:
   // `bottomInset` is the on-screen keyboard's height, kept clear.
-  TillCalculatorSheet(TillProviders& hub, double bottomInset, QWidget* parent = nullptr);
+  TillCalculatorSheet(TillDisplayFeed display, double bottomInset, QWidget* parent = nullptr);
 
   const TillCalculatorState& state() const { return state_; }
 
@@ -31,7 +31,7 @@ class TillCalculatorSheet : public TillDialogCard {
   void redraw();
   void pushDisplay();
 
-  TillProviders& hub_;
+  TillDisplayFeed feed_;
   TillCalculatorState state_;
   QLabel* expression_;
   ElidedLabel* display_;
@@ -41,6 +41,6 @@ class TillCalculatorSheet : public TillDialogCard {
 // Opens the calculator over `context`, closable by a tap outside; done once
 // it has closed, however that was, after the customer display went back to
 // the cart (or to the idle view for an empty cart).
-Future<void> showTillCalculator(QWidget* context, TillProviders& hub);
+Future<void> showTillCalculator(QWidget* context, const TillDisplayFeed& display);
 
 }  // namespace tamberlo

@@ -7,6 +7,7 @@
 #include "features/till/members/member_picker.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
+#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -16,7 +17,7 @@ TEST(MemberPickerPointsTest, TheRowButtonPushesThePointsPageOverThePicker) {
   MemberPagesServices services{.hub = world.hub};
   world.moreOpeners = [&](TillPageOpeners& o) {
     o.memberPicker = [&](QWidget* context) {
-      return openMemberPicker(context, world.hub, world.harness.scheduler(),
+      return openMemberPicker(context, memberPickerSourcesOf(world.hub, world.harness.scheduler()),
                               {.pointsSheet = [&](QWidget* from, std::string memberId) {
                                 return openMemberPointsSheet(from, services, std::move(memberId));
                               }});

@@ -17,6 +17,7 @@
 #include "services/settings/device_payment_qr_store.hpp"
 #include "tests/features/till/till_sale_world.hpp"
 #include "tests/support/card_terminal_world.hpp"
+#include "tests/support/till_screen_sources.hpp"
 #include "tests/support/widget_harness.hpp"
 
 namespace tamberlo::testing {
@@ -173,7 +174,7 @@ class PaySheetWorld : public TillSaleWorld {
   // What the sheet's settings links open; none opens nothing.
   std::function<Future<void>(QWidget*)> openPaymentSettings;
   std::function<Future<std::optional<Member>>(QWidget*)> memberPicker = [this](QWidget* context) {
-    return openMemberPicker(context, hub, world.loop, {.listenCustomerDisplay = true});
+    return openMemberPicker(context, memberPickerSourcesOf(hub, world.loop), {.listenCustomerDisplay = true});
   };
   // The shop's sign-up link; a shop kept on this device only throws.
   std::function<std::string(std::string)> joinUrl = [](std::string storeId) {

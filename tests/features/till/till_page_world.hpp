@@ -15,10 +15,12 @@
 #include "features/till/page/till_page.hpp"
 #include "features/till/page/till_search_row.hpp"
 #include "features/till/scan/till_key_filter.hpp"
+#include "features/till/shift/shift_flow.hpp"
 #include "platform/log/memory_logger.hpp"
 #include "platform/storage/memory_preferences.hpp"
 #include "tests/support/open_fence.hpp"
 #include "tests/support/store_world.hpp"
+#include "tests/support/till_screen_sources.hpp"
 #include "tests/support/widget_harness.hpp"
 #include "ui/notices/pos_notice_card.hpp"
 
@@ -77,6 +79,8 @@ class TillPageWorld {
                                          .staffId = "st_1",
                                          .staffName = "แก้ว",
                                          .staffRole = StaffRole::owner});
+    header.stores = syncStoresOf(hub);
+    header.devices = deviceProbesOf(hub);
   }
 
   // The page goes before the hub it reads.
@@ -112,12 +116,12 @@ class TillPageWorld {
   }
 
   TillPage* mount() {
-    page = new TillPage({.hub = hub,
+    page = new TillPage({.shared = hub,
+                         .stores = tillPageStoresOf(hub, prefs, harness.scheduler()),
                          .shelf = shelf,
                          .menus = menus,
                          .assets = testAssets(),
                          .scheduler = harness.scheduler(),
-                         .preferences = prefs,
                          .fence = fence.fence,
                          .logger = logger,
                          .keys = keys,
@@ -133,6 +137,18 @@ class TillPageWorld {
     harness.settle();
     harness.advance(std::chrono::milliseconds(1));
     return page;
+  }
+
+  // The shift screens over this world's stores, selling under `stations`.
+  ShiftFlowServices shiftServices(std::function<TillStationTimeline()> stations) {
+    return {.session = hub.sessionProvider,
+            .shifts = hub.shiftStoreProvider(),
+            .staff = hub.staffStoreProvider(),
+            .sales = hub.saleQueueProvider(),
+            .log = hub.shopNotificationLogProvider(),
+            .clock = hub.clock(),
+            .scheduler = harness.scheduler(),
+            .stations = std::move(stations)};
   }
 
   TillController& cart() { return hub.tillCartProvider(); }
@@ -191,7 +207,8 @@ class TillPageWorld {
   std::function<Future<void>(std::string)> scanAlerts;
   // Set before mount(): the central images of the start-up job and the sync.
   TillCentralImages centralImages;
-  // The header tools' sync sources and device probes.
+  // The header tools' sync sources, stores and device probes; the hub's
+  // stores and probes unless a test gives its own.
   TillHeaderServices header;
   // Set before mount(): the counter services' contact picker and card read.
   ShopServicesHooks shopServices;

@@ -91,8 +91,8 @@ TEST_F(TillDevicesTest, ASlipPrinterOnALoopbackListenerIsGreen) {
 }
 
 TEST_F(TillDevicesTest, AProbeThatNeverAnswersIsRedAfterFiveSeconds) {
-  world.header.devices = TillDeviceProbes::of(world.hub);
-  world.header.devices->bluetoothSticker = [](const StickerPrinterConfig&) {
+  world.header.devices = deviceProbesOf(world.hub);
+  world.header.devices.bluetoothSticker = [](const StickerPrinterConfig&) {
     return Promise<PrinterProbeResult>().future();
   };
   settings([](ShopSettings& s) {
@@ -124,8 +124,8 @@ TEST_F(TillDevicesTest, AProbeThatNeverAnswersIsRedAfterFiveSeconds) {
 TEST_F(TillDevicesTest, RefreshesEveryTwentySecondsNeverTwoAtOnce) {
   int calls = 0;
   std::vector<Promise<PrinterProbeResult>> answers;
-  world.header.devices = TillDeviceProbes::of(world.hub);
-  world.header.devices->printer = [&](const PrinterDeviceConfig&) {
+  world.header.devices = deviceProbesOf(world.hub);
+  world.header.devices.printer = [&](const PrinterDeviceConfig&) {
     ++calls;
     answers.emplace_back();
     return answers.back().future();
@@ -155,8 +155,8 @@ TEST_F(TillDevicesTest, PendingBillsCountRealShopsOnly) {
 
 TEST_F(TillDevicesTest, ResultsAfterTheButtonHasGoneAreDropped) {
   Promise<PrinterProbeResult> answer;
-  world.header.devices = TillDeviceProbes::of(world.hub);
-  world.header.devices->printer = [&](const PrinterDeviceConfig&) { return answer.future(); };
+  world.header.devices = deviceProbesOf(world.hub);
+  world.header.devices.printer = [&](const PrinterDeviceConfig&) { return answer.future(); };
   settings([](ShopSettings& s) { s.slipPrinter.device = lan("10.0.0.9", 9100); });
   mount();
   world.harness.navigator().remove(world.harness.navigator().top());

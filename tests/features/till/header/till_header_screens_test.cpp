@@ -23,8 +23,8 @@ TEST_P(TillHeaderScreensTest, EachToneAtThisToolSize) {
     const std::string name = tone.name;
     Promise<bool> readiness;
     Promise<PrinterProbeResult> hanging;
-    world.header.devices = TillDeviceProbes::of(world.hub);
-    world.header.devices->printer = [&](const PrinterDeviceConfig&) {
+    world.header.devices = deviceProbesOf(world.hub);
+    world.header.devices.printer = [&](const PrinterDeviceConfig&) {
       if (name == "amber") return hanging.future();
       return Future<PrinterProbeResult>::value(
           {name == "red" ? PrinterLinkStatus::offline : PrinterLinkStatus::online, "probe"});

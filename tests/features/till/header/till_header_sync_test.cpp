@@ -255,13 +255,13 @@ std::vector<std::string> namesOf(const ManualSyncSteps& steps) {
 TEST_F(TillSyncTest, TheTableStartsItsStepsInOrderAndLeavesOutStoresNotGiven) {
   const TillSyncRun run{.session = *world.hub.sessionProvider.value()};
   EXPECT_EQ(
-      namesOf(tillSyncSteps(world.hub, world.shelf, world.header.sync, run)),
+      namesOf(tillSyncSteps(world.header.stores, world.hub.saleQueueProvider(), world.shelf, world.header.sync, run)),
       (std::vector<std::string>{"โปรโมชั่น", "ภาษีซื้อ", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน"}));
   TillSyncSources all = world.header.sync;
   all.hydrateSettingsFromCloud = [](StoreSession) { return Future<void>::done(); };
   all.pullProductPatches = [](std::string) { return Future<ShopCloudSyncResult>::value({.ok = true}); };
   all.applyProductPatches = [](std::string) { return Future<int>::value(0); };
-  EXPECT_EQ(namesOf(tillSyncSteps(world.hub, world.shelf, all, run)),
+  EXPECT_EQ(namesOf(tillSyncSteps(world.header.stores, world.hub.saleQueueProvider(), world.shelf, all, run)),
             (std::vector<std::string>{"โปรโมชั่น", "ภาษีซื้อ", "ค่าใช้จ่าย", "ลำดับหมวดหมู่", "ลำดับสินค้า", "บิล", "สมาชิก", "พนักงาน",
                                       "ข้อมูลร้าน", "สินค้า"}));
 }
@@ -290,7 +290,7 @@ TEST_F(TillSyncTest, TheProductStepAppliesPatchesOnlyAfterAGoodPullOnAShownPage)
       return Future<int>::value(3);
     };
     const TillSyncRun run{.session = *world.hub.sessionProvider.value(), .mounted = [&c] { return c.mounted; }};
-    const auto steps = tillSyncSteps(world.hub, world.shelf, sources, run);
+    const auto steps = tillSyncSteps(world.header.stores, world.hub.saleQueueProvider(), world.shelf, sources, run);
     const auto products = steps.back().second();
     world.harness.settle();
     ASSERT_TRUE(products.isDone()) << c.name;

@@ -10,6 +10,7 @@
 #include "features/till/members/member_picker_list.hpp"
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
+#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -31,7 +32,9 @@ class MemberPickerFormTest : public ::testing::Test {
  protected:
   MemberPickerFormTest() {
     world.moreOpeners = [this](TillPageOpeners& o) {
-      o.memberPicker = [this](QWidget* context) { return openMemberPicker(context, world.hub, loop(), options); };
+      o.memberPicker = [this](QWidget* context) {
+        return openMemberPicker(context, memberPickerSourcesOf(world.hub, loop()), options);
+      };
     };
   }
 
@@ -265,7 +268,8 @@ TEST_F(MemberPickerFormTest, ThePickerAtPhoneAndDesktopSizes) {
     world.harness.resize(size);
     world.harness.settle();
     // As the cart panel's button does; a phone shows the cart on its own tab.
-    Future<std::optional<Member>> picked = openMemberPicker(world.page, world.hub, loop(), options);
+    Future<std::optional<Member>> picked =
+        openMemberPicker(world.page, memberPickerSourcesOf(world.hub, loop()), options);
     world.harness.settle();
     const QString name = QString("member_picker_%1x%2").arg(size.width()).arg(size.height());
     world.harness.savePng(name);

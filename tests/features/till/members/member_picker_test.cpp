@@ -15,6 +15,7 @@
 #include "tests/features/till/member_picker_rows.hpp"
 #include "tests/features/till/till_page_world.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/till_screen_sources.hpp"
 
 namespace tamberlo::testing {
 namespace {
@@ -37,7 +38,7 @@ struct TillStart {
     return widget;
   }
   Future<std::optional<Member>> openPicker() {
-    Future<std::optional<Member>> picked = openMemberPicker(world.page, world.hub, loop());
+    Future<std::optional<Member>> picked = openMemberPicker(world.page, memberPickerSourcesOf(world.hub, loop()));
     world.harness.settle();
     return picked;
   }

@@ -225,7 +225,10 @@ TEST_F(TillPageFlowsTest, ADisplayThatDidNotOpenSaysWhereItCanShow) {
 
 TEST_F(TillPageFlowsTest, TheDrawerEntrySaysWhatHappenedToTheDrawer) {
   bool demo = true;
-  world.moreOpeners = [&](TillPageOpeners& o) { o.cashDrawer = tillCashDrawer(world.hub, [&demo] { return demo; }); };
+  world.moreOpeners = [&](TillPageOpeners& o) {
+    o.cashDrawer =
+        tillCashDrawer(openCashDrawerOf(world.hub, [&demo] { return demo; }), world.hub.shopSettingsProvider);
+  };
   world.mount();
   auto press = [&] {
     world.advance(3000);  // the last notice has gone

@@ -30,7 +30,10 @@ class QuickAddProductSheetTest : public ::testing::Test {
   }
 
   QuickAddServices services() {
-    return {.hub = world.hub,
+    return {.shared = world.hub,
+            .permissions = world.hub.staffPermissionsProvider(),
+            .ledger = world.hub.stockLedgerProvider(),
+            .clock = world.hub.clock(),
             .scheduler = world.harness.scheduler(),
             .ensureCentralReady = [this] { return ready.future(); },
             .lookupCentral =

@@ -31,7 +31,7 @@ class ShiftFlowTest : public ::testing::Test {
  protected:
   ShiftFlowTest() {
     world.moreOpeners = [this](TillPageOpeners& o) {
-      const ShiftFlowServices services{world.hub, world.harness.scheduler(), [this] { return stations(); }};
+      const ShiftFlowServices services = world.shiftServices([this] { return stations(); });
       o.shiftFlow = [services](QWidget* context) { return openShiftFlow(context, services); };
       o.cashMoveSheet = [services](QWidget* context) { return showCashMoveSheet(context, services); };
     };
@@ -98,8 +98,7 @@ class ShiftFlowTest : public ::testing::Test {
   TillStationTimeline stations() { return timeline; }
   // As the rail's entry does; a phone keeps the rail out of sight.
   void openFlow() {
-    Future<void> shown =
-        openShiftFlow(world.page, {world.hub, world.harness.scheduler(), [this] { return stations(); }});
+    Future<void> shown = openShiftFlow(world.page, world.shiftServices([this] { return stations(); }));
     settle();
   }
 
@@ -321,7 +320,7 @@ TEST_F(ShiftFlowTest, WithTwoTillsTheCloseFormCountsOnlyThisTillsDrawer) {
   const int theirs = world.cloud.settle(there.ensureForStore(TillPageWorld::kShop));
   ASSERT_NE(mine, theirs);
   world.moreOpeners = [&](TillPageOpeners& o) {
-    const ShiftFlowServices services{world.hub, world.harness.scheduler(), [&here] { return here.timeline(); }};
+    const ShiftFlowServices services = world.shiftServices([&here] { return here.timeline(); });
     o.shiftFlow = [services](QWidget* context) { return openShiftFlow(context, services); };
   };
   const DateTime now = world.clock.now();

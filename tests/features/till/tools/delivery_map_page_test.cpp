@@ -72,7 +72,9 @@ class DeliveryMapPageTest : public ::testing::Test {
   }
 
   DeliveryMapServices services() {
-    return {.hub = world.hub,
+    return {.shared = world.hub,
+            .isShopOwner = world.hub.isShopOwnerProvider(),
+            .logger = world.logger,
             .scheduler = world.harness.scheduler(),
             .tiles = http,
             .location = location,
