@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/format/display_money.hpp"
 #include "core/format/slip_money.hpp"
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
@@ -13,12 +12,12 @@
 #include "features/till/pay/pay_sheet.hpp"
 #include "features/till/pay/pay_sheet_bill_reference.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
-#include "features/till/pay/pay_sheet_cover.hpp"
 #include "services/payments/beam_bolt_api.hpp"
 #include "services/payments/edc_charge_result.hpp"
 #include "services/payments/edc_charge_service.hpp"
 #include "services/payments/edc_terminal_registry.hpp"
 #include "services/payments/merchant_qr.hpp"
+#include "services/sale/sale_completion_service.hpp"
 #include "ui/notices/pos_notice.hpp"
 #include "ui/notices/snack_bar.hpp"
 
@@ -31,15 +30,11 @@ Future<void> PaySheetConfirmation::confirm() {
     sheet_.changed();
     co_return;
   }
-  const auto cover =
-      PaySheetCover::of(sheet_.billTotal(), pay_split::tenderedSatang(sheet_.tenders_), sheet_.entry_.satang());
-  if (cover.nothingDue()) {
-    sheet_.message_ = "ไม่มียอดที่ต้องชำระ";
-    sheet_.changed();
-    co_return;
-  }
-  if (!cover.covered()) {
-    sheet_.message_ = "รับเงินไม่พอ — คงเหลือ " + formatDisplayMoney(satangToBaht(cover.shortfall()));
+  const TillSaleCover cover{.dueSatang = bahtToSatang(sheet_.billTotal()),
+                            .takenSatang = pay_split::tenderedSatang(sheet_.tenders_) + sheet_.entry_.satang()};
+  // Asked before the sheet turns busy: a short entry starts nothing.
+  if (auto refusal = SaleCompletionService::coverRefusal(cover)) {
+    sheet_.message_ = std::move(refusal);
     sheet_.changed();
     co_return;
   }
@@ -53,7 +48,7 @@ Future<void> PaySheetConfirmation::confirm() {
   auto alive = sheet_.alive_;
   const PaymentChannel channel = sheet_.currentChannel();
   const bool split = !sheet_.tenders_.empty();
-  auto answering = sheet_.services_.hub.tillCartProvider().completeSale(saleRequest());
+  auto answering = sheet_.services_.hub.tillCartProvider().completeSale(saleRequest(cover));
   const TillSaleAnswer answer = co_await answering;
   if (!*alive) co_return;
   showSaleAnswer(answer, channel, split);
@@ -62,9 +57,9 @@ Future<void> PaySheetConfirmation::confirm() {
   sheet_.changed();
 }
 
-TillSaleRequest PaySheetConfirmation::saleRequest() {
-  TillSaleRequest request{.stillAsked = [alive = sheet_.alive_] { return *alive; }};
-  const int64_t dueSatang = bahtToSatang(sheet_.billTotal());
+TillSaleRequest PaySheetConfirmation::saleRequest(TillSaleCover cover) {
+  TillSaleRequest request{.cover = cover, .stillAsked = [alive = sheet_.alive_] { return *alive; }};
+  const int64_t dueSatang = cover.dueSatang;
   if (!sheet_.tenders_.empty()) {
     request.settle = [this, dueSatang] { return splitTenders(dueSatang); };
     return request;
@@ -87,8 +82,7 @@ TillSaleRequest PaySheetConfirmation::saleRequest() {
 TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64_t dueSatang) const {
   const int64_t entered = sheet_.entry_.satang();
   // The exact entry and whole satang: change is never negative.
-  TillTenders tenders{.cover = TillSaleCover{.dueSatang = dueSatang, .enteredSatang = entered},
-                      .change = satangToBaht(std::max<int64_t>(0, entered - dueSatang)),
+  TillTenders tenders{.change = satangToBaht(std::max<int64_t>(0, entered - dueSatang)),
                       .printPromptPayQr = sheet_.printQrOnSlip_};
   if (channel.kind == PaymentChannelKind::cash || channel.kind == PaymentChannelKind::promptPay) {
     const PaymentMethod method =

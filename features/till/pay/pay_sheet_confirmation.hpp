@@ -5,8 +5,8 @@
 #include <string>
 
 #include "domain/models/payments/payment_channel.hpp"
-#include "features/hub/till_cart/till_sale_request.hpp"
 #include "platform/async/future.hpp"
+#include "services/sale/sale_request.hpp"
 
 namespace tamberlo {
 
@@ -21,7 +21,7 @@ class PaySheetConfirmation {
   Future<void> confirm();
 
  private:
-  TillSaleRequest saleRequest();
+  TillSaleRequest saleRequest(TillSaleCover cover);
   TillTenders oneTender(const PaymentChannel& channel, int64_t dueSatang) const;
   TillTenders splitTenders(int64_t dueSatang) const;
   TillCardCharge cardCharge(const PaymentChannel& channel, double due);

@@ -1,21 +1,19 @@
-#include "features/hub/till_cart/till_sale_completion.hpp"
+#include "services/sale/sale_completion_service.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "core/error_text.hpp"
+#include "core/format/display_money.hpp"
 #include "core/shell_errors.hpp"
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_cart/cart_vat.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/uuid/uuid.hpp"
 #include "services/payments/edc_payment_safety.hpp"
 #include "services/payments/edc_txn_meta.hpp"
-#include "services/sync/post_pay_pipeline.hpp"
+#include "services/sale/cart_vat.hpp"
+#include "services/sync/sale_queue.hpp"
 
 namespace tamberlo {
 namespace {
@@ -29,6 +27,7 @@ constexpr double kChangeFloor = 1e-9;
 // Floating-point noise must not cost a whole point (0.29 × 100 is 28.999…).
 constexpr double kPointsTolerance = 1e-9;
 constexpr std::string_view kBoltProvider = "beamBolt";
+constexpr const char* kBoltPendingRefusal = "มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น";
 
 std::string edcText(const PaymentSplit& payment, const char* key) {
   if (!payment.edc || !payment.edc->is_object()) return {};
@@ -56,42 +55,31 @@ std::string twoDecimals(double value) {
   return text;
 }
 
-// The delivery holders as the sale reads them.
-struct Delivery {
-  double fee = 0;
-  std::optional<double> km;
-  std::optional<std::string> courierId;
-  std::optional<std::string> courierName;  // trimmed; none when blank
-  std::optional<double> commission;
+bool deliveryCharged(const SaleDelivery& delivery) { return delivery.fee > kDeliveryFeeFloor; }
 
-  bool charged() const { return fee > kDeliveryFeeFloor; }
-
-  CartLine line() const {
-    std::string name = "ค่าจัดส่ง";
-    if (km && *km > 0) name += " " + twoDecimals(*km) + " กม.";
-    if (courierName) name += " · " + *courierName;
-    return CartLine{.lineId = newUuidV4(),
-                    .productId = std::string(kDeliveryLineProductId),
-                    .name = std::move(name),
-                    .unitPrice = fee,
-                    .qty = 1,
-                    .unit = "ครั้ง",
-                    .byWeight = false,
-                    .discount = 0,
-                    .listPrice = fee,
-                    .vatExempt = true,
-                    .unitCost = 0,
-                    .packQty = 0};
-  }
-};
+CartLine deliveryLine(const SaleDelivery& delivery) {
+  std::string name = "ค่าจัดส่ง";
+  if (delivery.km && *delivery.km > 0) name += " " + twoDecimals(*delivery.km) + " กม.";
+  if (const auto courier = trimmedOrNone(delivery.courierName)) name += " · " + *courier;
+  return CartLine{.lineId = newUuidV4(),
+                  .productId = std::string(kDeliveryLineProductId),
+                  .name = std::move(name),
+                  .unitPrice = delivery.fee,
+                  .qty = 1,
+                  .unit = "ครั้ง",
+                  .byWeight = false,
+                  .discount = 0,
+                  .listPrice = delivery.fee,
+                  .vatExempt = true,
+                  .unitCost = 0,
+                  .packQty = 0};
+}
 
 const Member* memberById(const std::vector<Member>& members, const std::optional<std::string>& id) {
   if (!id) return nullptr;
   const auto found = std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.id == *id; });
   return found == members.end() ? nullptr : &*found;
 }
-
-constexpr const char* kBoltPendingRefusal = "มีรายการ Bolt+ ค้างอยู่ ต้องตรวจ/ยกเลิกก่อนรับเงินช่องทางอื่น";
 
 // Texts of the charge service for a terminal that cannot take the charge.
 bool cardRefusalAsksForSettings(const std::string& message) {
@@ -103,7 +91,28 @@ bool cardRefusalAsksForSettings(const std::string& message) {
 
 }  // namespace
 
-Future<TillSaleAnswer> TillSaleCompletion::completeSale(TillSaleRequest request) {
+SaleCompletionService::SaleCompletionService(SaleCompletionPorts ports, SaleCartPort cart, SaleDisplayPort display,
+                                             Scheduler& scheduler, const Clock& clock, Logger& logger)
+    : ports_(std::move(ports)),
+      cart_(std::move(cart)),
+      display_(std::move(display)),
+      scheduler_(scheduler),
+      clock_(clock),
+      logger_(logger) {}
+
+SaleCompletionService::~SaleCompletionService() { *alive_ = false; }
+
+std::optional<std::string> SaleCompletionService::coverRefusal(const TillSaleCover& cover) {
+  if (cover.dueSatang <= 0) return std::string("ไม่มียอดที่ต้องชำระ");
+  if (cover.takenSatang >= cover.dueSatang) return std::nullopt;
+  return "รับเงินไม่พอ — คงเหลือ " + formatDisplayMoney(satangToBaht(cover.dueSatang - cover.takenSatang));
+}
+
+bool SaleCompletionService::isMemberBuyer(const CartState& cart) {
+  return (cart.memberId && !isBlank(*cart.memberId)) || (cart.memberPhone && !isBlank(*cart.memberPhone));
+}
+
+Future<TillSaleAnswer> SaleCompletionService::completeSale(TillSaleRequest request) {
   std::optional<TillSaleAnswer> answer;
   try {
     auto running = runSale(std::move(request));
@@ -116,11 +125,11 @@ Future<TillSaleAnswer> TillSaleCompletion::completeSale(TillSaleRequest request)
   co_return std::move(*answer);
 }
 
-Future<TillSaleAnswer> TillSaleCompletion::runSale(TillSaleRequest request) {
+Future<TillSaleAnswer> SaleCompletionService::runSale(TillSaleRequest request) {
   // Before anything is charged or shown: a card approved for a seller who
   // may not sell would leave the customer charged without a bill.
-  if (!till_.allow(StaffPermission::sell)) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
-  const auto alive = till_.alive_;
+  if (cart_.sellRefusal()) throw StateError("ไม่มีสิทธิ์ขายสินค้า");
+  const auto alive = alive_;
   const auto asked = [alive, stillAsked = request.stillAsked] { return *alive && (!stillAsked || stillAsked()); };
   // Settling reads the sheet's entry and changes nothing: its refusals wait
   // their turn behind the Bolt+ check.
@@ -130,7 +139,9 @@ Future<TillSaleAnswer> TillSaleCompletion::runSale(TillSaleRequest request) {
   auto boltCheck = refuseWhileBoltPending(byBolt);
   co_await boltCheck;
   if (!asked()) co_return TillSaleAnswer{};
-  if (tenders.cover && tenders.cover->enteredSatang < tenders.cover->dueSatang) throw StateError("รับเงินไม่พอ");
+  if (request.cover) {
+    if (auto refusal = coverRefusal(*request.cover)) throw StateError(*refusal);
+  }
   if (tenders.refusal) throw StateError(*tenders.refusal);
   if (request.card) {
     auto charging = chargeAndStore(std::move(*request.card), asked);
@@ -147,15 +158,15 @@ Future<TillSaleAnswer> TillSaleCompletion::runSale(TillSaleRequest request) {
   co_return TillSaleAnswer{.sale = sale, .change = change};
 }
 
-Future<void> TillSaleCompletion::refuseWhileBoltPending(bool paidByBolt) {
-  const std::optional<StoreSession> signedIn = till_.hub_.sessionProvider.value();
+Future<void> SaleCompletionService::refuseWhileBoltPending(bool paidByBolt) {
+  const std::optional<StoreSession> signedIn = ports_.shop.session();
   if (!signedIn || signedIn->storeId.empty()) co_return;
-  auto reading = till_.hub_.saleServices().pendingBoltAttempt(signedIn->storeId);
+  auto reading = ports_.terminal.pendingBoltAttempt(signedIn->storeId);
   const std::optional<nlohmann::ordered_json> pending = co_await reading;
   if (pending && !paidByBolt) throw StateError(kBoltPendingRefusal);
 }
 
-Future<TillSaleAnswer> TillSaleCompletion::chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked) {
+Future<TillSaleAnswer> SaleCompletionService::chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked) {
   if (auto refusal = EdcPaymentSafety::validateAmount(card.entered, card.due)) throw StateError(*refusal);
   if (!card.provider) throw StateError("ไม่รู้จักเครื่อง EDC ของช่องทางนี้");
   const EdcProvider provider = *card.provider;
@@ -196,33 +207,30 @@ Future<TillSaleAnswer> TillSaleCompletion::chargeAndStore(TillCardCharge card, s
   co_return answer;
 }
 
-Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
+Future<Sale> SaleCompletionService::storeSale(TillTenders tenders) {
   std::vector<PaymentSplit> payments = std::move(tenders.payments);
   const std::optional<bool> printPromptPayQr = tenders.printPromptPayQr;
   const double change = tenders.change;
   CompleteSaleOptions options = std::move(tenders.options);
   const std::optional<TillCreditDebit> creditDebit = std::move(tenders.creditDebit);
-  // The coroutine outlives a wait only while the controller does.
-  const auto alive = till_.alive_;
+  // The coroutine outlives a wait only while the service does.
+  const auto alive = alive_;
   const auto stillOpen = [&alive] {
     if (!*alive) throw std::runtime_error("the till closed during the sale");
   };
   checkCardResults(payments);
 
   // The cart as it is paid, its totals, the delivery and the sale time.
-  const std::optional<StoreSession> session = till_.hub_.sessionProvider.value();
+  const std::optional<StoreSession> session = ports_.shop.session();
   if (!session) throw StateError("ยังไม่ได้เข้าสู่ระบบ");
   const std::string storeId = session->storeId;
-  const ShopSettings settings = till_.hub_.shopSettingsProvider.value();
-  const CartTotals totals = till_.coalesceNow();
-  const CartState cart = till_.state_;
-  const Delivery delivery{.fee = till_.hub_.deliveryFeeProvider.value(),
-                          .km = till_.hub_.deliveryKmProvider.value(),
-                          .courierId = till_.hub_.deliveryCourierIdProvider.value(),
-                          .courierName = trimmedOrNone(till_.hub_.deliveryCourierNameProvider.value()),
-                          .commission = till_.hub_.deliveryCommissionProvider.value()};
-  const DateTime saleTime = till_.clock_.now().toLocal();
-  ReceiptNumberIssuer& issuer = till_.hub_.receiptNumberIssuerProvider();
+  const ShopSettings settings = ports_.shop.settings();
+  const SaleCart priced = cart_.priced();
+  const CartState& cart = priced.cart;
+  const CartTotals totals = priced.totals;
+  const SaleDelivery delivery = ports_.shop.delivery();
+  const DateTime saleTime = clock_.now().toLocal();
+  ReceiptNumberIssuer& issuer = ports_.numbering.issuer();
 
   // The station, then the receipt number, used even if storing fails.
   auto claiming = stationFor(storeId);
@@ -230,7 +238,7 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
   stillOpen();
   if (!issuer.hasCounter(saleTime, storeId, station)) {
     std::vector<std::string> numbers;
-    for (const SaleRow& queued : till_.hub_.saleQueueProvider().all()) numbers.push_back(queued->receiptNo);
+    for (const SaleRow& queued : ports_.queue.all()) numbers.push_back(queued->receiptNo);
     issuer.seedFrom(numbers, station, storeId);
   }
   auto numbering = issuer.next(saleTime, storeId, station);
@@ -239,7 +247,7 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
     receiptNo = co_await numbering;
   } catch (const StateError& refused) {
     // The number the store refused leaves the sale unstored.
-    till_.hub_.logger().debug(std::string("receipt number not stored: ") + refused.what());
+    logger_.debug(std::string("receipt number not stored: ") + refused.what());
     throw StateError(std::string(SaleQueue::kNotStoredMessage));
   }
   stillOpen();
@@ -248,8 +256,9 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
   std::vector<CartLine> lines = cart.lines;
   double subtotal = totals.subtotal;
   double total = totals.total;
-  if (delivery.charged()) {
-    lines.push_back(delivery.line());
+  const bool charged = deliveryCharged(delivery);
+  if (charged) {
+    lines.push_back(deliveryLine(delivery));
     subtotal += delivery.fee;
     total += delivery.fee;
   }
@@ -262,7 +271,7 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
   stillOpen();
 
   // Member, seller, VAT and the sale itself.
-  const Member* member = memberById(till_.hub_.membersProvider.value(), cart.memberId);
+  const Member* member = memberById(ports_.shop.members(), cart.memberId);
   const std::optional<int64_t> earned =
       member ? std::optional<int64_t>(earnedSalePoints(lines, settings)) : std::nullopt;
   Sale sale;
@@ -291,9 +300,9 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
   sale.printTransferQr = options.printTransferQr;
   sale.merchantReceiptQrs = std::move(options.merchantReceiptQrs);
   sale.receiptImageQrChannelIds = std::move(options.receiptImageQrChannelIds);
-  if (delivery.charged()) {
+  if (charged) {
     sale.courierId = delivery.courierId;
-    sale.courierName = delivery.courierName;
+    sale.courierName = trimmedOrNone(delivery.courierName);
     sale.deliveryCommission = delivery.commission;
   }
   if (coupon) {
@@ -306,22 +315,22 @@ Future<Sale> TillSaleCompletion::storeSale(TillTenders tenders) {
 
   // A failure reaches the pay sheet with the queue's message; the cart
   // stays as it is.
-  auto storing = till_.hub_.saleQueueProvider().enqueue(sale);
+  auto storing = ports_.queue.enqueue(sale);
   co_await storing;
   if (!*alive) co_return sale;
 
-  // Best effort from here on.
+  // Best effort from here on; the debit does not wait for the asking sheet.
   if (creditDebit) debitMemberCredit(sale, *creditDebit);
   markCouponRedeemed(sale);
   awardSalePoints(sale, settings);
-  till_.clearCart({.playSound = false, .withGrace = false});
-  till_.hub_.tillPriorityProvider().unlockForNextCustomer();
-  pushThankYou(sale);
-  startPostPay(sale);
+  cart_.clearForNextCustomer();
+  ports_.postPay.unlockForNextCustomer();
+  showThankYou(sale);
+  ports_.postPay.start(sale);
   co_return sale;
 }
 
-void TillSaleCompletion::checkCardResults(const std::vector<PaymentSplit>& payments) {
+void SaleCompletionService::checkCardResults(const std::vector<PaymentSplit>& payments) const {
   for (const auto& payment : payments) {
     if (!payment.edc) continue;
     const EdcTxnMeta meta = EdcTxnMeta::fromJson(*payment.edc);
@@ -330,7 +339,7 @@ void TillSaleCompletion::checkCardResults(const std::vector<PaymentSplit>& payme
     }
     if (meta.provider != EdcProvider::beamBolt) continue;
     if (meta.rrn.empty() || meta.traceNo.empty()) throw StateError("ไม่พบเลขรายการ Beam");
-    for (const SaleRow& queued : till_.hub_.saleQueueProvider().receipts()) {
+    for (const SaleRow& queued : ports_.queue.receipts()) {
       for (const auto& earlier : queued->payments) {
         if (paidByBolt(earlier) && edcText(earlier, "rrn") == meta.rrn) {
           throw StateError("รายการ Beam นี้บันทึกบิลแล้ว ห้ามบันทึกซ้ำ");
@@ -340,44 +349,43 @@ void TillSaleCompletion::checkCardResults(const std::vector<PaymentSplit>& payme
   }
 }
 
-Future<int> TillSaleCompletion::stationFor(std::string storeId) {
-  const TillSaleServices& services = till_.hub_.saleServices();
+Future<int> SaleCompletionService::stationFor(std::string storeId) {
   bool claimed = true;
   int station = 0;
   try {
     auto claim =
-        withTimeout(till_.scheduler_, services.ensureStation(storeId), kStationClaimLimit, "till station claim");
+        withTimeout(scheduler_, ports_.numbering.ensureStation(storeId), kStationClaimLimit, "till station claim");
     station = co_await claim;
   } catch (...) {
     claimed = false;
   }
   if (claimed) co_return station;
-  auto stored = services.loadStation();
+  auto stored = ports_.numbering.loadStation();
   co_return co_await stored;
 }
 
-Future<std::optional<IssuedCoupon>> TillSaleCompletion::issueReceiptCoupon(const CartState& given, double discount,
-                                                                           DateTime saleTime, std::string receiptNo,
-                                                                           std::string saleId, std::string storeId) {
+Future<std::optional<IssuedCoupon>> SaleCompletionService::issueReceiptCoupon(const CartState& given, double discount,
+                                                                              DateTime saleTime, std::string receiptNo,
+                                                                              std::string saleId, std::string storeId) {
   const CartState cart = given;
-  const TillSaleServices& services = till_.hub_.saleServices();
-  Logger& logger = till_.hub_.logger();
+  const SaleCouponPort& coupons = ports_.coupons;
+  Logger& logger = logger_;
   try {
-    auto local = services.couponSettingsLocal(storeId);
+    auto local = coupons.settingsLocal(storeId);
     ReceiptCouponSettings rule = co_await local;
     if (!rule.enabled) {
       // The cloud's rule only when the device's is off, and never for long.
       try {
-        auto fresh = withTimeout(till_.scheduler_, services.couponSettings(storeId), kCouponSettingsLimit,
-                                 "receipt coupon settings");
+        auto fresh =
+            withTimeout(scheduler_, coupons.settings(storeId), kCouponSettingsLimit, "receipt coupon settings");
         rule = co_await fresh;
       } catch (...) {
       }
     }
     const double goods = cart.goodsSubtotal();
     const double amount = std::max(0.0, goods - std::clamp(discount, 0.0, std::max(0.0, goods)));
-    if (!rule.qualifiesForIssue(till_.isMemberBuyer(cart), amount)) co_return std::nullopt;
-    auto issuing = services.issueCoupon(saleTime, cart.memberId, receiptNo, saleId, rule, storeId);
+    if (!rule.qualifiesForIssue(isMemberBuyer(cart), amount)) co_return std::nullopt;
+    auto issuing = coupons.issue(saleTime, cart.memberId, receiptNo, saleId, rule, storeId);
     co_return co_await issuing;
   } catch (...) {
     logger.debug("issue receipt coupon failed: " + errorText(std::current_exception()));
@@ -385,12 +393,11 @@ Future<std::optional<IssuedCoupon>> TillSaleCompletion::issueReceiptCoupon(const
   co_return std::nullopt;
 }
 
-void TillSaleCompletion::markCouponRedeemed(const Sale& sale) {
+void SaleCompletionService::markCouponRedeemed(const Sale& sale) {
   if (!sale.redeemedCouponCode) return;
-  Logger& logger = till_.hub_.logger();
+  Logger& logger = logger_;
   try {
-    till_.hub_.saleServices()
-        .markCouponRedeemed(sale.createdAt, *sale.redeemedCouponCode, sale.id, sale.storeId)
+    ports_.coupons.markRedeemed(sale.createdAt, *sale.redeemedCouponCode, sale.id, sale.storeId)
         .onComplete([&logger](const Future<void>& done) {
           if (done.hasError()) logger.debug("mark coupon redeemed failed: " + errorText(done.exception()));
         });
@@ -399,96 +406,40 @@ void TillSaleCompletion::markCouponRedeemed(const Sale& sale) {
   }
 }
 
-void TillSaleCompletion::awardSalePoints(const Sale& sale, const ShopSettings& settings) {
+void SaleCompletionService::awardSalePoints(const Sale& sale, const ShopSettings& settings) {
   const std::string memberId = sale.memberId ? trimWhitespace(*sale.memberId) : std::string();
   if (memberId.empty()) return;
   const int64_t earned = sale.memberPointsEarned.value_or(earnedSalePoints(sale.lines, settings));
   if (earned <= 0) return;
-  const Member* member = memberById(till_.hub_.membersProvider.value(), memberId);
+  const Member* member = memberById(ports_.shop.members(), memberId);
   const int64_t current = member ? member->points : 0;
-  TillStateAccess till{
-      .hub = till_.hub_,
-      .cart = {.memberId = [this] { return till_.state_.memberId; },
-               .setMember =
-                   [this](const Member& updated) {
-                     till_.setMember(
-                         {.id = updated.id, .name = updated.name, .phone = updated.phone, .points = updated.points});
-                   }},
-      .clock = till_.hub_.clock(),
-      .logger = till_.hub_.logger(),
-      .clearShopSession = nullptr};
-  // The sale's time becomes the member's first transaction only when none is known.
-  adjustMemberPoints(till, memberId, current + earned,
-                     "ขาย " + sale.receiptNo + " · +" + std::to_string(earned) + " แต้ม", "sale", sale.createdAt);
+  ports_.members.setPoints(memberId, current + earned,
+                           "ขาย " + sale.receiptNo + " · +" + std::to_string(earned) + " แต้ม", sale.createdAt);
 }
 
-void TillSaleCompletion::debitMemberCredit(const Sale& sale, const TillCreditDebit& debit) {
+void SaleCompletionService::debitMemberCredit(const Sale& sale, const TillCreditDebit& debit) {
   // The balance as it is now: another change may have landed while the sale was stored.
-  const Member* member = memberById(till_.hub_.membersProvider.value(), debit.memberId);
+  const Member* member = memberById(ports_.shop.members(), debit.memberId);
   if (!member) return;
-  TillStateAccess till = tillStateAccessOf(till_.hub_);
-  adjustMemberCredit(till, member->id, satangToBaht(bahtToSatang(member->creditBalance) - debit.amount), debit.reason,
-                     "redeem");
-  till_.hub_.shopNotificationLogProvider().logShopNotification(
-      debit.body, "ชำระเงินเซนต์", ShopNotificationType::creditPay,
-      {.amount = satangToBaht(debit.amount), .receiptNo = sale.receiptNo});
+  const std::string memberId = member->id;
+  ports_.members.setCredit(memberId, satangToBaht(bahtToSatang(member->creditBalance) - debit.amount), debit.reason);
+  ports_.members.logCreditPaid(debit.body, satangToBaht(debit.amount), sale.receiptNo);
 }
 
-void TillSaleCompletion::pushThankYou(const Sale& sale) {
+void SaleCompletionService::showThankYou(const Sale& sale) {
   CustomerDisplaySnapshot snapshot{.mode = CustomerDisplayMode::thankYou,
                                    .totalHint = sale.total,
                                    .promoTotal = sale.total,
                                    .message = std::string("ขอบคุณค่ะ"),
                                    .changeAmount = sale.change > kChangeFloor ? sale.change : 0.0};
-  till_.hub_.customerDisplayBridgeProvider().pushLean(
-      till_.display_.cd(std::move(snapshot), sale.total, sale.vatAmount));
+  display_.show(std::move(snapshot), sale.total, sale.vatAmount);
 }
 
-void TillSaleCompletion::startPostPay(const Sale& sale) {
-  const TillSaleServices& services = till_.hub_.saleServices();
-  if (!services.scope) throw std::logic_error("the sale services carry no cloud scope");
-  auto push = services.pushSale;
-  PostPayPipeline::Callbacks callbacks{
-      .stockChanged =
-          [this, alive = till_.alive_](const StockLedger::ChangedIds& changed) {
-            if (*alive) onStockChanged(changed);
-          },
-      .upload = [push](const Sale& current) -> Future<void> {
-        return push(current).then([](bool written) {
-          if (!written) throw StateError("sale cloud push failed");
-        });
-      },
-      .printFailed =
-          [&flash = till_.hub_.tillFlashMessageProvider](const Sale& printed, std::exception_ptr) {
-            flash.set("พิมพ์ใบเสร็จ " + printed.receiptNo + " ไม่สำเร็จ — กดพิมพ์ซ้ำในประวัติขาย");
-          }};
-  PostPayPipeline(till_.hub_.tillSchedulerProvider(), till_.hub_.saleQueueProvider(), till_.hub_.stockLedgerProvider(),
-                  till_.hub_.stockLevelStoreProvider(), till_.hub_.receiptPrinterProvider(), *services.scope,
-                  std::move(callbacks))
-      .runStaged(sale);
-}
-
-void TillSaleCompletion::onStockChanged(const StockLedger::ChangedIds& changed) {
-  CatalogIndex& index = till_.hub_.catalog.catalogIndexProvider();
-  const StockLedger& ledger = till_.hub_.stockLedgerProvider();
-  std::vector<std::string> ids;
-  for (const auto& id : changed) {
-    ids.push_back(id);
-    const Product* product = index.byId(id);
-    if (product) index.upsert(product->copyWith({.stock = ledger.of(id)}));
-  }
-  touchCatalog(till_.hub_.catalog);
-  Logger& logger = till_.hub_.logger();
-  // Not awaited: the alerts report their own failures.
-  till_.hub_.saleServices().checkLowStock(std::move(ids)).onComplete([&logger](const Future<void>& done) {
-    if (done.hasError()) logger.debug("checkAndLogLowStock: " + errorText(done.exception()));
-  });
-}
-
-int64_t TillSaleCompletion::earnedSalePoints(const std::vector<CartLine>& lines, const ShopSettings& settings) const {
+int64_t SaleCompletionService::earnedSalePoints(const std::vector<CartLine>& lines,
+                                                const ShopSettings& settings) const {
   const double rate = settings.pointsPerBaht;
   if (rate <= 0) return 0;
-  const CatalogIndex& index = till_.hub_.catalog.catalogIndexProvider();
+  const CatalogIndex& index = ports_.shop.catalog();
   double eligible = 0;
   for (const auto& line : lines) {
     if (line.productId == kDeliveryLineProductId || isShopServiceId(line.productId)) continue;
