@@ -10,13 +10,17 @@
 
 namespace tamberlo {
 
-class PaySheet;
+class PaySheetHost;
+class PaySheetQrFlow;
+struct PaySheetServices;
+struct PaySheetState;
 
 // The pay sheet's confirmation: its entry becomes one request to the till,
 // the till's answer is shown.
 class PaySheetConfirmation {
  public:
-  explicit PaySheetConfirmation(PaySheet& sheet) : sheet_(sheet) {}
+  PaySheetConfirmation(PaySheetHost& sheet, PaySheetState& state, PaySheetServices& services, PaySheetQrFlow& qr)
+      : sheet_(sheet), state_(state), services_(services), qr_(qr) {}
 
   Future<void> confirm();
 
@@ -34,7 +38,10 @@ class PaySheetConfirmation {
   std::optional<std::string> validateMemberCredit(int64_t amount) const;
   void showCardSettingsDialog(const std::string& refusal);
 
-  PaySheet& sheet_;
+  PaySheetHost& sheet_;
+  PaySheetState& state_;
+  PaySheetServices& services_;
+  PaySheetQrFlow& qr_;
 };
 
 }  // namespace tamberlo

@@ -2,6 +2,8 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
+#include "features/hub/till_cart/till_controller.hpp"
+#include "features/hub/till_providers.hpp"
 #include "platform/codec/base64.hpp"
 
 namespace tamberlo::pay_display {
@@ -119,6 +121,12 @@ CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>
   auto snapshot = qrBase(cart, settings, qr, CustomerDisplayMode::paymentQr, channelId, "สแกน QR " + channelName);
   withMember(snapshot, cart, members);
   return snapshot.withShopMoney(settings, qr.amount);
+}
+
+void showBill(TillProviders& hub) {
+  const CartState& bill = hub.tillCartProvider().state();
+  hub.customerDisplayBridgeProvider().pushLean(cart(bill, bill.displayTotal() + hub.deliveryFeeProvider.value(),
+                                                    hub.membersProvider.value(), hub.shopSettingsProvider.value()));
 }
 
 }  // namespace tamberlo::pay_display
