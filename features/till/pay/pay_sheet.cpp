@@ -15,7 +15,6 @@
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_main_panel.hpp"
 #include "features/till/pay/pay_order_sidebar.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
@@ -64,17 +63,16 @@ PaySheet::PaySheet(PaySheetServices services, QWidget* parent) : QWidget(parent)
   palette.setColor(QPalette::Window, pos_colors::color(pos_colors::kPage));
   setPalette(palette);
 
-  TillProviders& hub = services_.hub;
-  state_.printQrOnSlip = hub.shopSettingsProvider.value().printPromptPayOnSlip;
+  state_.printQrOnSlip = services_.shared.shopSettingsProvider.value().printPromptPayOnSlip;
   services_.keys.take(this, [this](QObject* watched, QKeyEvent* key) { return onFilteredKey(watched, key); });
   qrFlags_ = qr_.refreshTransferQrFlag();
 
   watchedShopId_ = shopId();
-  sessionWatch_ = hub.sessionProvider.listen([this](const auto&) {
+  sessionWatch_ = services_.shared.sessionProvider.listen([this](const auto&) {
     if (shopId() != watchedShopId_) onShopChanged();
   });
-  cartWatch_ = hub.tillCartProvider().listen([this](const CartState&) { changed(); });
-  settingsWatch_ = hub.shopSettingsProvider.listen([this](const ShopSettings&) { changed(); });
+  cartWatch_ = services_.cart.listen([this](const CartState&) { changed(); });
+  settingsWatch_ = services_.shared.shopSettingsProvider.listen([this](const ShopSettings&) { changed(); });
   rebuild();
 }
 
@@ -87,25 +85,25 @@ PaySheet::~PaySheet() {
 // ---- state -----------------------------------------------------------------
 
 std::string PaySheet::shopId() const {
-  const auto& session = services_.hub.sessionProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
   return session ? session->storeId : std::string();
 }
 
-bool PaySheet::isOwner() const { return services_.hub.isShopOwnerProvider().value(); }
+bool PaySheet::isOwner() const { return services_.isShopOwner.value(); }
 
 double PaySheet::billTotal() const {
-  return services_.hub.tillCartProvider().state().displayTotal() + services_.hub.deliveryFeeProvider.value();
+  return services_.cart.state().displayTotal() + services_.shared.deliveryFeeProvider.value();
 }
 
 std::vector<PaymentChannel> PaySheet::enabledChannels() const {
-  return pay_channels::enabledChannels(services_.hub.sessionProvider.value(),
-                                       services_.hub.shopSettingsProvider.value(), state_.merchantQrPayloads);
+  return pay_channels::enabledChannels(services_.shared.sessionProvider.value(),
+                                       services_.shared.shopSettingsProvider.value(), state_.merchantQrPayloads);
 }
 
 PaymentChannel PaySheet::currentChannel() const { return pay_channels::selected(enabledChannels(), state_.channelId); }
 
 PaySheetView PaySheet::view() const {
-  const CartState& cart = state_.settledCart ? *state_.settledCart : services_.hub.tillCartProvider().state();
+  const CartState& cart = state_.settledCart ? *state_.settledCart : services_.cart.state();
   PaySheetView v;
   v.phone = layout_.arrangement == PayArrangement::phone;
   v.cart = &cart;
@@ -126,12 +124,12 @@ PaySheetView PaySheet::view() const {
   v.tenderLines = state_.tenders;
   v.committedCount = static_cast<int>(state_.tenders.size());
   if (state_.entry.satang() > 0) v.tenderLines.push_back({v.channel, state_.entry.satang()});
-  v.promptPayId = services_.hub.shopSettingsProvider.value().promptPayId;
+  v.promptPayId = services_.shared.shopSettingsProvider.value().promptPayId;
   v.printQrOnSlip = state_.printQrOnSlip;
   v.qrReady = qr_.imageQrReady() || qr_.merchantQr();
   v.memberName = cart.memberName;
   v.memberPhone = cart.memberPhone;
-  v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.hub.membersProvider.value());
+  v.memberPoints = pay_display::resolvedMemberPoints(cart, services_.shared.membersProvider.value());
   v.memberRecord = pay_split::cartMember(splitContext()) != nullptr;
   v.printingCard = state_.printingCard;
   return v;
@@ -170,7 +168,7 @@ void PaySheet::changed() {
   }
 }
 
-void PaySheet::tap() { services_.hub.posSoundServiceProvider().tap(); }
+void PaySheet::tap() { services_.sound.tap(); }
 
 void PaySheet::onShopChanged() {
   watchedShopId_ = shopId();
@@ -188,15 +186,15 @@ void PaySheet::afterFirstFrame() {
   setFocus();
   const double amount = billTotal();
   speech_ = services_.scheduler.after(kSpeechDelay, [this, alive = state_.alive, amount] {
-    if (*alive && !state_.done) services_.hub.posSoundServiceProvider().speakAmountDue(amount);
+    if (*alive && !state_.done) services_.sound.speakAmountDue(amount);
   });
 }
 
 void PaySheet::pushIdleAfterSale() {
-  services_.hub.customerDisplayBridgeProvider().pushLean(pay_display::idle(services_.hub.shopSettingsProvider.value()));
+  services_.customerDisplay.pushLean(pay_display::idle(services_.shared.shopSettingsProvider.value()));
 }
 
-void PaySheet::restorePayCustomerDisplay() { pay_display::showBill(services_.hub); }
+void PaySheet::restorePayCustomerDisplay() { pay_display::showBill(services_); }
 
 void PaySheet::finishSale(const std::string& receiptNo, double change, std::optional<std::string> message) {
   state_.receiptNo = receiptNo;
@@ -204,7 +202,7 @@ void PaySheet::finishSale(const std::string& receiptNo, double change, std::opti
   state_.change = change;
   state_.message = std::move(message);
   changed();
-  services_.hub.posSoundServiceProvider().speakPaymentResult(change);
+  services_.sound.speakPaymentResult(change);
 }
 
 void PaySheet::setPrintQrOnSlip(bool on) {
@@ -268,7 +266,7 @@ PaySheetActions PaySheet::actions() {
 }
 
 void PaySheet::runGuarded(const char* what, Future<void> action) {
-  Logger* logger = &services_.hub.logger();
+  Logger* logger = &services_.logger;
   action.onError([logger, what](std::exception_ptr error) {
     logger->debug(std::string("pay sheet ") + what + " failed: " + errorText(error));
   });
@@ -313,8 +311,8 @@ void PaySheet::rebuild() {
     column->addWidget(panel_, 1);
     panel_->setHeaderCount(details);
   } else {
-    sidebar_ = new PayOrderSidebar(layout_.denseSidebar, services_.images, services_.hub.catalog.catalogIndexProvider(),
-                                   actions(), content_);
+    sidebar_ = new PayOrderSidebar(layout_.denseSidebar, services_.images,
+                                   services_.shared.catalog.catalogIndexProvider(), actions(), content_);
     QBoxLayout* box = layout_.arrangement == PayArrangement::wide ? static_cast<QBoxLayout*>(new QHBoxLayout(content_))
                                                                   : static_cast<QBoxLayout*>(new QVBoxLayout(content_));
     box->setContentsMargins(pad, pad, pad, pad);

@@ -7,7 +7,6 @@
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
 #include "features/hub/till_cart/till_state_operations.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_card_dialogs.hpp"
 #include "features/till/pay/pay_sheet_bill_reference.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
@@ -42,16 +41,16 @@ Future<void> PaySheetConfirmation::confirm() {
     co_return;
   }
   sheet_.tap();
-  services_.hub.thaiSpeechProvider().stopThai();
+  services_.speech.stopThai();
   state_.busy = true;
   state_.message.reset();
-  state_.settledCart = std::make_shared<const CartState>(services_.hub.tillCartProvider().state());
+  state_.settledCart = std::make_shared<const CartState>(services_.cart.state());
   state_.settledTotal = sheet_.billTotal();
   sheet_.changed();
   auto alive = state_.alive;
   const PaymentChannel channel = sheet_.currentChannel();
   const bool split = !state_.tenders.empty();
-  auto answering = services_.hub.tillCartProvider().completeSale(saleRequest(cover));
+  auto answering = services_.cart.completeSale(saleRequest(cover));
   const TillSaleAnswer answer = co_await answering;
   if (!*alive) co_return;
   showSaleAnswer(answer, channel, split);
@@ -98,7 +97,7 @@ TillTenders PaySheetConfirmation::oneTender(const PaymentChannel& channel, int64
     tenders.refusal = validateMemberCredit(dueSatang);
     if (tenders.refusal) return tenders;
     if (const Member* member = pay_split::cartMember(sheet_.splitContext())) {
-      const auto memberName = services_.hub.tillCartProvider().state().memberName;
+      const auto memberName = services_.cart.state().memberName;
       const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
       // Debited by the sale once it is stored, by the amount due.
       tenders.creditDebit = TillCreditDebit{.memberId = member->id,
@@ -151,8 +150,8 @@ Future<EdcChargeResult> PaySheetConfirmation::chargeCard(EdcProvider provider, P
     };
   }
   QPointer<QWidget> wait = showCardWaitDialog(sheet_.widget(), channel.name, std::move(cancel), services_.scheduler);
-  const CartState cart = services_.hub.tillCartProvider().state();
-  const std::string reference = cardBillReference(storeId, cart, services_.hub.deliveryFeeProvider.value(), due);
+  const CartState cart = services_.cart.state();
+  const std::string reference = cardBillReference(storeId, cart, services_.shared.deliveryFeeProvider.value(), due);
   std::exception_ptr failure;
   EdcChargeResult result;
   try {
@@ -217,7 +216,7 @@ TillTenders PaySheetConfirmation::splitTenders(int64_t dueSatang) const {
                       .printPromptPayQr = split.printPromptPayQr,
                       .options = std::move(split.options)};
   if (split.credit > 0 && split.member) {
-    const auto memberName = services_.hub.tillCartProvider().state().memberName;
+    const auto memberName = services_.cart.state().memberName;
     const std::string name = memberName ? trimWhitespace(*memberName) : std::string();
     // Debited by the sale once it is stored.
     tenders.creditDebit =

@@ -3,7 +3,6 @@
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "platform/codec/base64.hpp"
 
 namespace tamberlo::pay_display {
@@ -123,10 +122,11 @@ CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>
   return snapshot.withShopMoney(settings, qr.amount);
 }
 
-void showBill(TillProviders& hub) {
-  const CartState& bill = hub.tillCartProvider().state();
-  hub.customerDisplayBridgeProvider().pushLean(cart(bill, bill.displayTotal() + hub.deliveryFeeProvider.value(),
-                                                    hub.membersProvider.value(), hub.shopSettingsProvider.value()));
+void showBill(const PaySheetServices& services) {
+  const CartState& bill = services.cart.state();
+  TillSharedState& shared = services.shared;
+  services.customerDisplay.pushLean(cart(bill, bill.displayTotal() + shared.deliveryFeeProvider.value(),
+                                         shared.membersProvider.value(), shared.shopSettingsProvider.value()));
 }
 
 }  // namespace tamberlo::pay_display

@@ -13,7 +13,7 @@
 
 namespace tamberlo {
 
-class TillProviders;
+struct PaySheetServices;
 
 // The customer-display views the pay sheet pushes, each finished with the
 // shop's money fields for its amount.
@@ -47,7 +47,7 @@ CustomerDisplaySnapshot picture(const CartState& cart, const std::vector<Member>
                                 const QrView& qr, const std::string& channelId, const std::string& channelName);
 
 // Shows the cart view of the bill; needs no page.
-void showBill(TillProviders& hub);
+void showBill(const PaySheetServices& services);
 
 }  // namespace pay_display
 }  // namespace tamberlo

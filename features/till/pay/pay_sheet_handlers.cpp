@@ -5,7 +5,6 @@
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_discount_dialogs.hpp"
 #include "features/till/pay/pay_order_page.hpp"
 #include "features/till/pay/pay_sheet.hpp"
@@ -83,10 +82,9 @@ void PaySheet::selectChannel(const PaymentChannel& channel) {
 }
 
 pay_split::SplitContext PaySheet::splitContext() const {
-  TillProviders& hub = services_.hub;
   return pay_split::SplitContext{.tenders = state_.tenders,
-                                 .memberId = hub.tillCartProvider().state().memberId,
-                                 .members = hub.membersProvider.value(),
+                                 .memberId = services_.cart.state().memberId,
+                                 .members = services_.shared.membersProvider.value(),
                                  .isOwner = isOwner(),
                                  .printQrOnSlip = state_.printQrOnSlip,
                                  .imageQrChannelIds = state_.imageQrChannelIds};
@@ -119,7 +117,7 @@ void PaySheet::removeTender(int index) {
 Future<void> PaySheet::openOrderDetails() {
   QPointer<PaySheet> self(this);
   auto closed = openPayOrderPage(
-      this, services_.hub, services_.images,
+      this, services_.shared, services_.cart, services_.images,
       [self]() -> std::optional<PaySheetView> { return self ? std::optional(self->view()) : std::nullopt; }, actions());
   co_await closed;
 }
@@ -127,7 +125,7 @@ Future<void> PaySheet::openOrderDetails() {
 Future<void> PaySheet::editCoupon() {
   tap();
   auto alive = state_.alive;
-  TillController& till = services_.hub.tillCartProvider();
+  TillController& till = services_.cart;
   auto asked = showPayCouponDialog(this, till.state().couponCode.value_or(""));
   const auto code = co_await asked;
   if (!code || !*alive) co_return;
@@ -144,7 +142,7 @@ Future<void> PaySheet::editCoupon() {
 Future<void> PaySheet::editDiscount() {
   tap();
   auto alive = state_.alive;
-  TillController& till = services_.hub.tillCartProvider();
+  TillController& till = services_.cart;
   auto asked = showPayDiscountDialog(this, till.state().cartDiscount, till.state().subtotalHint);
   const auto discount = co_await asked;
   if (discount && *alive) till.setCartDiscount(*discount);
@@ -152,7 +150,7 @@ Future<void> PaySheet::editDiscount() {
 
 void PaySheet::clearDiscount() {
   tap();
-  services_.hub.tillCartProvider().clearCoupon();
+  services_.cart.clearCoupon();
 }
 
 Future<void> PaySheet::openEdcSettings() {

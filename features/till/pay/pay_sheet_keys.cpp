@@ -10,7 +10,6 @@
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/members/member_barcode.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_sheet_host.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
 #include "features/till/pay/pay_sheet_state.hpp"
@@ -114,7 +113,7 @@ Future<void> PaySheetKeys::applyPaymentScan(std::string text) {
   }
   state_.couponChecking = true;
   auto alive = state_.alive;
-  TillController& till = services_.hub.tillCartProvider();
+  TillController& till = services_.cart;
   std::optional<std::string> refusal;
   bool failed = false;
   try {
@@ -139,15 +138,14 @@ Future<void> PaySheetKeys::applyPaymentScan(std::string text) {
 void PaySheetKeys::applyMemberScan(const std::string& code) {
   const Member* found = nullptr;
   int matches = 0;
-  for (const auto& member : services_.hub.membersProvider.value()) {
+  for (const auto& member : services_.shared.membersProvider.value()) {
     if (!MemberBarcode::matches(member.phone, code)) continue;
     ++matches;
     found = &member;
   }
   if (!MemberBarcode::phoneCode(code).empty() && matches == 1) {
     const Member member = *found;
-    services_.hub.tillCartProvider().setMember(
-        {.id = member.id, .name = member.name, .phone = member.phone, .points = member.points});
+    services_.cart.setMember({.id = member.id, .name = member.name, .phone = member.phone, .points = member.points});
     state_.message = "เลือกสมาชิก " + (member.name && !member.name->empty() ? *member.name : member.phone);
     sheet_.restorePayCustomerDisplay();
   } else {

@@ -7,7 +7,6 @@
 #include "core/shell_errors.hpp"
 #include "domain/models/shop/shop_name_rules.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_sheet_display.hpp"
 #include "features/till/pay/pay_sheet_host.hpp"
 #include "features/till/pay/pay_sheet_services.hpp"
@@ -24,10 +23,9 @@ constexpr std::string_view kMemberScanNote = "เลือกสมาชิก 
 
 Future<void> PaySheetMemberAttach::pickMember() {
   sheet_.tap();
-  TillProviders& hub = services_.hub;
-  const ShopSettings settings = hub.shopSettingsProvider.value();
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::memberPhone(
-      hub.tillCartProvider().state(), sheet_.billTotal(), hub.membersProvider.value(), settings));
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
+  services_.customerDisplay.pushLean(pay_display::memberPhone(services_.cart.state(), sheet_.billTotal(),
+                                                              services_.shared.membersProvider.value(), settings));
   state_.keysAttached = false;
   auto alive = state_.alive;
   std::optional<Member> member;
@@ -42,12 +40,12 @@ Future<void> PaySheetMemberAttach::pickMember() {
   if (*alive) state_.keysAttached = true;
   if (failure) std::rethrow_exception(failure);
   if (member && *alive) {
-    hub.tillCartProvider().setMember(
+    services_.cart.setMember(
         {.id = member->id, .name = member->name, .phone = member->phone, .points = member->points});
-    hub.posSoundServiceProvider().play(PosSoundEvent::memberPick);
+    services_.sound.play(PosSoundEvent::memberPick);
   }
   // Also when the page has gone: the display must not keep asking.
-  pay_display::showBill(hub);
+  pay_display::showBill(services_);
 }
 
 void PaySheetMemberAttach::clearMember() {
@@ -55,22 +53,21 @@ void PaySheetMemberAttach::clearMember() {
   // A member scan's note names the member: it goes with them. Cleared first,
   // as the cart's change redraws the page.
   if (state_.message && state_.message->starts_with(kMemberScanNote)) state_.message.reset();
-  services_.hub.tillCartProvider().setMember({});
+  services_.cart.setMember({});
   sheet_.restorePayCustomerDisplay();
 }
 
 Future<void> PaySheetMemberAttach::showMemberJoinQr() {
-  TillProviders& hub = services_.hub;
-  const auto session = hub.sessionProvider.value();
+  const auto session = services_.shared.sessionProvider.value();
   if (!session || !services_.memberJoinUrl) co_return;
-  ShopSettings settings = hub.shopSettingsProvider.value();
+  ShopSettings settings = services_.shared.shopSettingsProvider.value();
   settings.storeId = session->storeId;
   settings.shopName = resolveCustomerDisplayShopName(session->storeName, settings.shopName);
   // A shop kept on this device only has no link: nothing is shown yet.
   const std::string link = services_.memberJoinUrl(session->storeId);
   const Bytes png = PromptPayQr::toPng(link, kJoinQrSize);
-  hub.customerDisplayBridgeProvider().pushLean(pay_display::memberJoin(
-      hub.tillCartProvider().state(), sheet_.billTotal(), hub.membersProvider.value(), settings, link, png));
+  services_.customerDisplay.pushLean(pay_display::memberJoin(
+      services_.cart.state(), sheet_.billTotal(), services_.shared.membersProvider.value(), settings, link, png));
   state_.keysAttached = false;
   auto alive = state_.alive;
   std::exception_ptr failure;
@@ -91,8 +88,8 @@ Future<void> PaySheetMemberAttach::printSelectedMemberCard() {
   const Member* found = pay_split::cartMember(sheet_.splitContext());
   if (state_.printingCard || state_.busy || state_.done || !found || !services_.printMemberCard) co_return;
   const Member member = found->withBarcode();
-  const auto& session = services_.hub.sessionProvider.value();
-  ShopSettings settings = services_.hub.shopSettingsProvider.value();
+  const auto& session = services_.shared.sessionProvider.value();
+  ShopSettings settings = services_.shared.shopSettingsProvider.value();
   settings.shopName =
       resolveCustomerDisplayShopName(session ? std::optional(session->storeName) : std::nullopt, settings.shopName);
   state_.printingCard = true;

@@ -3,7 +3,6 @@
 #include "domain/models/common/money.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "features/hub/till_cart/till_controller.hpp"
-#include "features/hub/till_providers.hpp"
 #include "features/till/pay/pay_qr_popup.hpp"
 #include "features/till/pay/pay_sheet_channels.hpp"
 #include "features/till/pay/pay_sheet_display.hpp"
@@ -46,7 +45,8 @@ std::optional<double> PaySheetQrFlow::promptPayQrAmount() const {
 Future<void> PaySheetQrFlow::refreshTransferQrFlag() {
   auto alive = state_.alive;
   const std::string storeId = sheet_.shopId();
-  const auto candidates = pay_channels::pictureCandidates(services_.hub.shopSettingsProvider.value(), sheet_.isOwner());
+  const auto candidates =
+      pay_channels::pictureCandidates(services_.shared.shopSettingsProvider.value(), sheet_.isOwner());
   std::vector<Future<bool>> checks;
   checks.reserve(candidates.size());
   for (const auto& id : candidates) checks.push_back(services_.paymentQrs.has(id, storeId));
@@ -76,7 +76,7 @@ Future<void> PaySheetQrFlow::openPromptPayQrAgain() {
 
 Future<void> PaySheetQrFlow::pushPromptPayQrToCustomerDisplay(double amount) {
   auto alive = state_.alive;
-  const ShopSettings settings = services_.hub.shopSettingsProvider.value();
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   const std::string storeId = sheet_.shopId();
   if (storeId.empty() || storeId != settings.storeId) co_return;
   const std::string id = trimWhitespace(settings.promptPayId);
@@ -91,9 +91,8 @@ Future<void> PaySheetQrFlow::pushPromptPayQrToCustomerDisplay(double amount) {
   auto saved = services_.paymentQrs.save("promptpay", png, storeId);
   co_await saved;
   if (!*alive || sheet_.shopId() != storeId) co_return;
-  TillProviders& hub = services_.hub;
-  hub.customerDisplayBridgeProvider().pushLean(
-      pay_display::promptPay(hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
+  services_.customerDisplay.pushLean(
+      pay_display::promptPay(services_.cart.state(), services_.shared.membersProvider.value(), settings,
                              {.storeId = storeId, .amount = amount, .png = png}, payload));
   co_await showQrPopup(png, id, trimWhitespace(settings.promptPayName), amount, false, false);
 }
@@ -128,8 +127,7 @@ Future<void> PaySheetQrFlow::openTransferQr() {
 
 Future<void> PaySheetQrFlow::pushTransferQrToCustomerDisplay(double amount) {
   auto alive = state_.alive;
-  TillProviders& hub = services_.hub;
-  const ShopSettings settings = hub.shopSettingsProvider.value();
+  const ShopSettings settings = services_.shared.shopSettingsProvider.value();
   const std::string storeId = sheet_.shopId();
   if (storeId.empty() || storeId != settings.storeId) co_return;
   const PaymentChannel channel = sheet_.currentChannel();
@@ -139,9 +137,9 @@ Future<void> PaySheetQrFlow::pushTransferQrToCustomerDisplay(double amount) {
     auto saved = services_.paymentQrs.save(DeviceMerchantQrStore::kPicturePrefix + channel.id, png, storeId);
     co_await saved;
     if (!*alive || sheet_.shopId() != storeId) co_return;
-    hub.customerDisplayBridgeProvider().pushLean(
-        pay_display::merchant(hub.tillCartProvider().state(), settings,
-                              {.storeId = storeId, .amount = amount, .png = png}, channel.id, channel.name, payload));
+    services_.customerDisplay.pushLean(pay_display::merchant(services_.cart.state(), settings,
+                                                             {.storeId = storeId, .amount = amount, .png = png},
+                                                             channel.id, channel.name, payload));
     state_.message = "สร้าง QR แล้ว · ตรวจ QR บนจอลูกค้า";
     sheet_.changed();
     co_await showQrPopup(png, "QR ร้านค้า", channel.name, amount, channel.isPaotang(), false);
@@ -162,8 +160,8 @@ Future<void> PaySheetQrFlow::pushTransferQrToCustomerDisplay(double amount) {
     sheet_.restorePayCustomerDisplay();
     co_return;
   }
-  hub.customerDisplayBridgeProvider().pushLean(
-      pay_display::picture(hub.tillCartProvider().state(), hub.membersProvider.value(), settings,
+  services_.customerDisplay.pushLean(
+      pay_display::picture(services_.cart.state(), services_.shared.membersProvider.value(), settings,
                            {.storeId = storeId, .amount = amount, .png = *bytes}, channel.id, channel.name));
   if (!channel.isPaotang()) co_return;
   state_.message = "ส่ง QR เป๋าตังแล้ว · ตรวจยอดรับเงินในถุงเงินก่อนยืนยัน";
