@@ -208,34 +208,56 @@ Future<TillSaleAnswer> SaleCompletionService::chargeAndStore(TillCardCharge card
 }
 
 Future<Sale> SaleCompletionService::storeSale(TillTenders tenders) {
-  std::vector<PaymentSplit> payments = std::move(tenders.payments);
-  const std::optional<bool> printPromptPayQr = tenders.printPromptPayQr;
-  const double change = tenders.change;
-  CompleteSaleOptions options = std::move(tenders.options);
-  const std::optional<TillCreditDebit> creditDebit = std::move(tenders.creditDebit);
   // The coroutine outlives a wait only while the service does.
   const auto alive = alive_;
   const auto stillOpen = [&alive] {
     if (!*alive) throw std::runtime_error("the till closed during the sale");
   };
-  checkCardResults(payments);
+  checkCardResults(tenders.payments);
 
   // The cart as it is paid, its totals, the delivery and the sale time.
   const std::optional<StoreSession> session = ports_.shop.session();
   if (!session) throw StateError("ยังไม่ได้เข้าสู่ระบบ");
-  const std::string storeId = session->storeId;
   const ShopSettings settings = ports_.shop.settings();
   const SaleCart priced = cart_.priced();
-  const CartState& cart = priced.cart;
-  const CartTotals totals = priced.totals;
-  const SaleDelivery delivery = ports_.shop.delivery();
   const DateTime saleTime = clock_.now().toLocal();
-  ReceiptNumberIssuer& issuer = ports_.numbering.issuer();
 
-  // The station, then the receipt number, used even if storing fails.
+  auto numbering = receiptNumber(session->storeId, saleTime);
+  const std::string receiptNo = co_await numbering;
+  stillOpen();
+  const std::string saleId = newUuidV4();
+
+  // A coupon for the next visit; never stops the sale.
+  auto issuing = issueReceiptCoupon(priced.cart, priced.totals.discount, saleTime, receiptNo, saleId, session->storeId);
+  const std::optional<IssuedCoupon> coupon = co_await issuing;
+  stillOpen();
+
+  const std::optional<TillCreditDebit> creditDebit = tenders.creditDebit;
+  const Sale sale = composeSale({.id = saleId,
+                                 .receiptNo = receiptNo,
+                                 .createdAt = saleTime,
+                                 .session = *session,
+                                 .settings = settings,
+                                 .priced = priced,
+                                 .delivery = ports_.shop.delivery(),
+                                 .coupon = coupon},
+                                std::move(tenders));
+
+  // A failure reaches the pay sheet with the queue's message; the cart
+  // stays as it is.
+  auto storing = ports_.queue.enqueue(sale);
+  co_await storing;
+  if (*alive) afterStored(sale, settings, creditDebit);
+  co_return sale;
+}
+
+Future<std::string> SaleCompletionService::receiptNumber(std::string storeId, DateTime saleTime) {
+  const auto alive = alive_;
+  // The station, then the number, used even if storing fails.
   auto claiming = stationFor(storeId);
   const int station = co_await claiming;
-  stillOpen();
+  if (!*alive) throw std::runtime_error("the till closed during the sale");
+  ReceiptNumberIssuer& issuer = ports_.numbering.issuer();
   if (!issuer.hasCounter(saleTime, storeId, station)) {
     std::vector<std::string> numbers;
     for (const SaleRow& queued : ports_.queue.all()) numbers.push_back(queued->receiptNo);
@@ -250,76 +272,61 @@ Future<Sale> SaleCompletionService::storeSale(TillTenders tenders) {
     logger_.debug(std::string("receipt number not stored: ") + refused.what());
     throw StateError(std::string(SaleQueue::kNotStoredMessage));
   }
-  stillOpen();
+  co_return receiptNo;
+}
 
-  // Lines, sale id, the coupon redeemed on this bill.
-  std::vector<CartLine> lines = cart.lines;
-  double subtotal = totals.subtotal;
-  double total = totals.total;
-  const bool charged = deliveryCharged(delivery);
-  if (charged) {
-    lines.push_back(deliveryLine(delivery));
-    subtotal += delivery.fee;
-    total += delivery.fee;
-  }
-  const std::string saleId = newUuidV4();
-  const std::optional<std::string> redeemedCoupon = trimmedOrNone(cart.couponCode);
-
-  // A coupon for the next visit; never stops the sale.
-  auto issuing = issueReceiptCoupon(cart, totals.discount, saleTime, receiptNo, saleId, storeId);
-  const std::optional<IssuedCoupon> coupon = co_await issuing;
-  stillOpen();
-
-  // Member, seller, VAT and the sale itself.
-  const Member* member = memberById(ports_.shop.members(), cart.memberId);
-  const std::optional<int64_t> earned =
-      member ? std::optional<int64_t>(earnedSalePoints(lines, settings)) : std::nullopt;
+Sale SaleCompletionService::composeSale(const SaleFrame& frame, TillTenders tenders) const {
+  const CartState& cart = frame.priced.cart;
+  const CartTotals& totals = frame.priced.totals;
+  const bool charged = deliveryCharged(frame.delivery);
   Sale sale;
-  sale.id = saleId;
-  sale.storeId = storeId;
-  sale.soldBy = isBlank(session->staffName) ? session->staffId : trimWhitespace(session->staffName);
-  sale.createdAt = saleTime;
-  sale.lines = std::move(lines);
-  sale.subtotal = subtotal;
+  sale.id = frame.id;
+  sale.storeId = frame.session.storeId;
+  sale.soldBy = isBlank(frame.session.staffName) ? frame.session.staffId : trimWhitespace(frame.session.staffName);
+  sale.createdAt = frame.createdAt;
+  sale.lines = cart.lines;
+  sale.subtotal = totals.subtotal;
+  sale.total = totals.total;
+  if (charged) {
+    sale.lines.push_back(deliveryLine(frame.delivery));
+    sale.subtotal += frame.delivery.fee;
+    sale.total += frame.delivery.fee;
+    sale.courierId = frame.delivery.courierId;
+    sale.courierName = trimmedOrNone(frame.delivery.courierName);
+    sale.deliveryCommission = frame.delivery.commission;
+  }
   sale.discount = totals.discount;
-  sale.vatAmount = cartVatForSale(cart.lines, settings, totals.discount);
-  sale.total = total;
-  sale.payments = std::move(payments);
-  sale.change = change;
-  sale.receiptNo = receiptNo;
+  sale.vatAmount = cartVatForSale(cart.lines, frame.settings, totals.discount);
+  sale.payments = std::move(tenders.payments);
+  sale.change = tenders.change;
+  sale.receiptNo = frame.receiptNo;
   sale.memberId = cart.memberId;
   sale.memberPhone = nonBlank(cart.memberPhone);
   sale.memberName = nonBlank(cart.memberName);
-  if (member) {
+  if (const Member* member = memberById(ports_.shop.members(), cart.memberId)) {
+    const int64_t earned = earnedSalePoints(sale.lines, frame.settings);
     if (!sale.memberPhone) sale.memberPhone = nonBlank(member->phone);
     if (!sale.memberName) sale.memberName = nonBlank(member->name);
     sale.memberPointsEarned = earned;
-    sale.memberPointsBalance = member->points + *earned;
+    sale.memberPointsBalance = member->points + earned;
   }
-  sale.printPromptPayQr = printPromptPayQr;
-  sale.printTransferQr = options.printTransferQr;
-  sale.merchantReceiptQrs = std::move(options.merchantReceiptQrs);
-  sale.receiptImageQrChannelIds = std::move(options.receiptImageQrChannelIds);
-  if (charged) {
-    sale.courierId = delivery.courierId;
-    sale.courierName = trimmedOrNone(delivery.courierName);
-    sale.deliveryCommission = delivery.commission;
+  sale.printPromptPayQr = tenders.printPromptPayQr;
+  sale.printTransferQr = tenders.options.printTransferQr;
+  sale.merchantReceiptQrs = std::move(tenders.options.merchantReceiptQrs);
+  sale.receiptImageQrChannelIds = std::move(tenders.options.receiptImageQrChannelIds);
+  if (frame.coupon) {
+    sale.issuedCouponCode = frame.coupon->code;
+    sale.issuedCouponDiscount = frame.coupon->discountAmount;
+    sale.issuedCouponExpiresAt = frame.coupon->expiresAt;
+    sale.issuedCouponRedeemMin = frame.coupon->redeemMinSpend;
   }
-  if (coupon) {
-    sale.issuedCouponCode = coupon->code;
-    sale.issuedCouponDiscount = coupon->discountAmount;
-    sale.issuedCouponExpiresAt = coupon->expiresAt;
-    sale.issuedCouponRedeemMin = coupon->redeemMinSpend;
-  }
-  sale.redeemedCouponCode = redeemedCoupon;
+  sale.redeemedCouponCode = trimmedOrNone(cart.couponCode);
+  return sale;
+}
 
-  // A failure reaches the pay sheet with the queue's message; the cart
-  // stays as it is.
-  auto storing = ports_.queue.enqueue(sale);
-  co_await storing;
-  if (!*alive) co_return sale;
-
-  // Best effort from here on; the debit does not wait for the asking sheet.
+void SaleCompletionService::afterStored(const Sale& sale, const ShopSettings& settings,
+                                        const std::optional<TillCreditDebit>& creditDebit) {
+  // Best effort; the debit does not wait for the asking sheet.
   if (creditDebit) debitMemberCredit(sale, *creditDebit);
   markCouponRedeemed(sale);
   awardSalePoints(sale, settings);
@@ -327,7 +334,6 @@ Future<Sale> SaleCompletionService::storeSale(TillTenders tenders) {
   ports_.postPay.unlockForNextCustomer();
   showThankYou(sale);
   ports_.postPay.start(sale);
-  co_return sale;
 }
 
 void SaleCompletionService::checkCardResults(const std::vector<PaymentSplit>& payments) const {

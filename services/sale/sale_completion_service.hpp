@@ -53,7 +53,22 @@ class SaleCompletionService {
   Future<TillSaleAnswer> runSale(TillSaleRequest request);
   Future<void> refuseWhileBoltPending(bool paidByBolt);
   Future<TillSaleAnswer> chargeAndStore(TillCardCharge card, std::function<bool()> stillAsked);
+  // What a sale is made of besides its tenders.
+  struct SaleFrame {
+    std::string id;
+    std::string receiptNo;
+    DateTime createdAt;
+    const StoreSession& session;
+    const ShopSettings& settings;
+    const SaleCart& priced;
+    SaleDelivery delivery;
+    std::optional<IssuedCoupon> coupon;
+  };
+
   Future<Sale> storeSale(TillTenders tenders);
+  Future<std::string> receiptNumber(std::string storeId, DateTime saleTime);
+  Sale composeSale(const SaleFrame& frame, TillTenders tenders) const;
+  void afterStored(const Sale& sale, const ShopSettings& settings, const std::optional<TillCreditDebit>& creditDebit);
   void checkCardResults(const std::vector<PaymentSplit>& payments) const;
   Future<int> stationFor(std::string storeId);
   Future<std::optional<IssuedCoupon>> issueReceiptCoupon(const CartState& cart, double discount, DateTime saleTime,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/shell_errors.hpp"
 #include "domain/models/common/record_text.hpp"
 #include "domain/models/members/member_barcode.hpp"
 #include "features/hub/held_bills.hpp"
