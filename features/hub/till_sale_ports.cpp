@@ -78,7 +78,7 @@ SaleCompletionPorts tillSalePorts(TillProviders& hub) {
               [&hub](DateTime issuedAt, std::optional<std::string> memberId, std::string receiptNo, std::string saleId,
                      ReceiptCouponSettings settings, std::string storeId) {
                 return hub.saleServices().issueCoupon(issuedAt, std::move(memberId), std::move(receiptNo),
-                                                      std::move(saleId), std::move(settings), std::move(storeId));
+                                                      std::move(saleId), settings, std::move(storeId));
               },
           .markRedeemed =
               [&hub](DateTime at, std::string code, std::string saleId, std::string storeId) {

@@ -2,7 +2,7 @@
 
 #include "core/format/display_money.hpp"
 #include "domain/models/common/record_text.hpp"
-#include "features/hub/till_cart/till_controller.hpp"
+#include "features/till/pay/pay_sheet_services.hpp"
 #include "platform/codec/base64.hpp"
 
 namespace tamberlo::pay_display {
