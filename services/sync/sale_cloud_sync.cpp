@@ -38,7 +38,7 @@ std::string midnightUtcText(const DateTime& instant, int days) {
   return DateTime::utc(date.year, date.month, date.day).toIso8601String();
 }
 
-std::string textOf(const nlohmann::ordered_json& value) {
+std::string storeIdText(const nlohmann::ordered_json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
@@ -132,7 +132,7 @@ SaleCloudSync::ParsedReceipts SaleCloudSync::parseReceipts(const QueryDocuments&
       if (!json.contains("id")) json["id"] = doc.id();
       if (!json.contains("storeId")) json["storeId"] = shop;
       // A receipt of another shop is left out silently.
-      if (normalizePhone(textOf(json["storeId"])) != shop) continue;
+      if (normalizePhone(storeIdText(json["storeId"])) != shop) continue;
       parsed.sales.push_back(Sale::fromJson(json));
     } catch (...) {
       parsed.skipped.push_back(doc.id() + ": " + safeCloudDiagnostic(errorText(std::current_exception())));
